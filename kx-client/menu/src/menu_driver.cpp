@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_art.hpp"
 #include "kx/client/menu/menu_destination.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
@@ -250,10 +251,12 @@ void quit_fade_step(DesktopShell& shell, ui::Ui& root, ui::Rect content) {
     root.ctx().send_viewport_cmd({ui::ViewportCommand::Close{}});
 }
 
-// Steps 21 and 22.
+// Steps 21 and 22: each strike of the diorama this frame is one tick of
+// its strength.
 void hover_ticks_and_rumble(DesktopShell& shell, MenuPages& pages, std::span<const std::uint8_t> frame_cues) {
     desktop::MenuUi& menu = shell.menu;
-    const std::vector<float> ticks = std::exchange(menu.hover_ticks, {});
+    std::vector<float> ticks = std::exchange(menu.hover_ticks, {});
+    for (const DioramaEvent& strike : take_diorama_events(menu.loaders->diorama)) ticks.push_back(strike.strength);
     for (std::size_t i = 0; i < ticks.size(); ++i) queue_cue(menu.cue_queue, Cue::Strike);
     if (!menu.rumble || !shell.controller_activity || !controller_connected(shell)) return;
     if (const auto r = menu_rumble(frame_cues, ticks)) pages.rumble(shell, r->first, r->second);

@@ -4,37 +4,332 @@
 // previous landscape in place.
 #include "kx/client/menu/play_terrain.hpp"
 
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "kx/assets/native.hpp"
+#include "kx/base/ascii.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/frontend_demo.hpp"
+#include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_widgets.hpp"
+#include "kx/client/menu_art/sprites.hpp"
+#include "kx/client/setup/demo_setup.hpp"
+#include "kx/client/terrain_editor/text_code.hpp"
+#include "kx/client/terrain_generation/terrain_import.hpp"
+#include "kx/client/terrain_work/setup_terrain.hpp"
 
 namespace kx::client::menu {
 
-std::string_view no_data_folder_error() { return "Choose original data in Settings first."; }
+namespace {
 
-void set_play_terrain_choice(desktop::DesktopShell&, MenuFrame&, PlayTerrainChoice) {}
+using desktop::DesktopShell;
+using desktop::TerrainDraft;
+using terrain_editor::GenerationPreference;
+using terrain_editor::TerrainCodeProfile;
+using terrain_editor::TerrainDocument;
+using terrain_editor::TerrainSettings;
 
-void follow_play_terrain_theme(desktop::DesktopShell&) {}
+constexpr std::string_view kWaitForTerrain = "Wait for the current terrain to finish preparing.";
+constexpr std::string_view kNoThemesOrWater = "This data folder has no terrain themes or water.";
+constexpr std::string_view kCannotRegenerate =
+    "Choose idle local terrain with retained controller data or the checked starting library before regenerating "
+    "its thumbnail.";
+constexpr std::string_view kNoGeneratedTerrain = "Choose generated terrain first.";
+constexpr std::string_view kNoTypePreference = "The selected terrain has no retained frontend type preference.";
+constexpr std::string_view kNoDataForRegeneration = "Choose your original data folder first.";
+constexpr std::string_view kStartLibraryPreparing =
+    "Preparing the original selected terrain controller… Previous Setup retained until regeneration and adoption "
+    "succeed.";
+constexpr std::string_view kRegenerating =
+    "Regenerating the selected landscape… Previous terrain remains selected until preparation succeeds.";
 
-void apply_pending_terrain_choice(desktop::DesktopShell&, MenuFrame&) {}
-
-PlayTerrainInfo play_terrain_info(const desktop::DesktopShell&) { return {}; }
-
-std::optional<terrain_editor::TerrainSettings> adopted_terrain_settings(const desktop::DesktopShell&) {
-    return std::nullopt;
+std::string last_component(std::string_view path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-bool check_data_folder_terrain(const desktop::DesktopShell&) { return false; }
+bool original_landscape(std::string_view path) { return base::equal_ignoring_ascii_case(path, kOriginalLandscapePath); }
 
-std::expected<void, std::string> regenerate_menu_terrain(desktop::DesktopShell&, std::uint32_t) {
-    return std::unexpected(std::string("Choose generated terrain first."));
+bool same_folder(const DesktopShell& shell) { return shell.terrain.adopted_folder == shell.data_folder; }
+
+TerrainType type_of(std::optional<GenerationPreference> preference) {
+    if (preference == GenerationPreference::Open) return TerrainType::Open;
+    if (preference == GenerationPreference::Cavern) return TerrainType::Cavern;
+    return TerrainType::None;
 }
 
-void start_terrain_preparation(desktop::DesktopShell&, const desktop::TerrainDraft&, TerrainPreparationLabel) {}
+// A code typed as text, as the terrain keeps it.
+std::optional<std::string> text_code(const TerrainDocument& terrain) {
+    const auto& code = terrain.provenance;
+    if (!code || code->text.empty()) return std::nullopt;
+    if (code->profile != TerrainCodeProfile::OriginalText && code->profile != TerrainCodeProfile::Windows1252Text)
+        return std::nullopt;
+    return code->text;
+}
 
-TerrainPreviewRecord terrain_preview_record(std::optional<SizedTexture>, const terrain_editor::TerrainDocument&) {
+PlayTerrainInfo describe(const TerrainSettings& settings, std::optional<std::string> code, TerrainType type) {
+    PlayTerrainInfo info;
+    info.code = code ? std::move(code) : settings.canonical_code();
+    info.theme = settings.theme;
+    info.water = settings.water;
+    info.type = type;
+    info.drawn = settings.drawing_mode;
+    return info;
+}
+
+// The adopted terrain the setup plays, drawing or not.
+const TerrainDocument* setup_terrain(const DesktopShell& shell) {
+    const auto& adopted = shell.terrain.adopted;
+    if (shell.file_names.scene_terrain != desktop::kAdoptedLandscapePath || !adopted || !same_folder(shell))
+        return nullptr;
+    return &*adopted;
+}
+
+// The diorama switches to the theme whose folder is the path's last
+// component, letters in any case, unless it shows that theme already.
+void select_diorama_theme(DesktopShell& shell, std::string_view theme_path) {
+    if (!shell.menu.loaders) return;
+    MenuDiorama& diorama = shell.menu.loaders->diorama;
+    const std::string name = last_component(theme_path);
+    const auto found = std::ranges::find_if(diorama.themes, [&](const menu_art::ThemeChoice& t) {
+        return base::equal_ignoring_ascii_case(t.level_dir, name);
+    });
+    if (found == diorama.themes.end() || diorama.theme == found->key) return;
+    start_menu_diorama(diorama, found->level_dir);
+}
+
+void refuse(MenuFrame& frame, std::string_view title, std::string_view detail) {
+    show_menu_notice(frame, std::string(title), std::string(detail));
+    queue_cue(frame.cues, Cue::Refuse);
+}
+
+std::uint8_t preference_of(const PlayTerrainChoice& choice) {
+    if (choice.kind != PlayTerrainChoice::Kind::Type) return 0;
+    return choice.cavern ? 2 : 1;
+}
+
+// New shape values for the draft from the terrain's random stream, whose
+// advanced state is committed only once the result is adopted.
+TerrainDraft regenerated(const TerrainDraft& draft, std::uint32_t clock_word, std::uint8_t preference,
+                         std::uint32_t& random_state) {
+    TerrainDraft out = draft;
+    out.preference = preference;
+    out.settings = draft.settings.regenerated_with_preference(
+        clock_word, static_cast<GenerationPreference>(std::min<std::uint8_t>(preference, 2)), random_state);
+    out.settings.drawing_mode = false;
+    out.settings.border = out.settings.cavern ? 1u : 0u;  // the roof the generated landscape stores
+    return out;
+}
+
+// Steps 7 to 9: the settings of the new landscape, and its generation.
+std::expected<void, std::string> generate_choice(DesktopShell& shell, const PlayTerrainChoice& choice,
+                                                 std::uint32_t clock_word) {
+    std::uint32_t random_state = shell.terrain.random_state;
+    TerrainDraft draft;
+    if (const auto adopted = adopted_terrain_settings(shell)) {
+        draft.settings = *adopted;
+        draft.preference = static_cast<std::uint8_t>(shell.terrain.adopted->preference.value_or(GenerationPreference::Random));
+        if (choice.kind == PlayTerrainChoice::Kind::Theme) {
+            draft.settings.theme = choice.theme;  // the landscape's shape words are kept
+        } else {
+            const std::uint8_t preference =
+                choice.kind == PlayTerrainChoice::Kind::Type ? preference_of(choice) : draft.preference;
+            draft = regenerated(draft, clock_word, preference, random_state);
+        }
+        return desktop::generate_terrain_from_code(shell, std::move(draft), random_state, kMenuTerrainPreparing);
+    }
+    const std::vector<std::string> themes = desktop::terrain_theme_choices(shell);
+    const std::vector<std::string> waters = desktop::terrain_resource_choices(shell, "Water.dir");
+    if (themes.empty() || waters.empty()) return std::unexpected(std::string(kNoThemesOrWater));
+    std::uint32_t word = shell.frontend_random;
+    draft.settings = desktop::TerrainPanel::default_terrain_draft();
+    draft.settings.theme = choice.kind == PlayTerrainChoice::Kind::Theme
+                               ? choice.theme
+                               : themes[terrain_editor::frontend_random_draw(word) % themes.size()];
+    draft.settings.water = waters[terrain_editor::frontend_random_draw(word) % waters.size()];
+    draft = regenerated(draft, clock_word, preference_of(choice), random_state);
+    if (auto started = desktop::generate_terrain_from_code(shell, std::move(draft), random_state, kMenuTerrainPreparing);
+        !started)
+        return started;
+    shell.frontend_random = word;
     return {};
 }
 
-desktop::TerrainDraft clone_named_entry(const desktop::ChooserCard& entry) { return entry.draft; }
+std::expected<void, std::string> make_terrain(DesktopShell& shell, const PlayTerrainChoice& choice) {
+    auto clock_word = frontend::frontend_clock_word(shell);
+    if (!clock_word) return std::unexpected(std::move(clock_word.error()));
+    if (choice.kind == PlayTerrainChoice::Kind::NewTerrain && check_data_folder_terrain(shell))
+        return regenerate_menu_terrain(shell, *clock_word);
+    if (!desktop::setup_terrain_idle(shell)) return std::unexpected(std::string(kWaitForTerrain));
+    if (!shell.data_directory) return std::unexpected(std::string(no_data_folder_error()));
+    if (auto started = generate_choice(shell, choice, *clock_word); !started) return started;
+    shell.data_notice = std::string(kMenuTerrainPreparing);
+    return {};
+}
+
+// The original start library read again, its first choice regenerated in
+// the adopted terrain's theme and water once it arrives.
+std::expected<void, std::string> regenerate_from_start_library(DesktopShell& shell, std::uint32_t clock_word,
+                                                               bool from_adopted) {
+    desktop::TerrainWork& t = shell.terrain;
+    if (!shell.data_directory) return std::unexpected(std::string(desktop::kNoOriginalData));
+    t.editor.reopen(from_adopted ? t.adopted : std::nullopt);
+    auto key = t.editor.begin_generation();
+    if (!key) return std::unexpected(std::move(key.error()));
+    terrain_generation::ImportRequest request{std::string(kStartLibraryPath), key->identity,
+                                              terrain_generation::ImportKind::StartLibrary};
+    if (auto started = shell.source_worker.import_terrain(shell.data_directory, std::move(request)); !started) {
+        t.editor.clear_request();
+        return std::unexpected(std::move(started.error()));
+    }
+    shell.note_job_started();
+    t.setup_regeneration = true;
+    t.preparing_start_library = true;
+    t.pending_preview.reset();
+    desktop::TerrainOperation op;
+    op.kind = desktop::TerrainOperationKind::SetupLibraryImport;
+    op.request = {*key, shell.data_directory, shell.data_folder};
+    op.preference = clock_word;
+    if (from_adopted) {
+        TerrainDraft adopted;
+        adopted.settings = t.adopted->settings;
+        adopted.preference = static_cast<std::uint8_t>(t.adopted->preference.value_or(GenerationPreference::Random));
+        op.adopted = std::move(adopted);
+    }
+    t.operation = std::move(op);
+    t.status = std::string(kStartLibraryPreparing);
+    shell.data_notice = t.status;
+    return {};
+}
+
+}  // namespace
+
+std::string_view no_data_folder_error() { return "Choose original data in Settings first."; }
+
+void set_play_terrain_choice(DesktopShell& shell, MenuFrame& frame, PlayTerrainChoice choice) {
+    if (!shell.data_directory) return refuse(frame, "No game data", no_data_folder_error());
+    if (choice.kind == PlayTerrainChoice::Kind::Theme) select_diorama_theme(shell, choice.theme);
+    queue_cue(frame.cues, choice.kind == PlayTerrainChoice::Kind::NewTerrain ? Cue::Shuffle : Cue::Step);
+    shell.menu.play.pending_terrain = std::move(choice);  // a choice still waiting is replaced
+    apply_pending_terrain_choice(shell, frame);
+}
+
+void follow_play_terrain_theme(DesktopShell& shell) {
+    const std::optional<std::string> theme = play_terrain_info(shell).theme;
+    if (theme == shell.menu.play.theme_seen) return;
+    if (theme) select_diorama_theme(shell, *theme);
+    shell.menu.play.theme_seen = theme;
+}
+
+void apply_pending_terrain_choice(DesktopShell& shell, MenuFrame& frame) {
+    PlayMenuState& play = shell.menu.play;
+    if (!play.pending_terrain || !shell.source_worker.idle()) return;
+    if (play_terrain_info(shell).preparing) return;  // kept for a later frame
+    const PlayTerrainChoice choice = *std::exchange(play.pending_terrain, std::nullopt);
+    if (auto made = make_terrain(shell, choice); !made) return refuse(frame, kCantMakeTerrain, made.error());
+    play.terrain_job_started = true;
+}
+
+PlayTerrainInfo play_terrain_info(const DesktopShell& shell) {
+    const desktop::TerrainWork& t = shell.terrain;
+    if (shell.shell.page == desktop::ShellPage::Setup && desktop::setup_terrain_preparing(shell)) {
+        PlayTerrainInfo info;
+        const desktop::TerrainOperation& op = t.operation;
+        if (op.kind == desktop::TerrainOperationKind::Generation) {
+            info = describe(op.draft.settings, std::nullopt,
+                            op.preference_flag ? type_of(static_cast<GenerationPreference>(op.preference_value))
+                                               : TerrainType::None);
+        } else if (op.kind == desktop::TerrainOperationKind::Adoption && op.document) {
+            info = describe(op.document->settings, text_code(*op.document), type_of(op.document->preference));
+        }
+        info.preparing = true;
+        return info;
+    }
+    // A drawing the setup adopted is described too, so that the page names
+    // it as drawn; only its regeneration is refused.
+    if (const TerrainDocument* adopted = setup_terrain(shell))
+        return describe(adopted->settings, text_code(*adopted), type_of(adopted->preference));
+    return {};
+}
+
+std::optional<TerrainSettings> adopted_terrain_settings(const DesktopShell& shell) {
+    const TerrainDocument* adopted = setup_terrain(shell);
+    if (!adopted || adopted->settings.drawing_mode) return std::nullopt;
+    return adopted->settings;
+}
+
+bool check_data_folder_terrain(const DesktopShell& shell) {
+    const bool ready = desktop::setup_terrain_idle(shell) && shell.data_directory;
+    const auto start_library = [&] { return ready && shell.data_directory->info(std::string(kStartLibraryPath)); };
+    const std::string& path = shell.file_names.scene_terrain;
+    if (original_landscape(path)) return start_library();
+    if (path != desktop::kAdoptedLandscapePath) return false;
+    const auto& adopted = shell.terrain.adopted;
+    if (!same_folder(shell) || !adopted || adopted->settings.drawing_mode) return false;
+    if (shell.terrain.adopted_from_start_library) return start_library();
+    return ready && adopted->provenance.has_value();  // a generated terrain keeps its code
+}
+
+std::expected<void, std::string> regenerate_menu_terrain(DesktopShell& shell, std::uint32_t clock_word) {
+    if (!check_data_folder_terrain(shell)) return std::unexpected(std::string(kCannotRegenerate));
+    desktop::TerrainWork& t = shell.terrain;
+    const bool from_library = t.adopted && t.adopted_from_start_library;
+    if (original_landscape(shell.file_names.scene_terrain) || from_library)
+        return regenerate_from_start_library(shell, clock_word, from_library);
+    if (!t.adopted) return std::unexpected(std::string(kNoGeneratedTerrain));
+    if (!t.adopted->preference) return std::unexpected(std::string(kNoTypePreference));
+    if (!shell.data_directory) return std::unexpected(std::string(kNoDataForRegeneration));
+    TerrainDraft draft;
+    draft.settings = t.adopted->settings;
+    std::uint32_t random_state = t.random_state;
+    draft = regenerated(draft, clock_word, static_cast<std::uint8_t>(*t.adopted->preference), random_state);
+    if (auto started = desktop::generate_terrain_from_code(shell, std::move(draft), random_state, kRegenerating);
+        !started)
+        return started;
+    shell.data_notice = t.status;
+    return {};
+}
+
+void start_terrain_preparation(DesktopShell& shell, const TerrainDraft& chosen, TerrainPreparationLabel label) {
+    desktop::TerrainWork& t = shell.terrain;
+    if (!shell.source_worker.idle()) {
+        t.status = std::string(desktop::kTerrainBusyText);
+        return;
+    }
+    const std::string status =
+        label.kind == TerrainPreparationLabel::Kind::Original
+            ? fmt::format("Preparing original terrain {}… Previous Setup retained until Apply.", label.number)
+            : fmt::format("Preparing mission {}'s terrain… Previous Setup retained until Apply.",
+                          std::uint64_t{label.number} + 1);
+    if (auto started = desktop::generate_terrain_from_code(shell, chosen, t.random_state, status); !started) {
+        t.editor.clear_request();
+        t.status = std::move(started.error());
+        return;
+    }
+    t.preparing_start_library = label.kind == TerrainPreparationLabel::Kind::Original;
+}
+
+TerrainPreviewRecord terrain_preview_record(std::optional<SizedTexture> texture, const TerrainDocument& terrain) {
+    TerrainPreviewRecord record;
+    if (texture) {
+        record.texture = texture->texture;
+        record.size = texture->size;
+    }
+    record.canonical_code = terrain.settings.canonical_code();
+    if (const auto& code = terrain.provenance; code && !code->text.empty() &&
+                                               std::ranges::all_of(code->text, [](char c) {
+                                                   return static_cast<unsigned char>(c) >= 0x20 &&
+                                                          static_cast<unsigned char>(c) <= 0x7e;
+                                               }))
+        record.text_code = code->text;
+    record.type = type_of(terrain.preference);
+    record.drawn = terrain.settings.drawing_mode;
+    return record;
+}
+
+TerrainDraft clone_named_entry(const desktop::ChooserCard& entry) { return entry.draft; }
 
 }  // namespace kx::client::menu

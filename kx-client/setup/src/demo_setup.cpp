@@ -8,7 +8,6 @@
 #include <variant>
 #include <vector>
 
-#include "kx/assets/theme_catalog.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
@@ -17,6 +16,7 @@
 #include "kx/client/team_library/team_editor.hpp"
 #include "kx/client/team_library/team_library.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
+#include "kx/client/terrain_work/setup_terrain.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/terrain/output.hpp"
 
@@ -84,71 +84,12 @@ std::uint32_t shuffle_start_order(team_import::TeamSelectors& slots, std::uint32
     return state;
 }
 
-struct Catalogues {
-    std::vector<std::string> themes;
-    std::vector<std::string> waters;
-};
-
-// The folders that hold a theme's "Level.dir" and a water's "Water.dir".
-std::expected<Catalogues, std::string> quick_game_catalogues(const assets::NativeDirectory& directory) {
-    auto catalog = assets::ThemeCatalog::from_directory(directory);
-    if (!catalog) return std::unexpected(assets::catalogue_failure_text(catalog.error()));
-    Catalogues out;
-    for (const assets::ThemeVariant& v : catalog->variants()) {
-        if (!v.archive.found) continue;
-        const std::string& path = v.archive.found->text;
-        const std::size_t slash = path.rfind('/');
-        if (slash == std::string::npos) continue;
-        (v.kind == assets::ThemeKind::Level ? out.themes : out.waters).push_back(path.substr(0, slash));
-    }
-    return out;
-}
-
-// A finished match stays behind the shell until the next one replaces it;
-// on the setup page none is running.
-bool quick_game_idle(const DesktopShell& shell) {
-    return shell.shell.page == ShellPage::Setup && shell.source_worker.idle() && !shell.data_job_running &&
-           !shell.match_preparation && shell.terrain.operation.empty();
-}
-
-// The generation, answered as a setup regeneration: the result is adopted
-// into the setup once it arrives.
-std::expected<void, std::string> start_generation(DesktopShell& shell, TerrainDraft draft, std::uint32_t random) {
-    TerrainWork& t = shell.terrain;
-    if (auto valid = draft.settings.validate(); !valid) return valid;
-    auto code = terrain_editor::TerrainCodeProvenance::parse_canonical(draft.settings.canonical_code());
-    if (!code) return std::unexpected(code.error());
-    auto key = t.editor.begin_generation();
-    if (!key) return std::unexpected(key.error());
-    if (auto started = shell.source_worker.generate_terrain(
-            shell.data_directory, generation_request(draft, terrain::kKindLandscape, key->identity));
-        !started) {
-        t.editor.clear_request();
-        return std::unexpected(started.error());
-    }
-    t.editor.pending_code = terrain_editor::PendingCode{*key, std::move(*code)};
-    shell.note_job_started();
-    t.setup_regeneration = true;
-    TerrainOperation op;
-    op.kind = TerrainOperationKind::Generation;
-    op.request = {*key, shell.data_directory, shell.data_folder};
-    op.follow_up = static_cast<std::uint8_t>(TerrainFollowUp::PrepareForSetup);
-    op.preference_flag = true;
-    op.preference_value = draft.preference;
-    op.random_changed = 1;
-    op.random_state = random;
-    op.draft = std::move(draft);
-    t.operation = std::move(op);
-    t.status = std::string(kQuickGamePreparing);
-    return {};
-}
-
 }  // namespace
 
 std::expected<void, std::string> prepare_quick_game_landscape(DesktopShell& shell, std::uint32_t clock_word) {
-    if (!quick_game_idle(shell)) return std::unexpected(std::string(kQuickGameBusy));
+    if (!setup_terrain_idle(shell)) return std::unexpected(std::string(kQuickGameBusy));
     if (!shell.data_directory) return std::unexpected(std::string(kNoOriginalData));
-    auto lists = quick_game_catalogues(*shell.data_directory);
+    auto lists = terrain_folders(*shell.data_directory);
     if (!lists) return std::unexpected(std::move(lists.error()));
     if (lists->themes.empty() || lists->waters.empty()) return std::unexpected(std::string(kNoQuickGameCatalogue));
 
@@ -169,7 +110,8 @@ std::expected<void, std::string> prepare_quick_game_landscape(DesktopShell& shel
     std::uint32_t word = shell.frontend_random;
     draft.settings.theme = lists->themes[frontend_random_draw(word) % lists->themes.size()];
     draft.settings.water = lists->waters[frontend_random_draw(word) % lists->waters.size()];
-    if (auto started = start_generation(shell, std::move(draft), terrain_random); !started) return started;
+    if (auto started = generate_terrain_from_code(shell, std::move(draft), terrain_random, kQuickGamePreparing); !started)
+        return started;
     shell.frontend_random = word;
     return {};
 }

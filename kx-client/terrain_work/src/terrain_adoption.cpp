@@ -86,6 +86,8 @@ std::expected<void, std::string> DesktopShell::finish_terrain_adoption(
     }
     if (auto replaced = replace_match_engine(result.landscape_path, result.landscape); !replaced) return replaced;
     terrain.setup_resources = result.resources;
+    // The setup plays the adopted landscape from now on, whatever it used before.
+    file_names.scene_terrain = std::string(kAdoptedLandscapePath);
     terrain.status = "Terrain applied. Other setup choices retained.";
     return {};
 }
@@ -104,6 +106,7 @@ void DesktopShell::apply_adoption_result(const ui::Context& ctx, const source::i
     t.editor.clear_request();
     if (auto finished = finish_terrain_adoption(ctx, result); !finished) {
         t.setup_regeneration = false;
+        t.preparing_start_library = false;
         t.pending_choices.reset();
         t.pending_preview.reset();
         if (setup_mode) data_notice = finished.error();
@@ -112,6 +115,7 @@ void DesktopShell::apply_adoption_result(const ui::Context& ctx, const source::i
     }
     t.adopted = std::move(taken.document);
     t.adopted_folder = data_folder;
+    t.adopted_from_start_library = std::exchange(t.preparing_start_library, false);
     if (taken.random_changed) t.random_state = taken.random_state;
     if (t.pending_choices) t.choices = std::exchange(t.pending_choices, std::nullopt);
     if (setup_mode) {

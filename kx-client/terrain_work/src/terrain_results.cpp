@@ -95,6 +95,7 @@ void DesktopShell::abandon_terrain_operation() {
     terrain.operation = {};
     terrain.editor.clear_request();
     terrain.setup_regeneration = false;
+    terrain.preparing_start_library = false;
     terrain.pending_choices.reset();
     terrain.pending_preview.reset();
 }

@@ -436,6 +436,8 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
             ASSERT_TRUE(f.shell->terrain.choices);
             EXPECT_TRUE(f.shell->terrain.adopted);
             EXPECT_EQ(f.shell->match_engine->data, adoption.landscape);
+            // The setup now plays the adopted landscape, not the one it had.
+            EXPECT_EQ(f.shell->file_names.scene_terrain, kAdoptedLandscapePath);
             EXPECT_TRUE(f.shell->terrain.setup_terrain_focus);
             EXPECT_EQ(f.shell->terrain.status, "Terrain applied. Other setup choices retained.");
         } else {
@@ -447,6 +449,7 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
             EXPECT_FALSE(f.shell->terrain.choices);
             EXPECT_FALSE(f.shell->terrain.preview.installed);
             EXPECT_FALSE(f.shell->terrain.adopted);
+            EXPECT_EQ(f.shell->file_names.scene_terrain, "Data/land.dat");
         }
     }
 }

@@ -54,7 +54,7 @@ struct DebrisFlake {
     double y = 0.0;
     double vx = 0.0;
     double vy = 0.0;
-    double scale = 0.4;      // 0.4 … 1.0, also the flake's speed and opacity
+    double scale = 0.4;       // 0.4 … 1.0, also the flake's speed and opacity
     std::uint32_t frame = 0;  // 0 … 127, the phase of its animation
 };
 // What a flake is spawned from: the scene's size and its running state,

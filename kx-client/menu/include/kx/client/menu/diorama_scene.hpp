@@ -64,8 +64,9 @@ struct InstalledScene {
 };
 
 struct DioramaState {
-    // The loader's side: the last message seen and the one waiting to swap in.
-    const menu_art::DioramaLoad* seen = nullptr;
+    // The loader's side: the last message seen (held, so that a new message
+    // is never taken for it) and the one waiting to swap in.
+    std::shared_ptr<const menu_art::DioramaLoad> seen;
     std::shared_ptr<const menu_art::DioramaLoad> pending;
     std::optional<InstalledScene> installed;
     std::optional<std::string> failure;  // the last failed load's text

@@ -9,6 +9,7 @@
 
 #include "kx/client/menu/menu_frame.hpp"
 #include "kx/client/menu/play_terrain.hpp"
+#include "kx/client/menu/texture_cache.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
@@ -35,8 +36,9 @@ ui::Rect terrain_card_frame(ui::Rect card, float u);
 ui::Rect fit_terrain_picture(ui::Rect frame, float width, float height);
 
 // Draws the card and answers its interaction (a focusable button, enabled
-// as the view says, named "title. subtitle" for the screen reader).
-MenuInteraction terrain_choice_card(MenuFrame& frame, ui::Id id, ui::Rect card, const TerrainCardView& view,
-                                    bool preparing);
+// as the view says, named "title. subtitle" for the screen reader). A
+// menu-art picture is looked up in `art`.
+MenuInteraction terrain_choice_card(MenuFrame& frame, const MenuArt& art, ui::Id id, ui::Rect card,
+                                    const TerrainCardView& view, bool preparing);
 
 }  // namespace kx::client::menu

@@ -242,6 +242,10 @@ struct TerrainWork {
     std::uint32_t random_state = 0;  // the frontend random stream
     std::optional<TerrainDocument> adopted;
     std::optional<std::filesystem::path> adopted_folder;
+    // Whether the adopted terrain is an original terrain of the start
+    // library, and the same for the preparation that will be adopted next.
+    bool adopted_from_start_library = false;
+    bool preparing_start_library = false;
     std::optional<TerrainDocument> returned;         // kept by a follow-up for the page Back returns to
     std::string resource_path = "Data/Gfx/Gfx.dir";  // the setup's selected terrain resource
     std::shared_ptr<const void> setup_resources;     // the adopted terrain's prepared match resources

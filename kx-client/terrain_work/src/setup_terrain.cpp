@@ -1,0 +1,93 @@
+// The setup's terrain jobs over the terrain work: a generation answered as
+// a setup regeneration, whose complete render is adopted into the setup.
+#include "kx/client/terrain_work/setup_terrain.hpp"
+
+#include <algorithm>
+
+#include "kx/assets/theme_catalog.hpp"
+#include "kx/base/ascii.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/terrain_editor/text_code.hpp"
+#include "kx/terrain/output.hpp"
+
+namespace kx::client::desktop {
+
+std::expected<TerrainFolders, std::string> terrain_folders(const assets::NativeDirectory& directory) {
+    auto catalog = assets::ThemeCatalog::from_directory(directory);
+    if (!catalog) return std::unexpected(assets::catalogue_failure_text(catalog.error()));
+    TerrainFolders out;
+    for (const assets::ThemeVariant& v : catalog->variants()) {
+        if (!v.archive.found) continue;
+        const std::string& path = v.archive.found->text;
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos) continue;
+        (v.kind == assets::ThemeKind::Level ? out.themes : out.waters).push_back(path.substr(0, slash));
+    }
+    return out;
+}
+
+std::vector<std::string> terrain_resource_choices(const DesktopShell& shell, std::string_view resource) {
+    if (!shell.data_directory) return {};
+    auto folders = terrain_folders(*shell.data_directory);
+    if (!folders) return {};
+    const bool level = base::equal_ignoring_ascii_case(resource, "Level.dir");
+    if (!level && !base::equal_ignoring_ascii_case(resource, "Water.dir")) return {};
+    std::vector<std::string> out = level ? std::move(folders->themes) : std::move(folders->waters);
+    std::ranges::sort(out, [](const std::string& a, const std::string& b) {
+        const std::string la = base::ascii_lower(a);
+        const std::string lb = base::ascii_lower(b);
+        return la != lb ? la < lb : a < b;
+    });
+    return out;
+}
+
+std::vector<std::string> terrain_theme_choices(const DesktopShell& shell) {
+    return terrain_resource_choices(shell, "Level.dir");
+}
+
+bool setup_terrain_preparing(const DesktopShell& shell) {
+    return shell.terrain.setup_regeneration && !shell.terrain.operation.empty();
+}
+
+// A finished match stays behind the shell until the next one replaces it;
+// on the setup page none is running.
+bool setup_terrain_idle(const DesktopShell& shell) {
+    return shell.shell.page == ShellPage::Setup && shell.source_worker.idle() && !shell.data_job_running &&
+           !shell.match_preparation && shell.terrain.operation.empty() && !setup_terrain_preparing(shell);
+}
+
+std::expected<void, std::string> generate_terrain_from_code(DesktopShell& shell, TerrainDraft draft,
+                                                            std::uint32_t random_state, std::string_view status) {
+    TerrainWork& t = shell.terrain;
+    if (!shell.data_directory) return std::unexpected(std::string(kNoFolderText));
+    if (auto valid = draft.settings.validate(); !valid) return valid;
+    // The landscape keeps its canonical code as the code it came from.
+    auto code = terrain_editor::TerrainCodeProvenance::parse_canonical(draft.settings.canonical_code());
+    if (!code) return std::unexpected(code.error());
+    auto key = t.editor.begin_generation();
+    if (!key) return std::unexpected(key.error());
+    if (auto started = shell.source_worker.generate_terrain(
+            shell.data_directory, generation_request(draft, terrain::kKindLandscape, key->identity));
+        !started) {
+        t.editor.clear_request();
+        return std::unexpected(started.error());
+    }
+    t.editor.pending_code = terrain_editor::PendingCode{*key, std::move(*code)};
+    shell.note_job_started();
+    t.setup_regeneration = true;
+    t.preparing_start_library = false;
+    TerrainOperation op;
+    op.kind = TerrainOperationKind::Generation;
+    op.request = {*key, shell.data_directory, shell.data_folder};
+    op.follow_up = static_cast<std::uint8_t>(TerrainFollowUp::PrepareForSetup);
+    op.preference_flag = true;
+    op.preference_value = draft.preference;
+    op.random_changed = 1;
+    op.random_state = random_state;
+    op.draft = std::move(draft);
+    t.operation = std::move(op);
+    t.status = std::string(status);
+    return {};
+}
+
+}  // namespace kx::client::desktop
