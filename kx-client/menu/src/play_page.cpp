@@ -21,6 +21,7 @@
 #include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_art.hpp"
 #include "kx/client/menu/menu_chips.hpp"
+#include "kx/client/menu/menu_focus_motion.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
@@ -44,7 +45,6 @@ namespace {
 
 using desktop::DesktopShell;
 
-constexpr float kFocusRate = 3.5714285f;
 constexpr std::size_t kRoundTimeField = 0;
 constexpr std::size_t kTurnTimeField = 1;
 constexpr std::size_t kEnergyField = 28;
@@ -71,23 +71,6 @@ constexpr std::string_view kReadyGoId = "menu-play-ready-go";
 constexpr std::string_view kReadyBackId = "menu-play-ready-back";
 
 ui::Id team_card_id(std::uint32_t team) { return ui::Id::with_number("menu-play-team", team); }
-
-float overshoot(float x) {
-    const float t = x - 1.0f;
-    return 1.0f + 2.5314221f * t * t * t + 1.531422f * t * t;
-}
-// The shared focus animation of cards and buttons, shaped by direction.
-float focus_value(MenuFrame& frame, ui::Id id, bool focused) {
-    const float t = std::clamp(
-        animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), focused ? 1.0f : 0.0f, kFocusRate), 0.0f,
-        1.0f);
-    return focused ? overshoot(t) : 1.0f - std::pow(1.0f - t, 4.0f);
-}
-ui::Rect grow(ui::Rect r, float factor) {
-    const ui::Pos2 c = r.center();
-    return {{c.x - 0.5f * r.width() * factor, c.y - 0.5f * r.height() * factor},
-            {c.x + 0.5f * r.width() * factor, c.y + 0.5f * r.height() * factor}};
-}
 
 void refuse(MenuFrame& frame, std::string_view title, std::string_view detail) {
     show_menu_notice(frame, std::string(title), std::string(detail));
@@ -255,7 +238,7 @@ private:
                              fmt::format("{}, {}, {} revivo. Select to edit, X to remove.", row.name, kind,
                                          static_cast<int>(row.kelbo_count)),
                              !job_);
-        const ui::Rect r = grow(rect, 1.0f + 0.03f * focus_value(frame_, id, in.focused || in.hovered));
+        const ui::Rect r = menu_grown_rect(rect, 1.0f + 0.03f * menu_focus_value(frame_, id, in.focused || in.hovered));
         const auto outline = rounded_rect_points(r, 0.6f * u_);
         paint_filled_polygon(painter_, outline, MenuFill::solid(kCardFace));
         if (in.focused) paint_menu_outline(painter_, outline, kFocusRingYellow, 2.0f);
@@ -322,7 +305,7 @@ private:
         register_menu_widget(frame_.ui, id, rect, ui::WidgetType::Button,
                              "Terrain preview. Select to browse and edit terrain.", true);
         const bool high = in.focused || in.hovered;
-        const ui::Rect r = grow(rect, 1.0f + 0.015f * focus_value(frame_, id, high));
+        const ui::Rect r = menu_grown_rect(rect, 1.0f + 0.015f * menu_focus_value(frame_, id, high));
         const std::optional<ui::TextureHandle>& texture = shell_.terrain.preview.texture;
         const MenuTextStyle label = MenuTextStyle::display(kStatusInk);
         if (texture) {
@@ -494,8 +477,13 @@ private:
     }
 
     void status_line() {
+        // A terrain job started here reports on the terrain work's status;
+        // the other data jobs and the setup on the setup's notice.
         const bool worker = job_ || state_.terrain_job_started;
-        const std::string& message = !shell_.setup_notice.empty() ? shell_.setup_notice : shell_.status_message;
+        const std::string& message = state_.terrain_job_started && !shell_.terrain.status.empty()
+                                         ? shell_.terrain.status
+                                     : !shell_.setup_notice.empty() ? shell_.setup_notice
+                                                                    : shell_.status_message;
         if (message != state_.status_message) {
             state_.status_message = message;
             state_.status_since = frame_.time;
