@@ -1125,7 +1125,10 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     EXPECT_EQ(s.shell->shell.page, ShellPage::Setup);
     EXPECT_EQ(s.shell->menu.current_screen(), menu::Screen::Play);
     for (int team = 0; team < 2; ++team) {
-        ASSERT_NO_FATAL_FAILURE(click_when("add team", [&] { return enabled("+ Add team"); }));
+        // The library's teams reach the setup's pool once their load has ended.
+        const auto pooled = [&] { return s.shell->shell.team_pool && !s.shell->shell.team_pool->empty(); };
+        ASSERT_NO_FATAL_FAILURE(
+            click_when("add team", [&] { return pooled() ? enabled("+ Add team") : std::nullopt; }));
         ASSERT_EQ(s.shell->menu.play.panel, menu::kPlayPanelPicker);
         ASSERT_NO_FATAL_FAILURE(click_when("picker", [&] { return by_id(ui::Id::with_number("menu-play-pick", 0)); }));
     }

@@ -19,6 +19,7 @@
 #include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/client/menu/option_row.hpp"
+#include "kx/client/menu/title_screen.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
@@ -180,7 +181,7 @@ void menu_hub_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page
         const float raw =
             static_cast<float>((frame.time - menu.screen_changed_at - 0.08 - 0.045 * static_cast<double>(i)) / 0.6);
         if (raw < 1.0f && !frame.animations.reduced_motion) entering = true;
-        e[i] = frame.animations.reduced_motion ? 1.0f : menu_overshoot(std::clamp(raw, 0.0f, 1.0f));
+        e[i] = frame.animations.reduced_motion ? 1.0f : menu_overshoot(std::clamp(raw, 0.0f, 1.0f) - 1.0f);
     }
     if (entering) frame.ui.ctx().request_repaint();
     const ui::Painter& painter = frame.ui.painter();

@@ -17,6 +17,7 @@
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/client/menu/menu_value_rows.hpp"
 #include "kx/client/menu/option_row.hpp"
+#include "kx/client/menu/title_screen.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
@@ -112,7 +113,7 @@ std::optional<std::uint8_t> workshop_tool_cards(MenuFrame& frame, ui::Rect page,
         const float f = menu_focus_value(frame, id, focused == i);
         const float raw = static_cast<float>((frame.time - menu.screen_changed_at - 0.05 * static_cast<double>(i)) / 0.55);
         if (raw < 1.0f && !frame.animations.reduced_motion) entering = true;
-        const float e = frame.animations.reduced_motion ? 1.0f : menu_overshoot(std::clamp(raw, 0.0f, 1.0f));
+        const float e = frame.animations.reduced_motion ? 1.0f : menu_overshoot(std::clamp(raw, 0.0f, 1.0f) - 1.0f);
         paint_tool_card(frame, menu, i, cards[i], focused == i, f, e);
     }
     if (entering) frame.ui.ctx().request_repaint();

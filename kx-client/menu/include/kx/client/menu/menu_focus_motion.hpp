@@ -13,9 +13,8 @@ struct MenuFrame;
 
 inline constexpr float kMenuFocusRate = 3.5714285f;
 
-// 1 + 2.5314221·(x − 1)³ + 1.531422·(x − 1)².
-float menu_overshoot(float x);
-// The widget's shaped focus value this frame, animated towards `focused`.
+// The widget's shaped focus value this frame, animated towards `focused`:
+// rising along the entrances' overshooting ease (`menu_overshoot`).
 float menu_focus_value(MenuFrame& frame, ui::Id id, bool focused);
 // The rectangle scaled about its centre.
 ui::Rect menu_grown_rect(ui::Rect r, float factor);
