@@ -1133,6 +1133,22 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
         ASSERT_NO_FATAL_FAILURE(click_when("picker", [&] { return by_id(ui::Id::with_number("menu-play-pick", 0)); }));
     }
     ASSERT_EQ(std::ranges::count_if(s.shell->shell.team_selectors, [](std::int32_t t) { return t >= 0; }), 2);
+    // The folder's own schemes, stepped to on the two scheme cards from the
+    // keyboard (a click on a card opens its editor), each load awaited.
+    const auto step_card = [&](std::string_view card, auto loaded) {
+        const ui::Id id = ui::Id::from_text(card);
+        last = s.window_frame(0.05, {ui::Event::accessibility(id, ui::action::kFocus)});
+        last = s.window_frame(0.05, {ui::Event::key(ui::Key::ArrowRight, true), ui::Event::key(ui::Key::ArrowRight, false)});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!loaded() && std::chrono::steady_clock::now() < deadline) {
+            last = s.window_frame(0.05, {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(loaded()) << card << ": " << s.shell->setup_notice;
+    };
+    ASSERT_NO_FATAL_FAILURE(step_card("menu-play-options", [&] { return s.shell->shell.option_bytes.has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(
+        step_card("menu-play-weapons", [&] { return s.shell->shell.weapon_settings.has_value(); }));
     ASSERT_NO_FATAL_FAILURE(click_when("start", [&] { return enabled("Start battle"); }));
     ASSERT_EQ(s.shell->menu.play.panel, menu::kPlayPanelReady);
     ASSERT_NO_FATAL_FAILURE(click_when("ready", [&] { return by_id(ui::Id::from_text("menu-play-ready-go")); }));
