@@ -36,7 +36,13 @@ struct Scene {
         // Eight revivo, as on a wider view.
         auto& kelbo = diorama.view->kelbo;
         for (std::size_t i = 0; kelbo.size() < 8 && !kelbo.empty(); ++i) kelbo.push_back(kelbo[i]);
+        eight = kelbo;
     }
+    // Revivo that jumped into the water over a long run come back.
+    void keep_eight() {
+        if (diorama.view->kelbo.size() < eight.size()) diorama.view->kelbo = eight;
+    }
+    std::vector<kx::client::menu::scene::Kelbo> eight;
     ui::FrameOutput frame() {
         now += kDioramaTick;
         ui::RawInput raw;
@@ -49,6 +55,7 @@ struct Scene {
 void BM_DioramaStepAndPaint(benchmark::State& state) {
     Scene scene;
     for (auto _ : state) {
+        scene.keep_eight();
         auto out = scene.frame();
         benchmark::DoNotOptimize(out.shapes.size());
     }

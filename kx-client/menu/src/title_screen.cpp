@@ -10,6 +10,7 @@
 #include "kx/client/controls_input/game_bindings.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_art.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_pages.hpp"
@@ -191,7 +192,7 @@ void title_screen(desktop::DesktopShell& shell, MenuFrame& frame, MenuPages& pag
     const PointerRelease release = primary_release(ctx);
     const bool over = release.at && rect.contains(*release.at);
     if (!over && release.released && menu.overlay == kNoOverlay) {
-        if (release.at && menu.loaders) pages.diorama_impact(menu.loaders->diorama, *release.at, 22.0f);
+        if (release.at && menu.loaders) pages.diorama_impact(menu.loaders->diorama, *release.at, kMenuStrikeRadius);
         return;
     }
     if (any_input || frame.focus.activate || frame.focus.back || in.activated) start_from_title(shell, frame);
