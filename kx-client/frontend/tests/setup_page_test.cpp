@@ -383,6 +383,28 @@ TEST(OriginalSetupPage, WhileTheLandscapeIsPreparedInputsAreIgnored) {
     EXPECT_TRUE(r.shell->setup_notice.empty());
 }
 
+// The landscape picture regenerates the original landscape from the data
+// folder's start library; the setup keeps its landscape meanwhile.
+TEST(OriginalSetupPage, TheTerrainPictureRegeneratesTheOriginalLandscape) {
+    SetupRig r;
+    testkit::TempDir dir;
+    ASSERT_TRUE(testkit::write_sample_data(dir / "game"));
+    r.shell->data_directory = assets::NativeDirectory::open(dir / "game", assets::kSourceWorkerLimits).value();
+    r.shell->data_folder = dir / "game";
+    r.shell->frontend.built_for = {r.shell->data_directory, r.shell->folder_choice_count};
+    r.shell->settings.artwork_attempted = true;  // the rig's artwork stands for the folder's
+    r.shell->frontend.demo.wall_clock = [] { return std::int64_t{1'000'000}; };
+    r.shell->setup_notice.clear();
+    r.frame();
+    r.click("Choose terrain");
+    EXPECT_EQ(r.shell->terrain.operation.kind, desktop::TerrainOperationKind::SetupLibraryImport)
+        << r.shell->setup_notice;
+    EXPECT_TRUE(r.shell->terrain.setup_regeneration);
+    EXPECT_EQ(r.shell->file_names.scene_terrain, "Data/land.dat");
+    r.shell->cancel_terrain_regeneration();
+    desktop::testing::wait_for_job(*r.shell, r.ctx);
+}
+
 // Rows of the available teams, top to bottom, by name.
 std::vector<std::string> row_order(const SetupRig& r, std::size_t teams) {
     std::vector<std::pair<float, std::string>> rows;

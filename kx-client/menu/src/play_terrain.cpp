@@ -106,6 +106,10 @@ void refuse(MenuFrame& frame, std::string_view title, std::string_view detail) {
     queue_cue(frame.cues, Cue::Refuse);
 }
 
+std::uint8_t preference_byte(const TerrainDocument& terrain) {
+    return static_cast<std::uint8_t>(terrain.preference.value_or(GenerationPreference::Random));
+}
+
 std::uint8_t preference_of(const PlayTerrainChoice& choice) {
     if (choice.kind != PlayTerrainChoice::Kind::Type) return 0;
     return choice.cavern ? 2 : 1;
@@ -124,16 +128,27 @@ TerrainDraft regenerated(const TerrainDraft& draft, std::uint32_t clock_word, st
     return out;
 }
 
+// A chosen theme as the data-folder path a generation reads: a bare folder
+// name (as the diorama's theme list spells it) is found among the folder's
+// themes by its last component, letters in any case.
+std::string theme_path(const std::vector<std::string>& themes, std::string_view chosen) {
+    const std::string name = last_component(chosen);
+    const auto found = std::ranges::find_if(
+        themes, [&](const std::string& t) { return base::equal_ignoring_ascii_case(last_component(t), name); });
+    return found == themes.end() ? std::string(chosen) : *found;
+}
+
 // Steps 7 to 9: the settings of the new landscape, and its generation.
 std::expected<void, std::string> generate_choice(DesktopShell& shell, const PlayTerrainChoice& choice,
                                                  std::uint32_t clock_word) {
     std::uint32_t random_state = shell.terrain.random_state;
     TerrainDraft draft;
+    const std::vector<std::string> themes = desktop::terrain_theme_choices(shell);
     if (const auto adopted = adopted_terrain_settings(shell)) {
         draft.settings = *adopted;
-        draft.preference = static_cast<std::uint8_t>(shell.terrain.adopted->preference.value_or(GenerationPreference::Random));
+        draft.preference = preference_byte(*shell.terrain.adopted);
         if (choice.kind == PlayTerrainChoice::Kind::Theme) {
-            draft.settings.theme = choice.theme;  // the landscape's shape words are kept
+            draft.settings.theme = theme_path(themes, choice.theme);  // the landscape's shape words are kept
         } else {
             const std::uint8_t preference =
                 choice.kind == PlayTerrainChoice::Kind::Type ? preference_of(choice) : draft.preference;
@@ -141,13 +156,12 @@ std::expected<void, std::string> generate_choice(DesktopShell& shell, const Play
         }
         return desktop::generate_terrain_from_code(shell, std::move(draft), random_state, kMenuTerrainPreparing);
     }
-    const std::vector<std::string> themes = desktop::terrain_theme_choices(shell);
     const std::vector<std::string> waters = desktop::terrain_resource_choices(shell, "Water.dir");
     if (themes.empty() || waters.empty()) return std::unexpected(std::string(kNoThemesOrWater));
     std::uint32_t word = shell.frontend_random;
     draft.settings = desktop::TerrainPanel::default_terrain_draft();
     draft.settings.theme = choice.kind == PlayTerrainChoice::Kind::Theme
-                               ? choice.theme
+                               ? theme_path(themes, choice.theme)
                                : themes[terrain_editor::frontend_random_draw(word) % themes.size()];
     draft.settings.water = waters[terrain_editor::frontend_random_draw(word) % waters.size()];
     draft = regenerated(draft, clock_word, preference_of(choice), random_state);
@@ -196,7 +210,7 @@ std::expected<void, std::string> regenerate_from_start_library(DesktopShell& she
     if (from_adopted) {
         TerrainDraft adopted;
         adopted.settings = t.adopted->settings;
-        adopted.preference = static_cast<std::uint8_t>(t.adopted->preference.value_or(GenerationPreference::Random));
+        adopted.preference = preference_byte(*t.adopted);
         op.adopted = std::move(adopted);
     }
     t.operation = std::move(op);

@@ -72,8 +72,8 @@ struct TerrainRig {
     // Runs the one started job for real and applies its result.
     void run_job() {
         ASSERT_EQ(spawner.bodies->size(), 1u);
-        spawner.run_next();
-        for (int i = 0; i < 2000 && !shell->source_worker.idle(); ++i) shell->poll_data_jobs(ctx);
+        spawner.run_next();  // the body sends its result before it returns
+        shell->poll_data_jobs(ctx);
     }
     // A generated terrain the setup adopted earlier, with the code it came from.
     void adopt(bool drawing = false, bool coded = true) {
@@ -85,7 +85,7 @@ struct TerrainRig {
         settings.shape = 0x1234;
         settings.object_code = 77;
         settings.drawing_mode = drawing;
-        auto document = TerrainDocument::from_landscape(bytes, settings);
+        auto document = TerrainDocument::from_landscape(bytes, desktop::TerrainPanel::default_terrain_draft());
         ASSERT_TRUE(document) << document.error();
         document->settings = settings;
         if (coded) document->provenance = *terrain_editor::TerrainCodeProvenance::parse_canonical(settings.canonical_code());
@@ -239,8 +239,9 @@ TEST(PlayTerrain, ThemeAndTypeChoicesOfAGeneratedTerrain) {
     EXPECT_EQ(info.type, TerrainType::Cavern);
     EXPECT_EQ(info.code, adopted.canonical_code());
 
-    // A theme change keeps the shape and code apart from the theme.
-    r.choose(PlayTerrainChoice::of_theme("Data/LEVEL/ART"));
+    // A theme change keeps the shape and code apart from the theme; a bare
+    // folder name, as the diorama's list spells it, is the folder's theme.
+    r.choose(PlayTerrainChoice::of_theme("art"));
     ASSERT_EQ(r.operation().kind, TerrainOperationKind::Generation);
     terrain_editor::TerrainSettings expected = adopted;
     expected.theme = "Data/LEVEL/ART";

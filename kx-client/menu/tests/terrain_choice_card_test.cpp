@@ -38,7 +38,7 @@ TEST(TerrainChoiceCard, PicturesKeepTheirAspectInTheFrame) {
     };
     const ui::Rect box{{0, 0}, {200, 100}};
     const std::vector<Case> cases{
-        {"twice as wide: letterboxed", 400, 50, {{0, 25}, {200, 75}}},
+        {"twice as wide: letterboxed", 400, 100, {{0, 25}, {200, 75}}},
         {"square: pillarboxed", 30, 30, {{50, 0}, {150, 100}}},
         {"same aspect", 20, 10, box},
         {"no size: fills", 0, 10, box},
