@@ -144,6 +144,16 @@ struct LocalShell {
         raw.events = std::move(events);
         return testing::run_shell_frame(*shell, ctx, window, std::move(raw));
     }
+    // The frontend's pictures the setup pages need, in memory, as built
+    // for the folder in use.
+    void install_menu_panel() {
+        frontend_menu::MenuAssets assets;
+        for (const std::uint16_t id : {227, 248, 235, 236, 237})
+            assets.images.push_back({std::vector<std::uint8_t>(40 * 30 * 4, 0), id, 40, 30});
+        frontend::MenuPanel::install(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+                                     "ready");
+        shell->frontend.built_for = {shell->data_directory, shell->folder_choice_count};
+    }
     // The sample folder written and adopted as the data folder in use.
     std::shared_ptr<const assets::NativeDirectory> adopt_sample() {
         const auto root = dir.path() / "Davove2";
@@ -347,12 +357,7 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
 
     // The setup page of the window, drawn by the router over in-memory artwork.
     s.ctx.set_accessibility_active(true);
-    frontend_menu::MenuAssets assets;
-    for (const std::uint16_t id : {227, 248, 235, 236, 237})
-        assets.images.push_back({std::vector<std::uint8_t>(40 * 30 * 4, 0), id, 40, 30});
-    frontend::MenuPanel::install(*s.shell, s.ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
-                                 "ready");
-    s.shell->frontend.built_for = {s.shell->data_directory, s.shell->folder_choice_count};
+    s.install_menu_panel();
     s.shell->frontend.match.immersive = false;  // the status page's layout
     ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
     ui::FrameOutput last;
@@ -1085,12 +1090,7 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     s.shell->frontend.pages =
         std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
     s.ctx.set_accessibility_active(true);
-    frontend_menu::MenuAssets assets;
-    for (const std::uint16_t id : {227, 248, 235, 236, 237})
-        assets.images.push_back({std::vector<std::uint8_t>(40 * 30 * 4, 0), id, 40, 30});
-    frontend::MenuPanel::install(*s.shell, s.ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
-                                 "ready");
-    s.shell->frontend.built_for = {s.shell->data_directory, s.shell->folder_choice_count};
+    s.install_menu_panel();
     ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
     s.shell->menu.stack = {menu::Screen::Hub};
     s.shell->menu.started = true;
