@@ -265,6 +265,21 @@ void pick_two_teams(Session& s) {
     expect_drawn(s.shoot("setup"), "setup");
 }
 
+// The same two teams on the modern play page, each through its picker.
+void add_two_teams(Session& s) {
+    for (const std::string team : {"Player 1", "Player 2"}) {
+        auto add = s.wait("play: add team", "push button", "+ Add team");
+        ASSERT_TRUE(add);
+        s.click(*add);
+        auto row = s.wait("play: picker lists " + team, "push button", team);
+        ASSERT_TRUE(row);
+        s.click(*row);
+        ASSERT_TRUE(s.wait("play: " + team + " on its card", "push button", team + ", ", true));
+    }
+    ASSERT_TRUE(s.wait("play: start", "push button", "Start battle"));
+    expect_drawn(s.shoot("play"), "play");
+}
+
 TEST(WindowedMatch, ModernMenu) {
     Session s("modern");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -272,7 +287,7 @@ TEST(WindowedMatch, ModernMenu) {
     auto play = s.wait("hub", "push button", "Play:", true);
     ASSERT_TRUE(play);
     s.click(*play);
-    ASSERT_NO_FATAL_FAILURE(pick_two_teams(s));
+    ASSERT_NO_FATAL_FAILURE(add_two_teams(s));
     s.finish();
 }
 

@@ -144,6 +144,16 @@ struct LocalShell {
         raw.events = std::move(events);
         return testing::run_shell_frame(*shell, ctx, window, std::move(raw));
     }
+    // The frontend's pictures the setup pages need, in memory, as built
+    // for the folder in use.
+    void install_menu_panel() {
+        frontend_menu::MenuAssets assets;
+        for (const std::uint16_t id : {227, 248, 235, 236, 237})
+            assets.images.push_back({std::vector<std::uint8_t>(40 * 30 * 4, 0), id, 40, 30});
+        frontend::MenuPanel::install(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+                                     "ready");
+        shell->frontend.built_for = {shell->data_directory, shell->folder_choice_count};
+    }
     // The sample folder written and adopted as the data folder in use.
     std::shared_ptr<const assets::NativeDirectory> adopt_sample() {
         const auto root = dir.path() / "Davove2";
@@ -381,12 +391,7 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
 
     // The setup page of the window, drawn by the router over in-memory artwork.
     s.ctx.set_accessibility_active(true);
-    frontend_menu::MenuAssets assets;
-    for (const std::uint16_t id : {227, 248, 235, 236, 237})
-        assets.images.push_back({std::vector<std::uint8_t>(40 * 30 * 4, 0), id, 40, 30});
-    frontend::MenuPanel::install(*s.shell, s.ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
-                                 "ready");
-    s.shell->frontend.built_for = {s.shell->data_directory, s.shell->folder_choice_count};
+    s.install_menu_panel();
     s.shell->frontend.match.immersive = false;  // the status page's layout
     ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
     ui::FrameOutput last;
@@ -1104,6 +1109,87 @@ TEST(LocalMatch, AWeaponChosenOnThePaletteIsTheActiveKelbosWeapon) {
     frame(0.1);
     EXPECT_EQ(held(), wanted->slot);
     EXPECT_FALSE(local->runtime()->failure());
+}
+
+// The modern menu's road to a battle, as the window runs it on the sample
+// folder: the hub's Play card, two teams added through the play page's
+// picker, Start and the ready panel's Start battle, which hands the setup
+// to the match start; the preparation begins.
+TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
+    LocalShell s;
+    const auto directory = s.adopt_sample();
+    ASSERT_NE(directory, nullptr);
+    s.shell->data_folder = directory->root();
+    s.shell->runtime_builder = s.inputs().builder;
+    s.shell->frontend.pages =
+        std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
+    s.ctx.set_accessibility_active(true);
+    s.install_menu_panel();
+    ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
+    s.shell->menu.stack = {menu::Screen::Hub};
+    s.shell->menu.started = true;
+
+    ui::FrameOutput last;
+    const auto find = [&](auto matches) -> std::optional<std::pair<ui::Id, ui::AccessNode>> {
+        if (!last.accessibility_update) return std::nullopt;
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (matches(id, n)) return std::pair{id, n};
+        return std::nullopt;
+    };
+    const auto enabled = [&](std::string_view label) {
+        return find([&](ui::Id, const ui::AccessNode& n) { return n.label && n.label->starts_with(label) && !n.disabled; });
+    };
+    const auto by_id = [&](ui::Id want) {
+        return find([&](ui::Id id, const ui::AccessNode& n) { return id == want && !n.disabled; });
+    };
+    // Frames at a person's pace until the widget is there and enabled, then a click on it.
+    const auto click_when = [&](std::string_view step, auto found) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        std::optional<std::pair<ui::Id, ui::AccessNode>> node;
+        while (!(node = found()) && std::chrono::steady_clock::now() < deadline) {
+            last = s.window_frame(0.05, {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(node) << step << ": " << s.shell->setup_notice;
+        last = s.window_frame(0.05, {ui::Event::accessibility(node->first, ui::action::kClick)});
+        last = s.window_frame(0.05, {});
+    };
+
+    ASSERT_NO_FATAL_FAILURE(click_when("hub", [&] { return enabled("Play:"); }));
+    EXPECT_EQ(s.shell->shell.page, ShellPage::Setup);
+    EXPECT_EQ(s.shell->menu.current_screen(), menu::Screen::Play);
+    for (int team = 0; team < 2; ++team) {
+        // The library's teams reach the setup's pool once their load has ended.
+        const auto pooled = [&] { return s.shell->shell.team_pool && !s.shell->shell.team_pool->empty(); };
+        ASSERT_NO_FATAL_FAILURE(
+            click_when("add team", [&] { return pooled() ? enabled("+ Add team") : std::nullopt; }));
+        ASSERT_EQ(s.shell->menu.play.panel, menu::kPlayPanelPicker);
+        ASSERT_NO_FATAL_FAILURE(click_when("picker", [&] { return by_id(ui::Id::with_number("menu-play-pick", 0)); }));
+    }
+    ASSERT_EQ(std::ranges::count_if(s.shell->shell.team_selectors, [](std::int32_t t) { return t >= 0; }), 2);
+    // The folder's own schemes, stepped to on the two scheme cards from the
+    // keyboard (a click on a card opens its editor), each load awaited.
+    const auto step_card = [&](std::string_view card, auto loaded) {
+        const ui::Id id = ui::Id::from_text(card);
+        last = s.window_frame(0.05, {ui::Event::accessibility(id, ui::action::kFocus)});
+        last = s.window_frame(0.05, {ui::Event::key(ui::Key::ArrowRight, true), ui::Event::key(ui::Key::ArrowRight, false)});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!loaded() && std::chrono::steady_clock::now() < deadline) {
+            last = s.window_frame(0.05, {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(loaded()) << card << ": " << s.shell->setup_notice;
+    };
+    ASSERT_NO_FATAL_FAILURE(step_card("menu-play-options", [&] { return s.shell->shell.option_bytes.has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(
+        step_card("menu-play-weapons", [&] { return s.shell->shell.weapon_settings.has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(click_when("start", [&] { return enabled("Start battle"); }));
+    ASSERT_EQ(s.shell->menu.play.panel, menu::kPlayPanelReady);
+    ASSERT_NO_FATAL_FAILURE(click_when("ready", [&] { return by_id(ui::Id::from_text("menu-play-ready-go")); }));
+    EXPECT_EQ(s.shell->frontend.setup.start_notice, "");
+    ASSERT_TRUE(s.shell->match_preparation || s.shell->active_match) << s.shell->setup_notice;
+    s.wait_for_preparation();
+    EXPECT_TRUE(s.shell->active_match) << s.shell->setup_notice;
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include "kx/client/frontend/classic_controls.hpp"
 #include "kx/client/menu/menu_art.hpp"
 #include "kx/client/menu/menu_destination.hpp"
+#include "kx/client/menu/menu_focus_motion.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/client/menu/option_row.hpp"
+#include "kx/client/menu/title_screen.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
@@ -47,25 +49,7 @@ constexpr std::array<HubCard, 6> kCards{{
 
 // The translucent dark wash over the cards that have no focus.
 constexpr ui::Color32 kCardWash{12, 6, 24, 0x28};
-constexpr float kFocusRate = 3.5714285f;
 
-float overshoot(float x) {
-    const float t = x - 1.0f;
-    return 1.0f + 2.5314221f * t * t * t + 1.531422f * t * t;
-}
-// The shared focus animation of cards and controls, shaped by direction.
-float focus_value(MenuFrame& frame, ui::Id id, bool focused) {
-    const float t =
-        std::clamp(animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), focused ? 1.0f : 0.0f, kFocusRate),
-                   0.0f, 1.0f);
-    return focused ? overshoot(t) : 1.0f - std::pow(1.0f - t, 4.0f);
-}
-ui::Rect grow(ui::Rect r, float factor) {
-    const ui::Pos2 c = r.center();
-    const float hw = 0.5f * r.width() * factor;
-    const float hh = 0.5f * r.height() * factor;
-    return {{c.x - hw, c.y - hh}, {c.x + hw, c.y + hh}};
-}
 
 // One card, painted; the interaction was taken before drawing began.
 void paint_hub_card(desktop::DesktopShell& shell, MenuFrame& frame, std::size_t index, ui::Rect rect,
@@ -73,7 +57,7 @@ void paint_hub_card(desktop::DesktopShell& shell, MenuFrame& frame, std::size_t 
     const HubCard& card = kCards[index];
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
-    const ui::Rect r = grow(rect, 1.0f + 0.07f * f).translate({0.0f, 2.2f * u * (1.0f - e) - 1.6f * u * f});
+    const ui::Rect r = menu_grown_rect(rect, 1.0f + 0.07f * f).translate({0.0f, 2.2f * u * (1.0f - e) - 1.6f * u * f});
     paint_menu_paper_panel(painter, r, 100 + static_cast<std::uint32_t>(index), u, frame.animations.high_contrast);
 
     const ui::Id id = ui::Id::from_pair("menu-hub-card", card.title);
@@ -193,11 +177,11 @@ void menu_hub_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page
     std::array<float, 6> f{};
     std::array<float, 6> e{};
     for (std::size_t i = 0; i < 6; ++i) {
-        f[i] = focus_value(frame, ui::Id::from_pair("menu-hub-card", kCards[i].title), focused_card == i);
+        f[i] = menu_focus_value(frame, ui::Id::from_pair("menu-hub-card", kCards[i].title), focused_card == i);
         const float raw =
             static_cast<float>((frame.time - menu.screen_changed_at - 0.08 - 0.045 * static_cast<double>(i)) / 0.6);
         if (raw < 1.0f && !frame.animations.reduced_motion) entering = true;
-        e[i] = frame.animations.reduced_motion ? 1.0f : overshoot(std::clamp(raw, 0.0f, 1.0f));
+        e[i] = frame.animations.reduced_motion ? 1.0f : menu_overshoot(std::clamp(raw, 0.0f, 1.0f) - 1.0f);
     }
     if (entering) frame.ui.ctx().request_repaint();
     const ui::Painter& painter = frame.ui.painter();
@@ -223,8 +207,8 @@ void menu_hub_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page
     const ui::Rect quit_rect = ui::Rect::from_min_size({page.min.x, bottom + 1.6f * u}, {8.0f * u, 4.0f * u});
     const MenuInteraction quit = menu_interact_focus(frame, quit_id, quit_rect, kFocusButton, true);
     register_menu_widget(frame.ui, quit_id, quit_rect, ui::WidgetType::Button, "Quit", true);
-    const float qf = focus_value(frame, quit_id, quit.focused);
-    const ui::Rect qr = grow(quit_rect, 1.0f + 0.05f * qf);
+    const float qf = menu_focus_value(frame, quit_id, quit.focused);
+    const ui::Rect qr = menu_grown_rect(quit_rect, 1.0f + 0.05f * qf);
     paint_filled_polygon(painter, rounded_rect_points(qr, 1.0f * u),
                          MenuFill::solid(quit.focused ? ui::Color32{20, 10, 30, 230} : ui::Color32{20, 10, 30, 160}));
     if (quit.focused) paint_menu_outline(painter, rounded_rect_points(qr, 1.0f * u), {80, 170, 255, 255}, 2.0f);

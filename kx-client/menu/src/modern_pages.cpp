@@ -6,6 +6,7 @@
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/hub_page.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
+#include "kx/client/menu/play_page.hpp"
 #include "kx/client/missions/missions_menu_page.hpp"
 #include "kx/client/results/modern_results_page.hpp"
 #include "kx/client/settings/settings_screen.hpp"
@@ -16,12 +17,13 @@
 namespace kx::client::menu {
 
 bool ModernMenuPages::has_page(Screen screen) const {
-    return screen == Screen::Hub || screen == Screen::Workshop || screen == Screen::Settings ||
+    return screen == Screen::Hub || screen == Screen::Play || screen == Screen::Workshop || screen == Screen::Settings ||
            screen == Screen::Missions || screen == Screen::Results || MenuPages::has_page(screen);
 }
 
 void ModernMenuPages::draw_page(Screen screen, desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page) {
     if (screen == Screen::Hub) menu_hub_page(shell, frame, page);
+    if (screen == Screen::Play) menu_play_page(shell, frame, page);
     if (screen == Screen::Workshop) frontend::workshop_screen_host(shell, frame, page);
     if (screen == Screen::Settings) desktop::settings_tabs_page(shell, frame, page);
     if (screen == Screen::Missions) missions::missions_menu_page(shell, frame, page);

@@ -11,11 +11,13 @@
 
 #include "kx/client/frontend/classic_controls.hpp"
 #include "kx/client/menu/menu_art.hpp"
+#include "kx/client/menu/menu_focus_motion.hpp"
 #include "kx/client/menu/menu_rows.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/client/menu/menu_value_rows.hpp"
 #include "kx/client/menu/option_row.hpp"
+#include "kx/client/menu/title_screen.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
@@ -37,24 +39,8 @@ constexpr std::array<WorkshopTool, 4> kTools{{
     {"Voices", "Preview · Import WAV", "257", "258"},
 }};
 
-constexpr float kFocusRate = 3.5714285f;
 constexpr float kDisabledOpacity = 0.45f;
 
-float overshoot(float x) {
-    const float t = x - 1.0f;
-    return 1.0f + 2.5314221f * t * t * t + 1.531422f * t * t;
-}
-float focus_value(MenuFrame& frame, ui::Id id, bool focused) {
-    const float t = std::clamp(
-        animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), focused ? 1.0f : 0.0f, kFocusRate), 0.0f,
-        1.0f);
-    return focused ? overshoot(t) : 1.0f - std::pow(1.0f - t, 4.0f);
-}
-ui::Rect grow(ui::Rect r, float factor) {
-    const ui::Pos2 c = r.center();
-    return {{c.x - 0.5f * r.width() * factor, c.y - 0.5f * r.height() * factor},
-            {c.x + 0.5f * r.width() * factor, c.y + 0.5f * r.height() * factor}};
-}
 float art_aspect(const MenuArt& art, std::string_view key) {
     const auto it = art.find(key);
     if (it == art.end() || it->second.size.x <= 0.0f || it->second.size.y <= 0.0f) return 1.0f;
@@ -71,7 +57,7 @@ void paint_tool_card(MenuFrame& frame, const MenuUi& menu, std::size_t i, ui::Re
     const WorkshopTool& tool = kTools[i];
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
-    const ui::Rect r = grow(rect, 1.0f + 0.05f * f).translate({0.0f, 2.2f * u * (1.0f - e) - u * f});
+    const ui::Rect r = menu_grown_rect(rect, 1.0f + 0.05f * f).translate({0.0f, 2.2f * u * (1.0f - e) - u * f});
     paint_menu_paper_panel(painter, r, 200 + static_cast<std::uint32_t>(i), u, frame.animations.high_contrast);
     if (focused) paint_menu_outline(painter, rounded_rect_points(r.expand(4.0f), 1.3f * u), kTitleRed, 3.0f);
     const float art_w = 0.72f * r.width() * (1.0f + 0.06f * f);
@@ -124,10 +110,10 @@ std::optional<std::uint8_t> workshop_tool_cards(MenuFrame& frame, ui::Rect page,
             else if (step >= *focused) i = step + 1;
         }
         const ui::Id id = ui::Id::from_text_and_byte("menu-workshop-tool", static_cast<std::uint8_t>(i));
-        const float f = focus_value(frame, id, focused == i);
+        const float f = menu_focus_value(frame, id, focused == i);
         const float raw = static_cast<float>((frame.time - menu.screen_changed_at - 0.05 * static_cast<double>(i)) / 0.55);
         if (raw < 1.0f && !frame.animations.reduced_motion) entering = true;
-        const float e = frame.animations.reduced_motion ? 1.0f : overshoot(std::clamp(raw, 0.0f, 1.0f));
+        const float e = frame.animations.reduced_motion ? 1.0f : menu_overshoot(std::clamp(raw, 0.0f, 1.0f) - 1.0f);
         paint_tool_card(frame, menu, i, cards[i], focused == i, f, e);
     }
     if (entering) frame.ui.ctx().request_repaint();
@@ -183,7 +169,7 @@ SchemeValueRow scheme_value_row(MenuFrame& frame, ui::Id id, ui::Rect rect, cons
     const bool stepper = std::holds_alternative<SchemeSlider>(control) || std::holds_alternative<SchemeChoice>(control);
     out.response = menu_interact_focus(frame, id, rect, stepper ? kFocusStepper : kFocusButton, enabled);
     const MenuInteraction& in = out.response;
-    const float f = focus_value(frame, id, in.focused);
+    const float f = menu_focus_value(frame, id, in.focused);
 
     if (const auto* toggle = std::get_if<SchemeToggle>(&control)) {
         register_menu_toggle(frame.ui, id, rect, ui::WidgetType::Checkbox, toggle->label, enabled, toggle->on);
