@@ -134,6 +134,8 @@ public:
     void click(const AccessibleNode& node, unsigned button = 1) {
         input_.click(node.centre_x(), node.centre_y(), button);
     }
+    // The pointer comes to rest over the node, without a click.
+    void hover(const AccessibleNode& node) { input_.move(node.centre_x(), node.centre_y()); }
     void key(const std::string& name) { EXPECT_TRUE(input_.key(name)) << name; }
     // A key held down for a while, as a person holds it.
     void hold(const std::string& name, std::chrono::milliseconds held) {
@@ -280,16 +282,43 @@ void add_two_teams(Session& s) {
     expect_drawn(s.shoot("play"), "play");
 }
 
-TEST(WindowedMatch, ModernMenu) {
-    Session s("modern");
-    ASSERT_TRUE(s.start()) << s.failure;
-    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
-    auto play = s.wait("hub", "push button", "Play:", true);
-    ASSERT_TRUE(play);
-    s.click(*play);
-    ASSERT_NO_FATAL_FAILURE(add_two_teams(s));
-    s.finish();
+// The folder's own schemes, stepped to on the play page's two scheme cards:
+// the pointer rests on a card, which takes the menu's focus, and Right steps
+// it (a click would open the scheme's editor).
+void step_scheme_cards(Session& s) {
+    for (const std::string card : {"Options: ", "Weapons: "}) {
+        auto node = s.wait("play: scheme card", "push button", card, true);
+        ASSERT_TRUE(node);
+        const std::string before = node->name;
+        s.hover(*node);
+        std::this_thread::sleep_for(300ms);
+        s.key("Right");
+        ASSERT_TRUE(s.wait_for("play: " + card + "stepped", "the card still shows " + before,
+                               [&](const AccessibleTree& t) -> const AccessibleNode* {
+                                   const AccessibleNode* n = t.find("push button", card, true);
+                                   return n != nullptr && n->name != before ? n : nullptr;
+                               }));
+    }
 }
+
+// Start, then the ready panel's own Start battle.
+void start_battle(Session& s) {
+    auto start = s.wait("play: start", "push button", "Start battle");
+    ASSERT_TRUE(start);
+    s.click(*start);
+    auto go = s.wait_for("play: ready panel", "no ready panel with its Start battle",
+                         [](const AccessibleTree& t) -> const AccessibleNode* {
+                             if (!t.find("push button", "Back to setup")) return nullptr;
+                             const AccessibleNode* last = nullptr;
+                             for (const AccessibleNode& n : t.nodes)
+                                 if (n.role == "push button" && n.name == "Start battle") last = &n;
+                             return last;
+                         });
+    ASSERT_TRUE(go);
+    s.shoot("ready");
+    s.click(*go);
+}
+
 
 // From the hub through Settings, Display, "Classic menus" to the original
 // hub, which replaces the modern one at once.
@@ -485,6 +514,20 @@ void draw_the_match(Session& s) {
     ASSERT_TRUE(s.wait("results", "list item", "Player 2"));
     ASSERT_TRUE(s.wait("results", "push button", "Start next round"));
     expect_drawn(s.shoot("results"), "results");
+}
+
+TEST(WindowedMatch, ModernMenu) {
+    Session s("modern");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto play = s.wait("hub", "push button", "Play:", true);
+    ASSERT_TRUE(play);
+    s.click(*play);
+    ASSERT_NO_FATAL_FAILURE(add_two_teams(s));
+    ASSERT_NO_FATAL_FAILURE(step_scheme_cards(s));
+    ASSERT_NO_FATAL_FAILURE(start_battle(s));
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "modern-match"));
+    s.finish();
 }
 
 TEST(WindowedMatch, OriginalLook) {
