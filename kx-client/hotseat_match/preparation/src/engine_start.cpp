@@ -79,9 +79,20 @@ std::shared_ptr<const engine::ai::CpuWeaponTable> cpu_weapons(const configuratio
 
 namespace {
 
-engine::TerrainPlanes terrain_planes(const terrain_source::OwnedTerrain& terrain) {
+// The landscape with the planes its craters, cuts and girders colour: the
+// terrain plane the match draws, the material mask, the soil tile and the rim
+// colour. A landscape prepared without them keeps its collision mask alone.
+engine::TerrainPlanes terrain_planes(const resources::PreparedMatchResources& r) {
     engine::TerrainPlanes planes;
-    static_cast<terrain_source::OwnedTerrain&>(planes) = terrain;
+    static_cast<terrain_source::OwnedTerrain&>(planes) = r.terrain;
+    const std::size_t pixels = std::size_t{r.terrain.width} * r.terrain.height;
+    if (!r.landscape_planes || !r.indexed_plane || r.indexed_plane->size() != pixels ||
+        r.landscape_planes->material.size() != r.terrain.byte_length)
+        return planes;
+    planes.indexed = *r.indexed_plane;
+    planes.material = r.landscape_planes->material;
+    planes.theme = r.landscape_planes->soil;
+    planes.edge_colour = r.landscape_planes->rim;
     return planes;
 }
 
@@ -120,6 +131,10 @@ std::shared_ptr<const engine::StampResources> stamp_resources(const resources::P
     auto out = std::make_shared<engine::StampResources>();
     out->fire_masks = stamp_footprints(sets.flame);
     out->fire_ring = stamp_footprints(sets.flame_rings);
+    // Flames burn no terrain yet: with burns, a computer player's Shotgun in
+    // the sample cavern match cycles its firing poses without end and its
+    // turn never ends. Burns stay held back until that is mended.
+    out->flames_burn = false;
     out->melee_masks = stamp_footprints(sets.melee);
     out->melee_ring = stamp_footprints(sets.melee_rings);
     if (r.terrain_tools) {
@@ -507,7 +522,7 @@ engine::PreparedHotseatStart engine_start(const PreparedHotseatStart& start) {
     out.controls = std::move(controls);
     out.configuration = engine_rules(setup);
     out.configuration.nuclear = {setup.nuclear.mode, setup.nuclear.actions, setup.nuclear.retirement_ms};
-    out.terrain = terrain_planes(start.resources.terrain);
+    out.terrain = terrain_planes(start.resources);
     out.projectiles = start.placed.projectiles;
     out.initial_world_objects = start.placed.initial_world_objects;
     out.crates = start.placed.crates;

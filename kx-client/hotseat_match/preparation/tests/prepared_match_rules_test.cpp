@@ -1,7 +1,7 @@
 // The rules of a checked setup as a match prepared from the sample folder
 // plays them, driven through its runtime by commands alone: the girder range,
-// sudden death's energy reduction, weapon delays, a fixed launch power, and a
-// two-team match of moves, shots and skips that hands every turn on and ends.
+// sudden death's energy reduction, weapon delays, a fixed launch power, a
+// strong blast's crater, and a two-team match of moves, shots and skips that hands every turn on and ends.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -33,6 +33,9 @@ constexpr std::size_t kUserSelectionOffWord = 30;
 // The weapon scheme's row of the Girder, and a row's delay word.
 constexpr std::size_t kGirderRow = 22;
 constexpr std::size_t kDelayWord = 1;
+// The Grenade's row and a thrown weapon's blast word.
+constexpr std::size_t kGrenadeRow = 2;
+constexpr std::size_t kBlastWord = 8;
 
 constexpr std::uint8_t kMortar = 3;
 constexpr std::uint8_t kGrenade = 5;
@@ -184,6 +187,66 @@ TEST(PreparedMatchRules, AGirderIsPlacedAtTheSetupsRange) {
         ASSERT_TRUE(p.tick({Played::command(kind::kFirePressed, slot)}));
         for (int t = 0; t < 200; ++t) ASSERT_TRUE(p.tick());
         EXPECT_EQ(solid_pixels() > 0, distance == 400) << distance;
+        if (distance != 400) continue;
+        // The girder's picture is drawn into the landscape's colour plane.
+        const engine::TerrainPlanes& terrain = p.core().terrain;
+        ASSERT_EQ(terrain.indexed.size(), std::size_t{terrain.width} * terrain.height);
+        int drawn = 0, opaque = 0;
+        for (std::int32_t j = 0; j < image.height; ++j)
+            for (std::int32_t i = 0; i < image.width; ++i) {
+                const std::uint8_t v = image.indices[static_cast<std::size_t>(j * image.width + i)];
+                if (v == 0) continue;
+                ++opaque;
+                drawn += terrain.indexed[static_cast<std::size_t>((top + j) * terrain.width + left + i)] == v;
+            }
+        EXPECT_GT(opaque, 0);
+        EXPECT_EQ(drawn, opaque);
+    }
+}
+
+// A Grenade of blast power 75 and of 100, dropped at its thrower's feet,
+// goes off without failing a tick: its crater takes land out of the
+// collision mask, and the soil tile shows where the textured ground was.
+TEST(PreparedMatchRules, AStrongBlastCarvesTheLandscapeWithItsSoil) {
+    for (const std::int32_t power : {75, 100}) {
+        Hotseat h = human_teams();
+        h.weapons.rows[kGrenadeRow][kDelayWord] = 0;
+        h.weapons.rows[kGrenadeRow][kBlastWord] = power;
+        Played p(h);
+        ASSERT_TRUE(p.runtime) << p.error;
+        const auto& record = p.core().weapons[p.position_of(kGrenade)];
+        ASSERT_TRUE(record.projectile);
+        ASSERT_EQ(record.projectile->primary.blast, power);
+        const engine::TerrainPlanes& terrain = p.core().terrain;
+        ASSERT_TRUE(terrain.retained());
+        ASSERT_EQ(terrain.material.size(), terrain.byte_length);
+        const auto census = [&] {
+            std::pair<int, int> solid_and_uncovered{0, 0};
+            const engine::TerrainPlanes& t = p.core().terrain;
+            for (std::int32_t y = 0; y < t.height; ++y)
+                for (std::int32_t x = 0; x < t.width; ++x) {
+                    if (t.solid(x, y))
+                        ++solid_and_uncovered.first;
+                    else if (t.indexed[static_cast<std::size_t>(y * t.width + x)] != 0)
+                        ++solid_and_uncovered.second;
+                }
+            return solid_and_uncovered;
+        };
+        const auto before = census();
+        EXPECT_EQ(before.second, 0) << "the sample's picture is its land";
+
+        ASSERT_TRUE(p.next_turn(0));
+        const std::size_t slot = *p.acting();
+        ASSERT_TRUE(p.tick({p.select(slot, kGrenade)}));
+        ASSERT_TRUE(p.holds(slot, kGrenade));
+        const std::uint64_t revision = p.core().landscape_revision;
+        ASSERT_TRUE(p.tick({Played::command(kind::kFirePressed, slot)}));
+        ASSERT_TRUE(p.tick({Played::command(kind::kFireReleased, slot)}));
+        for (int t = 0; t < 1000 && p.core().landscape_revision == revision; ++t) ASSERT_TRUE(p.tick()) << power;
+        ASSERT_NE(p.core().landscape_revision, revision) << power;
+        const auto after = census();
+        EXPECT_LT(after.first, before.first) << power;
+        EXPECT_GT(after.second, 0) << power;
     }
 }
 

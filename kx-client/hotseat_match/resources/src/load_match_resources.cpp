@@ -288,11 +288,13 @@ const ThemeScenePresentation& bare_theme_presentation() {
     const auto walk = sprites.get(kWalkSprite);
     if (!walk) return fail(fmt::format("The sprite archive is missing {}.", kWalkSprite));
     const formats::ImageRecord plane = scene_source.record().images[0];
+    const formats::ImageRecord material = scene_source.record().images[2];
     auto scene =
         match_scene::prepare_scene_terrain(std::move(scene_source), bytes->terrain.size(), walk->payload, 0, 0);
     if (!scene) return fail(scene.error().to_string());
     r.scene = std::make_shared<const match_scene::WorldScene>(std::move(*scene));
     prepare_terrain_palette(r, plane);
+    r.landscape_planes = prepare_landscape_planes(r, material);
 
     auto key =
         match_scene::scene_key(base::Sha256::digest(bytes->terrain), base::Sha256::digest(bytes->archive), walk->name);

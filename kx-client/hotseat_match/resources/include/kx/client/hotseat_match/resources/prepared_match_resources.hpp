@@ -22,6 +22,7 @@
 #include "kx/client/hotseat_match/resources/archive_cache.hpp"
 #include "kx/client/hotseat_match/resources/cluster_terrain.hpp"
 #include "kx/client/hotseat_match/resources/footprint_sets.hpp"
+#include "kx/client/hotseat_match/resources/landscape_planes.hpp"
 #include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 #include "kx/client/hotseat_match/resources/root_captions.hpp"
 #include "kx/client/hotseat_match/resources/theme_layers.hpp"
@@ -113,6 +114,9 @@ struct PreparedMatchResources {
     std::optional<std::vector<std::uint8_t>> indexed_plane;
     std::optional<formats::PaletteRegistry> terrain_palette;
     ColorTable color_table{};
+    // The material mask, soil tile and rim colour the match's craters and
+    // cuts draw with; none without the cluster terrain.
+    std::optional<LandscapePlanes> landscape_planes;
 
     std::vector<PreparedSprite> sprites;     // requested, in reading order
     std::vector<PreparedSprite> companions;  // their "u" and "d" variants
