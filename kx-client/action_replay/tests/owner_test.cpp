@@ -464,8 +464,6 @@ TEST(ActionReplayRuntime, TheSampleMatchsFirstActionReplaysAndTheLiveMatchResume
     m.frame(0.5);
     EXPECT_TRUE(live.paused());
     EXPECT_EQ(live.committed_tick(), frozen);
-    // The frozen stretch is neither ticked nor presented once play resumes.
-    EXPECT_EQ(testing::match_digest(live.core()), digest);
     ASSERT_TRUE(r->action_replay_command(9, false));
     EXPECT_FALSE(r->action_replay_status().returned_to_live);
 

@@ -14,6 +14,7 @@
 #include "kx/client/desktop/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/testkit/sample_data.hpp"
