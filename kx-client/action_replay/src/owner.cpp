@@ -10,6 +10,7 @@
 #include "kx/base/debug_text.hpp"
 #include "kx/client/desktop/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/frame_clock.hpp"
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
@@ -29,6 +30,11 @@ constexpr nanoseconds kTick = std::chrono::milliseconds(20);
 constexpr nanoseconds kQuarterTick = std::chrono::milliseconds(80);
 constexpr nanoseconds kRunBudget = std::chrono::nanoseconds(2'999'999);
 constexpr std::uint32_t kFastTicks = 64;
+constexpr std::uint32_t kRequestWindowTicks = 1001;
+constexpr std::int32_t kFullLevel = 65536;
+const ui::Duration kPreparingRepaint{0, 16'000'000};
+constexpr std::string_view kRequested = "Replay requested for this action's settled boundary.";
+constexpr std::string_view kBoundaryGone = "The original action boundary is no longer available.";
 
 std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
 
@@ -59,10 +65,10 @@ ActionReplayRuntime::ActionReplayRuntime(std::unique_ptr<desktop::HotseatRuntime
     clock_ = rt != nullptr ? rt->clock() : nullptr;
     if (!clock_) clock_ = std::make_shared<runtime::SteadyClock>();
     frame_clock_ = clock_->now();
+    // Every replay is rebuilt from the start the preparation kept, or the
+    // reason it kept none; a match that records nothing has nothing to replay.
     initial_ = std::string(kNoInitialPreparation);
-    if (rt != nullptr && rt->recorder() != nullptr) {
-        if (auto start = rt->match().start_shared()) initial_ = std::move(start);
-    }
+    if (rt != nullptr && rt->recorder() != nullptr) initial_ = rt->match().replay_preparation;
     if (rt != nullptr) {
         seen_owner_ = rt->input_owner();
         turn_anchor_ = rt->turn_anchor();
@@ -95,9 +101,15 @@ nanoseconds ActionReplayRuntime::measure() {
     return elapsed;
 }
 
-// The live presentation has no replay transition of its own yet, so there
-// is nothing to step; the replay reads its own view.
-void ActionReplayRuntime::catch_up() {}
+// The live match's cover keeps moving while its match stands frozen, and
+// the replay is seen through the live camera.
+void ActionReplayRuntime::catch_up(nanoseconds elapsed) {
+    if (!focused_) return;
+    runtime::NormalHotseatRuntime* rt = live_runtime();
+    if (rt == nullptr) return;
+    rt->advance_replay_transition(elapsed);
+    if (runtime::NormalHotseatRuntime* shown = replay_runtime()) rt->copy_view_to(*shown);
+}
 
 nanoseconds ActionReplayRuntime::tick_length() const { return quarter_speed_ ? kQuarterTick : kTick; }
 
@@ -120,6 +132,16 @@ void ActionReplayRuntime::note_completed_action() {
     turn_anchor_ = rt->turn_anchor();
 }
 
+// The live rules let the player ask for the action under way, within its
+// first thousand ticks.
+bool ActionReplayRuntime::request_available() const {
+    const runtime::NormalHotseatRuntime* rt = live_runtime();
+    if (open() || initial_preparation_text() || rt == nullptr) return false;
+    if (rt->replay_rule() != std::optional<bool>(true) || rt->current_action_state() != 1) return false;
+    const auto since = static_cast<std::uint32_t>(rt->committed_tick()) - rt->action_start_tick();
+    return since < kRequestWindowTicks;
+}
+
 bool ActionReplayRuntime::replay_available() const {
     const runtime::NormalHotseatRuntime* rt = live_runtime();
     return !previous_still_finishing() && !initial_preparation_text() && completed_ && rt != nullptr &&
@@ -133,14 +155,23 @@ std::expected<void, std::string> ActionReplayRuntime::open_replay(bool from_requ
     runtime::NormalHotseatRuntime* rt = live_runtime();
     if (rt == nullptr) return refuse(kNoInitialPreparation);
     if (rt->failure()) return std::unexpected(fmt::format("The match stopped with an error: {}", *rt->failure()));
-    // No rule of this match lets the player request a replay of a running
-    // action, so no boundary is ever held for one.
-    if (from_request) return refuse("The original action boundary is no longer available.");
-    if (!rt->action_replay_available()) return refuse(kNotReplayable);
+    if (from_request) {
+        if (!rt->settled_boundary_held()) return refuse(kBoundaryGone);
+    } else if (!rt->action_replay_available()) {
+        return refuse(kNotReplayable);
+    }
     if (previous_still_finishing()) return refuse(kStillFinishing);
     if (const std::string* text = initial_preparation_text()) return std::unexpected(*text);
     if (!completed_) return refuse(kNoCompletedAction);
     return start_preparation(*completed_, replay_caption(std::nullopt));
+}
+
+void ActionReplayRuntime::start_requested_replay() {
+    runtime::NormalHotseatRuntime* rt = live_runtime();
+    if (rt == nullptr || !rt->settled_start()) return;
+    rt->clear_settled_start();
+    if (auto opened = open_replay(true); !opened)
+        caption_ = fmt::format("Action replay could not start: {}", opened.error());
 }
 
 std::expected<void, std::string> ActionReplayRuntime::start_preparation(CompletedAction action, std::string caption) {
@@ -150,6 +181,9 @@ std::expected<void, std::string> ActionReplayRuntime::start_preparation(Complete
     // The host is checked before any thread starts.
     if (rt == nullptr || rt->network_controlled())
         return refuse("Replay presentation requires the admitted ordinary offline host.");
+    rt->settle_interpolation();
+    if (auto counter = rt->outer_presentation_counter(); !counter)
+        return std::unexpected(fmt::format("Original outer presentation counter unavailable: {}", counter.error()));
     runtime::ActionReplayPreparation job;
     job.log = action.log;
     job.bytes = action.bytes;
@@ -160,6 +194,12 @@ std::expected<void, std::string> ActionReplayRuntime::start_preparation(Complete
     auto started = ReplayPreparation::start(std::move(job), spawn_);
     if (!started)
         return std::unexpected(fmt::format("Could not prepare replay in the background: {}", started.error()));
+    // The live scene goes under the cover until the replay shows.
+    runtime::PresentationState& view = rt->presentation();
+    view.replay_transition_phase = 1;
+    view.replay_present = false;
+    view.scene_ready = false;
+    rt->clear_settled_start();
     slot_ = Slot::Preparing;
     preparation_.emplace(std::move(*started));
     start_tick_ = action.start_tick;
@@ -170,6 +210,8 @@ std::expected<void, std::string> ActionReplayRuntime::start_preparation(Complete
     preparing_ = true;
     paused_ = quarter_speed_ = skip_to_end_ = fast_forward_held_ = false;
     rt->audio_commits().clear();
+    rt->rebase_frame_clock();
+    rt->settle_interpolation();
     caption_ = std::move(caption);
     return {};
 }
@@ -185,10 +227,21 @@ void ActionReplayRuntime::receive() {
         return;
     }
     replay_ = std::move(**result);
-    // The replay's sounds are the live match's own.
-    if (runtime::NormalHotseatRuntime* rt = live_runtime(); rt != nullptr && rt->cue_binding())
-        replay_->runtime->bind_cues(rt->cue_binding());
-    replay_->runtime->audio_commits().clear();
+    runtime::NormalHotseatRuntime& shown = *replay_->runtime;
+    if (runtime::NormalHotseatRuntime* rt = live_runtime()) {
+        // The replay's sounds are the live match's own, its display the live one's.
+        if (rt->cue_binding()) shown.bind_cues(rt->cue_binding());
+        rt->copy_display_settings_to(shown);
+        runtime::PresentationState& view = rt->presentation();
+        view.replay_present = true;
+        if (view.replay_transition_phase == 2) {
+            view.replay_transition_level = kFullLevel;
+            view.replay_transition_phase = 3;
+            view.scene_ready = true;
+        }
+        rt->copy_view_to(shown);
+    }
+    shown.audio_commits().clear();
     slot_ = Slot::Playing;
     preparing_ = false;
     banked_ = nanoseconds(0);
@@ -199,8 +252,7 @@ std::expected<void, std::string> ActionReplayRuntime::stop_replay(std::string me
         caption_ = std::move(message);
         return {};
     }
-    (void)measure();
-    catch_up();
+    catch_up(measure());
     runtime::NormalHotseatRuntime* rt = live_runtime();
     if (rt != nullptr) {
         auto paused = rt->submit_classic_command(runtime::action::Pause{1}, std::nullopt);
@@ -213,13 +265,24 @@ std::expected<void, std::string> ActionReplayRuntime::stop_replay(std::string me
             }
             message = fmt::format("{} The match stopped with an error: {}", message, paused.error());
         } else {
-            live_->presentation_focus(focused_);
+            rt->set_focus_flag(focused_);
         }
+        settle_live_after_replay(*rt);
     }
     leave_replay();
     returned_to_live_ = true;
     caption_ = std::move(message);
     return {};
+}
+
+void ActionReplayRuntime::settle_live_after_replay(runtime::NormalHotseatRuntime& rt) {
+    rt.rebase_frame_clock();
+    rt.settle_interpolation();
+    rt.advance_replay_transition(nanoseconds(0));
+    runtime::PresentationState& view = rt.presentation();
+    if (view.replay_transition_phase != 3) view.replay_transition_phase = 0;
+    view.replay_present = false;
+    view.scene_ready = false;
 }
 
 // The open replay dropped: a running preparation is cancelled and kept
@@ -281,8 +344,9 @@ desktop::ActionReplayStatus ActionReplayRuntime::action_replay_status() const {
         s.played_ticks = clamped_difference(preparation_->progress(), start_tick_);
     s.total_ticks = open() ? clamped_difference(end_tick_, start_tick_) : 0;
     s.replay_available = replay_available();
-    s.request_available = false;  // no rule of this match offers a request
-    s.requested = false;
+    s.request_available = request_available();
+    const runtime::NormalHotseatRuntime* rt = live_runtime();
+    s.requested = rt != nullptr && rt->replay_requested();
     s.preparing = open() && preparing_;
     s.paused = open() && paused_;
     s.quarter_speed = open() && quarter_speed_;
@@ -294,13 +358,17 @@ desktop::ActionReplayStatus ActionReplayRuntime::action_replay_status() const {
 std::expected<void, std::string> ActionReplayRuntime::action_replay_command(std::uint32_t code, bool flag) {
     switch (code) {
         case command::kOpen: return open_replay(false);
-        case command::kRequest: return refuse(open() ? kAlreadyOpen : kNoEligibleAction);
+        case command::kRequest:
+            if (open()) return refuse(kAlreadyOpen);
+            if (!request_available()) return refuse(kNoEligibleAction);
+            live_runtime()->set_replay_requested(true);
+            caption_ = std::string(kRequested);
+            return {};
         case command::kReturn: return stop_replay(std::string(kReturned));
         case command::kPause:
         case command::kQuarterSpeed:
             if (!open()) return refuse(kNotOpen);
-            (void)measure();
-            catch_up();
+            catch_up(measure());
             (code == command::kPause ? paused_ : quarter_speed_) = flag;
             banked_ = nanoseconds(0);
             return {};
@@ -320,13 +388,16 @@ std::expected<void, std::string> ActionReplayRuntime::action_replay_command(std:
 
 void ActionReplayRuntime::logic(const ui::Context& ctx) {
     if (!open()) {
+        start_requested_replay();
+        if (open()) return;
         live_->logic(ctx);
         note_completed_action();
+        start_requested_replay();
         return;
     }
     const nanoseconds elapsed = measure();
     if (focused_) {
-        catch_up();
+        catch_up(elapsed);
         if (slot_ == Slot::Preparing) {
             receive();
         } else if (paused_) {
@@ -335,11 +406,21 @@ void ActionReplayRuntime::logic(const ui::Context& ctx) {
             pace_and_run(elapsed);
         }
     }
-    if (slot_ == Slot::Preparing) ctx.request_repaint_after(ui::Duration{0, 16'000'000});
-    if (slot_ == Slot::Playing) ctx.request_repaint_after(ui::Duration{0, 20'000'000});
+    // A replay that ended this frame asks for nothing.
+    if (slot_ == Slot::Preparing) ctx.request_repaint_after(kPreparingRepaint);
+    if (runtime::NormalHotseatRuntime* shown = replay_runtime())
+        ctx.request_repaint_after(runtime::redraw_interval(shown->presentation().redraw_rate));
 }
 
 void ActionReplayRuntime::pace_and_run(nanoseconds elapsed) {
+    // The replay waits while the live scene goes under its cover.
+    if (runtime::NormalHotseatRuntime* rt = live_runtime()) {
+        const std::uint8_t phase = rt->presentation().replay_transition_phase;
+        if ((phase == 1 || phase == 2) && rt->outer_presentation_counter() && !rt->forced_draw()) {
+            banked_ = nanoseconds(0);
+            return;
+        }
+    }
     const bool fast = skip_to_end_ || fast_forward_held_;
     const nanoseconds tick = tick_length();
     std::uint32_t budget = kFastTicks;
@@ -378,6 +459,9 @@ void ActionReplayRuntime::pace_and_run(nanoseconds elapsed) {
         }
     }
     if (fast) replay_->runtime->audio_commits().clear();
+    if (runtime::NormalHotseatRuntime* rt = live_runtime(); rt != nullptr && rt->presentation().scene_ready)
+        replay_->runtime->presentation().replay_overlay_level =
+            std::clamp(rt->presentation().replay_overlay_level, 0, kFullLevel);
     if (!fast) {
         const nanoseconds spent = tick * static_cast<std::int64_t>(replay_->runtime->committed_tick() - before);
         banked_ = banked_ > spent ? banked_ - spent : nanoseconds(0);
@@ -396,8 +480,7 @@ void ActionReplayRuntime::presentation_focus(bool focused) {
         return;
     }
     if (focused == focused_) return;
-    (void)measure();
-    catch_up();
+    catch_up(measure());
     focused_ = focused;
     banked_ = nanoseconds(0);
     if (!focused) fast_forward_held_ = false;
@@ -408,17 +491,26 @@ void ActionReplayRuntime::draw(ui::Ui& region) {
         live_->draw(region);
         return;
     }
+    runtime::NormalHotseatRuntime* rt = live_runtime();
+    if (rt == nullptr) return;
     runtime::NormalHotseatRuntime* shown = replay_runtime();
+    if (shown == nullptr) return present_frozen(region, *rt, 1.0);
+    rt->copy_view_to(*shown);
     double fraction = 1.0;
-    if (shown != nullptr && !(paused_ || !focused_ || preparing_ || skip_to_end_ || fast_forward_held_)) {
+    if (paused_ || !focused_ || preparing_ || skip_to_end_ || fast_forward_held_) {
+        shown->settle_interpolation();
+    } else {
         const nanoseconds tick = tick_length();
         fraction = banked_ >= tick || banked_ >= std::chrono::seconds(1)
                        ? 1.0
                        : static_cast<double>(banked_.count()) / static_cast<double>(tick.count());
     }
-    if (shown == nullptr) shown = live_runtime();
-    if (shown == nullptr) return;
-    if (auto drawn = shown->draw_frozen(region, fraction); !drawn) (void)stop_replay(std::move(drawn.error()));
+    if (preparing_ || !rt->presentation().scene_ready) return present_frozen(region, *rt, 1.0);
+    present_frozen(region, *shown, fraction);
+}
+
+void ActionReplayRuntime::present_frozen(ui::Ui& region, runtime::NormalHotseatRuntime& shown, double fraction) {
+    if (auto drawn = shown.draw_frozen(region, fraction); !drawn) (void)stop_replay(std::move(drawn.error()));
 }
 
 void ActionReplayRuntime::graphics_unavailable() {
@@ -471,6 +563,9 @@ bool ActionReplayRuntime::music_status_requested() { return live_->music_status_
 
 std::optional<std::uint8_t> ActionReplayRuntime::input_context() const {
     if (open()) return std::nullopt;
+    // A settled start is pending: the requested replay opens before any input.
+    if (const runtime::NormalHotseatRuntime* rt = live_runtime(); rt != nullptr && rt->settled_start())
+        return std::nullopt;
     return live_->input_context();
 }
 
@@ -490,7 +585,15 @@ std::expected<bool, std::string> ActionReplayRuntime::draw_match_menu_marker(con
     return live_->draw_match_menu_marker(painter, point);
 }
 
-std::shared_ptr<const void> ActionReplayRuntime::hud() const { return live_->hud(); }
+// The local match's model is a `MatchHud`; while a replay is open its
+// replay flag is set.
+std::shared_ptr<const void> ActionReplayRuntime::hud() const {
+    std::shared_ptr<const void> model = live_->hud();
+    if (!open() || model == nullptr || live_runtime() == nullptr) return model;
+    auto flagged = std::make_shared<runtime::MatchHud>(*static_cast<const runtime::MatchHud*>(model.get()));
+    flagged->replay = true;
+    return flagged;
+}
 
 std::optional<std::uint32_t> ActionReplayRuntime::weapon_icon(std::uint8_t weapon) const {
     return live_->weapon_icon(weapon);
@@ -530,7 +633,8 @@ std::optional<std::string> ActionReplayRuntime::classic_view(std::uint8_t shortc
     if (shortcut == 25) return std::nullopt;
     if (!open()) return live_->classic_view(shortcut);
     runtime::NormalHotseatRuntime* r = replay_runtime();
-    if (r == nullptr) return std::string(kSceneNotReady);
+    const runtime::NormalHotseatRuntime* rt = live_runtime();
+    if (r == nullptr || rt == nullptr || !rt->presentation().scene_ready) return std::string(kSceneNotReady);
     auto viewed = r->classic_view(shortcut);
     if (!viewed) return std::move(viewed.error());
     return std::nullopt;

@@ -365,6 +365,11 @@ TEST(ActionReplayRuntime, TheSampleMatchsFirstActionReplaysAndTheLiveMatchResume
     EXPECT_TRUE(s.preparing);
     EXPECT_EQ(s.total_ticks, end_tick - start_tick);
     EXPECT_TRUE(m.shell->active_match->runtime->action_replay_present());
+    // The live scene goes under its cover; the HUD knows a replay is open.
+    EXPECT_EQ(live.presentation().replay_transition_phase, 1);
+    EXPECT_FALSE(live.presentation().scene_ready);
+    ASSERT_NE(r->hud(), nullptr);
+    EXPECT_TRUE(static_cast<const runtime::MatchHud*>(r->hud().get())->replay);
 
     // While open the live match takes nothing.
     EXPECT_EQ(r->submit_input(desktop::InputCommand{}).error(), kInputSuppressed);
@@ -392,6 +397,21 @@ TEST(ActionReplayRuntime, TheSampleMatchsFirstActionReplaysAndTheLiveMatchResume
     ASSERT_NE(r->replay_runtime(), nullptr);
     EXPECT_EQ(r->replay_runtime()->committed_tick(), start_tick);
     EXPECT_EQ(r->action_replay_status().played_ticks, 0u);
+    EXPECT_TRUE(live.presentation().replay_present);
+
+    // The replay waits, banking nothing, until the cover is full; then the
+    // scene is the replay's.
+    const std::uint64_t waiting = r->replay_runtime()->committed_tick();
+    EXPECT_EQ(r->classic_view(22), kSceneNotReady);
+    int covering = 0;
+    for (; covering < 100 && live.presentation().replay_transition_phase != 3; ++covering) {
+        EXPECT_EQ(r->replay_runtime()->committed_tick(), waiting);
+        m.frame(0.04);
+    }
+    ASSERT_EQ(live.presentation().replay_transition_phase, 3);
+    EXPECT_EQ(covering, 17);  // 34 steps of 1966 reach 65536
+    EXPECT_TRUE(live.presentation().scene_ready);
+    EXPECT_EQ(r->classic_view(22), std::nullopt);  // the replay's camera now
 
     // Paced: 40 ms is two ticks, a quarter-speed 80 ms one, a pause none,
     // and a stall of seconds at most 64 ticks.
@@ -438,6 +458,9 @@ TEST(ActionReplayRuntime, TheSampleMatchsFirstActionReplaysAndTheLiveMatchResume
     EXPECT_TRUE(r->has_previous_preparation());
     EXPECT_EQ(live.committed_tick(), frozen);
     EXPECT_EQ(testing::match_digest(live.core()), digest);
+    EXPECT_FALSE(live.presentation().replay_present);
+    EXPECT_FALSE(live.presentation().scene_ready);
+    EXPECT_FALSE(static_cast<const runtime::MatchHud*>(r->hud().get())->replay);
     m.frame(0.5);
     EXPECT_TRUE(live.paused());
     EXPECT_EQ(live.committed_tick(), frozen);
@@ -466,6 +489,59 @@ TEST(ActionReplayRuntime, TheSampleMatchsFirstActionReplaysAndTheLiveMatchResume
     EXPECT_EQ(r->removing(1), std::nullopt);
     EXPECT_FALSE(r->open());
     EXPECT_TRUE(r->has_previous_preparation());
+}
+
+
+TEST(ActionReplayRuntime, ARequestedActionReplaysOnItsOwnFromWhereItSettled) {
+    ShellMatch m;
+    ActionReplayRuntime* r = m.start();
+    ASSERT_NE(r, nullptr) << m.shell->setup_notice;
+    runtime::NormalHotseatRuntime& live = *r->local_match()->runtime();
+    for (int f = 0; f < 400 && live.current_action_state() != 1; ++f) m.frame(0.04);
+    ASSERT_EQ(live.current_action_state(), 1u);
+    ASSERT_LT(live.committed_tick() - live.action_start_tick(), 1001u);
+
+    // Only rules that switch requests on offer one.
+    for (const std::optional<bool> rule : {std::optional<bool>{}, std::optional<bool>{false}}) {
+        live.set_replay_rule(rule);
+        EXPECT_FALSE(r->action_replay_status().request_available);
+        EXPECT_EQ(r->action_replay_command(command::kRequest, false).error(), kNoEligibleAction);
+        EXPECT_FALSE(live.replay_requested());
+    }
+    live.set_replay_rule(true);
+    ASSERT_TRUE(r->action_replay_status().request_available);
+    ASSERT_TRUE(r->action_replay_command(command::kRequest, false));
+    EXPECT_EQ(r->caption(), "Replay requested for this action's settled boundary.");
+    EXPECT_TRUE(r->action_replay_status().requested);
+
+    // The turn's end stops the live ticks there and opens the replay of it.
+    for (int f = 0; f < 4000 && !r->open(); ++f) m.frame(0.04);
+    ASSERT_TRUE(r->open()) << r->caption();
+    EXPECT_EQ(r->caption(), "Action replay · live match frozen");
+    ASSERT_TRUE(r->completed_action());
+    EXPECT_EQ(r->end_tick(), r->completed_action()->end_tick);
+    EXPECT_EQ(live.committed_tick(), r->end_tick());
+    EXPECT_FALSE(live.settled_start());
+    desktop::ActionReplayStatus s = r->action_replay_status();
+    EXPECT_FALSE(s.requested);
+    EXPECT_FALSE(s.request_available);
+    EXPECT_TRUE(s.preparing);
+    EXPECT_EQ(r->input_context(), std::nullopt);
+
+    // It plays to its end and the live match resumes paused, unchanged.
+    const std::uint64_t frozen = live.committed_tick();
+    const auto digest = testing::match_digest(live.core());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (r->slot() == ActionReplayRuntime::Slot::Preparing && std::chrono::steady_clock::now() < deadline) {
+        m.frame(0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int f = 0; f < 20000 && r->open(); ++f) m.frame(0.04);
+    ASSERT_FALSE(r->open());
+    EXPECT_EQ(r->caption(), kFinished);
+    EXPECT_TRUE(live.paused());
+    EXPECT_EQ(live.committed_tick(), frozen);
+    EXPECT_EQ(testing::match_digest(live.core()), digest);
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ std::expected<void, std::string> DesktopShell::start_prepared_mission() {
     std::optional<shell::Shell> kept;
     if (!mission_state.setup_snapshot) kept = shell;
     const preparation::StartIdentity& id = launch->identity;
-    auto session = install_mission_match(*this, setup->shell, std::move(launch->runtime),
+    auto session = start_mission_match(*this, setup->shell, std::move(launch->runtime),
                                          app::StartSummary{std::uint64_t{id.word} << 32 | id.tag, id.seed, id.seedless});
     if (!session) return std::unexpected(std::move(session.error()));
 
@@ -196,8 +196,6 @@ std::expected<void, std::string> DesktopShell::start_prepared_mission() {
     if (kept) mission_state.setup_snapshot = std::move(kept);
     mission_state.attempt =
         missions::MissionAttempt{false, 0, bundle->identity, setup->human_team, *session, setup->mission};
-    // A mission's temporary teams never earn library credit.
-    competition = results::CompetitionRecord{};
     mission_state.last_outcome.reset();
     mission_state.outcome_available = false;
     mission_state.campaign_completed.reset();

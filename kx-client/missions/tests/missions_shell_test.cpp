@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/client/action_replay/owner.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/desktop/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/testkit/sample_data.hpp"
@@ -339,7 +341,9 @@ TEST(MissionStart, TheFirstFailingCheckWinsAndARefusalChangesNothing) {
     ASSERT_TRUE(s.mission_state.setup_snapshot);
     const shell::Shell opened_from = *s.mission_state.setup_snapshot;
     s.mission_state.notice = MissionResultNotice{MissionResultNotice::Kind::Mission, true, 2, false, true};
+    s.competition.generation = 7;
     ASSERT_TRUE(s.start_prepared_mission());
+    EXPECT_EQ(s.competition.generation, 0u);  // missions keep no competition record
     EXPECT_TRUE(same_copy(s.mission_state.setup_snapshot, opened_from));
     EXPECT_EQ(s.mission_state.notice, MissionResultNotice{});
     EXPECT_TRUE(s.mission_notice.empty());
@@ -352,6 +356,9 @@ TEST(MissionStart, TheFirstFailingCheckWinsAndARefusalChangesNothing) {
     const HotseatRuntime* live = local_match_of(s.active_match->runtime.get());
     ASSERT_NE(live, nullptr);
     EXPECT_NE(live, s.active_match->runtime.get());
+    const auto* wrapper = dynamic_cast<const action_replay::ActionReplayRuntime*>(s.active_match->runtime.get());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_TRUE(wrapper->has_initial_preparation());
     EXPECT_EQ(s.shell.state.session->resolved_seed, missions::mission_seed(1));
 
     // With no copy kept yet, the first start takes the setup as it was.

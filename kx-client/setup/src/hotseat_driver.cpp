@@ -9,12 +9,15 @@
 
 #include <fmt/format.h>
 
+#include "kx/client/action_replay/owner.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/local_match.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/cue_audio/match_descriptions.hpp"
 #include "kx/client/hotseat_match/runtime/audio_binding.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
+#include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/missions/mission_state.hpp"
@@ -413,17 +416,23 @@ std::expected<void, std::string> start_prepared_match(DesktopShell& shell, const
     return {};
 }
 
-std::expected<app::SessionId, std::string> install_mission_match(
-    DesktopShell& shell, shell::Shell setup, std::unique_ptr<preparation::PreparedRuntime> runtime,
+std::expected<app::SessionId, std::string> start_mission_match(
+    DesktopShell& shell, shell::Shell mission, std::unique_ptr<preparation::PreparedRuntime> runtime,
     const app::StartSummary& summary) {
-    std::unique_ptr<HotseatRuntime> wrapped = install_local_match(std::move(runtime));
-    const std::shared_ptr<const void> hud = wrapped->hud();
+    auto local = std::make_unique<LocalHotseatRuntime>(std::move(runtime));
+    const std::shared_ptr<const void> hud = local->hud();
     if (hud == nullptr) return refuse(kTeamCount);
-    if (auto valid = validate_hotseat_match(*hud_of(hud), setup.state.draft.teams); !valid)
+    if (auto valid = validate_hotseat_match(*hud_of(hud), mission.state.draft.teams); !valid)
         return std::unexpected(valid.error());
-    auto started = setup.start_match(summary);
+    // Checked before the start so that a refusal leaves the shell as it was.
+    auto wrapped = std::make_unique<action_replay::ActionReplayRuntime>(std::move(local));
+    if (!wrapped->has_initial_preparation()) return refuse(preparation::kNoReplayPreparation);
+    auto started = mission.start_match(summary);
     if (!started) return std::unexpected(std::move(started.error()));
-    shell.shell = std::move(setup);
+    shell.shell = std::move(mission);
+    // Missions keep no competition statistics.
+    shell.competition = results::CompetitionRecord{};
+    shell.competition.generation = 0;
     install_match(shell, std::move(wrapped), started->session);
     return started->session;
 }

@@ -113,6 +113,7 @@ TEST(MissionMenu, AcceptedOnlyWhileAwaitedAndTheHumanTeamChosenAgain) {
     r.shell->missions.opened = true;  // the menu's load runs only while the menu is open
     MissionMenu menu;
     menu.teams = {team(1, 1), team(2, 0), team(3, 0)};
+    for (const MissionTeam& t : menu.teams) ASSERT_TRUE(menu.library.insert(t.record));
     r.shell->apply_mission_menu(menu);  // nobody waits for it (a cancelled request)
     EXPECT_FALSE(r.shell->missions.loaded);
 
@@ -152,6 +153,35 @@ TEST(MissionMenu, AcceptedOnlyWhileAwaitedAndTheHumanTeamChosenAgain) {
     EXPECT_EQ(r.shell->mission_notice, "Missions require the selected human team.");
     EXPECT_FALSE(r.shell->missions.human_team);
     EXPECT_TRUE(r.shell->missions.held_team);
+}
+
+TEST(MissionMenu, AMissionTeamIsAdoptedByItsExactBytesOrImported) {
+    team_library::TeamLibrary library;
+    ASSERT_TRUE(library.insert(team(1, 0).record));
+    MissionTeam computer = team(2, 0);
+    computer.record[kMissionSkillByte] = 3;
+    ASSERT_TRUE(library.insert(computer.record));
+    const std::size_t kept = library.teams.size();
+
+    // A computer team is refused even when the library holds its bytes.
+    EXPECT_EQ(adopt_mission_team(library, computer.record).error(), "Missions require the selected human team.");
+    // Byte-identical: the existing identity, nothing imported.
+    EXPECT_EQ(adopt_mission_team(library, team(1, 0).record).value(), library.teams[0].identity);
+    EXPECT_EQ(library.teams.size(), kept);
+    // Any other byte: a new team under the next identity.
+    MissionTeam renamed = team(1, 0);
+    renamed.record[0] ^= 1;
+    const std::uint64_t next = library.next_identity;
+    EXPECT_EQ(adopt_mission_team(library, renamed.record).value(), next);
+    EXPECT_EQ(library.teams.size(), kept + 1);
+    EXPECT_EQ(library.teams.back().record, renamed.record);
+
+    // A full library refuses with the import's own text and stays as it was.
+    while (library.teams.size() < 100) ASSERT_TRUE(library.insert(team(9, 0).record));
+    MissionTeam fresh = team(7, 0);
+    fresh.record[1] ^= 1;
+    EXPECT_EQ(adopt_mission_team(library, fresh.record).error(), "The team library holds at most 100 teams.");
+    EXPECT_EQ(library.teams.size(), 100u);
 }
 
 TEST(PreviewHelpers, IndexedPreviewsCompareByTheirWholeState) {

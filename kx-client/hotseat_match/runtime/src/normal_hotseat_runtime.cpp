@@ -241,6 +241,8 @@ void NormalHotseatRuntime::logic(const ui::Context& ctx) {
         if (!*ticked) break;
         tick_bank_ -= kTick;
         ++ran;
+        // A requested replay starts where its action ended.
+        if (settle_requested_action()) break;
     }
 
     if (!reads::frozen(core()))

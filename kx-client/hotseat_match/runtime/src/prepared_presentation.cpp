@@ -32,6 +32,7 @@ std::expected<std::optional<WorldClick>, std::string> PreparedPresentation::pres
         inputs.outer_counter = state.outer_counter;
     }
     record_->frame.interpolation_fraction = state.interpolation_fraction;
+    record_->frame.replay_frame_level = state.replay_overlay_level;
     inputs.hud = &hud::paint_match_hud;
     inputs.targeting_switch = state.targeting_switch;
     inputs.manual_selection = state.manual_selection;
@@ -68,6 +69,20 @@ void PreparedPresentation::publish_view_extent(PresentationState& state) const {
     };
     state.environment_view.view_width = units(camera.viewport.width());
     state.environment_view.view_height = units(camera.viewport.height());
+}
+
+// The replay is framed as the live match is: its camera and the view
+// choices the player made; the focus stays the replay's own.
+void PreparedPresentation::copy_view_from(const MatchPresentation& other) {
+    const auto* live = dynamic_cast<const PreparedPresentation*>(&other);
+    if (live == nullptr || live == this) return;
+    const presentation::FrameState& from = live->record_->frame;
+    presentation::FrameState& to = record_->frame;
+    to.camera = from.camera;
+    to.reduce_motion = from.reduce_motion;
+    to.smooth_motion = from.smooth_motion;
+    to.follow_action = from.follow_action;
+    to.redraw_rate_choice = from.redraw_rate_choice;
 }
 
 void PreparedPresentation::rebuild_interpolation(PresentationState&, const engine::MatchCore& core, bool snap) {

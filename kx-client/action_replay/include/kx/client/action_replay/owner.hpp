@@ -102,6 +102,8 @@ public:
     std::chrono::nanoseconds banked() const { return banked_; }
     bool has_previous_preparation() const { return previous_.has_value(); }
     const ReplayPreparation* preparation() const { return preparation_ ? &*preparation_ : nullptr; }
+    // The match kept the immutable start its replays are rebuilt from.
+    bool has_initial_preparation() const { return initial_preparation_text() == nullptr; }
     std::uint64_t start_tick() const { return start_tick_; }
     std::uint64_t end_tick() const { return end_tick_; }
 
@@ -183,6 +185,9 @@ public:
 
     // Opening and ending a replay.
     [[nodiscard]] std::expected<void, std::string> open_replay(bool from_request);
+    // Opens the replay the live match settled after a request; a refusal
+    // becomes the caption.
+    void start_requested_replay();
     [[nodiscard]] std::expected<void, std::string> start_preparation(CompletedAction action, std::string caption);
     [[nodiscard]] std::expected<void, std::string> stop_replay(std::string message);
 
@@ -191,12 +196,18 @@ private:
     const std::string* initial_preparation_text() const;
     bool previous_still_finishing() const;
     std::chrono::nanoseconds measure();
-    void catch_up();
+    void catch_up(std::chrono::nanoseconds elapsed);
     void receive();
     void pace_and_run(std::chrono::nanoseconds elapsed);
     std::chrono::nanoseconds tick_length() const;
     void note_completed_action();
     bool replay_available() const;
+    bool request_available() const;
+    // Presents `shown` frozen; a failing frame stops the replay.
+    void present_frozen(ui::Ui& region, hotseat_match::runtime::NormalHotseatRuntime& shown, double fraction);
+    // The live match as a stop leaves it: clock re-based, picture settled,
+    // the cover lifted.
+    void settle_live_after_replay(hotseat_match::runtime::NormalHotseatRuntime& rt);
     std::string stopped_text() const;
     void leave_replay();
 

@@ -110,14 +110,14 @@ struct PreparedMatch {
 // installs it; on failure the runtime is dropped and the setup stays.
 [[nodiscard]] std::expected<void, std::string> start_prepared_match(DesktopShell& shell, const SeedRequest& seed,
                                                                     PreparedMatch prepared);
-// A prepared mission's runtime installed like every local match: checked
-// against its first HUD model and the mission setup's teams, started in
-// `setup` (the mission's setup state, which then becomes the shell's),
-// wrapped for action replays, installed and its music prepared. The
-// application session it started in, or the check's or the start's text
-// with nothing of the shell changed.
-[[nodiscard]] std::expected<app::SessionId, std::string> install_mission_match(
-    DesktopShell& shell, shell::Shell setup, std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime,
+// A prepared mission's runtime installed like every local match: its first
+// HUD model checked against the mission setup's teams, the match started in
+// `mission` (the mission's setup state, which then becomes the shell's),
+// wrapped for action replays, installed and its music prepared; missions
+// keep no competition record. The application session it started in, or
+// the check's or the start's text with nothing of the shell changed.
+[[nodiscard]] std::expected<app::SessionId, std::string> start_mission_match(
+    DesktopShell& shell, shell::Shell mission, std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime,
     const app::StartSummary& summary);
 // A rematch or the next round from the results.
 [[nodiscard]] std::expected<void, std::string> continue_match_request(DesktopShell& shell, bool rematch);

@@ -42,8 +42,13 @@ struct MissionMenu {
     std::optional<MissionSelection> selection;  // the menu record's selected mission
 };
 
-// The menu position of the team with exactly these bytes; a record that no
-// team has is adopted into the library, which a computer team cannot be.
+// The library identity of a mission's human team: the team with exactly
+// these bytes, else the record imported as a new team. A computer team is
+// refused before the library is searched.
+[[nodiscard]] std::expected<std::uint64_t, std::string> adopt_mission_team(team_library::TeamLibrary& library,
+                                                                         const team_library::TeamRecord& record);
+// The same over the missions menu's library, as the menu position the
+// identity has there.
 [[nodiscard]] std::expected<std::size_t, std::string> adopt_mission_team(
     MissionMenu& menu, const std::array<std::uint8_t, formats::kTeamRecordSize>& record);
 

@@ -52,6 +52,8 @@ struct MatchHud {
     // The selected weapon's charge (or shot count) and its weapon class.
     std::string charge;
     std::optional<std::uint8_t> weapon_class;
+    // An action replay is open over the frozen match.
+    bool replay = false;
     bool operator==(const MatchHud&) const = default;
 };
 

@@ -216,6 +216,7 @@ public:
     // The replay recorder; none when the match records nothing.
     const ReplayRecorder* recorder() const { return recorder_.get(); }
     PresentationState& presentation() { return presentation_state_; }
+    const PresentationState& presentation() const { return presentation_state_; }
     // What draws the match: its prepared presentation unless a test gave another.
     const MatchPresentation& drawn_presentation() const { return *presentation_; }
     const TickRecord& last_tick() const { return last_tick_; }
@@ -271,6 +272,42 @@ public:
         const ActionReplayAnchor& anchor, RuntimeServices services = {});
     // The monotonic clock the frame clock reads.
     const std::shared_ptr<const MonotonicClock>& clock() const { return clock_; }
+
+    // What the action-replay runtime reads and sets of the live match
+    // (replay_transition.cpp). The replay rule switch: present when the
+    // match records its replay, true when its rules let a player ask for
+    // a replay of the action under way; the setup's automatic-replay
+    // choice until the runtime changes it.
+    std::optional<bool> replay_rule() const;
+    void set_replay_rule(std::optional<bool> rule) { replay_rule_override_.emplace(rule); }
+    // The current action is the turn under way: 1 while it runs, 2 when there
+    // is none; it started at the tick of its turn's anchor (32 bits).
+    std::uint32_t current_action_state() const;
+    std::uint32_t action_start_tick() const;
+    // A replay of the current action was asked for; the tick that ends the
+    // action then stops the frame's ticks there and sets the settled start.
+    bool replay_requested() const { return replay_requested_; }
+    void set_replay_requested(bool on) { replay_requested_ = on; }
+    bool settled_start() const { return settled_start_; }
+    void clear_settled_start() { settled_start_ = false; }
+    // The requested action's end is still where the match stands: nothing
+    // but the pause command is queued and no tick ran since.
+    bool settled_boundary_held() const;
+    // The local outer presentation counter (50 a second), or why the
+    // presentation has none.
+    [[nodiscard]] std::expected<std::uint32_t, std::string> outer_presentation_counter() const;
+    // Steps the replay cover by whole 20 ms steps of `elapsed`.
+    void advance_replay_transition(Nanos elapsed);
+    // The frame clock counts from now: time the match stood frozen is
+    // neither ticked nor presented.
+    void rebase_frame_clock();
+    // Interpolation settled on the current positions, fraction 1.0.
+    void settle_interpolation() { hold_picture(); }
+    // The replay `replay` is seen through this match's camera and view.
+    void copy_view_to(NormalHotseatRuntime& replay) const;
+    // The display settings an action replay takes from its live match.
+    void copy_display_settings_to(NormalHotseatRuntime& replay) const;
+    void set_focus_flag(bool focused) { focused_ = focused; }
     // The frame as it stands, with no pointer action reaching the world and
     // nothing animated: the frozen live match and the replay are drawn so.
     [[nodiscard]] std::expected<void, std::string> draw_frozen(ui::Ui& ui, double interpolation);
@@ -402,6 +439,13 @@ private:
     std::shared_ptr<const ActionReplayAnchor> turn_anchor_;
     std::shared_ptr<const ActionReplayAnchor> action_anchor_;
     bool action_started_ = false;
+    std::optional<std::optional<bool>> replay_rule_override_;
+    bool replay_requested_ = false;
+    bool settled_start_ = false;
+    std::optional<std::uint64_t> settled_boundary_;  // the tick the requested action ended at
+    Nanos transition_accumulator_{0};
+    // A requested action ended with the tick just run: the ticks stop here.
+    bool settle_requested_action();
     // Keeps the action anchor up to date with a command accepted live.
     void update_action_anchor(const HotseatAction& command);
     // The admission a menu request would meet, without its effect.

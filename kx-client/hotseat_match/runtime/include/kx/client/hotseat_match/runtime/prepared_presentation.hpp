@@ -42,6 +42,7 @@ public:
     void rebuild_interpolation(PresentationState& state, const engine::MatchCore& core, bool snap) override;
     void hold_picture(PresentationState& state) override;
     presentation::MatchPresentation* prepared_record() override { return record_.get(); }
+    void copy_view_from(const MatchPresentation& other) override;
 
     const presentation::MatchPresentation& record() const { return *record_; }
     presentation::MatchPresentation& record() { return *record_; }

@@ -71,6 +71,16 @@ struct PresentationState {
     std::uint32_t outer_counter = 0;
     // Whether the match keeps the scene caller the environment placements come from.
     bool scene_caller = false;
+    // The cover the scene goes under while an action replay opens, and comes
+    // out from under once the replay shows: 0 idle, 1 covering, 2 covered,
+    // 3 uncovering onto the replay; its level is 16.16 (65536 fully covered).
+    std::uint8_t replay_transition_phase = 0;
+    std::int32_t replay_transition_level = 0;
+    bool replay_present = false;
+    // The scene shown is the one the frame should show (the replay's once
+    // the cover is full), and the replay's overlay level (16.16).
+    bool scene_ready = false;
+    std::int32_t replay_overlay_level = 0;
     // A lockstep network session drives the match: the local camera feeds nothing back.
     bool network_match = false;
     // What the frame's camera shows and the levels' inputs, for the environment base step.
@@ -115,6 +125,9 @@ public:
     // The prepared record the shell's panels paint sprites and original
     // fonts from; none for a presentation that has no such record.
     virtual presentation::MatchPresentation* prepared_record() { return nullptr; }
+    // Takes over what places and frames `other`'s scene (its camera), so an
+    // action replay is seen through the live match's camera.
+    virtual void copy_view_from(const MatchPresentation& /*other*/) {}
 };
 
 // Prepares the presentation of a new match, or says why it cannot.

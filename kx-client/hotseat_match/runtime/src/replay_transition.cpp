@@ -1,0 +1,106 @@
+// What the action-replay runtime reads and sets of a live match: the rule
+// that lets a player ask for a replay of the action under way, that
+// action's settled end, the cover the scene goes under while a replay
+// opens, the frame clock's re-base after a frozen stretch, and the camera
+// and display settings a replay is seen through.
+#include <algorithm>
+
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/frame_clock.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/replay_execution.hpp"
+#include "match_reads.hpp"
+
+namespace kx::client::hotseat_match::runtime {
+
+namespace {
+
+constexpr std::int32_t kCovered = 65536;
+constexpr std::int32_t kCoverStep = 1966;
+// The setup's replay-options word keeps its automatic-replay switch in bit 24.
+constexpr std::uint32_t kAutomaticReplayBit = 1u << 24;
+
+}  // namespace
+
+std::optional<bool> NormalHotseatRuntime::replay_rule() const {
+    if (replay_rule_override_) return *replay_rule_override_;
+    if (!recorder_) return std::nullopt;
+    return (match_->replay_options & kAutomaticReplayBit) != 0;
+}
+
+std::uint32_t NormalHotseatRuntime::current_action_state() const {
+    return turn_anchor_ && reads::active(core()) && !reads::decided(core()) ? 1u : 2u;
+}
+
+std::uint32_t NormalHotseatRuntime::action_start_tick() const {
+    return turn_anchor_ ? static_cast<std::uint32_t>(turn_anchor_->tick) : 0u;
+}
+
+bool NormalHotseatRuntime::settle_requested_action() {
+    if (!replay_requested_ || !last_tick_.turn_changed) return false;
+    replay_requested_ = false;
+    settled_start_ = true;
+    settled_boundary_ = committed_tick();
+    return true;
+}
+
+bool NormalHotseatRuntime::settled_boundary_held() const {
+    for (const AcceptedMatchCommand& queued : queue_) {
+        const auto* pause = std::get_if<action::Pause>(&queued.command);
+        if (pause == nullptr || pause->paused == 0) return false;
+    }
+    return settled_boundary_ && *settled_boundary_ == committed_tick();
+}
+
+std::expected<std::uint32_t, std::string> NormalHotseatRuntime::outer_presentation_counter() const {
+    if (presentation_state_.diagnostic) return std::unexpected(std::string(*presentation_state_.diagnostic));
+    return presentation_state_.outer_counter;
+}
+
+void NormalHotseatRuntime::advance_replay_transition(Nanos elapsed) {
+    const std::uint32_t steps = presentation::accumulate_fixed_steps(transition_accumulator_, elapsed);
+    if (presentation_state_.diagnostic) return;  // no outer counter: the cover holds still
+    PresentationState& p = presentation_state_;
+    for (std::uint32_t i = 0; i < steps; ++i) {
+        switch (p.replay_transition_phase) {
+            case 1:
+                p.replay_transition_level = std::min(p.replay_transition_level + kCoverStep, kCovered);
+                if (p.replay_transition_level < kCovered) break;
+                p.replay_transition_phase = 2;
+                [[fallthrough]];
+            case 2:
+                if (p.replay_present) {
+                    p.replay_transition_phase = 3;
+                    p.scene_ready = true;
+                }
+                break;
+            case 3:
+                p.replay_transition_level = std::max(p.replay_transition_level - kCoverStep, 0);
+                if (p.replay_transition_level < kCoverStep + 1) p.replay_transition_phase = 0;
+                break;
+            default: p.replay_transition_level = 0; break;
+        }
+    }
+}
+
+void NormalHotseatRuntime::rebase_frame_clock() {
+    presentation_clock_ = elapsed_since_activation();
+    tick_bank_ = Nanos(0);
+    step_accumulator_ = Nanos(0);
+    transition_accumulator_ = Nanos(0);
+}
+
+void NormalHotseatRuntime::copy_view_to(NormalHotseatRuntime& replay) const {
+    replay.presentation_->copy_view_from(*presentation_);
+    replay.presentation_state_.environment_view = presentation_state_.environment_view;
+    replay.presentation_state_.scene_ready = presentation_state_.scene_ready;
+}
+
+void NormalHotseatRuntime::copy_display_settings_to(NormalHotseatRuntime& replay) const {
+    replay.presentation_state_.redraw_rate = presentation_state_.redraw_rate;
+    replay.classic_overlay_ = classic_overlay_;
+    replay.time_hidden_ = time_hidden_;
+}
+
+}  // namespace kx::client::hotseat_match::runtime
