@@ -179,6 +179,13 @@ struct LocalShell {
         }
         return local_match_of(shell->active_match->runtime.get());
     }
+    // The sample match on the match page, as the setup's Start leaves it.
+    LocalHotseatRuntime* start_sample_match_on_its_page() {
+        LocalHotseatRuntime* local = start_sample_match();
+        if (local == nullptr || shell->page() == ShellPage::Match) return local;
+        const bool started = shell->shell.enter(0) && shell->shell.hotseat() && shell->shell.start_match({1, 5, 0});
+        return started ? local : nullptr;
+    }
 };
 
 TEST(LocalMatch, TheShellPreparesTheSampleAndTicksTheMatchByItsClock) {
@@ -292,14 +299,9 @@ TEST(LocalMatch, AVirtualPadsStickWalksTheActiveKelbo) {
     ASSERT_TRUE(pad.ok()) << SDL_GetError();
 
     LocalShell s;
-    auto* local = s.start_sample_match();
+    auto* local = s.start_sample_match_on_its_page();
     ASSERT_NE(local, nullptr);
     DesktopShell& shell = *s.shell;
-    if (shell.page() != ShellPage::Match) {
-        ASSERT_TRUE(shell.shell.enter(0));
-        ASSERT_TRUE(shell.shell.hotseat());
-        ASSERT_TRUE(shell.shell.start_match({1, 5, 0}));
-    }
     // One frame as the host runs it: the raw-input hook, then the logic pass.
     auto frame = [&](double step) {
         s.clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
@@ -340,14 +342,9 @@ TEST(LocalMatch, AVirtualPadsStickWalksTheActiveKelbo) {
 // active kelbo as soon as the turn is under way, through the window's frame.
 TEST(LocalMatch, AnArrowKeyHeldInTheWindowWalksTheActiveKelbo) {
     LocalShell s;
-    auto* local = s.start_sample_match();
+    auto* local = s.start_sample_match_on_its_page();
     ASSERT_NE(local, nullptr);
     DesktopShell& shell = *s.shell;
-    if (shell.page() != ShellPage::Match) {
-        ASSERT_TRUE(shell.shell.enter(0));
-        ASSERT_TRUE(shell.shell.hotseat());
-        ASSERT_TRUE(shell.shell.start_match({1, 5, 0}));
-    }
     ASSERT_TRUE(shell.frontend.match.immersive);
     const engine::MatchCore& core = local->runtime()->core();
     for (int f = 0; f < 40 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) s.window_frame(0.1, {});

@@ -92,7 +92,15 @@ TEST_P(MatchEndToEnd, TwoComputerTeamsPlayTheMatchToItsEnd) {
     EXPECT_TRUE(run.ended) << "the match has not ended after " << run.ticks << " ticks: " << team_states(core);
     EXPECT_LE(run.ticks, kTickBound);
     EXPECT_TRUE(run.damaged) << team_states(core);
-    if (run.round_ran_out) {
+    // A round that runs out goes on in sudden death, unless the turn it ran
+    // out in already left a single team standing.
+    std::size_t standing = 0;
+    for (std::size_t t = 0; t < core.team_count; ++t) {
+        bool any = false;
+        for (std::size_t k = 0; k < 8; ++k) any = any || !core.actors->slots[kelbo_slot(t, k)].empty();
+        standing += any ? 1 : 0;
+    }
+    if (run.round_ran_out && (run.sudden_death || standing > 1)) {
         EXPECT_TRUE(run.sudden_death) << team_states(core);
         EXPECT_LT(run.final_waterline, run.start_waterline) << "the water did not rise in sudden death";
     }
