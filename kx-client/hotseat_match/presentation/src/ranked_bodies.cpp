@@ -304,6 +304,14 @@ namespace {
     return Chosen{Look{converted->first, converted->second, at}};
 }
 
+// The match's sheep, whose look a crate's sheep borrows; none without one.
+const engine::PreparedWeaponRecord* crate_sheep(const engine::MatchCore& core) {
+    constexpr std::uint8_t kSheepWeapon = 19;
+    for (const engine::PreparedWeaponRecord& w : core.weapons)
+        if (w.weapon_number == kSheepWeapon && w.animal) return &w;
+    return nullptr;
+}
+
 [[nodiscard]] std::expected<Chosen, std::string> projectile_look(world_paint::PaintFrame& f,
                                                                 const packet::RankedBody& body,
                                                                 const engine::MatchProjectile& p) {
@@ -350,6 +358,9 @@ namespace {
         return Chosen{Look{special->first, special->second, at}};
     }
     if (p.animal) {
+        // The sheep a broken crate lets out has no weapon of its own: it
+        // walks as the match's own sheep does.
+        if ((!weapon || !weapon->animal) && p.part != engine::ProjectilePart::kAnimal) weapon = crate_sheep(core);
         if (!weapon || !weapon->animal) return fail("The committed animal has no checked presentation profile.");
         auto frame = engine::animal_animation_frame(*weapon->animal, p, core.actors->tick_counter());
         if (!frame) return std::unexpected(std::move(frame.error()));
