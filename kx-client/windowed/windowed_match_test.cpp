@@ -419,12 +419,12 @@ bool choose_weapon(Session& s) {
 }
 
 // The human teams' turns, played with the keyboard and the mouse: the first
-// team's kelbo walks; both teams let their first turn run out (the sample
-// scheme holds every weapon back for a turn); then in its second turn the
-// first team opens the weapon palette on the secondary button, picks the
-// first weapon, aims and fires. The shot is heard, and the turn passes on
-// before its clock has run out.
-void play_turns(Session& s) {
+// team's kelbo walks; both teams skip turns until a weapon is out of the
+// sample scheme's delays; then the first team opens the weapon palette on
+// the secondary button, picks the weapon, aims and fires. The shot is heard,
+// and the turn passes on before its clock has run out, or the round ends
+// (`round_over`) when the shot leaves one team standing.
+void play_turns(Session& s, bool& round_over) {
     auto turn = s.wait_for("turn starts", "no turn under way past its pre-action pause", turn_of(std::nullopt),
                            kStartLimit);
     ASSERT_TRUE(turn);
@@ -465,12 +465,20 @@ void play_turns(Session& s) {
     s.hold("Up", 400ms);
     s.hold("space", 700ms);
     s.shoot("fired");
-    ASSERT_TRUE(s.wait_for("the turn after the shot", "no other team's turn", turn_of(std::nullopt, team),
-                           kStartLimit));
+    // The shot hands the turn on, or ends the round when it leaves one
+    // team standing.
+    auto after = s.wait_for("after the shot", "neither another team's turn nor the round's end",
+                            [&](const AccessibleTree& t) -> const AccessibleNode* {
+                                if (const AccessibleNode* n = turn_of(std::nullopt, team)(t)) return n;
+                                return t.find("label", "Between rounds");
+                            }, kStartLimit);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(s.sound_played(heard_from)) << "nothing was heard after the shot";
+    round_over = after->name == "Between rounds";
+    if (round_over) return;
     const std::optional<long> round_then = clock_label(s.tree(), "Round time remaining: ");
     ASSERT_TRUE(round_then);
     EXPECT_LT(*round_left - *round_then, *turn_left - 2000) << "the turn ran out instead of ending with the shot";
-    EXPECT_TRUE(s.sound_played(heard_from)) << "nothing was heard after the shot";
 }
 
 // The frame times the program wrote while the match ran: the median and the
@@ -503,6 +511,8 @@ void report_frame_times(Session& s) {
     std::cout << report.str() << "\n";
 }
 
+void see_between_rounds(Session& s);
+
 // The match menu ends the round as a draw, and the between-rounds page
 // lists both teams.
 void draw_the_match(Session& s) {
@@ -513,6 +523,11 @@ void draw_the_match(Session& s) {
     auto yes = s.wait("match menu: draw", "push button", "Yes");
     ASSERT_TRUE(yes);
     s.click(*yes);
+    ASSERT_NO_FATAL_FAILURE(see_between_rounds(s));
+}
+
+// The between-rounds page lists both teams and offers the next round.
+void see_between_rounds(Session& s) {
     ASSERT_TRUE(s.wait("results", "label", "Between rounds", false, kStartLimit));
     ASSERT_TRUE(s.wait("results", "list item", "Player 1"));
     ASSERT_TRUE(s.wait("results", "list item", "Player 2"));
@@ -556,9 +571,14 @@ TEST(WindowedMatch, OriginalLook) {
     ASSERT_TRUE(start);
     s.click(*start);
     ASSERT_NO_FATAL_FAILURE(see_match(s, "match"));
-    ASSERT_NO_FATAL_FAILURE(play_turns(s));
+    bool round_over = false;
+    ASSERT_NO_FATAL_FAILURE(play_turns(s, round_over));
     ASSERT_NO_FATAL_FAILURE(report_frame_times(s));
-    ASSERT_NO_FATAL_FAILURE(draw_the_match(s));
+    if (round_over) {
+        ASSERT_NO_FATAL_FAILURE(see_between_rounds(s));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(draw_the_match(s));
+    }
     s.finish();
 }
 
