@@ -62,10 +62,11 @@ struct Hotseat {
         s.weapon_identity = weapon_identity;
         const auto scheme = formats::WeaponSchemeWords::parse(*s.weapon_scheme);
         s.weapon_settings = formats::GameWeaponSettings::from_projection(formats::project_weapon_scheme(*scheme));
-        if (rules)
-            s.setup_effects = SetupEffects{
-                formats::SupportedSetupEffects::from_rules(*rules, {}, formats::weapon_scheme_base_stock(*scheme)),
-                false};
+        // The shell's ammunition row: the scheme's stock, with Skip Go and
+        // Surrender, which no scheme row names, unlimited.
+        formats::StockRow stock = formats::weapon_scheme_base_stock(*scheme);
+        stock[45] = stock[46] = formats::kUnlimitedStock;
+        if (rules) s.setup_effects = SetupEffects{formats::SupportedSetupEffects::from_rules(*rules, {}, stock), false};
         return s;
     }
 

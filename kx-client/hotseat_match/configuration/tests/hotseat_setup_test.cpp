@@ -240,12 +240,12 @@ TEST(HotseatSetup, WeaponsInVisitOrderOfOwnedSlots) {
     ASSERT_TRUE(checked.has_value()) << checked.error();
     std::vector<std::uint8_t> ids;
     for (const auto& w : checked->weapons) ids.push_back(w.id);
-    // Every slot with a scheme row starts with a stock of 1; the others
-    // (the strikes without a row, the utilities, the Nuclear Bomb and the
-    // Duzaz Ozudaz) have none and are not visited.
+    // Every slot with a scheme row starts with a stock of 1, and the two
+    // utilities are unlimited; the others (the strikes without a row, the
+    // Nuclear Bomb and the Duzaz Ozudaz) have none and are not visited.
     std::vector<std::uint8_t> expected{1, 5};
     for (std::uint8_t slot : setup_weapon_order())
-        if (formats::game_weapon_slots()[slot].has_row) expected.push_back(slot);
+        if (formats::game_weapon_slots()[slot].has_row || slot == 45 || slot == 46) expected.push_back(slot);
     EXPECT_EQ(ids, expected);
     const auto rope =
         std::find_if(checked->weapons.begin(), checked->weapons.end(), [](const MatchWeapon& w) { return w.id == 29; });
