@@ -68,7 +68,11 @@ void draw_immersive(desktop::DesktopShell& shell, ui::Ui& root, desktop::Hotseat
 
     const ui::Context& ctx = area.ctx();
     const ui::Id world = ui::Id::from_text("gameplay-world");
-    const ui::Response response = area.interact(area.max_rect(), world, ui::Sense::clickable());
+    // The world takes the clicks below the replay panel's buttons only, so
+    // that those stay clickable.
+    const ui::Rect world_rect{{area.max_rect().min.x, std::max(area.cursor().y, area.max_rect().min.y)},
+                              area.max_rect().max};
+    const ui::Response response = area.interact(world_rect, world, ui::Sense::clickable());
     ctx.register_widget(world, response.rect,
                         ui::WidgetInfo::labelled(ui::WidgetType::Image, true, std::string(kWorldLabel)));
     if (shell.frontend.match.world_keeps_focus && !ctx.text_edit_focused()) {
