@@ -149,6 +149,15 @@ public:
         const auto size = std::filesystem::file_size(home_.path() / "audio.raw", ec);
         return ec ? 0 : size;
     }
+    // The files the program keeps in a folder of its storage folder.
+    std::vector<std::filesystem::path> stored(const std::string& folder) const {
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        for (const auto& e :
+             std::filesystem::directory_iterator(home_.path() / "home/.local/share/tarvold" / folder, ec))
+            if (e.is_regular_file()) files.push_back(e.path());
+        return files;
+    }
     // The per-frame timings the program writes while a match runs.
     std::filesystem::path frame_times_path() const { return home_.path() / "frame-times.txt"; }
     // Whether anything but silence reached the audio device after its first
@@ -395,16 +404,15 @@ auto turn_of(std::optional<std::string> team, std::optional<std::string> other =
 }
 
 // Opens the weapon palette with the secondary button over the world and
-// clicks the weapons that fire a shell, in turn, until one is taken (the
-// palette closes); false, with the palette closed again, when none is.
-bool choose_weapon(Session& s) {
+// clicks the given weapons in turn until one is taken (the palette closes);
+// false, with the palette closed again, when none is.
+bool choose_from_palette(Session& s, const std::vector<std::string>& weapons) {
     auto world = s.wait("weapon palette", "image", "Match landscape", true);
     if (!world) return false;
     s.click(*world, 3);
     if (!s.wait("weapon palette", "push button", "Skip Go")) return false;
     s.shoot("palette");
-    // Thrown and fired weapons, the least held back in the sample scheme first.
-    for (const std::string weapon : {"Zadoda Vero", "Grenade", "Mortar", "Zivirod"}) {
+    for (const std::string& weapon : weapons) {
         auto cell = s.wait("weapon palette", "push button", weapon);
         if (!cell) continue;
         s.click(*cell);
@@ -418,17 +426,29 @@ bool choose_weapon(Session& s) {
     return false;
 }
 
-// The human teams' turns, played with the keyboard and the mouse: the first
-// team's kelbo walks; both teams skip turns until a weapon is out of the
-// sample scheme's delays; then the first team opens the weapon palette on
-// the secondary button, picks the weapon, aims and fires. The shot is heard,
-// and the turn passes on before its clock has run out, or the round ends
-// (`round_over`) when the shot leaves one team standing.
-void play_turns(Session& s, bool& round_over) {
-    auto turn = s.wait_for("turn starts", "no turn under way past its pre-action pause", turn_of(std::nullopt),
+// Thrown and fired weapons, the least held back in the sample scheme first.
+bool choose_weapon(Session& s) { return choose_from_palette(s, {"Zadoda Vero", "Grenade", "Mortar", "Zivirod"}); }
+
+// A human team's turns, played with the keyboard and the mouse: its kelbo
+// walks; it skips turns (as does the other team when it is human too, while
+// a computer team takes its own turns) until a weapon is out of the sample
+// scheme's delays; then it opens the weapon palette on the secondary button,
+// picks the weapon, aims and fires. The shot is heard, and the turn passes
+// on before its clock has run out, or the round ends (`round_over`) when
+// the shot leaves one team standing. `human` names the team to play, or
+// takes the first team whose turn comes.
+struct Played {
+    std::string team;         // the team that fired
+    std::string next;         // the team whose turn followed the shot
+    bool round_over = false;  // the shot ended the round
+};
+
+void play_turns(Session& s, const std::optional<std::string>& human, bool opponent_human, Played& played) {
+    auto turn = s.wait_for("turn starts", "no turn under way past its pre-action pause", turn_of(human),
                            kStartLimit);
     ASSERT_TRUE(turn);
     const std::string team = turn->name.substr(0, turn->name.find("'s turn"));
+    played.team = team;
     const std::vector<AccessibleNode> standing = kelbo_labels(s.tree());
     ASSERT_FALSE(standing.empty()) << "no kelbo labels";
     s.hold("Right", 1500ms);
@@ -441,15 +461,15 @@ void play_turns(Session& s, bool& round_over) {
     EXPECT_TRUE(moved) << "no kelbo moved while the arrow keys were held";
     s.shoot("walked");
 
-    // X skips the turn. Both teams skip until the team's weapons are out of
-    // their delay: a held-back weapon's cell does nothing when clicked.
+    // X skips the turn, until the team's weapons are out of their delay: a
+    // held-back weapon's cell does nothing when clicked.
     bool chosen = false;
     for (int round = 0; round < 4 && !chosen; ++round) {
         s.key("x");
         auto other =
             s.wait_for("the other team's turn", "no other team's turn", turn_of(std::nullopt, team), kStartLimit);
         ASSERT_TRUE(other);
-        s.key("x");
+        if (opponent_human) s.key("x");
         ASSERT_TRUE(s.wait_for(team + "'s next turn", "no next turn", turn_of(team), kStartLimit));
         ASSERT_NO_FATAL_FAILURE(chosen = choose_weapon(s));
     }
@@ -474,8 +494,9 @@ void play_turns(Session& s, bool& round_over) {
                             }, kStartLimit);
     ASSERT_TRUE(after);
     EXPECT_TRUE(s.sound_played(heard_from)) << "nothing was heard after the shot";
-    round_over = after->name == "Between rounds";
-    if (round_over) return;
+    played.round_over = after->name == "Between rounds";
+    if (played.round_over) return;
+    played.next = after->name.substr(0, after->name.find("'s turn"));
     const std::optional<long> round_then = clock_label(s.tree(), "Round time remaining: ");
     ASSERT_TRUE(round_then);
     EXPECT_LT(*round_left - *round_then, *turn_left - 2000) << "the turn ran out instead of ending with the shot";
@@ -511,10 +532,31 @@ void report_frame_times(Session& s) {
     std::cout << report.str() << "\n";
 }
 
-void see_between_rounds(Session& s);
+// The completed shot, replayed from the match's log: the replay re-runs the
+// recorded commands from the match's start and checks each recorded state
+// digest on its way, then hands back to the live match, paused. Saved, it is
+// a file in the replays folder.
+void review_the_shot(Session& s) {
+    auto review = s.wait_for("review the shot", "no enabled \"Review completed action\"",
+                             [](const AccessibleTree& t) { return t.find("push button", "Review completed action"); });
+    ASSERT_TRUE(review);
+    auto save = s.wait("save the shot", "push button", "Save replay");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(s.wait("replay saved", "label", "Saved replay: ", true));
+    const std::vector<std::filesystem::path> saved = s.stored("replays");
+    ASSERT_EQ(saved.size(), 1u) << "the replays folder holds no single saved replay";
+    EXPECT_GT(std::filesystem::file_size(saved.front()), 0u);
+    review = s.wait("review the shot", "push button", "Review completed action");
+    ASSERT_TRUE(review);
+    s.click(*review);
+    auto finished = s.wait_named("the replay plays to its end", "Action replay finished; returned to live match.",
+                                 kStartLimit);
+    ASSERT_TRUE(finished) << "the replay did not finish checked against the match's recorded states";
+    s.shoot("replayed");
+}
 
-// The match menu ends the round as a draw, and the between-rounds page
-// lists both teams.
+// The match menu ends the round as a draw.
 void draw_the_match(Session& s) {
     s.key("Escape");
     auto draw = s.wait("match menu", "push button", "Draw game");
@@ -523,14 +565,21 @@ void draw_the_match(Session& s) {
     auto yes = s.wait("match menu: draw", "push button", "Yes");
     ASSERT_TRUE(yes);
     s.click(*yes);
-    ASSERT_NO_FATAL_FAILURE(see_between_rounds(s));
 }
 
-// The between-rounds page lists both teams and offers the next round.
-void see_between_rounds(Session& s) {
+// The between-rounds page lists the round's teams with their victories,
+// one for the round's winner, when the loser is known, and offers the next
+// round.
+void see_between_rounds(Session& s, const std::vector<std::string>& teams, const std::optional<std::string>& loser) {
     ASSERT_TRUE(s.wait("results", "label", "Between rounds", false, kStartLimit));
-    ASSERT_TRUE(s.wait("results", "list item", "Player 1"));
-    ASSERT_TRUE(s.wait("results", "list item", "Player 2"));
+    for (const std::string& team : teams) {
+        auto row = s.wait("results", "list item", team);
+        ASSERT_TRUE(row);
+        if (loser) {
+            EXPECT_EQ(row->value, team == *loser ? "Round victories: 0" : "Round victories: 1")
+                << team << (team == *loser ? " gave up" : " won the round");
+        }
+    }
     ASSERT_TRUE(s.wait("results", "push button", "Start next round"));
     expect_drawn(s.shoot("results"), "results");
 }
@@ -571,14 +620,14 @@ TEST(WindowedMatch, OriginalLook) {
     ASSERT_TRUE(start);
     s.click(*start);
     ASSERT_NO_FATAL_FAILURE(see_match(s, "match"));
-    bool round_over = false;
-    ASSERT_NO_FATAL_FAILURE(play_turns(s, round_over));
+    Played played;
+    ASSERT_NO_FATAL_FAILURE(play_turns(s, std::nullopt, true, played));
     ASSERT_NO_FATAL_FAILURE(report_frame_times(s));
-    if (round_over) {
-        ASSERT_NO_FATAL_FAILURE(see_between_rounds(s));
-    } else {
+    if (!played.round_over) {
+        ASSERT_NO_FATAL_FAILURE(review_the_shot(s));
         ASSERT_NO_FATAL_FAILURE(draw_the_match(s));
     }
+    ASSERT_NO_FATAL_FAILURE(see_between_rounds(s, {"Player 1", "Player 2"}, std::nullopt));
     s.finish();
 }
 

@@ -1,5 +1,6 @@
 // Plain libdbus calls of the AT-SPI interfaces: the registry's children,
-// each object's Name property, role name, children and extents.
+// each object's Name property, role name, children and extents, and a list
+// row's value.
 #include "kx/testkit/window/accessible_tree.hpp"
 
 #include "kx/testkit/window/dbus_client.hpp"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 constexpr const char* kComponent = "org.a11y.atspi.Component";
+constexpr const char* kValue = "org.a11y.atspi.Value";
 constexpr const char* kNull = "/org/a11y/atspi/null";
 constexpr std::size_t kNodeLimit = 20000;
 
@@ -39,14 +41,14 @@ std::string string_reply(DBusMessage* r) {
     return out;
 }
 
-std::string name_of(DBusConnection* c, const Ref& of) {
+std::string property_of(DBusConnection* c, const Ref& of, const char* iface, const char* prop) {
     DBusMessage* m = dbus_message_new_method_call(of.first.c_str(), of.second.c_str(),
                                                   "org.freedesktop.DBus.Properties", "Get");
-    const char* iface = kAccessible;
-    const char* prop = "Name";
     dbus_message_append_args(m, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &prop, DBUS_TYPE_INVALID);
     return string_reply(dbus_call(c, m));
 }
+
+std::string name_of(DBusConnection* c, const Ref& of) { return property_of(c, of, kAccessible, "Name"); }
 
 std::string role_of(DBusConnection* c, const Ref& of) {
     return string_reply(
@@ -79,6 +81,9 @@ void walk(DBusConnection* c, const Ref& at, int depth, AccessibleTree& tree) {
     AccessibleNode node;
     node.role = role_of(c, at);
     node.name = name_of(c, at);
+    // A list row's value is what a screen reader says after its name (a
+    // team's victories); other roles' values are not read, to keep a read quick.
+    if (node.role == "list item") node.value = property_of(c, at, kValue, "Text");
     node.depth = depth;
     extents_of(c, at, node);
     tree.nodes.push_back(std::move(node));
@@ -99,7 +104,8 @@ std::string AccessibleTree::describe() const {
     std::string out;
     for (const AccessibleNode& n : nodes) {
         if (n.name.empty()) continue;
-        out += std::string(static_cast<std::size_t>(n.depth) * 2, ' ') + "[" + n.role + "] " + n.name + "\n";
+        out += std::string(static_cast<std::size_t>(n.depth) * 2, ' ') + "[" + n.role + "] " + n.name +
+               (n.value.empty() ? "" : " = " + n.value) + "\n";
     }
     return out.empty() ? "(nothing named)\n" : out;
 }
