@@ -158,6 +158,8 @@ public:
             in.kelbo_error = checked.error();
         in.match_play = shell.match_engine.has_value();
         in.setup_restored = restored;
+        in.option_scheme = shell.shell.option_bytes.has_value();
+        in.weapon_scheme = shell.shell.weapon_scheme.has_value();
         start_ = play_start_state(in);
     }
 
@@ -728,8 +730,12 @@ PlayStart play_start_state(const PlayStartInputs& in) {
     if (in.team_count < 2 || in.team_count > kPlayMaxTeams) return {false, false, std::string(kAddOneOrTwoTeams)};
     if (in.kelbo_error) return {false, false, *in.kelbo_error};
     if (!in.match_play) return {false, false, std::string(kNoMatchPlay)};
-    if (in.data_ready && !in.job_running && in.setup_restored) return {false, true, {}};
-    return {false, false, std::string(kFinishPreparing)};
+    if (!in.data_ready || in.job_running || !in.setup_restored) return {false, false, std::string(kFinishPreparing)};
+    // The preparation refuses a setup without both schemes: Start is not
+    // offered for one.
+    if (!in.option_scheme) return {false, false, std::string(kSelectOptionScheme)};
+    if (!in.weapon_scheme) return {false, false, std::string(kSelectWeaponScheme)};
+    return {false, true, {}};
 }
 
 std::optional<std::uint8_t> common_kelbo_count(std::span<const std::uint8_t, 6> counts, std::size_t team_count) {
