@@ -65,10 +65,8 @@ std::optional<std::uint8_t> restore_setup_for_page(DesktopShell& shell) {
 }
 
 std::expected<void, std::string> request_match_start(DesktopShell& shell) {
-    // A load job still running would change the setup under the preparation,
-    // which would then refuse the start as a changed setup.
-    const bool loading = !shell.source_worker.idle() || shell.data_job_running || !shell.terrain.operation.empty();
-    if (shell.shell.page != ShellPage::Setup || loading) return std::unexpected(std::string(kNotOnSetup));
+    if (shell.shell.page != ShellPage::Setup || !shell.terrain.operation.empty())
+        return std::unexpected(std::string(kNotOnSetup));
     const std::string text = shell.shell.seed_text;
     if (auto entered = shell.shell.edit_seed(text); !entered) return entered;
     if (shell.active_match || (shell.match_preparation && !shell.match_preparation->launch))

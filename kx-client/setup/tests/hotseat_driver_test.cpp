@@ -318,15 +318,11 @@ TEST(ContinueMatchRequest, RefusalsBeforeAnyPreparation) {
     cancel_launched_preparation(*r.shell);
 }
 
-TEST(RequestMatchStart, OnlyFromTheLocalSetupWithNoLoadJob) {
+TEST(RequestMatchStart, OnlyFromTheLocalSetup) {
     DriverRig r;
     r.shell->shell.page = ShellPage::Home;
     EXPECT_EQ(request_match_start(*r.shell).error(), "Finish loading and open local hotseat setup first.");
     r.shell->shell.page = ShellPage::Setup;
-    // A load job's result would change the setup under the preparation.
-    r.shell->data_job_running = true;
-    EXPECT_EQ(request_match_start(*r.shell).error(), "Finish loading and open local hotseat setup first.");
-    r.shell->data_job_running = false;
     r.shell->shell.seed_text = "x";
     EXPECT_EQ(request_match_start(*r.shell).error(), shell::kSeedError);
     EXPECT_FALSE(r.shell->match_preparation);
