@@ -281,4 +281,3 @@ void BM_FramesWhileTheWorkerPrepares(benchmark::State& state) {
 BENCHMARK(BM_FramesWhileTheWorkerPrepares)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

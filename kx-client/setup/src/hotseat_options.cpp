@@ -207,7 +207,8 @@ void original_scheme_chooser(DesktopShell& shell, ui::Ui& region, const frontend
         box, ui::Id::from_text(caption), ui::WidgetText(shown),
         [&](ui::Ui& list) {
             for (const std::string& file : files)
-                if (ui::choice_dropdown_row(list, path_file_name(file) == shown, ui::WidgetText(path_file_name(file))).clicked)
+                if (ui::choice_dropdown_row(list, path_file_name(file) == shown, ui::WidgetText(path_file_name(file)))
+                        .clicked)
                     chosen = file;
         },
         combo.width());

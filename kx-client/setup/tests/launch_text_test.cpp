@@ -2,10 +2,10 @@
 // Unicode cases where a letter-by-letter mapping goes wrong.
 #include "kx/client/setup/launch_text.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace kx::client::setup {
 namespace {
@@ -23,9 +23,9 @@ TEST(PathFileName, TheLastComponentAsDisplayText) {
         {"Revivo.wep", "Revivo.wep"},
         {"Weapons/", ""},
         {"", ""},
-        {"Options/Gr\xC3\xBC\xC3\x9F.opt", "Gr\xC3\xBC\xC3\x9F.opt"},
+        {"Options/Grüß.opt", "Grüß.opt"},
         // Bytes that are not UTF-8 show as replacement characters.
-        {"Options/a\xFF" "b.opt", "a\xEF\xBF\xBD" "b.opt"},
+        {"Options/a\xFF.opt", "a\xEF\xBF\xBD.opt"},
     };
     for (const TextCase& c : cases) EXPECT_EQ(path_file_name(c.in), c.out) << c.in;
 }
@@ -42,11 +42,11 @@ TEST(MenuLabelCase, WordsAreSpacedAndCased) {
         {"", ""},
         {"---", ""},
         // Above ASCII: the Unicode tables, with the full mapping.
-        {"\xC3\xA9T\xC3\x89_\xC3\x89" "COLE", "\xC3\x89t\xC3\xA9 \xC3\x89" "cole"},  // été_ÉCOLE
-        {"\xC3\x9F" "ad", "SSad"},                                              // ßad
-        // A final sigma needs the letters before it in its word: ΑΣ, ΟΔΟΣ.
-        {"\xCE\x91\xCE\xA3", "\xCE\x91\xCF\x82"},
-        {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\x9F\xCE\xB4\xCE\xBF\xCF\x82"},
+        {"éTÉ_ÉCOLE", "Été École"},
+        {"ßad", "SSad"},
+        // A final sigma needs the letters before it in its word.
+        {"ΑΣ", "Ας"},
+        {"ΟΔΟΣ", "Οδος"},
     };
     for (const TextCase& c : cases) EXPECT_EQ(menu_label_case(c.in), c.out) << c.in;
 }
