@@ -105,4 +105,13 @@ std::vector<ui::Pos2> rough_outline_points(ui::Rect rect, std::uint32_t seed, fl
     return points;
 }
 
+bool select_menu_art(MenuArtSelection& selection, const MenuArt& art, std::string_view name) {
+    if (name == selection.name || !art.contains(name)) return false;
+    selection.name = std::string(name);
+    ++selection.generation;
+    selection.artwork.reset();
+    selection.derived.clear();
+    return true;
+}
+
 }  // namespace kx::client::menu

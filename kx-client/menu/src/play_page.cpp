@@ -32,6 +32,7 @@
 #include "kx/client/menu/option_row.hpp"
 #include "kx/client/menu/play_terrain.hpp"
 #include "kx/client/menu_art/sprites.hpp"
+#include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/ui/context.hpp"
@@ -125,17 +126,11 @@ std::vector<menu_art::ThemeChoice> theme_choices(const DesktopShell& shell) {
 }
 
 std::string shown_theme_name(const std::vector<menu_art::ThemeChoice>& themes, std::string_view theme) {
-    const std::size_t cut = theme.find_last_of("/\\");
-    const std::string_view name = cut == std::string_view::npos ? theme : theme.substr(cut + 1);
+    const std::string name = setup::path_file_name(theme);
     for (const menu_art::ThemeChoice& t : themes)
         if (base::equal_ignoring_ascii_case(t.level_dir, name) || base::equal_ignoring_ascii_case(t.key, name))
             return t.title;
-    std::string readable(name);
-    for (char& c : readable)
-        if (c == '_' || c == '-') c = ' ';
-    if (!readable.empty() && readable[0] >= 'a' && readable[0] <= 'z')
-        readable[0] = static_cast<char>(readable[0] - 'a' + 'A');
-    return readable;
+    return setup::menu_label_case(name);
 }
 
 // One frame of the page.
@@ -163,6 +158,8 @@ public:
             in.kelbo_error = checked.error();
         in.match_play = shell.match_engine.has_value();
         in.setup_restored = restored;
+        in.option_scheme = shell.shell.option_bytes.has_value();
+        in.weapon_scheme = shell.shell.weapon_scheme.has_value();
         start_ = play_start_state(in);
     }
 
@@ -352,9 +349,7 @@ private:
         const auto n = static_cast<std::int64_t>(themes_.size());
         std::int64_t next = step < 0 ? n - 1 : 0;
         if (terrain_.theme) {
-            const std::size_t cut = terrain_.theme->find_last_of("/\\");
-            const std::string_view name = cut == std::string::npos ? std::string_view(*terrain_.theme)
-                                                                   : std::string_view(*terrain_.theme).substr(cut + 1);
+            const std::string name = setup::path_file_name(*terrain_.theme);
             const auto at = std::ranges::find_if(themes_, [&](const menu_art::ThemeChoice& t) {
                 return base::equal_ignoring_ascii_case(t.level_dir, name);
             });
@@ -649,8 +644,8 @@ private:
                                    common ? fmt::format("{} per team", static_cast<int>(*common))
                                           : std::string("mixed per team"))},
             {"Starting energy", rules_ ? std::to_string(rules_->starting_energy) : std::string(kDash)},
-            {"Options", setup::scheme_name(shell_.file_names.option_scheme)},
-            {"Weapons", setup::scheme_name(shell_.file_names.weapon_scheme)},
+            {"Options", setup::path_file_name(shell_.file_names.option_scheme)},
+            {"Weapons", setup::path_file_name(shell_.file_names.weapon_scheme)},
             {"Terrain", terrain},
             {"Water", terrain_.water ? shown_theme_name(themes_, *terrain_.water) : std::string(kDash)},
             {"Wins needed", std::to_string(shell_.frontend.setup.victories_required)},
@@ -735,8 +730,12 @@ PlayStart play_start_state(const PlayStartInputs& in) {
     if (in.team_count < 2 || in.team_count > kPlayMaxTeams) return {false, false, std::string(kAddOneOrTwoTeams)};
     if (in.kelbo_error) return {false, false, *in.kelbo_error};
     if (!in.match_play) return {false, false, std::string(kNoMatchPlay)};
-    if (in.data_ready && !in.job_running && in.setup_restored) return {false, true, {}};
-    return {false, false, std::string(kFinishPreparing)};
+    if (!in.data_ready || in.job_running || !in.setup_restored) return {false, false, std::string(kFinishPreparing)};
+    // The preparation refuses a setup without both schemes: Start is not
+    // offered for one.
+    if (!in.option_scheme) return {false, false, std::string(kSelectOptionScheme)};
+    if (!in.weapon_scheme) return {false, false, std::string(kSelectWeaponScheme)};
+    return {false, true, {}};
 }
 
 std::optional<std::uint8_t> common_kelbo_count(std::span<const std::uint8_t, 6> counts, std::size_t team_count) {

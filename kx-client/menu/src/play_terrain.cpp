@@ -17,6 +17,7 @@
 #include "kx/client/menu/menu_widgets.hpp"
 #include "kx/client/menu_art/sprites.hpp"
 #include "kx/client/setup/demo_setup.hpp"
+#include "kx/client/setup/launch_text.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
 #include "kx/client/terrain_work/setup_terrain.hpp"
@@ -45,11 +46,6 @@ constexpr std::string_view kStartLibraryPreparing =
     "succeed.";
 constexpr std::string_view kRegenerating =
     "Regenerating the selected landscape… Previous terrain remains selected until preparation succeeds.";
-
-std::string last_component(std::string_view path) {
-    const std::size_t cut = path.find_last_of("/\\");
-    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
 
 bool original_landscape(std::string_view path) { return base::equal_ignoring_ascii_case(path, kOriginalLandscapePath); }
 
@@ -93,7 +89,7 @@ const TerrainDocument* setup_terrain(const DesktopShell& shell) {
 void select_diorama_theme(DesktopShell& shell, std::string_view theme_path) {
     if (!shell.menu.loaders) return;
     MenuDiorama& diorama = shell.menu.loaders->diorama;
-    const std::string name = last_component(theme_path);
+    const std::string name = setup::path_file_name(theme_path);
     const auto found = std::ranges::find_if(diorama.themes, [&](const menu_art::ThemeChoice& t) {
         return base::equal_ignoring_ascii_case(t.level_dir, name);
     });
@@ -132,9 +128,9 @@ TerrainDraft regenerated(const TerrainDraft& draft, std::uint32_t clock_word, st
 // name (as the diorama's theme list spells it) is found among the folder's
 // themes by its last component, letters in any case.
 std::string theme_path(const std::vector<std::string>& themes, std::string_view chosen) {
-    const std::string name = last_component(chosen);
+    const std::string name = setup::path_file_name(chosen);
     const auto found = std::ranges::find_if(
-        themes, [&](const std::string& t) { return base::equal_ignoring_ascii_case(last_component(t), name); });
+        themes, [&](const std::string& t) { return base::equal_ignoring_ascii_case(setup::path_file_name(t), name); });
     return found == themes.end() ? std::string(chosen) : *found;
 }
 

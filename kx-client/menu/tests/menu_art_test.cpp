@@ -77,6 +77,32 @@ TEST(MenuTextures, TheMenuImageCacheReplacesByKeyAndFreesTheOld) {
     EXPECT_EQ(art.size(), 1u);
 }
 
+TEST(MenuArtSelection, OnlyAnotherKnownEntryStartsANewGenerationAndDropsTheCache) {
+    ui::Context ctx;
+    MenuArt art;
+    const std::vector<std::uint8_t> pixels(2 * 2 * 4, 50);
+    menu_image_texture(art, ctx, "paper", 2, 2, pixels);
+    menu_image_texture(art, ctx, "s270", 2, 2, pixels);
+    MenuArtSelection selection;
+    ASSERT_TRUE(select_menu_art(selection, art, "paper"));
+    EXPECT_EQ(selection.generation, 1u);
+    selection.artwork = art.at("paper");
+    selection.derived = {art.at("s270")};
+    // The current entry and an unknown one leave name, generation and cache.
+    EXPECT_FALSE(select_menu_art(selection, art, "paper"));
+    EXPECT_FALSE(select_menu_art(selection, art, "s999"));
+    EXPECT_EQ(selection.name, "paper");
+    EXPECT_EQ(selection.generation, 1u);
+    EXPECT_TRUE(selection.artwork);
+    EXPECT_EQ(selection.derived.size(), 1u);
+
+    EXPECT_TRUE(select_menu_art(selection, art, "s270"));
+    EXPECT_EQ(selection.name, "s270");
+    EXPECT_EQ(selection.generation, 2u);
+    EXPECT_FALSE(selection.artwork);
+    EXPECT_TRUE(selection.derived.empty());
+}
+
 TEST(MenuTextures, DioramaSpritesSortedWithTheLaterOfOneNameKept) {
     ui::Context ctx;
     const std::vector<DioramaSprite> set{{"tree", image(2, 3, 1)}, {"bush", image(1, 1, 2)}, {"tree", image(5, 6, 3)}};

@@ -18,6 +18,7 @@
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/wepfile.hpp"
 
 #include "menu_rig.hpp"
 #include "shell_fakes.hpp"
@@ -72,6 +73,9 @@ struct PlayPageRig {
         }
         EXPECT_TRUE(shell->shell.import_teams(testkit::write_team_pool(pool), team_import::kNoTeams));
         EXPECT_TRUE(shell->shell.import_options(default_options()));
+        testkit::WepFile weapons;
+        for (auto& row : weapons.rows) row.fill(1);
+        EXPECT_TRUE(shell->shell.import_weapons(testkit::wepfile(weapons)));
         EXPECT_TRUE(shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
         shell->setup_notice.clear();
         page.focus.navigation = &navigation;
@@ -107,6 +111,8 @@ TEST(PlayStartState, TheReadinessIsWorkedOutInOrder) {
     ready.data_ready = true;
     ready.match_play = true;
     ready.setup_restored = true;
+    ready.option_scheme = true;
+    ready.weapon_scheme = true;
     const auto with = [&](auto change) {
         PlayStartInputs in = ready;
         change(in);
@@ -157,6 +163,24 @@ TEST(PlayStartState, TheReadinessIsWorkedOutInOrder) {
         {"job running", {false, false, std::string(kFinishPreparing)}, with([](auto& in) { in.job_running = true; })},
         {"setup not restored", {false, false, std::string(kFinishPreparing)}, with([](auto& in) {
              in.setup_restored = false;
+         })},
+        // Without its schemes the battle is not offered; a scheme still
+        // loading is a data job and says so first. Missions need none.
+        {"no option scheme", {false, false, std::string(kSelectOptionScheme)}, with([](auto& in) {
+             in.option_scheme = false;
+             in.weapon_scheme = false;
+         })},
+        {"no weapon scheme", {false, false, std::string(kSelectWeaponScheme)}, with([](auto& in) {
+             in.weapon_scheme = false;
+         })},
+        {"a scheme loading", {false, false, std::string(kFinishPreparing)}, with([](auto& in) {
+             in.weapon_scheme = false;
+             in.job_running = true;
+         })},
+        {"one human team without schemes", {true, true, ""}, with([](auto& in) {
+             in.team_count = 1;
+             in.single_human = true;
+             in.option_scheme = in.weapon_scheme = false;
          })},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.name;
@@ -293,6 +317,16 @@ TEST(PlayPage, StartExplainsWhatIsMissingAndOneHumanTeamOpensMissions) {
     EXPECT_EQ(r.page.notice->detail, kAddOneOrTwoTeams);
     EXPECT_TRUE(r.cued(Cue::Refuse));
     EXPECT_TRUE(r.shows("Start battle"));
+    EXPECT_EQ(r.panel(), kPlayPanelNone);
+
+    // Two teams but no weapon scheme: the battle the preparation would refuse
+    // is not offered.
+    r.select({0, 1, -1, -1, -1, -1}, {4, 4, 0, 0, 0, 0});
+    r.shell->shell.weapon_scheme.reset();
+    r.page.notice.reset();
+    r.frame(id("menu-play-start"), true);
+    ASSERT_TRUE(r.page.notice);
+    EXPECT_EQ(r.page.notice->detail, kSelectWeaponScheme);
     EXPECT_EQ(r.panel(), kPlayPanelNone);
 
     r.select({0, -1, -1, -1, -1, -1}, {4, 4, 0, 0, 0, 0});

@@ -17,6 +17,7 @@
 #include "kx/client/frontend/setup_roster.hpp"
 #include "kx/client/frontend/template_fonts.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
+#include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/formats/team.hpp"
@@ -194,7 +195,7 @@ void original_scheme_chooser(DesktopShell& shell, ui::Ui& region, const frontend
                                  frontend::TextAnchor{0, false}, caption, font, ui::Color32::kBlack);
 
     const ui::Rect combo = frontend::setup_list_rect(layout, weapons ? 1039 : 1037);
-    const std::string shown = scheme_name(shown_scheme_path(shell, kind));
+    const std::string shown = path_file_name(shown_scheme_path(shell, kind));
     const std::vector<std::string> files = list_legacy_scheme_files(shell, kind);
     const bool enabled = !setup_loading(shell);
     std::optional<std::string> chosen;
@@ -206,7 +207,8 @@ void original_scheme_chooser(DesktopShell& shell, ui::Ui& region, const frontend
         box, ui::Id::from_text(caption), ui::WidgetText(shown),
         [&](ui::Ui& list) {
             for (const std::string& file : files)
-                if (ui::choice_dropdown_row(list, scheme_name(file) == shown, ui::WidgetText(scheme_name(file))).clicked)
+                if (ui::choice_dropdown_row(list, path_file_name(file) == shown, ui::WidgetText(path_file_name(file)))
+                        .clicked)
                     chosen = file;
         },
         combo.width());

@@ -22,6 +22,7 @@
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/client/menu/menu_widgets.hpp"
 #include "kx/client/menu_art/sprites.hpp"
+#include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/formats/game_weapon_settings.hpp"
@@ -57,11 +58,6 @@ void cue(menu::MenuFrame& page, menu::Cue c) { menu::queue_cue(page.cues, c); }
 void refuse(menu::MenuFrame& page, std::string_view title, std::string_view detail) {
     menu::show_menu_notice(page, std::string(title), std::string(detail));
     cue(page, menu::Cue::Refuse);
-}
-
-std::string last_component(std::string_view path) {
-    const std::size_t cut = path.find_last_of("/\\");
-    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
 std::span<const std::uint8_t> pool_of(const DesktopShell& shell) {
@@ -166,8 +162,6 @@ const std::string& current_scheme_path(const DesktopShell& shell, std::uint8_t k
     return kind == kOptionSchemeKind ? shell.file_names.option_scheme : shell.file_names.weapon_scheme;
 }
 
-std::string scheme_name(std::string_view path) { return last_component(path); }
-
 std::optional<std::string> stepped_scheme_file(std::span<const std::string> files, std::string_view current,
                                                std::int32_t step) {
     if (files.empty()) return std::nullopt;
@@ -211,7 +205,7 @@ void play_scheme_card(DesktopShell& shell, menu::MenuFrame& page, ui::Rect rect,
     const ui::Id id = ui::Id::from_text(weapons ? "menu-play-weapons" : "menu-play-options");
     const std::string_view label = weapons ? "Weapons" : "Options";
     const menu::MenuInteraction in = menu::menu_interact_focus(page, id, rect, menu::kFocusStepper, true);
-    const std::string name = scheme_name(current_scheme_path(shell, kind));
+    const std::string name = path_file_name(current_scheme_path(shell, kind));
     menu::register_menu_widget(page.ui, id, rect, ui::WidgetType::ChoiceDropdown,
                                fmt::format("{}: {}. Left and right change scheme; select to edit.", label, name), true);
     const float x = menu::animate_menu_value(page.animations, ui::Id::child_str(id, "focus"), in.focused ? 1.0f : 0.0f,
@@ -315,12 +309,10 @@ void remove_play_team(DesktopShell& shell, menu::MenuFrame& page, std::uint32_t 
 }
 
 std::string terrain_display_name(std::string_view path, std::span<const LandscapeEntry> catalogue) {
-    const std::string name = last_component(path);
+    std::string name = path_file_name(path);
     for (const LandscapeEntry& entry : catalogue)
         if (base::equal_ignoring_ascii_case(entry.file_name, name)) return entry.title;
-    // Without a catalogue entry: the file's own name without its extension.
-    const std::size_t dot = name.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    return name;
 }
 
 std::vector<LandscapeEntry> landscape_catalogue(const DesktopShell& shell) {

@@ -316,7 +316,8 @@ TEST(PlayTerrain, Names) {
                                                 {"Snow", "Snowy Peaks", "Data/LEVEL/Snow"}};
     EXPECT_EQ(terrain_display_name("Data\\LEVEL\\snow", catalogue), "Snowy Peaks");
     EXPECT_EQ(terrain_display_name("Data/LEVEL/art", catalogue), "Art Gallery");
-    EXPECT_EQ(terrain_display_name("User/Island.lnd", catalogue), "Island");
+    // A file the catalogue does not list shows its path's display name.
+    EXPECT_EQ(terrain_display_name("User/Island.lnd", catalogue), "Island.lnd");
 
 }
 

@@ -82,6 +82,17 @@ void each_menu_entry(const engine::MatchCore& c, std::size_t slot, std::uint8_t 
     }
 }
 
+// The weapons of the same menu, without the per-entry use check: the HUD's
+// check view needs only which weapons are listed.
+template <class F>
+void each_menu_weapon(const engine::MatchCore& c, std::size_t slot, F&& f) {
+    auto menu = build_inventory_menu(c.controls, c.weapons, slot / 8);
+    if (!menu) return;
+    for (std::size_t i = 0; i < menu->count; ++i)
+        for (const controls::MenuEntry& e : menu->columns[i].entries)
+            if (e.present == 1) f(e.weapon);
+}
+
 bool named(std::string_view name) { return name.find_first_not_of(" \t\r\n") != std::string_view::npos; }
 
 // The banner's kind (0 to 5) as `hud` words it.
@@ -295,9 +306,7 @@ HudCheck NormalHotseatRuntime::hud_check() const {
     const auto slot = reads::active_slot(c);
     const engine::TeamRecord* team = owner ? team_record(c, owner->team) : nullptr;
     const std::optional<std::size_t> position = slot ? reads::held_position(c, *slot) : std::nullopt;
-    if (slot)
-        each_menu_entry(c, *slot, phase, reads::active_team_computer(c),
-                        [&](const controls::MenuEntry& e, bool) { check.add_weapon(e.weapon); });
+    if (slot) each_menu_weapon(c, *slot, [&](std::uint8_t weapon) { check.add_weapon(weapon); });
     check.banner_key = banner_kind(c, phase, owner) + 6 * c.state.turn.revision;
     check.has_weapon = position.has_value();
     check.weapon = position ? c.weapons[*position].weapon_number : 0;

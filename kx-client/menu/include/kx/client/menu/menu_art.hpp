@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,5 +35,19 @@ void paint_rotated_image(const ui::Painter& painter, ui::TextureId texture, ui::
 // The rounded rectangle's outline, resampled to at most max(1.6a, 3) points
 // apart and pushed along the direction from the centre by up to a.
 std::vector<ui::Pos2> rough_outline_points(ui::Rect rect, std::uint32_t seed, float radius, float wobble);
+
+// The artwork entry a page shows, chosen by name, with the images the page
+// made from it. A new entry counts a new generation, by which work begun for
+// the previous one is recognised as stale.
+struct MenuArtSelection {
+    std::string name;
+    std::uint64_t generation = 0;
+    std::optional<MenuImage> artwork;  // the entry's artwork, once the page took it
+    std::vector<MenuImage> derived;    // images the page made from it
+};
+// Selects the entry `name` of the art map: its name is stored, a new
+// generation counted and the cached artwork with its derived images dropped.
+// An unknown name or the current one changes nothing. True when it changed.
+bool select_menu_art(MenuArtSelection& selection, const MenuArt& art, std::string_view name);
 
 }  // namespace kx::client::menu

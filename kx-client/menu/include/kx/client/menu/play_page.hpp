@@ -30,6 +30,10 @@ inline constexpr std::string_view kAddOneOrTwoTeams =
 inline constexpr std::string_view kNoMatchPlay = "Match play is not implemented yet. Your setup remains editable.";
 inline constexpr std::string_view kFinishPreparing = "Finish preparing data before starting.";
 inline constexpr std::string_view kFinishLoadingMissions = "Finish loading before opening Missions.";
+// The match preparation's own refusals without a scheme, shown before Start
+// rather than after it.
+inline constexpr std::string_view kSelectOptionScheme = "Select an option scheme before starting.";
+inline constexpr std::string_view kSelectWeaponScheme = "Select a weapon scheme.";
 
 // What the Start button's readiness is worked out from.
 struct PlayStartInputs {
@@ -41,6 +45,8 @@ struct PlayStartInputs {
     std::optional<std::string> kelbo_error;  // the kelbo counts' refusal
     bool match_play = false;                 // the shell has a match factory
     bool setup_restored = false;             // the last setup's restore answered yes
+    bool option_scheme = false;              // the setup holds an option scheme
+    bool weapon_scheme = false;              // the setup holds a weapon scheme
 };
 struct PlayStart {
     bool missions = false;  // the button reads "Missions"

@@ -92,9 +92,8 @@ bool setup_loading(const desktop::DesktopShell& shell);
 // "Weapons/*.wep", letters in any case), as indexed paths in display order;
 // empty without a data folder.
 std::vector<std::string> list_legacy_scheme_files(const desktop::DesktopShell& shell, std::uint8_t kind);
-// The scheme in use of a kind: its path, and its name (the last component).
+// The path of the scheme in use of a kind; `path_file_name` gives its name.
 const std::string& current_scheme_path(const desktop::DesktopShell& shell, std::uint8_t kind);
-std::string scheme_name(std::string_view path);
 // The file a step of −1 or +1 leads to from `current`, wrapping; from a file
 // not in the list, back picks the last and forward the first. None for an
 // empty list.
@@ -135,6 +134,8 @@ std::vector<PlayTeamRow> play_team_rows(const desktop::DesktopShell& shell);
 // previous one or "menu-play-add-team".
 void remove_play_team(desktop::DesktopShell& shell, menu::MenuFrame& page, std::uint32_t pool_index);
 
+// The landscape's title when the catalogue lists its file (letters compared
+// without regard to ASCII case), else its path's display name.
 std::string terrain_display_name(std::string_view path, std::span<const LandscapeEntry> catalogue);
 // The data folder's landscapes, one per level theme.
 std::vector<LandscapeEntry> landscape_catalogue(const desktop::DesktopShell& shell);

@@ -1,0 +1,31 @@
+// Small text routines the launch road and the menu pages share: the display
+// name of a stored path, the casing of a menu label made from a file or
+// folder name, and the copy of a record of status texts.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace kx::client::setup {
+
+// The last component of a stored path ("/" or "\" separated), as display
+// text: bytes that are not UTF-8 show as U+FFFD. "Options/Revivo.opt" gives
+// "Revivo.opt"; a path ending in a separator gives the empty text.
+std::string path_file_name(std::string_view path);
+
+// A name made readable as a menu label: leading "-" dropped, each run of
+// "-", "_" and " " turned into one space, and each word's first letter
+// upper-cased and the rest lower-cased by the Unicode case tables of the
+// root locale ("snow_TOP" gives "Snow Top", "ΟΔΟΣ" gives "Οδος" with its
+// final sigma).
+std::string menu_label_case(std::string_view name);
+
+// A record of three status texts, copied whole when a job takes them along.
+struct StatusTexts {
+    std::array<std::string, 3> texts;
+    bool operator==(const StatusTexts&) const = default;
+};
+StatusTexts clone_status_texts(const StatusTexts& status);
+
+}  // namespace kx::client::setup
