@@ -101,13 +101,13 @@ nanoseconds ActionReplayRuntime::measure() {
     return elapsed;
 }
 
-// The live match's cover keeps moving while its match stands frozen, and
-// the replay is seen through the live camera.
+// The live match's crowd and cover keep moving while its match stands
+// frozen, and the replay is seen through the live camera.
 void ActionReplayRuntime::catch_up(nanoseconds elapsed) {
     if (!focused_) return;
     runtime::NormalHotseatRuntime* rt = live_runtime();
     if (rt == nullptr) return;
-    rt->advance_replay_transition(elapsed);
+    rt->advance_crowd(elapsed);
     if (runtime::NormalHotseatRuntime* shown = replay_runtime()) rt->copy_view_to(*shown);
 }
 
@@ -185,6 +185,8 @@ std::expected<void, std::string> ActionReplayRuntime::start_preparation(Complete
     if (auto counter = rt->outer_presentation_counter(); !counter)
         return std::unexpected(fmt::format("Original outer presentation counter unavailable: {}", counter.error()));
     runtime::ActionReplayPreparation job;
+    // The replay is drawn from the live match's sprites, never decoded again.
+    job.layers = rt->scene_layers();
     job.log = action.log;
     job.bytes = action.bytes;
     job.anchor = action.anchor;
@@ -334,8 +336,12 @@ std::expected<std::vector<std::uint8_t>, std::string> ActionReplayRuntime::expor
 desktop::ActionReplayStatus ActionReplayRuntime::action_replay_status() const {
     desktop::ActionReplayStatus s;
     s.shown = open();
-    if (const std::string* text = initial_preparation_text())
+    const runtime::NormalHotseatRuntime* rt = live_runtime();
+    std::optional<std::string> notice = rt != nullptr ? rt->action_replay_notice() : std::nullopt;
+    if (const std::string* text = initial_preparation_text(); text != nullptr && !text->empty())
         s.text = *text;
+    else if (notice && !notice->empty())
+        s.text = std::move(*notice);
     else
         s.text = caption_;
     if (slot_ == Slot::Playing && replay_)
@@ -345,7 +351,6 @@ desktop::ActionReplayStatus ActionReplayRuntime::action_replay_status() const {
     s.total_ticks = open() ? clamped_difference(end_tick_, start_tick_) : 0;
     s.replay_available = replay_available();
     s.request_available = request_available();
-    const runtime::NormalHotseatRuntime* rt = live_runtime();
     s.requested = rt != nullptr && rt->replay_requested();
     s.preparing = open() && preparing_;
     s.paused = open() && paused_;
@@ -388,6 +393,7 @@ std::expected<void, std::string> ActionReplayRuntime::action_replay_command(std:
 
 void ActionReplayRuntime::logic(const ui::Context& ctx) {
     if (!open()) {
+        lift_live_cover(measure());
         start_requested_replay();
         if (open()) return;
         live_->logic(ctx);
@@ -410,6 +416,15 @@ void ActionReplayRuntime::logic(const ui::Context& ctx) {
     if (slot_ == Slot::Preparing) ctx.request_repaint_after(kPreparingRepaint);
     if (runtime::NormalHotseatRuntime* shown = replay_runtime())
         ctx.request_repaint_after(runtime::redraw_interval(shown->presentation().redraw_rate));
+}
+
+// A replay that ended while the cover was still coming off leaves the rest
+// of it to lift over the live match.
+void ActionReplayRuntime::lift_live_cover(nanoseconds elapsed) {
+    runtime::NormalHotseatRuntime* rt = live_runtime();
+    if (rt == nullptr || !focused_) return;
+    const runtime::PresentationState& view = rt->presentation();
+    if (view.replay_transition_phase != 0 || view.replay_transition_level != 0) rt->advance_replay_transition(elapsed);
 }
 
 void ActionReplayRuntime::pace_and_run(nanoseconds elapsed) {

@@ -13,10 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/local_match.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/presentation/match_presentation.hpp"
+#include "kx/client/hotseat_match/presentation/sprites.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/testkit/sample_data.hpp"
@@ -27,6 +31,7 @@
 
 #include "hotseat_fixture.hpp"
 #include "match_digest.hpp"
+#include "shell_fakes.hpp"
 
 namespace kx::client::action_replay {
 namespace {
@@ -287,6 +292,10 @@ struct ShellMatch {
     double time = 0.0;
     preparation::Hotseat hotseat;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    // Frames draw the match page too, as the window does.
+    bool draw = false;
+    // The match's replay recorder, when not the program's.
+    std::function<std::unique_ptr<runtime::ReplayRecorder>()> recorder;
 
     ShellMatch() {
         dir.mkdir("storage");
@@ -299,11 +308,27 @@ struct ShellMatch {
         time += step;
         ui::RawInput raw;
         raw.time = time;
+        if (draw) {
+            raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
+            desktop::testing::run_shell_frame(*shell, ctx, window, std::move(raw));
+            return;
+        }
         ctx.run_ui(std::move(raw), [&](const ui::Context& c) { shell->logic(c, window); }, [](ui::Ui&) {});
     }
-    // Two computer teams of one kelbo each, installed by the shell's start.
-    ActionReplayRuntime* start() {
-        for (auto& team : hotseat.records) team.cpu_word = 100;
+    // A frame of the runtime's logic alone: what it asks of the window.
+    ui::Duration logic_frame(HotseatRuntime& r, double step) {
+        clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
+        time += step;
+        ui::RawInput raw;
+        raw.time = time;
+        return ctx.run_ui(std::move(raw), [&](const ui::Context& c) { r.logic(c); }, [](ui::Ui&) {})
+            .viewport_outputs.at(0)
+            .repaint_delay;
+    }
+    // Two teams of one kelbo each, installed by the shell's start; computer
+    // teams unless asked for human ones.
+    ActionReplayRuntime* start(bool computer = true) {
+        for (auto& team : hotseat.records) team.cpu_word = computer ? 100 : 0;
         for (std::size_t t = 0; t < 2; ++t) hotseat.options.revivo_per_team[t] = 1;
         const auto root = dir.path() / "Davove2";
         if (!testkit::write_sample_data(root)) return nullptr;
@@ -318,9 +343,10 @@ struct ShellMatch {
         in.sprite_archive_path = "Data/Gfx/Gfx.dir";
         in.fallback_seed = 5;
         in.default_friction = 96;
-        in.builder = std::make_shared<runtime::EngineRuntimeBuilder>([clock = clock] {
+        in.builder = std::make_shared<runtime::EngineRuntimeBuilder>([clock = clock, recorder = recorder] {
             runtime::RuntimeServices services;
             services.clock = clock;
+            if (recorder) services.recorder = recorder();
             return services;
         });
         if (!shell->start_match_preparation(std::move(in), std::nullopt)) return nullptr;
@@ -542,6 +568,180 @@ TEST(ActionReplayRuntime, ARequestedActionReplaysOnItsOwnFromWhereItSettled) {
     EXPECT_TRUE(live.paused());
     EXPECT_EQ(live.committed_tick(), frozen);
     EXPECT_EQ(testing::match_digest(live.core()), digest);
+}
+
+// A recording that takes commands but no snapshot.
+class FullRecorder final : public runtime::ReplayRecorder {
+public:
+    std::expected<void, std::string> push_command(const runtime::AcceptedMatchCommand&) override { return {}; }
+    std::expected<std::vector<std::uint8_t>, std::string> encode_snapshot(
+        const runtime::NormalHotseatRuntime&) override {
+        return std::vector<std::uint8_t>{1};
+    }
+    std::expected<void, std::string> push_snapshot(std::uint64_t, std::vector<std::uint8_t>) override {
+        return std::unexpected(std::string("Replay snapshot count exceeds its limit."));
+    }
+    void retain_snapshots_from(std::uint64_t) override {}
+};
+
+TEST(ActionReplayRuntime, TheLiveRecordingsFailureIsTheStatusTextBeforeTheCaption) {
+    ShellMatch m;
+    m.recorder = [] { return std::make_unique<FullRecorder>(); };
+    ActionReplayRuntime* r = m.start();
+    ASSERT_NE(r, nullptr) << m.shell->setup_notice;
+    runtime::NormalHotseatRuntime& live = *r->local_match()->runtime();
+    EXPECT_EQ(r->action_replay_status().text, "");
+    for (int f = 0; f < 400 && !live.replay_error(); ++f) m.frame(0.04);
+    ASSERT_TRUE(live.replay_error());
+    ASSERT_TRUE(r->action_replay_command(command::kReturn, false));
+    EXPECT_EQ(r->caption(), kReturned);
+    EXPECT_EQ(r->action_replay_status().text, "Replay snapshot count exceeds its limit.");
+}
+
+const hotseat_match::presentation::MatchPresentation& record_of(const runtime::NormalHotseatRuntime& rt) {
+    return dynamic_cast<const runtime::PreparedPresentation&>(rt.drawn_presentation()).record();
+}
+
+// The fade the last drawn frame of `rt` applied to its palettes.
+std::int32_t drawn_fade(const runtime::NormalHotseatRuntime& rt) { return record_of(rt).frame.last_palette_levels[0]; }
+
+TEST(ActionReplayRuntime, TheFrozenSceneDarkensUnderItsCoverAndTheReplayComesOutFromUnderIt) {
+    ShellMatch m;
+    ActionReplayRuntime* r = m.start();
+    ASSERT_NE(r, nullptr) << m.shell->setup_notice;
+    runtime::NormalHotseatRuntime& live = *r->local_match()->runtime();
+    for (int f = 0; f < 4000 && !r->completed_action() && !live.core().state.turn.outcome; ++f) m.frame(0.04);
+    for (int f = 0; f < 50 && !r->action_replay_status().replay_available; ++f) m.frame(0.0);
+    ASSERT_TRUE(r->action_replay_status().replay_available) << live.failure().value_or("");
+    m.shell->shell.page = shell::ShellPage::Match;
+    m.draw = true;
+    m.frame(0.0);
+    EXPECT_EQ(drawn_fade(live), 0);
+
+    // The crowd in crowd mode at rest, the display at 144 Hz.
+    live.crowd() = runtime::CrowdModel{};
+    live.crowd().crowd_mode = 1;
+    live.crowd().crowd_mode_level = 65536;
+    const std::uint32_t outer = live.crowd_outer_counter();
+    live.presentation().redraw_rate = 2;
+    const std::uint64_t frozen = live.committed_tick();
+    ASSERT_TRUE(r->action_replay_command(command::kOpen, false));
+
+    // One frame of 40 ms is two steps: the cover rises by 2 × 1966 and the
+    // frozen live scene is drawn that dark; the crowd is not frozen: its
+    // excitement rises by 1638 a step, the heard level by 655 and the idle
+    // swell counts the steps.
+    m.frame(0.04);
+    EXPECT_EQ(live.presentation().replay_transition_level, 3932);
+    EXPECT_EQ(drawn_fade(live), 3932);
+    EXPECT_EQ(live.crowd().crowd_excitement, 3276);
+    EXPECT_EQ(live.crowd().crowd_level, 1310);
+    EXPECT_EQ(live.crowd_outer_counter(), outer + 2);
+    EXPECT_EQ(live.committed_tick(), frozen);
+
+    // While preparing the page repaints every 16 ms, once playing at the
+    // replay's redraw rate (144 Hz).
+    const ui::Duration delay = m.logic_frame(*r, 0.0);
+    if (r->slot() == ActionReplayRuntime::Slot::Preparing) {
+        EXPECT_EQ(delay, (ui::Duration{0, 16'000'000}));
+    } else {
+        EXPECT_EQ(delay, (ui::Duration{0, 6'944'444}));
+    }
+    const auto waited = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (r->slot() == ActionReplayRuntime::Slot::Preparing && std::chrono::steady_clock::now() < waited) {
+        m.frame(0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(r->slot(), ActionReplayRuntime::Slot::Playing) << r->caption();
+    runtime::NormalHotseatRuntime& shown = *r->replay_runtime();
+    // The preparer drew its sprites from the live scene's: the same atlases.
+    const auto& live_sprites = record_of(live).sprites;
+    const auto& replay_sprites = record_of(shown).sprites;
+    ASSERT_EQ(replay_sprites.size(), live_sprites.size());
+    std::size_t shared = 0;
+    for (std::size_t i = 0; i < live_sprites.size(); ++i) {
+        ASSERT_EQ(replay_sprites[i].atlases.size(), live_sprites[i].atlases.size());
+        for (std::size_t a = 0; a < live_sprites[i].atlases.size(); ++a) {
+            EXPECT_EQ(replay_sprites[i].atlases[a].atlas, live_sprites[i].atlases[a].atlas);
+            ++shared;
+        }
+    }
+    EXPECT_GT(shared, 0u);
+    EXPECT_EQ(m.logic_frame(*r, 0.0), (ui::Duration{0, 6'944'444}));
+
+    // Covered, the replay shows, coming out from under the cover.
+    for (int f = 0; f < 100 && live.presentation().replay_transition_phase != 3; ++f) m.frame(0.04);
+    ASSERT_EQ(live.presentation().replay_transition_phase, 3);
+    m.frame(0.04);
+    const std::int32_t uncovering = live.presentation().replay_transition_level;
+    EXPECT_GT(uncovering, 0);
+    EXPECT_LT(uncovering, 65536);
+    EXPECT_EQ(drawn_fade(shown), uncovering);
+
+    // Returned before the cover is off, the rest of it lifts off the live match.
+    ASSERT_TRUE(r->action_replay_command(command::kReturn, false));
+    EXPECT_EQ(live.presentation().replay_transition_phase, 3);
+    for (int f = 0; f < 40 && live.presentation().replay_transition_level != 0; ++f) m.frame(0.04);
+    EXPECT_EQ(live.presentation().replay_transition_level, 0);
+    EXPECT_EQ(live.presentation().replay_transition_phase, 0);
+    m.frame(0.0);
+    EXPECT_EQ(drawn_fade(live), 0);
+
+    // A replay that ends in a frame asks that frame for no repaint.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!r->action_replay_status().replay_available && std::chrono::steady_clock::now() < settled)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(r->action_replay_command(command::kOpen, false));
+    ASSERT_TRUE(r->action_replay_command(command::kToEnd, false));
+    ui::Duration last = ui::Duration::zero();
+    for (int f = 0; f < 20000 && r->open(); ++f) {
+        last = m.logic_frame(*r, 0.04);
+        if (r->slot() == ActionReplayRuntime::Slot::Preparing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(r->open());
+    EXPECT_EQ(r->caption(), kFinished);
+    EXPECT_EQ(last, ui::Duration::seconds(60));  // nothing asked
+}
+
+TEST(ActionReplayRuntime, TheRequestRuleEndsAtAThousandTicksAndARefusedStartBecomesTheCaption) {
+    ShellMatch m;
+    ActionReplayRuntime* r = m.start(false);
+    ASSERT_NE(r, nullptr) << m.shell->setup_notice;
+    runtime::NormalHotseatRuntime& live = *r->local_match()->runtime();
+    live.set_replay_rule(true);
+    for (int f = 0; f < 400 && live.current_action_state() != 1; ++f) m.frame(0.04);
+    ASSERT_EQ(live.current_action_state(), 1u);
+    // No one plays: the turn runs on, tick by tick, to the rule's edge.
+    const auto since = [&] { return live.committed_tick() - live.action_start_tick(); };
+    while (since() < 1000 && live.current_action_state() == 1) ASSERT_TRUE(live.step_tick(false).value_or(false));
+    ASSERT_EQ(live.current_action_state(), 1u);
+    ASSERT_EQ(since(), 1000u);
+    EXPECT_TRUE(r->action_replay_status().request_available);
+    ASSERT_TRUE(live.step_tick(false).value_or(false));
+    ASSERT_EQ(since(), 1001u);
+    EXPECT_FALSE(r->action_replay_status().request_available);
+    EXPECT_EQ(r->action_replay_command(command::kRequest, false).error(), kNoEligibleAction);
+    EXPECT_FALSE(live.replay_requested());
+
+    // The next turn's action is asked for. Where it settles the live counter
+    // is gone, so the open is refused before any thread starts, and the
+    // refusal becomes the caption.
+    const std::uint64_t first_turn = live.action_start_tick();
+    for (int f = 0; f < 20000 && (live.action_start_tick() == first_turn || live.current_action_state() != 1); ++f)
+        m.frame(0.04);
+    ASSERT_EQ(live.current_action_state(), 1u);
+    ASSERT_TRUE(r->action_replay_command(command::kRequest, false));
+    live.presentation().diagnostic = "a counter the test took away";
+    for (int f = 0; f < 20000 && live.replay_requested(); ++f) m.frame(0.04);
+    EXPECT_FALSE(live.replay_requested());
+    EXPECT_EQ(r->caption(),
+              "Action replay could not start: Original outer presentation counter unavailable: a counter the test "
+              "took away");
+    EXPECT_EQ(r->action_replay_status().text, r->caption());
+    EXPECT_FALSE(r->open());
+    EXPECT_EQ(r->preparation(), nullptr);
+    EXPECT_FALSE(r->has_previous_preparation());
+    EXPECT_FALSE(live.settled_start());
 }
 
 }  // namespace

@@ -75,11 +75,11 @@ void NormalHotseatRuntime::update_action_anchor(const HotseatAction& command) {
 }
 
 std::expected<std::unique_ptr<NormalHotseatRuntime>, std::string> NormalHotseatRuntime::from_anchor(
-    const ActionReplayAnchor& anchor, RuntimeServices services) {
+    const ActionReplayAnchor& anchor, RuntimeServices services, const preparation::SceneLayers* reusable) {
     auto match = std::make_unique<preparation::EngineMatchRuntime>(anchor.start, engine::copy_match_core(*anchor.core));
     services.recorder.reset();
     services.cue_binding.reset();
-    auto built = new_reusing(std::move(match), anchor.start->resources, std::move(services));
+    auto built = new_reusing(std::move(match), anchor.start->resources, std::move(services), reusable);
     if (!built) return std::unexpected(std::move(built.error()));
     NormalHotseatRuntime& rt = **built;
     rt.input_owner_ = anchor.owner;
@@ -111,7 +111,7 @@ std::string differs_text(const ReplayDivergence& d) {
 std::expected<ReplayExecution, std::string> fresh_execution(const ActionReplayPreparation& job,
                                                             const kx::replay::ReplayLog* log) {
     auto built = NormalHotseatRuntime::new_reusing(std::make_unique<preparation::EngineMatchRuntime>(job.start),
-                                                   job.start->resources);
+                                                   job.start->resources, {}, job.layers.get());
     if (!built) return std::unexpected(std::move(built.error()));
     if (job.bytes) {
         auto header = replay::replay_header(replay::replay_match((*built)->match()));
@@ -125,7 +125,7 @@ std::expected<ReplayExecution, std::string> fresh_execution(const ActionReplayPr
 
 std::expected<ReplayExecution, std::string> anchored_execution(const ActionReplayPreparation& job) {
     const ActionReplayAnchor& anchor = *job.anchor;
-    auto built = NormalHotseatRuntime::from_anchor(anchor);
+    auto built = NormalHotseatRuntime::from_anchor(anchor, {}, job.layers.get());
     if (!built) return std::unexpected(std::move(built.error()));
     auto execution = check_replay_identity(std::move(*built), *job.log);
     if (!execution) return execution;

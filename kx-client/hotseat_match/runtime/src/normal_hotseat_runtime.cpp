@@ -261,8 +261,10 @@ std::expected<void, std::string> NormalHotseatRuntime::draw_frozen(ui::Ui& ui, d
     presentation_state_.interpolation_fraction = interpolation;
     presentation_state_.targeting_switch = false;
     presentation_state_.manual_selection = false;
+    presentation_state_.action_replay = true;
     const engine::TurnStatus status = engine::observe_turn_status(core());
     auto presented = presentation_->present_frame(presentation_state_, ui, core(), status);
+    presentation_state_.action_replay = false;
     if (!presented) return std::unexpected(std::move(presented.error()));
     return {};
 }

@@ -31,6 +31,8 @@ std::expected<std::optional<WorldClick>, std::string> PreparedPresentation::pres
     } else {
         inputs.outer_counter = state.outer_counter;
     }
+    inputs.action_replay = state.action_replay;
+    inputs.fade_value = state.replay_transition_level;
     record_->frame.interpolation_fraction = state.interpolation_fraction;
     record_->frame.replay_frame_level = state.replay_overlay_level;
     inputs.hud = &hud::paint_match_hud;
@@ -44,8 +46,8 @@ std::expected<std::optional<WorldClick>, std::string> PreparedPresentation::pres
             return presentation::WorldPoint{checked->first, checked->second};
         };
     }
-    // The local clock keeps no fade value and the engine publishes no shake
-    // level or camera bounds yet: the frame sees them at rest.
+    // The engine publishes no shake level or camera bounds yet: the frame
+    // sees them at rest.
     auto outcome = presentation::present_match_frame(*record_, ui, core, status, inputs);
     if (!outcome) return std::unexpected(std::move(outcome.error()));
     publish_view_extent(state);

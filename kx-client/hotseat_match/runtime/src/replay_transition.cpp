@@ -9,6 +9,7 @@
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/frame_clock.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "match_reads.hpp"
 
@@ -59,7 +60,19 @@ std::expected<std::uint32_t, std::string> NormalHotseatRuntime::outer_presentati
 }
 
 void NormalHotseatRuntime::advance_replay_transition(Nanos elapsed) {
+    step_replay_transition(presentation::accumulate_fixed_steps(transition_accumulator_, elapsed));
+}
+
+void NormalHotseatRuntime::advance_crowd(Nanos elapsed) {
     const std::uint32_t steps = presentation::accumulate_fixed_steps(transition_accumulator_, elapsed);
+    pending_crowd_steps_ = saturating_add(pending_crowd_steps_, std::uint64_t{steps});
+    advance_crowd();
+    step_replay_transition(steps);
+}
+
+std::optional<std::string> NormalHotseatRuntime::action_replay_notice() const { return replay_error_; }
+
+void NormalHotseatRuntime::step_replay_transition(std::uint32_t steps) {
     if (presentation_state_.diagnostic) return;  // no outer counter: the cover holds still
     PresentationState& p = presentation_state_;
     for (std::uint32_t i = 0; i < steps; ++i) {
@@ -95,12 +108,20 @@ void NormalHotseatRuntime::copy_view_to(NormalHotseatRuntime& replay) const {
     replay.presentation_->copy_view_from(*presentation_);
     replay.presentation_state_.environment_view = presentation_state_.environment_view;
     replay.presentation_state_.scene_ready = presentation_state_.scene_ready;
+    // The replay comes out from under the live match's cover.
+    replay.presentation_state_.replay_transition_level = presentation_state_.replay_transition_level;
 }
 
 void NormalHotseatRuntime::copy_display_settings_to(NormalHotseatRuntime& replay) const {
     replay.presentation_state_.redraw_rate = presentation_state_.redraw_rate;
     replay.classic_overlay_ = classic_overlay_;
     replay.time_hidden_ = time_hidden_;
+}
+
+std::shared_ptr<const preparation::SceneLayers> NormalHotseatRuntime::scene_layers() const {
+    const auto* prepared = dynamic_cast<const PreparedPresentation*>(presentation_.get());
+    if (prepared == nullptr) return nullptr;
+    return prepared->scene_layers();
 }
 
 }  // namespace kx::client::hotseat_match::runtime

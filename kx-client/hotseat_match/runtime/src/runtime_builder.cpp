@@ -6,7 +6,6 @@
 #include "kx/client/hotseat_match/runtime/audio_binding.hpp"
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
-#include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 
 namespace kx::client::hotseat_match::runtime {
 
@@ -32,10 +31,7 @@ std::expected<std::unique_ptr<preparation::PreparedRuntime>, std::string> Engine
 std::shared_ptr<const preparation::SceneLayers> EngineRuntimeBuilder::scene_layers(
     preparation::PreparedRuntime& runtime) {
     const auto* local = dynamic_cast<const NormalHotseatRuntime*>(&runtime);
-    if (!local) return nullptr;
-    const auto* prepared = dynamic_cast<const PreparedPresentation*>(&local->drawn_presentation());
-    if (!prepared) return nullptr;
-    return prepared->scene_layers();
+    return local != nullptr ? local->scene_layers() : nullptr;
 }
 
 }  // namespace kx::client::hotseat_match::runtime

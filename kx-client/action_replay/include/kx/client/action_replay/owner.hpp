@@ -197,6 +197,7 @@ private:
     bool previous_still_finishing() const;
     std::chrono::nanoseconds measure();
     void catch_up(std::chrono::nanoseconds elapsed);
+    void lift_live_cover(std::chrono::nanoseconds elapsed);
     void receive();
     void pace_and_run(std::chrono::nanoseconds elapsed);
     std::chrono::nanoseconds tick_length() const;

@@ -267,9 +267,10 @@ public:
     // Nothing is held or queued that an action replay would lose.
     bool action_replay_available() const;
     // The runtime of the match `anchor` holds, focused, without a demo limit
-    // and in recorded playback.
+    // and in recorded playback; its sprites from `reusable` when given.
     [[nodiscard]] static std::expected<std::unique_ptr<NormalHotseatRuntime>, std::string> from_anchor(
-        const ActionReplayAnchor& anchor, RuntimeServices services = {});
+        const ActionReplayAnchor& anchor, RuntimeServices services = {},
+        const preparation::SceneLayers* reusable = nullptr);
     // The monotonic clock the frame clock reads.
     const std::shared_ptr<const MonotonicClock>& clock() const { return clock_; }
 
@@ -298,6 +299,13 @@ public:
     [[nodiscard]] std::expected<std::uint32_t, std::string> outer_presentation_counter() const;
     // Steps the replay cover by whole 20 ms steps of `elapsed`.
     void advance_replay_transition(Nanos elapsed);
+    // The crowd levels and the replay cover by the whole 20 ms steps of
+    // `elapsed`: what keeps moving while the match stands frozen under an
+    // action replay, its clock stopped.
+    void advance_crowd(Nanos elapsed);
+    // Why the last completed action cannot be replayed, for the replay
+    // page: the recording's failure, once it has one.
+    std::optional<std::string> action_replay_notice() const;
     // The frame clock counts from now: time the match stood frozen is
     // neither ticked nor presented.
     void rebase_frame_clock();
@@ -307,6 +315,10 @@ public:
     void copy_view_to(NormalHotseatRuntime& replay) const;
     // The display settings an action replay takes from its live match.
     void copy_display_settings_to(NormalHotseatRuntime& replay) const;
+    // A copy of the scene layers this match's presentation prepared, with
+    // their textures released so another thread may own it; none when the
+    // presentation keeps none.
+    std::shared_ptr<const preparation::SceneLayers> scene_layers() const;
     void set_focus_flag(bool focused) { focused_ = focused; }
     // The frame as it stands, with no pointer action reaching the world and
     // nothing animated: the frozen live match and the replay are drawn so.
@@ -444,6 +456,7 @@ private:
     bool settled_start_ = false;
     std::optional<std::uint64_t> settled_boundary_;  // the tick the requested action ended at
     Nanos transition_accumulator_{0};
+    void step_replay_transition(std::uint32_t steps);
     // A requested action ended with the tick just run: the ticks stop here.
     bool settle_requested_action();
     // Keeps the action anchor up to date with a command accepted live.

@@ -140,6 +140,9 @@ struct ActionReplayPreparation {
     std::shared_ptr<const ActionReplayAnchor> anchor;          // with the log it was taken on
     std::weak_ptr<const kx::replay::ReplayLog> anchor_log;
     std::shared_ptr<const preparation::PreparedHotseatStart> start;
+    // The live match's scene layers, textures released: the replay's
+    // presentation takes its sprites from them instead of decoding its own.
+    std::shared_ptr<const preparation::SceneLayers> layers;
     std::uint64_t target_tick = 0;
 };
 

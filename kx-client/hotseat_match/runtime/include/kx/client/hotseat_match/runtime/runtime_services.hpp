@@ -73,7 +73,8 @@ struct PresentationState {
     bool scene_caller = false;
     // The cover the scene goes under while an action replay opens, and comes
     // out from under once the replay shows: 0 idle, 1 covering, 2 covered,
-    // 3 uncovering onto the replay; its level is 16.16 (65536 fully covered).
+    // 3 uncovering onto the replay; its level is 16.16 (65536 fully covered)
+    // and is the local display clock's fade: the picture darkens by it.
     std::uint8_t replay_transition_phase = 0;
     std::int32_t replay_transition_level = 0;
     bool replay_present = false;
@@ -81,6 +82,9 @@ struct PresentationState {
     // the cover is full), and the replay's overlay level (16.16).
     bool scene_ready = false;
     std::int32_t replay_overlay_level = 0;
+    // This frame is an action replay's frozen picture: the view is immersive
+    // and nothing in it can be picked.
+    bool action_replay = false;
     // A lockstep network session drives the match: the local camera feeds nothing back.
     bool network_match = false;
     // What the frame's camera shows and the levels' inputs, for the environment base step.
