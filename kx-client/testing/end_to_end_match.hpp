@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -194,9 +195,12 @@ inline preparation::WorkerInputs worker_inputs(const desktop::ShellSetup& setup,
     return in;
 }
 
-// Steps 1 to 3: from an empty folder `root` (or one holding the sample) to the built runtime.
-inline std::expected<PreparedMatch, std::string> prepare_match(const MatchCase& c, const std::filesystem::path& root,
-                                                               bool write = true) {
+// Steps 1 to 3: from an empty folder `root` (or one holding the sample) to
+// the built runtime; `services`, when given, are what the program's builder
+// hands the runtime in place of its defaults (a benchmark's clock).
+inline std::expected<PreparedMatch, std::string> prepare_match(
+    const MatchCase& c, const std::filesystem::path& root, bool write = true,
+    std::function<hotseat_match::runtime::RuntimeServices()> services = {}) {
     auto found = discover(root, write);
     if (!found) return std::unexpected(found.error());
     auto terrain = terrain_generation::generate_landscape(*found->directory, generation_request(c));
@@ -209,6 +213,7 @@ inline std::expected<PreparedMatch, std::string> prepare_match(const MatchCase& 
     auto setup = shell_setup_of(*found->directory, shell);
     if (!setup) return std::unexpected("setup: " + setup.error());
     preparation::WorkerInputs in = worker_inputs(*setup, *found, *terrain, c);
+    if (services) in.builder = std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>(std::move(services));
     auto checked =
         configuration::CheckedHotseatSetup::from_setup(in.shell, in.selection, in.options, in.default_friction);
     if (!checked) return std::unexpected("setup check: " + checked.error());
