@@ -4,7 +4,8 @@
 // The banked ticks: twelve ticks through the runtime the program's builder
 // makes (the prepared presentation, the environment step, the replay log and
 // the cue binding all on), the frame's audio and descriptions drained,
-// beside twelve bare `tick_match` calls of the same prepared start.
+// beside twelve bare `tick_match` calls of the same prepared start; and the
+// same frames without the replay log, for what writing it adds.
 //
 // The drawing: a frame with a shot in flight (world, revivo, projectile,
 // water, sky and HUD), the runtime's presentation painted into a toolkit
@@ -57,12 +58,27 @@ public:
     std::chrono::nanoseconds ns{1s};
 };
 
-void BM_BankedTicksEveryHook(benchmark::State& state) {
+// A recorder that keeps nothing, for the frame without the replay log.
+class NoRecorder final : public kx::client::hotseat_match::runtime::ReplayRecorder {
+public:
+    std::expected<void, std::string> push_command(
+        const kx::client::hotseat_match::runtime::AcceptedMatchCommand&) override {
+        return {};
+    }
+    std::expected<std::vector<std::uint8_t>, std::string> encode_snapshot(const NormalHotseatRuntime&) override {
+        return std::vector<std::uint8_t>();
+    }
+    std::expected<void, std::string> push_snapshot(std::uint64_t, std::vector<std::uint8_t>) override { return {}; }
+    void retain_snapshots_from(std::uint64_t) override {}
+};
+
+void banked_ticks(benchmark::State& state, bool recorded) {
     kx::testkit::TempDir dir;
     auto clock = std::make_shared<StepClock>();
-    auto prepared = prepare_match(kLandscape, dir / "Davove2", true, [clock] {
+    auto prepared = prepare_match(kLandscape, dir / "Davove2", true, [clock, recorded] {
         kx::client::hotseat_match::runtime::RuntimeServices services;
         services.clock = clock;
+        if (!recorded) services.recorder = std::make_unique<NoRecorder>();
         return services;
     });
     if (!prepared) {
@@ -70,7 +86,7 @@ void BM_BankedTicksEveryHook(benchmark::State& state) {
         return;
     }
     auto& runtime = dynamic_cast<NormalHotseatRuntime&>(*prepared->launch.runtime);
-    if (runtime.recorder() == nullptr) state.SkipWithError("the runtime records no replay");
+    if (runtime.recorder() == nullptr) state.SkipWithError("the runtime has no recorder");
     kx::ui::Context ctx;
     std::size_t sounds = 0;
     for (auto _ : state) {
@@ -83,9 +99,15 @@ void BM_BankedTicksEveryHook(benchmark::State& state) {
     if (runtime.core().actors->tick_counter() != std::uint64_t{kTicks} * kPasses)
         state.SkipWithError("a frame ran other than twelve ticks");
     state.counters["commits"] = static_cast<double>(sounds);
+    // Each landscape change makes the next snapshot digest the indexed plane anew.
+    state.counters["landscape_revisions"] = static_cast<double>(runtime.core().landscape_revision);
     state.SetItemsProcessed(state.iterations() * kTicks);
 }
+void BM_BankedTicksEveryHook(benchmark::State& state) { banked_ticks(state, true); }
 BENCHMARK(BM_BankedTicksEveryHook)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
+// The same frames with every hook but the replay log: what writing it adds.
+void BM_BankedTicksUnrecorded(benchmark::State& state) { banked_ticks(state, false); }
+BENCHMARK(BM_BankedTicksUnrecorded)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
 
 // The anchor: the same prepared start ticked bare.
 void BM_TwelveBareTickMatchCalls(benchmark::State& state) {
