@@ -95,6 +95,10 @@ struct PreparedMatch {
     preparation::EngineMatchRuntime& runtime() const {
         return dynamic_cast<hotseat_match::runtime::NormalHotseatRuntime&>(*launch.runtime).match();
     }
+    // The immutable start the runtime keeps for its replays, when it kept one.
+    const std::shared_ptr<const preparation::PreparedHotseatStart>* kept_start() const {
+        return std::get_if<std::shared_ptr<const preparation::PreparedHotseatStart>>(&runtime().replay_preparation);
+    }
 };
 
 inline std::expected<std::vector<std::uint8_t>, std::string> read_file(const assets::NativeDirectory& directory,

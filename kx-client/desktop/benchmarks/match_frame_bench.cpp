@@ -117,8 +117,7 @@ void BM_TwelveBareTickMatchCalls(benchmark::State& state) {
         state.SkipWithError(prepared.error().c_str());
         return;
     }
-    const auto* start =
-        std::get_if<std::shared_ptr<const preparation::PreparedHotseatStart>>(&prepared->runtime().replay_preparation);
+    const auto* start = prepared->kept_start();
     if (start == nullptr) {
         state.SkipWithError("the runtime kept no prepared start");
         return;
@@ -195,10 +194,11 @@ bool shot_in_flight(const kx::client::hotseat_match::engine::MatchCore& core) {
     return false;
 }
 
-// The prepared match ticked on to its first shot in flight, its first frame
-// drawn (which makes the presentation's textures), and the terrain
-// texture's identity: the one texture of the terrain's size.
+// The software device, the prepared match ticked on to its first shot in
+// flight, its first frame drawn (which makes the presentation's textures),
+// and the terrain texture's identity: the one texture of the terrain's size.
 struct MatchFrameRig {
+    SoftwareFrame gpu;
     kx::testkit::TempDir dir;
     std::optional<PreparedMatch> prepared;
     NormalHotseatRuntime* runtime = nullptr;
@@ -212,7 +212,13 @@ struct MatchFrameRig {
         return ctx.run_ui(std::move(raw), [&](kx::ui::Ui& u) { runtime->draw(u); });
     }
 
-    explicit MatchFrameRig(SoftwareFrame& gpu) {
+    MatchFrameRig() {
+        auto opened = software_frame();
+        if (!opened) {
+            error = opened.error();
+            return;
+        }
+        gpu = std::move(*opened);
         auto match = prepare_match(kLandscape, dir / "Davove2");
         if (!match) {
             error = match.error();
@@ -248,12 +254,8 @@ struct MatchFrameRig {
 };
 
 void BM_DrawnMatchFrameOnLavapipe(benchmark::State& state) {
-    auto gpu = software_frame();
-    if (!gpu) {
-        state.SkipWithError(gpu.error().c_str());
-        return;
-    }
-    MatchFrameRig rig(*gpu);
+    MatchFrameRig rig;
+    SoftwareFrame* gpu = &rig.gpu;
     if (!rig.error.empty()) {
         state.SkipWithError(rig.error.c_str());
         return;
@@ -282,12 +284,8 @@ BENCHMARK(BM_DrawnMatchFrameOnLavapipe)->Unit(benchmark::kMillisecond)->UseRealT
 // The anchor: the terrain texture the match frame made, as one quad over the
 // whole window.
 void BM_TerrainQuadFrameOnLavapipe(benchmark::State& state) {
-    auto gpu = software_frame();
-    if (!gpu) {
-        state.SkipWithError(gpu.error().c_str());
-        return;
-    }
-    MatchFrameRig rig(*gpu);
+    MatchFrameRig rig;
+    SoftwareFrame* gpu = &rig.gpu;
     if (!rig.error.empty()) {
         state.SkipWithError(rig.error.c_str());
         return;

@@ -32,14 +32,20 @@ std::size_t snapshot_bytes() {
     return bytes;
 }
 
+// The runtime's cache of the sample match, its size hint set as after a first snapshot.
+ReplayCache sample_cache(const ReplayMatch& match) {
+    auto cache = ReplayCache::create(match).value();
+    cache.size_hint = snapshot_bytes();
+    return cache;
+}
+
 void BM_ProjectMatchStateWithCache(benchmark::State& state) {
     if (!sample().ready()) {
         state.SkipWithError(sample().error.c_str());
         return;
     }
     const ReplayMatch match = sample().match();
-    auto cache = ReplayCache::create(match).value();
-    cache.size_hint = snapshot_bytes();
+    auto cache = sample_cache(match);
     for (auto _ : state) benchmark::DoNotOptimize(project_match_state(match, &cache));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * snapshot_bytes()));
 }
@@ -88,8 +94,7 @@ void BM_ProjectAndDigestMatchState(benchmark::State& state) {
         return;
     }
     const ReplayMatch match = sample().match();
-    auto cache = ReplayCache::create(match).value();
-    cache.size_hint = snapshot_bytes();
+    auto cache = sample_cache(match);
     const kx::replay::ReplayLimits limits = kx::replay::ReplayLimits::caps();
     for (auto _ : state) {
         auto projected = project_match_state(match, &cache);

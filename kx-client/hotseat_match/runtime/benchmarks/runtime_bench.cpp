@@ -86,34 +86,14 @@ void BM_TickMatchWithEnvironmentEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_TickMatchWithEnvironmentEvent)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
 
-void BM_RuntimeLogicPass(benchmark::State& state) {
-    auto clock = std::make_shared<StepClock>();
-    hm::runtime::RuntimeServices services;
-    services.clock = clock;
-    auto runtime = hm::runtime::NormalHotseatRuntime::new_reusing(
-                       std::make_unique<hm::preparation::EngineMatchRuntime>(sample_start()), sample_start()->resources,
-                       std::move(services))
-                       .value();
-    kx::ui::Context ctx;
-    for (auto _ : state) {
-        clock->ns += kTicks * 20ms;
-        runtime->logic(ctx);
-    }
-    if (runtime->failure()) state.SkipWithError(runtime->failure()->c_str());
-    if (runtime->core().actors->tick_counter() != std::uint64_t{kTicks} * kPasses)
-        state.SkipWithError("a pass ran other than twelve ticks");
-    state.SetItemsProcessed(state.iterations() * kTicks);
-}
-BENCHMARK(BM_RuntimeLogicPass)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
-
-// The same passes with the replay log written as the match runs: every
+// With `recorded`, the replay log is written as the match runs: every
 // accepted command, and a snapshot every 50 ticks.
-void BM_RuntimeLogicPassRecording(benchmark::State& state) {
+void logic_passes(benchmark::State& state, bool recorded) {
     auto clock = std::make_shared<StepClock>();
     auto match = std::make_unique<hm::preparation::EngineMatchRuntime>(sample_start());
     hm::runtime::RuntimeServices services;
     services.clock = clock;
-    services.recorder = hm::runtime::LogRecorder::create(*match).value();
+    if (recorded) services.recorder = hm::runtime::LogRecorder::create(*match).value();
     auto runtime =
         hm::runtime::NormalHotseatRuntime::new_reusing(std::move(match), sample_start()->resources, std::move(services))
             .value();
@@ -127,6 +107,9 @@ void BM_RuntimeLogicPassRecording(benchmark::State& state) {
         state.SkipWithError("a pass ran other than twelve ticks");
     state.SetItemsProcessed(state.iterations() * kTicks);
 }
+void BM_RuntimeLogicPass(benchmark::State& state) { logic_passes(state, false); }
+BENCHMARK(BM_RuntimeLogicPass)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
+void BM_RuntimeLogicPassRecording(benchmark::State& state) { logic_passes(state, true); }
 BENCHMARK(BM_RuntimeLogicPassRecording)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
 
 std::size_t atlas_bytes(const std::vector<hm::presentation::sprites::Sprite>& sprites) {
