@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,10 @@ struct PreparedMatch {
     // The engine's match inside the program's runtime; the run ticks it bare.
     preparation::EngineMatchRuntime& runtime() const {
         return dynamic_cast<hotseat_match::runtime::NormalHotseatRuntime&>(*launch.runtime).match();
+    }
+    // The immutable start the runtime keeps for its replays, when it kept one.
+    const std::shared_ptr<const preparation::PreparedHotseatStart>* kept_start() const {
+        return std::get_if<std::shared_ptr<const preparation::PreparedHotseatStart>>(&runtime().replay_preparation);
     }
 };
 
@@ -194,9 +199,12 @@ inline preparation::WorkerInputs worker_inputs(const desktop::ShellSetup& setup,
     return in;
 }
 
-// Steps 1 to 3: from an empty folder `root` (or one holding the sample) to the built runtime.
-inline std::expected<PreparedMatch, std::string> prepare_match(const MatchCase& c, const std::filesystem::path& root,
-                                                               bool write = true) {
+// Steps 1 to 3: from an empty folder `root` (or one holding the sample) to
+// the built runtime; `services`, when given, are what the program's builder
+// hands the runtime in place of its defaults (a benchmark's clock).
+inline std::expected<PreparedMatch, std::string> prepare_match(
+    const MatchCase& c, const std::filesystem::path& root, bool write = true,
+    std::function<hotseat_match::runtime::RuntimeServices()> services = {}) {
     auto found = discover(root, write);
     if (!found) return std::unexpected(found.error());
     auto terrain = terrain_generation::generate_landscape(*found->directory, generation_request(c));
@@ -209,6 +217,7 @@ inline std::expected<PreparedMatch, std::string> prepare_match(const MatchCase& 
     auto setup = shell_setup_of(*found->directory, shell);
     if (!setup) return std::unexpected("setup: " + setup.error());
     preparation::WorkerInputs in = worker_inputs(*setup, *found, *terrain, c);
+    if (services) in.builder = std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>(std::move(services));
     auto checked =
         configuration::CheckedHotseatSetup::from_setup(in.shell, in.selection, in.options, in.default_friction);
     if (!checked) return std::unexpected("setup check: " + checked.error());

@@ -1,8 +1,11 @@
 // The mixer on the output's callback thread: 22 looping sources (the most
 // the mixer holds at once) of 16-bit stereo at the output's rate, mixed
 // 10 ms at a time, beside the same 22 buffers of floats summed in a bare
-// loop. And the main thread's cost of starting an opening of the output.
+// loop. One second of output from 32 voices, mixed in the callback's 10 ms
+// steps, beside a memcpy and add of the same sample count. And the main
+// thread's cost of starting an opening of the output.
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -64,6 +67,60 @@ void BM_BareSum22Buffers(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareSum22Buffers);
+
+// 32 voices, more than the backend lets in at once (it refuses past
+// kMixerSources), to see the mixer's cost per voice at a full callback.
+constexpr std::size_t kVoices = 32;
+constexpr std::size_t kSecondSamples = std::size_t{kRate} * kMixerChannels;
+
+void BM_Mixer32VoicesOneSecond(benchmark::State& state) {
+    Mixer mixer(kRate);
+    for (std::uint32_t s = 0; s < kVoices; ++s) {
+        auto bytes = one_second(s);
+        const std::uint64_t length = bytes.size();
+        auto source = RepeatedSource::open(
+            AudioCategory::Effects, {std::make_shared<MemoryReader>(std::move(bytes)), length, AudioFormat::Wav});
+        if (!source) state.SkipWithError("source did not open");
+        auto controls = std::make_shared<VoiceControls>();
+        controls->paused = false;
+        controls->gain = 0.03f;
+        mixer.add(MixerInput{std::move(controls), std::make_shared<std::atomic<bool>>(false), std::move(*source)});
+    }
+    std::vector<float> out(kFrames * kMixerChannels);
+    for (auto _ : state) {
+        for (std::size_t step = 0; step < kRate / kFrames; ++step) {
+            mixer.mix(out);
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kVoices * kSecondSamples));
+}
+BENCHMARK(BM_Mixer32VoicesOneSecond)->Unit(benchmark::kMillisecond);
+
+// The anchor: each voice's second of samples copied into a block and added
+// into the output, in the same 10 ms steps.
+void BM_MemcpyAndAdd32VoicesOneSecond(benchmark::State& state) {
+    std::vector<std::vector<float>> voices(kVoices, std::vector<float>(kSecondSamples));
+    for (std::size_t s = 0; s < kVoices; ++s)
+        for (std::size_t i = 0; i < kSecondSamples; ++i) voices[s][i] = static_cast<float>((i + s) % 100) / 1e4f;
+    std::vector<float> block(kFrames * kMixerChannels);
+    std::vector<float> out(kFrames * kMixerChannels);
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < kSecondSamples; at += out.size()) {
+            std::fill(out.begin(), out.end(), 0.0f);
+            for (const auto& v : voices) {
+                std::memcpy(block.data(), v.data() + at, block.size() * sizeof(float));
+                benchmark::ClobberMemory();
+                for (std::size_t i = 0; i < out.size(); ++i) out[i] += block[i];
+            }
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kVoices * kSecondSamples));
+}
+BENCHMARK(BM_MemcpyAndAdd32VoicesOneSecond)->Unit(benchmark::kMillisecond);
 
 struct InstantDriver final : OutputDriver {
     std::expected<OutputOpening::Step, AudioError> opening(SharedFlag) override {

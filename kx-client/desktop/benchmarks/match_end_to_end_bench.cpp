@@ -40,8 +40,7 @@ void BM_ResimulateTheMatchFromItsPreparedStart(benchmark::State& state, MatchCas
         state.SkipWithError(prepared.error().c_str());
         return;
     }
-    const auto* start =
-        std::get_if<std::shared_ptr<const preparation::PreparedHotseatStart>>(&prepared->runtime().replay_preparation);
+    const auto* start = prepared->kept_start();
     if (start == nullptr) {
         state.SkipWithError("the runtime kept no prepared start");
         return;

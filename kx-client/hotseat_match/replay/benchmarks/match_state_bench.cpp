@@ -2,7 +2,9 @@
 // runtime's header cache) beside a memcpy of what it reads and writes: the
 // projection's bytes and the actor table. It should stay within three times
 // the copy, and below half a millisecond, so that a snapshot every 50 ticks
-// costs under 1 % of the match.
+// costs under 1 % of the match. And the projection with its snapshot digest
+// (what a replay check computes each snapshot) beside SHA-256 of as many
+// bytes as the digest hashes.
 #include "kx/client/hotseat_match/replay/match_state.hpp"
 #include "kx/client/hotseat_match/replay/movement_block.hpp"
 
@@ -11,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "kx/base/sha256.hpp"
 #include "kx/client/hotseat_match/replay/replay_cache.hpp"
+#include "kx/replay/snapshot.hpp"
 
 #include "sample_match.hpp"
 
@@ -28,14 +32,20 @@ std::size_t snapshot_bytes() {
     return bytes;
 }
 
+// The runtime's cache of the sample match, its size hint set as after a first snapshot.
+ReplayCache sample_cache(const ReplayMatch& match) {
+    auto cache = ReplayCache::create(match).value();
+    cache.size_hint = snapshot_bytes();
+    return cache;
+}
+
 void BM_ProjectMatchStateWithCache(benchmark::State& state) {
     if (!sample().ready()) {
         state.SkipWithError(sample().error.c_str());
         return;
     }
     const ReplayMatch match = sample().match();
-    auto cache = ReplayCache::create(match).value();
-    cache.size_hint = snapshot_bytes();
+    auto cache = sample_cache(match);
     for (auto _ : state) benchmark::DoNotOptimize(project_match_state(match, &cache));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * snapshot_bytes()));
 }
@@ -74,6 +84,39 @@ void BM_ProjectMatchStateNamed(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(project_match_state(match));
 }
 BENCHMARK(BM_ProjectMatchStateNamed)->Unit(benchmark::kMillisecond);
+
+// The label, the header fields, the tick and the length lead the bytes.
+constexpr std::size_t kDigestLead = 128;
+
+void BM_ProjectAndDigestMatchState(benchmark::State& state) {
+    if (!sample().ready()) {
+        state.SkipWithError(sample().error.c_str());
+        return;
+    }
+    const ReplayMatch match = sample().match();
+    auto cache = sample_cache(match);
+    const kx::replay::ReplayLimits limits = kx::replay::ReplayLimits::caps();
+    for (auto _ : state) {
+        auto projected = project_match_state(match, &cache);
+        if (!projected) state.SkipWithError(projected.error().c_str());
+        auto digest = kx::replay::snapshot_digest(cache.header(), {0, projected->take_bytes()}, limits);
+        if (!digest) state.SkipWithError("the digest failed");
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (snapshot_bytes() + kDigestLead)));
+}
+BENCHMARK(BM_ProjectAndDigestMatchState)->Unit(benchmark::kMicrosecond);
+
+void BM_Sha256OfTheDigestedBytes(benchmark::State& state) {
+    if (!sample().ready()) {
+        state.SkipWithError(sample().error.c_str());
+        return;
+    }
+    const std::vector<std::uint8_t> bytes(snapshot_bytes() + kDigestLead, 0x5A);
+    for (auto _ : state) benchmark::DoNotOptimize(base::Sha256::digest(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_Sha256OfTheDigestedBytes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::replay

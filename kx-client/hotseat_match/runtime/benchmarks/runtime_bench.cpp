@@ -2,11 +2,13 @@
 // engine work it runs: twelve bare `tick_match` calls, and twelve ticks with
 // the environment event the runtime applies as each tick's presentation
 // step. The difference between the pass and the engine work is the
-// runtime's own per-tick cost. Also the sample match's presentation
+// runtime's own per-tick cost; the same pass writing the replay log shows
+// what recording adds. Also the sample match's presentation
 // preparation, cold and over a reused sprite list, beside a memcpy of its
 // atlas bytes, the per-tick motion capture, and one match frame with and
 // without a palette change beside an idle toolkit frame.
 #include <cstring>
+#include <map>
 
 #include <benchmark/benchmark.h>
 
@@ -84,14 +86,17 @@ void BM_TickMatchWithEnvironmentEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_TickMatchWithEnvironmentEvent)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
 
-void BM_RuntimeLogicPass(benchmark::State& state) {
+// With `recorded`, the replay log is written as the match runs: every
+// accepted command, and a snapshot every 50 ticks.
+void logic_passes(benchmark::State& state, bool recorded) {
     auto clock = std::make_shared<StepClock>();
+    auto match = std::make_unique<hm::preparation::EngineMatchRuntime>(sample_start());
     hm::runtime::RuntimeServices services;
     services.clock = clock;
-    auto runtime = hm::runtime::NormalHotseatRuntime::new_reusing(
-                       std::make_unique<hm::preparation::EngineMatchRuntime>(sample_start()), sample_start()->resources,
-                       std::move(services))
-                       .value();
+    if (recorded) services.recorder = hm::runtime::LogRecorder::create(*match).value();
+    auto runtime =
+        hm::runtime::NormalHotseatRuntime::new_reusing(std::move(match), sample_start()->resources, std::move(services))
+            .value();
     kx::ui::Context ctx;
     for (auto _ : state) {
         clock->ns += kTicks * 20ms;
@@ -102,7 +107,10 @@ void BM_RuntimeLogicPass(benchmark::State& state) {
         state.SkipWithError("a pass ran other than twelve ticks");
     state.SetItemsProcessed(state.iterations() * kTicks);
 }
+void BM_RuntimeLogicPass(benchmark::State& state) { logic_passes(state, false); }
 BENCHMARK(BM_RuntimeLogicPass)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
+void BM_RuntimeLogicPassRecording(benchmark::State& state) { logic_passes(state, true); }
+BENCHMARK(BM_RuntimeLogicPassRecording)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
 
 std::size_t atlas_bytes(const std::vector<hm::presentation::sprites::Sprite>& sprites) {
     std::size_t total = 0;
@@ -259,25 +267,28 @@ void BM_CopyActorSlots(benchmark::State& state) {
 BENCHMARK(BM_CopyActorSlots)->Unit(benchmark::kMicrosecond);
 
 
-// The sample match's first 1,000 ticks re-simulated from their recorded log
-// (the recorded commands admitted again and every recorded snapshot
-// checked), beside the same ticks stepped bare over the same commands.
+// The sample match's first 1,000 ticks, and its first ten minutes (30,000
+// ticks), re-simulated from their recorded log (the recorded commands
+// admitted again and every recorded snapshot checked), beside the same ticks
+// stepped bare over the same commands; counted in ticks a second too.
 constexpr std::uint64_t kReplayTicks = 1'000;
+constexpr std::uint64_t kTenMinutes = 30'000;
 
-const kx::replay::ReplayLog& recorded_sample_log() {
-    static const kx::replay::ReplayLog log = [] {
-        auto match = std::make_unique<hm::preparation::EngineMatchRuntime>(sample_start());
-        hm::runtime::RuntimeServices services;
-        services.clock = std::make_shared<StepClock>();
-        services.recorder = hm::runtime::LogRecorder::create(*match).value();
-        auto rt = hm::runtime::NormalHotseatRuntime::new_reusing(std::move(match), sample_start()->resources,
-                                                                 std::move(services))
-                      .value();
-        for (std::uint64_t t = 0; t < kReplayTicks; ++t) (void)rt->step_tick(false);
-        // The log keeps the snapshots of the turn the run ended in.
-        return static_cast<const hm::runtime::LogRecorder*>(rt->recorder())->log();
-    }();
-    return log;
+const kx::replay::ReplayLog& recorded_sample_log(std::uint64_t ticks) {
+    static std::map<std::uint64_t, kx::replay::ReplayLog> logs;
+    auto [at, fresh] = logs.try_emplace(ticks);
+    if (!fresh) return at->second;
+    auto match = std::make_unique<hm::preparation::EngineMatchRuntime>(sample_start());
+    hm::runtime::RuntimeServices services;
+    services.clock = std::make_shared<StepClock>();
+    services.recorder = hm::runtime::LogRecorder::create(*match).value();
+    auto rt =
+        hm::runtime::NormalHotseatRuntime::new_reusing(std::move(match), sample_start()->resources, std::move(services))
+            .value();
+    for (std::uint64_t t = 0; t < ticks; ++t) (void)rt->step_tick(false);
+    // The log keeps the snapshots of the turn the run ended in.
+    at->second = static_cast<const hm::runtime::LogRecorder*>(rt->recorder())->log();
+    return at->second;
 }
 
 std::unique_ptr<hm::runtime::NormalHotseatRuntime> fresh_runtime() {
@@ -289,21 +300,29 @@ std::unique_ptr<hm::runtime::NormalHotseatRuntime> fresh_runtime() {
         .value();
 }
 
+void count_ticks(benchmark::State& state, std::uint64_t ticks) {
+    state.counters["ticks_per_second"] = benchmark::Counter(
+        static_cast<double>(ticks) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_ReplayReSimulation(benchmark::State& state) {
-    const kx::replay::ReplayLog& log = recorded_sample_log();
+    const kx::replay::ReplayLog& log = recorded_sample_log(static_cast<std::uint64_t>(state.range(0)));
+    std::uint64_t final_tick = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto execution = hm::runtime::check_replay_identity(fresh_runtime(), log).value();
+        final_tick = execution.final_tick;
         state.ResumeTiming();
         while (execution.running())
             if (!hm::runtime::run_replay_range(execution, execution.final_tick)) break;
         if (!execution.matched) state.SkipWithError("the re-simulation did not match");
     }
+    count_ticks(state, final_tick);
 }
-BENCHMARK(BM_ReplayReSimulation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayReSimulation)->Arg(kReplayTicks)->Arg(kTenMinutes)->Unit(benchmark::kMillisecond);
 
 void BM_BareStepTickOverTheSameCommands(benchmark::State& state) {
-    const kx::replay::ReplayLog& log = recorded_sample_log();
+    const kx::replay::ReplayLog& log = recorded_sample_log(static_cast<std::uint64_t>(state.range(0)));
     const std::uint64_t last = log.snapshots.back().tick;
     for (auto _ : state) {
         state.PauseTiming();
@@ -317,8 +336,9 @@ void BM_BareStepTickOverTheSameCommands(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(rt->committed_tick());
     }
+    count_ticks(state, last);
 }
-BENCHMARK(BM_BareStepTickOverTheSameCommands)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareStepTickOverTheSameCommands)->Arg(kReplayTicks)->Arg(kTenMinutes)->Unit(benchmark::kMillisecond);
 
 
 // An action-replay anchor of the running sample match beside a memcpy of the

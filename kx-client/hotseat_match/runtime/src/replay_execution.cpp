@@ -263,7 +263,7 @@ std::expected<void, std::string> run_replay_range(ReplayExecution& execution, st
         const kx::replay::Snapshot& recorded = log.snapshots[execution.snapshot_cursor];
         ++execution.snapshot_cursor;
         ++execution.checked;
-        const kx::replay::Snapshot mine{t, local->bytes};
+        const kx::replay::Snapshot mine{t, std::move(local->bytes)};
         auto digest = kx::replay::snapshot_digest(log.header, mine, kStandardLimits);
         if (!digest) return std::unexpected(invalid_replay(digest.error()));
         auto difference = kx::replay::first_difference(std::span(&recorded, 1), std::span(&mine, 1), kStandardLimits);
