@@ -131,10 +131,6 @@ std::shared_ptr<const engine::StampResources> stamp_resources(const resources::P
     auto out = std::make_shared<engine::StampResources>();
     out->fire_masks = stamp_footprints(sets.flame);
     out->fire_ring = stamp_footprints(sets.flame_rings);
-    // Flames burn no terrain yet: with burns, a computer player's Shotgun in
-    // the sample cavern match cycles its firing poses without end and its
-    // turn never ends. Burns stay held back until that is mended.
-    out->flames_burn = false;
     out->melee_masks = stamp_footprints(sets.melee);
     out->melee_ring = stamp_footprints(sets.melee_rings);
     if (r.terrain_tools) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/core/command_dispatch.hpp"
+#include "kx/client/hotseat_match/engine/weapons/firearm_world.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/sim/movement_step.hpp"
 
@@ -36,10 +37,20 @@ constexpr std::size_t kDelayWord = 1;
 // The Grenade's row and a thrown weapon's blast word.
 constexpr std::size_t kGrenadeRow = 2;
 constexpr std::size_t kBlastWord = 8;
+// The Shotgun's row, and a row's stock word with its value for an unlimited stock.
+constexpr std::size_t kShotgunRow = 8;
+constexpr std::size_t kStockWord = 0;
+constexpr std::int32_t kUnlimitedStock = 10;
+// The rows of a melee weapon and a terrain tool.
+constexpr std::size_t kBaseballBatRow = 24;
+constexpr std::size_t kPneumaticDrillRow = 23;
 
 constexpr std::uint8_t kMortar = 3;
 constexpr std::uint8_t kGrenade = 5;
+constexpr std::uint8_t kShotgun = 9;
+constexpr std::uint8_t kPneumaticDrill = 26;
 constexpr std::uint8_t kGirder = 27;
+constexpr std::uint8_t kBaseballBat = 28;
 
 // A prepared two-team match and the commands that drive it.
 struct Played {
@@ -384,6 +395,84 @@ TEST(PreparedMatchRules, AMatchDrivenByCommandsHandsEveryTurnOnAndEnds) {
     EXPECT_TRUE(p.runtime->over());
     EXPECT_GT(grenades, 0);
     EXPECT_GT(teams.size(), 4u);
+}
+
+
+// A kelbo that fires its Shotgun whenever it stands ready gets the weapon's
+// actions in its turn and no more, although its stock is unlimited; the
+// turn then runs out on its clock and goes to the other team.
+TEST(PreparedMatchRules, AShotgunFiresItsActionsOnceATurnAndTheTurnRunsOut) {
+    Hotseat h = human_teams();
+    h.words[kTurnSecondsWord] = 15;
+    h.weapons.rows[kShotgunRow][kDelayWord] = 0;
+    h.weapons.rows[kShotgunRow][kStockWord] = kUnlimitedStock;
+    Played p(h);
+    ASSERT_TRUE(p.runtime) << p.error;
+    const engine::PreparedWeaponRecord& shotgun = p.core().weapons[p.position_of(kShotgun)];
+    ASSERT_TRUE(shotgun.firearm);
+    ASSERT_EQ(shotgun.firearm->actions, 2);
+
+    ASSERT_TRUE(p.next_turn(0));
+    const std::uint64_t revision = p.core().state.turn.revision;
+    const std::size_t slot = *p.acting();
+    ASSERT_TRUE(p.tick({p.select(slot, kShotgun)}));
+    ASSERT_TRUE(p.holds(slot, kShotgun));
+    int actions = 0;
+    for (int t = 0; t < 3000 && p.core().state.turn.revision == revision; ++t) {
+        const engine::FirearmState before = p.core().controls.slots[slot].firearm;
+        const std::uint32_t mode = p.core().actors->slots[slot].movement.words[W::kMode];
+        const bool ready = p.acting() == slot && mode >= 101 && mode <= 103 &&
+                           (before.phase == engine::firearm_phase::kReady ||
+                            before.phase == engine::firearm_phase::kDone);
+        std::vector<engine::MatchCommand> fire;
+        if (ready) fire.push_back(Played::command(kind::kFirePressed, slot));
+        ASSERT_TRUE(p.tick(fire));
+        if (p.core().controls.slots[slot].firearm.phase == engine::firearm_phase::kAiming &&
+            before.phase != engine::firearm_phase::kAiming)
+            ++actions;
+    }
+    EXPECT_EQ(actions, 2);
+    ASSERT_GT(p.core().state.turn.revision, revision) << "the turn never ended";
+    ASSERT_TRUE(p.next_turn(revision));
+    EXPECT_NE(*p.acting() / 8, slot / 8);
+}
+
+// While a melee swing or a terrain tool's use is under way the turn's clock
+// waits, as it waits for a firearm's shot, and it runs again once the use is
+// over.
+TEST(PreparedMatchRules, TheTurnClockWaitsForAMeleeOrToolUse) {
+    struct Case {
+        std::uint8_t weapon;
+        std::size_t row;
+    };
+    for (const Case c : {Case{kBaseballBat, kBaseballBatRow}, Case{kPneumaticDrill, kPneumaticDrillRow}}) {
+        Hotseat h = human_teams();
+        h.words[kTurnSecondsWord] = 15;
+        h.weapons.rows[c.row][kDelayWord] = 0;
+        Played p(h);
+        ASSERT_TRUE(p.runtime) << p.error;
+        ASSERT_TRUE(p.next_turn(0));
+        const std::size_t slot = *p.acting();
+        ASSERT_TRUE(p.tick({p.select(slot, c.weapon)}));
+        ASSERT_TRUE(p.holds(slot, c.weapon)) << int{c.weapon};
+        const auto in_use = [&] {
+            const engine::SlotControls& s = p.core().controls.slots[slot];
+            return (s.melee.phase >= 1 && s.melee.phase <= 4) ||
+                   (s.terrain_tool.phase >= 1 && s.terrain_tool.phase <= 4);
+        };
+        ASSERT_TRUE(p.tick({Played::command(kind::kFirePressed, slot)}));
+        ASSERT_TRUE(in_use()) << int{c.weapon};
+        const std::int32_t remaining = p.core().state.turn.remaining;
+        int ticks_in_use = 0;
+        std::optional<int> clock_ran;
+        for (; in_use() && ticks_in_use < 3000; ++ticks_in_use) {
+            ASSERT_TRUE(p.tick());
+            if (in_use() && !clock_ran && p.core().state.turn.remaining != remaining) clock_ran = ticks_in_use;
+        }
+        EXPECT_FALSE(clock_ran) << int{c.weapon} << ": the clock ran at tick " << *clock_ran << " of the use";
+        ASSERT_FALSE(in_use()) << int{c.weapon};
+        EXPECT_GT(ticks_in_use, 1) << int{c.weapon};
+    }
 }
 
 }  // namespace

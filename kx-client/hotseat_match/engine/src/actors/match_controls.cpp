@@ -789,6 +789,19 @@ void reset_hit_controls(MatchControls& controls, std::size_t slot, std::uint32_t
     if (movement_state != 110 && movement_state != 113) s.control_byte = 0;
 }
 
+bool control_work_pending(const MatchControls& controls, std::size_t slot) {
+    KX_CHECK(slot < sim::kActorSlots, "controls slot in range");
+    const SlotControls& s = controls.slots[slot];
+    namespace fp = engine::firearm_phase;
+    namespace mp = engine::melee_phase;
+    const bool firearm = s.firearm.phase >= fp::kAiming && s.firearm.phase <= fp::kBurstWait;
+    const bool melee = s.melee.phase >= mp::kWindUp && s.melee.phase <= mp::kFinish;
+    // A tool use runs from its start (1) through working, holding and
+    // finishing (2 to 4); 0 waits for a command and 5 is over.
+    const bool tool = s.terrain_tool.phase >= 1 && s.terrain_tool.phase < kToolFinished;
+    return firearm || melee || tool;
+}
+
 ControlsResult clear_team_selection(MatchControls& controls, std::uint32_t team) {
     if (team < 1 || team > 6) return bounds_failure("inventory active team");
     controls.teams[team - 1].selected_kelbo = 0;

@@ -67,8 +67,7 @@ bool EngineTurnHost::world_object_projectile_busy() {
 
 bool EngineTurnHost::control_work_pending(std::uint32_t slot) {
     if (slot >= sim::kActorSlots || flow_.work.actors.slots[slot].empty()) return false;
-    const std::uint8_t phase = flow_.work.controls.slots[slot].firearm.phase;
-    return phase >= firearm_phase::kAiming && phase <= firearm_phase::kBurstWait;
+    return controls::control_work_pending(flow_.work.controls, slot);
 }
 
 bool EngineTurnHost::any_actor_work_pending() {

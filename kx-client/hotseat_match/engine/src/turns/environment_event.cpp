@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "kx/client/hotseat_match/engine/actors/match_controls.hpp"
 #include "kx/client/hotseat_match/engine/core/entity_events.hpp"
 #include "kx/client/hotseat_match/engine/weapons/fire_children.hpp"
 #include "kx/client/hotseat_match/engine/weapons/strike_host.hpp"
@@ -75,6 +76,10 @@ std::uint64_t ready_mask(const EnvironmentWork& work, std::uint64_t qualified, E
 
 std::expected<void, std::string> EnvironmentHost::visit_fire_children(EnvironmentWork& work) {
     return step_scene_children(work.state.environment.scene_tasks, work.actors, work.journal);
+}
+
+bool EnvironmentHost::control_work_pending(const EnvironmentWork& work, std::size_t slot) {
+    return controls::control_work_pending(work.core.controls, slot);
 }
 
 std::optional<bool> EnvironmentHost::weapon_ready(const EnvironmentWork& work, std::size_t slot, std::int32_t weapon) {

@@ -109,12 +109,12 @@ std::expected<bool, std::string> NormalFireContext::solid(std::int32_t x, std::i
 }
 
 std::expected<void, std::string> NormalFireContext::stamp(std::uint8_t variant, std::int32_t x, std::int32_t y) {
-    // A landscape kept as its mask alone, a match without the fire
-    // footprints or one that holds burns back shows no burns: the flame burns nothing rather than
+    // A landscape kept as its mask alone or a match without the fire
+    // footprints shows no burns: the flame burns nothing rather than
     // failing the tick.
     const MatchCore& core = work().core;
-    const bool burns = core.stamp_resources && core.stamp_resources->flames_burn && core.stamp_resources->fire_masks &&
-                       core.stamp_resources->fire_ring && core.terrain.retained();
+    const bool burns = core.stamp_resources && core.stamp_resources->fire_masks && core.stamp_resources->fire_ring &&
+                       core.terrain.retained();
     if (!burns) return {};
     // Queued after the blasts so far; the memoised view picks it up at the
     // next terrain test, so this context sees its own burn at once.

@@ -454,8 +454,8 @@ StepValue<bool> start_firearm_use(TurnFlow& flow, const MatchPoses& poses, std::
     FirearmState state = controls.firearm;
     const bool ready = state.phase == ph::kReady || state.phase == ph::kDone;
     const bool at_rest = c.movement.words[W::kVx] == 0 && c.movement.words[W::kVy] == 0;
-    // The actions of a finished use belong to an earlier turn.
-    if (state.phase == ph::kDone) state.actions_used = 0;
+    // The count of actions runs for the whole turn: a finished use leaves it
+    // at the allowance, and only the team's turn start clears it.
     if (!ready || mode < 101 || mode > 103 || !at_rest || !alive(c) || controls.shot_phase != 0 ||
         state.actions_used >= static_cast<std::uint32_t>(std::max(profile.actions, 0)) || profile.shots < 1 ||
         profile.shots > 255)

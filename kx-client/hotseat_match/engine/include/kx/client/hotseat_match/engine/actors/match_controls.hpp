@@ -130,6 +130,11 @@ void reset_team_turn_controls(MatchControls& controls, std::span<const PreparedW
 // and phase (mobility) records go back to idle, and its busy byte is cleared
 // unless it is drilling (110) or using the Ruze Vovir (113).
 void reset_hit_controls(MatchControls& controls, std::size_t slot, std::uint32_t movement_state, bool hold_guard);
+
+// Whether the slot's control has work under way: a firearm, melee or
+// terrain-tool use between its start and its end. The turn and round clocks
+// wait for it, and a retreat starts only once it is over.
+[[nodiscard]] bool control_work_pending(const MatchControls& controls, std::size_t slot);
 // Team 1..6; another fails with "inventory active team".
 [[nodiscard]] ControlsResult clear_team_selection(MatchControls& controls, std::uint32_t team);
 // Re-arms `slot` with its remembered weapon (or the team's choice).

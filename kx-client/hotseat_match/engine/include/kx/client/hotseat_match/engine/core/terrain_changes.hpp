@@ -81,8 +81,6 @@ struct StampResources {
         std::array<StampFootprint, 7> ring;
     };
     std::optional<Tool> tool;
-    // Whether flames queue their burns; a match may hold them back.
-    bool flames_burn = true;
 };
 
 using GirderBank = std::optional<std::array<GirderImage, 18>>;

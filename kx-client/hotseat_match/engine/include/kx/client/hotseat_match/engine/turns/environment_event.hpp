@@ -42,7 +42,8 @@ public:
     // Visits the flames, sparks and scene bubbles; their scene-task
     // operations go to the journal. The default steps the scene children.
     [[nodiscard]] virtual std::expected<void, std::string> visit_fire_children(EnvironmentWork& work);
-    virtual bool control_work_pending(const EnvironmentWork&, std::size_t /*slot*/) { return false; }
+    // Whether the slot's control has a weapon or tool use under way.
+    virtual bool control_work_pending(const EnvironmentWork& work, std::size_t slot);
     // Whether the slot's selected weapon (a weapon record index) counts as
     // ready; none when the weapon has no prepared descriptor. The engine's
     // rule: a use under way (shooting phase 3, or 1 and 2 for a weapon whose
