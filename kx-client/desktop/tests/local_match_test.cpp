@@ -1175,6 +1175,13 @@ TEST(LocalMatch, QuickOnePlayerOnTheOriginalHomePagePlaysAgainstTheComputer) {
     EXPECT_EQ(s.shell->shell.team_selectors[2], -1);
     EXPECT_EQ(s.shell->data_notice, "Human versus computer selected. Edit the CPU team to choose its difficulty.");
 
+    // The folder's own schemes, with short turns.
+    auto options = end_to_end::read_file(*directory, end_to_end::kOptionScheme);
+    auto weapons = end_to_end::read_file(*directory, end_to_end::kWeaponScheme);
+    ASSERT_TRUE(options && weapons);
+    base::store_u32le(options->data() + 7 + 4 * end_to_end::kTurnSecondsWord, end_to_end::kTurnSeconds);
+    ASSERT_TRUE(s.shell->shell.import_options(std::move(*options)));
+    ASSERT_TRUE(s.shell->shell.import_weapons(*weapons));
     ASSERT_TRUE(until([&] { return node("Start match") != nullptr; })) << s.shell->setup_notice;
     ASSERT_NO_FATAL_FAILURE(click("Start match"));
     ASSERT_TRUE(s.shell->match_preparation || s.shell->active_match) << s.shell->frontend.setup.start_notice;
@@ -1212,6 +1219,8 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
     s.shell->menu.stack = {menu::Screen::Hub};
     s.shell->menu.started = true;
+    // A run whose automatic choice of two human teams is spent: the user adds the teams.
+    s.shell->team_panel.quick_teams_done = true;
 
     ui::FrameOutput last;
     const auto find = [&](auto matches) -> std::optional<std::pair<ui::Id, ui::AccessNode>> {
