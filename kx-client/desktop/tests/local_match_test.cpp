@@ -167,6 +167,18 @@ struct LocalShell {
         shell->data_directory = *directory;
         return *directory;
     }
+    // The sample folder in use as the program's pages see it: the data
+    // folder, the match's runtime on the test's clock, and the pages drawn
+    // with their accessibility tree.
+    std::shared_ptr<const assets::NativeDirectory> adopt_sample_for_pages(std::shared_ptr<frontend::FramePages> pages) {
+        auto directory = adopt_sample();
+        if (!directory) return nullptr;
+        shell->data_folder = directory->root();
+        shell->runtime_builder = inputs().builder;
+        shell->frontend.pages = std::move(pages);
+        ctx.set_accessibility_active(true);
+        return directory;
+    }
     // The sample match prepared and installed, with two computer teams of
     // one kelbo each when asked; its runtime, none when it did not start.
     LocalHotseatRuntime* start_sample_match(bool computer = false) {
@@ -1111,21 +1123,13 @@ TEST(LocalMatch, AWeaponChosenOnThePaletteIsTheActiveKelbosWeapon) {
     EXPECT_FALSE(local->runtime()->failure());
 }
 
-// The modern menu's road to a battle, as the window runs it on the sample
-// folder: the hub's Play card, two teams added through the play page's
-// picker, Start and the ready panel's Start battle, which hands the setup
-// to the match start; the preparation begins.
 // "Quick 1 Player" on the original-look home page: the setup gets a human
 // team and a computer team of difficulty 1 on its own, and the match its
 // Start begins plays the computer team's turns by itself.
 TEST(LocalMatch, QuickOnePlayerOnTheOriginalHomePagePlaysAgainstTheComputer) {
     LocalShell s;
-    const auto directory = s.adopt_sample();
+    const auto directory = s.adopt_sample_for_pages(std::make_shared<frontend::FramePages>());
     ASSERT_NE(directory, nullptr);
-    s.shell->data_folder = directory->root();
-    s.shell->runtime_builder = s.inputs().builder;
-    s.shell->frontend.pages = std::make_shared<frontend::FramePages>();
-    s.ctx.set_accessibility_active(true);
     frontend_menu::MenuAssets assets;
     // The home page's pictures and the setup's.
     for (const std::uint16_t id : {227, 211, 218, 334, 217, 212, 272, 270, 323, 324, 248, 235, 236, 237})
@@ -1193,28 +1197,32 @@ TEST(LocalMatch, QuickOnePlayerOnTheOriginalHomePagePlaysAgainstTheComputer) {
     ASSERT_TRUE(core.configuration.teams);
     const auto& teams = *core.configuration.teams;
     ASSERT_EQ(core.team_count, 2);
-    EXPECT_FALSE(teams[0].computer_controlled);
-    EXPECT_TRUE(teams[1].computer_controlled);
-    EXPECT_EQ(teams[1].cpu_skill, 1);
-    // The human's turn runs out untouched; the computer then takes its own.
+    // The match orders its teams by their start; one of the two is the computer's.
+    const auto computer = std::ranges::find_if(teams.begin(), teams.begin() + 2, [](const auto& t) { return t.computer_controlled; });
+    ASSERT_NE(computer, teams.begin() + 2);
+    EXPECT_EQ(computer->cpu_skill, 1);
+    EXPECT_FALSE(teams[computer == teams.begin() ? 1 : 0].computer_controlled);
+    const auto computer_team = static_cast<std::uint8_t>(computer - teams.begin() + 1);
+    // A human turn runs out untouched; the computer takes its own.
     bool computer_turn = false;
     for (int f = 0; f < 6000 && !computer_turn && !core.state.turn.outcome; ++f) {
         s.frame(0.1);
-        computer_turn = core.state.turn.active() && core.state.turn.active_team == 2 && core.state.cpu.task.has_value();
+        computer_turn = core.state.turn.active() && core.state.turn.active_team == computer_team &&
+                        core.state.cpu.task.has_value();
     }
     EXPECT_TRUE(computer_turn);
     EXPECT_FALSE(local->runtime()->failure());
 }
 
+// The modern menu's road to a battle, as the window runs it on the sample
+// folder: the hub's Play card, two teams added through the play page's
+// picker, Start and the ready panel's Start battle, which hands the setup
+// to the match start; the preparation begins.
 TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     LocalShell s;
-    const auto directory = s.adopt_sample();
+    const auto directory =
+        s.adopt_sample_for_pages(std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>()));
     ASSERT_NE(directory, nullptr);
-    s.shell->data_folder = directory->root();
-    s.shell->runtime_builder = s.inputs().builder;
-    s.shell->frontend.pages =
-        std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
-    s.ctx.set_accessibility_active(true);
     s.install_menu_panel();
     ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
     s.shell->menu.stack = {menu::Screen::Hub};

@@ -21,17 +21,18 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Slots = team_import::TeamSelectors;
 
-TeamRecord record_of(std::string_view name, std::int32_t cpu = 0) {
-    TeamRecord r = new_team_record();
-    std::fill_n(r.begin() + kNameOffset, kNameWindow, 0);
-    std::copy(name.begin(), name.end(), r.begin() + kNameOffset);
-    set_record_word(r, kCpuWordOffset, cpu);
+TeamRecord record_of(std::string name, std::uint32_t cpu = 0) {
+    testkit::TeamRecordFields fields;
+    fields.team_name = std::move(name);
+    fields.cpu_word = cpu;
+    TeamRecord r{};
+    std::ranges::copy(testkit::write_team_record(fields), r.begin());
     return r;
 }
 
-TeamLibrary library_of(std::initializer_list<std::pair<std::string_view, std::int32_t>> teams) {
+TeamLibrary library_of(std::initializer_list<std::pair<std::string_view, std::uint32_t>> teams) {
     TeamLibrary library;
-    for (const auto& [name, cpu] : teams) EXPECT_TRUE(library.insert(record_of(name, cpu)));
+    for (const auto& [name, cpu] : teams) EXPECT_TRUE(library.insert(record_of(std::string(name), cpu)));
     return library;
 }
 
