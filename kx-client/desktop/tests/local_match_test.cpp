@@ -1159,7 +1159,8 @@ TEST(LocalMatch, QuickOnePlayerOnTheOriginalHomePagePlaysAgainstTheComputer) {
         ASSERT_NE(n, nullptr) << label;
         const ui::Pos2 p{static_cast<float>((n->bounds->left + n->bounds->right) / 2),
                          static_cast<float>((n->bounds->top + n->bounds->bottom) / 2)};
-        last = s.window_frame(0.05, {ui::Event::pointer_moved(p), ui::Event::button(p, ui::PointerButton::Primary, true)});
+        last =
+            s.window_frame(0.05, {ui::Event::pointer_moved(p), ui::Event::button(p, ui::PointerButton::Primary, true)});
         last = s.window_frame(0.05, {ui::Event::button(p, ui::PointerButton::Primary, false)});
     };
     ASSERT_TRUE(until([&] { return node("Quick 1 Player") != nullptr; })) << s.shell->status_message;
@@ -1198,7 +1199,8 @@ TEST(LocalMatch, QuickOnePlayerOnTheOriginalHomePagePlaysAgainstTheComputer) {
     const auto& teams = *core.configuration.teams;
     ASSERT_EQ(core.team_count, 2);
     // The match orders its teams by their start; one of the two is the computer's.
-    const auto computer = std::ranges::find_if(teams.begin(), teams.begin() + 2, [](const auto& t) { return t.computer_controlled; });
+    const auto computer =
+        std::ranges::find_if(teams.begin(), teams.begin() + 2, [](const auto& t) { return t.computer_controlled; });
     ASSERT_NE(computer, teams.begin() + 2);
     EXPECT_EQ(computer->cpu_skill, 1);
     EXPECT_FALSE(teams[computer == teams.begin() ? 1 : 0].computer_controlled);
@@ -1207,8 +1209,8 @@ TEST(LocalMatch, QuickOnePlayerOnTheOriginalHomePagePlaysAgainstTheComputer) {
     bool computer_turn = false;
     for (int f = 0; f < 6000 && !computer_turn && !core.state.turn.outcome; ++f) {
         s.frame(0.1);
-        computer_turn = core.state.turn.active() && core.state.turn.active_team == computer_team &&
-                        core.state.cpu.task.has_value();
+        computer_turn =
+            core.state.turn.active() && core.state.turn.active_team == computer_team && core.state.cpu.task.has_value();
     }
     EXPECT_TRUE(computer_turn);
     EXPECT_FALSE(local->runtime()->failure());

@@ -70,7 +70,8 @@ std::expected<std::int32_t, std::string> created_team(TeamEditor& editor, const 
     TeamFields fields = TeamFields::from_record((*team)->record);
     fields.name = name;
     const std::string_view prefix = plan.difficulty == 0 ? "Kelbo" : "CPU";
-    for (std::size_t k = 0; k < fields.kelbo_names.size(); ++k) fields.kelbo_names[k] = fmt::format("{} {}", prefix, k + 1);
+    for (std::size_t k = 0; k < fields.kelbo_names.size(); ++k)
+        fields.kelbo_names[k] = fmt::format("{} {}", prefix, k + 1);
     fields.cpu_word = plan.difficulty;
     if (auto edited = editor.edit(*identity, fields); !edited) return std::unexpected(std::move(edited.error()));
     return static_cast<std::int32_t>(editor.working().teams.size() - 1);
@@ -216,8 +217,8 @@ void adopt_quick_game(DesktopShell& shell, tl::QuickGameTeams teams, std::uint8_
     const auto& library = panel.editor.working().teams;
     for (std::size_t k = 0; k < teams.chosen.size(); ++k) {
         const std::int32_t index = teams.chosen[k];
-        panel.match_slots[k] = index >= 0 ? std::optional(library[static_cast<std::size_t>(index)].identity)
-                                          : std::nullopt;
+        panel.match_slots[k] =
+            index >= 0 ? std::optional(library[static_cast<std::size_t>(index)].identity) : std::nullopt;
     }
     two_team_counts(shell);
     shell.teams_summary = std::string(tl::quick_game_notice(mode));

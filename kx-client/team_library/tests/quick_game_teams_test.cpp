@@ -61,8 +61,7 @@ TEST(QuickGameTeams, NewPoolRecordsKeepOnlyWhatTheLibraryLacksInPoolOrder) {
     for (const Case& c_ : {Case{"an empty library keeps all", {}, pool_of({b, a}), pool_of({b, a})},
                            Case{"a known record goes", holds_a, pool_of({c, a, b}), pool_of({c, b})},
                            Case{"a changed byte stays", holds_a, pool_of({a_changed}), pool_of({a_changed})},
-                           Case{"nothing new", holds_a, pool_of({a, a}), {}},
-                           Case{"an empty pool", holds_a, {}, {}}})
+                           Case{"nothing new", holds_a, pool_of({a, a}), {}}, Case{"an empty pool", holds_a, {}, {}}})
         EXPECT_EQ(new_pool_records(c_.pool, c_.library), c_.expected) << c_.name;
 }
 
@@ -226,8 +225,7 @@ TEST(QuickGameShell, TheAutomaticChoiceRunsOnceAfterTheLibraryIsThere) {
     // With storage the saved library is read first; its first two human
     // teams are chosen once it is in.
     QuickShell saved(true);
-    saved.rig.files->files["teams-v1.kxlib"] =
-        library_of({{"Bot", 20}, {"Ann", 0}, {"Ben", 0}, {"Cat", 0}}).encode();
+    saved.rig.files->files["teams-v1.kxlib"] = library_of({{"Bot", 20}, {"Ann", 0}, {"Ben", 0}, {"Cat", 0}}).encode();
     saved.shell->import_game_teams();
     EXPECT_EQ(saved.panel().library_job, TeamLibraryJob::Loading);
     EXPECT_FALSE(saved.panel().quick_teams_done);

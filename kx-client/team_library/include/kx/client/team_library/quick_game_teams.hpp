@@ -55,8 +55,10 @@ struct QuickGameTeams {
 };
 // `form` is the open team's unapplied fields, committed first. The failing
 // operation's text on any refusal.
-[[nodiscard]] std::expected<QuickGameTeams, std::string> prepare_quick_game(
-    TeamEditor editor, std::optional<std::uint64_t> selected, const std::optional<TeamFields>& form,
-    std::span<const std::uint8_t> setup_pool, const QuickGamePlan& plan);
+[[nodiscard]] std::expected<QuickGameTeams, std::string> prepare_quick_game(TeamEditor editor,
+                                                                            std::optional<std::uint64_t> selected,
+                                                                            const std::optional<TeamFields>& form,
+                                                                            std::span<const std::uint8_t> setup_pool,
+                                                                            const QuickGamePlan& plan);
 
 }  // namespace kx::client::team_library
