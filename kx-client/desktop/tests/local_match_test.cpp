@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/base/bytes.hpp"
 #include "kx/client/bank_library/library.hpp"
 #include "kx/client/bank_library/resolver.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
@@ -35,8 +36,10 @@
 #include "kx/client/match_ui/match_menu_state.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/match_launch.hpp"
+#include "kx/formats/team.hpp"
 #include "kx/testkit/bank_names.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/menu_frame_pages.hpp"
 #include "kx/client/menu/modern_pages.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
@@ -163,6 +166,18 @@ struct LocalShell {
         if (!directory) return nullptr;
         shell->data_directory = *directory;
         return *directory;
+    }
+    // The sample folder in use as the program's pages see it: the data
+    // folder, the match's runtime on the test's clock, and the pages drawn
+    // with their accessibility tree.
+    std::shared_ptr<const assets::NativeDirectory> adopt_sample_for_pages(std::shared_ptr<frontend::FramePages> pages) {
+        auto directory = adopt_sample();
+        if (!directory) return nullptr;
+        shell->data_folder = directory->root();
+        shell->runtime_builder = inputs().builder;
+        shell->frontend.pages = std::move(pages);
+        ctx.set_accessibility_active(true);
+        return directory;
     }
     // The sample match prepared and installed, with two computer teams of
     // one kelbo each when asked; its runtime, none when it did not start.
@@ -1108,23 +1123,114 @@ TEST(LocalMatch, AWeaponChosenOnThePaletteIsTheActiveKelbosWeapon) {
     EXPECT_FALSE(local->runtime()->failure());
 }
 
+// "Quick 1 Player" on the original-look home page: the setup gets a human
+// team and a computer team of difficulty 1 on its own, and the match its
+// Start begins plays the computer team's turns by itself.
+TEST(LocalMatch, QuickOnePlayerOnTheOriginalHomePagePlaysAgainstTheComputer) {
+    LocalShell s;
+    const auto directory = s.adopt_sample_for_pages(std::make_shared<frontend::FramePages>());
+    ASSERT_NE(directory, nullptr);
+    frontend_menu::MenuAssets assets;
+    // The home page's pictures and the setup's.
+    for (const std::uint16_t id : {227, 211, 218, 334, 217, 212, 272, 270, 323, 324, 248, 235, 236, 237})
+        assets.images.push_back({std::vector<std::uint8_t>(40 * 30 * 4, 0), id, 40, 30});
+    frontend::MenuPanel::install(*s.shell, s.ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+                                 "ready");
+    s.shell->frontend.built_for = {s.shell->data_directory, s.shell->folder_choice_count};
+    ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
+
+    ui::FrameOutput last;
+    const auto node = [&](std::string_view label) -> const ui::AccessNode* {
+        if (!last.accessibility_update) return nullptr;
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (n.label == label && n.bounds && !n.disabled) return &n;
+        return nullptr;
+    };
+    const auto until = [&](auto done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            last = s.window_frame(0.05, {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+    const auto click = [&](std::string_view label) {
+        const ui::AccessNode* n = node(label);
+        ASSERT_NE(n, nullptr) << label;
+        const ui::Pos2 p{static_cast<float>((n->bounds->left + n->bounds->right) / 2),
+                         static_cast<float>((n->bounds->top + n->bounds->bottom) / 2)};
+        last =
+            s.window_frame(0.05, {ui::Event::pointer_moved(p), ui::Event::button(p, ui::PointerButton::Primary, true)});
+        last = s.window_frame(0.05, {ui::Event::button(p, ui::PointerButton::Primary, false)});
+    };
+    ASSERT_TRUE(until([&] { return node("Quick 1 Player") != nullptr; })) << s.shell->status_message;
+    ASSERT_NO_FATAL_FAILURE(click("Quick 1 Player"));
+    EXPECT_EQ(s.shell->shell.page, ShellPage::Setup);
+
+    // The setup's pool record of a slot's team: its name and CPU word.
+    const auto slot_team = [&](std::size_t slot) -> std::optional<std::pair<std::string, std::uint32_t>> {
+        const std::int32_t index = s.shell->shell.team_selectors[slot];
+        if (index < 0 || !s.shell->shell.team_pool) return std::nullopt;
+        const std::uint8_t* record = s.shell->shell.team_pool->data() + std::size_t(index) * formats::kTeamRecordSize;
+        return std::pair{std::string(reinterpret_cast<const char*>(record + 2)), base::load_u32le(record + 384)};
+    };
+    ASSERT_TRUE(until([&] { return slot_team(1) && slot_team(1)->second != 0; })) << s.shell->data_notice;
+    EXPECT_EQ(slot_team(0), (std::pair<std::string, std::uint32_t>{"Player 1", 0}));
+    EXPECT_EQ(slot_team(1), (std::pair<std::string, std::uint32_t>{"Computer Easy", 1}));
+    EXPECT_EQ(s.shell->shell.team_selectors[2], -1);
+    EXPECT_EQ(s.shell->data_notice, "Human versus computer selected. Edit the CPU team to choose its difficulty.");
+
+    // The folder's own schemes, with short turns.
+    auto options = end_to_end::read_file(*directory, end_to_end::kOptionScheme);
+    auto weapons = end_to_end::read_file(*directory, end_to_end::kWeaponScheme);
+    ASSERT_TRUE(options && weapons);
+    base::store_u32le(options->data() + 7 + 4 * end_to_end::kTurnSecondsWord, end_to_end::kTurnSeconds);
+    ASSERT_TRUE(s.shell->shell.import_options(std::move(*options)));
+    ASSERT_TRUE(s.shell->shell.import_weapons(*weapons));
+    ASSERT_TRUE(until([&] { return node("Start match") != nullptr; })) << s.shell->setup_notice;
+    ASSERT_NO_FATAL_FAILURE(click("Start match"));
+    ASSERT_TRUE(s.shell->match_preparation || s.shell->active_match) << s.shell->frontend.setup.start_notice;
+    s.wait_for_preparation();
+    ASSERT_TRUE(s.shell->active_match && s.shell->active_match->runtime) << s.shell->setup_notice;
+    LocalHotseatRuntime* local = local_match_of(s.shell->active_match->runtime.get());
+    ASSERT_NE(local, nullptr);
+    const engine::MatchCore& core = local->runtime()->core();
+    ASSERT_TRUE(core.configuration.teams);
+    const auto& teams = *core.configuration.teams;
+    ASSERT_EQ(core.team_count, 2);
+    // The match orders its teams by their start; one of the two is the computer's.
+    const auto computer =
+        std::ranges::find_if(teams.begin(), teams.begin() + 2, [](const auto& t) { return t.computer_controlled; });
+    ASSERT_NE(computer, teams.begin() + 2);
+    EXPECT_EQ(computer->cpu_skill, 1);
+    EXPECT_FALSE(teams[computer == teams.begin() ? 1 : 0].computer_controlled);
+    const auto computer_team = static_cast<std::uint8_t>(computer - teams.begin() + 1);
+    // A human turn runs out untouched; the computer takes its own.
+    bool computer_turn = false;
+    for (int f = 0; f < 6000 && !computer_turn && !core.state.turn.outcome; ++f) {
+        s.frame(0.1);
+        computer_turn =
+            core.state.turn.active() && core.state.turn.active_team == computer_team && core.state.cpu.task.has_value();
+    }
+    EXPECT_TRUE(computer_turn);
+    EXPECT_FALSE(local->runtime()->failure());
+}
+
 // The modern menu's road to a battle, as the window runs it on the sample
 // folder: the hub's Play card, two teams added through the play page's
 // picker, Start and the ready panel's Start battle, which hands the setup
 // to the match start; the preparation begins.
 TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     LocalShell s;
-    const auto directory = s.adopt_sample();
+    const auto directory =
+        s.adopt_sample_for_pages(std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>()));
     ASSERT_NE(directory, nullptr);
-    s.shell->data_folder = directory->root();
-    s.shell->runtime_builder = s.inputs().builder;
-    s.shell->frontend.pages =
-        std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
-    s.ctx.set_accessibility_active(true);
     s.install_menu_panel();
     ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
     s.shell->menu.stack = {menu::Screen::Hub};
     s.shell->menu.started = true;
+    // A run whose automatic choice of two human teams is spent: the user adds the teams.
+    s.shell->team_panel.quick_teams_done = true;
 
     ui::FrameOutput last;
     const auto find = [&](auto matches) -> std::optional<std::pair<ui::Id, ui::AccessNode>> {

@@ -156,7 +156,7 @@ void FramePages::mission_result_page(DesktopShell& shell, const ui::Context& ctx
     match_ui::mission_result_page(shell, ctx);
 }
 void FramePages::match_settings_panel(DesktopShell& shell, ui::Ui& ui) { setup::hotseat_options_panel(shell, ui); }
-void FramePages::import_game_teams(DesktopShell&) {}
+void FramePages::import_game_teams(DesktopShell& shell) { shell.import_game_teams(); }
 // The starter setup's refusal, or the notice of the rules it imported.
 std::optional<std::string> FramePages::apply_starter_setup(DesktopShell& shell, bool apply_rules) {
     const std::string before = shell.setup_notice;

@@ -107,8 +107,9 @@ void open_local_setup_panel(desktop::DesktopShell& shell, std::uint8_t panel) {
         shell.status_message = shell::shell_error_string(r.error());
         return;
     }
+    // The start panel is the quick game the setup prepares its teams for.
+    shell.quick_game_request = panel;
     HomeFlags& home = shell.frontend.home;
-    home.setup_start_panel = panel;
     home.open_setup_panel = true;
     home.entered_through_play = false;
 }

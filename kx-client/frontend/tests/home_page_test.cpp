@@ -282,7 +282,7 @@ TEST(OriginalHomePage, ItemsReachTheirScreens) {
     HomeRig q;
     q.frame();
     q.click(q.bounds("Quick 1 Player")->center());
-    EXPECT_EQ(q.shell->frontend.home.setup_start_panel, 1);
+    EXPECT_EQ(q.shell->quick_game_request, 1);
     EXPECT_TRUE(q.shell->frontend.home.open_setup_panel);
     EXPECT_FALSE(q.shell->frontend.home.entered_through_play);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kx/assets/native.hpp"
@@ -111,10 +112,23 @@ void finish_restore(DesktopShell& shell, LastSetupTasks& tasks, const std::strin
     shell.setup_notice = tasks.status;
 }
 
+// The setup's own teams first: the automatic choice of two human teams
+// comes before the restore, which then puts the last battle's teams over it.
+// A quick game waits until the restore has ended, so that the teams it
+// chose are the ones the setup keeps.
+void import_setup_teams(DesktopShell& shell, const LastSetupTasks& tasks) {
+    const bool restoring = tasks.stage != LastSetupTasks::Stage::Done && shell.data_folder && shell.data_directory;
+    const std::optional<std::uint8_t> held =
+        restoring ? std::exchange(shell.quick_game_request, std::nullopt) : std::nullopt;
+    shell.import_game_teams();
+    if (held) shell.quick_game_request = held;
+}
+
 }  // namespace
 
 std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell, LastSetupTasks& tasks) {
     if (shell.shell.page != ShellPage::Setup) return std::nullopt;
+    import_setup_teams(shell, tasks);
     const auto ready = static_cast<std::uint8_t>(shell.data_directory ? 1 : 0);
     if (tasks.stage == LastSetupTasks::Stage::Done || !shell.data_folder || !shell.data_directory) return ready;
     if (!data_settled(shell)) return ready;

@@ -146,25 +146,30 @@ struct Storage {
     std::unique_ptr<Run> run() { return std::make_unique<Run>(rig, root, storage, directory); }
 };
 
+// A first run whose match of Alpha and Charlie was started from the setup,
+// leaving its setup in storage.
+void play_alpha_and_charlie(Storage& s) {
+    auto first = s.run();
+    first->save_library(library_of({"Alpha", "Bravo", "Charlie"}));
+    first->restored();  // no saved setup yet: the library's first two human teams
+    ASSERT_EQ(first->shell->shell.team_selectors, (Slots{0, 1, -1, -1, -1, -1}));
+    first->click("Remove team Bravo");
+    first->click("Add team Charlie");
+    ASSERT_EQ(first->shell->shell.team_selectors, (Slots{0, 2, -1, -1, -1, -1})) << first->shell->setup_notice;
+    first->settle([&] {
+        return first->node("Start match") && !first->node("Start match")->disabled &&
+               first->shell->source_worker.idle() && !first->shell->data_job_running;
+    });
+    first->click("Start match");
+    ASSERT_TRUE(first->shell->match_preparation.has_value()) << first->shell->setup_notice;
+    first->shell->match_preparation->request_cancel();
+    testing::wait_for_job(*first->shell, first->ctx);
+    ASSERT_TRUE(s.rig.files->files.contains("setup-profile.kx")) << first->shell->setup_notice;
+}
+
 TEST(LastBattleSetup, AStartedMatchsTeamsAndLandscapeComeBackInTheNextRun) {
     Storage s;
-    {
-        auto first = s.run();
-        first->save_library(library_of({"Alpha", "Bravo", "Charlie"}));
-        first->restored();  // no saved setup yet: the library's teams as the pool
-        first->click("Add team Alpha");
-        first->click("Add team Charlie");
-        ASSERT_EQ(first->shell->shell.team_selectors, (Slots{0, 2, -1, -1, -1, -1})) << first->shell->setup_notice;
-        first->settle([&] {
-            return first->node("Start match") && !first->node("Start match")->disabled &&
-                   first->shell->source_worker.idle() && !first->shell->data_job_running;
-        });
-        first->click("Start match");
-        ASSERT_TRUE(first->shell->match_preparation.has_value()) << first->shell->setup_notice;
-        first->shell->match_preparation->request_cancel();
-        testing::wait_for_job(*first->shell, first->ctx);
-        ASSERT_TRUE(s.rig.files->files.contains("setup-profile.kx")) << first->shell->setup_notice;
-    }
+    ASSERT_NO_FATAL_FAILURE(play_alpha_and_charlie(s));
     auto next = s.run();
     next->shell->file_names.scene_terrain = "Data/other.lnd";
     next->restored();
@@ -176,14 +181,30 @@ TEST(LastBattleSetup, AStartedMatchsTeamsAndLandscapeComeBackInTheNextRun) {
     EXPECT_EQ(next->shell->file_names.scene_terrain, "Data/land.dat");
 }
 
+// A quick game asked for on the way into the setup waits for the restore,
+// so that the teams it chose are the ones the setup keeps.
+TEST(LastBattleSetup, AQuickGameKeepsItsTeamsOverTheRestoredOnes) {
+    Storage s;
+    ASSERT_NO_FATAL_FAILURE(play_alpha_and_charlie(s));
+    auto next = s.run();
+    next->shell->quick_game_request = 1;
+    next->restored();
+    next->settle([&] { return !next->shell->quick_game_request; });
+    EXPECT_FALSE(next->shell->quick_game_request);
+    const Slots slots = next->shell->shell.team_selectors;
+    EXPECT_EQ(pool_name(*next->shell, slots[0]), "Alpha");
+    EXPECT_EQ(pool_name(*next->shell, slots[1]), "Computer Easy");
+    EXPECT_EQ(slots[2], -1);
+}
+
 TEST(LastBattleSetup, TeamsThatLeftTheLibraryAndAMissingLandscapeAreReported) {
     Storage s;
     {
         auto first = s.run();
         first->save_library(library_of({"Alpha", "Bravo"}));
         first->restored();
-        first->click("Add team Alpha");
-        ASSERT_EQ(first->shell->shell.team_selectors[0], 0);
+        first->click("Remove team Bravo");
+        ASSERT_EQ(first->shell->shell.team_selectors, (Slots{0, -1, -1, -1, -1, -1}));
         first->shell->file_names.scene_terrain = "Data/gone.lnd";
         first->tasks().remembered.reset();
         // A busy worker delays the store to a later frame; nothing is lost.

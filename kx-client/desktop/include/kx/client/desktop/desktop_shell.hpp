@@ -472,6 +472,12 @@ public:
     bool fail_team_library_job(const std::string* failure);
     bool offer_starter_teams();
     void request_saved_teams();
+    // The setup's teams without the team editor, every frame the setup
+    // shows: two human teams of the library chosen once a run, and the
+    // teams of a pending quick game found or created; the choice of two
+    // human teams itself.
+    void import_game_teams();
+    void select_two_human_teams();
     // The sound banks "sound-banks-v1.kxlib": their load and save jobs, the
     // state a bank job starts from and whether it still holds, the apply
     // steps of the library jobs (true when the result was theirs) and of
@@ -773,6 +779,10 @@ public:
     TerrainWork terrain;
     std::shared_ptr<TerrainPages> terrain_pages = std::make_shared<TerrainPages>();
     std::shared_ptr<source::MatchResourceServices> match_resources;  // none: the program's own reader
+
+    // The quick game the hub's buttons asked for (0 two human teams, 1 human
+    // versus computer, 2 two computer teams), until the setup has its teams.
+    std::optional<std::uint8_t> quick_game_request;
 
     // The data-folder prompt and the quick start.
     bool quick_start_requested = false;

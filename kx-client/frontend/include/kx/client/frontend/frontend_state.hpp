@@ -74,8 +74,7 @@ struct HomeFlags {
     std::uint8_t focus_request = 255;  // a pending focus destination 0 to 3; 255: none
     HomeAction last_action = HomeAction::None;
     bool entered_through_play = false;
-    // The local setup's start panel (0, 1 or 2) and its open request.
-    std::optional<std::uint8_t> setup_start_panel;
+    // The local setup's open request; its start panel is the shell's quick-game request.
     bool open_setup_panel = false;
 };
 

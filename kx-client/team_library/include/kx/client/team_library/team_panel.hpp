@@ -33,6 +33,7 @@ struct TeamPanel {
     std::optional<TeamFields> form;         // its fields, not yet applied
     bool library_load_requested = false;    // the saved library was asked for once
     bool library_loaded = false;            // a load completed (restored, or nothing saved yet)
+    bool quick_teams_done = false;          // the setup's teams were chosen automatically once
     // The column the setup's team list ranks by.
     TeamRankingColumn setup_column = TeamRankingColumn::Points;
 

@@ -1,0 +1,64 @@
+// The teams the local setup gets without the team editor being opened: the
+// first two human teams of the library once a run, and the two teams a quick
+// game from the hub asks for, found in the library or created there. The
+// shell's side is DesktopShell::import_game_teams, called every frame the
+// setup shows; these are the pieces that need no shell.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kx/client/team_library/team_editor.hpp"
+
+namespace kx::client::team_library {
+
+// The quick games the hub's buttons ask for.
+inline constexpr std::uint8_t kQuickTwoHumans = 0;
+inline constexpr std::uint8_t kQuickHumanVersusComputer = 1;
+inline constexpr std::uint8_t kQuickTwoComputers = 2;
+
+// One slot of a quick game: the name a created team takes and its computer
+// difficulty (0 for a human team).
+struct QuickTeamPlan {
+    std::string_view name;
+    std::int32_t difficulty = 0;
+};
+using QuickGamePlan = std::array<QuickTeamPlan, 2>;
+
+// The two slots of a mode; none for a mode the hub does not have.
+std::optional<QuickGamePlan> quick_game_plan(std::uint8_t mode);
+// What the setup says once a mode's teams are in it.
+std::string_view quick_game_notice(std::uint8_t mode);
+
+// The records of the pool, in pool order, that are not byte for byte the
+// record of a team already in the library, joined.
+std::vector<std::uint8_t> new_pool_records(std::span<const std::uint8_t> pool, const TeamLibrary& library);
+
+// The name a created team takes: the planned one when no team of the library
+// bears it, else its first 12 bytes and the first free number from 1 (100
+// without a further check).
+std::string free_team_name(std::string_view planned, const TeamLibrary& library);
+
+// A quick game worked out on a copy of the editor: the editor with the
+// setup's own teams brought in and any team created, its records as the
+// setup's pool and the pool positions chosen for the six slots.
+struct QuickGameTeams {
+    TeamEditor editor;
+    std::vector<std::uint8_t> pool;
+    std::array<std::int32_t, 6> chosen{-1, -1, -1, -1, -1, -1};
+};
+// `form` is the open team's unapplied fields, committed first. The failing
+// operation's text on any refusal.
+[[nodiscard]] std::expected<QuickGameTeams, std::string> prepare_quick_game(TeamEditor editor,
+                                                                            std::optional<std::uint64_t> selected,
+                                                                            const std::optional<TeamFields>& form,
+                                                                            std::span<const std::uint8_t> setup_pool,
+                                                                            const QuickGamePlan& plan);
+
+}  // namespace kx::client::team_library
