@@ -158,9 +158,10 @@ TEST(TickDigest, CratesMinesAndADrumWithSuddenDeath) {
     phases.set_object_footprint(object_mask);
     phases.set_projectile_footprint(object_mask);
     const auto played = play(*core, phases, 3000);
-    EXPECT_EQ(played.ticks, 2344);
+    // One team's comment on a turn holds the next turn back 100 ticks.
+    EXPECT_EQ(played.ticks, 2444);
     // Each acknowledged health change runs its notice before the world rests.
-    EXPECT_EQ(played.digest, "ffbee8ff6f8a1606868df40988b0de68b1eb1f7bf2b93b53777b855aa8f4e816");
+    EXPECT_EQ(played.digest, "c66a156cd5b9ab6579aec8bd3563c0e2f7ebf5f3951559c1e9ed5459d4fa9c8e");
     // The match registered world objects and graves on the way.
     EXPECT_GE(core->state.crates.dropped_count, 1u);
 }

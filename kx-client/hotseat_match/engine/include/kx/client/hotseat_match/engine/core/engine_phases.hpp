@@ -209,6 +209,7 @@ public:
     std::int32_t control_value(TickWork& work, std::size_t slot) override;
     std::optional<std::size_t> idle_weapon_decision(TickWork& work, std::size_t slot, std::uint32_t mode,
                                                     bool standing_still) override;
+
     // What a weapon used from the rope is launched through; none refuses it.
     // The same services launch the root projectile of a shot the controls
     // released from the ground (`emit_projectile_root`).
