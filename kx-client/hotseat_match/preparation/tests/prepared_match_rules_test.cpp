@@ -437,3 +437,30 @@ TEST(PreparedMatchRules, ATeamsCommentOnAShotHoldsTheNextTurn) {
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::preparation
+
+namespace kx::client::hotseat_match::preparation {
+namespace {
+
+// A human team's turn marks its kelbo, so that a player who leaves it
+// standing five seconds is prompted (the idle indicator rises); a computer
+// team's kelbo is not marked.
+TEST(PreparedMatchRules, AHumanTurnMarksItsKelboForTheIdlePrompt) {
+    for (const bool computer : {false, true}) {
+        Hotseat h = human_teams();
+        if (computer) h.records[0].cpu_word = h.records[1].cpu_word = 0x105;
+        Played p(h);
+        ASSERT_TRUE(p.runtime) << p.error;
+        ASSERT_TRUE(p.next_turn(0));
+        const std::size_t slot = *p.acting();
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+            if (p.core().actors->slots[s].empty()) continue;
+            EXPECT_EQ(p.core().controls.slots[s].mark, !computer && s == slot ? 1u : 0u) << s << " " << computer;
+        }
+        if (computer) continue;
+        for (int t = 0; t < 300; ++t) ASSERT_TRUE(p.tick());
+        EXPECT_EQ(p.core().state.indicators[slot].targets, (std::array<std::int32_t, 2>{65536, 65536}));
+    }
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::preparation

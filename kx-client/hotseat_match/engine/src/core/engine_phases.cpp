@@ -151,6 +151,13 @@ ControllerValue<bool> EngineTurnHost::settle_teams(const sim::Roster& roster) {
     return flow_.work.journal.common_cues.size() != cues;
 }
 
+bool EngineTurnHost::actors_need_marks() {
+    const TurnState& turn = flow_.work.state.turn;
+    if (turn.active_owner == 0 || turn.active_team < 1 || turn.active_team > 6) return false;
+    const auto& teams = flow_.work.core.configuration.teams;
+    return !(teams && (*teams)[turn.active_team - 1].computer_controlled);
+}
+
 ControllerValue<bool> EngineTurnHost::settle_crates(std::uint8_t team) { return turn_step_settle_crates(flow_, team); }
 
 ControllerValue<bool> EngineTurnHost::drop_special_crate(std::uint32_t draw) {

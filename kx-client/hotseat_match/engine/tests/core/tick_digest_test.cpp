@@ -110,7 +110,8 @@ DigestedMatch play(MatchCore& core, LateFailingPhases& phases, int max_ticks, in
     return played;
 }
 
-constexpr std::string_view kTwoHumanTeams = "013d1cdae2c3efa82bef5daff547cac4891b6cdbc74c8e5d1c37af521d334498";
+// Each human turn marks its kelbo (the controls' mark word is folded in).
+constexpr std::string_view kTwoHumanTeams = "fe783b08732d5bf4927fe88598dc34d1d91bca1ccf6561f70c7dda458ce8c1f6";
 
 std::unique_ptr<MatchCore> two_human_teams(const testing::TurnMatch& m) {
     auto start = m.start(2, {{0, 100, 600}, {100, 200, 650}}, {{0, 50}, {8, 150}}, 0x1234);
