@@ -3,6 +3,7 @@
 // sudden death's energy reduction, weapon delays, a fixed launch power, a
 // strong blast's crater, and a two-team match of moves, shots and skips that hands every turn on and ends.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ constexpr std::size_t kSelectionPauseWord = 21;
 constexpr std::size_t kUserSelectionOffWord = 30;
 // The weapon scheme's row of the Girder, and a row's delay word.
 constexpr std::size_t kGirderRow = 22;
+constexpr std::size_t kStockWord = 0;  // 10: unlimited
 constexpr std::size_t kDelayWord = 1;
 // The Grenade's row and a thrown weapon's blast word.
 constexpr std::size_t kGrenadeRow = 2;
@@ -85,6 +87,9 @@ struct Played {
         auto outcome = runtime->tick(commands);
         ++ticks;
         if (!outcome) return ::testing::AssertionFailure() << "tick " << ticks << ": " << outcome.error();
+        for (const engine::CommonCueEntry& c : core().committed_cues.common)
+            if (c.source.tag == engine::CueSource::kTeam && c.speech != 0)
+                spoken.push_back({c.source.team, c.words[0], core().state.controller.hud.timer});
         return ::testing::AssertionSuccess();
     }
     // Ticks until the next turn's kelbo stands ready; false at the bound.
@@ -134,6 +139,14 @@ struct Played {
     std::unique_ptr<EngineMatchRuntime> runtime;
     std::string error;
     int ticks = 0;
+    // The speech cues the teams said, in order, with the HUD's hold after
+    // the tick that said them.
+    struct Speech {
+        std::uint32_t team;
+        std::uint32_t cue;
+        std::int32_t hold;
+    };
+    std::vector<Speech> spoken;
 };
 
 Hotseat human_teams() {
@@ -472,6 +485,69 @@ TEST(PreparedMatchRules, TheTurnClockWaitsForAMeleeOrToolUse) {
         EXPECT_FALSE(clock_ran) << int{c.weapon} << ": the clock ran at tick " << *clock_ran << " of the use";
         ASSERT_FALSE(in_use()) << int{c.weapon};
         EXPECT_GT(ticks_in_use, 1) << int{c.weapon};
+    }
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::preparation
+
+namespace kx::client::hotseat_match::preparation {
+namespace {
+
+// Once a shot's turn is over, a team has its say about it: a Grenade that
+// hurts nobody is "Oops" (cue 41) from the thrower's team or "Missed" (31)
+// from the team that answers it, and the comment holds the next turn back
+// two seconds (100 ticks) while it plays.
+TEST(PreparedMatchRules, ATeamsCommentOnAShotHoldsTheNextTurn) {
+    Hotseat h = human_teams();
+    h.weapons.rows[kGrenadeRow][kStockWord] = 10;
+    h.weapons.rows[kGrenadeRow][kDelayWord] = 0;
+    Played p(h);
+    ASSERT_TRUE(p.runtime) << p.error;
+    for (std::uint64_t revision = 0; revision < 4;) {
+        ASSERT_TRUE(p.next_turn(revision));
+        revision = p.core().state.turn.revision;
+        const std::size_t slot = *p.acting();
+        ASSERT_TRUE(p.tick({p.select(slot, kGrenade)}));
+        ASSERT_TRUE(p.holds(slot, kGrenade));
+        ASSERT_TRUE(p.tick({Played::command(kind::kFirePressed, slot)}));
+        for (int t = 0; t < 20; ++t) ASSERT_TRUE(p.tick());
+        ASSERT_TRUE(p.tick({Played::command(kind::kFireReleased, slot)}));
+        const std::size_t said = p.spoken.size();
+        const int fired = p.ticks;
+        ASSERT_TRUE(p.next_turn(revision));
+        const auto comment = std::find_if(p.spoken.begin() + static_cast<std::ptrdiff_t>(said), p.spoken.end(),
+                                          [](const Played::Speech& s) { return s.cue == 41 || s.cue == 31; });
+        ASSERT_NE(comment, p.spoken.end()) << "turn " << revision;
+        EXPECT_EQ(comment->hold, 100) << "turn " << revision;
+        EXPECT_GT(p.ticks - fired, 100) << "turn " << revision;
+    }
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::preparation
+
+namespace kx::client::hotseat_match::preparation {
+namespace {
+
+// A human team's turn marks its kelbo, so that a player who leaves it
+// standing five seconds is prompted (the idle indicator rises); a computer
+// team's kelbo is not marked.
+TEST(PreparedMatchRules, AHumanTurnMarksItsKelboForTheIdlePrompt) {
+    for (const bool computer : {false, true}) {
+        Hotseat h = human_teams();
+        if (computer) h.records[0].cpu_word = h.records[1].cpu_word = 0x105;
+        Played p(h);
+        ASSERT_TRUE(p.runtime) << p.error;
+        ASSERT_TRUE(p.next_turn(0));
+        const std::size_t slot = *p.acting();
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+            if (p.core().actors->slots[s].empty()) continue;
+            EXPECT_EQ(p.core().controls.slots[s].mark, !computer && s == slot ? 1u : 0u) << s << " " << computer;
+        }
+        if (computer) continue;
+        for (int t = 0; t < 300; ++t) ASSERT_TRUE(p.tick());
+        EXPECT_EQ(p.core().state.indicators[slot].targets, (std::array<std::int32_t, 2>{65536, 65536}));
     }
 }
 

@@ -141,10 +141,20 @@ ControllerResult EngineTurnHost::caption_team(std::uint32_t group, std::uint8_t 
 ControllerResult EngineTurnHost::actor_refresh(std::uint32_t slot) { return turn_step_actor_refresh(flow_, slot); }
 
 ControllerValue<bool> EngineTurnHost::settle_teams(const sim::Roster& roster) {
-    // The settlement's statistics notice; the teams change only through it.
+    // The settlement's end-of-shot notice. The teams have changed when it
+    // gave one of them its say about the turn: the speech holds the next
+    // turn back while it plays.
     if (flow_.work.core.team_count > 6) return std::unexpected(slot_bounds_error("settled team count"));
+    const std::size_t cues = flow_.work.journal.common_cues.size();
     KX_TRY(flow_.hooks.record_statistics_notice(flow_.work, roster));
-    return false;
+    return flow_.work.journal.common_cues.size() != cues;
+}
+
+bool EngineTurnHost::actors_need_marks() {
+    const TurnState& turn = flow_.work.state.turn;
+    if (turn.active_owner == 0 || turn.active_team < 1 || turn.active_team > 6) return false;
+    const auto& teams = flow_.work.core.configuration.teams;
+    return !(teams && (*teams)[turn.active_team - 1].computer_controlled);
 }
 
 ControllerValue<bool> EngineTurnHost::settle_crates(std::uint8_t team) { return turn_step_settle_crates(flow_, team); }

@@ -124,6 +124,15 @@ std::string missing_commentary_word() { return "The commentary team has no4159d0
     return total;
 }
 
+void note_turn_kills(TurnCommentary& commentary, const RoundStatistics& block) {
+    if (block.error || !block.owner.set() || block.turn_kills < 1) return;
+    commentary.reason_flag = true;
+    if (block.turn_kills < 2) return;
+    const auto reason = static_cast<std::size_t>(5 - std::min(block.turn_kills, 5));
+    commentary.reason_teams = {};
+    commentary.reason_teams[reason] = block.owner.team;
+}
+
 [[nodiscard]] StatisticsResult record_statistics_notice(TurnCommentary& commentary, CommentaryContext& context) {
     RoundStatistics& block = context.block;
     const std::uint32_t q = context.current_team;

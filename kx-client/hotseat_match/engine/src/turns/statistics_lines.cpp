@@ -87,6 +87,7 @@ std::vector<StatisticsNotice> damage_notices(const sim::Roster& roster) {
     std::vector<OwnerSwitch> switches;
     if (attributed.set() && !(attributed == block.owner)) switches.push_back(OwnerSwitch{0, attributed});
     if (auto r = record_ordered_notices(block, notices, switches, std::nullopt); !r) return r;
+    if (!notices.empty()) note_turn_kills(commentary, block);
 
     if (notices.empty()) {
         // The end-of-shot notice: the turn of the current team is over.

@@ -110,7 +110,8 @@ DigestedMatch play(MatchCore& core, LateFailingPhases& phases, int max_ticks, in
     return played;
 }
 
-constexpr std::string_view kTwoHumanTeams = "013d1cdae2c3efa82bef5daff547cac4891b6cdbc74c8e5d1c37af521d334498";
+// Each human turn marks its kelbo (the controls' mark word is folded in).
+constexpr std::string_view kTwoHumanTeams = "fe783b08732d5bf4927fe88598dc34d1d91bca1ccf6561f70c7dda458ce8c1f6";
 
 std::unique_ptr<MatchCore> two_human_teams(const testing::TurnMatch& m) {
     auto start = m.start(2, {{0, 100, 600}, {100, 200, 650}}, {{0, 50}, {8, 150}}, 0x1234);
@@ -158,9 +159,10 @@ TEST(TickDigest, CratesMinesAndADrumWithSuddenDeath) {
     phases.set_object_footprint(object_mask);
     phases.set_projectile_footprint(object_mask);
     const auto played = play(*core, phases, 3000);
-    EXPECT_EQ(played.ticks, 2344);
+    // One team's comment on a turn holds the next turn back 100 ticks.
+    EXPECT_EQ(played.ticks, 2444);
     // Each acknowledged health change runs its notice before the world rests.
-    EXPECT_EQ(played.digest, "ffbee8ff6f8a1606868df40988b0de68b1eb1f7bf2b93b53777b855aa8f4e816");
+    EXPECT_EQ(played.digest, "c66a156cd5b9ab6579aec8bd3563c0e2f7ebf5f3951559c1e9ed5459d4fa9c8e");
     // The match registered world objects and graves on the way.
     EXPECT_GE(core->state.crates.dropped_count, 1u);
 }

@@ -230,5 +230,40 @@ TEST(RoundStatistics, CommentaryRulesInOrder) {
     }
 }
 
+// The turn's kills name the owner's team: any kill the reason flag, two to
+// five and more kills one reason team, the best first.
+TEST(RoundStatistics, TheTurnsKillsGiveTheOwnersTeamItsReason) {
+    struct Case {
+        std::int32_t kills;
+        bool flag;
+        std::array<std::uint32_t, 4> reasons;
+    };
+    for (const Case c : {Case{0, false, {}}, Case{1, true, {}}, Case{2, true, {0, 0, 0, 2}},
+                         Case{3, true, {0, 0, 2, 0}}, Case{4, true, {0, 2, 0, 0}}, Case{5, true, {2, 0, 0, 0}},
+                         Case{9, true, {2, 0, 0, 0}}}) {
+        auto block = block_of({2, 2, 0, 0, 0, 0});
+        block.owner = {2, 1};
+        block.turn_kills = c.kills;
+        TurnCommentary commentary;
+        commentary.reason_teams = {0, 0, 0, 1};  // an earlier count of this turn
+        if (c.kills < 2) commentary.reason_teams = {};
+        note_turn_kills(commentary, block);
+        EXPECT_EQ(commentary.reason_flag, c.flag) << c.kills;
+        EXPECT_EQ(commentary.reason_teams, c.reasons) << c.kills;
+    }
+    // Without an owner, or with the block's error, nobody is named.
+    for (const bool error : {false, true}) {
+        auto block = block_of({2, 2, 0, 0, 0, 0});
+        block.turn_kills = 3;
+        if (error) {
+            block.owner = {1, 1};
+            block.error = "broken";
+        }
+        TurnCommentary commentary;
+        note_turn_kills(commentary, block);
+        EXPECT_EQ(commentary, TurnCommentary{}) << error;
+    }
+}
+
 }  // namespace
 }  // namespace kx::client::hotseat_match::engine

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/engine/turns/statistics_lines.hpp"
 #include "kx/sim/vectors.hpp"
 
 #include "test_match.hpp"
@@ -656,6 +657,31 @@ TEST(TurnController, WholeMatchOfTwoTeamsAgainstGoldenRecord) {
     for (const auto& line : golden) expected += line + "\n";
     EXPECT_EQ(joined, expected);
     EXPECT_EQ(h.state().root_hud.teams, (std::vector<std::uint32_t>{1, 0}));
+}
+
+// The kills a health acknowledgement records name the attributed kelbo's
+// team, and the end-of-shot notice after it gives that team its say: one
+// kill "Fatality" (cue 13, after revenge), two "Brilliant" (3, before it).
+TEST(TurnController, TheTurnsKillsGiveTheShootersTeamItsSay) {
+    for (const auto& [killed, cue] : {std::pair{1, 13u}, std::pair{2, 3u}}) {
+        Harness h({2, 2});
+        MatchState& state = h.state();
+        state.statistics.kelbo_counts = {2, 2, 0, 0, 0, 0};
+        state.statistics_lines.attributed = {1, 1};
+        state.turn.previous_team = 1;
+        state.commentary.commented = true;  // the match's first blood is behind it
+        for (int k = 0; k < killed; ++k) h.hit(8 + static_cast<std::size_t>(k), 0);
+        TickWork work{*h.core, h.core->controls, h.actors(), state, *h.journal, h.tick_context};
+        const auto roster = [&] { return sim::roster_snapshot(h.actors(), h.core->team_kelbo_counts); };
+        ASSERT_TRUE(record_round_statistics_notice(work, roster()));
+        EXPECT_TRUE(state.commentary.reason_flag) << killed;
+        for (std::size_t s = 8; s < 10; ++s) h.slot(s).binding.damage_total = 0;  // acknowledged
+        ASSERT_TRUE(record_round_statistics_notice(work, roster()));
+        ASSERT_EQ(h.journal->common_cues.size(), 1u) << killed;
+        EXPECT_EQ(h.journal->common_cues[0].team, 1u) << killed;
+        EXPECT_EQ(h.journal->common_cues[0].sound[0], cue) << killed;
+        EXPECT_EQ(state.commentary, (TurnCommentary{{}, false, true})) << killed;
+    }
 }
 
 }  // namespace

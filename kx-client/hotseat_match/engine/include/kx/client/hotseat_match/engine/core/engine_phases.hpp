@@ -67,9 +67,10 @@ public:
     [[nodiscard]] ControllerValue<bool> settle_teams(const sim::Roster& roster) override;
     [[nodiscard]] ControllerValue<bool> settle_crates(std::uint8_t team) override;
     [[nodiscard]] ControllerResult mark_actors(std::uint32_t slot) override;
-    // The HUD makes no request for actor marks yet, so a turn start marks no
-    // kelbo for the idle indicators.
-    bool actors_need_marks() override { return false; }
+    // The HUD asks for the turn's kelbo to be marked when a human team's turn
+    // starts: the mark lets the idle indicators and idle cues prompt the
+    // player who leaves the kelbo standing; a computer team needs no prompt.
+    bool actors_need_marks() override;
     [[nodiscard]] ControllerResult actor_control_pair() override;
     std::uint32_t special_crates_owed() override { return flow_.work.state.crates.special_owed; }
     [[nodiscard]] ControllerValue<bool> drop_special_crate(std::uint32_t draw) override;

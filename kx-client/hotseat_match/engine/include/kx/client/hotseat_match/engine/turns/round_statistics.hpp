@@ -83,13 +83,22 @@ struct OwnerSwitch {
 [[nodiscard]] std::expected<std::int32_t, std::string> received_damage_query(const RoundStatistics& block,
                                                                              std::uint32_t team);
 
-// The turn's commentary state.
+// The turn's commentary state: the reasons a turn gave its shooter's team
+// to speak, which the end-of-shot notice weighs after friendly fire and
+// before revenge (the reason teams) or after revenge (the reason flag).
 struct TurnCommentary {
     std::array<std::uint32_t, 4> reason_teams{};
     bool reason_flag = false;
     bool commented = false;
     bool operator==(const TurnCommentary&) const = default;
 };
+
+// The reasons the turn's kills so far give the owner's team: any kill sets
+// the reason flag; two kills name the owner's team as the fourth reason,
+// three as the third, four as the second and five or more as the first, so
+// the first reason set is always the turn's best. A block with an error or
+// without an owner gives no reason.
+void note_turn_kills(TurnCommentary& commentary, const RoundStatistics& block);
 
 // What the end-of-shot notice needs of the engine: the cue queue and the
 // controller reply (the team that answers a team's turn).
