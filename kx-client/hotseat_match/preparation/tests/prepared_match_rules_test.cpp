@@ -39,9 +39,8 @@ constexpr std::size_t kDelayWord = 1;
 // The Grenade's row and a thrown weapon's blast word.
 constexpr std::size_t kGrenadeRow = 2;
 constexpr std::size_t kBlastWord = 8;
-// The Shotgun's row, and a row's stock word with its value for an unlimited stock.
+// The Shotgun's row, and the stock word's value for an unlimited stock.
 constexpr std::size_t kShotgunRow = 8;
-constexpr std::size_t kStockWord = 0;
 constexpr std::int32_t kUnlimitedStock = 10;
 // The rows of a melee weapon and a terrain tool.
 constexpr std::size_t kBaseballBatRow = 24;
