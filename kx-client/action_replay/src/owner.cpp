@@ -69,10 +69,6 @@ ActionReplayRuntime::ActionReplayRuntime(std::unique_ptr<desktop::HotseatRuntime
     // reason it kept none; a match that records nothing has nothing to replay.
     initial_ = std::string(kNoInitialPreparation);
     if (rt != nullptr && rt->recorder() != nullptr) initial_ = rt->match().replay_preparation;
-    if (rt != nullptr) {
-        seen_owner_ = rt->input_owner();
-        turn_anchor_ = rt->turn_anchor();
-    }
 }
 
 // No preparer outlives its runtime: a cancelled one ends after one step.
@@ -113,23 +109,25 @@ void ActionReplayRuntime::catch_up(nanoseconds elapsed) {
 
 nanoseconds ActionReplayRuntime::tick_length() const { return quarter_speed_ ? kQuarterTick : kTick; }
 
-// A turn that ended leaves its action: the anchor the turn began at, the
-// log as it stands with the match's state at this tick as its last snapshot.
+// The live match's last completed action, as its action-replay window
+// captured it: a new capture replaces it, a failed one drops it.
 void ActionReplayRuntime::note_completed_action() {
     runtime::NormalHotseatRuntime* rt = live_runtime();
-    if (rt == nullptr || rt->input_owner() == seen_owner_) return;
-    const auto* recorder = dynamic_cast<const runtime::LogRecorder*>(rt->recorder());
-    const std::uint64_t tick = rt->committed_tick();
-    if (turn_anchor_ && recorder != nullptr && !rt->replay_error() && !rt->failure() && turn_anchor_->tick < tick) {
-        if (auto snapshot = rt->encode_snapshot(nullptr)) {
-            auto log = std::make_shared<kx::replay::ReplayLog>(recorder->log());
-            while (!log->snapshots.empty() && log->snapshots.back().tick >= tick) log->snapshots.pop_back();
-            log->snapshots.push_back({tick, std::move(snapshot->bytes)});
-            completed_ = CompletedAction{turn_anchor_, std::move(log), turn_anchor_->tick, tick, nullptr};
-        }
-    }
-    seen_owner_ = rt->input_owner();
-    turn_anchor_ = rt->turn_anchor();
+    if (rt == nullptr || rt->completed_action() == seen_completed_) return;
+    seen_completed_ = rt->completed_action();
+    completed_.reset();
+    if (const auto& c = seen_completed_) completed_ = CompletedAction{c->anchor, c->log, c->first_tick, c->last_tick, nullptr};
+}
+
+// An action that qualified for an automatic replay opens it at once, unless
+// a requested replay of it already has.
+void ActionReplayRuntime::start_automatic_replay() {
+    runtime::NormalHotseatRuntime* rt = live_runtime();
+    if (rt == nullptr || !rt->action_qualified()) return;
+    rt->clear_action_qualified();
+    if (open()) return;
+    if (auto opened = open_replay(false); !opened)
+        caption_ = fmt::format("Action replay could not start: {}", opened.error());
 }
 
 // The live rules let the player ask for the action under way, within its
@@ -163,6 +161,9 @@ std::expected<void, std::string> ActionReplayRuntime::open_replay(bool from_requ
     if (previous_still_finishing()) return refuse(kStillFinishing);
     if (const std::string* text = initial_preparation_text()) return std::unexpected(*text);
     if (!completed_) return refuse(kNoCompletedAction);
+    // A requested action that ended without a capture has nothing to show.
+    if (from_request && !rt->settled_action())
+        return std::unexpected(rt->completed_action_error().value_or(std::string(kNoCompletedAction)));
     return start_preparation(*completed_, replay_caption(std::nullopt));
 }
 
@@ -334,8 +335,11 @@ std::expected<std::vector<std::uint8_t>, std::string> ActionReplayRuntime::expor
 desktop::ActionReplayStatus ActionReplayRuntime::action_replay_status() const {
     desktop::ActionReplayStatus s;
     s.shown = open();
+    const runtime::NormalHotseatRuntime* live = live_runtime();
     if (const std::string* text = initial_preparation_text())
         s.text = *text;
+    else if (live != nullptr && live->completed_action_error())
+        s.text = *live->completed_action_error();
     else
         s.text = caption_;
     if (slot_ == Slot::Playing && replay_)
@@ -393,6 +397,7 @@ void ActionReplayRuntime::logic(const ui::Context& ctx) {
         live_->logic(ctx);
         note_completed_action();
         start_requested_replay();
+        start_automatic_replay();
         return;
     }
     const nanoseconds elapsed = measure();
