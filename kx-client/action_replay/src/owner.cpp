@@ -126,8 +126,11 @@ void ActionReplayRuntime::start_automatic_replay() {
     if (rt == nullptr || !rt->action_qualified()) return;
     rt->clear_action_qualified();
     if (open()) return;
+    const bool was_paused = rt->paused();
     if (auto opened = open_replay(false); !opened)
         caption_ = fmt::format("Action replay could not start: {}", opened.error());
+    else
+        automatic_ = was_paused;
 }
 
 // The live rules let the player ask for the action under way, within its
@@ -256,7 +259,10 @@ std::expected<void, std::string> ActionReplayRuntime::stop_replay(std::string me
     catch_up(measure());
     runtime::NormalHotseatRuntime* rt = live_runtime();
     if (rt != nullptr) {
-        auto paused = rt->submit_classic_command(runtime::action::Pause{1}, std::nullopt);
+        // An automatic replay hands play back as it found it; one the
+        // player opened leaves the match paused for the player.
+        const std::uint8_t pause = automatic_ && !*automatic_ ? 0 : 1;
+        auto paused = rt->submit_classic_command(runtime::action::Pause{pause}, std::nullopt);
         if (!paused) {
             if (!rt->failure()) {
                 preparing_ = false;
@@ -296,6 +302,7 @@ void ActionReplayRuntime::leave_replay() {
     }
     replay_.reset();
     anchor_.reset();
+    automatic_.reset();
     slot_ = Slot::Live;
     preparing_ = false;
 }

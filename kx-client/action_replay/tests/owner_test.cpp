@@ -532,6 +532,11 @@ TEST(ActionReplayRuntime, AQualifyingActionOpensItsReplayOnItsOwn) {
     for (int f = 0; f < 20000 && r->open(); ++f) m.frame(0.04);
     ASSERT_FALSE(r->open());
     EXPECT_EQ(r->caption(), kFinished);
+    // Play goes on as the replay found it, unpaused.
+    const std::uint64_t resumed = live.committed_tick();
+    m.frame(0.5);
+    EXPECT_FALSE(live.paused());
+    EXPECT_GT(live.committed_tick(), resumed);
 }
 
 TEST(ActionReplayRuntime, ARequestedActionReplaysOnItsOwnFromWhereItSettled) {

@@ -238,6 +238,9 @@ private:
     // The live match's last completed action, and its capture it came from.
     std::shared_ptr<const hotseat_match::runtime::CompletedActionReplay> seen_completed_;
     std::optional<CompletedAction> completed_;
+    // The open replay opened on its own, with whether the live match was
+    // paused before it.
+    std::optional<bool> automatic_;
 };
 
 }  // namespace kx::client::action_replay
