@@ -301,6 +301,19 @@ struct ShellMatch {
         raw.time = time;
         ctx.run_ui(std::move(raw), [&](const ui::Context& c) { shell->logic(c, window); }, [](ui::Ui&) {});
     }
+    // Frames until the replay's preparation has arrived.
+    void wait_prepared(ActionReplayRuntime& r) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (r.slot() == ActionReplayRuntime::Slot::Preparing && std::chrono::steady_clock::now() < deadline) {
+            frame(0.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // The open replay prepared and played to its end.
+    void play_out(ActionReplayRuntime& r) {
+        wait_prepared(r);
+        for (int f = 0; f < 20000 && r.open(); ++f) frame(0.04);
+    }
     // Two computer teams of one kelbo each, installed by the shell's start.
     ActionReplayRuntime* start() {
         for (auto& team : hotseat.records) team.cpu_word = 100;
@@ -448,11 +461,7 @@ TEST(ActionReplayRuntime, TheSampleMatchsFirstActionReplaysAndTheLiveMatchResume
     EXPECT_EQ(r->end_tick(), end_tick);
     EXPECT_EQ(r->export_action_replay_bytes().value(), saved);  // the open replay's log
     // The loaded file plays from the match's start, long enough to pace.
-    const auto prepared = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (r->slot() == ActionReplayRuntime::Slot::Preparing && std::chrono::steady_clock::now() < prepared) {
-        m.frame(0.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    m.wait_prepared(*r);
     ASSERT_EQ(r->slot(), ActionReplayRuntime::Slot::Playing) << r->caption();
     for (int f = 0; f < 100 && live.presentation().replay_transition_phase != 3; ++f) m.frame(0.04);
     // Paced: 40 ms is two ticks, a quarter-speed 80 ms one, a pause none,
@@ -524,12 +533,7 @@ TEST(ActionReplayRuntime, AQualifyingActionOpensItsReplayOnItsOwn) {
     EXPECT_FALSE(live.action_qualified());
     EXPECT_EQ(r->caption(), "Action replay · live match frozen");
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (r->slot() == ActionReplayRuntime::Slot::Preparing && std::chrono::steady_clock::now() < deadline) {
-        m.frame(0.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    for (int f = 0; f < 20000 && r->open(); ++f) m.frame(0.04);
+    m.play_out(*r);
     ASSERT_FALSE(r->open());
     EXPECT_EQ(r->caption(), kFinished);
     // Play goes on as the replay found it, unpaused.
@@ -561,9 +565,20 @@ TEST(ActionReplayRuntime, ARequestedActionReplaysOnItsOwnFromWhereItSettled) {
     EXPECT_EQ(r->caption(), "Replay requested for this action's settled boundary.");
     EXPECT_TRUE(r->action_replay_status().requested);
 
-    // The turn's end stops the live ticks there and opens the replay of it.
-    for (int f = 0; f < 4000 && !r->open(); ++f) m.frame(0.04);
+    // A requested action that ends with nothing captured is refused; asked
+    // again each turn, the first one that hurts stops the live ticks at its
+    // capture and opens its replay. No replay opens on its own here.
+    live.set_replay_policy(runtime::ReplayPolicy{0, 250, 3, false});
+    bool refused = false;
+    for (int f = 0; f < 8000 && !r->open(); ++f) {
+        m.frame(0.04);
+        if (r->caption() == "Action replay could not start: " + std::string(kNoCompletedAction)) refused = true;
+        if (!r->open() && r->action_replay_status().request_available && !live.replay_requested()) {
+            ASSERT_TRUE(r->action_replay_command(command::kRequest, false));
+        }
+    }
     ASSERT_TRUE(r->open()) << r->caption();
+    EXPECT_TRUE(refused);
     EXPECT_EQ(r->caption(), "Action replay · live match frozen");
     ASSERT_TRUE(r->completed_action());
     EXPECT_EQ(r->end_tick(), r->completed_action()->end_tick);
@@ -578,12 +593,7 @@ TEST(ActionReplayRuntime, ARequestedActionReplaysOnItsOwnFromWhereItSettled) {
     // It plays to its end and the live match resumes paused, unchanged.
     const std::uint64_t frozen = live.committed_tick();
     const auto digest = testing::match_digest(live.core());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (r->slot() == ActionReplayRuntime::Slot::Preparing && std::chrono::steady_clock::now() < deadline) {
-        m.frame(0.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    for (int f = 0; f < 20000 && r->open(); ++f) m.frame(0.04);
+    m.play_out(*r);
     ASSERT_FALSE(r->open());
     EXPECT_EQ(r->caption(), kFinished);
     EXPECT_TRUE(live.paused());
