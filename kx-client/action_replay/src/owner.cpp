@@ -69,10 +69,6 @@ ActionReplayRuntime::ActionReplayRuntime(std::unique_ptr<desktop::HotseatRuntime
     // reason it kept none; a match that records nothing has nothing to replay.
     initial_ = std::string(kNoInitialPreparation);
     if (rt != nullptr && rt->recorder() != nullptr) initial_ = rt->match().replay_preparation;
-    if (rt != nullptr) {
-        seen_owner_ = rt->input_owner();
-        turn_anchor_ = rt->turn_anchor();
-    }
 }
 
 // No preparer outlives its runtime: a cancelled one ends after one step.
@@ -113,23 +109,28 @@ void ActionReplayRuntime::catch_up(nanoseconds elapsed) {
 
 nanoseconds ActionReplayRuntime::tick_length() const { return quarter_speed_ ? kQuarterTick : kTick; }
 
-// A turn that ended leaves its action: the anchor the turn began at, the
-// log as it stands with the match's state at this tick as its last snapshot.
+// The live match's last completed action, as its action-replay window
+// captured it: a new capture replaces it, a failed one drops it.
 void ActionReplayRuntime::note_completed_action() {
     runtime::NormalHotseatRuntime* rt = live_runtime();
-    if (rt == nullptr || rt->input_owner() == seen_owner_) return;
-    const auto* recorder = dynamic_cast<const runtime::LogRecorder*>(rt->recorder());
-    const std::uint64_t tick = rt->committed_tick();
-    if (turn_anchor_ && recorder != nullptr && !rt->replay_error() && !rt->failure() && turn_anchor_->tick < tick) {
-        if (auto snapshot = rt->encode_snapshot(nullptr)) {
-            auto log = std::make_shared<kx::replay::ReplayLog>(recorder->log());
-            while (!log->snapshots.empty() && log->snapshots.back().tick >= tick) log->snapshots.pop_back();
-            log->snapshots.push_back({tick, std::move(snapshot->bytes)});
-            completed_ = CompletedAction{turn_anchor_, std::move(log), turn_anchor_->tick, tick, nullptr};
-        }
-    }
-    seen_owner_ = rt->input_owner();
-    turn_anchor_ = rt->turn_anchor();
+    if (rt == nullptr || rt->completed_action() == seen_completed_) return;
+    seen_completed_ = rt->completed_action();
+    completed_.reset();
+    if (const auto& c = seen_completed_) completed_ = CompletedAction{c->anchor, c->log, c->first_tick, c->last_tick, nullptr};
+}
+
+// An action that qualified for an automatic replay opens it at once, unless
+// a requested replay of it already has.
+void ActionReplayRuntime::start_automatic_replay() {
+    runtime::NormalHotseatRuntime* rt = live_runtime();
+    if (rt == nullptr || !rt->action_qualified()) return;
+    rt->clear_action_qualified();
+    if (open()) return;
+    const bool was_paused = rt->paused();
+    if (auto opened = open_replay(false); !opened)
+        caption_ = fmt::format("Action replay could not start: {}", opened.error());
+    else
+        automatic_ = was_paused;
 }
 
 // The live rules let the player ask for the action under way, within its
@@ -163,6 +164,9 @@ std::expected<void, std::string> ActionReplayRuntime::open_replay(bool from_requ
     if (previous_still_finishing()) return refuse(kStillFinishing);
     if (const std::string* text = initial_preparation_text()) return std::unexpected(*text);
     if (!completed_) return refuse(kNoCompletedAction);
+    // A requested action that ended without a capture has nothing to show.
+    if (from_request && !rt->settled_action())
+        return std::unexpected(rt->completed_action_error().value_or(std::string(kNoCompletedAction)));
     return start_preparation(*completed_, replay_caption(std::nullopt));
 }
 
@@ -257,7 +261,10 @@ std::expected<void, std::string> ActionReplayRuntime::stop_replay(std::string me
     catch_up(measure());
     runtime::NormalHotseatRuntime* rt = live_runtime();
     if (rt != nullptr) {
-        auto paused = rt->submit_classic_command(runtime::action::Pause{1}, std::nullopt);
+        // An automatic replay hands play back as it found it; one the
+        // player opened leaves the match paused for the player.
+        const std::uint8_t pause = automatic_ && !*automatic_ ? 0 : 1;
+        auto paused = rt->submit_classic_command(runtime::action::Pause{pause}, std::nullopt);
         if (!paused) {
             if (!rt->failure()) {
                 preparing_ = false;
@@ -297,6 +304,7 @@ void ActionReplayRuntime::leave_replay() {
     }
     replay_.reset();
     anchor_.reset();
+    automatic_.reset();
     slot_ = Slot::Live;
     preparing_ = false;
 }
@@ -342,6 +350,8 @@ desktop::ActionReplayStatus ActionReplayRuntime::action_replay_status() const {
         s.text = *text;
     else if (notice && !notice->empty())
         s.text = std::move(*notice);
+    else if (rt != nullptr && rt->completed_action_error())
+        s.text = *rt->completed_action_error();
     else
         s.text = caption_;
     if (slot_ == Slot::Playing && replay_)
@@ -399,6 +409,7 @@ void ActionReplayRuntime::logic(const ui::Context& ctx) {
         live_->logic(ctx);
         note_completed_action();
         start_requested_replay();
+        start_automatic_replay();
         return;
     }
     const nanoseconds elapsed = measure();

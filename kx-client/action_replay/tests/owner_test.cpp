@@ -325,10 +325,25 @@ struct ShellMatch {
             .viewport_outputs.at(0)
             .repaint_delay;
     }
+    // Frames until the replay's preparation has arrived.
+    void wait_prepared(ActionReplayRuntime& r) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (r.slot() == ActionReplayRuntime::Slot::Preparing && std::chrono::steady_clock::now() < deadline) {
+            frame(0.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // The open replay prepared and played to its end.
+    void play_out(ActionReplayRuntime& r) {
+        wait_prepared(r);
+        for (int f = 0; f < 20000 && r.open(); ++f) frame(0.04);
+    }
     // Two teams of one kelbo each, installed by the shell's start; computer
     // teams unless asked for human ones.
     ActionReplayRuntime* start(bool computer = true) {
         for (auto& team : hotseat.records) team.cpu_word = computer ? 100 : 0;
+        // Blasts that reach the other kelbo, so that an action hurts.
+        for (auto& row : hotseat.weapons.rows) row[8] = 120;
         for (std::size_t t = 0; t < 2; ++t) hotseat.options.revivo_per_team[t] = 1;
         const auto root = dir.path() / "Davove2";
         if (!testkit::write_sample_data(root)) return nullptr;
@@ -367,8 +382,10 @@ TEST(ActionReplayRuntime, TheSampleMatchsFirstActionReplaysAndTheLiveMatchResume
     ASSERT_NE(r->local_match(), nullptr);
     EXPECT_EQ(desktop::local_match_of(m.shell->active_match->runtime.get()), r->local_match());
     runtime::NormalHotseatRuntime& live = *r->local_match()->runtime();
+    // The setup's automatic replays would open the action on their own.
+    live.set_replay_policy(runtime::ReplayPolicy{0, 250, 3, false});
 
-    // The computer plays until its first turn is over.
+    // The computer plays until its first action is over.
     for (int f = 0; f < 4000 && !r->completed_action() && !live.core().state.turn.outcome; ++f) m.frame(0.04);
     ASSERT_TRUE(r->completed_action().has_value()) << live.failure().value_or("");
     const std::uint64_t start_tick = r->completed_action()->start_tick;
@@ -439,39 +456,6 @@ TEST(ActionReplayRuntime, TheSampleMatchsFirstActionReplaysAndTheLiveMatchResume
     EXPECT_TRUE(live.presentation().scene_ready);
     EXPECT_EQ(r->classic_view(22), std::nullopt);  // the replay's camera now
 
-    // Paced: 40 ms is two ticks, a quarter-speed 80 ms one, a pause none,
-    // and a stall of seconds at most 64 ticks.
-    const auto replay_tick = [&] { return r->replay_runtime()->committed_tick(); };
-    std::uint64_t t = replay_tick();
-    m.frame(0.04);
-    EXPECT_EQ(replay_tick(), t + 2);
-    ASSERT_TRUE(r->action_replay_command(command::kQuarterSpeed, true));
-    t = replay_tick();
-    m.frame(0.08);
-    EXPECT_EQ(replay_tick(), t + 1);
-    ASSERT_TRUE(r->action_replay_command(command::kQuarterSpeed, false));
-    ASSERT_TRUE(r->action_replay_command(command::kPause, true));
-    EXPECT_TRUE(r->action_replay_status().paused);
-    t = replay_tick();
-    m.frame(0.5);
-    EXPECT_EQ(replay_tick(), t);
-    ASSERT_TRUE(r->action_replay_command(command::kPause, false));
-    ASSERT_GT(end_tick - replay_tick(), 70u);
-    t = replay_tick();
-    m.frame(5.0);
-    EXPECT_EQ(replay_tick(), t + 64);
-    EXPECT_EQ(r->banked(), std::chrono::milliseconds(0));  // 1.28 s banked, 1.28 s spent
-    // Held fast-forward runs 64 ticks a frame, whatever the frame's time.
-    ASSERT_TRUE(r->action_replay_command(command::kHoldFastForward, true));
-    EXPECT_TRUE(r->action_replay_status().fast_forwarding);
-    t = replay_tick();
-    m.frame(0.0);
-    EXPECT_EQ(replay_tick(), t + 64);
-    r->presentation_focus(false);  // losing focus lets go of it
-    r->presentation_focus(true);
-    EXPECT_FALSE(r->action_replay_status().fast_forwarding);
-    EXPECT_EQ(r->action_replay_status().played_ticks, replay_tick() - start_tick);
-
     // Played to its end, the replay matched every recorded snapshot and play
     // returns to the live match, paused at its frozen tick.
     for (int f = 0; f < 20000 && r->open(); ++f) m.frame(0.04);
@@ -502,6 +486,43 @@ TEST(ActionReplayRuntime, TheSampleMatchsFirstActionReplaysAndTheLiveMatchResume
     EXPECT_EQ(r->caption(), kSavedCaption);
     EXPECT_EQ(r->end_tick(), end_tick);
     EXPECT_EQ(r->export_action_replay_bytes().value(), saved);  // the open replay's log
+    // The loaded file plays from the match's start, long enough to pace.
+    m.wait_prepared(*r);
+    ASSERT_EQ(r->slot(), ActionReplayRuntime::Slot::Playing) << r->caption();
+    for (int f = 0; f < 100 && live.presentation().replay_transition_phase != 3; ++f) m.frame(0.04);
+    // Paced: 40 ms is two ticks, a quarter-speed 80 ms one, a pause none,
+    // and a stall of seconds at most 64 ticks.
+    const auto replay_tick = [&] { return r->replay_runtime()->committed_tick(); };
+    std::uint64_t t = replay_tick();
+    m.frame(0.04);
+    EXPECT_EQ(replay_tick(), t + 2);
+    ASSERT_TRUE(r->action_replay_command(command::kQuarterSpeed, true));
+    t = replay_tick();
+    m.frame(0.08);
+    EXPECT_EQ(replay_tick(), t + 1);
+    ASSERT_TRUE(r->action_replay_command(command::kQuarterSpeed, false));
+    ASSERT_TRUE(r->action_replay_command(command::kPause, true));
+    EXPECT_TRUE(r->action_replay_status().paused);
+    t = replay_tick();
+    m.frame(0.5);
+    EXPECT_EQ(replay_tick(), t);
+    ASSERT_TRUE(r->action_replay_command(command::kPause, false));
+    ASSERT_GT(r->end_tick() - replay_tick(), 70u);
+    t = replay_tick();
+    m.frame(5.0);
+    EXPECT_EQ(replay_tick(), t + 64);
+    EXPECT_EQ(r->banked(), std::chrono::milliseconds(0));  // 1.28 s banked, 1.28 s spent
+    // Held fast-forward runs 64 ticks a frame, whatever the frame's time.
+    ASSERT_TRUE(r->action_replay_command(command::kHoldFastForward, true));
+    EXPECT_TRUE(r->action_replay_status().fast_forwarding);
+    t = replay_tick();
+    m.frame(0.0);
+    EXPECT_EQ(replay_tick(), t + 64);
+    r->presentation_focus(false);  // losing focus lets go of it
+    r->presentation_focus(true);
+    EXPECT_FALSE(r->action_replay_status().fast_forwarding);
+    EXPECT_EQ(r->action_replay_status().played_ticks, replay_tick() - r->start_tick());
+
     // Lost graphics end the replay; the live match stays where it froze.
     r->graphics_unavailable();
     EXPECT_FALSE(r->open());
@@ -517,6 +538,36 @@ TEST(ActionReplayRuntime, TheSampleMatchsFirstActionReplaysAndTheLiveMatchResume
     EXPECT_TRUE(r->has_previous_preparation());
 }
 
+
+TEST(ActionReplayRuntime, AQualifyingActionOpensItsReplayOnItsOwn) {
+    ShellMatch m;
+    ActionReplayRuntime* r = m.start();
+    ASSERT_NE(r, nullptr) << m.shell->setup_notice;
+    runtime::NormalHotseatRuntime& live = *r->local_match()->runtime();
+    // The setup's replay options: automatic replays on, 250 damage or 3 hits.
+    ASSERT_EQ(live.replay_policy(), (runtime::ReplayPolicy{1, 250, 3, false}));
+    ASSERT_TRUE(live.replay_stop());
+
+    for (int f = 0; f < 8000 && !r->open() && !live.core().state.turn.outcome; ++f) m.frame(0.04);
+    ASSERT_TRUE(r->open()) << r->caption() << live.completed_action_error().value_or("");
+    ASSERT_TRUE(r->completed_action());
+    // The live ticks stopped right after the action's end, and the replay
+    // covers the action's window.
+    EXPECT_EQ(live.committed_tick(), r->completed_action()->end_tick);
+    EXPECT_EQ(r->start_tick(), r->completed_action()->start_tick);
+    EXPECT_EQ(r->end_tick(), r->completed_action()->end_tick);
+    EXPECT_FALSE(live.action_qualified());
+    EXPECT_EQ(r->caption(), "Action replay · live match frozen");
+
+    m.play_out(*r);
+    ASSERT_FALSE(r->open());
+    EXPECT_EQ(r->caption(), kFinished);
+    // Play goes on as the replay found it, unpaused.
+    const std::uint64_t resumed = live.committed_tick();
+    m.frame(0.5);
+    EXPECT_FALSE(live.paused());
+    EXPECT_GT(live.committed_tick(), resumed);
+}
 
 TEST(ActionReplayRuntime, ARequestedActionReplaysOnItsOwnFromWhereItSettled) {
     ShellMatch m;
@@ -540,9 +591,20 @@ TEST(ActionReplayRuntime, ARequestedActionReplaysOnItsOwnFromWhereItSettled) {
     EXPECT_EQ(r->caption(), "Replay requested for this action's settled boundary.");
     EXPECT_TRUE(r->action_replay_status().requested);
 
-    // The turn's end stops the live ticks there and opens the replay of it.
-    for (int f = 0; f < 4000 && !r->open(); ++f) m.frame(0.04);
+    // A requested action that ends with nothing captured is refused; asked
+    // again each turn, the first one that hurts stops the live ticks at its
+    // capture and opens its replay. No replay opens on its own here.
+    live.set_replay_policy(runtime::ReplayPolicy{0, 250, 3, false});
+    bool refused = false;
+    for (int f = 0; f < 8000 && !r->open(); ++f) {
+        m.frame(0.04);
+        if (r->caption() == "Action replay could not start: " + std::string(kNoCompletedAction)) refused = true;
+        if (!r->open() && r->action_replay_status().request_available && !live.replay_requested()) {
+            ASSERT_TRUE(r->action_replay_command(command::kRequest, false));
+        }
+    }
     ASSERT_TRUE(r->open()) << r->caption();
+    EXPECT_TRUE(refused);
     EXPECT_EQ(r->caption(), "Action replay · live match frozen");
     ASSERT_TRUE(r->completed_action());
     EXPECT_EQ(r->end_tick(), r->completed_action()->end_tick);
@@ -557,12 +619,7 @@ TEST(ActionReplayRuntime, ARequestedActionReplaysOnItsOwnFromWhereItSettled) {
     // It plays to its end and the live match resumes paused, unchanged.
     const std::uint64_t frozen = live.committed_tick();
     const auto digest = testing::match_digest(live.core());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (r->slot() == ActionReplayRuntime::Slot::Preparing && std::chrono::steady_clock::now() < deadline) {
-        m.frame(0.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    for (int f = 0; f < 20000 && r->open(); ++f) m.frame(0.04);
+    m.play_out(*r);
     ASSERT_FALSE(r->open());
     EXPECT_EQ(r->caption(), kFinished);
     EXPECT_TRUE(live.paused());

@@ -447,6 +447,8 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     const engine::MatchCore& core = local->runtime()->core();
     EXPECT_FALSE(local->result_text());
     EXPECT_FALSE(local->terminal_report());
+    // The match plays through on its own, without automatic replays.
+    local->runtime()->set_replay_policy(hotseat_match::runtime::ReplayPolicy{0, 0, 0, false});
 
     const std::uint64_t begun = core.actors->tick_counter();
     for (int f = 0; f < 40'000 && s.shell->shell.page == ShellPage::Match; ++f) {
@@ -550,6 +552,10 @@ TEST(LocalMatch, TheModernLookEndsInTheLocalResultsAndItsFullReport) {
     ASSERT_TRUE(request_match_start(*s.shell)) << s.shell->setup_notice;
     s.wait_for_preparation();
     ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    // The match plays through on its own, without automatic replays.
+    local_match_of(s.shell->active_match->runtime.get())
+        ->runtime()
+        ->set_replay_policy(hotseat_match::runtime::ReplayPolicy{0, 0, 0, false});
     for (int f = 0; f < 40'000 && s.shell->shell.page == ShellPage::Match; ++f) s.frame(0.24);
     ASSERT_EQ(s.shell->shell.page, ShellPage::Results) << s.shell->setup_notice;
     ASSERT_TRUE(s.shell->shell.state.series);

@@ -115,6 +115,8 @@ struct MissionWindow {
             }
             auto* local = local_match_of(shell->active_match->runtime.get());
             ASSERT_NE(local, nullptr);
+            // The turns' actions play through without automatic replays.
+            local->runtime()->set_replay_policy(runtime::ReplayPolicy{0, 0, 0, false});
             landscape_revision = std::max(landscape_revision, local->runtime()->match().core().landscape_revision);
             runtime::HudCheck check;
             if (local->hud_check(check) && check.active_kelbo) act(*shell->active_match->runtime, *check.active_kelbo);

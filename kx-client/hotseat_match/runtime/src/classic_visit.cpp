@@ -300,6 +300,16 @@ void NormalHotseatRuntime::log_accepted_command(const AcceptedMatchCommand& comm
         replay_error_ = "The replay is invalid or incompatible: " + pushed.error();
 }
 
+// The command a replayed visit starts from moves the window as the live
+// player's would have.
+void NormalHotseatRuntime::move_window_by_base_visit(const AcceptedMatchCommand& base) {
+    if (std::holds_alternative<action::Fire>(base.command)) return window_.base_visit_fire(base.tick);
+    const auto* in = std::get_if<action::Input>(&base.command);
+    if (in == nullptr) return;
+    if (in->kind == input_kind::kReleaseAll) window_.base_visit_release();
+    if (in->kind == input_kind::kKeyDown && in->value == key::kFire) window_.base_visit_fire(base.tick);
+}
+
 std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
     set_diagnostics();
     // Cues of an environment step whose tick failed are not heard.
@@ -403,13 +413,19 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
         if (auto pushed = recorder_->push_snapshot(serial, std::move(*snapshot)); !pushed)
             replay_error_ = std::move(pushed.error());
     }
-    if (stepping && last_accepted_) log_accepted_command(*last_accepted_);
+    if (stepping && last_accepted_) {
+        log_accepted_command(*last_accepted_);
+        move_window_by_base_visit(*last_accepted_);
+    }
     queue_.clear();
     held_ = visit.held;
     // Inputs accepted for the old turn owner are void.
     if (owner_changed) {
         ++input_owner_;
         held_ = HeldKeys{};
+    }
+    const bool captured = step_action_window(*ticked);
+    if (owner_changed) {
         if (recorder_) {
             // The turn's anchor; a failed copy leaves the slot empty.
             auto anchor = capture_action_replay_anchor();
@@ -427,7 +443,8 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
         }
         commit_sound(&sources);
     }
-    last_tick_ = TickRecord{ticked->tick, owner_changed, ticked->action_complete};
+    last_tick_ = TickRecord{ticked->tick, owner_changed, ticked->action_complete, captured,
+                            captured && window_.qualified()};
     if (owner_changed && owner) turn_started_ = true;
     return {};
 }

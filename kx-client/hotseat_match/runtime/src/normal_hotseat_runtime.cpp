@@ -241,8 +241,10 @@ void NormalHotseatRuntime::logic(const ui::Context& ctx) {
         if (!*ticked) break;
         tick_bank_ -= kTick;
         ++ran;
-        // A requested replay starts where its action ended.
+        // A requested replay starts where its action ended, an automatic
+        // one right after the tick whose action qualified for it.
         if (settle_requested_action()) break;
+        if (replay_stop_ && last_tick_.qualified) break;
     }
 
     if (!reads::frozen(core()))

@@ -38,11 +38,14 @@ std::uint32_t NormalHotseatRuntime::action_start_tick() const {
     return turn_anchor_ ? static_cast<std::uint32_t>(turn_anchor_->tick) : 0u;
 }
 
+// The requested action ends at its capture, or at its turn's end when it
+// left nothing to capture.
 bool NormalHotseatRuntime::settle_requested_action() {
-    if (!replay_requested_ || !last_tick_.turn_changed) return false;
+    if (!replay_requested_ || !(last_tick_.captured || last_tick_.turn_changed)) return false;
     replay_requested_ = false;
     settled_start_ = true;
     settled_boundary_ = committed_tick();
+    settled_action_ = last_tick_.captured ? completed_action_ : nullptr;
     return true;
 }
 

@@ -25,6 +25,9 @@ std::expected<std::unique_ptr<preparation::PreparedRuntime>, std::string> Engine
         if (auto recorder = LogRecorder::create(**match)) services.recorder = std::move(*recorder);
     auto runtime = NormalHotseatRuntime::new_reusing(std::move(*match), resources, std::move(services), reusable.get());
     if (!runtime) return std::unexpected(std::move(runtime.error()));
+    // Automatic replays as the setup chose them; the clock stops for one.
+    (*runtime)->store_replay_options((*runtime)->match().replay_options);
+    (*runtime)->set_replay_stop(true);
     return std::unique_ptr<preparation::PreparedRuntime>(std::move(*runtime));
 }
 

@@ -13,6 +13,7 @@
 
 #include "kx/base/check.hpp"
 #include "kx/sim/constraint_reach.hpp"
+#include "kx/sim/roster.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -106,6 +107,37 @@ void sum_tool_requests(const RequestJournal& journal, TickOutcome& outcome) {
         auto& sum = (*sums)[request.owner];
         sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + request.payload[3]);
     }
+}
+
+// The tick's hits and the position of the settlement's first acknowledgement
+// among them, from the journalled health receipts: a damage receipt (kind 0)
+// is a hit, an acknowledgement (kind 2) the turn's settlement of it.
+void report_hits(const RequestJournal& journal, TickOutcome& outcome) {
+    constexpr std::uint32_t kDamageReceipt = 0;
+    constexpr std::uint32_t kAcknowledgement = 2;
+    std::array<bool, sim::kActorSlots> hit{};
+    for (const HealthReceipt& receipt : journal.health_receipts) {
+        const auto& w = receipt.words;
+        if (w[1] == kAcknowledgement) {
+            if (!outcome.completion) outcome.completion = outcome.hits.size();
+            continue;
+        }
+        if (w[1] != kDamageReceipt || w[0] >= sim::kActorSlots) continue;
+        outcome.hits.push_back(TickHit{w[0], static_cast<std::int32_t>(w[5]), w[6] != 0, hit[w[0]]});
+        hit[w[0]] = true;
+    }
+}
+
+std::uint8_t action_kind_of(const MatchCore& core, std::optional<sim::TurnOwner> owner) {
+    if (!owner || owner->team < 1 || owner->team > 6 || owner->kelbo < 1 || owner->kelbo > 8)
+        return action_kind::kUnarmed;
+    const SlotControls& s = core.controls.slots[sim::actor_slot(owner->team, owner->kelbo)];
+    if (!s.current_selection || s.descriptor < 0 || static_cast<std::size_t>(s.descriptor) >= core.weapons.size())
+        return action_kind::kUnarmed;
+    const PreparedWeaponRecord& w = core.weapons[static_cast<std::size_t>(s.descriptor)];
+    if (w.strike_payload >= 0 || w.strike_contact) return action_kind::kStrike;
+    if (w.projectile) return action_kind::kProjectile;
+    return action_kind::kOther;
 }
 
 // Until the tick commits, puts the match state and the player controls back
@@ -204,6 +236,7 @@ bool IdleTickPhases::may_change_match_state() const {
     MatchControls& controls = core.controls;
 
     TickOutcome outcome;
+    const std::optional<sim::TurnOwner> owner_before = state.turn.active();
     // 3. Pending cheats, only in a local match outside the missions; anywhere
     // else whatever reached the pending byte is dropped unapplied.
     if (core.cheats_allowed && state.lead.pending_cheats != 0) {
@@ -307,6 +340,16 @@ bool IdleTickPhases::may_change_match_state() const {
     outcome.actor_passes = stepped->actor_passes;
     outcome.dry_motion_passes = stepped->dry_motion_passes;
     outcome.action_complete = context.action_complete;
+    report_hits(journal, outcome);
+    for (const AttachedLaunchEntry& launch : context.root_launches)
+        outcome.markers.push_back(static_cast<std::uint32_t>(launch.weapon));
+    const std::optional<sim::TurnOwner> owner_after = core.state.turn.active();
+    if (owner_after && owner_after != owner_before) {
+        outcome.turn_event = 1;
+        outcome.turn_team = owner_after->team;
+        outcome.turn_kelbo = owner_after->kelbo;
+    }
+    outcome.kind = action_kind_of(core, owner_after);
     return outcome;
 }
 

@@ -28,6 +28,7 @@ namespace kx::client::hotseat_match::runtime {
 class MonotonicClock;
 class NormalHotseatRuntime;
 struct ActionReplayAnchor;
+struct CompletedActionReplay;
 }  // namespace kx::client::hotseat_match::runtime
 namespace kx::client::desktop {
 class LocalHotseatRuntime;
@@ -202,6 +203,7 @@ private:
     void pace_and_run(std::chrono::nanoseconds elapsed);
     std::chrono::nanoseconds tick_length() const;
     void note_completed_action();
+    void start_automatic_replay();
     bool replay_available() const;
     bool request_available() const;
     // Presents `shown` frozen; a failing frame stops the replay.
@@ -234,11 +236,12 @@ private:
     std::variant<std::shared_ptr<const hotseat_match::preparation::PreparedHotseatStart>, std::string> initial_;
     bool focused_ = true;
     bool returned_to_live_ = false;
-    // What the live match's turns leave: the owner seen last and the
-    // anchor its turn began at, and the last completed action.
-    std::uint64_t seen_owner_ = 0;
-    std::shared_ptr<const hotseat_match::runtime::ActionReplayAnchor> turn_anchor_;
+    // The live match's last completed action, and its capture it came from.
+    std::shared_ptr<const hotseat_match::runtime::CompletedActionReplay> seen_completed_;
     std::optional<CompletedAction> completed_;
+    // The open replay opened on its own, with whether the live match was
+    // paused before it.
+    std::optional<bool> automatic_;
 };
 
 }  // namespace kx::client::action_replay

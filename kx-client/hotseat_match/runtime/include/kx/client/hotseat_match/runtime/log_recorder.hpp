@@ -35,6 +35,7 @@ public:
     [[nodiscard]] std::expected<void, std::string> push_snapshot(std::uint64_t tick,
                                                                  std::vector<std::uint8_t> bytes) override;
     void retain_snapshots_from(std::uint64_t tick) override;
+    const kx::replay::ReplayLog* kept_log() const override { return &writer_.log(); }
 
     const kx::replay::ReplayLog& log() const { return writer_.log(); }
     const kx::replay::LogWriter& writer() const { return writer_; }

@@ -22,6 +22,7 @@
 #include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
 #include "kx/client/hotseat_match/engine/core/commands.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
+#include "kx/client/hotseat_match/runtime/action_replay_window.hpp"
 #include "kx/client/hotseat_match/runtime/crowd.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
@@ -40,6 +41,7 @@ struct ActorTable;
 namespace kx::client::hotseat_match::engine {
 struct MatchState;
 class CommonRegistry;
+struct TickOutcome;
 }  // namespace kx::client::hotseat_match::engine
 namespace kx::client::hotseat_match::preparation {
 class EngineMatchRuntime;
@@ -93,6 +95,8 @@ struct TickRecord {
     std::uint64_t tick = 0;
     bool turn_changed = false;
     bool action_complete = false;
+    bool captured = false;   // a completed action was captured for replay
+    bool qualified = false;  // and qualifies for an automatic replay
 };
 
 // The next living kelbo of `team` (0..5) after `current` (1..count),
@@ -273,6 +277,28 @@ public:
         const preparation::SceneLayers* reusable = nullptr);
     // The monotonic clock the frame clock reads.
     const std::shared_ptr<const MonotonicClock>& clock() const { return clock_; }
+
+    // The action-replay window (action_replay_window.cpp) and the last
+    // completed action it captured, with the text of why the last capture
+    // failed. The policy is off until match preparation stores the setup's
+    // replay-options word; with `replay_stop` on the frame clock stops
+    // after a tick whose completed action qualifies for an automatic replay.
+    const ActionReplayWindow& action_window() const { return window_; }
+    void store_replay_options(std::uint32_t word);
+    const ReplayPolicy& replay_policy() const { return policy_; }
+    void set_replay_policy(const ReplayPolicy& policy) { policy_ = policy; }
+    bool replay_stop() const { return replay_stop_; }
+    void set_replay_stop(bool on) { replay_stop_ = on; }
+    const std::shared_ptr<const CompletedActionReplay>& completed_action() const { return completed_action_; }
+    const std::optional<std::string>& completed_action_error() const { return completed_action_error_; }
+    bool action_qualified() const { return window_.qualified(); }
+    void clear_action_qualified() { window_.clear_qualified(); }
+    // The completed action a requested replay settled on; none when its
+    // action ended without one.
+    const std::shared_ptr<const CompletedActionReplay>& settled_action() const { return settled_action_; }
+    // The window's step over a tick's report, as every tick runs it; true
+    // when it captured a completed action.
+    bool step_action_window(const engine::TickOutcome& report);
 
     // What the action-replay runtime reads and sets of the live match
     // (replay_transition.cpp). The replay rule switch: present when the
@@ -459,6 +485,16 @@ private:
     void step_replay_transition(std::uint32_t steps);
     // A requested action ended with the tick just run: the ticks stop here.
     bool settle_requested_action();
+    void move_window_by_base_visit(const AcceptedMatchCommand& base);
+    bool active_kelbo_busy() const;
+    bool capture_completed_action();
+    bool drop_completed_action(std::string text);
+    ActionReplayWindow window_;
+    ReplayPolicy policy_;
+    bool replay_stop_ = false;
+    std::shared_ptr<const CompletedActionReplay> completed_action_;
+    std::optional<std::string> completed_action_error_;
+    std::shared_ptr<const CompletedActionReplay> settled_action_;
     // Keeps the action anchor up to date with a command accepted live.
     void update_action_anchor(const HotseatAction& command);
     // The admission a menu request would meet, without its effect.

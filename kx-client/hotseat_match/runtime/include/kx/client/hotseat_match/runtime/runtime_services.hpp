@@ -35,6 +35,9 @@ namespace kx::client::hotseat_match::presentation {
 class SpriteDecoder;
 struct MatchPresentation;
 }
+namespace kx::replay {
+struct ReplayLog;
+}
 namespace kx::sim {
 struct ActorTable;
 }
@@ -152,6 +155,9 @@ public:
                                                                          std::vector<std::uint8_t> bytes) = 0;
     // Drops the snapshots before `tick`, keeping the latest one at or before it.
     virtual void retain_snapshots_from(std::uint64_t tick) = 0;
+    // The log recorded so far, which a completed action's replay is cut
+    // from; none when the recorder keeps no log.
+    virtual const kx::replay::ReplayLog* kept_log() const { return nullptr; }
 };
 
 // The cue binding of a match: the speech banks of its teams. It names the

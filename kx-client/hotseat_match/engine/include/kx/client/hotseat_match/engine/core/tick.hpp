@@ -29,6 +29,34 @@ namespace kx::client::hotseat_match::engine {
 inline constexpr std::string_view kCheatAnnouncement = "*** OK ***";
 inline constexpr std::uint32_t kCheatAnnouncementStyle = 23;
 
+// One hit of a tick, in the order the engine journalled the damage: the
+// kelbo's slot, the damage it took, whether it counts (the kelbo was not in
+// its dying pose when hit) and whether it is left out of the hit count (a
+// further hit on a kelbo already hit in this tick).
+struct TickHit {
+    std::uint32_t slot = 0;
+    std::int32_t value = 0;
+    bool counted = false;
+    bool excluded = false;
+    bool operator==(const TickHit&) const = default;
+};
+
+// A turn that began at a position of the tick's hit sequence.
+struct TickTurnStart {
+    std::size_t position = 0;
+    std::uint8_t team = 0;
+    std::uint8_t kelbo = 0;
+    bool operator==(const TickTurnStart&) const = default;
+};
+
+// What kind of action the turn's kelbo is taking, by the weapon it holds.
+namespace action_kind {
+inline constexpr std::uint8_t kUnarmed = 0;
+inline constexpr std::uint8_t kProjectile = 1;
+inline constexpr std::uint8_t kStrike = 2;
+inline constexpr std::uint8_t kOther = 3;  // placed, melee, tools
+}  // namespace action_kind
+
 struct TickOutcome {
     bool landscape_replaced = false;
     std::uint64_t tick_before = 0;  // the tick counter before this tick
@@ -43,6 +71,25 @@ struct TickOutcome {
     // The active kelbo's action ended in this tick (a weapon use, or the
     // turn's kelbo finished a teleport).
     bool action_complete = false;
+
+    // What the action-replay window reads. The hits are the damage receipts
+    // of the tick; the markers the weapon records of the projectiles the
+    // tick's firings launched. The positions index the hit sequence: the
+    // current action's completion is where the turn's settlement first
+    // acknowledged the damage taken. The engine records no events, resets
+    // or owner clears of its own yet, so those stay empty here.
+    std::vector<TickHit> hits;
+    std::vector<std::uint32_t> markers;
+    std::vector<std::uint32_t> events;
+    std::optional<std::size_t> completion;
+    std::optional<std::size_t> reset;
+    std::vector<TickTurnStart> new_turns;
+    std::optional<std::size_t> owner_clear;
+    // 1 when a new turn began in this tick, with its team and kelbo.
+    std::uint8_t turn_event = 0;
+    std::uint8_t turn_team = 0;
+    std::uint8_t turn_kelbo = 0;
+    std::uint8_t kind = action_kind::kUnarmed;  // `action_kind` of the active kelbo after the tick
 };
 
 // One rope use committed in the tick: the slot and the use's eight words.
