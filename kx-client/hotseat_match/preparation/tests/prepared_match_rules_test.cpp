@@ -50,6 +50,11 @@ constexpr std::size_t kAirStrikeRow = 18;
 constexpr std::size_t kHomingStrikeRow = 19;
 constexpr std::size_t kNapalmStrikeRow = 20;
 constexpr std::size_t kZizuRozeriRow = 21;
+// The Napalm Strike row's fire words: its flame count, its spread time (10 s
+// over the word) and its flames' lifetime (50 ms times the word).
+constexpr std::size_t kFlameCountWord = 20;
+constexpr std::size_t kFireSpreadWord = 21;
+constexpr std::size_t kFireLifetimeWord = 22;
 
 constexpr std::uint8_t kMortar = 3;
 constexpr std::uint8_t kGrenade = 5;
@@ -497,6 +502,11 @@ TEST(PreparedMatchRules, EveryStrikeLandsAndTheTurnGoesOn) {
                          Case{kNapalmStrike, kNapalmStrikeRow}, Case{kZizuRozeri, kZizuRozeriRow}}) {
         Hotseat h = human_teams();
         h.weapons.rows[c.row][kDelayWord] = 0;
+        // Flames that spread five times, every second, and rest for three
+        // seconds.
+        h.weapons.rows[kNapalmStrikeRow][kFlameCountWord] = 5;
+        h.weapons.rows[kNapalmStrikeRow][kFireSpreadWord] = 10;
+        h.weapons.rows[kNapalmStrikeRow][kFireLifetimeWord] = 60;
         Played p(h);
         ASSERT_TRUE(p.runtime) << p.error;
         ASSERT_FALSE(p.core().terrain.has_roof());
@@ -512,21 +522,27 @@ TEST(PreparedMatchRules, EveryStrikeLandsAndTheTurnGoesOn) {
         ASSERT_TRUE(p.tick({Played::command(kind::kTarget, slot, static_cast<std::uint32_t>(x) << 16, 40u << 16)}));
         const std::uint64_t landscape = p.core().landscape_revision;
         ASSERT_TRUE(p.tick({Played::command(kind::kFirePressed, slot)}));
-        std::size_t flames = 0;
-        for (int t = 0; t < 6000 && p.core().state.turn.revision == revision; ++t) {
-            ASSERT_TRUE(p.tick()) << int{c.weapon};
+        const auto flames = [&] {
             const auto& records = p.core().state.projectiles;
-            flames = std::max<std::size_t>(flames, std::count_if(records.begin(), records.end(), [](const auto& r) {
-                                               return r.live() && r.part == engine::ProjectilePart::kFlame;
-                                           }));
+            return static_cast<std::size_t>(std::count_if(records.begin(), records.end(), [](const auto& r) {
+                return r.live() && r.part == engine::ProjectilePart::kFlame;
+            }));
+        };
+        const auto next_ready = [&] {
+            const auto acting = p.acting();
+            return p.core().state.turn.revision > revision && acting &&
+                   p.core().actors->slots[*acting].movement.words[W::kMode] == 101;
+        };
+        std::size_t most_flames = 0;
+        for (int t = 0; t < 6000 && !next_ready() && !p.runtime->over(); ++t) {
+            ASSERT_TRUE(p.tick()) << int{c.weapon};
+            most_flames = std::max(most_flames, flames());
         }
-        ASSERT_GT(p.core().state.turn.revision, revision) << int{c.weapon} << ": the turn never ended";
-        EXPECT_NE(p.core().landscape_revision, landscape) << int{c.weapon} << ": nothing landed";
-        EXPECT_EQ(flames > 0, c.weapon == kNapalmStrike) << int{c.weapon} << ": " << flames << " flames";
-        ASSERT_TRUE(p.next_turn(revision)) << int{c.weapon};
+        ASSERT_TRUE(next_ready()) << int{c.weapon} << ": no next turn";
         EXPECT_NE(*p.acting() / 8, slot / 8) << int{c.weapon};
-        for (const auto& r : p.core().state.projectiles)
-            EXPECT_FALSE(r.live() && r.part == engine::ProjectilePart::kFlame) << int{c.weapon} << ": a flame burns on";
+        EXPECT_NE(p.core().landscape_revision, landscape) << int{c.weapon} << ": nothing landed";
+        EXPECT_EQ(most_flames > 0, c.weapon == kNapalmStrike) << int{c.weapon} << ": " << most_flames << " flames";
+        EXPECT_EQ(flames(), 0u) << int{c.weapon} << ": flames burn on into the next turn";
     }
 }
 
