@@ -329,7 +329,14 @@ std::optional<engine::ProjectileDescriptor> strike_payload_descriptor(const conf
         return std::nullopt;
     d.primary = primary_block(weapon);
     d.footprint_selector = static_cast<std::uint32_t>(word(configuration::strike_words::kSpecialPayload, 3));
+    // The Napalm Strike's payloads burn: each leaves flames that spread as
+    // often as its flame count, wait its spread time before they do and rest
+    // for its lifetime, as a thrown fire weapon's flames do.
     d.fire = word(configuration::strike_words::kFireWord, 0) != 0;
+    if (d.fire)
+        d.flames = engine::FlameWords{word(configuration::strike_words::kFlameCount, 0),
+                                      word(configuration::strike_words::kFireLifetime, 0),
+                                      word(configuration::strike_words::kFireSpread, 0)};
     if (p.carrier_variant == 3) {
         // The special payloads' look: the 0x88 flag picks the animated form.
         const bool animated = word(0x88, 0) != 0;

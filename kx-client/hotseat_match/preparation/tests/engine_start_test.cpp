@@ -187,6 +187,20 @@ TEST(EngineStart, StrikesCarryTheirCarrierAndPayload) {
     EXPECT_EQ((std::pair{r.word_115, r.word_113}), (std::pair{3, 3}));
     // Its contacts raise no blast: the Air Strike's 0x10c is 0.
     EXPECT_EQ(r.strike_contact, (engine::StrikeContactProfile{0, 3}));
+    EXPECT_FALSE(r.projectile->fire);
+
+    // The Napalm Strike's payloads burn with its flame count (0x12c), its
+    // lifetime (0x134) and its spread time (0x130).
+    MatchWeapon napalm = air;
+    napalm.id = 23;
+    napalm.strike->kind = 2;
+    napalm.strike->words.push(0x12c, 6);
+    napalm.strike->words.push(0x130, 25);
+    napalm.strike->words.push(0x134, 50);
+    const auto n = engine_weapon_record(napalm, 0).projectile;
+    ASSERT_TRUE(n.has_value());
+    EXPECT_TRUE(n->fire);
+    EXPECT_EQ(n->flames, (engine::FlameWords{6, 50, 25}));
 
     // An ordinary payload whose 0x10c is set raises that blast at every
     // contact (the Zevidu Zazo's carpets).

@@ -1,7 +1,8 @@
 // The rules of a checked setup as a match prepared from the sample folder
 // plays them, driven through its runtime by commands alone: the girder range,
 // sudden death's energy reduction, weapon delays, a fixed launch power, a
-// strong blast's crater, and a two-team match of moves, shots and skips that hands every turn on and ends.
+// strong blast's crater, the strikes, and a two-team match of moves, shots
+// and skips that hands every turn on and ends.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -45,6 +46,16 @@ constexpr std::int32_t kUnlimitedStock = 10;
 // The rows of a melee weapon and a terrain tool.
 constexpr std::size_t kBaseballBatRow = 24;
 constexpr std::size_t kPneumaticDrillRow = 23;
+// The rows of the four strikes.
+constexpr std::size_t kAirStrikeRow = 18;
+constexpr std::size_t kHomingStrikeRow = 19;
+constexpr std::size_t kNapalmStrikeRow = 20;
+constexpr std::size_t kZizuRozeriRow = 21;
+// The Napalm Strike row's fire words: its flame count, its spread time (10 s
+// over the word) and its flames' lifetime (50 ms times the word).
+constexpr std::size_t kFlameCountWord = 20;
+constexpr std::size_t kFireSpreadWord = 21;
+constexpr std::size_t kFireLifetimeWord = 22;
 
 constexpr std::uint8_t kMortar = 3;
 constexpr std::uint8_t kGrenade = 5;
@@ -52,6 +63,10 @@ constexpr std::uint8_t kShotgun = 9;
 constexpr std::uint8_t kPneumaticDrill = 26;
 constexpr std::uint8_t kGirder = 27;
 constexpr std::uint8_t kBaseballBat = 28;
+constexpr std::uint8_t kAirStrike = 21;
+constexpr std::uint8_t kHomingStrike = 22;
+constexpr std::uint8_t kNapalmStrike = 23;
+constexpr std::uint8_t kZizuRozeri = 24;
 
 // A prepared two-team match and the commands that drive it.
 struct Played {
@@ -484,6 +499,62 @@ TEST(PreparedMatchRules, TheTurnClockWaitsForAMeleeOrToolUse) {
         EXPECT_FALSE(clock_ran) << int{c.weapon} << ": the clock ran at tick " << *clock_ran << " of the use";
         ASSERT_FALSE(in_use()) << int{c.weapon};
         EXPECT_GT(ticks_in_use, 1) << int{c.weapon};
+    }
+}
+
+// Each strike of the scheme, called in over open ground beside its kelbo,
+// drops its payloads without failing a tick, and the turn goes on to the
+// other team. The Napalm Strike's flames land, burn and go out before it.
+TEST(PreparedMatchRules, EveryStrikeLandsAndTheTurnGoesOn) {
+    struct Case {
+        std::uint8_t weapon;
+        std::size_t row;
+    };
+    for (const Case c : {Case{kAirStrike, kAirStrikeRow}, Case{kHomingStrike, kHomingStrikeRow},
+                         Case{kNapalmStrike, kNapalmStrikeRow}, Case{kZizuRozeri, kZizuRozeriRow}}) {
+        Hotseat h = human_teams();
+        h.weapons.rows[c.row][kDelayWord] = 0;
+        // Flames that spread five times, every second, and rest for three
+        // seconds.
+        h.weapons.rows[kNapalmStrikeRow][kFlameCountWord] = 5;
+        h.weapons.rows[kNapalmStrikeRow][kFireSpreadWord] = 10;
+        h.weapons.rows[kNapalmStrikeRow][kFireLifetimeWord] = 60;
+        Played p(h);
+        ASSERT_TRUE(p.runtime) << p.error;
+        ASSERT_FALSE(p.core().terrain.has_roof());
+        ASSERT_TRUE(p.next_turn(0));
+        const std::uint64_t revision = p.core().state.turn.revision;
+        const std::size_t slot = *p.acting();
+        ASSERT_TRUE(p.tick({p.select(slot, c.weapon)}));
+        ASSERT_TRUE(p.holds(slot, c.weapon)) << int{c.weapon};
+        const auto& w = p.core().actors->slots[slot].movement.words;
+        const std::int32_t kx = static_cast<std::int32_t>(w[W::kX]) >> 16;
+        const std::int32_t width = p.core().terrain.width;
+        const std::int32_t x = kx + 150 < width ? kx + 150 : kx - 150;
+        ASSERT_TRUE(p.tick({Played::command(kind::kTarget, slot, static_cast<std::uint32_t>(x) << 16, 40u << 16)}));
+        const std::uint64_t landscape = p.core().landscape_revision;
+        ASSERT_TRUE(p.tick({Played::command(kind::kFirePressed, slot)}));
+        const auto flames = [&] {
+            const auto& records = p.core().state.projectiles;
+            return static_cast<std::size_t>(std::count_if(records.begin(), records.end(), [](const auto& r) {
+                return r.live() && r.part == engine::ProjectilePart::kFlame;
+            }));
+        };
+        const auto next_ready = [&] {
+            const auto acting = p.acting();
+            return p.core().state.turn.revision > revision && acting &&
+                   p.core().actors->slots[*acting].movement.words[W::kMode] == 101;
+        };
+        std::size_t most_flames = 0;
+        for (int t = 0; t < 6000 && !next_ready() && !p.runtime->over(); ++t) {
+            ASSERT_TRUE(p.tick()) << int{c.weapon};
+            most_flames = std::max(most_flames, flames());
+        }
+        ASSERT_TRUE(next_ready()) << int{c.weapon} << ": no next turn";
+        EXPECT_NE(*p.acting() / 8, slot / 8) << int{c.weapon};
+        EXPECT_NE(p.core().landscape_revision, landscape) << int{c.weapon} << ": nothing landed";
+        EXPECT_EQ(most_flames > 0, c.weapon == kNapalmStrike) << int{c.weapon} << ": " << most_flames << " flames";
+        EXPECT_EQ(flames(), 0u) << int{c.weapon} << ": flames burn on into the next turn";
     }
 }
 
