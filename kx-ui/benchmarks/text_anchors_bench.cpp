@@ -19,6 +19,8 @@
 
 #include <stb_truetype.h>
 
+#include "kx/testkit/paired_timing.hpp"
+
 #include "paragraph.hpp"
 
 namespace {
@@ -42,62 +44,94 @@ struct StbGlyph {
 
 // Cold layout of the paragraph with stb_truetype: every glyph looked up,
 // measured, kerned against its predecessor and boxed; rows broken greedily
-// at the last space that fits.
+// at the last space that fits. The size is the toolkit's: 14 points from
+// ascent to descent (stb's pixel height), so both wrap the same rows.
+bool stb_layout(const std::vector<unsigned char>& bytes, const std::string& text, std::vector<StbGlyph>& glyphs) {
+    stbtt_fontinfo font;
+    if (stbtt_InitFont(&font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)) == 0) return false;
+    const float scale = stbtt_ScaleForPixelHeight(&font, kSize);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
+    const float row_height = static_cast<float>(ascent - descent + gap) * scale;
+    glyphs.clear();
+    glyphs.reserve(text.size());
+    float x = 0.0f;
+    float y = static_cast<float>(ascent) * scale;
+    int previous = 0;
+    std::size_t row_start = 0;
+    std::size_t last_space = std::string::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int index = stbtt_FindGlyphIndex(&font, static_cast<unsigned char>(text[i]));
+        if (previous != 0) x += static_cast<float>(stbtt_GetGlyphKernAdvance(&font, previous, index)) * scale;
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(&font, index, &advance, &bearing);
+        StbGlyph g;
+        g.x = x;
+        g.y = y;
+        stbtt_GetGlyphBitmapBox(&font, index, scale, scale, &g.box[0], &g.box[1], &g.box[2], &g.box[3]);
+        const float next = x + static_cast<float>(advance) * scale;
+        if (next > kWrapWidth && last_space != std::string::npos && last_space >= row_start) {
+            // Move the glyphs after the last space to a new row.
+            const float shift = last_space + 1 < glyphs.size() ? glyphs[last_space + 1].x : g.x;
+            y += row_height;
+            for (std::size_t k = last_space + 1; k < glyphs.size(); ++k) {
+                glyphs[k].x -= shift;
+                glyphs[k].y = y;
+            }
+            g.x -= shift;
+            g.y = y;
+            x = g.x;
+            row_start = last_space + 1;
+            last_space = std::string::npos;
+        }
+        if (text[i] == ' ') last_space = i;
+        glyphs.push_back(g);
+        x += static_cast<float>(advance) * scale;
+        previous = index;
+    }
+    return true;
+}
+
 void BM_LayoutParagraphStbTruetype(benchmark::State& state) {
     const std::vector<unsigned char> bytes = font_bytes();
     const std::string text = bench::paragraph();
     std::vector<StbGlyph> glyphs;
     for (auto _ : state) {
-        stbtt_fontinfo font;
-        if (stbtt_InitFont(&font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)) == 0) {
+        if (!stb_layout(bytes, text, glyphs)) {
             state.SkipWithError("DejaVu Sans did not load");
             return;
-        }
-        const float scale = stbtt_ScaleForMappingEmToPixels(&font, kSize);
-        int ascent = 0, descent = 0, gap = 0;
-        stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
-        const float row_height = static_cast<float>(ascent - descent + gap) * scale;
-        glyphs.clear();
-        glyphs.reserve(text.size());
-        float x = 0.0f;
-        float y = static_cast<float>(ascent) * scale;
-        int previous = 0;
-        std::size_t row_start = 0;
-        std::size_t last_space = std::string::npos;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const int index = stbtt_FindGlyphIndex(&font, static_cast<unsigned char>(text[i]));
-            if (previous != 0) x += static_cast<float>(stbtt_GetGlyphKernAdvance(&font, previous, index)) * scale;
-            int advance = 0, bearing = 0;
-            stbtt_GetGlyphHMetrics(&font, index, &advance, &bearing);
-            StbGlyph g;
-            g.x = x;
-            g.y = y;
-            stbtt_GetGlyphBitmapBox(&font, index, scale, scale, &g.box[0], &g.box[1], &g.box[2], &g.box[3]);
-            const float next = x + static_cast<float>(advance) * scale;
-            if (next > kWrapWidth && last_space != std::string::npos && last_space >= row_start) {
-                // Move the glyphs after the last space to a new row.
-                const float shift = last_space + 1 < glyphs.size() ? glyphs[last_space + 1].x : g.x;
-                y += row_height;
-                for (std::size_t k = last_space + 1; k < glyphs.size(); ++k) {
-                    glyphs[k].x -= shift;
-                    glyphs[k].y = y;
-                }
-                g.x -= shift;
-                g.y = y;
-                x = g.x;
-                row_start = last_space + 1;
-                last_space = std::string::npos;
-            }
-            if (text[i] == ' ') last_space = i;
-            glyphs.push_back(g);
-            x += static_cast<float>(advance) * scale;
-            previous = index;
         }
         benchmark::DoNotOptimize(glyphs.data());
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_LayoutParagraphStbTruetype)->Unit(benchmark::kMicrosecond);
+
+// The toolkit's cold layout (an empty layout cache, as in text_layout_bench)
+// and the stb layout above, in turns in one loop.
+void BM_LayoutParagraphAgainstStbTruetype(benchmark::State& state) {
+    const std::vector<unsigned char> bytes = font_bytes();
+    const std::string text = bench::paragraph();
+    const LayoutJob job =
+        LayoutJob::simple(text, FontId::proportional(kSize), Color32::kWhite, kWrapWidth);
+    const OutlineResolver resolver = system_outline_resolver();
+    std::vector<StbGlyph> glyphs;
+    kx::testkit::time_in_turns(
+        state,
+        [&] {
+            LayoutCache cache;
+            TextEngine engine(resolver, &cache);
+            auto galley = engine.layout_job(job);
+            if (galley->rows.size() < 2) state.SkipWithError("the paragraph did not wrap");
+            benchmark::DoNotOptimize(galley);
+        },
+        [&] {
+            if (!stb_layout(bytes, text, glyphs)) state.SkipWithError("DejaVu Sans did not load");
+            benchmark::DoNotOptimize(glyphs.data());
+            benchmark::ClobberMemory();
+        });
+}
+BENCHMARK(BM_LayoutParagraphAgainstStbTruetype)->Unit(benchmark::kMicrosecond);
 
 std::shared_ptr<const Galley> paragraph_galley() {
     LayoutCache cache;
