@@ -16,6 +16,7 @@
 #include "kx/ui/text/text_engine.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
+#include "kx/testkit/paired_timing.hpp"
 
 namespace {
 
@@ -95,7 +96,69 @@ void BM_ButtonPageDearImGui(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kButtons);
 }
 
+// Each toolkit pass and Dear ImGui's, in turns in one loop.
+void button_page_against_dear_imgui(benchmark::State& state, bool accessibility) {
+    const Context ctx;
+    ctx.set_fonts(std::make_shared<TextEngine>());
+    ctx.set_accessibility_active(accessibility);
+    IMGUI_CHECKVERSION();
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(kWidth, kHeight);
+    io.DeltaTime = 1.0f / 60.0f;
+    unsigned char* pixels = nullptr;
+    int w = 0;
+    int h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    const std::vector<std::string> names = labels();
+    float x = 0.0f;
+    std::size_t clicks = 0;
+    kx::testkit::time_in_turns(
+        state,
+        [&] {
+            RawInput raw;
+            raw.screen_rect = Rect{{0, 0}, {kWidth, kHeight}};
+            x = x > 600.0f ? 0.0f : x + 1.0f;
+            raw.events.push_back(Event::pointer_moved({x, 100.0f}));
+            FrameOutput out = ctx.run_ui(std::move(raw), [&](Ui& ui) {
+                UiOptions wrapped;
+                wrapped.layout = UiLayout{false, true};
+                Ui page = ui.new_child(wrapped);
+                for (int i = 0; i < kButtons; ++i)
+                    if (Button(WidgetText(names[static_cast<std::size_t>(i)])).ui(page).clicked) ++clicks;
+            });
+            benchmark::DoNotOptimize(out);
+            ctx.reuse_output(std::move(out));
+        },
+        [&] {
+            io.MousePos = ImVec2(x, 100.0f);
+            ImGui::NewFrame();
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
+            ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+            for (int i = 0; i < kButtons; ++i) {
+                if (i % 15 != 0) ImGui::SameLine();
+                if (ImGui::Button(names[static_cast<std::size_t>(i)].c_str())) ++clicks;
+            }
+            ImGui::End();
+            ImGui::Render();
+            benchmark::DoNotOptimize(ImGui::GetDrawData());
+        });
+    benchmark::DoNotOptimize(clicks);
+    ImGui::DestroyContext(context);
+}
+
+void BM_ButtonPageWithAccessibilityAgainstDearImGui(benchmark::State& state) {
+    button_page_against_dear_imgui(state, true);
+}
+void BM_ButtonPageWithoutAccessibilityAgainstDearImGui(benchmark::State& state) {
+    button_page_against_dear_imgui(state, false);
+}
+
 BENCHMARK(BM_ButtonPageWithAccessibility)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ButtonPageWithAccessibilityAgainstDearImGui)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ButtonPageWithoutAccessibilityAgainstDearImGui)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ButtonPageWithoutAccessibility)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ButtonPageDearImGui)->Unit(benchmark::kMicrosecond);
 

@@ -197,6 +197,49 @@ void rasterise_paragraph_freetype(benchmark::State& state, bool same_scale) {
     FT_Done_FreeType(library);
 }
 
+// The toolkit's raster of the galley and FreeType's unhinted render of its
+// glyphs at the toolkit's em, in turns in one loop.
+void BM_RasteriseParagraphAgainstFreeType(benchmark::State& state) {
+    const std::shared_ptr<const Galley> galley = paragraph_galley();
+    const auto bounds = text_pixel_bounds(*galley, 1.0f);
+    const OutlineResolver resolver = system_outline_resolver();
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (!bounds || FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kFontFile, 0, &face) != 0) {
+        state.SkipWithError("the paragraph or DejaVu Sans did not load");
+        return;
+    }
+    const double em = kSize * face->units_per_EM / static_cast<double>(face->ascender - face->descender);
+    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64.0)), 72, 72);
+    std::vector<FT_UInt> indices;
+    std::vector<FT_Vector> offsets;
+    for (const PlacedGlyph& g : galley->glyphs) {
+        indices.push_back(FT_Get_Char_Index(face, static_cast<FT_ULong>(g.ch)));
+        const float fraction = g.x - std::floor(g.x);
+        offsets.push_back(FT_Vector{static_cast<FT_Pos>(std::lround(fraction * 64.0f)), 0});
+    }
+    std::size_t ink = 0;
+    kx::testkit::time_in_turns(
+        state,
+        [&] {
+            auto tile = rasterise_text(*galley, Color32::kWhite, std::nullopt, 1.0f, *bounds, resolver);
+            if (!tile) state.SkipWithError("the paragraph did not rasterise");
+            benchmark::DoNotOptimize(tile);
+        },
+        [&] {
+            for (std::size_t i = 0; i < indices.size(); ++i) {
+                FT_Set_Transform(face, nullptr, &offsets[i]);
+                if (FT_Load_Glyph(face, indices[i], FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
+                if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
+                ink += face->glyph->bitmap.rows;
+            }
+            benchmark::DoNotOptimize(ink);
+        });
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+BENCHMARK(BM_RasteriseParagraphAgainstFreeType)->Unit(benchmark::kMicrosecond);
+
 void BM_RasteriseParagraphFreeType(benchmark::State& state) { rasterise_paragraph_freetype(state, false); }
 BENCHMARK(BM_RasteriseParagraphFreeType)->Unit(benchmark::kMicrosecond);
 
