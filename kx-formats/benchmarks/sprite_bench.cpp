@@ -40,22 +40,26 @@ std::vector<std::uint8_t> sprite_bytes() {
     return kx::testkit::write_sprite(spec);
 }
 
+// Envelope, layout, decoder and every frame, from the bytes.
+void decode_every_frame(benchmark::State& state, const std::vector<std::uint8_t>& bytes,
+                        const std::vector<std::uint8_t>& remap) {
+    auto envelope = SpriteEnvelope::parse(bytes);
+    auto layout = SpriteLayout::parse_with_profile(*envelope, SpriteProfile::Packed80);
+    auto decoder = SpriteDecoder::create(*layout, remap);
+    std::size_t sum = 0;
+    for (std::int32_t k = 0; k < 256; ++k) {
+        auto frame = sprite_frame::decode_frame(*decoder, k * 256);
+        if (!frame) state.SkipWithError("decode failed");
+        sum += frame->pixels[1830];
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 void BM_Decode256FrameSprite(benchmark::State& state) {
     const auto bytes = sprite_bytes();
     std::vector<std::uint8_t> remap(80);
     for (std::size_t i = 0; i < remap.size(); ++i) remap[i] = static_cast<std::uint8_t>(i + 100);
-    for (auto _ : state) {
-        auto envelope = SpriteEnvelope::parse(bytes);
-        auto layout = SpriteLayout::parse_with_profile(*envelope, SpriteProfile::Packed80);
-        auto decoder = SpriteDecoder::create(*layout, remap);
-        std::size_t sum = 0;
-        for (std::int32_t k = 0; k < 256; ++k) {
-            auto frame = sprite_frame::decode_frame(*decoder, k * 256);
-            if (!frame) state.SkipWithError("decode failed");
-            sum += frame->pixels[1830];
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) decode_every_frame(state, bytes, remap);
     state.counters["record_bytes"] = static_cast<double>(bytes.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 256 * 3600);
 }
@@ -83,18 +87,7 @@ void BM_Decode256FrameSpriteAgainstMemcpy(benchmark::State& state) {
     std::vector<std::uint8_t> copy(decoded.size());
     kx::testkit::time_in_turns(
         state,
-        [&] {
-            auto envelope = SpriteEnvelope::parse(bytes);
-            auto layout = SpriteLayout::parse_with_profile(*envelope, SpriteProfile::Packed80);
-            auto decoder = SpriteDecoder::create(*layout, remap);
-            std::size_t sum = 0;
-            for (std::int32_t k = 0; k < 256; ++k) {
-                auto frame = sprite_frame::decode_frame(*decoder, k * 256);
-                if (!frame) state.SkipWithError("decode failed");
-                sum += frame->pixels[1830];
-            }
-            benchmark::DoNotOptimize(sum);
-        },
+        [&] { decode_every_frame(state, bytes, remap); },
         [&] {
             std::memcpy(copy.data(), decoded.data(), decoded.size());
             benchmark::DoNotOptimize(copy.data());

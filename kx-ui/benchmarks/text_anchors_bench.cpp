@@ -160,41 +160,55 @@ BENCHMARK(BM_RasteriseParagraph)->Unit(benchmark::kMicrosecond);
 // FreeType rendering the galley's glyphs, unhinted, at their subpixel x.
 // FreeType's pixel size is the em; the toolkit's 14 points span ascent to
 // descent, a smaller em, so `same_scale` sets FreeType to the toolkit's em.
-void rasterise_paragraph_freetype(benchmark::State& state, bool same_scale) {
-    const std::shared_ptr<const Galley> galley = paragraph_galley();
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kFontFile, 0, &face) != 0) {
-        state.SkipWithError("FreeType did not load DejaVu Sans");
-        return;
-    }
-    const double em = same_scale ? kSize * face->units_per_EM / static_cast<double>(face->ascender - face->descender)
-                                 : static_cast<double>(kSize);
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64.0)), 72, 72) != 0) {
-        state.SkipWithError("FreeType did not take the size");
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
-        return;
-    }
-    std::vector<FT_UInt> indices;
-    std::vector<FT_Vector> offsets;
-    for (const PlacedGlyph& g : galley->glyphs) {
-        indices.push_back(FT_Get_Char_Index(face, static_cast<FT_ULong>(g.ch)));
-        const float fraction = g.x - std::floor(g.x);
-        offsets.push_back(FT_Vector{static_cast<FT_Pos>(std::lround(fraction * 64.0f)), 0});
-    }
-    std::size_t ink = 0;
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < indices.size(); ++i) {
-            FT_Set_Transform(face, nullptr, &offsets[i]);
-            if (FT_Load_Glyph(face, indices[i], FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
-            if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
-            ink += face->glyph->bitmap.rows;
+class FreeTypeParagraph {
+public:
+    FreeTypeParagraph(const Galley& galley, bool same_scale) {
+        if (FT_Init_FreeType(&library_) != 0 || FT_New_Face(library_, kFontFile, 0, &face_) != 0) return;
+        const double em = same_scale
+                              ? kSize * face_->units_per_EM / static_cast<double>(face_->ascender - face_->descender)
+                              : static_cast<double>(kSize);
+        if (FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(em * 64.0)), 72, 72) != 0) return;
+        for (const PlacedGlyph& g : galley.glyphs) {
+            indices_.push_back(FT_Get_Char_Index(face_, static_cast<FT_ULong>(g.ch)));
+            const float fraction = g.x - std::floor(g.x);
+            offsets_.push_back(FT_Vector{static_cast<FT_Pos>(std::lround(fraction * 64.0f)), 0});
         }
-        benchmark::DoNotOptimize(ink);
+        ready_ = true;
     }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+    ~FreeTypeParagraph() {
+        if (face_ != nullptr) FT_Done_Face(face_);
+        if (library_ != nullptr) FT_Done_FreeType(library_);
+    }
+    FreeTypeParagraph(const FreeTypeParagraph&) = delete;
+    FreeTypeParagraph& operator=(const FreeTypeParagraph&) = delete;
+
+    bool ready() const { return ready_; }
+    void render() {
+        for (std::size_t i = 0; i < indices_.size(); ++i) {
+            FT_Set_Transform(face_, nullptr, &offsets_[i]);
+            if (FT_Load_Glyph(face_, indices_[i], FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
+            if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
+            ink_ += face_->glyph->bitmap.rows;
+        }
+        benchmark::DoNotOptimize(ink_);
+    }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+    std::vector<FT_UInt> indices_;
+    std::vector<FT_Vector> offsets_;
+    std::size_t ink_ = 0;
+    bool ready_ = false;
+};
+
+void rasterise_paragraph_freetype(benchmark::State& state, bool same_scale) {
+    FreeTypeParagraph freetype(*paragraph_galley(), same_scale);
+    if (!freetype.ready()) {
+        state.SkipWithError("FreeType did not load DejaVu Sans at the size");
+        return;
+    }
+    for (auto _ : state) freetype.render();
 }
 
 // The toolkit's raster of the galley and FreeType's unhinted render of its
@@ -203,22 +217,11 @@ void BM_RasteriseParagraphAgainstFreeType(benchmark::State& state) {
     const std::shared_ptr<const Galley> galley = paragraph_galley();
     const auto bounds = text_pixel_bounds(*galley, 1.0f);
     const OutlineResolver resolver = system_outline_resolver();
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (!bounds || FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kFontFile, 0, &face) != 0) {
+    FreeTypeParagraph freetype(*galley, true);
+    if (!bounds || !freetype.ready()) {
         state.SkipWithError("the paragraph or DejaVu Sans did not load");
         return;
     }
-    const double em = kSize * face->units_per_EM / static_cast<double>(face->ascender - face->descender);
-    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64.0)), 72, 72);
-    std::vector<FT_UInt> indices;
-    std::vector<FT_Vector> offsets;
-    for (const PlacedGlyph& g : galley->glyphs) {
-        indices.push_back(FT_Get_Char_Index(face, static_cast<FT_ULong>(g.ch)));
-        const float fraction = g.x - std::floor(g.x);
-        offsets.push_back(FT_Vector{static_cast<FT_Pos>(std::lround(fraction * 64.0f)), 0});
-    }
-    std::size_t ink = 0;
     kx::testkit::time_in_turns(
         state,
         [&] {
@@ -226,17 +229,7 @@ void BM_RasteriseParagraphAgainstFreeType(benchmark::State& state) {
             if (!tile) state.SkipWithError("the paragraph did not rasterise");
             benchmark::DoNotOptimize(tile);
         },
-        [&] {
-            for (std::size_t i = 0; i < indices.size(); ++i) {
-                FT_Set_Transform(face, nullptr, &offsets[i]);
-                if (FT_Load_Glyph(face, indices[i], FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
-                if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
-                ink += face->glyph->bitmap.rows;
-            }
-            benchmark::DoNotOptimize(ink);
-        });
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+        [&] { freetype.render(); });
 }
 BENCHMARK(BM_RasteriseParagraphAgainstFreeType)->Unit(benchmark::kMicrosecond);
 
