@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kx/testkit/paired_timing.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
 namespace {
@@ -91,6 +92,27 @@ void BM_BareWalk(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
+
+// The two above in turns in one loop: the index opened (and dropped) beside
+// the bare walk of the same 16,449 entries.
+void BM_OpenIndexAgainstBareWalk(benchmark::State& state) {
+    const auto& dir = synthetic_folder();
+    constexpr std::size_t kEntries = kFolders * kFilesPerFolder + kFolders + 1;
+    kx::testkit::time_in_turns(
+        state,
+        [&] {
+            auto idx = NativeDirectory::open(dir.path(), kx::assets::kIndexHardBounds);
+            if (!idx || (*idx)->entries().size() != kEntries) state.SkipWithError("open failed");
+            benchmark::DoNotOptimize(idx);
+        },
+        [&] {
+            const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const std::size_t seen = fd < 0 ? 0 : bare_walk(fd);
+            if (seen != kEntries) state.SkipWithError("walk failed");
+            benchmark::DoNotOptimize(seen);
+        });
+}
+BENCHMARK(BM_OpenIndexAgainstBareWalk)->Unit(benchmark::kMillisecond);
 
 void BM_CheckedPath1000(benchmark::State& state) {
     auto idx = NativeDirectory::open(synthetic_folder().path(), kx::assets::kIndexHardBounds).value();

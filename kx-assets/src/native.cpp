@@ -4,6 +4,7 @@
 #include "kx/assets/native.hpp"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -221,6 +222,70 @@ bool lies_under(const fs::path& path, const fs::path& root) {
 
 std::unexpected<AssetError> fail(AssetError e) { return std::unexpected(std::move(e)); }
 
+// The entries of the folder being listed, in listing order, before they go
+// into the index together. Two keys can be equal only within one folder (a
+// key is its folder's key and the entry's lower-case name), so a case
+// collision is found among them.
+struct PendingEntry {
+    std::string key;
+    IndexEntry entry;
+};
+
+class FolderEntries {
+public:
+    void clear() { items_.clear(); }
+    std::size_t size() const { return items_.size(); }
+
+    PendingEntry& add(AssetPath&& path) {
+        auto [text, key] = std::move(path).into_text_and_key();
+        return items_.emplace_back(PendingEntry{std::move(key), IndexEntry{std::move(text), 0, {}}});
+    }
+    PendingEntry& add(const AssetPath& path) {
+        return items_.emplace_back(PendingEntry{path.key(), IndexEntry{path.text(), 0, {}}});
+    }
+
+    // The collision an index filled in listing order meets first: the
+    // earliest entry whose key an earlier one has.
+    std::optional<AssetError> first_collision() {
+        order_.resize(items_.size());
+        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            const int c = items_[a].key.compare(items_[b].key);
+            return c != 0 ? c < 0 : a < b;
+        });
+        std::optional<std::pair<std::size_t, std::size_t>> first;  // (earlier, later)
+        for (std::size_t k = 1; k < order_.size(); ++k) {
+            if (items_[order_[k]].key != items_[order_[k - 1]].key) continue;
+            // Within a run of equal keys, the first listed is the run's head.
+            std::size_t head = k - 1;
+            while (head > 0 && items_[order_[head - 1]].key == items_[order_[k]].key) --head;
+            if (!first || order_[k] < first->second) first = {{order_[head], order_[k]}};
+        }
+        if (!first) return std::nullopt;
+        const std::string& existing = items_[first->first].entry.text;
+        const std::string& text = items_[first->second].entry.text;
+        const bool existing_first = existing < text;
+        return AssetError::case_collision(existing_first ? existing : text, existing_first ? text : existing);
+    }
+
+    // Into the index, in key order, each beside the one before: no key of
+    // the index lies between two keys of one folder before the folder's
+    // own entries are listed. Needs the order first_collision left.
+    void move_into(NativeDirectory::Entries& entries) {
+        auto at = entries.end();
+        for (std::size_t k = 0; k < order_.size(); ++k) {
+            PendingEntry& p = items_[order_[k]];
+            at = k == 0 ? entries.try_emplace(std::move(p.key), std::move(p.entry)).first
+                        : entries.emplace_hint(std::next(at), std::move(p.key), std::move(p.entry));
+        }
+        items_.clear();
+    }
+
+private:
+    std::vector<PendingEntry> items_;
+    std::vector<std::size_t> order_;
+};
+
 // An entry that the walk knows only from its listing, as a regular file; the
 // final pass of the open reads its metadata. No metadata read gives a
 // negative nanosecond count, so the mark cannot be mistaken for a fingerprint.
@@ -415,29 +480,36 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
     dir->limits_ = limits;
 
     struct WorkItem {
-        std::string text;
+        std::optional<AssetPath> path;  // none for the root
         std::size_t depth;
     };
     std::vector<WorkItem> work;
-    work.push_back({std::string(), 0});
+    work.push_back({std::nullopt, 0});
+    FolderEntries folder;
     std::size_t path_bytes = 0;
 
     while (!work.empty()) {
         const WorkItem item = std::move(work.back());
         work.pop_back();
-        const bool at_root = item.text.empty();
+        const bool at_root = !item.path;
+        const std::string_view item_text = at_root ? std::string_view() : std::string_view(item.path->text());
         fs::path native_dir;
         if (at_root) {
             native_dir = dir->root_;
         } else {
-            auto checked = dir->checked_path(item.text);
+            auto checked = dir->checked_path(item_text);
             if (!checked) return fail(checked.error());
             native_dir = std::move(*checked);
         }
-        const std::string_view dir_label = at_root ? std::string_view(root_display) : std::string_view(item.text);
+        const std::string_view dir_label = at_root ? std::string_view(root_display) : item_text;
 
         DirStream listing(native_dir);
         if (listing.open_error() != 0) return fail(native::io_error(dir_label, listing.open_error()));
+        // The folder's entries wait in `folder` until its listing ends; any
+        // failure on the way is preceded by a collision among those listed
+        // before it, as if each had gone into the index when it was listed.
+        folder.clear();
+        auto fail_here = [&](AssetError e) { return fail(folder.first_collision().value_or(std::move(e))); };
         // A regular file needs no metadata for the walk, so the final pass
         // reads it, once. The first one of each folder is read here all the
         // same, so that a folder whose entries cannot be looked at fails
@@ -447,49 +519,60 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             int error = 0;
             const dirent* listed = listing.next_item(error);
             if (listed == nullptr) {
-                if (error != 0) return fail(native::io_error(dir_label, error));
+                if (error != 0) return fail_here(native::io_error(dir_label, error));
                 break;
             }
             const char* raw = listed->d_name;
             const std::string_view name(raw);
             if (!base::utf8_valid(name)) {
                 const std::string lossy = detail::utf8_lossy(name);
-                return fail(AssetError::with_path(Kind::UnsupportedEntry,
-                                                  asset_path_text(at_root ? lossy : item.text + "/" + lossy)));
+                return fail_here(AssetError::with_path(
+                    Kind::UnsupportedEntry, asset_path_text(at_root ? lossy : fmt::format("{}/{}", item_text, lossy))));
             }
             if (name.find('\\') != std::string_view::npos) {
-                return fail(AssetError::with_path(Kind::UnsupportedEntry, asset_path_text(name)));
+                return fail_here(AssetError::with_path(Kind::UnsupportedEntry, asset_path_text(name)));
             }
-            std::string text = at_root ? std::string(name) : item.text + "/" + std::string(name);
-            auto parsed = AssetPath::parse(text);
-            if (!parsed) return fail(parsed.error());
+            auto parsed = at_root ? AssetPath::parse(name) : AssetPath::join(*item.path, name);
+            if (!parsed) return fail_here(parsed.error());
+            const std::string_view checked_text = parsed->text();
             const std::size_t depth = item.depth + 1;
-            if (depth > limits.depth) return fail(AssetError::index_limit("directory depth", asset_path_text(text)));
-            if (dir->entries_.size() >= limits.entries) {
-                return fail(AssetError::index_limit("entry count", asset_path_text(text)));
+            if (depth > limits.depth)
+                return fail_here(AssetError::index_limit("directory depth", asset_path_text(checked_text)));
+            if (dir->entries_.size() + folder.size() >= limits.entries) {
+                return fail_here(AssetError::index_limit("entry count", asset_path_text(checked_text)));
             }
-            path_bytes += text.size();
+            path_bytes += checked_text.size();
             if (path_bytes > limits.path_bytes)
-                return fail(AssetError::index_limit("path bytes", asset_path_text(text)));
-            auto [slot, added] = dir->entries_.try_emplace(parsed->key());
-            if (!added) {
-                const IndexEntry& existing = slot->second;
-                const bool existing_first = existing.text < text;
-                return fail(AssetError::case_collision(existing_first ? existing.text : text,
-                                                       existing_first ? text : existing.text));
-            }
-            IndexEntry& entry = slot->second;
-            if (listed->d_type == DT_REG && file_read) {
-                entry = IndexEntry{std::move(text), 0, unread_file()};
+                return fail_here(AssetError::index_limit("path bytes", asset_path_text(checked_text)));
+            // A folder's path stays whole for its entries' paths; a file's
+            // strings move into the index.
+            const bool listed_file = listed->d_type == DT_REG;
+            PendingEntry& pending = listed_file ? folder.add(std::move(*parsed)) : folder.add(*parsed);
+            const std::string& text = pending.entry.text;
+            if (listed_file && file_read) {
+                pending.entry.fingerprint = unread_file();
                 continue;
             }
             auto md = classify(metadata_at(listing.fd(), raw), text);
-            if (!md) return fail(md.error());
+            if (!md) return fail_here(md.error());
             const bool is_dir = md->type == EntryType::Directory;
             file_read = file_read || !is_dir;
-            if (is_dir) work.push_back({text, depth});
-            entry = IndexEntry{std::move(text), is_dir ? 0 : md->fingerprint.size, md->fingerprint};
+            if (is_dir) {
+                if (listed_file) {
+                    // Listed as a file, found a folder: its path is rebuilt
+                    // from the one already checked.
+                    auto again = AssetPath::parse(text);
+                    if (!again) return fail_here(again.error());
+                    work.push_back({std::move(*again), depth});
+                } else {
+                    work.push_back({std::move(*parsed), depth});
+                }
+            }
+            pending.entry.length = is_dir ? 0 : md->fingerprint.size;
+            pending.entry.fingerprint = md->fingerprint;
         }
+        if (auto collision = folder.first_collision()) return fail(std::move(*collision));
+        folder.move_into(dir->entries_);
     }
 
     if (after_walk) after_walk();

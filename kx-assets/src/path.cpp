@@ -5,6 +5,7 @@
 #include "kx/assets/path.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include <unicode/locid.h>
@@ -16,11 +17,17 @@
 
 namespace kx::assets {
 
+namespace {
+
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
 std::string unicode_lower(std::string_view utf8) {
     // Pure ASCII needs no Unicode tables; most paths are ASCII.
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        return base::ascii_lower(utf8);
-    }
+    if (is_ascii(utf8)) return base::ascii_lower(utf8);
     icu::UnicodeString s =
         icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
     s.toLower(icu::Locale::getRoot());
@@ -53,6 +60,11 @@ bool is_reserved_device_name(std::string_view component) {
             if (base::equal_ignoring_ascii_case(stem, name)) return true;
         }
     }
+    // Only a stem starting with c or l can lower to "com…" or "lpt…"; most
+    // names are ruled out without a lower-case copy.
+    if (stem.size() < 4) return false;
+    const char first = stem.front();
+    if (first != 'c' && first != 'C' && first != 'l' && first != 'L') return false;
     const std::string lower = unicode_lower(stem);
     if (!lower.starts_with("com") && !lower.starts_with("lpt")) return false;
     if (lower.size() == 4) return lower[3] >= '1' && lower[3] <= '9';
@@ -67,7 +79,9 @@ std::optional<PathProblem> check_component(std::string_view c, std::size_t numbe
     if (c == "." || c == "..") return PathProblem::Traversal;
     if (c.size() > kAssetPathMaxComponentBytes) return PathProblem::TooLong;
     for (std::size_t pos = 0; pos < c.size();) {
-        if (is_invalid_windows_character(base::utf8_next(c, pos))) return PathProblem::InvalidWindowsCharacter;
+        const auto byte = static_cast<unsigned char>(c[pos]);
+        const char32_t ch = byte < 0x80 ? (++pos, char32_t{byte}) : base::utf8_next(c, pos);
+        if (is_invalid_windows_character(ch)) return PathProblem::InvalidWindowsCharacter;
     }
     if (c.back() == '.' || c.back() == ' ') return PathProblem::TrailingWindowsAlias;
     if (is_reserved_device_name(c)) return PathProblem::ReservedWindowsName;
@@ -96,6 +110,44 @@ std::expected<AssetPath, AssetError> AssetPath::parse(std::string_view input) {
         start = slash + 1;
     }
     std::string key = unicode_lower(text);
+    return AssetPath(std::move(text), std::move(key));
+}
+
+std::expected<AssetPath, AssetError> AssetPath::join(const AssetPath& parent, std::string_view name) {
+    const std::size_t size = parent.text_.size() + 1 + name.size();
+    std::string text;
+    text.resize(size);
+    std::memcpy(text.data(), parent.text_.data(), parent.text_.size());
+    text[parent.text_.size()] = '/';
+    std::memcpy(text.data() + parent.text_.size() + 1, name.data(), name.size());
+    // Whatever could fail, or change the text, takes the full rules, so that
+    // the error is the one parse gives.
+    bool ascii = true;
+    bool separator = false;
+    for (const char c : name) {
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        separator = separator || c == '/' || c == '\\';
+    }
+    std::size_t components = 2;
+    for (const char c : parent.text_) components += c == '/' ? 1 : 0;
+    const bool plain = !name.empty() && !separator && size <= kAssetPathMaxBytes &&
+                       components <= kAssetPathMaxComponents && (ascii || formats::encode_windows1252(name)) &&
+                       !check_component(name, components);
+    if (!plain) return parse(text);
+    // Windows-1252 characters lower-case one at a time, with no context
+    // between components, so the key of the whole is the parent's key joined
+    // with the name's.
+    std::string key;
+    if (ascii) {
+        key.resize(parent.key_.size() + 1 + name.size());
+        std::memcpy(key.data(), parent.key_.data(), parent.key_.size());
+        key[parent.key_.size()] = '/';
+        for (std::size_t i = 0; i < name.size(); ++i) key[parent.key_.size() + 1 + i] = base::ascii_lower(name[i]);
+    } else {
+        key.reserve(size);
+        key.append(parent.key_).push_back('/');
+        key.append(unicode_lower(name));
+    }
     return AssetPath(std::move(text), std::move(key));
 }
 

@@ -170,6 +170,18 @@ TEST(NativeDirectory, RefusesLinksSpecialFilesAndCollisions) {
                   "Ambiguous asset names \"GFX.DIR\" and \"Gfx.dir\"; retain only one case-insensitive path");
     }
     {
+        // In a folder below the root, among other entries, and as folders.
+        TempDir dir;
+        for (int i = 0; i < 20; ++i) dir.write("Data/Set/File" + std::to_string(i), "x");
+        dir.write("Data/Set/Gfx.dir", "a");
+        dir.write("Data/Set/GFX.DIR", "b");
+        EXPECT_EQ(index_error(dir), AssetError::case_collision("Data/Set/GFX.DIR", "Data/Set/Gfx.dir"));
+        TempDir folders;
+        folders.write("Data/Sub/a", "x");
+        folders.write("Data/SUB/b", "y");
+        EXPECT_EQ(index_error(folders), AssetError::case_collision("Data/SUB", "Data/Sub"));
+    }
+    {
         TempDir dir;
         dir.write("Data/target.txt", "t");
         dir.symlink("Data/link", "target.txt");

@@ -123,5 +123,28 @@ TEST(AssetPath, FailureKeepsTheRawInputCut) {
     EXPECT_EQ(cut.path, repeat("\xC3\xA9", 160));  // characters, not bytes
 }
 
+// The index joins each listed name to its folder's path: the result, or the
+// error, is parse's for the whole text.
+TEST(AssetPath, JoinGivesWhatParseGivesForTheWhole) {
+    const auto parent = AssetPath::parse("Data\\Gfx").value();
+    const auto deep = AssetPath::parse(components(31, 1)).value();
+    const auto long_parent = AssetPath::parse(components(16, 250)).value();
+    struct Case {
+        const AssetPath& parent;
+        std::string name;
+    };
+    const Case cases[] = {
+        {parent, "Gfx.DIR"},       {parent, "\xC3\x84.bmp"},  {parent, "a\\b"},   {parent, "x/y"},
+        {parent, ""},              {parent, "."},             {parent, ".."},     {parent, "bad:name"},
+        {parent, "trail."},        {parent, "COM1.txt"},      {parent, "lpt\xC2\xB9"}, {parent, "aux"},
+        {parent, "\xE2\x82\xAC"},  {parent, "\xE4\xB8\xAD"},    {deep, "last"},     {deep, "last/more"},
+        {long_parent, repeat("n", 255)}, {parent, repeat("n", 256)},
+    };
+    for (const Case& c : cases) {
+        const std::string whole = c.parent.text() + "/" + c.name;
+        EXPECT_EQ(AssetPath::join(c.parent, c.name), AssetPath::parse(whole)) << whole;
+    }
+}
+
 }  // namespace
 }  // namespace kx::assets

@@ -11,6 +11,7 @@
 #include "kx/formats/sprite_decode.hpp"
 #include "kx/formats/sprite_frame.hpp"
 #include "kx/formats/sprite_layout.hpp"
+#include "kx/testkit/paired_timing.hpp"
 #include "kx/testkit/sprite.hpp"
 
 namespace {
@@ -39,22 +40,26 @@ std::vector<std::uint8_t> sprite_bytes() {
     return kx::testkit::write_sprite(spec);
 }
 
+// Envelope, layout, decoder and every frame, from the bytes.
+void decode_every_frame(benchmark::State& state, const std::vector<std::uint8_t>& bytes,
+                        const std::vector<std::uint8_t>& remap) {
+    auto envelope = SpriteEnvelope::parse(bytes);
+    auto layout = SpriteLayout::parse_with_profile(*envelope, SpriteProfile::Packed80);
+    auto decoder = SpriteDecoder::create(*layout, remap);
+    std::size_t sum = 0;
+    for (std::int32_t k = 0; k < 256; ++k) {
+        auto frame = sprite_frame::decode_frame(*decoder, k * 256);
+        if (!frame) state.SkipWithError("decode failed");
+        sum += frame->pixels[1830];
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 void BM_Decode256FrameSprite(benchmark::State& state) {
     const auto bytes = sprite_bytes();
     std::vector<std::uint8_t> remap(80);
     for (std::size_t i = 0; i < remap.size(); ++i) remap[i] = static_cast<std::uint8_t>(i + 100);
-    for (auto _ : state) {
-        auto envelope = SpriteEnvelope::parse(bytes);
-        auto layout = SpriteLayout::parse_with_profile(*envelope, SpriteProfile::Packed80);
-        auto decoder = SpriteDecoder::create(*layout, remap);
-        std::size_t sum = 0;
-        for (std::int32_t k = 0; k < 256; ++k) {
-            auto frame = sprite_frame::decode_frame(*decoder, k * 256);
-            if (!frame) state.SkipWithError("decode failed");
-            sum += frame->pixels[1830];
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) decode_every_frame(state, bytes, remap);
     state.counters["record_bytes"] = static_cast<double>(bytes.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 256 * 3600);
 }
@@ -72,6 +77,24 @@ void BM_MemcpyDecodedBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 256 * 3600);
 }
 BENCHMARK(BM_MemcpyDecodedBytes)->Unit(benchmark::kMicrosecond);
+
+// The decode and the copy above in turns in one loop.
+void BM_Decode256FrameSpriteAgainstMemcpy(benchmark::State& state) {
+    const auto bytes = sprite_bytes();
+    std::vector<std::uint8_t> remap(80);
+    for (std::size_t i = 0; i < remap.size(); ++i) remap[i] = static_cast<std::uint8_t>(i + 100);
+    const std::vector<std::uint8_t> decoded(256 * 3600, 7);
+    std::vector<std::uint8_t> copy(decoded.size());
+    kx::testkit::time_in_turns(
+        state,
+        [&] { decode_every_frame(state, bytes, remap); },
+        [&] {
+            std::memcpy(copy.data(), decoded.data(), decoded.size());
+            benchmark::DoNotOptimize(copy.data());
+            benchmark::ClobberMemory();
+        });
+}
+BENCHMARK(BM_Decode256FrameSpriteAgainstMemcpy)->Unit(benchmark::kMicrosecond);
 
 // Serving frames once their groups are decoded: selection and slicing only.
 void BM_CachedFrameSelection(benchmark::State& state) {

@@ -16,6 +16,7 @@
 #include "kx/ui/text/text_engine.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
+#include "kx/testkit/paired_timing.hpp"
 
 namespace {
 
@@ -31,71 +32,117 @@ std::vector<std::string> labels() {
     return out;
 }
 
-void run_button_page(benchmark::State& state, bool accessibility) {
-    const Context ctx;
-    ctx.set_fonts(std::make_shared<TextEngine>());
-    ctx.set_accessibility_active(accessibility);
-    const std::vector<std::string> names = labels();
-    float x = 0.0f;
-    std::size_t clicks = 0;
-    for (auto _ : state) {
+// The toolkit's page: one frame per call, the pointer moving along a row.
+class ToolkitPage {
+public:
+    explicit ToolkitPage(bool accessibility) {
+        ctx_.set_fonts(std::make_shared<TextEngine>());
+        ctx_.set_accessibility_active(accessibility);
+    }
+    void frame(float x) {
         RawInput raw;
         raw.screen_rect = Rect{{0, 0}, {kWidth, kHeight}};
-        x = x > 600.0f ? 0.0f : x + 1.0f;
         raw.events.push_back(Event::pointer_moved({x, 100.0f}));
-        FrameOutput out = ctx.run_ui(std::move(raw), [&](Ui& ui) {
+        FrameOutput out = ctx_.run_ui(std::move(raw), [&](Ui& ui) {
             UiOptions wrapped;
             wrapped.layout = UiLayout{false, true};
             Ui page = ui.new_child(wrapped);
             for (int i = 0; i < kButtons; ++i)
-                if (Button(WidgetText(names[static_cast<std::size_t>(i)])).ui(page).clicked) ++clicks;
+                if (Button(WidgetText(names_[static_cast<std::size_t>(i)])).ui(page).clicked) ++clicks_;
         });
         benchmark::DoNotOptimize(out);
-        ctx.reuse_output(std::move(out));  // as the host does once it has drawn the frame
+        ctx_.reuse_output(std::move(out));  // as the host does once it has drawn the frame
     }
-    benchmark::DoNotOptimize(clicks);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kButtons);
-}
+    std::size_t clicks() const { return clicks_; }
 
-void BM_ButtonPageWithAccessibility(benchmark::State& state) { run_button_page(state, true); }
-void BM_ButtonPageWithoutAccessibility(benchmark::State& state) { run_button_page(state, false); }
+private:
+    const Context ctx_;
+    const std::vector<std::string> names_ = labels();
+    std::size_t clicks_ = 0;
+};
 
-// The anchor: Dear ImGui's own immediate-mode pass over the same page.
-void BM_ButtonPageDearImGui(benchmark::State& state) {
-    IMGUI_CHECKVERSION();
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(kWidth, kHeight);
-    io.DeltaTime = 1.0f / 60.0f;
-    unsigned char* pixels = nullptr;
-    int w = 0;
-    int h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // builds the default font atlas
-    const std::vector<std::string> names = labels();
-    float x = 0.0f;
-    std::size_t clicks = 0;
-    for (auto _ : state) {
-        x = x > 600.0f ? 0.0f : x + 1.0f;
-        io.MousePos = ImVec2(x, 100.0f);
+// The anchor: Dear ImGui's own immediate-mode pass over the same page, 15
+// buttons a row.
+class DearImGuiPage {
+public:
+    DearImGuiPage() : context_(ImGui::CreateContext()) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(kWidth, kHeight);
+        io.DeltaTime = 1.0f / 60.0f;
+        unsigned char* pixels = nullptr;
+        int w = 0;
+        int h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // builds the default font atlas
+    }
+    ~DearImGuiPage() { ImGui::DestroyContext(context_); }
+    DearImGuiPage(const DearImGuiPage&) = delete;
+    DearImGuiPage& operator=(const DearImGuiPage&) = delete;
+
+    void frame(float x) {
+        ImGui::GetIO().MousePos = ImVec2(x, 100.0f);
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
         ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
         for (int i = 0; i < kButtons; ++i) {
             if (i % 15 != 0) ImGui::SameLine();
-            if (ImGui::Button(names[static_cast<std::size_t>(i)].c_str())) ++clicks;
+            if (ImGui::Button(names_[static_cast<std::size_t>(i)].c_str())) ++clicks_;
         }
         ImGui::End();
         ImGui::Render();
         benchmark::DoNotOptimize(ImGui::GetDrawData());
     }
-    benchmark::DoNotOptimize(clicks);
-    ImGui::DestroyContext(context);
+    std::size_t clicks() const { return clicks_; }
+
+private:
+    ImGuiContext* context_;
+    const std::vector<std::string> names_ = labels();
+    std::size_t clicks_ = 0;
+};
+
+float next_pointer_x(float x) { return x > 600.0f ? 0.0f : x + 1.0f; }
+
+void run_button_page(benchmark::State& state, bool accessibility) {
+    ToolkitPage page(accessibility);
+    float x = 0.0f;
+    for (auto _ : state) page.frame(x = next_pointer_x(x));
+    benchmark::DoNotOptimize(page.clicks());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kButtons);
 }
 
+void BM_ButtonPageWithAccessibility(benchmark::State& state) { run_button_page(state, true); }
+void BM_ButtonPageWithoutAccessibility(benchmark::State& state) { run_button_page(state, false); }
+
+void BM_ButtonPageDearImGui(benchmark::State& state) {
+    IMGUI_CHECKVERSION();
+    DearImGuiPage page;
+    float x = 0.0f;
+    for (auto _ : state) page.frame(x = next_pointer_x(x));
+    benchmark::DoNotOptimize(page.clicks());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kButtons);
+}
+
+// Each toolkit pass and Dear ImGui's, in turns in one loop.
+void button_page_against_dear_imgui(benchmark::State& state, bool accessibility) {
+    ToolkitPage ours(accessibility);
+    DearImGuiPage theirs;
+    float x = 0.0f;
+    kx::testkit::time_in_turns(
+        state, [&] { ours.frame(x = next_pointer_x(x)); }, [&] { theirs.frame(x); });
+    benchmark::DoNotOptimize(ours.clicks() + theirs.clicks());
+}
+
+void BM_ButtonPageWithAccessibilityAgainstDearImGui(benchmark::State& state) {
+    button_page_against_dear_imgui(state, true);
+}
+void BM_ButtonPageWithoutAccessibilityAgainstDearImGui(benchmark::State& state) {
+    button_page_against_dear_imgui(state, false);
+}
+
 BENCHMARK(BM_ButtonPageWithAccessibility)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ButtonPageWithAccessibilityAgainstDearImGui)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ButtonPageWithoutAccessibilityAgainstDearImGui)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ButtonPageWithoutAccessibility)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ButtonPageDearImGui)->Unit(benchmark::kMicrosecond);
 

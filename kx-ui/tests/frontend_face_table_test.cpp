@@ -3,11 +3,13 @@
 // machine's installed fonts give.
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kx/testkit/sfnt.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/ui/font/font_discovery.hpp"
 #include "kx/ui/font/frontend_face.hpp"
 #include "kx/ui/font/frontend_font.hpp"
 #include "kx/ui/font/loaded_face.hpp"
@@ -100,6 +102,29 @@ TEST(InstalledFonts, DejaVuServesTheInterfaceAndTheFrontend) {
     auto f = engine.layout("Hi", dv->font_id, Color32::kWhite, 1e9f);
     EXPECT_GT(f->rows[0].height, 1.0f);
     EXPECT_TRUE(std::isfinite(f->ink_rect.max.x));
+}
+
+// The layout's font remembers kerning pairs; over more pairs than it has
+// room for, read twice, each pair still gives the face's own value, negative
+// ones included.
+TEST(InstalledFonts, RememberedKerningIsTheFacesOwn) {
+    const FacePtr face = face_for_family(FontFamily::proportional(), false);
+    ASSERT_TRUE(face);
+    const OutlineFontPtr font = system_outline_resolver()(FontFamily::proportional(), false);
+    ASSERT_TRUE(font);
+    std::vector<std::uint16_t> glyphs;
+    for (char32_t c = 0x20; c < 0x7F; ++c) glyphs.push_back(font->glyph(c));
+    int negative = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::uint16_t l : glyphs) {
+            for (std::uint16_t r : glyphs) {
+                const float expected = face->kerning(l, r);
+                negative += pass == 0 && expected < 0.0f;
+                ASSERT_EQ(font->kerning(l, r), expected) << l << " " << r << " pass " << pass;
+            }
+        }
+    }
+    EXPECT_GT(negative, 0);  // DejaVu Sans kerns "AV" and the like closer
 }
 
 }  // namespace

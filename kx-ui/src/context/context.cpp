@@ -85,14 +85,14 @@ Painter Context::layer_painter(LayerId layer) const { return Painter(*this, laye
 
 std::size_t Context::add_shape(LayerId layer, Rect clip, Shape&& shape) const {
     auto fs = lock_frame(*state_);
-    fs->shapes.emplace_back(std::piecewise_construct, std::forward_as_tuple(layer),
-                            std::forward_as_tuple(clip, std::move(shape)));
+    fs->shapes.emplace_back(clip, std::move(shape));
+    fs->shape_layers.push_back(layer);
     return fs->shapes.size() - 1;
 }
 
 void Context::set_shape(std::size_t index, Shape&& shape) const {
     auto fs = lock_frame(*state_);
-    if (index < fs->shapes.size()) fs->shapes[index].second.shape = std::move(shape);
+    if (index < fs->shapes.size()) fs->shapes[index].shape = std::move(shape);
 }
 
 std::shared_ptr<const Galley> kept_label(FrameState& fs, Id id, const Fonts& fonts, std::string_view text,
@@ -225,6 +225,7 @@ void Context::begin_pass() const {
     ++fs->pass_nr;
     fs->record_tree = record_tree;
     fs->shapes.clear();
+    fs->shape_layers.clear();
     fs->responses.clear();
     fs->scroll_ancestors.clear();
     fs->enabled.clear();
@@ -279,21 +280,24 @@ FrameOutput Context::end_frame() const {
     // Layer order classes in ascending order, each in the order its shapes
     // were added: a stable counting sort over the 8-bit class.
     auto& shapes = fs->shapes;
-    out.shapes = std::exchange(fs->spare_shapes, {});
-    out.shapes.clear();
-    const auto by_order = [](const auto& a, const auto& b) { return a.first.order < b.first.order; };
-    if (std::is_sorted(shapes.begin(), shapes.end(), by_order)) {
-        out.shapes.reserve(shapes.size());
-        for (auto& [layer, shape] : shapes) out.shapes.push_back(std::move(shape));
+    const auto& layers = fs->shape_layers;
+    std::vector<ClippedShape> spare = std::exchange(fs->spare_shapes, {});
+    spare.clear();
+    const auto by_order = [](const LayerId& a, const LayerId& b) { return a.order < b.order; };
+    if (std::is_sorted(layers.begin(), layers.end(), by_order)) {
+        // Already in order: the list itself is the output.
+        out.shapes = std::exchange(shapes, std::move(spare));
     } else {
+        out.shapes = std::move(spare);
         std::array<std::size_t, 257> first{};
-        for (const auto& [layer, shape] : shapes) ++first[static_cast<std::size_t>(layer.order) + 1];
+        for (const LayerId& layer : layers) ++first[static_cast<std::size_t>(layer.order) + 1];
         for (std::size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
         out.shapes.resize(shapes.size());
-        for (auto& [layer, shape] : shapes)
-            out.shapes[first[static_cast<std::size_t>(layer.order)]++] = std::move(shape);
+        for (std::size_t k = 0; k < shapes.size(); ++k)
+            out.shapes[first[static_cast<std::size_t>(layers[k].order)]++] = std::move(shapes[k]);
     }
     shapes.clear();
+    fs->shape_layers.clear();
     out.textures_delta = state_->textures->write()->take_delta();
     out.copied_text = std::exchange(fs->copied_text, std::string());
 

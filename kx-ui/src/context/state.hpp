@@ -51,7 +51,11 @@ struct FrameState {
     std::optional<Id> text_edit_id;
     std::optional<Id> saved_focus;
     bool focus_saved = false;
-    std::vector<std::pair<LayerId, ClippedShape>> shapes;
+    // The pass's shapes and, beside them, the layer of each: kept apart so
+    // that a frame whose shapes are in layer order already hands its list
+    // over whole.
+    std::vector<ClippedShape> shapes;
+    std::vector<LayerId> shape_layers;
     std::vector<std::pair<LayerId, Rect>> floating_areas;
     std::vector<std::pair<LayerId, Rect>> prev_floating_areas;
     std::vector<OutputEvent> output_events;

@@ -5,11 +5,6 @@
 
 namespace kx::ui {
 
-bool is_unicode_whitespace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 float outline_scale(const OutlineFont& font, float size) { return size / (font.ascent() - font.descent()); }
 
 std::optional<float> whitespace_advance(const OutlineFont& font, float size, char32_t c) {

@@ -33,12 +33,12 @@ std::optional<Rect> bitmap_box(const BitmapFont& bf, const PlacedGlyph& g) {
                 {origin.x + static_cast<float>(x1) * s, origin.y + static_cast<float>(y1) * s}};
 }
 
-std::optional<Rect> outline_box(const OutlineFont& f, const PlacedGlyph& g) {
+// `s` is outline_scale(f, g.font_id.size).
+std::optional<Rect> outline_box(const OutlineFont& f, float s, const PlacedGlyph& g) {
     if (is_unicode_whitespace(g.ch)) return std::nullopt;
     const std::uint16_t glyph = f.glyph(g.ch);
     const auto b = f.bounds(glyph);
     if (!b) return std::nullopt;
-    const float s = outline_scale(f, g.font_id.size);
     const float wx = std::floor(g.x), fx = g.x - wx;
     const float wy = std::floor(g.baseline), fy = g.baseline - wy;
     return Rect{{std::floor(fx + b->x_min * s) + wx, std::floor(fy - b->y_max * s) + wy},
@@ -59,6 +59,7 @@ void measure_ink(Galley& galley, const OutlineResolver& resolver) {
     std::optional<FontId> last_font;
     bool last_italic = false;
     ResolvedFont rf;
+    float scale = 0.0f;
     for (TextRow& r : galley.rows) {
         r.ink_top = r.top;
         r.ink_bottom = r.top + r.height;
@@ -69,12 +70,13 @@ void measure_ink(Galley& galley, const OutlineResolver& resolver) {
                     rf = resolve_font(g.font_id, g.italics, resolver);
                     last_font = g.font_id;
                     last_italic = g.italics;
+                    if (rf.outline) scale = outline_scale(*rf.outline, g.font_id.size);
                 }
                 std::optional<Rect> box;
                 if (rf.bitmap)
                     box = bitmap_box(*rf.bitmap, g);
                 else if (rf.outline)
-                    box = outline_box(*rf.outline, g);
+                    box = outline_box(*rf.outline, scale, g);
                 if (box) {
                     r.ink_top = std::min(r.ink_top, box->min.y);
                     r.ink_bottom = std::max(r.ink_bottom, box->max.y);

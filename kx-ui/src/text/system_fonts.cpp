@@ -85,6 +85,33 @@ private:
     mutable std::array<std::unique_ptr<Page>, 256> owned_;
 };
 
+// Kerning of glyph pairs, remembered in a direct-mapped table: a text uses
+// few pairs and asks for each again and again. A slot holds one pair and its
+// value in one word, so a reader sees a whole entry or none; a pair that
+// meets another in its slot is looked up again, which only costs time.
+class KerningMemo {
+public:
+    template <class Measure>
+    std::int16_t get(std::uint16_t left, std::uint16_t right, Measure&& measure) const {
+        const std::uint32_t pair = (std::uint32_t{left} << 16) | right;
+        std::atomic<std::uint64_t>& slot = slots_[slot_of(pair)];
+        const std::uint64_t seen = slot.load(std::memory_order_relaxed);
+        if ((seen & kFilledBit) != 0 && static_cast<std::uint32_t>(seen >> 16) == pair)
+            return static_cast<std::int16_t>(static_cast<std::uint16_t>(seen));
+        const std::int16_t value = measure();
+        slot.store(kFilledBit | (std::uint64_t{pair} << 16) | static_cast<std::uint16_t>(value),
+                   std::memory_order_relaxed);
+        return value;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096;
+    static constexpr std::uint64_t kFilledBit = std::uint64_t{1} << 63;
+    static std::size_t slot_of(std::uint32_t pair) { return (pair * 0x9E3779B1u) >> 20; }
+
+    mutable std::array<std::atomic<std::uint64_t>, kSlots> slots_{};
+};
+
 class LoadedOutline final : public OutlineFont {
 public:
     LoadedOutline(FacePtr face, std::optional<FrontendFamily> frontend, const CheckedFace* checked)
@@ -106,7 +133,9 @@ public:
     float advance(std::uint16_t g) const override {
         return advances_.get(g, [&] { return static_cast<float>(face_->horizontal_advance(g)); });
     }
-    float kerning(std::uint16_t l, std::uint16_t r) const override { return face_->kerning(l, r); }
+    float kerning(std::uint16_t l, std::uint16_t r) const override {
+        return kerning_.get(l, r, [&] { return face_->kerning(l, r); });
+    }
     std::optional<GlyphBounds> bounds(std::uint16_t g) const override {
         return bounds_.get(g, [&] {
             BoundsOf b;
@@ -134,6 +163,7 @@ private:
     MeasuredOnce<std::uint16_t> glyphs_;
     MeasuredOnce<float> advances_;
     MeasuredOnce<std::optional<GlyphBounds>> bounds_;
+    KerningMemo kerning_;
 };
 
 std::mutex& adapters_mutex() {

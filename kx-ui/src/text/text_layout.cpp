@@ -44,18 +44,8 @@ class FontCache {
 public:
     explicit FontCache(const OutlineResolver& r) : resolver_(r) {}
     const ResolvedFont& get(const FontId& font, bool italic) {
-        if (!valid_ || !(font == font_) || italic != italic_) {
-            resolved_ = resolve_font(font, italic, resolver_);
-            font_ = font;
-            italic_ = italic;
-            valid_ = true;
-            row_height_ = font_row_height(resolved_, font.size);
-            if (resolved_.outline) {
-                scale_ = outline_scale(*resolved_.outline, font.size);
-                scaled_ascent_ = resolved_.outline->ascent() * scale_;
-            }
-        }
-        return resolved_;
+        if (valid_ && italic == italic_ && font == font_) return resolved_;
+        return refresh(font, italic);
     }
     // Of the font last returned by get.
     float row_height() const { return row_height_; }
@@ -63,6 +53,19 @@ public:
     float scaled_ascent() const { return scaled_ascent_; }
 
 private:
+    [[gnu::noinline]] const ResolvedFont& refresh(const FontId& font, bool italic) {
+        resolved_ = resolve_font(font, italic, resolver_);
+        font_ = font;
+        italic_ = italic;
+        valid_ = true;
+        row_height_ = font_row_height(resolved_, font.size);
+        if (resolved_.outline) {
+            scale_ = outline_scale(*resolved_.outline, font.size);
+            scaled_ascent_ = resolved_.outline->ascent() * scale_;
+        }
+        return resolved_;
+    }
+
     const OutlineResolver& resolver_;
     bool valid_ = false;
     FontId font_;
@@ -97,7 +100,7 @@ Metrics char_metrics(const ResolvedFont& rf, const FontCache& fonts, float size,
         float advance;
         if (c == U'\t')
             advance = 4.0f * f.advance(f.glyph(U' ')) * scale;
-        else if (auto ws = whitespace_advance(f, size, c))
+        else if (auto ws = is_unicode_whitespace(c) ? whitespace_advance(f, size, c) : std::nullopt)
             advance = *ws;
         else
             advance = f.advance(g) * scale;

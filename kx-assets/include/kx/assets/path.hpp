@@ -8,6 +8,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kx/assets/asset_error.hpp"
 
@@ -22,11 +23,16 @@ public:
     // The only failure is InvalidPath with the raw input's first 160
     // characters and the first rule broken.
     [[nodiscard]] static std::expected<AssetPath, AssetError> parse(std::string_view input);
+    // parse("{parent}/{name}"), checking only what `name` adds: the parent
+    // passed every rule already. The index builds each entry's path this way.
+    [[nodiscard]] static std::expected<AssetPath, AssetError> join(const AssetPath& parent, std::string_view name);
 
     // The input with every backslash replaced by a slash.
     const std::string& text() const { return text_; }
     // The full Unicode lower-case form of text(): the index's lookup key.
     const std::string& key() const { return key_; }
+    // Both strings, moved out, for a caller that keeps them apart.
+    std::pair<std::string, std::string> into_text_and_key() && { return {std::move(text_), std::move(key_)}; }
 
     friend bool operator==(const AssetPath&, const AssetPath&) = default;
 

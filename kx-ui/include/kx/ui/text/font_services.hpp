@@ -54,7 +54,12 @@ using OutlineResolver = std::function<OutlineFontPtr(const FontFamily& family, b
 // The process's resolver: interface, menu and frontend faces.
 OutlineResolver system_outline_resolver();
 
-bool is_unicode_whitespace(char32_t c);
+// Inline: layout asks it of every character.
+inline bool is_unicode_whitespace(char32_t c) {
+    if (c > 0x20 && c < 0x85) return false;  // the printable ASCII range, the common case
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
 // Never drawn: below U+0020 and U+007F..U+009F.
 inline bool is_invisible_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
