@@ -37,6 +37,12 @@ public:
     explicit ProjectionWriter(bool recording, std::size_t reserve = 0) : recording_(recording) {
         bytes_.reserve(reserve);
     }
+    // Writes into `buffer`, emptied first: its storage is reused.
+    ProjectionWriter(bool recording, std::vector<std::uint8_t> buffer, std::size_t reserve)
+        : recording_(recording), bytes_(std::move(buffer)) {
+        bytes_.clear();
+        bytes_.reserve(reserve);
+    }
 
     bool recording() const { return recording_; }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }

@@ -45,6 +45,9 @@ public:
     const std::vector<std::uint8_t>& configuration_block();
     // The byte length of the last state projection, for its next reservation.
     std::uint64_t size_hint = 0;
+    // Storage the next state projection writes into, taken by it: the
+    // buffer of a snapshot the replay log no longer keeps.
+    std::vector<std::uint8_t> spare_bytes;
     // How often the header was computed (creation included) and reused.
     std::uint64_t computed() const { return computed_; }
     std::uint64_t reused() const { return reused_; }
