@@ -52,10 +52,8 @@ public:
 
     // Appends bytes that belong to the field just entered.
     void append(std::span<const std::uint8_t> bytes) {
-        if (bytes.empty()) return;
-        const std::size_t at = bytes_.size();
-        bytes_.resize(at + bytes.size());
-        std::memcpy(bytes_.data() + at, bytes.data(), bytes.size());
+        // Copied in place: a resize would first zero the terrain's rows.
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     }
     // Appends the low N bytes of `value`, least significant first.
     template <std::size_t N>
