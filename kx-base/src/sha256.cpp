@@ -60,6 +60,14 @@ Sha256Digest Sha256::finish() {
     return out;
 }
 
+Sha256 Sha256::copy() const {
+    Sha256 out;
+    if (EVP_MD_CTX_copy_ex(out.state_->ctx, state_->ctx) != 1) {
+        throw std::runtime_error("SHA-256 copy failed");
+    }
+    return out;
+}
+
 Sha256Digest Sha256::digest(std::span<const std::uint8_t> bytes) {
     Sha256 h;
     h.update(bytes);

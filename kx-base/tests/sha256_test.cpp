@@ -21,6 +21,16 @@ TEST(Sha256, StreamingEqualsOneShotAndResets) {
     EXPECT_EQ(h.finish(), Sha256::digest(""));
 }
 
+TEST(Sha256, CopyResumesIndependently) {
+    Sha256 h;
+    h.update("ab");
+    Sha256 resumed = h.copy();
+    h.update("x");
+    resumed.update("c");
+    EXPECT_EQ(resumed.finish(), Sha256::digest("abc"));
+    EXPECT_EQ(h.finish(), Sha256::digest("abx"));
+}
+
 TEST(Bytes, LittleEndianRoundTrip) {
     std::vector<std::uint8_t> out;
     put_u16le(out, 0x1234);

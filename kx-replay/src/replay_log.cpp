@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -388,18 +389,21 @@ std::expected<void, ReplayError> LogWriter::push_snapshot(Snapshot snapshot) {
     return {};
 }
 
-void LogWriter::retain_snapshots_from(std::uint64_t tick) {
+std::vector<Snapshot> LogWriter::retain_snapshots_from(std::uint64_t tick) {
     std::vector<Snapshot>& snapshots = log_.snapshots;
-    if (snapshots.empty()) return;
+    if (snapshots.empty()) return {};
     const auto after = std::ranges::upper_bound(snapshots, tick, {}, &Snapshot::tick);
     const auto at_or_before = static_cast<std::size_t>(after - snapshots.begin());
-    if (at_or_before < 2) return;
-    const std::size_t dropped = at_or_before - 1;
-    for (std::size_t i = 0; i < dropped; ++i) {
+    if (at_or_before < 2) return {};
+    const std::size_t count = at_or_before - 1;
+    for (std::size_t i = 0; i < count; ++i) {
         encoded_bytes_ -= kSnapshotRecordFixed + snapshots[i].bytes.size();
         snapshot_capacity_ -= snapshots[i].bytes.capacity();
     }
-    snapshots.erase(snapshots.begin(), snapshots.begin() + static_cast<std::ptrdiff_t>(dropped));
+    const auto end = snapshots.begin() + static_cast<std::ptrdiff_t>(count);
+    std::vector<Snapshot> dropped(std::make_move_iterator(snapshots.begin()), std::make_move_iterator(end));
+    snapshots.erase(snapshots.begin(), end);
+    return dropped;
 }
 
 }  // namespace kx::replay

@@ -336,9 +336,13 @@ TEST(LogWriter, RetainsFromTheLatestSnapshotAtOrBeforeTheTick) {
     LogWriter w = LogWriter::create(header(), kCaps).value();
     for (const std::uint64_t tick : {0u, 50u, 100u, 150u}) ASSERT_TRUE(w.push_snapshot({tick, {1, 2}}).has_value());
     ASSERT_TRUE(w.push_command(command(3, 1, Action::of(ActionKind::Fire))).has_value());
-    w.retain_snapshots_from(0);
+    EXPECT_TRUE(w.retain_snapshots_from(0).empty());
     EXPECT_EQ(w.log().snapshots.size(), 4u);
-    w.retain_snapshots_from(149);  // keeps 100 and 150
+    // Keeps 100 and 150, and hands back the two dropped with their bytes.
+    const std::vector<Snapshot> dropped = w.retain_snapshots_from(149);
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[1].tick, 50u);
+    EXPECT_EQ(dropped[1].bytes, (std::vector<std::uint8_t>{1, 2}));
     ASSERT_EQ(w.log().snapshots.size(), 2u);
     EXPECT_EQ(w.log().snapshots[0].tick, 100u);
     EXPECT_EQ(w.log().commands.size(), 1u);

@@ -27,6 +27,9 @@ public:
     void update(std::string_view text);
     // Returns the digest and resets the hasher for a new message.
     Sha256Digest finish();
+    // A hasher in the same state, fed the same bytes so far: a long message
+    // can be resumed from a point inside it without hashing the start again.
+    Sha256 copy() const;
 
     static Sha256Digest digest(std::span<const std::uint8_t> bytes);
     static Sha256Digest digest(std::string_view text);

@@ -527,7 +527,9 @@ std::expected<void, std::string> check_snapshot_limit(std::size_t bytes) {
 std::expected<ProjectionWriter, std::string> project_match_state(const ReplayMatch& m, ReplayCache* cache) {
     const engine::MatchCore& c = m.core;
     const engine::MatchState& s = c.state;
-    ProjectionWriter w(cache == nullptr, cache != nullptr ? static_cast<std::size_t>(cache->size_hint) : 0);
+    ProjectionWriter w = cache == nullptr ? ProjectionWriter(true)
+                                          : ProjectionWriter(false, std::move(cache->spare_bytes),
+                                                             static_cast<std::size_t>(cache->size_hint));
 
     put_bytes(w, "schema.magic", std::array<std::uint8_t, 4>{'K', 'X', 'H', 'S'});
     put_u32(w, "schema.version", kx::replay::kSchemaVersion);

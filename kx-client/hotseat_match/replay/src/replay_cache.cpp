@@ -1,5 +1,6 @@
 #include "kx/client/hotseat_match/replay/replay_cache.hpp"
 
+#include <cstring>
 #include <utility>
 
 #include "kx/base/check.hpp"
@@ -11,6 +12,10 @@ namespace {
 kx::replay::WorldWords current_world_words(const ReplayMatch& match) {
     return kx::replay::project_world_configuration(world_configuration(match));
 }
+
+// The stretch a plane's rehash resumes from: a crater changes a band of
+// rows, so everything above its first changed stretch is hashed once.
+constexpr std::size_t kPlaneStretch = 32 * 1024;
 
 }  // namespace
 
@@ -66,8 +71,44 @@ std::expected<CachedHeader, std::string> ReplayCache::cached_replay_header(const
         return CachedHeader{header_, std::nullopt};
     }
     if (!plane_ || plane_->key != m.core.landscape_revision)
-        plane_ = PlaneDigest{m.core.landscape_revision, digest_(terrain.indexed)};
+        plane_ = PlaneDigest{m.core.landscape_revision, digest_plane(terrain.indexed)};
     return CachedHeader{header_, plane_->digest};
+}
+
+base::Sha256Digest ReplayCache::digest_plane(std::span<const std::uint8_t> plane) {
+    if (digest_ != &kx::replay::sha256_digest) return digest_(plane);
+    const std::size_t stretches = (plane.size() + kPlaneStretch - 1) / kPlaneStretch;
+    const auto stretch = [&](std::size_t i) {
+        const std::size_t at = i * kPlaneStretch;
+        return plane.subspan(at, std::min(kPlaneStretch, plane.size() - at));
+    };
+    // The first stretch that differs from the bytes last hashed.
+    std::size_t from = 0;
+    bool copied = false;
+    if (plane_ && hashed_plane_.size() == plane.size() && plane_resume_.size() == stretches) {
+        while (from < stretches && std::memcmp(stretch(from).data(), hashed_plane_.data() + from * kPlaneStretch,
+                                               stretch(from).size()) == 0)
+            ++from;
+        if (from == stretches) return plane_->digest;
+    } else {
+        hashed_plane_.assign(plane.begin(), plane.end());
+        plane_resume_.clear();
+        plane_resume_.emplace_back();
+        copied = true;
+    }
+    base::Sha256 hasher = plane_resume_[from].copy();
+    for (std::size_t i = from; i < stretches; ++i) {
+        if (i > from) {
+            if (i < plane_resume_.size())
+                plane_resume_[i] = hasher.copy();
+            else
+                plane_resume_.push_back(hasher.copy());
+        }
+        hasher.update(stretch(i));
+    }
+    const std::size_t at = from * kPlaneStretch;
+    if (!copied) std::memcpy(hashed_plane_.data() + at, plane.data() + at, plane.size() - at);
+    return hasher.finish();
 }
 
 const std::vector<std::uint8_t>& ReplayCache::configuration_block() {

@@ -284,5 +284,46 @@ TEST(MatchStateProjection, RefusesAStreamPastTwoMebibytes) {
     EXPECT_LT(before, 2'097'152u);
 }
 
+// The cache resumes a rehash from the first changed stretch of the plane;
+// every digest it gives is still SHA-256 of the whole plane as it stands.
+TEST(MatchStateProjection, CachedPlaneDigestFollowsEveryChange) {
+    SampleMatch m;
+    ASSERT_TRUE(m.ready()) << m.error;
+    auto cache = ReplayCache::create(m.match()).value();
+    std::vector<std::uint8_t>& plane = m.core->terrain.indexed;
+    plane.assign(3 * 32 * 1024 + 777, 0);
+    for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<std::uint8_t>(i * 7 + (i >> 9));
+    const auto digest_now = [&] {
+        ++m.core->landscape_revision;
+        return cache.cached_replay_header(m.match()).value().plane_digest.value();
+    };
+    EXPECT_EQ(digest_now(), base::Sha256::digest(plane));
+    struct Edit {
+        std::size_t at;
+        std::uint8_t value;
+    };
+    // The first byte, a stretch's last and the next one's first, the middle,
+    // the very last byte of the partial stretch, and two at once.
+    for (const std::vector<Edit>& edits :
+         std::vector<std::vector<Edit>>{{{0, 1}},
+                                        {{32 * 1024 - 1, 2}},
+                                        {{32 * 1024, 3}},
+                                        {{50'000, 4}},
+                                        {{plane.size() - 1, 5}},
+                                        {{70'000, 6}, {10, 7}}}) {
+        for (const Edit& e : edits) plane[e.at] = e.value;
+        EXPECT_EQ(digest_now(), base::Sha256::digest(plane)) << edits.front().at;
+    }
+    // A new revision with the same bytes, an edit undone, and a plane of
+    // another size.
+    EXPECT_EQ(digest_now(), base::Sha256::digest(plane));
+    plane[0] = 0;
+    EXPECT_EQ(digest_now(), base::Sha256::digest(plane));
+    plane.resize(40'000);
+    EXPECT_EQ(digest_now(), base::Sha256::digest(plane));
+    plane[39'999] ^= 0xff;
+    EXPECT_EQ(digest_now(), base::Sha256::digest(plane));
+}
+
 }  // namespace
 }  // namespace kx::client::hotseat_match::replay

@@ -30,8 +30,10 @@ std::expected<std::vector<std::uint8_t>, std::string> LogRecorder::encode_snapsh
     auto snapshot = runtime.encode_snapshot(&cache_);
     if (!snapshot) return std::unexpected(std::move(snapshot.error()));
     std::vector<std::uint8_t> bytes = std::move(snapshot->bytes);
-    // The log counts what a snapshot holds, not what it is given.
-    if (bytes.capacity() > bytes.size()) bytes.shrink_to_fit();
+    // The log counts what a snapshot holds, not what it is given: a reused
+    // buffer keeps its room while that is within a sixteenth of the bytes
+    // (snapshots differ by a few projectiles), any more is given back.
+    if (bytes.capacity() - bytes.size() > bytes.size() / 16) bytes.shrink_to_fit();
     ++encoded_;
     return bytes;
 }
@@ -42,6 +44,11 @@ std::expected<void, std::string> LogRecorder::push_snapshot(std::uint64_t tick, 
     return {};
 }
 
-void LogRecorder::retain_snapshots_from(std::uint64_t tick) { writer_.retain_snapshots_from(tick); }
+void LogRecorder::retain_snapshots_from(std::uint64_t tick) {
+    // The largest buffer dropped is the next snapshot's storage, which then
+    // needs no fresh pages.
+    for (kx::replay::Snapshot& dropped : writer_.retain_snapshots_from(tick))
+        if (dropped.bytes.capacity() > cache_.spare_bytes.capacity()) cache_.spare_bytes = std::move(dropped.bytes);
+}
 
 }  // namespace kx::client::hotseat_match::runtime

@@ -1,5 +1,7 @@
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/replay/match_state.hpp"
@@ -94,6 +96,33 @@ TEST(LogRecorder, AChangedSeedDiffersAtTheFirstSnapshotInANamedField) {
     EXPECT_EQ(name, "seed");
     // Their headers differ too, so their digests never match.
     EXPECT_NE(same.log().header, seeded.log().header);
+}
+
+// Past a turn change the log drops older snapshots and their buffers carry
+// the next ones: every kept snapshot is still the state's own encoding, and
+// the log counts what the buffers hold.
+TEST(LogRecorder, SnapshotsInReusedBuffersMatchTheirStates) {
+    Recorded r(testing::sample_start());
+    std::map<std::uint64_t, std::vector<std::uint8_t>> expected;
+    for (std::uint64_t tick = 0; tick < 3'000; ++tick) {
+        if (tick % 50 == 0) {
+            auto named = r.runtime->encode_snapshot(nullptr);
+            ASSERT_TRUE(named.has_value()) << named.error();
+            expected[tick] = std::move(named->bytes);
+        }
+        ASSERT_TRUE(r.runtime->step_tick(false).value()) << tick;
+    }
+    ASSERT_EQ(r.runtime->replay_error(), std::nullopt);
+    const kx::replay::ReplayLog& log = r.log();
+    ASSERT_LT(log.snapshots.size(), r.recorder->snapshots_encoded()) << "no turn changed";
+    std::uint64_t capacity = 0;
+    for (const kx::replay::Snapshot& s : log.snapshots) {
+        EXPECT_EQ(s.bytes, expected.at(s.tick)) << s.tick;
+        EXPECT_LE(s.bytes.capacity() - s.bytes.size(), s.bytes.size() / 16) << s.tick;
+        capacity += s.bytes.capacity();
+    }
+    EXPECT_EQ(r.recorder->writer().snapshot_capacity(), capacity);
+    EXPECT_EQ(r.recorder->writer().encoded_bytes(), kx::replay::encoded_size(log).value());
 }
 
 }  // namespace

@@ -37,6 +37,12 @@ public:
     explicit ProjectionWriter(bool recording, std::size_t reserve = 0) : recording_(recording) {
         bytes_.reserve(reserve);
     }
+    // Writes into `buffer`, emptied first: its storage is reused.
+    ProjectionWriter(bool recording, std::vector<std::uint8_t> buffer, std::size_t reserve)
+        : recording_(recording), bytes_(std::move(buffer)) {
+        bytes_.clear();
+        bytes_.reserve(reserve);
+    }
 
     bool recording() const { return recording_; }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
@@ -46,10 +52,8 @@ public:
 
     // Appends bytes that belong to the field just entered.
     void append(std::span<const std::uint8_t> bytes) {
-        if (bytes.empty()) return;
-        const std::size_t at = bytes_.size();
-        bytes_.resize(at + bytes.size());
-        std::memcpy(bytes_.data() + at, bytes.data(), bytes.size());
+        // Copied in place: a resize would first zero the terrain's rows.
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     }
     // Appends the low N bytes of `value`, least significant first.
     template <std::size_t N>

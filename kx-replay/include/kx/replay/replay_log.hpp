@@ -89,8 +89,9 @@ public:
     [[nodiscard]] std::expected<void, ReplayError> push_command(AcceptedCommand command);
     // The snapshot is taken; it is dropped when refused.
     [[nodiscard]] std::expected<void, ReplayError> push_snapshot(Snapshot snapshot);
-    // Keeps the latest snapshot at or before `tick` and every later one.
-    void retain_snapshots_from(std::uint64_t tick);
+    // Keeps the latest snapshot at or before `tick` and every later one;
+    // returns those dropped, whose buffers the caller may reuse.
+    std::vector<Snapshot> retain_snapshots_from(std::uint64_t tick);
 
     const ReplayLog& log() const { return log_; }
     const ReplayLimits& limits() const { return limits_; }

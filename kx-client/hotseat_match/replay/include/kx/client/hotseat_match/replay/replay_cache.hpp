@@ -4,12 +4,16 @@
 // resource. The cache returns them again while the configuration, seed,
 // provenance, profile and world words are unchanged (the prepared resources
 // never change once a match starts), and rehashes the plane only when its
-// key changes. One runtime owns it on the main thread.
+// key changes. A rehash starts again only from the first stretch of the
+// plane that differs from the bytes it last hashed: the hasher's state
+// before each stretch is kept, as are those bytes. One runtime owns it on
+// the main thread.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,9 @@ public:
     const std::vector<std::uint8_t>& configuration_block();
     // The byte length of the last state projection, for its next reservation.
     std::uint64_t size_hint = 0;
+    // Storage the next state projection writes into, taken by it: the
+    // buffer of a snapshot the replay log no longer keeps.
+    std::vector<std::uint8_t> spare_bytes;
     // How often the header was computed (creation included) and reused.
     std::uint64_t computed() const { return computed_; }
     std::uint64_t reused() const { return reused_; }
@@ -50,6 +57,7 @@ private:
                 const kx::replay::WorldWords& world);
     bool inputs_match(const ReplayMatch& match, const kx::replay::WorldWords& world) const;
     void store_inputs(const ReplayMatch& match, const kx::replay::WorldWords& world);
+    base::Sha256Digest digest_plane(std::span<const std::uint8_t> plane);
 
     kx::replay::DigestFunction digest_;
     kx::replay::ReplayHeader header_;
@@ -63,6 +71,10 @@ private:
         base::Sha256Digest digest{};
     };
     std::optional<PlaneDigest> plane_;
+    // The plane as last hashed, and the hasher's state before each of its
+    // stretches; both empty while a digest other than SHA-256 is in use.
+    std::vector<std::uint8_t> hashed_plane_;
+    std::vector<base::Sha256> plane_resume_;
     std::optional<std::vector<std::uint8_t>> configuration_block_;
     bool taken_ = false;
     std::uint64_t computed_ = 1;
