@@ -300,6 +300,12 @@ void DesktopShell::select_two_human_teams() {
     team_panel.match_slots = {};
     for (std::size_t slot = 0; slot < 2; ++slot)
         team_panel.match_slots[slot] = library.teams[static_cast<std::size_t>((*chosen)[slot])].identity;
+    // The two teams need a kelbo each before Start accepts them, as a team
+    // added to the roster by hand gets one; a pending quick game gives its
+    // own counts.
+    if (!quick_game_request)
+        for (std::size_t slot = 0; slot < 2; ++slot)
+            if (match_options.revivo_per_team[slot] == 0) match_options.revivo_per_team[slot] = 1;
     teams_summary = "Two human teams selected. Open Teams to change them.";
 }
 

@@ -233,6 +233,9 @@ TEST(QuickGameShell, TheAutomaticChoiceRunsOnceAfterTheLibraryIsThere) {
     saved.frames();
     EXPECT_EQ(saved.shell->shell.team_selectors, (Slots{1, 2, -1, -1, -1, -1}));
     EXPECT_EQ(saved.name_in_slot(0), "Ann");
+    // Each chosen team gets the one kelbo a team added by hand gets, so that
+    // Start takes the setup as it is.
+    EXPECT_EQ(saved.shell->match_options.revivo_per_team, (std::array<std::uint8_t, 6>{1, 1, 0, 0, 0, 0}));
     // Once a run: a setup the user emptied stays empty.
     ASSERT_TRUE(saved.shell->shell.select_imported_teams(team_import::kNoTeams));
     saved.frames(2);
