@@ -440,7 +440,10 @@ std::int32_t Tree::index_in_parent(const Path& p) const {
 }
 
 bool Tree::has_text(const Object& o) const {
-    return o.node.role == Role::TextField || o.node.role == Role::MultilineTextField || o.node.role == Role::StaticText;
+    // A list row that carries a value (a team's victories beside its name)
+    // offers it as its text, so a screen reader reads it after the name.
+    return o.node.role == Role::TextField || o.node.role == Role::MultilineTextField || o.node.role == Role::StaticText ||
+           (o.node.role == Role::ListOption && o.node.value.has_value());
 }
 
 bool Tree::has_value(const Object& o) const {
