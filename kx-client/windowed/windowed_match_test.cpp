@@ -264,21 +264,22 @@ void reach_hub(Session& s) {
     expect_drawn(s.shoot("hub"), "hub");
 }
 
-// Two teams of the sample folder's library go into the setup's roster.
-void pick_two_teams(Session& s) {
-    for (const std::string team : {"Player 1", "Player 2"}) {
-        auto row = s.wait("setup: " + team + " listed", "list item", "Add team " + team);
-        ASSERT_TRUE(row);
-        s.click(*row);
+// The setup's roster holds these teams, as the hub's quick game chose them.
+void see_roster(Session& s, const std::vector<std::string>& teams) {
+    for (const std::string& team : teams)
         ASSERT_TRUE(s.wait("setup: " + team + " in the roster", "list item", "Remove team " + team));
-    }
     ASSERT_TRUE(s.wait("setup: start", "push button", "Start match"));
     expect_drawn(s.shoot("setup"), "setup");
 }
 
-// The same two teams on the modern play page, each through its picker.
+// The same two teams on the modern play page, each through its picker
+// where the page does not show it yet.
 void add_two_teams(Session& s) {
+    // The setup chooses the library's first two human teams by itself once
+    // a run; a team already on its card is not added again.
+    std::this_thread::sleep_for(2s);
     for (const std::string team : {"Player 1", "Player 2"}) {
+        if (s.tree().find("push button", team + ", ", true)) continue;
         auto add = s.wait("play: add team", "push button", "+ Add team");
         ASSERT_TRUE(add);
         s.click(*add);
@@ -534,9 +535,9 @@ void report_frame_times(Session& s) {
 
 // The completed shot, replayed from the match's log: the replay re-runs the
 // recorded commands from the match's start and checks each recorded state
-// digest on its way, then hands back to the live match, paused. Saved, it is
-// a file in the replays folder.
-void review_the_shot(Session& s) {
+// digest on its way, then hands back to the match, paused while it is still
+// live (`live`). Saved, it is a file in the replays folder.
+void review_the_shot(Session& s, bool live) {
     auto review = s.wait_for("review the shot", "no enabled \"Review completed action\"",
                              [](const AccessibleTree& t) { return t.find("push button", "Review completed action"); });
     ASSERT_TRUE(review);
@@ -554,32 +555,61 @@ void review_the_shot(Session& s) {
                                  kStartLimit);
     ASSERT_TRUE(finished) << "the replay did not finish checked against the match's recorded states";
     s.shoot("replayed");
+    if (!live) return;
+    // The live match waits, paused, until P resumes it: its turn clock runs again.
+    const std::optional<long> held = clock_label(s.tree(), "Turn time remaining: ");
+    ASSERT_TRUE(held);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(clock_label(s.tree(), "Turn time remaining: "), held) << "the live match did not come back paused";
+    s.key("p");
+    ASSERT_TRUE(s.wait_for("the match resumes", "the turn clock stands still",
+                           [&](const AccessibleTree& t) -> const AccessibleNode* {
+                               const std::optional<long> now = clock_label(t, "Turn time remaining: ");
+                               return now && *now < *held ? t.find("image", "Match landscape", true) : nullptr;
+                           }));
 }
 
-// The match menu ends the round as a draw.
-void draw_the_match(Session& s) {
+// The match menu starts sudden death: the water rises each turn. The human
+// teams skip their turns (a computer team plays its own) until the water
+// or a shot leaves one team standing and the round ends.
+void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
     s.key("Escape");
-    auto draw = s.wait("match menu", "push button", "Draw game");
-    ASSERT_TRUE(draw);
-    s.click(*draw);
-    auto yes = s.wait("match menu: draw", "push button", "Yes");
+    auto force = s.wait("match menu", "push button", "Force sudden death");
+    ASSERT_TRUE(force);
+    s.click(*force);
+    auto yes = s.wait("match menu: sudden death", "push button", "Yes");
     ASSERT_TRUE(yes);
     s.click(*yes);
+    const auto until = std::chrono::steady_clock::now() + 10min;
+    std::optional<std::string> last;
+    while (std::chrono::steady_clock::now() < until) {
+        auto next = s.wait_for("sudden death", "neither a new turn nor the round's end",
+                               [&](const AccessibleTree& t) -> const AccessibleNode* {
+                                   if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
+                                   const AccessibleNode* n = turn_of(std::nullopt)(t);
+                                   return n != nullptr && (!last || n->name != *last) ? n : nullptr;
+                               }, kStartLimit);
+        ASSERT_TRUE(next);
+        if (next->name == "Between rounds") return;
+        last = next->name;
+        const std::string team = next->name.substr(0, next->name.find("'s turn"));
+        if (std::find(humans.begin(), humans.end(), team) != humans.end()) s.key("x");
+    }
+    FAIL() << "sudden death left two teams standing for ten minutes";
 }
 
-// The between-rounds page lists the round's teams with their victories,
-// one for the round's winner, when the loser is known, and offers the next
-// round.
-void see_between_rounds(Session& s, const std::vector<std::string>& teams, const std::optional<std::string>& loser) {
+// The between-rounds page lists the round's teams, the winner with one
+// round victory and the others with none, and offers the next round.
+void see_between_rounds(Session& s, const std::vector<std::string>& teams) {
     ASSERT_TRUE(s.wait("results", "label", "Between rounds", false, kStartLimit));
+    int winners = 0;
     for (const std::string& team : teams) {
         auto row = s.wait("results", "list item", team);
         ASSERT_TRUE(row);
-        if (loser) {
-            EXPECT_EQ(row->value, team == *loser ? "Round victories: 0" : "Round victories: 1")
-                << team << (team == *loser ? " gave up" : " won the round");
-        }
+        EXPECT_TRUE(row->value == "Round victories: 0" || row->value == "Round victories: 1") << team << ": " << row->value;
+        winners += row->value == "Round victories: 1" ? 1 : 0;
     }
+    EXPECT_EQ(winners, 1) << "the round has no single winner";
     ASSERT_TRUE(s.wait("results", "push button", "Start next round"));
     expect_drawn(s.shoot("results"), "results");
 }
@@ -602,10 +632,12 @@ TEST(WindowedMatch, OriginalLook) {
     Session s("original");
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
-    auto play = s.wait("original hub", "push button", "Play");
-    ASSERT_TRUE(play);
-    s.click(*play);
-    ASSERT_NO_FATAL_FAILURE(pick_two_teams(s));
+    // A game against the computer: the quick game puts a human team and a
+    // computer team into the setup.
+    auto quick = s.wait("original hub", "push button", "Quick 1 Player");
+    ASSERT_TRUE(quick);
+    s.click(*quick);
+    ASSERT_NO_FATAL_FAILURE(see_roster(s, {"Player 1", "Computer Easy"}));
     // The folder's own schemes, chosen in the setup's two combo boxes; the
     // sample folder's texts name them by their string numbers.
     for (const auto& [box, file] : {std::pair{"Label 101", "Revivo.opt"}, {"Label 139", "Revivo.wep"}}) {
@@ -621,13 +653,20 @@ TEST(WindowedMatch, OriginalLook) {
     s.click(*start);
     ASSERT_NO_FATAL_FAILURE(see_match(s, "match"));
     Played played;
-    ASSERT_NO_FATAL_FAILURE(play_turns(s, std::nullopt, true, played));
+    ASSERT_NO_FATAL_FAILURE(play_turns(s, "Player 1", false, played));
     ASSERT_NO_FATAL_FAILURE(report_frame_times(s));
     if (!played.round_over) {
-        ASSERT_NO_FATAL_FAILURE(review_the_shot(s));
-        ASSERT_NO_FATAL_FAILURE(draw_the_match(s));
+        ASSERT_NO_FATAL_FAILURE(review_the_shot(s, true));
+        ASSERT_NO_FATAL_FAILURE(play_out_sudden_death(s, {"Player 1"}));
+        ASSERT_NO_FATAL_FAILURE(see_between_rounds(s, {"Player 1", "Computer Easy"}));
+    } else {
+        // The shot won the round: the round's details hold its replay.
+        ASSERT_NO_FATAL_FAILURE(see_between_rounds(s, {"Player 1", "Computer Easy"}));
+        auto details = s.wait("results", "push button", "Statistics and rematch options");
+        ASSERT_TRUE(details);
+        s.click(*details);
+        ASSERT_NO_FATAL_FAILURE(review_the_shot(s, false));
     }
-    ASSERT_NO_FATAL_FAILURE(see_between_rounds(s, {"Player 1", "Player 2"}, std::nullopt));
     s.finish();
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 constexpr const char* kComponent = "org.a11y.atspi.Component";
-constexpr const char* kValue = "org.a11y.atspi.Value";
+constexpr const char* kText = "org.a11y.atspi.Text";
 constexpr const char* kNull = "/org/a11y/atspi/null";
 constexpr std::size_t kNodeLimit = 20000;
 
@@ -49,6 +49,15 @@ std::string property_of(DBusConnection* c, const Ref& of, const char* iface, con
 }
 
 std::string name_of(DBusConnection* c, const Ref& of) { return property_of(c, of, kAccessible, "Name"); }
+
+// The whole text of an object with the Text interface.
+std::string text_of(DBusConnection* c, const Ref& of) {
+    DBusMessage* m = dbus_message_new_method_call(of.first.c_str(), of.second.c_str(), kText, "GetText");
+    dbus_int32_t start = 0;
+    dbus_int32_t end = -1;
+    dbus_message_append_args(m, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end, DBUS_TYPE_INVALID);
+    return string_reply(dbus_call(c, m));
+}
 
 std::string role_of(DBusConnection* c, const Ref& of) {
     return string_reply(
@@ -83,7 +92,7 @@ void walk(DBusConnection* c, const Ref& at, int depth, AccessibleTree& tree) {
     node.name = name_of(c, at);
     // A list row's value is what a screen reader says after its name (a
     // team's victories); other roles' values are not read, to keep a read quick.
-    if (node.role == "list item") node.value = property_of(c, at, kValue, "Text");
+    if (node.role == "list item") node.value = text_of(c, at);
     node.depth = depth;
     extents_of(c, at, node);
     tree.nodes.push_back(std::move(node));

@@ -12,7 +12,7 @@ namespace kx::testkit::window {
 struct AccessibleNode {
     std::string role;  // AT-SPI's role name: "push button", "list item", "label"…
     std::string name;
-    std::string value;  // list items only: the Value interface's text
+    std::string value;  // list items only: their text, as a screen reader reads it
     int x = 0, y = 0, width = 0, height = 0;  // window coordinates
     int depth = 0;
 
