@@ -39,9 +39,8 @@ constexpr std::size_t kDelayWord = 1;
 // The Grenade's row and a thrown weapon's blast word.
 constexpr std::size_t kGrenadeRow = 2;
 constexpr std::size_t kBlastWord = 8;
-// The Shotgun's row, and a row's stock word with its value for an unlimited stock.
+// The Shotgun's row, and a stock word's value for an unlimited stock.
 constexpr std::size_t kShotgunRow = 8;
-constexpr std::size_t kStockWord = 0;
 constexpr std::int32_t kUnlimitedStock = 10;
 // The rows of a melee weapon and a terrain tool.
 constexpr std::size_t kBaseballBatRow = 24;
@@ -500,7 +499,7 @@ namespace {
 // two seconds (100 ticks) while it plays.
 TEST(PreparedMatchRules, ATeamsCommentOnAShotHoldsTheNextTurn) {
     Hotseat h = human_teams();
-    h.weapons.rows[kGrenadeRow][kStockWord] = 10;
+    h.weapons.rows[kGrenadeRow][kStockWord] = kUnlimitedStock;
     h.weapons.rows[kGrenadeRow][kDelayWord] = 0;
     Played p(h);
     ASSERT_TRUE(p.runtime) << p.error;
