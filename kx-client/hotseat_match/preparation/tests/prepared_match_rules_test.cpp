@@ -330,6 +330,34 @@ TEST(PreparedMatchRules, SkipsDelaysAndAFixedLaunchPower) {
     EXPECT_EQ(shot.charge, 65536);
 }
 
+// A kelbo holding its Mortar that is told to walk puts the weapon away and
+// walks off; once it has stood still a while it draws the weapon again, and
+// walks off again when told. No tick fails.
+TEST(PreparedMatchRules, AKelboWithItsWeaponOutWalksAway) {
+    Played p(human_teams());
+    ASSERT_TRUE(p.runtime) << p.error;
+    // Two skipped turns let the Mortar's delay run out.
+    for (std::uint64_t revision = 0; revision < 2; ++revision) {
+        ASSERT_TRUE(p.next_turn(revision));
+        ASSERT_TRUE(p.tick({Played::command(kind::kSkip, *p.acting())}));
+    }
+    ASSERT_TRUE(p.next_turn(2));
+    const std::size_t slot = *p.acting();
+    ASSERT_TRUE(p.tick({p.select(slot, kMortar)}));
+    ASSERT_TRUE(p.holds(slot, kMortar));
+    const auto& words = p.core().actors->slots[slot].movement.words;
+    for (int round = 0; round < 2; ++round) {
+        for (int t = 0; t < 30; ++t) ASSERT_TRUE(p.tick());
+        ASSERT_EQ(words[W::kMode], 103u) << "round " << round << ": the Mortar is out";
+        const std::uint32_t x = words[W::kX];
+        for (int t = 0; t < 20; ++t)
+            ASSERT_TRUE(p.tick({Played::command(kind::kInput, slot, sim::input_code::kWalkRight)})) << round;
+        EXPECT_GT(static_cast<std::int32_t>(words[W::kX]), static_cast<std::int32_t>(x) + 4 * 65536)
+            << "round " << round << ", mode " << words[W::kMode];
+        EXPECT_TRUE(p.holds(slot, kMortar)) << round;
+    }
+}
+
 // A Skip in the selection pause at the start of a turn hands it on too.
 TEST(PreparedMatchRules, ASkipInTheSelectionPauseHandsTheTurnOn) {
     Hotseat h;
@@ -570,7 +598,7 @@ namespace {
 // two seconds (100 ticks) while it plays.
 TEST(PreparedMatchRules, ATeamsCommentOnAShotHoldsTheNextTurn) {
     Hotseat h = human_teams();
-    h.weapons.rows[kGrenadeRow][kStockWord] = 10;
+    h.weapons.rows[kGrenadeRow][kStockWord] = kUnlimitedStock;
     h.weapons.rows[kGrenadeRow][kDelayWord] = 0;
     Played p(h);
     ASSERT_TRUE(p.runtime) << p.error;

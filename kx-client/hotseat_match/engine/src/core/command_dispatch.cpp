@@ -139,7 +139,10 @@ bool extends_activity(const MatchCommand& c, const SlotControls& controls) {
     SlotControls& s = controls.slots[slot];
     if (interrupts(c, s, actor, capability_changed)) {
         s.input_pair = {};
-        s.input_counter = 0;
+        // A kelbo told to move no longer stands idle: it neither draws its
+        // weapon again nor asks for the idle prompt until it has stood still
+        // anew.
+        work.state.indicators[slot].idle_ticks = 0;
         if (!push_entity_event(work.journal, RegistryEntity::actor(static_cast<std::uint8_t>(slot))))
             return bounds_failure("actor input prefix rank");
     }
@@ -216,7 +219,7 @@ bool human_selection_allowed(const TickWork& work) {
                                                     static_cast<std::uint8_t>(draw & 0xFFu));
         !r)
         return labelled(work, r, "manual selection activation caption");
-    selected.input_counter = 0;
+    work.state.indicators[s].idle_ticks = 0;
     if (table.slots[s].empty()) return bounds_failure("match actor slot");
     table.slots[s].movement.words[kSelectionWord] = 1;
     selected.selection_entry = {1, controls.selection_stamp};

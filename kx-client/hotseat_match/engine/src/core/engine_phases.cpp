@@ -384,8 +384,8 @@ std::expected<bool, sim::MovementSessionError> EngineActorStepHost::visit_synchr
 }
 
 namespace {
-// The rope's poses: the prepared ones, or none at all.
-const MatchPoses& rope_poses(const ActorPoses& poses) {
+// The prepared poses, or none at all.
+const MatchPoses& prepared_poses(const ActorPoses& poses) {
     static const UnpreparedPoses unprepared;
     return poses.poses != nullptr ? *poses.poses : unprepared;
 }
@@ -402,7 +402,7 @@ std::expected<bool, sim::MovementSessionError> EngineActorStepHost::rope_flight(
                                                                                 const sim::MovementTerrain& terrain) {
     TickWork step{work.core, work.controls, table, work.state, work.journal, work.context};
     TurnFlow flow{step, captions_, hooks_, buffer_};
-    RopeWork rope{flow, rope_poses(poses_), &terrain, nullptr, nullptr, projectiles_ ? &*projectiles_ : nullptr};
+    RopeWork rope{flow, prepared_poses(poses_), &terrain, nullptr, nullptr, projectiles_ ? &*projectiles_ : nullptr};
     return step_rope_flight(rope, slot);
 }
 
@@ -416,8 +416,16 @@ std::expected<void, sim::MovementSessionError> EngineActorStepHost::rope_idle_we
                                                                                           std::size_t) {
     TickWork step{work.core, work.controls, table, work.state, work.journal, work.context};
     TurnFlow flow{step, captions_, hooks_, buffer_};
-    RopeWork rope{flow, rope_poses(poses_)};
+    RopeWork rope{flow, prepared_poses(poses_)};
     return engine::rope_idle_weapon_draw(rope, slot);
+}
+
+std::expected<void, sim::MovementSessionError> EngineActorStepHost::controls_idle_weapon_draw(TickWork& work,
+                                                                                              sim::ActorTable& table,
+                                                                                              std::size_t slot,
+                                                                                              std::size_t) {
+    TickWork step{work.core, work.controls, table, work.state, work.journal, work.context};
+    return controls::current_weapon_selection(step, prepared_poses(poses_), slot);
 }
 
 std::optional<std::pair<std::int32_t, std::int32_t>> EngineActorStepHost::rope_swing_coefficients(TickWork&,

@@ -201,6 +201,12 @@ public:
                                                                                        sim::ActorTable& table,
                                                                                        std::size_t slot,
                                                                                        std::size_t record) override;
+    // The held weapon's selection pose, drawn again for a kelbo that has
+    // stood still with it.
+    [[nodiscard]] std::expected<void, sim::MovementSessionError> controls_idle_weapon_draw(TickWork& work,
+                                                                                           sim::ActorTable& table,
+                                                                                           std::size_t slot,
+                                                                                           std::size_t record) override;
     std::optional<std::pair<std::int32_t, std::int32_t>> rope_swing_coefficients(TickWork& work,
                                                                                  std::size_t slot) override;
     // The rope host's smoothing of the control value, which runs while the

@@ -181,9 +181,9 @@ struct SlotControls {
     // The animal record: word 0 the weapon in hand, 3 the use counter, 4 the
     // use setting, 5 the aim gate (while non-zero the aim inputs count).
     std::array<std::int32_t, 10> animal{};
-    // The input state an input interrupts: two 16.16 words and a counter.
+    // The input state an input interrupts: two 16.16 words, and the counter
+    // of ticks stood idle, which the slot's idle indicator keeps.
     std::array<std::int32_t, 2> input_pair{};
-    std::uint32_t input_counter = 0;
     // The selection entry: set, with the match's selection stamp.
     std::array<std::uint32_t, 2> selection_entry{};
     // The selected weapon (a weapon record index, -1 none) and its settings.
