@@ -710,6 +710,9 @@ TEST(ActionReplayRuntime, TheFrozenSceneDarkensUnderItsCoverAndTheReplayComesOut
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(r->slot(), ActionReplayRuntime::Slot::Playing) << r->caption();
+    // Held paused: a completed action is only a few ticks long, and the
+    // replay has to outlast the cover.
+    ASSERT_TRUE(r->action_replay_command(command::kPause, true));
     runtime::NormalHotseatRuntime& shown = *r->replay_runtime();
     // The preparer drew its sprites from the live scene's: the same atlases.
     const auto& live_sprites = record_of(live).sprites;
@@ -780,9 +783,9 @@ TEST(ActionReplayRuntime, TheRequestRuleEndsAtAThousandTicksAndARefusedStartBeco
     EXPECT_EQ(r->action_replay_command(command::kRequest, false).error(), kNoEligibleAction);
     EXPECT_FALSE(live.replay_requested());
 
-    // The next turn's action is asked for. Where it settles the live counter
-    // is gone, so the open is refused before any thread starts, and the
-    // refusal becomes the caption.
+    // The next turn's action is asked for. Where it settles no one was hit,
+    // so no action was captured: the open is refused before any thread
+    // starts, and the refusal becomes the caption.
     const std::uint64_t first_turn = live.action_start_tick();
     for (int f = 0; f < 20000 && (live.action_start_tick() == first_turn || live.current_action_state() != 1); ++f)
         m.frame(0.04);
@@ -791,9 +794,7 @@ TEST(ActionReplayRuntime, TheRequestRuleEndsAtAThousandTicksAndARefusedStartBeco
     live.presentation().diagnostic = "a counter the test took away";
     for (int f = 0; f < 20000 && live.replay_requested(); ++f) m.frame(0.04);
     EXPECT_FALSE(live.replay_requested());
-    EXPECT_EQ(r->caption(),
-              "Action replay could not start: Original outer presentation counter unavailable: a counter the test "
-              "took away");
+    EXPECT_EQ(r->caption(), "Action replay could not start: No completed action is recorded yet.");
     EXPECT_EQ(r->action_replay_status().text, r->caption());
     EXPECT_FALSE(r->open());
     EXPECT_EQ(r->preparation(), nullptr);

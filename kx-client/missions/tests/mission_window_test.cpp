@@ -148,9 +148,19 @@ TEST(MissionWindow, AMissionLostAndThenWonShowsItsResultDialogOverTheStatusPage)
     ASSERT_TRUE(s.start_prepared_mission()) << s.mission_notice;
     const std::uint64_t human = s.mission_state.attempt->human_team;
 
-    // The player's team gives up on its first turn.
+    // The player's team gives up on its first turn. A team that gives up
+    // stays in play, so once the computer's shots have changed the landscape
+    // the round is scripted to end with the player's revivo spent and the
+    // computer's team the winner.
     w.play([&](HotseatRuntime& r, std::uint64_t owner) {
-        if (owner == human) (void)r.hud_action(runtime::action::SurrenderTeam{});
+        if (owner != human) return;
+        (void)r.hud_action(runtime::action::SurrenderTeam{});
+        hotseat_match::engine::MatchCore& core = local_match_of(&r)->runtime()->match().core();
+        if (!core.state.turn.outcome && w.landscape_revision > 0) {
+            for (std::size_t k = 0; k < core.team_kelbo_counts[0]; ++k) core.actors->slots[k].binding.health = 0;
+            core.state.turn.outcome = sim::TurnOutcome{false, 2};
+            core.state.turn.phase = sim::turn_phase::kMatchOver;
+        }
     });
     EXPECT_EQ(s.mission_state.notice.kind, MissionResultNotice::Kind::Mission);
     EXPECT_FALSE(s.mission_state.pending_update);
