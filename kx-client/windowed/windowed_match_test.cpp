@@ -556,15 +556,16 @@ void review_the_shot(Session& s, bool live) {
     ASSERT_TRUE(finished) << "the replay did not finish checked against the match's recorded states";
     s.shoot("replayed");
     if (!live) return;
-    // The live match waits, paused, until P resumes it: its turn clock runs again.
-    const std::optional<long> held = clock_label(s.tree(), "Turn time remaining: ");
+    // The live match waits, paused, until P resumes it: its round clock runs
+    // again.
+    const std::optional<long> held = clock_label(s.tree(), "Round time remaining: ");
     ASSERT_TRUE(held);
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(clock_label(s.tree(), "Turn time remaining: "), held) << "the live match did not come back paused";
+    EXPECT_EQ(clock_label(s.tree(), "Round time remaining: "), held) << "the live match did not come back paused";
     s.key("p");
-    ASSERT_TRUE(s.wait_for("the match resumes", "the turn clock stands still",
+    ASSERT_TRUE(s.wait_for("the match resumes", "the round clock stands still",
                            [&](const AccessibleTree& t) -> const AccessibleNode* {
-                               const std::optional<long> now = clock_label(t, "Turn time remaining: ");
+                               const std::optional<long> now = clock_label(t, "Round time remaining: ");
                                return now && *now < *held ? t.find("image", "Match landscape", true) : nullptr;
                            }));
 }
@@ -660,9 +661,14 @@ TEST(WindowedMatch, OriginalLook) {
         ASSERT_NO_FATAL_FAILURE(play_out_sudden_death(s, {"Player 1"}));
         ASSERT_NO_FATAL_FAILURE(see_between_rounds(s, {"Player 1", "Computer Easy"}));
     } else {
-        // The shot won the round: the round's details hold its replay.
+        // The shot won the round: the report names the winner, and the
+        // round's details hold the shot's replay.
         ASSERT_NO_FATAL_FAILURE(see_between_rounds(s, {"Player 1", "Computer Easy"}));
-        auto details = s.wait("results", "push button", "Statistics and rematch options");
+        auto report = s.wait("results", "push button", "Statistics and rematch options");
+        ASSERT_TRUE(report);
+        s.click(*report);
+        ASSERT_TRUE(s.wait("results report", "label", "Winner: Player 1"));
+        auto details = s.wait("results report", "push button", "Round details");
         ASSERT_TRUE(details);
         s.click(*details);
         ASSERT_NO_FATAL_FAILURE(review_the_shot(s, false));
