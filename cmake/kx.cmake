@@ -28,6 +28,43 @@ if(KX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Unity builds: with KX_UNITY each library, test and benchmark program compiles
+# its sources in batches of about KX_UNITY_BATCH files, one translation unit
+# per batch, which parses the shared headers once per batch instead of once per
+# file. A file's batch comes from a hash of its path, so adding or leaving out
+# one file does not move the others. Files whose file-local names clash with
+# another file's are listed in cmake/unity-exclude.txt and compile alone.
+set(KX_UNITY_BATCH 16 CACHE STRING "Files per unity batch")
+file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/unity-exclude.txt" KX_UNITY_EXCLUDE REGEX "^[^#]")
+
+function(kx_unity target)
+  if(NOT KX_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(batched)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${source}")
+    if(relative IN_LIST KX_UNITY_EXCLUDE)
+      set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    else()
+      list(APPEND batched "${relative}")
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  math(EXPR groups "(${count} + ${KX_UNITY_BATCH} - 1) / ${KX_UNITY_BATCH}")
+  if(groups LESS 1)
+    return()
+  endif()
+  foreach(relative IN LISTS batched)
+    string(MD5 hash "${relative}")
+    string(SUBSTRING "${hash}" 0 7 hash)
+    math(EXPR group "0x${hash} % ${groups}")
+    set_source_files_properties("${CMAKE_SOURCE_DIR}/${relative}" PROPERTIES UNITY_GROUP "batch${group}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # The module folders of a target: MODULES names them relative to the current
 # source folder; without it the target is the current folder alone.
 function(kx_module_dirs out)
@@ -67,6 +104,7 @@ function(kx_library name)
   endforeach()
   target_compile_options(kx-${name} PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
   target_link_libraries(kx-${name} PUBLIC fmt::fmt ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  kx_unity(kx-${name})
 endfunction()
 
 # kx_tests(<name> [MODULES <folders>...] [DEPS <targets>...] [SHARDS <n>] [ENVIRONMENT <vars>...])
@@ -91,6 +129,7 @@ function(kx_tests name)
   endforeach()
   target_compile_options(kx-${name}-tests PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
   target_link_libraries(kx-${name}-tests PRIVATE kx::${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  kx_unity(kx-${name}-tests)
   set(environment "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1" ${ARG_ENVIRONMENT})
   if(NOT ARG_SHARDS OR ARG_SHARDS EQUAL 1)
     add_test(NAME kx-${name} COMMAND kx-${name}-tests --gtest_brief=1)
@@ -121,6 +160,7 @@ function(kx_benchmarks name)
   add_executable(kx-${name}-bench ${sources})
   target_compile_options(kx-${name}-bench PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
   target_link_libraries(kx-${name}-bench PRIVATE kx::${name} ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  kx_unity(kx-${name}-bench)
 endfunction()
 
 # kx_fuzz_seeds(<library> SOURCES <files>... DEPS <targets>...)
