@@ -651,3 +651,96 @@ TEST(PreparedMatchRules, AHumanTurnMarksItsKelboForTheIdlePrompt) {
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::preparation
+
+namespace kx::client::hotseat_match::preparation {
+namespace {
+
+// The Air Strike row's payload words: how many payloads the carrier drops
+// and the blast power of each; and the option word of the starting health.
+constexpr std::size_t kStrikeCountWord = 32;
+constexpr std::size_t kStrikePowerWord = 33;
+constexpr std::size_t kStartingHealthWord = 28;
+
+// Air Strikes called in on enemy revivo of one health kill them, and the
+// shooter's team has its say once the turn is over: the match's first
+// damage is first blood (cue 16), a later shot that kills one kelbo gives
+// cue 13 and one that kills two cue 3. The carrier drops its payloads from
+// its drop lead on, so its carpet ends about where it was called in: the
+// scheme's count and power make it reach the kelbo (one payload of power 1,
+// as an all-ones row gives, lands short of its target and hurts nobody).
+TEST(PreparedMatchRules, AnAirStrikesKillsGiveTheShootersTeamItsSay) {
+    Hotseat h = human_teams();
+    h.seed = 8;  // the shooting team's two revivo at the left end, the other six beside them
+    h.options.revivo_per_team = {2, 6, 0, 0, 0, 0};
+    h.words[kStartingHealthWord] = 1;
+    h.weapons.rows[kAirStrikeRow][kDelayWord] = 0;
+    h.weapons.rows[kAirStrikeRow][kStockWord] = kUnlimitedStock;
+    // Twelve payloads 32 pixels apart, each blast reaching about 70 pixels.
+    h.weapons.rows[kAirStrikeRow][kStrikeCountWord] = 12;
+    h.weapons.rows[kAirStrikeRow][kStrikePowerWord] = 30;
+    Played p(h);
+    ASSERT_TRUE(p.runtime) << p.error;
+    ASSERT_TRUE(p.next_turn(0));
+    std::uint64_t revision = p.core().state.turn.revision;
+    ASSERT_EQ(*p.acting() / 8, 0u);
+
+    const auto& slots = p.core().actors->slots;
+    const auto x_of = [&](std::size_t s) { return static_cast<std::int32_t>(slots[s].movement.words[W::kX]); };
+    const auto y_of = [&](std::size_t s) { return static_cast<std::int32_t>(slots[s].movement.words[W::kY]); };
+    const auto alive = [&](std::size_t s) { return !slots[s].empty() && slots[s].binding.health > 0; };
+    std::vector<std::size_t> enemies;  // left to right
+    for (std::size_t s = 8; s < 16; ++s)
+        if (alive(s)) enemies.push_back(s);
+    std::sort(enemies.begin(), enemies.end(), [&](std::size_t a, std::size_t b) { return x_of(a) < x_of(b); });
+    ASSERT_EQ(enemies.size(), 6u);
+    ASSERT_LT(x_of(0), x_of(enemies[0]));
+    ASSERT_LT(x_of(1), x_of(enemies[0]));
+
+    // The rightmost enemy, the next one, then the two after it at once,
+    // called in between them; two enemies are left standing.
+    struct Shot {
+        std::vector<std::size_t> targets;
+        std::uint32_t cue;
+    };
+    const std::array<Shot, 3> shots{Shot{{enemies[5]}, 16}, Shot{{enemies[4]}, 13}, Shot{{enemies[2], enemies[3]}, 3}};
+    for (const Shot& shot : shots) {
+        while (*p.acting() / 8 != 0) {
+            ASSERT_TRUE(p.tick({Played::command(kind::kSkip, *p.acting())}));
+            ASSERT_TRUE(p.next_turn(revision));
+            revision = p.core().state.turn.revision;
+        }
+        const std::size_t slot = *p.acting();
+        std::int64_t x = 0, y = 0;
+        for (const std::size_t t : shot.targets) {
+            x += x_of(t);
+            y += y_of(t);
+        }
+        const auto n = static_cast<std::int64_t>(shot.targets.size());
+        ASSERT_TRUE(p.tick({p.select(slot, kAirStrike)}));
+        ASSERT_TRUE(p.holds(slot, kAirStrike));
+        ASSERT_TRUE(p.tick({Played::command(kind::kTarget, slot, static_cast<std::uint32_t>(x / n),
+                                            static_cast<std::uint32_t>(y / n))}));
+        const std::size_t said = p.spoken.size();
+        ASSERT_TRUE(p.tick({Played::command(kind::kFirePressed, slot)}));
+        ASSERT_TRUE(p.next_turn(revision));
+        revision = p.core().state.turn.revision;
+
+        std::vector<std::size_t> killed;
+        for (const std::size_t e : enemies)
+            if (!alive(e)) killed.push_back(e);
+        std::erase_if(enemies, [&](std::size_t e) { return !alive(e); });
+        std::vector<std::size_t> targets = shot.targets;
+        std::sort(targets.begin(), targets.end());
+        std::sort(killed.begin(), killed.end());
+        EXPECT_EQ(killed, targets) << "cue " << shot.cue;
+        EXPECT_TRUE(alive(0) && alive(1)) << "cue " << shot.cue << ": the shooters are hit";
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> comments;
+        for (std::size_t i = said; i < p.spoken.size(); ++i) comments.emplace_back(p.spoken[i].team, p.spoken[i].cue);
+        EXPECT_EQ(comments, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, shot.cue}}));
+    }
+    EXPECT_EQ(enemies.size(), 2u);
+    EXPECT_FALSE(p.runtime->over());
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::preparation
