@@ -744,3 +744,48 @@ TEST(PreparedMatchRules, AnAirStrikesKillsGiveTheShootersTeamItsSay) {
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::preparation
+
+namespace kx::client::hotseat_match::preparation {
+namespace {
+
+constexpr std::size_t kCrateChanceWord = 23;
+constexpr std::size_t kSecretWeaponsWord = 27;
+
+// The crate-rain cheat (2) rains special crates. Under secret weapons the
+// match prepares every weapon they can hold, whether or not ordinary crates
+// drop, and the rain is owed; without them the crates could hold weapons no
+// team was given, and the cheat is refused, so that no collected crate fails
+// its tick.
+TEST(PreparedMatchRules, TheCrateRainIsOwedOnlyWhenItsWeaponsArePrepared) {
+    struct Case {
+        std::int32_t secret, crates;
+    };
+    for (const Case c : {Case{1, 15}, Case{1, 0}, Case{0, 15}}) {
+        Hotseat h = human_teams();
+        h.words[kSecretWeaponsWord] = c.secret;
+        h.words[kCrateChanceWord] = c.crates;
+        Played p(h);
+        ASSERT_TRUE(p.runtime) << p.error;
+        const auto prepared = [&](std::uint8_t weapon) {
+            return std::ranges::any_of(p.core().weapons, [&](const auto& w) { return w.weapon_number == weapon; });
+        };
+        const sim::SpecialCrateBag& bag = p.core().state.crates.rules.forced.bag;
+        const bool every =
+            std::all_of(bag.available.begin(), bag.available.begin() + bag.available_len,
+                        [&](const sim::SpecialCrateCard& k) { return k.present == 0 || prepared(k.weapon); });
+        EXPECT_EQ(every, c.secret != 0) << c.secret << " " << c.crates;
+        const auto applied = p.runtime->apply_cheat_word(2);
+        ASSERT_TRUE(p.tick());
+        if (c.secret != 0) {
+            EXPECT_TRUE(applied) << c.crates << ": " << applied.error();
+            EXPECT_GT(p.core().state.crates.special_owed, 0u) << c.crates;
+        } else {
+            ASSERT_FALSE(applied);
+            EXPECT_EQ(applied.error(), "Super Shopper needs Secret weapons turned on in the scheme.");
+            EXPECT_EQ(p.core().state.crates.special_owed, 0u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::preparation
