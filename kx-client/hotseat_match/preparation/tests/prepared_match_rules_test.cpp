@@ -32,6 +32,9 @@ constexpr std::size_t kWaterRiseWord = 15;
 constexpr std::size_t kEnergyReductionWord = 16;
 constexpr std::size_t kGirderRestrictWord = 18;
 constexpr std::size_t kSelectionPauseWord = 21;
+constexpr std::size_t kCrateChanceWord = 23;
+constexpr std::size_t kSecretWeaponsWord = 27;
+constexpr std::size_t kStartingHealthWord = 28;
 constexpr std::size_t kUserSelectionOffWord = 30;
 // The weapon scheme's row of the Girder, and a row's delay word.
 constexpr std::size_t kGirderRow = 22;
@@ -51,6 +54,10 @@ constexpr std::size_t kAirStrikeRow = 18;
 constexpr std::size_t kHomingStrikeRow = 19;
 constexpr std::size_t kNapalmStrikeRow = 20;
 constexpr std::size_t kZizuRozeriRow = 21;
+// The Air Strike row's payload words: how many payloads the carrier drops
+// and the blast power of each.
+constexpr std::size_t kStrikeCountWord = 32;
+constexpr std::size_t kStrikePowerWord = 33;
 // The Napalm Strike row's fire words: its flame count, its spread time (10 s
 // over the word) and its flames' lifetime (50 ms times the word).
 constexpr std::size_t kFlameCountWord = 20;
@@ -655,12 +662,6 @@ TEST(PreparedMatchRules, AHumanTurnMarksItsKelboForTheIdlePrompt) {
 namespace kx::client::hotseat_match::preparation {
 namespace {
 
-// The Air Strike row's payload words: how many payloads the carrier drops
-// and the blast power of each; and the option word of the starting health.
-constexpr std::size_t kStrikeCountWord = 32;
-constexpr std::size_t kStrikePowerWord = 33;
-constexpr std::size_t kStartingHealthWord = 28;
-
 // Air Strikes called in on enemy revivo of one health kill them, and the
 // shooter's team has its say once the turn is over: the match's first
 // damage is first blood (cue 16), a later shot that kills one kelbo gives
@@ -741,15 +742,6 @@ TEST(PreparedMatchRules, AnAirStrikesKillsGiveTheShootersTeamItsSay) {
     EXPECT_EQ(enemies.size(), 2u);
     EXPECT_FALSE(p.runtime->over());
 }
-
-}  // namespace
-}  // namespace kx::client::hotseat_match::preparation
-
-namespace kx::client::hotseat_match::preparation {
-namespace {
-
-constexpr std::size_t kCrateChanceWord = 23;
-constexpr std::size_t kSecretWeaponsWord = 27;
 
 // The crate-rain cheat (2) rains special crates. Under secret weapons the
 // match prepares every weapon they can hold, whether or not ordinary crates
