@@ -41,8 +41,10 @@ std::uint64_t low_byte(std::int32_t word) { return static_cast<std::uint32_t>(wo
 }
 
 // The crate weapons: the special weapons of the crate weight table when the
-// scheme hides secret weapons, and every team's ordinary candidates of both
-// crate kinds (the second with the override flags) when crates drop.
+// scheme turns secret weapons on, and every team's ordinary candidates of
+// both crate kinds (the second with the override flags) when crates drop.
+// The special ones are those the match's special crates and their rain can
+// hold: the slots whose descriptor flag (GAME 0x4c) enables them.
 std::array<bool, sim::kCrateWeaponEntries> mark_crate_weapons(const configuration::CheckedHotseatSetup& s,
                                                               const sim::CrateTables& tables,
                                                               const formats::RuleConfiguration& rules) {
@@ -53,7 +55,7 @@ std::array<bool, sim::kCrateWeaponEntries> mark_crate_weapons(const configuratio
             if (c.kind == 1 && c.weapon < marked.size()) marked[c.weapon] = true;
         }
     };
-    if (s.secret_weapons) mark(sim::crate_weight_table(tables.weight, true));
+    if (s.secret_weapons) mark(sim::crate_weight_table(tables.descriptor_flag, true));
     if (rules.word(23) == 0) return marked;
     for (std::size_t t = 0; t < s.teams.size(); ++t) {
         sim::CrateSettingsView view;

@@ -32,6 +32,9 @@ constexpr std::size_t kWaterRiseWord = 15;
 constexpr std::size_t kEnergyReductionWord = 16;
 constexpr std::size_t kGirderRestrictWord = 18;
 constexpr std::size_t kSelectionPauseWord = 21;
+constexpr std::size_t kCrateChanceWord = 23;
+constexpr std::size_t kSecretWeaponsWord = 27;
+constexpr std::size_t kStartingHealthWord = 28;
 constexpr std::size_t kUserSelectionOffWord = 30;
 // The weapon scheme's row of the Girder, and a row's delay word.
 constexpr std::size_t kGirderRow = 22;
@@ -51,6 +54,10 @@ constexpr std::size_t kAirStrikeRow = 18;
 constexpr std::size_t kHomingStrikeRow = 19;
 constexpr std::size_t kNapalmStrikeRow = 20;
 constexpr std::size_t kZizuRozeriRow = 21;
+// The Air Strike row's payload words: how many payloads the carrier drops
+// and the blast power of each.
+constexpr std::size_t kStrikeCountWord = 32;
+constexpr std::size_t kStrikePowerWord = 33;
 // The Napalm Strike row's fire words: its flame count, its spread time (10 s
 // over the word) and its flames' lifetime (50 ms times the word).
 constexpr std::size_t kFlameCountWord = 20;
@@ -646,6 +653,129 @@ TEST(PreparedMatchRules, AHumanTurnMarksItsKelboForTheIdlePrompt) {
         if (computer) continue;
         for (int t = 0; t < 300; ++t) ASSERT_TRUE(p.tick());
         EXPECT_EQ(p.core().state.indicators[slot].targets, (std::array<std::int32_t, 2>{65536, 65536}));
+    }
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::preparation
+
+namespace kx::client::hotseat_match::preparation {
+namespace {
+
+// Air Strikes called in on enemy revivo of one health kill them, and the
+// shooter's team has its say once the turn is over: the match's first
+// damage is first blood (cue 16), a later shot that kills one kelbo gives
+// cue 13 and one that kills two cue 3. The carrier drops its payloads from
+// its drop lead on, so its carpet ends about where it was called in: the
+// scheme's count and power make it reach the kelbo (one payload of power 1,
+// as an all-ones row gives, lands short of its target and hurts nobody).
+TEST(PreparedMatchRules, AnAirStrikesKillsGiveTheShootersTeamItsSay) {
+    Hotseat h = human_teams();
+    h.seed = 8;  // the shooting team's two revivo at the left end, the other six beside them
+    h.options.revivo_per_team = {2, 6, 0, 0, 0, 0};
+    h.words[kStartingHealthWord] = 1;
+    h.weapons.rows[kAirStrikeRow][kDelayWord] = 0;
+    h.weapons.rows[kAirStrikeRow][kStockWord] = kUnlimitedStock;
+    // Twelve payloads 32 pixels apart, each blast reaching about 70 pixels.
+    h.weapons.rows[kAirStrikeRow][kStrikeCountWord] = 12;
+    h.weapons.rows[kAirStrikeRow][kStrikePowerWord] = 30;
+    Played p(h);
+    ASSERT_TRUE(p.runtime) << p.error;
+    ASSERT_TRUE(p.next_turn(0));
+    std::uint64_t revision = p.core().state.turn.revision;
+    ASSERT_EQ(*p.acting() / 8, 0u);
+
+    const auto& slots = p.core().actors->slots;
+    const auto x_of = [&](std::size_t s) { return static_cast<std::int32_t>(slots[s].movement.words[W::kX]); };
+    const auto y_of = [&](std::size_t s) { return static_cast<std::int32_t>(slots[s].movement.words[W::kY]); };
+    const auto alive = [&](std::size_t s) { return !slots[s].empty() && slots[s].binding.health > 0; };
+    std::vector<std::size_t> enemies;  // left to right
+    for (std::size_t s = 8; s < 16; ++s)
+        if (alive(s)) enemies.push_back(s);
+    std::sort(enemies.begin(), enemies.end(), [&](std::size_t a, std::size_t b) { return x_of(a) < x_of(b); });
+    ASSERT_EQ(enemies.size(), 6u);
+    ASSERT_LT(x_of(0), x_of(enemies[0]));
+    ASSERT_LT(x_of(1), x_of(enemies[0]));
+
+    // The rightmost enemy, the next one, then the two after it at once,
+    // called in between them; two enemies are left standing.
+    struct Shot {
+        std::vector<std::size_t> targets;
+        std::uint32_t cue;
+    };
+    const std::array<Shot, 3> shots{Shot{{enemies[5]}, 16}, Shot{{enemies[4]}, 13}, Shot{{enemies[2], enemies[3]}, 3}};
+    for (const Shot& shot : shots) {
+        while (*p.acting() / 8 != 0) {
+            ASSERT_TRUE(p.tick({Played::command(kind::kSkip, *p.acting())}));
+            ASSERT_TRUE(p.next_turn(revision));
+            revision = p.core().state.turn.revision;
+        }
+        const std::size_t slot = *p.acting();
+        std::int64_t x = 0, y = 0;
+        for (const std::size_t t : shot.targets) {
+            x += x_of(t);
+            y += y_of(t);
+        }
+        const auto n = static_cast<std::int64_t>(shot.targets.size());
+        ASSERT_TRUE(p.tick({p.select(slot, kAirStrike)}));
+        ASSERT_TRUE(p.holds(slot, kAirStrike));
+        ASSERT_TRUE(p.tick({Played::command(kind::kTarget, slot, static_cast<std::uint32_t>(x / n),
+                                            static_cast<std::uint32_t>(y / n))}));
+        const std::size_t said = p.spoken.size();
+        ASSERT_TRUE(p.tick({Played::command(kind::kFirePressed, slot)}));
+        ASSERT_TRUE(p.next_turn(revision));
+        revision = p.core().state.turn.revision;
+
+        std::vector<std::size_t> killed;
+        for (const std::size_t e : enemies)
+            if (!alive(e)) killed.push_back(e);
+        std::erase_if(enemies, [&](std::size_t e) { return !alive(e); });
+        std::vector<std::size_t> targets = shot.targets;
+        std::sort(targets.begin(), targets.end());
+        std::sort(killed.begin(), killed.end());
+        EXPECT_EQ(killed, targets) << "cue " << shot.cue;
+        EXPECT_TRUE(alive(0) && alive(1)) << "cue " << shot.cue << ": the shooters are hit";
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> comments;
+        for (std::size_t i = said; i < p.spoken.size(); ++i) comments.emplace_back(p.spoken[i].team, p.spoken[i].cue);
+        EXPECT_EQ(comments, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, shot.cue}}));
+    }
+    EXPECT_EQ(enemies.size(), 2u);
+    EXPECT_FALSE(p.runtime->over());
+}
+
+// The crate-rain cheat (2) rains special crates. Under secret weapons the
+// match prepares every weapon they can hold, whether or not ordinary crates
+// drop, and the rain is owed; without them the crates could hold weapons no
+// team was given, and the cheat is refused, so that no collected crate fails
+// its tick.
+TEST(PreparedMatchRules, TheCrateRainIsOwedOnlyWhenItsWeaponsArePrepared) {
+    struct Case {
+        std::int32_t secret, crates;
+    };
+    for (const Case c : {Case{1, 15}, Case{1, 0}, Case{0, 15}}) {
+        Hotseat h = human_teams();
+        h.words[kSecretWeaponsWord] = c.secret;
+        h.words[kCrateChanceWord] = c.crates;
+        Played p(h);
+        ASSERT_TRUE(p.runtime) << p.error;
+        const auto prepared = [&](std::uint8_t weapon) {
+            return std::ranges::any_of(p.core().weapons, [&](const auto& w) { return w.weapon_number == weapon; });
+        };
+        const sim::SpecialCrateBag& bag = p.core().state.crates.rules.forced.bag;
+        const bool every =
+            std::all_of(bag.available.begin(), bag.available.begin() + bag.available_len,
+                        [&](const sim::SpecialCrateCard& k) { return k.present == 0 || prepared(k.weapon); });
+        EXPECT_EQ(every, c.secret != 0) << c.secret << " " << c.crates;
+        const auto applied = p.runtime->apply_cheat_word(2);
+        ASSERT_TRUE(p.tick());
+        if (c.secret != 0) {
+            EXPECT_TRUE(applied) << c.crates << ": " << applied.error();
+            EXPECT_GT(p.core().state.crates.special_owed, 0u) << c.crates;
+        } else {
+            ASSERT_FALSE(applied);
+            EXPECT_EQ(applied.error(), "Super Shopper needs Secret weapons turned on in the scheme.");
+            EXPECT_EQ(p.core().state.crates.special_owed, 0u);
+        }
     }
 }
 
