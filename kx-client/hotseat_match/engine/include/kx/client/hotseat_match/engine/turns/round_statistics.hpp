@@ -136,6 +136,12 @@ struct CommentaryContext {
 // A failure may leave the block half changed: callers run it on a copy.
 [[nodiscard]] StatisticsResult record_statistics_notice(TurnCommentary& commentary, CommentaryContext& context);
 
+struct StatisticsEntry {
+    std::uint64_t index = 0;
+    std::uint64_t value = 0;
+    bool operator==(const StatisticsEntry&) const = default;
+};
+
 // What the running match keeps beside the block between notices: the kelbo
 // the turn's damage is attributed to, which becomes the block's owner at the
 // next notice (an owner switch before the notices of that call).

@@ -125,11 +125,6 @@ std::int32_t draw_turn_wind(std::int32_t x, std::int32_t current_wind, std::uint
                             std::uint32_t& random);
 
 // The entries after the observed prefix, with the prefix subtracted.
-struct StatisticsEntry {
-    std::uint64_t index = 0;
-    std::uint64_t value = 0;
-    bool operator==(const StatisticsEntry&) const = default;
-};
 [[nodiscard]] StepValue<std::vector<StatisticsEntry>> statistics_observed_delta(
     std::span<const StatisticsEntry> entries, std::uint64_t observed_prefix);
 
