@@ -58,6 +58,8 @@ public:
     // Statistics lines and notices of the round.
     [[nodiscard]] virtual StepResult refresh_statistics_lines(TickWork&) { return {}; }
     [[nodiscard]] virtual StepResult record_statistics_notice(TickWork&, const sim::Roster&) { return {}; }
+    // The tick's attribution entries past the observed prefix into the lines.
+    [[nodiscard]] virtual StepResult observe_statistics_entries(TickWork&) { return {}; }
     // Player controls: the terrain tool's exit (called with the checked
     // current mask through `exit_torch_over_current_mask`), the kelbo's
     // remembered weapon or tool, the per-kelbo controls of a team at a turn
