@@ -169,6 +169,14 @@ Hotseat human_teams() {
     return h;
 }
 
+// Human teams whose Grenades are unlimited and may be thrown from the start.
+Hotseat grenade_teams() {
+    Hotseat h = human_teams();
+    h.weapons.rows[kGrenadeRow][kStockWord] = kUnlimitedStock;
+    h.weapons.rows[kGrenadeRow][kDelayWord] = 0;
+    return h;
+}
+
 TEST(PreparedMatchRules, TheSetupsRulesReachTheEngine) {
     struct Case {
         std::int32_t girder_word, energy, selection_off;
@@ -597,10 +605,7 @@ namespace {
 // from the team that answers it, and the comment holds the next turn back
 // two seconds (100 ticks) while it plays.
 TEST(PreparedMatchRules, ATeamsCommentOnAShotHoldsTheNextTurn) {
-    Hotseat h = human_teams();
-    h.weapons.rows[kGrenadeRow][kStockWord] = kUnlimitedStock;
-    h.weapons.rows[kGrenadeRow][kDelayWord] = 0;
-    Played p(h);
+    Played p(grenade_teams());
     ASSERT_TRUE(p.runtime) << p.error;
     for (std::uint64_t revision = 0; revision < 4;) {
         ASSERT_TRUE(p.next_turn(revision));
@@ -635,10 +640,7 @@ namespace {
 // Each new turn is one owner switch in the statistics lines until its first
 // notice.
 TEST(PreparedMatchRules, EachTurnsDamageIsCreditedToItsThrower) {
-    Hotseat h = human_teams();
-    h.weapons.rows[kGrenadeRow][kStockWord] = kUnlimitedStock;
-    h.weapons.rows[kGrenadeRow][kDelayWord] = 0;
-    Played p(h);
+    Played p(grenade_teams());
     ASSERT_TRUE(p.runtime) << p.error;
     const auto& statistics = p.core().state.statistics;
     const auto& lines = p.core().state.statistics_lines;
