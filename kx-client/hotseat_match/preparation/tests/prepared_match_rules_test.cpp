@@ -176,6 +176,14 @@ Hotseat human_teams() {
     return h;
 }
 
+// Human teams whose Grenades are unlimited and may be thrown from the start.
+Hotseat grenade_teams() {
+    Hotseat h = human_teams();
+    h.weapons.rows[kGrenadeRow][kStockWord] = kUnlimitedStock;
+    h.weapons.rows[kGrenadeRow][kDelayWord] = 0;
+    return h;
+}
+
 TEST(PreparedMatchRules, TheSetupsRulesReachTheEngine) {
     struct Case {
         std::int32_t girder_word, energy, selection_off;
@@ -604,10 +612,7 @@ namespace {
 // from the team that answers it, and the comment holds the next turn back
 // two seconds (100 ticks) while it plays.
 TEST(PreparedMatchRules, ATeamsCommentOnAShotHoldsTheNextTurn) {
-    Hotseat h = human_teams();
-    h.weapons.rows[kGrenadeRow][kStockWord] = kUnlimitedStock;
-    h.weapons.rows[kGrenadeRow][kDelayWord] = 0;
-    Played p(h);
+    Played p(grenade_teams());
     ASSERT_TRUE(p.runtime) << p.error;
     for (std::uint64_t revision = 0; revision < 4;) {
         ASSERT_TRUE(p.next_turn(revision));
@@ -627,6 +632,64 @@ TEST(PreparedMatchRules, ATeamsCommentOnAShotHoldsTheNextTurn) {
         EXPECT_EQ(comment->hold, 100) << "turn " << revision;
         EXPECT_GT(p.ticks - fired, 100) << "turn " << revision;
     }
+}
+
+}  // namespace
+}  // namespace kx::client::hotseat_match::preparation
+
+namespace kx::client::hotseat_match::preparation {
+namespace {
+
+// Each turn's damage goes to the kelbo whose turn it was: four turns of the
+// two teams each drop a Grenade at the thrower's feet, and whatever the
+// turn's blast took from anyone is credited as dealt by that thrower alone
+// (to its own team, or to the other), never by the kelbo of an earlier turn.
+// Each new turn is one owner switch in the statistics lines until its first
+// notice.
+TEST(PreparedMatchRules, EachTurnsDamageIsCreditedToItsThrower) {
+    Played p(grenade_teams());
+    ASSERT_TRUE(p.runtime) << p.error;
+    const auto& statistics = p.core().state.statistics;
+    const auto& lines = p.core().state.statistics_lines;
+    const auto received = [&] {
+        std::int64_t sum = 0;
+        for (const engine::DamageCounters& d : statistics.damage) sum += d.received;
+        return sum;
+    };
+    std::vector<std::size_t> throwers;
+    std::int64_t taken = 0;
+    for (std::uint64_t revision = 0; throwers.size() < 4;) {
+        ASSERT_TRUE(p.next_turn(revision));
+        revision = p.core().state.turn.revision;
+        const std::size_t slot = *p.acting();
+        const engine::KelboIdentity thrower{static_cast<std::uint32_t>(slot / 8 + 1),
+                                            static_cast<std::uint32_t>(slot % 8 + 1)};
+        if (!throwers.empty()) {
+            EXPECT_NE(slot / 8, throwers.back() / 8);
+        }
+        throwers.push_back(slot);
+
+        const auto before = statistics.damage;
+        const std::int64_t received_before = received();
+        ASSERT_TRUE(p.tick({p.select(slot, kGrenade)}));
+        ASSERT_TRUE(p.holds(slot, kGrenade));
+        EXPECT_EQ(lines.attributed, thrower);
+        EXPECT_EQ(lines.lines, (std::vector<engine::OwnerSwitch>{{0, thrower}})) << "turn " << revision;
+        EXPECT_EQ(lines.entries, std::vector<engine::StatisticsEntry>{});
+        ASSERT_TRUE(p.tick({Played::command(kind::kFirePressed, slot)}));
+        ASSERT_TRUE(p.tick({Played::command(kind::kFireReleased, slot)}));
+        ASSERT_TRUE(p.next_turn(revision));
+        const std::int64_t turn_damage = received() - received_before;
+        taken += turn_damage;
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+            const std::int64_t dealt = std::int64_t{statistics.damage[s].dealt} + statistics.damage[s].own_team -
+                                       before[s].dealt - before[s].own_team;
+            EXPECT_EQ(dealt, s == slot ? turn_damage : 0) << "turn " << revision << ", slot " << s;
+        }
+        EXPECT_EQ(statistics.shots[slot].shots, std::count(throwers.begin(), throwers.end(), slot));
+    }
+    EXPECT_GT(taken, 0) << "a Grenade at its thrower's feet hurts";
+    EXPECT_GT(lines.observed_prefix, 0u);
 }
 
 }  // namespace

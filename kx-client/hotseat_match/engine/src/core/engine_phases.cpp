@@ -114,7 +114,10 @@ ControllerResult EngineTurnHost::record_statistics_notice(const sim::Roster& ros
     return flow_.hooks.record_statistics_notice(flow_.work, roster);
 }
 
-ControllerResult EngineTurnHost::attribute_statistics() { return turn_step_actor_control(flow_); }
+ControllerResult EngineTurnHost::attribute_statistics() {
+    KX_TRY(turn_step_actor_control(flow_));
+    return flow_.hooks.observe_statistics_entries(flow_.work);
+}
 
 ControllerValue<std::int64_t> EngineTurnHost::received_damage(std::uint8_t team) {
     auto damage = received_damage_query(flow_.work.state.statistics, team);

@@ -226,4 +226,14 @@ void note_turn_kills(TurnCommentary& commentary, const RoundStatistics& block) {
     return {};
 }
 
+std::uint64_t statistics_entry_value(const std::optional<KelboIdentity>& owner) {
+    if (!owner) return 0;
+    return std::uint64_t{owner->team} << 32 | owner->kelbo;
+}
+
+std::optional<KelboIdentity> statistics_entry_owner(std::uint64_t value) {
+    if (value == 0) return std::nullopt;
+    return KelboIdentity{static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value)};
+}
+
 }  // namespace kx::client::hotseat_match::engine

@@ -9,12 +9,14 @@
 #include "kx/client/hotseat_match/engine/core/request_journal.hpp"
 #include "kx/client/hotseat_match/engine/turns/round_statistics.hpp"
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
+#include "kx/client/hotseat_match/engine/turns/turn_steps.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
 constexpr const char* kTeamIdentity = "Statistics notice has an unsupported physical team identity.";
 constexpr const char* kKelboIdentity = "Statistics notice has an unsupported physical kelbo identity.";
+constexpr const char* kClearBeforePrefix = "The statistics attribution clear precedes its observed prefix.";
 
 // The speech cues of the commentary go to the tick's journal; the team that
 // answers is the controller reply over the working actor table.
@@ -70,6 +72,18 @@ std::vector<StatisticsNotice> damage_notices(const sim::Roster& roster) {
     if (acting.kelbo < 1 || acting.kelbo > work.state.statistics.kelbo_counts[acting.team - 1])
         return std::unexpected(kKelboIdentity);
     lines.attributed = acting;
+    lines.entries.push_back(StatisticsEntry{lines.observed_prefix, statistics_entry_value(acting)});
+    return {};
+}
+
+[[nodiscard]] std::expected<void, std::string> observe_statistics_entries(StatisticsLines& lines) {
+    for (const StatisticsEntry& e : lines.entries)
+        if (e.index < lines.observed_prefix) return std::unexpected(kClearBeforePrefix);
+    auto delta = statistics_observed_delta(lines.entries, lines.observed_prefix);
+    if (!delta) return std::unexpected(std::move(delta.error()));
+    for (const StatisticsEntry& e : *delta)
+        lines.lines.push_back(OwnerSwitch{static_cast<std::size_t>(e.index), statistics_entry_owner(e.value)});
+    lines.entries.clear();
     return {};
 }
 
@@ -81,12 +95,15 @@ std::vector<StatisticsNotice> damage_notices(const sim::Roster& roster) {
     std::uint32_t random = work.actors.shared[sim::shared_word::kMatchRandom];
     bool shot_pending = state.turn.attack_commentary != 0;
 
-    // The damage since the last notice, credited to the attributed kelbo.
+    // The damage since the last notice, credited by the owner switches of
+    // the lines; a switch this tick has made is observed first, so that it
+    // is never left behind the notices it precedes.
+    StatisticsLines lines = state.statistics_lines;
+    if (auto r = observe_statistics_entries(lines); !r) return r;
     const std::vector<StatisticsNotice> notices = damage_notices(roster);
-    const KelboIdentity attributed = state.statistics_lines.attributed;
-    std::vector<OwnerSwitch> switches;
-    if (attributed.set() && !(attributed == block.owner)) switches.push_back(OwnerSwitch{0, attributed});
-    if (auto r = record_ordered_notices(block, notices, switches, std::nullopt); !r) return r;
+    if (auto r = record_ordered_notices(block, notices, lines.lines, std::nullopt); !r) return r;
+    lines.lines.clear();
+    lines.observed_prefix += notices.size();
     if (!notices.empty()) note_turn_kills(commentary, block);
 
     if (notices.empty()) {
@@ -107,6 +124,7 @@ std::vector<StatisticsNotice> damage_notices(const sim::Roster& roster) {
     }
 
     state.statistics = std::move(block);
+    state.statistics_lines = std::move(lines);
     state.commentary = commentary;
     state.turn.attack_commentary = shot_pending ? 1 : 0;
     work.actors.shared[sim::shared_word::kMatchRandom] = random;

@@ -39,6 +39,10 @@ StepResult WorldTurnFlowHooks::record_statistics_notice(TickWork& work, const si
     return record_round_statistics_notice(work, roster);
 }
 
+StepResult WorldTurnFlowHooks::observe_statistics_entries(TickWork& work) {
+    return engine::observe_statistics_entries(work.state.statistics_lines);
+}
+
 StepValue<bool> WorldTurnFlowHooks::produce_crate(TickWork& work, sim::ActorTable& table, std::uint8_t next_team) {
     return produce_turn_crate(work, table, footprints_, next_team);
 }

@@ -80,6 +80,14 @@ struct ShotMatch {
 
 TEST(RoundStatisticsOnTheTick, AcknowledgedHitIsCreditedToTheShooterAndItsShotCounted) {
     ShotMatch f(30);
+    // The turn's kelbo is attributed in the first tick: its entry is taken
+    // into the lines at the tick's end, as the owner switch the next notice
+    // starts with.
+    ASSERT_TRUE(tick_match(*f.core, {}, 0, f.phases));
+    const StatisticsLines& lines = f.core->state.statistics_lines;
+    EXPECT_EQ(lines.entries, std::vector<StatisticsEntry>{});
+    EXPECT_EQ(lines.lines, (std::vector<OwnerSwitch>{{0, KelboIdentity{1, 1}}}));
+    EXPECT_EQ(lines.observed_prefix, 0u);
     // The hit is shown and acknowledged once the turn is over: its damage
     // notice is credited to the kelbo whose turn it was.
     ASSERT_EQ(f.tick_until([&] { return f.core->actors->slots[8].binding.damage_total == 0; }), std::nullopt);
@@ -93,6 +101,8 @@ TEST(RoundStatisticsOnTheTick, AcknowledgedHitIsCreditedToTheShooterAndItsShotCo
     EXPECT_EQ(f.statistics().biggest_hit_team, 2u);
     EXPECT_EQ(f.statistics().shots[0], ShotRecord{}) << "the shot is counted by the settlement's notice";
     EXPECT_EQ(received_damage_query(f.statistics(), 2), 30);
+    EXPECT_EQ(lines.lines, std::vector<OwnerSwitch>{}) << "the notice took the switch";
+    EXPECT_EQ(lines.observed_prefix, 1u) << "one damage notice recorded";
 
     // The settlement's end-of-shot notice: one shot, the turn's first damage
     // of the round spoken by the current team (cue 16), the turn's
@@ -112,9 +122,65 @@ TEST(RoundStatisticsOnTheTick, AcknowledgedHitIsCreditedToTheShooterAndItsShotCo
         return f.core->state.statistics_lines.attributed == KelboIdentity{2, 1};
     }),
               std::nullopt);
+    EXPECT_EQ(lines.lines, (std::vector<OwnerSwitch>{{0, KelboIdentity{2, 1}}}));
+    EXPECT_EQ(lines.observed_prefix, 1u);
     EXPECT_EQ(f.statistics().damage[8].received, 30);
     EXPECT_EQ(f.statistics().shots[0].shots, 1);
     EXPECT_EQ(f.statistics().shots[8], ShotRecord{});
+}
+
+// The tick's switches join the lines counted from the observed prefix, a
+// clear (value 0) among them; the entries are then gone.
+TEST(RoundStatisticsOnTheTick, ObservedEntriesBecomeOwnerSwitchesFromThePrefix) {
+    StatisticsLines lines;
+    lines.observed_prefix = 5;
+    lines.lines = {{0, KelboIdentity{1, 1}}};
+    lines.entries = {{5, statistics_entry_value(KelboIdentity{2, 3})}, {7, 0}, {7, std::uint64_t{6} << 32 | 8}};
+    ASSERT_TRUE(observe_statistics_entries(lines));
+    EXPECT_EQ(lines.lines, (std::vector<OwnerSwitch>{
+                               {0, KelboIdentity{1, 1}}, {0, KelboIdentity{2, 3}}, {2, std::nullopt}, {2, KelboIdentity{6, 8}}}));
+    EXPECT_EQ(lines.entries, std::vector<StatisticsEntry>{});
+    EXPECT_EQ(lines.observed_prefix, 5u);
+}
+
+// What fails a tick of an active turn in its statistics attribution: an
+// acting kelbo outside the roster, or an attribution entry left below the
+// notices already recorded. The failed tick keeps the lines and the block.
+TEST(RoundStatisticsOnTheTick, AttributionFaultsFailTheTick) {
+    constexpr const char* kTeam = "Statistics notice has an unsupported physical team identity.";
+    constexpr const char* kKelbo = "Statistics notice has an unsupported physical kelbo identity.";
+    constexpr const char* kClear = "The statistics attribution clear precedes its observed prefix.";
+    struct Case {
+        const char* name;
+        std::uint8_t team;
+        std::uint8_t kelbo;
+        std::uint64_t prefix;
+        std::vector<StatisticsEntry> entries;
+        const char* error;
+    };
+    const std::uint64_t first = statistics_entry_value(KelboIdentity{1, 1});
+    const std::vector<Case> cases{
+        {"team 0", 0, 1, 0, {}, kTeam},
+        {"team 7", 7, 1, 0, {}, kTeam},
+        {"kelbo 0", 1, 0, 0, {}, kKelbo},
+        {"kelbo beyond the team's one", 1, 2, 0, {}, kKelbo},
+        {"entry below the prefix", 1, 1, 2, {{1, first}}, kClear},
+        {"clear below the prefix", 1, 1, 2, {{2, first}, {0, 0}}, kClear},
+    };
+    for (const Case& c : cases) {
+        ShotMatch f(30);
+        f.core->state.turn.active_team = c.team;
+        f.core->state.turn.active_kelbo = c.kelbo;
+        f.core->state.statistics_lines.observed_prefix = c.prefix;
+        f.core->state.statistics_lines.entries = c.entries;
+        const StatisticsLines lines = f.core->state.statistics_lines;
+        const RoundStatistics block = f.statistics();
+        auto ticked = tick_match(*f.core, {}, 0, f.phases);
+        ASSERT_FALSE(ticked) << c.name;
+        EXPECT_EQ(ticked.error(), c.error) << c.name;
+        EXPECT_EQ(f.core->state.statistics_lines, lines) << c.name;
+        EXPECT_EQ(f.statistics(), block) << c.name;
+    }
 }
 
 // The shot that decides the match is counted when the match ends: with one

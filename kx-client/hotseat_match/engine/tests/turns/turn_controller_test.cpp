@@ -668,6 +668,7 @@ TEST(TurnController, TheTurnsKillsGiveTheShootersTeamItsSay) {
         MatchState& state = h.state();
         state.statistics.kelbo_counts = {2, 2, 0, 0, 0, 0};
         state.statistics_lines.attributed = {1, 1};
+        state.statistics_lines.lines = {{0, KelboIdentity{1, 1}}};  // as the turn's first tick leaves them
         state.turn.previous_team = 1;
         state.commentary.commented = true;  // the match's first blood is behind it
         for (int k = 0; k < killed; ++k) h.hit(8 + static_cast<std::size_t>(k), 0);

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kx::client::hotseat_match::engine {
 
@@ -75,6 +76,7 @@ using StatisticsResult = std::expected<void, std::string>;
 struct OwnerSwitch {
     std::size_t position = 0;
     std::optional<KelboIdentity> owner;
+    bool operator==(const OwnerSwitch&) const = default;
 };
 [[nodiscard]] StatisticsResult record_ordered_notices(RoundStatistics& block, std::span<const StatisticsNotice> notices,
                                                       std::span<const OwnerSwitch> switches,
@@ -136,12 +138,31 @@ struct CommentaryContext {
 // A failure may leave the block half changed: callers run it on a copy.
 [[nodiscard]] StatisticsResult record_statistics_notice(TurnCommentary& commentary, CommentaryContext& context);
 
-// What the running match keeps beside the block between notices: the kelbo
-// the turn's damage is attributed to, which becomes the block's owner at the
-// next notice (an owner switch before the notices of that call).
+struct StatisticsEntry {
+    std::uint64_t index = 0;
+    std::uint64_t value = 0;
+    bool operator==(const StatisticsEntry&) const = default;
+};
+
+// What the running match keeps beside the block between notices. Each time
+// the acting kelbo changes, an attribution entry is made at the round's
+// notice position (index: the damage notices the round has recorded; value:
+// `statistics_entry_value` of the new kelbo). At the end of the tick the
+// turn controller moves the entries past the observed prefix into the lines:
+// the owner switches, counted from the prefix, that the next notice is
+// recorded with. The attributed kelbo stays after its turn, so the damage
+// settled after a turn is still credited to its shooter.
 struct StatisticsLines {
     KelboIdentity attributed;
+    std::vector<StatisticsEntry> entries;  // not yet observed; none between ticks
+    std::uint64_t observed_prefix = 0;     // the round's damage notices already recorded
+    std::vector<OwnerSwitch> lines;
     bool operator==(const StatisticsLines&) const = default;
 };
+
+// An attribution entry's value: the team in the high word, the kelbo in the
+// low one; 0 clears the owner.
+std::uint64_t statistics_entry_value(const std::optional<KelboIdentity>& owner);
+std::optional<KelboIdentity> statistics_entry_owner(std::uint64_t value);
 
 }  // namespace kx::client::hotseat_match::engine

@@ -58,6 +58,8 @@ public:
     // Statistics lines and notices of the round.
     [[nodiscard]] virtual StepResult refresh_statistics_lines(TickWork&) { return {}; }
     [[nodiscard]] virtual StepResult record_statistics_notice(TickWork&, const sim::Roster&) { return {}; }
+    // The tick's attribution entries past the observed prefix into the lines.
+    [[nodiscard]] virtual StepResult observe_statistics_entries(TickWork&) { return {}; }
     // Player controls: the terrain tool's exit (called with the checked
     // current mask through `exit_torch_over_current_mask`), the kelbo's
     // remembered weapon or tool, the per-kelbo controls of a team at a turn
@@ -125,11 +127,6 @@ std::int32_t draw_turn_wind(std::int32_t x, std::int32_t current_wind, std::uint
                             std::uint32_t& random);
 
 // The entries after the observed prefix, with the prefix subtracted.
-struct StatisticsEntry {
-    std::uint64_t index = 0;
-    std::uint64_t value = 0;
-    bool operator==(const StatisticsEntry&) const = default;
-};
 [[nodiscard]] StepValue<std::vector<StatisticsEntry>> statistics_observed_delta(
     std::span<const StatisticsEntry> entries, std::uint64_t observed_prefix);
 

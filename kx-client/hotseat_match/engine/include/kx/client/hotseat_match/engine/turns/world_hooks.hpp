@@ -41,6 +41,7 @@ public:
     // The attribution of the turn's damage and the round's statistics notices.
     [[nodiscard]] StepResult refresh_statistics_lines(TickWork& work) override;
     [[nodiscard]] StepResult record_statistics_notice(TickWork& work, const sim::Roster& roster) override;
+    [[nodiscard]] StepResult observe_statistics_entries(TickWork& work) override;
     void set_poses(const MatchPoses* poses) { poses_ = poses; }
     // The footprints the torch exit's collision queries resolve bodies with;
     // none: the revivo's body alone.
