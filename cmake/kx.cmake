@@ -31,38 +31,59 @@ endif()
 # Unity builds: with KX_UNITY each library, test and benchmark program compiles
 # its sources in batches of about KX_UNITY_BATCH files, one translation unit
 # per batch, which parses the shared headers once per batch instead of once per
-# file. A file's batch comes from a hash of its path, so adding or leaving out
-# one file does not move the others. Files whose file-local names clash with
-# another file's are listed in cmake/unity-exclude.txt and compile alone.
+# file. A file's batch comes from a hash of its path, so the others stay where
+# they are until the number of batches changes. Files whose file-local names
+# clash with another file's are listed in cmake/unity-exclude.txt and compile
+# alone, as do files with their own compile definitions or options.
+#
+# The batch files are written here rather than by CMake's own unity builds so
+# that they include their sources by relative paths: a fresh clone elsewhere on
+# the machine then compiles the same text, and the compiler cache serves it.
 set(KX_UNITY_BATCH 16 CACHE STRING "Files per unity batch")
 file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/unity-exclude.txt" KX_UNITY_EXCLUDE REGEX "^[^#]")
 
 function(kx_unity target)
-  if(NOT KX_UNITY)
-    return()
+  if(KX_UNITY)
+    # The batches are written once the folder has set every source's properties.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL kx_unity_batches [[${target}]])")
   endif()
+endfunction()
+
+function(kx_unity_batches target)
   get_target_property(sources ${target} SOURCES)
   set(batched)
   foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
     file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${source}")
-    if(relative IN_LIST KX_UNITY_EXCLUDE)
-      set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    else()
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${source}" generated)
+    if(source MATCHES "\\.cpp$" AND NOT generated AND NOT relative MATCHES "^\\.\\./"
+       AND NOT relative IN_LIST KX_UNITY_EXCLUDE)
       list(APPEND batched "${relative}")
     endif()
   endforeach()
   list(LENGTH batched count)
   math(EXPR groups "(${count} + ${KX_UNITY_BATCH} - 1) / ${KX_UNITY_BATCH}")
-  if(groups LESS 1)
-    return()
-  endif()
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/unity/${target}")
   foreach(relative IN LISTS batched)
+    set(source "${CMAKE_SOURCE_DIR}/${relative}")
+    get_source_file_property(definitions "${source}" COMPILE_DEFINITIONS)
+    get_source_file_property(options "${source}" COMPILE_OPTIONS)
+    if(definitions OR options)
+      continue()
+    endif()
     string(MD5 hash "${relative}")
     string(SUBSTRING "${hash}" 0 7 hash)
     math(EXPR group "0x${hash} % ${groups}")
-    set_source_files_properties("${CMAKE_SOURCE_DIR}/${relative}" PROPERTIES UNITY_GROUP "batch${group}")
+    file(RELATIVE_PATH included "${dir}" "${source}")
+    string(APPEND batch_${group} "#include \"${included}\"\n")
+    list(APPEND used ${group})
+    set_source_files_properties("${source}" PROPERTIES HEADER_FILE_ONLY ON)
   endforeach()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  list(REMOVE_DUPLICATES used)
+  foreach(group IN LISTS used)
+    file(CONFIGURE OUTPUT "${dir}/batch${group}.cpp" CONTENT "// Generated: one unity batch.\n${batch_${group}}")
+    target_sources(${target} PRIVATE "${dir}/batch${group}.cpp")
+  endforeach()
 endfunction()
 
 # The module folders of a target: MODULES names them relative to the current
