@@ -54,7 +54,9 @@ std::filesystem::path artifacts() {
 // The program on a display, a desktop accessibility bus and the sample folder.
 class Session {
 public:
-    explicit Session(std::string name) : name_(std::move(name)) {}
+    // `extra_env` adds variables to the program's environment.
+    explicit Session(std::string name, std::vector<std::string> extra_env = {})
+        : name_(std::move(name)), extra_env_(std::move(extra_env)) {}
 
     // False (with the reason in `failure`) when something the session needs
     // is missing.
@@ -82,6 +84,7 @@ public:
              {"DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "VK_ICD_FILENAMES", "LANG"}) {
             if (auto v = inherited(inherited_name)) env.push_back(*v);
         }
+        env.insert(env.end(), extra_env_.begin(), extra_env_.end());
         program_.emplace(std::vector<std::string>{program_path().string(), "--asset-root", sample.string()},
                          std::move(env), home_.path() / "program.log");
         if (!program_->failure().empty()) return fail(program_->failure());
@@ -234,6 +237,7 @@ private:
     }
 
     std::string name_;
+    std::vector<std::string> extra_env_;
     int shots_ = 0;
     // Room for the program's first window of 1280 × 800.
     VirtualDisplay display_{1280, 1024};
@@ -687,11 +691,12 @@ TEST(WindowedMatch, OriginalLook) {
     s.finish();
 }
 
-// Two idle minutes on the original home page start a demonstration: a
+// Idle minutes on the original home page start a demonstration: a
 // computer-versus-computer match, prepared and then played in the window
-// until a key press returns to the menu.
+// until a key press returns to the menu. The program is told to wait ten
+// seconds instead of its usual two minutes.
 TEST(WindowedMatch, IdleDemo) {
-    Session s("demo");
+    Session s("demo", {"TARVOLD_DEMO_IDLE_SECONDS=10"});
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
     ASSERT_TRUE(s.gone("demonstration starts", "push button", "Quick 1 Player", 180s));

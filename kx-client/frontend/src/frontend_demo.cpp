@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include <fmt/format.h>
@@ -33,6 +35,20 @@ constexpr std::string_view kDefaultTerrain = "Data/land.dat";
 ui::Duration seconds(double s) {
     const auto whole = static_cast<std::uint64_t>(s);
     return ui::Duration{whole, static_cast<std::uint32_t>((s - static_cast<double>(whole)) * 1e9)};
+}
+
+// How long the hub must stay idle. TARVOLD_DEMO_IDLE_SECONDS shortens it for
+// the program's own windowed tests; anything but a positive number keeps the
+// usual wait.
+double demo_idle_seconds() {
+    static const double idle = [] {
+        const char* text = std::getenv("TARVOLD_DEMO_IDLE_SECONDS");
+        if (text == nullptr) return kDemoIdleSeconds;
+        char* end = nullptr;
+        const double value = std::strtod(text, &end);
+        return end != text && *end == '\0' && std::isfinite(value) && value > 0.0 ? value : kDemoIdleSeconds;
+    }();
+    return idle;
 }
 
 DataIdentity current_data(const DesktopShell& shell) {
@@ -200,7 +216,7 @@ bool automatic_demonstration(DesktopShell& shell, ui::Ui& root) {
             return false;
         }
         if (!d.idle_since) d.idle_since = now;
-        const double due = *d.idle_since + kDemoIdleSeconds;
+        const double due = *d.idle_since + demo_idle_seconds();
         if (now < due) {
             ctx.request_repaint_after(seconds(std::max(kShortestWait, due - now)));
             return false;
