@@ -77,10 +77,9 @@ std::vector<StatisticsNotice> damage_notices(const sim::Roster& roster) {
 }
 
 [[nodiscard]] std::expected<void, std::string> observe_statistics_entries(StatisticsLines& lines) {
-    for (const StatisticsEntry& e : lines.entries)
-        if (e.index < lines.observed_prefix) return std::unexpected(kClearBeforePrefix);
+    // The delta refuses only an entry below the prefix.
     auto delta = statistics_observed_delta(lines.entries, lines.observed_prefix);
-    if (!delta) return std::unexpected(std::move(delta.error()));
+    if (!delta) return std::unexpected(kClearBeforePrefix);
     for (const StatisticsEntry& e : *delta)
         lines.lines.push_back(OwnerSwitch{static_cast<std::size_t>(e.index), statistics_entry_owner(e.value)});
     lines.entries.clear();
