@@ -537,23 +537,77 @@ void report_frame_times(Session& s) {
     std::cout << report.str() << "\n";
 }
 
+// A replay on offer ("Save replay") while the live match stands paused.
+//
+// The live match plays on while the road reads the window: the next team's
+// action replaces the completed one once it is captured (or drops it when it
+// cannot be), and a kelbo on the move holds the review back; so the road
+// pauses the match (P) once a replay is on offer, and plays on when the
+// pause caught none. An action completes where the turn's settlement takes
+// the damage it did: a shot that hurt no kelbo leaves nothing to review, so
+// `human` fires again in its next turn, down at its own feet. `round_over`
+// is set, with nothing on offer, when such a shot ends the round.
+std::optional<AccessibleNode> paused_replay_offer(Session& s, const std::string& human, bool& round_over) {
+    round_over = false;
+    bool fired = false;  // `human` has fired in the turn under way
+    for (int look = 0; look < 12; ++look) {
+        auto seen = s.wait_for("a replay on offer", "neither a replay on offer, nor a turn, nor the round's end",
+                               [&](const AccessibleTree& t) -> const AccessibleNode* {
+                                   if (const AccessibleNode* n = t.find("push button", "Save replay")) return n;
+                                   if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
+                                   return fired ? turn_of(std::nullopt, human)(t) : turn_of(human)(t);
+                               }, kStartLimit);
+        if (!seen) return std::nullopt;
+        if (seen->name == "Between rounds") {
+            round_over = true;
+            return std::nullopt;
+        }
+        if (seen->name != "Save replay") {
+            if (!fired && choose_weapon(s)) {
+                s.hold("Down", 400ms);
+                s.hold("space", 200ms);
+                s.shoot("fired-again");
+            } else if (!fired) {
+                s.key("x");
+            }
+            fired = !fired;
+            continue;
+        }
+        s.key("p");
+        std::this_thread::sleep_for(1s);
+        const AccessibleTree paused = s.tree();
+        if (const AccessibleNode* offered = paused.find("push button", "Save replay")) return *offered;
+        s.key("p");
+    }
+    ADD_FAILURE() << "no replay was on offer while the live match stood paused";
+    return std::nullopt;
+}
+
 // The completed shot, replayed from the match's log: the replay re-runs the
 // recorded commands from the match's start and checks each recorded state
-// digest on its way, then hands back to the match, paused while it is still
-// live (`live`). Saved, it is a file in the replays folder.
-void review_the_shot(Session& s, bool live) {
-    auto review = s.wait_for("review the shot", "no enabled \"Review completed action\"",
-                             [](const AccessibleTree& t) { return t.find("push button", "Review completed action"); });
-    ASSERT_TRUE(review);
-    auto save = s.wait("save the shot", "push button", "Save replay");
+// digest on its way, then hands back to the match. Saved, it is a file in
+// the replays folder. With `human` named the match is live: the replay is
+// taken from the paused match (`paused_replay_offer`), which runs again only
+// with the click that opens the replay, and the replay leaves it paused.
+void review_the_shot(Session& s, const std::optional<std::string>& human, bool& round_over) {
+    round_over = false;
+    const bool live = human.has_value();
+    std::optional<AccessibleNode> save;
+    if (live) {
+        save = paused_replay_offer(s, *human, round_over);
+        if (round_over) return;
+    } else {
+        save = s.wait("save the shot", "push button", "Save replay", false, kStartLimit);
+    }
     ASSERT_TRUE(save);
     s.click(*save);
     ASSERT_TRUE(s.wait("replay saved", "label", "Saved replay: ", true));
     const std::vector<std::filesystem::path> saved = s.stored("replays");
     ASSERT_EQ(saved.size(), 1u) << "the replays folder holds no single saved replay";
     EXPECT_GT(std::filesystem::file_size(saved.front()), 0u);
-    review = s.wait("review the shot", "push button", "Review completed action");
+    auto review = s.wait("review the shot", "push button", "Review completed action");
     ASSERT_TRUE(review);
+    if (live) s.key("p");
     s.click(*review);
     auto finished = s.wait_named("the replay plays to its end", "Action replay finished; returned to live match.",
                                  kStartLimit);
@@ -604,8 +658,11 @@ void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
 }
 
 // The between-rounds page lists the round's teams, the winner with one
-// round victory and the others with none, and offers the next round.
-void see_between_rounds(Session& s, const std::vector<std::string>& teams) {
+// round victory and the others with none, and offers the next round. Where
+// the round may end with no team standing (`draw_possible`: the rising water
+// can take the last kelbos of both teams at once), a round with no victory
+// is a draw, and the report says so.
+void see_between_rounds(Session& s, const std::vector<std::string>& teams, bool draw_possible = false) {
     ASSERT_TRUE(s.wait("results", "label", "Between rounds", false, kStartLimit));
     int winners = 0;
     for (const std::string& team : teams) {
@@ -614,9 +671,16 @@ void see_between_rounds(Session& s, const std::vector<std::string>& teams) {
         EXPECT_TRUE(row->value == "Round victories: 0" || row->value == "Round victories: 1") << team << ": " << row->value;
         winners += row->value == "Round victories: 1" ? 1 : 0;
     }
-    EXPECT_EQ(winners, 1) << "the round has no single winner";
+    if (!draw_possible || winners != 0) {
+        EXPECT_EQ(winners, 1) << "the round has no single winner";
+    }
     ASSERT_TRUE(s.wait("results", "push button", "Start next round"));
     expect_drawn(s.shoot("results"), "results");
+    if (!draw_possible || winners != 0) return;
+    auto report = s.wait("results", "push button", "Statistics and rematch options");
+    ASSERT_TRUE(report);
+    s.click(*report);
+    EXPECT_TRUE(s.wait("results report", "label", "Winner: Draw")) << "a round with no victory is no draw";
 }
 
 TEST(WindowedMatch, ModernMenu) {
@@ -661,9 +725,12 @@ TEST(WindowedMatch, OriginalLook) {
     ASSERT_NO_FATAL_FAILURE(play_turns(s, "Player 1", false, played));
     ASSERT_NO_FATAL_FAILURE(report_frame_times(s));
     if (!played.round_over) {
-        ASSERT_NO_FATAL_FAILURE(review_the_shot(s, true));
-        ASSERT_NO_FATAL_FAILURE(play_out_sudden_death(s, {"Player 1"}));
-        ASSERT_NO_FATAL_FAILURE(see_between_rounds(s, {"Player 1", "Computer Easy"}));
+        bool ended = false;
+        ASSERT_NO_FATAL_FAILURE(review_the_shot(s, "Player 1", ended));
+        if (!ended) {
+            ASSERT_NO_FATAL_FAILURE(play_out_sudden_death(s, {"Player 1"}));
+        }
+        ASSERT_NO_FATAL_FAILURE(see_between_rounds(s, {"Player 1", "Computer Easy"}, true));
     } else {
         // The shot won the round: the report names the winner, and the
         // round's details hold the shot's replay.
@@ -683,7 +750,8 @@ TEST(WindowedMatch, OriginalLook) {
             if (!offered) std::this_thread::sleep_for(500ms);
         }
         if (offered) {
-            ASSERT_NO_FATAL_FAILURE(review_the_shot(s, false));
+            bool ended = false;
+            ASSERT_NO_FATAL_FAILURE(review_the_shot(s, std::nullopt, ended));
         } else {
             std::cout << "the won round's details offer no replay of the shot\n";
         }
