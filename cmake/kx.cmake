@@ -114,6 +114,13 @@ endfunction()
 # kx_library(<name> [MODULES <folders>...] [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
 # Builds kx-<name> from src/*.cpp of each module folder, with each folder's
 # include/ public and src/ private; alias kx::<name>.
+# Extra flags for the libraries' own sources only. Under the sanitizers the
+# test configuration builds its libraries with -O1, so that the suite runs
+# the code under test at a fraction of its unoptimised cost, while the test
+# programs, which are mostly compiled and run once, stay at -O0.
+set(KX_LIBRARY_FLAGS "" CACHE STRING "Extra compile flags for the libraries' own sources")
+separate_arguments(KX_LIBRARY_FLAGS_LIST UNIX_COMMAND "${KX_LIBRARY_FLAGS}")
+
 function(kx_library name)
   cmake_parse_arguments(ARG "" "" "MODULES;DEPS;PRIVATE_DEPS" ${ARGN})
   kx_module_dirs(dirs ${ARG_MODULES})
@@ -123,7 +130,7 @@ function(kx_library name)
   foreach(dir IN LISTS dirs)
     target_include_directories(kx-${name} PUBLIC "${dir}include" PRIVATE "${dir}src")
   endforeach()
-  target_compile_options(kx-${name} PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
+  target_compile_options(kx-${name} PRIVATE ${KX_WARNINGS} ${KX_FLAGS} ${KX_LIBRARY_FLAGS_LIST})
   target_link_libraries(kx-${name} PUBLIC fmt::fmt ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   kx_unity(kx-${name})
 endfunction()
