@@ -114,12 +114,17 @@ endfunction()
 # kx_library(<name> [MODULES <folders>...] [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
 # Builds kx-<name> from src/*.cpp of each module folder, with each folder's
 # include/ public and src/ private; alias kx::<name>.
-# Extra flags for the libraries' own sources only. Under the sanitizers the
-# test configuration builds its libraries with -O1, so that the suite runs
-# the code under test at a fraction of its unoptimised cost, while the test
-# programs, which are mostly compiled and run once, stay at -O0.
+# Extra flags for the libraries' own sources, and for the test programs'
+# own sources. The code under test is what must run fast and optimised; the
+# test programs are compiled far more than their own code runs. So the
+# sanitized configuration builds its libraries with -O1 (the suite then runs
+# at a fraction of its unoptimised cost) and its test programs at -O0, and
+# the optimised configuration builds its test programs at -O0, while its
+# libraries, program and benchmarks stay at -O2.
 set(KX_LIBRARY_FLAGS "" CACHE STRING "Extra compile flags for the libraries' own sources")
+set(KX_TEST_FLAGS "" CACHE STRING "Extra compile flags for the test programs' own sources")
 separate_arguments(KX_LIBRARY_FLAGS_LIST UNIX_COMMAND "${KX_LIBRARY_FLAGS}")
+separate_arguments(KX_TEST_FLAGS_LIST UNIX_COMMAND "${KX_TEST_FLAGS}")
 
 function(kx_library name)
   cmake_parse_arguments(ARG "" "" "MODULES;DEPS;PRIVATE_DEPS" ${ARGN})
@@ -155,7 +160,7 @@ function(kx_tests name)
   foreach(dir IN LISTS dirs)
     target_include_directories(kx-${name}-tests PRIVATE "${dir}tests" "${dir}src")
   endforeach()
-  target_compile_options(kx-${name}-tests PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
+  target_compile_options(kx-${name}-tests PRIVATE ${KX_WARNINGS} ${KX_FLAGS} ${KX_TEST_FLAGS_LIST})
   target_link_libraries(kx-${name}-tests PRIVATE kx::${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   kx_unity(kx-${name}-tests)
   set(environment "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1" ${ARG_ENVIRONMENT})

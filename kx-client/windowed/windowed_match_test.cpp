@@ -5,7 +5,9 @@
 // presses and clicks sent to the display. Nothing here calls into the
 // program. Each step's screenshot is kept beside the test for a look later.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -392,6 +395,25 @@ std::optional<long> clock_label(const AccessibleTree& tree, const std::string& p
     return std::nullopt;
 }
 
+// The status line's round clock ("Retreat · 5.5 s · Round 564.3 s · Water
+// level 696"), shown in every phase of a turn, in tenths of a second.
+std::optional<long> status_round_clock(const AccessibleNode& n) {
+    if (n.role != "label") return std::nullopt;
+    for (std::size_t at = n.name.find("Round "); at != std::string::npos; at = n.name.find("Round ", at + 1)) {
+        const char* begin = n.name.c_str() + at + 6;
+        char* end = nullptr;
+        const double seconds = std::strtod(begin, &end);
+        if (end != begin && std::isdigit(static_cast<unsigned char>(*begin)) && std::string_view(end).starts_with(" s"))
+            return std::lround(seconds * 10);
+    }
+    return std::nullopt;
+}
+const AccessibleNode* round_clock_node(const AccessibleTree& t) {
+    for (const AccessibleNode& n : t.nodes)
+        if (status_round_clock(n)) return &n;
+    return nullptr;
+}
+
 // The banner of a turn under way past its pre-action pause ("Player 1's
 // turn"), of the team named `team` when one is named, or of any other team
 // than `other`.
@@ -589,6 +611,8 @@ std::optional<AccessibleNode> paused_replay_offer(Session& s, const std::string&
 // the replays folder. With `human` named the match is live: the replay is
 // taken from the paused match (`paused_replay_offer`), which runs again only
 // with the click that opens the replay, and the replay leaves it paused.
+// `round_over` is set when the round ends first: before a replay is on
+// offer, or as soon as the match resumes.
 void review_the_shot(Session& s, const std::optional<std::string>& human, bool& round_over) {
     round_over = false;
     const bool live = human.has_value();
@@ -616,16 +640,25 @@ void review_the_shot(Session& s, const std::optional<std::string>& human, bool& 
     if (!live) return;
     // The live match waits, paused, until P resumes it: its round clock runs
     // again.
-    const std::optional<long> held = clock_label(s.tree(), "Round time remaining: ");
-    ASSERT_TRUE(held);
+    auto shown = s.wait_for("the live match after the replay", "no round clock", round_clock_node);
+    ASSERT_TRUE(shown);
+    const long held = *status_round_clock(*shown);
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(clock_label(s.tree(), "Round time remaining: "), held) << "the live match did not come back paused";
+    auto still = s.wait_for("the live match after the replay", "no round clock", round_clock_node);
+    ASSERT_TRUE(still);
+    EXPECT_EQ(status_round_clock(*still), held) << "the live match did not come back paused";
+    // (A shot still resolving may end the round as soon as it runs.)
     s.key("p");
-    ASSERT_TRUE(s.wait_for("the match resumes", "the round clock stands still",
-                           [&](const AccessibleTree& t) -> const AccessibleNode* {
-                               const std::optional<long> now = clock_label(t, "Round time remaining: ");
-                               return now && *now < *held ? t.find("image", "Match landscape", true) : nullptr;
-                           }));
+    auto resumed = s.wait_for("the match resumes", "the round clock stands still",
+                              [&](const AccessibleTree& t) -> const AccessibleNode* {
+                                  if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
+                                  const AccessibleNode* n = round_clock_node(t);
+                                  return n && *status_round_clock(*n) < held
+                                             ? t.find("image", "Match landscape", true)
+                                             : nullptr;
+                              });
+    ASSERT_TRUE(resumed);
+    round_over = resumed->name == "Between rounds";
 }
 
 // The match menu starts sudden death: the water rises each turn. The human
@@ -658,29 +691,27 @@ void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
 }
 
 // The between-rounds page lists the round's teams, the winner with one
-// round victory and the others with none, and offers the next round. Where
-// the round may end with no team standing (`draw_possible`: the rising water
-// can take the last kelbos of both teams at once), a round with no victory
-// is a draw, and the report says so.
-void see_between_rounds(Session& s, const std::vector<std::string>& teams, bool draw_possible = false) {
+// round victory and the others with none, and offers the next round; its
+// report names the winner. A round can end with no team standing (the
+// rising water, or one blast, can take the last kelbos of both teams at
+// once): then no team has a victory and the report names a draw.
+void see_between_rounds(Session& s, const std::vector<std::string>& teams) {
     ASSERT_TRUE(s.wait("results", "label", "Between rounds", false, kStartLimit));
-    int winners = 0;
+    std::vector<std::string> winners;
     for (const std::string& team : teams) {
         auto row = s.wait("results", "list item", team);
         ASSERT_TRUE(row);
         EXPECT_TRUE(row->value == "Round victories: 0" || row->value == "Round victories: 1") << team << ": " << row->value;
-        winners += row->value == "Round victories: 1" ? 1 : 0;
+        if (row->value == "Round victories: 1") winners.push_back(team);
     }
-    if (!draw_possible || winners != 0) {
-        EXPECT_EQ(winners, 1) << "the round has no single winner";
-    }
+    ASSERT_LE(winners.size(), 1u) << "the round has more than one winner";
     ASSERT_TRUE(s.wait("results", "push button", "Start next round"));
     expect_drawn(s.shoot("results"), "results");
-    if (!draw_possible || winners != 0) return;
     auto report = s.wait("results", "push button", "Statistics and rematch options");
     ASSERT_TRUE(report);
     s.click(*report);
-    EXPECT_TRUE(s.wait("results report", "label", "Winner: Draw")) << "a round with no victory is no draw";
+    const std::string winner = winners.empty() ? std::string("Draw") : winners.front();
+    EXPECT_TRUE(s.wait("results report", "label", "Winner: " + winner)) << "the report does not name the winner";
 }
 
 TEST(WindowedMatch, ModernMenu) {
@@ -730,15 +761,11 @@ TEST(WindowedMatch, OriginalLook) {
         if (!ended) {
             ASSERT_NO_FATAL_FAILURE(play_out_sudden_death(s, {"Player 1"}));
         }
-        ASSERT_NO_FATAL_FAILURE(see_between_rounds(s, {"Player 1", "Computer Easy"}, true));
+        ASSERT_NO_FATAL_FAILURE(see_between_rounds(s, {"Player 1", "Computer Easy"}));
     } else {
-        // The shot won the round: the report names the winner, and the
+        // The shot ended the round: the report names the winner, and the
         // round's details hold the shot's replay.
         ASSERT_NO_FATAL_FAILURE(see_between_rounds(s, {"Player 1", "Computer Easy"}));
-        auto report = s.wait("results", "push button", "Statistics and rematch options");
-        ASSERT_TRUE(report);
-        s.click(*report);
-        ASSERT_TRUE(s.wait("results report", "label", "Winner: Player 1"));
         auto details = s.wait("results report", "push button", "Round details");
         ASSERT_TRUE(details);
         s.click(*details);
