@@ -164,6 +164,8 @@ void play_alpha_and_charlie(Storage& s) {
     ASSERT_TRUE(first->shell->match_preparation.has_value()) << first->shell->setup_notice;
     first->shell->match_preparation->request_cancel();
     testing::wait_for_job(*first->shell, first->ctx);
+    // The setup is saved once the source worker is free again.
+    first->settle([&] { return s.rig.files->files.contains("setup-profile.kx"); });
     ASSERT_TRUE(s.rig.files->files.contains("setup-profile.kx")) << first->shell->setup_notice;
 }
 
