@@ -462,12 +462,13 @@ bool choose_weapon(Session& s) { return choose_from_palette(s, {"Zadoda Vero", "
 // scheme's delays; then it opens the weapon palette on the secondary button,
 // picks the weapon, aims and fires. The shot is heard, and the turn passes
 // on before its clock has run out, or the round ends (`round_over`) when
-// the shot leaves one team standing. `human` names the team to play, or
+// the shot leaves one team standing, or when the other team's shots do
+// before a weapon is out of its delay. `human` names the team to play, or
 // takes the first team whose turn comes.
 struct Played {
     std::string team;         // the team that fired
     std::string next;         // the team whose turn followed the shot
-    bool round_over = false;  // the shot ended the round
+    bool round_over = false;  // the round ended: with the shot, or before it
 };
 
 void play_turns(Session& s, const std::optional<std::string>& human, bool opponent_human, Played& played) {
@@ -491,13 +492,25 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
     // X skips the turn, until the team's weapons are out of their delay: a
     // held-back weapon's cell does nothing when clicked.
     bool chosen = false;
+    // The other team's shots may end the round meanwhile.
+    const auto or_round_end = [](auto turn) {
+        return [turn](const AccessibleTree& t) -> const AccessibleNode* {
+            if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
+            return turn(t);
+        };
+    };
     for (int round = 0; round < 4 && !chosen; ++round) {
         s.key("x");
-        auto other =
-            s.wait_for("the other team's turn", "no other team's turn", turn_of(std::nullopt, team), kStartLimit);
+        auto other = s.wait_for("the other team's turn", "no other team's turn",
+                                or_round_end(turn_of(std::nullopt, team)), kStartLimit);
         ASSERT_TRUE(other);
+        played.round_over = other->name == "Between rounds";
+        if (played.round_over) return;
         if (opponent_human) s.key("x");
-        ASSERT_TRUE(s.wait_for(team + "'s next turn", "no next turn", turn_of(team), kStartLimit));
+        auto next = s.wait_for(team + "'s next turn", "no next turn", or_round_end(turn_of(team)), kStartLimit);
+        ASSERT_TRUE(next);
+        played.round_over = next->name == "Between rounds";
+        if (played.round_over) return;
         ASSERT_NO_FATAL_FAILURE(chosen = choose_weapon(s));
     }
     ASSERT_TRUE(chosen) << "no weapon could be chosen from the palette";
@@ -763,8 +776,9 @@ TEST(WindowedMatch, OriginalLook) {
         }
         ASSERT_NO_FATAL_FAILURE(see_between_rounds(s, {"Player 1", "Computer Easy"}));
     } else {
-        // The shot ended the round: the report names the winner, and the
-        // round's details hold the shot's replay.
+        // The round ended (with the shot, or with the other team's before
+        // it): the report names the winner, and the round's details hold
+        // the last shot's replay.
         ASSERT_NO_FATAL_FAILURE(see_between_rounds(s, {"Player 1", "Computer Easy"}));
         auto details = s.wait("results report", "push button", "Round details");
         ASSERT_TRUE(details);
