@@ -111,9 +111,6 @@ function(kx_module_glob out sub pattern)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# kx_library(<name> [MODULES <folders>...] [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
-# Builds kx-<name> from src/*.cpp of each module folder, with each folder's
-# include/ public and src/ private; alias kx::<name>.
 # Extra flags for the libraries' own sources, and for the test programs'
 # own sources. The code under test is what must run fast and optimised; the
 # test programs are compiled far more than their own code runs. So the
@@ -126,6 +123,9 @@ set(KX_TEST_FLAGS "" CACHE STRING "Extra compile flags for the test programs' ow
 separate_arguments(KX_LIBRARY_FLAGS_LIST UNIX_COMMAND "${KX_LIBRARY_FLAGS}")
 separate_arguments(KX_TEST_FLAGS_LIST UNIX_COMMAND "${KX_TEST_FLAGS}")
 
+# kx_library(<name> [MODULES <folders>...] [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+# Builds kx-<name> from src/*.cpp of each module folder, with each folder's
+# include/ public and src/ private; alias kx::<name>.
 function(kx_library name)
   cmake_parse_arguments(ARG "" "" "MODULES;DEPS;PRIVATE_DEPS" ${ARGN})
   kx_module_dirs(dirs ${ARG_MODULES})

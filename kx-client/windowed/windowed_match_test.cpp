@@ -430,6 +430,16 @@ auto turn_of(std::optional<std::string> team, std::optional<std::string> other =
     };
 }
 
+// The between-rounds banner when the round has ended, else what `find`
+// gives.
+template <class Find>
+auto or_round_end(Find find) {
+    return [find](const AccessibleTree& t) -> const AccessibleNode* {
+        if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
+        return find(t);
+    };
+}
+
 // Opens the weapon palette with the secondary button over the world and
 // clicks the given weapons in turn until one is taken (the palette closes);
 // false, with the palette closed again, when none is.
@@ -493,12 +503,6 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
     // held-back weapon's cell does nothing when clicked.
     bool chosen = false;
     // The other team's shots may end the round meanwhile.
-    const auto or_round_end = [](auto turn) {
-        return [turn](const AccessibleTree& t) -> const AccessibleNode* {
-            if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
-            return turn(t);
-        };
-    };
     for (int round = 0; round < 4 && !chosen; ++round) {
         s.key("x");
         auto other = s.wait_for("the other team's turn", "no other team's turn",
@@ -589,8 +593,7 @@ std::optional<AccessibleNode> paused_replay_offer(Session& s, const std::string&
         auto seen = s.wait_for("a replay on offer", "neither a replay on offer, nor a turn, nor the round's end",
                                [&](const AccessibleTree& t) -> const AccessibleNode* {
                                    if (const AccessibleNode* n = t.find("push button", "Save replay")) return n;
-                                   if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
-                                   return fired ? turn_of(std::nullopt, human)(t) : turn_of(human)(t);
+                                   return or_round_end(fired ? turn_of(std::nullopt, human) : turn_of(human))(t);
                                }, kStartLimit);
         if (!seen) return std::nullopt;
         if (seen->name == "Between rounds") {
@@ -663,13 +666,12 @@ void review_the_shot(Session& s, const std::optional<std::string>& human, bool& 
     // (A shot still resolving may end the round as soon as it runs.)
     s.key("p");
     auto resumed = s.wait_for("the match resumes", "the round clock stands still",
-                              [&](const AccessibleTree& t) -> const AccessibleNode* {
-                                  if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
+                              or_round_end([&](const AccessibleTree& t) -> const AccessibleNode* {
                                   const AccessibleNode* n = round_clock_node(t);
                                   return n && *status_round_clock(*n) < held
                                              ? t.find("image", "Match landscape", true)
                                              : nullptr;
-                              });
+                              }));
     ASSERT_TRUE(resumed);
     round_over = resumed->name == "Between rounds";
 }
