@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/core/command_dispatch.hpp"
+#include "kx/client/hotseat_match/engine/tools/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/weapons/firearm_world.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/sim/movement_step.hpp"
@@ -717,6 +718,61 @@ TEST(PreparedMatchRules, AHumanTurnMarksItsKelboForTheIdlePrompt) {
         for (int t = 0; t < 300; ++t) ASSERT_TRUE(p.tick());
         EXPECT_EQ(p.core().state.indicators[slot].targets, (std::array<std::int32_t, 2>{65536, 65536}));
     }
+}
+
+// The camera regions follow a kelbo the blast of its own Grenade throws: the
+// moving revivo's box takes in where it flies, while no box is drawn before
+// anything moves.
+TEST(PreparedMatchRules, TheCameraRegionsFollowAThrownKelbo) {
+    Played p(grenade_teams());
+    ASSERT_TRUE(p.runtime) << p.error;
+    ASSERT_TRUE(p.next_turn(0));
+    const engine::CameraRegions& camera = p.core().state.camera;
+    constexpr std::size_t kMovingClass = 2;
+    EXPECT_FALSE(camera.boxes[kMovingClass - 1].present);
+    const std::size_t slot = *p.acting();
+    ASSERT_TRUE(p.tick({p.select(slot, kGrenade)}));
+    ASSERT_TRUE(p.tick({Played::command(kind::kFirePressed, slot)}));
+    ASSERT_TRUE(p.tick({Played::command(kind::kFireReleased, slot)}));
+    bool thrown = false;
+    for (int t = 0; t < 1000 && !thrown; ++t) {
+        ASSERT_TRUE(p.tick());
+        const sim::PreparedControl& c = p.core().actors->slots[slot];
+        thrown = !c.empty() && c.movement.words[W::kContinuationLock] == 0 && c.movement.words[W::kVy] != 0;
+    }
+    ASSERT_TRUE(thrown) << "the blast moves its thrower";
+    for (int t = 0; t < 5; ++t) ASSERT_TRUE(p.tick());
+    const engine::CameraBox& box = camera.boxes[kMovingClass - 1];
+    ASSERT_TRUE(box.present);
+    EXPECT_LE(box.min_x, box.max_x);
+    EXPECT_LE(box.min_y, box.max_y);
+}
+
+// The Mortar's aiming pose shows the kelbo's aim as its frame: the pose
+// taken out at the level aim follows the aim the controls hold (the Mortar
+// turns the level aim into its own), and follows each aim step after it.
+TEST(PreparedMatchRules, TheAimingPoseShowsTheKelbosAim) {
+    Played p(human_teams());
+    ASSERT_TRUE(p.runtime) << p.error;
+    for (std::uint64_t revision = 0; revision < 2; ++revision) {
+        ASSERT_TRUE(p.next_turn(revision));
+        ASSERT_TRUE(p.tick({Played::command(kind::kSkip, *p.acting())}));
+    }
+    ASSERT_TRUE(p.next_turn(2));
+    const std::size_t slot = *p.acting();
+    ASSERT_TRUE(p.tick({p.select(slot, kMortar)}));
+    ASSERT_TRUE(p.tick({Played::command(kind::kAim, slot, 1, 0)}));
+    const engine::SlotControls& controls = p.core().controls.slots[slot];
+    for (int t = 0; t < 10; ++t) {
+        ASSERT_TRUE(p.tick(t == 5 ? std::vector{Played::command(kind::kAim, slot, 1, 0)}
+                                  : std::vector<engine::MatchCommand>{}));
+        const sim::PreparedControl& kelbo = p.core().actors->slots[slot];
+        ASSERT_EQ(kelbo.movement.words[W::kMode], 103u) << t;
+        const sim::PoseRecord pose = sim::current_pose(kelbo.movement);
+        ASSERT_TRUE(engine::is_aiming_sprite(pose.provider)) << pose.provider;
+        EXPECT_EQ(pose.phase, controls.aim) << "tick " << t;
+    }
+    EXPECT_NE(controls.aim, 0x8000u);
 }
 
 }  // namespace

@@ -170,6 +170,10 @@ void ActorStepHost::count_idle_tick(TickWork& work, std::size_t slot) {
     if (ticks < INT32_MAX) ++ticks;
 }
 
+void ActorStepHost::reset_control_records(TickWork& work, std::size_t slot, std::uint32_t mode) {
+    if (mode != 110 && mode != 113) work.controls.slots[slot].control_byte = 0;
+}
+
 void ActorStepHost::update_camera_regions(TickWork& work, std::size_t slot, const sim::PreparedControl& current,
                                           const sim::PreparedControl&) {
     std::array<std::uint32_t, 6> flags{};
@@ -389,9 +393,10 @@ private:
         auto& words = actors.slots[s].movement;
         if (words.words[W::kMode] != 103) return;
         sim::PoseRecord pose = sim::current_pose(words);
-        const auto control = static_cast<std::uint32_t>(host_.control_value(work_, s));
-        if (pose.rate == 0 && control != pose.phase && host_.aim_provider_allowed(work_, pose.provider)) {
-            pose.phase = control;
+        const std::int32_t control = host_.control_value(work_, s);
+        if (pose.rate == 0 && static_cast<std::uint32_t>(control) != pose.phase &&
+            host_.aim_provider_allowed(work_, pose.provider, control)) {
+            pose.phase = static_cast<std::uint32_t>(control);
             sim::set_current_pose(words, pose);
         }
     }
@@ -465,16 +470,7 @@ private:
     [[nodiscard]] std::expected<void, MovementSessionError> drowning_actor(const sim::ActorTable& actors,
                                                                            std::size_t s) {
         KX_TRY(host_.consume_pending_ammunition(work_, s));
-        const std::uint32_t drowning_mode = actors.slots[s].movement.words[W::kMode];
-        if (drowning_mode != 110 && drowning_mode != 113) work_.controls.slots[s].control_byte = 0;
-        if (SlotControlRecords* records = host_.control_records(work_, s)) {
-            records->held = {0, 0};
-            records->pending_pair = {4, 0, 0};
-            records->first_choice = {5, 0};
-            records->second_choice = {5, 0};
-            const std::uint32_t mode = actors.slots[s].movement.words[W::kMode];
-            if (mode != 110 && mode != 113) records->control_byte = 0;
-        }
+        host_.reset_control_records(work_, s, actors.slots[s].movement.words[W::kMode]);
         return {};
     }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/engine/core/camera_regions.hpp"
 #include "kx/client/hotseat_match/engine/core/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/core/entity_events.hpp"
@@ -205,6 +206,24 @@ bool attack_weapon(std::uint32_t weapon) {
 }
 
 }  // namespace
+
+void PresentedActors::present(std::size_t slot, const sim::PreparedControl& record) {
+    KX_CHECK(slot < sim::kActorSlots, "presented actor slot in range");
+    auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.slot >= slot; });
+    if (at != entries.end() && at->slot == slot) {
+        at->record = record;
+        return;
+    }
+    entries.insert(at, Entry{static_cast<std::uint8_t>(slot), record});
+}
+
+std::optional<sim::PreparedControl> PresentedActors::take(std::size_t slot) {
+    auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.slot == slot; });
+    if (at == entries.end()) return std::nullopt;
+    std::optional<sim::PreparedControl> record = std::move(at->record);
+    entries.erase(at);
+    return record;
+}
 
 std::optional<sim::PoseRecord> ActorPoses::find(std::uint32_t id) const {
     if (poses == nullptr) return std::nullopt;

@@ -773,6 +773,11 @@ void reset_team_turn_controls(MatchControls& controls, std::span<const PreparedW
 void reset_hit_controls(MatchControls& controls, std::size_t slot, std::uint32_t movement_state, bool hold_guard) {
     KX_CHECK(slot < sim::kActorSlots, "controls slot in range");
     if (!hold_guard) consume_pending_ammunition(controls, slot);
+    finish_use_records(controls, slot, movement_state);
+}
+
+void finish_use_records(MatchControls& controls, std::size_t slot, std::uint32_t movement_state) {
+    KX_CHECK(slot < sim::kActorSlots, "controls slot in range");
     SlotControls& s = controls.slots[slot];
     // Idle as a finished use leaves each record: the firearm done with its
     // shot and countdown cleared, the melee and the tool finished, and no

@@ -215,6 +215,10 @@ std::expected<std::optional<WeaponUse>, std::string> EngineActorStepServices::co
     return std::nullopt;
 }
 
+void EngineActorStepServices::present(TickWork& work, std::size_t slot, const sim::PreparedControl& record) {
+    work.state.presented_actors.present(slot, record);
+}
+
 bool EngineActorStepServices::plain_weapon_selected(TickWork& work, std::size_t slot) {
     if (slot >= sim::kActorSlots) return false;
     const auto record = selected_record(work, slot);
@@ -446,7 +450,19 @@ RopeSmoothing* EngineActorStepHost::rope_smoothing(TickWork& work, std::size_t s
 }
 
 std::int32_t EngineActorStepHost::control_value(TickWork& work, std::size_t slot) {
-    return slot < sim::kActorSlots ? work.controls.slots[slot].control_value : 0;
+    return slot < sim::kActorSlots ? static_cast<std::int32_t>(work.controls.slots[slot].aim) : 0;
+}
+
+bool EngineActorStepHost::aim_provider_allowed(TickWork&, std::uint32_t provider, std::int32_t value) {
+    return pose_provider_accepts(provider, value);
+}
+
+void EngineActorStepHost::reset_control_records(TickWork& work, std::size_t slot, std::uint32_t mode) {
+    controls::finish_use_records(work.controls, slot, mode);
+}
+
+std::optional<sim::PreparedControl> EngineActorStepHost::take_presented_actor(TickWork& work, std::size_t slot) {
+    return work.state.presented_actors.take(slot);
 }
 
 std::optional<std::size_t> EngineActorStepHost::idle_weapon_decision(TickWork& work, std::size_t slot,

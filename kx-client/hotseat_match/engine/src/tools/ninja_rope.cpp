@@ -263,6 +263,10 @@ bool is_aiming_sprite(std::uint32_t sprite) {
     return std::any_of(kAimRows.begin(), kAimRows.end(), [&](const IdleRow& r) { return r.held == sprite; });
 }
 
+bool pose_provider_accepts(std::uint32_t provider, std::int32_t value) {
+    return is_aiming_sprite(provider) && value >= 0 && value <= 0x10000;
+}
+
 std::optional<std::uint32_t> idle_sprite_of(std::uint32_t held, bool team_flag) {
     if (held == 271 && team_flag) return std::nullopt;
     for (const IdleRow& r : kIdleRows)

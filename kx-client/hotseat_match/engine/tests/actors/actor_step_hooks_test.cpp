@@ -77,7 +77,9 @@ public:
         if (pose_after_draw) table.slots[slot].movement = *pose_after_draw;
         return {};
     }
-    bool aim_provider_allowed(TickWork&, std::uint32_t provider) override { return provider == allowed_provider; }
+    bool aim_provider_allowed(TickWork&, std::uint32_t provider, std::int32_t) override {
+        return provider == allowed_provider;
+    }
     RopeSlot rope_slot(TickWork&, const sim::ActorTable&, std::size_t) override { return rope; }
     [[nodiscard]] std::expected<bool, sim::MovementSessionError> rope_flight(TickWork&, sim::ActorTable&,
                                                                              std::size_t slot,
@@ -116,7 +118,10 @@ public:
         consumed.push_back(slot);
         return {};
     }
-    SlotControlRecords* control_records(TickWork&, std::size_t slot) override { return &records[slot]; }
+    void reset_control_records(TickWork& work, std::size_t slot, std::uint32_t mode) override {
+        resets.push_back({slot, mode});
+        ActorStepHost::reset_control_records(work, slot, mode);
+    }
     std::optional<sim::PreparedControl> take_presented_actor(TickWork&, std::size_t slot) override {
         taken.push_back(slot);
         return earlier;
@@ -132,7 +137,7 @@ public:
     std::optional<std::size_t> owner;
     std::vector<std::pair<std::size_t, bool>> fire_visits;
     std::vector<std::size_t> consumed;
-    std::array<SlotControlRecords, sim::kActorSlots> records{};
+    std::vector<std::pair<std::size_t, std::uint32_t>> resets;
     std::function<void(sim::PreparedControl&)> after_prefix;
     bool finish_in_visits = false;
     PendingTerrain pending;
@@ -563,24 +568,17 @@ TEST_F(HooksFixture, FallSpriteFailuresLeaveAFaultLabelAndTheTickGoesOn) {
 TEST_F(HooksFixture, ADrowningKelboSettlesItsAmmunitionAndResetsItsControls) {
     for (std::uint32_t mode : {101u, 110u, 113u}) {
         auto core = floor_core({4});
-        host.records[4] = {{1, 9}, {1, 2, 3}, {1, 4}, {2, 5}, 0x7F};
+        core->controls.slots[4].control_byte = 0x7F;
         host.consumed.clear();
+        host.resets.clear();
         host.outcome = DrowningOutcome::Drowning;
         host.after_prefix = [mode](sim::PreparedControl& c) { c.movement.words[W::kMode] = mode; };
         auto outcome = tick(*core);
         ASSERT_TRUE(outcome) << outcome.error();
         EXPECT_EQ(outcome->stepped_slots, 0u);
         EXPECT_EQ(host.consumed, std::vector<std::size_t>{4});
-        const auto& r = host.records[4];
-        EXPECT_EQ(r.held.flag, 0);
-        EXPECT_EQ(r.held.value, 0u);
-        EXPECT_EQ(r.pending_pair.kind, 4);
-        EXPECT_EQ(r.pending_pair.first + r.pending_pair.second, 0u);
-        EXPECT_EQ(r.first_choice.kind, 5);
-        EXPECT_EQ(r.first_choice.value, 0u);
-        EXPECT_EQ(r.second_choice.kind, 5);
-        EXPECT_EQ(r.second_choice.value, 0u);
-        EXPECT_EQ(r.control_byte, mode == 101 ? 0 : 0x7F) << mode;
+        EXPECT_EQ(host.resets, (std::vector<std::pair<std::size_t, std::uint32_t>>{{4, mode}}));
+        EXPECT_EQ(core->controls.slots[4].control_byte, mode == 101 ? 0 : 0x7F) << mode;
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include "kx/client/hotseat_match/engine/core/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
+#include "kx/client/hotseat_match/engine/weapons/firearm_world.hpp"
+#include "kx/client/hotseat_match/engine/weapons/melee_host.hpp"
 #include "kx/sim/fixed_point.hpp"
 #include "kx/sim/random.hpp"
 #include "kx/sim/vectors.hpp"
@@ -362,6 +364,46 @@ TEST(MatchControlsLifecycle, AmmunitionTeamSelectionAndRememberedWeapons) {
     ASSERT_TRUE(controls::restore_remembered_capability(*g.work, g.poses, 0));
     EXPECT_FALSE(g.s().current_selection);
     EXPECT_FALSE(g.s().remembered);
+}
+
+// A use that ends without its own finish (a drowning or a hit kelbo) leaves
+// every use record idle, so no clock waits for it: the firearm done, the
+// melee and the tool finished with their countdowns cleared, no mobility use.
+// The busy byte outlives it only in modes 110 and 113. Only a hit pays the
+// owed use here; a drowning kelbo has paid it already.
+TEST(MatchControlsLifecycle, AnEndedUseLeavesEveryRecordIdle) {
+    for (const std::uint32_t mode : {101u, 110u, 113u}) {
+        for (const bool hit : {false, true}) {
+            ControlsMatch f;
+            f.controls.teams[0].remembered_entry = 5;
+            SlotControls& s = f.s();
+            s.pending_ammunition = 1;
+            s.firearm = {1, 2, 3, 4, 5, firearm_phase::kAiming};
+            s.melee = {1, 6, 7, melee_phase::kMoving};
+            s.terrain_tool.phase = 2;
+            s.terrain_tool.remaining = 8;
+            s.mobility.phase = 2;
+            s.mobility.before278 = 9;
+            s.control_byte = 0x5A;
+            ASSERT_TRUE(controls::control_work_pending(f.controls, 0));
+            if (hit)
+                controls::reset_hit_controls(f.controls, 0, mode, false);
+            else
+                controls::finish_use_records(f.controls, 0, mode);
+            EXPECT_FALSE(controls::control_work_pending(f.controls, 0)) << mode;
+            EXPECT_EQ(s.firearm.phase, firearm_phase::kDone);
+            EXPECT_EQ(s.firearm.shot + s.firearm.remaining, 0u);
+            EXPECT_EQ(s.firearm.actions_used, 1u);
+            EXPECT_EQ(s.melee.phase, melee_phase::kDone);
+            EXPECT_EQ(s.melee.remaining, 0u);
+            EXPECT_EQ(s.terrain_tool.phase, 5);
+            EXPECT_EQ(s.terrain_tool.remaining, 0);
+            EXPECT_EQ(s.mobility.phase, 0u);
+            EXPECT_EQ(s.mobility.before278, 0);
+            EXPECT_EQ(s.control_byte, mode == 101 ? 0 : 0x5A) << mode;
+            EXPECT_EQ(s.pending_ammunition, hit ? 0 : 1);
+        }
+    }
 }
 
 // A human's turn through the tick: select the Zivirod, aim once, set a

@@ -47,28 +47,6 @@ struct RopeSlot {
     bool weapon_record_present = false;
 };
 
-// The per-slot records of the player controls that a drowning kelbo resets.
-struct SlotControlRecords {
-    struct Flagged {
-        std::uint8_t flag = 0;
-        std::uint32_t value = 0;
-    };
-    struct Pair {
-        std::uint8_t kind = 0;
-        std::uint32_t first = 0;
-        std::uint32_t second = 0;
-    };
-    struct Kinded {
-        std::uint8_t kind = 0;
-        std::uint32_t value = 0;
-    };
-    Flagged held;
-    Pair pending_pair;
-    Kinded first_choice;
-    Kinded second_choice;
-    std::uint8_t control_byte = 0;
-};
-
 // One smoothing tick: value and weight move a fifth of the way towards the
 // control value and towards full weight (products signed 64-bit, arithmetic
 // shifts, sums modulo 2^32).
@@ -132,7 +110,8 @@ public:
         TickWork&, sim::ActorTable& table, std::size_t slot, const sim::MovementTerrain& terrain);
     // None while the rope host keeps no smoothing for the slot.
     virtual RopeSmoothing* rope_smoothing(TickWork&, std::size_t /*slot*/) { return nullptr; }
-    // The slot's control value of the player controls.
+    // The slot's control value of the player controls: the value the rope
+    // host smooths and the aim pose of mode 103 shows.
     virtual std::int32_t control_value(TickWork&, std::size_t /*slot*/) { return 0; }
     // The default counts the tick on the slot's idle indicator.
     virtual void count_idle_tick(TickWork& work, std::size_t slot);
@@ -152,8 +131,9 @@ public:
         TickWork&, sim::ActorTable&, std::size_t /*slot*/, std::size_t /*record*/) {
         return {};
     }
-    // Whether the aim word may follow the control value under this provider.
-    virtual bool aim_provider_allowed(TickWork&, std::uint32_t /*provider*/) { return false; }
+    // Whether the pose of this provider may take the control value as its
+    // phase (mode 103).
+    virtual bool aim_provider_allowed(TickWork&, std::uint32_t /*provider*/, std::int32_t /*value*/) { return false; }
     // What the rope holds of the slot in the step's table.
     virtual RopeSlot rope_slot(TickWork&, const sim::ActorTable&, std::size_t /*slot*/) { return {}; }
     // The coefficients (C0, C8) the dry-motion swing of an attached kelbo
@@ -202,8 +182,10 @@ public:
                                                                                                     std::size_t) {
         return {};
     }
-    // None while the player controls keep no records for the slot.
-    virtual SlotControlRecords* control_records(TickWork&, std::size_t /*slot*/) { return nullptr; }
+    // A drowning kelbo's use records of the player controls go back to idle;
+    // `mode` is its mode as it drowns. The default clears only the slot's
+    // control byte, unless the kelbo is in mode 110 or 113.
+    virtual void reset_control_records(TickWork& work, std::size_t slot, std::uint32_t mode);
     // The registry entry the tick's working registry holds for the slot's
     // kelbo, or none when the kelbo is not registered.
     virtual std::optional<RegistryEntity> find_actor_entry(TickWork& work, std::size_t slot);

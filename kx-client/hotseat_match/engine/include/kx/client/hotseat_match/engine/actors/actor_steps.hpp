@@ -55,6 +55,22 @@ struct ActorStepRecords {
     bool operator==(const ActorStepRecords&) const = default;
 };
 
+// The presentation's copy of the actor table: a slot's record as its last
+// successful movement step left it, kept until the actor step takes it out
+// for the camera regions. Entries are kept in slot order, one per slot at
+// most; a slot without an entry reads empty.
+struct PresentedActors {
+    struct Entry {
+        std::uint8_t slot = 0;
+        sim::PreparedControl record;
+    };
+    std::vector<Entry> entries;
+    // Replaces the slot's entry with `record`.
+    void present(std::size_t slot, const sim::PreparedControl& record);
+    // Takes the slot's entry out, leaving the slot empty.
+    std::optional<sim::PreparedControl> take(std::size_t slot);
+};
+
 class MatchPoses;
 
 // The prepared poses these steps enter (none: no pose is prepared).

@@ -130,6 +130,11 @@ void reset_team_turn_controls(MatchControls& controls, std::span<const PreparedW
 // and phase (mobility) records go back to idle, and its busy byte is cleared
 // unless it is drilling (110) or using the Ruze Vovir (113).
 void reset_hit_controls(MatchControls& controls, std::size_t slot, std::uint32_t movement_state, bool hold_guard);
+// The same return to idle without the stock: the phase (mobility) record
+// cleared, the firearm done, the melee and the tool finished, each with its
+// countdown cleared, and the busy byte cleared unless the kelbo is in mode 110
+// or 113. A drowning kelbo, whose owed use is paid first, ends its use so.
+void finish_use_records(MatchControls& controls, std::size_t slot, std::uint32_t movement_state);
 
 // Whether the slot's control has work under way: a firearm, melee or
 // terrain-tool use between its start and its end. The turn and round clocks

@@ -94,8 +94,8 @@ private:
 // busy with a plain weapon outside its turn's own ticks shoots here (the
 // controls' shooting step); the turn's kelbo shoots in the plain weapon step
 // of its synchronous visit, so one tick never runs the shooting step twice.
-// The tools' actor input step and the presentation copy are not built: they
-// do nothing.
+// Each record a movement step leaves goes to the presentation's copy of the
+// actor table. The tools' actor input step is not built: it does nothing.
 class EngineActorStepServices : public ActorStepServices {
 public:
     explicit EngineActorStepServices(const ActorPoses& poses) : poses_(poses) {}
@@ -103,14 +103,17 @@ public:
                                                                                std::size_t slot) override;
     // No selection counts as plain, as in the synchronous visit.
     bool plain_weapon_selected(TickWork& work, std::size_t slot) override;
+    void present(TickWork& work, std::size_t slot, const sim::PreparedControl& record) override;
 
 private:
     const ActorPoses& poses_;
 };
 
 // The engine's host of the actor step: the command dispatch over the
-// command stages, the water check of every kelbo, crate pickups and the
-// damage texts of removed revivo.
+// command stages, the water check of every kelbo, crate pickups, the damage
+// texts of removed revivo and the presentation copy the camera regions
+// follow. The teams' observation flags keep their default (0: every team's
+// observations are taken).
 class EngineActorStepHost : public ActorStepHost {
 public:
     EngineActorStepHost(const RootCaptionSource& captions, TurnFlowHooks& hooks, sim::ActorTable& buffer)
@@ -213,7 +216,14 @@ public:
     // kelbo hangs on its rope with a selection, and the rope's tool draw of
     // a kelbo that stands still.
     RopeSmoothing* rope_smoothing(TickWork& work, std::size_t slot) override;
+    // The controls' value of a slot is its aim word: the rope host smooths
+    // it, and an aiming pose in mode 103 shows it as its frame.
     std::int32_t control_value(TickWork& work, std::size_t slot) override;
+    bool aim_provider_allowed(TickWork& work, std::uint32_t provider, std::int32_t value) override;
+    // A drowning kelbo's use records go back to idle as a hit kelbo's do.
+    void reset_control_records(TickWork& work, std::size_t slot, std::uint32_t mode) override;
+    // The record the slot's last movement step presented, taken out.
+    std::optional<sim::PreparedControl> take_presented_actor(TickWork& work, std::size_t slot) override;
     std::optional<std::size_t> idle_weapon_decision(TickWork& work, std::size_t slot, std::uint32_t mode,
                                                     bool standing_still) override;
     // What a weapon used from the rope is launched through; none refuses it.

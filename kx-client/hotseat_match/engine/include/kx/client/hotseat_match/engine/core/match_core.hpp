@@ -1015,6 +1015,7 @@ struct MatchState {
     CrateState crates;
     WorldObjects world;
     ActorStepRecords actor_steps;
+    PresentedActors presented_actors;
     std::uint8_t kelbo_selection_mode = 0;  // 1 intelligent
     std::array<std::int32_t, sim::kActorSlots> selection_bias{};
     // Per kelbo slot: the two selection counters of the round's statistics.

@@ -89,6 +89,10 @@ struct RopeWords {
 
 // The standing poses that follow the weapon in hand.
 bool is_aiming_sprite(std::uint32_t sprite);
+// Whether a pose of `provider` may show the controls' `value` as its frame:
+// an aiming sprite lays its frames out over the aim, 0 to 0x10000, so it
+// takes any aim and nothing else.
+bool pose_provider_accepts(std::uint32_t provider, std::int32_t value);
 // The idle sprite of a held sprite, none without a row (271 only for teams
 // whose flag is 0).
 std::optional<std::uint32_t> idle_sprite_of(std::uint32_t held, bool team_flag);
