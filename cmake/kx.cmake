@@ -13,14 +13,12 @@ if(KX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# clang builds the fuzz targets and the optimised configuration. libstdc++ 12's
+# clang builds the fuzz targets and the sanitized configuration. libstdc++ 12's
 # std::expected needs conditionally trivial destructors, which clang has from
 # version 16 but reports through an older __cpp_concepts value, so the value is
-# raised to what it supports. The warnings stay on; g++ is the compiler whose
-# warnings are errors, so that a warning only clang gives does not stop a build.
+# raised to what it supports.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_options(-Wno-builtin-macro-redefined -U__cpp_concepts -D__cpp_concepts=202002L)
-  set(KX_WARNINGS -Wall -Wextra -Wpedantic)
 endif()
 
 if(KX_SANITIZE)

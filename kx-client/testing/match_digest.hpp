@@ -70,7 +70,7 @@ public:
             add(value.second);
         } else {
             static_assert(std::is_aggregate_v<V>, "a member type the state digest does not know");
-            visit_aggregate_fields<aggregate_field_count<V>()>(value, [this](const auto& member) { add(member); });
+            visit_aggregate_fields<aggregate_field_count<V>()>(value, [&](const auto& member) { add(member); });
         }
     }
 

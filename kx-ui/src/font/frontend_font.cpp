@@ -72,6 +72,12 @@ std::string FontResolutionError::to_string() const {
     return {};
 }
 
+// g++ 12 at -O2 takes the family name's shared pointer in the returned
+// expected for possibly uninitialised where it has just been built.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 [[nodiscard]] std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(const FrontendFontRequest& r,
                                                                                      const FrontendFontSources& src) {
     auto fail = [](FontResolutionError e) { return std::unexpected(std::move(e)); };
@@ -184,6 +190,9 @@ std::string FontResolutionError::to_string() const {
     e.italic = r.italic;
     return fail(std::move(e));
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 [[nodiscard]] std::expected<FrontendFont, FontResolutionError> resolve_frontend_font(
     const FrontendFontRequest& request) {

@@ -173,16 +173,17 @@ void paint_caption_strip(PaletteMatch* match, const ui::Painter& painter, const 
     const float r = static_cast<float>(rows);
     const ui::Rect strip = g.at(3, 29 * r + 3, 145, 16);
     painter.rect_filled(strip, ui::CornerRadius{}, ui::Color32::kBlack);
-    const std::optional<std::int32_t> delay = match ? match->weapon_delay(e.slot) : std::nullopt;
-    if (delay && *delay == 0) {
+    // A negative delay stands for one the match cannot tell.
+    const std::int32_t delay = match ? match->weapon_delay(e.slot).value_or(-1) : -1;
+    if (delay == 0) {
         paint_palette_caption(match, painter, strip, e.name, CaptionKind::Name, g.scale);
-    } else if (delay && *delay > 0) {
-        paint_palette_caption(match, painter, strip, fmt::format("{}({})", e.name, *delay), CaptionKind::DelayedName,
+    } else if (delay > 0) {
+        paint_palette_caption(match, painter, strip, fmt::format("{}({})", e.name, delay), CaptionKind::DelayedName,
                               g.scale);
     } else {
         paint_palette_caption(match, painter, strip, e.name, CaptionKind::UnknownDelayName, g.scale);
     }
-    if (e.stock && *e.stock >= 1 && delay && *delay == 0) {
+    if (e.stock && *e.stock >= 1 && delay == 0) {
         const ui::Rect count{{g.origin.x + (151 - 30) * g.scale, strip.min.y}, strip.max};
         paint_palette_caption(match, painter, count, fmt::format("x{}", *e.stock), CaptionKind::Stock, g.scale);
     }

@@ -26,7 +26,6 @@ using res::SpriteRequest;
 
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
-constexpr std::uint32_t kFirstCross = 575;
 constexpr std::uint32_t kCrossCount = 18;
 constexpr std::uint32_t kDrownPose = 17;
 constexpr std::uint8_t kGirder = 27;

@@ -18,7 +18,6 @@ namespace {
 
 using W = sim::KelboMovementWords;
 
-constexpr std::int32_t kOne = 65'536;
 constexpr std::uint32_t kSoundKind = 3;
 constexpr std::int32_t kRiseSeconds = 10;
 constexpr std::size_t kReleaseOverride = 0;  // actor word 1122
