@@ -115,9 +115,14 @@ endfunction()
 # sanitized configuration builds its libraries with -O1 (the suite then runs
 # at a fraction of its unoptimised cost) and its test programs at -O0, and
 # the optimised configuration builds its test programs at -O0, while its
-# libraries, program and benchmarks stay at -O2.
+# libraries, program and benchmarks stay at -O2. The libraries named in
+# KX_PLAIN_LIBRARIES go without the extra flags: the sanitized configuration
+# names the client's pages and shell, which the suite runs little of (without
+# -O1 their sources compile in a third of the time, and the suite takes 6 %
+# longer).
 set(KX_LIBRARY_FLAGS "" CACHE STRING "Extra compile flags for the libraries' own sources")
 set(KX_TEST_FLAGS "" CACHE STRING "Extra compile flags for the test programs' own sources")
+set(KX_PLAIN_LIBRARIES "" CACHE STRING "Libraries (names without kx-) whose sources KX_LIBRARY_FLAGS leaves out")
 separate_arguments(KX_LIBRARY_FLAGS_LIST UNIX_COMMAND "${KX_LIBRARY_FLAGS}")
 separate_arguments(KX_TEST_FLAGS_LIST UNIX_COMMAND "${KX_TEST_FLAGS}")
 
@@ -133,7 +138,11 @@ function(kx_library name)
   foreach(dir IN LISTS dirs)
     target_include_directories(kx-${name} PUBLIC "${dir}include" PRIVATE "${dir}src")
   endforeach()
-  target_compile_options(kx-${name} PRIVATE ${KX_WARNINGS} ${KX_FLAGS} ${KX_LIBRARY_FLAGS_LIST})
+  if(name IN_LIST KX_PLAIN_LIBRARIES)
+    target_compile_options(kx-${name} PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
+  else()
+    target_compile_options(kx-${name} PRIVATE ${KX_WARNINGS} ${KX_FLAGS} ${KX_LIBRARY_FLAGS_LIST})
+  endif()
   target_link_libraries(kx-${name} PUBLIC fmt::fmt ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   kx_unity(kx-${name})
 endfunction()
