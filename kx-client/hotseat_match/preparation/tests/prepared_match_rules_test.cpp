@@ -136,6 +136,18 @@ struct Played {
         return f;
     }
 
+    // Skips the first two turns, which runs the Mortar's delay out, and has
+    // the third turn's kelbo, `slot`, draw it.
+    ::testing::AssertionResult draw_mortar_in_third_turn(std::size_t& slot) {
+        for (std::uint64_t revision = 0; revision < 2; ++revision) {
+            if (auto r = next_turn(revision); !r) return r;
+            if (auto r = tick({command(kind::kSkip, *acting())}); !r) return r;
+        }
+        if (auto r = next_turn(2); !r) return r;
+        slot = *acting();
+        return tick({select(slot, kMortar)});
+    }
+
     static engine::MatchCommand command(std::uint8_t kind, std::size_t slot, std::uint32_t value = 0,
                                         std::uint32_t second = 0) {
         engine::MatchCommand c;
@@ -352,14 +364,8 @@ TEST(PreparedMatchRules, SkipsDelaysAndAFixedLaunchPower) {
 TEST(PreparedMatchRules, AKelboWithItsWeaponOutWalksAway) {
     Played p(human_teams());
     ASSERT_TRUE(p.runtime) << p.error;
-    // Two skipped turns let the Mortar's delay run out.
-    for (std::uint64_t revision = 0; revision < 2; ++revision) {
-        ASSERT_TRUE(p.next_turn(revision));
-        ASSERT_TRUE(p.tick({Played::command(kind::kSkip, *p.acting())}));
-    }
-    ASSERT_TRUE(p.next_turn(2));
-    const std::size_t slot = *p.acting();
-    ASSERT_TRUE(p.tick({p.select(slot, kMortar)}));
+    std::size_t slot = 0;
+    ASSERT_TRUE(p.draw_mortar_in_third_turn(slot));
     ASSERT_TRUE(p.holds(slot, kMortar));
     const auto& words = p.core().actors->slots[slot].movement.words;
     for (int round = 0; round < 2; ++round) {
@@ -754,13 +760,8 @@ TEST(PreparedMatchRules, TheCameraRegionsFollowAThrownKelbo) {
 TEST(PreparedMatchRules, TheAimingPoseShowsTheKelbosAim) {
     Played p(human_teams());
     ASSERT_TRUE(p.runtime) << p.error;
-    for (std::uint64_t revision = 0; revision < 2; ++revision) {
-        ASSERT_TRUE(p.next_turn(revision));
-        ASSERT_TRUE(p.tick({Played::command(kind::kSkip, *p.acting())}));
-    }
-    ASSERT_TRUE(p.next_turn(2));
-    const std::size_t slot = *p.acting();
-    ASSERT_TRUE(p.tick({p.select(slot, kMortar)}));
+    std::size_t slot = 0;
+    ASSERT_TRUE(p.draw_mortar_in_third_turn(slot));
     ASSERT_TRUE(p.tick({Played::command(kind::kAim, slot, 1, 0)}));
     const engine::SlotControls& controls = p.core().controls.slots[slot];
     for (int t = 0; t < 10; ++t) {
