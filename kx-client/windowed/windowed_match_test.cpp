@@ -487,15 +487,26 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
     ASSERT_TRUE(turn);
     const std::string team = turn->name.substr(0, turn->name.find("'s turn"));
     played.team = team;
-    const std::vector<AccessibleNode> standing = kelbo_labels(s.tree());
-    ASSERT_FALSE(standing.empty()) << "no kelbo labels";
-    s.hold("Right", 1500ms);
-    s.hold("Left", 300ms);
-    std::this_thread::sleep_for(500ms);
-    const std::vector<AccessibleNode> walked = kelbo_labels(s.tree());
+    // A turn can end before its kelbo walks (seen with the last shot's flames
+    // still burning beside it); the kelbo then walks in its team's next turn.
     bool moved = false;
-    for (const AccessibleNode& a : standing)
-        for (const AccessibleNode& b : walked) moved |= a.name == b.name && (a.x != b.x || a.y != b.y);
+    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        if (attempt > 0) {
+            auto again = s.wait_for(team + "'s turn to walk", "no next turn", or_round_end(turn_of(team)), kStartLimit);
+            ASSERT_TRUE(again);
+            played.round_over = again->name == "Between rounds";
+            if (played.round_over) return;
+        }
+        const std::vector<AccessibleNode> standing = kelbo_labels(s.tree());
+        ASSERT_FALSE(standing.empty()) << "no kelbo labels";
+        s.hold("Right", 1500ms);
+        s.hold("Left", 300ms);
+        std::this_thread::sleep_for(500ms);
+        const std::vector<AccessibleNode> walked = kelbo_labels(s.tree());
+        for (const AccessibleNode& a : standing)
+            for (const AccessibleNode& b : walked) moved |= a.name == b.name && (a.x != b.x || a.y != b.y);
+        if (!moved && turn_of(team)(s.tree())) break;  // the turn went on: the walk itself failed
+    }
     EXPECT_TRUE(moved) << "no kelbo moved while the arrow keys were held";
     s.shoot("walked");
 
@@ -681,12 +692,28 @@ void review_the_shot(Session& s, const std::optional<std::string>& human, bool& 
 // or a shot leaves one team standing and the round ends.
 void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
     s.key("Escape");
-    auto force = s.wait("match menu", "push button", "Force sudden death");
-    ASSERT_TRUE(force);
-    s.click(*force);
-    auto yes = s.wait("match menu: sudden death", "push button", "Yes");
-    ASSERT_TRUE(yes);
-    s.click(*yes);
+    // The menu closes once sudden death is confirmed. Where it stays up the
+    // confirmation did not take its click, and the road clicks again, as a
+    // person would.
+    bool forced = false;
+    for (int attempt = 0; attempt < 3 && !forced; ++attempt) {
+        if (attempt > 0) std::cout << "the match menu stayed up after sudden death was confirmed; again\n";
+        if (!s.tree().find("push button", "Yes")) {
+            auto force = s.wait("match menu", "push button", "Force sudden death");
+            ASSERT_TRUE(force);
+            s.click(*force);
+        }
+        auto yes = s.wait("match menu: sudden death", "push button", "Yes");
+        ASSERT_TRUE(yes);
+        s.click(*yes);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!forced && std::chrono::steady_clock::now() < deadline) {
+            const AccessibleTree t = s.tree();
+            forced = !t.nodes.empty() && !t.find("push button", "Force sudden death");
+            if (!forced) std::this_thread::sleep_for(200ms);
+        }
+    }
+    ASSERT_TRUE(forced) << "the match menu stayed up after sudden death was confirmed three times";
     const auto until = std::chrono::steady_clock::now() + 10min;
     std::optional<std::string> last;
     while (std::chrono::steady_clock::now() < until) {
