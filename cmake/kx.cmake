@@ -118,8 +118,8 @@ endfunction()
 # libraries, program and benchmarks stay at -O2. The libraries named in
 # KX_PLAIN_LIBRARIES go without the extra flags: the sanitized configuration
 # names the client's pages and shell, which the suite runs little of (without
-# -O1 their sources compile in a third of the time, and the suite takes 6 %
-# longer).
+# -O1 a batch of them compiles in 60 % of the time with g++, a third with
+# clang, and the suite takes about 6 % longer).
 set(KX_LIBRARY_FLAGS "" CACHE STRING "Extra compile flags for the libraries' own sources")
 set(KX_TEST_FLAGS "" CACHE STRING "Extra compile flags for the test programs' own sources")
 set(KX_PLAIN_LIBRARIES "" CACHE STRING "Libraries (names without kx-) whose sources KX_LIBRARY_FLAGS leaves out")
