@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 16> kLevelNames{
 };
 constexpr std::array<std::string_view, 5> kWaterNames{"Blue", "Green", "Purple", "Red", "Yellow"};
 
-std::unexpected<Error> fail(Error error) { return std::unexpected(std::move(error)); }
+std::unexpected<Error> fail_catalog(Error error) { return std::unexpected(std::move(error)); }
 
 std::vector<ThemeVariant> expected_variants() {
     std::vector<ThemeVariant> variants;
@@ -73,7 +73,7 @@ std::expected<ThemeCatalog, ThemeCatalogError> ThemeCatalog::from_directory(cons
     try {
         entries.reserve(directory.entries().size());
     } catch (const std::bad_alloc&) {
-        return fail({Error::AllocationFailed{}});
+        return fail_catalog({Error::AllocationFailed{}});
     }
     for (const auto& [key, entry] : directory.entries())
         entries.push_back(ThemeIndexEntry{entry.text, entry.length, entry.is_directory()});
@@ -85,19 +85,19 @@ std::expected<ThemeCatalog, ThemeCatalogError> ThemeCatalog::from_entries(std::s
     try {
         catalog.variants_ = expected_variants();
     } catch (const std::bad_alloc&) {
-        return fail({Error::AllocationFailed{}});
+        return fail_catalog({Error::AllocationFailed{}});
     }
     std::vector<std::string> extra_keys;
     std::size_t files = 0;
     std::size_t path_bytes = 0;
     for (const ThemeIndexEntry& entry : entries) {
         if (entry.directory) continue;
-        if (files == kMaxFiles) return fail({Error::LimitExceeded{"catalogue files"}});
+        if (files == kMaxFiles) return fail_catalog({Error::LimitExceeded{"catalogue files"}});
         ++files;
         path_bytes += entry.text.size();
-        if (path_bytes > kMaxPathBytes) return fail({Error::LimitExceeded{"catalogue path bytes"}});
+        if (path_bytes > kMaxPathBytes) return fail_catalog({Error::LimitExceeded{"catalogue path bytes"}});
         auto path = AssetPath::parse(entry.text);
-        if (!path) return fail({path.error()});
+        if (!path) return fail_catalog({path.error()});
         if (!under_theme_folders(path->key())) continue;
 
         ThemeFile* match = nullptr;
@@ -112,7 +112,8 @@ std::expected<ThemeCatalog, ThemeCatalogError> ThemeCatalog::from_entries(std::s
         }
         if (match) {
             // A valid index has unique keys, so this guards only against a broken feed.
-            if (match->found) return fail({AssetError::case_collision(match->found->text, std::string(entry.text))});
+            if (match->found)
+                return fail_catalog({AssetError::case_collision(match->found->text, std::string(entry.text))});
             match->found = ThemeFoundFile{std::string(entry.text), entry.length};
             continue;
         }
@@ -120,13 +121,15 @@ std::expected<ThemeCatalog, ThemeCatalogError> ThemeCatalog::from_entries(std::s
         // The listed texts' keys are kept rather than parsed again for every file.
         for (std::size_t i = 0; i < extra_keys.size(); ++i)
             if (extra_keys[i] == path->key())
-                return fail({AssetError::case_collision(catalog.extra_files_[i].text, std::string(entry.text))});
-        if (catalog.extra_files_.size() == kMaxExtraFiles) return fail({Error::LimitExceeded{"extra theme files"}});
+                return fail_catalog(
+                    {AssetError::case_collision(catalog.extra_files_[i].text, std::string(entry.text))});
+        if (catalog.extra_files_.size() == kMaxExtraFiles)
+            return fail_catalog({Error::LimitExceeded{"extra theme files"}});
         try {
             catalog.extra_files_.push_back(ThemeFoundFile{std::string(entry.text), entry.length});
             extra_keys.push_back(path->key());
         } catch (const std::bad_alloc&) {
-            return fail({Error::AllocationFailed{}});
+            return fail_catalog({Error::AllocationFailed{}});
         }
     }
     return catalog;
@@ -136,7 +139,7 @@ std::expected<const ThemeVariant*, ThemeCatalogError> ThemeCatalog::variant(Them
                                                                             std::string_view name) const {
     for (const auto& v : variants_)
         if (v.kind == kind && v.name == name) return &v;
-    return fail({Error::UnknownVariant{kind, std::string(name)}});
+    return fail_catalog({Error::UnknownVariant{kind, std::string(name)}});
 }
 
 }  // namespace kx::assets

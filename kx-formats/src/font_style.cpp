@@ -4,20 +4,20 @@
 #include <algorithm>
 #include <limits>
 
+#include "kx/base/expected.hpp"
+
 namespace kx::formats {
 namespace {
 
 constexpr std::string_view kTruncated = "Font style source is truncated.";
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 struct Cursor {
     std::span<const std::uint8_t> bytes;
     std::size_t at = 0;
 
     [[nodiscard]] std::expected<std::span<const std::uint8_t>, std::string> read_bytes(std::size_t n) {
-        if (n > std::numeric_limits<std::size_t>::max() - at) return fail("Font field size overflow.");
-        if (at + n > bytes.size()) return fail(kTruncated);
+        if (n > std::numeric_limits<std::size_t>::max() - at) return kx::fail("Font field size overflow.");
+        if (at + n > bytes.size()) return kx::fail(kTruncated);
         const auto out = bytes.subspan(at, n);
         at += n;
         return out;
@@ -33,16 +33,16 @@ struct Cursor {
 
 [[nodiscard]] std::expected<BitmapFont, std::string> parse_font_style(std::span<const std::uint8_t> bytes,
                                                                       PaletteRegistry& registry) {
-    if (bytes.size() > kFontSourceMaxBytes) return fail("Font style source exceeds four MiB.");
-    if (bytes.size() < 8) return fail(kTruncated);
+    if (bytes.size() > kFontSourceMaxBytes) return kx::fail("Font style source exceeds four MiB.");
+    if (bytes.size() < 8) return kx::fail(kTruncated);
     std::size_t nul = 8;
     while (nul < bytes.size() && nul <= 39 && bytes[nul] != 0) ++nul;
-    if (nul >= bytes.size() || nul > 39) return fail("Font name needs a NUL within its 32-byte field.");
+    if (nul >= bytes.size() || nul > 39) return kx::fail("Font name needs a NUL within its 32-byte field.");
 
     Cursor cursor{bytes, nul + 1};
     const auto count = cursor.read_u16();
     if (!count) return std::unexpected(count.error());
-    if (*count >= 256) return fail("Font source palette exceeds its 255 nonzero remap entries.");
+    if (*count >= 256) return kx::fail("Font source palette exceeds its 255 nonzero remap entries.");
     const auto palette = cursor.read_bytes(3u * *count);
     if (!palette) return std::unexpected(palette.error());
     const auto map = cursor.read_bytes(256);
@@ -51,7 +51,7 @@ struct Cursor {
     if (!height) return std::unexpected(height.error());
     const auto glyph_count = cursor.read_u16();
     if (!glyph_count) return std::unexpected(glyph_count.error());
-    if (*glyph_count > 256) return fail("Font glyph count is outside the bounded 0..256 profile.");
+    if (*glyph_count > 256) return kx::fail("Font glyph count is outside the bounded 0..256 profile.");
 
     BitmapFont font;
     std::copy(map->begin(), map->end(), font.char_map.begin());
@@ -65,14 +65,14 @@ struct Cursor {
             if (!v) return std::unexpected(v.error());
             *bound = *v;
         }
-        if (glyph.x1 < glyph.x0 || glyph.y1 < glyph.y0) return fail("Font glyph bounds are reversed.");
+        if (glyph.x1 < glyph.x0 || glyph.y1 < glyph.y0) return kx::fail("Font glyph bounds are reversed.");
         const std::uint64_t area = std::uint64_t(glyph.x1 - glyph.x0) * (glyph.y1 - glyph.y0);
         pixel_total += area;
-        if (pixel_total > kFontGlyphPixelsMaxBytes) return fail("Font glyph pixels exceed one MiB.");
+        if (pixel_total > kFontGlyphPixelsMaxBytes) return kx::fail("Font glyph pixels exceed one MiB.");
         const auto pixels = cursor.read_bytes(static_cast<std::size_t>(area));
         if (!pixels) return std::unexpected(pixels.error());
         for (std::uint8_t p : *pixels) {
-            if (p > *count) return fail("Font glyph index has no source palette entry.");
+            if (p > *count) return kx::fail("Font glyph index has no source palette entry.");
             if (p != 0) ++uses[p];
         }
         glyph.pixels.assign(pixels->begin(), pixels->end());
@@ -82,7 +82,7 @@ struct Cursor {
     PaletteRegistry working = registry;
     for (std::size_t k = 0; k < *count; ++k) {
         const auto slot = working.register_color({(*palette)[3 * k], (*palette)[3 * k + 1], (*palette)[3 * k + 2]});
-        if (!slot) return fail("Font palette registration has no free colour slot.");
+        if (!slot) return kx::fail("Font palette registration has no free colour slot.");
         font.remap.push_back(*slot);
     }
     std::array<std::uint32_t, 256> ink{};

@@ -9,11 +9,11 @@
 namespace kx::formats {
 namespace {
 
-using Kind = LandscapeError::Kind;
+using LndKind = LandscapeError::Kind;
 
-constexpr std::uint8_t kSignature[4] = {'L', 'N', 'D', 0x1A};
+constexpr std::uint8_t kLndSignature[4] = {'L', 'N', 'D', 0x1A};
 
-LandscapeError lnd_error(Kind kind, std::size_t value = 0) {
+LandscapeError lnd_error(LndKind kind, std::size_t value = 0) {
     LandscapeError e;
     e.kind = kind;
     e.value = value;
@@ -21,7 +21,7 @@ LandscapeError lnd_error(Kind kind, std::size_t value = 0) {
 }
 LandscapeError lnd_truncated(Truncated t) {
     LandscapeError e;
-    e.kind = Kind::Truncated;
+    e.kind = LndKind::Truncated;
     e.truncated = t;
     return e;
 }
@@ -73,13 +73,13 @@ std::pair<std::uint32_t, std::uint32_t> PlacementList::at(std::size_t i) const {
 std::expected<std::pair<LandscapeRecord, Bytes>, LandscapeError> LandscapeRecord::parse_prefix(Bytes bytes) {
     const std::size_t n = bytes.size();
     if (n < 4) return std::unexpected(lnd_truncated({0, 4, n}));
-    if (std::memcmp(bytes.data(), kSignature, 4) != 0) return std::unexpected(lnd_error(Kind::WrongSignature));
+    if (std::memcmp(bytes.data(), kLndSignature, 4) != 0) return std::unexpected(lnd_error(LndKind::WrongSignature));
     if (n < 8) return std::unexpected(lnd_truncated({4, 4, n - 4}));
     const std::uint32_t record_length = base::load_u32le(bytes.data() + 4);
     if (record_length > kLandscapeRecordMaxBytes)
-        return std::unexpected(lnd_error(Kind::RecordTooLarge, record_length));
+        return std::unexpected(lnd_error(LndKind::RecordTooLarge, record_length));
     if (record_length < kLandscapeRecordMinBytes)
-        return std::unexpected(lnd_error(Kind::InvalidDeclaredLength, record_length));
+        return std::unexpected(lnd_error(LndKind::InvalidDeclaredLength, record_length));
     if (n < record_length) return std::unexpected(lnd_truncated({8, record_length - 8, n - 8}));
 
     const Bytes record = bytes.first(record_length);
@@ -94,7 +94,7 @@ std::expected<std::pair<LandscapeRecord, Bytes>, LandscapeError> LandscapeRecord
     const std::uint32_t width = *r.u32_le();
     const std::uint32_t height = *r.u32_le();
     if (width != kLandscapeWidth || height != kLandscapeHeight) {
-        LandscapeError e = lnd_error(Kind::UnsupportedDimensions);
+        LandscapeError e = lnd_error(LndKind::UnsupportedDimensions);
         e.width = width;
         e.height = height;
         return std::unexpected(e);
@@ -106,7 +106,7 @@ std::expected<std::pair<LandscapeRecord, Bytes>, LandscapeError> LandscapeRecord
         auto count = r.u32_le();
         if (!count) return std::unexpected(lnd_truncated(count.error()));
         if (*count > kLandscapePlacementMax) {
-            LandscapeError e = lnd_error(Kind::ExcessiveRecordCount);
+            LandscapeError e = lnd_error(LndKind::ExcessiveRecordCount);
             e.array = a;
             e.count = *count;
             return std::unexpected(e);
@@ -121,7 +121,7 @@ std::expected<std::pair<LandscapeRecord, Bytes>, LandscapeError> LandscapeRecord
         const std::size_t at = r.position();
         auto image = ImageRecord::parse_prefix(r.rest());
         if (!image) {
-            LandscapeError e = lnd_error(Kind::Image);
+            LandscapeError e = lnd_error(LndKind::Image);
             e.index = i;
             e.offset = at;
             e.image = image.error();
@@ -141,7 +141,7 @@ std::expected<std::pair<LandscapeRecord, Bytes>, LandscapeError> LandscapeRecord
     }
 
     if (!r.at_end()) {
-        LandscapeError e = lnd_error(Kind::LengthMismatch);
+        LandscapeError e = lnd_error(LndKind::LengthMismatch);
         e.declared = record_length;
         e.parsed = r.position();
         return std::unexpected(e);
@@ -150,10 +150,11 @@ std::expected<std::pair<LandscapeRecord, Bytes>, LandscapeError> LandscapeRecord
 }
 
 std::expected<LandscapeRecord, LandscapeError> LandscapeRecord::parse(Bytes bytes) {
-    if (bytes.size() > kLandscapeRecordMaxBytes) return std::unexpected(lnd_error(Kind::RecordTooLarge, bytes.size()));
+    if (bytes.size() > kLandscapeRecordMaxBytes)
+        return std::unexpected(lnd_error(LndKind::RecordTooLarge, bytes.size()));
     auto parsed = parse_prefix(bytes);
     if (!parsed) return std::unexpected(parsed.error());
-    if (!parsed->second.empty()) return std::unexpected(lnd_error(Kind::TrailingBytes, parsed->second.size()));
+    if (!parsed->second.empty()) return std::unexpected(lnd_error(LndKind::TrailingBytes, parsed->second.size()));
     return parsed->first;
 }
 

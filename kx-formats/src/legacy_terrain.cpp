@@ -12,22 +12,22 @@ namespace kx::formats {
 
 namespace {
 
-using K = LegacyTerrainError::Kind;
+using TerrainKind = LegacyTerrainError::Kind;
 
 constexpr std::uint8_t kMaxMode = 2;
-constexpr std::uint8_t kRefusedStringLength = 255;
+constexpr std::uint8_t kRefusedTerrainStringLength = 255;
 constexpr std::uint8_t kFlagSeededThumbnail = 0;
 constexpr std::uint8_t kFlagEmbeddedMask = 1;
 constexpr std::size_t kThumbnailHeaderBytes = 8;
 
-LegacyTerrainError with_value(K kind, std::uint8_t value) {
+LegacyTerrainError with_byte_value(TerrainKind kind, std::uint8_t value) {
     LegacyTerrainError e = LegacyTerrainError::make(kind);
     e.value = value;
     return e;
 }
 
 LegacyTerrainError trailing_bytes(std::size_t count) {
-    LegacyTerrainError e = LegacyTerrainError::make(K::TrailingBytes);
+    LegacyTerrainError e = LegacyTerrainError::make(TerrainKind::TrailingBytes);
     e.count = count;
     return e;
 }
@@ -35,7 +35,7 @@ LegacyTerrainError trailing_bytes(std::size_t count) {
 std::unexpected<LegacyTerrainError> fail(const Truncated& t) {
     return std::unexpected(LegacyTerrainError::short_read(t));
 }
-std::unexpected<LegacyTerrainError> fail(K kind) { return std::unexpected(LegacyTerrainError::make(kind)); }
+std::unexpected<LegacyTerrainError> fail(TerrainKind kind) { return std::unexpected(LegacyTerrainError::make(kind)); }
 
 Truncated shifted(Truncated t, std::size_t base) {
     t.offset += base;
@@ -46,20 +46,21 @@ Truncated shifted(Truncated t, std::size_t base) {
 
 std::string debug_form(const LegacyTerrainError& e) {
     switch (e.kind) {
-        case K::Truncated: return base::DebugForm::tuple("Truncated").value(debug_form(e.truncated)).finish();
-        case K::Size: return "Size";
-        case K::UnsupportedStringLength: return "UnsupportedStringLength";
-        case K::UnsupportedMode: return base::DebugForm::tuple("UnsupportedMode").value(e.value).finish();
-        case K::UnsupportedMaskFlag: return base::DebugForm::tuple("UnsupportedMaskFlag").value(e.value).finish();
-        case K::UnsupportedDimensions:
+        case TerrainKind::Truncated: return base::DebugForm::tuple("Truncated").value(debug_form(e.truncated)).finish();
+        case TerrainKind::Size: return "Size";
+        case TerrainKind::UnsupportedStringLength: return "UnsupportedStringLength";
+        case TerrainKind::UnsupportedMode: return base::DebugForm::tuple("UnsupportedMode").value(e.value).finish();
+        case TerrainKind::UnsupportedMaskFlag:
+            return base::DebugForm::tuple("UnsupportedMaskFlag").value(e.value).finish();
+        case TerrainKind::UnsupportedDimensions:
             return base::DebugForm::record("UnsupportedDimensions")
                 .field("width", e.width)
                 .field("height", e.height)
                 .finish();
-        case K::ThumbnailLength: return "ThumbnailLength";
-        case K::InvalidRun: return "InvalidRun";
-        case K::TrailingBytes: return base::DebugForm::tuple("TrailingBytes").value(e.count).finish();
-        case K::StartHeader: return "StartHeader";
+        case TerrainKind::ThumbnailLength: return "ThumbnailLength";
+        case TerrainKind::InvalidRun: return "InvalidRun";
+        case TerrainKind::TrailingBytes: return base::DebugForm::tuple("TrailingBytes").value(e.count).finish();
+        case TerrainKind::StartHeader: return "StartHeader";
     }
     return {};
 }
@@ -76,19 +77,19 @@ std::expected<RleThumbnail, LegacyTerrainError> RleThumbnail::parse(Bytes block,
     if (!decoded_length) return fail(shifted(decoded_length.error(), base_offset));
     if (*decoded_length != kThumbnailDecodedSize ||
         block.size() != static_cast<std::size_t>(*stream_length) + kThumbnailHeaderBytes) {
-        return fail(K::ThumbnailLength);
+        return fail(TerrainKind::ThumbnailLength);
     }
 
     std::size_t total = 0;
     while (!reader.at_end()) {
         const std::uint8_t control = *reader.u8();
         const std::size_t count = control & 0x7Fu;
-        if (count == 0 || total + count > kThumbnailDecodedSize) return fail(K::InvalidRun);
+        if (count == 0 || total + count > kThumbnailDecodedSize) return fail(TerrainKind::InvalidRun);
         total += count;
         const bool fill = (control & 0x80u) != 0;
         if (auto data = reader.take(fill ? 1 : count); !data) return fail(shifted(data.error(), base_offset));
     }
-    if (total != kThumbnailDecodedSize) return fail(K::ThumbnailLength);
+    if (total != kThumbnailDecodedSize) return fail(TerrainKind::ThumbnailLength);
     return RleThumbnail(block, block.subspan(kThumbnailHeaderBytes));
 }
 
@@ -130,7 +131,7 @@ std::expected<std::pair<LegacyTerrainRecord, Bytes>, LegacyTerrainError> LegacyT
     for (std::uint8_t& mode : record.modes) {
         const auto byte = reader.u8();
         if (!byte) return fail(byte.error());
-        if (*byte > kMaxMode) return std::unexpected(with_value(K::UnsupportedMode, *byte));
+        if (*byte > kMaxMode) return std::unexpected(with_byte_value(TerrainKind::UnsupportedMode, *byte));
         mode = *byte;
     }
     for (std::uint32_t& word : record.generator_words) {
@@ -142,7 +143,7 @@ std::expected<std::pair<LegacyTerrainRecord, Bytes>, LegacyTerrainError> LegacyT
     auto read_name = [&reader](Bytes& out) -> std::expected<void, LegacyTerrainError> {
         const auto length = reader.u8();
         if (!length) return fail(length.error());
-        if (*length == kRefusedStringLength) return fail(K::UnsupportedStringLength);
+        if (*length == kRefusedTerrainStringLength) return fail(TerrainKind::UnsupportedStringLength);
         const auto text = reader.take(*length);
         if (!text) return fail(text.error());
         out = *text;
@@ -163,7 +164,7 @@ std::expected<std::pair<LegacyTerrainRecord, Bytes>, LegacyTerrainError> LegacyT
         const auto height = reader.u16_le();
         if (!height) return fail(height.error());
         if (*width != kEmbeddedMaskWidth || *height != kEmbeddedMaskHeight) {
-            LegacyTerrainError e = LegacyTerrainError::make(K::UnsupportedDimensions);
+            LegacyTerrainError e = LegacyTerrainError::make(TerrainKind::UnsupportedDimensions);
             e.width = *width;
             e.height = *height;
             return std::unexpected(e);
@@ -174,7 +175,7 @@ std::expected<std::pair<LegacyTerrainRecord, Bytes>, LegacyTerrainError> LegacyT
     } else if (*flag == kFlagSeededThumbnail) {
         const auto block_length = reader.u32_le();
         if (!block_length) return fail(block_length.error());
-        if (*block_length > kLegacyTerrainMaxBytes) return fail(K::Size);
+        if (*block_length > kLegacyTerrainMaxBytes) return fail(TerrainKind::Size);
         const std::size_t block_offset = reader.position();
         const auto block = reader.take(*block_length);
         if (!block) return fail(block.error());
@@ -182,7 +183,7 @@ std::expected<std::pair<LegacyTerrainRecord, Bytes>, LegacyTerrainError> LegacyT
         if (!thumbnail) return std::unexpected(thumbnail.error());
         graphic = SeededThumbnail{*thumbnail};
     } else {
-        return std::unexpected(with_value(K::UnsupportedMaskFlag, *flag));
+        return std::unexpected(with_byte_value(TerrainKind::UnsupportedMaskFlag, *flag));
     }
 
     return std::pair{LegacyTerrainRecord{record.modes, record.generator_words, record.names, std::move(*graphic)},
@@ -197,14 +198,14 @@ std::expected<LegacyTerrainRecord, LegacyTerrainError> LegacyTerrainRecord::pars
 }
 
 std::expected<StartTerrainLibrary, LegacyTerrainError> StartTerrainLibrary::parse(Bytes bytes) {
-    if (bytes.size() > kStartTerrainMaxBytes) return fail(K::Size);
+    if (bytes.size() > kStartTerrainMaxBytes) return fail(TerrainKind::Size);
     Reader reader(bytes);
     const auto header = reader.u16_le();
     if (!header) return fail(header.error());
-    if (*header != kStartTerrainHeaderWord) return fail(K::StartHeader);
+    if (*header != kStartTerrainHeaderWord) return fail(TerrainKind::StartHeader);
     const auto file_length = reader.u32_le();
     if (!file_length) return fail(file_length.error());
-    if (*file_length != bytes.size()) return fail(K::StartHeader);
+    if (*file_length != bytes.size()) return fail(TerrainKind::StartHeader);
 
     StartTerrainLibrary library;
     library.records.reserve(kStartTerrainCount);

@@ -15,7 +15,7 @@ namespace {
 
 using K = DescriptorError::Kind;
 
-std::unexpected<DescriptorError> fail(K kind, std::string_view key = {}) {
+std::unexpected<DescriptorError> fail_descriptor(K kind, std::string_view key = {}) {
     return std::unexpected(DescriptorError{kind, key});
 }
 
@@ -83,8 +83,8 @@ std::string debug_form(const DescriptorError& e) {
 std::string to_string(const DescriptorError& e) { return "unsupported mission descriptor: " + debug_form(e); }
 
 std::expected<MissionDescriptor, DescriptorError> MissionDescriptor::parse(Bytes bytes) {
-    if (bytes.empty() || bytes.size() > kMissionDescriptorMaxBytes) return fail(K::Size);
-    if (!std::all_of(bytes.begin(), bytes.end(), allowed_byte)) return fail(K::Encoding);
+    if (bytes.empty() || bytes.size() > kMissionDescriptorMaxBytes) return fail_descriptor(K::Size);
+    if (!std::all_of(bytes.begin(), bytes.end(), allowed_byte)) return fail_descriptor(K::Encoding);
 
     MissionDescriptor descriptor;
     descriptor.text = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -100,21 +100,21 @@ std::expected<MissionDescriptor, DescriptorError> MissionDescriptor::parse(Bytes
         if (line.size() >= 2 && line.starts_with("*/") && line.ends_with("/*")) continue;
 
         const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) return fail(K::UnknownRecord);
+        if (equals == std::string_view::npos) return fail_descriptor(K::UnknownRecord);
         const std::string_view key = line.substr(0, equals);
         const auto known = std::find(kMissionDescriptorKeys.begin(), kMissionDescriptorKeys.end(), key);
-        if (known == kMissionDescriptorKeys.end()) return fail(K::UnknownRecord);
+        if (known == kMissionDescriptorKeys.end()) return fail_descriptor(K::UnknownRecord);
         const auto field = static_cast<std::size_t>(known - kMissionDescriptorKeys.begin());
-        if (seen[field]) return fail(K::DuplicateField, *known);
+        if (seen[field]) return fail_descriptor(K::DuplicateField, *known);
         seen[field] = true;
 
         const std::string_view raw = line.substr(equals + 1);
-        if (!valid_value(raw)) return fail(K::InvalidField, *known);
+        if (!valid_value(raw)) return fail_descriptor(K::InvalidField, *known);
         descriptor.values[field] = windowed_number(raw);
     }
 
     for (std::size_t field = 0; field < kMissionFieldCount; ++field) {
-        if (!seen[field]) return fail(K::MissingField, kMissionDescriptorKeys[field]);
+        if (!seen[field]) return fail_descriptor(K::MissingField, kMissionDescriptorKeys[field]);
     }
     return descriptor;
 }

@@ -16,14 +16,14 @@ namespace kx::formats {
 
 namespace {
 
-using K = MissionLevError::Kind;
+using LevKind = MissionLevError::Kind;
 
 constexpr std::size_t kGzipHeaderBytes = 10;
 constexpr std::size_t kGzipTrailerBytes = 8;
 constexpr std::uint8_t kGzipMagic[3] = {0x1F, 0x8B, 0x08};
 constexpr std::size_t kFlagsOffset = 3;
 
-std::unexpected<MissionLevError> fail(K kind) { return std::unexpected(MissionLevError::make(kind)); }
+std::unexpected<MissionLevError> fail_lev(LevKind kind) { return std::unexpected(MissionLevError::make(kind)); }
 
 std::uint32_t crc32_update(std::uint32_t crc, Bytes bytes) {
     // zlib takes lengths as uInt; our inputs are bounded far below that.
@@ -61,18 +61,18 @@ InflateOutcome inflate_exactly(Bytes stream, std::vector<std::uint8_t>& out, std
 
 std::string debug_form(const MissionLevError& e) {
     switch (e.kind) {
-        case K::Size: return "Size";
-        case K::Header: return "Header";
-        case K::UnsupportedHeader: return "UnsupportedHeader";
-        case K::Deflate: return "Deflate";
-        case K::IncompleteOrTrailingDeflate: return "IncompleteOrTrailingDeflate";
-        case K::UncompressedSize: return "UncompressedSize";
-        case K::CrcMismatch:
+        case LevKind::Size: return "Size";
+        case LevKind::Header: return "Header";
+        case LevKind::UnsupportedHeader: return "UnsupportedHeader";
+        case LevKind::Deflate: return "Deflate";
+        case LevKind::IncompleteOrTrailingDeflate: return "IncompleteOrTrailingDeflate";
+        case LevKind::UncompressedSize: return "UncompressedSize";
+        case LevKind::CrcMismatch:
             return base::DebugForm::record("CrcMismatch")
                 .field("expected", e.expected)
                 .field("computed", e.computed)
                 .finish();
-        case K::Payload: return base::DebugForm::tuple("Payload").value(debug_form(e.payload)).finish();
+        case LevKind::Payload: return base::DebugForm::tuple("Payload").value(debug_form(e.payload)).finish();
     }
     return {};
 }
@@ -101,26 +101,26 @@ std::expected<MissionLev, MissionLevError> MissionLev::parse_with_policy(Bytes f
 
 std::expected<MissionLev, MissionLevError> MissionLev::parse_with_policy(
     Bytes file, bool allow_known_originals, std::span<const kx::base::Sha256Digest> known_originals) {
-    if (file.size() > kMissionLevMaxBytes) return fail(K::Size);
+    if (file.size() > kMissionLevMaxBytes) return fail_lev(LevKind::Size);
     if (file.size() < kGzipHeaderBytes + kGzipTrailerBytes ||
         !std::equal(std::begin(kGzipMagic), std::end(kGzipMagic), file.begin())) {
-        return fail(K::Header);
+        return fail_lev(LevKind::Header);
     }
-    if (file[kFlagsOffset] != 0) return fail(K::UnsupportedHeader);
+    if (file[kFlagsOffset] != 0) return fail_lev(LevKind::UnsupportedHeader);
     const std::uint32_t stored_checksum = kx::base::load_u32le(file.data() + file.size() - 8);
     const std::uint32_t stated_size = kx::base::load_u32le(file.data() + file.size() - 4);
-    if (stated_size > kMissionLevMaxBytes) return fail(K::Size);
+    if (stated_size > kMissionLevMaxBytes) return fail_lev(LevKind::Size);
 
     MissionLev lev;
     lev.payload_.assign(static_cast<std::size_t>(stated_size) + 1, 0);
     std::size_t produced = 0;
     const Bytes stream = file.subspan(kGzipHeaderBytes, file.size() - kGzipHeaderBytes - kGzipTrailerBytes);
     switch (inflate_exactly(stream, lev.payload_, produced)) {
-        case InflateOutcome::StreamError: return fail(K::Deflate);
-        case InflateOutcome::NotEndedAtTrailer: return fail(K::IncompleteOrTrailingDeflate);
+        case InflateOutcome::StreamError: return fail_lev(LevKind::Deflate);
+        case InflateOutcome::NotEndedAtTrailer: return fail_lev(LevKind::IncompleteOrTrailingDeflate);
         case InflateOutcome::Ok: break;
     }
-    if (produced != stated_size) return fail(K::UncompressedSize);
+    if (produced != stated_size) return fail_lev(LevKind::UncompressedSize);
     lev.payload_.resize(produced);
 
     lev.stored_checksum_ = stored_checksum;
@@ -133,7 +133,7 @@ std::expected<MissionLev, MissionLevError> MissionLev::parse_with_policy(
                        truncated_length_crc32(lev.payload_) == stored_checksum;
         }
         if (!accepted) {
-            MissionLevError e = MissionLevError::make(K::CrcMismatch);
+            MissionLevError e = MissionLevError::make(LevKind::CrcMismatch);
             e.expected = stored_checksum;
             e.computed = lev.computed_crc32_;
             return std::unexpected(e);
@@ -142,7 +142,7 @@ std::expected<MissionLev, MissionLevError> MissionLev::parse_with_policy(
     }
 
     if (auto record = LegacyTerrainRecord::parse(lev.payload_); !record) {
-        MissionLevError e = MissionLevError::make(K::Payload);
+        MissionLevError e = MissionLevError::make(LevKind::Payload);
         e.payload = record.error();
         return std::unexpected(e);
     }

@@ -11,20 +11,20 @@
 namespace kx::formats {
 namespace {
 
-using Error = OptionRulesError;
+using RulesError = OptionRulesError;
 
-std::unexpected<Error> fail(Error error) { return std::unexpected(std::move(error)); }
+std::unexpected<RulesError> fail_rules(RulesError error) { return std::unexpected(std::move(error)); }
 
-Error from_container(const OpaqueSchemeError& error) {
+RulesError from_container(const OpaqueSchemeError& error) {
     struct Visitor {
-        Error operator()(const Truncated& t) const { return {t}; }
-        Error operator()(const OpaqueSchemeError::WrongSignature&) const { return {Error::WrongSignature{}}; }
-        Error operator()(const UnsupportedLength& v) const { return {v}; }
+        RulesError operator()(const Truncated& t) const { return {t}; }
+        RulesError operator()(const OpaqueSchemeError::WrongSignature&) const { return {RulesError::WrongSignature{}}; }
+        RulesError operator()(const UnsupportedLength& v) const { return {v}; }
     };
     return std::visit(Visitor{}, error.value);
 }
 
-OpaqueSchemeError to_container(const Error& error) {
+OpaqueSchemeError to_container(const RulesError& error) {
     if (auto* t = std::get_if<Truncated>(&error.value)) return {*t};
     if (auto* v = std::get_if<UnsupportedLength>(&error.value)) return {*v};
     return {OpaqueSchemeError::WrongSignature{}};
@@ -33,10 +33,10 @@ OpaqueSchemeError to_container(const Error& error) {
 }  // namespace
 
 std::string to_string(const OptionRulesError& error) {
-    if (auto* e = std::get_if<Error::TooLarge>(&error.value))
+    if (auto* e = std::get_if<RulesError::TooLarge>(&error.value))
         return fmt::format("Option import has {} bytes; limit is {}", e->bytes, ImportedOptions::kMaxBytes);
-    if (std::holds_alternative<Error::AllocationFailed>(error.value)) return "Could not retain option bytes";
-    if (auto* e = std::get_if<Error::WordOutOfRange>(&error.value))
+    if (std::holds_alternative<RulesError::AllocationFailed>(error.value)) return "Could not retain option bytes";
+    if (auto* e = std::get_if<RulesError::WordOutOfRange>(&error.value))
         return fmt::format("Option word {} (control {:#x}) is {}; supported frontend range is {}..={}", e->word,
                            e->control, e->value, e->minimum, e->maximum);
     // Truncated, WrongSignature and UnsupportedLength: the container is wrong.
@@ -44,15 +44,15 @@ std::string to_string(const OptionRulesError& error) {
 }
 
 std::expected<ImportedOptions, OptionRulesError> ImportedOptions::parse(Bytes bytes) {
-    if (bytes.size() > kMaxBytes) return fail({Error::TooLarge{bytes.size()}});
+    if (bytes.size() > kMaxBytes) return fail_rules({RulesError::TooLarge{bytes.size()}});
     if (bytes.size() < schemes::kOptionSignatureBytes)
-        return fail({Truncated{0, schemes::kOptionSignatureBytes, bytes.size()}});
+        return fail_rules({Truncated{0, schemes::kOptionSignatureBytes, bytes.size()}});
     if (std::memcmp(bytes.data(), "OPTFILE", schemes::kOptionSignatureBytes) != 0)
-        return fail({Error::WrongSignature{}});
+        return fail_rules({RulesError::WrongSignature{}});
     try {
         return ImportedOptions(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     } catch (const std::bad_alloc&) {
-        return fail({Error::AllocationFailed{}});
+        return fail_rules({RulesError::AllocationFailed{}});
     }
 }
 
@@ -64,7 +64,7 @@ std::expected<ImportedOptions, OptionRulesError> ImportedOptions::frontend_defau
         for (const auto& row : kOptionWordRanges) base::put_u32le(bytes, static_cast<std::uint32_t>(row.default_value));
         return ImportedOptions(std::move(bytes));
     } catch (const std::bad_alloc&) {
-        return fail({Error::AllocationFailed{}});
+        return fail_rules({RulesError::AllocationFailed{}});
     }
 }
 
@@ -74,14 +74,14 @@ std::expected<RuleConfiguration, OptionRulesError> ImportedOptions::validated() 
 
 std::expected<RuleConfiguration, OptionRulesError> RuleConfiguration::validate(Bytes bytes) {
     if (auto container = schemes::check_option_container(bytes); !container)
-        return fail(from_container(container.error()));
+        return fail_rules(from_container(container.error()));
     const bool extended = bytes.size() == schemes::kOptionExtendedBytes;
     const OptionScheme scheme(bytes);
     for (const auto& row : kOptionWordRanges) {
         auto stored = scheme.raw_word_at(row.word);
         if (!stored) continue;  // word 31 of a short scheme
         if (*stored < row.minimum || *stored > row.maximum)
-            return fail({Error::WordOutOfRange{row.word, *stored, row.minimum, row.maximum, row.control}});
+            return fail_rules({RulesError::WordOutOfRange{row.word, *stored, row.minimum, row.maximum, row.control}});
     }
     return RuleConfiguration(bytes, extended);
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr char kOptionSignature[] = "OPTFILE";
 constexpr std::uint8_t kWeaponSignature[8] = {'W', 'E', 'P', 'F', 'I', 'L', 'E', 0};
 
-std::unexpected<OpaqueSchemeError> fail(OpaqueSchemeError error) { return std::unexpected(std::move(error)); }
+std::unexpected<OpaqueSchemeError> fail_scheme(OpaqueSchemeError error) { return std::unexpected(std::move(error)); }
 
 }  // namespace
 
@@ -35,23 +35,23 @@ std::string to_string(const OpaqueSchemeError& error) {
 namespace schemes {
 
 [[nodiscard]] std::expected<void, OpaqueSchemeError> check_option_container(Bytes bytes) {
-    if (bytes.size() < kOptionSignatureBytes) return fail({Truncated{0, kOptionSignatureBytes, bytes.size()}});
+    if (bytes.size() < kOptionSignatureBytes) return fail_scheme({Truncated{0, kOptionSignatureBytes, bytes.size()}});
     if (std::memcmp(bytes.data(), kOptionSignature, kOptionSignatureBytes) != 0)
-        return fail({OpaqueSchemeError::WrongSignature{}});
+        return fail_scheme({OpaqueSchemeError::WrongSignature{}});
     if (bytes.size() != kOptionShortBytes && bytes.size() != kOptionExtendedBytes)
-        return fail({UnsupportedLength{bytes.size()}});
+        return fail_scheme({UnsupportedLength{bytes.size()}});
     return {};
 }
 
 [[nodiscard]] std::expected<void, OpaqueSchemeError> check_weapon_container(Bytes bytes) {
-    if (bytes.size() < kWeaponSignatureOffset) return fail({Truncated{0, kWeaponSignatureOffset, bytes.size()}});
+    if (bytes.size() < kWeaponSignatureOffset) return fail_scheme({Truncated{0, kWeaponSignatureOffset, bytes.size()}});
     if (bytes.size() < kWeaponRowsOffset)
-        return fail({Truncated{kWeaponSignatureOffset, 8, bytes.size() - kWeaponSignatureOffset}});
+        return fail_scheme({Truncated{kWeaponSignatureOffset, 8, bytes.size() - kWeaponSignatureOffset}});
     if (std::memcmp(bytes.data() + kWeaponSignatureOffset, kWeaponSignature, sizeof kWeaponSignature) != 0)
-        return fail({OpaqueSchemeError::WrongSignature{}});
-    if (bytes.size() > kWeaponSchemeBytes) return fail({UnsupportedLength{bytes.size()}});
+        return fail_scheme({OpaqueSchemeError::WrongSignature{}});
+    if (bytes.size() > kWeaponSchemeBytes) return fail_scheme({UnsupportedLength{bytes.size()}});
     if (bytes.size() < kWeaponSchemeBytes)
-        return fail(
+        return fail_scheme(
             {Truncated{kWeaponRowsOffset, kWeaponSchemeBytes - kWeaponRowsOffset, bytes.size() - kWeaponRowsOffset}});
     return {};
 }

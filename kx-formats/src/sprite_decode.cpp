@@ -12,9 +12,9 @@
 namespace kx::formats {
 namespace {
 
-using Kind = SpriteDecodeError::Kind;
+using DecodeKind = SpriteDecodeError::Kind;
 
-SpriteDecodeError decode_error(Kind kind, std::size_t value = 0) {
+SpriteDecodeError decode_error(DecodeKind kind, std::size_t value = 0) {
     SpriteDecodeError e;
     e.kind = kind;
     e.value = value;
@@ -64,8 +64,8 @@ std::string debug_form(const SpriteDecodeError& error) {
 }
 
 std::string SpriteDecodeError::to_string() const {
-    if (kind == Kind::AllocationFailed ||
-        (kind == Kind::Compression && compression.kind == PrefixDecodeError::Kind::AllocationFailed))
+    if (kind == DecodeKind::AllocationFailed ||
+        (kind == DecodeKind::Compression && compression.kind == PrefixDecodeError::Kind::AllocationFailed))
         return "SPR decoder allocation failed; release other decoded resources and retry";
     return "invalid or unsupported packed SPR group: " + debug_form(*this);
 }
@@ -73,11 +73,11 @@ std::string SpriteDecodeError::to_string() const {
 std::expected<SpriteDecoder, SpriteDecodeError> SpriteDecoder::create(const SpriteLayout& layout,
                                                                       std::span<const std::uint8_t> remap) {
     if (!profile_is_packed(layout.profile))
-        return std::unexpected(decode_error(Kind::UnsupportedMarker, kUnpackedSpriteMarker));
+        return std::unexpected(decode_error(DecodeKind::UnsupportedMarker, kUnpackedSpriteMarker));
     std::size_t blob_end = 0;
     if (__builtin_add_overflow(layout.blob_offset, layout.blob.size(), &blob_end))
-        return std::unexpected(decode_error(Kind::SizeOverflow));
-    if (blob_end > kSpriteRecordMaxBytes) return std::unexpected(decode_error(Kind::RecordTooLarge, blob_end));
+        return std::unexpected(decode_error(DecodeKind::SizeOverflow));
+    if (blob_end > kSpriteRecordMaxBytes) return std::unexpected(decode_error(DecodeKind::RecordTooLarge, blob_end));
 
     // The layout's group count and table agree when it was parsed; a layout
     // built by hand is held to the smaller of the two.
@@ -87,24 +87,24 @@ std::expected<SpriteDecoder, SpriteDecodeError> SpriteDecoder::create(const Spri
     try {
         out.groups_.reserve(count);
     } catch (const std::bad_alloc&) {
-        return std::unexpected(decode_error(Kind::AllocationFailed));
+        return std::unexpected(decode_error(DecodeKind::AllocationFailed));
     }
     std::size_t total = 0;
     for (std::size_t g = 0; g < count; ++g) {
         if (total > kSpriteTotalDecodedMaxBytes)
-            return std::unexpected(decode_error(Kind::TotalDecodedLimitExceeded, total));
+            return std::unexpected(decode_error(DecodeKind::TotalDecodedLimitExceeded, total));
         const std::uint8_t* p = layout.group_table.data() + g * kSpriteGroupDescriptorBytes;
         const std::uint32_t source = base::load_u32le(p);
         const std::uint32_t word = base::load_u32le(p + 4);
         const std::uint32_t size = base::load_u32le(p + 8);
         if (word != 0) {
-            SpriteDecodeError e = decode_error(Kind::UnsupportedCacheWord);
+            SpriteDecodeError e = decode_error(DecodeKind::UnsupportedCacheWord);
             e.group = g;
             e.word = word;
             return std::unexpected(e);
         }
         if (source >= layout.blob.size()) {
-            SpriteDecodeError e = decode_error(Kind::InvalidSourceOffset);
+            SpriteDecodeError e = decode_error(DecodeKind::InvalidSourceOffset);
             e.group = g;
             e.offset = source;
             e.blob_bytes = layout.blob.size();
@@ -117,11 +117,11 @@ std::expected<SpriteDecoder, SpriteDecodeError> SpriteDecoder::create(const Spri
         out.groups_.push_back(std::move(state));
     }
     if (total > kSpriteTotalDecodedMaxBytes)
-        return std::unexpected(decode_error(Kind::TotalDecodedLimitExceeded, total));
+        return std::unexpected(decode_error(DecodeKind::TotalDecodedLimitExceeded, total));
 
     const std::size_t entries = profile_palette_entries(layout.profile);
     if (remap.size() < entries) {
-        SpriteDecodeError e = decode_error(Kind::MissingProfileMapping);
+        SpriteDecodeError e = decode_error(DecodeKind::MissingProfileMapping);
         e.index = entries;
         return std::unexpected(e);
     }
@@ -132,7 +132,7 @@ std::expected<SpriteDecoder, SpriteDecodeError> SpriteDecoder::create(const Spri
 
 std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t index) {
     if (index >= groups_.size()) {
-        SpriteDecodeError e = decode_error(Kind::GroupOutOfRange);
+        SpriteDecodeError e = decode_error(DecodeKind::GroupOutOfRange);
         e.index = index;
         e.groups = groups_.size();
         return std::unexpected(e);
@@ -161,13 +161,13 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
         auto expanded =
             detail::expand_ostrel_prefix(stream, state.decoded_size, bytes.get(), &lut, remap_ ? maximum : 0);
         if (!expanded) {
-            SpriteDecodeError e = decode_error(Kind::Compression);
+            SpriteDecodeError e = decode_error(DecodeKind::Compression);
             e.compression = expanded.error();
             return std::unexpected(e);
         }
         for (std::size_t i = 0; expanded->highest_stored > maximum && i < state.decoded_size; ++i) {
             if (bytes[i] > maximum) {
-                SpriteDecodeError e = decode_error(Kind::StoredIndexOutsideProfile);
+                SpriteDecodeError e = decode_error(DecodeKind::StoredIndexOutsideProfile);
                 e.offset = i;
                 e.index = bytes[i];
                 e.maximum = maximum;
@@ -175,7 +175,7 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
             }
         }
         if (!remap_) {
-            SpriteDecodeError e = decode_error(Kind::Palette);
+            SpriteDecodeError e = decode_error(DecodeKind::Palette);
             e.palette = remap_.error();
             return std::unexpected(e);
         }

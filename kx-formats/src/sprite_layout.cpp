@@ -11,9 +11,9 @@
 namespace kx::formats {
 namespace {
 
-using Kind = SpriteLayoutError::Kind;
+using LayoutKind = SpriteLayoutError::Kind;
 
-SpriteLayoutError layout_error(Kind kind, std::size_t value = 0) {
+SpriteLayoutError layout_error(LayoutKind kind, std::size_t value = 0) {
     SpriteLayoutError e;
     e.kind = kind;
     e.value = value;
@@ -21,7 +21,7 @@ SpriteLayoutError layout_error(Kind kind, std::size_t value = 0) {
 }
 SpriteLayoutError layout_truncated(Truncated t) {
     SpriteLayoutError e;
-    e.kind = Kind::Truncated;
+    e.kind = LayoutKind::Truncated;
     e.truncated = t;
     return e;
 }
@@ -49,23 +49,24 @@ std::string SpriteLayoutError::to_string() const { return "invalid or unsupporte
 std::expected<SpriteLayout, SpriteLayoutError> SpriteLayout::parse_with_profile(const SpriteEnvelope& envelope,
                                                                                 SpriteProfile profile) {
     if (envelope.marker != profile_marker(profile) || envelope.palette_count != profile_palette_entries(profile)) {
-        SpriteLayoutError e = layout_error(Kind::UnsupportedProfile);
+        SpriteLayoutError e = layout_error(LayoutKind::UnsupportedProfile);
         e.marker = envelope.marker;
         e.palette_entry_count = envelope.palette_count;
         return std::unexpected(e);
     }
     if (envelope.record_length > kSpriteRecordMaxBytes)
-        return std::unexpected(layout_error(Kind::RecordTooLarge, envelope.record_length));
+        return std::unexpected(layout_error(LayoutKind::RecordTooLarge, envelope.record_length));
     const Bytes name = envelope.name;
     if (name.size() > kSpriteNameMaxBytes || std::memchr(name.data(), 0, name.size()) != nullptr ||
         envelope.body.empty() || envelope.palette.size() != 3u * envelope.palette_count ||
         envelope.body_offset != 13 + name.size() + 3u * envelope.palette_count)
-        return std::unexpected(layout_error(Kind::InconsistentEnvelope));
+        return std::unexpected(layout_error(LayoutKind::InconsistentEnvelope));
     std::size_t record_end = 0;
     if (__builtin_add_overflow(envelope.body_offset, envelope.body.size(), &record_end))
-        return std::unexpected(layout_error(Kind::SizeOverflow));
-    if (record_end > kSpriteRecordMaxBytes) return std::unexpected(layout_error(Kind::RecordTooLarge, record_end));
-    if (record_end != envelope.record_length) return std::unexpected(layout_error(Kind::InconsistentEnvelope));
+        return std::unexpected(layout_error(LayoutKind::SizeOverflow));
+    if (record_end > kSpriteRecordMaxBytes)
+        return std::unexpected(layout_error(LayoutKind::RecordTooLarge, record_end));
+    if (record_end != envelope.record_length) return std::unexpected(layout_error(LayoutKind::InconsistentEnvelope));
 
     SpriteLayout out;
     out.profile = profile;
@@ -99,7 +100,7 @@ std::expected<SpriteLayout, SpriteLayoutError> SpriteLayout::parse_with_profile(
     out.frame_table = *frames;
     out.blob = r.rest();
     if (__builtin_add_overflow(envelope.body_offset, r.position(), &out.blob_offset))
-        return std::unexpected(layout_error(Kind::SizeOverflow));
+        return std::unexpected(layout_error(LayoutKind::SizeOverflow));
     return out;
 }
 

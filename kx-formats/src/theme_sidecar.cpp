@@ -5,7 +5,7 @@
 namespace kx::formats {
 namespace {
 
-bool is_space(std::uint8_t b) { return b == ' ' || (b >= 0x09 && b <= 0x0D); }
+bool is_space_byte(std::uint8_t b) { return b == ' ' || (b >= 0x09 && b <= 0x0D); }
 bool is_digit(std::uint8_t b) { return b >= '0' && b <= '9'; }
 
 struct Number {
@@ -35,7 +35,7 @@ struct Number {
 }
 
 std::size_t skip_space(std::span<const std::uint8_t> bytes, std::size_t pos) {
-    while (pos < bytes.size() && is_space(bytes[pos])) ++pos;
+    while (pos < bytes.size() && is_space_byte(bytes[pos])) ++pos;
     return pos;
 }
 

@@ -13,11 +13,11 @@
 namespace kx::formats {
 namespace {
 
-using Kind = PlainThemeSpriteError::Kind;
+using PlainKind = PlainThemeSpriteError::Kind;
 
-constexpr std::uint8_t kSignature[4] = {'S', 'P', 'R', 0x1A};
+constexpr std::uint8_t kPlainSignature[4] = {'S', 'P', 'R', 0x1A};
 
-PlainThemeSpriteError plain_error(Kind kind, std::size_t value = 0) {
+PlainThemeSpriteError plain_error(PlainKind kind, std::size_t value = 0) {
     PlainThemeSpriteError e;
     e.kind = kind;
     e.value = value;
@@ -25,11 +25,11 @@ PlainThemeSpriteError plain_error(Kind kind, std::size_t value = 0) {
 }
 PlainThemeSpriteError plain_truncated(Truncated t) {
     PlainThemeSpriteError e;
-    e.kind = Kind::Truncated;
+    e.kind = PlainKind::Truncated;
     e.truncated = t;
     return e;
 }
-PlainThemeSpriteError frame_error(Kind kind, std::size_t frame) {
+PlainThemeSpriteError frame_error(PlainKind kind, std::size_t frame) {
     PlainThemeSpriteError e;
     e.kind = kind;
     e.frame = frame;
@@ -85,30 +85,31 @@ std::string PlainThemeSpriteError::to_string() const {
 std::expected<std::pair<PlainThemeSprite, Bytes>, PlainThemeSpriteError> PlainThemeSprite::parse_prefix(Bytes bytes) {
     const std::size_t n = bytes.size();
     if (n < 4) return std::unexpected(plain_truncated({0, 4, n}));
-    if (std::memcmp(bytes.data(), kSignature, 4) != 0) return std::unexpected(plain_error(Kind::WrongSignature));
+    if (std::memcmp(bytes.data(), kPlainSignature, 4) != 0)
+        return std::unexpected(plain_error(PlainKind::WrongSignature));
     if (n < 8) return std::unexpected(plain_truncated({4, 4, n - 4}));
     const std::uint32_t record_length = base::load_u32le(bytes.data() + 4);
     if (record_length < kPlainThemeRecordMinBytes)
-        return std::unexpected(plain_error(Kind::InvalidDeclaredLength, record_length));
+        return std::unexpected(plain_error(PlainKind::InvalidDeclaredLength, record_length));
     if (record_length > kPlainThemeRecordMaxBytes)
-        return std::unexpected(plain_error(Kind::RecordTooLarge, record_length));
+        return std::unexpected(plain_error(PlainKind::RecordTooLarge, record_length));
     if (n < record_length) return std::unexpected(plain_truncated({0, record_length, n}));
 
     const Bytes record = bytes.first(record_length);
     Reader r(record);
     (void)r.take(8);
     const auto name_length = name_terminator(record, kPlainThemeNameMaxBytes);
-    if (!name_length) return std::unexpected(plain_error(Kind::UnterminatedOrExcessiveName));
+    if (!name_length) return std::unexpected(plain_error(PlainKind::UnterminatedOrExcessiveName));
     PlainThemeSprite out;
     out.name = *r.take(*name_length);
     (void)r.take(1);
 
     auto marker = r.u16_le();
     if (!marker) return std::unexpected(plain_truncated(marker.error()));
-    if (*marker != 0x8008) return std::unexpected(plain_error(Kind::UnsupportedMarker, *marker));
+    if (*marker != 0x8008) return std::unexpected(plain_error(PlainKind::UnsupportedMarker, *marker));
     auto count = r.u16_le();
     if (!count) return std::unexpected(plain_truncated(count.error()));
-    if (*count >= 256) return std::unexpected(plain_error(Kind::ExcessivePaletteCount, *count));
+    if (*count >= 256) return std::unexpected(plain_error(PlainKind::ExcessivePaletteCount, *count));
     auto palette = r.take(3u * *count);
     if (!palette) return std::unexpected(plain_truncated(palette.error()));
 
@@ -122,11 +123,11 @@ std::expected<std::pair<PlainThemeSprite, Bytes>, PlainThemeSpriteError> PlainTh
     if (!box_height) return std::unexpected(plain_truncated(box_height.error()));
     auto frame_count = r.u16_le();
     if (!frame_count) return std::unexpected(plain_truncated(frame_count.error()));
-    if (*frame_count & 0x8000) return std::unexpected(plain_error(Kind::NegativeFrameCount, *frame_count));
+    if (*frame_count & 0x8000) return std::unexpected(plain_error(PlainKind::NegativeFrameCount, *frame_count));
     if (*frame_count > kPlainThemeMaxFrames)
-        return std::unexpected(plain_error(Kind::ExcessiveFrameCount, *frame_count));
+        return std::unexpected(plain_error(PlainKind::ExcessiveFrameCount, *frame_count));
     if (*box_width > kPlainThemeAxisMax || *box_height > kPlainThemeAxisMax)
-        return std::unexpected(plain_error(Kind::AxisLimit));
+        return std::unexpected(plain_error(PlainKind::AxisLimit));
     auto table = r.take(kSpriteFrameDescriptorBytes * *frame_count);
     if (!table) return std::unexpected(plain_truncated(table.error()));
 
@@ -135,28 +136,28 @@ std::expected<std::pair<PlainThemeSprite, Bytes>, PlainThemeSpriteError> PlainTh
         const SpriteFrameDescriptor d = read_frame_descriptor(*table, k);
         const std::int32_t width = static_cast<std::int32_t>(d.right) - d.left;
         const std::int32_t height = static_cast<std::int32_t>(d.bottom) - d.top;
-        if (width < 0 || height < 0) return std::unexpected(frame_error(Kind::NegativeExtent, k));
+        if (width < 0 || height < 0) return std::unexpected(frame_error(PlainKind::NegativeExtent, k));
         if (height != 0 && width >= 1 && width <= 3) {
-            PlainThemeSpriteError e = frame_error(Kind::UnsafeNarrowFrame, k);
+            PlainThemeSpriteError e = frame_error(PlainKind::UnsafeNarrowFrame, k);
             e.width = width;
             return std::unexpected(e);
         }
         if (width > kPlainThemeAxisMax || height > kPlainThemeAxisMax) {
-            PlainThemeSpriteError e = plain_error(Kind::AxisLimit);
+            PlainThemeSpriteError e = plain_error(PlainKind::AxisLimit);
             e.axis_frame = k;
             return std::unexpected(e);
         }
         const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        if (pixels > kPlainThemeFramePixelMax) return std::unexpected(frame_error(Kind::FramePixelLimit, k));
+        if (pixels > kPlainThemeFramePixelMax) return std::unexpected(frame_error(PlainKind::FramePixelLimit, k));
         total += pixels;
-        if (total > kPlainThemeTotalPixelMax) return std::unexpected(plain_error(Kind::TotalPixelLimit));
+        if (total > kPlainThemeTotalPixelMax) return std::unexpected(plain_error(PlainKind::TotalPixelLimit));
     }
 
     std::size_t end = 0;
     if (__builtin_add_overflow(r.position(), total, &end))
-        return std::unexpected(plain_error(Kind::ArithmeticOverflow));
+        return std::unexpected(plain_error(PlainKind::ArithmeticOverflow));
     if (end != record_length) {
-        PlainThemeSpriteError e = plain_error(Kind::PixelLengthMismatch);
+        PlainThemeSpriteError e = plain_error(PlainKind::PixelLengthMismatch);
         e.declared = record_length;
         e.expected = end;
         return std::unexpected(e);
@@ -178,7 +179,7 @@ std::expected<std::pair<PlainThemeSprite, Bytes>, PlainThemeSpriteError> PlainTh
 std::expected<PlainThemeSprite, PlainThemeSpriteError> PlainThemeSprite::parse(Bytes bytes) {
     auto parsed = parse_prefix(bytes);
     if (!parsed) return std::unexpected(parsed.error());
-    if (!parsed->second.empty()) return std::unexpected(plain_error(Kind::TrailingBytes, parsed->second.size()));
+    if (!parsed->second.empty()) return std::unexpected(plain_error(PlainKind::TrailingBytes, parsed->second.size()));
     return parsed->first;
 }
 

@@ -10,7 +10,6 @@ namespace {
 
 using testkit::BankCueFields;
 using testkit::write_bank_names;
-using Kind = BankNamesError::Kind;
 
 BankNamesError parse_error(const std::vector<std::uint8_t>& bytes) {
     const auto names = BankNames::parse(bytes);

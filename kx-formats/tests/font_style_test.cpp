@@ -13,11 +13,11 @@ using testkit::FontSourceSpec;
 
 PaletteRegistry registry() { return *PaletteRegistry::create(1, 255); }
 
-std::expected<BitmapFont, std::string> parse(const FontSourceSpec& spec) {
+std::expected<BitmapFont, std::string> parse_font(const FontSourceSpec& spec) {
     auto r = registry();
     return parse_font_style(testkit::write_font_source(spec), r);
 }
-std::string error_of(const std::expected<BitmapFont, std::string>& r) { return r ? "(no error)" : r.error(); }
+std::string font_error(const std::expected<BitmapFont, std::string>& r) { return r ? "(no error)" : r.error(); }
 
 TEST(FontStyle, GlyphsColoursAndInk) {
     auto r = registry();
@@ -45,7 +45,7 @@ TEST(FontStyle, GlyphsColoursAndInk) {
 TEST(FontStyle, SharedColoursAndUnusedColours) {
     FontSourceSpec spec = testkit::digit_font();
     spec.palette = {9, 9, 9, 9, 9, 9, 7, 7, 7};  // colours 1 and 2 equal, 3 unused
-    const auto font = parse(spec);
+    const auto font = parse_font(spec);
     ASSERT_TRUE(font.has_value()) << font.error();
     EXPECT_EQ(font->remap, (std::vector<std::uint8_t>{255, 255, 254}));
     ASSERT_EQ(font->ink.size(), 1u);
@@ -101,7 +101,7 @@ TEST(FontStyle, BoundsAndFailures) {
     for (const auto& c : cases) {
         FontSourceSpec spec = testkit::digit_font();
         c.change(spec);
-        EXPECT_EQ(error_of(parse(spec)), c.text);
+        EXPECT_EQ(font_error(parse_font(spec)), c.text);
     }
     auto r = registry();
     const auto whole = testkit::write_font_source(testkit::digit_font());

@@ -10,9 +10,9 @@ namespace {
 
 using testkit::ImageSpec;
 using testkit::write_image;
-using Kind = ImageRecordError::Kind;
+using ImageKind = ImageRecordError::Kind;
 
-ImageRecordError parse_error(const std::vector<std::uint8_t>& bytes) {
+ImageRecordError image_error(const std::vector<std::uint8_t>& bytes) {
     auto r = ImageRecord::parse(bytes);
     EXPECT_FALSE(r.has_value());
     return r ? ImageRecordError{} : r.error();
@@ -66,9 +66,9 @@ TEST(ImageRecord, OneBitRowsArePackedAndHaveNoIndices) {
 TEST(ImageRecord, ZeroDimensionIn15ByteHeader) {
     auto bytes = write_image({"", 0, 3, true, std::nullopt, {}});
     ASSERT_EQ(bytes.size(), 15u);
-    EXPECT_EQ(parse_error(bytes).kind, Kind::ZeroDimension);
+    EXPECT_EQ(image_error(bytes).kind, ImageKind::ZeroDimension);
     bytes = write_image({"", 3, 0, true, std::nullopt, {}});
-    EXPECT_EQ(parse_error(bytes).to_string(), "invalid or unsupported IMG record: ZeroDimension");
+    EXPECT_EQ(image_error(bytes).to_string(), "invalid or unsupported IMG record: ZeroDimension");
 }
 
 TEST(ImageRecord, PaletteCountBounds) {
@@ -79,21 +79,21 @@ TEST(ImageRecord, PaletteCountBounds) {
     EXPECT_TRUE(ok->palette->empty());
     EXPECT_TRUE(ImageRecord::parse(write_image({"", 1, 1, true, std::vector<std::uint8_t>(765), {}})));
     auto bytes = write_image({"", 1, 1, true, std::vector<std::uint8_t>(768), {}});
-    EXPECT_EQ(parse_error(bytes).to_string(), "invalid or unsupported IMG record: ExcessivePaletteCount(256)");
+    EXPECT_EQ(image_error(bytes).to_string(), "invalid or unsupported IMG record: ExcessivePaletteCount(256)");
 }
 
 TEST(ImageRecord, NameBound) {
     EXPECT_TRUE(ImageRecord::parse(write_image({std::string(127, 'a'), 1, 1, true, std::nullopt, {}})));
-    EXPECT_EQ(parse_error(write_image({std::string(128, 'a'), 1, 1, true, std::nullopt, {}})).kind,
-              Kind::UnterminatedOrExcessiveName);
+    EXPECT_EQ(image_error(write_image({std::string(128, 'a'), 1, 1, true, std::nullopt, {}})).kind,
+              ImageKind::UnterminatedOrExcessiveName);
 }
 
 TEST(ImageRecord, DepthFieldMustBeKnown) {
     for (std::uint16_t d : {0, 2, 4, 0x8000, 0x8002, 0x4008}) {
         auto bytes = write_image({"", 1, 1, true, std::nullopt, {}});
         testkit::patch_u16(bytes, 9, d);
-        const auto e = parse_error(bytes);
-        EXPECT_EQ(e.kind, Kind::UnsupportedDepthField) << d;
+        const auto e = image_error(bytes);
+        EXPECT_EQ(e.kind, ImageKind::UnsupportedDepthField) << d;
         EXPECT_EQ(e.value, d);
     }
 }
@@ -112,24 +112,24 @@ TEST(ImageRecord, HeaderErrorsInOrder) {
         {{'I', 'M', 'G', 0x1A, 20, 0, 0, 0, 0, 0}, "Truncated(Truncated { offset: 8, requested: 12, remaining: 2 })"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parse_error(c.bytes).to_string(), std::string("invalid or unsupported IMG record: ") + c.text);
+        EXPECT_EQ(image_error(c.bytes).to_string(), std::string("invalid or unsupported IMG record: ") + c.text);
 }
 
 TEST(ImageRecord, LengthMustMatchPixels) {
     auto bytes = write_image({"", 2, 2, true, std::nullopt, {}});
     bytes.push_back(0);
     testkit::patch_u32(bytes, 4, static_cast<std::uint32_t>(bytes.size()));
-    EXPECT_EQ(parse_error(bytes).to_string(),
+    EXPECT_EQ(image_error(bytes).to_string(),
               "invalid or unsupported IMG record: LengthMismatch { declared: 20, expected: 19 }");
     // A declared length that ends inside the pixels.
     bytes = write_image({"", 2, 2, true, std::nullopt, {}});
     testkit::patch_u32(bytes, 4, 18);
-    EXPECT_EQ(parse_error(bytes).to_string(),
+    EXPECT_EQ(image_error(bytes).to_string(),
               "invalid or unsupported IMG record: LengthMismatch { declared: 18, expected: 19 }");
     // A declared length that ends inside the fields reads as a short read.
     bytes = write_image({"abc", 2, 2, true, std::nullopt, {}});
     testkit::patch_u32(bytes, 4, 15);
-    EXPECT_EQ(parse_error(bytes).kind, Kind::Truncated);
+    EXPECT_EQ(image_error(bytes).kind, ImageKind::Truncated);
 }
 
 TEST(ImageRecord, ComputedEndAboveBound) {
@@ -138,13 +138,13 @@ TEST(ImageRecord, ComputedEndAboveBound) {
     bytes.resize(67'108'864);
     const auto e = ImageRecord::parse_prefix(bytes);
     ASSERT_FALSE(e);
-    EXPECT_EQ(e.error().kind, Kind::RecordTooLarge);
+    EXPECT_EQ(e.error().kind, ImageKind::RecordTooLarge);
     EXPECT_EQ(e.error().value, 15u + 65535u * 1025u);
 }
 
 TEST(ImageRecord, InputAboveBoundRefusedBeforeReading) {
     std::vector<std::uint8_t> bytes(67'108'865);
-    EXPECT_EQ(parse_error(bytes).to_string(), "invalid or unsupported IMG record: RecordTooLarge(67108865)");
+    EXPECT_EQ(image_error(bytes).to_string(), "invalid or unsupported IMG record: RecordTooLarge(67108865)");
 }
 
 TEST(ImageRecord, SequenceOfRecords) {
@@ -161,8 +161,8 @@ TEST(ImageRecord, SequenceOfRecords) {
     ASSERT_TRUE(next);
     EXPECT_EQ(next->first.width, 3);
     EXPECT_TRUE(next->second.empty());
-    const auto e = parse_error(both);
-    EXPECT_EQ(e.kind, Kind::TrailingBytes);
+    const auto e = image_error(both);
+    EXPECT_EQ(e.kind, ImageKind::TrailingBytes);
     EXPECT_EQ(e.value, second.size());
 }
 
@@ -185,7 +185,7 @@ TEST(ImageRecord, RowAtRechecksInvariants) {
 }
 
 TEST(ImageRecord, FormatsThroughFmt) {
-    const auto e = parse_error({'X', 'M', 'G', 0x1A});
+    const auto e = image_error({'X', 'M', 'G', 0x1A});
     EXPECT_EQ(fmt::format("{}", e), e.to_string());
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 using testkit::InternetRecordFields;
 using testkit::write_internet_directory;
-using Kind = InternetDirectoryError::Kind;
+using DirectoryKind = InternetDirectoryError::Kind;
 
 std::string text(Bytes b) { return {b.begin(), b.end()}; }
 
@@ -26,7 +26,7 @@ TEST(InternetDirectory, ReadsLabelsAndHosts) {
     EXPECT_EQ(directory->record(1)->bytes().data(), file.data() + 348);
 
     const auto outside = directory->record(2).error();
-    EXPECT_EQ(outside.kind, Kind::RecordIndex);
+    EXPECT_EQ(outside.kind, DirectoryKind::RecordIndex);
     EXPECT_EQ(to_string(outside), "Internet directory record 2 is outside 2 stored records.");
 }
 
@@ -55,7 +55,7 @@ TEST(InternetDirectory, FileLengthRules) {
     EXPECT_EQ(to_string(many), "Internet directory has 201 records; supported maximum is 200.");
     file.resize(349);
     const auto partial = InternetDirectory::parse(file).error();
-    EXPECT_EQ(partial.kind, Kind::PartialRecord);
+    EXPECT_EQ(partial.kind, DirectoryKind::PartialRecord);
     EXPECT_EQ(partial.bytes, 1u);
     EXPECT_EQ(to_string(partial), "Internet directory has a partial 1-byte final record.");
 }

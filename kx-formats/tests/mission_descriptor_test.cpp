@@ -9,16 +9,15 @@ namespace {
 
 using testkit::MissionDescriptorFields;
 using testkit::write_mission_descriptor;
-using Kind = DescriptorError::Kind;
 
-Bytes bytes_of(std::string_view s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
+Bytes text_bytes(std::string_view s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
 
-std::expected<MissionDescriptor, DescriptorError> parse(std::string_view text) {
-    return MissionDescriptor::parse(bytes_of(text));
+std::expected<MissionDescriptor, DescriptorError> parse_descriptor(std::string_view text) {
+    return MissionDescriptor::parse(text_bytes(text));
 }
 
 std::string error_of(std::string_view text) {
-    const auto d = parse(text);
+    const auto d = parse_descriptor(text);
     return d ? std::string("parsed") : debug_form(d.error());
 }
 
@@ -32,7 +31,7 @@ std::string with_line(std::string_view key, std::string_view line) {
 
 TEST(MissionDescriptor, ParsesAllFields) {
     const std::string text = write_mission_descriptor();
-    const auto d = parse(text);
+    const auto d = parse_descriptor(text);
     ASSERT_TRUE(d.has_value()) << debug_form(d.error());
     EXPECT_EQ(d->values, MissionDescriptorFields{}.values);
     EXPECT_EQ(d->value(MissionField::RoundTime), 120u);
@@ -47,7 +46,7 @@ TEST(MissionDescriptor, LinesInAnyOrderWithCommentsAndCrLf) {
     // Move the first line to the end and add blank, comment and padded lines.
     const std::size_t first = text.find("\r\n") + 2;
     text = "*/ a comment /*\r\n\r\n   \t\r\n" + text.substr(first) + "  " + text.substr(0, first - 2) + "  \r\n";
-    const auto d = parse(text);
+    const auto d = parse_descriptor(text);
     ASSERT_TRUE(d.has_value()) << debug_form(d.error());
     EXPECT_EQ(d->values, fields.values);
 }
@@ -58,7 +57,7 @@ TEST(MissionDescriptor, RecordRules) {
     EXPECT_EQ(error_of(with_line("turn_time", "Turn_time=30")), "UnknownRecord");
     EXPECT_EQ(error_of(with_line("turn_time", "*/ unterminated comment")), "UnknownRecord");
     EXPECT_EQ(error_of(write_mission_descriptor() + "turn_time=30\n"), "DuplicateField(\"turn_time\")");
-    EXPECT_EQ(to_string(parse(write_mission_descriptor() + "turn_time=30\n").error()),
+    EXPECT_EQ(to_string(parse_descriptor(write_mission_descriptor() + "turn_time=30\n").error()),
               "unsupported mission descriptor: DuplicateField(\"turn_time\")");
 }
 
@@ -85,7 +84,7 @@ TEST(MissionDescriptor, ValuesAndRemarks) {
         {"mine_count=007", "7"},
     };
     for (const Case& c : cases) {
-        const auto d = parse(with_line("mine_count", c.line));
+        const auto d = parse_descriptor(with_line("mine_count", c.line));
         const std::string got = d ? std::to_string(d->value(MissionField::MineCount)) : debug_form(d.error());
         EXPECT_EQ(got, c.expected) << c.line;
     }
@@ -103,7 +102,7 @@ TEST(MissionDescriptor, SizeAndEncoding) {
     EXPECT_EQ(error_of(""), "Size");
     std::string text = write_mission_descriptor();
     const std::string padded = text + std::string(1023 - text.size(), '\n');
-    EXPECT_TRUE(parse(padded).has_value());
+    EXPECT_TRUE(parse_descriptor(padded).has_value());
     EXPECT_EQ(error_of(padded + "\n"), "Size");
 
     EXPECT_EQ(error_of(text + std::string(1, '\0')), "Encoding");

@@ -13,7 +13,6 @@ using testkit::LegacyTerrainFields;
 using testkit::MissionLevOptions;
 using testkit::write_legacy_terrain;
 using testkit::write_mission_lev;
-using Kind = MissionLevError::Kind;
 
 std::vector<std::uint8_t> small_payload() { return write_legacy_terrain({}); }
 

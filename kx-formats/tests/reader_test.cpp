@@ -10,7 +10,7 @@
 namespace kx::formats {
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> literal_bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 TEST(Reader, ReadsLittleEndianAndAdvances) {
     const std::vector<std::uint8_t> data = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07};
@@ -67,7 +67,7 @@ TEST(NameTerminator, WindowIsMaximumPlusOne) {
 }
 
 TEST(Identify, SignaturesAndPrecedence) {
-    std::vector<std::uint8_t> game_weapons = bytes_of("GAME            WEPFILE");
+    std::vector<std::uint8_t> game_weapons = literal_bytes("GAME            WEPFILE");
     ASSERT_EQ(game_weapons.size(), 23u);
     struct Case {
         std::vector<std::uint8_t> bytes;
@@ -76,14 +76,14 @@ TEST(Identify, SignaturesAndPrecedence) {
     const std::vector<Case> cases = {
         {game_weapons, FileKind::Weapons},
         {{game_weapons.begin(), game_weapons.end() - 1}, FileKind::Game},
-        {bytes_of("DIR\x1A"), FileKind::Dir},
-        {bytes_of("DIR\x1B"), FileKind::Unknown},
-        {bytes_of("SPR\x1A rest"), FileKind::Sprite},
-        {bytes_of("IMG\x1A"), FileKind::Image},
-        {bytes_of("LND\x1A"), FileKind::Landscape},
-        {bytes_of("STAT"), FileKind::Stat},
-        {bytes_of("OPTFILE"), FileKind::Options},
-        {bytes_of("OPTFIL"), FileKind::Unknown},
+        {literal_bytes("DIR\x1A"), FileKind::Dir},
+        {literal_bytes("DIR\x1B"), FileKind::Unknown},
+        {literal_bytes("SPR\x1A rest"), FileKind::Sprite},
+        {literal_bytes("IMG\x1A"), FileKind::Image},
+        {literal_bytes("LND\x1A"), FileKind::Landscape},
+        {literal_bytes("STAT"), FileKind::Stat},
+        {literal_bytes("OPTFILE"), FileKind::Options},
+        {literal_bytes("OPTFIL"), FileKind::Unknown},
         {{0x1F, 0x8B, 0x08}, FileKind::Gzip},
         {{0x1F, 0x8B, 0x09}, FileKind::Unknown},
         {{0x1F, 0x8B}, FileKind::Unknown},

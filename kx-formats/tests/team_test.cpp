@@ -10,7 +10,6 @@ namespace {
 using testkit::TeamRecordFields;
 using testkit::write_team_pool;
 using testkit::write_team_record;
-using Kind = TeamError::Kind;
 
 std::string text(Bytes b) { return {b.begin(), b.end()}; }
 

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace kx::content {
+namespace kx::content::terrain_code {
 namespace {
-
-using namespace terrain_code;
 
 std::vector<std::uint8_t> b(std::string_view s) { return {s.begin(), s.end()}; }
 
@@ -79,4 +77,4 @@ TEST(TerrainCode, EmptyAndNul) {
 }
 
 }  // namespace
-}  // namespace kx::content
+}  // namespace kx::content::terrain_code

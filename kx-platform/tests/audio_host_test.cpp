@@ -12,7 +12,7 @@ namespace {
 
 using testing::FakeBackend;
 
-struct Rig : testing::FakeHost {
+struct MenuSoundRig : testing::FakeHost {
     std::uint8_t play(std::uint8_t category, std::uint64_t length = 100, bool exclusive = false) {
         return play_menu_sound(host, category, AudioSource{nullptr, length, AudioFormat::Wav}, exclusive, false);
     }
@@ -22,7 +22,7 @@ struct Rig : testing::FakeHost {
 std::string text(std::uint8_t code) { return std::string(audio_error_text(static_cast<AudioError>(code))); }
 
 TEST(AudioHost, CapacitiesCountPlainVoicesOfTheCategory) {
-    Rig r;
+    MenuSoundRig r;
     for (int i = 0; i < 4; ++i) ASSERT_EQ(r.play(2), kNoAudioError);
     r.host.voices.push_back(Active{3, MixerVoice(std::make_shared<VoiceControls>(), 1), 1.0f, false, 2});
     EXPECT_EQ(text(r.play(2)), "Audio channel has reached its bounded voice capacity.");
@@ -37,7 +37,7 @@ TEST(AudioHost, CapacitiesCountPlainVoicesOfTheCategory) {
 }
 
 TEST(AudioHost, ByteLimitClosedOutputAndPauses) {
-    Rig r;
+    MenuSoundRig r;
     EXPECT_EQ(text(r.play(1, 16'777'217)), "Audio source exceeds the supported byte limit or is empty.");
     EXPECT_EQ(r.play(0, 16'777'217), kNoAudioError);
     r.host.paused = true;
@@ -53,7 +53,7 @@ TEST(AudioHost, ByteLimitClosedOutputAndPauses) {
 }
 
 TEST(AudioHost, MutedGainsAndTheSweep) {
-    Rig r;
+    MenuSoundRig r;
     r.host.settings[1] = {true, 80};
     ASSERT_EQ(r.play(1), kNoAudioError);
     EXPECT_EQ(r.voice(0).gain.load(), 0.0f);

@@ -71,10 +71,10 @@ struct ScriptedDriver final : OutputDriver {
     }
 };
 
-struct Rig {
+struct MixerRig {
     std::shared_ptr<Script> script = std::make_shared<Script>();
     std::unique_ptr<MixerBackend> backend;
-    Rig() {
+    MixerRig() {
         auto driver = std::make_unique<ScriptedDriver>();
         driver->script = script;
         backend = std::make_unique<MixerBackend>(std::move(driver));
@@ -111,12 +111,12 @@ bool eventually(const std::function<bool()>& condition) {
     return false;
 }
 
-std::string text(const std::expected<AudioBackend::Opening, AudioError>& r) {
+std::string opening_text(const std::expected<AudioBackend::Opening, AudioError>& r) {
     return r ? "(answered)" : std::string(audio_error_text(r.error()));
 }
 
 TEST(OutputHandshake, OpensOnceAndAnswersOnce) {
-    Rig r;
+    MixerRig r;
     EXPECT_FALSE(r.backend->poll_open());  // nothing asked yet
     r.script->opening = std::make_shared<Gate>();
     EXPECT_EQ(r.backend->begin_open(), AudioBackend::Opening::Pending);
@@ -132,13 +132,15 @@ TEST(OutputHandshake, OpensOnceAndAnswersOnce) {
 }
 
 TEST(OutputHandshake, ANewOpeningWaitsForTheOldDeviceToBeReleased) {
-    Rig r;
+    MixerRig r;
     r.open();
     r.script->release = std::make_shared<Gate>();  // the thread cannot drop its stream yet
     r.backend->close();
     EXPECT_FALSE(r.backend->mixer());
-    EXPECT_EQ(text(r.backend->begin_open()), "Previous audio requests are still finishing. Wait before retrying.");
-    EXPECT_EQ(text(r.backend->begin_open()), "Previous audio requests are still finishing. Wait before retrying.");
+    EXPECT_EQ(opening_text(r.backend->begin_open()),
+              "Previous audio requests are still finishing. Wait before retrying.");
+    EXPECT_EQ(opening_text(r.backend->begin_open()),
+              "Previous audio requests are still finishing. Wait before retrying.");
     EXPECT_TRUE(r.backend->closing());
     r.script->release->release();
     EXPECT_EQ(r.reopen(), AudioBackend::Opening::Pending);
@@ -148,7 +150,7 @@ TEST(OutputHandshake, ANewOpeningWaitsForTheOldDeviceToBeReleased) {
 }
 
 TEST(OutputHandshake, AThreadStoppedWhileOpeningReleasesWithoutAnswering) {
-    Rig r;
+    MixerRig r;
     r.script->opening = std::make_shared<Gate>();
     ASSERT_EQ(r.backend->begin_open(), AudioBackend::Opening::Pending);
     r.backend->close();
@@ -161,7 +163,7 @@ TEST(OutputHandshake, AThreadStoppedWhileOpeningReleasesWithoutAnswering) {
 
 TEST(OutputHandshake, AFailedOpeningAnswersOnceAndCloses) {
     for (auto outcome : {Script::Outcome::Fail, Script::Outcome::Throw}) {
-        Rig r;
+        MixerRig r;
         r.script->outcome = outcome;
         ASSERT_EQ(r.backend->begin_open(), AudioBackend::Opening::Pending);
         // A thread that ends without answering reads as an unavailable output.
@@ -180,7 +182,7 @@ TEST(OutputHandshake, AFailedOpeningAnswersOnceAndCloses) {
 }
 
 TEST(OutputHandshake, EachOpeningHasItsOwnLostFlag) {
-    Rig r;
+    MixerRig r;
     r.open();
     r.backend->close();
     ASSERT_EQ(r.reopen(), AudioBackend::Opening::Pending);
@@ -198,11 +200,12 @@ TEST(OutputHandshake, EachOpeningHasItsOwnLostFlag) {
 // begin_open, which then answers as after close rather than "opening" with
 // no answer ever to come.
 TEST(OutputHandshake, OpeningAgainAfterALossStartsAFreshThread) {
-    Rig r;
+    MixerRig r;
     r.open();
     r.script->release = std::make_shared<Gate>();
     r.script->lost_flags[0]->store(true);
-    EXPECT_EQ(text(r.backend->begin_open()), "Previous audio requests are still finishing. Wait before retrying.");
+    EXPECT_EQ(opening_text(r.backend->begin_open()),
+              "Previous audio requests are still finishing. Wait before retrying.");
     EXPECT_FALSE(r.backend->mixer());
     r.script->release->release();
     EXPECT_EQ(r.reopen(), AudioBackend::Opening::Pending);
@@ -211,7 +214,7 @@ TEST(OutputHandshake, OpeningAgainAfterALossStartsAFreshThread) {
 }
 
 TEST(OutputHandshake, DroppingTheBackendReleasesTheDevice) {
-    Rig r;
+    MixerRig r;
     r.open();
     auto script = r.script;
     r.backend.reset();
@@ -221,7 +224,7 @@ TEST(OutputHandshake, DroppingTheBackendReleasesTheDevice) {
 // The host over the handshake, with the mixer run by hand in place of a
 // device's callback.
 struct HostRig {
-    Rig rig;
+    MixerRig rig;
     MixerBackend* backend = rig.backend.get();
     AudioHost host{std::move(rig.backend)};
     explicit HostRig(Script::Outcome outcome = Script::Outcome::Open) {

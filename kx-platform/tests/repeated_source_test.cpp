@@ -55,12 +55,12 @@ struct Loop {
     }
 };
 
-std::vector<std::uint8_t> wav(std::vector<std::int16_t> samples, testkit::WavFormat format = {1, 8000}) {
+std::vector<std::uint8_t> wav_of(std::vector<std::int16_t> samples, testkit::WavFormat format = {1, 8000}) {
     return testkit::write_wav(samples, format);
 }
 
 TEST(RepeatedSource, PlaysTheFileAgainAtEachEnd) {
-    Loop loop(wav({16384, -16384, 8192}));
+    Loop loop(wav_of({16384, -16384, 8192}));
     ASSERT_TRUE(loop.source);
     EXPECT_EQ(loop.take(8), (std::vector<float>{0.5f, -0.5f, 0.25f, 0.5f, -0.5f, 0.25f, 0.5f, -0.5f}));
     EXPECT_EQ(loop.source->status()->load(), 0);
@@ -74,15 +74,15 @@ TEST(RepeatedSource, AReopeningThatDiffersEndsWithItsStatus) {
         std::uint8_t status;
     } cases[] = {
         // Same byte length, other channel count or rate: a format change.
-        {"stereo", wav({100, 200, 300, 400}, {2, 8000}), 3},
-        {"rate", wav({100, 200, 300, 400}, {1, 11025}), 3},
+        {"stereo", wav_of({100, 200, 300, 400}, {2, 8000}), 3},
+        {"rate", wav_of({100, 200, 300, 400}, {1, 11025}), 3},
         // A file that grew: the declared length no longer holds.
-        {"longer", wav({100, 200, 300, 400, 500}), 1},
+        {"longer", wav_of({100, 200, 300, 400, 500}), 1},
         // Not audio at all.
         {"garbage", std::vector<std::uint8_t>(50, 0x55), 1},
     };
     for (const auto& c : cases) {
-        Loop loop(wav({100, 200, 300, 400}));
+        Loop loop(wav_of({100, 200, 300, 400}));
         ASSERT_TRUE(loop.source) << c.name;
         EXPECT_EQ(loop.take(4).size(), 4u) << c.name;
         *loop.bytes = c.next_loop;
@@ -93,7 +93,7 @@ TEST(RepeatedSource, AReopeningThatDiffersEndsWithItsStatus) {
 }
 
 TEST(RepeatedSource, AFailureInsideALoopIsKept) {
-    Loop loop(wav({100, 200, 300, 400, 500, 600}));
+    Loop loop(wav_of({100, 200, 300, 400, 500, 600}));
     ASSERT_TRUE(loop.source);
     loop.take(1);
     loop.bytes->resize(loop.bytes->size() - 4);  // the file ends before its declared length

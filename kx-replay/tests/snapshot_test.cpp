@@ -7,14 +7,14 @@
 namespace kx::replay {
 
 // The failure messages show the error's text.
-inline std::ostream& operator<<(std::ostream& out, const ReplayError& error) { return out << error.to_string(); }
+inline void PrintTo(const ReplayError& error, std::ostream* out) { *out << error.to_string(); }
 
 namespace {
 
 using Kind = ReplayError::Kind;
-constexpr ReplayLimits kCaps = ReplayLimits::caps();
+constexpr ReplayLimits kSnapshotCaps = ReplayLimits::caps();
 
-ReplayHeader header() {
+ReplayHeader snapshot_header() {
     ReplayHeader h;
     h.configuration_digest.fill(3);
     h.resources_digest.fill(4);
@@ -37,24 +37,25 @@ TEST(SnapshotDigest, HashesTheLabelTheHeaderTheTickAndTheBytes) {
     le(50, 8);
     le(0, 4);
     ASSERT_EQ(message.size(), 128u);
-    EXPECT_EQ(snapshot_digest(header(), {50, {}}, kCaps).value(), base::Sha256::digest(message));
+    EXPECT_EQ(snapshot_digest(snapshot_header(), {50, {}}, kSnapshotCaps).value(), base::Sha256::digest(message));
 
     const Snapshot s{50, {1, 2, 3}};
-    const auto base = snapshot_digest(header(), s, kCaps).value();
-    EXPECT_NE(snapshot_digest(header(), {51, {1, 2, 3}}, kCaps).value(), base);
-    ReplayHeader other = header();
+    const auto base = snapshot_digest(snapshot_header(), s, kSnapshotCaps).value();
+    EXPECT_NE(snapshot_digest(snapshot_header(), {51, {1, 2, 3}}, kSnapshotCaps).value(), base);
+    ReplayHeader other = snapshot_header();
     other.seed = 8;
-    EXPECT_NE(snapshot_digest(other, s, kCaps).value(), base);
-    EXPECT_EQ(snapshot_digest(header(), s, kCaps).value(), base);
+    EXPECT_NE(snapshot_digest(other, s, kSnapshotCaps).value(), base);
+    EXPECT_EQ(snapshot_digest(snapshot_header(), s, kSnapshotCaps).value(), base);
 
-    EXPECT_EQ(snapshot_digest(header(), s, {1, 1, 1, 2}).error(), ReplayError::limit(3, 2));
-    EXPECT_EQ(snapshot_digest(header(), s, {kCaps.max_bytes, kCaps.max_commands + 1, 0, 0}).error(),
-              ReplayError::limit(kCaps.max_commands + 1, kCaps.max_commands));
+    EXPECT_EQ(snapshot_digest(snapshot_header(), s, {1, 1, 1, 2}).error(), ReplayError::limit(3, 2));
+    EXPECT_EQ(
+        snapshot_digest(snapshot_header(), s, {kSnapshotCaps.max_bytes, kSnapshotCaps.max_commands + 1, 0, 0}).error(),
+        ReplayError::limit(kSnapshotCaps.max_commands + 1, kSnapshotCaps.max_commands));
 }
 
 TEST(FirstDifference, NamesTheTickAndTheByteWhereTheListsPart) {
     using List = std::vector<Snapshot>;
-    const auto diff = [](const List& a, const List& b) { return first_difference(a, b, kCaps).value(); };
+    const auto diff = [](const List& a, const List& b) { return first_difference(a, b, kSnapshotCaps).value(); };
     EXPECT_EQ(diff({}, {}), std::nullopt);
     EXPECT_EQ(diff({{10, {1}}, {20, {2}}}, {{10, {1}}, {20, {2}}}), std::nullopt);
 
@@ -73,10 +74,11 @@ TEST(FirstDifference, NamesTheTickAndTheByteWhereTheListsPart) {
 
     // Repeated ticks are refused before anything is compared.
     const List repeated{{10, {1}}, {10, {1}}};
-    EXPECT_EQ(first_difference(repeated, repeated, kCaps).error(), ReplayError::tick_order(10, 10));
-    EXPECT_EQ(first_difference({}, repeated, kCaps).error(), ReplayError::tick_order(10, 10));
-    EXPECT_EQ(first_difference(List{{1, {1, 2, 3}}}, {}, {kCaps.max_bytes, 1, 1, 2}).error(), ReplayError::limit(3, 2));
-    EXPECT_EQ(first_difference(List{{1, {}}, {2, {}}}, {}, {kCaps.max_bytes, 1, 1, 2}).error(),
+    EXPECT_EQ(first_difference(repeated, repeated, kSnapshotCaps).error(), ReplayError::tick_order(10, 10));
+    EXPECT_EQ(first_difference({}, repeated, kSnapshotCaps).error(), ReplayError::tick_order(10, 10));
+    EXPECT_EQ(first_difference(List{{1, {1, 2, 3}}}, {}, {kSnapshotCaps.max_bytes, 1, 1, 2}).error(),
+              ReplayError::limit(3, 2));
+    EXPECT_EQ(first_difference(List{{1, {}}, {2, {}}}, {}, {kSnapshotCaps.max_bytes, 1, 1, 2}).error(),
               ReplayError::limit(2, 1));
     EXPECT_EQ(first_difference(List{{1, {1}}, {2, {1}}}, {}, {20, 1, 2, 2}).error(), ReplayError::limit(26, 20));
 }

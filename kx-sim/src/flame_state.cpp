@@ -8,7 +8,7 @@
 namespace kx::sim {
 namespace {
 
-std::int64_t magnitude(std::int64_t v) { return v < 0 ? -v : v; }
+std::int64_t flame_magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 
 std::int32_t wrapping_add(std::int32_t a, std::int64_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
@@ -22,7 +22,7 @@ std::expected<void, FixedDivisionError> FlameState::receive_blast(std::int32_t p
     if (reach == 0) return {};
     const std::int64_t dx = static_cast<std::int64_t>(words[kX]) - cx;
     const std::int64_t dy = static_cast<std::int64_t>(words[kY]) - cy;
-    const std::int64_t d = magnitude(dx) + magnitude(dy);
+    const std::int64_t d = flame_magnitude(dx) + flame_magnitude(dy);
     if (d > reach || d == 0) return {};
     auto f = fixed_div(static_cast<std::int32_t>(reach - d), reach);
     if (!f) return std::unexpected(f.error());

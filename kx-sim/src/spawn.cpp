@@ -1,13 +1,13 @@
 // The spawn of the revivo and the pose-table rules.
 #include "kx/sim/spawn.hpp"
 
+#include "kx/sim/fixed_point.hpp"
 #include "kx/sim/provider_phase.hpp"
 
 namespace kx::sim {
 namespace {
 
 using W = KelboMovementWords;
-constexpr std::int32_t kOne = 65536;
 
 std::uint32_t u(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 
@@ -59,14 +59,14 @@ void fill_controller(PreparedControl& c, const StartPlacement& p, std::int32_t y
     c.resource_count_high = static_cast<std::uint32_t>(parameters.poses.count >> 32);
     c.resources = parameters.poses.entries;
     auto& w = c.movement.words;
-    w[W::kMotionScale] = u(kOne);
+    w[W::kMotionScale] = u(kFixedOne);
     w[W::kWalkStartX] = u(p.x);
     w[W::kJumpKind] = 1;
     w[W::kX] = u(p.x);
     w[W::kY] = u(y);
     w[W::kFootprintClass] = 9;
     w[W::kMode] = 101;
-    w[W::kVelocityRetention] = u(kOne);
+    w[W::kVelocityRetention] = u(kFixedOne);
     w[W::kIdentity1] = p.identity_1;
     w[W::kIdentity2] = p.identity_2;
     w[W::kGroundAnglePending] = 1;
@@ -76,8 +76,8 @@ void fill_controller(PreparedControl& c, const StartPlacement& p, std::int32_t y
     w[W::kNotAirborne] = 1;
     w[W::kFacing] = u(p.facing);
     w[W::kPhysicsOn] = 1;
-    w[W::kSpinRadius] = u(16 * kOne);
-    w[W::kGravityShare] = u(kOne);
+    w[W::kSpinRadius] = u(16 * kFixedOne);
+    w[W::kGravityShare] = u(kFixedOne);
     w[W::kMotionFlags] = 0xE46200;
     w[47] = 1;
     const PoseRecord record{0, pose.provider, pose.rate, pose.loop, pose.period};
@@ -103,7 +103,7 @@ void fill_controller(PreparedControl& c, const StartPlacement& p, std::int32_t y
     auto table = std::make_unique<ActorTable>();
     ActorTable::clear(*table);
 
-    constexpr std::int32_t kBottom = kStartWaterLevel * kOne;
+    constexpr std::int32_t kBottom = kStartWaterLevel * kFixedOne;
     for (std::size_t i = 0; i < kActorSlots; ++i) {
         const StartPlacement& p = placements[i];
         if (p.present == 2) continue;
@@ -113,9 +113,9 @@ void fill_controller(PreparedControl& c, const StartPlacement& p, std::int32_t y
         // The drop: one pixel lower while the footprint stays free, never
         // past the bottom row of the terrain.
         std::int32_t y = p.y;
-        while (y < kBottom - kOne) {
-            const std::int32_t lower = y + kOne;
-            if (lower > kBottom - kOne) break;
+        while (y < kBottom - kFixedOne) {
+            const std::int32_t lower = y + kFixedOne;
+            if (lower > kBottom - kFixedOne) break;
             auto below = terrain.contact(p.x, lower);
             if (!below) return std::unexpected(SpawnFailure{2, i});
             if (*below) break;

@@ -51,7 +51,7 @@ double arctangent_series(double t) {
     return base + sum;
 }
 
-std::uint32_t magnitude(std::int32_t v) {
+std::uint32_t unsigned_magnitude(std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
     return v < 0 ? 0u - u : u;
 }
@@ -105,8 +105,8 @@ std::pair<std::int32_t, std::int32_t> phase_vector(std::uint32_t phase) {
 
 std::optional<std::int32_t> vector_phase(std::int32_t x, std::int32_t y) {
     if (x == 0 && y == 0) return std::nullopt;
-    const auto ax = static_cast<double>(magnitude(x));
-    const auto ay = static_cast<double>(magnitude(y));
+    const auto ax = static_cast<double>(unsigned_magnitude(x));
+    const auto ay = static_cast<double>(unsigned_magnitude(y));
     double c;
     if (y >= 0) {
         c = ax > ay ? kPiOver2 - arctangent_series(ay / ax) : arctangent_series(ax / ay);
@@ -121,8 +121,8 @@ std::optional<std::int32_t> vector_phase(std::int32_t x, std::int32_t y) {
 }
 
 std::optional<UnitVector> normalize_vector(std::int32_t x, std::int32_t y) {
-    const std::uint64_t ax = magnitude(x);
-    const std::uint64_t ay = magnitude(y);
+    const std::uint64_t ax = unsigned_magnitude(x);
+    const std::uint64_t ay = unsigned_magnitude(y);
     const std::uint64_t sx = ax * ax;
     const std::uint64_t sy = ay * ay;
     const u128 s = static_cast<u128>(sx) + sy;

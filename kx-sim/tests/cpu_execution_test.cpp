@@ -10,7 +10,7 @@
 namespace kx::sim {
 namespace {
 
-constexpr std::int32_t P = 65536;
+constexpr std::int32_t kPixel = 65536;
 
 CpuObservedStatus status(std::uint32_t code, std::int32_t angle = 0, std::int32_t power = 0, std::int32_t weapon = 5) {
     return CpuObservedStatus{code, angle, power, weapon};
@@ -168,8 +168,8 @@ TEST(CpuExecution, StatesAndTheirActions) {
 TEST(CpuExecution, TargetNoiseAndActionFields) {
     CpuExecution r = at('r');
     r.skill = 50;
-    r.target_x = 300 * P;
-    r.target_y = 120 * P + 5;
+    r.target_x = 300 * kPixel;
+    r.target_y = 120 * kPixel + 5;
     r.random_state = 42;
     r.extra = 9;
     const std::uint32_t s = lcg_advance(42);
@@ -177,8 +177,8 @@ TEST(CpuExecution, TargetNoiseAndActionFields) {
     const auto v = r.visit(false, status(101), false);
     const auto& a = std::get<CpuAction>(v);
     EXPECT_EQ(a.code, 110);
-    EXPECT_EQ(r.target_x, 300 * P + shift);
-    EXPECT_EQ(a.target_x, (300 * P + shift) >> 16);
+    EXPECT_EQ(r.target_x, 300 * kPixel + shift);
+    EXPECT_EQ(a.target_x, (300 * kPixel + shift) >> 16);
     EXPECT_EQ(a.target_y, 120);
     EXPECT_EQ(a.weapon, 5);
     EXPECT_EQ(a.extra, 9);
@@ -242,19 +242,19 @@ TEST(CpuPathFollower, WalkingArrivalAndFailures) {
     f.target_y = 50;
     f.mode = 1;
     CpuFollowOutput out;
-    f.progress(101, 60 * P, 50 * P, out);  // 40 pixels away
+    f.progress(101, 60 * kPixel, 50 * kPixel, out);  // 40 pixels away
     EXPECT_EQ(out.mark, 2);
     EXPECT_EQ(f.failures, 1u);
     EXPECT_FALSE(out.has_action);
     EXPECT_EQ(f.steps, 1u);
 
     out = {};
-    f.progress(101, 96 * P, 50 * P, out);  // 4 short: keeps walking
+    f.progress(101, 96 * kPixel, 50 * kPixel, out);  // 4 short: keeps walking
     EXPECT_TRUE(out.has_action);
     EXPECT_EQ(out.action, 1);
     EXPECT_EQ(f.mode, 1);
     out = {};
-    f.progress(102, 98 * P, 50 * P, out);  // 2 short: arrived; status 102 counts no step
+    f.progress(102, 98 * kPixel, 50 * kPixel, out);  // 2 short: arrived; status 102 counts no step
     EXPECT_EQ(f.mode, 0);
     EXPECT_EQ(f.steps, 2u);
 
@@ -262,12 +262,12 @@ TEST(CpuPathFollower, WalkingArrivalAndFailures) {
     left.target_x = 100;
     left.mode = -1;
     out = {};
-    left.progress(101, 103 * P, 0, out);
+    left.progress(101, 103 * kPixel, 0, out);
     EXPECT_EQ(left.mode, 0);
     left.mode = -1;
     left.steps = 50;
     out = {};
-    left.progress(101, 110 * P, 0, out);  // the 51st step fails
+    left.progress(101, 110 * kPixel, 0, out);  // the 51st step fails
     EXPECT_EQ(out.mark, 2);
     EXPECT_EQ(left.failures, 1u);
 }
@@ -281,10 +281,10 @@ TEST(CpuPathFollower, JumpsAndDrops) {
     EXPECT_TRUE(j.issued);
     EXPECT_EQ(out.action, -3);
     out = {};
-    j.progress(101, 94 * P, 0, out);
+    j.progress(101, 94 * kPixel, 0, out);
     EXPECT_EQ(out.mark, 2);
     out = {};
-    j.progress(101, 95 * P, 0, out);
+    j.progress(101, 95 * kPixel, 0, out);
     EXPECT_EQ(j.mode, 0);
     EXPECT_EQ(out.mark, 0);
 
@@ -292,14 +292,14 @@ TEST(CpuPathFollower, JumpsAndDrops) {
     d.target_x = 100;
     d.mode = 4;
     out = {};
-    d.progress(101, 10 * P, 0, out);
+    d.progress(101, 10 * kPixel, 0, out);
     EXPECT_EQ(d.mode, 0);  // below 51 steps the drop counts as done
     d.mode = 4;
     d.steps = 50;
-    d.progress(101, 10 * P, 0, out);
+    d.progress(101, 10 * kPixel, 0, out);
     EXPECT_EQ(d.mode, 4);
     EXPECT_EQ(out.mark, 2);
-    d.progress(101, 97 * P, 0, out);
+    d.progress(101, 97 * kPixel, 0, out);
     EXPECT_EQ(d.mode, 0);
 }
 

@@ -9,7 +9,7 @@
 namespace kx::terrain {
 namespace {
 
-struct Scene {
+struct PlacementScene {
     IndexedPlane land = IndexedPlane::zeros(1920, 696);
     std::optional<MonoImage> collision, material;
     Cells cells;
@@ -57,7 +57,7 @@ TEST(ClearanceMasks, DiscAndRingWidths) {
 }
 
 TEST(StartingPositions, ManyLedgesEndAtThirtyTwoWithoutCarving) {
-    Scene s;
+    PlacementScene s;
     // Thin floors at four heights.
     for (std::uint32_t top : {150u, 300u, 450u, 600u})
         for (std::uint32_t y = top; y < top + 16; ++y)
@@ -77,7 +77,7 @@ TEST(StartingPositions, ManyLedgesEndAtThirtyTwoWithoutCarving) {
 }
 
 TEST(StartingPositions, AllAirStillYieldsCavesWithBridges) {
-    Scene s;
+    PlacementScene s;
     s.finish();
     std::uint32_t state = 1;
     const Theme theme = test::small_theme();
@@ -95,7 +95,7 @@ TEST(StartingPositions, AllAirStillYieldsCavesWithBridges) {
 
 TEST(StartingPositions, CavesCutSolidGroundAndRimItWithTheGrassColour) {
     for (std::uint16_t grass_width : {129, 128}) {
-        Scene s;
+        PlacementScene s;
         s.land = test::filled(1920, 696, 5);
         s.finish();
         Theme theme = test::small_theme();
@@ -119,7 +119,7 @@ TEST(StartingPositions, CavesCutSolidGroundAndRimItWithTheGrassColour) {
 }
 
 TEST(StartingPositions, BridgeFailuresAndCancellationEndTheSearch) {
-    Scene s;
+    PlacementScene s;
     s.finish();
     Theme theme = test::small_theme();
     std::uint32_t state = 5;
@@ -130,7 +130,7 @@ TEST(StartingPositions, BridgeFailuresAndCancellationEndTheSearch) {
     EXPECT_EQ(failed.error(), TerrainError::InvalidImage);
 
     std::atomic<bool> flag{true};
-    Scene c;
+    PlacementScene c;
     c.finish();
     c.job = JobContext(&flag);
     EXPECT_EQ(c.run(test::small_theme(), state).error(), TerrainError::Cancelled);

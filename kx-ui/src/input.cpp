@@ -70,7 +70,7 @@ constexpr Alias kAliases[] = {
 
 char fold_letter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool name_matches(std::string_view name, std::string_view text) {
+bool key_name_matches(std::string_view name, std::string_view text) {
     if (name.size() != text.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (fold_letter(name[i]) != fold_letter(text[i])) return false;
@@ -90,7 +90,7 @@ std::string_view Key::name() const { return kKeyNames[value_]; }
 
 std::optional<Key> Key::from_name(std::string_view text) {
     for (std::size_t i = 0; i < kKeyNames.size(); ++i) {
-        if (name_matches(kKeyNames[i], text)) return Key(static_cast<Value>(i));
+        if (key_name_matches(kKeyNames[i], text)) return Key(static_cast<Value>(i));
     }
     for (const Alias& a : kAliases) {
         if (a.text == text) return Key(a.key);

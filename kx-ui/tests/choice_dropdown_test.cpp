@@ -22,7 +22,7 @@ namespace {
 using testing::FrameHarness;
 
 template <class T>
-std::vector<const T*> shapes_of(const FrameOutput& out) {
+std::vector<const T*> dropdown_shapes(const FrameOutput& out) {
     std::vector<const T*> v;
     for (const auto& s : out.shapes) {
         if (const T* p = s.shape.get_if<T>()) v.push_back(p);
@@ -70,7 +70,7 @@ struct Fixture {
     }
     std::optional<Id> focus() const { return h.ctx.focused(); }
     Rect list_rect(const FrameOutput& out) const {
-        for (const auto* rect : shapes_of<Shape::Rect>(out)) {
+        for (const auto* rect : dropdown_shapes<Shape::Rect>(out)) {
             if (rect->fill == Style().popup_fill) return rect->rect;
         }
         return {};

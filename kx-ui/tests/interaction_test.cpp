@@ -13,9 +13,9 @@ using testing::press;
 using testing::release;
 using testing::widget;
 
-const Id kA = Id::make("a");
-const Id kB = Id::make("b");
-const Id kC = Id::make("c");
+const Id kIdA = Id::make("a");
+const Id kIdB = Id::make("b");
+const Id kIdC = Id::make("c");
 const Rect kRectA{{10, 10}, {50, 30}};
 const Rect kRectB{{10, 40}, {50, 60}};
 const Rect kRectC{{10, 70}, {50, 90}};
@@ -59,7 +59,7 @@ TEST(Interaction, SingleFrameOutcomes) {
          false,
          false},
         {"accessibility click",
-         {Event::accessibility(kA, action::kClick)},
+         {Event::accessibility(kIdA, action::kClick)},
          Sense::clickable(),
          true,
          false,
@@ -67,7 +67,7 @@ TEST(Interaction, SingleFrameOutcomes) {
          false,
          false},
         {"accessibility click needs click sense",
-         {Event::accessibility(kA, action::kClick)},
+         {Event::accessibility(kIdA, action::kClick)},
          Sense::hover(),
          true,
          false,
@@ -78,7 +78,7 @@ TEST(Interaction, SingleFrameOutcomes) {
     for (const Outcome& c : cases) {
         FrameHarness h;
         Response r;
-        h.run(c.events, [&](const Context& ctx, int) { r = widget(ctx, kA, kRectA, c.sense, c.enabled); });
+        h.run(c.events, [&](const Context& ctx, int) { r = widget(ctx, kIdA, kRectA, c.sense, c.enabled); });
         EXPECT_EQ(r.hovered, c.hovered) << c.name;
         EXPECT_EQ(r.clicked, c.clicked) << c.name;
         EXPECT_EQ(r.secondary_clicked, c.secondary_clicked) << c.name;
@@ -93,14 +93,14 @@ TEST(Interaction, ClippedPartIsNotClickable) {
     Response r;
     const Rect clip{{0, 0}, {30, 480}};
     h.run({press({40, 20}), release({40, 20})}, [&](const Context& ctx, int) {
-        r = ctx.interact(kRectA, clip, kA, Sense::clickable(), true, LayerId::base(Id::make("root")), {});
+        r = ctx.interact(kRectA, clip, kIdA, Sense::clickable(), true, LayerId::base(Id::make("root")), {});
     });
     EXPECT_EQ(r.interact_rect, (Rect{{10, 10}, {30, 30}}));
     EXPECT_FALSE(r.hovered);
     EXPECT_FALSE(r.clicked);
     // An empty intersection keeps its maximum at its minimum.
     h.run({}, [&](const Context& ctx, int) {
-        r = ctx.interact(kRectA, Rect{{60, 0}, {70, 5}}, kA, Sense::clickable(), true, LayerId::base(kA), {});
+        r = ctx.interact(kRectA, Rect{{60, 0}, {70, 5}}, kIdA, Sense::clickable(), true, LayerId::base(kIdA), {});
     });
     EXPECT_EQ(r.interact_rect, (Rect{{60, 10}, {60, 10}}));
 }
@@ -108,7 +108,7 @@ TEST(Interaction, ClippedPartIsNotClickable) {
 TEST(Interaction, DragAcrossFrames) {
     FrameHarness h;
     Response r;
-    auto draw = [&](const Context& ctx, int) { r = widget(ctx, kA, kRectA, Sense::draggable()); };
+    auto draw = [&](const Context& ctx, int) { r = widget(ctx, kIdA, kRectA, Sense::draggable()); };
     h.run({move_to({20, 20})}, draw);
     h.run({press({20, 20})}, draw);
     EXPECT_TRUE(r.pointer_down);
@@ -128,7 +128,7 @@ TEST(Interaction, DragAcrossFrames) {
 TEST(Interaction, DragStartedWhenPressAndMoveShareAFrame) {
     FrameHarness h;
     Response r;
-    auto draw = [&](const Context& ctx, int) { r = widget(ctx, kA, kRectA, Sense::draggable()); };
+    auto draw = [&](const Context& ctx, int) { r = widget(ctx, kIdA, kRectA, Sense::draggable()); };
     h.run({move_to({20, 20})}, draw);
     h.run({press({20, 20}), move_to({25, 20})}, draw);
     EXPECT_TRUE(r.dragged);
@@ -138,27 +138,27 @@ TEST(Interaction, DragStartedWhenPressAndMoveShareAFrame) {
 TEST(Interaction, PressFocusesAndGainedFocusLastsOneFrame) {
     FrameHarness h;
     Response r;
-    auto draw = [&](const Context& ctx, int) { r = widget(ctx, kA, kRectA); };
+    auto draw = [&](const Context& ctx, int) { r = widget(ctx, kIdA, kRectA); };
     h.run({press({20, 20}), release({20, 20})}, draw);
     EXPECT_TRUE(r.gained_focus);
-    EXPECT_EQ(h.ctx.focused(), kA);
+    EXPECT_EQ(h.ctx.focused(), kIdA);
     h.run({}, draw);
     EXPECT_FALSE(r.gained_focus);
-    EXPECT_EQ(h.ctx.focused(), kA);
-    h.run({Event::accessibility(kB, action::kFocus)}, [&](const Context& ctx, int) {
+    EXPECT_EQ(h.ctx.focused(), kIdA);
+    h.run({Event::accessibility(kIdB, action::kFocus)}, [&](const Context& ctx, int) {
         draw(ctx, 0);
-        widget(ctx, kB, kRectB);
+        widget(ctx, kIdB, kRectB);
     });
-    EXPECT_EQ(h.ctx.focused(), kB);
+    EXPECT_EQ(h.ctx.focused(), kIdB);
 }
 
 TEST(Interaction, FocusedWidgetNotDrawnLosesFocusForGood) {
     FrameHarness h;
-    h.run({press({20, 20}), release({20, 20})}, [&](const Context& ctx, int) { widget(ctx, kA, kRectA); });
-    ASSERT_EQ(h.ctx.focused(), kA);
+    h.run({press({20, 20}), release({20, 20})}, [&](const Context& ctx, int) { widget(ctx, kIdA, kRectA); });
+    ASSERT_EQ(h.ctx.focused(), kIdA);
     h.run({}, [](const Context&, int) {});
     EXPECT_FALSE(h.ctx.focused().has_value());
-    h.run({}, [&](const Context& ctx, int) { widget(ctx, kA, kRectA); });
+    h.run({}, [&](const Context& ctx, int) { widget(ctx, kIdA, kRectA); });
     EXPECT_FALSE(h.ctx.focused().has_value());
 }
 
@@ -184,12 +184,12 @@ TEST(Interaction, EnterAndSpaceOnFocusedWidget) {
     };
     for (const Case& c : cases) {
         FrameHarness h;
-        h.ctx.set_focus(kA);
+        h.ctx.set_focus(kIdA);
         Response r;
         std::size_t events_left = 0;
         auto draw = [&](const Context& ctx, int) {
-            r = widget(ctx, kA, kRectA, c.sense);
-            if (c.type) ctx.register_widget(kA, kRectA, WidgetInfo::labelled(*c.type, true, "w"));
+            r = widget(ctx, kIdA, kRectA, c.sense);
+            if (c.type) ctx.register_widget(kIdA, kRectA, WidgetInfo::labelled(*c.type, true, "w"));
             ctx.with_input([&](InputState& in) { events_left = in.events.size(); });
         };
         h.run({}, draw);  // registers the widget type and keeps the focus
@@ -245,8 +245,8 @@ struct ModalPage {
     bool close_on_click_outside = true;
     Response a, c;
     void operator()(const Context& ctx, int) {
-        a = widget(ctx, kA, kRectA);
-        widget(ctx, kB, kRectB);
+        a = widget(ctx, kIdA, kRectA);
+        widget(ctx, kIdB, kRectB);
         if (!popup_open) return;
         // A click outside closes the pop-up before it is drawn, as pop-ups do.
         bool clicked_outside = false;
@@ -259,7 +259,7 @@ struct ModalPage {
             return;
         }
         ctx.register_floating_area(kPopup, kPopupRect);
-        c = ctx.interact({{110, 110}, {150, 130}}, testing::kScreen, kC, Sense::clickable(), true, kPopup, {});
+        c = ctx.interact({{110, 110}, {150, 130}}, testing::kScreen, kIdC, Sense::clickable(), true, kPopup, {});
         ctx.set_modal_layer(kPopup);
     }
 };
@@ -276,7 +276,7 @@ TEST(Interaction, ModalLayerBlocksWidgetsBelow) {
     EXPECT_TRUE(page.c.interactive);
     std::vector<Id> order;
     h.ctx.with_memory([&](Memory& m) { order = m.focus_order.ids(); });
-    EXPECT_EQ(order, std::vector<Id>{kC});
+    EXPECT_EQ(order, std::vector<Id>{kIdC});
 }
 
 TEST(Interaction, ClosingModalRunsASecondPassWithoutTheClick) {
@@ -303,22 +303,22 @@ TEST(Interaction, FocusSavedWhenModalOpensComesBack) {
     ModalPage page;
     page.popup_open = false;
     h.run({press({20, 20}), release({20, 20})}, std::ref(page));
-    ASSERT_EQ(h.ctx.focused(), kA);
+    ASSERT_EQ(h.ctx.focused(), kIdA);
     page.popup_open = true;
     h.run({}, std::ref(page));  // A is blocked now and loses the focus
     EXPECT_FALSE(h.ctx.focused().has_value());
     h.run({press({300, 300}), release({300, 300})}, std::ref(page));  // closes the pop-up
     EXPECT_FALSE(page.popup_open);
-    EXPECT_EQ(h.ctx.focused(), kA);
+    EXPECT_EQ(h.ctx.focused(), kIdA);
 }
 
 TEST(Interaction, TabOrderWrapsBothWays) {
     FrameHarness h;
     auto draw = [&](const Context& ctx, int) {
-        widget(ctx, kA, kRectA);
-        widget(ctx, kB, kRectB);
-        widget(ctx, kB, kRectB);  // declared once
-        widget(ctx, kC, kRectC);
+        widget(ctx, kIdA, kRectA);
+        widget(ctx, kIdB, kRectB);
+        widget(ctx, kIdB, kRectB);  // declared once
+        widget(ctx, kIdC, kRectC);
         widget(ctx, Id::make("not focusable"), kRectC, Sense{true, false, false});
     };
     h.run({}, draw);
@@ -327,52 +327,52 @@ TEST(Interaction, TabOrderWrapsBothWays) {
         ctx.with_memory([&](Memory& m) { previous = m.previous_focus_order; });
         draw(ctx, 0);
     });
-    EXPECT_EQ(previous, (std::vector<Id>{kA, kB, kC}));
-    EXPECT_EQ(h.ctx.focused(), kC);
+    EXPECT_EQ(previous, (std::vector<Id>{kIdA, kIdB, kIdC}));
+    EXPECT_EQ(h.ctx.focused(), kIdC);
     // Two presses in one frame still move one step, wrapping past the last.
     h.run({Event::key(Key::Tab, true), Event::key(Key::Tab, true)}, draw);
-    EXPECT_EQ(h.ctx.focused(), kA);
+    EXPECT_EQ(h.ctx.focused(), kIdA);
     h.run({Event::key(Key::Tab, true, Modifiers::shift_only())}, draw);
-    EXPECT_EQ(h.ctx.focused(), kC);
+    EXPECT_EQ(h.ctx.focused(), kIdC);
     h.run({Event::key(Key::Tab, true, {false, true, false, false, false})}, draw);  // ctrl+Tab is not navigation
-    EXPECT_EQ(h.ctx.focused(), kC);
+    EXPECT_EQ(h.ctx.focused(), kIdC);
 }
 
 TEST(Interaction, FocusGroupReordersTheTabOrder) {
     FrameHarness h;
     auto draw = [&](const Context& ctx, int) {
-        widget(ctx, kA, kRectA);
-        widget(ctx, kB, kRectB);
-        widget(ctx, kC, kRectC);
-        const Id group[] = {kC, kA};
+        widget(ctx, kIdA, kRectA);
+        widget(ctx, kIdB, kRectB);
+        widget(ctx, kIdC, kRectC);
+        const Id group[] = {kIdC, kIdA};
         ctx.order_focus_group(group);
     };
     h.run({}, draw);
-    EXPECT_EQ(h.ctx.declared_focus_ids(), (std::vector<Id>{kC, kB, kA}));
+    EXPECT_EQ(h.ctx.declared_focus_ids(), (std::vector<Id>{kIdC, kIdB, kIdA}));
     h.run({Event::key(Key::Tab, true)}, draw);
-    EXPECT_EQ(h.ctx.focused(), kC);
+    EXPECT_EQ(h.ctx.focused(), kIdC);
     h.run({Event::key(Key::Tab, true)}, draw);
-    EXPECT_EQ(h.ctx.focused(), kB);
+    EXPECT_EQ(h.ctx.focused(), kIdB);
 }
 
 TEST(OrderFocusGroup, Reorder) {
     const Id d = Id::make("d");
-    std::vector<Id> list{kA, kB, kC};
-    const Id group[] = {kC, kA};
+    std::vector<Id> list{kIdA, kIdB, kIdC};
+    const Id group[] = {kIdC, kIdA};
     order_focus_group::reorder(list, group);
-    EXPECT_EQ(list, (std::vector<Id>{kC, kB, kA}));
-    list = {d, kA, kB, kC};
-    const Id group2[] = {kB, d, kC};
+    EXPECT_EQ(list, (std::vector<Id>{kIdC, kIdB, kIdA}));
+    list = {d, kIdA, kIdB, kIdC};
+    const Id group2[] = {kIdB, d, kIdC};
     order_focus_group::reorder(list, group2);
-    EXPECT_EQ(list, (std::vector<Id>{kB, kA, d, kC}));
+    EXPECT_EQ(list, (std::vector<Id>{kIdB, kIdA, d, kIdC}));
 }
 
 TEST(Interaction, FocusGainedEventCarriesTheWidgetInfo) {
     FrameHarness h;
     const WidgetInfo info = WidgetInfo::labelled(WidgetType::Button, true, "Play");
     auto draw = [&](const Context& ctx, int) {
-        widget(ctx, kA, kRectA);
-        ctx.register_widget(kA, kRectA, info);
+        widget(ctx, kIdA, kRectA);
+        ctx.register_widget(kIdA, kRectA, info);
     };
     h.run({}, draw);
     const FrameOutput out = h.run({Event::key(Key::Tab, true)}, draw);
@@ -386,9 +386,9 @@ TEST(Interaction, ClearTransientInputHidesTheClickFromLaterWidgets) {
     FrameHarness h;
     Response first, second;
     h.run({press({20, 20}), release({20, 20})}, [&](const Context& ctx, int) {
-        first = widget(ctx, kA, kRectA);
+        first = widget(ctx, kIdA, kRectA);
         ctx.clear_transient_input();
-        second = widget(ctx, kB, kRectA);
+        second = widget(ctx, kIdB, kRectA);
     });
     EXPECT_TRUE(first.clicked);
     EXPECT_FALSE(second.clicked);
@@ -396,28 +396,28 @@ TEST(Interaction, ClearTransientInputHidesTheClickFromLaterWidgets) {
 
 TEST(Interaction, ReadResponseFallsBackToThePreviousFrame) {
     FrameHarness h;
-    h.run({move_to({20, 20})}, [&](const Context& ctx, int) { widget(ctx, kA, kRectA); });
+    h.run({move_to({20, 20})}, [&](const Context& ctx, int) { widget(ctx, kIdA, kRectA); });
     std::optional<Response> read;
-    h.run({}, [&](const Context& ctx, int) { read = ctx.read_response(kA); });
+    h.run({}, [&](const Context& ctx, int) { read = ctx.read_response(kIdA); });
     ASSERT_TRUE(read.has_value());
     EXPECT_TRUE(read->hovered);
     EXPECT_EQ(read->ctx, h.ctx);
-    h.run({}, [&](const Context& ctx, int) { read = ctx.read_response(kA); });
+    h.run({}, [&](const Context& ctx, int) { read = ctx.read_response(kIdA); });
     EXPECT_FALSE(read.has_value());
 }
 
 TEST(Interaction, TextEditFocused) {
     FrameHarness h;
-    h.ctx.set_focus(kA);
+    h.ctx.set_focus(kIdA);
     bool focused = false;
     h.run({}, [&](const Context& ctx, int) {
-        widget(ctx, kA, kRectA);
-        ctx.register_text_edit(kA);
+        widget(ctx, kIdA, kRectA);
+        ctx.register_text_edit(kIdA);
         focused = ctx.text_edit_focused();
     });
     EXPECT_TRUE(focused);
     h.run({}, [&](const Context& ctx, int) {
-        widget(ctx, kA, kRectA);
+        widget(ctx, kIdA, kRectA);
         focused = ctx.text_edit_focused();
     });
     EXPECT_FALSE(focused);

@@ -11,10 +11,10 @@
 namespace kx::ui {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kUnboundedWidth = std::numeric_limits<float>::infinity();
 
 LayoutJob job_of(std::string text) {
-    return LayoutJob::simple(std::move(text), FontId::proportional(10.0f), Color32::kWhite, kInf);
+    return LayoutJob::simple(std::move(text), FontId::proportional(10.0f), Color32::kWhite, kUnboundedWidth);
 }
 
 std::string key_of(const LayoutJob& job) {

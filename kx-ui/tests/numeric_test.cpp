@@ -20,7 +20,7 @@ namespace {
 
 using testing::FrameHarness;
 
-Ui region(const Context& ctx) {
+Ui numeric_region(const Context& ctx) {
     UiOptions o;
     o.max_rect = Rect{{0, 0}, {640, 480}};
     return Ui::create(ctx, Id::make("page"), o);
@@ -29,24 +29,24 @@ Ui region(const Context& ctx) {
 // The field is the page's first widget.
 const Id kField = Id::with(Id::make("page"), std::uint64_t{0});
 
-Event key(Key k, Modifiers m = {}) { return Event::key(k, true, m); }
+Event press_key(Key k, Modifiers m = {}) { return Event::key(k, true, m); }
 Event paste(std::string t) { return {Event::Paste{std::move(t)}}; }
 Event request(std::uint32_t action, std::variant<std::monostate, double, std::string, TextSelectionData> data = {}) {
     return {Event::AccessibilityAction{AccessibilityRequest{kField, action, std::move(data)}}};
 }
 
 template <class T>
-struct Fixture {
+struct NumericFixture {
     FrameHarness h;
     T value{};
     std::function<void(NumericField<T>&)> configure;
     std::function<void(Ui&)> after;
     Response r;
 
-    explicit Fixture(T v = {}) : value(v) {}
+    explicit NumericFixture(T v = {}) : value(v) {}
     FrameOutput frame(std::vector<Event> events = {}) {
         return h.run(std::move(events), [&](const Context& ctx, int) {
-            Ui ui = region(ctx);
+            Ui ui = numeric_region(ctx);
             NumericField<T> f(value);
             if (configure) configure(f);
             r = numeric_field(ui, f);
@@ -69,7 +69,7 @@ struct Fixture {
 };
 
 TEST(NumericField, DraftsSurviveWhileFocused) {
-    Fixture<std::int32_t> f(0);
+    NumericFixture<std::int32_t> f(0);
     f.focus();
     TextEdit::select_all(f.h.ctx, kField);
     f.frame({{Event::Text{"1"}}});
@@ -96,7 +96,7 @@ TEST(NumericField, DecimalRoundingAndRejectedTexts) {
         {"2.5", 3},   {"-2.5", -3}, {"1e3", 1000}, {" 7 ", 7}, {"+5", 5},   {"0.49", 0}, {"nan", 42},   {"inf", 42},
         {"-inf", 42}, {"abc", 42},  {"1,5", 42},   {"", 42},   {"++1", 42}, {"+-1", 42}, {"12abc", 42}, {"0x10", 42}};
     for (const auto& [text, expected] : cases) {
-        Fixture<std::int32_t> f(42);
+        NumericFixture<std::int32_t> f(42);
         f.type_over(text);
         EXPECT_EQ(f.value, expected) << text;
         EXPECT_EQ(f.r.changed, expected != 42) << text;
@@ -105,7 +105,7 @@ TEST(NumericField, DecimalRoundingAndRejectedTexts) {
 
 template <class T>
 T typed(std::string text) {
-    Fixture<T> f;
+    NumericFixture<T> f;
     f.type_over(std::move(text));
     return f.value;
 }
@@ -128,56 +128,56 @@ TEST(NumericField, SaturatesPerType) {
 }
 
 TEST(NumericField, Ranges) {
-    Fixture<std::uint8_t> f(10);
+    NumericFixture<std::uint8_t> f(10);
     f.configure = [](NumericField<std::uint8_t>& n) { n.range = std::pair<std::uint8_t, std::uint8_t>{0, 10}; };
     f.focus();
-    f.frame({key(Key::ArrowUp), key(Key::ArrowUp)});
+    f.frame({press_key(Key::ArrowUp), press_key(Key::ArrowUp)});
     EXPECT_EQ(f.value, 10);
     EXPECT_FALSE(f.r.changed);
-    f.frame({key(Key::ArrowDown), key(Key::ArrowDown)});  // one step a frame
+    f.frame({press_key(Key::ArrowDown), press_key(Key::ArrowDown)});  // one step a frame
     EXPECT_EQ(f.value, 9);
     f.type_over("300");
     EXPECT_EQ(f.value, 10);  // the range clamps before the type saturates
 
     // A stored value outside the range stays until the user changes it.
-    Fixture<std::int32_t> g(50);
+    NumericFixture<std::int32_t> g(50);
     g.configure = [](NumericField<std::int32_t>& n) { n.range = std::pair{0, 10}; };
     g.focus();
     g.frame();
     EXPECT_EQ(g.value, 50);
-    g.frame({key(Key::ArrowUp), key(Key::ArrowDown)});  // back where it was: not clamped
+    g.frame({press_key(Key::ArrowUp), press_key(Key::ArrowDown)});  // back where it was: not clamped
     EXPECT_EQ(g.value, 50);
-    g.frame({key(Key::ArrowDown)});
+    g.frame({press_key(Key::ArrowDown)});
     EXPECT_EQ(g.value, 10);
     EXPECT_TRUE(g.r.changed);
 
-    Fixture<std::int32_t> a(50);
+    NumericFixture<std::int32_t> a(50);
     a.configure = [](NumericField<std::int32_t>& n) {
         n.range = std::pair{0, 10};
         n.clamp_always = true;
     };
     a.focus();
-    a.frame({key(Key::ArrowUp), key(Key::ArrowDown)});
+    a.frame({press_key(Key::ArrowUp), press_key(Key::ArrowDown)});
     EXPECT_EQ(a.value, 10);
 }
 
 TEST(NumericField, ArrowKeysNeedFocusAndNoModifiers) {
-    Fixture<std::int32_t> f(5);
-    f.frame({key(Key::ArrowUp)});
+    NumericFixture<std::int32_t> f(5);
+    f.frame({press_key(Key::ArrowUp)});
     EXPECT_EQ(f.value, 5);
     f.focus();
-    f.frame({key(Key::ArrowUp, Modifiers::shift_only())});
+    f.frame({press_key(Key::ArrowUp, Modifiers::shift_only())});
     EXPECT_EQ(f.value, 5);
     std::size_t left = 99;
     f.after = [&](Ui& ui) { ui.ctx().with_input([&](InputState& in) { left = in.events.size(); }); };
-    f.frame(
-        {key(Key::ArrowUp), Event::key(Key::ArrowUp, true, {}, true), key(Key::ArrowDown, Modifiers::shift_only())});
+    f.frame({press_key(Key::ArrowUp), Event::key(Key::ArrowUp, true, {}, true),
+             press_key(Key::ArrowDown, Modifiers::shift_only())});
     EXPECT_EQ(f.value, 6);
     EXPECT_EQ(left, 0u);  // the steps taken by the field, the shifted key by the editor
 }
 
 TEST(NumericField, HexadecimalWidthCaseAndPrefixes) {
-    Fixture<std::uint16_t> f(31);
+    NumericFixture<std::uint16_t> f(31);
     bool upper = false;
     f.configure = [&](NumericField<std::uint16_t>& n) {
         n.display = NumericDisplay::Hexadecimal;
@@ -207,7 +207,7 @@ TEST(NumericField, HexadecimalWidthCaseAndPrefixes) {
 }
 
 TEST(NumericField, ScreenReaderActionsWithoutFocus) {
-    Fixture<std::int32_t> f(5);
+    NumericFixture<std::int32_t> f(5);
     f.h.ctx.set_accessibility_active(true);
     f.configure = [](NumericField<std::int32_t>& n) {
         n.label = "Count";
@@ -236,7 +236,7 @@ TEST(NumericField, ScreenReaderActionsWithoutFocus) {
 }
 
 TEST(NumericField, DragAddsTheHorizontalMovement) {
-    Fixture<std::int32_t> f(10);
+    NumericFixture<std::int32_t> f(10);
     f.frame({testing::move_to({50, 10})});
     f.frame({testing::press({50, 10})});
     EXPECT_EQ(f.value, 10);
@@ -249,10 +249,10 @@ TEST(NumericField, DragAddsTheHorizontalMovement) {
 }
 
 TEST(NumericField, CallerPreconditionsAreProgrammingErrors) {
-    Fixture<std::int32_t> f(1);
+    NumericFixture<std::int32_t> f(1);
     f.configure = [](NumericField<std::int32_t>& n) { n.range = std::pair{5, 1}; };
     EXPECT_DEATH(f.frame(), "check failed: .*range has its minimum first");
-    Fixture<std::uint8_t> g(1);
+    NumericFixture<std::uint8_t> g(1);
     g.configure = [](NumericField<std::uint8_t>& n) { n.hex_width = kMaxHexWidth + 1; };
     EXPECT_DEATH(g.frame(), "check failed: .*hexadecimal width is at most 65535");
 }

@@ -16,7 +16,7 @@ namespace {
 
 using testing::FrameHarness;
 
-Ui region(const Context& ctx, bool disabled = false) {
+Ui page_region(const Context& ctx, bool disabled = false) {
     UiOptions o;
     o.max_rect = Rect{{0, 0}, {640, 480}};
     o.disabled = disabled;
@@ -28,7 +28,7 @@ TEST(AccessibleEdits, HoverDescriptionLastsForThePassesItIsSetIn) {
     h.ctx.set_accessibility_active(true);
     Response r;
     auto draw = [&](const Context& ctx, int) {
-        Ui ui = region(ctx);
+        Ui ui = page_region(ctx);
         r = Button(WidgetText("Go")).ui(ui).set_accessible_text("Starts the match");
     };
     FrameOutput out = h.run({testing::move_to({5, 5})}, draw);
@@ -43,7 +43,7 @@ TEST(AccessibleEdits, InactiveDescriptionsOnlyOnControlsThatCannotAct) {
     h.ctx.set_accessibility_active(true);
     Response on, off;
     const FrameOutput out = h.run({}, [&](const Context& ctx, int) {
-        Ui live = region(ctx);
+        Ui live = page_region(ctx);
         on = Button(WidgetText("A")).ui(live).set_accessible_text_inactive("Needs a team");
         UiOptions o;
         o.max_rect = Rect{{0, 100}, {640, 480}};
@@ -60,7 +60,7 @@ TEST(AccessibleEdits, SelectedTabsAndListOptionsDropTheToggledState) {
     h.ctx.set_accessibility_active(true);
     Response tab, option;
     const FrameOutput out = h.run({}, [&](const Context& ctx, int) {
-        Ui ui = region(ctx);
+        Ui ui = page_region(ctx);
         bool checked = true;
         tab = Checkbox(checked, WidgetText("Teams")).ui(ui);
         set_accessible_selected(ui, tab, true, true);
@@ -81,7 +81,7 @@ TEST(AccessibleEdits, LiveStatusLabelIsPolite) {
     h.ctx.set_accessibility_active(true);
     Response r;
     const FrameOutput out = h.run({}, [&](const Context& ctx, int) {
-        Ui ui = region(ctx);
+        Ui ui = page_region(ctx);
         r = add_live_status_label(ui, "Saved");
     });
     const AccessNode* n = out.accessibility_update->find(r.id);
@@ -92,7 +92,7 @@ TEST(AccessibleEdits, LiveStatusLabelIsPolite) {
 
 TEST(PageHelpers, LabelInRectTakesExactlyTheRectangle) {
     const Context ctx;
-    Ui ui = region(ctx);
+    Ui ui = page_region(ctx);
     const Rect rect{{20, 30}, {50, 36}};
     const Response r = label_in_rect(ui, rect, WidgetText("a label much wider than its rectangle"));
     EXPECT_EQ(r.rect, rect);
@@ -106,7 +106,7 @@ TEST(PageHelpers, AnchoredAndAlignedText) {
     h.ctx.set_fonts(std::make_shared<const FixedFonts>(FixedFonts::Metrics{0.625f, 0.5f, 0.75f}));
     std::vector<Rect> got;
     const FrameOutput out = h.run({}, [&](const Context& ctx, int) {
-        const Ui ui = region(ctx);
+        const Ui ui = page_region(ctx);
         const FontId font = FontId::proportional(16);
         got.push_back(ui.painter().text({10, 50}, kTextAlignLeftCenter, "abcd", font, Color32::kWhite));
         got.push_back(ui.painter().text({10, 50}, kTextAlignCenter, "abcd", font, Color32::kWhite));

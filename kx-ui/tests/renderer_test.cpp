@@ -15,7 +15,7 @@ namespace {
 
 using gpu::recording::Gpu;
 
-std::shared_ptr<const LoadedFace> some_face() {
+std::shared_ptr<const LoadedFace> shared_face() {
     static const auto face = [] {
         std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
         return LoadedFace::from_bytes(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
@@ -24,7 +24,7 @@ std::shared_ptr<const LoadedFace> some_face() {
 }
 
 RendererOptions with_font() {
-    return {[] { return some_face(); }};
+    return {[] { return shared_face(); }};
 }
 
 std::unique_ptr<Renderer> make(Gpu& gpu, gpu::TextureFormat format = gpu::TextureFormat::Bgra8Unorm) {

@@ -19,7 +19,7 @@ namespace {
 using testing::FrameHarness;
 
 template <class T>
-std::vector<const T*> shapes_of(const FrameOutput& out) {
+std::vector<const T*> scroll_shapes(const FrameOutput& out) {
     std::vector<const T*> v;
     for (const auto& s : out.shapes) {
         if (const T* p = s.shape.get_if<T>()) v.push_back(p);
@@ -27,7 +27,7 @@ std::vector<const T*> shapes_of(const FrameOutput& out) {
     return v;
 }
 
-Ui region(const Context& ctx, Rect max = {{0, 0}, {300, 200}}) {
+Ui scroll_region(const Context& ctx, Rect max = {{0, 0}, {300, 200}}) {
     UiOptions o;
     o.max_rect = max;
     return Ui::create(ctx, Id::make("page"), o);
@@ -35,14 +35,14 @@ Ui region(const Context& ctx, Rect max = {{0, 0}, {300, 200}}) {
 
 const Id kArea = Id::child_str(Id::with(Id::make("page"), std::uint64_t{0}), "scroll");
 
-struct Fixture {
+struct ScrollAreaFixture {
     FrameHarness h;
     Vec2 content{100, 1000};
     ScrollAreaOptions options;
     Rect used;
     FrameOutput frame(std::vector<Event> events = {}) {
         return h.run(std::move(events), [&](const Context& ctx, int) {
-            Ui ui = region(ctx);
+            Ui ui = scroll_region(ctx);
             ScrollArea(options).show(ui, [&](Ui& inner) { inner.reserve(content); });
             used = ui.min_rect();
         });
@@ -60,29 +60,29 @@ struct Fixture {
 };
 
 TEST(ScrollArea, ThumbFollowsTheOffset) {
-    Fixture f;
+    ScrollAreaFixture f;
     f.frame();
     EXPECT_EQ(f.state().content_size, (Vec2{100, 1000}));
     f.set_offset({0, 400});
     const FrameOutput out = f.frame();
-    const auto rects = shapes_of<Shape::Rect>(out);
+    const auto rects = scroll_shapes<Shape::Rect>(out);
     ASSERT_EQ(rects.size(), 2u);  // track and thumb of the thin bar
     EXPECT_EQ(rects[0]->rect, (Rect{{292, 0}, {300, 200}}));
     EXPECT_EQ(rects[0]->fill, Style().scroll_track_fill);
     EXPECT_EQ(rects[1]->rect, (Rect{{292, 80}, {300, 120}}));  // 40 long, 80 below the start
     EXPECT_EQ(f.state().offset, (Vec2{0, 400}));
 
-    Fixture g;
+    ScrollAreaFixture g;
     g.content = {100, 2000};
     g.options.max_height = 20;
     g.frame();
     const FrameOutput second = g.frame();
-    const auto thin = shapes_of<Shape::Rect>(second);
+    const auto thin = scroll_shapes<Shape::Rect>(second);
     EXPECT_EQ(thin.at(1)->rect.height(), 16.0f);
 }
 
 TEST(ScrollArea, WheelScrollsOnlyScrollingAxesWithinBounds) {
-    Fixture f;
+    ScrollAreaFixture f;
     f.content = {600, 1000};
     f.frame({testing::move_to({50, 50})});
     auto wheel = [](float x, float y) { return Event{Event::MouseWheel{{x, y}, WheelUnit::Point, 0, {}}}; };
@@ -97,17 +97,17 @@ TEST(ScrollArea, WheelScrollsOnlyScrollingAxesWithinBounds) {
 }
 
 TEST(ScrollArea, ShortContentHasNoBarAndAShorterArea) {
-    Fixture f;
+    ScrollAreaFixture f;
     f.content = {100, 50};
     f.set_offset({0, 30});
     const FrameOutput out = f.frame();
-    EXPECT_TRUE(shapes_of<Shape::Rect>(out).empty());
+    EXPECT_TRUE(scroll_shapes<Shape::Rect>(out).empty());
     EXPECT_EQ(f.state().offset, (Vec2{0, 0}));
     EXPECT_EQ(f.used.height(), 50.0f);
 }
 
 TEST(ScrollArea, RequestHonouredInItsFrameAndTheNext) {
-    Fixture f;
+    ScrollAreaFixture f;
     f.frame();
     auto ask = [&](float y, std::uint64_t frame) {
         f.h.ctx.with_typed_values([&](TypedValues& v) {
@@ -131,7 +131,7 @@ TEST(ScrollArea, ContentSizedToTheVisibleHeightUsesTheView) {
     float inside = 0;
     float nested_view = 0;
     h.run({}, [&](const Context& ctx, int) {
-        Ui ui = region(ctx);
+        Ui ui = scroll_region(ctx);
         ScrollArea().show(ui, [&](Ui& content) {
             content.reserve({100, 150});
             inside = content.available_height();
@@ -143,7 +143,7 @@ TEST(ScrollArea, ContentSizedToTheVisibleHeightUsesTheView) {
     EXPECT_EQ(nested_view, 200.0f);
     // Outside a scroll area a bounded region is limited by what is left.
     const Context ctx;
-    Ui ui = region(ctx);
+    Ui ui = scroll_region(ctx);
     ui.reserve({10, 150});
     EXPECT_EQ(ui.available_height(), 46.0f);  // 200 − 150 − the item spacing
 }
@@ -155,7 +155,7 @@ struct BarFixture {
     float result = 0;
     FrameOutput frame(std::vector<Event> events) {
         return h.run(std::move(events), [&](const Context& ctx, int) {
-            Ui ui = region(ctx);
+            Ui ui = scroll_region(ctx);
             const Rect bar{{0, 0}, {16, 100}};
             const Response r = ui.interact(bar, Id::make("bar"), Sense::click_and_drag());
             result = containers::scroll::classic_scrollbar(ui, r, bar, true, 16, 100, 900, 800, offset);
@@ -187,14 +187,14 @@ TEST(ClassicScrollbar, ArrowsTrackAndPressedLook) {
     b.offset = 0;
     b.frame({testing::move_to({8, 8})});
     const FrameOutput out = b.frame({testing::press({8, 8})});
-    const auto rects = shapes_of<Shape::Rect>(out);
+    const auto rects = scroll_shapes<Shape::Rect>(out);
     ASSERT_EQ(rects.size(), 4u);  // background, two buttons, thumb
     EXPECT_EQ(rects[0]->fill, Color32::from_rgb(238, 238, 238));
     EXPECT_EQ(rects[1]->rect, (Rect{{0, 0}, {16, 16}}));
     EXPECT_EQ(rects[2]->rect, (Rect{{0, 84}, {16, 100}}));
     // Thumb: 100 · 68 / 900 = 7.6, raised to 16, at the track's start.
     EXPECT_EQ(rects[3]->rect, (Rect{{0, 16}, {16, 32}}));
-    const auto arrows = shapes_of<Shape::Path>(out);
+    const auto arrows = scroll_shapes<Shape::Path>(out);
     ASSERT_EQ(arrows.size(), 2u);
     EXPECT_EQ(arrows[0]->points[0], (Pos2{9, 7}));  // pressed: moved by (1, 1)
     EXPECT_EQ(arrows[1]->points[0], (Pos2{8, 94}));

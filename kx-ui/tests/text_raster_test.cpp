@@ -13,7 +13,7 @@
 namespace kx::ui {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNoWrapWidth = std::numeric_limits<float>::infinity();
 constexpr PixelRect kAll{-1'000'000, -1'000'000, 1'000'000, 1'000'000};
 
 TEST(CoverageRaster, SquaresAndHalfPixelsAreExact) {
@@ -110,7 +110,7 @@ struct Raster : ::testing::Test {
 };
 
 TEST_F(Raster, HalfTransparentBlackOverTransparentGivesAlpha128) {
-    auto g = engine.layout("a", FontId::proportional(10.0f), Color32::from_rgba(0, 0, 0, 128), kInf);
+    auto g = engine.layout("a", FontId::proportional(10.0f), Color32::from_rgba(0, 0, 0, 128), kNoWrapWidth);
     const auto tile = rasterise_text(*g, Color32::kWhite, std::nullopt, 1.0f, kAll, resolver);
     ASSERT_TRUE(tile);
     // Bounds: −1..6 across, −1..11 down; the glyph box is (0, 1) to (5, 8).
@@ -135,12 +135,12 @@ TEST_F(Raster, SubpixelPositionIsKept) {
 }
 
 TEST_F(Raster, OversizedTilesNeedANarrowerApron) {
-    auto g = engine.layout(std::string(420, 'a'), FontId::proportional(10.0f), Color32::kWhite, kInf);
+    auto g = engine.layout(std::string(420, 'a'), FontId::proportional(10.0f), Color32::kWhite, kNoWrapWidth);
     ASSERT_EQ(g->rect.width(), 2100.0f);
     EXPECT_FALSE(rasterise_text(*g, Color32::kWhite, std::nullopt, 2.0f, kAll, resolver));
     EXPECT_TRUE(rasterise_text(*g, Color32::kWhite, std::nullopt, 2.0f, {0, -1, 4096, 21}, resolver));
     // No face for the family abandons the tile.
-    auto none = engine.layout("a", FontId{10.0f, FontFamily::named("missing")}, Color32::kWhite, kInf);
+    auto none = engine.layout("a", FontId{10.0f, FontFamily::named("missing")}, Color32::kWhite, kNoWrapWidth);
     EXPECT_FALSE(rasterise_text(*none, Color32::kWhite, std::nullopt, 1.0f, kAll, resolver));
 }
 
@@ -159,7 +159,7 @@ TEST_F(Raster, BitmapGlyphsAndSyntheticBold) {
     ASSERT_TRUE(index);
     for (bool bold : {false, true}) {
         auto g = engine.layout("I", FontId{16.0f, FontFamily::named(bitmap_family_text(*index, bold))}, Color32::kWhite,
-                               kInf);
+                               kNoWrapWidth);
         const auto tile = rasterise_text(*g, Color32::kWhite, std::nullopt, 1.0f, kAll, resolver);
         ASSERT_TRUE(tile);
         const std::size_t w = tile->image.size.width;

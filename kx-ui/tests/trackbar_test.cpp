@@ -17,7 +17,7 @@ namespace {
 
 using testing::FrameHarness;
 
-Ui region(const Context& ctx) {
+Ui trackbar_region(const Context& ctx) {
     UiOptions o;
     o.max_rect = Rect{{0, 0}, {640, 480}};
     return Ui::create(ctx, Id::make("page"), o);
@@ -26,7 +26,7 @@ Ui region(const Context& ctx) {
 const Id kBar = Id::with(Id::make("page"), std::uint64_t{0});
 
 template <class T>
-std::vector<const T*> shapes_of(const FrameOutput& out) {
+std::vector<const T*> trackbar_shapes(const FrameOutput& out) {
     std::vector<const T*> v;
     for (const auto& s : out.shapes) {
         if (const T* p = s.shape.get_if<T>()) v.push_back(p);
@@ -34,7 +34,7 @@ std::vector<const T*> shapes_of(const FrameOutput& out) {
     return v;
 }
 
-struct Fixture {
+struct TrackbarFixture {
     FrameHarness h;
     std::int32_t value = 0;
     std::int32_t min = 0;
@@ -45,26 +45,26 @@ struct Fixture {
 
     FrameOutput frame(std::vector<Event> events = {}) {
         return h.run(std::move(events), [&](const Context& ctx, int) {
-            Ui ui = region(ctx);
+            Ui ui = trackbar_region(ctx);
             Trackbar bar(value, min, max);
             if (configure) configure(bar);
             r = trackbar(ui, bar);
             if (after) after(ui);
         });
     }
-    float thumb_x(const FrameOutput& out) { return shapes_of<Shape::Rect>(out).at(1)->rect.min.x; }
+    float thumb_x(const FrameOutput& out) { return trackbar_shapes<Shape::Rect>(out).at(1)->rect.min.x; }
 };
 
 TEST(Trackbar, ClicksAtTheEndsAndTheMiddle) {
     for (const auto& [x, expected] : std::vector<std::pair<float, std::int32_t>>{{0, 0}, {160, 100}, {80, 50}}) {
-        Fixture f;
+        TrackbarFixture f;
         f.value = 33;
         f.frame({testing::press({x, 9})});
         EXPECT_EQ(f.value, expected) << x;
         EXPECT_TRUE(f.r.changed);
         EXPECT_TRUE(f.h.ctx.has_focus(kBar));
     }
-    Fixture same;
+    TrackbarFixture same;
     same.min = same.max = 5;
     same.value = 9;
     const FrameOutput out = same.frame({testing::press({120, 9})});
@@ -73,7 +73,7 @@ TEST(Trackbar, ClicksAtTheEndsAndTheMiddle) {
 }
 
 TEST(Trackbar, KeysStepOnceAndHomeThenEndEndsAtMax) {
-    Fixture f;
+    TrackbarFixture f;
     f.value = 50;
     f.h.ctx.set_focus(kBar);
     std::vector<Event> left;
@@ -96,14 +96,14 @@ TEST(Trackbar, KeysStepOnceAndHomeThenEndEndsAtMax) {
 }
 
 TEST(Trackbar, LogarithmicMapping) {
-    Fixture f;
+    TrackbarFixture f;
     f.min = 1;
     f.configure = [](Trackbar& b) { b.logarithmic = true; };
     const FrameOutput out = f.frame({testing::press({80, 9})});
     EXPECT_EQ(f.value, 10);
     EXPECT_FLOAT_EQ(f.thumb_x(out), 149.0f / 2.0f);
     // Below 1 the logarithmic mapping is not in force.
-    Fixture g;
+    TrackbarFixture g;
     g.configure = [](Trackbar& b) { b.logarithmic = true; };
     g.frame({testing::press({80, 9})});
     EXPECT_EQ(g.value, 50);
@@ -112,11 +112,11 @@ TEST(Trackbar, LogarithmicMapping) {
 TEST(Trackbar, TravelOfZeroKeepsTheThumbLeft) {
     FrameHarness h;
     const FrameOutput out = h.run({}, [&](const Context& ctx, int) {
-        Ui ui = region(ctx);
+        Ui ui = trackbar_region(ctx);
         const Response r = ui.interact({{10, 0}, {20, 18}}, Id::make("t"), Sense::hover());
         widgets::paint_trackbar(ui, r, {{10, 0}, {20, 18}}, 1.0f);
     });
-    const auto rects = shapes_of<Shape::Rect>(out);
+    const auto rects = trackbar_shapes<Shape::Rect>(out);
     ASSERT_EQ(rects.size(), 2u);
     EXPECT_EQ(rects[1]->rect, (Rect{{10, 0}, {21, 18}}));
     EXPECT_EQ(rects[0]->rect, (Rect{{13, 7}, {17, 11}}));  // the groove: 4 wide, centred
@@ -124,7 +124,7 @@ TEST(Trackbar, TravelOfZeroKeepsTheThumbLeft) {
 }
 
 TEST(Trackbar, LabelTextAndAccessibility) {
-    Fixture f;
+    TrackbarFixture f;
     f.value = 7;
     f.h.ctx.set_accessibility_active(true);
     std::string label = "Speed";
@@ -133,18 +133,18 @@ TEST(Trackbar, LabelTextAndAccessibility) {
         b.show_value = true;
     };
     FrameOutput out = f.frame();
-    auto texts = shapes_of<Shape::Text>(out);
+    auto texts = trackbar_shapes<Shape::Text>(out);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0]->galley->text(), "Speed 7");
     // Beside the track, clear of the groove and the thumb: a value at the far
     // end puts the thumb at the track's end and the caption still after it.
-    const auto rects = shapes_of<Shape::Rect>(out);
+    const auto rects = trackbar_shapes<Shape::Rect>(out);
     EXPECT_GT(texts[0]->pos.x, rects.at(0)->rect.max.x);
     const float caption_x = texts[0]->pos.x;
     f.value = 100;
     out = f.frame();
-    EXPECT_GT(shapes_of<Shape::Text>(out).at(0)->pos.x, shapes_of<Shape::Rect>(out).at(1)->rect.max.x);
-    EXPECT_FLOAT_EQ(shapes_of<Shape::Text>(out).at(0)->pos.x, caption_x);  // the column does not move
+    EXPECT_GT(trackbar_shapes<Shape::Text>(out).at(0)->pos.x, trackbar_shapes<Shape::Rect>(out).at(1)->rect.max.x);
+    EXPECT_FLOAT_EQ(trackbar_shapes<Shape::Text>(out).at(0)->pos.x, caption_x);  // the column does not move
     f.value = 7;
     out = f.frame();
     const AccessNode* node = out.accessibility_update->find(kBar);
@@ -155,14 +155,14 @@ TEST(Trackbar, LabelTextAndAccessibility) {
     EXPECT_EQ(node->numeric_range, (NumericRange{0.0, 100.0, 1.0}));
     label = "";
     out = f.frame();
-    EXPECT_EQ(shapes_of<Shape::Text>(out).at(0)->galley->text(), " 7");
+    EXPECT_EQ(trackbar_shapes<Shape::Text>(out).at(0)->galley->text(), " 7");
     f.configure = [](Trackbar& b) { b.label = "  "; };
     out = f.frame();
-    EXPECT_TRUE(shapes_of<Shape::Text>(out).empty());
+    EXPECT_TRUE(trackbar_shapes<Shape::Text>(out).empty());
 }
 
 TEST(Trackbar, ScreenReaderStepsAndTheClampPrecondition) {
-    Fixture f;
+    TrackbarFixture f;
     f.value = 3;
     f.frame({{Event::AccessibilityAction{{kBar, action::kIncrement, {}}}}});
     EXPECT_EQ(f.value, 4);

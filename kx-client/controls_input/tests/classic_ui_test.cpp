@@ -97,7 +97,7 @@ struct PanelRig {
     }
 };
 
-std::vector<PaletteEntry> slots(std::initializer_list<std::uint8_t> list) {
+std::vector<PaletteEntry> palette_slots(std::initializer_list<std::uint8_t> list) {
     std::vector<PaletteEntry> out;
     for (std::uint8_t s : list) out.push_back({"weapon " + std::to_string(s), 1, true, s});
     return out;
@@ -118,10 +118,10 @@ TEST(ClassicWeaponPanel, RectanglesForNarrowAndWidePalettes) {
     };
     const std::vector<Case> cases = {
         // One column (five entries, one row): 151 x 51 at 9 and 22 from the lower right.
-        {{{0, 0}, {800, 600}}, slots({1, 2, 3, 4, 2}), 65536, {{640, 527}, {791, 578}}},
-        {{{0, 0}, {800, 600}}, slots({1, 2, 3}), 0, {{821, 527}, {972, 578}}},
+        {{{0, 0}, {800, 600}}, palette_slots({1, 2, 3, 4, 2}), 65536, {{640, 527}, {791, 578}}},
+        {{{0, 0}, {800, 600}}, palette_slots({1, 2, 3}), 0, {{821, 527}, {972, 578}}},
         // Half in: the shift is whole points, 5931008 / 65536 rounded down.
-        {{{0, 0}, {800, 600}}, slots({4}), 32768, {{730, 527}, {881, 578}}},
+        {{{0, 0}, {800, 600}}, palette_slots({4}), 32768, {{730, 527}, {881, 578}}},
         // Twelve rows; the entries outside 1 to 48 take none.
         {{{0, 0}, {800, 600}}, twelve, 65536, {{640, 208}, {791, 578}}},
         // A short area scales the panel down by its height: 200 / 400.
@@ -136,9 +136,9 @@ TEST(ClassicWeaponPanel, RectanglesForNarrowAndWidePalettes) {
         EXPECT_FLOAT_EQ(r.max.x, tc.expected.max.x) << tc.fraction;
         EXPECT_FLOAT_EQ(r.max.y, tc.expected.max.y) << tc.fraction;
     }
-    EXPECT_EQ(collect_palette_entries(slots({5, 1, 2, 3, 4, 2}), 1), (std::vector<std::size_t>{1, 2, 3, 4}));
-    EXPECT_EQ(collect_palette_entries(slots({5, 49}), 2), (std::vector<std::size_t>{0}));
-    EXPECT_TRUE(collect_palette_entries(slots({5, 49}), 13).empty());
+    EXPECT_EQ(collect_palette_entries(palette_slots({5, 1, 2, 3, 4, 2}), 1), (std::vector<std::size_t>{1, 2, 3, 4}));
+    EXPECT_EQ(collect_palette_entries(palette_slots({5, 49}), 2), (std::vector<std::size_t>{0}));
+    EXPECT_TRUE(collect_palette_entries(palette_slots({5, 49}), 13).empty());
 }
 
 TEST(ClassicChatPanel, RuleSpanByLabelsAndTheNewestFiveLines) {
@@ -230,7 +230,7 @@ TEST(ClassicChatPanel, TheDraftKeepsSeventyAdmittedCharacters) {
 
 TEST(ClassicWeaponPanel, ARefusedChoiceKeepsThePanelAndATakenOneClosesIt) {
     PanelRig r;
-    r.entries = slots({1, 2, 6});
+    r.entries = palette_slots({1, 2, 6});
     r.c().input.weapon_panel_open = true;
     r.c().just_opened = true;
     r.services->slot = 6;

@@ -22,8 +22,8 @@ namespace {
 using ui::Event;
 using ui::Key;
 
-constexpr std::uint8_t k(Key key) { return static_cast<std::uint8_t>(key.value()); }
-Binding key_in(Key key) { return {InputKind::Key, k(key)}; }
+constexpr std::uint8_t key_byte(Key key) { return static_cast<std::uint8_t>(key.value()); }
+Binding key_in(Key key) { return {InputKind::Key, key_byte(key)}; }
 Binding pad_in(std::uint8_t code) { return {InputKind::Controller, code}; }
 Binding mouse_in(std::uint8_t code) { return {InputKind::Mouse, code}; }
 
@@ -48,7 +48,7 @@ struct FakeControls final : ControlsServices {
     std::optional<std::string> load_saved_controls(DesktopShell&, GameControls& applied) override {
         ++loads;
         applied = GameControls{};  // a saved set with nothing but A on control 0
-        applied.control_key[0] = k(Key::A);
+        applied.control_key[0] = key_byte(Key::A);
         return "Saved controls loaded.";
     }
     [[nodiscard]] std::expected<std::unique_ptr<Gamepad>, std::string> open_gamepad() override {
@@ -158,8 +158,8 @@ std::vector<std::pair<Key, bool>> key_events(const ui::RawInput& raw, bool* shif
 
 TEST(ControlsRefusals, BindingAndShortcutRulesInTheirOrder) {
     GameControls draft;
-    draft.control_key[5] = k(Key::B);
-    draft.shortcut_key[3] = k(Key::C);
+    draft.control_key[5] = key_byte(Key::B);
+    draft.shortcut_key[3] = key_byte(Key::C);
     draft.control_controller[6] = 4;  // not enabled: counts for nothing
     struct Case {
         bool binding;
@@ -261,7 +261,7 @@ TEST(ControlsCapture, AcceptedControllerAndShortcutInputsChangeOnlyTheDraft) {
     r.c().shortcut = {0, 17, widget};
     r.frame({Event::key(Key::Tab, true)});
     EXPECT_EQ(r.c().input.notice, "Shortcut selected. Apply controls to use it.");
-    EXPECT_EQ(r.c().draft.shortcut_key[17], k(Key::Tab));
+    EXPECT_EQ(r.c().draft.shortcut_key[17], key_byte(Key::Tab));
 
     // Text typed during a capture never reaches the interface; a held key is
     // not a new input.
@@ -276,16 +276,16 @@ TEST(ControlsDraft, LeavingTheSettingsPageRestoresTheApplied) {
     r.frame();
     EXPECT_EQ(r.fake->loads, 1);
     EXPECT_EQ(r.c().input.notice, "Saved controls loaded.");
-    EXPECT_EQ(r.c().draft.control_key[0], k(Key::A));
+    EXPECT_EQ(r.c().draft.control_key[0], key_byte(Key::A));
     r.shell->shell.page = ShellPage::HomeChoice;  // the settings page
     r.frame();
-    r.c().draft.control_key[0] = k(Key::Z);
+    r.c().draft.control_key[0] = key_byte(Key::Z);
     r.c().binding.slot = 1;
     r.frame();
-    EXPECT_EQ(r.c().draft.control_key[0], k(Key::Z));
+    EXPECT_EQ(r.c().draft.control_key[0], key_byte(Key::Z));
     r.shell->shell.page = ShellPage::Home;
     r.frame();
-    EXPECT_EQ(r.c().draft.control_key[0], k(Key::A));
+    EXPECT_EQ(r.c().draft.control_key[0], key_byte(Key::A));
     EXPECT_FALSE(r.c().binding.active());
     EXPECT_EQ(r.fake->loads, 1);
 }
@@ -590,7 +590,7 @@ TEST(ControlsPanel, ApplyingOnTheSettingsPageSavesAndSaysWhatHappened) {
         [[nodiscard]] std::expected<void, std::string> save_controls(const std::filesystem::path&,
                                                                      const GameControls& applied) override {
             ++saves;
-            EXPECT_EQ(applied.control_key[1], k(Key::K));
+            EXPECT_EQ(applied.control_key[1], key_byte(Key::K));
             if (error) return std::unexpected(*error);
             return {};
         }
@@ -613,9 +613,9 @@ TEST(ControlsPanel, ApplyingOnTheSettingsPageSavesAndSaysWhatHappened) {
         saving->error = tc.error;
         r.shell->controls.services = saving;
         r.frame();
-        r.shell->controls.draft.control_key[1] = k(Key::K);
+        r.shell->controls.draft.control_key[1] = key_byte(Key::K);
         r.click("Apply game controls");
-        EXPECT_EQ(r.shell->controls.applied.control_key[1], k(Key::K));
+        EXPECT_EQ(r.shell->controls.applied.control_key[1], key_byte(Key::K));
         EXPECT_EQ(r.shell->controls.input.notice, tc.notice);
         EXPECT_TRUE(r.shown(tc.notice)) << tc.notice;
         EXPECT_EQ(saving->saves, tc.saves);
@@ -626,12 +626,12 @@ TEST(ControlsPanel, ApplyingInTheProgramsFrameWritesAFileThatReadsBackEqual) {
     testing::SettingsRig r;
     r.shell->settings.window_page = kDataTab;
     r.frame();
-    r.shell->controls.draft.control_key[1] = k(Key::K);
+    r.shell->controls.draft.control_key[1] = key_byte(Key::K);
     r.click("Apply game controls");
     auto saved = read_saved_controls(r.dir.path() / "storage", {});
     ASSERT_TRUE(saved && *saved) << (saved ? saved->error() : "no file");
     EXPECT_EQ(**saved, r.shell->controls.applied);
-    EXPECT_EQ((*saved)->control_key[1], k(Key::K));
+    EXPECT_EQ((*saved)->control_key[1], key_byte(Key::K));
 }
 
 TEST(ControlsRelease, HeldGameplayInputIsReleasedAndARefusalRetries) {

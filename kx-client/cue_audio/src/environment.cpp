@@ -38,7 +38,7 @@ constexpr std::array<EnvironmentRow, 9> kRows{{
 // Slot 0 and 1 the nuke anthem, 2 and 3 the crowd.
 constexpr std::array<std::uint32_t, 4> kSlotWords{0x10003, 0x10004, 0x10001, 0x10002};
 
-constexpr std::int32_t kUnit = 0x10000;
+constexpr std::int32_t kEnvironmentUnit = 0x10000;
 
 void set_slot(EnvironmentContext& context, std::size_t slot, std::uint32_t priority, std::uint32_t level) {
     EnvironmentSlot& s = context.audio.environment[slot];
@@ -51,7 +51,7 @@ void set_slot(EnvironmentContext& context, std::size_t slot, std::uint32_t prior
         return;
     }
     if (s.active == 0) {
-        const platform::OriginalRequest request{kSlotWords[slot], static_cast<std::int32_t>(priority), kUnit,
+        const platform::OriginalRequest request{kSlotWords[slot], static_cast<std::int32_t>(priority), kEnvironmentUnit,
                                                 static_cast<std::int32_t>(level), 0};
         auto started = start_environment_request(context, request);
         if (started && started->has_handle != 0) s = EnvironmentSlot{1, started->handle};
@@ -71,8 +71,8 @@ void set_slot(EnvironmentContext& context, std::size_t slot, std::uint32_t prior
 std::optional<std::string_view> environment_effect_file(const platform::OriginalRequest& request) {
     for (const EnvironmentRow& row : kRows) {
         const bool word = request.word == row.word || (row.other_word != 0 && request.word == row.other_word);
-        if (word && request.priority == row.priority && request.frequency == kUnit && request.fifth == 0 &&
-            (row.any_volume || request.volume == kUnit))
+        if (word && request.priority == row.priority && request.frequency == kEnvironmentUnit && request.fifth == 0 &&
+            (row.any_volume || request.volume == kEnvironmentUnit))
             return row.file;
     }
     return std::nullopt;

@@ -20,14 +20,14 @@ namespace {
 using namespace kx::client::desktop;
 
 // A landscape-sized picture.
-constexpr std::uint16_t kWidth = 1920;
-constexpr std::uint16_t kHeight = 696;
+constexpr std::uint16_t kSceneWidth = 1920;
+constexpr std::uint16_t kSceneHeight = 696;
 
 std::shared_ptr<kx::client::match_scene::WorldScene> landscape_scene() {
     auto scene = std::make_shared<kx::client::match_scene::WorldScene>();
-    scene->scene_width = kWidth;
-    scene->scene_height = kHeight;
-    scene->composite.assign(std::size_t{kWidth} * kHeight * 4, 90);
+    scene->scene_width = kSceneWidth;
+    scene->scene_height = kSceneHeight;
+    scene->composite.assign(std::size_t{kSceneWidth} * kSceneHeight * 4, 90);
     scene->atlas.width = 64;
     scene->atlas.height = 64;
     scene->atlas.pixels.assign(64 * 64 * 4, 200);
@@ -51,7 +51,7 @@ void BM_UnchangedSceneUpload1000(benchmark::State& state) {
 BENCHMARK(BM_UnchangedSceneUpload1000)->Unit(benchmark::kMicrosecond);
 
 void BM_ScenePictureMemcpy(benchmark::State& state) {
-    const std::vector<std::uint8_t> picture(std::size_t{kWidth} * kHeight * 4, 90);
+    const std::vector<std::uint8_t> picture(std::size_t{kSceneWidth} * kSceneHeight * 4, 90);
     std::vector<std::uint8_t> copy(picture.size());
     for (auto _ : state) {
         std::memcpy(copy.data(), picture.data(), picture.size());

@@ -12,14 +12,14 @@
 namespace kx::client::desktop {
 namespace {
 
-std::span<const std::uint8_t> bytes_of(std::string_view s) {
+std::span<const std::uint8_t> byte_view(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
 // Runs a decoder over text and gives the rejection sentence, or "" when accepted.
 template <typename Decode>
 std::string rejection(Decode decode, std::string_view text) {
-    auto r = decode(bytes_of(text));
+    auto r = decode(byte_view(text));
     return r ? std::string() : r.error().text;
 }
 
@@ -44,7 +44,7 @@ TEST(WindowRecord, CanonicalRoundTrip) {
     for (WindowPreferences v : {WindowPreferences{}, WindowPreferences{1600, 900, true},
                                 WindowPreferences{480, 360, false}, WindowPreferences{16384, 16384, true}}) {
         std::string text = check_window_size(v).value();
-        EXPECT_EQ(decode_window_preferences(bytes_of(text)).value(), v) << text;
+        EXPECT_EQ(decode_window_preferences(byte_view(text)).value(), v) << text;
     }
     EXPECT_EQ(check_window_size({479, 800, false}).error().text, "Window size must be 480..=16384 by 360..=16384.");
     EXPECT_EQ(check_window_size({1280, 16385, false}).error().text, "Window size must be 480..=16384 by 360..=16384.");
@@ -86,7 +86,7 @@ TEST(MenuRecord, CanonicalRoundTripAndOptionalLines) {
     for (MenuPreferences v : {MenuPreferences{}, longest, MenuPreferences{90, TitleFont::Game},
                               MenuPreferences{110, TitleFont::Automatic, true, true, true, true, true, false, false}}) {
         std::string text = save_menu_record(v).value();
-        EXPECT_EQ(decode_menu_preferences(bytes_of(text)).value(), v) << text;
+        EXPECT_EQ(decode_menu_preferences(byte_view(text)).value(), v) << text;
     }
     EXPECT_EQ(save_menu_record({95}).error().text, "Menu size must be 90, 100, 110, 125 or 150%.");
 }
@@ -128,7 +128,7 @@ TEST(ComfortRecord, CanonicalRoundTripAndRevisions) {
     EXPECT_EQ(save_comfort_record(defaults).value(),
               "kx-comfort\nversion=1\nmotion=0\nflashing=0\ncaptions=0\nsmooth=1\nfollow=1\ncontrast=0\ntext=100\n");
     ComfortPreferences changed{1, 200, true, true, true, false, false, true};
-    auto decoded = decode_comfort_preferences(bytes_of(save_comfort_record(changed).value())).value();
+    auto decoded = decode_comfort_preferences(byte_view(save_comfort_record(changed).value())).value();
     EXPECT_TRUE(decoded.same_choices(changed));
 
     ComfortPreferences current{7, 125};
@@ -168,7 +168,7 @@ TEST(DisplayRecord, CanonicalRoundTrip) {
     for (auto [ui, world] : {std::pair{UiSize{}, WorldZoom::More}, std::pair{UiSize{true, 1}, WorldZoom::Wide},
                              std::pair{UiSize{true, 255}, WorldZoom::Original}}) {
         std::string text = save_display_preferences(ui, world).value();
-        auto v = decode_display_preferences(bytes_of(text)).value();
+        auto v = decode_display_preferences(byte_view(text)).value();
         EXPECT_TRUE(v.ui == ui && v.world == world) << text;
     }
     EXPECT_EQ(save_display_preferences({true, 0}, WorldZoom::Original).error().text,
@@ -201,7 +201,7 @@ TEST(DataFolderRecord, EncodesAbsoluteUnicodePaths) {
     std::string wide = "/";
     for (int i = 1; i < 4096; ++i) wide += "\xc3\xa9";
     std::string text = encode_data_folder_record(wide).value();
-    EXPECT_EQ(decode_data_folder_record(bytes_of(text)).value(), wide);
+    EXPECT_EQ(decode_data_folder_record(byte_view(text)).value(), wide);
 
     for (std::string bad : {wide + "x", std::string("games/x"), std::string(""), std::string("/a\nb"),
                             std::string("/a\rb"), std::string("/a\0b", 4)}) {

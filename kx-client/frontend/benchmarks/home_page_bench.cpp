@@ -22,12 +22,12 @@ namespace {
 using namespace kx::client;
 namespace ui = kx::ui;
 
-constexpr ui::Rect kScreen{{0, 0}, {1280, 800}};
+constexpr ui::Rect kHomeScreen{{0, 0}, {1280, 800}};
 constexpr int kHomeItems = 10;
 
 ui::RawInput frame_input() {
     ui::RawInput raw;
-    raw.screen_rect = kScreen;
+    raw.screen_rect = kHomeScreen;
     raw.events = {ui::Event::pointer_moved({640, 400})};
     return raw;
 }
@@ -45,7 +45,8 @@ void BM_HomePageFrame(benchmark::State& state) {
     const frontend::MenuPanel& panel = shell.frontend.panel;
     for (auto _ : state) {
         ui::FrameOutput out = ctx.run_ui(frame_input(), [&](ui::Ui& root) {
-            benchmark::DoNotOptimize(frontend::original_home_page(root, panel, frontend::kNoHomeItem, kScreen.size()));
+            benchmark::DoNotOptimize(
+                frontend::original_home_page(root, panel, frontend::kNoHomeItem, kHomeScreen.size()));
         });
         benchmark::DoNotOptimize(out.shapes.data());
     }

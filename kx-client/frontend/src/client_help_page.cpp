@@ -56,28 +56,30 @@ bool escape_pressed(const ui::Context& ctx) {
     return pressed;
 }
 
-void label(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(text)).ui(ui); }
+void help_label(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(text)).ui(ui); }
 
 // What the data folder supplies; true when its About document can be read.
 bool help_resources(desktop::DesktopShell& shell, ui::Ui& ui) {
-    label(ui, "Original context Help is unavailable: its game-owned filename and topic route have not been recovered.");
+    help_label(
+        ui, "Original context Help is unavailable: its game-owned filename and topic route have not been recovered.");
     if (!shell.data_directory) {
-        label(ui, "Choose an original data folder in Settings to read its supplied notes.");
+        help_label(ui, "Choose an original data folder in Settings to read its supplied notes.");
         return false;
     }
     const HelpResources found = HelpResources::inspect(*shell.data_directory);
     if (!found.manual) {
-        label(ui, "No supplied manual.pdf is indexed in the selected data folder.");
+        help_label(ui, "No supplied manual.pdf is indexed in the selected data folder.");
     } else {
-        label(ui, fmt::format("Supplied manual.pdf is indexed ({} bytes). PDF reading is unavailable in this client.",
-                              found.manual->second));
+        help_label(ui,
+                   fmt::format("Supplied manual.pdf is indexed ({} bytes). PDF reading is unavailable in this client.",
+                               found.manual->second));
     }
     switch (found.about.state) {
         case HelpResources::About::State::TooLarge:
-            label(ui, fmt::format("Data/About.rtf exceeds the 64 KiB reader bound ({} bytes).", found.about.size));
+            help_label(ui, fmt::format("Data/About.rtf exceeds the 64 KiB reader bound ({} bytes).", found.about.size));
             return false;
         case HelpResources::About::State::Missing:
-            label(ui, "Data/About.rtf is missing. Previously accepted notes remain available through Credits.");
+            help_label(ui, "Data/About.rtf is missing. Previously accepted notes remain available through Credits.");
             return false;
         case HelpResources::About::State::Present: return true;
     }
@@ -106,16 +108,16 @@ bool portable_client_help_page(desktop::DesktopShell& shell, ui::Ui& root) {
     ui::Ui contents = root.new_child(ui::UiOptions{id, std::nullopt, m.layer, inner, std::nullopt, false});
     contents.set_clip_rect(m.inner.intersect(root.clip_rect()));
     frontend_ui::apply_classic_style(contents);
-    label(contents, "Help");
+    help_label(contents, "Help");
 
     const float height = help_text_height(root.max_rect().height());
     ui::ScrollAreaOptions o;
     o.max_height = height;
     bool readable = false;
     ui::ScrollArea(o).show(contents, [&](ui::Ui& body) {
-        label(body, "Client guide");
+        help_label(body, "Client guide");
         const ui::Rect before = body.min_rect();
-        label(body, std::string(kGuide));
+        help_label(body, std::string(kGuide));
         const ui::Rect guide{{body.max_rect().min.x, before.max.y}, body.min_rect().max};
         const ui::Response r = body.interact(guide, ui::Id::from_text("portable-client-guide"), ui::Sense::hover());
         ctx.edit_accessible_node(r.id, [](ui::AccessNode& n) {

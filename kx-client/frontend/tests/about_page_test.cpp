@@ -69,7 +69,7 @@ struct FakeFonts {
     }
 };
 
-struct Layout {
+struct AboutLayoutRun {
     ui::Context ctx;
     std::string status = "old";
     std::shared_ptr<const ui::Galley> galley;
@@ -90,7 +90,7 @@ TEST(AboutDocumentLayouter, LaysOutAValidDocumentAndKeepsEachNoteOnce) {
         p.runs[0].format.font = 1;
         p.mark.font = 2;
     }
-    Layout l;
+    AboutLayoutRun l;
     l.run(d, 300.0f, fonts.services());
     ASSERT_TRUE(l.galley);
     EXPECT_EQ(l.galley->job->text, "One\nTwo");
@@ -144,7 +144,7 @@ TEST(AboutDocumentLayouter, EveryFailureShowsThePlainTextWithItsReason) {
         FakeFonts fonts;
         doc::Document d = document({"One", "Two"});
         c.spoil(d);
-        Layout l;
+        AboutLayoutRun l;
         l.run(d, c.width, fonts.services());
         std::string reason = c.reason;
         if (reason.empty()) {
@@ -160,7 +160,7 @@ TEST(AboutDocumentLayouter, EveryFailureShowsThePlainTextWithItsReason) {
 
 TEST(AboutDocumentLayouter, BothBoundsHoldAtTheLimitAndFailOverIt) {
     FakeFonts fonts;
-    Layout l;
+    AboutLayoutRun l;
     l.run(document({std::string(65'536, 'a')}), 4000.0f, fonts.services());
     EXPECT_EQ(l.status, "");
     l.run(document({std::string(65'537, 'a')}), 4000.0f, fonts.services());
@@ -176,7 +176,7 @@ TEST(AboutDocumentLayouter, TwipsBecomePixels) {
     doc::Document d = document({"a\tb"});
     d.paragraphs[0].tab_stops = {1440};
     d.paragraphs[0].first_indent = 360;
-    Layout l;
+    AboutLayoutRun l;
     l.run(d, 800.0f, fonts.services());
     ASSERT_TRUE(l.galley);
     ASSERT_GE(l.galley->glyphs.size(), 3u);

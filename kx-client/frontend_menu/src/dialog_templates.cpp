@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/ascii.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 
 namespace kx::client::frontend_menu {
@@ -17,8 +18,6 @@ constexpr std::string_view kTextUtf16 = "Frontend dialog text has invalid UTF16.
 constexpr std::string_view kSizeProfile = "Frontend dialog size is outside the supported template profile.";
 constexpr std::string_view kFrontendIncomplete = "Original frontend template group is incomplete.";
 constexpr std::size_t kMaxTextUnits = 128;
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 // A reading position inside one template.
 struct Cursor {

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
+
 namespace kx::client::frontend_menu {
 namespace {
 
@@ -27,8 +29,6 @@ constexpr std::string_view kIconXor = "Frontend icon uses unsupported destinatio
 constexpr std::string_view kIconXorColour = "Frontend icon transparent index uses destination-XOR colour.";
 constexpr std::string_view kStrip = "Setup team icons require their complete160x16 indexed strip.";
 constexpr std::uint32_t kMagenta = 0xFF00FF;
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 std::size_t row_stride(std::uint32_t width, std::uint32_t bits) { return ((std::size_t{width} * bits + 31) / 32) * 4; }
 

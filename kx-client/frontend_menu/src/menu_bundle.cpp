@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/frontend_menu/cd_titles.hpp"
 #include "kx/formats/schemes.hpp"
 
@@ -23,8 +24,6 @@ constexpr std::uint16_t kMissionFailureTag = 0x7FF2;
 constexpr std::uint16_t kMissionsFacesTag = 0x7FF1;
 constexpr std::uint32_t kEditorIconsBytes = 2'424;
 constexpr std::uint32_t kMultiplayerBodyBound = 1'183'848;
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 // A record at the reading position.
 struct Record {

@@ -4,17 +4,13 @@
 #include <algorithm>
 
 #include "kx/base/check.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/client/frontend_cd/playlist.hpp"
 #include "kx/client/frontend_menu/languages.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/client/team_library/team_editor.hpp"
 
 namespace kx::client::frontend_menu {
-namespace {
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
-
-}  // namespace
 
 [[nodiscard]] std::expected<std::vector<std::string>, std::string> parse_random_names(Bytes body) {
     if (body.size() > kRandomNamesBound) return fail("Original random-name resource exceeds its bound.");

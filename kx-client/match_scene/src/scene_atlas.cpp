@@ -9,7 +9,7 @@
 namespace kx::client::match_scene {
 namespace {
 
-using Kind = SceneAtlasError::Kind;
+using AtlasKind = SceneAtlasError::Kind;
 
 struct Cell {
     std::uint32_t x = 0, y = 0;
@@ -45,17 +45,18 @@ std::optional<Packing> pack(std::span<const std::pair<std::uint32_t, std::uint32
 
 std::string SceneAtlasError::to_string() const {
     switch (kind) {
-        case Kind::FrameCount: return "Scene atlas needs between one and eighteen decoded frames.";
-        case Kind::InvalidFrame: return "Scene atlas frame dimensions or RGBA bytes are invalid.";
-        case Kind::Capacity: return "Scene atlas exceeds its bounded padded texture capacity.";
-        case Kind::Reserve: return "Could not reserve the retained scene atlas.";
+        case AtlasKind::FrameCount: return "Scene atlas needs between one and eighteen decoded frames.";
+        case AtlasKind::InvalidFrame: return "Scene atlas frame dimensions or RGBA bytes are invalid.";
+        case AtlasKind::Capacity: return "Scene atlas exceeds its bounded padded texture capacity.";
+        case AtlasKind::Reserve: return "Could not reserve the retained scene atlas.";
     }
     return {};
 }
 
 std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::from_frames(
     std::span<const sprite_preview::SpritePreview* const> frames) {
-    if (frames.empty() || frames.size() > kAtlasMaxFrames) return std::unexpected(SceneAtlasError{Kind::FrameCount});
+    if (frames.empty() || frames.size() > kAtlasMaxFrames)
+        return std::unexpected(SceneAtlasError{AtlasKind::FrameCount});
     std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;
     std::uint32_t widest = 0;
     for (const sprite_preview::SpritePreview* f : frames) {
@@ -66,8 +67,9 @@ std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::from_frames(
                 const std::uint8_t alpha = f->pixels[4 * i + 3];
                 return alpha != 0 && alpha != 255;
             }))
-            return std::unexpected(SceneAtlasError{Kind::InvalidFrame});
-        if (w > kAtlasMaxSide - 2 || h > kAtlasMaxSide - 2) return std::unexpected(SceneAtlasError{Kind::Capacity});
+            return std::unexpected(SceneAtlasError{AtlasKind::InvalidFrame});
+        if (w > kAtlasMaxSide - 2 || h > kAtlasMaxSide - 2)
+            return std::unexpected(SceneAtlasError{AtlasKind::Capacity});
         cells.emplace_back(w + 2, h + 2);
         widest = std::max(widest, w + 2);
     }
@@ -85,14 +87,14 @@ std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::from_frames(
         if (p && (!best || std::uint64_t{p->width} * p->height < std::uint64_t{best->width} * best->height))
             best = std::move(p);
     }
-    if (!best) return std::unexpected(SceneAtlasError{Kind::Capacity});
+    if (!best) return std::unexpected(SceneAtlasError{AtlasKind::Capacity});
 
     SceneAtlas atlas;
     try {
         atlas.pixels.assign(std::size_t{best->width} * best->height * 4, 0);
         atlas.frames.reserve(frames.size());
     } catch (const std::bad_alloc&) {
-        return std::unexpected(SceneAtlasError{Kind::Reserve});
+        return std::unexpected(SceneAtlasError{AtlasKind::Reserve});
     }
     atlas.width = static_cast<std::uint16_t>(best->width);
     atlas.height = static_cast<std::uint16_t>(best->height);

@@ -11,15 +11,15 @@
 namespace kx::client::match_scene {
 namespace {
 
-using Kind = SceneBatchError::Kind;
+using BatchKind = SceneBatchError::Kind;
 
-std::int32_t whole(std::int32_t fixed) { return fixed >> 16; }
+std::int32_t whole_pixels(std::int32_t fixed) { return fixed >> 16; }
 
 std::optional<SceneDraw> place(const SceneInstance& instance, const SceneAtlas& atlas, std::uint16_t scene_width,
                                std::uint16_t scene_height) {
     const AtlasFrame& f = atlas.frames[instance.frame];
-    const std::int64_t px = std::int64_t{whole(instance.x)} + instance.offset_x;
-    const std::int64_t py = std::int64_t{whole(instance.y)} + instance.offset_y;
+    const std::int64_t px = std::int64_t{whole_pixels(instance.x)} + instance.offset_x;
+    const std::int64_t py = std::int64_t{whole_pixels(instance.y)} + instance.offset_y;
     const std::int64_t left = instance.mirrored ? px - f.frame_width + instance.anchor_x : px - instance.anchor_x;
     const std::int64_t top = py - instance.anchor_y;
     const std::int64_t cl = std::max<std::int64_t>(left, 0), ct = std::max<std::int64_t>(top, 0);
@@ -116,10 +116,10 @@ void paint(const SceneDraw& d, const SceneAtlas& atlas, ScenePicture picture) {
 
 std::string SceneBatchError::to_string() const {
     switch (kind) {
-        case Kind::InstanceCount: return "Scene preview exceeds its bounded sprite instance count.";
-        case Kind::Frame: return "Scene preview references an unavailable retained atlas frame.";
-        case Kind::Extent: return "Scene presentation dimensions or RGBA bytes are invalid.";
-        case Kind::Allocation: return "Could not reserve the retained scene sprite batch.";
+        case BatchKind::InstanceCount: return "Scene preview exceeds its bounded sprite instance count.";
+        case BatchKind::Frame: return "Scene preview references an unavailable retained atlas frame.";
+        case BatchKind::Extent: return "Scene presentation dimensions or RGBA bytes are invalid.";
+        case BatchKind::Allocation: return "Could not reserve the retained scene sprite batch.";
     }
     return {};
 }
@@ -130,7 +130,7 @@ std::expected<SceneBatch, SceneBatchError> SceneBatch::create() {
         batch.instances.reserve(kSceneMaxInstances);
         batch.draws.reserve(kSceneMaxInstances);
     } catch (const std::bad_alloc&) {
-        return std::unexpected(SceneBatchError{Kind::Allocation});
+        return std::unexpected(SceneBatchError{BatchKind::Allocation});
     }
     return batch;
 }
@@ -139,19 +139,19 @@ std::expected<void, SceneBatchError> SceneBatch::refresh(std::span<const SceneIn
                                                          const SceneAtlas& atlas, ScenePicture picture,
                                                          std::optional<SceneRect>& dirty) {
     // Every check first, so that a refused refresh changes nothing.
-    if (requested.size() > kSceneMaxInstances) return std::unexpected(SceneBatchError{Kind::InstanceCount});
+    if (requested.size() > kSceneMaxInstances) return std::unexpected(SceneBatchError{BatchKind::InstanceCount});
     // A batch that was never created has no room and would grow.
     if (instances.capacity() < kSceneMaxInstances || draws.capacity() < kSceneMaxInstances)
-        return std::unexpected(SceneBatchError{Kind::Allocation});
+        return std::unexpected(SceneBatchError{BatchKind::Allocation});
     const std::size_t bytes = std::size_t{picture.width} * picture.height * 4;
     if (bytes == 0 || picture.background.size() != bytes || picture.composite.size() != bytes ||
         atlas.pixels.size() != std::size_t{atlas.width} * atlas.height * 4)
-        return std::unexpected(SceneBatchError{Kind::Extent});
+        return std::unexpected(SceneBatchError{BatchKind::Extent});
     for (const SceneInstance& instance : requested) {
-        if (instance.frame >= atlas.frames.size()) return std::unexpected(SceneBatchError{Kind::Frame});
+        if (instance.frame >= atlas.frames.size()) return std::unexpected(SceneBatchError{BatchKind::Frame});
         const AtlasFrame& f = atlas.frames[instance.frame];
         if (std::uint64_t{f.x} + f.frame_width > atlas.width || std::uint64_t{f.y} + f.frame_height > atlas.height)
-            return std::unexpected(SceneBatchError{Kind::Frame});
+            return std::unexpected(SceneBatchError{BatchKind::Frame});
     }
     if (unchanged(*this, requested, atlas, picture)) return {};
 

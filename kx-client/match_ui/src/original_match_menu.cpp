@@ -28,7 +28,7 @@ namespace {
 constexpr ui::Color32 kFocusBlack = ui::Color32::from_rgb(0, 0, 0);
 constexpr float kTitleText = 22.0f;
 constexpr ui::Vec2 kFirstSize{480.0f, 240.0f};
-constexpr float kInset = 12.0f;
+constexpr float kMenuInset = 12.0f;
 
 struct ChoiceText {
     std::string_view entry;
@@ -225,8 +225,8 @@ OriginalMenuOutcome original_match_menu(ui::Ui& ui, std::uint64_t key, bool enab
     ui::UiOptions inner;
     inner.id = modal;
     inner.layer = layer;
-    inner.max_rect = ui::Rect{corner + ui::Vec2{kInset, kInset},
-                              {std::max(corner.x + kInset, dialog.max.x - kInset), content.max.y - 24.0f}};
+    inner.max_rect = ui::Rect{corner + ui::Vec2{kMenuInset, kMenuInset},
+                              {std::max(corner.x + kMenuInset, dialog.max.x - kMenuInset), content.max.y - 24.0f}};
     ui::Ui box = ui::Ui::create(ctx, modal, inner);
     frontend::frontend_ui::apply_classic_style(box);
 
@@ -252,8 +252,8 @@ OriginalMenuOutcome original_match_menu(ui::Ui& ui, std::uint64_t key, bool enab
                   ui::Shape::rect_stroke(dialog, {}, style.noninteractive.bg_stroke, ui::StrokeKind::Inside));
     ctx.register_floating_area(layer, dialog);
     const ui::Rect used = box.min_rect();
-    const ui::Vec2 laid_out{to_pixels(std::max(used.width() + 2.0f * kInset, 80.0f), ppp, true),
-                            to_pixels(std::max(used.height() + 2.0f * kInset, 32.0f), ppp, true)};
+    const ui::Vec2 laid_out{to_pixels(std::max(used.width() + 2.0f * kMenuInset, 80.0f), ppp, true),
+                            to_pixels(std::max(used.height() + 2.0f * kMenuInset, 32.0f), ppp, true)};
     ctx.with_typed_values([&](ui::TypedValues& v) { v.insert_value(size_id, laid_out); });
     state.dialog_rect = dialog;
 

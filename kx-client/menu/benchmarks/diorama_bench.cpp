@@ -17,12 +17,12 @@
 
 #include "../tests/diorama_fixture.hpp"
 
+namespace kx::client::menu {
 namespace {
 
-using namespace kx::client::menu;
 namespace ui = kx::ui;
 
-const ui::Rect kScreen{{0, 0}, {1280, 800}};
+const ui::Rect kDioramaScreen{{0, 0}, {1280, 800}};
 
 struct Scene {
     ui::Context ctx;
@@ -47,8 +47,10 @@ struct Scene {
         now += kDioramaTick;
         ui::RawInput raw;
         raw.time = now;
-        raw.screen_rect = kScreen;
-        return ctx.run_ui(std::move(raw), [&](ui::Ui& u) { draw_diorama(diorama, u, kScreen, now, {0.3f, -0.2f}); });
+        raw.screen_rect = kDioramaScreen;
+        return ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
+            draw_diorama(diorama, u, kDioramaScreen, now, {0.3f, -0.2f});
+        });
     }
 };
 
@@ -79,3 +81,4 @@ void BM_IslandTextureMemcpy(benchmark::State& state) {
 BENCHMARK(BM_IslandTextureMemcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace kx::client::menu

@@ -16,11 +16,11 @@ namespace {
 using namespace kx::client::menu;
 namespace ui = kx::ui;
 
-const ui::Rect kScreen{{0, 0}, {1280, 800}};
+const ui::Rect kResultsScreen{{0, 0}, {1280, 800}};
 
 ui::RawInput screen_input() {
     ui::RawInput raw;
-    raw.screen_rect = kScreen;
+    raw.screen_rect = kResultsScreen;
     return raw;
 }
 
@@ -45,7 +45,7 @@ void BM_ResultsPageFrame(benchmark::State& state) {
         focus.begin_frame(false, false, 0, false);
         auto out = ctx.run_ui(screen_input(), [&](ui::Ui& root) {
             MenuFrame frame{root, focus, animations, cues, notice, 20.0f, kDeviceKeyboard, 0.0, {}, {}, false, {}};
-            ordinary_results_page(source, frame, kScreen, ResultsOwner{1, 1});
+            ordinary_results_page(source, frame, kResultsScreen, ResultsOwner{1, 1});
         });
         benchmark::DoNotOptimize(out.shapes.size());
     }

@@ -28,8 +28,8 @@ using namespace kx;
 
 constexpr int kSwitches = 20;
 constexpr int kSteppers = 39;
-constexpr float kWidth = 1280.0f;
-constexpr float kHeight = 2000.0f;  // every row on screen for both
+constexpr float kPageWidth = 1280.0f;
+constexpr float kPageHeight = 2000.0f;  // every row on screen for both
 constexpr std::array<std::string_view, 4> kTabs{"Audio", "Display", "Controls", "Game data"};
 
 std::vector<std::string> numbered(std::string_view prefix, int n) {
@@ -54,7 +54,7 @@ void BM_MenuKitPage60Rows(benchmark::State& state) {
     const float u = 16.0f;
     for (auto _ : state) {
         ui::RawInput raw;
-        raw.screen_rect = ui::Rect{{0, 0}, {kWidth, kHeight}};
+        raw.screen_rect = ui::Rect{{0, 0}, {kPageWidth, kPageHeight}};
         x = x > 600.0f ? 0.0f : x + 1.0f;
         raw.events.push_back(ui::Event::pointer_moved({x, 100.0f}));
         focus.begin_frame(false, false, 0, true);
@@ -62,10 +62,10 @@ void BM_MenuKitPage60Rows(benchmark::State& state) {
         ui::FrameOutput out = ctx.run_ui(std::move(raw), [&](ui::Ui& root) {
             client::menu::MenuFrame frame{root, focus, animations, cues, notice, u, client::menu::kDeviceKeyboard,
                                           0.0,  {},    {},         false, {}};
-            (void)client::menu::menu_tab_bar(frame, ui::Id::from_text("tabs"), kTabs, tab, kWidth / 2, 0);
+            (void)client::menu::menu_tab_bar(frame, ui::Id::from_text("tabs"), kTabs, tab, kPageWidth / 2, 0);
             client::menu::MenuColumn column;
             column.left = u;
-            column.right = kWidth - u;
+            column.right = kPageWidth - u;
             column.y = 3.0f * u;
             for (int i = 0; i < kSwitches; ++i) {
                 bool on = switches[static_cast<std::size_t>(i)] != 0;
@@ -96,7 +96,7 @@ void BM_MenuKitPage60RowsDearImGui(benchmark::State& state) {
     ImGuiContext* context = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(kWidth, kHeight);
+    io.DisplaySize = ImVec2(kPageWidth, kPageHeight);
     io.DeltaTime = 1.0f / 60.0f;
     unsigned char* pixels = nullptr;
     int w = 0;
@@ -112,7 +112,7 @@ void BM_MenuKitPage60RowsDearImGui(benchmark::State& state) {
         io.MousePos = ImVec2(x, 100.0f);
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
+        ImGui::SetNextWindowSize(ImVec2(kPageWidth, kPageHeight));
         ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
         if (ImGui::BeginTabBar("tabs")) {
             for (std::string_view t : kTabs) {

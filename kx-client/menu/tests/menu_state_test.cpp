@@ -24,8 +24,8 @@ std::vector<std::uint8_t> cue_bytes(std::initializer_list<Cue> cues) {
 
 MenuUi menu_at(std::vector<Screen> stack) { return MenuUi(FirstScreen{std::move(stack), std::nullopt, true}); }
 
-const ui::Id kA = ui::Id::from_text("a");
-const ui::Id kB = ui::Id::from_text("b");
+const ui::Id kFocusA = ui::Id::from_text("a");
+const ui::Id kFocusB = ui::Id::from_text("b");
 
 // Sets the variable for one scope; unset when the value is none.
 struct ScreenVariable {
@@ -80,21 +80,21 @@ TEST(MenuFirstScreen, TheEnvironmentTable) {
 
 TEST(MenuRequests, BackOnTheHubAsksToQuitAndBackAgainRestoresTheFocus) {
     MenuUi menu = menu_at({S::Hub});
-    menu.focus.focus = kA;
+    menu.focus.focus = kFocusA;
     menu.queue(Request::back());
     process_menu_requests(menu, 1.0);
     EXPECT_EQ(menu.overlay, static_cast<std::uint8_t>(MenuOverlay::QuitConfirm));
-    EXPECT_EQ(menu.overlay_focus, kA);
+    EXPECT_EQ(menu.overlay_focus, kFocusA);
     EXPECT_EQ(menu.cue_queue, cue_bytes({Cue::Quit}));
     // The card moves the focus to its own button; Back closes it.
-    menu.focus.focus = kB;
+    menu.focus.focus = kFocusB;
     menu.overlay_scroll = 40.0f;
     menu.cue_queue.clear();
     menu.queue(Request::back());
     process_menu_requests(menu, 2.0);
     EXPECT_EQ(menu.overlay, kNoOverlay);
-    EXPECT_EQ(menu.focus.focus, kA);
-    EXPECT_EQ(menu.focus.focus_changed, kA);
+    EXPECT_EQ(menu.focus.focus, kFocusA);
+    EXPECT_EQ(menu.focus.focus_changed, kFocusA);
     EXPECT_EQ(menu.cue_queue, cue_bytes({Cue::Back}));
     EXPECT_EQ(menu.stack, std::vector<Screen>{S::Hub});
     // Reopened, its scroll offset and highlighted row start again.
@@ -108,12 +108,12 @@ TEST(MenuRequests, BackOnTheHubAsksToQuitAndBackAgainRestoresTheFocus) {
 
 TEST(MenuRequests, BackOnALoneOpeningScreenAndAnEmptyStack) {
     MenuUi opening = menu_at({S::Opening});
-    opening.focus.focus = kA;
+    opening.focus.focus = kFocusA;
     opening.queue(Request::back());
     process_menu_requests(opening, 1.0);
     EXPECT_EQ(opening.stack, std::vector<Screen>{S::Opening});
     EXPECT_EQ(opening.overlay, kNoOverlay);
-    EXPECT_EQ(opening.focus.focus, kA);
+    EXPECT_EQ(opening.focus.focus, kFocusA);
     EXPECT_TRUE(opening.cue_queue.empty());
     EXPECT_EQ(opening.screen_changed_at, 0.0);
 
@@ -127,14 +127,14 @@ TEST(MenuRequests, BackOnALoneOpeningScreenAndAnEmptyStack) {
 
 TEST(MenuRequests, OpenThenBackRestoresTheRememberedFocus) {
     MenuUi menu = menu_at({S::Hub, S::Play});
-    menu.focus.focus = kA;
-    menu.focus.focus_memory.insert_or_assign(0, kA);
-    menu.focus.previous_requested_focus.insert_or_assign(0, kA);
-    menu.animations.values.insert_or_assign(kA, 0.5f);
+    menu.focus.focus = kFocusA;
+    menu.focus.focus_memory.insert_or_assign(0, kFocusA);
+    menu.focus.previous_requested_focus.insert_or_assign(0, kFocusA);
+    menu.animations.values.insert_or_assign(kFocusA, 0.5f);
     menu.queue(Request::open(S::Teams));
     process_menu_requests(menu, 5.0);
     EXPECT_EQ(menu.stack, (std::vector<Screen>{S::Hub, S::Play, S::Teams}));
-    EXPECT_EQ(menu.remembered_focus.at(S::Play), kA);
+    EXPECT_EQ(menu.remembered_focus.at(S::Play), kFocusA);
     EXPECT_FALSE(menu.focus.focus);
     EXPECT_TRUE(menu.focus.focus_memory.empty() && menu.focus.previous_requested_focus.empty());
     EXPECT_TRUE(menu.animations.values.empty());
@@ -142,13 +142,13 @@ TEST(MenuRequests, OpenThenBackRestoresTheRememberedFocus) {
     EXPECT_FALSE(menu.screen_back);
     EXPECT_TRUE(menu.cue_queue.empty());  // opening a screen is silent
 
-    menu.focus.focus = kB;
-    menu.focus.focus_memory.insert_or_assign(0, kB);
+    menu.focus.focus = kFocusB;
+    menu.focus.focus_memory.insert_or_assign(0, kFocusB);
     menu.queue(Request::back());
     process_menu_requests(menu, 6.0);
     EXPECT_EQ(menu.stack, (std::vector<Screen>{S::Hub, S::Play}));
-    EXPECT_EQ(menu.focus.focus, kA);
-    EXPECT_EQ(menu.focus.focus_changed, kA);
+    EXPECT_EQ(menu.focus.focus, kFocusA);
+    EXPECT_EQ(menu.focus.focus_changed, kFocusA);
     EXPECT_TRUE(menu.focus.focus_memory.empty());
     EXPECT_TRUE(menu.screen_back);
     EXPECT_EQ(menu.screen_changed_at, 6.0);
@@ -158,12 +158,12 @@ TEST(MenuRequests, OpenThenBackRestoresTheRememberedFocus) {
     menu.focus.focus.reset();
     menu.queue(Request::open(S::Settings));
     process_menu_requests(menu, 7.0);
-    EXPECT_EQ(menu.remembered_focus.at(S::Play), kA);
+    EXPECT_EQ(menu.remembered_focus.at(S::Play), kFocusA);
 }
 
 TEST(MenuRequests, ResetToTheHubAndToAScreenAndQuit) {
     MenuUi menu = menu_at({S::Hub, S::Play, S::Teams});
-    menu.focus.focus = kA;
+    menu.focus.focus = kFocusA;
     menu.queue(Request::reset(S::Hub));
     process_menu_requests(menu, 2.0);
     EXPECT_EQ(menu.stack, std::vector<Screen>{S::Hub});
@@ -205,10 +205,10 @@ TEST(MenuRequests, SeveralRequestsInOneFrameApplyInOrder) {
 
     // Close with no overlay open still sounds Back, and hands no focus.
     MenuUi closed = menu_at({S::Hub});
-    closed.focus.focus = kB;
+    closed.focus.focus = kFocusB;
     closed.queue(Request::close_overlay());
     process_menu_requests(closed, 1.0);
-    EXPECT_EQ(closed.focus.focus, kB);
+    EXPECT_EQ(closed.focus.focus, kFocusB);
     EXPECT_FALSE(closed.focus.focus_changed);
     EXPECT_EQ(closed.cue_queue, cue_bytes({Cue::Back}));
 }

@@ -13,9 +13,8 @@
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
+namespace kx::client::menu_art {
 namespace {
-
-using namespace kx::client::menu_art;
 
 struct Sample {
     kx::testkit::TempDir dir;
@@ -69,3 +68,4 @@ void BM_MemcpyRgba1920x696(benchmark::State& state) {
 BENCHMARK(BM_MemcpyRgba1920x696)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace kx::client::menu_art

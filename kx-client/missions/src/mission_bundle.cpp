@@ -10,6 +10,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/base/check.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/client/terrain_generation/chooser.hpp"
 #include "kx/client/terrain_generation/codec.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
@@ -23,8 +24,6 @@ namespace kx::client::missions {
 namespace {
 
 namespace tg = terrain_generation;
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 std::string text_of(formats::Bytes bytes) { return std::string(bytes.begin(), bytes.end()); }
 

@@ -10,14 +10,13 @@
 #include <fmt/format.h>
 
 #include "kx/base/bytes.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/preparation/match_world.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/formats/team.hpp"
 
 namespace kx::client::missions {
 namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 constexpr std::size_t kOptionMagicBytes = 7;
 constexpr std::size_t kCpuSkillByte = 384;

@@ -16,7 +16,7 @@ namespace {
 namespace tl = kx::client::team_library;
 namespace desktop = kx::client::desktop;
 
-tl::TeamLibrary full_library() {
+tl::TeamLibrary full_team_library() {
     tl::TeamLibrary library;
     for (std::size_t i = 0; i < tl::kLibraryTeams; ++i) {
         tl::TeamRecord record = tl::new_team_record();
@@ -30,7 +30,7 @@ tl::TeamLibrary full_library() {
 struct SaveRig {
     kx::testkit::TempDir dir;
     std::unique_ptr<desktop::DesktopShell> shell;
-    tl::TeamLibrary library = full_library();
+    tl::TeamLibrary library = full_team_library();
     std::vector<std::uint8_t> bytes = library.encode();
 
     SaveRig() {

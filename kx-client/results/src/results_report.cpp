@@ -40,7 +40,7 @@ constexpr std::uint16_t kIllustration = 250;
 constexpr std::uint16_t kNavigation = 451;
 constexpr std::uint16_t kNavigationPressed = 452;
 constexpr std::uint16_t kAwardsDialog = 292;
-constexpr float kStatusBand = 26.0f;
+constexpr float kFixedStatusBand = 26.0f;
 constexpr std::size_t kLineChars = 512;
 const ui::Color32 kWhite = ui::Color32::from_rgb(255, 255, 255);
 
@@ -188,7 +188,7 @@ bool caption_and_back(ui::Ui& region, const MenuPanel* menu, ui::Rect frame, Rep
 
 void fixed_status_lines(ui::Ui& region, ui::Rect band, const ResultsContext& context,
                         const ResultsControlRecord& record, const NextRoundDecision& decision) {
-    const ui::Rect rect{{band.min.x, std::max(band.min.y, band.max.y - kStatusBand)}, band.max};
+    const ui::Rect rect{{band.min.x, std::max(band.min.y, band.max.y - kFixedStatusBand)}, band.max};
     ui::Ui lines = child_over(region, "results171-fixed-status", rect);
     using Status = ResultsControlRecord::Status;
     if (record.status == Status::NextRoundFailed || record.status == Status::RematchFailed) {

@@ -18,7 +18,7 @@ using desktop::DesktopShell;
 
 constexpr std::string_view kHint = "Hotseat preview · original data required · networking unavailable";
 
-class CountingServices final : public desktop::testing::RecordingServices {
+class HubCountingServices final : public desktop::testing::RecordingServices {
 public:
     using RecordingServices::RecordingServices;
     bool return_to_setup(DesktopShell&) override {
@@ -30,7 +30,7 @@ public:
 
 struct HubRig {
     desktop::testing::Rig rig;
-    std::shared_ptr<CountingServices> services = std::make_shared<CountingServices>(rig.calls);
+    std::shared_ptr<HubCountingServices> services = std::make_shared<HubCountingServices>(rig.calls);
     std::unique_ptr<DesktopShell> shell;
     testing::ResultsFrames f;
 

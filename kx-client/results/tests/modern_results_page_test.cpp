@@ -43,7 +43,7 @@ private:
 };
 
 // Counts the ways back to the missions and goes nowhere.
-class CountingServices final : public desktop::testing::RecordingServices {
+class ResultsCountingServices final : public desktop::testing::RecordingServices {
 public:
     using RecordingServices::RecordingServices;
     bool return_to_setup(DesktopShell&) override {
@@ -62,7 +62,7 @@ app::RevivoStatistics kelbo(std::string name, std::uint64_t team, std::int32_t h
 struct PageRig {
     static constexpr ControlIdentity kIdentity{7, 900};
     desktop::testing::Rig rig;
-    std::shared_ptr<CountingServices> services = std::make_shared<CountingServices>(rig.calls);
+    std::shared_ptr<ResultsCountingServices> services = std::make_shared<ResultsCountingServices>(rig.calls);
     std::unique_ptr<DesktopShell> shell;
     menu::testing::MenuRig menu;
     FinishedRuntime* runtime = nullptr;

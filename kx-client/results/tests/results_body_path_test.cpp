@@ -57,7 +57,7 @@ std::optional<ui::AccessNode> text_node(const testing::ResultsFrames& f, std::st
 }
 bool shows(const testing::ResultsFrames& f, std::string_view text) { return text_node(f, text).has_value(); }
 
-app::RevivoStatistics kelbo(app::TeamId team, std::string name, std::int32_t kills, std::int32_t damage) {
+app::RevivoStatistics scored_kelbo(app::TeamId team, std::string name, std::int32_t kills, std::int32_t damage) {
     app::RawStatistics raw{};
     for (auto& v : raw) v = 0;
     raw[app::statistic::kHealth] = 20;
@@ -103,7 +103,7 @@ TEST(ResultsBodyPath, SummaryTeamsAndRoundDetailsOfTheFinishedRound) {
     ASSERT_EQ(teams.size(), 2u);
     const std::array<std::string, 2> names{"Red", "Blue"};
     for (std::size_t i = 0; i < 2; ++i) runtime.shown.team_bars.push_back({names[i], teams[i].team.value, 20});
-    runtime.report.revivo = {kelbo(teams[0].team, "Ann", 0, 35), kelbo(teams[1].team, "Bob", 1, 12)};
+    runtime.report.revivo = {scored_kelbo(teams[0].team, "Ann", 0, 35), scored_kelbo(teams[1].team, "Bob", 1, 12)};
     runtime.report.duration = 60;
     for (const auto& r : runtime.report.revivo)
         runtime.damage.push_back({r.team, {0, *r.statistics[5], 0, *r.statistics[4], 0}, 1});

@@ -15,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kRecord = {'K', 'X', 'A', 'S', 1, 100, 0, 50, 1, 0, 0};
 
-Bytes slurp(const fs::path& p) {
+Bytes slurp_bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -64,7 +64,7 @@ TEST(AudioSettingsStore, LoadsSavesAndLeavesOthersAlone) {
 
     AudioSettings s = decode_audio_settings(kRecord).value();
     ASSERT_TRUE((*store)->save(s));
-    EXPECT_EQ(slurp(dir.path() / "audio-settings.bin"), kRecord);
+    EXPECT_EQ(slurp_bytes(dir.path() / "audio-settings.bin"), kRecord);
     EXPECT_EQ((*store)->load(fallback).value(), s);
 
     Bytes version = kRecord;
@@ -72,7 +72,7 @@ TEST(AudioSettingsStore, LoadsSavesAndLeavesOthersAlone) {
     dir.write("audio-settings.bin", version);
     EXPECT_EQ((*store)->load(fallback).error(), "invalid saved audio settings: unsupported audio settings version 2");
     EXPECT_FALSE((*store)->save(s));
-    EXPECT_EQ(slurp(dir.path() / "audio-settings.bin"), version);
+    EXPECT_EQ(slurp_bytes(dir.path() / "audio-settings.bin"), version);
 
     dir.write("real.bin", kRecord);
     dir.symlink("link.bin", dir.path() / "real.bin");

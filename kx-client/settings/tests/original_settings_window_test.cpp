@@ -22,7 +22,7 @@ namespace {
 using frontend_menu::MenuAssets;
 using frontend_menu::MenuImage;
 
-MenuImage image(std::uint16_t id, std::uint16_t w, std::uint16_t h) {
+MenuImage blank_image(std::uint16_t id, std::uint16_t w, std::uint16_t h) {
     return {std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0), id, w, h};
 }
 
@@ -52,7 +52,7 @@ struct CueServices final : testing::RecordingServices {
 // Sample n is 100 + n bytes long.
 std::shared_ptr<const MenuAssets> settings_assets(bool all_samples = true) {
     MenuAssets assets;
-    assets.images = {image(227, 40, 30)};
+    assets.images = {blank_image(227, 40, 30)};
     for (std::uint16_t id : {2132, 2134, 2135, 2136}) {
         if (!all_samples && id == 2135) continue;
         assets.samples[id] = std::make_shared<const std::vector<std::uint8_t>>(100 + (id - 2132), 0);

@@ -20,7 +20,7 @@ namespace {
 
 using namespace kx::client;
 
-constexpr kx::ui::Rect kScreen{{0, 0}, {1000, 700}};
+constexpr kx::ui::Rect kRecordPageScreen{{0, 0}, {1000, 700}};
 
 void BM_SetupRecordPageFrame(benchmark::State& state) {
     desktop::testing::Rig rig;
@@ -43,7 +43,7 @@ void BM_SetupRecordPageFrame(benchmark::State& state) {
     }
     for (auto _ : state) {
         kx::ui::RawInput raw;
-        raw.screen_rect = kScreen;
+        raw.screen_rect = kRecordPageScreen;
         auto out = ctx.run_ui(std::move(raw), [&](kx::ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); });
         benchmark::DoNotOptimize(out);
         ctx.reuse_output(std::move(out));

@@ -15,13 +15,13 @@ namespace kx::client::desktop {
 
 namespace {
 
-constexpr std::size_t kNameOffset = 2;
-constexpr std::size_t kNameBytes = 66;
+constexpr std::size_t kRecordNameOffset = 2;
+constexpr std::size_t kRecordNameBytes = 66;
 constexpr std::size_t kControlOffset = 384;
 constexpr std::string_view kNotOnSetup = "Finish loading and open local hotseat setup first.";
 
 std::string record_name(std::span<const std::uint8_t> record) {
-    const auto name = record.subspan(kNameOffset, kNameBytes);
+    const auto name = record.subspan(kRecordNameOffset, kRecordNameBytes);
     const auto end = std::ranges::find(name, std::uint8_t{0});
     return team_library::display_narrow(std::span(name.begin(), end));
 }

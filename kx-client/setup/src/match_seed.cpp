@@ -111,7 +111,7 @@ std::expected<std::pair<int, fs::path>, std::string> stage_slot(const fs::path& 
     return refuse("The match seed has no free temporary storage slot.");
 }
 
-std::expected<void, std::string> write_all(int fd, std::span<const std::uint8_t> bytes) {
+std::expected<void, std::string> write_seed_bytes(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -130,7 +130,7 @@ std::expected<void, std::string> replace_seed_file(const fs::path& seed_file, st
     std::array<std::uint8_t, kFileBytes> bytes{};
     std::copy(kHeader.begin(), kHeader.end(), bytes.begin());
     base::store_u32le(bytes.data() + kHeader.size(), next);
-    std::expected<void, std::string> done = write_all(fd.get(), bytes);
+    std::expected<void, std::string> done = write_seed_bytes(fd.get(), bytes);
     if (done && ::fsync(fd.get()) != 0) done = std::unexpected(system_text(errno));
     if (done && ::close(fd.release()) != 0) done = std::unexpected(system_text(errno));
     if (done && ::rename(temporary.c_str(), seed_file.c_str()) != 0) done = std::unexpected(system_text(errno));

@@ -20,7 +20,7 @@ using worker_testing::run_one;
 
 std::vector<std::uint8_t> tone() { return testkit::write_wav(testkit::synth_tone(11025, 50, 440)); }
 
-struct Folder {
+struct SoundFolder {
     testkit::TempDir dir;
     std::shared_ptr<const assets::NativeDirectory> open() const {
         return assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits).value();
@@ -28,7 +28,7 @@ struct Folder {
 };
 
 TEST(AudioJobs, ASoundFileOpensOnItsChannel) {
-    Folder f;
+    SoundFolder f;
     f.dir.write("Data/Wav/Effects/Laugh.WAV", tone());
     f.dir.write("music/Track01.mp3", "ID3");
     f.dir.write("empty.wav", "");
@@ -70,7 +70,7 @@ TEST(AudioJobs, ASoundFileOpensOnItsChannel) {
 TEST(AudioJobs, AFrontendCueIsCheckedBeforeItIsHandedBack) {
     EXPECT_EQ(frontend_cue_path(0), "Data/Wav/Speech/YesSir.wav");
     EXPECT_EQ(frontend_cue_path(27), "Data/Wav/Effects/Explosion3.wav");
-    Folder f;
+    SoundFolder f;
     f.dir.write("Data/Wav/Effects/Laugh.wav", tone());
     f.dir.write("Data/Wav/Effects/OhDear.wav", std::string(64, 'x'));
     auto dir = f.open();

@@ -13,9 +13,8 @@
 
 #include "../tests/terrain_fixtures.hpp"
 
+namespace kx::client::terrain_editor {
 namespace {
-
-using namespace kx::client::terrain_editor;
 
 void BM_StrokeFullWidthRadius80(benchmark::State& state) {
     TerrainEditor editor;
@@ -68,3 +67,4 @@ void BM_Sha256SavedTerrain(benchmark::State& state) {
 BENCHMARK(BM_Sha256SavedTerrain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace kx::client::terrain_editor

@@ -12,11 +12,10 @@
 
 #include "../tests/terrain_fixtures.hpp"
 
+namespace kx::client::terrain_editor {
 namespace {
 
-using namespace kx::client::terrain_editor;
-
-const std::vector<std::uint8_t>& full_library() {
+const std::vector<std::uint8_t>& full_library_file() {
     static const std::vector<std::uint8_t> bytes = [] {
         auto record = std::make_shared<const std::vector<std::uint8_t>>(*TerrainSave::encode(testing::landscape_document()));
         std::vector<LibraryEntry> entries;
@@ -30,7 +29,7 @@ const std::vector<std::uint8_t>& full_library() {
 }
 
 void BM_DecodeLibrary64(benchmark::State& state) {
-    const auto& bytes = full_library();
+    const auto& bytes = full_library_file();
     if (auto first = Library::decode(bytes); !first) {
         state.SkipWithError(first.error().c_str());
         return;
@@ -45,10 +44,11 @@ void BM_DecodeLibrary64(benchmark::State& state) {
 BENCHMARK(BM_DecodeLibrary64)->Unit(benchmark::kMillisecond);
 
 void BM_Sha256Library64(benchmark::State& state) {
-    const auto& bytes = full_library();
+    const auto& bytes = full_library_file();
     for (auto _ : state) benchmark::DoNotOptimize(kx::base::Sha256::digest(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_Sha256Library64)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace kx::client::terrain_editor

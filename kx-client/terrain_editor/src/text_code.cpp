@@ -12,7 +12,7 @@ namespace kx::client::terrain_editor {
 
 namespace {
 
-namespace tc = content::terrain_code;
+namespace tc = kx::content::terrain_code;
 
 constexpr std::string_view kDecimalMalformed =
     "Enter a decimal shape code (signed 32-bit or 0–4294967295). Other code formats are unsupported.";
@@ -36,21 +36,21 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string_view text_code_message(content::TextCodeError error) {
+std::string_view text_code_message(kx::content::TextCodeError error) {
     switch (error) {
-        case content::TextCodeError::Empty:
+        case kx::content::TextCodeError::Empty:
             return "An empty original code requires the frontend random stream. Enter a nonempty code; previous "
                    "terrain retained.";
-        case content::TextCodeError::ContainsNul:
+        case kx::content::TextCodeError::ContainsNul:
             return "Terrain codes cannot contain a NUL byte. Previous terrain retained.";
-        case content::TextCodeError::UnprovedNonAsciiHex:
+        case kx::content::TextCodeError::UnprovedNonAsciiHex:
             return "The original twelve-byte non-ASCII hexadecimal classification is unproved. Previous terrain "
                    "retained.";
     }
     return {};
 }
 
-TerrainCodeProvenance from_parsed(std::string_view text, const content::ParsedTerrainCode& parsed,
+TerrainCodeProvenance from_parsed(std::string_view text, const kx::content::ParsedTerrainCode& parsed,
                                   TerrainCodeProfile profile) {
     return TerrainCodeProvenance{std::string(text), parsed.shape,
                                  RoughnessPair{parsed.roughness_first, parsed.roughness_second}, profile};
@@ -61,7 +61,7 @@ TerrainCodeProvenance from_parsed(std::string_view text, const content::ParsedTe
 std::expected<std::uint32_t, std::string> parse_code(std::string_view text) {
     auto value = tc::parse_numeric_terrain_code(text);
     if (!value)
-        return refuse(value.error() == content::NumericCodeError::NotDecimal ? kDecimalMalformed : kDecimalRange);
+        return refuse(value.error() == kx::content::NumericCodeError::NotDecimal ? kDecimalMalformed : kDecimalRange);
     return *value;
 }
 
@@ -75,7 +75,8 @@ std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::parse(s
 std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::parse_canonical(std::string_view text) {
     auto parsed = tc::parse_canonical_terrain_code(bytes_of(text));
     if (!parsed)
-        return refuse(parsed.error() == content::CanonicalCodeError::WrongLength ? kCanonicalLength : kCanonicalDigits);
+        return refuse(parsed.error() == kx::content::CanonicalCodeError::WrongLength ? kCanonicalLength
+                                                                                     : kCanonicalDigits);
     return from_parsed(text, *parsed, TerrainCodeProfile::Canonical);
 }
 

@@ -3,16 +3,12 @@
 
 #include <algorithm>
 
+#include <kx/base/expected.hpp>
 #include <kx/terrain/job.hpp>
 
 #include "kx/client/terrain_generation/codec.hpp"
 
 namespace kx::client::terrain_generation {
-namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
-
-}  // namespace
 
 [[nodiscard]] std::expected<ChooserPreview, std::string> chooser_preview(const terrain::MonoImage& image,
                                                                          const std::atomic<bool>* cancel) {

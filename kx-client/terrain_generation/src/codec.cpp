@@ -3,15 +3,14 @@
 
 #include <kx/assets/path.hpp>
 #include <kx/base/bytes.hpp>
+#include <kx/base/expected.hpp>
 #include <kx/formats/image.hpp>
 #include <kx/formats/landscape.hpp>
 
 namespace kx::client::terrain_generation {
 namespace {
 
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
-
-constexpr std::uint8_t kChooserKey[12] = {1, 0, 0, 0, 0, 160, 255, 255, 102, 60, 0, 255};
+constexpr std::uint8_t kIdentityChooserKey[12] = {1, 0, 0, 0, 0, 160, 255, 255, 102, 60, 0, 255};
 constexpr char kGeneratorTag[] = "kx-generated-terrain-v1";  // with its terminating zero: 24 bytes
 
 bool consistent(const terrain::Output& out) {
@@ -153,7 +152,8 @@ base::Sha256Digest terrain_identity(std::int32_t kind, const base::Sha256Digest&
     std::vector<std::uint8_t> words;
     base::put_u32le(words, 1);
     base::put_u32le(words, 1);
-    if (kind == terrain::kKindThumbnail) words.insert(words.end(), std::begin(kChooserKey), std::end(kChooserKey));
+    if (kind == terrain::kKindThumbnail)
+        words.insert(words.end(), std::begin(kIdentityChooserKey), std::end(kIdentityChooserKey));
     hash.update(words);
     hash.update(theme_digest);
     hash.update(codec::request_identity_bytes(request));

@@ -3,6 +3,7 @@
 // between them.
 #include "kx/client/terrain_generation/generate.hpp"
 
+#include <kx/base/expected.hpp>
 #include <kx/terrain/math.hpp>
 #include <kx/terrain/pipeline.hpp>
 
@@ -12,8 +13,6 @@
 
 namespace kx::client::terrain_generation {
 namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 [[nodiscard]] std::expected<GeneratedTerrain, std::string> run(const assets::AssetSource& source,
                                                                terrain::GenerationRequest request,

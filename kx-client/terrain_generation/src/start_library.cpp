@@ -5,6 +5,7 @@
 
 #include <kx/assets/theme_catalog.hpp>
 #include <kx/base/bytes.hpp>
+#include <kx/base/expected.hpp>
 #include <kx/formats/legacy_terrain.hpp>
 #include <kx/terrain/job.hpp>
 
@@ -13,8 +14,6 @@
 
 namespace kx::client::terrain_generation {
 namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 struct Alias {
     assets::ThemeKind kind;

@@ -3,6 +3,7 @@
 #include "kx/client/terrain_generation/terrain_import.hpp"
 
 #include <kx/base/check.hpp>
+#include <kx/base/expected.hpp>
 #include <kx/client/terrain_source/terrain_source.hpp>
 #include <kx/formats/image.hpp>
 #include <kx/formats/landscape.hpp>
@@ -12,8 +13,6 @@
 
 namespace kx::client::terrain_generation {
 namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 constexpr std::uint16_t kWidth = 1920;
 constexpr std::uint16_t kHeight = 696;

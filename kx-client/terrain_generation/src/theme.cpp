@@ -5,14 +5,13 @@
 #include <limits>
 
 #include <kx/assets/path.hpp>
+#include <kx/base/expected.hpp>
 #include <kx/base/utf8.hpp>
 #include <kx/render/indexed.hpp>
 #include <kx/terrain/job.hpp>
 
 namespace kx::client::terrain_generation {
 namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 bool is_space(std::uint8_t b) { return b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r' || b == ' '; }
 

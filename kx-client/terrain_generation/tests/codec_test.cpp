@@ -8,12 +8,12 @@
 namespace kx::client::terrain_generation {
 namespace {
 
-terrain::MonoImage blank(std::uint16_t w, std::uint16_t h) {
+terrain::MonoImage zeroed(std::uint16_t w, std::uint16_t h) {
     return *terrain::MonoImage::create(w, h, std::vector<std::uint8_t>(terrain::MonoImage::stride_of(w) * h, 0));
 }
 
 terrain::Output landscape_output(std::size_t colours, std::size_t positions) {
-    terrain::Output out{{}, blank(1920, 696), blank(1920, 696), blank(240, 87), {}, {}, {}, 0, 0, 0, {}, {}, 0, 1};
+    terrain::Output out{{}, zeroed(1920, 696), zeroed(1920, 696), zeroed(240, 87), {}, {}, {}, 0, 0, 0, {}, {}, 0, 1};
     for (std::size_t i = 0; i < colours; ++i) out.palette.push_back({static_cast<std::uint8_t>(i), 2, 3});
     for (std::size_t i = 0; i < positions; ++i)
         out.starting_positions.push_back({static_cast<std::uint32_t>(100 + i), static_cast<std::uint32_t>(200 + i)});
@@ -30,7 +30,7 @@ terrain::GenerationRequest request() {
 }
 
 TEST(EncodeImg, MonoAndIndexedRecordLayouts) {
-    auto mono = codec::encode_mono_img(blank(1920, 696));
+    auto mono = codec::encode_mono_img(zeroed(1920, 696));
     ASSERT_TRUE(mono) << mono.error();
     EXPECT_EQ(mono->size(), 4u + 4 + 1 + 2 + 2 + 2 + 167'040);
     EXPECT_EQ(base::load_u32le(mono->data() + 4), mono->size());
@@ -114,7 +114,7 @@ TEST(RequestIdentity, BytesAndWhatChangesTheDigest) {
     EXPECT_EQ(bytes.back(), 0);
 
     auto with = request();
-    with.drawing = std::make_shared<const terrain::MonoImage>(blank(16, 2));
+    with.drawing = std::make_shared<const terrain::MonoImage>(zeroed(16, 2));
     const auto drawn = codec::request_identity_bytes(with);
     EXPECT_EQ(drawn.size(), 41u + with.theme.size() + with.water.size() + 36);
     EXPECT_EQ(base::load_u16le(drawn.data() + drawn.size() - 36), 16);

@@ -7,6 +7,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/terrain_generation/preview.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
+#include "kx/client/terrain_work/family_thumbnail.hpp"
 #include "kx/ui/context.hpp"
 
 namespace kx::client::desktop {

@@ -34,7 +34,7 @@ TEST(Sampling, FilterChoiceAroundItsThresholds) {
         {ViewerMode::Classic, {}, TextureFilter::Sharp},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " " << c.scale.value_or(-1));
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.mode) << " " << c.scale.value_or(-1));
         EXPECT_EQ(sampling_options(camera_at(c.mode, c.scale)),
                   (ui::TextureOptions{c.want, c.want, ui::TextureWrapMode::ClampToEdge}));
     }

@@ -118,7 +118,7 @@ TEST(ViewerCamera, ViewToSourceAcceptsTheFarEdgesInclusively) {
         {0, kInf, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
         EXPECT_EQ(cam.view_to_source(c.x, c.y), c.want);
     }
     // Fitted, the image's right edge maps to the image width and is accepted;
@@ -242,7 +242,7 @@ TEST(Viewport, RefusesSizesThatBreakTheArithmetic) {
         {1e200, 480, 1e200, false},    // its physical size overflows
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " @ " << c.ppp);
+        SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << " @ " << c.ppp);
         EXPECT_EQ(Viewport::create(c.w, c.h, c.ppp).has_value(), c.accepted);
     }
 }

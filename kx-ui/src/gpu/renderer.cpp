@@ -101,7 +101,7 @@ std::string substitute_target(std::string text, bool srgb) {
     return text;
 }
 
-bool positive_normal(float v) { return std::isnormal(v) && v > 0.0f; }
+bool positive_normal_scale(float v) { return std::isnormal(v) && v > 0.0f; }
 
 }  // namespace
 
@@ -279,7 +279,7 @@ void Renderer::update_buffers(std::span<const ClippedShape> shapes, ScreenDescri
     draws_.clear();
     vertices_.clear();
     const float ppp = screen.pixels_per_point;
-    if (screen.width == 0 || screen.height == 0 || !positive_normal(ppp)) return;
+    if (screen.width == 0 || screen.height == 0 || !positive_normal_scale(ppp)) return;
     pixels_per_point_ = ppp;
 
     const float points_w = static_cast<float>(screen.width) / ppp;

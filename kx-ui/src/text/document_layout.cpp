@@ -13,7 +13,7 @@
 namespace kx::ui {
 namespace {
 
-using Kind = DocumentLayoutError::Kind;
+using DocumentKind = DocumentLayoutError::Kind;
 constexpr std::string_view kDocumentPrefix{"kx-document-layout-v1\0", 22};
 
 bool on_boundary(std::string_view text, std::size_t b) {
@@ -49,19 +49,19 @@ std::string DocumentLayoutError::to_string() const {
 
 std::expected<std::shared_ptr<const Galley>, DocumentLayoutError> TextEngine::layout_document(
     LayoutJob job, std::span<const ParagraphLayout> paragraphs) const {
-    auto fail = [](Kind k, std::size_t i = 0) { return std::unexpected(DocumentLayoutError{k, i}); };
+    auto fail = [](DocumentKind k, std::size_t i = 0) { return std::unexpected(DocumentLayoutError{k, i}); };
     const std::string_view text = job.text;
-    if (text.size() > kMaxDocumentTextBytes) return fail(Kind::TextLimit);
-    if (paragraphs.size() > kMaxDocumentParagraphs) return fail(Kind::ParagraphLimit);
+    if (text.size() > kMaxDocumentTextBytes) return fail(DocumentKind::TextLimit);
+    if (paragraphs.size() > kMaxDocumentParagraphs) return fail(DocumentKind::ParagraphLimit);
     const float max_width = job.wrap.max_width;
-    if (!positive_normal(max_width) || !std::isfinite(max_width)) return fail(Kind::InvalidWidth);
+    if (!positive_normal(max_width) || !std::isfinite(max_width)) return fail(DocumentKind::InvalidWidth);
 
     std::size_t expected_start = 0;
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
         const ParagraphLayout& p = paragraphs[i];
         if (p.byte_start != expected_start || p.byte_end < p.byte_start || p.byte_end > text.size() ||
             !on_boundary(text, p.byte_start) || !on_boundary(text, p.byte_end)) {
-            return fail(Kind::InvalidParagraphRange, i);
+            return fail(DocumentKind::InvalidParagraphRange, i);
         }
         expected_start = p.byte_end;
         const float metrics[] = {p.left_indent,  p.right_indent, p.first_line_indent,
@@ -72,32 +72,32 @@ std::expected<std::shared_ptr<const Galley>, DocumentLayoutError> TextEngine::la
         if (!finite || p.left_indent < 0.0f || p.right_indent < 0.0f || p.space_before < 0.0f || p.space_after < 0.0f ||
             !(p.tab_interval > 0.0f) || !(p.left_indent < available) ||
             !(p.left_indent + p.first_line_indent < available)) {
-            return fail(Kind::InvalidParagraphMetrics, i);
+            return fail(DocumentKind::InvalidParagraphMetrics, i);
         }
-        if (p.tab_stops.size() > kMaxTabStops) return fail(Kind::InvalidTabStops, i);
+        if (p.tab_stops.size() > kMaxTabStops) return fail(DocumentKind::InvalidTabStops, i);
         for (std::size_t t = 0; t < p.tab_stops.size(); ++t) {
             const float s = p.tab_stops[t];
             if (!positive_normal(s) || !std::isfinite(s) || (t > 0 && !(s > p.tab_stops[t - 1])))
-                return fail(Kind::InvalidTabStops, i);
+                return fail(DocumentKind::InvalidTabStops, i);
         }
     }
-    if (expected_start != text.size()) return fail(Kind::InvalidParagraphRange, paragraphs.size());
-    if (job.sections.size() > kMaxKeyedSections) return fail(Kind::IdentityLimit);
+    if (expected_start != text.size()) return fail(DocumentKind::InvalidParagraphRange, paragraphs.size());
+    if (job.sections.size() > kMaxKeyedSections) return fail(DocumentKind::IdentityLimit);
     for (std::size_t i = 0; i < job.sections.size(); ++i) {
         const LayoutSection& s = job.sections[i];
         if (s.byte_end < s.byte_start || s.byte_end > text.size() || !on_boundary(text, s.byte_start) ||
             !on_boundary(text, s.byte_end) || !std::isfinite(s.leading_space)) {
-            return fail(Kind::InvalidSection, i);
+            return fail(DocumentKind::InvalidSection, i);
         }
         FontId f = s.format.font_id;
         if (!std::isfinite(f.size)) f.size = 14.0f;
         if (f.size < 1.0f) f.size = 1.0f;
         if (!std::isfinite(font_row_height(resolve_font(f, s.format.italics, resolver_), f.size)))
-            return fail(Kind::InvalidSection, i);
+            return fail(DocumentKind::InvalidSection, i);
     }
 
     std::string key;
-    if (!write_layout_key(kDocumentPrefix, job, key)) return fail(Kind::IdentityLimit);
+    if (!write_layout_key(kDocumentPrefix, job, key)) return fail(DocumentKind::IdentityLimit);
     put_u64(key, paragraphs.size());
     for (const ParagraphLayout& p : paragraphs) {
         put_u64(key, p.byte_start);
@@ -108,7 +108,7 @@ std::expected<std::shared_ptr<const Galley>, DocumentLayoutError> TextEngine::la
             put_f32(key, v);
         put_u64(key, p.tab_stops.size());
         for (float s : p.tab_stops) put_f32(key, s);
-        if (key.size() > kMaxLayoutIdentityBytes) return fail(Kind::IdentityLimit);
+        if (key.size() > kMaxLayoutIdentityBytes) return fail(DocumentKind::IdentityLimit);
     }
 
     LayoutCache& cache = this->cache();
@@ -120,7 +120,7 @@ std::expected<std::shared_ptr<const Galley>, DocumentLayoutError> TextEngine::la
     for (const PlacedGlyph& pg : g->glyphs)
         finite = finite && std::isfinite(pg.x) && std::isfinite(pg.baseline) && std::isfinite(pg.advance) &&
                  std::isfinite(pg.row_height);
-    if (!finite) return fail(Kind::NonfiniteGeometry);
+    if (!finite) return fail(DocumentKind::NonfiniteGeometry);
     g->identity = std::make_shared<const std::string>(std::move(key));
     cache.insert(*g->identity, g);
     return std::shared_ptr<const Galley>(std::move(g));

@@ -15,3 +15,16 @@
     do {                                                                                                           \
         if (auto kx_try_result = (expr); !kx_try_result) return std::unexpected(std::move(kx_try_result).error()); \
     } while (0)
+
+#include <string>
+
+namespace kx {
+
+// The failure of a step whose error is a message:
+//   if (bytes.size() < 4) return kx::fail("the header is cut short");
+template <class Text>
+std::unexpected<std::string> fail(Text&& text) {
+    return std::unexpected(std::string(std::forward<Text>(text)));
+}
+
+}  // namespace kx

@@ -7,7 +7,7 @@ namespace {
 
 using namespace testing;
 
-FakeSettings passing(std::uint8_t slot) {
+FakeSettings passing_placed(std::uint8_t slot) {
     FakeSettings s;
     s.delay(slot).set(slot, 0x58, 2000).set(slot, 0x88, 40).set(slot, 0x84, 90).set(slot, 0x80, 6);
     if (slot == 18)
@@ -20,7 +20,7 @@ FakeSettings passing(std::uint8_t slot) {
 
 TEST(PlacedCheck, RefusalsInOrder) {
     run_cases(
-        passing(18), weapon_check(18),
+        passing_placed(18), weapon_check(18),
         {
             {"base", [](auto&) {}, "passed"},
             {"descriptor",
@@ -38,7 +38,7 @@ TEST(PlacedCheck, RefusalsInOrder) {
             {"settings before delay", [](auto& s) { s.no_delay(18).drop(18, 0x58); },
              "The placed explosive is missing GAME setting 0x58."},
         });
-    run_cases(passing(17), weapon_check(17),
+    run_cases(passing_placed(17), weapon_check(17),
               {
                   {"base", [](auto&) {}, "passed"},
                   {"no 0x74", [](auto& s) { s.drop(17, 0x74); }, "passed"},
@@ -48,15 +48,15 @@ TEST(PlacedCheck, RefusalsInOrder) {
                    "The placed explosive is missing GAME setting 0xc0."},
                   {"no 0x84", [](auto& s) { s.drop(17, 0x84); }, "The placed explosive is missing GAME setting 0x84."},
               });
-    run_cases(passing(34), weapon_check(34),
+    run_cases(passing_placed(34), weapon_check(34),
               {{"base", [](auto&) {}, "passed"},
                {"no 0xb0", [](auto& s) { s.drop(34, 0xb0); }, "The placed explosive is missing GAME setting 0xb0."}});
-    EXPECT_EQ(outcome(check_placed_explosive_settings(passing(17), 19)),
+    EXPECT_EQ(outcome(check_placed_explosive_settings(passing_placed(17), 19)),
               "The selected physical descriptor is not a placed explosive.");
 }
 
 TEST(PlacedCheck, ProfilesAndBodies) {
-    const auto dynamite = check_weapon_settings(passing(17), 17, {});
+    const auto dynamite = check_weapon_settings(passing_placed(17), 17, {});
     ASSERT_TRUE(dynamite.has_value());
     EXPECT_EQ(dynamite->placed->id, 0);
     EXPECT_EQ(dynamite->placed->fixed, 5);
@@ -68,13 +68,13 @@ TEST(PlacedCheck, ProfilesAndBodies) {
     EXPECT_EQ(dynamite->ballistic,
               BallisticPart(FlightProfile{100, 0, 0, 100, 30, 0, 0x200000 | 0xe44e00, 0x200000, 5000, 0, true}));
 
-    FakeSettings quiet = passing(17);
+    FakeSettings quiet = passing_placed(17);
     quiet.set(17, 0x78, 0).set(17, 0xd8, 2).set(17, 0x74, 4);
     const auto still = check_weapon_settings(quiet, 17, {});
     EXPECT_EQ(still->placed->body_kind, 0);
     EXPECT_EQ(still->action, (std::array<std::int32_t, 7>{40, 0, 90, 6, 4, 2, 2000}));
 
-    const auto voda = check_weapon_settings(passing(34), 34, {});
+    const auto voda = check_weapon_settings(passing_placed(34), 34, {});
     ASSERT_TRUE(voda.has_value());
     EXPECT_EQ(voda->placed->id, 2);
     EXPECT_EQ(voda->placed->fixed, 0);
@@ -83,7 +83,7 @@ TEST(PlacedCheck, ProfilesAndBodies) {
     EXPECT_EQ(voda->placed->words.at(0xc8), 1);
     EXPECT_EQ(voda->placed->words.at(0xe4), 100);
 
-    const auto mine = check_weapon_settings(passing(18), 18, {});
+    const auto mine = check_weapon_settings(passing_placed(18), 18, {});
     ASSERT_TRUE(mine.has_value());
     EXPECT_EQ(mine->placed->id, 1);
     EXPECT_FALSE(mine->placed->fixed);
@@ -97,7 +97,7 @@ TEST(PlacedCheck, ProfilesAndBodies) {
 
 TEST(VovuDidu, RefusalsInOrderAndFragments) {
     run_cases(
-        passing(38), weapon_check(38),
+        passing_placed(38), weapon_check(38),
         {
             {"base", [](auto&) {}, "passed"},
             {"descriptor",
@@ -117,7 +117,7 @@ TEST(VovuDidu, RefusalsInOrderAndFragments) {
             {"fragments before actions", [](auto& s) { s.set(38, 0x50, 2).set(38, 0x11c, 256); },
              "Vovu Didu has an unsupported fragment count."},
         });
-    const auto w = check_weapon_settings(passing(38), 38, {});
+    const auto w = check_weapon_settings(passing_placed(38), 38, {});
     ASSERT_TRUE(w.has_value());
     ChildrenPart c;
     c.flight = {100, 0, 0, 100, 30, 0, 0x845e00 | 0xe44e00, 0x845e00, 9000, 0, false};
@@ -125,7 +125,7 @@ TEST(VovuDidu, RefusalsInOrderAndFragments) {
     c.blast_power = 75, c.blast_extra = 0, c.blast_variation = 100, c.impulse = 20;
     EXPECT_EQ(w->children, c);
     EXPECT_EQ(w->placed->id, 3);
-    EXPECT_EQ(w->placed, check_placed_explosive_settings(passing(38), 38));
+    EXPECT_EQ(w->placed, check_placed_explosive_settings(passing_placed(38), 38));
     EXPECT_EQ(w->action, (std::array<std::int32_t, 7>{40, 0, 90, 6, 5, 3, 2000}));
 }
 

@@ -8,7 +8,7 @@ namespace {
 using namespace testing;
 
 // What a slot needs beyond defaults to pass.
-FakeSettings passing(std::uint8_t slot) {
+FakeSettings passing_projectile(std::uint8_t slot) {
     FakeSettings s;
     s.delay(slot).set(slot, 0x58, 1000);
     if (slot == 2 || slot == 4) s.set(slot, 0xfc, 10).set(slot, 0x100, 20);
@@ -27,7 +27,7 @@ FakeSettings passing(std::uint8_t slot) {
 }
 
 TEST(ProjectileCheck, PlainAndHomingRefusalsInOrder) {
-    run_cases(passing(1), weapon_check(1),
+    run_cases(passing_projectile(1), weapon_check(1),
               {
                   {"base", [](auto&) {}, "passed"},
                   {"no delay",
@@ -66,7 +66,7 @@ TEST(ProjectileCheck, PlainAndHomingRefusalsInOrder) {
                   {"no retreat", [](auto& s) { s.drop(1, 0x58); }, "Zivirod is missing a required projectile setting."},
               });
     run_cases(
-        passing(4), weapon_check(4),
+        passing_projectile(4), weapon_check(4),
         {
             {"base", [](auto&) {}, "passed"},
             {"contacts unchecked", [](auto& s) { s.set(4, 0xec, 1); }, "passed"},
@@ -105,7 +105,7 @@ TEST(ProjectileCheck, FlightWordsAndActionBlockByColumn) {
         {5, {100, 0, 0, 100, 0, 100, 0xe44e00, 0, 5000, 0, true}, {50, 0, 100, 0, 0, 3, 1000}, std::nullopt},
     };
     for (const Expect& e : cases) {
-        const auto w = check_weapon_settings(passing(e.slot), e.slot, {});
+        const auto w = check_weapon_settings(passing_projectile(e.slot), e.slot, {});
         ASSERT_TRUE(w.has_value()) << int(e.slot) << w.error();
         EXPECT_EQ(w->ballistic, BallisticPart(e.flight)) << int(e.slot);
         EXPECT_EQ(w->action, e.action) << int(e.slot);
@@ -113,7 +113,7 @@ TEST(ProjectileCheck, FlightWordsAndActionBlockByColumn) {
         EXPECT_EQ(w->remote, 0);
         EXPECT_EQ(w->children.has_value(), e.slot == 3);
     }
-    FakeSettings s = passing(5);
+    FakeSettings s = passing_projectile(5);
     s.set(5, 0xc0, 4000).set(5, 0xe4, 7).set(5, 0x88, 60).set(5, 0x84, 70).set(5, 0x80, 8).set(5, 0x74, 9);
     const auto grenade = check_weapon_settings(s, 5, {});
     ASSERT_TRUE(grenade.has_value());
@@ -124,7 +124,7 @@ TEST(ProjectileCheck, FlightWordsAndActionBlockByColumn) {
 
 TEST(ProjectileCheck, MortarChildren) {
     run_cases(
-        passing(3), weapon_check(3),
+        passing_projectile(3), weapon_check(3),
         {
             {"base", [](auto&) {}, "passed"},
             {"set B", [](auto& s) { s.set(3, 0x1a4, 1); },
@@ -144,7 +144,7 @@ TEST(ProjectileCheck, MortarChildren) {
             {"no 0x120", [](auto& s) { s.drop(3, 0x120); }, "Mortar is missing a required child setting."},
             {"no 0x12c", [](auto& s) { s.drop(3, 0x12c); }, "Mortar is missing a required child setting."},
         });
-    const auto mortar = check_weapon_settings(passing(3), 3, {});
+    const auto mortar = check_weapon_settings(passing_projectile(3), 3, {});
     ASSERT_TRUE(mortar.has_value());
     ChildrenPart c;
     c.flight = {100, 0, 0, 100, 1, 0, 0xc45e00, 0x845e00, 9000, 0, false};
@@ -154,7 +154,7 @@ TEST(ProjectileCheck, MortarChildren) {
 }
 
 TEST(ProjectileCheck, ClusterRefusalsInOrder) {
-    run_cases(passing(6), weapon_check(6),
+    run_cases(passing_projectile(6), weapon_check(6),
               {
                   {"base", [](auto&) {}, "passed"},
                   {"set A", [](auto& s) { s.set(6, 0x104, 1); },
@@ -178,7 +178,7 @@ TEST(ProjectileCheck, ClusterRefusalsInOrder) {
                   {"no 0x120", [](auto& s) { s.drop(6, 0x120); }, "Cluster Bomb is missing setting 0x120."},
                   {"no 0x12c", [](auto& s) { s.drop(6, 0x12c); }, "Cluster Bomb is missing setting 0x12c."},
               });
-    run_cases(passing(8), weapon_check(8),
+    run_cases(passing_projectile(8), weapon_check(8),
               {
                   {"base", [](auto&) {}, "passed"},
                   {"no 0x1b0", [](auto& s) { s.drop(8, 0x1b0); }, "Homing Cluster is missing setting 0x1b0."},
@@ -191,7 +191,7 @@ TEST(ProjectileCheck, ClusterRefusalsInOrder) {
                    "Homing Cluster uses an unsupported child steering profile."},
                   {"set B is not the Homing Cluster's", [](auto& s) { s.set(8, 0x1a0, 1); }, "passed"},
               });
-    FakeSettings super = passing(33);
+    FakeSettings super = passing_projectile(33);
     EXPECT_EQ(outcome(check_weapon_settings(super, 33, {})), "passed");
     EXPECT_EQ(outcome(check_cluster_settings(super, 5)), "The selected weapon is not a cluster-family projectile.");
     super.descriptor(33, {1, 2, 3});
@@ -199,7 +199,7 @@ TEST(ProjectileCheck, ClusterRefusalsInOrder) {
 }
 
 TEST(ProjectileCheck, ClusterDefaultsPerWeapon) {
-    const auto bomb = check_cluster_settings(passing(6), 6);
+    const auto bomb = check_cluster_settings(passing_projectile(6), 6);
     ASSERT_TRUE(bomb.has_value());
     EXPECT_EQ(bomb->flight, (FlightProfile{100, 100, 0, 100, 0, 100, 0xe44e00, 0, 3000, 0, false}));
     EXPECT_EQ(bomb->children.flight,
@@ -209,11 +209,11 @@ TEST(ProjectileCheck, ClusterDefaultsPerWeapon) {
     EXPECT_EQ(bomb->action, (std::array<std::int32_t, 7>{40, 0, 90, 5, 0, 3, 1000}));
     EXPECT_EQ(bomb->remote, 0);
 
-    const auto vero = check_cluster_settings(passing(7), 7);
+    const auto vero = check_cluster_settings(passing_projectile(7), 7);
     EXPECT_EQ(vero->flight.bounce, 60);
     EXPECT_EQ(vero->children.flight.bounce, 60);
 
-    const auto homing = check_cluster_settings(passing(8), 8);
+    const auto homing = check_cluster_settings(passing_projectile(8), 8);
     ASSERT_TRUE(homing.has_value());
     EXPECT_EQ(homing->flight.wind, 0);
     EXPECT_EQ(homing->children.flight.collision_mask, 0x845e00);  // 0x130 alone
@@ -222,7 +222,7 @@ TEST(ProjectileCheck, ClusterDefaultsPerWeapon) {
     EXPECT_EQ(homing->children.body_mode, 2);
     EXPECT_EQ(homing->children.homing, (HomingPart{1, 11, 12}));
 
-    const auto super = check_cluster_settings(passing(33), 33);
+    const auto super = check_cluster_settings(passing_projectile(33), 33);
     ASSERT_TRUE(super.has_value());
     EXPECT_EQ(super->flight.primary_fuse, 10000);  // the Zorud Evirod's 0xc0 is optional
     EXPECT_EQ(super->flight.collision_mask, 0xe45e00);
@@ -230,12 +230,12 @@ TEST(ProjectileCheck, ClusterDefaultsPerWeapon) {
     EXPECT_EQ(super->children.flight.impact_mask, 0);
     EXPECT_EQ(super->remote, 1);
     EXPECT_EQ(super->children.remote, 1);
-    const auto weapon = check_weapon_settings(passing(33), 33, {});
+    const auto weapon = check_weapon_settings(passing_projectile(33), 33, {});
     EXPECT_EQ(weapon->remote, 1);
 }
 
 TEST(ProjectileCheck, ZuvoruRiduFire) {
-    run_cases(passing(37), weapon_check(37),
+    run_cases(passing_projectile(37), weapon_check(37),
               {
                   {"base", [](auto&) {}, "passed"},
                   {"contacts unchecked", [](auto& s) { s.set(37, 0xec, 1); }, "passed"},
@@ -267,16 +267,16 @@ TEST(ProjectileCheck, ZuvoruRiduFire) {
                   {"no 0x88", [](auto& s) { s.drop(37, 0x88); }, "Zuvoru Ridu is missing checked setting 0x88."},
                   {"no 0x80", [](auto& s) { s.drop(37, 0x80); }, "Zuvoru Ridu is missing checked setting 0x80."},
               });
-    const auto w = check_weapon_settings(passing(37), 37, {});
+    const auto w = check_weapon_settings(passing_projectile(37), 37, {});
     ASSERT_TRUE(w.has_value());
     EXPECT_EQ(w->fire, (FirePart{2000, 100, 6, 3}));
     EXPECT_EQ(w->ballistic,
               BallisticPart(FlightProfile{100, 0, 0, 100, 1, 100, 0x845e00 | 0x600000, 0x845e00, 9000, 0, true}));
     EXPECT_EQ(w->action, (std::array<std::int32_t, 7>{30, 0, 80, 10, 0, 3, 1000}));
-    FakeSettings off = passing(37);
+    FakeSettings off = passing_projectile(37);
     off.set(37, 0x78, 0);
     EXPECT_FALSE(std::get<FlightProfile>(*check_weapon_settings(off, 37, {})->ballistic).late_notice);
-    EXPECT_EQ(outcome(check_petrol_bomb_settings(passing(37), 5)),
+    EXPECT_EQ(outcome(check_petrol_bomb_settings(passing_projectile(37), 5)),
               "This fire profile requires the physical Zuvoru Ridu dispatch.");
 }
 

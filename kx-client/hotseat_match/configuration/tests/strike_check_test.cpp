@@ -7,7 +7,7 @@ namespace {
 
 using namespace testing;
 
-FakeSettings passing(std::uint8_t slot) {
+FakeSettings passing_strike(std::uint8_t slot) {
     FakeSettings s;
     if (slot >= 21 && slot <= 24) {
         s.delay(slot).set(slot, 0x70, 5).set(slot, 0x48, 2).set(slot, 0x98, 30).set(slot, 0x94, 100);
@@ -24,7 +24,7 @@ auto strike(std::uint8_t slot) {
 
 TEST(StrikeCheck, OrdinaryStrikeRefusalsInOrder) {
     run_cases(
-        passing(21), strike(21),
+        passing_strike(21), strike(21),
         {
             {"base", [](auto&) {}, "passed"},
             {"descriptor",
@@ -52,7 +52,7 @@ TEST(StrikeCheck, OrdinaryStrikeRefusalsInOrder) {
             {"no retreat", [](auto& s) { s.drop(21, 0x58); }, "Strike 21 is missing checked GAME word 0x58."},
         });
     run_cases(
-        passing(22), strike(22),
+        passing_strike(22), strike(22),
         {
             {"base", [](auto&) {}, "passed"},
             {"mode 3", [](auto& s) { s.set(22, 0xe8, 3); }, "Strike payload has an unsupported retained physics mode."},
@@ -63,7 +63,7 @@ TEST(StrikeCheck, OrdinaryStrikeRefusalsInOrder) {
             {"negative 0x110", [](auto& s) { s.set(22, 0x110, -1); },
              "Homing Strike steering settings are unsupported."},
         });
-    run_cases(passing(23), strike(23),
+    run_cases(passing_strike(23), strike(23),
               {
                   {"base", [](auto&) {}, "passed"},
                   {"selector 2", [](auto& s) { s.set(23, 0x124, 2); }, "passed"},
@@ -79,7 +79,8 @@ TEST(StrikeCheck, OrdinaryStrikeRefusalsInOrder) {
                   {"fire before blast", [](auto& s) { s.set(23, 0x134, 0).drop(23, 0x98); },
                    "Napalm has an unavailable zero fire-spread/lifetime profile."},
               });
-    EXPECT_EQ(outcome(check_strike_settings(passing(21), 20)), "The selected descriptor is not a verified strike.");
+    EXPECT_EQ(outcome(check_strike_settings(passing_strike(21), 20)),
+              "The selected descriptor is not a verified strike.");
 }
 
 TEST(StrikeCheck, CarriersAndSpecialPayloads) {
@@ -134,19 +135,19 @@ TEST(StrikeCheck, DefaultsOfEachKind) {
     };
     for (const auto& [offset, value] : zevidu_words) EXPECT_EQ(zevidu->words.at(offset), value) << std::hex << offset;
 
-    const auto air = check_strike_settings(passing(21), 21);
+    const auto air = check_strike_settings(passing_strike(21), 21);
     ASSERT_TRUE(air.has_value());
     EXPECT_EQ(air->words.at(0xec), 0xa45e00 | 0x400000);
     EXPECT_EQ(air->words.at(0xd0), 9000);
     EXPECT_EQ(air->words.at(0xb0), 10);
     EXPECT_EQ(air->retreat, 3000);
-    const auto napalm = check_strike_settings(passing(23), 23);
+    const auto napalm = check_strike_settings(passing_strike(23), 23);
     EXPECT_EQ(napalm->words.at(0xd0), 1000);
     EXPECT_EQ(napalm->words.at(0x74), 48);
-    const auto zizu = check_strike_settings(passing(24), 24);
+    const auto zizu = check_strike_settings(passing_strike(24), 24);
     EXPECT_TRUE(zizu->fixed_radius);
     EXPECT_EQ(zizu->words.at(0xd0), 20000);
-    const auto homing = check_strike_settings(passing(22), 22);
+    const auto homing = check_strike_settings(passing_strike(22), 22);
     EXPECT_EQ(homing->carrier_variant, 1u);
     EXPECT_FALSE(homing->words.at(0xa4));
     EXPECT_FALSE(homing->words.at(0xec));
@@ -176,7 +177,7 @@ TEST(StrikeCheck, DefaultsOfEachKind) {
 }
 
 TEST(StrikeCheck, WeaponCopiesThePayloadWords) {
-    FakeSettings s = passing(22);
+    FakeSettings s = passing_strike(22);
     s.set(22, 0xe4, 2).set(22, 0xbc, 77).set(22, 0xc8, 88);
     const auto w = check_weapon_settings(s, 22, {});
     ASSERT_TRUE(w.has_value());
@@ -191,7 +192,7 @@ TEST(StrikeCheck, WeaponCopiesThePayloadWords) {
     EXPECT_FALSE(sheep->ballistic);
     EXPECT_EQ(sheep->action, (std::array<std::int32_t, 7>{0, 0, 0, 0, 0, 3, 0}));
 
-    FakeSettings no_delay = passing(21);
+    FakeSettings no_delay = passing_strike(21);
     no_delay.no_delay(21);
     EXPECT_EQ(outcome(check_weapon_settings(no_delay, 21, {})),
               "The selected strike is missing its initial inventory delay setting.");

@@ -4,15 +4,11 @@
 #include <algorithm>
 
 #include "kx/assets/path.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/formats/legacy_text.hpp"
 #include "kx/formats/team.hpp"
 
 namespace kx::client::hotseat_match::preparation {
-namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
-
-}  // namespace
 
 std::expected<ActorBankBinding, std::string> bank_binding_from_name(std::uint32_t team, std::uint32_t kelbo,
                                                                     std::span<const std::uint8_t> name) {

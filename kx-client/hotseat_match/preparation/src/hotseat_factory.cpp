@@ -2,11 +2,10 @@
 #include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
 
 #include "kx/assets/native.hpp"
+#include "kx/base/expected.hpp"
 
 namespace kx::client::hotseat_match::preparation {
 namespace {
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 std::optional<std::vector<configuration::ResolvedTeam>> resolved_teams(const WorkerInputs& in) {
     if (!in.shell.team_pool) return std::nullopt;

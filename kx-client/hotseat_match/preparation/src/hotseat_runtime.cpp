@@ -3,14 +3,13 @@
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 
 #include "kx/base/bytes.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/core/cheat_words.hpp"
 #include "kx/client/hotseat_match/engine/core/tool_commands.hpp"
 #include "kx/client/hotseat_match/resources/root_captions.hpp"
 
 namespace kx::client::hotseat_match::preparation {
 namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 // Unsigned sums that report their overflow once.
 struct CopySize {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/debug_form.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/configuration/settings_view.hpp"
 #include "kx/client/hotseat_match/engine/objects/initial_hazards.hpp"
 #include "kx/client/hotseat_match/preparation/engine_start.hpp"
@@ -17,8 +18,6 @@
 
 namespace kx::client::hotseat_match::preparation {
 namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 std::uint64_t low_byte(std::int32_t word) { return static_cast<std::uint32_t>(word) & 0xFFu; }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "kx/assets/native.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/base/named_thread.hpp"
 #include "kx/client/hotseat_match/preparation/match_world.hpp"
 
@@ -27,8 +28,6 @@ namespace {
 
 using State = MatchPreparationCache::State;
 using Shared = PreparationJob::Shared;
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 // The cache held for a worker's whole run; a holder that unwinds leaves the
 // cache marked abandoned.

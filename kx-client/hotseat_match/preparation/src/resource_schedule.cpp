@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/resources/common_bubbles.hpp"
 #include "kx/client/hotseat_match/resources/footprint_sets.hpp"
 #include "kx/client/hotseat_match/resources/match_resource_reads.hpp"
@@ -23,8 +24,6 @@ namespace res = resources;
 using configuration::MatchWeapon;
 using res::RequestTable;
 using res::SpriteRequest;
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 constexpr std::uint32_t kCrossCount = 18;
 constexpr std::uint32_t kDrownPose = 17;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/ascii.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/formats/theme_sidecar.hpp"
 
 namespace kx::client::hotseat_match::preparation {
@@ -11,8 +12,6 @@ namespace {
 
 constexpr std::string_view kLevelArchive = "Level.dir";
 constexpr std::string_view kFrictionFile = "/FRICTION.TXT";
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 // "<folder of the level archive>/FRICTION.TXT".
 [[nodiscard]] std::expected<std::string, std::string> friction_path(const assets::AssetPath& level) {

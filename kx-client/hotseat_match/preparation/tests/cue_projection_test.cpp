@@ -14,7 +14,7 @@ namespace {
 
 using engine::CommittedCues;
 using engine::CueMarker;
-namespace kind = engine::cue_kind;
+namespace cue = engine::cue_kind;
 
 constexpr std::uint64_t kNone = engine::kNoCueSource;
 
@@ -88,7 +88,7 @@ TEST(CueProjection, RawActorMarkersFollowTheirSidecar) {
     Match m;
     CommittedCues cues;
     cues.raw_actor = {{{{60, 8, 0x10000, 0x10000, 0}}}, {{{61, 8, 0x10000, 0x10000, 0}}}};
-    cues.markers = {{0, kind::kRawActorEffect, 1, 60, 0}, {1, kind::kRawActorVoice, 1, 61, 1}};
+    cues.markers = {{0, cue::kRawActorEffect, 1, 60, 0}, {1, cue::kRawActorVoice, 1, 61, 1}};
     const auto out = m.project(cues);
     ASSERT_EQ(out.emissions.size(), 2u);
     const auto& effect = std::get<CommonCue>(out.emissions[0]);
@@ -102,7 +102,7 @@ TEST(CueProjection, RawActorMarkersFollowTheirSidecar) {
     EXPECT_EQ(out.binding, m.roster.binding);
 
     // Out of order: nothing consumed, so the tick ends with the FIFO text too.
-    cues.markers = {{0, kind::kRawActorEffect, 1, 60, 1}};
+    cues.markers = {{0, cue::kRawActorEffect, 1, 60, 1}};
     cues.raw_actor.resize(1);
     auto late = m.project(cues);
     ASSERT_EQ(late.emissions.size(), 2u);
@@ -110,14 +110,14 @@ TEST(CueProjection, RawActorMarkersFollowTheirSidecar) {
     EXPECT_EQ(failure_text(late.emissions[1]), kUnconsumed);
 
     // A slot outside the roster leaves its entry too.
-    cues.markers = {{5, kind::kRawActorEffect, 1, 60, 0}};
+    cues.markers = {{5, cue::kRawActorEffect, 1, 60, 0}};
     auto stray = m.project(cues);
     ASSERT_EQ(stray.emissions.size(), 2u);
     EXPECT_EQ(failure_text(stray.emissions[0]), "Committed raw actor cue has no admitted physical source.");
     EXPECT_EQ(failure_text(stray.emissions[1]), kUnconsumed);
 
     // Wrong words consume the entry: no FIFO text.
-    cues.markers = {{0, kind::kRawActorEffect, 2, 60, 0}};
+    cues.markers = {{0, cue::kRawActorEffect, 2, 60, 0}};
     auto wrong = m.project(cues);
     ASSERT_EQ(wrong.emissions.size(), 1u);
     EXPECT_EQ(failure_text(wrong.emissions[0]), "Committed raw actor cue source or words are invalid.");
@@ -126,7 +126,7 @@ TEST(CueProjection, RawActorMarkersFollowTheirSidecar) {
     cues.markers.clear();
     EXPECT_EQ(failure_text(m.project(cues).emissions.at(0)), kUnconsumed);
     cues.raw_actor.clear();
-    cues.markers = {{0, kind::kRawActorEffect, 1, 60, 0}};
+    cues.markers = {{0, cue::kRawActorEffect, 1, 60, 0}};
     EXPECT_EQ(failure_text(m.project(cues).emissions.at(0)), "Committed raw actor cue marker exceeds its sidecar.");
 }
 
@@ -141,7 +141,7 @@ TEST(CueProjection, EntityIdentifiersAroundTheValidRange) {
         CommittedCues cues;
         const std::uint64_t word = 0x1'0000'0002ULL;
         cues.entity = {{c.id, word, 0, {17, 4, 0x10000, 0x10000, 0}}};
-        cues.markers = {{c.id, kind::kEntityVoice, 0, 2, 1}};
+        cues.markers = {{c.id, cue::kEntityVoice, 0, 2, 1}};
         const auto out = m.project(cues);
         ASSERT_EQ(out.emissions.size(), 1u) << c.id;
         if (c.valid)
@@ -153,7 +153,7 @@ TEST(CueProjection, EntityIdentifiersAroundTheValidRange) {
     CommittedCues cues;
     cues.entity = {{100, 5, (std::uint64_t{9} << 32) | 1, {17, 4, 0x10000, 0x10000, 0}},
                    {101, 6, (std::uint64_t{2} << 32) | 1, {37, 4, 0x10000, 0x10000, 0}}};
-    cues.markers = {{100, kind::kEntityVoice, 0, 5, 0}, {101, kind::kEntityEffect, 1, 6, 0}};
+    cues.markers = {{100, cue::kEntityVoice, 0, 5, 0}, {101, cue::kEntityEffect, 1, 6, 0}};
     cues.presence = {{100, 5, 1}, {101, 6, 0}};
     const auto out = m.project(cues);
     ASSERT_EQ(out.emissions.size(), 2u);
@@ -177,23 +177,23 @@ TEST(CueProjection, CommonMarkersAndTheirBankCheck) {
     const CueSource team2{CueSource::kTeam, 2, {}};
     const CueSource environment{CueSource::kEnvironment, 0, {}};
     const std::vector<Case> cases{
-        {"environment effect", {kNone, kind::kCommonCue, 0, 0, 0}, {environment, words, 0, 0, 0}, ""},
-        {"marker source", {3, kind::kCommonCue, 0, 0, 0}, {environment, words, 0, 0, 0},
+        {"environment effect", {kNone, cue::kCommonCue, 0, 0, 0}, {environment, words, 0, 0, 0}, ""},
+        {"marker source", {3, cue::kCommonCue, 0, 0, 0}, {environment, words, 0, 0, 0},
          "Committed common cue marker source or words are invalid.", false},
-        {"duplicated", {kNone, kind::kCommonCue, 1, 0, 0}, {environment, words, 0, 0, 0},
+        {"duplicated", {kNone, cue::kCommonCue, 1, 0, 0}, {environment, words, 0, 0, 0},
          "Committed common cue markers are duplicated or out of order.", false},
-        {"environment speech", {kNone, kind::kCommonCue, 0, 0, 0}, {environment, words, 1, 0, 0},
+        {"environment speech", {kNone, cue::kCommonCue, 0, 0, 0}, {environment, words, 1, 0, 0},
          "The environment has no speech bank."},
-        {"ambiguous team banks", {kNone, kind::kCommonCue, 0, 0, 0}, {team1, words, 1, 0, 0},
+        {"ambiguous team banks", {kNone, cue::kCommonCue, 0, 0, 0}, {team1, words, 1, 0, 0},
          "Committed common speech has ambiguous team banks."},
-        {"team speech", {kNone, kind::kCommonCue, 0, 0, 0}, {team2, words, 1, 0, 0}, ""},
-        {"direct team cue", {kNone, kind::kCommonCue, 0, 0, 0}, {team2, words, 0, 1, 0},
+        {"team speech", {kNone, cue::kCommonCue, 0, 0, 0}, {team2, words, 1, 0, 0}, ""},
+        {"direct team cue", {kNone, cue::kCommonCue, 0, 0, 0}, {team2, words, 0, 1, 0},
          "Direct common cues need an admitted actor source."},
-        {"unknown team", {kNone, kind::kCommonCue, 0, 0, 0}, {{CueSource::kTeam, 5, {}}, words, 0, 0, 0},
+        {"unknown team", {kNone, cue::kCommonCue, 0, 0, 0}, {{CueSource::kTeam, 5, {}}, words, 0, 0, 0},
          "The common cue has no admitted physical or team source."},
-        {"entity source", {kNone, kind::kCommonCue, 0, 0, 0}, {{CueSource::kEntity, 0, {100, 1}}, words, 0, 0, 0},
+        {"entity source", {kNone, cue::kCommonCue, 0, 0, 0}, {{CueSource::kEntity, 0, {100, 1}}, words, 0, 0, 0},
          "The common cue has no admitted physical or team source."},
-        {"direct actor", {kNone, kind::kCommonCue, 0, 0, 0}, {{CueSource::kActor, 1, {2, 0}}, words, 1, 1, 0}, ""},
+        {"direct actor", {kNone, cue::kCommonCue, 0, 0, 0}, {{CueSource::kActor, 1, {2, 0}}, words, 1, 1, 0}, ""},
     };
     for (const Case& c : cases) {
         CommittedCues cues;
@@ -217,41 +217,41 @@ TEST(CueProjection, QueuedActorKinds) {
         std::function<void(const Emission&)> check;
     };
     const std::vector<Case> cases{
-        {"water effect b 24", {0, kind::kWaterEffect, 1, 24, 40000}, "The committed queued effect parameters are unsupported.", {}},
-        {"splash", {0, kind::kWaterEffect, 1, 25, 40000}, "",
+        {"water effect b 24", {0, cue::kWaterEffect, 1, 24, 40000}, "The committed queued effect parameters are unsupported.", {}},
+        {"splash", {0, cue::kWaterEffect, 1, 25, 40000}, "",
          [](const Emission& e) {
              const auto& c = std::get<CommonCue>(e);
              EXPECT_EQ(c.words, (engine::CueRequestWords{25, 0, 0x10000, 40000, 0}));
          }},
-        {"effect at priority 5", {0, kind::kActorEffect, 1, 23, 5}, "",
+        {"effect at priority 5", {0, cue::kActorEffect, 1, 23, 5}, "",
          [](const Emission& e) { EXPECT_EQ(std::get<CommonCue>(e).words[2], 0x20000u); }},
-        {"effect at priority 2", {0, kind::kActorEffect, 1, 23, 2}, "The committed queued effect parameters are unsupported.", {}},
-        {"tool stop b 1", {0, kind::kToolSoundStop, 1, 1, 0}, "The committed tool sound words are unsupported.", {}},
-        {"tool start of another team", {0, kind::kToolSoundStart, 2, 21, 0}, "The committed tool sound words are unsupported.", {}},
-        {"tool start", {1, kind::kToolSoundStart, 1, 0x10015, 0}, "",
+        {"effect at priority 2", {0, cue::kActorEffect, 1, 23, 2}, "The committed queued effect parameters are unsupported.", {}},
+        {"tool stop b 1", {0, cue::kToolSoundStop, 1, 1, 0}, "The committed tool sound words are unsupported.", {}},
+        {"tool start of another team", {0, cue::kToolSoundStart, 2, 21, 0}, "The committed tool sound words are unsupported.", {}},
+        {"tool start", {1, cue::kToolSoundStart, 1, 0x10015, 0}, "",
          [](const Emission& e) {
              const auto& c = std::get<ActorCue>(e);
              EXPECT_EQ(c.raw_words, (engine::CueRequestWords{0x10015, 3, 0x10000, 0x10000, 0}));
              EXPECT_EQ(c.kelbo, 2u);
              EXPECT_EQ(c.speech_selector, 3u);
          }},
-        {"tool stop", {1, kind::kToolSoundStop, 1, 0, 0}, "",
+        {"tool stop", {1, cue::kToolSoundStop, 1, 0, 0}, "",
          [](const Emission& e) { EXPECT_EQ(std::get<StopActorVoice>(e), (StopActorVoice{1, 2})); }},
-        {"bank selector 2", {0, kind::kActorBankCue, 20, 3, 2}, "The committed queued cue bank selector is unsupported.", {}},
-        {"bank speech", {8, kind::kActorBankCue, 20, 3, 1}, "",
+        {"bank selector 2", {0, cue::kActorBankCue, 20, 3, 2}, "The committed queued cue bank selector is unsupported.", {}},
+        {"bank speech", {8, cue::kActorBankCue, 20, 3, 1}, "",
          [](const Emission& e) {
              const auto& c = std::get<CommonCue>(e);
              EXPECT_EQ(c.speech, 1);
              EXPECT_EQ(c.source, (CueSource{CueSource::kActor, 2, {1, 0}}));
          }},
-        {"actor cue", {8, kind::kActorCue, 2, 20, 1}, "",
+        {"actor cue", {8, cue::kActorCue, 2, 20, 1}, "",
          [](const Emission& e) {
              const auto& c = std::get<ActorCue>(e);
              EXPECT_EQ(c.cue, 20u);
              EXPECT_EQ(c.checked_team, 2u);
              EXPECT_EQ(c.speech_selector, 1u);
          }},
-        {"no source", {30, kind::kActorCue, 2, 20, 1}, "The committed cue has no admitted physical source.", {}},
+        {"no source", {30, cue::kActorCue, 2, 20, 1}, "The committed cue has no admitted physical source.", {}},
     };
     for (const Case& c : cases) {
         CommittedCues cues;
@@ -269,7 +269,7 @@ TEST(CueProjection, ActorRemovedEarlierInTheTickKeepsItsIdentity) {
     Match m;
     m.actors->slots[1].messages[0].present = sim::kEmptySlotWord;
     CommittedCues cues;
-    cues.markers = {{1, kind::kActorCue, 1, 32, 1}};
+    cues.markers = {{1, cue::kActorCue, 1, 32, 1}};
     const auto out = m.project(cues);
     ASSERT_EQ(out.emissions.size(), 1u);
     EXPECT_EQ(std::get<ActorCue>(out.emissions[0]).kelbo, 2u);
@@ -278,12 +278,12 @@ TEST(CueProjection, ActorRemovedEarlierInTheTickKeepsItsIdentity) {
 TEST(CueProjection, DescriptionMarkersAreCopiedAndOtherKindsIgnored) {
     Match m;
     CommittedCues cues;
-    cues.markers = {{0, kind::kDescriptionA, 1, 2, 663}, {kNone, 5, 0, 0, 0}, {0, kind::kDescriptionB, 0, 0, 0}};
+    cues.markers = {{0, cue::kDescriptionA, 1, 2, 663}, {kNone, 5, 0, 0, 0}, {0, cue::kDescriptionB, 0, 0, 0}};
     const auto out = m.project(cues);
     EXPECT_TRUE(out.emissions.empty());
     ASSERT_EQ(out.description_markers.size(), 2u);
     EXPECT_EQ(out.description_markers[0].c, 663u);
-    EXPECT_EQ(out.description_markers[1].kind, kind::kDescriptionB);
+    EXPECT_EQ(out.description_markers[1].kind, cue::kDescriptionB);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace presentation = kx::client::hotseat_match::presentation;
 namespace resources = kx::client::hotseat_match::resources;
 namespace ui = kx::ui;
 
-const resources::PreparedMatchResources& sample() {
+const resources::PreparedMatchResources& sample_with_fonts() {
     static const resources::PreparedMatchResources loaded = [] {
         const resources::SampleFolder folder;
         auto r = resources::load_match_resources(
@@ -55,7 +55,7 @@ ui::RawInput screen() {
 }
 
 void original_font_frame(benchmark::State& state) {
-    const auto& r = sample();
+    const auto& r = sample_with_fonts();
     const kx::formats::BitmapFont& font = *r.team_fonts[0].font;
     presentation::MatchPresentation p;
     p.hud_art = r.hud_art;

@@ -40,7 +40,7 @@ std::string label() {
     return text;
 }
 
-ui::RawInput screen() {
+ui::RawInput glyph_screen() {
     ui::RawInput raw;
     raw.screen_rect = ui::Rect{{0, 0}, {1280, 720}};
     return raw;
@@ -52,7 +52,7 @@ void prepared_glyph_label(benchmark::State& state) {
     if (!run || run->placements.size() != kLabelBytes) std::abort();
     ui::Context ctx;
     const auto frame = [&] {
-        return ctx.run_ui(screen(), [&](ui::Ui& u) {
+        return ctx.run_ui(glyph_screen(), [&](ui::Ui& u) {
             for (int k = 0; k < kLabelsPerFrame; ++k)
                 if (!presentation::paint_prepared_glyphs(u.painter(), font, 9, *run, font.palette, {640, 360}, 1.0f))
                     std::abort();
@@ -72,7 +72,7 @@ void prepared_glyph_label_paint_only(benchmark::State& state) {
     if (!run) std::abort();
     ui::Context ctx;
     const auto frame = [&](bool timed) {
-        (void)ctx.run_ui(screen(), [&](ui::Ui& u) {
+        (void)ctx.run_ui(glyph_screen(), [&](ui::Ui& u) {
             if (timed) state.ResumeTiming();
             for (int k = 0; k < kLabelsPerFrame; ++k)
                 if (!presentation::paint_prepared_glyphs(u.painter(), font, 9, *run, font.palette, {640, 360}, 1.0f))

@@ -21,7 +21,7 @@ namespace presentation = kx::client::hotseat_match::presentation;
 namespace resources = kx::client::hotseat_match::resources;
 namespace scene = presentation::environment::scene;
 
-const resources::PreparedMatchResources& sample() {
+const resources::PreparedMatchResources& scene_sample() {
     static const resources::PreparedMatchResources loaded = [] {
         const resources::SampleFolder folder;
         auto r = resources::load_match_resources(
@@ -34,7 +34,7 @@ const resources::PreparedMatchResources& sample() {
 }
 
 struct SceneRig {
-    presentation::ThemeScene theme = presentation::prepare_theme_scene(*sample().theme_scene, {0, 600, 0, 1, 5});
+    presentation::ThemeScene theme = presentation::prepare_theme_scene(*scene_sample().theme_scene, {0, 600, 0, 1, 5});
     kx::client::hotseat_match::engine::MatchCore core;
     scene::SceneCompositionInputs in;
     scene::SceneComposition out;
@@ -46,7 +46,7 @@ struct SceneRig {
         in.camera_y = 348 << 16;
     }
     void frame(std::int32_t fade) {
-        auto due = scene::compose_scene(theme, *sample().theme_scene, core, in, theme.frame, out);
+        auto due = scene::compose_scene(theme, *scene_sample().theme_scene, core, in, theme.frame, out);
         if (!due || !*due) std::abort();
         if (!scene::refresh_scene_palettes(theme, fade, 0)) std::abort();
         ++in.frame;

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/engine/core/root_hud.hpp"
@@ -20,8 +21,6 @@ namespace kx::client::hotseat_match::presentation {
 namespace {
 
 thread_local bool t_reduce_flashing = false;
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 std::string_view up_to_nul(std::string_view s) { return s.substr(0, std::min(s.find('\0'), s.size())); }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/presentation/glyph_text.hpp"
 #include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 #include "kx/formats/font_style.hpp"
@@ -16,8 +17,6 @@
 
 namespace kx::client::hotseat_match::presentation {
 namespace {
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 ui::Id diagnostic_id() { return ui::Id::from_text(kAnnouncementDiagnosticKey); }
 
@@ -35,7 +34,7 @@ bool ascii(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 128; });
 }
 
-std::int32_t whole(std::int32_t v) { return v >> 16; }  // rounds down, as the original did
+std::int32_t whole_pixels(std::int32_t v) { return v >> 16; }  // rounds down, as the original did
 
 }  // namespace
 
@@ -79,9 +78,9 @@ std::expected<void, std::string> paint_original_announcement(ui::Ui& region, ui:
     style.palette = palette;
 
     const ui::Painter painter = region.painter().with_clip_rect(region.max_rect()).with_clip_rect(surface);
-    const ui::Pos2 centre{surface.min.x + (surface.max.x - surface.min.x) * 0.5f +
-                              static_cast<float>(whole(a.x_offset)),
-                          surface.min.y + 240.0f + static_cast<float>(whole(a.y_offset))};
+    const ui::Pos2 centre{
+        surface.min.x + (surface.max.x - surface.min.x) * 0.5f + static_cast<float>(whole_pixels(a.x_offset)),
+        surface.min.y + 240.0f + static_cast<float>(whole_pixels(a.y_offset))};
     auto box = paint_centred_glyph_text(painter, *font, a.selector, a.text, centre, 1.0f, style);
     if (!box) return std::unexpected(std::move(box.error()));
 

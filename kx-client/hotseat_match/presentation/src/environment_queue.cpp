@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "kx/client/hotseat_match/engine/core/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
@@ -19,8 +20,6 @@ namespace {
 
 using engine::DrawTaskVisit;
 using engine::RegistryEntity;
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 constexpr std::string_view kTwiceText = "The normal draw task identity was visited twice.";
 constexpr std::string_view kOmittedText = "The normal task traversal omits a committed draw owner.";

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
 #include "kx/formats/font_style.hpp"
 #include "kx/ui/context.hpp"
@@ -25,8 +26,6 @@
 
 namespace kx::client::hotseat_match::presentation {
 namespace {
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 std::int32_t box_width(const formats::FontGlyph& g) { return std::int32_t{g.x1} - std::int32_t{g.x0}; }
 std::int32_t box_height(const formats::FontGlyph& g) { return std::int32_t{g.y1} - std::int32_t{g.y0}; }

@@ -21,7 +21,7 @@
 namespace kx::client::hotseat_match::presentation {
 namespace {
 
-constexpr double kOne = 65536.0;
+constexpr double kCameraOne = 65536.0;
 constexpr std::array<double, 3> kWorldScaleFactors{1.0, 0.75, 0.5};
 constexpr double kEdgePanSpeed = 900.0;  // points a second at full strength
 constexpr double kMousePanThreshold = 16.0;
@@ -38,9 +38,9 @@ void keeping_centre(viewer::ViewerCamera& camera, Change change) {
 }
 
 void apply_bounds(viewer::ViewerCamera& camera, const CameraWords& words) {
-    const double l = words.bounds_left / kOne;
-    const double t = words.bounds_top / kOne;
-    const double b = words.bounds_bottom / kOne;
+    const double l = words.bounds_left / kCameraOne;
+    const double t = words.bounds_top / kCameraOne;
+    const double b = words.bounds_bottom / kCameraOne;
     const double r = 1920.0 - l;
     for (const double v : {l, t, b, r})
         if (!std::isfinite(v) || std::abs(v) > 32768.0) return;
@@ -78,7 +78,8 @@ void follow(FrameState& frame, viewer::ViewerCamera& camera) {
     const auto fits31 = [](std::int64_t d) { return d >= -(std::int64_t{1} << 30) && d < (std::int64_t{1} << 30); };
     if (!std::isfinite(t) || !fits31(dx) || !fits31(dy)) t = 1.0;
     t = std::clamp(t, 0.0, 1.0);
-    camera.center_on((a.x + static_cast<double>(dx) * t) / kOne, (a.y + static_cast<double>(dy) * t) / kOne);
+    camera.center_on((a.x + static_cast<double>(dx) * t) / kCameraOne,
+                     (a.y + static_cast<double>(dy) * t) / kCameraOne);
 }
 
 // How far into the edge zone the pointer is: positive at the low edge.
@@ -140,7 +141,7 @@ bool plain_press(const ui::Context& ctx) {
 }
 
 std::int32_t to_fixed(double v) {
-    const double r = std::round(v * kOne);
+    const double r = std::round(v * kCameraOne);
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) return 0;
     return static_cast<std::int32_t>(r);
 }
@@ -226,12 +227,12 @@ viewer::ViewerCamera shaken_camera(const viewer::ViewerCamera& camera, std::int3
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) return out;
     const auto [sine, cosine] = sim::constraint_coefficients(static_cast<std::uint32_t>(shake_phase(outer_counter)));
     (void)cosine;
-    const double cx = std::trunc(centre.x * kOne);
+    const double cx = std::trunc(centre.x * kCameraOne);
     if (!(cx >= -2147483648.0 && cx <= 2147483647.0)) return out;
     const std::int64_t swing = (std::int64_t{sine} * (std::int64_t{shake_level} * 8)) >> 16;
     const auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(cx)) +
                                              static_cast<std::uint32_t>(swing));
-    out.center_on(x / kOne, centre.y);
+    out.center_on(x / kCameraOne, centre.y);
     return out;
 }
 
@@ -244,8 +245,8 @@ void focus_active_kelbo(viewer::ViewerCamera& camera, const engine::MatchCore& c
     if (actor.empty()) return;
     const auto ax = static_cast<std::int32_t>(actor.movement.words[sim::KelboMovementWords::kX]);
     const auto ay = static_cast<std::int32_t>(actor.movement.words[sim::KelboMovementWords::kY]);
-    const double x = ax / kOne;
-    const double y = (static_cast<double>(ay) - 32.0 * kOne) / kOne;
+    const double x = ax / kCameraOne;
+    const double y = (static_cast<double>(ay) - 32.0 * kCameraOne) / kCameraOne;
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     const bool inside = x >= 0.0 && y >= 0.0 && x <= camera.image_width && y <= camera.image_height;
     if (!inside && !camera.extent) return;

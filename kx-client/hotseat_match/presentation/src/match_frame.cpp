@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/presentation/control_strip.hpp"
@@ -36,11 +37,9 @@
 namespace kx::client::hotseat_match::presentation {
 namespace {
 
-constexpr std::int32_t kOne = 65536;
+constexpr std::int32_t kFixOne = 65536;
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
-
-void label(ui::Ui& region, std::string text) { ui::Label(ui::WidgetText(std::move(text))).ui(region); }
+void message_label(ui::Ui& region, std::string text) { ui::Label(ui::WidgetText(std::move(text))).ui(region); }
 
 // Step 1.
 void sync_comfort(FrameState& frame, const std::optional<MatchComfort>& comfort) {
@@ -127,13 +126,13 @@ struct SceneStep {
     const double cx = (static_cast<double>(canvas.center().x) - image.min.x) / in.ratio;
     const double cy = (static_cast<double>(canvas.center().y) - image.min.y) / in.ratio;
     if (std::isfinite(cx) && std::isfinite(cy) && std::abs(cx) < 32768.0 && std::abs(cy) < 32768.0) {
-        in.camera_x = static_cast<std::int32_t>(std::lround(cx * kOne));
-        in.camera_y = static_cast<std::int32_t>(std::lround(cy * kOne));
+        in.camera_x = static_cast<std::int32_t>(std::lround(cx * kFixOne));
+        in.camera_y = static_cast<std::int32_t>(std::lround(cy * kFixOne));
     }
     environment::scene::SceneComposition composed;
     auto due = environment::scene::compose_scene(p.scene, p.theme_records, core, in, p.scene.frame, composed);
     if (!due) {
-        label(region, fmt::format("Selected scene retained: {}", due.error()));
+        message_label(region, fmt::format("Selected scene retained: {}", due.error()));
         return SceneStep{};
     }
     p.scene_draws = std::move(composed.draws);
@@ -271,22 +270,22 @@ std::optional<std::array<ReplayBorderPiece, 6>> replay_border_pieces(std::int32_
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
     };
     const std::int64_t v = level;
-    const std::int64_t u = wrap(std::int64_t{kOne} - v);
-    const std::int32_t x1 = wrap(110 * v - std::int64_t{375} * kOne);
-    const std::int32_t y1 = wrap((std::int64_t{x1} + 80 * kOne)) & ~std::int32_t{1};
-    const std::int32_t phase = wrap(std::int64_t{static_cast<std::int32_t>(outer_counter)} * kOne / 25);
+    const std::int64_t u = wrap(std::int64_t{kFixOne} - v);
+    const std::int32_t x1 = wrap(110 * v - std::int64_t{375} * kFixOne);
+    const std::int32_t y1 = wrap((std::int64_t{x1} + 80 * kFixOne)) & ~std::int32_t{1};
+    const std::int32_t phase = wrap(std::int64_t{static_cast<std::int32_t>(outer_counter)} * kFixOne / 25);
     return std::array<ReplayBorderPiece, 6>{{
         {x1, y1, 4294967294u, 602, phase},
         {0, wrap(-80 * u), 4294967295u, 9, 0},
         {0, wrap(80 * u), 4294967295u, 10, 0},
         {wrap(-80 * u), 0, 4294967295u, 11, 0},
         {wrap(80 * u), 0, 4294967295u, 12, 0},
-        {wrap(48 * std::int64_t{kOne} + 120 * u), wrap(-32 * std::int64_t{kOne} - 120 * u), 4294967294u, 13, 0},
+        {wrap(48 * std::int64_t{kFixOne} + 120 * u), wrap(-32 * std::int64_t{kFixOne} - 120 * u), 4294967294u, 13, 0},
     }};
 }
 
 FrameLevels frame_levels(std::int32_t fade_value, std::int32_t shake_level, bool reduce_flashing) {
-    return {std::clamp(fade_value, 0, kOne), reduce_flashing ? 0 : std::clamp(shake_level, 0, kOne)};
+    return {std::clamp(fade_value, 0, kFixOne), reduce_flashing ? 0 : std::clamp(shake_level, 0, kFixOne)};
 }
 
 void team_cursor_state(FrameState& frame, const engine::MatchCore& core, CursorRequest request) {
@@ -336,7 +335,7 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     const ThemeArtwork artwork = theme_artwork(p);
     FrameLevels levels;
     if (artwork.unavailable) {
-        label(region, fmt::format("Selected theme artwork is unavailable: {}", *artwork.unavailable));
+        message_label(region, fmt::format("Selected theme artwork is unavailable: {}", *artwork.unavailable));
     } else {
         if (artwork.device_palette_failure)
             return std::unexpected(
@@ -358,8 +357,8 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     const bool shaded_frame = levels.fade != 0 || levels.whiteout != 0;
     if (shaded_frame && !device_palette_mode(p)) {
         if (core.terrain.indexed.empty())
-            label(region, terrain_palette_missing_text(p.terrain_palette, p.theme_records));
-        if (has_unclassed_atlas(p)) label(region, std::string(kAtlasIdentityText));
+            message_label(region, terrain_palette_missing_text(p.terrain_palette, p.theme_records));
+        if (has_unclassed_atlas(p)) message_label(region, std::string(kAtlasIdentityText));
     }
     auto counter = outer_counter(in);
     if (!counter) return std::unexpected(std::move(counter.error()));
@@ -447,7 +446,7 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     if (in.hud) in.hud(HudFrame{region, canvas.rect, core, status, p, levels});
     // Until the match page shows it, the frame's announcement problem is a
     // line under the world.
-    if (auto diagnostic = read_announcement_diagnostic(ctx)) label(region, std::move(*diagnostic));
+    if (auto diagnostic = read_announcement_diagnostic(ctx)) message_label(region, std::move(*diagnostic));
     if (pick) return FramePick{1, *pick};
     return FramePick{};
 }

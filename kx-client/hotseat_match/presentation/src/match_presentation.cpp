@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/sim/prepared_control.hpp"
 
@@ -19,8 +20,6 @@ std::expected<std::vector<sprites::Sprite>, std::string> SpriteDecoder::decode(
 }
 
 namespace {
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 void index_sprites(MatchPresentation& p) {
     p.sprite_index.reserve(p.sprites.size());

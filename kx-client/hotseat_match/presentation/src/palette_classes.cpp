@@ -8,13 +8,12 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/ui/paint/indexed.hpp"
 
 namespace kx::client::hotseat_match::presentation {
 namespace environment {
 namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 bool binary_alpha(std::span<const std::uint8_t> rgba) {
     for (std::size_t i = 3; i < rgba.size(); i += 4)

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/resources/sprite_catalogue.hpp"
 #include "kx/client/hotseat_match/resources/theme_layers.hpp"
 #include "kx/formats/archive.hpp"
@@ -64,8 +65,6 @@ constexpr WaterRow kWaterSprites[] = {
     {"wfloat.spr", 442},   {"wstd2flt.spr", 443}, {"wflt2std.spr", 444}, {"wflt2drn.spr", 445}, {"wcrate1.spr", 532},
     {"mcrate1.spr", 533},  {"sheepfal.spr", 574}, {"oildrum.spr", 513},
 };
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 // Registers RGB triples in order; false when the group refuses one.
 bool register_triples(PaletteRegistry& group, Bytes palette) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
@@ -19,8 +20,6 @@ namespace kx::client::hotseat_match::presentation {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 std::uint8_t darkened(std::uint32_t c, std::uint32_t level) {
     return static_cast<std::uint8_t>(c - (c * level + 65535) / 65536);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/presentation/palette_group.hpp"
 #include "kx/formats/palette.hpp"
 #include "kx/formats/sprite_layout.hpp"
@@ -11,8 +12,6 @@
 
 namespace kx::client::hotseat_match::presentation {
 namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> colour_plain_frame(
     std::span<const std::uint8_t> indices, std::size_t width, formats::Bytes palette, const PaletteSidecar* sidecar) {

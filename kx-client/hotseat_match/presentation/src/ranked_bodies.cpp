@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/tools/ninja_rope.hpp"
 #include "kx/client/hotseat_match/engine/weapons/animals.hpp"
 #include "kx/client/hotseat_match/presentation/environment_sprites.hpp"
@@ -24,8 +25,6 @@ namespace {
 using transforms::BodyTag;
 using transforms::MotionKey;
 using transforms::Point;
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 constexpr std::array<std::uint16_t, 131> kDirectional{
     14,  24,  31,  34,  37,  40,  43,  48,  51,  54,  57,  60,  63,  66,  69,  72,  75,  78,  81,  84,  87,  90,

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/presentation/scene_painters.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
@@ -16,8 +17,6 @@ namespace kx::client::hotseat_match::presentation::environment::scene {
 namespace {
 
 constexpr std::int64_t kOne = 65536;
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 bool fits_word(std::int64_t v) {
     return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();

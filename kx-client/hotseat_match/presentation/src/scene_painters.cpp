@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/presentation/palette_refresh.hpp"
 #include "kx/client/hotseat_match/presentation/presentation_textures.hpp"
 #include "kx/ui/paint/indexed.hpp"
@@ -14,8 +15,6 @@
 
 namespace kx::client::hotseat_match::presentation::environment::scene {
 namespace {
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 constexpr std::string_view kNoGroupsText = "Selected scene pixels have no registered device palette groups.";
 

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
 #include "kx/client/hotseat_match/resources/sprite_profiles.hpp"
 #include "kx/formats/sprite_select.hpp"
@@ -16,8 +17,6 @@ namespace kx::client::hotseat_match::presentation {
 namespace {
 
 using formats::SpriteProfile;
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 bool ordinary_profile(SpriteProfile p) {
     return p == SpriteProfile::ThemeUnpacked80 || p == SpriteProfile::ThemeUnpacked32;

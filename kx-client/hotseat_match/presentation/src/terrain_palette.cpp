@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
 #include "kx/ui/paint/indexed.hpp"
 
@@ -13,8 +14,6 @@ namespace kx::client::hotseat_match::presentation {
 namespace {
 
 constexpr std::uint32_t kTerrainGroup = 3;
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 // The terrain's colour table as RGBA, index 0 clear.
 std::vector<std::uint8_t> table_rgba(std::span<const std::uint8_t> colors) {

@@ -6,13 +6,9 @@
 #include <fmt/format.h>
 
 #include "kx/base/ascii.hpp"
+#include "kx/base/expected.hpp"
 
 namespace kx::client::hotseat_match::presentation {
-namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
-
-}  // namespace
 
 std::expected<formats::ArchiveEntry, std::string> theme_member(std::span<const formats::ArchiveEntry> entries,
                                                                std::string_view label, std::string_view name) {

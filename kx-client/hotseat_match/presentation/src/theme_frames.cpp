@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/presentation/palette_classes.hpp"
 #include "kx/formats/ordinary_theme_sprite.hpp"
 #include "kx/formats/palette.hpp"
@@ -21,8 +22,6 @@ namespace {
 constexpr const char* kOrdinaryCaption = "Selected ordinary theme sprite";
 constexpr const char* kPackedCaption = "Selected packed scene sprite";
 constexpr std::size_t kMaxMapping = 255;
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 std::string remap_error_text(std::size_t entries) {
     formats::PaletteRemapError e;

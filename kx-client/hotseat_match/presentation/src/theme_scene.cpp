@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/presentation/palette_group.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
 #include "kx/formats/image.hpp"
@@ -15,8 +16,6 @@ namespace kx::client::hotseat_match::presentation {
 namespace {
 
 using formats::SpriteProfile;
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 std::span<const std::uint8_t> bytes_of(const resources::SharedBytes& bytes) {
     return bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>();

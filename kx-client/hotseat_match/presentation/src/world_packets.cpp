@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/sim/rope_constraint.hpp"
 #include "kx/sim/vectors.hpp"
@@ -20,7 +21,6 @@ using transforms::Point;
 
 constexpr std::int64_t kPx = 65'536;
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 std::int32_t wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 std::int32_t rank_of(std::uint32_t base, std::uint64_t r) { return wrap(static_cast<std::int64_t>(base + r)); }
 

@@ -26,17 +26,17 @@ TEST(ThemeArchive, MembersAreFoundIgnoringAsciiCase) {
     EXPECT_EQ(join_error_detail("gradient.img", std::string("broken")), "gradient.img: broken");
 }
 
-struct Gradient {
+struct GradientImage {
     std::vector<std::uint8_t> bytes;
     formats::ImageRecord record;
 };
-Gradient gradient(std::vector<std::uint8_t> first_column, std::optional<std::vector<std::uint8_t>> palette) {
+GradientImage gradient(std::vector<std::uint8_t> first_column, std::optional<std::vector<std::uint8_t>> palette) {
     testkit::ImageSpec spec;
     spec.width = 8;
     spec.height = static_cast<std::uint16_t>(first_column.size());
     spec.palette = std::move(palette);
     for (std::uint8_t c : first_column) spec.pixels.insert(spec.pixels.end(), {c, 0, 0, 0, 0, 0, 0, 0});
-    Gradient g{testkit::write_image(spec), {}};
+    GradientImage g{testkit::write_image(spec), {}};
     g.record = *formats::ImageRecord::parse(g.bytes);
     return g;
 }
@@ -44,21 +44,21 @@ Gradient gradient(std::vector<std::uint8_t> first_column, std::optional<std::vec
 TEST(ThemeArchive, GradientKeepsItsFirstTwentyColours) {
     std::vector<std::uint8_t> rows;
     for (int k = 0; k < 30; ++k) rows.push_back(static_cast<std::uint8_t>(k % 25 + 1));
-    const Gradient many = gradient(rows, std::nullopt);
+    const GradientImage many = gradient(rows, std::nullopt);
     const auto colors = gradient_first_column_colors(many.record);
     ASSERT_TRUE(colors.has_value()) << colors.error();
     ASSERT_EQ(colors->colors.size(), kGradientMaxColors);
     EXPECT_EQ(colors->colors.back(), colors::ScenePixelColor(colors::GlobalIndex{20}));
     EXPECT_EQ(colors->first, colors::ScenePixelColor(colors::GlobalIndex{1}));
 
-    const Gradient alternating = gradient({1, 2, 1, 2, 1, 2}, std::vector<std::uint8_t>{10, 11, 12, 20, 21, 22});
+    const GradientImage alternating = gradient({1, 2, 1, 2, 1, 2}, std::vector<std::uint8_t>{10, 11, 12, 20, 21, 22});
     const auto two = gradient_first_column_colors(alternating.record);
     ASSERT_TRUE(two.has_value()) << two.error();
     EXPECT_EQ(two->colors, (std::vector<colors::ScenePixelColor>{Rgb{10, 11, 12}, Rgb{20, 21, 22}}));
 }
 
 TEST(ThemeArchive, SceneColourOfARow) {
-    const Gradient g = gradient({0, 3}, std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6});
+    const GradientImage g = gradient({0, 3}, std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6});
     EXPECT_EQ(*scene_row_color(g.record, 0), colors::ScenePixelColor(colors::GlobalIndex{0}));
     EXPECT_EQ(scene_row_color(g.record, 1).error(), "Scene IMG stored index3 exceeds its compact palette.");
     EXPECT_EQ(scene_row_color(g.record, 2).error(), "Scene color pixel is outside the selected IMG.");

@@ -7,11 +7,12 @@
 #include "kx/testkit/theme_sprite.hpp"
 
 #include "sidecar_fixture.hpp"
+#include "world_fixture.hpp"
 
 namespace kx::client::hotseat_match::presentation {
 namespace {
 
-constexpr std::int32_t px(std::int32_t v) { return v * 65536; }
+using testing::px;
 
 TEST(ThemeScene, DetailsSpreadOverTheInsetExtent) {
     const auto zero = scene_details(0, 600);

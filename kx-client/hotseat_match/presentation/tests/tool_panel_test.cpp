@@ -21,7 +21,7 @@
 namespace kx::client::hotseat_match::presentation {
 namespace {
 
-constexpr std::int32_t kOne = 65536;
+constexpr std::int32_t kPixel = 65536;
 
 // Draws something once a pass and clicks a text it drew in the pass before.
 struct Clicker {
@@ -104,7 +104,7 @@ TEST(ToolPanel, NudgesClampAndOnlyTheFirstActionOfAFrameCounts) {
     EXPECT_EQ(p.state.target_x, 40);
     p.draw = [&p](ui::Ui& ui) { tool_panel(ui, p.inputs); };
     ASSERT_TRUE(p.click({"Use world target"}));
-    EXPECT_EQ(p.pick, (WorldPoint{40 * kOne, 49 * kOne}));
+    EXPECT_EQ(p.pick, (WorldPoint{40 * kPixel, 49 * kPixel}));
     EXPECT_FALSE(p.state.cursor_open);
 }
 
@@ -190,7 +190,7 @@ TEST(ToolPanel, UseWorldTargetBecomesTheFramePick) {
     inputs.target_check = [&](WorldPoint point, bool teleport, bool) -> std::optional<WorldPoint> {
         ++checks;
         EXPECT_TRUE(teleport);
-        return WorldPoint{point.x + kOne, point.y};
+        return WorldPoint{point.x + kPixel, point.y};
     };
     Clicker c;
     std::vector<MatchFrameOutcome> outcomes;
@@ -202,7 +202,7 @@ TEST(ToolPanel, UseWorldTargetBecomesTheFramePick) {
     EXPECT_EQ(p.targeting.target_x, 32);  // a new kelbo starts at the terrain's centre
     ASSERT_TRUE(c.click({kUseWorldTargetText}));
     ASSERT_TRUE(outcomes.back()) << outcomes.back().error();
-    EXPECT_EQ(*outcomes.back(), (FramePick{1, {33 * kOne, 16 * kOne}}));
+    EXPECT_EQ(*outcomes.back(), (FramePick{1, {33 * kPixel, 16 * kPixel}}));
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(p.targeting.target_x, 33);
     c.run();

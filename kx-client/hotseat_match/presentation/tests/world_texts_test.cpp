@@ -28,7 +28,7 @@ sprite_preview::SpritePreview frame_of(std::uint16_t w, std::uint16_t h, std::in
 }
 
 // The sign 602 with `n` frames numbered by their width, and border parts.
-std::shared_ptr<resources::MatchUiArt> art(std::uint16_t n, std::uint16_t flags) {
+std::shared_ptr<resources::MatchUiArt> sign_art(std::uint16_t n, std::uint16_t flags) {
     auto a = std::make_shared<resources::MatchUiArt>();
     resources::ReplayFrames sign;
     for (std::uint16_t k = 0; k < n; ++k) sign.frames.push_back(frame_of(static_cast<std::uint16_t>(k + 1), 1));
@@ -47,7 +47,7 @@ TEST(ReplayBorder, SignFramesFollowThePhaseAndItsFlags) {
         std::int32_t phase;
         int frame;  // index + 1; 0 for nothing
     };
-    const auto forth_and_back = art(4, 2), plain = art(4, 0), wrapping = art(4, 1);
+    const auto forth_and_back = sign_art(4, 2), plain = sign_art(4, 0), wrapping = sign_art(4, 1);
     for (const auto& [a, c] : std::vector<std::pair<const resources::MatchUiArt*, Case>>{
              {forth_and_back.get(), {2, 0, 1}},
              {forth_and_back.get(), {2, 32768, 4}},
@@ -63,7 +63,7 @@ TEST(ReplayBorder, SignFramesFollowThePhaseAndItsFlags) {
         EXPECT_EQ((*f)->width, c.frame) << c.flags << " " << c.phase;
     }
     EXPECT_EQ(select_replay_sprite_phase(nullptr, kReplaySignNumber, 0).value(), nullptr);
-    EXPECT_EQ(select_replay_sprite_phase(art(0, 0).get(), kReplaySignNumber, 0).value(), nullptr);
+    EXPECT_EQ(select_replay_sprite_phase(sign_art(0, 0).get(), kReplaySignNumber, 0).value(), nullptr);
     EXPECT_EQ(select_replay_sprite_phase(plain.get(), 14, 0).error(), kReplayRegistrationText);
     EXPECT_EQ(select_replay_sprite_phase(plain.get(), 8, 0).error(), kReplayRegistrationText);
     EXPECT_EQ((*select_replay_sprite_phase(plain.get(), 13, 0))->width, 64);
@@ -87,7 +87,7 @@ TEST(ReplayBorder, EdgesStretchWithTheScreenAndOtherPiecesKeepTheirProportions) 
 
 TEST(ReplayBorder, PiecesOfTheFrameArePaintedAndAStillFrameUploadsNothing) {
     testing::WorldFixture f;
-    f.p.hud_art = art(2, 1);
+    f.p.hud_art = sign_art(2, 1);
     const auto pieces = replay_border_pieces(65536, 0);
     ASSERT_TRUE(pieces.has_value());
     environment::queue::RootRowParameters root;

@@ -18,31 +18,31 @@ base::Sha256Digest measuring_digest(std::span<const std::uint8_t> bytes) {
     return base::Sha256::digest(bytes);
 }
 
-const testing::SampleMatch& sample() {
+const testing::SampleMatch& sample_match() {
     static const testing::SampleMatch m;
     return m;
 }
 
 std::uint64_t hashed_bytes() {
     g_hashed = 0;
-    (void)replay_header(sample().match(), &measuring_digest);
+    (void)replay_header(sample_match().match(), &measuring_digest);
     return g_hashed;
 }
 
 void BM_ReplayHeader(benchmark::State& state) {
-    if (!sample().ready()) {
-        state.SkipWithError(sample().error.c_str());
+    if (!sample_match().ready()) {
+        state.SkipWithError(sample_match().error.c_str());
         return;
     }
-    const ReplayMatch match = sample().match();
+    const ReplayMatch match = sample_match().match();
     for (auto _ : state) benchmark::DoNotOptimize(replay_header(match));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * hashed_bytes()));
 }
 BENCHMARK(BM_ReplayHeader)->Unit(benchmark::kMicrosecond);
 
 void BM_Sha256OfTheSameBytes(benchmark::State& state) {
-    if (!sample().ready()) {
-        state.SkipWithError(sample().error.c_str());
+    if (!sample_match().ready()) {
+        state.SkipWithError(sample_match().error.c_str());
         return;
     }
     const std::vector<std::uint8_t> bytes(hashed_bytes(), 0x5A);
@@ -53,24 +53,24 @@ BENCHMARK(BM_Sha256OfTheSameBytes)->Unit(benchmark::kMicrosecond);
 
 // The header's two streams apart, unnamed as the header writes them.
 void BM_ConfigurationStream(benchmark::State& state) {
-    const ReplayMatch match = sample().match();
+    const ReplayMatch match = sample_match().match();
     for (auto _ : state) benchmark::DoNotOptimize(configuration_stream(match, false));
 }
 BENCHMARK(BM_ConfigurationStream)->Unit(benchmark::kMicrosecond);
 
 void BM_ResourcesStream(benchmark::State& state) {
-    const ReplayMatch match = sample().match();
+    const ReplayMatch match = sample_match().match();
     for (auto _ : state) benchmark::DoNotOptimize(resources_stream(match, &kx::replay::sha256_digest, false));
 }
 BENCHMARK(BM_ResourcesStream)->Unit(benchmark::kMicrosecond);
 
 // What a periodic snapshot pays for the header once the cache holds it.
 void BM_CachedReplayHeader(benchmark::State& state) {
-    if (!sample().ready()) {
-        state.SkipWithError(sample().error.c_str());
+    if (!sample_match().ready()) {
+        state.SkipWithError(sample_match().error.c_str());
         return;
     }
-    const ReplayMatch match = sample().match();
+    const ReplayMatch match = sample_match().match();
     auto cache = ReplayCache::create(match);
     for (auto _ : state) benchmark::DoNotOptimize(cache->cached_replay_header(match));
 }

@@ -14,14 +14,14 @@ using testing::field_after;
 using testing::find_field;
 using testing::value_of;
 
-ProjectionWriter project(const MatchConfiguration& c, bool recording = true) {
+ProjectionWriter project_config(const MatchConfiguration& c, bool recording = true) {
     ProjectionWriter w(recording);
     project_replay_configuration(w, ConfigurationView{c.setup, c.constructor});
     return w;
 }
 
 // The sample match's configuration, as a starting point to edit.
-const MatchConfiguration& sample() {
+const MatchConfiguration& sample_config() {
     static const MatchConfiguration held = [] {
         const testing::SampleMatch m;
         EXPECT_TRUE(m.ready()) << m.error;
@@ -31,12 +31,12 @@ const MatchConfiguration& sample() {
 }
 
 TEST(ReplayConfiguration, TheSampleProjectsTheSameBytesNamedOrNotAndEveryNameStartsWithConfig) {
-    const ProjectionWriter named = project(sample());
-    EXPECT_EQ(named.bytes(), project(sample(), false).bytes());
-    EXPECT_EQ(named.bytes(), project(sample()).bytes());
+    const ProjectionWriter named = project_config(sample_config());
+    EXPECT_EQ(named.bytes(), project_config(sample_config(), false).bytes());
+    EXPECT_EQ(named.bytes(), project_config(sample_config()).bytes());
     for (const auto& f : named.fields()) EXPECT_TRUE(f.name.starts_with("config.")) << f.name;
     EXPECT_EQ(named.fields().back().name, "config.scene_detail.value");
-    EXPECT_EQ(value_of(named, "config.weapon_count"), sample().setup.weapons.size());
+    EXPECT_EQ(value_of(named, "config.weapon_count"), sample_config().setup.weapons.size());
 }
 
 TEST(ReplayConfiguration, EveryListedSettingChangesTheBlock) {
@@ -86,21 +86,21 @@ TEST(ReplayConfiguration, EveryListedSettingChangesTheBlock) {
         {"weapon dropped", [](auto& c) { c.setup.weapons.pop_back(); }},
         {"scene detail", [](auto& c) { c.setup.scene_detail.reset(); }},
     };
-    const auto base = project(sample()).bytes();
+    const auto base = project_config(sample_config()).bytes();
     for (const auto& [what, edit] : edits) {
-        MatchConfiguration c = sample();
+        MatchConfiguration c = sample_config();
         edit(c);
-        EXPECT_NE(project(c).bytes(), base) << what;
+        EXPECT_NE(project_config(c).bytes(), base) << what;
     }
 }
 
 TEST(ReplayConfiguration, AbsentPartsWriteTheirPresenceAndFixedPlaces) {
-    MatchConfiguration c = sample();
+    MatchConfiguration c = sample_config();
     c.setup.cpu.reset();
     c.setup.start_order.frontend_seed.reset();
     c.setup.teams[0].name.clear();
     c.setup.weapons.clear();
-    const ProjectionWriter w = project(c);
+    const ProjectionWriter w = project_config(c);
     EXPECT_EQ(w.fields().front().name, "config.cpu.present");
     EXPECT_EQ(field_after(w, "config.cpu.present"), "config.team_count");
     EXPECT_EQ(value_of(w, "config.start_order.frontend_seed.present"), 0u);
@@ -115,12 +115,12 @@ TEST(ReplayConfiguration, AbsentPartsWriteTheirPresenceAndFixedPlaces) {
 }
 
 TEST(ReplayConfiguration, AComputerPlayerPartWritesPolicyTeamsAndDescriptorsWithNegativesAsTheirBits) {
-    MatchConfiguration c = sample();
+    MatchConfiguration c = sample_config();
     c.setup.cpu.emplace();
     c.setup.cpu->raw = {0, -1, -100, 0, 0, 0};
     c.setup.cpu->descriptor[22].physical = 44;
     c.setup.cpu->descriptor[22].cell[19] = -2;
-    const ProjectionWriter w = project(c);
+    const ProjectionWriter w = project_config(c);
     EXPECT_EQ(value_of(w, "config.cpu.policy[2]"), 8192u);
     EXPECT_EQ(value_of(w, "config.cpu.team[1]"), 0xFFFF'FFFFu);
     EXPECT_EQ(value_of(w, "config.cpu.team[2]"), 0xFFFF'FF9Cu);

@@ -13,7 +13,7 @@ using testing::field_names;
 using testing::find_field;
 namespace cfg = configuration;
 
-ProjectionWriter project(const cfg::MatchWeapon& weapon) {
+ProjectionWriter project_weapon(const cfg::MatchWeapon& weapon) {
     ProjectionWriter w(true);
     project_replay_weapon(w, 3, weapon);
     ProjectionWriter fast(false);
@@ -31,7 +31,7 @@ TEST(ReplayWeapon, AWeaponWithNothingOptionalWritesItsPresenceBytesAndTheAlwaysW
     cfg::MatchWeapon weapon;
     weapon.id = 1;
     weapon.ammo = {1, 2, 3, 4, 5, 255};
-    const ProjectionWriter w = project(weapon);
+    const ProjectionWriter w = project_weapon(weapon);
     std::vector<std::string> expected;
     const auto add = [&](std::initializer_list<const char*> suffixes) {
         for (const char* s : suffixes) expected.push_back(std::string("config.weapon[3].") + s);
@@ -57,20 +57,20 @@ TEST(ReplayWeapon, AWeaponWithNothingOptionalWritesItsPresenceBytesAndTheAlwaysW
 TEST(ReplayWeapon, TerrainToolsAndPlacedExplosivesWriteTheirDerivedIds) {
     cfg::MatchWeapon girder;
     girder.terrain_tool = cfg::TerrainToolPart{2, 9, 9, 9, 900, 3, 4, 7};
-    ProjectionWriter w = project(girder);
+    ProjectionWriter w = project_weapon(girder);
     EXPECT_EQ(at(w, "terrain_tool.id"), 27u);
     EXPECT_EQ(at(w, "terrain_tool.fallback_selection_word"), 7u);
     EXPECT_EQ(field_after(w, "config.weapon[3].terrain_tool.fallback_selection_word"),
               "config.weapon[3].placed.present");
     girder.terrain_tool->id = 1;
-    w = project(girder);
+    w = project_weapon(girder);
     EXPECT_EQ(at(w, "terrain_tool.id"), 26u);
     EXPECT_EQ(at(w, "terrain_tool.duration_ms"), 900u);
 
     cfg::MatchWeapon vovu;
     vovu.placed = cfg::PlacedPart{3, std::nullopt, {}, 0, 1, 40};
     vovu.placed->words.push(0xd0, -1);
-    w = project(vovu);
+    w = project_weapon(vovu);
     EXPECT_EQ(at(w, "placed.id"), 38u);
     EXPECT_EQ(at(w, "placed.fixed.present"), 0u);
     EXPECT_EQ(at(w, "placed.fixed"), 0u);
@@ -81,7 +81,7 @@ TEST(ReplayWeapon, TerrainToolsAndPlacedExplosivesWriteTheirDerivedIds) {
     cfg::MatchWeapon mine;
     mine.placed = cfg::PlacedPart{1, std::nullopt, {}, 2, 1, 0};
     mine.ballistic = sim::mine_body({48, 3000, 7680, 3000, 1, 2, 50, 100}, {}, 0, true);
-    w = project(mine);
+    w = project_weapon(mine);
     EXPECT_EQ(at(w, "placed.id"), 18u);
     EXPECT_EQ(at(w, "placed.body_kind"), 1u);
     EXPECT_EQ(at(w, "placed.mine.radius"), 48u);
@@ -96,7 +96,7 @@ TEST(ReplayWeapon, RopeRepeatIsSignExtendedAndMobilityNamesItsSlot) {
     cfg::MatchWeapon weapon;
     weapon.id = 29;
     weapon.rope = cfg::AttachedToolPart{rope};
-    ProjectionWriter w = project(weapon);
+    ProjectionWriter w = project_weapon(weapon);
     EXPECT_EQ(at(w, "rope.retirement"), 1500u);
     EXPECT_EQ(at(w, "rope.repeat"), 0xFFFF'FFFFu);
     EXPECT_EQ(at(w, "mobility.present"), 0u);
@@ -104,7 +104,7 @@ TEST(ReplayWeapon, RopeRepeatIsSignExtendedAndMobilityNamesItsSlot) {
     cfg::MatchWeapon teleport;
     teleport.id = 32;
     teleport.mobility = cfg::AttachedToolPart{{*formats::GameWeaponId::from_raw(32), false, 0, 4, 2, 0, {}}};
-    w = project(teleport);
+    w = project_weapon(teleport);
     EXPECT_EQ(at(w, "mobility.id"), 32u);
     EXPECT_EQ(at(w, "mobility.selection"), 4u);
     EXPECT_EQ(at(w, "mobility.delay"), 2u);
@@ -125,7 +125,7 @@ TEST(ReplayWeapon, StrikePayloadGroupsWriteTheirFixedAndDerivedValues) {
     cfg::MatchWeapon donkey = strike(3, 5);
     donkey.strike->words.push(0x88, 1);
     donkey.strike->words.push(0x12c, 4);  // a fire word a special payload never uses
-    ProjectionWriter w = project(donkey);
+    ProjectionWriter w = project_weapon(donkey);
     const std::string S = "strike.payload.";
     EXPECT_EQ(at(w, "strike.physical"), 39u);
     EXPECT_EQ(at(w, S + "sprite"), 507u);
@@ -143,7 +143,7 @@ TEST(ReplayWeapon, StrikePayloadGroupsWriteTheirFixedAndDerivedValues) {
     // Group B: the Confused Sheep carrier.
     cfg::MatchWeapon sheep = strike(2, 5);
     sheep.strike->carrier_constants.assign(25, 1);
-    w = project(sheep);
+    w = project_weapon(sheep);
     EXPECT_EQ(at(w, S + "homing.present"), 0u);
     EXPECT_EQ(at(w, S + "remote"), 0u);
     EXPECT_EQ(at(w, S + "sprite_kind"), 1u);
@@ -158,7 +158,7 @@ TEST(ReplayWeapon, StrikePayloadGroupsWriteTheirFixedAndDerivedValues) {
     // Group A: the Homing Strike steers; the Napalm Strike burns.
     cfg::MatchWeapon homing = strike(1, 1);
     homing.strike->words.push(0x108, 1);
-    w = project(homing);
+    w = project_weapon(homing);
     EXPECT_EQ(at(w, "strike.physical"), 22u);
     EXPECT_EQ(at(w, S + "homing.present"), 1u);
     EXPECT_EQ(at(w, S + "homing.kind"), 1u);
@@ -166,7 +166,7 @@ TEST(ReplayWeapon, StrikePayloadGroupsWriteTheirFixedAndDerivedValues) {
     EXPECT_EQ(at(w, S + "family"), 0u);
     cfg::MatchWeapon napalm = strike(0, 2);
     napalm.strike->words.push(0x12c, 6);
-    w = project(napalm);
+    w = project_weapon(napalm);
     EXPECT_EQ(at(w, S + "homing.present"), 0u);
     EXPECT_EQ(at(w, S + "fire.present"), 1u);
     EXPECT_EQ(at(w, S + "fire.generation"), 6u);
@@ -180,7 +180,7 @@ TEST(ReplayWeapon, AnimalsWriteTheirIdsRestTagAndWordLists) {
     weapon.animal->kind = 6;
     weapon.animal->flag_c8 = true;
     weapon.animal->movement[8] = -3;
-    ProjectionWriter w = project(weapon);
+    ProjectionWriter w = project_weapon(weapon);
     EXPECT_EQ(at(w, "animal.id"), 43u);
     EXPECT_EQ(at(w, "animal.secondary_requires_rest"), 1u);
     EXPECT_EQ(at(w, "animal.mode4[8]"), 0xFFFF'FFFDu);
@@ -188,7 +188,7 @@ TEST(ReplayWeapon, AnimalsWriteTheirIdsRestTagAndWordLists) {
     EXPECT_EQ(field_after(w, "config.weapon[3].animal.flight[3]"), "config.weapon[3].fire.present");
     weapon.animal->kind = 0;
     weapon.animal->flag_c8 = false;
-    w = project(weapon);
+    w = project_weapon(weapon);
     EXPECT_EQ(at(w, "animal.id"), 19u);
     EXPECT_EQ(at(w, "animal.secondary_requires_rest"), 0u);
 }
@@ -200,7 +200,7 @@ TEST(ReplayWeapon, MeleeFirearmHomingAndChildrenAppearWhenPresent) {
     weapon.homing = cfg::HomingPart{2, 100, 9900};
     weapon.children = cfg::ChildrenPart{};
     weapon.children->homing = cfg::HomingPart{1, 0, 0};
-    ProjectionWriter w = project(weapon);
+    ProjectionWriter w = project_weapon(weapon);
     EXPECT_EQ(at(w, "melee.id"), 28u);
     EXPECT_EQ(field_after(w, "config.weapon[3].melee.strength"), "config.weapon[3].firearm.present");
     EXPECT_EQ(at(w, "firearm.id"), 9u);
@@ -215,7 +215,7 @@ TEST(ReplayWeapon, MeleeFirearmHomingAndChildrenAppearWhenPresent) {
 TEST(ReplayWeapon, TheSampleMatchWeaponsProject) {
     const testing::SampleMatch m;
     ASSERT_TRUE(m.ready()) << m.error;
-    for (const cfg::MatchWeapon& weapon : m.start->setup.weapons) project(weapon);
+    for (const cfg::MatchWeapon& weapon : m.start->setup.weapons) project_weapon(weapon);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "kx/assets/asset_error.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/formats/image.hpp"
 #include "kx/formats/palette.hpp"
 
@@ -15,8 +16,6 @@ namespace kx::client::hotseat_match::resources {
 namespace {
 
 constexpr std::string_view kUnavailableSlot = "Cluster image refers to an unavailable palette slot.";
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 // The slots of an image's palette colours, in palette order.
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> register_palette(formats::PaletteRegistry& registry,

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/client/hotseat_match/resources/match_sprites.hpp"
 #include "kx/client/hotseat_match/resources/sprite_catalogue.hpp"
@@ -84,8 +85,6 @@ struct BarePresentation final : ThemeScenePresentation {
         return std::make_shared<const PalettePrefix>();
     }
 };
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 // Steps 1 to 3: the terrain's and the archive's bytes, each bounded.
 struct LoadBytes {

@@ -1,6 +1,7 @@
 // Cutting footprints out of Masks.IMG and growing their rings.
 #include "kx/client/hotseat_match/resources/match_footprint.hpp"
 
+#include "kx/base/expected.hpp"
 #include "kx/formats/image.hpp"
 
 namespace kx::client::hotseat_match::resources {
@@ -8,8 +9,6 @@ namespace {
 
 constexpr std::uint32_t kRingMargin = 5;
 constexpr std::uint32_t kRingLimit = 65526;  // a ring of this size or more no longer fits 16 bits
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 std::string img_error(formats::ImageRecordError::Kind kind, std::size_t value) {
     formats::ImageRecordError e;

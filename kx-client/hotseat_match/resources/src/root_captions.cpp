@@ -7,6 +7,7 @@
 #include "kx/assets/asset_error.hpp"
 #include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
+#include "kx/base/expected.hpp"
 
 namespace kx::client::hotseat_match::resources {
 namespace {
@@ -21,8 +22,6 @@ constexpr std::size_t kCaptionNameMaxBytes = 128;
 constexpr std::uint32_t kMaxSections = 96;
 constexpr std::uint32_t kImageSizeLimit = 0xFFC00000;
 constexpr std::uint32_t kKillTableBytes = 60;
-
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 // a + b, or the overflow text when the sum does not fit 32 bits.
 [[nodiscard]] std::expected<std::uint32_t, std::string> checked_add(std::uint32_t a, std::uint32_t b) {

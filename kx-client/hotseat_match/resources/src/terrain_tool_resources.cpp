@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/formats/image.hpp"
 
 namespace kx::client::hotseat_match::resources {
@@ -18,8 +19,6 @@ constexpr std::uint16_t kToolMasksHeight = 64;
 constexpr std::uint16_t kMirrorFirstRow = 32, kMirrorLastRow = 63;
 constexpr std::uint16_t kMirrorFirstColumn = 259, kMirrorLastColumn = 354;
 constexpr std::uint16_t kMirrorSum = 610;
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 std::string img_error(Kind kind, std::size_t value) {
     formats::ImageRecordError e;

@@ -4,12 +4,11 @@
 #include <fmt/format.h>
 
 #include "kx/assets/asset_error.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/resources/sprite_catalogue.hpp"
 
 namespace kx::client::hotseat_match::resources {
 namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 struct ThemeArchive {
     const assets::AssetPath* path;

@@ -6,13 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/resources/match_resource_reads.hpp"
 #include "kx/client/hotseat_match/resources/request_tables.hpp"
 
 namespace kx::client::hotseat_match::resources {
 namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 constexpr SpriteRequest kStrikePoses[] = {{300, "data\\spr\\wairlnk.spr"}, {303, "data\\spr\\wairtlk.spr"}};
 

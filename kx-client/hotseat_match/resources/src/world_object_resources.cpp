@@ -1,14 +1,13 @@
 // World-object resources, the animal sprites and the cluster landscape.
 #include "kx/client/hotseat_match/resources/world_object_resources.hpp"
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/resources/match_resource_reads.hpp"
 #include "kx/client/hotseat_match/resources/request_tables.hpp"
 #include "kx/client/terrain_source/terrain_source.hpp"
 
 namespace kx::client::hotseat_match::resources {
 namespace {
-
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 constexpr SpriteRequest kCratesAndDrums[] = {
     {446, "data\\spr\\wcrate1.spr"},  {449, "data\\spr\\mcrate1.spr"},  {447, "data\\spr\\wcrate2.spr"},

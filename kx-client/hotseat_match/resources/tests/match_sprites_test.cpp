@@ -45,7 +45,9 @@ std::vector<std::uint8_t> broken_theme_sprite() {
     return testkit::write_sprite(spec);
 }
 
-std::vector<std::uint8_t> archive(std::vector<testkit::DirMember> members) { return testkit::write_dir(members); }
+std::vector<std::uint8_t> sprite_archive(std::vector<testkit::DirMember> members) {
+    return testkit::write_dir(members);
+}
 
 std::vector<std::uint32_t> ids(const std::vector<PreparedSprite>& list) {
     std::vector<std::uint32_t> out;
@@ -111,9 +113,9 @@ TEST(SpriteProfiles, BlobAndBubbleProfiles) {
 }
 
 TEST(MatchSprites, RequestsBringTheirCompanions) {
-    const auto dir_bytes = archive({{"data\\spr\\wwalk.spr", match_sprite(5, 2, 0x1234)},
-                                    {"data\\spr\\wwalku.spr", match_sprite()},
-                                    {"data\\spr\\wjump.spr", match_sprite()}});
+    const auto dir_bytes = sprite_archive({{"data\\spr\\wwalk.spr", match_sprite(5, 2, 0x1234)},
+                                           {"data\\spr\\wwalku.spr", match_sprite()},
+                                           {"data\\spr\\wjump.spr", match_sprite()}});
     const auto dir = formats::Directory::parse(dir_bytes);
     ASSERT_TRUE(dir.has_value());
     PreparedMatchResources r;
@@ -137,13 +139,13 @@ TEST(MatchSprites, RequestsBringTheirCompanions) {
 TEST(MatchSprites, FailuresKeepWhatTheyMust) {
     const auto good = match_sprite();
     const auto corrupt = match_sprite(1, 0, 0, 16);  // a 16-colour palette does not read under profile 0
-    const auto dir_bytes = archive({{"data\\spr\\wjump.spr", good},
-                                    {"data\\spr\\wroll.spr", corrupt},
-                                    {"data\\spr\\wfly1.spr", match_sprite(0)},
-                                    {"data\\spr\\wwalk.spr", good},
-                                    {"data\\spr\\wwalku.spr", good},
-                                    {"data\\spr\\wwalkd.spr", corrupt},
-                                    {"wdrown.spr", broken_theme_sprite()}});
+    const auto dir_bytes = sprite_archive({{"data\\spr\\wjump.spr", good},
+                                           {"data\\spr\\wroll.spr", corrupt},
+                                           {"data\\spr\\wfly1.spr", match_sprite(0)},
+                                           {"data\\spr\\wwalk.spr", good},
+                                           {"data\\spr\\wwalku.spr", good},
+                                           {"data\\spr\\wwalkd.spr", corrupt},
+                                           {"wdrown.spr", broken_theme_sprite()}});
     const auto dir = formats::Directory::parse(dir_bytes);
     ASSERT_TRUE(dir.has_value());
     const struct {
@@ -181,7 +183,7 @@ TEST(MatchSprites, FailuresKeepWhatTheyMust) {
 
 TEST(MatchSprites, TheSpriteTotalIsBoundedInclusively) {
     const auto sprite = match_sprite();
-    const auto dir_bytes = archive({{"data\\spr\\wjump.spr", sprite}, {"data\\spr\\wroll.spr", {1}}});
+    const auto dir_bytes = sprite_archive({{"data\\spr\\wjump.spr", sprite}, {"data\\spr\\wroll.spr", {1}}});
     const auto dir = formats::Directory::parse(dir_bytes);
     ASSERT_TRUE(dir.has_value());
     PreparedMatchResources r;
@@ -246,7 +248,7 @@ TEST(MatchResourceReads, SpriteArchiveIsReadOnlyWhenSomethingIsMissing) {
     Files files;
     std::vector<testkit::DirMember> members;
     for (const SpriteRequest& request : kCommonScene1) members.push_back({std::string(request.file), match_sprite()});
-    files.files["Gfx.dir"] = archive(members);
+    files.files["Gfx.dir"] = sprite_archive(members);
     PreparedMatchResources r;
     ASSERT_TRUE(read_match_resource(r, files, "Gfx.dir", kCommonScene1).has_value());
     EXPECT_EQ(ids(r.sprites), (std::vector<std::uint32_t>{471, 482}));
@@ -268,9 +270,9 @@ protected:
     TerrainResources() {
         landscape = testkit::write_landscape(testkit::generated_landscape());
         files.files["Level/Land.lnd"] = landscape;
-        files.files["Water/Water.dir"] = archive({{"wdrown.spr", theme_sprite()},
-                                                  {"missile.spr", theme_sprite(80)},
-                                                  {"grenade.spr", match_sprite(1, 0, 0, 32)}});
+        files.files["Water/Water.dir"] = sprite_archive({{"wdrown.spr", theme_sprite()},
+                                                         {"missile.spr", theme_sprite(80)},
+                                                         {"grenade.spr", match_sprite(1, 0, 0, 32)}});
     }
     [[nodiscard]] std::expected<void, std::string> read(
         PreparedMatchResources& r, std::optional<std::span<const std::uint8_t>> preloaded = std::nullopt) {
@@ -335,7 +337,7 @@ TEST_F(TerrainResources, FailuresNameTheLabelAndTheArchive) {
         read(r).error().starts_with("Common scene water archive Water/Water.dir: invalid or unsupported DIR "
                                     "archive: "))
         << read(r).error();
-    water(archive({{"wdrown.spr", theme_sprite()}}));
+    water(sprite_archive({{"wdrown.spr", theme_sprite()}}));
     EXPECT_EQ(read(r).error(),
               "Common scene water archive Water/Water.dir: The sprite archive is missing missile.spr.");
     EXPECT_TRUE(r.sprites.empty());

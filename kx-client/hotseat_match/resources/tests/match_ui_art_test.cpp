@@ -22,7 +22,7 @@ std::vector<std::uint8_t> icon(std::uint16_t w = 8, std::uint16_t h = 8) {
     return testkit::write_image(spec);
 }
 
-std::vector<std::uint8_t> sprite(std::size_t frames, std::int16_t width = 6, std::uint16_t flags = 0) {
+std::vector<std::uint8_t> art_sprite(std::size_t frames, std::int16_t width = 6, std::uint16_t flags = 0) {
     std::vector<testkit::SpriteFramePixels> list(
         frames, {0, 0, width, 2, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * 2, 3)});
     auto spec = testkit::packed_sprite(list, 2);
@@ -39,8 +39,8 @@ std::map<std::string, std::vector<std::uint8_t>> full_archive() {
             m[fmt::format("data\\icons\\{}\\{}", set, kIconFiles[id])] = icon();
     m["data\\img\\windl.img"] = icon(256, 64);
     m["data\\img\\windr.img"] = icon(20, 10);
-    for (std::string_view part : kReplayBorderParts) m[std::string(part)] = sprite(1);
-    m[std::string(kReplayFrameMember)] = sprite(4, 6, 2);
+    for (std::string_view part : kReplayBorderParts) m[std::string(part)] = art_sprite(1);
+    m[std::string(kReplayFrameMember)] = art_sprite(4, 6, 2);
     return m;
 }
 
@@ -89,7 +89,7 @@ TEST(MatchUiArt, EachSlotDegradesAlone) {
     files["data\\img\\windl.img"] = icon(257, 64);
     files["data\\spr\\tvtop.spr"] =
         testkit::write_sprite(testkit::packed_sprite(std::vector<testkit::SpriteFramePixels>{{0, 0, 0, 2, {}}}, 1));
-    files["data\\spr\\tvhigh.spr"] = sprite(1, 1025);
+    files["data\\spr\\tvhigh.spr"] = art_sprite(1, 1025);
     files.erase("data\\fnt\\medcyn1.fnt");
     files["data\\fnt\\lnumwht2.fnt"] = {1, 2, 3};
     const auto art = read(files);
@@ -130,7 +130,7 @@ TEST(MatchUiArt, ReplayProfilesAndSpans) {
               "data\\spr\\replay.spr: Original replay602 has no checked ordinary sprite envelope.");
     files.erase(std::string(kReplayFrameMember));
     EXPECT_EQ(text_of(read(files)->replay), "data\\spr\\replay.spr: missing original animated replay artwork");
-    files[std::string(kReplayFrameMember)] = sprite(1, 1025);
+    files[std::string(kReplayFrameMember)] = art_sprite(1, 1025);
     EXPECT_EQ(text_of(read(files)->replay),
               "data\\spr\\replay.spr: Original replay602 exceeds the bounded1024x768 frame extent.");
 }

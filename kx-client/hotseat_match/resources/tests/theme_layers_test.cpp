@@ -32,7 +32,7 @@ public:
     std::map<std::string, std::uint64_t> lengths;
 };
 
-struct Recording final : ThemeScenePresentation {
+struct RecordingPresentation final : ThemeScenePresentation {
     [[nodiscard]] std::expected<std::shared_ptr<const ScenePalette>, std::string> build_scene_palette(
         const formats::ImageRecord& gradient, const formats::ImageRecord& fill) const override {
         calls.push_back(fmt::format("palette {}x{} {}x{}", gradient.width, gradient.height, fill.width, fill.height));
@@ -59,19 +59,21 @@ std::vector<std::uint8_t> indexed(std::uint16_t w, std::uint16_t h, bool eight_b
     return testkit::write_image(spec);
 }
 
-std::vector<testkit::SpriteFramePixels> frames(std::size_t n) {
+std::vector<testkit::SpriteFramePixels> theme_frames(std::size_t n) {
     return std::vector<testkit::SpriteFramePixels>(n, {0, 0, 4, 2, {1, 2, 1, 2, 1, 2, 1, 2}});
 }
-std::vector<std::uint8_t> plain() { return testkit::write_sprite(testkit::plain_theme_sprite(frames(2), 32)); }
-std::vector<std::uint8_t> bubble() { return testkit::write_sprite(testkit::ordinary_theme_sprite(frames(1), 32)); }
+std::vector<std::uint8_t> plain() { return testkit::write_sprite(testkit::plain_theme_sprite(theme_frames(2), 32)); }
+std::vector<std::uint8_t> bubble_sprite() {
+    return testkit::write_sprite(testkit::ordinary_theme_sprite(theme_frames(1), 32));
+}
 
 class ThemeLayers : public ::testing::Test {
 public:
     ThemeLayers() {
         level = {{"gradient.img", indexed(1, 20)},
                  {"back.spr", plain()},
-                 {"debris.spr", testkit::write_sprite(testkit::packed_sprite(frames(3), 1))}};
-        water = {{"layer\\layer.spr", plain()}, {"fill.img", indexed(4, 4)}, {"bubble2.spr", bubble()}};
+                 {"debris.spr", testkit::write_sprite(testkit::packed_sprite(theme_frames(3), 1))}};
+        water = {{"layer\\layer.spr", plain()}, {"fill.img", indexed(4, 4)}, {"bubble2.spr", bubble_sprite()}};
         sprites_bytes = testkit::write_dir(std::vector<testkit::DirMember>{{"data\\spr\\a.spr", {1}}});
     }
     [[nodiscard]] std::expected<std::shared_ptr<const ThemeSceneRecords>, std::string> read() {
@@ -91,7 +93,7 @@ public:
     std::map<std::string, std::vector<std::uint8_t>> level, water;
     std::vector<std::uint8_t> sprites_bytes;
     Theme theme;
-    Recording presentation;
+    RecordingPresentation presentation;
     std::pair<assets::AssetPath, assets::AssetPath> paths{*assets::AssetPath::parse("Data/Level/Forest/Level.dir"),
                                                           *assets::AssetPath::parse("Data/Water/Blue/Water.dir")};
 };
@@ -112,7 +114,7 @@ TEST_F(ThemeLayers, RecordsFromBothArchives) {
     EXPECT_EQ(r.level_digest, base::Sha256::digest(theme.files.begin()->second.second));
 
     // Debris that is no envelope of profile 0 is read as an ordinary theme sprite.
-    level["debris.spr"] = testkit::write_sprite(testkit::ordinary_theme_sprite(frames(2), 80));
+    level["debris.spr"] = testkit::write_sprite(testkit::ordinary_theme_sprite(theme_frames(2), 80));
     presentation.prefix_error = "Scene palette requires gradient.img.";
     const auto fallback = read();
     ASSERT_TRUE(fallback.has_value()) << fallback.error();
@@ -139,7 +141,7 @@ TEST_F(ThemeLayers, FailuresInCheckOrder) {
         {[](ThemeLayers& t) { t.presentation.palette_error = "The selected gradient has no first-column color."; },
          "The selected gradient has no first-column color."},
         {[](ThemeLayers& t) {
-             t.level["back.spr"] = testkit::write_sprite(testkit::plain_theme_sprite(frames(0), 32));
+             t.level["back.spr"] = testkit::write_sprite(testkit::plain_theme_sprite(theme_frames(0), 32));
          },
          "back.spr has no plain theme frames."},
         {[](ThemeLayers& t) { t.level["debris.spr"] = std::vector<std::uint8_t>(30, 0); },

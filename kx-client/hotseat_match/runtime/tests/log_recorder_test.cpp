@@ -13,15 +13,14 @@
 namespace kx::client::hotseat_match::runtime {
 namespace {
 
-constexpr kx::replay::ReplayLimits kCaps = kx::replay::ReplayLimits::caps();
-
+constexpr kx::replay::ReplayLimits kRecorderCaps = kx::replay::ReplayLimits::caps();
 
 // A runtime over `start` recording its replay as the program's runtimes do.
-struct Recorded {
+struct RecordingRuntime {
     std::unique_ptr<NormalHotseatRuntime> runtime;
     const LogRecorder* recorder = nullptr;
 
-    explicit Recorded(const std::shared_ptr<const preparation::PreparedHotseatStart>& start) {
+    explicit RecordingRuntime(const std::shared_ptr<const preparation::PreparedHotseatStart>& start) {
         auto match = std::make_unique<preparation::EngineMatchRuntime>(start);
         auto recorder_owned = LogRecorder::create(*match);
         KX_CHECK(recorder_owned.has_value(), "the sample's replay header computes");
@@ -41,7 +40,7 @@ struct Recorded {
 };
 
 TEST(LogRecorder, ASampleMatchRecordsItsLogAndTwoRunsDoNotDiffer) {
-    Recorded first(testing::sample_start());
+    RecordingRuntime first(testing::sample_start());
     first.run(2'000);
     const kx::replay::ReplayLog& log = first.log();
     EXPECT_EQ(log.header, first.recorder->cache().header());
@@ -55,27 +54,27 @@ TEST(LogRecorder, ASampleMatchRecordsItsLogAndTwoRunsDoNotDiffer) {
     EXPECT_EQ(first.recorder->writer().encoded_bytes(), kx::replay::encoded_size(log).value());
 
     // The file decodes against the match's header to the same log.
-    const std::vector<std::uint8_t> file = log.encode(kCaps).value();
+    const std::vector<std::uint8_t> file = log.encode(kRecorderCaps).value();
     EXPECT_EQ(file.size(), kx::replay::encoded_size(log).value());
-    auto decoded = kx::replay::ReplayLog::decode(file, log.header, kCaps);
+    auto decoded = kx::replay::ReplayLog::decode(file, log.header, kRecorderCaps);
     ASSERT_TRUE(decoded.has_value()) << decoded.error().to_string();
     EXPECT_EQ(*decoded, log);
     kx::replay::ReplayHeader other = log.header;
     other.seed ^= 1;
-    EXPECT_EQ(kx::replay::ReplayLog::decode(file, other, kCaps).error().kind,
+    EXPECT_EQ(kx::replay::ReplayLog::decode(file, other, kRecorderCaps).error().kind,
               kx::replay::ReplayError::Kind::IncompatibleHeader);
 
     // A second run of the same match keeps the same snapshots.
-    Recorded second(testing::sample_start());
+    RecordingRuntime second(testing::sample_start());
     second.run(2'000);
-    EXPECT_EQ(kx::replay::first_difference(log.snapshots, second.log().snapshots, kCaps).value(), std::nullopt);
-    EXPECT_EQ(kx::replay::snapshot_digest(log.header, log.snapshots.back(), kCaps).value(),
-              kx::replay::snapshot_digest(second.log().header, second.log().snapshots.back(), kCaps).value());
+    EXPECT_EQ(kx::replay::first_difference(log.snapshots, second.log().snapshots, kRecorderCaps).value(), std::nullopt);
+    EXPECT_EQ(kx::replay::snapshot_digest(log.header, log.snapshots.back(), kRecorderCaps).value(),
+              kx::replay::snapshot_digest(second.log().header, second.log().snapshots.back(), kRecorderCaps).value());
 }
 
 TEST(LogRecorder, AChangedSeedDiffersAtTheFirstSnapshotInANamedField) {
-    Recorded same(testing::sample_start());
-    Recorded seeded(testing::prepare_sample_start(8));
+    RecordingRuntime same(testing::sample_start());
+    RecordingRuntime seeded(testing::prepare_sample_start(8));
     // The field map of the state the first snapshot carries.
     auto named = same.runtime->encode_snapshot(nullptr);
     ASSERT_TRUE(named.has_value()) << named.error();
@@ -84,7 +83,8 @@ TEST(LogRecorder, AChangedSeedDiffersAtTheFirstSnapshotInANamedField) {
     ASSERT_EQ(same.log().snapshots.size(), 1u);
     EXPECT_EQ(same.log().snapshots[0].bytes, named->bytes);
 
-    const auto difference = kx::replay::first_difference(same.log().snapshots, seeded.log().snapshots, kCaps).value();
+    const auto difference =
+        kx::replay::first_difference(same.log().snapshots, seeded.log().snapshots, kRecorderCaps).value();
     ASSERT_TRUE(difference.has_value());
     EXPECT_EQ(difference->tick, 0u);
     EXPECT_TRUE(difference->left_present && difference->right_present);
@@ -102,7 +102,7 @@ TEST(LogRecorder, AChangedSeedDiffersAtTheFirstSnapshotInANamedField) {
 // the next ones: every kept snapshot is still the state's own encoding, and
 // the log counts what the buffers hold.
 TEST(LogRecorder, SnapshotsInReusedBuffersMatchTheirStates) {
-    Recorded r(testing::sample_start());
+    RecordingRuntime r(testing::sample_start());
     std::map<std::uint64_t, std::vector<std::uint8_t>> expected;
     for (std::uint64_t tick = 0; tick < 3'000; ++tick) {
         if (tick % 50 == 0) {

@@ -12,8 +12,8 @@
 namespace kx::client::hotseat_match::runtime::testing {
 namespace {
 
-constexpr std::size_t kZivirod = 0, kShotgun = 9, kDuviZarir = 13, kStrike = 23, kDynamite = 27, kRope = 31,
-                      kTeleport = 34, kDrill = 36, kGirder = 37;
+constexpr std::size_t kHudZivirod = 0, kHudShotgun = 9, kHudDuviZarir = 13, kHudStrike = 23, kHudDynamite = 27,
+                      kHudRope = 31, kHudTeleport = 34, kHudDrill = 36, kHudGirder = 37;
 
 struct Hud : Rig {
     std::size_t slot = 0;
@@ -106,24 +106,24 @@ TEST(MatchHud, StatusAndFuseLinesFollowTheHeldWeapon) {
         std::string status;
     };
     const Case cases[] = {
-        {"a launched weapon's power", kZivirod, [](Hud& h) { h.s().charge = 32768; }, "50%"},
-        {"the rope, aiming", kRope, [](Hud&) {}, "Aim, then Fire rope"},
-        {"the rope, extending", kRope, [](Hud& h) { h.s().rope[0] = 40; }, "Rope extending"},
-        {"the rope, released", kRope, [](Hud& h) { h.pose(114); }, "Rope released · Fire to re-attach"},
-        {"a mobility tool", kTeleport, [](Hud&) {}, "Mobility tool"},
-        {"the Girder", kGirder, [](Hud&) {}, "Choose size, orientation and placement"},
-        {"the drill", kDrill, [](Hud&) {}, "Ready to dig"},
-        {"the drill, running", kDrill,
+        {"a launched weapon's power", kHudZivirod, [](Hud& h) { h.s().charge = 32768; }, "50%"},
+        {"the rope, aiming", kHudRope, [](Hud&) {}, "Aim, then Fire rope"},
+        {"the rope, extending", kHudRope, [](Hud& h) { h.s().rope[0] = 40; }, "Rope extending"},
+        {"the rope, released", kHudRope, [](Hud& h) { h.pose(114); }, "Rope released · Fire to re-attach"},
+        {"a mobility tool", kHudTeleport, [](Hud&) {}, "Mobility tool"},
+        {"the Girder", kHudGirder, [](Hud&) {}, "Choose size, orientation and placement"},
+        {"the drill", kHudDrill, [](Hud&) {}, "Ready to dig"},
+        {"the drill, running", kHudDrill,
          [](Hud& h) {
              h.s().terrain_tool.phase = 2;
              h.s().terrain_tool.remaining = 1250;
          },
          "Pneumatic Drill · 1.25 s · Fire to stop"},
-        {"the drill, done", kDrill, [](Hud& h) { h.s().terrain_tool.phase = 5; }, "Use complete"},
-        {"a strike from the right", kStrike, [](Hud& h) { h.s().strike_direction = -1; },
+        {"the drill, done", kHudDrill, [](Hud& h) { h.s().terrain_tool.phase = 5; }, "Use complete"},
+        {"a strike from the right", kHudStrike, [](Hud& h) { h.s().strike_direction = -1; },
          "Strike from right · 0 carriers · 0 payloads"},
-        {"Dynamite, placed", kDynamite, [](Hud& h) { h.s().shot_phase = 1; }, "Placing explosive"},
-        {"Dynamite, ready", kDynamite, [](Hud&) {}, "Ready to place"},
+        {"Dynamite, placed", kHudDynamite, [](Hud& h) { h.s().shot_phase = 1; }, "Placing explosive"},
+        {"Dynamite, ready", kHudDynamite, [](Hud&) {}, "Ready to place"},
     };
     for (const Case& c : cases) {
         Hud h;
@@ -132,14 +132,14 @@ TEST(MatchHud, StatusAndFuseLinesFollowTheHeldWeapon) {
         EXPECT_EQ(h.hud().status_line, c.status) << c.what;
     }
     Hud h;
-    h.arm(kShotgun);
-    const auto& shotgun = *h.core().weapons[kShotgun].firearm;
+    h.arm(kHudShotgun);
+    const auto& shotgun = *h.core().weapons[kHudShotgun].firearm;
     h.s().firearm.shot = 1;
     EXPECT_EQ(h.hud().status_line, fmt::format("Shot 1/{} · {} actions remaining", shotgun.shots, shotgun.actions));
-    h.arm(kDuviZarir);
+    h.arm(kHudDuviZarir);
     EXPECT_EQ(h.hud().status_line,
-              fmt::format("Duvi Zarir · {} actions remaining", h.core().weapons[kDuviZarir].melee->actions));
-    h.arm(kTeleport);
+              fmt::format("Duvi Zarir · {} actions remaining", h.core().weapons[kHudDuviZarir].melee->actions));
+    h.arm(kHudTeleport);
     EXPECT_EQ(h.hud().fuse_line, "Not applicable");
     // A weapon with a chosen fuse shows it, with its bounce when it offers one.
     std::optional<std::size_t> fused;

@@ -19,7 +19,7 @@
 namespace kx::client::hotseat_match::runtime::testing {
 namespace {
 
-constexpr std::size_t kStrike = 23, kGirder = 37, kZivirod = 0;
+constexpr std::size_t kPanelStrike = 23, kPanelGirder = 37, kPanelZivirod = 0;
 
 // A one-frame sprite with its hot spot at (2, 3), w × 4 pixels.
 void add_sprite(presentation::MatchPresentation& p, std::uint32_t number, std::uint16_t w = 6) {
@@ -192,9 +192,9 @@ TEST(PanelPainting, ThePaletteSlidesInAndOutOverItsTime) {
 }
 
 // The sample match in its first human turn, every delay run out.
-struct Turn : Rig {
+struct PanelTurn : Rig {
     std::size_t slot = 0;
-    Turn() {
+    PanelTurn() {
         until_turn();
         slot = (core().state.turn.active_team - 1u) * 8u + core().state.turn.active_kelbo - 1u;
     }
@@ -207,11 +207,11 @@ struct Turn : Rig {
 };
 
 TEST(PanelPainting, AClassicDirectionNeedsAnArmedGirderOrStrikeInAnOpenAim) {
-    Turn t;
+    PanelTurn t;
     EXPECT_FALSE(t.rt().classic_direction_available());  // nothing armed
-    t.arm(kZivirod);
+    t.arm(kPanelZivirod);
     EXPECT_FALSE(t.rt().classic_direction_available());
-    for (const std::size_t weapon : {kGirder, kStrike}) {
+    for (const std::size_t weapon : {kPanelGirder, kPanelStrike}) {
         t.arm(weapon);
         t.stock(weapon) = 1;
         EXPECT_TRUE(t.rt().classic_direction_available()) << weapon;
@@ -222,25 +222,25 @@ TEST(PanelPainting, AClassicDirectionNeedsAnArmedGirderOrStrikeInAnOpenAim) {
         undo();
         return !available && t.rt().classic_direction_available();
     };
-    EXPECT_TRUE(blocked([&] { t.stock(kStrike) = 0; }, [&] { t.stock(kStrike) = 1; }));
+    EXPECT_TRUE(blocked([&] { t.stock(kPanelStrike) = 0; }, [&] { t.stock(kPanelStrike) = 1; }));
     EXPECT_TRUE(blocked([&] { t.s().shot_phase = 1; }, [&] { t.s().shot_phase = 0; }));
     EXPECT_TRUE(blocked([&] { t.s().melee.phase = 2; }, [&] { t.s().melee.phase = 0; }));
     t.rt().set_presentation_unavailable();
     EXPECT_FALSE(t.rt().classic_direction_available());  // the match is not live
-    Turn u;
-    u.arm(kStrike);
-    u.stock(kStrike) = 1;
+    PanelTurn u;
+    u.arm(kPanelStrike);
+    u.stock(kPanelStrike) = 1;
     PresentationState& p = u.rt().presentation();
     p.strike_direction = 1;
-    p.weapon_choice = u.core().weapons[kStrike].weapon_number;
+    p.weapon_choice = u.core().weapons[kPanelStrike].weapon_number;
     EXPECT_FALSE(u.rt().classic_direction_available());  // the choice for this strike waits
     p.weapon_choice.reset();
     EXPECT_TRUE(u.rt().classic_direction_available());
     ASSERT_TRUE(u.submit(action::SelectWeapon{1}));  // a weapon change waits for the tick
     EXPECT_FALSE(u.rt().classic_direction_available());
-    Turn paused;
-    paused.arm(kStrike);
-    paused.stock(kStrike) = 1;
+    PanelTurn paused;
+    paused.arm(kPanelStrike);
+    paused.stock(kPanelStrike) = 1;
     ASSERT_TRUE(paused.rt().action(action::Pause{1}));
     EXPECT_FALSE(paused.rt().classic_direction_available());
     paused.rt().set_network_controlled(true);  // a network match is never paused locally

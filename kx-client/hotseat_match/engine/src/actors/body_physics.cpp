@@ -11,6 +11,7 @@
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
 #include "kx/client/hotseat_match/engine/objects/world_objects.hpp"
 #include "kx/sim/ballistics.hpp"
+#include "kx/sim/fixed_point.hpp"
 #include "kx/sim/random.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -19,7 +20,6 @@ namespace {
 using sim::MovementSessionError;
 using W = sim::KelboMovementWords;
 
-constexpr std::int32_t kOne = 0x10000;
 constexpr std::string_view kPrefix = "match projectile physics: ";
 
 std::int32_t mul16(std::int32_t a, std::int32_t b) {
@@ -55,7 +55,7 @@ std::optional<std::int32_t> offset(std::int32_t v, std::int32_t by) {
     if (g == 0) return {};
     constexpr std::string_view kForceQuery = "contact preparation or force query";
     if (b.vx == 0 && b.vy == 0) {
-        if (auto probe_y = offset(b.y, g < 0 ? -kOne : kOne)) {
+        if (auto probe_y = offset(b.y, g < 0 ? -sim::kFixedOne : sim::kFixedOne)) {
             auto hit = query(contacts, b.x, *probe_y, b.mask, 2, kForceQuery);
             if (!hit) return std::unexpected(hit.error());
             if (*hit) {
@@ -67,7 +67,7 @@ std::optional<std::int32_t> offset(std::int32_t v, std::int32_t by) {
     }
     const std::int32_t w = wind ? mul16(in.wind, b.motion.a4) : 0;
     b.vy = static_cast<std::int32_t>(static_cast<std::uint32_t>(b.vy) + static_cast<std::uint32_t>(g));
-    if (auto side_x = offset(b.x, w >= 1 ? kOne : -kOne)) {
+    if (auto side_x = offset(b.x, w >= 1 ? sim::kFixedOne : -sim::kFixedOne)) {
         auto hit = query(contacts, *side_x, b.y, b.mask, 2, kForceQuery);
         if (!hit) return std::unexpected(hit.error());
         if (!*hit) b.vx = static_cast<std::int32_t>(static_cast<std::uint32_t>(b.vx) + static_cast<std::uint32_t>(w));
@@ -81,7 +81,7 @@ std::optional<std::int32_t> offset(std::int32_t v, std::int32_t by) {
 // The rest probe after the move.
 [[nodiscard]] std::expected<void, BodyStepFault> settle_at_rest(BallisticBody& b, const StagedContacts& contacts) {
     if (b.vx == 0 && b.vy == 0) {
-        if (auto below = offset(b.y, kOne)) {
+        if (auto below = offset(b.y, sim::kFixedOne)) {
             auto hit = query(contacts, b.x, *below, b.mask, 2, "contact preparation or force query");
             if (!hit) return std::unexpected(hit.error());
             if (*hit) {
@@ -169,7 +169,7 @@ std::int32_t pixel_edge(std::int32_t v, bool positive) {
     std::int32_t travelled = 0;
     while (true) {
         std::int64_t next;
-        if (magnitude(major_target - major) < kOne)
+        if (magnitude(major_target - major) < sim::kFixedOne)
             next = major_target;
         else
             next = positive ? ((major >> 16) + 1) << 16 : ((major >> 16) << 16) - 1;
@@ -181,7 +181,8 @@ std::int32_t pixel_edge(std::int32_t v, bool positive) {
             return stop;
         }
         const auto f =
-            total == 0 ? 0 : static_cast<std::int32_t>((total - magnitude(major_target - next)) * kOne / total);
+            total == 0 ? 0
+                       : static_cast<std::int32_t>((total - magnitude(major_target - next)) * sim::kFixedOne / total);
         const std::int64_t new_minor = minor0 + ((static_cast<std::int64_t>(f) * minor_shift) >> 16);
         if ((new_minor >> 16) != (minor >> 16)) {
             auto cross = at(next, new_minor);
@@ -206,9 +207,9 @@ std::int32_t pixel_edge(std::int32_t v, bool positive) {
 [[nodiscard]] std::expected<void, BodyStepFault> sweep(BallisticBody& b, StagedContacts& contacts,
                                                        BodyReaction& reaction, std::uint32_t& random,
                                                        BodyStepReport& report) {
-    std::int32_t remaining = kOne;
+    std::int32_t remaining = sim::kFixedOne;
     for (int segment = 0; segment < 2; ++segment) {
-        if (remaining > kOne) return std::unexpected(fault(3, "sweep remaining fraction"));
+        if (remaining > sim::kFixedOne) return std::unexpected(fault(3, "sweep remaining fraction"));
         const std::int32_t dx = mul16(b.vx, remaining);
         const std::int32_t dy = mul16(b.vy, remaining);
         if (dx == INT32_MIN || dy == INT32_MIN) return std::unexpected(fault(3, "sweep signed magnitude overflow"));
@@ -407,7 +408,7 @@ private:
     } noted_;
 };
 
-MovementSessionError labelled(std::string_view label) { return MovementSessionError::bounds(label); }
+MovementSessionError bounds_error(std::string_view label) { return MovementSessionError::bounds(label); }
 
 std::string_view family_label(Family family) {
     switch (family) {
@@ -474,13 +475,13 @@ public:
         }
         // The landing test: the animal's position tests over the step's contacts.
         NormalAnimalContext context(contacts, b);
-        auto below = context.accept_position(b.x, b.y + kOne);
+        auto below = context.accept_position(b.x, b.y + sim::kFixedOne);
         if (!below) return std::unexpected(std::move(below.error()));
         if (!*below) {
             b.vx = b.vy = 0;
             return {};
         }
-        auto back = context.accept_position(b.x, b.y - kOne);
+        auto back = context.accept_position(b.x, b.y - sim::kFixedOne);
         if (!back) return std::unexpected(std::move(back.error()));
         bounce_off_contact(b, event, contacts);
         random = sim::lcg_advance(random);
@@ -585,9 +586,9 @@ bool moves_this_tick(const BallisticBody& b, std::uint64_t tick, std::size_t slo
 
 void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts& contacts, bool slide) {
     if (slide && (event.side == 2 || event.side == 4)) {
-        const std::int32_t column = b.vx >= 0 ? kOne : -kOne;
+        const std::int32_t column = b.vx >= 0 ? sim::kFixedOne : -sim::kFixedOne;
         const auto x = offset(b.x, column);
-        for (const std::int32_t row : {-kOne, kOne}) {
+        for (const std::int32_t row : {-sim::kFixedOne, sim::kFixedOne}) {
             const auto y = offset(b.y, row);
             if (!x || !y) continue;
             auto hit = contacts.query(*x, *y, b.mask);
@@ -637,11 +638,11 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
         std::optional<StrikeContactProfile> strike;
         if (record.kind() == world_kind::kPlain && record.strike_body) {
             strike = host.strike_contact_profile(work, slot);
-            if (!strike) return std::unexpected(labelled("projectile footprint selection"));
+            if (!strike) return std::unexpected(bounds_error("projectile footprint selection"));
         }
         const std::uint32_t selector = strike ? strike->footprint_selector : footprint_selector(record);
         auto footprint = projectile_footprint(footprints, selector);
-        if (!footprint) return std::unexpected(labelled("projectile footprint selection"));
+        if (!footprint) return std::unexpected(bounds_error("projectile footprint selection"));
         // A body that will not move this tick needs no staged rows: it costs
         // work only on its check tick.
         if (!moves_this_tick(record.body(), in.tick, slot)) {
@@ -657,7 +658,7 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
         }
         keep_rows = !strike;
         if (auto r = contacts.set_moving_footprint(**footprint); !r)
-            return std::unexpected(labelled("projectile footprint preparation"));
+            return std::unexpected(bounds_error("projectile footprint preparation"));
         if (record.part == ProjectilePart::kMelee || record.emission_child ||
             record.part == ProjectilePart::kStrikeCarrier) {
             advance_crate_clock(record);
@@ -671,18 +672,18 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
         std::int32_t contact_distance = record.contact_distance;
         if (family == Family::World) {
             auto r = advance_projectile_body(body, in, static_cast<std::int64_t>(slot), contacts, random);
-            if (!r) return std::unexpected(labelled(family_label(family)));
+            if (!r) return std::unexpected(bounds_error(family_label(family)));
         } else if (family == Family::Animal) {
             // A crate's sheep has no descriptor: its detonation mask is fixed.
             const AnimalProfile* profile = animal_profile_of(work.core, record.weapon);
             AnimalReaction reaction(record, profile != nullptr ? profile->detonation_mask : kBreakupDetonationMask);
             auto r = step_body(body, in, static_cast<std::int64_t>(slot), true, contacts, reaction, random);
-            if (!r) return std::unexpected(labelled(family_label(family)));
+            if (!r) return std::unexpected(bounds_error(family_label(family)));
             if (reaction.facing && records[slot].animal) (*records[slot].animal)[0] = *reaction.facing;
         } else if (family == Family::StrikeBody) {
             StrikeReaction reaction(work, actors, host, slot, *strike);
             auto r = step_body(body, in, static_cast<std::int64_t>(slot), true, contacts, reaction, random);
-            if (!r) return std::unexpected(labelled(family_label(family)));
+            if (!r) return std::unexpected(bounds_error(family_label(family)));
         } else {
             std::optional<std::uint32_t> impact;
             if (family == Family::Weapon && record.weapon >= 0 &&
@@ -694,11 +695,11 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
             auto r = step_body(body, in, static_cast<std::int64_t>(slot), true, contacts, reaction, random);
             if (!r) {
                 if (family == Family::Weapon)
-                    return std::unexpected(
-                        labelled(r.error().code == 5 ? "match projectile physics" : std::string_view(r.error().text)));
-                return std::unexpected(labelled(family_label(family)));
+                    return std::unexpected(bounds_error(r.error().code == 5 ? "match projectile physics"
+                                                                            : std::string_view(r.error().text)));
+                return std::unexpected(bounds_error(family_label(family)));
             }
-            if (auto e = reaction.record_noted(); !e) return std::unexpected(labelled(family_label(family)));
+            if (auto e = reaction.record_noted(); !e) return std::unexpected(bounds_error(family_label(family)));
         }
         // A strike body's explosion may have grown the table: the record is
         // found again through its slot.
@@ -713,7 +714,7 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
     contacts.stage_body_rows(records, std::nullopt, 3);
     if (const sim::FootprintMask* grave = footprints.grave) {
         if (auto r = contacts.set_moving_footprint(*grave); !r)
-            return std::unexpected(labelled("grave footprint preparation"));
+            return std::unexpected(bounds_error("grave footprint preparation"));
         for (std::size_t i = 0; i < work.state.graves.size(); ++i) {
             MatchGrave& g = work.state.graves[i];
             if (!g.present()) continue;
@@ -722,8 +723,8 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
             BallisticBody body = g.body;
             auto r =
                 step_body(body, in, static_cast<std::int64_t>(kGraveEntityBase + i), false, contacts, reaction, random);
-            if (!r) return std::unexpected(labelled("match grave physics"));
-            if (auto e = reaction.record_noted(); !e) return std::unexpected(labelled("match grave physics"));
+            if (!r) return std::unexpected(bounds_error("match grave physics"));
+            if (auto e = reaction.record_noted(); !e) return std::unexpected(bounds_error("match grave physics"));
             g.body = body;
         }
     }
@@ -735,7 +736,7 @@ void mine_bounce(BallisticBody& b, const BodyContactEvent& event, StagedContacts
         const KelboRow& row = contacts.kelbo_row(s);
         if (row.presence == 2) continue;
         sim::PreparedControl& c = actors.slots[s];
-        if (c.empty()) return std::unexpected(labelled("match actor slot"));
+        if (c.empty()) return std::unexpected(bounds_error("match actor slot"));
         auto& w = c.movement.words;
         if (static_cast<std::int32_t>(w[W::kVx]) != row.vx || static_cast<std::int32_t>(w[W::kVy]) != row.vy) {
             w[W::kVx] = static_cast<std::uint32_t>(row.vx);

@@ -60,7 +60,7 @@ bool alive(const sim::PreparedControl& c) {
     return !c.empty() && (c.binding_present & 1u) != 0 && static_cast<std::int32_t>(c.binding.health) >= 1;
 }
 
-std::uint32_t mode_of(const sim::PreparedControl& c) { return c.movement.words[W::kMode]; }
+std::uint32_t movement_mode(const sim::PreparedControl& c) { return c.movement.words[W::kMode]; }
 
 // The busy words of an actor, in the order the controls test them: the
 // two speeds, the water word, the further motion and gravity.
@@ -218,7 +218,7 @@ private:
     // Kind 0.
     std::expected<ControlsNotice, MovementSessionError> movement_key() {
         const std::uint32_t code = c_.payload[0];
-        const std::uint32_t m = mode_of(actor());
+        const std::uint32_t m = movement_mode(actor());
         if ((in(m, 104, 110) || m == 113) && code != 1027 && code != 1028) return ControlsNotice{};
         if (m == 103 && (code == 1023 || code == 1024 || code == 1029 || code == 1030))
             KX_TRY(enter_idle(work_, poses_, slot_));
@@ -271,7 +271,7 @@ private:
     // Kind 2. A point outside the landscape is refused like any other
     // unmet precondition.
     Result world_target() {
-        const std::uint32_t m = mode_of(actor());
+        const std::uint32_t m = movement_mode(actor());
         if ((!phase_one() && !in(m, 120, 122)) || shooting()) return {};
         const PreparedWeaponRecord& weapon = held();
         const bool wants = needs_target(weapon.weapon_number) || weapon.commands.strike.has_value() ||
@@ -291,7 +291,7 @@ private:
 
     // Kind 4.
     Result strike_direction() {
-        const std::uint32_t m = mode_of(actor());
+        const std::uint32_t m = movement_mode(actor());
         const bool ground = phase_one() && (origin_ == Origin::Controls || busy_clear(actor(), 5));
         if ((!ground && !in(m, 120, 122)) || !held().commands.strike || shooting()) return {};
         const auto d = static_cast<std::int32_t>(c_.payload[0]);
@@ -312,7 +312,7 @@ private:
     Result aim_keys() {
         const bool up = c_.payload[0] != 0;
         const bool down = c_.payload[1] != 0;
-        const std::uint32_t m = mode_of(actor());
+        const std::uint32_t m = movement_mode(actor());
         if (!phase_one() || !in(m, 101, 103) || !busy_clear(actor(), 5) || up == down) return {};
         SlotControls& s = controls();
         const PreparedWeaponRecord& weapon = held();
@@ -351,7 +351,7 @@ private:
                 }
                 break;
             default:
-                if (phase_one() && in(mode_of(actor()), 101, 105) && busy_clear(actor(), 5) && stocked &&
+                if (phase_one() && in(movement_mode(actor()), 101, 105) && busy_clear(actor(), 5) && stocked &&
                     offers_bounce(weapon) && s.shot_phase < 3) {
                     s.bounce = static_cast<std::uint8_t>(c_.payload[0] & 1u);
                 }
@@ -362,7 +362,7 @@ private:
 
     // Kind 14.
     Result fire() {
-        const std::uint32_t m = mode_of(actor());
+        const std::uint32_t m = movement_mode(actor());
         if (!phase_one() || !in(m, 101, 103) || !busy_clear(actor(), 5) || held_stock() == 0) return {};
         SlotControls& s = controls();
         const PreparedWeaponRecord& weapon = held();
@@ -443,7 +443,7 @@ private:
                 consume_pending_ammunition(work_.controls, slot_);
                 settled = true;
             }
-            if (settled && in(mode_of(actor()), 103, 107)) KX_TRY(enter_idle(work_, poses_, slot_));
+            if (settled && in(movement_mode(actor()), 103, 107)) KX_TRY(enter_idle(work_, poses_, slot_));
         }
         KX_TRY(clear_team_selection(work_.controls, static_cast<std::uint32_t>(slot_ / 8 + 1)));
         sim::TurnState& turn = work_.state.turn;
@@ -712,7 +712,7 @@ std::expected<bool, MovementSessionError> select_weapon(TickWork& work, const Ma
         code = weapon.commands.terrain_tool == 0 ? 25u : weapon.commands.terrain_tool == 1 ? 26u : 27u;
     }
     record_action(code, actions);
-    const std::uint32_t mode = mode_of(actor);
+    const std::uint32_t mode = movement_mode(actor);
     const bool wanted =
         weapon.control_profile.kind != 0 && actor.movement.words[kActiveControlWord] != 0 && s.animal[kFlagWord] != 0;
     if ((mode == 101 || mode == 103) && wanted) {
@@ -863,7 +863,7 @@ ControlsResult current_weapon_selection(TickWork& work, const MatchPoses& poses,
 std::expected<ControlOutcome, MovementSessionError> control(TickWork& work, const MatchPoses& poses, std::size_t slot) {
     if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return bounds_failure("match actor slot");
     const auto position = held_position(work, slot);
-    const std::uint32_t m = mode_of(work.actors.slots[slot]);
+    const std::uint32_t m = movement_mode(work.actors.slots[slot]);
     if (!position || !in(m, 103, 107)) return ControlIdle{};
     const PreparedWeaponRecord& weapon = work.core.weapons[*position];
     if (!passes_charged_shot_test(weapon)) return ControlIdle{true, false};

@@ -19,7 +19,7 @@ constexpr std::size_t kBodyFlag = 41;  // actor word 459
 
 bool too_large(const sim::FootprintMask& f) { return !within_pixel_query_limit(f); }
 
-std::int32_t word(const sim::PreparedControl& actor, std::size_t i) {
+std::int32_t signed_word(const sim::PreparedControl& actor, std::size_t i) {
     return static_cast<std::int32_t>(actor.movement.words[i]);
 }
 
@@ -124,10 +124,10 @@ void StagedContacts::install_kelbo_rows(const sim::ActorTable& actors) {
             row = KelboRow{};
             continue;
         }
-        row.x = word(a, W::kX);
-        row.y = word(a, W::kY);
-        row.vx = word(a, W::kVx);
-        row.vy = word(a, W::kVy);
+        row.x = signed_word(a, W::kX);
+        row.y = signed_word(a, W::kY);
+        row.vx = signed_word(a, W::kVx);
+        row.vy = signed_word(a, W::kVy);
         row.state = a.movement.words[W::kMode];
         row.word_418 = a.movement.words[0];
         row.word_455 = a.movement.words[W::kContactRetention];

@@ -3,12 +3,12 @@
 
 #include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/engine/turns/turn_steps.hpp"
+#include "kx/sim/fixed_point.hpp"
 #include "kx/sim/rule_errors.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-constexpr std::int64_t kOne = 65536;
 constexpr std::int64_t kRowsAboveWithoutRoof = 287;
 constexpr std::int64_t kColumnsShortOfRight = 8;
 constexpr std::int64_t kRowsBelowBottom = 7;
@@ -72,7 +72,7 @@ std::optional<TargetPosition> admit_target_position(std::int32_t x, std::int32_t
                                                     const terrain_source::OwnedTerrain& terrain) {
     const std::int64_t width = terrain.width;
     const std::int64_t height = terrain.height;
-    if (x >= 0 && x < width * kOne && y >= 0 && y < height * kOne) return TargetPosition{x, y};
+    if (x >= 0 && x < width * sim::kFixedOne && y >= 0 && y < height * sim::kFixedOne) return TargetPosition{x, y};
     if (!whole(x) || !whole(y) || x < 0) return std::nullopt;
     const std::int64_t column = x >> 16;
     const std::int64_t row = y >> 16;

@@ -13,6 +13,7 @@
 #include "kx/client/hotseat_match/engine/weapons/utility_actions.hpp"
 #include "kx/client/hotseat_match/engine/weapons/weapon_services.hpp"
 #include "kx/sim/actor_messages.hpp"
+#include "kx/sim/fixed_point.hpp"
 #include "kx/sim/movement_step.hpp"
 #include "kx/sim/rope_constraint.hpp"
 
@@ -21,7 +22,6 @@ namespace {
 
 using W = sim::KelboMovementWords;
 
-constexpr std::int32_t kOne = 0x10000;
 constexpr std::uint32_t kWeaponUseEnd = 1061;
 constexpr std::uint32_t kTerrainOnlyMask = 0x40000;
 constexpr std::uint32_t kTeleportArrivalMask = 0x846600;
@@ -449,7 +449,7 @@ private:
         auto v = c_.view(slot_);
         if (!v) return std::unexpected(std::move(v.error()));
         const auto vy = static_cast<std::int32_t>(actor().movement.words[W::kVy]);
-        if (vy >= 8 * kOne && v->word_1112 == 0 && v->tool_enable != 0 && v->in_hand != 0 &&
+        if (vy >= 8 * sim::kFixedOne && v->word_1112 == 0 && v->tool_enable != 0 && v->in_hand != 0 &&
             c_.kind() == mobility_kind::kParachute) {
             KX_TRY(c_.enter(slot_, 122));
             KX_TRY(c_.finish_tool_use(slot_));
@@ -484,15 +484,15 @@ private:
             const std::int32_t y = v->y;
             const auto waterline = static_cast<std::int32_t>(work_.actors.shared[sim::shared_word::kWaterline]);
             std::int32_t drop = 0;
-            for (std::int32_t d = 0;; d += 6 * kOne) {
-                const std::int32_t probe = y + d + 6 * kOne;
+            for (std::int32_t d = 0;; d += 6 * sim::kFixedOne) {
+                const std::int32_t probe = y + d + 6 * sim::kFixedOne;
                 drop = d;
                 if ((probe >> 16) >= waterline) break;
                 auto free = c_.try_position(slot_, x, probe);
                 if (!free) return std::unexpected(std::move(free.error()));
                 if (!*free) break;
-                if (d >= 414 * kOne) {
-                    drop = 420 * kOne;
+                if (d >= 414 * sim::kFixedOne) {
+                    drop = 420 * sim::kFixedOne;
                     break;
                 }
             }
@@ -501,13 +501,14 @@ private:
             if (!back) return std::unexpected(std::move(back.error()));
             KX_TRY(c_.collision_mask(slot_, v->collision_mask));
             const auto threshold =
-                static_cast<std::int64_t>(static_cast<std::int32_t>(v->fall_distance)) * kOne - 6 * std::int64_t{kOne};
+                static_cast<std::int64_t>(static_cast<std::int32_t>(v->fall_distance)) * sim::kFixedOne -
+                6 * std::int64_t{sim::kFixedOne};
             if (drop >= threshold) {
                 const std::uint32_t scaled = static_cast<std::uint32_t>(drop) * 7u;
-                KX_TRY(c_.set_rest_1d4(slot_, (static_cast<std::int32_t>(scaled) >> 3) - 50 * kOne));
+                KX_TRY(c_.set_rest_1d4(slot_, (static_cast<std::int32_t>(scaled) >> 3) - 50 * sim::kFixedOne));
                 auto again = c_.view(slot_);
                 if (!again) return std::unexpected(std::move(again.error()));
-                auto free = c_.try_position(slot_, again->x, again->y + 12 * kOne);
+                auto free = c_.try_position(slot_, again->x, again->y + 12 * sim::kFixedOne);
                 if (!free) return std::unexpected(std::move(free.error()));
                 if (*free) {
                     auto attached = c_.attach_c8(slot_, again->x, again->y);
@@ -556,7 +557,7 @@ private:
             if (!in.down) a.input_1026 = 0;
             if (!in.right) a.input_1024 = 0;
             if (in.left != in.right) {
-                KX_TRY(c_.impulse_114(slot_, in.right ? kOne / 20 : -(kOne / 20), 0));
+                KX_TRY(c_.impulse_114(slot_, in.right ? sim::kFixedOne / 20 : -(sim::kFixedOne / 20), 0));
                 KX_TRY(c_.word_2ac(slot_, 1));
             } else {
                 KX_TRY(c_.word_2ac(slot_, 0));
@@ -576,7 +577,7 @@ private:
         MobilityRecord& record = mobility();
         const std::uint32_t mode = actor().movement.words[W::kMode];
         if (mode == 105 && record.phase == 1) {
-            if (sim::current_pose(actor().movement).phase >= static_cast<std::uint32_t>(kOne)) {
+            if (sim::current_pose(actor().movement).phase >= static_cast<std::uint32_t>(sim::kFixedOne)) {
                 const std::int32_t before = record.before278;
                 record.before278 -= 1;
                 if (before == 0) {

@@ -39,7 +39,7 @@ constexpr std::size_t kGate445 = W::kEntryFlag;          // actor word 445
 constexpr std::size_t kFallContext = W::kAirFallDamage;  // actor word 441
 constexpr std::size_t kAttachBlock = 2;                  // aux: actor word 1114
 constexpr std::size_t kAttachCounter = 3;                // aux: actor word 1115
-constexpr std::uint32_t kLaunchReceipt = 1060;
+constexpr std::uint32_t kRopeLaunchReceipt = 1060;
 constexpr std::uint32_t kWeaponUseEnd = 1061;
 constexpr std::string_view kRopeSlot = "The rope actor slot is unavailable.";
 constexpr std::string_view kNoRopeSlot = "The constraint binding has no rope physical slot.";
@@ -47,16 +47,16 @@ constexpr std::string_view kOwnerLost = "The rope launch constructor lost its fi
 
 std::string invalid(std::string_view subject) { return sim::to_string(MovementSessionError::bounds(subject)); }
 
-bool occupied(const sim::ActorTable& actors, std::size_t slot) {
+bool slot_occupied(const sim::ActorTable& actors, std::size_t slot) {
     return slot < sim::kActorSlots && !actors.slots[slot].empty();
 }
 
 std::expected<void, std::string> check_slot(const sim::ActorTable& actors, std::size_t slot) {
-    if (!occupied(actors, slot)) return std::unexpected(invalid("match actor slot"));
+    if (!slot_occupied(actors, slot)) return std::unexpected(invalid("match actor slot"));
     return {};
 }
 
-std::uint32_t& word(sim::ActorTable& actors, std::size_t slot, std::size_t index) {
+std::uint32_t& actor_word(sim::ActorTable& actors, std::size_t slot, std::size_t index) {
     return actors.slots[slot].movement.words[index];
 }
 
@@ -72,7 +72,8 @@ std::uint8_t fall_context_byte(const TickWork& work) {
     return static_cast<std::uint8_t>(work.actors.shared[sim::shared_word::kMatchFlags] & 0xFFu);
 }
 
-std::expected<void, std::string> push_request(TickWork& work, std::size_t slot, std::array<std::uint32_t, 4> payload) {
+std::expected<void, std::string> push_rope_request(TickWork& work, std::size_t slot,
+                                                   std::array<std::uint32_t, 4> payload) {
     if (!work.journal.budget_allows(RequestJournal::kRequestBytes, RequestJournal::List::Requests))
         return std::unexpected(invalid("match detached request budget"));
     work.journal.requests.push_back(JournalRequest{slot, payload});
@@ -147,7 +148,7 @@ std::expected<void, std::string> write_rope_word(TickWork& work, std::size_t slo
     KX_TRY(check_slot(work.actors, slot));
     static constexpr std::array<std::size_t, 3> kWords{kCommitted, kShots, kFlying};
     if (index >= kWords.size()) return std::unexpected(std::string(kRopeSlot));
-    word(work.actors, slot, kWords[index]) = static_cast<std::uint32_t>(value);
+    actor_word(work.actors, slot, kWords[index]) = static_cast<std::uint32_t>(value);
     return {};
 }
 
@@ -173,8 +174,8 @@ std::expected<void, std::string> enter_rope_pose(RopeWork& rope, std::size_t slo
     if (slot >= sim::kActorSlots) return std::unexpected(std::string("The rope physical slot is unavailable."));
     KX_TRY(check_slot(work.actors, slot));
     KX_TRY(drain(work));
-    if (mode != kRopeHangMode && mode != 121 && word(work.actors, slot, W::kRopeAttached) != 0) {
-        word(work.actors, slot, kFallContext) = fall_context_byte(work);
+    if (mode != kRopeHangMode && mode != 121 && actor_word(work.actors, slot, W::kRopeAttached) != 0) {
+        actor_word(work.actors, slot, kFallContext) = fall_context_byte(work);
         KX_TRY(release_constraint(work.actors, slot));
     }
     // Standing again: the tick's terrain so far is staged and the kelbo's
@@ -339,7 +340,7 @@ std::expected<void, std::string> refresh_idle_pose(sim::PreparedControl& actor, 
 
 std::expected<void, MovementSessionError> refresh_standing_pose(TickWork& work, sim::ActorTable& table,
                                                                 std::size_t slot, const MatchPoses* poses) {
-    if (poses == nullptr || !occupied(table, slot)) return {};
+    if (poses == nullptr || !slot_occupied(table, slot)) return {};
     sim::PreparedControl& actor = table.slots[slot];
     if (actor.movement.words[W::kMode] != 101) return {};
     const std::uint32_t team = actor.movement.words[W::kIdentity1];
@@ -352,7 +353,7 @@ std::expected<void, MovementSessionError> refresh_standing_pose(TickWork& work, 
 }
 
 std::optional<std::size_t> rope_tool_ready(const TickWork& work, std::size_t slot, std::uint32_t mode, bool flag) {
-    if (!occupied(work.actors, slot) || mode != 101 || !flag) return std::nullopt;
+    if (!slot_occupied(work.actors, slot) || mode != 101 || !flag) return std::nullopt;
     const SlotControls& s = work.controls.slots[slot];
     if (!s.current_selection || s.animal[5] == 0 || s.animal[0] == 0) return std::nullopt;
     if (work.state.indicators[slot].idle_ticks <= 24) return std::nullopt;
@@ -378,14 +379,14 @@ std::expected<void, std::string> launch_rope(RopeWork& rope, std::size_t slot, c
     TickWork& work = rope.work();
     KX_TRY(check_slot(work.actors, slot));
     work.context.rope_fired = true;
-    if (word(work.actors, slot, kCommitted) == 0)
-        word(work.actors, slot, kShots) =
+    if (actor_word(work.actors, slot, kCommitted) == 0)
+        actor_word(work.actors, slot, kShots) =
             static_cast<std::uint32_t>(entry.repeat >= 0 ? std::int32_t{entry.repeat} + 1 : std::int32_t{entry.repeat});
     auto& record = work.controls.slots[slot].rope;
     if (record[1] <= 0) record[1] = kDefaultRopeLength;
     record[0] = 0;
     record[2] = static_cast<std::int32_t>(rope_launch_phase(entry.aim, entry.facing));
-    word(work.actors, slot, kFlying) = 1;
+    actor_word(work.actors, slot, kFlying) = 1;
     return play_sound(work, slot, kRopeFireSound);
 }
 
@@ -409,7 +410,7 @@ std::expected<void, std::string> rope_provider(TickWork& work, std::size_t slot,
 std::expected<void, std::string> enter_rope_aim(RopeWork& rope, std::size_t slot, const RopeEntry& entry) {
     TickWork& work = rope.work();
     KX_TRY(enter_rope_pose(rope, slot, kRopeAimMode));
-    if (word(work.actors, slot, W::kMode) != kRopeAimMode)
+    if (actor_word(work.actors, slot, W::kMode) != kRopeAimMode)
         return std::unexpected(std::string("The rope entry requires the actual actor mode70."));
     auto pose = pose_at(rope.poses, kRopeAimPose, entry.aim);
     if (!pose) return std::unexpected(std::move(pose.error()));
@@ -427,9 +428,9 @@ std::expected<void, std::string> release_rope(RopeWork& rope, std::size_t slot) 
     const std::uint32_t gate = c.walk_lock & 0xFFu;
     const std::uint32_t override_word = c.further[0];
     if (gate != 0 && override_word == 0) return {};
-    word(work.actors, slot, kFallContext) = fall_context_byte(work);
+    actor_word(work.actors, slot, kFallContext) = fall_context_byte(work);
     // The swing as it was when the jump began: entering mode 114 resets it.
-    const std::uint32_t swing = word(work.actors, slot, W::kRotationPhase);
+    const std::uint32_t swing = actor_word(work.actors, slot, W::kRotationPhase);
     auto pose = pose_at(rope.poses, kRopeReleasePose);
     if (!pose) return std::unexpected(std::move(pose.error()));
     KX_TRY(enter_rope_pose(rope, slot, kRopeReleasedMode, std::span(&*pose, 1)));
@@ -470,8 +471,8 @@ public:
         sim::ActorTable& actors = work_.actors;
         KX_TRY(check_slot(actors, slot_));
         const std::int32_t vy = sword(actors, slot_, W::kVy);
-        const std::uint32_t mode = word(actors, slot_, W::kMode);
-        const bool lock = word(actors, slot_, W::kContinuationLock) != 0;
+        const std::uint32_t mode = actor_word(actors, slot_, W::kMode);
+        const bool lock = actor_word(actors, slot_, W::kContinuationLock) != 0;
         const bool held = actors.slots[slot_].aux[0] != 0;
         const bool flies = mode == 112 || mode == 114 || (mode >= 117 && mode <= 119) || mode == 123 ||
                            (std::abs(static_cast<std::int64_t>(vy)) < 0x80000 && lock && !held);
@@ -596,7 +597,7 @@ std::expected<void, std::string> commit_rope_use(RopeWork& rope, std::size_t slo
     if (work.context.rope_receipts.size() >= kMaxRopeUseReceipts)
         return std::unexpected(std::string("The committed rope use receipt budget is full."));
     KX_TRY(drain(work));
-    KX_TRY(push_request(work, slot, {kLaunchReceipt, payload[0], payload[1], record.weapon_number}));
+    KX_TRY(push_rope_request(work, slot, {kRopeLaunchReceipt, payload[0], payload[1], record.weapon_number}));
     work.context.rope_receipts.push_back(RopeUseReceipt{slot, payload});
     work.controls.slots[slot].pending_ammunition = 1;
     // The rope is one of the weapons whose use asks for no contact with the
@@ -631,7 +632,7 @@ std::expected<bool, MovementSessionError> step_rope_flight(RopeWork& rope, std::
     }
     // The hang phase. The synchronous visits of a hanging kelbo end at the
     // rope stage, so the repeat of an animal released from the rope runs here.
-    if (!occupied(work.actors, slot)) return std::unexpected(MovementSessionError::bounds("match actor slot"));
+    if (!slot_occupied(work.actors, slot)) return std::unexpected(MovementSessionError::bounds("match actor slot"));
     const auto& w = work.actors.slots[slot].movement.words;
     const PreparedWeaponRecord* held = held_weapon_record(work, slot);
     if (w[W::kMode] != kRopeHangMode || w[kGate445] == 0 || held == nullptr || !rides_the_rope(*held)) return false;
@@ -756,11 +757,11 @@ std::expected<void, std::string> finish_attached_use(TickWork& work, std::size_t
     s.animal[0] = 0;
     s.animal[3] = 0;
     s.animal[4] = 0;
-    word(work.actors, slot, kGate445) = 0;
+    actor_word(work.actors, slot, kGate445) = 0;
     if (phase != 0 || s.pending_ammunition != 0) {
         const auto& w = work.actors.slots[slot].movement.words;
-        KX_TRY(push_request(work, slot,
-                            {kWeaponUseEnd, w[W::kIdentity1], w[W::kIdentity2], static_cast<std::uint32_t>(phase)}));
+        KX_TRY(push_rope_request(
+            work, slot, {kWeaponUseEnd, w[W::kIdentity1], w[W::kIdentity2], static_cast<std::uint32_t>(phase)}));
         settle_pending_ammunition(work.controls, static_cast<std::uint32_t>(slot));
     }
     return {};
@@ -909,7 +910,7 @@ std::expected<void, std::string> repeat_drop_gate(TickWork& work, std::size_t sl
     s.animal[7] = value;
     s.animal[2] = 2;
     s.animal[6] = 500;
-    word(work.actors, slot, kGate445) = actor_value;
+    actor_word(work.actors, slot, kGate445) = actor_value;
     return {};
 }
 
@@ -1040,7 +1041,7 @@ private:
         auto words = rope_actor_slot(work_, slot_);
         if (!words) return std::unexpected(std::move(words.error()));
         const std::uint32_t mode = view_.mode;
-        const auto facing = static_cast<std::int32_t>(word(work_.actors, slot_, W::kFacing));
+        const auto facing = static_cast<std::int32_t>(actor_word(work_.actors, slot_, W::kFacing));
         const RopeEntry entry{s.aim, facing, profile->rope->repeat};
         if ((mode >= 117 && mode <= 119) || mode == 123) {
             if (!rope_selected() || s.animal[0] == 0 || s.animal[5] == 0) return false;
@@ -1079,7 +1080,7 @@ private:
         if (!descriptor) return std::unexpected(std::move(descriptor.error()));
         // The trigger's phase: the weapon in hand.
         s.animal[0] = (*descriptor)->weapon_number;
-        const std::uint32_t mode = word(work_.actors, slot_, W::kMode);
+        const std::uint32_t mode = actor_word(work_.actors, slot_, W::kMode);
         bool used = false;
         if (mode >= 120 && mode <= 122) {
             auto profile = rope_attached_profile(work_, slot_);

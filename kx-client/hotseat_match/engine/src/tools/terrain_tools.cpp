@@ -17,6 +17,7 @@
 #include "kx/client/hotseat_match/engine/weapons/weapon_commands.hpp"
 #include "kx/client/hotseat_match/engine/weapons/weapon_services.hpp"
 #include "kx/sim/actor_messages.hpp"
+#include "kx/sim/fixed_point.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/terrain_tool.hpp"
 
@@ -25,16 +26,15 @@ namespace {
 
 using W = sim::KelboMovementWords;
 
-constexpr std::int32_t kOne = 0x10000;
 constexpr std::uint32_t kLoopEffect = 22;
 constexpr std::uint32_t kGirderSound = 78;
 constexpr std::uint32_t kTorchWalkSprite = 115;
 constexpr std::uint32_t kDrillSprite = 147;
 constexpr std::array<std::uint32_t, 4> kTorchLoop{0x10015, 0x10000, 0x10000, 0};
 
-std::string invalid_slot() { return sim::to_string(sim::MovementSessionError::bounds("match actor slot")); }
+std::string slot_bounds_text() { return sim::to_string(sim::MovementSessionError::bounds("match actor slot")); }
 
-std::string actor_error(std::size_t slot, const sim::MovementPreparedError& e) {
+std::string actor_error_text(std::size_t slot, const sim::MovementPreparedError& e) {
     return sim::to_string(sim::MovementSessionError{sim::MovementSessionError::Actor{
         slot, sim::PreparedControlError{
                   sim::PreparedControlError::Movement{sim::MovementError{sim::MovementError::Service{e}}}}}});
@@ -54,7 +54,7 @@ ToolKind tool_kind(std::int32_t id) {
 
 bool is_active(const TickWork& work, std::size_t slot) { return is_turn_kelbo(work.state.turn, slot); }
 
-std::expected<void, std::string> drain(TickWork& work) {
+std::expected<void, std::string> drain_journal(TickWork& work) {
     return drain_actor_requests_checked(work.journal, work.actors);
 }
 
@@ -68,7 +68,7 @@ std::expected<void, std::string> queue_pose(sim::ActorTable& actors, std::size_t
             return std::unexpected(sim::to_string(sim::requests_full_at(slot)));
         for (std::size_t i = W::kCurrentPose; i <= W::kReadIndex; ++i) copy.movement.words[i] = 0;
     }
-    if (auto r = sim::enqueue_match_pose(copy, pose); !r) return std::unexpected(actor_error(slot, r.error()));
+    if (auto r = sim::enqueue_match_pose(copy, pose); !r) return std::unexpected(actor_error_text(slot, r.error()));
     actors.slots[slot] = copy;
     return {};
 }
@@ -81,7 +81,7 @@ TickWork& TerrainToolHost::work() { return melee_.work(); }
 
 std::expected<sim::PreparedControl*, std::string> TerrainToolHost::present(std::size_t slot) {
     if (slot >= sim::kActorSlots) return std::unexpected(std::string(kTerrainToolIdentity));
-    if (work().actors.slots[slot].empty()) return std::unexpected(invalid_slot());
+    if (work().actors.slots[slot].empty()) return std::unexpected(slot_bounds_text());
     return &work().actors.slots[slot];
 }
 
@@ -94,7 +94,7 @@ std::expected<void, std::string> TerrainToolHost::start_loop(std::size_t slot,
                                                              const std::array<std::uint32_t, 4>& loop) {
     auto a = present(slot);
     if (!a) return std::unexpected(std::move(a.error()));
-    KX_TRY(drain(work()));
+    KX_TRY(drain_journal(work()));
     const FireEffectRecord record{static_cast<std::int32_t>(loop[0]), 3, loop[1], loop[2], loop[3]};
     KX_TRY(push_fire_effect(work().journal, slot, (*a)->movement.words[W::kIdentity1], record, kLoopEffect));
     SlotControls& s = work().controls.slots[slot];
@@ -287,7 +287,7 @@ std::expected<bool, std::string> TerrainToolRule::advance(TerrainToolHost& host,
 
 std::expected<std::pair<std::uint32_t, std::uint32_t>, std::string> actor_slot_identity(const sim::ActorTable& actors,
                                                                                         std::size_t slot) {
-    if (slot >= sim::kActorSlots || actors.slots[slot].empty()) return std::unexpected(invalid_slot());
+    if (slot >= sim::kActorSlots || actors.slots[slot].empty()) return std::unexpected(slot_bounds_text());
     const auto& w = actors.slots[slot].movement.words;
     return std::pair{w[W::kIdentity1], w[W::kIdentity2]};
 }
@@ -299,7 +299,7 @@ std::expected<void, std::string> fire_terrain_tool(TerrainToolHost& host, std::s
     const bool girder = profile.id >= 2;
     if (girder && !state.girder.present) return std::unexpected(std::string(kGirderWithoutPlacement));
     TickWork& work = host.work();
-    KX_TRY(drain(work));
+    KX_TRY(drain_journal(work));
     // 3. The turn's bookkeeping.
     sim::TurnState& turn = work.state.turn;
     bool alive = false;
@@ -326,7 +326,7 @@ std::expected<void, std::string> fire_terrain_tool(TerrainToolHost& host, std::s
     }
     const bool torch = profile.id == 0;
     if (torch && !work.controls.slots[slot].firearm_loop) KX_TRY(host.start_loop(slot, kTorchLoop));
-    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return std::unexpected(invalid_slot());
+    if (slot >= sim::kActorSlots || work.actors.slots[slot].empty()) return std::unexpected(slot_bounds_text());
     if (work.actors.slots[slot].movement.words[W::kRopeAttached] != 0) {
         work.actors.slots[slot].movement.words[W::kAirFallDamage] =
             work.actors.shared[sim::shared_word::kMatchFlags] & 0xFFu;
@@ -375,7 +375,7 @@ PrincipalResult visit_terrain_tool_actor(TerrainToolHost& host, TerrainToolRule&
     if (d < 0 || static_cast<std::size_t>(d) >= work.core.weapons.size() ||
         work.core.weapons[static_cast<std::size_t>(d)].weapon_number != tool.game_id)
         return std::unexpected(std::string("The selected weapon and terrain-tool profile disagree."));
-    if (work.actors.slots[slot].empty()) return std::unexpected(invalid_slot());
+    if (work.actors.slots[slot].empty()) return std::unexpected(slot_bounds_text());
     const auto pose_of = [&] { return work.actors.slots[slot].movement.words[W::kMode]; };
     const std::uint32_t p = pose_of();
     const auto consume = [&] { settle_pending_ammunition(work.controls, static_cast<std::uint32_t>(slot)); };
@@ -410,7 +410,7 @@ PrincipalResult visit_terrain_tool_actor(TerrainToolHost& host, TerrainToolRule&
             state.remaining = 0;
             consume();
         }
-        KX_TRY(drain(work));
+        KX_TRY(drain_journal(work));
         return PrincipalOutcome{*finished, true};
     }
     // 4. The other phases on a copy.
@@ -426,7 +426,7 @@ PrincipalResult visit_terrain_tool_actor(TerrainToolHost& host, TerrainToolRule&
             if (!count_down()) break;
             if (profile.id >= 2 && !copy.girder.present) return std::unexpected(std::string(kGirderWithoutPlacement));
             KX_TRY(fire_terrain_tool(host, slot, profile, copy));
-            if (work.actors.slots[slot].empty()) return std::unexpected(invalid_slot());
+            if (work.actors.slots[slot].empty()) return std::unexpected(slot_bounds_text());
             if ((profile.id == 0 && pose_of() == 113) || (profile.id == 1 && pose_of() == 110)) {
                 copy.phase = 2;
             } else if (pose_of() == 105) {
@@ -465,7 +465,7 @@ PrincipalResult visit_terrain_tool_actor(TerrainToolHost& host, TerrainToolRule&
             break;
         default: break;
     }
-    KX_TRY(drain(work));
+    KX_TRY(drain_journal(work));
     state = copy;
     return PrincipalOutcome{finished, true};
 }
@@ -680,7 +680,7 @@ StepValue<std::optional<GirderPlacement>> WeaponStartHosts::admit_girder(TurnFlo
 std::expected<void, std::string> exit_torch_mode(const TickWork& work, const MatchPoses* poses,
                                                  TorchExitRegistry* registry, sim::ActorTable& actors,
                                                  std::size_t slot) {
-    if (slot >= sim::kActorSlots || actors.slots[slot].empty()) return std::unexpected(invalid_slot());
+    if (slot >= sim::kActorSlots || actors.slots[slot].empty()) return std::unexpected(slot_bounds_text());
     if (actors.slots[slot].movement.words[W::kMode] != 113) return {};
     if (registry == nullptr)
         return std::unexpected(std::string("The Torch exit requires its current physical registry."));
@@ -688,14 +688,14 @@ std::expected<void, std::string> exit_torch_mode(const TickWork& work, const Mat
     k.movement.words[W::kPhysicsSuspended] = 0;
     const auto x = static_cast<std::int32_t>(k.movement.words[W::kX]);
     const auto y = static_cast<std::int32_t>(k.movement.words[W::kY]);
-    auto below = registry->collides(actors, slot, x, y + 6 * kOne);
+    auto below = registry->collides(actors, slot, x, y + 6 * sim::kFixedOne);
     if (!below) return std::unexpected(std::move(below.error()));
     if (!*below) return {};
     for (std::int32_t d = 1;; ++d) {
-        auto blocked = registry->collides(actors, slot, x, y + d * kOne);
+        auto blocked = registry->collides(actors, slot, x, y + d * sim::kFixedOne);
         if (!blocked) return std::unexpected(std::move(blocked.error()));
         if (*blocked) break;
-        k.movement.words[W::kY] = static_cast<std::uint32_t>(y + d * kOne);
+        k.movement.words[W::kY] = static_cast<std::uint32_t>(y + d * sim::kFixedOne);
         k.movement.words[W::kSettled] = 0;
     }
     // The provider queue cleared.
@@ -718,7 +718,7 @@ std::expected<void, std::string> exit_torch_mode(const TickWork& work, const Mat
         pose = *prepared;
     } else {
         auto own = sim::lookup_pose(k, sprite);
-        if (!own) return std::unexpected(actor_error(slot, own.error()));
+        if (!own) return std::unexpected(actor_error_text(slot, own.error()));
         pose = *own;
     }
     pose.phase = work.controls.slots[slot].aim;
@@ -729,7 +729,7 @@ std::expected<void, std::string> exit_torch_mode(const TickWork& work, const Mat
 
 std::expected<void, std::string> prepare_digging_provider(sim::ActorTable& actors, std::size_t slot,
                                                           std::uint32_t pose) {
-    if (slot >= sim::kActorSlots || actors.slots[slot].empty()) return std::unexpected(invalid_slot());
+    if (slot >= sim::kActorSlots || actors.slots[slot].empty()) return std::unexpected(slot_bounds_text());
     sim::PreparedControl copy = actors.slots[slot];
     auto record = sim::lookup_pose(copy, pose);
     if ((pose != 148 && pose != 97) || !record || record->period == 0)

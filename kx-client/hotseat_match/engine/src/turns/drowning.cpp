@@ -21,8 +21,9 @@ sim::PoseRecord provider_pose(const DrowningProvider& provider) {
     return sim::PoseRecord{0, provider.values[0], provider.values[1], 0, provider.values[2]};
 }
 
-[[nodiscard]] std::expected<void, std::string> enter_pose(sim::ActorTable& table, std::uint32_t slot,
-                                                          std::uint32_t mode, std::span<const sim::PoseRecord> poses) {
+[[nodiscard]] std::expected<void, std::string> enter_table_pose(sim::ActorTable& table, std::uint32_t slot,
+                                                                std::uint32_t mode,
+                                                                std::span<const sim::PoseRecord> poses) {
     if (auto r = actor_enter_match_pose(table, slot, MatchPoseRequest{mode, false, poses}); !r)
         return std::unexpected(sim::to_string(r.error()));
     return {};
@@ -57,17 +58,17 @@ bool descriptor_has_idle_animation(const TurnFlow& flow, std::uint32_t slot) {
                                                                            std::uint32_t slot) {
     if (!descriptor_has_idle_animation(flow, slot)) {
         KX_TRY(flow.hooks.enter_idle_pose(flow.work, table, slot));
-        return enter_pose(table, slot, kMatchPose, {});
+        return enter_table_pose(table, slot, kMatchPose, {});
     }
     const std::uint32_t previous = table.slots[slot].movement.words[W::kCurrentPose + 1];
     const auto next = closing_pose(previous);
-    if (!next) return enter_pose(table, slot, kMatchPose, {});
+    if (!next) return enter_table_pose(table, slot, kMatchPose, {});
     auto record = sim::lookup_pose(table.slots[slot], *next);
     if (!record) return std::unexpected(sim::to_string(record.error()));
     const TerrainPlanes* staged = current_staged_terrain(flow);
     if (staged == nullptr) return std::unexpected("The digging tool pose requires the current staged terrain.");
     KX_TRY(flow.hooks.prepare_digging_provider(flow.work, table, slot, *staged, *next));
-    return enter_pose(table, slot, kMatchPose, std::span(&*record, 1));
+    return enter_table_pose(table, slot, kMatchPose, std::span(&*record, 1));
 }
 
 }  // namespace
@@ -110,7 +111,7 @@ bool descriptor_has_idle_animation(const TurnFlow& flow, std::uint32_t slot) {
                 table.slots[slot] = before;
                 return std::unexpected(r.error());
             }
-            if (auto r = enter_pose(table, slot, kDrowningPose, std::span(&pose, 1)); !r) {
+            if (auto r = enter_table_pose(table, slot, kDrowningPose, std::span(&pose, 1)); !r) {
                 table.slots[slot] = before;
                 return std::unexpected(r.error());
             }
@@ -155,7 +156,7 @@ bool descriptor_has_idle_animation(const TurnFlow& flow, std::uint32_t slot) {
         const DrowningProvider& provider = flow.work.core.drowning;
         if (!provider.prepared) return std::unexpected(kNoProvider);
         const sim::PoseRecord record = provider_pose(provider);
-        return enter_pose(table, slot, kDrowningPose, std::span(&record, 1));
+        return enter_table_pose(table, slot, kDrowningPose, std::span(&record, 1));
     }
     KX_TRY(exit_torch_over_current_mask(flow.hooks, flow.work, table, slot));
     if (pose == kMatchPose) return enter_match_pose_after_tool(flow, table, slot);

@@ -15,7 +15,7 @@ namespace {
 
 using Words = sim::KelboMovementWords;
 
-bool at_rest(const sim::PreparedControl& c) {
+bool kelbo_at_rest(const sim::PreparedControl& c) {
     const auto& w = c.movement.words;
     return w[Words::kVy] == 0 && w[Words::kVx] == 0 && w[Words::kInWater] == 0 && w[Words::kFurtherMotion] == 0 &&
            w[Words::kGravityActing] == 0;
@@ -48,7 +48,7 @@ bool at_rest(const sim::PreparedControl& c) {
             indicator.values[i] = ease_indicator(indicator.values[i], indicator.targets[i]);
         const SlotControls& controls = work.core.controls.slots[s];
         const bool idle = controls.mark != 0 && controls.pending_event == 0 && !host.control_work_pending(work, s) &&
-                          at_rest(kelbo) && indicator.idle_ticks > 249 &&
+                          kelbo_at_rest(kelbo) && indicator.idle_ticks > 249 &&
                           (indicator.values[0] == 0 || indicator.values[1] == 0);
         if (!idle) continue;
         indicator.targets = {65536, 65536};

@@ -7,11 +7,11 @@
 
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/core/match_random.hpp"
+#include "kx/sim/fixed_point.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-constexpr std::int32_t kOne = 65536;
 constexpr std::int32_t kHudShort = 12;
 constexpr std::int32_t kHudSuddenDeath = 50;
 constexpr std::uint8_t kManualSelection = 2;
@@ -80,8 +80,8 @@ bool round_clock_runs(const TurnState& turn, const sim::ActorTable& table, bool 
         if (quiet) {
             if (round.water_rise != 0) {
                 const auto w = static_cast<std::int32_t>(table.shared[sim::shared_word::kWaterline]);
-                water.water_start = w * kOne;
-                water.water_target = std::max(0, w - static_cast<std::int32_t>(rules.water_rise_rows)) * kOne;
+                water.water_start = w * sim::kFixedOne;
+                water.water_target = std::max(0, w - static_cast<std::int32_t>(rules.water_rise_rows)) * sim::kFixedOne;
                 water.water_progress = 0;
                 water.water_coefficient = 1;
                 hud_timer = kHudShort;
@@ -127,7 +127,7 @@ bool round_clock_runs(const TurnState& turn, const sim::ActorTable& table, bool 
             if (ticks == 0) return std::unexpected(zero_divisor(static_cast<std::uint32_t>(env.water_coefficient)));
             const std::int64_t moved =
                 (static_cast<std::int64_t>(env.water_target) - env.water_start) * env.water_progress;
-            const std::int64_t floor_moved = moved / kOne - (moved % kOne < 0 ? 1 : 0);
+            const std::int64_t floor_moved = moved / sim::kFixedOne - (moved % sim::kFixedOne < 0 ? 1 : 0);
             const auto level = static_cast<std::int32_t>(env.water_start + floor_moved);
             const std::int32_t row = level >> 16;
             auto& waterline = table.shared[sim::shared_word::kWaterline];
@@ -137,8 +137,8 @@ bool round_clock_runs(const TurnState& turn, const sim::ActorTable& table, bool 
             }
             env.water_mark_row = static_cast<std::int32_t>(waterline);
             hud_timer = kHudShort;
-            env.water_progress += static_cast<std::int32_t>(kOne / ticks);
-            if (env.water_progress >= kOne) {
+            env.water_progress += static_cast<std::int32_t>(sim::kFixedOne / ticks);
+            if (env.water_progress >= sim::kFixedOne) {
                 env.water_progress = -1;
                 env.mode = 0;  // a Nuclear Bomb's rise is over
             }
@@ -148,8 +148,8 @@ bool round_clock_runs(const TurnState& turn, const sim::ActorTable& table, bool 
             if (ticks == 0) return std::unexpected(zero_divisor(static_cast<std::uint32_t>(env.environmental_value)));
             const std::int32_t p = env.environmental_progress;
             env.environmental_phase = p < 32768 ? p * 2 : 131072 - p * 2;
-            env.environmental_progress += static_cast<std::int32_t>(kOne / ticks);
-            if (env.environmental_progress >= kOne) env.environmental_progress = -1;
+            env.environmental_progress += static_cast<std::int32_t>(sim::kFixedOne / ticks);
+            if (env.environmental_progress >= sim::kFixedOne) env.environmental_progress = -1;
         }
         const std::int32_t target = env.environmental_progress >= 0 ? env.environmental_phase + 13107 : 0;
         std::int32_t& level = env.environmental_level;
@@ -158,7 +158,7 @@ bool round_clock_runs(const TurnState& turn, const sim::ActorTable& table, bool 
                 level = std::min(level + 3276, target);
             else if (level > target)
                 level = std::max(level - 3276, target);
-            level = std::clamp(level, 0, kOne);
+            level = std::clamp(level, 0, sim::kFixedOne);
             hud_timer = kHudShort;
         }
         return {};

@@ -13,7 +13,7 @@ namespace {
 
 using W = sim::KelboMovementWords;
 
-bool in(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; }
+bool in_range(std::uint32_t v, std::uint32_t lo, std::uint32_t hi) { return v >= lo && v <= hi; }
 
 [[nodiscard]] StepResult push_slot_request(RequestJournal& journal, std::uint32_t kind, std::uint32_t slot,
                                            std::array<std::uint32_t, 3> values = {}) {
@@ -128,7 +128,7 @@ const TerrainPlanes* current_staged_terrain(const TurnFlow& flow) {
     SlotControls& s = flow.work.controls.slots[slot];
     s.utility_state = 0;
     s.utility_word = 0;
-    const bool in_utility = in(before, 104, 113) && before != 112;
+    const bool in_utility = in_range(before, 104, 113) && before != 112;
     if (in_utility && s.hold_words[0] == s.hold_words[1] && table.slots[slot].movement.words[W::kEntryFlag] == 0)
         KX_TRY(finish_weapon_hold(flow, table, slot, weapon_used));
     return drain_actor_requests_checked(flow.work.journal, table);
@@ -212,7 +212,7 @@ const TerrainPlanes* current_staged_terrain(const TurnFlow& flow) {
         const std::uint32_t state = table.slots[slot].movement.words[W::kMode];
         if (!third && s.hold_state == 0 && !wound_down) {
             if (s.held_weapon != 0) {
-                if (state == 115 || in(state, 103, 113)) {
+                if (state == 115 || in_range(state, 103, 113)) {
                     KX_TRY(return_actor_to_match_pose(flow, table, slot));
                 }
                 s.held_weapon = 0;

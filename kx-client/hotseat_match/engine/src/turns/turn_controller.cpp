@@ -11,6 +11,7 @@
 #include "kx/client/hotseat_match/engine/core/error_context.hpp"
 #include "kx/client/hotseat_match/engine/core/match_random.hpp"
 #include "kx/client/hotseat_match/engine/weapons/utility_actions.hpp"
+#include "kx/sim/fixed_point.hpp"
 #include "kx/sim/movement_errors.hpp"
 #include "kx/sim/vectors.hpp"
 
@@ -23,12 +24,11 @@ using sim::TurnOwner;
 using sim::TurnState;
 namespace phase = sim::turn_phase;
 
-constexpr std::int32_t kOne = 65536;
 constexpr std::int32_t kTickMs = sim::kTickMilliseconds;
-constexpr std::int32_t kHudShort = 12;
+constexpr std::int32_t kHudShortTimer = 12;
 constexpr std::int32_t kHudTeamsSettled = 100;
 
-std::unexpected<std::string> bounds(std::string_view name) {
+std::unexpected<std::string> bounds_refusal(std::string_view name) {
     return std::unexpected(sim::to_string(sim::MovementSessionError::bounds(name)));
 }
 
@@ -118,8 +118,8 @@ private:
         return n;
     }
     [[nodiscard]] ControllerResult queue(std::uint32_t cue, std::uint8_t kind, std::uint32_t team,
-                                         std::int32_t volume = kOne) {
-        return host_.queue_cue(ControllerCue{kind, team, cue, 8, kOne, volume, 1});
+                                         std::int32_t volume = sim::kFixedOne) {
+        return host_.queue_cue(ControllerCue{kind, team, cue, 8, sim::kFixedOne, volume, 1});
     }
 
     [[nodiscard]] ControllerResult bar_timers();
@@ -168,7 +168,7 @@ ControllerResult Controller::bar_timers() {
     if (bars.drop_state == 1) {
         bars.drop_velocity += 524;
         bars.drop_position += bars.drop_velocity;
-        if (bars.drop_position >= kOne) {
+        if (bars.drop_position >= sim::kFixedOne) {
             bars.drop_state = 2;
             bars.drop_position = 0;
             bars.drop_velocity = 0;
@@ -176,8 +176,8 @@ ControllerResult Controller::bar_timers() {
     } else if (bars.drop_state == 2) {
         bars.drop_velocity += 524;
         bars.drop_position += bars.drop_velocity;
-        if (bars.drop_position >= kOne) {
-            bars.drop_position = kOne;
+        if (bars.drop_position >= sim::kFixedOne) {
+            bars.drop_position = sim::kFixedOne;
             const std::int32_t strength = 4 * std::abs(bars.drop_velocity);
             bars.drop_velocity = -(3 * bars.drop_velocity / 4);
             if (std::abs(bars.drop_velocity) <= 654) {
@@ -211,14 +211,14 @@ ControllerResult Controller::team_bars() {
     if (normaliser == 0) return std::unexpected("Environmental team bars have an invalid signed health denominator.");
     bool changed = false;
     for (std::size_t t = 0; t < 6; ++t) {
-        const std::int32_t target = clamp_i32(bar[t] * kOne / normaliser);
+        const std::int32_t target = clamp_i32(bar[t] * sim::kFixedOne / normaliser);
         std::int32_t& shown = cs_.bars.displayed[t];
         const std::int64_t gap = static_cast<std::int64_t>(target) - shown;
         const std::int32_t next = gap > 655 ? shown + 655 : gap < -655 ? shown - 655 : target;
         changed = changed || next != shown;
         shown = next;
     }
-    if (changed) cs_.hud.timer = kHudShort;
+    if (changed) cs_.hud.timer = kHudShortTimer;
     return {};
 }
 
@@ -236,7 +236,7 @@ void Controller::caption_ring() {
         case 1:
             d.slide += 4587;
             if (d.slide > 65535) {
-                d.slide = kOne;
+                d.slide = sim::kFixedOne;
                 hud.display_state = 2;
                 d.shown_ms = 0;
             }
@@ -293,13 +293,13 @@ void Controller::selection_pause_flag() {
 }
 
 ControllerResult Controller::selection_pause_countdowns() {
-    if (team_count() < 2 || team_count() > 6) return bounds("selection pause registered team count");
+    if (team_count() < 2 || team_count() > 6) return bounds_refusal("selection pause registered team count");
     constexpr std::int32_t kBasePitch = 78643;
     for (std::size_t i = 0; i < team_count(); ++i) {
         auto& pause = turn_.selection_pause[i];
         if (pause.a8 == 0) continue;
         const std::uint8_t kelbo = turn_.previous_kelbo[i];
-        if (kelbo < 1 || kelbo > 8) return bounds("selection pause retained team88");
+        if (kelbo < 1 || kelbo > 8) return bounds_refusal("selection pause retained team88");
         const auto slot = static_cast<std::uint32_t>(i * 8 + kelbo - 1);
         const std::int32_t value = pause.a8 - kTickMs;
         pause.a8 = value;
@@ -309,12 +309,12 @@ ControllerResult Controller::selection_pause_countdowns() {
             if (auto r = host_.push_tick_sound(slot, kBasePitch); !r) return r;
         } else if (value <= 3000 && value / 1000 != pause.ac / 1000) {
             const std::int32_t second = (value + 999) / 1000;
-            if (auto r = host_.push_tick_sound(slot, kBasePitch - second * kOne / 24); !r) return r;
+            if (auto r = host_.push_tick_sound(slot, kBasePitch - second * sim::kFixedOne / 24); !r) return r;
         }
         if (!ended) pause.ac = value;
         if (ended) {
             if (!push_journal_request(work_.journal, request_kind::kSelectionPauseEnds, slot)) {
-                return bounds("match detached request budget");
+                return bounds_refusal("match detached request budget");
             }
             turn_.controller_blocked = 0;
         }
@@ -324,7 +324,7 @@ ControllerResult Controller::selection_pause_countdowns() {
 
 ControllerResult Controller::special_crate_rain() {
     if (host_.special_crates_owed() == 0) return {};
-    cs_.hud.timer = kHudShort;
+    cs_.hud.timer = kHudShortTimer;
     if (cs_.special_crate_countdown > kTickMs) {
         cs_.special_crate_countdown -= kTickMs;
         return {};
@@ -339,7 +339,7 @@ ControllerResult Controller::special_crate_rain() {
         random = before;
         return std::unexpected(std::move(built.error()));
     }
-    if (*built) cs_.hud.timer = kHudShort;
+    if (*built) cs_.hud.timer = kHudShortTimer;
     return {};
 }
 
@@ -352,12 +352,12 @@ ControllerResult Controller::settlement(bool health_change_pending) {
 
     TeamBars& bars = cs_.bars;
     const auto& teams = work_.state.root_hud.teams;
-    const bool fully_shown = bars.fade_current == kOne;
+    const bool fully_shown = bars.fade_current == sim::kFixedOne;
     bool pending = false;
 
     if (health_change_pending) {
         pending = true;
-        bars.fade_target = kOne;
+        bars.fade_target = sim::kFixedOne;
         if (fully_shown) {
             if (auto r = host_.record_statistics_notice(snapshot); !r) return r;
             if (auto r = host_.acknowledge_health(); !r) return r;
@@ -372,7 +372,7 @@ ControllerResult Controller::settlement(bool health_change_pending) {
         }
         if (misordered || bars.swap_index >= 0) {
             pending = true;
-            bars.fade_target = kOne;
+            bars.fade_target = sim::kFixedOne;
             if (fully_shown) settlement_scan_team_pairs(bars, teams, team_totals);
         }
     }
@@ -388,7 +388,7 @@ ControllerResult Controller::settlement(bool health_change_pending) {
         if (kills < 0) return std::unexpected(kill_caption_index_error());
         if (kills > 0) {
             if (auto r = host_.caption_event(static_cast<std::uint8_t>(team), std::min(kills, 15)); !r) return r;
-            cs_.hud.timer = kHudShort;
+            cs_.hud.timer = kHudShortTimer;
             pending = true;
         }
     }
@@ -404,7 +404,7 @@ ControllerResult Controller::settlement(bool health_change_pending) {
 
     // A team is shown as eliminated only after its last death has been shown.
     if (!pending && !cs_.dying_slot && !cs_.other_death && settlement_has_unmarked_team(teams, team_totals)) {
-        bars.fade_target = kOne;
+        bars.fade_target = sim::kFixedOne;
         if (fully_shown) {
             if (const auto cleared = settlement_clear_unmarked(bars, teams, team_totals)) {
                 if (!configured(cleared->team)) return std::unexpected("The removed row has no configured team.");
@@ -565,7 +565,7 @@ ControllerResult Controller::run() {
         const ActorView a = actor(work_.actors, active_slot(turn_));
         const auto m = a.mode();
         if (a.occupied() && (m == 125 || m == 126 || m == 129 || m == 130 || m == 131)) {
-            cs_.hud.timer = kHudShort;
+            cs_.hud.timer = kHudShortTimer;
             if (auto r = end_active_turn(ctx_, turn_.active_team, turn_ended_); !r) return r;
         }
     }
@@ -675,7 +675,7 @@ ControllerResult Controller::run() {
         if (auto r = run_selection_pause(context, static_cast<std::uint32_t>(active_slot(turn))); !r) return r;
         finish_retired_turn(turn, hud, turn_ended);
     }
-    if (team < 1 || team > 6) return bounds("inventory active team");
+    if (team < 1 || team > 6) return bounds_refusal("inventory active team");
     context.host.clear_selected_kelbo(team);
     if (turn.phase == phase::kActive || turn.phase == phase::kRetreat) {
         turn.phase = phase::kTurnOver;
@@ -750,14 +750,14 @@ TeamBarView team_bar_view(const MatchCore& match) {
     for (auto t : teams) n += t != 0;
     const bool swapping = bars.swap_index >= 0;
     const bool dropping = bars.drop_state == 1 || bars.drop_state == 2;
-    const std::int32_t drop_amount = bars.drop_state == 1 ? bars.drop_position : kOne;
+    const std::int32_t drop_amount = bars.drop_state == 1 ? bars.drop_position : sim::kFixedOne;
     const bool dropping_bar_present = bars.drop_index >= 0 &&
                                       static_cast<std::size_t>(bars.drop_index) < teams.size() &&
                                       teams[static_cast<std::size_t>(bars.drop_index)] != 0;
     for (std::size_t k = 0; k < teams.size(); ++k) {
         if (teams[k] == 0) continue;
         const auto index = static_cast<std::int32_t>(k);
-        TeamBarItem item{teams[k], 0, (index - n) * kOne};
+        TeamBarItem item{teams[k], 0, (index - n) * sim::kFixedOne};
         if (bars.drop_state == 2) item.vertical += bars.drop_position;
         if (swapping) {
             const std::int32_t g = bars.swap_progress;

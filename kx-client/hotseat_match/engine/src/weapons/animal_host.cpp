@@ -33,7 +33,7 @@ constexpr std::uint32_t kJumpCueKind = 17;
 constexpr std::int32_t kWorldMiddle = 960;
 
 // Word numbers of the animal profile.
-namespace word {
+namespace profile_word {
 constexpr std::size_t kFlightA = 0;
 constexpr std::size_t kFlightB = 1;
 constexpr std::size_t kLoopStops = 3;
@@ -49,7 +49,7 @@ constexpr std::size_t kSpriteOffset = 18;
 constexpr std::size_t kSecondaryCue = 19;
 constexpr std::size_t kWalkSprite = 24;
 constexpr std::size_t kAnimationKind = 25;
-}  // namespace word
+}  // namespace profile_word
 
 std::int32_t wrap_add(std::int32_t a, std::int64_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
@@ -127,7 +127,7 @@ public:
         body_.vy /= 3;
         body_.held90 = 0;
         if (owned()) KX_TRY(owner_request(kAnimalReleaseCue));
-        if (profile_.words[word::kLoopStops] != 0) record_.launch_effect.reset();
+        if (profile_.words[profile_word::kLoopStops] != 0) record_.launch_effect.reset();
         return {};
     }
 
@@ -141,9 +141,10 @@ public:
             if (!(profile_.secondary_at_rest && body_.moving())) body_.fuse2 = std::max(body_.fuse2 - 20, 0);
             if (record_.animal_life.secondary_cue_started == 0) {
                 record_.animal_life.secondary_cue_started = 1;
-                if (profile_.words[word::kSecondaryCue] != 0) KX_TRY(effect(profile_.words[word::kSecondaryCue], 4));
+                if (profile_.words[profile_word::kSecondaryCue] != 0)
+                    KX_TRY(effect(profile_.words[profile_word::kSecondaryCue], 4));
             }
-        } else if (profile_.words[word::kFlightA] == 0) {
+        } else if (profile_.words[profile_word::kFlightA] == 0) {
             body_.detonating = 1;
         } else if (phase() == 1) {
             KX_TRY(fall_out_of_flight());
@@ -231,21 +232,21 @@ public:
         const auto& w = profile_.words;
         const std::int32_t before = body_.y;
         const std::int32_t dx =
-            facing() * static_cast<std::int32_t>(static_cast<std::int64_t>(w[word::kSpeed]) * 0x20000 / 100);
-        auto step = context_.ground_step(dx, w[word::kGroundLimit]);
+            facing() * static_cast<std::int32_t>(static_cast<std::int64_t>(w[profile_word::kSpeed]) * 0x20000 / 100);
+        auto step = context_.ground_step(dx, w[profile_word::kGroundLimit]);
         if (!step) return std::unexpected(std::move(step.error()));
-        const std::int32_t hop_angle = w[word::kHopAngle];
+        const std::int32_t hop_angle = w[profile_word::kHopAngle];
         bool stopped = false;
         if (step->status == 1 || step->status == 255) {
             KX_TRY(accept(step->x, step->y));
             if (step->status == 255) {
-                const std::int32_t fall = w[word::kFallAngle];
+                const std::int32_t fall = w[profile_word::kFallAngle];
                 if (fall < 0) {
                     body_.detonating = 1;
                     return {};
                 }
                 if (fall > 0) {
-                    KX_TRY(jump(fall, w[word::kFallPower], w[word::kFallCue]));
+                    KX_TRY(jump(fall, w[profile_word::kFallPower], w[profile_word::kFallCue]));
                     if (hop_angle != 1) return {};
                 } else {
                     stopped = hop_angle >= 0;
@@ -284,7 +285,7 @@ public:
         body_.mask = mask;
         if (!back) return std::unexpected(std::move(back.error()));
         if (hop_angle != 0 && hop) {
-            if (hop_angle > 0) return jump(hop_angle, w[word::kHopPower], w[word::kHopCue]);
+            if (hop_angle > 0) return jump(hop_angle, w[profile_word::kHopPower], w[profile_word::kHopCue]);
             body_.detonating = 1;
         }
         return {};
@@ -551,20 +552,21 @@ std::expected<AnimalFrame, std::string> animal_animation_frame(const AnimalProfi
         // A full cycle every 50 ticks: the tick (signed 16 bits) × 1310.72, floored.
         const std::int64_t t = static_cast<std::int16_t>(tick) * std::int64_t{131'072};
         const std::int64_t frame = t >= 0 ? t / 100 : -((-t + 99) / 100);
-        return AnimalFrame{w[word::kWalkSprite], 1, static_cast<std::int32_t>(frame), body.x, body.y, false};
+        return AnimalFrame{w[profile_word::kWalkSprite], 1, static_cast<std::int32_t>(frame), body.x, body.y, false};
     }
     if (record.control.phase == 1) {
-        const std::int32_t sprite = (tick / 5) % 2 == 1 ? w[word::kFlightA] : w[word::kFlightB];
+        const std::int32_t sprite = (tick / 5) % 2 == 1 ? w[profile_word::kFlightA] : w[profile_word::kFlightB];
         if (sprite == 0)
             return std::unexpected(std::string("The committed flying animal has no checked flight sprite."));
         const auto phase = sim::vector_phase(body.vx, -body.vy);
         const std::int32_t frame = phase ? (*phase & 0xFFFF) : animal[1];
         return AnimalFrame{sprite, 0, frame, body.x, body.y, false};
     }
-    if (w[word::kAnimationKind] != 6) return std::unexpected(std::string("The animal animation kind is unsupported."));
-    const std::int32_t y = wrap_add(body.y, std::int64_t{w[word::kSpriteOffset]} * kPixel);
-    if (body.guard_ec != 0) return AnimalFrame{w[word::kWalkSprite], 1, 0, body.x, y, animal[0] < 0};
-    return AnimalFrame{w[word::kWalkSprite], 0, animal[1], body.x, y, animal[0] < 0};
+    if (w[profile_word::kAnimationKind] != 6)
+        return std::unexpected(std::string("The animal animation kind is unsupported."));
+    const std::int32_t y = wrap_add(body.y, std::int64_t{w[profile_word::kSpriteOffset]} * kPixel);
+    if (body.guard_ec != 0) return AnimalFrame{w[profile_word::kWalkSprite], 1, 0, body.x, y, animal[0] < 0};
+    return AnimalFrame{w[profile_word::kWalkSprite], 0, animal[1], body.x, y, animal[0] < 0};
 }
 
 }  // namespace kx::client::hotseat_match::engine

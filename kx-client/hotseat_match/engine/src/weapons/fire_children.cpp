@@ -12,6 +12,7 @@
 #include "kx/client/hotseat_match/engine/turns/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/core/terrain_queries.hpp"
 #include "kx/client/hotseat_match/engine/objects/world_objects.hpp"
+#include "kx/sim/fixed_point.hpp"
 #include "kx/sim/random.hpp"
 #include "kx/sim/vectors.hpp"
 
@@ -22,7 +23,6 @@ namespace sw = sim::shared_word;
 namespace fw = flame_word;
 using W = sim::KelboMovementWords;
 
-constexpr std::int32_t kOne = 0x10000;
 constexpr std::int32_t kDrag = 58982;         // 0.9
 constexpr std::int32_t kSpreadHeat = 6553;    // 0.1
 constexpr std::int32_t kContactLift = 19661;  // 0.3
@@ -153,7 +153,7 @@ private:
     // 3. Sparks by the accumulator; a cooler flame sparks more.
     [[nodiscard]] std::expected<void, std::string> emit_sparks() {
         std::int32_t& acc = f_.words[fw::kSparks];
-        acc += (kOne - f_.words[fw::kHeat]) / 24 + 1310;
+        acc += (sim::kFixedOne - f_.words[fw::kHeat]) / 24 + 1310;
         const std::int32_t count = acc >> 16;
         acc &= 0xFFFF;
         for (std::int32_t i = 0; i < count; ++i)
@@ -171,7 +171,7 @@ private:
         }
         const std::uint32_t phase = work_.actors.shared[sw::kActorPasses];
         if ((phase + static_cast<std::uint32_t>(f_.words[fw::kGeneration])) % 16 == 0) return {};
-        const std::int64_t reach = static_cast<std::int64_t>(f_.words[fw::kHeat]) * 15 + 5 * kOne;
+        const std::int64_t reach = static_cast<std::int64_t>(f_.words[fw::kHeat]) * 15 + 5 * sim::kFixedOne;
         const auto near = [&](std::int32_t cx, std::int32_t cy) {
             return std::llabs(static_cast<std::int64_t>(cx) - x()) < reach &&
                    std::llabs(static_cast<std::int64_t>(cy) - y()) < reach;
@@ -202,7 +202,7 @@ private:
 
     [[nodiscard]] std::expected<void, std::string> hit(std::uint64_t identity, std::int32_t cx, std::int32_t cy) {
         const std::int64_t dx = static_cast<std::int64_t>(cx) - x();
-        const std::int64_t dy = static_cast<std::int64_t>(cy) - 8 * kOne - y();
+        const std::int64_t dy = static_cast<std::int64_t>(cy) - 8 * sim::kFixedOne - y();
         std::int32_t ux = 0, uy = 0;
         if (const auto unit = sim::normalize_vector(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy))) {
             ux = unit->x;
@@ -269,7 +269,7 @@ private:
         f_.words[fw::kFlickerY] = 3 * low16(draw(match_random())) - 98304;
         std::int32_t& burn = f_.words[fw::kBurn];
         burn += f_.words[fw::kHeat] / 40;
-        if (burn < kOne) return {};
+        if (burn < sim::kFixedOne) return {};
         const std::int32_t heat = f_.words[fw::kHeat];
         const std::uint8_t variant = heat >= 0xC000 ? 0 : heat >= 0x8000 ? 1 : heat >= 0x4000 ? 2 : 3;
         KX_TRY(context_.stamp(variant, pixel(x()), pixel(y())));
@@ -297,14 +297,14 @@ private:
 
 [[nodiscard]] std::expected<void, std::string> actor_burst(NormalFireContext& context,
                                                            const fire_event::ActorBurst& e) {
-    KX_TRY(context.apply_fire_blast(e.x, e.y + 10 * kOne, FireBlastParameters{1, 100, 30, 0}, 0));
+    KX_TRY(context.apply_fire_blast(e.x, e.y + 10 * sim::kFixedOne, FireBlastParameters{1, 100, 30, 0}, 0));
     const std::size_t n = std::strlen(std::string(e.text).c_str());
     const auto k = static_cast<std::int32_t>(n / 12);
     const std::int64_t first =
-        static_cast<std::int64_t>(e.x) - 98304 - static_cast<std::int64_t>(24 * k) * kOne - 1474560;
+        static_cast<std::int64_t>(e.x) - 98304 - static_cast<std::int64_t>(24 * k) * sim::kFixedOne - 1474560;
     for (std::int32_t i = 0; i < 2 * k + 3; ++i) {
-        const auto ex = static_cast<std::int32_t>(first + static_cast<std::int64_t>(24 * i) * kOne);
-        auto sprite = burst_sparks(context, 1, 5, ex, e.y - 33 * kOne);
+        const auto ex = static_cast<std::int32_t>(first + static_cast<std::int64_t>(24 * i) * sim::kFixedOne);
+        auto sprite = burst_sparks(context, 1, 5, ex, e.y - 33 * sim::kFixedOne);
         if (!sprite) return std::unexpected(std::move(sprite.error()));
         if (*sprite) {
             if (auto q = queue_common_sprite(context.work().journal, context.work().actors,
@@ -388,7 +388,8 @@ std::expected<void, std::string> step_scene_children(SceneTasks& scene, sim::Act
         const std::uint32_t d1 = draw(random);
         const std::uint32_t d2 = draw(random);
         const std::int64_t ax = static_cast<std::int64_t>(e[2]) + low16(d1) - 32768;
-        const std::int64_t ay = static_cast<std::int64_t>(e[3]) + low16(d2) - gravity * c.scale / kOne - 32768;
+        const std::int64_t ay =
+            static_cast<std::int64_t>(e[3]) + low16(d2) - gravity * c.scale / sim::kFixedOne - 32768;
         e[2] = static_cast<std::int32_t>((ax * 13107) >> 14);
         e[3] = static_cast<std::int32_t>((ay * 13107) >> 14);
         const bool below = pixel(e[1]) >= waterline;

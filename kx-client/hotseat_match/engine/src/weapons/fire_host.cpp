@@ -19,6 +19,7 @@
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
 #include "kx/client/hotseat_match/engine/objects/world_objects.hpp"
 #include "kx/sim/actor_messages.hpp"
+#include "kx/sim/fixed_point.hpp"
 #include "kx/sim/movement_step.hpp"
 #include "kx/sim/random.hpp"
 #include "kx/sim/rope_constraint.hpp"
@@ -30,7 +31,6 @@ using W = sim::KelboMovementWords;
 namespace sw = sim::shared_word;
 namespace fw = flame_word;
 
-constexpr std::int32_t kOne = 0x10000;
 constexpr std::size_t kAirborne = 32;  // actor word 450
 constexpr std::uint32_t kActorEffectKind = 13;
 constexpr std::uint32_t kWorldEffectKind = 21;
@@ -68,7 +68,7 @@ sim::CommonSpriteRecord particle_sprite(const FireParticle& p, std::int32_t grav
     r.vx = p.vx;
     r.vy = p.vy;
     r.ay = gravity;
-    r.lifetime = kOne;
+    r.lifetime = sim::kFixedOne;
     r.age_rate = p.lifetime;
     r.sprite = p.sprite;
     return r;
@@ -370,7 +370,7 @@ std::expected<std::optional<sim::CommonSpriteRecord>, std::string> burst_sparks(
     sim::CommonSpriteRecord r;
     r.x = x;
     r.y = y;
-    r.lifetime = kOne;
+    r.lifetime = sim::kFixedOne;
     switch (subkind) {
         case 1:
             r.sprite = power <= 39 ? 653 : power <= 59 ? 654 : power <= 79 ? 655 : 656;

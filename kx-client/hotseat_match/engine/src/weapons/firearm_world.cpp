@@ -17,6 +17,7 @@
 #include "kx/client/hotseat_match/engine/weapons/weapon_services.hpp"
 #include "kx/client/hotseat_match/engine/objects/world_objects.hpp"
 #include "kx/sim/actor_messages.hpp"
+#include "kx/sim/fixed_point.hpp"
 #include "kx/sim/vectors.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -25,7 +26,6 @@ namespace {
 using W = sim::KelboMovementWords;
 namespace ph = firearm_phase;
 
-constexpr std::int32_t kOne = 0x10000;
 constexpr std::uint32_t kTerrainBit = 1u << 18;
 constexpr std::uint32_t kIgnoredBits = (1u << 18) | (1u << 21) | (1u << 22);
 constexpr std::uint32_t kImpactKelboMask = 0x806600;
@@ -56,19 +56,21 @@ FirearmLook look(std::int32_t id) {
 constexpr std::uint32_t kShotgunReloadSprite = 396;
 constexpr std::uint32_t kShotgunReloadSound = 49;
 
-std::int32_t sword(const sim::PreparedControl& c, std::size_t w) {
+std::int32_t signed_word_of(const sim::PreparedControl& c, std::size_t w) {
     return static_cast<std::int32_t>(c.movement.words[w]);
 }
 
 std::int32_t mul16(std::int64_t a, std::int64_t b) { return static_cast<std::int32_t>((a * b) >> 16); }
 
-bool alive(const sim::PreparedControl& c) {
+bool bound_alive(const sim::PreparedControl& c) {
     return c.binding_present == 1 && static_cast<std::int32_t>(c.binding.health) > 0;
 }
 
-bool active_kelbo(const TickWork& work, std::size_t slot) { return is_turn_kelbo(work.state.turn, slot); }
+bool acting_kelbo(const TickWork& work, std::size_t slot) { return is_turn_kelbo(work.state.turn, slot); }
 
-[[nodiscard]] StepResult drain(TickWork& work) { return drain_actor_requests_checked(work.journal, work.actors); }
+[[nodiscard]] StepResult drain_firearm_requests(TickWork& work) {
+    return drain_actor_requests_checked(work.journal, work.actors);
+}
 
 [[nodiscard]] StepResult post_fire_sound(sim::ActorTable& table, std::size_t slot, std::uint32_t sound) {
     sim::PreparedControl& c = table.slots[slot];
@@ -140,7 +142,7 @@ std::optional<std::int32_t> nearest_contact(const TickWork& work, const FirearmP
         if (along <= 0xA0000) return;
         const std::int64_t steps = along >> 16;
         const std::int64_t off = std::llabs(((dx * ry) >> 16) - ((dy * rx) >> 16));
-        const std::int64_t width = category == 13 ? 8 * kOne : 16 * kOne;
+        const std::int64_t width = category == 13 ? 8 * sim::kFixedOne : 16 * sim::kFixedOne;
         if (steps < best && off < width) {
             best = static_cast<std::int32_t>(steps);
             found = best;
@@ -149,7 +151,7 @@ std::optional<std::int32_t> nearest_contact(const TickWork& work, const FirearmP
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
         const sim::PreparedControl& c = work.actors.slots[s];
         if (s == shooter || c.empty()) continue;
-        consider(sword(c, W::kX), sword(c, W::kY), c.movement.words[W::kFootprintClass]);
+        consider(signed_word_of(c, W::kX), signed_word_of(c, W::kY), c.movement.words[W::kFootprintClass]);
     }
     for (const MatchProjectile& r : work.state.projectiles) {
         if (r.empty() || r.removed() || (r.byte(object_word::kSecondaryByte) == 2 && r.kind() == world_kind::kPlain))
@@ -201,7 +203,7 @@ StepResult FirearmWorld::impact(const FirearmImpact& impact) {
         const std::int64_t dy = std::llabs(static_cast<std::int64_t>(y) - impact.y);
         if (dx >= radius || dy >= radius) return std::nullopt;
         const std::int64_t diameter = (2 * radius) >> 16;
-        const std::int64_t k = dx + dy < 8 * kOne ? 0 : ((dx + dy) >> 16) - 4;
+        const std::int64_t k = dx + dy < 8 * sim::kFixedOne ? 0 : ((dx + dy) >> 16) - 4;
         return static_cast<std::int32_t>((diameter - k) * impact.damage / diameter);
     };
     const auto hit_of = [&](std::int32_t damage) {
@@ -212,11 +214,11 @@ StepResult FirearmWorld::impact(const FirearmImpact& impact) {
         if (c.empty()) continue;
         const std::uint32_t category = c.movement.words[W::kFootprintClass];
         if (category > 31 || (kImpactKelboMask >> category & 1u) == 0) continue;
-        const auto damage = share(sword(c, W::kX), sword(c, W::kY));
+        const auto damage = share(signed_word_of(c, W::kX), signed_word_of(c, W::kY));
         if (!damage) continue;
-        KX_TRY(drain(work));
+        KX_TRY(drain_firearm_requests(work));
         KX_TRY(apply_contact_hit(flow_, hooks_, work.actors, s, hit_of(*damage), terrain_.mask()));
-        KX_TRY(drain(work));
+        KX_TRY(drain_firearm_requests(work));
     }
     for (std::size_t i = 0; i < work.state.projectiles.size(); ++i) {
         const MatchProjectile& r = work.state.projectiles[i];
@@ -226,11 +228,11 @@ StepResult FirearmWorld::impact(const FirearmImpact& impact) {
         if (!(kind == world_kind::kMine || plain || kind >= 2)) continue;
         const auto damage = share(r.word(object_word::kX), r.word(object_word::kY));
         if (!damage) continue;
-        KX_TRY(drain(work));
+        KX_TRY(drain_firearm_requests(work));
         if (i >= work.state.projectiles.size() || work.state.projectiles[i].empty())
             return std::unexpected(std::string("The contacted mine is no longer in the physical registry."));
         KX_TRY(apply_record_hit(work, i, hit_of(*damage)));
-        KX_TRY(drain(work));
+        KX_TRY(drain_firearm_requests(work));
     }
     return {};
 }
@@ -252,7 +254,7 @@ StepValue<FirearmShotResult> resolve_firearm_shot(const FirearmProfile& profile,
                          static_cast<std::uint64_t>(static_cast<std::uint32_t>(controls.animal[4]))};
     KX_TRY(recover_actor_terrain_contact(recovery, current_staged_terrain(flow), work.core.terrain, shot.slot, table));
     // 3. The retreat time, whether or not the shooter is the active kelbo.
-    const bool shooter_alive = !table.slots[shot.slot].empty() && alive(table.slots[shot.slot]);
+    const bool shooter_alive = !table.slots[shot.slot].empty() && bound_alive(table.slots[shot.slot]);
     grant_retreat_time(work.state.turn, profile.retreat_ms, shooter_alive);
     // 4. The ammunition.
     work.controls.slots[shot.slot].pending_ammunition = 1;
@@ -320,7 +322,7 @@ StepValue<FirearmShotResult> resolve_firearm_shot(const FirearmProfile& profile,
                                              shot.shots);
         };
         FirearmImpact impact{shot.slot, along(shot.x, dx), along(shot.y, dy),
-                             push(dx),  push(dy),          std::max(profile.damage, 16) * kOne,
+                             push(dx),  push(dy),          std::max(profile.damage, 16) * sim::kFixedOne,
                              damage,    profile.effect,    profile.impulse};
         KX_TRY(world.impact(impact));
         ++result.hits;
@@ -342,15 +344,15 @@ StepValue<bool> fire_firearm_shot(FirearmWorld& world, const MatchPoses& poses, 
     {
         const sim::PreparedControl& c = table.slots[slot];
         const std::uint32_t mode = c.movement.words[W::kMode];
-        if (mode < 103 || mode > 107 || !alive(c)) {
+        if (mode < 103 || mode > 107 || !bound_alive(c)) {
             if (state.phase >= ph::kAiming && state.phase <= ph::kBurstWait) end_action(work, slot, state);
             store();
             return false;
         }
     }
     // 2.
-    KX_TRY(drain(work));
-    const bool active = active_kelbo(work, slot);
+    KX_TRY(drain_firearm_requests(work));
+    const bool active = acting_kelbo(work, slot);
     const FirearmLook l = look(profile.id);
     const bool shotgun = profile.id == firearm_id::kShotgun;
     const auto sprite = [&] { return sim::current_pose(table.slots[slot].movement).provider; };
@@ -379,7 +381,8 @@ StepValue<bool> fire_firearm_shot(FirearmWorld& world, const MatchPoses& poses, 
                 state.shot < 1 || state.shot > state.shots)
                 return std::unexpected(std::string("The firearm shot is outside its checked domain."));
             const sim::PreparedControl& c = table.slots[slot];
-            const FirearmShot shot{slot, sword(c, W::kX), sword(c, W::kY), aim, facing, state.shot, state.shots};
+            const FirearmShot shot{
+                slot, signed_word_of(c, W::kX), signed_word_of(c, W::kY), aim, facing, state.shot, state.shots};
             auto fired = resolve_firearm_shot(profile, shot, world);
             if (!fired) return std::unexpected(std::move(fired.error()));
             if (table.slots[slot].empty() || table.slots[slot].movement.words[W::kMode] != 105) {
@@ -456,7 +459,7 @@ StepValue<bool> start_firearm_use(TurnFlow& flow, const MatchPoses& poses, std::
     const bool at_rest = c.movement.words[W::kVx] == 0 && c.movement.words[W::kVy] == 0;
     // The count of actions runs for the whole turn: a finished use leaves it
     // at the allowance, and only the team's turn start clears it.
-    if (!ready || mode < 101 || mode > 103 || !at_rest || !alive(c) || controls.shot_phase != 0 ||
+    if (!ready || mode < 101 || mode > 103 || !at_rest || !bound_alive(c) || controls.shot_phase != 0 ||
         state.actions_used >= static_cast<std::uint32_t>(std::max(profile.actions, 0)) || profile.shots < 1 ||
         profile.shots > 255)
         return false;

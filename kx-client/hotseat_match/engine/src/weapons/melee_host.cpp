@@ -19,6 +19,7 @@
 #include "kx/client/hotseat_match/engine/weapons/weapon_services.hpp"
 #include "kx/client/hotseat_match/engine/objects/world_objects.hpp"
 #include "kx/sim/actor_messages.hpp"
+#include "kx/sim/fixed_point.hpp"
 #include "kx/sim/movement_modes.hpp"
 #include "kx/sim/random.hpp"
 #include "kx/sim/vectors.hpp"
@@ -28,12 +29,9 @@ namespace kx::client::hotseat_match::engine {
 namespace {
 
 using W = sim::KelboMovementWords;
-using melee_host::MeleeContact;
-namespace ph = melee_phase;
 
-constexpr std::int32_t kOne = 0x10000;
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * kOne; }
-constexpr std::uint32_t kTerrainCategory = 18;
+constexpr std::int32_t px(std::int32_t pixels) { return pixels * sim::kFixedOne; }
+constexpr std::uint32_t kMeleeTerrainCategory = 18;
 constexpr std::uint32_t kKamikazeCheat = 1;
 
 // Movement poses of the melee action.
@@ -66,7 +64,7 @@ void set_sword(sim::PreparedControl& c, std::size_t w, std::int32_t v) {
     c.movement.words[w] = static_cast<std::uint32_t>(v);
 }
 
-bool occupied(const sim::ActorTable& table, std::size_t slot) {
+bool actor_present(const sim::ActorTable& table, std::size_t slot) {
     return slot < sim::kActorSlots && !table.slots[slot].empty();
 }
 
@@ -76,7 +74,7 @@ bool moving_kelbo(const sim::PreparedControl& c) {
            w[W::kGravityActing] != 0;
 }
 
-std::string actor_text(std::size_t slot, const sim::MovementPreparedError& error) {
+std::string actor_failure_text(std::size_t slot, const sim::MovementPreparedError& error) {
     using sim::MovementError;
     using sim::PreparedControlError;
     return sim::to_string(sim::MovementSessionError{sim::MovementSessionError::Actor{
@@ -121,7 +119,7 @@ struct MeleeActor {
 };
 
 StepValue<MeleeActor> read_melee_actor(const TickWork& work, std::size_t slot) {
-    if (!occupied(work.actors, slot)) return std::unexpected(bounds_text("match actor slot"));
+    if (!actor_present(work.actors, slot)) return std::unexpected(bounds_text("match actor slot"));
     const sim::PreparedControl& c = work.actors.slots[slot];
     if (c.binding_present != 1) return std::unexpected(std::string("The melee actor has no bound health owner."));
     MeleeActor a;
@@ -159,10 +157,11 @@ void set_actor_velocity(sim::ActorTable& table, std::size_t slot, std::int32_t v
     sim::PreparedControl copy = table.slots[slot];
     if (restart) {
         if (auto r = sim::post_message(copy, sim::message_kind::kPoseQueueCleared, 0, 0, 0); !r)
-            return std::unexpected(actor_text(slot, r.error()));
+            return std::unexpected(actor_failure_text(slot, r.error()));
         sim::reset_pose_queue(copy.movement);
     }
-    if (auto r = sim::enqueue_match_pose(copy, *record); !r) return std::unexpected(actor_text(slot, r.error()));
+    if (auto r = sim::enqueue_match_pose(copy, *record); !r)
+        return std::unexpected(actor_failure_text(slot, r.error()));
     table.slots[slot] = copy;
     return {};
 }
@@ -224,7 +223,7 @@ void strike_bookkeeping(TickWork& work, std::size_t slot, const Selection& s, co
 }
 
 void end_use(TickWork& work, std::size_t slot, MeleeState& state) {
-    state.phase = ph::kDone;
+    state.phase = melee_phase::kDone;
     state.remaining = 0;
     settle_pending_ammunition(work.controls, static_cast<std::uint32_t>(slot));
 }
@@ -249,8 +248,8 @@ bool mask_meets_terrain(const StampFootprint& footprint, const TerrainPlanes& pl
 }
 
 std::int32_t quantise(std::int32_t v) {
-    if (v > 0x8000) return kOne;
-    if (v < -0x8000) return -kOne;
+    if (v > 0x8000) return sim::kFixedOne;
+    if (v < -0x8000) return -sim::kFixedOne;
     return 0;
 }
 
@@ -375,7 +374,7 @@ std::uint32_t recovery_ticks(std::uint32_t kind) { return kind >= melee_kind::kB
     const sim::PoseRecord pose = sim::current_pose(c.movement);
     const std::uint32_t kind = s.kind();
     switch (state.phase) {
-        case ph::kWindUp:
+        case melee_phase::kWindUp:
             if (kind <= melee_kind::kProd && pose.phase < 0x10000) return false;
             if (kind == melee_kind::kKamikaze && pose.provider == kKamikazeWindUpSprite) {
                 KX_TRY(enter_melee_pose(context, slot, kWindUpPose, kKamikazeLaunchSprite, false));
@@ -387,19 +386,19 @@ std::uint32_t recovery_ticks(std::uint32_t kind) { return kind >= melee_kind::kB
             }
             KX_TRY(strike(context, slot, state));
             return false;
-        case ph::kRecovery:
+        case melee_phase::kRecovery:
             if (kind <= melee_kind::kZuvureZuda && pose.phase < 0x10000) return false;
             if (state.remaining != 0) {
                 --state.remaining;
                 return false;
             }
-            state.phase = ph::kFinish;
+            state.phase = melee_phase::kFinish;
             KX_TRY(enter_melee_pose(context, slot, kFinishPose, std::nullopt, false));
             return false;
-        case ph::kFinish:
+        case melee_phase::kFinish:
             if (state.actions_used < static_cast<std::uint32_t>(std::max(s.melee.actions, 0)) &&
                 active_kelbo(work, slot)) {
-                state.phase = ph::kReady;
+                state.phase = melee_phase::kReady;
                 KX_TRY(enter_melee_pose(context, slot, kReadyPose, ready_sprite(kind), true));
                 return false;
             }
@@ -412,12 +411,12 @@ std::uint32_t recovery_ticks(std::uint32_t kind) { return kind >= melee_kind::kB
 
 bool pose_fits(std::uint8_t phase, std::uint32_t kind, std::uint32_t pose) {
     switch (phase) {
-        case ph::kWindUp: return pose == kWindUpPose;
-        case ph::kMoving:
+        case melee_phase::kWindUp: return pose == kWindUpPose;
+        case melee_phase::kMoving:
             return (kind == melee_kind::kDuviZarir && pose == kRisingPose) ||
                    (kind == melee_kind::kKamikaze && pose == kFlyingPose);
-        case ph::kRecovery: return pose == kRecoveryPose;
-        case ph::kFinish: return pose == kFinishPose;
+        case melee_phase::kRecovery: return pose == kRecoveryPose;
+        case melee_phase::kFinish: return pose == kFinishPose;
         default: return true;
     }
 }
@@ -488,7 +487,7 @@ bool pose_fits(std::uint8_t phase, std::uint32_t kind, std::uint32_t pose) {
     // 2. The direction.
     std::pair<std::int32_t, std::int32_t> direction{0, 0};
     if (kind == melee_kind::kZuvureZuda)
-        direction = {facing * kOne, 0};
+        direction = {facing * sim::kFixedOne, 0};
     else if (kind == melee_kind::kKamikaze || kind >= melee_kind::kBaseballBat)
         direction = aimed_direction(aim, facing);
     // 3., 4. The turn's bookkeeping and the ammunition.
@@ -547,21 +546,21 @@ bool pose_fits(std::uint8_t phase, std::uint32_t kind, std::uint32_t pose) {
         }
     }
     // 7. The next phase, from the pose the strike left.
-    if (!occupied(work.actors, slot)) {
+    if (!actor_present(work.actors, slot)) {
         end_use(work, slot, state);
         return {};
     }
     const std::uint32_t pose = work.actors.slots[slot].movement.words[W::kMode];
     if (pose == kWindUpPose) {
-        state.phase = ph::kRecovery;
+        state.phase = melee_phase::kRecovery;
         state.remaining = recovery_ticks(kind);
         const std::uint32_t sprite = recovery_sprite(kind);
         KX_TRY(
             enter_melee_pose(context, slot, kRecoveryPose, sprite != 0 ? std::optional(sprite) : std::nullopt, false));
     } else if (kind == melee_kind::kDuviZarir && pose == kRisingPose) {
-        state.phase = ph::kMoving;
+        state.phase = melee_phase::kMoving;
     } else if (kind == melee_kind::kKamikaze && pose == kFlyingPose) {
-        state.phase = ph::kMoving;
+        state.phase = melee_phase::kMoving;
         state.remaining_dig_ms = static_cast<std::uint32_t>(field(s, 1));
     } else {
         end_use(work, slot, state);
@@ -624,7 +623,7 @@ std::uint32_t NormalMeleeContext::identity_end() const {
     return static_cast<std::uint32_t>(n + 97);
 }
 
-std::expected<std::optional<MeleeContact>, std::string> NormalMeleeContext::next(std::uint32_t& cursor) {
+std::expected<std::optional<melee_host::MeleeContact>, std::string> NormalMeleeContext::next(std::uint32_t& cursor) {
     const TickWork& work = flow_.work;
     const std::uint32_t end = identity_end();
     const auto& records = work.state.projectiles;
@@ -634,8 +633,9 @@ std::expected<std::optional<MeleeContact>, std::string> NormalMeleeContext::next
             const sim::PreparedControl& c = work.actors.slots[id];
             if (c.empty()) continue;
             ++cursor;
-            return MeleeContact{id, sword(c, W::kX), sword(c, W::kY),
-                                static_cast<std::uint8_t>(c.movement.words[W::kFootprintClass]), moving_kelbo(c)};
+            return melee_host::MeleeContact{id, sword(c, W::kX), sword(c, W::kY),
+                                            static_cast<std::uint8_t>(c.movement.words[W::kFootprintClass]),
+                                            moving_kelbo(c)};
         }
         if (id == melee_host::kTerrainIdentity) continue;
         if (id >= melee_host::kFirstGraveIdentity && id < melee_host::kTerrainIdentity) {
@@ -643,7 +643,7 @@ std::expected<std::optional<MeleeContact>, std::string> NormalMeleeContext::next
             if (!grave.present() || grave.body.removed != 0 || (grave.body.enabled & 1u) == 0) continue;
             ++cursor;
             const BallisticBody& b = grave.body;
-            return MeleeContact{id, b.x, b.y, 15, b.vx != 0 || b.vy != 0 || b.force != 0 || b.wet != 0};
+            return melee_host::MeleeContact{id, b.x, b.y, 15, b.vx != 0 || b.vy != 0 || b.force != 0 || b.wet != 0};
         }
         const std::size_t index = id < melee_host::kFirstGraveIdentity ? id - 48 : id - 97;
         if (index >= records.size()) continue;
@@ -652,7 +652,8 @@ std::expected<std::optional<MeleeContact>, std::string> NormalMeleeContext::next
         ++cursor;
         const bool moving = r.words[object_word::kVx] != 0 || r.words[object_word::kVy] != 0 ||
                             r.words[object_word::kForce] != 0 || r.words[object_word::kWet] != 0;
-        return MeleeContact{id, r.word(object_word::kX), r.word(object_word::kY), world_record_category(r), moving};
+        return melee_host::MeleeContact{id, r.word(object_word::kX), r.word(object_word::kY), world_record_category(r),
+                                        moving};
     }
     cursor = end;
     return std::nullopt;
@@ -684,7 +685,7 @@ StepResult NormalMeleeContext::hit(std::uint32_t identity, const ContactHit& hit
 
 StepValue<std::uint32_t> melee_contact_sweep(NormalMeleeContext& context, std::uint32_t attacker,
                                              const MeleeGeometry& g) {
-    const std::uint32_t mask = g.category_mask & ~(1u << kTerrainCategory);
+    const std::uint32_t mask = g.category_mask & ~(1u << kMeleeTerrainCategory);
     const std::int64_t reach = (static_cast<std::int64_t>(g.half_width) + g.half_height) >> 16;
     std::uint32_t count = 0;
     std::uint32_t cursor = 0;
@@ -692,7 +693,7 @@ StepValue<std::uint32_t> melee_contact_sweep(NormalMeleeContext& context, std::u
         auto found = context.next(cursor);
         if (!found) return std::unexpected(std::move(found.error()));
         if (!*found) break;
-        const MeleeContact& c = **found;
+        const melee_host::MeleeContact& c = **found;
         if (c.category > 31 || (mask >> c.category & 1u) == 0) continue;
         if (g.exclusive && (c.identity == attacker || c.moving)) continue;
         const std::int64_t dx = std::llabs(static_cast<std::int64_t>(g.x) - c.x);
@@ -740,7 +741,7 @@ StepResult apply_melee_effect(NormalMeleeContext& context, std::uint32_t source,
     TickWork& work = context.work();
     KX_TRY(drain(work));
     sim::ActorTable& table = work.actors;
-    if (occupied(table, *slot)) {
+    if (actor_present(table, *slot)) {
         if (sound_kind == 4) return std::unexpected(bounds_text("match effect sound kind"));
         sim::PreparedControl& c = table.slots[*slot];
         if (!sim::post_message(c, sim::message_kind::kEffectSound, c.movement.words[W::kIdentity1],
@@ -812,7 +813,7 @@ PrincipalResult visit_melee_actor(NormalMeleeContext& context, std::size_t slot)
     // 3.
     KX_TRY(drain(work));
     // 4. The moving strikes.
-    if (state.phase == ph::kMoving) {
+    if (state.phase == melee_phase::kMoving) {
         int r = 1;
         if (kind == melee_kind::kDuviZarir) {
             auto rise = duvi_zarir_rise(context, slot, *sel);
@@ -826,7 +827,7 @@ PrincipalResult visit_melee_actor(NormalMeleeContext& context, std::size_t slot)
         if (r >= 2) {
             end_use(work, slot, state);
         } else if (r == 1) {
-            state.phase = ph::kRecovery;
+            state.phase = melee_phase::kRecovery;
             state.remaining = recovery_ticks(kind);
         }
         work.controls.slots[slot].melee = state;
@@ -854,18 +855,18 @@ StepValue<bool> start_kamikaze(NormalMeleeContext& context, std::size_t slot) {
     auto sel = selection(work, slot);
     if (!sel) return std::unexpected(std::string("The melee selection is unavailable."));
     if (sel->kind() != melee_kind::kKamikaze) return false;
-    if (!occupied(work.actors, slot)) return false;
+    if (!actor_present(work.actors, slot)) return false;
     const sim::PreparedControl& c = work.actors.slots[slot];
     const std::uint32_t mode = c.movement.words[W::kMode];
     SlotControls& controls = work.controls.slots[slot];
     MeleeState state = controls.melee;
     const bool airborne = (mode >= 117 && mode <= 119) || mode == 123;
-    if (!airborne || controls.animal[0] == 0 || controls.animal[5] == 0 || state.phase != ph::kReady ||
+    if (!airborne || controls.animal[0] == 0 || controls.animal[5] == 0 || state.phase != melee_phase::kReady ||
         state.actions_used >= static_cast<std::uint32_t>(std::max(sel->melee.actions, 0)))
         return false;
     state.actions_used += 1;
     state.remaining = 1;
-    state.phase = ph::kWindUp;
+    state.phase = melee_phase::kWindUp;
     KX_TRY(drain(work));
     controls.firearm_loop = false;
     if (auto r = sim::post_message(work.actors.slots[slot], sim::message_kind::kControls, 28, 3, 1); !r)
@@ -885,14 +886,14 @@ StepValue<bool> start_melee_use(NormalMeleeContext& context, std::size_t slot) {
     MeleeState state = controls.melee;
     const sim::PreparedControl& c = work.actors.slots[slot];
     const std::uint32_t mode = c.movement.words[W::kMode];
-    const bool ready = state.phase == ph::kReady || state.phase == ph::kDone;
+    const bool ready = state.phase == melee_phase::kReady || state.phase == melee_phase::kDone;
     if (!ready || mode < kIdlePose || mode > kReadyPose || moving_kelbo(c) || controls.shot_phase != 0 ||
         state.actions_used >= static_cast<std::uint32_t>(std::max(sel->melee.actions, 0)))
         return false;
     // A new action: its strikes count from the first.
-    if (state.phase == ph::kDone) state.actions_used = 0;
+    if (state.phase == melee_phase::kDone) state.actions_used = 0;
     state.actions_used += 1;
-    state.phase = ph::kWindUp;
+    state.phase = melee_phase::kWindUp;
     state.remaining = 0;
     state.remaining_dig_ms = 0;
     controls.melee = state;

@@ -19,7 +19,7 @@ namespace {
 
 using W = sim::KelboMovementWords;
 
-constexpr std::uint32_t kWeaponUseEnd = 1061;
+constexpr std::uint32_t kPlacedUseEnd = 1061;
 constexpr std::uint32_t kLeftPhase = 0x999A;
 constexpr std::uint32_t kRightPhase = 0x6666;
 constexpr std::int32_t kDropScale = 24;
@@ -29,7 +29,7 @@ constexpr std::uint8_t kBending = 2;
 constexpr std::uint8_t kRising = 3;
 constexpr std::uint8_t kDone = 4;
 
-std::string session_bounds(std::string_view name) { return to_string(sim::MovementSessionError::bounds(name)); }
+std::string bounds_message(std::string_view name) { return to_string(sim::MovementSessionError::bounds(name)); }
 
 bool occupied(const sim::ActorTable& table, std::size_t slot) {
     return slot < sim::kActorSlots && !table.slots[slot].empty();
@@ -47,7 +47,7 @@ struct Placed {
 };
 
 [[nodiscard]] StepValue<Placed> selected_placed(const TickWork& work, std::size_t slot, std::string_view missing) {
-    if (slot >= sim::kActorSlots) return std::unexpected(session_bounds("match actor slot"));
+    if (slot >= sim::kActorSlots) return std::unexpected(bounds_message("match actor slot"));
     const std::int32_t d = work.controls.slots[slot].descriptor;
     if (d < 0 || static_cast<std::size_t>(d) >= work.core.weapons.size())
         return std::unexpected(std::string(placed_text::kUnavailable));
@@ -77,7 +77,7 @@ struct PlacedWords {
 [[nodiscard]] StepResult push_request(RequestJournal& journal, std::size_t slot,
                                       const std::array<std::uint32_t, 4>& payload) {
     if (!journal.budget_allows(RequestJournal::kRequestBytes, RequestJournal::List::Requests))
-        return std::unexpected(session_bounds("match detached request budget"));
+        return std::unexpected(bounds_message("match detached request budget"));
     journal.requests.push_back(JournalRequest{slot, payload});
     return {};
 }
@@ -85,7 +85,7 @@ struct PlacedWords {
 // `deployment_input` and the packet built from it.
 [[nodiscard]] StepValue<DeploymentPacket> deployment_packet(const TickWork& work, std::size_t slot,
                                                             std::int32_t speed) {
-    if (!occupied(work.actors, slot)) return std::unexpected(session_bounds("match actor slot"));
+    if (!occupied(work.actors, slot)) return std::unexpected(bounds_message("match actor slot"));
     const auto& w = work.actors.slots[slot].movement.words;
     const SlotControls& s = work.controls.slots[slot];
     DeploymentPacket p;
@@ -139,7 +139,7 @@ LaunchRequest launch_request(const DeploymentPacket& p) {
                                        std::uint8_t kind) {
     TickWork& work = flow.work;
     if (kind != 0 && kind != 1) return std::unexpected(std::string(placed_text::kNotPlaceable));
-    if (!occupied(work.actors, slot)) return std::unexpected(session_bounds("match actor slot"));
+    if (!occupied(work.actors, slot)) return std::unexpected(bounds_message("match actor slot"));
     SlotControls& s = work.controls.slots[slot];
     s.shot_phase = kBending;
     s.remaining = 1;
@@ -204,7 +204,7 @@ std::pair<std::int32_t, std::int32_t> placed_drop_velocity(std::int32_t speed, s
 
 StepResult queue_detached_request(TickWork& work, std::size_t slot) {
     KX_TRY(drain_actor_requests_checked(work.journal, work.actors));
-    if (!occupied(work.actors, slot)) return std::unexpected(session_bounds("match actor slot"));
+    if (!occupied(work.actors, slot)) return std::unexpected(bounds_message("match actor slot"));
     SlotControls& s = work.controls.slots[slot];
     if (s.shot_phase == 0 && s.animal[0] == 0 && s.pending_ammunition == 0) return {};
     const std::int32_t in_hand = s.animal[0];
@@ -217,7 +217,7 @@ StepResult queue_detached_request(TickWork& work, std::size_t slot) {
     s.shot_phase = 0;
     s.remaining = 0;
     return push_request(work.journal, slot,
-                        {kWeaponUseEnd, kelbo.movement.words[W::kIdentity1], kelbo.movement.words[W::kIdentity2],
+                        {kPlacedUseEnd, kelbo.movement.words[W::kIdentity1], kelbo.movement.words[W::kIdentity2],
                          static_cast<std::uint32_t>(in_hand)});
 }
 
@@ -283,7 +283,7 @@ StepValue<bool> deploy_placed_explosive(TurnFlow& flow, const PlacedServices& se
 
 StepResult start_placed_weapon(TurnFlow& flow, const PlacedServices& services, std::size_t slot) {
     TickWork& work = flow.work;
-    if (!occupied(work.actors, slot)) return std::unexpected(session_bounds("match actor slot"));
+    if (!occupied(work.actors, slot)) return std::unexpected(bounds_message("match actor slot"));
     auto placed = selected_placed(work, slot, placed_text::kNoProfile);
     if (!placed) return std::unexpected(std::move(placed.error()));
     if (placed->kind == 2) return {};
@@ -331,7 +331,7 @@ StepValue<bool> use_attached_placed(TurnFlow& flow, const PlacedServices& servic
 
 PrincipalResult visit_placed_actor(TurnFlow& flow, const PlacedServices& services, std::size_t slot) {
     TickWork& work = flow.work;
-    if (!occupied(work.actors, slot)) return std::unexpected(session_bounds("match actor slot"));
+    if (!occupied(work.actors, slot)) return std::unexpected(bounds_message("match actor slot"));
     SlotControls& s = work.controls.slots[slot];
     const std::uint32_t mode = mode_of(work, slot);
     const std::uint8_t stage = s.shot_phase;

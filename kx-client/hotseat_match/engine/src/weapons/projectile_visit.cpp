@@ -30,7 +30,7 @@ constexpr std::int32_t kWorldWidth = 1'920;
 constexpr std::uint32_t kDeferredClass = 29;
 constexpr std::uint8_t kVodaVizivud = 34;
 
-std::uint32_t draw(std::uint32_t& state) {
+std::uint32_t draw_next(std::uint32_t& state) {
     state = sim::lcg_advance(state);
     return state;
 }
@@ -91,7 +91,7 @@ std::int32_t sink_row(const MatchCore& core) {
         grave.bubble_phase += kBubbleStep;
         if (grave.bubble_phase >= 0x10000) {
             grave.bubble_phase -= 0x10000;
-            const std::uint32_t variant = (draw(work.actors.shared[sw::kEffectsRandom]) & 3u) + 1;
+            const std::uint32_t variant = (draw_next(work.actors.shared[sw::kEffectsRandom]) & 3u) + 1;
             const auto row = static_cast<std::int32_t>(work.actors.shared[sw::kWaterline]);
             KX_TRY(emit_scene_child(work.state.environment.scene_tasks,
                                     SceneEmission{grave.body.x, grave.body.y, 0, 0, variant}, row, work.journal));
@@ -205,7 +205,7 @@ void append_new_projectiles(const std::vector<MatchProjectile>& records, std::ui
     while (r.trail.smoke_counter >= 0x10000) {
         r.trail.smoke_counter -= 0x10000;
         std::uint32_t& b = work.actors.shared[sw::kEffectsRandom];
-        const std::uint32_t d1 = draw(b), d2 = draw(b), d3 = draw(b), d4 = draw(b);
+        const std::uint32_t d1 = draw_next(b), d2 = draw_next(b), d3 = draw_next(b), d4 = draw_next(b);
         sim::CommonSpriteRecord particle;
         particle.kind = 0xC0000;
         particle.x = body.x - (2 << 16) + static_cast<std::int32_t>((d4 & 0xFFFF) * 4);

@@ -25,12 +25,12 @@ constexpr std::uint8_t kNuclearBomb = 47;
 
 std::string session_bounds(std::string_view name) { return to_string(sim::MovementSessionError::bounds(name)); }
 
-bool occupied(const sim::ActorTable& table, std::size_t slot) {
+bool has_actor(const sim::ActorTable& table, std::size_t slot) {
     return slot < sim::kActorSlots && !table.slots[slot].empty();
 }
 
 [[nodiscard]] StepResult occupied_or_fail(const sim::ActorTable& table, std::size_t slot) {
-    if (!occupied(table, slot)) return std::unexpected(session_bounds("match actor slot"));
+    if (!has_actor(table, slot)) return std::unexpected(session_bounds("match actor slot"));
     return {};
 }
 

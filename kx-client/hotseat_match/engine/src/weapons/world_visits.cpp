@@ -13,6 +13,7 @@
 #include "kx/client/hotseat_match/engine/turns/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/actors/staged_contacts.hpp"
 #include "kx/client/hotseat_match/engine/objects/world_objects.hpp"
+#include "kx/sim/fixed_point.hpp"
 #include "kx/sim/prepared_control.hpp"
 #include "kx/sim/random.hpp"
 #include "kx/sim/shuffle_bags.hpp"
@@ -21,7 +22,6 @@
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-constexpr std::int32_t kOne = 65536;
 constexpr std::int32_t kStep = 6;                // the ball moves six speed words a tick
 constexpr std::int64_t kSideReach = 0x40000;     // strictly within 4 pixels across
 constexpr std::int64_t kHeightReach = 0x140000;  // and 20 pixels up or down
@@ -42,7 +42,7 @@ bool counts(std::uint8_t category) {
 }  // namespace
 
 std::pair<std::int32_t, std::int32_t> melee_child_push(const MeleeChild& child) {
-    const std::int64_t scaled = static_cast<std::int64_t>(child.push_angle) * kOne * 256 / 360;
+    const std::int64_t scaled = static_cast<std::int64_t>(child.push_angle) * sim::kFixedOne * 256 / 360;
     const auto phase = static_cast<std::uint32_t>(static_cast<std::int32_t>(scaled / 256));
     const auto [cos, sin] = sim::phase_vector(phase);
     auto x = static_cast<std::int32_t>(static_cast<std::int64_t>(child.push_power) * cos / 10);
@@ -169,7 +169,7 @@ private:
         if (mine_.arming_ms > 0) mine_.arming_ms -= sim::kTickMilliseconds;
         if (mine_.arming_ms > 0 || mine_.armed) return;
         mine_.arming_ms = 0;
-        body.motion.bc = work_.core.configuration.friction_percent * kOne / 100;
+        body.motion.bc = work_.core.configuration.friction_percent * sim::kFixedOne / 100;
         mine_.armed = true;
     }
 
@@ -232,8 +232,8 @@ private:
         MatchProjectile& record = work_.state.projectiles[slot_];
         mine_.bubbles += kBubbleStep;
         auto& effects = work_.actors.shared[sim::shared_word::kEffectsRandom];
-        while (mine_.bubbles >= kOne) {
-            mine_.bubbles -= kOne;
+        while (mine_.bubbles >= sim::kFixedOne) {
+            mine_.bubbles -= sim::kFixedOne;
             const std::uint32_t d = draw(effects);
             auto& bubbles = work_.state.world.bubbles;
             if (bubbles.size() < kMaxSceneBubbles)
@@ -247,7 +247,8 @@ private:
     }
 
     [[nodiscard]] std::expected<void, std::string> explode(const BallisticBody& body) {
-        KX_TRY(host_.explode(work_, slot_, MatchBlast{body.x, body.y + 16 * kOne, mine_.profile.power, 100, 0}));
+        KX_TRY(
+            host_.explode(work_, slot_, MatchBlast{body.x, body.y + 16 * sim::kFixedOne, mine_.profile.power, 100, 0}));
         work_.state.projectiles[slot_].set_removed();
         return {};
     }
@@ -339,7 +340,7 @@ std::expected<void, std::string> NormalMineContext::particle(TickWork&, std::siz
     smoke.vx = particle.dx;
     smoke.vy = particle.dy;
     smoke.sprite = static_cast<std::int32_t>(particle.sprite);
-    smoke.lifetime = kOne;
+    smoke.lifetime = sim::kFixedOne;
     smoke.age_rate = particle.lifetime;
     NormalFireContext context(visit_.flow, visit_.blast_hooks);
     FireEmissionHost host(context);

@@ -11,6 +11,7 @@
 #include "kx/sim/movement_step.hpp"
 #include "kx/sim/random.hpp"
 
+#include "projectile_match.hpp"
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -18,7 +19,7 @@ namespace {
 
 using W = sim::KelboMovementWords;
 namespace sw = sim::shared_word;
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+using testing::px;
 
 // Every pose prepared, numbered by its provider.
 struct EveryPose : MatchPoses {

@@ -14,7 +14,7 @@
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+using testing::px;
 constexpr std::uint32_t kTerrainBit = 1u << 18;
 constexpr std::uint32_t kWaterBit = 1u << 22;
 

@@ -11,13 +11,14 @@
 #include "kx/client/hotseat_match/engine/core/terrain_changes.hpp"
 #include "kx/client/hotseat_match/engine/weapons/utility_actions.hpp"
 
+#include "projectile_match.hpp"
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
 using W = sim::KelboMovementWords;
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+using testing::px;
 
 struct EveryPose : MatchPoses {
     [[nodiscard]] std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {

@@ -5,6 +5,7 @@
 #include "kx/client/hotseat_match/engine/core/camera_regions.hpp"
 #include "kx/client/hotseat_match/engine/actors/target_cursor.hpp"
 
+#include "projectile_match.hpp"
 #include "test_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
@@ -14,7 +15,7 @@ using testing::make_start;
 using testing::make_teams;
 using Words = sim::KelboMovementWords;
 
-constexpr std::int32_t px(std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) << 16); }
+using testing::px;
 
 struct FakeTargetWorld : TargetWorld {
     std::set<std::int32_t> blocked_rows;

@@ -16,13 +16,14 @@
 #include "kx/client/hotseat_match/engine/weapons/strike_host.hpp"
 
 #include "mobility_match.hpp"
+#include "projectile_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
 using W = sim::KelboMovementWords;
 using Mobility = testing::MobilityMatch;
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+using testing::px;
 
 TEST(AttachedTools, TheParachuteCommandOnlyInTheAir) {
     for (const auto& [mode, opens] : {std::pair{101u, false}, std::pair{118u, true}, std::pair{123u, true}}) {

@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "projectile_match.hpp"
 #include "test_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
 using W = sim::KelboMovementWords;
-constexpr std::int32_t px(std::int32_t p) { return p * 65536; }
+using testing::px;
 
 // Admits every position (placing the kelbo there) unless told to refuse.
 struct OpenPlacement : ConstraintPlacement {

@@ -16,13 +16,14 @@
 #include "kx/sim/actor_messages.hpp"
 
 #include "mobility_match.hpp"
+#include "projectile_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
 using W = sim::KelboMovementWords;
 using Mobility = testing::MobilityMatch;
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+using testing::px;
 constexpr std::string_view kInvalidSlot = "movement session: invalid match actor slot";
 
 TEST(MobilityHost, GuardsOfTheBorrowedSlotAndTheActor) {

@@ -22,11 +22,11 @@ namespace {
 using W = sim::KelboMovementWords;
 namespace kind = command_kind;
 using testing::command;
-constexpr std::int32_t px(std::int32_t p) { return p * 65536; }
+using testing::px;
 constexpr std::int32_t kCeiling = 500;  // solid rows 500..509 over the floor at 600
 
 // Records every launch instead of flying it.
-struct RecordingLaunch : AttachedLaunchServices {
+struct RecordingRopeLaunch : AttachedLaunchServices {
     std::vector<LaunchRequest> requests;
     StepValue<std::size_t> launch_projectile(TickWork&, std::size_t, const LaunchRequest& request,
                                              std::string_view) override {
@@ -62,7 +62,7 @@ PreparedWeaponRecord rope_record() {
 // weapon, when given, is selected once the kelbo hangs.
 struct Rope : testing::WorkingMatch<> {
     testing::NumberedPoses poses;
-    RecordingLaunch launch;
+    RecordingRopeLaunch launch;
     sim::MovementTerrain view;
     std::optional<PreparedWeaponRecord> second;
 

@@ -25,10 +25,10 @@ namespace {
 
 using W = sim::KelboMovementWords;
 using testing::command;
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+using testing::px;
 constexpr std::string_view kInvalidSlot = "movement session: invalid match actor slot";
 
-struct EveryPose : MatchPoses {
+struct EveryToolPose : MatchPoses {
     [[nodiscard]] std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
         return sim::PoseRecord{0, number, 0, 0, 1};
     }
@@ -41,7 +41,7 @@ struct CountingServices : ActorStepServices {
 // Slot 0 (team 1) standing on the floor at row 600, the active kelbo of a
 // running turn, with the terrain tool `id` selected (GAME id 25 + id).
 struct Tools : testing::WorkingMatch<> {
-    EveryPose poses;
+    EveryToolPose poses;
     SynchronousPrincipals principals;
     CountingServices services;
     BlastHooks hooks;
@@ -545,7 +545,7 @@ TEST(GirderTick, GravesAndObjectsInTheAdmissionAndThePreview) {
     grave.body.x = px(140);
     grave.body.y = px(560);
     grave.body.sleeping = 1;
-    EveryPose poses;
+    EveryToolPose poses;
     testing::Square square{4};
     const sim::FootprintMask body = square.mask();
     EngineTickPhases phases(m.footprints, m.captions);

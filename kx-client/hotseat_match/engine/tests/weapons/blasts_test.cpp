@@ -8,13 +8,14 @@
 #include "kx/client/hotseat_match/engine/core/engine_phases.hpp"
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
 
+#include "projectile_match.hpp"
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
 using W = sim::KelboMovementWords;
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+using testing::px;
 
 TEST(Blasts, DamageAtTheCentreAndAtTheEdgeOfReach) {
     struct Case {

@@ -9,13 +9,14 @@
 #include "kx/client/hotseat_match/engine/weapons/fire_records.hpp"
 #include "kx/sim/actor_messages.hpp"
 
+#include "projectile_match.hpp"
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
 using W = sim::KelboMovementWords;
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+using testing::px;
 
 FirearmProfile handgun() {
     FirearmProfile p;

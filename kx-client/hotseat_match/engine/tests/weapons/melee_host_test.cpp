@@ -12,13 +12,14 @@
 #include "kx/sim/actor_messages.hpp"
 
 #include "contact_burst.hpp"
+#include "projectile_match.hpp"
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
 using W = sim::KelboMovementWords;
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+using testing::px;
 
 // A full square stamp footprint of `side` pixels centred on its hotspot.
 StampFootprint square(std::uint16_t side) {

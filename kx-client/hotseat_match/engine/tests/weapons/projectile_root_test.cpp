@@ -14,7 +14,7 @@ using testing::WorkingMatch;
 using W = sim::KelboMovementWords;
 
 // Records what the root asks of the projectile half; refuses where told.
-struct RecordingLaunch : AttachedLaunchServices {
+struct RecordingRootLaunch : AttachedLaunchServices {
     std::vector<std::pair<std::size_t, std::string>> launched;
     bool refuse = false;
     [[nodiscard]] StepValue<std::size_t> launch_projectile(TickWork&, std::size_t weapon, const LaunchRequest&,
@@ -28,7 +28,7 @@ struct RecordingLaunch : AttachedLaunchServices {
 
 struct ProjectileRoot : ::testing::Test {
     WorkingMatch<> w;
-    RecordingLaunch services;
+    RecordingRootLaunch services;
     std::vector<AttachedLaunchEntry> launches;
 
     // Team 1 with two revivo, kelbo 1 the active one; weapon record 1 is

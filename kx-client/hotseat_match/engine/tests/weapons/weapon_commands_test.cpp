@@ -103,7 +103,7 @@ struct Weapons : testing::WorkingMatch<> {
     std::string detail() { return context.error_slot.take().value_or(""); }
 };
 
-std::string failure(const HandledResult& r) { return r ? "" : sim::to_string(r.error()); }
+std::string handled_failure(const HandledResult& r) { return r ? "" : sim::to_string(r.error()); }
 
 TEST(WeaponCommands, UtilitiesSkipOnlyForTheActiveKelboAndFireOnlyWithTheirOwnWeaponInHand) {
     // A skip of a kelbo that is not active is consumed and changes nothing.
@@ -252,7 +252,7 @@ TEST(WeaponCommands, TerrainToolRefusalsStoreTheirDetail) {
         Weapons w(r);
         w.ctl().aim = c.aim;
         const auto result = w.run(command(kind::kFirePressed));
-        EXPECT_EQ(failure(result), "movement session: invalid terrain-tool normal input");
+        EXPECT_EQ(handled_failure(result), "movement session: invalid terrain-tool normal input");
         EXPECT_EQ(w.detail(), c.detail);
     }
 }
@@ -392,7 +392,7 @@ TEST(WeaponCommands, FamilyStartsGoToTheirHosts) {
     // A failed start stores the host's text.
     Weapons w(placed);
     w.starts.failure = "A placed explosive cannot emit a Petrol root.";
-    EXPECT_EQ(failure(w.run(command(kind::kFirePressed))), "movement session: invalid placed class2 input");
+    EXPECT_EQ(handled_failure(w.run(command(kind::kFirePressed))), "movement session: invalid placed class2 input");
     EXPECT_EQ(w.detail(), "A placed explosive cannot emit a Petrol root.");
     // A charged weapon's fire and every other command pass on.
     Weapons plain(weapon(1));
@@ -433,7 +433,7 @@ TEST(WeaponCommands, FailedStartsStoreTheirDetailUnderTheirSubject) {
         const MatchCommand fire = command(kind::kFirePressed);
         StageCommand stage{*w.work, fire, snapshot, true};
         const auto result = weapon_commands(*w.flow, stage, WeaponCommandServices{none, w.utility, w.starts});
-        EXPECT_EQ(failure(result), "movement session: invalid " + c.subject) << c.name;
+        EXPECT_EQ(handled_failure(result), "movement session: invalid " + c.subject) << c.name;
         EXPECT_EQ(w.detail(), c.detail) << c.name;
     }
 }

@@ -10,12 +10,13 @@
 #include "kx/sim/random.hpp"
 #include "kx/sim/shuffle_bags.hpp"
 
+#include "projectile_match.hpp"
 #include "turn_match.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-constexpr std::int32_t px(std::int32_t pixels) { return pixels * 65536; }
+using testing::px;
 
 // A world record of `kind` resting at a pixel, in the lowest vacant slot.
 std::size_t place_object(MatchState& state, std::int32_t kind, std::int32_t x, std::int32_t y) {
