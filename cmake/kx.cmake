@@ -13,7 +13,7 @@ if(KX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# clang builds the fuzz targets and the optimised configuration. libstdc++ 12's
+# clang builds the fuzz targets and the sanitized configuration. libstdc++ 12's
 # std::expected needs conditionally trivial destructors, which clang has from
 # version 16 but reports through an older __cpp_concepts value, so the value is
 # raised to what it supports.
