@@ -541,9 +541,13 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
     s.hold("space", 700ms);
     s.shoot("fired");
     // The shot hands the turn on, or ends the round when it leaves one
-    // team standing.
+    // team standing. A shot that ends the turn leaves its team the retreat
+    // first; a turn that runs out has none.
+    const std::string retreat = team + "'s retreat";
+    bool retreated = false;
     auto after = s.wait_for("after the shot", "neither another team's turn nor the round's end",
                             [&](const AccessibleTree& t) -> const AccessibleNode* {
+                                if (t.find("label", retreat, true)) retreated = true;
                                 if (const AccessibleNode* n = turn_of(std::nullopt, team)(t)) return n;
                                 return t.find("label", "Between rounds");
                             }, kStartLimit);
@@ -554,7 +558,11 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
     played.next = after->name.substr(0, after->name.find("'s turn"));
     const std::optional<long> round_then = clock_label(s.tree(), "Round time remaining: ");
     ASSERT_TRUE(round_then);
-    EXPECT_LT(*round_left - *round_then, *turn_left - 2000) << "the turn ran out instead of ending with the shot";
+    // Without a retreat seen, the round's clock tells: a turn that ran out
+    // took all its time left.
+    if (!retreated) {
+        EXPECT_LT(*round_left - *round_then, *turn_left - 2000) << "the turn ran out instead of ending with the shot";
+    }
 }
 
 // The frame times the program wrote while the match ran: the median and the
