@@ -8,11 +8,12 @@
 #include "kx/sim/obstacle_filters.hpp"
 #include "kx/testkit/kelbo.hpp"
 
+#include "pixels.hpp"
+
 namespace kx::sim {
 namespace {
 
 using W = KelboMovementWords;
-constexpr std::int32_t dry_px(std::int32_t p) { return p * 65536; }
 
 struct DryFixture : ::testing::Test {
     DryFixture() : land(200, 120) {
@@ -55,13 +56,13 @@ PreparedControl fast_faller(std::int32_t y_pixels, std::int32_t vy, std::uint32_
 TEST_F(DryFixture, VelocityIsClampedBeforeTheSweep) {
     PreparedControl c = testkit::spawned_kelbo(100, 60);
     c.movement.words[W::kMode] = mode::kFalling;
-    c.movement.words[W::kVx] = static_cast<std::uint32_t>(dry_px(40));
-    c.movement.words[W::kVy] = static_cast<std::uint32_t>(dry_px(-40));
+    c.movement.words[W::kVx] = static_cast<std::uint32_t>(px(40));
+    c.movement.words[W::kVy] = static_cast<std::uint32_t>(px(-40));
     ASSERT_TRUE(step(c));
-    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kVx]), dry_px(32));
-    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kVy]), dry_px(-32));
-    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kX]), dry_px(132));
-    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kY]), dry_px(28));
+    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kVx]), px(32));
+    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kVy]), px(-32));
+    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kX]), px(132));
+    EXPECT_EQ(static_cast<std::int32_t>(c.movement.words[W::kY]), px(28));
 }
 
 TEST_F(DryFixture, GravityAndLandingOnTheFloor) {
@@ -87,7 +88,7 @@ TEST_F(DryFixture, FallDamageBoundary) {
         std::uint32_t factor, health, dealt, health_after;
     };
     for (const auto& k : {Case{24, 1, 100, 0, 100}, Case{25, 1, 100, 1, 99}, Case{31, 15, 5, 5, 0}}) {
-        PreparedControl c = fast_faller(80, dry_px(k.speed), k.factor, k.health);
+        PreparedControl c = fast_faller(80, px(k.speed), k.factor, k.health);
         ASSERT_TRUE(step(c)) << k.speed;
         EXPECT_EQ(c.binding.health, k.health_after) << k.speed;
         EXPECT_EQ(c.receipt_a[receipt_word::kTag], k.dealt ? 1u : 0u);
@@ -103,7 +104,7 @@ TEST_F(DryFixture, FallDamageBoundary) {
 // A third hard hit in one step finds both damage receipts taken: it deals no
 // damage and the step goes on, the puff still posted.
 TEST_F(DryFixture, AHardHitWithBothReceiptsTakenDealsNoDamage) {
-    PreparedControl c = fast_faller(80, dry_px(25), 1);  // 1 damage, as in FallDamageBoundary
+    PreparedControl c = fast_faller(80, px(25), 1);  // 1 damage, as in FallDamageBoundary
     c.receipt_a[receipt_word::kTag] = 1;
     c.receipt_b[receipt_word::kTag] = 1;
     ASSERT_TRUE(step(c));
@@ -145,7 +146,7 @@ TEST_F(DryFixture, WordChecks) {
 
 TEST_F(DryFixture, AFastFallerKnocksAnotherKelboOver) {
     table->slots[1] = testkit::spawned_kelbo(100, 94, 1, 2);
-    PreparedControl c = fast_faller(70, dry_px(20), 1);
+    PreparedControl c = fast_faller(70, px(20), 1);
     ASSERT_TRUE(step(c));
     EXPECT_EQ(table->slots[1].movement.words[W::kMode], mode::kFastFall);
     EXPECT_EQ(table->slots[1].messages[table->slots[1].message_count() - 1].kind, message_kind::kVoice);
@@ -155,7 +156,7 @@ TEST_F(DryFixture, AFastFallerKnocksAnotherKelboOver) {
 // then moves on with it; pushing the same unmoved kelbo again in the same
 // tick would double both speeds with every pass.
 TEST_F(DryFixture, ASlidingKelboPushesAnotherOnceATick) {
-    for (const std::int32_t speed : {dry_px(1), dry_px(6)}) {
+    for (const std::int32_t speed : {px(1), px(6)}) {
         table->slots[1] = testkit::spawned_kelbo(100, 94, 1, 2);  // columns 96..103
         PreparedControl c = testkit::spawned_kelbo(108, 94);      // columns 104..111
         c.movement.words[W::kMode] = mode::kDown;
@@ -228,7 +229,7 @@ TEST_F(DryFixture, TheFallMeetsOnlyAKelboStillAsListed) {
         ASSERT_TRUE(listed);
         PhysicsServices physics(land.view(), footprints, *obstacles_store(std::move(*listed)));
         k.change(table->slots[1]);
-        PreparedControl c = fast_faller(70, dry_px(20), 1);
+        PreparedControl c = fast_faller(70, px(20), 1);
         ASSERT_TRUE(step_dry_motion(c, *table, physics, context, random)) << k.name;
         EXPECT_EQ(table->slots[1].movement.words[W::kMode] == mode::kFastFall, k.met) << k.name;
         if (!k.met) {
@@ -278,9 +279,9 @@ PreparedControl roped_kelbo() {
     PreparedControl c = testkit::spawned_kelbo(100, 68);
     c.movement.words[W::kMode] = 120;
     c.movement.words[W::kRopeAttached] = 1;
-    c.rope_words = {static_cast<std::uint32_t>(dry_px(100)), static_cast<std::uint32_t>(dry_px(20)), 0, 6};
+    c.rope_words = {static_cast<std::uint32_t>(px(100)), static_cast<std::uint32_t>(px(20)), 0, 6};
     c.rope_segments[1] = 0x8000;  // straight down
-    c.movement.words[W::kVx] = static_cast<std::uint32_t>(dry_px(3));
+    c.movement.words[W::kVx] = static_cast<std::uint32_t>(px(3));
     return c;
 }
 
@@ -293,16 +294,15 @@ TEST(RopePoints, TheChainEndsAtTheRopesLength) {
         std::uint32_t count;
         std::int32_t end_y;
     };
-    for (const Case c : {Case{dry_px(40), 6, dry_px(60)}, Case{dry_px(44), 6, dry_px(64)},
-                         Case{dry_px(8), 2, dry_px(28)}, Case{dry_px(2040), 256, dry_px(2060)}}) {
+    for (const Case c :
+         {Case{px(40), 6, px(60)}, Case{px(44), 6, px(64)}, Case{px(8), 2, px(28)}, Case{px(2040), 256, px(2060)}}) {
         PreparedControl k = roped_kelbo();
         k.rope_words[2] = static_cast<std::uint32_t>(c.length);
         k.rope_words[3] = c.count;
         const auto points = rope_points(k);
         ASSERT_EQ(points.size(), c.count);
-        EXPECT_EQ(points.back(), std::pair(dry_px(100), c.end_y)) << c.length;
-        EXPECT_EQ(points[c.count - 2],
-                  std::pair(dry_px(100), dry_px(20) + static_cast<std::int32_t>(c.count - 1) * dry_px(8)));
+        EXPECT_EQ(points.back(), std::pair(px(100), c.end_y)) << c.length;
+        EXPECT_EQ(points[c.count - 2], std::pair(px(100), px(20) + static_cast<std::int32_t>(c.count - 1) * px(8)));
     }
 }
 
@@ -337,7 +337,7 @@ TEST_F(DryFixture, RopeWrapsAroundTerrainAndNeedsItsCoefficients) {
     EXPECT_EQ(to_string(step(c).error()), "unsupported dry motion word +0x114: 0x0");
     c.rope_words[3] = 6;
     land.solid(102, 36, 110, 44);  // a block right of the chain's third point
-    c.movement.words[W::kVx] = static_cast<std::uint32_t>(dry_px(12));
+    c.movement.words[W::kVx] = static_cast<std::uint32_t>(px(12));
     bool wrapped = false;
     for (int t = 0; t < 6 && !wrapped; ++t) {
         ASSERT_TRUE(step(c));

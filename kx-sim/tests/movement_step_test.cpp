@@ -5,11 +5,12 @@
 #include "kx/sim/movement_modes.hpp"
 #include "kx/testkit/kelbo.hpp"
 
+#include "pixels.hpp"
+
 namespace kx::sim {
 namespace {
 
 using W = KelboMovementWords;
-constexpr std::int32_t step_px(std::int32_t p) { return p * 65536; }
 
 struct StepFixture : ::testing::Test {
     StepFixture() : land(96, 48) {
@@ -45,7 +46,7 @@ TEST_F(StepFixture, InputLimitsAndUnknownCodes) {
 
 TEST_F(StepFixture, OppositeWalkInputsCancel) {
     ASSERT_TRUE(tick({input_code::kWalkLeft, input_code::kWalkRight}));
-    EXPECT_EQ(word(W::kX), step_px(20));
+    EXPECT_EQ(word(W::kX), px(20));
     EXPECT_EQ(word(W::kMode), 101);
     EXPECT_EQ(word(W::kInput1023), 0);
     EXPECT_EQ(kelbo.input_1024, 0u);
@@ -58,14 +59,14 @@ TEST_F(StepFixture, OneWalkCycleCoversNinePixels) {
     std::vector<std::int32_t> xs;
     for (int t = 0; t < 17; ++t) {
         ASSERT_TRUE(tick({input_code::kWalkRight}));
-        xs.push_back(word(W::kX) - step_px(20));
+        xs.push_back(word(W::kX) - px(20));
         const std::size_t index = ((kelbo.movement.words[W::kWalkCyclePhase] & 0xFFFFu) * 15u) >> 16;
         EXPECT_LE(index, 14u);
     }
     EXPECT_EQ(xs.front(), kWalkTable[0]);
-    EXPECT_EQ(xs.back(), step_px(9));
+    EXPECT_EQ(xs.back(), px(9));
     EXPECT_EQ(word(W::kWalkFrame), 1);
-    EXPECT_EQ(word(W::kWalkStartX), step_px(29));
+    EXPECT_EQ(word(W::kWalkStartX), px(29));
     EXPECT_EQ(word(W::kMode), mode::kWalking);
     // Letting go stops the walk.
     ASSERT_TRUE(tick());
@@ -77,14 +78,14 @@ TEST_F(StepFixture, WalkingOffAnEdgeLeavesTheKelboUnsupported) {
     std::fill(land.bytes.begin(), land.bytes.end(), 0);
     land.solid(0, 30, 24, 48);  // floor ends at x = 24 (the footprint leaves it at x = 28)
     terrain.terrain = land.view();
-    kelbo.movement.words[W::kX] = static_cast<std::uint32_t>(step_px(27));
+    kelbo.movement.words[W::kX] = static_cast<std::uint32_t>(px(27));
     ASSERT_TRUE(tick({input_code::kWalkRight}));
-    EXPECT_EQ(word(W::kX), step_px(27) + 0x8000);
+    EXPECT_EQ(word(W::kX), px(27) + 0x8000);
     ASSERT_TRUE(tick({input_code::kWalkRight}));
     ASSERT_TRUE(tick({input_code::kWalkRight}));
     ASSERT_TRUE(tick({input_code::kWalkRight}));
     EXPECT_EQ(word(W::kMode), mode::kStanding);  // entered 123 and then 101
-    EXPECT_GE(word(W::kX), step_px(28));
+    EXPECT_GE(word(W::kX), px(28));
     auto fell = complete_mobility_prefix(kelbo, terrain, false);
     ASSERT_TRUE(fell);
 }

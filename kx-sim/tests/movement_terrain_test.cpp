@@ -4,10 +4,10 @@
 
 #include "kx/testkit/kelbo.hpp"
 
+#include "pixels.hpp"
+
 namespace kx::sim {
 namespace {
-
-constexpr std::int32_t px(std::int32_t p) { return p * 65536; }
 
 struct TerrainFixture : ::testing::Test {
     TerrainFixture() : land(64, 48) {

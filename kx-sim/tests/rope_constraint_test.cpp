@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "pixels.hpp"
+
 namespace kx::sim {
 namespace {
-
-constexpr std::int32_t rope_px(std::int32_t p) { return p * 65536; }
 
 TEST(ConstraintCoefficients, MatchTheTableOfSinesAndCosines) {
     const std::pair<std::uint32_t, std::pair<std::int32_t, std::int32_t>> cases[] = {
@@ -32,7 +32,7 @@ TEST(ConstraintCoefficients, MatchTheTableOfSinesAndCosines) {
 struct RecordingConstraintWorld : ConstraintWorld {
     std::array<std::int32_t, 8> words{};
     std::map<std::pair<std::uint32_t, int>, std::int32_t> segments;
-    std::pair<std::int32_t, std::int32_t> at{rope_px(100), rope_px(150)};
+    std::pair<std::int32_t, std::int32_t> at{px(100), px(150)};
     std::vector<std::pair<std::int32_t, std::int32_t>> tried;
     int refusals = 0;  // placements refused before one is admitted
     bool allocated = false;
@@ -63,11 +63,11 @@ struct RecordingConstraintWorld : ConstraintWorld {
 
 TEST(AttachConstraint, HangsTheKelboStraightBelowTheAnchor) {
     RecordingConstraintWorld world;  // 50 pixels below the anchor
-    ASSERT_EQ(attach_constraint(world, rope_px(100), rope_px(100)), true);
-    EXPECT_EQ(world.tried, (std::vector<std::pair<std::int32_t, std::int32_t>>{{rope_px(100), rope_px(150)}}));
+    ASSERT_EQ(attach_constraint(world, px(100), px(100)), true);
+    EXPECT_EQ(world.tried, (std::vector<std::pair<std::int32_t, std::int32_t>>{{px(100), px(150)}}));
     // Attached, the anchor, 50 pixels in 50 / 8 + 1 = 7 segments, hanging
     // down (phase 0x8000), the reverse phase 0.
-    EXPECT_EQ(world.words, (std::array<std::int32_t, 8>{1, rope_px(100), rope_px(100), rope_px(50), 7, 0, 0, 0}));
+    EXPECT_EQ(world.words, (std::array<std::int32_t, 8>{1, px(100), px(100), px(50), 7, 0, 0, 0}));
     EXPECT_TRUE(world.allocated);
     EXPECT_EQ((world.segments[{0, 1}]), 0x8000);
     EXPECT_EQ((world.segments[{6, 1}]), 0);
@@ -77,27 +77,27 @@ TEST(AttachConstraint, HangsTheKelboStraightBelowTheAnchor) {
 TEST(AttachConstraint, TriesOnePixelShortThenGivesUp) {
     RecordingConstraintWorld once;
     once.refusals = 1;
-    ASSERT_EQ(attach_constraint(once, rope_px(100), rope_px(100)), true);
-    EXPECT_EQ(once.tried.back(), std::pair(rope_px(100), rope_px(149)));
-    EXPECT_EQ(once.words[3], rope_px(49));
+    ASSERT_EQ(attach_constraint(once, px(100), px(100)), true);
+    EXPECT_EQ(once.tried.back(), std::pair(px(100), px(149)));
+    EXPECT_EQ(once.words[3], px(49));
 
     RecordingConstraintWorld twice;
     twice.refusals = 2;
-    EXPECT_EQ(attach_constraint(twice, rope_px(100), rope_px(100)), false);
+    EXPECT_EQ(attach_constraint(twice, px(100), px(100)), false);
     EXPECT_EQ(twice.words, (std::array<std::int32_t, 8>{}));
 }
 
 TEST(AttachConstraint, RefusesNearTheAnchorAndWhenAttached) {
     RecordingConstraintWorld near;
-    near.at = {rope_px(100), rope_px(100) + 0x9E666};  // 9.9 pixels below
-    EXPECT_EQ(attach_constraint(near, rope_px(100), rope_px(100)), false);
+    near.at = {px(100), px(100) + 0x9E666};  // 9.9 pixels below
+    EXPECT_EQ(attach_constraint(near, px(100), px(100)), false);
     EXPECT_TRUE(near.tried.empty());
     EXPECT_EQ(near.words, (std::array<std::int32_t, 8>{}));
     EXPECT_FALSE(near.allocated);
 
     RecordingConstraintWorld attached;
     attached.words[0] = 1;
-    EXPECT_EQ(attach_constraint(attached, rope_px(100), rope_px(100)), false);
+    EXPECT_EQ(attach_constraint(attached, px(100), px(100)), false);
     EXPECT_TRUE(attached.tried.empty());
 }
 
@@ -116,11 +116,11 @@ TEST(GirderCursor, StaysInsideTheWorldAtBothEdges) {
         std::pair<std::int32_t, std::int32_t> cursor, girder, expected;
     };
     const Case cases[] = {
-        {{rope_px(500), rope_px(10) + 0x8000}, {60, 40}, {rope_px(500), rope_px(20) + 0x8000}},  // top
-        {{rope_px(500), rope_px(690)}, {60, 40}, {rope_px(500), rope_px(676)}},                  // bottom
-        {{rope_px(10) + 0x4000, rope_px(300)}, {60, 40}, {rope_px(30) + 0x4000, rope_px(300)}},  // left
-        {{rope_px(1910), rope_px(300)}, {60, 40}, {rope_px(1890), rope_px(300)}},                // right
-        {{rope_px(500), rope_px(300)}, {60, 40}, {rope_px(500), rope_px(300)}},                  // inside
+        {{px(500), px(10) + 0x8000}, {60, 40}, {px(500), px(20) + 0x8000}},  // top
+        {{px(500), px(690)}, {60, 40}, {px(500), px(676)}},                  // bottom
+        {{px(10) + 0x4000, px(300)}, {60, 40}, {px(30) + 0x4000, px(300)}},  // left
+        {{px(1910), px(300)}, {60, 40}, {px(1890), px(300)}},                // right
+        {{px(500), px(300)}, {60, 40}, {px(500), px(300)}},                  // inside
     };
     for (const Case& c : cases)
         EXPECT_EQ(clamp_girder_cursor(c.cursor.first, c.cursor.second, c.girder.first, c.girder.second), c.expected);

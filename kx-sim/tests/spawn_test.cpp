@@ -7,11 +7,12 @@
 #include "kx/sim/provider_phase.hpp"
 #include "kx/testkit/kelbo.hpp"
 
+#include "pixels.hpp"
+
 namespace kx::sim {
 namespace {
 
 using W = KelboMovementWords;
-constexpr std::int32_t spawn_px(std::int32_t p) { return p * 65536; }
 
 PoseTable spawn_poses() {
     const std::vector<PoseEntry> entries{{1, 40, 0x10000, 1, 1}, {1, 43, 0x20000, 0, 3}, {1, 120, 0x10000, 0, 1}};
@@ -34,8 +35,8 @@ struct SpawnFixture : ::testing::Test {
         parameters.contact_percent = 70;
     }
     void place(std::size_t slot, std::int32_t x, std::int32_t y, std::int32_t health = 100) {
-        placements[slot] = spawn::StartPlacement{spawn_px(x),
-                                                 spawn_px(y),
+        placements[slot] = spawn::StartPlacement{px(x),
+                                                 px(y),
                                                  health,
                                                  7,
                                                  -1,
@@ -59,16 +60,16 @@ TEST_F(SpawnFixture, DropsOntoTheGroundAndFillsTheController) {
     const PreparedControl& c = (*table)->slots[9];
     ASSERT_FALSE(c.empty());
     // The footprint covers rows y - 6 .. y + 5; the last free row above the ground is 599.
-    EXPECT_EQ(c.movement.words[W::kY], static_cast<std::uint32_t>(spawn_px(594)));
-    EXPECT_EQ(c.movement.words[W::kX], static_cast<std::uint32_t>(spawn_px(10)));
-    EXPECT_EQ(c.movement.words[W::kWalkStartX], static_cast<std::uint32_t>(spawn_px(10)));
+    EXPECT_EQ(c.movement.words[W::kY], static_cast<std::uint32_t>(px(594)));
+    EXPECT_EQ(c.movement.words[W::kX], static_cast<std::uint32_t>(px(10)));
+    EXPECT_EQ(c.movement.words[W::kWalkStartX], static_cast<std::uint32_t>(px(10)));
     EXPECT_EQ(c.movement.words[W::kMode], 101u);
     EXPECT_EQ(c.movement.words[W::kFootprintClass], 9u);
     EXPECT_EQ(c.movement.words[W::kJumpKind], 1u);
     EXPECT_EQ(c.movement.words[W::kSideRestitution], 39321u);
     EXPECT_EQ(c.movement.words[W::kContactRetention], 70u * 65536u / 100u);
     EXPECT_EQ(c.movement.words[W::kFacing], static_cast<std::uint32_t>(-1));
-    EXPECT_EQ(c.movement.words[W::kSpinRadius], static_cast<std::uint32_t>(spawn_px(16)));
+    EXPECT_EQ(c.movement.words[W::kSpinRadius], static_cast<std::uint32_t>(px(16)));
     EXPECT_EQ(c.movement.words[W::kMotionFlags], 0xE46200u);
     EXPECT_EQ(c.movement.words[W::kIdentity1], 2u);
     EXPECT_EQ(c.movement.words[W::kIdentity2], 2u);
@@ -93,7 +94,7 @@ TEST_F(SpawnFixture, BottomlessColumnStopsAtTheLastRowAndPoseFollowsHealth) {
     place(1, 10, 100, 30);
     auto table = run();
     ASSERT_TRUE(table.has_value());
-    EXPECT_EQ((*table)->slots[0].movement.words[W::kY], static_cast<std::uint32_t>(spawn_px(695)));
+    EXPECT_EQ((*table)->slots[0].movement.words[W::kY], static_cast<std::uint32_t>(px(695)));
     EXPECT_EQ(current_pose((*table)->slots[0].movement).provider, 43u);
     EXPECT_EQ(current_pose((*table)->slots[1].movement).provider, 40u);
 }

@@ -7,14 +7,14 @@
 
 #include "kx/sim/random.hpp"
 
+#include "pixels.hpp"
+
 namespace kx::sim {
 namespace {
 
-constexpr std::int32_t tool_px(std::int32_t p) { return p * 65536; }
-
 // Records every call in order; refuses the first `refusals` positions.
 struct RecordingTool : TerrainToolWorld {
-    TerrainToolView seen{false, tool_px(100), tool_px(50), 1, 0x8000, kTorchState};
+    TerrainToolView seen{false, px(100), px(50), 1, 0x8000, kTorchState};
     std::vector<std::string> calls;
     std::vector<ContactPacket> contacts;
     std::vector<std::pair<std::int32_t, std::int32_t>> positions;
@@ -94,7 +94,7 @@ TEST(TerrainToolDrill, StartsItsLoopOnceBitesAndEndsWithItsTime) {
     // The bite: the drill contact at the kelbo, pushed by bit 8 of the second draw.
     const std::uint32_t flags = lcg_advance(state_with_debris(false));
     ASSERT_EQ(host.contacts.size(), 1u);
-    EXPECT_EQ(host.contacts[0].x, tool_px(100));
+    EXPECT_EQ(host.contacts[0].x, px(100));
     EXPECT_EQ(host.contacts[0].fixed, (std::array<std::uint32_t, 4>{2, 53, 0, 0x806600}));
     EXPECT_EQ(host.contacts[0].strength, 30);
     EXPECT_EQ(host.contacts[0].vx < 0, (flags & 0x100u) != 0);
@@ -162,19 +162,19 @@ TEST(TerrainToolTorch, StridesAlongItsAimAndCutsByTheSlope) {
         host.seen.aim = c.aim;
         TerrainToolStep step;
         step.remaining_ms = 3000;
-        step.torch_anchor_x = tool_px(90);
+        step.torch_anchor_x = px(90);
         ASSERT_EQ(advance_terrain_tool(step, host, 0, kTorch), false);
         EXPECT_EQ(step.torch_progress, kTorchStride);
-        EXPECT_EQ(step.torch_anchor_x, tool_px(90));  // the stride goes on
-        const std::int32_t x = tool_px(90) + c.facing * kTorchStride * 9;
+        EXPECT_EQ(step.torch_anchor_x, px(90));  // the stride goes on
+        const std::int32_t x = px(90) + c.facing * kTorchStride * 9;
         ASSERT_EQ(host.positions.size(), 1u);
-        EXPECT_EQ(host.positions[0], std::pair(x, tool_px(50) + c.dy)) << c.facing << " " << c.aim;
-        const std::int32_t head = x + c.facing * tool_px(12);
-        EXPECT_EQ(host.calls[3], fmt::format("erase {} {} {}", c.shape, head >> 16, (tool_px(50) + c.dy) >> 16));
+        EXPECT_EQ(host.positions[0], std::pair(x, px(50) + c.dy)) << c.facing << " " << c.aim;
+        const std::int32_t head = x + c.facing * px(12);
+        EXPECT_EQ(host.calls[3], fmt::format("erase {} {} {}", c.shape, head >> 16, (px(50) + c.dy) >> 16));
         ASSERT_EQ(host.contacts.size(), 1u);
         EXPECT_EQ(host.contacts[0].x, head);
-        EXPECT_EQ(host.contacts[0].half_width, tool_px(12));
-        EXPECT_EQ(host.contacts[0].half_height, tool_px(25));
+        EXPECT_EQ(host.contacts[0].half_width, px(12));
+        EXPECT_EQ(host.contacts[0].half_height, px(25));
         EXPECT_EQ(host.contacts[0].fixed, (std::array<std::uint32_t, 4>{7, 23, 0, 0x806600}));
         EXPECT_EQ(host.masks, std::vector<std::uint32_t>{kToolCollisionMask});
         EXPECT_EQ(step.remaining_ms, 3000);
@@ -187,10 +187,10 @@ TEST(TerrainToolTorch, ANewStrideStartsFromTheKelbo) {
     step.remaining_ms = 3000;
     step.torch_progress = 0x10000 - 100;
     step.torch_whole = 0;
-    step.torch_anchor_x = tool_px(10);
+    step.torch_anchor_x = px(10);
     ASSERT_TRUE(advance_terrain_tool(step, host, 0, kTorch));
     EXPECT_EQ(step.torch_whole, 1);
-    EXPECT_EQ(step.torch_anchor_x, tool_px(100));
+    EXPECT_EQ(step.torch_anchor_x, px(100));
     EXPECT_EQ(host.calls[1], fmt::format("provider_phase {}", 0x10000 - 100 + kTorchStride));
 }
 
@@ -199,11 +199,11 @@ TEST(TerrainToolTorch, ABlockedKelboTriesLowerThenStaysAndRunsOutOfTime) {
     host.refusals = 3;
     TerrainToolStep step;
     step.remaining_ms = 20;
-    step.torch_anchor_x = tool_px(100);
+    step.torch_anchor_x = px(100);
     ASSERT_EQ(advance_terrain_tool(step, host, 0, kTorch), true);
-    const std::int32_t x = tool_px(100) + kTorchStride * 9;
-    EXPECT_EQ(host.positions, (std::vector<std::pair<std::int32_t, std::int32_t>>{
-                                  {x, tool_px(50)}, {x, tool_px(56)}, {tool_px(100), tool_px(50)}}));
+    const std::int32_t x = px(100) + kTorchStride * 9;
+    EXPECT_EQ(host.positions,
+              (std::vector<std::pair<std::int32_t, std::int32_t>>{{x, px(50)}, {x, px(56)}, {px(100), px(50)}}));
     EXPECT_EQ(host.masks, (std::vector<std::uint32_t>{kToolCollisionMask, 0x8000}));  // the old mask back
     EXPECT_EQ(host.calls.back(), "enter_mode 101");
     EXPECT_EQ(step.remaining_ms, 0);

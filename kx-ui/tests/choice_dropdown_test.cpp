@@ -20,15 +20,7 @@ namespace kx::ui {
 namespace {
 
 using testing::FrameHarness;
-
-template <class T>
-std::vector<const T*> dropdown_shapes(const FrameOutput& out) {
-    std::vector<const T*> v;
-    for (const auto& s : out.shapes) {
-        if (const T* p = s.shape.get_if<T>()) v.push_back(p);
-    }
-    return v;
-}
+using testing::shapes_of;
 
 struct Fixture {
     FrameHarness h;
@@ -70,7 +62,7 @@ struct Fixture {
     }
     std::optional<Id> focus() const { return h.ctx.focused(); }
     Rect list_rect(const FrameOutput& out) const {
-        for (const auto* rect : dropdown_shapes<Shape::Rect>(out)) {
+        for (const auto* rect : shapes_of<Shape::Rect>(out)) {
             if (rect->fill == Style().popup_fill) return rect->rect;
         }
         return {};

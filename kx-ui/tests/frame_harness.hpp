@@ -54,4 +54,14 @@ inline Event press(Pos2 p) { return Event::button(p, PointerButton::Primary, tru
 inline Event release(Pos2 p) { return Event::button(p, PointerButton::Primary, false); }
 inline Event move_to(Pos2 p) { return Event::pointer_moved(p); }
 
+// The shapes of one kind that a frame drew, in drawing order.
+template <class T>
+std::vector<const T*> shapes_of(const FrameOutput& out) {
+    std::vector<const T*> v;
+    for (const auto& s : out.shapes) {
+        if (const T* p = s.shape.get_if<T>()) v.push_back(p);
+    }
+    return v;
+}
+
 }  // namespace kx::ui::testing

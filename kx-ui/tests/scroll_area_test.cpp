@@ -17,15 +17,7 @@ namespace kx::ui {
 namespace {
 
 using testing::FrameHarness;
-
-template <class T>
-std::vector<const T*> scroll_shapes(const FrameOutput& out) {
-    std::vector<const T*> v;
-    for (const auto& s : out.shapes) {
-        if (const T* p = s.shape.get_if<T>()) v.push_back(p);
-    }
-    return v;
-}
+using testing::shapes_of;
 
 Ui scroll_region(const Context& ctx, Rect max = {{0, 0}, {300, 200}}) {
     UiOptions o;
@@ -65,7 +57,7 @@ TEST(ScrollArea, ThumbFollowsTheOffset) {
     EXPECT_EQ(f.state().content_size, (Vec2{100, 1000}));
     f.set_offset({0, 400});
     const FrameOutput out = f.frame();
-    const auto rects = scroll_shapes<Shape::Rect>(out);
+    const auto rects = shapes_of<Shape::Rect>(out);
     ASSERT_EQ(rects.size(), 2u);  // track and thumb of the thin bar
     EXPECT_EQ(rects[0]->rect, (Rect{{292, 0}, {300, 200}}));
     EXPECT_EQ(rects[0]->fill, Style().scroll_track_fill);
@@ -77,7 +69,7 @@ TEST(ScrollArea, ThumbFollowsTheOffset) {
     g.options.max_height = 20;
     g.frame();
     const FrameOutput second = g.frame();
-    const auto thin = scroll_shapes<Shape::Rect>(second);
+    const auto thin = shapes_of<Shape::Rect>(second);
     EXPECT_EQ(thin.at(1)->rect.height(), 16.0f);
 }
 
@@ -101,7 +93,7 @@ TEST(ScrollArea, ShortContentHasNoBarAndAShorterArea) {
     f.content = {100, 50};
     f.set_offset({0, 30});
     const FrameOutput out = f.frame();
-    EXPECT_TRUE(scroll_shapes<Shape::Rect>(out).empty());
+    EXPECT_TRUE(shapes_of<Shape::Rect>(out).empty());
     EXPECT_EQ(f.state().offset, (Vec2{0, 0}));
     EXPECT_EQ(f.used.height(), 50.0f);
 }
@@ -187,14 +179,14 @@ TEST(ClassicScrollbar, ArrowsTrackAndPressedLook) {
     b.offset = 0;
     b.frame({testing::move_to({8, 8})});
     const FrameOutput out = b.frame({testing::press({8, 8})});
-    const auto rects = scroll_shapes<Shape::Rect>(out);
+    const auto rects = shapes_of<Shape::Rect>(out);
     ASSERT_EQ(rects.size(), 4u);  // background, two buttons, thumb
     EXPECT_EQ(rects[0]->fill, Color32::from_rgb(238, 238, 238));
     EXPECT_EQ(rects[1]->rect, (Rect{{0, 0}, {16, 16}}));
     EXPECT_EQ(rects[2]->rect, (Rect{{0, 84}, {16, 100}}));
     // Thumb: 100 · 68 / 900 = 7.6, raised to 16, at the track's start.
     EXPECT_EQ(rects[3]->rect, (Rect{{0, 16}, {16, 32}}));
-    const auto arrows = scroll_shapes<Shape::Path>(out);
+    const auto arrows = shapes_of<Shape::Path>(out);
     ASSERT_EQ(arrows.size(), 2u);
     EXPECT_EQ(arrows[0]->points[0], (Pos2{9, 7}));  // pressed: moved by (1, 1)
     EXPECT_EQ(arrows[1]->points[0], (Pos2{8, 94}));

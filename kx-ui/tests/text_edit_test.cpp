@@ -18,6 +18,7 @@ namespace kx::ui {
 namespace {
 
 using testing::FrameHarness;
+using testing::shapes_of;
 
 constexpr float kAdvance = 8.4f;
 const Id kEditor = Id::make("editor");
@@ -44,15 +45,6 @@ Event key(Key k, Modifiers m = {}) { return Event::key(k, true, m); }
 Event text_event(std::string t) { return {Event::Text{std::move(t)}}; }
 Event preedit(std::string t, std::optional<std::pair<std::uint64_t, std::uint64_t>> range = std::nullopt) {
     return {Event::Ime{ImeEvent{ImeEvent::Kind::Preedit, std::move(t), range}}};
-}
-
-template <class T>
-std::vector<const T*> shapes_of(const FrameOutput& out) {
-    std::vector<const T*> v;
-    for (const auto& s : out.shapes) {
-        if (const T* p = s.shape.get_if<T>()) v.push_back(p);
-    }
-    return v;
 }
 
 // Rectangles equal up to float rounding of the glyph positions.

@@ -16,6 +16,7 @@ namespace kx::ui {
 namespace {
 
 using testing::FrameHarness;
+using testing::shapes_of;
 
 Ui trackbar_region(const Context& ctx) {
     UiOptions o;
@@ -24,15 +25,6 @@ Ui trackbar_region(const Context& ctx) {
 }
 
 const Id kBar = Id::with(Id::make("page"), std::uint64_t{0});
-
-template <class T>
-std::vector<const T*> trackbar_shapes(const FrameOutput& out) {
-    std::vector<const T*> v;
-    for (const auto& s : out.shapes) {
-        if (const T* p = s.shape.get_if<T>()) v.push_back(p);
-    }
-    return v;
-}
 
 struct TrackbarFixture {
     FrameHarness h;
@@ -52,7 +44,7 @@ struct TrackbarFixture {
             if (after) after(ui);
         });
     }
-    float thumb_x(const FrameOutput& out) { return trackbar_shapes<Shape::Rect>(out).at(1)->rect.min.x; }
+    float thumb_x(const FrameOutput& out) { return shapes_of<Shape::Rect>(out).at(1)->rect.min.x; }
 };
 
 TEST(Trackbar, ClicksAtTheEndsAndTheMiddle) {
@@ -116,7 +108,7 @@ TEST(Trackbar, TravelOfZeroKeepsTheThumbLeft) {
         const Response r = ui.interact({{10, 0}, {20, 18}}, Id::make("t"), Sense::hover());
         widgets::paint_trackbar(ui, r, {{10, 0}, {20, 18}}, 1.0f);
     });
-    const auto rects = trackbar_shapes<Shape::Rect>(out);
+    const auto rects = shapes_of<Shape::Rect>(out);
     ASSERT_EQ(rects.size(), 2u);
     EXPECT_EQ(rects[1]->rect, (Rect{{10, 0}, {21, 18}}));
     EXPECT_EQ(rects[0]->rect, (Rect{{13, 7}, {17, 11}}));  // the groove: 4 wide, centred
@@ -133,18 +125,18 @@ TEST(Trackbar, LabelTextAndAccessibility) {
         b.show_value = true;
     };
     FrameOutput out = f.frame();
-    auto texts = trackbar_shapes<Shape::Text>(out);
+    auto texts = shapes_of<Shape::Text>(out);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0]->galley->text(), "Speed 7");
     // Beside the track, clear of the groove and the thumb: a value at the far
     // end puts the thumb at the track's end and the caption still after it.
-    const auto rects = trackbar_shapes<Shape::Rect>(out);
+    const auto rects = shapes_of<Shape::Rect>(out);
     EXPECT_GT(texts[0]->pos.x, rects.at(0)->rect.max.x);
     const float caption_x = texts[0]->pos.x;
     f.value = 100;
     out = f.frame();
-    EXPECT_GT(trackbar_shapes<Shape::Text>(out).at(0)->pos.x, trackbar_shapes<Shape::Rect>(out).at(1)->rect.max.x);
-    EXPECT_FLOAT_EQ(trackbar_shapes<Shape::Text>(out).at(0)->pos.x, caption_x);  // the column does not move
+    EXPECT_GT(shapes_of<Shape::Text>(out).at(0)->pos.x, shapes_of<Shape::Rect>(out).at(1)->rect.max.x);
+    EXPECT_FLOAT_EQ(shapes_of<Shape::Text>(out).at(0)->pos.x, caption_x);  // the column does not move
     f.value = 7;
     out = f.frame();
     const AccessNode* node = out.accessibility_update->find(kBar);
@@ -155,10 +147,10 @@ TEST(Trackbar, LabelTextAndAccessibility) {
     EXPECT_EQ(node->numeric_range, (NumericRange{0.0, 100.0, 1.0}));
     label = "";
     out = f.frame();
-    EXPECT_EQ(trackbar_shapes<Shape::Text>(out).at(0)->galley->text(), " 7");
+    EXPECT_EQ(shapes_of<Shape::Text>(out).at(0)->galley->text(), " 7");
     f.configure = [](Trackbar& b) { b.label = "  "; };
     out = f.frame();
-    EXPECT_TRUE(trackbar_shapes<Shape::Text>(out).empty());
+    EXPECT_TRUE(shapes_of<Shape::Text>(out).empty());
 }
 
 TEST(Trackbar, ScreenReaderStepsAndTheClampPrecondition) {

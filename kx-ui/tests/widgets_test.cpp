@@ -15,6 +15,7 @@ namespace kx::ui {
 namespace {
 
 using testing::FrameHarness;
+using testing::shapes_of;
 
 // A laid-out text of an exact size, so widget sizes do not depend on a font.
 std::shared_ptr<const Galley> galley(float w, float h, float ink_left = 0.0f, std::string text = "text") {
@@ -30,15 +31,6 @@ Ui region(const Context& ctx, bool disabled = false) {
     o.max_rect = Rect{{0, 0}, {640, 480}};
     o.disabled = disabled;
     return Ui::create(ctx, Id::make("page"), o);
-}
-
-template <class T>
-std::vector<const T*> shapes_of(const FrameOutput& out) {
-    std::vector<const T*> v;
-    for (const auto& s : out.shapes) {
-        if (const T* p = s.shape.get_if<T>()) v.push_back(p);
-    }
-    return v;
 }
 
 TEST(ButtonSize, PlainSmallAndMinimum) {
