@@ -30,9 +30,10 @@ endif()
 # its sources in batches of about KX_UNITY_BATCH files, one translation unit
 # per batch, which parses the shared headers once per batch instead of once per
 # file. A file's batch comes from a hash of its path, so the others stay where
-# they are until the number of batches changes. Files whose file-local names
-# clash with another file's are listed in cmake/unity-exclude.txt and compile
-# alone, as do files with their own compile definitions or options.
+# they are until the number of batches changes, which can bring two files'
+# file-local names together: the clash is mended by renaming one of them. Files
+# listed in cmake/unity-exclude.txt compile alone, as do files with their own
+# compile definitions or options.
 #
 # The batch files are written here rather than by CMake's own unity builds so
 # that they include their sources by relative paths: a fresh clone elsewhere on
