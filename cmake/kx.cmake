@@ -114,9 +114,11 @@ endfunction()
 # own sources. The code under test is what must run fast and optimised; the
 # test programs are compiled far more than their own code runs. So the
 # sanitized configuration builds its libraries with -O1 (the suite then runs
-# at a fraction of its unoptimised cost) and its test programs at -O0, and
-# the optimised configuration builds its test programs at -O0, while its
-# libraries, program and benchmarks stay at -O2. The libraries named in
+# at a fraction of its unoptimised cost) and its test programs at -O0 without
+# line tables (-g0: a batch of them compiles in a sixth less time; a
+# sanitizer's report still names their functions, and the libraries' frames
+# keep their lines), and the optimised configuration builds its test
+# programs at -O0, while its libraries, program and benchmarks stay at -O2. The libraries named in
 # KX_PLAIN_LIBRARIES go without the extra flags: the sanitized configuration
 # names the client's pages and shell, which the suite runs little of (without
 # -O1 a batch of them compiles in 60 % of the time with g++, a third with
