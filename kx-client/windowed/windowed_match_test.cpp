@@ -482,9 +482,12 @@ struct Played {
 };
 
 void play_turns(Session& s, const std::optional<std::string>& human, bool opponent_human, Played& played) {
-    auto turn = s.wait_for("turn starts", "no turn under way past its pre-action pause", turn_of(human),
-                           kStartLimit);
+    // The other team's shots can end the round before the first turn comes.
+    auto turn = s.wait_for("turn starts", "no turn under way past its pre-action pause",
+                           or_round_end(turn_of(human)), kStartLimit);
     ASSERT_TRUE(turn);
+    played.round_over = turn->name == "Between rounds";
+    if (played.round_over) return;
     const std::string team = turn->name.substr(0, turn->name.find("'s turn"));
     played.team = team;
     // A turn can end before its kelbo walks (seen with the last shot's flames
