@@ -118,11 +118,11 @@ endfunction()
 # line tables (-g0: a batch of them compiles in a sixth less time; a
 # sanitizer's report still names their functions, and the libraries' frames
 # keep their lines), and the optimised configuration builds its test
-# programs at -O0, while its libraries, program and benchmarks stay at -O2. The libraries named in
-# KX_PLAIN_LIBRARIES go without the extra flags: the sanitized configuration
-# names the client's pages and shell, which the suite runs little of (without
-# -O1 a batch of them compiles in 60 % of the time with g++, a third with
-# clang, and the suite takes about 6 % longer).
+# programs at -O0, while its libraries, program and benchmarks stay at -O2.
+# The libraries named in KX_PLAIN_LIBRARIES go without the extra flags: the
+# sanitized configuration names the client's pages and shell, which the suite
+# runs little of (without -O1 a batch of them compiles in 60 % of the time
+# with g++, a third with clang, and the suite takes about 6 % longer).
 set(KX_LIBRARY_FLAGS "" CACHE STRING "Extra compile flags for the libraries' own sources")
 set(KX_TEST_FLAGS "" CACHE STRING "Extra compile flags for the test programs' own sources")
 set(KX_PLAIN_LIBRARIES "" CACHE STRING "Libraries (names without kx-) whose sources KX_LIBRARY_FLAGS leaves out")
