@@ -26,29 +26,40 @@ if(KX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Unity builds: with KX_UNITY each library, test and benchmark program compiles
-# its sources in batches of about KX_UNITY_BATCH files, one translation unit
-# per batch, which parses the shared headers once per batch instead of once per
-# file. A file's batch comes from a hash of its path, so the others stay where
-# they are until the number of batches changes, which can bring two files'
-# file-local names together: the clash is mended by renaming one of them. Files
-# listed in cmake/unity-exclude.txt compile alone, as do files with their own
-# compile definitions or options.
+# Unity builds: with KX_UNITY each library and benchmark program compiles its
+# sources in batches of about KX_UNITY_BATCH files, and each test program and
+# each library named in KX_HEADER_BOUND_LIBRARIES in batches of about
+# KX_UNITY_TEST_BATCH files, one translation unit per batch, which parses the
+# shared headers (and instantiates the shared templates) once per batch
+# instead of once per file. Most of a test batch's time goes to its headers,
+# and so does most of the client library's (whose pages the sanitized
+# configuration compiles unoptimised), so the presets give them batches four
+# times larger: two client test batches of sixteen compile as one in 62 % of
+# their time with clang, two client library batches in 77 % (85 % with g++
+# at -O2). The other libraries' time goes to the optimiser, which larger
+# batches save little of. A file's batch comes from a hash of its path, so
+# the others stay where they are until the number of batches changes, which
+# can bring two files' file-local names together: the clash is mended by
+# renaming one of them. Files listed in cmake/unity-exclude.txt compile alone,
+# as do files with their own compile definitions or options.
 #
 # The batch files are written here rather than by CMake's own unity builds so
 # that they include their sources by relative paths: a fresh clone elsewhere on
 # the machine then compiles the same text, and the compiler cache serves it.
 set(KX_UNITY_BATCH 16 CACHE STRING "Files per unity batch")
+set(KX_UNITY_TEST_BATCH 16 CACHE STRING "Files per unity batch of a test program")
+set(KX_HEADER_BOUND_LIBRARIES "" CACHE STRING
+    "Libraries (names without kx-) whose unity batches are sized like the test programs'")
 file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/unity-exclude.txt" KX_UNITY_EXCLUDE REGEX "^[^#]")
 
-function(kx_unity target)
+function(kx_unity target batch)
   if(KX_UNITY)
     # The batches are written once the folder has set every source's properties.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL kx_unity_batches [[${target}]])")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL kx_unity_batches [[${target}]] [[${batch}]])")
   endif()
 endfunction()
 
-function(kx_unity_batches target)
+function(kx_unity_batches target batch)
   get_target_property(sources ${target} SOURCES)
   set(batched)
   foreach(source IN LISTS sources)
@@ -61,7 +72,7 @@ function(kx_unity_batches target)
     endif()
   endforeach()
   list(LENGTH batched count)
-  math(EXPR groups "(${count} + ${KX_UNITY_BATCH} - 1) / ${KX_UNITY_BATCH}")
+  math(EXPR groups "(${count} + ${batch} - 1) / ${batch}")
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/unity/${target}")
   foreach(relative IN LISTS batched)
     set(source "${CMAKE_SOURCE_DIR}/${relative}")
@@ -147,7 +158,11 @@ function(kx_library name)
     target_compile_options(kx-${name} PRIVATE ${KX_WARNINGS} ${KX_FLAGS} ${KX_LIBRARY_FLAGS_LIST})
   endif()
   target_link_libraries(kx-${name} PUBLIC fmt::fmt ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  kx_unity(kx-${name})
+  if(name IN_LIST KX_HEADER_BOUND_LIBRARIES)
+    kx_unity(kx-${name} ${KX_UNITY_TEST_BATCH})
+  else()
+    kx_unity(kx-${name} ${KX_UNITY_BATCH})
+  endif()
 endfunction()
 
 # kx_tests(<name> [MODULES <folders>...] [DEPS <targets>...] [SHARDS <n>] [ENVIRONMENT <vars>...])
@@ -172,7 +187,7 @@ function(kx_tests name)
   endforeach()
   target_compile_options(kx-${name}-tests PRIVATE ${KX_WARNINGS} ${KX_FLAGS} ${KX_TEST_FLAGS_LIST})
   target_link_libraries(kx-${name}-tests PRIVATE kx::${name} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  kx_unity(kx-${name}-tests)
+  kx_unity(kx-${name}-tests ${KX_UNITY_TEST_BATCH})
   set(environment "ASAN_OPTIONS=detect_leaks=1" "UBSAN_OPTIONS=print_stacktrace=1" ${ARG_ENVIRONMENT})
   if(NOT ARG_SHARDS OR ARG_SHARDS EQUAL 1)
     add_test(NAME kx-${name} COMMAND kx-${name}-tests --gtest_brief=1)
@@ -203,7 +218,7 @@ function(kx_benchmarks name)
   add_executable(kx-${name}-bench ${sources})
   target_compile_options(kx-${name}-bench PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
   target_link_libraries(kx-${name}-bench PRIVATE kx::${name} ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
-  kx_unity(kx-${name}-bench)
+  kx_unity(kx-${name}-bench ${KX_UNITY_BATCH})
 endfunction()
 
 # kx_fuzz_seeds(<library> SOURCES <files>... DEPS <targets>...)

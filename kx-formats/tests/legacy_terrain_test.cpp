@@ -14,7 +14,7 @@ using testkit::write_legacy_terrain;
 using testkit::write_rle_thumbnail;
 using testkit::write_start_terrain_library;
 using testkit::write_uniform_thumbnail;
-using Kind = LegacyTerrainError::Kind;
+using LegacyKind = LegacyTerrainError::Kind;
 
 LegacyTerrainError record_error(const std::vector<std::uint8_t>& bytes) {
     const auto record = LegacyTerrainRecord::parse(bytes);
@@ -84,7 +84,7 @@ TEST(LegacyTerrain, EmbeddedMaskRecord) {
               "UnsupportedDimensions { width: 1920, height: 695 }");
     fields.mask_height = 696;
     fields.mask.assign(167039, 0);
-    EXPECT_EQ(record_error(write_legacy_terrain(fields)).kind, Kind::Truncated);
+    EXPECT_EQ(record_error(write_legacy_terrain(fields)).kind, LegacyKind::Truncated);
 }
 
 TEST(LegacyTerrain, FieldRules) {
@@ -104,7 +104,7 @@ TEST(LegacyTerrain, FieldRules) {
     auto bytes = write_legacy_terrain(fields);
     EXPECT_EQ(to_string(record_error(bytes)), "invalid or unsupported legacy terrain import: UnsupportedMaskFlag(2)");
     bytes.pop_back();  // inside name 4
-    EXPECT_EQ(record_error(bytes).kind, Kind::Truncated);
+    EXPECT_EQ(record_error(bytes).kind, LegacyKind::Truncated);
 
     EXPECT_EQ(debug_form(record_error({1, 1, 0, 0, 0})),
               "Truncated(Truncated { offset: 2, requested: 4, remaining: 3 })");
@@ -112,12 +112,12 @@ TEST(LegacyTerrain, FieldRules) {
 }
 
 TEST(LegacyTerrain, ThumbnailRules) {
-    EXPECT_EQ(thumbnail_error({{true, 127, {1}}}).kind, Kind::ThumbnailLength);
-    EXPECT_EQ(thumbnail_error({}).kind, Kind::ThumbnailLength);
-    EXPECT_EQ(thumbnail_error({{true, 0, {1}}}).kind, Kind::InvalidRun);
+    EXPECT_EQ(thumbnail_error({{true, 127, {1}}}).kind, LegacyKind::ThumbnailLength);
+    EXPECT_EQ(thumbnail_error({}).kind, LegacyKind::ThumbnailLength);
+    EXPECT_EQ(thumbnail_error({{true, 0, {1}}}).kind, LegacyKind::InvalidRun);
     std::vector<RleRun> over(10, RleRun{true, 116, {1}});
     over.push_back({true, 1, {1}});
-    EXPECT_EQ(thumbnail_error(over).kind, Kind::InvalidRun);
+    EXPECT_EQ(thumbnail_error(over).kind, LegacyKind::InvalidRun);
 
     // A literal run cut short: the stream ends inside its bytes.
     LegacyTerrainFields fields;
@@ -125,7 +125,7 @@ TEST(LegacyTerrain, ThumbnailRules) {
     fields.thumbnail = block;
     auto bytes = write_legacy_terrain(fields);
     const auto e = record_error(bytes);
-    ASSERT_EQ(e.kind, Kind::Truncated);
+    ASSERT_EQ(e.kind, LegacyKind::Truncated);
     EXPECT_EQ(e.truncated.requested, 5u);
     EXPECT_EQ(e.truncated.remaining, 2u);
     EXPECT_EQ(e.truncated.offset, bytes.size() - 2);  // counted from the record's start
@@ -135,13 +135,13 @@ TEST(LegacyTerrain, ThumbnailRules) {
     block = write_uniform_thumbnail(0);
     base::store_u32le(block.data() + 4, 1161);
     fields.thumbnail = block;
-    EXPECT_EQ(record_error(write_legacy_terrain(fields)).kind, Kind::ThumbnailLength);
+    EXPECT_EQ(record_error(write_legacy_terrain(fields)).kind, LegacyKind::ThumbnailLength);
     block = write_uniform_thumbnail(0);
     base::store_u32le(block.data(), 19);
     fields.thumbnail = block;
-    EXPECT_EQ(record_error(write_legacy_terrain(fields)).kind, Kind::ThumbnailLength);
+    EXPECT_EQ(record_error(write_legacy_terrain(fields)).kind, LegacyKind::ThumbnailLength);
 
-    EXPECT_EQ(RleThumbnail::parse(std::vector<std::uint8_t>{20, 0, 0}).error().kind, Kind::Truncated);
+    EXPECT_EQ(RleThumbnail::parse(std::vector<std::uint8_t>{20, 0, 0}).error().kind, LegacyKind::Truncated);
 }
 
 TEST(LegacyTerrain, BlockLengthBoundAndVisibleWindow) {
@@ -150,14 +150,14 @@ TEST(LegacyTerrain, BlockLengthBoundAndVisibleWindow) {
     // The block-length word sits just before the thumbnail block.
     const std::size_t length_at = bytes.size() - write_uniform_thumbnail(0).size() - 4;
     base::store_u32le(bytes.data() + length_at, 262145);
-    EXPECT_EQ(record_error(bytes).kind, Kind::Size);
+    EXPECT_EQ(record_error(bytes).kind, LegacyKind::Size);
 
     // A block that fits the bound but reaches past the first 256 KiB of input
     // is a short read, even though the input holds the bytes.
     base::store_u32le(bytes.data() + length_at, 262144);
     bytes.resize(length_at + 4 + 262144, 0);
     const auto e = record_error(bytes);
-    ASSERT_EQ(e.kind, Kind::Truncated);
+    ASSERT_EQ(e.kind, LegacyKind::Truncated);
     EXPECT_EQ(e.truncated.remaining, 262144 - (length_at + 4));
 }
 
@@ -190,24 +190,24 @@ TEST(StartTerrainLibrary, FiveRecords) {
 
     auto four = records;
     four.pop_back();
-    EXPECT_EQ(StartTerrainLibrary::parse(write_start_terrain_library(four)).error().kind, Kind::Truncated);
+    EXPECT_EQ(StartTerrainLibrary::parse(write_start_terrain_library(four)).error().kind, LegacyKind::Truncated);
     auto six = records;
     six.push_back(records[0]);
-    EXPECT_EQ(StartTerrainLibrary::parse(write_start_terrain_library(six)).error().kind, Kind::TrailingBytes);
+    EXPECT_EQ(StartTerrainLibrary::parse(write_start_terrain_library(six)).error().kind, LegacyKind::TrailingBytes);
     EXPECT_EQ(StartTerrainLibrary::parse(write_start_terrain_library(six)).error().count, records[0].size());
 
     auto header = bytes;
     base::store_u16le(header.data(), 341);
-    EXPECT_EQ(StartTerrainLibrary::parse(header).error().kind, Kind::StartHeader);
+    EXPECT_EQ(StartTerrainLibrary::parse(header).error().kind, LegacyKind::StartHeader);
     auto length = bytes;
     base::store_u32le(length.data() + 2, static_cast<std::uint32_t>(bytes.size() - 1));
-    EXPECT_EQ(StartTerrainLibrary::parse(length).error().kind, Kind::StartHeader);
+    EXPECT_EQ(StartTerrainLibrary::parse(length).error().kind, LegacyKind::StartHeader);
 
     EXPECT_EQ(StartTerrainLibrary::parse(std::vector<std::uint8_t>{0x54}).error(),
               LegacyTerrainError::short_read(Truncated{0, 2, 1}));
     EXPECT_EQ(StartTerrainLibrary::parse(std::vector<std::uint8_t>{0x54, 0x01, 0}).error(),
               LegacyTerrainError::short_read(Truncated{2, 4, 1}));
-    EXPECT_EQ(StartTerrainLibrary::parse(std::vector<std::uint8_t>(1310727, 0)).error().kind, Kind::Size);
+    EXPECT_EQ(StartTerrainLibrary::parse(std::vector<std::uint8_t>(1310727, 0)).error().kind, LegacyKind::Size);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ std::expected<MissionDescriptor, DescriptorError> parse_descriptor(std::string_v
     return MissionDescriptor::parse(text_bytes(text));
 }
 
-std::string error_of(std::string_view text) {
+std::string descriptor_error(std::string_view text) {
     const auto d = parse_descriptor(text);
     return d ? std::string("parsed") : debug_form(d.error());
 }
@@ -52,11 +52,11 @@ TEST(MissionDescriptor, LinesInAnyOrderWithCommentsAndCrLf) {
 }
 
 TEST(MissionDescriptor, RecordRules) {
-    EXPECT_EQ(error_of(with_line("turn_time", "turn_time =30")), "UnknownRecord");
-    EXPECT_EQ(error_of(with_line("turn_time", "turn_time 30")), "UnknownRecord");
-    EXPECT_EQ(error_of(with_line("turn_time", "Turn_time=30")), "UnknownRecord");
-    EXPECT_EQ(error_of(with_line("turn_time", "*/ unterminated comment")), "UnknownRecord");
-    EXPECT_EQ(error_of(write_mission_descriptor() + "turn_time=30\n"), "DuplicateField(\"turn_time\")");
+    EXPECT_EQ(descriptor_error(with_line("turn_time", "turn_time =30")), "UnknownRecord");
+    EXPECT_EQ(descriptor_error(with_line("turn_time", "turn_time 30")), "UnknownRecord");
+    EXPECT_EQ(descriptor_error(with_line("turn_time", "Turn_time=30")), "UnknownRecord");
+    EXPECT_EQ(descriptor_error(with_line("turn_time", "*/ unterminated comment")), "UnknownRecord");
+    EXPECT_EQ(descriptor_error(write_mission_descriptor() + "turn_time=30\n"), "DuplicateField(\"turn_time\")");
     EXPECT_EQ(to_string(parse_descriptor(write_mission_descriptor() + "turn_time=30\n").error()),
               "unsupported mission descriptor: DuplicateField(\"turn_time\")");
 }
@@ -92,25 +92,25 @@ TEST(MissionDescriptor, ValuesAndRemarks) {
 
 TEST(MissionDescriptor, MissingFieldInFieldOrder) {
     std::string text = with_line("Oildrums", "");
-    EXPECT_EQ(error_of(text), "MissingField(\"Oildrums\")");
+    EXPECT_EQ(descriptor_error(text), "MissingField(\"Oildrums\")");
     text = with_line("Oildrums", "");
     text = text.replace(0, text.find('\n'), "");
-    EXPECT_EQ(error_of(text), "MissingField(\"round_time\")");
+    EXPECT_EQ(descriptor_error(text), "MissingField(\"round_time\")");
 }
 
 TEST(MissionDescriptor, SizeAndEncoding) {
-    EXPECT_EQ(error_of(""), "Size");
+    EXPECT_EQ(descriptor_error(""), "Size");
     std::string text = write_mission_descriptor();
     const std::string padded = text + std::string(1023 - text.size(), '\n');
     EXPECT_TRUE(parse_descriptor(padded).has_value());
-    EXPECT_EQ(error_of(padded + "\n"), "Size");
+    EXPECT_EQ(descriptor_error(padded + "\n"), "Size");
 
-    EXPECT_EQ(error_of(text + std::string(1, '\0')), "Encoding");
-    EXPECT_EQ(error_of(text + "\x1B"), "Encoding");
-    EXPECT_EQ(error_of(text + "\x80"), "Encoding");
-    EXPECT_EQ(error_of(text + "\f"), "Encoding");
+    EXPECT_EQ(descriptor_error(text + std::string(1, '\0')), "Encoding");
+    EXPECT_EQ(descriptor_error(text + "\x1B"), "Encoding");
+    EXPECT_EQ(descriptor_error(text + "\x80"), "Encoding");
+    EXPECT_EQ(descriptor_error(text + "\f"), "Encoding");
     // 0x7F passes the encoding check and is then an unknown record.
-    EXPECT_EQ(error_of(text + "\x7F"), "UnknownRecord");
+    EXPECT_EQ(descriptor_error(text + "\x7F"), "UnknownRecord");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 using testkit::MonoBitmapFields;
 using testkit::write_mono_bitmap;
 
-std::expected<MonoBitmap, MonoBitmapError> parse(const MonoBitmapFields& fields) {
+std::expected<MonoBitmap, MonoBitmapError> parse_bitmap(const MonoBitmapFields& fields) {
     return MonoBitmap::parse(write_mono_bitmap(fields));
 }
 
@@ -51,9 +51,9 @@ TEST(MonoBitmap, DimensionBounds) {
     MonoBitmapFields fields;
     fields.width = 1;
     fields.height = -8192;
-    EXPECT_TRUE(parse(fields).has_value());
+    EXPECT_TRUE(parse_bitmap(fields).has_value());
     fields.height = 8192;
-    EXPECT_TRUE(parse(fields).has_value());
+    EXPECT_TRUE(parse_bitmap(fields).has_value());
     for (auto [w, h] : {std::pair{1, -8193}, {1, 8193}, {1, 0}, {0, 1}, {-1, 1}, {8193, 1}, {1, INT32_MIN}}) {
         // Written as 1 x 1, then the dimension fields replaced.
         auto file = write_mono_bitmap({.width = 1, .height = 1});
@@ -66,30 +66,30 @@ TEST(MonoBitmap, DimensionBounds) {
 TEST(MonoBitmap, ProfileAndBoundaries) {
     MonoBitmapFields fields;
     fields.colours_used = 0;
-    EXPECT_TRUE(parse(fields).has_value());
+    EXPECT_TRUE(parse_bitmap(fields).has_value());
     fields.colours_used = 1;
-    EXPECT_EQ(parse(fields).error(), MonoBitmapError::UnsupportedProfile);
+    EXPECT_EQ(parse_bitmap(fields).error(), MonoBitmapError::UnsupportedProfile);
     fields = {};
     fields.important_colours = 3;
-    EXPECT_EQ(parse(fields).error(), MonoBitmapError::UnsupportedProfile);
+    EXPECT_EQ(parse_bitmap(fields).error(), MonoBitmapError::UnsupportedProfile);
     fields = {};
     fields.bits_per_pixel = 4;
-    EXPECT_EQ(parse(fields).error(), MonoBitmapError::UnsupportedProfile);
+    EXPECT_EQ(parse_bitmap(fields).error(), MonoBitmapError::UnsupportedProfile);
     fields = {};
     fields.compression = 1;
-    EXPECT_EQ(parse(fields).error(), MonoBitmapError::UnsupportedProfile);
+    EXPECT_EQ(parse_bitmap(fields).error(), MonoBitmapError::UnsupportedProfile);
 
     fields = {};
     fields.image_size = 0;
-    EXPECT_TRUE(parse(fields).has_value());
+    EXPECT_TRUE(parse_bitmap(fields).has_value());
     fields.image_size = 13;
-    EXPECT_EQ(parse(fields).error(), MonoBitmapError::PixelBoundary);
+    EXPECT_EQ(parse_bitmap(fields).error(), MonoBitmapError::PixelBoundary);
     fields = {};
     fields.extra_bytes = 1;
-    EXPECT_EQ(parse(fields).error(), MonoBitmapError::PixelBoundary);
+    EXPECT_EQ(parse_bitmap(fields).error(), MonoBitmapError::PixelBoundary);
     fields = {};
     fields.pixel_offset = 64;  // a gap after the colour table is allowed
-    const auto gap = parse(fields);
+    const auto gap = parse_bitmap(fields);
     ASSERT_TRUE(gap.has_value());
     EXPECT_EQ(gap->pixels.size(), 12u);
 

@@ -11,7 +11,7 @@ using testkit::TeamRecordFields;
 using testkit::write_team_pool;
 using testkit::write_team_record;
 
-std::string text(Bytes b) { return {b.begin(), b.end()}; }
+std::string team_text(Bytes b) { return {b.begin(), b.end()}; }
 
 TEST(TeamRecord, ReadsNamesAndComputerSetting) {
     TeamRecordFields fields;
@@ -20,9 +20,9 @@ TEST(TeamRecord, ReadsNamesAndComputerSetting) {
     const auto bytes = write_team_record(fields);
     const auto record = TeamRecord::parse(bytes);
     ASSERT_TRUE(record.has_value());
-    EXPECT_EQ(text(*record->team_name()), "Red Team");
-    EXPECT_EQ(text(*record->speech_bank()), "English");
-    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(text(*record->kelbo_name(k)), fields.kelbo_names[k]);
+    EXPECT_EQ(team_text(*record->team_name()), "Red Team");
+    EXPECT_EQ(team_text(*record->speech_bank()), "English");
+    for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(team_text(*record->kelbo_name(k)), fields.kelbo_names[k]);
     EXPECT_EQ(record->negated_cpu_low_byte(), -3);
     EXPECT_EQ(record->bytes().size(), 412u);
 }
@@ -97,7 +97,7 @@ TEST(TeamPool, CountsAndBounds) {
     const auto pool = TeamPool::parse(pool_bytes);
     ASSERT_TRUE(pool.has_value());
     EXPECT_EQ(pool->size(), 100u);
-    EXPECT_EQ(text(*pool->record(99)->team_name()), "Last");
+    EXPECT_EQ(team_text(*pool->record(99)->team_name()), "Last");
     EXPECT_EQ(pool->record(100).error(), TeamError::record_index(100, 100));
     EXPECT_EQ(to_string(pool->record(100).error()), "Team record index 100 is outside 100 stored records.");
 

@@ -11,7 +11,7 @@
 namespace kx::formats {
 namespace {
 
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
+std::span<const std::uint8_t> sidecar_bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -35,7 +35,7 @@ TEST(ThemeFriction, ReadsTheFirstNumberOrDefaults) {
         {"12,5", 12, false},
     };
     for (const auto& c : cases) {
-        auto result = theme_sidecar::parse_friction(bytes_of(c.text));
+        auto result = theme_sidecar::parse_friction(sidecar_bytes(c.text));
         ASSERT_TRUE(result) << c.text;
         EXPECT_EQ(result->friction, c.friction) << c.text;
         EXPECT_EQ(result->defaulted, c.defaulted) << c.text;
@@ -43,10 +43,10 @@ TEST(ThemeFriction, ReadsTheFirstNumberOrDefaults) {
 }
 
 TEST(ThemeFriction, OverflowNamesWhereTheNumberBegins) {
-    auto plain = theme_sidecar::parse_friction(bytes_of("  2147483648"));
+    auto plain = theme_sidecar::parse_friction(sidecar_bytes("  2147483648"));
     ASSERT_FALSE(plain);
     EXPECT_EQ(to_string(plain.error()), "theme decimal at byte 2 exceeds signed 32-bit range");
-    auto signed_number = theme_sidecar::parse_friction(bytes_of(" -2147483649"));
+    auto signed_number = theme_sidecar::parse_friction(sidecar_bytes(" -2147483649"));
     ASSERT_FALSE(signed_number);
     EXPECT_EQ(to_string(signed_number.error()), "theme decimal at byte 1 exceeds signed 32-bit range");
 }
@@ -54,15 +54,15 @@ TEST(ThemeFriction, OverflowNamesWhereTheNumberBegins) {
 TEST(ThemeSidecar, SizeLimitIsCheckedFirst) {
     std::string text(4096, ' ');
     text[4095] = '5';
-    auto friction = theme_sidecar::parse_friction(bytes_of(text));
+    auto friction = theme_sidecar::parse_friction(sidecar_bytes(text));
     ASSERT_TRUE(friction);
     EXPECT_EQ(friction->friction, 5);
 
     text.push_back('x');
-    auto too_large = theme_sidecar::parse_friction(bytes_of(text));
+    auto too_large = theme_sidecar::parse_friction(sidecar_bytes(text));
     ASSERT_FALSE(too_large);
     EXPECT_EQ(to_string(too_large.error()), "theme sidecar has 4097 bytes; limit is 4096");
-    auto colour = theme_sidecar::parse_water_colour(bytes_of(text));
+    auto colour = theme_sidecar::parse_water_colour(sidecar_bytes(text));
     ASSERT_FALSE(colour);
     EXPECT_EQ(fmt::format("{}", colour.error()), "theme sidecar has 4097 bytes; limit is 4096");
 }
@@ -79,7 +79,7 @@ TEST(WaterColour, ReadsThreeWhitespaceSeparatedComponents) {
         {"+10 -2147483648 2147483647", {10, 0, 255}},
     };
     for (const auto& c : cases) {
-        auto result = theme_sidecar::parse_water_colour(bytes_of(c.text));
+        auto result = theme_sidecar::parse_water_colour(sidecar_bytes(c.text));
         ASSERT_TRUE(result) << c.text;
         EXPECT_EQ(*result, c.colour) << c.text;
     }
@@ -99,7 +99,7 @@ TEST(WaterColour, MissingComponentNamesTheGap) {
         {"1 99999999999 3", "theme decimal at byte 2 exceeds signed 32-bit range"},
     };
     for (const auto& c : cases) {
-        auto result = theme_sidecar::parse_water_colour(bytes_of(c.text));
+        auto result = theme_sidecar::parse_water_colour(sidecar_bytes(c.text));
         ASSERT_FALSE(result) << c.text;
         EXPECT_EQ(to_string(result.error()), c.message) << c.text;
     }

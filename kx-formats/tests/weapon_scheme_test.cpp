@@ -11,7 +11,7 @@
 namespace kx::formats {
 namespace {
 
-testkit::WepFile numbered_scheme() {
+testkit::WepFile numbered_wep_scheme() {
     testkit::WepFile scheme;
     for (std::size_t r = 0; r < 38; ++r)
         for (std::size_t w = 0; w < 35; ++w) scheme.rows[r][w] = static_cast<std::int32_t>(r * 100 + w) - 1000;
@@ -23,7 +23,7 @@ std::string check_text(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(WeaponScheme, ContainerCheckOrder) {
-    auto good = testkit::wepfile(numbered_scheme());
+    auto good = testkit::wepfile(numbered_wep_scheme());
     ASSERT_EQ(good.size(), 5344u);
     auto bad_terminator = good;
     bad_terminator[23] = ' ';
@@ -61,13 +61,13 @@ TEST(WeaponScheme, ContainerCheckOrder) {
 }
 
 TEST(WeaponScheme, LeadingBytesAreNotInterpreted) {
-    auto scheme = numbered_scheme();
+    auto scheme = numbered_wep_scheme();
     scheme.leading.fill(0xFF);
     EXPECT_EQ(check_text(testkit::wepfile(scheme)), "accepted");
 }
 
 TEST(WeaponScheme, WordsByRowAndIndex) {
-    const auto bytes = testkit::wepfile(numbered_scheme());
+    const auto bytes = testkit::wepfile(numbered_wep_scheme());
     auto words = WeaponSchemeWords::parse(bytes);
     ASSERT_TRUE(words);
     EXPECT_EQ(words->word(0, 0), -1000);

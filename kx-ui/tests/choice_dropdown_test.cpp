@@ -22,7 +22,7 @@ namespace {
 using testing::FrameHarness;
 using testing::shapes_of;
 
-struct Fixture {
+struct DropdownFixture {
     FrameHarness h;
     int current = 2;
     int rows = 5;
@@ -79,7 +79,7 @@ TEST(Popup, CloseAllWithNothingOpenChangesNothing) {
 }
 
 TEST(ChoiceDropdown, OpensOnClickAndFocusesTheSelectedRow) {
-    Fixture f;
+    DropdownFixture f;
     f.h.ctx.set_accessibility_active(true);
     f.frame();
     EXPECT_FALSE(f.r.list_drawn);
@@ -93,14 +93,14 @@ TEST(ChoiceDropdown, OpensOnClickAndFocusesTheSelectedRow) {
     EXPECT_EQ(row->role, Role::ListOption);
     EXPECT_EQ(row->selected, true);
     // With no selected row, the first takes the focus.
-    Fixture g;
+    DropdownFixture g;
     g.current = 9;
     g.open();
     EXPECT_EQ(g.focus(), g.row_ids[0]);
 }
 
 TEST(ChoiceDropdown, KeyboardWalksTheRowsAndTheEndsHold) {
-    Fixture f;
+    DropdownFixture f;
     f.open();
     std::vector<Event> left;
     f.after = [&](Ui& ui) { ui.ctx().with_input([&](InputState& in) { left = in.events; }); };
@@ -122,7 +122,7 @@ TEST(ChoiceDropdown, KeyboardWalksTheRowsAndTheEndsHold) {
 }
 
 TEST(ChoiceDropdown, ClickingTheSelectedRowClosesAndReportsChanged) {
-    Fixture f;
+    DropdownFixture f;
     f.h.ctx.set_accessibility_active(true);
     f.open();
     const float row2 = 25 + 2 * 26 + 11;
@@ -140,7 +140,7 @@ TEST(ChoiceDropdown, ClickingTheSelectedRowClosesAndReportsChanged) {
 }
 
 TEST(ChoiceDropdown, EscapeIsConsumedAndAReleaseOutsideCloses) {
-    Fixture f;
+    DropdownFixture f;
     f.open();
     std::vector<Event> left;
     f.after = [&](Ui& ui) { ui.ctx().with_input([&](InputState& in) { left = in.events; }); };
@@ -160,7 +160,7 @@ TEST(ChoiceDropdown, EscapeIsConsumedAndAReleaseOutsideCloses) {
 }
 
 TEST(ChoiceDropdown, TheClosingClickReachesNothingBeneathInEitherPass) {
-    Fixture f;
+    DropdownFixture f;
     bool beneath_clicked = false;
     f.after = [&](Ui& ui) {
         const Response r = ui.interact({{450, 380}, {550, 420}}, Id::make("beneath"), Sense::clickable());
@@ -189,14 +189,14 @@ TEST(ChoiceDropdown, ListHeightDirectionAndRightEdge) {
              {{{0, 308}, {640, 480}}, {{0, 330}, {200, 476}}},  // 150 below: 146 high
              {{{0, 20}, {640, 480}}, {{0, 42}, {200, 322}}},
          }) {
-        Fixture f;
+        DropdownFixture f;
         f.page = c.page;
         f.frame();
         Popup::open(f.h.ctx, f.field());
         const FrameOutput out = f.frame();
         EXPECT_EQ(f.list_rect(out), c.list) << c.page.min.y;
     }
-    Fixture f;
+    DropdownFixture f;
     f.page = {{550, 0}, {700, 480}};
     f.width = 120.0f;
     f.frame();
@@ -205,7 +205,7 @@ TEST(ChoiceDropdown, ListHeightDirectionAndRightEdge) {
     EXPECT_EQ(f.r.field.rect, (Rect{{550, 0}, {670, 22}}));
     EXPECT_EQ(f.list_rect(out), (Rect{{520, 22}, {640, 302}}));
     // An empty list still shows its frame.
-    Fixture e;
+    DropdownFixture e;
     e.rows = 0;
     e.open();
     EXPECT_TRUE(e.r.list_drawn);

@@ -11,7 +11,7 @@
 namespace kx::ui {
 namespace {
 
-using Kind = FontResolutionError::Kind;
+using FontKind = FontResolutionError::Kind;
 
 // Sources with faces only in the listed (family, style) slots.
 FrontendFontSources sources(std::set<std::pair<std::size_t, std::size_t>> slots, std::optional<std::size_t> system = {},
@@ -57,7 +57,7 @@ TEST(FrontendFont, ChecksRunInOrderWithTheirTexts) {
         ASSERT_FALSE(r) << c.text;
         EXPECT_EQ(r.error().to_string(), c.text);
     }
-    EXPECT_EQ(FontResolutionError(Kind::InvalidMetrics).to_string(),
+    EXPECT_EQ(FontResolutionError(FontKind::InvalidMetrics).to_string(),
               "Installed frontend font has invalid em or height metrics.");
 }
 

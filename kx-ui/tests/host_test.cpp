@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using scripted::World;
 
-std::shared_ptr<const LoadedFace> some_face() {
+std::shared_ptr<const LoadedFace> host_face() {
     static const auto face = [] {
         std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
         return LoadedFace::from_bytes(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
@@ -27,7 +27,7 @@ std::shared_ptr<const LoadedFace> some_face() {
 
 RendererFactory test_renderer() {
     return [](std::shared_ptr<gpu::Device> d, std::shared_ptr<gpu::Queue> q, gpu::TextureFormat f) {
-        return Renderer::create(std::move(d), std::move(q), f, {[] { return some_face(); }});
+        return Renderer::create(std::move(d), std::move(q), f, {[] { return host_face(); }});
     };
 }
 

@@ -34,7 +34,7 @@ public:
     std::string text;
 };
 
-Ui region(const Context& ctx, Rect max = {{0, 0}, {640, 480}}, bool disabled = false) {
+Ui edit_region(const Context& ctx, Rect max = {{0, 0}, {640, 480}}, bool disabled = false) {
     UiOptions o;
     o.max_rect = max;
     o.disabled = disabled;
@@ -63,7 +63,7 @@ struct Fixture {
     FrameHarness h;
     std::string text;
     std::function<void(TextEdit&)> configure;
-    std::function<Ui(const Context&)> make_region = [](const Context& ctx) { return region(ctx); };
+    std::function<Ui(const Context&)> make_region = [](const Context& ctx) { return edit_region(ctx); };
     std::function<void(Ui&)> after;  // runs in the same pass, after the editor
     bool read_only = false;
     Response r;
@@ -231,7 +231,7 @@ TEST(TextEditEntry, WidthRules) {
                                            {1000.0f, 2000, true, 640},  // the screen is 640 wide
                                            {1000.0f, 2000, false, 1000}}) {
         Fixture f;
-        f.make_region = [&](const Context& ctx) { return region(ctx, {{0, 0}, {c.region_width, 480}}); };
+        f.make_region = [&](const Context& ctx) { return edit_region(ctx, {{0, 0}, {c.region_width, 480}}); };
         f.configure = [&](TextEdit& e) {
             e.desired_width = c.desired;
             e.multiline = c.multiline;
@@ -346,7 +346,7 @@ TEST(TextEditKeys, PageIsTheVisibleBand) {
     Rect clip{{0, 0}, {640, 56}};  // four rows
     std::vector<ScrollAncestor> ancestors;
     f.make_region = [&](const Context& ctx) {
-        Ui ui = region(ctx);
+        Ui ui = edit_region(ctx);
         ui.set_clip_rect(clip);
         ui.set_scroll_ancestors(ancestors);
         return ui;
@@ -524,7 +524,7 @@ TEST(TextEditAccessibility, SelectionAndValueRequestsNeedNoFocus) {
     EXPECT_EQ(g.text, "abc");
     EXPECT_EQ(g.state().cursor, 2u);
     Fixture d("abc");
-    d.make_region = [](const Context& ctx) { return region(ctx, {{0, 0}, {640, 480}}, true); };
+    d.make_region = [](const Context& ctx) { return edit_region(ctx, {{0, 0}, {640, 480}}, true); };
     d.frame({{Event::AccessibilityAction{value}}});
     EXPECT_EQ(d.text, "abc");
 }
@@ -625,7 +625,7 @@ TEST(TextEditPaint, FrameVisualsByState) {
     auto frame_fill = [&](bool disabled, std::vector<Event> events, bool focus) {
         Fixture f("abc");
         f.h.ctx.set_style(style);
-        f.make_region = [disabled](const Context& ctx) { return region(ctx, {{0, 0}, {640, 480}}, disabled); };
+        f.make_region = [disabled](const Context& ctx) { return edit_region(ctx, {{0, 0}, {640, 480}}, disabled); };
         f.frame({testing::move_to({300, 300})});
         if (focus) f.focus();
         const FrameOutput out = f.frame(std::move(events));
@@ -643,7 +643,7 @@ TEST(TextEditPaint, MultiLineAsksItsScrollAreaToShowTheCursor) {
     f.multiline();
     const ScrollAncestor area{{{0, 0}, {640, 100}}, Id::make("area"), {0, 0}, false, true};
     f.make_region = [&](const Context& ctx) {
-        Ui ui = region(ctx);
+        Ui ui = edit_region(ctx);
         ui.set_scroll_ancestors({area});
         return ui;
     };
@@ -661,7 +661,7 @@ TEST(TextEditPaint, MultiLineAsksItsScrollAreaToShowTheCursor) {
 
 // Runs and mappings ---------------------------------------------------------
 
-void expect_near(const AccessBounds& a, const AccessBounds& b) {
+void expect_bounds_near(const AccessBounds& a, const AccessBounds& b) {
     EXPECT_NEAR(a.left, b.left, 1e-4);
     EXPECT_NEAR(a.top, b.top, 1e-4);
     EXPECT_NEAR(a.right, b.right, 1e-4);
@@ -728,8 +728,8 @@ TEST(TextRuns, EditorNodeAndRunNodes) {
     EXPECT_EQ(run->character_lengths, (std::vector<std::uint8_t>{1, 2, 1}));
     EXPECT_EQ(run->text_direction, kTextDirectionLeftToRight);
     // Two glyphs and the narrow box of the selected line feed (a quarter row).
-    expect_near(*run->bounds, {6, 4, 6 + 2 * kAdvance + 3.5, 18});
-    expect_near(*tree.find(second)->bounds, {6, 18, 6 + 2 * kAdvance, 32});
+    expect_bounds_near(*run->bounds, {6, 4, 6 + 2 * kAdvance + 3.5, 18});
+    expect_bounds_near(*tree.find(second)->bounds, {6, 18, 6 + 2 * kAdvance, 32});
 }
 
 TEST(TextRuns, EmptyRunBoundsAndAReadOnlyBuffer) {

@@ -12,14 +12,14 @@
 namespace kx::ui {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // At size 10 a glyph advances 5 points (a space 2.5, 'W' 10) and a row is 10 high.
 struct Layout : ::testing::Test {
     LayoutCache cache;
     TextEngine engine{test::fake_resolver(), &cache};
 
-    std::shared_ptr<const Galley> lay(std::string text, float width = kInf, float size = 10.0f) {
+    std::shared_ptr<const Galley> lay(std::string text, float width = kInfinity, float size = 10.0f) {
         return engine.layout(std::move(text), FontId::proportional(size), Color32::kWhite, width);
     }
 };
@@ -81,7 +81,7 @@ TEST_F(Layout, BreakAnywhereHoldsAtLeastOneCharacter) {
 }
 
 TEST_F(Layout, MaxRowsStopsPlacement) {
-    LayoutJob job = LayoutJob::simple("a\nb\nc", FontId::proportional(10.0f), Color32::kWhite, kInf);
+    LayoutJob job = LayoutJob::simple("a\nb\nc", FontId::proportional(10.0f), Color32::kWhite, kInfinity);
     job.wrap.max_rows = 0;
     auto g = engine.layout_job(job);
     EXPECT_TRUE(g->rows.empty());
@@ -144,7 +144,7 @@ TEST_F(Layout, UnformattedCharactersAndMixedSizes) {
     EXPECT_FLOAT_EQ(g->glyphs[1].baseline, 16.0f);
     EXPECT_EQ(g->glyphs[1].row_height, 20.0f);
     // No face for a family: the fallback metrics.
-    auto none = engine.layout("ab", FontId{10.0f, FontFamily::named("nothing")}, Color32::kWhite, kInf);
+    auto none = engine.layout("ab", FontId{10.0f, FontFamily::named("nothing")}, Color32::kWhite, kInfinity);
     EXPECT_EQ(none->glyphs[1].x, 6.0f);
     EXPECT_EQ(none->rows[0].height, 12.5f);
 }
@@ -171,7 +171,7 @@ TEST_F(Layout, BitmapFacesAdvanceByPixelWidths) {
     const auto index = bitmap_registry().add(std::make_shared<const BitmapFace>(*face));
     ASSERT_TRUE(index);
     const FontId bold{32.0f, FontFamily::named(bitmap_family_text(*index, true))};
-    auto g = engine.layout("A\tB", bold, Color32::kWhite, kInf);
+    auto g = engine.layout("A\tB", bold, Color32::kWhite, kInfinity);
     const float scale = 2.0f;
     EXPECT_EQ(g->glyphs[1].x, (face->glyph_for(U'A').width + 1) * scale);
     EXPECT_EQ(g->glyphs[1].advance, 4 * (face->glyph_for(U' ').width + 1) * scale);
@@ -181,14 +181,14 @@ TEST_F(Layout, BitmapFacesAdvanceByPixelWidths) {
     EXPECT_EQ(g->ink_rect.min, (Pos2{0, 0}));
     EXPECT_EQ(g->ink_rect.max.y, 32.0f);
     // Italic never uses the bitmap face.
-    LayoutJob it = LayoutJob::simple("A", bold, Color32::kWhite, kInf);
+    LayoutJob it = LayoutJob::simple("A", bold, Color32::kWhite, kInfinity);
     it.sections[0].format.italics = true;
     EXPECT_EQ(engine.layout_job(it)->rows[0].height, 40.0f);
 }
 
 TEST_F(Layout, InkOfGlyphsRowsAndDecorations) {
     auto spaces = lay("   ");
-    EXPECT_EQ(spaces->ink_rect.min.x, kInf);
+    EXPECT_EQ(spaces->ink_rect.min.x, kInfinity);
     EXPECT_EQ(spaces->rows[0].ink_top, 0.0f);
     EXPECT_EQ(spaces->rows[0].ink_bottom, 10.0f);
 
@@ -222,8 +222,8 @@ TEST_F(Layout, InkOfGlyphsRowsAndDecorations) {
     nan.glyphs[0].x = std::nanf("");
     measure_ink(nan, engine.resolver());
     for (const TextRow& r : nan.rows) {
-        EXPECT_EQ(r.ink_top, -kInf);
-        EXPECT_EQ(r.ink_bottom, kInf);
+        EXPECT_EQ(r.ink_top, -kInfinity);
+        EXPECT_EQ(r.ink_bottom, kInfinity);
     }
 }
 
@@ -247,7 +247,7 @@ TEST_F(Layout, CursorAndSelectionGeometry) {
     EXPECT_EQ(part[1].max.x, 5.0f);
 
     // Between two rows, the nearer one; at equal distance the upper one.
-    LayoutJob job = LayoutJob::simple("a\nb", FontId::proportional(10.0f), Color32::kWhite, kInf);
+    LayoutJob job = LayoutJob::simple("a\nb", FontId::proportional(10.0f), Color32::kWhite, kInfinity);
     std::vector<ParagraphLayout> paras(2);
     paras[0].byte_end = 2;
     paras[0].tab_interval = 1.0f;

@@ -17,7 +17,7 @@ namespace {
 
 using testing::FrameHarness;
 
-const Rect kRegion{{0, 0}, {640, 480}};
+const Rect kBounds{{0, 0}, {640, 480}};
 
 UiOptions at(Rect r, UiLayout layout = {}) {
     UiOptions o;
@@ -28,13 +28,13 @@ UiOptions at(Rect r, UiLayout layout = {}) {
 
 TEST(UiReserve, VerticalAndLeftToRightRows) {
     const Context ctx;
-    Ui v = Ui::create(ctx, Id::make("v"), at(kRegion));
+    Ui v = Ui::create(ctx, Id::make("v"), at(kBounds));
     EXPECT_EQ(v.reserve({50, 20}), (Rect{{0, 0}, {50, 20}}));
     EXPECT_EQ(v.reserve({50, 20}).min, (Pos2{0, 24}));
     EXPECT_EQ(v.reserve({50, 20}).min, (Pos2{0, 48}));
     EXPECT_EQ(v.min_rect(), (Rect{{0, 0}, {50, 68}}));
 
-    Ui h = Ui::create(ctx, Id::make("h"), at(kRegion, {false, false}));
+    Ui h = Ui::create(ctx, Id::make("h"), at(kBounds, {false, false}));
     EXPECT_EQ(h.reserve({50, 20}).min, (Pos2{0, 0}));
     EXPECT_EQ(h.reserve({50, 20}).min, (Pos2{58, 0}));
     EXPECT_EQ(h.reserve({50, 20}).min, (Pos2{116, 0}));
@@ -55,7 +55,7 @@ TEST(UiReserve, WrapStartsNewRowButNeverForTheFirstItem) {
 
 TEST(UiReserve, ColumnGrid) {
     const Context ctx;
-    Ui g = Ui::create(ctx, Id::make("g"), at(kRegion));
+    Ui g = Ui::create(ctx, Id::make("g"), at(kBounds));
     g.set_columns(Columns{3, 0, 100});
     EXPECT_EQ(g.available_width(), 100.0f);
     EXPECT_EQ(g.reserve({50, 20}).min, (Pos2{0, 0}));
@@ -67,7 +67,7 @@ TEST(UiReserve, ColumnGrid) {
 
 TEST(UiReserve, NextSizeAndDegenerateSizes) {
     const Context ctx;
-    Ui v = Ui::create(ctx, Id::make("v"), at(kRegion));
+    Ui v = Ui::create(ctx, Id::make("v"), at(kBounds));
     v.set_next_size(Vec2{10, 10});
     EXPECT_EQ(v.reserve({50, 50}), (Rect{{0, 0}, {10, 10}}));
     EXPECT_EQ(v.reserve({50, 50}).max, (Pos2{50, 64}));
@@ -79,7 +79,7 @@ TEST(UiReserve, NextSizeAndDegenerateSizes) {
 
 TEST(UiChild, SpansFromCursorAndTakesOneAutoId) {
     const Context ctx;
-    Ui parent = Ui::create(ctx, Id::make("p"), at(kRegion));
+    Ui parent = Ui::create(ctx, Id::make("p"), at(kBounds));
     parent.reserve({50, 20});
     const Id expected_auto = parent.next_auto_id();
     Ui child = parent.new_child();
@@ -99,12 +99,12 @@ TEST(UiChild, SpansFromCursorAndTakesOneAutoId) {
     EXPECT_EQ(parent.new_child(salted).id(), Id::with(parent.id(), std::uint64_t{7}));
     EXPECT_EQ(parent.widget_count(), 3u);
 
-    Ui off = Ui::create(ctx, Id::make("off"), UiOptions{std::nullopt, std::nullopt, std::nullopt, kRegion, {}, true});
+    Ui off = Ui::create(ctx, Id::make("off"), UiOptions{std::nullopt, std::nullopt, std::nullopt, kBounds, {}, true});
     UiOptions enabled_child;
     EXPECT_FALSE(off.new_child(enabled_child).enabled());
 
     // A column grid places the child in its column, from the cursor down.
-    Ui grid = Ui::create(ctx, Id::make("grid"), at(kRegion));
+    Ui grid = Ui::create(ctx, Id::make("grid"), at(kBounds));
     grid.set_columns(Columns{2, 1, 100});
     EXPECT_EQ(grid.new_child().max_rect(), (Rect{{108, 0}, {208, 480}}));
 }
@@ -124,7 +124,7 @@ TEST(UiChild, RootIsUnboundedWithoutExplicitRect) {
 
 TEST(UiClip, MaximumRaisedToMinimum) {
     const Context ctx;
-    Ui v = Ui::create(ctx, Id::make("v"), at(kRegion));
+    Ui v = Ui::create(ctx, Id::make("v"), at(kBounds));
     v.set_clip_rect({{10, 10}, {5, 20}});
     EXPECT_EQ(v.clip_rect(), (Rect{{10, 10}, {10, 20}}));
     EXPECT_EQ(v.painter().clip_rect(), v.clip_rect());
@@ -134,7 +134,7 @@ TEST(UiInteract, ClickAndChildAccessibilityParenting) {
     FrameHarness h;
     h.ctx.set_accessibility_active(true);
     auto draw = [&](const Context& ctx, int) {
-        Ui root = Ui::create(ctx, Id::make("root"), at(kRegion));
+        Ui root = Ui::create(ctx, Id::make("root"), at(kBounds));
         Ui child = root.new_child();
         auto [rect, r] = child.allocate_exact_size({40, 20}, Sense::clickable());
         (void)rect;
@@ -168,7 +168,7 @@ TEST(UiResponse, FocusScrollCursorAndClickedElsewhere) {
     const ScrollAncestor area{{{0, 0}, {100, 100}}, Id::make("area"), {0, -50}, false, true};
     Response a, b;
     auto draw = [&](const Context& ctx, int) {
-        Ui root = Ui::create(ctx, Id::make("root"), at(kRegion));
+        Ui root = Ui::create(ctx, Id::make("root"), at(kBounds));
         a = root.allocate_exact_size({40, 20}, Sense::clickable()).second;
         Ui scrolled = root.new_child();
         scrolled.set_scroll_ancestors({area});

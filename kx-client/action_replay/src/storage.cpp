@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 std::string os_text(int error) { return std::system_category().message(error); }
 
-std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<std::string> refuse_replay(std::string_view text) { return std::unexpected(std::string(text)); }
 
 bool ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -76,33 +76,33 @@ void sync_directory(const fs::path& directory) {
 std::string size_limit_text() { return fmt::format("Replay file exceeds the {} byte size limit.", kMaxReplayBytes); }
 
 std::expected<void, std::string> validate_replay_stem(std::string_view stem) {
-    if (stem.empty()) return refuse("Replay file name cannot be empty.");
+    if (stem.empty()) return refuse_replay("Replay file name cannot be empty.");
     if (stem.size() > kMaxStemCharacters)
         return std::unexpected(fmt::format("Replay file name exceeds {} characters.", kMaxStemCharacters));
     for (const char c : stem)
-        if (!ascii_alnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return refuse(kNameCharacters);
-    if (reserved_device_name(stem)) return refuse("Replay file name uses a reserved system name.");
+        if (!ascii_alnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return refuse_replay(kNameCharacters);
+    if (reserved_device_name(stem)) return refuse_replay("Replay file name uses a reserved system name.");
     return {};
 }
 
 std::expected<void, std::string> check_replay_file_name(std::string_view name) {
     if (name.empty() || name.size() > kMaxFileNameBytes)
-        return refuse("Replay file name is empty or exceeds the maximum length.");
+        return refuse_replay("Replay file name is empty or exceeds the maximum length.");
     if (name.find('/') != std::string_view::npos || name == "." || name == "..")
-        return refuse("Replay file name must not contain path separators or traversal.");
+        return refuse_replay("Replay file name must not contain path separators or traversal.");
     if (!name.ends_with(kReplayExtension))
         return std::unexpected(fmt::format("Replay file name must end with {}.", kReplayExtension));
     return validate_replay_stem(name.substr(0, name.size() - kReplayExtension.size()));
 }
 
 std::expected<bool, std::string> prepare_replay_directory(const fs::path& directory, bool create) {
-    if (directory.empty()) return refuse("Replay directory path cannot be empty.");
+    if (directory.empty()) return refuse_replay("Replay directory path cannot be empty.");
     for (const fs::path& part : directory)
-        if (part == "..") return refuse("Replay directory path must not contain parent traversal.");
+        if (part == "..") return refuse_replay("Replay directory path must not contain parent traversal.");
     struct stat st {};
     if (::lstat(directory.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return true;
-        return refuse(kRefusesNonDirectories);
+        return refuse_replay(kRefusesNonDirectories);
     }
     const int error = errno;
     if (error != ENOENT) return std::unexpected(fmt::format("Could not inspect replay directory: {}", os_text(error)));
@@ -112,7 +112,7 @@ std::expected<bool, std::string> prepare_replay_directory(const fs::path& direct
     if (ec) return std::unexpected(fmt::format("Could not create replay directory: {}", ec.message()));
     if (::lstat(directory.c_str(), &st) != 0)
         return std::unexpected(fmt::format("Could not inspect replay directory: {}", os_text(errno)));
-    if (!S_ISDIR(st.st_mode)) return refuse(kRefusesNonDirectories);
+    if (!S_ISDIR(st.st_mode)) return refuse_replay(kRefusesNonDirectories);
     return true;
 }
 
@@ -122,7 +122,7 @@ std::expected<void, std::string> check_replay_target(const fs::path& path) {
         if (errno == ENOENT) return {};
         return std::unexpected(fmt::format("Could not inspect replay file: {}", os_text(errno)));
     }
-    if (!S_ISREG(st.st_mode)) return refuse(kRefusesNonRegular);
+    if (!S_ISREG(st.st_mode)) return refuse_replay(kRefusesNonRegular);
     return {};
 }
 
@@ -142,7 +142,7 @@ int TemporaryReplayFile::close() {
 
 std::expected<TemporaryReplayFile, std::string> create_temporary_replay_file(const fs::path& target) {
     const fs::path name = target.filename();
-    if (name.empty()) return refuse("Replay destination has no file name.");
+    if (name.empty()) return refuse_replay("Replay destination has no file name.");
     for (std::uint32_t slot = 0; slot < kTemporarySlots; ++slot) {
         fs::path temporary = target.parent_path() / fmt::format(".{}.tmp.{}", name.string(), slot);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -150,13 +150,13 @@ std::expected<TemporaryReplayFile, std::string> create_temporary_replay_file(con
         if (errno == EEXIST) continue;
         return std::unexpected(fmt::format("Could not create temporary replay file: {}", os_text(errno)));
     }
-    return refuse(kNoFreeSlot);
+    return refuse_replay(kNoFreeSlot);
 }
 
 std::expected<fs::path, std::string> save_replay(const fs::path& directory, std::string_view stem,
                                                  std::span<const std::uint8_t> bytes) {
     if (auto ok = validate_replay_stem(stem); !ok) return std::unexpected(std::move(ok.error()));
-    if (bytes.empty()) return refuse("Cannot save an empty replay file.");
+    if (bytes.empty()) return refuse_replay("Cannot save an empty replay file.");
     if (bytes.size() > kMaxReplayBytes) return std::unexpected(size_limit_text());
     if (auto ready = prepare_replay_directory(directory, true); !ready) return std::unexpected(std::move(ready.error()));
     const std::string file_name = std::string(stem) + std::string(kReplayExtension);
@@ -244,21 +244,21 @@ std::expected<std::vector<std::uint8_t>, std::string> load_replay_bytes(const fs
     if (auto ok = check_replay_file_name(file_name); !ok) return std::unexpected(std::move(ok.error()));
     auto exists = prepare_replay_directory(directory, false);
     if (!exists) return std::unexpected(std::move(exists.error()));
-    if (!*exists) return refuse("Replay directory does not exist.");
+    if (!*exists) return refuse_replay("Replay directory does not exist.");
     const fs::path target = directory / file_name;
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0) {
         if (errno == ENOENT) return std::unexpected(fmt::format("Replay file {} was not found.", file_name));
         return std::unexpected(fmt::format("Could not inspect replay file {}: {}", file_name, os_text(errno)));
     }
-    if (!S_ISREG(st.st_mode)) return refuse(kRefusesNonRegular);
+    if (!S_ISREG(st.st_mode)) return refuse_replay(kRefusesNonRegular);
     if (static_cast<std::uint64_t>(st.st_size) > kMaxReplayBytes) return std::unexpected(size_limit_text());
 
     Descriptor file{::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0) return std::unexpected(fmt::format("Could not open replay file {}: {}", file_name, os_text(errno)));
     if (::fstat(file.fd, &st) != 0)
         return std::unexpected(fmt::format("Could not inspect replay file {}: {}", file_name, os_text(errno)));
-    if (!S_ISREG(st.st_mode)) return refuse("Replay storage refuses non-regular files.");
+    if (!S_ISREG(st.st_mode)) return refuse_replay("Replay storage refuses non-regular files.");
     if (static_cast<std::uint64_t>(st.st_size) > kMaxReplayBytes) return std::unexpected(size_limit_text());
     if (checked) checked(file.fd);
 
@@ -277,7 +277,7 @@ std::expected<std::vector<std::uint8_t>, std::string> load_replay_bytes(const fs
         if (n == 0) break;
         filled += static_cast<std::size_t>(n);
     }
-    if (filled == 0) return refuse("Replay file is empty.");
+    if (filled == 0) return refuse_replay("Replay file is empty.");
     if (filled > kMaxReplayBytes) return std::unexpected(size_limit_text());
     bytes.resize(filled);
     return bytes;

@@ -24,7 +24,7 @@ using bank_library::BankLibrary;
 using bank_library::BankOperationKind;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::string_view kFile = "sound-banks-v1.kxlib";
+constexpr std::string_view kBankFile = "sound-banks-v1.kxlib";
 
 BankLibrary two_banks() {
     BankLibrary library;
@@ -35,11 +35,11 @@ BankLibrary two_banks() {
     return library;
 }
 
-struct Jobs {
+struct BankJobs {
     testing::Rig rig;
     ui::Context ctx;
     std::unique_ptr<DesktopShell> shell;
-    explicit Jobs(bool storage = true) {
+    explicit BankJobs(bool storage = true) {
         auto env = rig.environment(storage ? std::expected<std::filesystem::path, std::string>("/tmp/kx-bank-jobs")
                                            : std::unexpected(std::string("no home")),
                                    std::nullopt, std::nullopt);
@@ -51,7 +51,7 @@ struct Jobs {
 };
 
 TEST(BankLibraryJobs, ALoadWithoutAFileGivesTheEmptyLibraryAndAStoredOneIsRestored) {
-    Jobs j;
+    BankJobs j;
     j.panel().editor = bank_library::VariVedide(two_banks());
     j.shell->load_bank_library();
     EXPECT_EQ(j.notice(), "Loading saved sound banks…");
@@ -62,7 +62,7 @@ TEST(BankLibraryJobs, ALoadWithoutAFileGivesTheEmptyLibraryAndAStoredOneIsRestor
     EXPECT_TRUE(j.panel().editor.working().banks.empty());
     EXPECT_EQ(j.panel().editor.working().next_identity, 1u);
 
-    j.rig.files->files[std::string(kFile)] = BankLibrary::encode(two_banks()).value();
+    j.rig.files->files[std::string(kBankFile)] = BankLibrary::encode(two_banks()).value();
     j.panel().selected = 2;
     j.shell->load_bank_library();
     j.wait();
@@ -74,7 +74,7 @@ TEST(BankLibraryJobs, ALoadWithoutAFileGivesTheEmptyLibraryAndAStoredOneIsRestor
     // Corrupt bytes keep the editor and the resolver.
     Bytes corrupt = BankLibrary::encode(two_banks()).value();
     corrupt.back() ^= 1;
-    j.rig.files->files[std::string(kFile)] = corrupt;
+    j.rig.files->files[std::string(kBankFile)] = corrupt;
     const auto resolver = j.panel().resolver;
     j.shell->load_bank_library();
     j.wait();
@@ -85,8 +85,8 @@ TEST(BankLibraryJobs, ALoadWithoutAFileGivesTheEmptyLibraryAndAStoredOneIsRestor
 }
 
 TEST(BankLibraryJobs, AnEditDuringALoadDropsItsResultAndDuringASaveKeepsIt) {
-    Jobs j;
-    j.rig.files->files[std::string(kFile)] = BankLibrary::encode(two_banks()).value();
+    BankJobs j;
+    j.rig.files->files[std::string(kBankFile)] = BankLibrary::encode(two_banks()).value();
     j.shell->load_bank_library();
     j.panel().editor = bank_library::VariVedide(BankLibrary{{bank_of(5, "Other", {"Hi.wav"})}, 6});
     j.wait();
@@ -102,7 +102,7 @@ TEST(BankLibraryJobs, AnEditDuringALoadDropsItsResultAndDuringASaveKeepsIt) {
     ASSERT_TRUE(j.panel().editor.delete_bank(2));  // not part of the running save
     j.wait();
     EXPECT_EQ(j.notice(), "Sound banks saved. Saved banks are available after restarting.");
-    EXPECT_EQ(BankLibrary::decode(j.rig.files->files.at(std::string(kFile))).value(), saving);
+    EXPECT_EQ(BankLibrary::decode(j.rig.files->files.at(std::string(kBankFile))).value(), saving);
     EXPECT_EQ(j.panel().editor.saved(), saving);
     EXPECT_TRUE(j.panel().editor.undo_history().empty());
     EXPECT_EQ(j.panel().resolver->library(), saving);
@@ -110,7 +110,7 @@ TEST(BankLibraryJobs, AnEditDuringALoadDropsItsResultAndDuringASaveKeepsIt) {
 }
 
 TEST(BankLibraryJobs, RefusedSavesKeepTheSnapshotUndoAndResolver) {
-    Jobs j;
+    BankJobs j;
     j.panel().editor = bank_library::VariVedide(two_banks());
     ASSERT_TRUE(j.panel().editor.duplicate(1, "Copy"));
     const auto resolver = j.panel().resolver;
@@ -122,24 +122,24 @@ TEST(BankLibraryJobs, RefusedSavesKeepTheSnapshotUndoAndResolver) {
     EXPECT_EQ(j.notice(), "A saved or working bank already uses that name (case-insensitive).");
     EXPECT_TRUE(j.panel().unapplied_edit);
     EXPECT_TRUE(j.shell->source_worker.idle());
-    EXPECT_FALSE(j.rig.files->files.contains(std::string(kFile)));
+    EXPECT_FALSE(j.rig.files->files.contains(std::string(kBankFile)));
     j.panel().unapplied_edit.reset();
 
     // The store refuses the write once the job runs (a newer record on disk).
     const std::string newer =
         "Saved sound banks were saved by a newer version and have been kept unchanged. Move it aside to save.";
-    j.rig.files->content_save_errors[std::string(kFile)] = newer;
+    j.rig.files->content_save_errors[std::string(kBankFile)] = newer;
     j.shell->save_bank_library();
     EXPECT_EQ(j.panel().pending, BankOperationKind::Save);
     j.wait();
     EXPECT_EQ(j.notice(), newer);
-    EXPECT_FALSE(j.rig.files->files.contains(std::string(kFile)));
+    EXPECT_FALSE(j.rig.files->files.contains(std::string(kBankFile)));
     EXPECT_EQ(j.panel().editor.saved(), two_banks());
     EXPECT_EQ(j.panel().editor.undo_history().size(), 1u);
     EXPECT_EQ(j.panel().resolver, resolver);
     EXPECT_EQ(j.panel().pending, BankOperationKind::None);
 
-    Jobs none(false);
+    BankJobs none(false);
     none.shell->save_bank_library();
     EXPECT_EQ(none.notice(), "User storage is unavailable; existing banks and assignments retained.");
     none.shell->load_bank_library();
@@ -149,7 +149,7 @@ TEST(BankLibraryJobs, RefusedSavesKeepTheSnapshotUndoAndResolver) {
 }
 
 TEST(BankLibraryJobs, ACandidateWavReplacesAPhraseOrPlaysAsAPreview) {
-    Jobs j;
+    BankJobs j;
     testkit::TempDir dir;
     const bank_library::SharedBytes wav = user_wav(4'044, 9);
     dir.write("voices/New.WAV", *wav);

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Rig;
 
-std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> saved_bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -159,7 +159,7 @@ TEST(ShellConstruction, PreviewKeys) {
     for (const Case& c : cases) {
         Home h;
         Rig rig;
-        rig.files->files["preview-keys-v1.conf"] = bytes_of(c.saved);
+        rig.files->files["preview-keys-v1.conf"] = saved_bytes(c.saved);
         DesktopShell shell(std::nullopt, rig.environment(h.storage(), h.home(), h.cwd()));
         EXPECT_EQ(shell.preview_notice, c.notice) << c.saved;
         EXPECT_EQ(shell.preview_keys, c.keys) << c.saved;
@@ -211,7 +211,7 @@ TEST(ShellConstruction, RecordsReplaceTheirDefaultsOrLeaveTheirNotices) {
     h.write("multiplayer-servers-v1.conf", "kx-multiplayer-servers\nversion=1\nlobby=a.b:1\nrelay=\n");
     Rig rig;
     rig.files->files["cd-order-v1.bin"] = std::vector<std::uint8_t>(43, 0);
-    rig.files->files["music-files-v1.txt"] = bytes_of("music/{N}.wav");
+    rig.files->files["music-files-v1.txt"] = saved_bytes("music/{N}.wav");
     DesktopShell shell(std::nullopt, rig.environment(h.storage(), h.home(), h.cwd()));
 
     // The display record failed first; the accepted comfort record posts nothing.
@@ -247,8 +247,8 @@ TEST(ShellConstruction, RejectedRecordsKeepTheirDefaults) {
     h.write("multiplayer-servers-v1.conf", "kx-multiplayer-servers\nversion=1\nlobby=\nrelay=\n");
     h.write("window-v1.conf", "tarvold-window\nversion=1\nwidth=100\nheight=900\nmaximized=1\n");
     Rig rig;
-    rig.files->files["music-files-v1.txt"] = bytes_of("music/track.ogg");
-    std::vector<std::uint8_t> cd = bytes_of("KXCDORD");
+    rig.files->files["music-files-v1.txt"] = saved_bytes("music/track.ogg");
+    std::vector<std::uint8_t> cd = saved_bytes("KXCDORD");
     cd.push_back(1);
     cd.resize(44, 0);
     cd[8] = 7;

@@ -28,7 +28,7 @@ using ui::Event;
 using ui::Key;
 using ui::Modifiers;
 
-std::string slurp(const fs::path& p) {
+std::string slurp_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -81,7 +81,7 @@ TEST(FullscreenKey, F11TogglesOnceThroughRepeatsAndNeverWithShift) {
     EXPECT_EQ(f.fullscreen_commands(), std::vector<bool>{true});
     EXPECT_TRUE(f.shell->menu.preferences.fullscreen);
     ASSERT_EQ(left.events.size(), 1u);  // only the A press goes on
-    EXPECT_EQ(slurp(f.storage_file("menu-v1.conf")),
+    EXPECT_EQ(slurp_file(f.storage_file("menu-v1.conf")),
               "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=1\ncensor=1\nrumble=1\nclassic=0\n");
 
     f.keys({Event::key(Key::F11, true, {}, true), Event::key(Key::F11, true, {}, true)});
@@ -115,7 +115,7 @@ TEST(WindowMemory, SettledSizeIsSavedOnce250MsAfterTheLastChange) {
     f.rig.clock.advance(std::chrono::milliseconds(150));
     f.run();
     EXPECT_FALSE(f.shell->window_save_due);
-    EXPECT_EQ(slurp(f.storage_file("window-v1.conf")),
+    EXPECT_EQ(slurp_file(f.storage_file("window-v1.conf")),
               "tarvold-window\nversion=1\nwidth=1080\nheight=800\nmaximized=0\n");
     fs::remove(f.storage_file("window-v1.conf"));
     f.rig.clock.advance(std::chrono::milliseconds(1000));
@@ -131,7 +131,7 @@ TEST(WindowMemory, MaximisingSavesAtOnceAndKeepsTheRestoredSize) {
     f.window.width = 2560;
     f.window.height = 1400;
     f.run();
-    EXPECT_EQ(slurp(f.storage_file("window-v1.conf")),
+    EXPECT_EQ(slurp_file(f.storage_file("window-v1.conf")),
               "tarvold-window\nversion=1\nwidth=1400\nheight=800\nmaximized=1\n");
 }
 
@@ -150,7 +150,7 @@ TEST(WindowMemory, FocusLossSavesAPendingSizeAndSmallWindowsAreNotRemembered) {
     raw.events.push_back({Event::WindowFocused{false}});
     f.shell->raw_input_hook(f.ctx, raw);
     EXPECT_FALSE(f.shell->window_save_due);
-    EXPECT_EQ(slurp(f.storage_file("window-v1.conf")),
+    EXPECT_EQ(slurp_file(f.storage_file("window-v1.conf")),
               "tarvold-window\nversion=1\nwidth=900\nheight=800\nmaximized=0\n");
 
     // Full screen is not a size to remember.
@@ -684,7 +684,7 @@ TEST(ShellFrame, ChangedCensorIsSavedIntoTheMenuRecord) {
     f.shell->censor = false;
     f.run();
     EXPECT_FALSE(f.shell->menu.preferences.censor);
-    EXPECT_EQ(slurp(f.storage_file("menu-v1.conf")),
+    EXPECT_EQ(slurp_file(f.storage_file("menu-v1.conf")),
               "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=0\nrumble=1\nclassic=0\n");
 }
 

@@ -87,7 +87,7 @@ constexpr std::uint32_t kFooterControl = 1003;
 constexpr std::uint32_t kExitCue = 23;
 constexpr std::uint32_t kPictureCue = 25;
 constexpr ui::Color32 kFocusOutline{120, 0, 20, 255};
-const ui::Color32 kWhite = ui::Color32::from_rgb(255, 255, 255);
+const ui::Color32 kHomeWhite = ui::Color32::from_rgb(255, 255, 255);
 
 std::optional<DialogTemplate> find_dialog(const MenuPanel& panel, std::uint16_t number) {
     if (!panel.bundle || !panel.bundle->dialogs) return std::nullopt;
@@ -107,7 +107,7 @@ void paint_image(const ui::Painter& painter, const MenuPanel& panel, std::uint16
     const auto it = panel.menu_images.find(image);
     if (it == panel.menu_images.end()) return;
     const std::optional<ui::Vec2> size = image_size(panel, image);
-    painter.image(it->second.id(), ui::Rect::from_min_size(at, *size), {{0, 0}, {1, 1}}, kWhite);
+    painter.image(it->second.id(), ui::Rect::from_min_size(at, *size), {{0, 0}, {1, 1}}, kHomeWhite);
 }
 
 void install_fonts(ui::Ui& ui, const std::optional<DialogTemplate>& dialog) {
@@ -122,7 +122,7 @@ ui::FontId frame_font(const ui::Ui& ui, bool frame_present, float fallback) {
 
 void caption_box(ui::Ui& ui, const ui::Painter& painter, const MenuPanel& panel, ui::Pos2 origin, bool frame_present) {
     const ui::Rect box = ui::Rect::from_min_size(origin + ui::Vec2{4, 3}, {57, 21});
-    paint_classic_bevel(painter, box, true, kWhite);
+    paint_classic_bevel(painter, box, true, kHomeWhite);
     const std::string text = panel.frontend_string(kCaptionString).value_or("Davove2");
     const ui::Painter clipped = painter.with_clip_rect(box.shrink(2.0f));
     paint_text_no_wrap(clipped, {origin.x + 10.0f, box.center().y}, TextAnchor{0, true}, text,

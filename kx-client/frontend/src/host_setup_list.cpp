@@ -30,7 +30,7 @@ constexpr float kFrameInset = 2.0f;
 constexpr float kBarThickness = 8.0f;
 constexpr double kRepeatSeconds = 0.5;
 constexpr float kRepeatDistance = 4.0f;
-const ui::Color32 kWhite = ui::Color32::from_rgb(255, 255, 255);
+const ui::Color32 kListWhite = ui::Color32::from_rgb(255, 255, 255);
 
 // The last press of a multiplayer row, under "multiplayer-tree-press".
 struct RowPress {
@@ -88,7 +88,7 @@ ui::Response host_list_row(ui::Ui& content, const HostListItem& item, bool highl
     if (highlighted) painter.rect_filled(rect, {}, style.selection_fill);
     float text_left = rect.min.x + 2.0f;
     if (picture) {
-        painter.image(picture->texture, ui::Rect::from_min_size(rect.min, picture->size), picture->uv, kWhite);
+        painter.image(picture->texture, ui::Rect::from_min_size(rect.min, picture->size), picture->uv, kListWhite);
         text_left += picture->size.x;
     }
     const ui::FontId font = content.style().override_font.value_or(ui::FontId::proportional(11.0f));
@@ -98,7 +98,7 @@ ui::Response host_list_row(ui::Ui& content, const HostListItem& item, bool highl
         id, rect, ui::WidgetInfo::selected_labelled(ui::WidgetType::Label, r.interactive, highlighted, item.text));
     content.ctx().edit_accessible_node(id, [](ui::AccessNode& n) { n.role = ui::Role::ListOption; });
     ui::set_accessible_selected(content, r, highlighted, false);
-    paint_original_focus_frame(content, r, highlighted ? kWhite : ui::Color32::kBlack, true);
+    paint_original_focus_frame(content, r, highlighted ? kListWhite : ui::Color32::kBlack, true);
     return r;
 }
 
@@ -131,7 +131,7 @@ void host_setup_list_box(HostListOutcome& out, ui::Ui& page, const MenuPanel& pa
                          bool highlight, std::size_t highlight_index) {
     out = HostListOutcome{0, items.size(), 0, 0};
     // 1-2. The sunken white frame and the classic region inside it.
-    paint_classic_bevel(page.painter(), rect, true, kWhite);
+    paint_classic_bevel(page.painter(), rect, true, kListWhite);
     ui::UiOptions inner_options;
     inner_options.id = ui::Id::from_text(id_text);
     inner_options.max_rect = rect.shrink(kFrameInset);

@@ -32,12 +32,12 @@ namespace {
 
 using desktop::DesktopShell;
 
-constexpr float kHeadingSize = 22.0f;
+constexpr float kViewerHeadingSize = 22.0f;
 constexpr float kCanvasMinHeight = 128.0f;
 
 // Runs `draw` with the region enabled only when `enabled` (and the region was).
 template <class F>
-auto with_enabled(ui::Ui& ui, bool enabled, F&& draw) {
+auto viewer_with_enabled(ui::Ui& ui, bool enabled, F&& draw) {
     const bool before = ui.enabled();
     ui.set_enabled(before && enabled);
     auto result = draw();
@@ -45,21 +45,21 @@ auto with_enabled(ui::Ui& ui, bool enabled, F&& draw) {
     return result;
 }
 
-ui::Ui row(ui::Ui& ui) {
+ui::Ui viewer_row(ui::Ui& ui) {
     ui::UiOptions options;
     options.layout = ui::UiLayout{false, true};
     return ui.new_child(options);
 }
-void end_row(ui::Ui& ui, const ui::Ui& child) { ui.reserve(child.min_rect().size()); }
+void end_viewer_row(ui::Ui& ui, const ui::Ui& child) { ui.reserve(child.min_rect().size()); }
 
-void label(ui::Ui& ui, std::string_view text) { ui::Label(ui::WidgetText(text)).ui(ui); }
+void viewer_label(ui::Ui& ui, std::string_view text) { ui::Label(ui::WidgetText(text)).ui(ui); }
 
-bool button(ui::Ui& ui, std::string_view text, bool enabled = true) {
-    return with_enabled(ui, enabled, [&] { return ui::Button(ui::WidgetText(text)).ui(ui).clicked; });
+bool viewer_button(ui::Ui& ui, std::string_view text, bool enabled = true) {
+    return viewer_with_enabled(ui, enabled, [&] { return ui::Button(ui::WidgetText(text)).ui(ui).clicked; });
 }
 
-bool text_field(ui::Ui& ui, std::string& text, std::string_view name, std::size_t limit, bool enabled) {
-    const ui::Response r = with_enabled(ui, enabled, [&] {
+bool viewer_text_field(ui::Ui& ui, std::string& text, std::string_view name, std::size_t limit, bool enabled) {
+    const ui::Response r = viewer_with_enabled(ui, enabled, [&] {
         ui::StringBuffer buffer(text);
         ui::TextEdit edit(buffer);
         edit.char_limit = limit;
@@ -71,8 +71,8 @@ bool text_field(ui::Ui& ui, std::string& text, std::string_view name, std::size_
 
 void request_fields(DesktopShell& shell, ui::Ui& ui, bool running) {
     desktop::ResourceViewerInputs& inputs = shell.resource_viewer;
-    label(ui, "Relative filename");
-    if (text_field(ui, inputs.file_name, "Relative filename", kResourceFileNameMaxChars, !running)) {
+    viewer_label(ui, "Relative filename");
+    if (viewer_text_field(ui, inputs.file_name, "Relative filename", kResourceFileNameMaxChars, !running)) {
         // Another file: what was listed and counted for the old one is gone.
         inputs.archive_entry.clear();
         inputs.listed_entries.clear();
@@ -80,8 +80,8 @@ void request_fields(DesktopShell& shell, ui::Ui& ui, bool running) {
         inputs.choice = 0;
         inputs.slot_count = 0;
     }
-    label(ui, "Archive entry (leave blank to list a DIR archive)");
-    (void)text_field(ui, inputs.archive_entry, "Archive entry", kResourceEntryMaxChars, !running);
+    viewer_label(ui, "Archive entry (leave blank to list a DIR archive)");
+    (void)viewer_text_field(ui, inputs.archive_entry, "Archive entry", kResourceEntryMaxChars, !running);
 }
 
 void entry_listing(DesktopShell& shell, ui::Ui& ui) {
@@ -97,23 +97,23 @@ void entry_listing(DesktopShell& shell, ui::Ui& ui) {
             }
         });
     if (picked) inputs.archive_entry = std::move(*picked);
-    label(ui, fmt::format("Showing {} of {} entries. You can type another exact entry name.",
-                          inputs.listed_entries.size(), inputs.entry_total));
+    viewer_label(ui, fmt::format("Showing {} of {} entries. You can type another exact entry name.",
+                                 inputs.listed_entries.size(), inputs.entry_total));
 }
 
 void slot_row(DesktopShell& shell, ui::Ui& ui, bool running) {
     desktop::ResourceViewerInputs& inputs = shell.resource_viewer;
-    ui::Ui strip = row(ui);
-    label(strip, "LND image slot (stored order)");
-    with_enabled(strip, !running, [&] {
+    ui::Ui strip = viewer_row(ui);
+    viewer_label(strip, "LND image slot (stored order)");
+    viewer_with_enabled(strip, !running, [&] {
         ui::NumericField<std::uint64_t> field(inputs.choice);
         field.label = "LND image slot (stored order)";
         field.range = std::pair<std::uint64_t, std::uint64_t>{0, 3};
         field.clamp_always = true;
         return ui::numeric_field(strip, std::move(field));
     });
-    if (inputs.slot_count != 0) label(strip, fmt::format("{} slots", inputs.slot_count));
-    end_row(ui, strip);
+    if (inputs.slot_count != 0) viewer_label(strip, fmt::format("{} slots", inputs.slot_count));
+    end_viewer_row(ui, strip);
 }
 
 void start_preview(DesktopShell& shell) {
@@ -133,21 +133,21 @@ void start_preview(DesktopShell& shell) {
 }
 
 void job_controls(DesktopShell& shell, ui::Ui& ui, bool running) {
-    if (button(ui, "Load resource", shell.data_directory != nullptr && !running)) start_preview(shell);
-    label(ui, shell.data_notice);
+    if (viewer_button(ui, "Load resource", shell.data_directory != nullptr && !running)) start_preview(shell);
+    viewer_label(ui, shell.data_notice);
     if (!running) return;
-    ui::Ui strip = row(ui);
+    ui::Ui strip = viewer_row(ui);
     // The end of the job must be seen at once.
     ui.ctx().request_repaint();
-    label(strip, "◌");
+    viewer_label(strip, "◌");
     // The job may have ended since the frame began: then there is nothing to cancel.
-    if (button(strip, "Cancel loading") && !shell.source_worker.idle()) shell.source_worker.cancel();
-    end_row(ui, strip);
+    if (viewer_button(strip, "Cancel loading") && !shell.source_worker.idle()) shell.source_worker.cancel();
+    end_viewer_row(ui, strip);
 }
 
 void pan_row(ui::Ui& ui, viewer::ViewerCamera& camera) {
-    ui::Ui strip = row(ui);
-    label(strip, "Pan");
+    ui::Ui strip = viewer_row(ui);
+    viewer_label(strip, "Pan");
     constexpr std::pair<std::string_view, viewer::ViewPoint> kSteps[] = {
         {"Left", {kResourcePanStep, 0.0}},
         {"Right", {-kResourcePanStep, 0.0}},
@@ -155,12 +155,12 @@ void pan_row(ui::Ui& ui, viewer::ViewerCamera& camera) {
         {"Down", {0.0, -kResourcePanStep}},
     };
     for (const auto& [text, step] : kSteps) {
-        if (!button(strip, text)) continue;
+        if (!viewer_button(strip, text)) continue;
         camera.offset.x += step.x;
         camera.offset.y += step.y;
         camera.clamp_view();
     }
-    end_row(ui, strip);
+    end_viewer_row(ui, strip);
 }
 
 void picture(ui::Ui& ui, desktop::RetainedResourcePreview& preview) {
@@ -188,23 +188,24 @@ void picture(ui::Ui& ui, desktop::RetainedResourcePreview& preview) {
 
 void resource_viewer_page(DesktopShell& shell, ui::Ui& ui) {
     const bool running = !shell.source_worker.idle();
-    ui::Label(ui::WidgetText("Resource viewer").with_size(kHeadingSize)).ui(ui);
-    label(ui, "Browse IMG, LND and SPR resources, or select an entry from a DIR archive in your game-data folder.");
-    label(ui,
-          "SPR previews show the first frame using the palette stored in the resource. Clear SPR pixels reveal "
-          "the background.");
-    label(ui, "Monochrome previews show stored rows and bits in diagnostic black and white.");
+    ui::Label(ui::WidgetText("Resource viewer").with_size(kViewerHeadingSize)).ui(ui);
+    viewer_label(ui,
+                 "Browse IMG, LND and SPR resources, or select an entry from a DIR archive in your game-data folder.");
+    viewer_label(ui,
+                 "SPR previews show the first frame using the palette stored in the resource. Clear SPR pixels reveal "
+                 "the background.");
+    viewer_label(ui, "Monochrome previews show stored rows and bits in diagnostic black and white.");
     if (!shell.data_folder)
-        label(ui, "Choose a game-data folder in Settings first.");
+        viewer_label(ui, "Choose a game-data folder in Settings first.");
     else
-        label(ui, "Data folder: " + shell.data_folder->string());
+        viewer_label(ui, "Data folder: " + shell.data_folder->string());
     request_fields(shell, ui, running);
     entry_listing(shell, ui);
     slot_row(shell, ui, running);
     job_controls(shell, ui, running);
     if (shell.resource_preview.text.empty()) return;
     ui.separator();
-    label(ui, shell.resource_preview.text);
+    viewer_label(ui, shell.resource_preview.text);
     picture(ui, shell.resource_preview);
 }
 

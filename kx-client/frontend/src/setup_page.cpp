@@ -77,16 +77,16 @@ constexpr std::uint16_t kMissionsHelp = 380;
 // Frontend cues and pictures.
 constexpr std::uint8_t kEditorCue = 9;
 constexpr std::uint8_t kTrackbarCue = 16;
-constexpr std::uint8_t kStartCue = 28;
+constexpr std::uint8_t kSetupStartCue = 28;
 constexpr std::uint16_t kRosterIcon = 244;
-constexpr ButtonPictures kStartPictures{235, 237, 236};
+constexpr ButtonPictures kSetupStartPictures{235, 237, 236};
 constexpr ButtonPictures kMissionsPictures{238, 239, 238};
 
-constexpr float kRowHeight = 17.0f;
+constexpr float kSetupRowHeight = 17.0f;
 constexpr float kHeadingHeight = 18.0f;
 constexpr std::uint8_t kMaxVictories = 9;
 
-const ui::Color32 kWhite = ui::Color32::from_rgb(255, 255, 255);
+const ui::Color32 kSetupWhite = ui::Color32::from_rgb(255, 255, 255);
 constexpr ui::Color32 kRosterFill{48, 150, 250, 255};
 constexpr ui::Color32 kContrastFill{0, 64, 160, 255};
 constexpr ui::Color32 kContrastText{255, 221, 0, 255};
@@ -184,7 +184,7 @@ void roster_list(const SetupLayout& layout, desktop::DesktopShell& shell, std::o
                  const std::vector<desktop::PoolEntry>& entries) {
     const bool frozen = setup_terrain_pending(shell);
     const ui::Rect rect = rect_of(layout, kRosterList);
-    paint_classic_bevel(ui.painter(), layout.template_found ? rect : rect.expand(1.0f), true, kWhite);
+    paint_classic_bevel(ui.painter(), layout.template_found ? rect : rect.expand(1.0f), true, kSetupWhite);
     const ui::Id frame_id = ui::Id::child_str(ui.id(), "selected-team-roster-help");
     const ui::Response frame = ui.interact(rect, frame_id, ui::Sense::hover());
     ui.ctx().register_widget(frame_id, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Selected team roster"));
@@ -193,7 +193,7 @@ void roster_list(const SetupLayout& layout, desktop::DesktopShell& shell, std::o
     ui::Ui list = region(ui, rect.shrink(2.0f), ui::Id::from_text("selected-team-roster"), false);
     const bool contrast = normal_ui_comfort_choice(ui.ctx()).value_or(ComfortChoice{}).high_contrast;
     const ui::Color32 fill = contrast ? kContrastFill : kRosterFill;
-    const ui::Color32 text = contrast ? kContrastText : kWhite;
+    const ui::Color32 text = contrast ? kContrastText : kSetupWhite;
     const auto icon = shell.frontend.panel.icons.find(kRosterIcon);
     std::vector<ui::Response> rows;
     std::vector<std::uint32_t> indices;
@@ -203,7 +203,7 @@ void roster_list(const SetupLayout& layout, desktop::DesktopShell& shell, std::o
         for (const std::int32_t slot : shell.shell.team_selectors) {
             if (slot < 0 || static_cast<std::size_t>(slot) >= entries.size()) continue;
             const desktop::PoolEntry& entry = entries[static_cast<std::size_t>(slot)];
-            const ui::Rect row = area.reserve({area.max_rect().width(), kRowHeight});
+            const ui::Rect row = area.reserve({area.max_rect().width(), kSetupRowHeight});
             const ui::Id id = ui::Id::with_number("setup169-selected", entry.index);
             ui::Ui cell = region(area, row, std::nullopt, frozen);
             const ui::Response r = cell.interact(row, id, ui::Sense::clickable());
@@ -214,7 +214,7 @@ void roster_list(const SetupLayout& layout, desktop::DesktopShell& shell, std::o
                 const ui::Pos2 at{std::floor(row.min.x + 2.0f), std::floor(row.center().y - 8.0f)};
                 const float u = static_cast<float>(*frame_no) / 5.0f;
                 cell.painter().image(icon->second.id(), ui::Rect::from_min_size(at, {32, 16}),
-                                     {{u, 0.0f}, {u + 0.2f, 1.0f}}, kWhite);
+                                     {{u, 0.0f}, {u + 0.2f, 1.0f}}, kSetupWhite);
                 name_x = row.min.x + 36.0f;
             }
             paint_text_no_wrap(cell.painter().with_clip_rect(row), {name_x, row.center().y}, TextAnchor{0, true},
@@ -259,7 +259,7 @@ ui::Response terrain_button(const SetupLayout& layout, desktop::DesktopShell& sh
     const ui::Rect picture = layout.template_found ? control.shrink(2.0f) : control;
     paint_classic_bevel(ui.painter(), layout.template_found ? control : control.expand(2.0f), true, kTerrainFill);
     if (const auto& texture = shell.terrain.preview.texture; texture && shell.terrain.preview.installed) {
-        ui.painter().image(texture->id(), picture, {{0, 0}, {1, 1}}, kWhite);
+        ui.painter().image(texture->id(), picture, {{0, 0}, {1, 1}}, kSetupWhite);
     } else {
         ui::Ui label = region(ui, picture, std::nullopt, false);
         (void)sized_label(label, picture, frozen ? "Preparing selected terrain…" : "Choose terrain");
@@ -399,7 +399,7 @@ void available_teams(const SetupLayout& layout, desktop::DesktopShell& shell, st
     const std::vector<ui::Id> before = ui.ctx().declared_focus_ids();
     const ui::Rect rect = rect_of(layout, kTeamsList);
     const ui::Rect area{{rect.min.x + 5.0f, rect.min.y + 4.0f}, {rect.max.x - 5.0f, rect.max.y - 4.0f}};
-    paint_classic_bevel(ui.painter(), rect, true, kWhite);
+    paint_classic_bevel(ui.painter(), rect, true, kSetupWhite);
 
     std::optional<std::uint32_t> highlight;
     if (shell.frontend.setup.last_edited_kind == kExistingPoolTeam) highlight = shell.frontend.setup.last_edited_index;
@@ -497,7 +497,8 @@ void start_button(const SetupLayout& layout, desktop::DesktopShell& shell, std::
     const ui::Rect picture = ui::Rect::from_min_size(rect.min, {70, 88});
     ui::Response r;
     if (!missions) {
-        r = frontend_ui::image_button(ui, shell.frontend.panel, rect, picture, kStartPictures, "Start match", enabled, focus);
+        r = frontend_ui::image_button(ui, shell.frontend.panel, rect, picture, kSetupStartPictures, "Start match",
+                                      enabled, focus);
     } else if (shell.frontend.panel.menu_images.contains(kMissionsPictures.normal)) {
         r = frontend_ui::image_button(ui, shell.frontend.panel, rect, picture, kMissionsPictures, "Missions", enabled, focus);
     } else {
@@ -505,7 +506,7 @@ void start_button(const SetupLayout& layout, desktop::DesktopShell& shell, std::
     }
     layout.layout.register_control(kStartButton, r);
     help(shell, ui, r, missions ? kMissionsHelp : kStartHelp);
-    if (response_is_held(ui, r)) request_cue(shell, kStartCue);
+    if (response_is_held(ui, r)) request_cue(shell, kSetupStartCue);
     if (r.clicked && enabled) {
         std::expected<void, std::string> outcome;
         if (missions) {

@@ -17,7 +17,7 @@ using desktop::DesktopShell;
 using desktop::ShellPage;
 using shell::EditorKind;
 
-constexpr shell::Destination kLibraryDestination = 2;
+constexpr shell::Destination kWorkshopLibraryDestination = 2;
 constexpr std::uint8_t kRefuseCue = 6;
 constexpr std::uint8_t kOpenedCue = 7;
 
@@ -49,7 +49,7 @@ void open_workshop_editor(DesktopShell& shell, menu::MenuFrame& frame, EditorKin
         frame.cues.push_back(kRefuseCue);
         return;
     }
-    (void)shell.shell.enter(kLibraryDestination);
+    (void)shell.shell.enter(kWorkshopLibraryDestination);
     menu.workshop_origin = true;
     (void)open_setup_editor(shell, kind);
     if (shell.page() == ShellPage::Resources) {

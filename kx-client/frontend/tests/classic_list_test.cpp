@@ -23,13 +23,13 @@ namespace {
 
 constexpr ui::Rect kScreen{{0, 0}, {400, 400}};
 
-struct ListRig {
+struct ClassicListRig {
     ui::Context ctx;
     std::vector<ui::Response> rows;
     std::optional<std::size_t> moved;
     bool consumed_left = false;
     ui::FrameOutput last;
-    ListRig() { ctx.set_accessibility_active(true); }
+    ClassicListRig() { ctx.set_accessibility_active(true); }
     // Draws `count` rows (those in `disabled` disabled) and runs the navigation.
     void frame(std::size_t count, std::vector<std::size_t> disabled, std::vector<ui::Event> events = {}) {
         ui::RawInput raw;
@@ -74,7 +74,7 @@ TEST(ClassicList, KeysMoveAmongTheEnabledRowsWithoutWrapping) {
         {"page down skips disabled rows", {1, 2}, 0, ui::Key::PageDown, 9},
     };
     for (const Case& c : cases) {
-        ListRig r;
+        ClassicListRig r;
         r.focus(10, c.disabled, c.from);
         r.frame(10, c.disabled, {ui::Event::key(c.key, true)});
         ASSERT_TRUE(r.moved) << c.name;
@@ -85,7 +85,7 @@ TEST(ClassicList, KeysMoveAmongTheEnabledRowsWithoutWrapping) {
 }
 
 TEST(ClassicList, KeysStayForOthersWithoutFocusOrWithModifiers) {
-    ListRig r;
+    ClassicListRig r;
     r.frame(4, {}, {ui::Event::key(ui::Key::ArrowUp, true)});
     EXPECT_FALSE(r.moved);
     EXPECT_FALSE(r.consumed_left);  // the key was still there for others

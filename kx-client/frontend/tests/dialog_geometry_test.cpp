@@ -15,7 +15,7 @@
 namespace kx::client::frontend {
 namespace {
 
-frontend_menu::DialogTemplate dialog(std::vector<std::uint32_t> controls) {
+frontend_menu::DialogTemplate dialog_of(std::vector<std::uint32_t> controls) {
     frontend_menu::DialogTemplate t;
     t.rect = {0, 0, 100, 40};
     for (std::uint32_t id : controls) {
@@ -71,9 +71,9 @@ TEST(DialogLayout, ControlRectanglesComeFromTheTemplateOrTheFallback) {
         return std::pair{rect, origin};
     };
     // x = 1, width = 1: each converted alone, 2 + 2, not the difference of two edges.
-    auto [known, origin] = rect_of(dialog({7}), 7);
+    auto [known, origin] = rect_of(dialog_of({7}), 7);
     EXPECT_EQ(known, (ui::Rect{origin + ui::Vec2{2, 5}, origin + ui::Vec2{4, 18}}));
-    auto [missing, o2] = rect_of(dialog({7}), 8);
+    auto [missing, o2] = rect_of(dialog_of({7}), 8);
     EXPECT_EQ(missing, (ui::Rect{o2 + ui::Vec2{15, 16}, o2 + ui::Vec2{21, 29}}));
     auto [none, o3] = rect_of(std::nullopt, 7);
     EXPECT_EQ(none, (ui::Rect{o3 + ui::Vec2{15, 16}, o3 + ui::Vec2{21, 29}}));
@@ -91,14 +91,14 @@ TEST(DialogLayout, TabFollowsTheTemplateWithUnknownControlsLast) {
         layout.register_control(9, button(u, "d"));            // not in the template
         layout.register_control(3, button(u, "c"));
     };
-    EXPECT_EQ(page(dialog({1, 2, 3, 4}), draw), (std::vector<ui::Id>{a, b, c, d}));
+    EXPECT_EQ(page(dialog_of({1, 2, 3, 4}), draw), (std::vector<ui::Id>{a, b, c, d}));
     // Without a template the declaration order stays.
     EXPECT_EQ(page(std::nullopt, draw), (std::vector<ui::Id>{b, a, d, c}));
 }
 
 TEST(DialogLayout, AControlOfSeveralWidgetsRegistersEveryFocusableOneItDeclared) {
     std::vector<std::pair<std::uint32_t, ui::Id>> pairs;
-    const auto order = page(dialog({1, 2}), [&](const Layout& layout, ui::Ui& u) {
+    const auto order = page(dialog_of({1, 2}), [&](const Layout& layout, ui::Ui& u) {
         layout.register_control(2, button(u, "b"));
         const std::vector<ui::Id> before = u.ctx().declared_focus_ids();
         button(u, "text");

@@ -59,7 +59,7 @@ struct FooterRig {
     }
 };
 
-std::function<void(ui::Ui&)> control(ui::Id id, ui::Rect rect, std::optional<std::string> help, bool enabled = true) {
+std::function<void(ui::Ui&)> widget(ui::Id id, ui::Rect rect, std::optional<std::string> help, bool enabled = true) {
     return [=](ui::Ui& ui) {
         if (!enabled) ui.set_enabled(false);
         const ui::Response r = ui.interact(rect, id, ui::Sense::clickable());
@@ -71,24 +71,24 @@ std::function<void(ui::Ui&)> control(ui::Id id, ui::Rect rect, std::optional<std
 TEST(HintFooter, HoverBeatsFocusWhateverTheDrawingOrder) {
     FooterRig rig;
     rig.h.ctx.set_focus(kIdB);
-    const auto a = control(kIdA, kA, "Help of A");
-    const auto b = control(kIdB, kB, "Help of B");
+    const auto a = widget(kIdA, kA, "Help of A");
+    const auto b = widget(kIdB, kB, "Help of B");
     const std::vector<ui::Event> over_a{ui::testing::move_to({10, 10})};
     EXPECT_EQ(rig.frame({a, b}, over_a), "Help of A");
     EXPECT_EQ(rig.frame({b, a}, over_a), "Help of A");
     // Pointer over nothing: the focused control's help.
     EXPECT_EQ(rig.frame({a, b}, {ui::testing::move_to({200, 200})}), "Help of B");
     // A hovered control with empty help shows the default, even after focused help.
-    EXPECT_EQ(rig.frame({b, control(kIdA, kA, "")}, over_a), "Default text");
+    EXPECT_EQ(rig.frame({b, widget(kIdA, kA, "")}, over_a), "Default text");
     // A disabled control under the pointer sets nothing.
-    EXPECT_EQ(rig.frame({control(kIdA, kA, "Help of A", false), b}, over_a), "Help of B");
+    EXPECT_EQ(rig.frame({widget(kIdA, kA, "Help of A", false), b}, over_a), "Help of B");
     // Help of an earlier frame is not shown.
     EXPECT_EQ(rig.frame({}, over_a), "Default text");
 }
 
 TEST(HintFooter, HelpWrittenBeforeTheFooterIsShownOnceItIsPlaced) {
     FooterRig rig;
-    EXPECT_EQ(rig.frame({control(kIdA, kA, "Early help")}, {ui::testing::move_to({10, 10})}, true), "Early help");
+    EXPECT_EQ(rig.frame({widget(kIdA, kA, "Early help")}, {ui::testing::move_to({10, 10})}, true), "Early help");
 }
 
 TEST(HintFooter, TakenHelpIsThisPassesOnlyAndIsTakenOnce) {
@@ -96,11 +96,11 @@ TEST(HintFooter, TakenHelpIsThisPassesOnlyAndIsTakenOnce) {
     const std::vector<ui::Event> over_a{ui::testing::move_to({10, 10})};
     std::vector<std::optional<std::string>> taken;
     const auto take = [&](ui::Ui& ui) { taken.push_back(take_context_help(ui.ctx())); };
-    rig.frame({control(kIdA, kA, "Help of A"), take, take}, over_a);
+    rig.frame({widget(kIdA, kA, "Help of A"), take, take}, over_a);
     EXPECT_EQ(taken, (std::vector<std::optional<std::string>>{"Help of A", std::nullopt}));
     // Written in the previous frame and left there: dropped, not shown.
     taken.clear();
-    rig.frame({control(kIdA, kA, "Help of A")}, over_a);
+    rig.frame({widget(kIdA, kA, "Help of A")}, over_a);
     rig.frame({take}, over_a);
     EXPECT_EQ(taken, (std::vector<std::optional<std::string>>{std::nullopt}));
 }
@@ -110,16 +110,16 @@ TEST(HintFooter, LongHelpEndsInAnEllipsisAndTheDefaultIsNeverCut) {
     const std::vector<ui::Event> over_a{ui::testing::move_to({10, 10})};
     // Room 300 points: 50 characters fit; 47 and "..." fit a longer text.
     const std::string fits(50, 'x');
-    EXPECT_EQ(rig.frame({control(kIdA, kA, fits)}, over_a), fits);
-    EXPECT_EQ(rig.frame({control(kIdA, kA, std::string(60, 'y'))}, over_a), std::string(47, 'y') + "...");
+    EXPECT_EQ(rig.frame({widget(kIdA, kA, fits)}, over_a), fits);
+    EXPECT_EQ(rig.frame({widget(kIdA, kA, std::string(60, 'y'))}, over_a), std::string(47, 'y') + "...");
     // A prefix never ends inside a character.
     std::string wide = std::string(46, 'z') + "éééééééééé";
-    EXPECT_EQ(rig.frame({control(kIdA, kA, wide)}, over_a), std::string(46, 'z') + "é...");
+    EXPECT_EQ(rig.frame({widget(kIdA, kA, wide)}, over_a), std::string(46, 'z') + "é...");
     // Help with a line break is used as it stands.
     const std::string lines = std::string(60, 'l') + "\nmore";
-    EXPECT_EQ(rig.frame({control(kIdA, kA, lines)}, over_a), lines);
+    EXPECT_EQ(rig.frame({widget(kIdA, kA, lines)}, over_a), lines);
     // Narrower than the three dots: nothing.
-    EXPECT_EQ(rig.frame({control(kIdA, kA, "Help")}, over_a, false, {{0, 400}, {20, 420}}), "");
+    EXPECT_EQ(rig.frame({widget(kIdA, kA, "Help")}, over_a, false, {{0, 400}, {20, 420}}), "");
     // The default text is never shortened.
     EXPECT_EQ(rig.frame({}, {}, false, {{0, 400}, {20, 420}}), "Default text");
 }

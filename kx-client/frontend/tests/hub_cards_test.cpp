@@ -222,7 +222,7 @@ TEST(HubPage, TheRouterDrawsTheLibraryAndItsButtonsLeadOn) {
 // The hub's calls of other subsystems' pages, in order, each drawing a
 // label of its name; the starter setup answers as the test says and may
 // start a job that never delivers.
-class RecordingPages final : public FramePages {
+class RecordingHubPages final : public FramePages {
 public:
     std::vector<std::string> calls;
     std::optional<std::string> starter_answer;
@@ -257,7 +257,7 @@ public:
 };
 
 struct HubRig : CardRig {
-    std::shared_ptr<RecordingPages> pages = std::make_shared<RecordingPages>();
+    std::shared_ptr<RecordingHubPages> pages = std::make_shared<RecordingHubPages>();
     HubRig() {
         shell->frontend.pages = pages;
         page = [this](ui::Ui& u) { original_hub_page(*shell, u, false); };

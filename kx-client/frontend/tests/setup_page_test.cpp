@@ -45,12 +45,12 @@ using frontend_menu::MenuAssets;
 using frontend_menu::MenuImage;
 using Slots = team_import::TeamSelectors;
 
-constexpr ui::Rect kScreen{{0, 0}, {1000, 700}};
+constexpr ui::Rect kSetupScreen{{0, 0}, {1000, 700}};
 // The origin of the setup page's 636 × 431 dialog area, centred in the
 // screen; the dialog without a template lies 3 × 25 points inside it.
 constexpr ui::Pos2 kFrame{182, 134};
 
-MenuImage image(std::uint16_t id, std::uint16_t w, std::uint16_t h) {
+MenuImage picture(std::uint16_t id, std::uint16_t w, std::uint16_t h) {
     return {std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0), id, w, h};
 }
 
@@ -88,8 +88,8 @@ struct SetupRig {
         shell->frontend.pages = pages;
         ctx.set_accessibility_active(true);
         MenuAssets assets;
-        assets.images = {image(227, 40, 30), image(248, 4, 4), image(235, 70, 88), image(237, 70, 88),
-                         image(236, 70, 88)};
+        assets.images = {picture(227, 40, 30), picture(248, 4, 4), picture(235, 70, 88), picture(237, 70, 88),
+                         picture(236, 70, 88)};
         MenuPanel::install(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), "ready");
         EXPECT_TRUE(shell->shell.enter(0));
         EXPECT_TRUE(shell->shell.hotseat());
@@ -99,7 +99,7 @@ struct SetupRig {
     }
     void frame(std::vector<ui::Event> events = {}) {
         ui::RawInput raw;
-        raw.screen_rect = kScreen;
+        raw.screen_rect = kSetupScreen;
         raw.time = time += 0.02;
         raw.events = std::move(events);
         last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) { draw_frontend_frame(*shell, u); });
@@ -220,7 +220,7 @@ TEST(ContextMenuRequest, KeysRequestsAndClicksAreConsumedOnce) {
     const auto run = [&](std::vector<ui::Event> events, bool enabled, bool focus, int& answers, std::uint32_t& left_f10,
                          std::uint32_t& left_f2) {
         ui::RawInput raw;
-        raw.screen_rect = kScreen;
+        raw.screen_rect = kSetupScreen;
         raw.events = std::move(events);
         ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
             const ui::Rect rect{{10, 10}, {110, 30}};

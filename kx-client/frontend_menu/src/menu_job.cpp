@@ -27,7 +27,7 @@ constexpr std::string_view kImportedNotice =
     "Original menu artwork imported. Future starts can use the data-only import without frontend.exe.";
 constexpr std::string_view kSaveFailedNotice = "Artwork is available for this run; local import could not be saved: ";
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<std::string> fail_menu_job(std::string_view text) { return std::unexpected(std::string(text)); }
 
 // The bundle's assets once they read back and their samples decode.
 [[nodiscard]] std::expected<MenuAssets, std::string> read_checked(Bytes bundle, const source::JobContext& context) {
@@ -110,7 +110,7 @@ struct Imported {
                                                                          const source::JobContext& context) {
     for (const auto& [id, bytes] : assets.samples) {
         if (auto ok = context.checkpoint(); !ok) return ok;
-        if (!sample_envelope_ok(*bytes)) return fail(kSampleEnvelopeText);
+        if (!sample_envelope_ok(*bytes)) return fail_menu_job(kSampleEnvelopeText);
         platform::AudioSource source{std::make_shared<platform::MemoryReader>(*bytes), bytes->size(),
                                      platform::AudioFormat::Wav};
         if (auto checked = platform::validate_cue_input(platform::AudioCategory::Effects, std::move(source)); !checked)
@@ -123,7 +123,7 @@ struct Imported {
 [[nodiscard]] std::expected<void, std::string> save_for_job(const JobStore& store, Bytes bytes,
                                                             const source::JobContext& context) {
     if (auto ok = context.checkpoint(); !ok) return ok;
-    if (bytes.size() > store.bound) return fail("User content exceeds its storage limit.");
+    if (bytes.size() > store.bound) return fail_menu_job("User content exceeds its storage limit.");
     if (auto saved = store.store->save_for_job(bytes, *context.cancelled); !saved) return saved;
     return context.checkpoint();
 }
@@ -179,7 +179,7 @@ bool local_import_complete(const MenuAssets& a) {
                                                                         const source::JobContext& context) {
     auto chosen = choose_source(directory, local, context);
     if (!chosen) {
-        if (context.is_cancelled()) return fail(source::kCancelledText);
+        if (context.is_cancelled()) return fail_menu_job(source::kCancelledText);
         return std::unexpected(std::move(chosen.error()));
     }
     if (auto ok = load_terrain_colours(chosen->second, directory, context); !ok) return std::unexpected(ok.error());

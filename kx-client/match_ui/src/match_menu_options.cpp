@@ -26,8 +26,8 @@ namespace {
 
 using desktop::DesktopShell;
 
-constexpr ui::Color32 kCrimson{138, 13, 34, 255};
-constexpr ui::Color32 kBrown{107, 58, 18, 255};
+constexpr ui::Color32 kOptionsCrimson{138, 13, 34, 255};
+constexpr ui::Color32 kOptionsBrown{107, 58, 18, 255};
 constexpr ui::Color32 kHintRule{183, 141, 72, 153};
 // The comfort switches the battle view offers, by their settings index:
 // captions, follow, smooth, flashing.
@@ -36,7 +36,7 @@ constexpr std::array<std::uint8_t, 4> kBattleComfort{3, 5, 4, 2};
 void section_heading(menu::MenuFrame& frame, menu::MenuColumn& column, std::string_view caption) {
     const float u = frame.u;
     column.y += 0.6f * u;
-    menu::paint_menu_caps(frame.ui.painter(), caption, kCrimson, {column.left, column.y}, u);
+    menu::paint_menu_caps(frame.ui.painter(), caption, kOptionsCrimson, {column.left, column.y}, u);
     column.y += 1.3f * u;
 }
 
@@ -143,8 +143,8 @@ void match_menu_options(DesktopShell& shell, menu::MenuFrame& frame, ModernMatch
     const float hint_top = viewport.max.y + 0.5f * u;
     const float back_top = card.max.y - 2.8f * u;
     menu::paint_menu_paragraph(
-        frame.ui.painter().with_clip_rect({{card.min.x, hint_top}, {card.max.x, back_top - 0.8f * u}}),
-        mm.options_hint, kBrown, card.min.x, hint_top, card.width(), 0.8f * u);
+        frame.ui.painter().with_clip_rect({{card.min.x, hint_top}, {card.max.x, back_top - 0.8f * u}}), mm.options_hint,
+        kOptionsBrown, card.min.x, hint_top, card.width(), 0.8f * u);
 
     // Step 5: "Back to match menu" or the back request.
     const ui::Rect back{{card.min.x, back_top}, card.max};

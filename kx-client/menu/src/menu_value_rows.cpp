@@ -19,13 +19,13 @@ namespace kx::client::menu {
 
 namespace {
 
-constexpr float kFocusRate = 3.5714285f;
+constexpr float kValueFocusRate = 3.5714285f;
 constexpr float kPulseRate = 6.0f;
 constexpr float kInstant = 1'000'000.0f;
 constexpr float kRowHeight = 2.7f;
 constexpr float kRowGap = 0.32f;
 
-std::uint8_t channel(float base, float span, float t) {
+std::uint8_t value_channel(float base, float span, float t) {
     return static_cast<std::uint8_t>(std::min(255.0f, std::round(base + span * t)));
 }
 
@@ -35,8 +35,8 @@ ui::Color32 alpha(ui::Color32 c, float a) {
 
 // The row's shaped focus value.
 float focus_value(MenuFrame& frame, ui::Id id, bool highlighted) {
-    const float x =
-        animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), highlighted ? 1.0f : 0.0f, kFocusRate);
+    const float x = animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), highlighted ? 1.0f : 0.0f,
+                                       kValueFocusRate);
     return row_highlight_value(x, highlighted);
 }
 
@@ -209,7 +209,8 @@ ui::Rect menu_compact_row_highlight(const ui::Painter& painter, ui::Rect row, st
     const float hc = std::clamp(h, 0.0f, 1.0f);
     const ui::Rect scaled = scaled_about_centre(row, 1.0f + 0.015f * h);
     const std::vector<ui::Pos2> outline = rounded_rect_points(scaled, 0.5f * u);
-    const ui::Color32 fill{channel(58, 197, hc), channel(26, 229, hc), channel(8, 247, hc), channel(18, 122, hc)};
+    const ui::Color32 fill{value_channel(58, 197, hc), value_channel(26, 229, hc), value_channel(8, 247, hc),
+                           value_channel(18, 122, hc)};
     paint_filled_polygon(painter, outline, MenuFill::solid(fill));
     if (h > 0.5f) paint_menu_outline(painter, outline, alpha(kTitleRed, std::min(h, 1.0f)), 2.0f);
     const float inner_left = scaled.min.x + 0.7f * u;

@@ -59,7 +59,7 @@ constexpr std::array<ui::Color32, 6> kTeamColours{{
     {162, 79, 224, 255},
     {34, 184, 184, 255},
 }};
-constexpr ui::Color32 kWhite{255, 255, 255, 255};
+constexpr ui::Color32 kPlayWhite{255, 255, 255, 255};
 constexpr ui::Color32 kPaperInk{58, 26, 8, 255};
 constexpr ui::Color32 kCardFace{255, 250, 240, 235};
 constexpr ui::Color32 kPreparingVeil{20, 8, 2, 115};
@@ -244,7 +244,7 @@ private:
                              ui::CornerRadius{}, colour);
         const float art_side = r.height() - 0.6f * u_;
         const ui::Rect art = ui::Rect::from_min_size({r.min.x + 0.8f * u_, r.min.y + 0.3f * u_}, {art_side, art_side});
-        (void)paint_menu_art(painter_, shell_.menu.art, (row.cpu_word & 0xFFu) != 0 ? "s270" : "s272", art, kWhite,
+        (void)paint_menu_art(painter_, shell_.menu.art, (row.cpu_word & 0xFFu) != 0 ? "s270" : "s272", art, kPlayWhite,
                              0.0f);
         const float left = art.max.x + 0.5f * u_;
         const float room = std::max(r.max.x - 2.0f * u_ - left, u_);
@@ -260,7 +260,7 @@ private:
         const MenuInteraction x = menu_interact_focus(frame_, remove, button, kFocusButton, !job_);
         register_menu_widget(frame_.ui, remove, button, ui::WidgetType::Button, "Remove " + row.name, !job_);
         painter_.circle_filled(c, 0.7f * u_ * (x.focused || x.hovered ? 1.15f : 1.0f), kTitleRed);
-        paint_centred(painter_, "×", MenuTextStyle::display(kWhite), c, 1.1f * u_);
+        paint_centred(painter_, "×", MenuTextStyle::display(kPlayWhite), c, 1.1f * u_);
         if (x.focused) focused_team_ = row.pool_index;
         if (x.activated) {
             removed_team_ = row.pool_index;
@@ -306,7 +306,7 @@ private:
         const std::optional<ui::TextureHandle>& texture = shell_.terrain.preview.texture;
         const MenuTextStyle label = MenuTextStyle::display(kStatusInk);
         if (texture) {
-            painter_.image(texture->id(), r, ui::Rect{{0.0f, 0.0f}, {1.0f, 1.0f}}, kWhite);
+            painter_.image(texture->id(), r, ui::Rect{{0.0f, 0.0f}, {1.0f, 1.0f}}, kPlayWhite);
             if (terrain_.preparing) {
                 painter_.rect_filled(r, ui::CornerRadius{}, kPreparingVeil);
                 const std::string dots(preparing_dots(frame_.time), '.');
@@ -524,7 +524,8 @@ private:
                                                      std::nullopt, state_.panel_opened_at);
         (void)paint_menu_art(
             painter_, shell_.menu.art, "s265",
-            {{inner.max.x - 5.0f * u_, inner.min.y - 5.0f * u_}, {inner.max.x, inner.min.y - 0.5f * u_}}, kWhite, 0.0f);
+            {{inner.max.x - 5.0f * u_, inner.min.y - 5.0f * u_}, {inner.max.x, inner.min.y - 0.5f * u_}}, kPlayWhite,
+            0.0f);
         std::vector<setup::PoolTeamEntry> free;
         for (setup::PoolTeamEntry& e : setup::pool_team_entries(shell_))
             if (std::ranges::find(shell_.shell.team_selectors, static_cast<std::int32_t>(e.pool_index)) ==

@@ -20,7 +20,7 @@ namespace kx::client::menu {
 
 namespace {
 
-constexpr float kFocusRate = 3.5714285f;
+constexpr float kCardFocusRate = 3.5714285f;
 constexpr float kLandscapeAspect = 696.0f / 1920.0f;
 constexpr ui::Color32 kBadge{232, 181, 31, 255};
 constexpr ui::Color32 kFrameDark{16, 10, 6, 220};
@@ -81,7 +81,7 @@ MenuInteraction terrain_choice_card(MenuFrame& frame, const MenuArt& art, ui::Id
     const float u = frame.u;
     const bool highlighted = in.focused || in.hovered;
     const float focus = row_highlight_value(
-        animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), highlighted ? 1.0f : 0.0f, kFocusRate),
+        animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), highlighted ? 1.0f : 0.0f, kCardFocusRate),
         highlighted);
     const ui::Painter& painter = frame.ui.painter();
 

@@ -32,7 +32,7 @@ namespace {
 constexpr std::string_view kPress = "Press any button";
 constexpr ui::Color32 kGold{255, 207, 63, 255};
 constexpr ui::Color32 kCream{255, 250, 240, 255};
-constexpr float kFocusRate = 3.5714285f;
+constexpr float kTitleFocusRate = 3.5714285f;
 
 float tau() { return 2.0f * std::numbers::pi_v<float>; }
 
@@ -238,7 +238,7 @@ bool onboarding_card(MenuFrame& frame, std::size_t index, ui::Rect rect) {
     register_menu_widget(frame.ui, id, rect, ui::WidgetType::Button,
                          std::string(card.title) + ". " + std::string(card.description), true);
     const float v =
-        animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), in.focused ? 1.0f : 0.0f, kFocusRate);
+        animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), in.focused ? 1.0f : 0.0f, kTitleFocusRate);
     const float e = in.focused ? menu_overshoot(v - 1.0f) : 1.0f - std::pow(1.0f - v, 4.0f);
     const float c = std::clamp(e, 0.0f, 1.0f);
     const auto channel = [c](float base, float span) {

@@ -31,7 +31,7 @@ constexpr std::string_view kCancelled = "Cancellation requested. Waiting for the
 constexpr std::string_view kChooseAgain = "Choose your data folder, then Inspect folder.";
 constexpr float kFocusRate = 3.5714285f;
 
-float overshoot(float t) { return 1.0f + 2.5314221f * t * t * t + 1.531422f * t * t; }
+float shifted_overshoot(float t) { return 1.0f + 2.5314221f * t * t * t + 1.531422f * t * t; }
 
 // The key a path is looked up by in the folder's index; the text itself
 // when it is no valid asset path.
@@ -137,7 +137,7 @@ void welcome_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect scree
     float a = static_cast<float>(std::clamp((shell.menu.clock - shell.menu.screen_changed_at) / 0.6, 0.0, 1.0));
     if (shell.menu.comfort_motion) a = 1.0f;
     const ui::Pos2 c = screen.center();
-    const float cy = c.y + (1.0f - overshoot(a - 1.0f)) * 3.0f * u;
+    const float cy = c.y + (1.0f - shifted_overshoot(a - 1.0f)) * 3.0f * u;
     const ui::Rect panel{{c.x - size.x / 2.0f, cy - size.y / 2.0f}, {c.x + size.x / 2.0f, cy + size.y / 2.0f}};
     paint_menu_paper_panel(painter, panel, 5, u, shell.menu.comfort_contrast);
     const ui::Rect content{{panel.min.x + 2.2f * u, panel.min.y + 1.8f * u},
@@ -237,7 +237,7 @@ void player_card_chip(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect c
     const bool lit = in.focused;
     const float v = animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), lit ? 1.0f : 0.0f, kFocusRate);
     const float cv = std::clamp(v, 0.0f, 1.0f);
-    const float e = lit ? overshoot(cv - 1.0f) : 1.0f - std::pow(1.0f - cv, 4.0f);
+    const float e = lit ? shifted_overshoot(cv - 1.0f) : 1.0f - std::pow(1.0f - cv, 4.0f);
     const float k = 1.0f + 0.08f * e;
     const ui::Pos2 c = rect.center();
     const ui::Vec2 half{rect.width() * k / 2.0f, rect.height() * k / 2.0f};

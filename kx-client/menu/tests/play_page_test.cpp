@@ -103,7 +103,7 @@ struct PlayPageRig {
     std::uint8_t panel() const { return shell->menu.play.panel; }
 };
 
-ui::Id id(std::string_view text) { return ui::Id::from_text(text); }
+ui::Id play_id(std::string_view text) { return ui::Id::from_text(text); }
 
 TEST(PlayStartState, TheReadinessIsWorkedOutInOrder) {
     PlayStartInputs ready;
@@ -260,15 +260,15 @@ TEST(PlayPage, RuleSteppersWriteTheSchemeAndRefuseAtTheirEnds) {
 
     // The revivo row through the page: three teams at six refuse a step up.
     r.select({0, 1, 2, -1, -1, -1}, {6, 6, 6, 0, 0, 0});
-    r.frame(id("menu-play-revivo"), false, 1);
+    r.frame(play_id("menu-play-revivo"), false, 1);
     EXPECT_EQ(r.page.cues, std::vector<std::uint8_t>{cue(Cue::Refuse)});
     EXPECT_EQ(r.shell->match_options.revivo_per_team, (std::array<std::uint8_t, 6>{6, 6, 6, 0, 0, 0}));
-    r.frame(id("menu-play-revivo"), false, -1);
+    r.frame(play_id("menu-play-revivo"), false, -1);
     EXPECT_EQ(r.shell->match_options.revivo_per_team, (std::array<std::uint8_t, 6>{5, 5, 5, 0, 0, 0}));
 
     // Wins needed stops at nine.
     r.shell->frontend.setup.victories_required = 9;
-    r.frame(id("menu-play-wins"), false, 1);
+    r.frame(play_id("menu-play-wins"), false, 1);
     EXPECT_EQ(r.shell->frontend.setup.victories_required, 9);
     EXPECT_TRUE(r.cued(Cue::Refuse));
 }
@@ -300,7 +300,7 @@ TEST(PlayPage, AnUnusableSchemeShowsDashesAndItsRowsExplain) {
 TEST(PlayPage, SixTeamsDisableAddTeamAndItsPressExplains) {
     PlayPageRig r;
     r.select({0, 1, 2, 3, 4, 5}, {3, 3, 3, 3, 3, 3});
-    r.frame(id("menu-play-add-team"), true);
+    r.frame(play_id("menu-play-add-team"), true);
     EXPECT_EQ(r.panel(), kPlayPanelNone);
     ASSERT_TRUE(r.page.notice);
     EXPECT_EQ(r.page.notice->title, "Six teams max");
@@ -311,7 +311,7 @@ TEST(PlayPage, SixTeamsDisableAddTeamAndItsPressExplains) {
 
 TEST(PlayPage, StartExplainsWhatIsMissingAndOneHumanTeamOpensMissions) {
     PlayPageRig r;
-    r.frame(id("menu-play-start"), true);  // no team yet
+    r.frame(play_id("menu-play-start"), true);  // no team yet
     ASSERT_TRUE(r.page.notice);
     EXPECT_EQ(r.page.notice->title, "Not ready yet");
     EXPECT_EQ(r.page.notice->detail, kAddOneOrTwoTeams);
@@ -324,7 +324,7 @@ TEST(PlayPage, StartExplainsWhatIsMissingAndOneHumanTeamOpensMissions) {
     r.select({0, 1, -1, -1, -1, -1}, {4, 4, 0, 0, 0, 0});
     r.shell->shell.weapon_scheme.reset();
     r.page.notice.reset();
-    r.frame(id("menu-play-start"), true);
+    r.frame(play_id("menu-play-start"), true);
     ASSERT_TRUE(r.page.notice);
     EXPECT_EQ(r.page.notice->detail, kSelectWeaponScheme);
     EXPECT_EQ(r.panel(), kPlayPanelNone);
@@ -336,7 +336,7 @@ TEST(PlayPage, StartExplainsWhatIsMissingAndOneHumanTeamOpensMissions) {
     r.navigation.actions[kActionX] = 1;
     r.frame(ui::Id::with_number("menu-play-team", 0));
     EXPECT_EQ(r.shell->shell.team_selectors, (team_import::TeamSelectors{-1, -1, -1, -1, -1, -1}));
-    EXPECT_EQ(r.page.focus.current, id("menu-play-add-team"));
+    EXPECT_EQ(r.page.focus.current, play_id("menu-play-add-team"));
     EXPECT_TRUE(r.cued(Cue::Back));
 }
 
@@ -356,7 +356,7 @@ TEST(PlayPage, AnOldStatusMessageFadesAfterEightSeconds) {
 TEST(PlayPage, ThePickerAddsATeamAndTheReadyPanelStartsTheBattle) {
     PlayPageRig r(3, 0);
     r.select({0, -1, -1, -1, -1, -1}, {4, 4, 0, 0, 0, 0});
-    r.frame(id("menu-play-add-team"), true);
+    r.frame(play_id("menu-play-add-team"), true);
     EXPECT_EQ(r.panel(), kPlayPanelPicker);
     EXPECT_TRUE(r.cued(Cue::Quit));
     r.frame();
@@ -370,20 +370,20 @@ TEST(PlayPage, ThePickerAddsATeamAndTheReadyPanelStartsTheBattle) {
 
     // Start opens the ready panel on its Start battle button; Back closes it
     // and gives the focus back to Start.
-    r.frame(id("menu-play-start"), true);
+    r.frame(play_id("menu-play-start"), true);
     ASSERT_EQ(r.panel(), kPlayPanelReady) << (r.page.notice ? r.page.notice->detail : "");
-    EXPECT_EQ(r.page.focus.current, id("menu-play-ready-go"));
+    EXPECT_EQ(r.page.focus.current, play_id("menu-play-ready-go"));
     r.frame();
     EXPECT_TRUE(r.shows("Team 0 vs Team 1"));
     EXPECT_TRUE(r.shows("8 total · 4 per team"));
-    r.frame(id("menu-play-ready-back"), true);
+    r.frame(play_id("menu-play-ready-back"), true);
     EXPECT_EQ(r.panel(), kPlayPanelNone);
-    EXPECT_EQ(r.page.focus.current, id("menu-play-start"));
+    EXPECT_EQ(r.page.focus.current, play_id("menu-play-start"));
 
     // Start battle hands the setup over: the match start was asked for.
-    r.frame(id("menu-play-start"), true);
+    r.frame(play_id("menu-play-start"), true);
     r.frame();
-    r.frame(id("menu-play-ready-go"), true);
+    r.frame(play_id("menu-play-ready-go"), true);
     EXPECT_EQ(r.panel(), kPlayPanelNone);
     EXPECT_TRUE(r.cued(Cue::Launch));
     const bool started = r.shell->match_preparation.has_value() || r.shell->active_match.has_value();

@@ -43,7 +43,7 @@ using shell::ShellPage;
 constexpr std::uint8_t kCueRefused = 6;
 constexpr std::uint8_t kCueAccepted = 8;
 constexpr std::string_view kPreparedStatus = "Mission prepared. Start does not alter your saved ordinary setup.";
-constexpr std::array<std::string_view, 3> kTierNames{"Beginner", "Medium", "Expert"};
+constexpr std::array<std::string_view, 3> kMenuTierNames{"Beginner", "Medium", "Expert"};
 constexpr ui::Color32 kGold{255, 207, 63, 255};
 constexpr ui::Color32 kPale{247, 231, 161, 179};
 constexpr ui::Color32 kRing{208, 33, 60, 255};
@@ -60,8 +60,8 @@ void page_notice(MissionFrameState& f, std::string text) {
     menu::show_menu_notice(f.frame, "Missions", text);
     f.page.notice = std::move(text);
 }
-bool completed(const MissionProgress& p, std::uint8_t mission) { return (p.unlocked >> (mission - 1)) & 1u; }
-bool library_ready(const DesktopShell& s) { return s.missions.loaded && s.missions.menu.has_value(); }
+bool mission_completed(const MissionProgress& p, std::uint8_t mission) { return (p.unlocked >> (mission - 1)) & 1u; }
+bool mission_library_ready(const DesktopShell& s) { return s.missions.loaded && s.missions.menu.has_value(); }
 bool preparing(const DesktopShell& s) { return s.requests.mission == desktop::MissionRequest::Prepare; }
 
 // The selection changed: the prepared mission and a queued start go.
@@ -77,7 +77,7 @@ void select_mission(DesktopShell& s, MissionsPageState& page, std::uint8_t missi
 
 ui::Id node_id(std::uint8_t mission) { return ui::Id::with(ui::Id::from_text("menu-mission-node"), mission); }
 
-std::string team_name(const desktop::MissionTeam& team) {
+std::string mission_team_name(const desktop::MissionTeam& team) {
     auto record = formats::TeamRecord::parse(team.record);
     if (!record) return "Team";
     auto name = record->team_name();
@@ -114,7 +114,7 @@ void enter_visit(DesktopShell& s, MissionFrameState& f) {
 }
 
 void retry_load(DesktopShell& s, MissionsPageState& page, double now) {
-    if (!s.missions.opened || library_ready(s) || s.requests.mission != desktop::MissionRequest::Idle ||
+    if (!s.missions.opened || mission_library_ready(s) || s.requests.mission != desktop::MissionRequest::Idle ||
         !s.source_worker.idle())
         return;
     if (now - page.retry_time < 1.0) return;
@@ -137,7 +137,7 @@ void follow_data_folder(DesktopShell& s, MissionsPageState& page) {
 }
 
 void first_selection(DesktopShell& s, MissionFrameState& f) {
-    if (f.page.selection_initialised || !library_ready(s)) return;
+    if (f.page.selection_initialised || !mission_library_ready(s)) return;
     f.page.selection_initialised = true;
     select_mission(s, f.page, s.mission_state.progress.next_mission.number(), f.now);
     menu::move_menu_focus(f.frame.focus, node_id(s.mission_state.selected));
@@ -175,7 +175,7 @@ void dwell_preparation(DesktopShell& s, MissionFrameState& f) {
     const std::uint64_t bit = std::uint64_t{1} << (mission - 1);
     if (f.page.play.state != kPlayNone || f.now - f.page.selection_time < kDwellSeconds) return;
     if ((f.page.auto_prepared & bit) != 0 || f.page.previews.contains(mission)) return;
-    if (!s.source_worker.idle() || s.requests.mission != desktop::MissionRequest::Idle || !library_ready(s) ||
+    if (!s.source_worker.idle() || s.requests.mission != desktop::MissionRequest::Idle || !mission_library_ready(s) ||
         s.shell.page != ShellPage::LocalPlay)
         return;
     const auto& prepared = s.mission_state.prepared;
@@ -188,7 +188,7 @@ void dwell_preparation(DesktopShell& s, MissionFrameState& f) {
 void tier_selector(DesktopShell& s, MissionFrameState& f, ui::Rect rect) {
     const std::uint8_t tier = mission_tier(s.mission_state.selected);
     const std::int32_t step = menu::menu_value_stepper(f.frame, ui::Id::from_text("menu-missions-tier"), rect,
-                                                       "Difficulty", kTierNames[tier], true);
+                                                       "Difficulty", kMenuTierNames[tier], true);
     const int chosen = int{tier} + step;
     if (step == 0 || chosen < 0 || chosen > 2) return;
     const std::uint8_t first = tier_first_mission(static_cast<std::uint8_t>(chosen));
@@ -219,14 +219,14 @@ void mission_map(DesktopShell& s, MissionFrameState& f, ui::Rect map) {
     for (std::size_t j = 0; j < 15; ++j) centres[j] = on_map(map, mission_node_point(j));
     for (std::size_t j = 0; j + 1 < 15; ++j) {
         const auto mission = static_cast<std::uint8_t>(first + j);
-        dotted_segment(painter, centres[j], centres[j + 1], u, completed(progress, mission) ? kGold : kPale);
+        dotted_segment(painter, centres[j], centres[j + 1], u, mission_completed(progress, mission) ? kGold : kPale);
     }
     const bool keyboard = f.frame.device != menu::kDeviceMouse;
     const float radius = 1.6f * u;
     for (std::size_t j = 0; j < 15; ++j) {
         const auto mission = static_cast<std::uint8_t>(first + j);
         const bool playable = mission_playable(progress, mission);
-        const bool done = completed(progress, mission);
+        const bool done = mission_completed(progress, mission);
         const ui::Id id = node_id(mission);
         const ui::Rect hit{{centres[j].x - radius, centres[j].y - radius}, {centres[j].x + radius, centres[j].y + radius}};
         menu::remember_focus_order(f.frame, id);
@@ -306,7 +306,7 @@ std::vector<MissionFact> mission_facts(const DesktopShell& s, const MissionFrame
 void facts(DesktopShell& s, MissionFrameState& f, std::span<const MissionFact> rows, ui::Rect& column) {
     const float u = f.frame.u;
     const float step = 1.55f * u;
-    if (!library_ready(s)) {
+    if (!mission_library_ready(s)) {
         menu::paint_menu_paragraph(f.frame.ui.painter(), "Loading your teams and saved progress…", menu::kLabelBrown,
                                    column.min.x, column.min.y, column.width(), 0.9f * u);
         column.min.y += step * static_cast<float>(rows.size());
@@ -323,14 +323,14 @@ void team_row(DesktopShell& s, MissionFrameState& f, ui::Rect rect) {
     const std::vector<std::size_t> humans = human_teams(s);
     const auto current = std::find(humans.begin(), humans.end(), s.missions.human_team.value_or(SIZE_MAX));
     std::string value;
-    if (!library_ready(s))
+    if (!mission_library_ready(s))
         value = "…";
     else if (humans.empty())
         value = "No human team";
     else if (current == humans.end())
         value = "Choose a team";
     else
-        value = team_name(s.missions.menu->teams[*current]);
+        value = mission_team_name(s.missions.menu->teams[*current]);
     const std::int32_t step =
         menu::menu_labelled_value_row(f.frame, ui::Id::from_text("menu-mission-team"), rect, "Play as", value, true);
     if (step == 0) return;
@@ -346,7 +346,7 @@ void team_row(DesktopShell& s, MissionFrameState& f, ui::Rect rect) {
 
 void explain_disabled_play(DesktopShell& s, MissionFrameState& f) {
     const std::uint8_t mission = s.mission_state.selected;
-    if (!library_ready(s))
+    if (!mission_library_ready(s))
         menu::show_menu_notice(f.frame, "One moment", "Your teams and progress are still loading");
     else if (!mission_playable(s.mission_state.progress, mission))
         menu::show_menu_notice(f.frame, "Locked", locked_mission_text(mission));
@@ -359,7 +359,7 @@ void explain_disabled_play(DesktopShell& s, MissionFrameState& f) {
 void play_control(DesktopShell& s, MissionFrameState& f, ui::Rect rect) {
     const std::uint8_t mission = s.mission_state.selected;
     const bool pending = f.page.play.state != kPlayNone && f.page.play.mission == mission;
-    const bool enabled = !s.mission_state.pending_update && s.missions.human_team && library_ready(s) &&
+    const bool enabled = !s.mission_state.pending_update && s.missions.human_team && mission_library_ready(s) &&
                          mission_playable(s.mission_state.progress, mission) && !pending;
     const bool queued = f.page.play.state == kPlayStarted && f.page.play.mission == mission;
     const ui::Id id = ui::Id::from_text("menu-mission-play");
@@ -406,8 +406,8 @@ void detail_card(DesktopShell& s, MissionFrameState& f, ui::Rect panel) {
     const std::uint8_t mission = s.mission_state.selected;
     f.page.shown = mission;
     const MissionProgress& progress = s.mission_state.progress;
-    std::string kicker(kTierNames[mission_tier(mission)]);
-    if (completed(progress, mission)) kicker += " · Completed";
+    std::string kicker(kMenuTierNames[mission_tier(mission)]);
+    if (mission_completed(progress, mission)) kicker += " · Completed";
     else if (!mission_playable(progress, mission)) kicker += " · Locked";
     menu::paint_menu_caps(painter, kicker, menu::kTitleRed, column.min, u);
     column.min.y += 1.1f * u + card.gap;

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTooLarge = "User content exceeds its storage limit.";
+constexpr std::string_view kContentTooLarge = "User content exceeds its storage limit.";
 constexpr std::string_view kJobCancelled = "Loading cancelled. Previous resources retained.";
 constexpr std::string_view kSlotText = "Profile temporary slots are occupied; previous save retained.";
 
@@ -184,7 +184,7 @@ std::expected<std::optional<std::vector<std::uint8_t>>, std::string> ContentStor
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    if (got > bound_) return std::unexpected(std::string(kTooLarge));
+    if (got > bound_) return std::unexpected(std::string(kContentTooLarge));
     bytes.resize(got);
     return bytes;
 }
@@ -213,7 +213,7 @@ std::expected<void, std::string> ContentStore::save_for_job(std::span<const std:
 
 std::expected<void, std::string> ContentStore::save_steps(std::span<const std::uint8_t> bytes,
                                                           const std::atomic<bool>* cancelled) {
-    if (bytes.size() > bound_) return std::unexpected(std::string(kTooLarge));
+    if (bytes.size() > bound_) return std::unexpected(std::string(kContentTooLarge));
     if (auto guarded = guard_originals(); !guarded) return std::unexpected(guarded.error());
     auto folder = directory_exists();
     if (!folder) return std::unexpected(folder.error());

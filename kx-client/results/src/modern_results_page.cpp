@@ -32,8 +32,8 @@ namespace {
 using menu::MenuFrame;
 using menu::MenuTextStyle;
 
-constexpr ui::Color32 kCrimson{138, 13, 34, 255};
-constexpr ui::Color32 kBrown{107, 58, 18, 255};
+constexpr ui::Color32 kModernCrimson{138, 13, 34, 255};
+constexpr ui::Color32 kModernBrown{107, 58, 18, 255};
 constexpr std::uint8_t kCuePress = 1;
 constexpr std::uint8_t kCueBack = 2;
 constexpr std::string_view kSavingText = "Saving completed mission progress…";
@@ -189,7 +189,7 @@ void mission_result(desktop::DesktopShell& shell, MenuFrame& f, ui::Rect page) {
     const ui::Rect inner = panel.shrink(1.6f * u);
     float y = inner.min.y;
 
-    menu::paint_menu_text(painter, text.title, MenuTextStyle::display(kCrimson), inner.min.x, y, u);
+    menu::paint_menu_text(painter, text.title, MenuTextStyle::display(kModernCrimson), inner.min.x, y, u);
     menu::register_menu_widget(f.ui, ui::Id::from_text("menu-results-mission-title"),
                                {{inner.min.x, y}, {inner.max.x, y + 1.2f * u}}, ui::WidgetType::Label, text.title,
                                true);
@@ -201,12 +201,14 @@ void mission_result(desktop::DesktopShell& shell, MenuFrame& f, ui::Rect page) {
                                {{inner.min.x, y}, {inner.max.x, y + 2.8f * u}}, ui::WidgetType::Label, text.heading,
                                true);
     y += 3.2f * u;
-    const float body_h = menu::paint_menu_paragraph(painter, text.body, kBrown, inner.min.x, y, inner.width(), 0.95f * u);
+    const float body_h =
+        menu::paint_menu_paragraph(painter, text.body, kModernBrown, inner.min.x, y, inner.width(), 0.95f * u);
     menu::register_menu_widget(f.ui, ui::Id::from_text("menu-results-mission-body"),
                                {{inner.min.x, y}, {inner.max.x, y + body_h}}, ui::WidgetType::Label, text.body, true);
     y += body_h + 0.8f * u;
     if (!status.empty()) {
-        const float sh = menu::paint_menu_paragraph(painter, status, kBrown, inner.min.x, y, inner.width(), 0.8f * u);
+        const float sh =
+            menu::paint_menu_paragraph(painter, status, kModernBrown, inner.min.x, y, inner.width(), 0.8f * u);
         menu::register_menu_widget(f.ui, ui::Id::from_text("menu-results-save-status"),
                                    {{inner.min.x, y}, {inner.max.x, y + sh}}, ui::WidgetType::Label, status, true);
         y += sh + 0.6f * u;

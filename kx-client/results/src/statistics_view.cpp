@@ -72,7 +72,7 @@ constexpr std::array<AwardRow, 7> kIndividualAwards{{{17, 1, "Performance", 313}
                                                      {21, 5, "Pickups", 314},
                                                      {22, 30, "Tool actions", 315},
                                                      {26, 0, "Time", 321}}};
-constexpr std::array<AwardRow, 2> kTeamAwards{{{22, 50, "Tool actions", 329}, {21, 6, "Pickups", 328}}};
+constexpr std::array<AwardRow, 2> kTeamAwardRows{{{22, 50, "Tool actions", 329}, {21, 6, "Pickups", 328}}};
 
 std::string label_or(const frontend::MenuPanel* menu, std::uint16_t number, std::string_view fallback) {
     std::optional<std::string> text = menu ? menu->frontend_string(number) : std::nullopt;
@@ -80,7 +80,7 @@ std::string label_or(const frontend::MenuPanel* menu, std::uint16_t number, std:
     return *text;
 }
 
-std::vector<app::TeamId> team_ids(const ResultsContext& context) {
+std::vector<app::TeamId> context_team_ids(const ResultsContext& context) {
     std::vector<app::TeamId> ids;
     ids.reserve(context.teams.size());
     for (const ResultsTeam& t : context.teams) ids.push_back({t.team});
@@ -102,8 +102,8 @@ void award_list(ui::Ui& ui, const ResultsContext& context, const app::RoundRepor
         show_resource_text(ui, menu, 347, "Team Awards", values);
     else
         show_resource_text(ui, menu, 346, "Individual Awards", values);
-    const std::vector<app::TeamId> ids = team_ids(context);
-    const std::span<const AwardRow> rows = team_view ? std::span<const AwardRow>(kTeamAwards) : kIndividualAwards;
+    const std::vector<app::TeamId> ids = context_team_ids(context);
+    const std::span<const AwardRow> rows = team_view ? std::span<const AwardRow>(kTeamAwardRows) : kIndividualAwards;
     bool shown = false;
     for (const AwardRow& row : rows) {
         const auto award = report.award(row.kind, team_view, ids);
@@ -271,7 +271,7 @@ void statistics_table(ui::Ui& ui, const ResultsContext& context, const Statistic
     bool ranked = true;
     if (request.view == kViewRevivo) {
         const Choice choice = choice_rows(ui, context, columns.front().title);
-        const std::vector<app::TeamId> ids = team_ids(context);
+        const std::vector<app::TeamId> ids = context_team_ids(context);
         std::optional<KelboFilter> filter;
         if (choice.lowest) {
             filter = lowest_filter(context, report, columns.front().statistic);

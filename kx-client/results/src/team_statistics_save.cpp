@@ -19,14 +19,14 @@ namespace {
 
 constexpr std::string_view kSlotsOccupied = "Profile temporary slots are occupied; previous save retained.";
 
-std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<std::string> refuse_statistics(std::string_view text) { return std::unexpected(std::string(text)); }
 
 // Steps 3 to 14 of the save; true when the file already held the credit and
 // nothing was written. The in-memory library is not touched here.
 std::expected<bool, std::string> write_credit(desktop::DesktopShell& shell, const CompetitionRecord& record,
                                               tl::CreditedLibrary& in_memory) {
     if (shell.team_panel.library_job != tl::TeamLibraryJob::None || !shell.source_worker.idle())
-        return refuse("Finish the active storage operation, then retry saving team statistics.");
+        return refuse_statistics("Finish the active storage operation, then retry saving team statistics.");
     auto memory = tl::apply_competition_credit(*record.pending, shell.team_panel.editor.working(), *record.decided);
     if (!memory) return std::unexpected(std::move(memory.error()));
     in_memory = std::move(*memory);
@@ -39,7 +39,8 @@ std::expected<bool, std::string> write_credit(desktop::DesktopShell& shell, cons
     store->with_header(desktop::ContentHeader::of(tl::kLibraryMagic, tl::kLibraryVersion));
     auto loaded = store->load();
     if (!loaded) return std::unexpected(std::move(loaded.error()));
-    if (!*loaded) return refuse("The saved team library is absent. Competition statistics were not written.");
+    if (!*loaded)
+        return refuse_statistics("The saved team library is absent. Competition statistics were not written.");
     auto baseline = tl::TeamLibrary::decode(**loaded);
     if (!baseline) return std::unexpected(std::move(baseline.error()));
     auto credited = tl::apply_competition_credit(*record.pending, *baseline, *record.decided);
@@ -49,7 +50,7 @@ std::expected<bool, std::string> write_credit(desktop::DesktopShell& shell, cons
     const std::vector<std::uint8_t> bytes = credited->library.encode();
     if (auto again = tl::TeamLibrary::decode(bytes); !again) return std::unexpected(std::move(again.error()));
     if (auto same = ensure_team_library_unchanged(*store, *baseline); !same) return std::unexpected(same.error());
-    if (bytes.size() > store->bound()) return refuse("User content exceeds its storage limit.");
+    if (bytes.size() > store->bound()) return refuse_statistics("User content exceeds its storage limit.");
     if (auto outside = store->guard_originals(); !outside) return std::unexpected(outside.error());
     auto exists = store->directory_exists();
     if (!exists) return std::unexpected(std::move(exists.error()));
@@ -59,7 +60,7 @@ std::expected<bool, std::string> write_credit(desktop::DesktopShell& shell, cons
         if (ec) return std::unexpected(ec.message());
         auto made = store->directory_exists();
         if (!made) return std::unexpected(std::move(made.error()));
-        if (!*made) return refuse("Profile storage must be a real directory.");
+        if (!*made) return refuse_statistics("Profile storage must be a real directory.");
     }
     const std::filesystem::path destination = store->destination();
     if (auto file = profile_store::content::regular(destination); !file) return std::unexpected(file.error());
@@ -75,10 +76,10 @@ std::expected<void, std::string> ensure_team_library_unchanged(profile_store::Co
                                                                const tl::TeamLibrary& baseline) {
     auto loaded = store.load();
     if (!loaded) return std::unexpected(std::move(loaded.error()));
-    if (!*loaded) return refuse(kLibraryChangedDuringSave);
+    if (!*loaded) return refuse_statistics(kLibraryChangedDuringSave);
     auto now = tl::TeamLibrary::decode(**loaded);
     if (!now) return std::unexpected(std::move(now.error()));
-    if (*now != baseline) return refuse(kLibraryChangedDuringSave);
+    if (*now != baseline) return refuse_statistics(kLibraryChangedDuringSave);
     return {};
 }
 

@@ -53,7 +53,7 @@ public:
     int returns = 0;
 };
 
-app::RevivoStatistics kelbo(std::string name, std::uint64_t team, std::int32_t health) {
+app::RevivoStatistics kelbo_statistics(std::string name, std::uint64_t team, std::int32_t health) {
     app::Statistics s = app::Statistics::zero();
     s.values[app::statistic::kHealth] = health;
     return {std::move(name), s, app::TeamId{team}, 1};
@@ -89,7 +89,7 @@ struct PageRig {
             r.setup = session.draft;
             r.outcome = app::RoundOutcome::won_by(app::TeamId{1});
             r.resolved_seed = 40 + static_cast<std::uint32_t>(i);
-            r.report = app::RoundReport{{kelbo("Ann", 1, 50), kelbo("Bob", 2, 0)}, 59};
+            r.report = app::RoundReport{{kelbo_statistics("Ann", 1, 50), kelbo_statistics("Bob", 2, 0)}, 59};
         }
         series.rounds.back().session = session.session;
         series.rounds.back().ticks = kIdentity.round;

@@ -22,14 +22,14 @@
 namespace kx::client::results {
 namespace {
 
-constexpr ControlIdentity kRound{4, 900};
+constexpr ControlIdentity kReportRound{4, 900};
 
 // Three selected teams after one round of 900 ticks that Red won.
 struct PageRig {
     testing::ResultsFrames f;
     app::RoundSeries series;
     ResultsContext context;
-    ResultsControlRecord record = fresh_results_control_record(kRound);
+    ResultsControlRecord record = fresh_results_control_record(kReportRound);
     std::string seed = "123";
     ContinuationRequest request;
     ContinuationInputs in;
@@ -47,7 +47,7 @@ struct PageRig {
         series.rounds = {round};
         context.teams = {{"Red", 1, 50}, {"Blue", 2, 0}, {"Green", 3, 0}};
         context.result = {false, 1, 900};
-        context.identity = kRound;
+        context.identity = kReportRound;
         context.series = &series;
         in.control = &record;
         in.seed_text = &seed;
@@ -162,7 +162,7 @@ TEST(ReportPage, ANewMatchStartsFresh) {
     r.f.h.ctx.with_typed_values([&](ui::TypedValues& v) { v.insert_value(report_page_key(), old); });
     r.frame();
     const ReportPageState s = r.state();
-    EXPECT_EQ(s.identity, kRound);
+    EXPECT_EQ(s.identity, kReportRound);
     EXPECT_EQ(s.view, kViewReport);
     EXPECT_EQ(s.sub_view, kSubViewEndOfRound);
     EXPECT_FALSE(s.details_open);

@@ -34,7 +34,6 @@
 namespace kx::client::desktop {
 namespace {
 
-using menu::MenuColumn;
 using menu::MenuFrame;
 
 constexpr ui::Color32 kAccentRed{208, 33, 60, 255};
@@ -43,7 +42,7 @@ constexpr std::uint8_t kDangerLook = 5;
 
 std::string& status_line(DesktopShell& shell) { return shell.settings.screen.status; }
 
-void heading(MenuColumn& column, MenuFrame& frame, std::string_view text, float above = 0.6f) {
+void heading(menu::MenuColumn& column, MenuFrame& frame, std::string_view text, float above = 0.6f) {
     const float u = frame.u;
     column.y += above * u;
     menu::paint_menu_caps(frame.ui.painter(), text, menu::kDeepRed, {column.left, column.y + 0.3f * u}, u);
@@ -62,9 +61,9 @@ std::optional<std::size_t> step_in_list(MenuFrame& frame, std::size_t index, std
 }
 
 // A button at the right end of the column's next row, with a text left of it.
-menu::MenuInteraction text_and_button(MenuColumn& column, MenuFrame& frame, std::string_view text, ui::Color32 colour,
-                                      ui::Id id, std::string_view button, float width, std::uint8_t look,
-                                      bool enabled, std::string_view help) {
+menu::MenuInteraction text_and_button(menu::MenuColumn& column, MenuFrame& frame, std::string_view text,
+                                      ui::Color32 colour, ui::Id id, std::string_view button, float width,
+                                      std::uint8_t look, bool enabled, std::string_view help) {
     const float u = frame.u;
     const ui::Rect row = column.next_row(u);
     const ui::Rect room{row.min, {std::max(row.min.x, row.max.x - width - 0.6f * u), row.max.y}};
@@ -83,7 +82,7 @@ std::size_t menu_size_index(std::uint16_t size) {
     return it == kMenuSizes.end() ? 1 : static_cast<std::size_t>(it - kMenuSizes.begin());
 }
 
-void display_tab(DesktopShell& shell, MenuFrame& frame, MenuColumn& column) {
+void display_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) {
     MenuUi& menu = shell.menu;
     MenuPreferences copy = menu.preferences;
     fullscreen_row(shell, frame, column);
@@ -206,7 +205,7 @@ bool icon_button(MenuFrame& frame, ui::Id id, ui::Pos2 centre, IconKind icon, st
     return in.activated;
 }
 
-void music_tab(DesktopShell& shell, MenuFrame& frame, MenuColumn& column) {
+void music_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) {
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
     menu::menu_column_paragraph(column, painter, "Music for battles, in this order.", menu::kInk, u, 0.95f);
@@ -303,7 +302,7 @@ bool capture_selected(const DesktopShell& shell) {
     return shell.controls.binding.active() || shell.controls.shortcut.active();
 }
 
-void controls_tab(DesktopShell& shell, MenuFrame& frame, MenuColumn& column) {
+void controls_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) {
     const float u = frame.u;
     ControlsState& controls = shell.controls;
     if (shell.menu.binding_capture_active && !capture_selected(shell)) {
@@ -395,7 +394,7 @@ bool rumble_available(const DesktopShell& shell) {
     return slots && std::any_of(slots->begin(), slots->end(), [](const auto& s) { return s.state != 0; });
 }
 
-void accessibility_tab(DesktopShell& shell, MenuFrame& frame, MenuColumn& column) {
+void accessibility_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) {
     ComfortChoices choices = shell.comfort;
     choices.text = static_cast<std::uint16_t>(std::clamp<long>(std::lround(shell.text_scale * 100.0f), 100, 200));
     static constexpr std::array<std::uint8_t, 6> kOrder{0, 1, 2, 3, 4, 5};
@@ -447,7 +446,7 @@ std::string_view problem_text(const source::data_health::FileProblem& problem) {
     }
 }
 
-void reset_row(DesktopShell& shell, MenuFrame& frame, MenuColumn& column, std::string_view label,
+void reset_row(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column, std::string_view label,
                std::string_view button, std::string_view help, SettingsReset kind) {
     const bool enabled = !data_job_running(shell) && !match_running(shell);
     const ui::Id id = ui::Id::from_pair("menu-settings-reset", label);
@@ -458,7 +457,7 @@ void reset_row(DesktopShell& shell, MenuFrame& frame, MenuColumn& column, std::s
     }
 }
 
-void game_data_tab(DesktopShell& shell, MenuFrame& frame, MenuColumn& column) {
+void game_data_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) {
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
     heading(column, frame, "Game data folder");
@@ -545,7 +544,7 @@ void game_data_tab(DesktopShell& shell, MenuFrame& frame, MenuColumn& column) {
               SettingsReset::Erase);
 }
 
-void audio_tab(DesktopShell& shell, MenuFrame& frame, MenuColumn& column) {
+void audio_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) {
     desktop::MenuColumn rows{column.left, column.right, column.y};
     const std::string hint_before = frame.hint;
     frame.hint.clear();

@@ -79,7 +79,7 @@ constexpr std::array<ResetKind, 3> kResetKinds{{
      "Erase everything"},
 }};
 
-bool capture_selected(const DesktopShell& shell) {
+bool key_capture_selected(const DesktopShell& shell) {
     return shell.controls.binding.active() || shell.controls.shortcut.active();
 }
 
@@ -157,7 +157,7 @@ void tab_bar_step(DesktopShell& shell, MenuFrame& frame, ui::Rect rect) {
         selected == before)
         return;
     // While a binding waits for its input the bar springs back.
-    if (capture_selected(shell)) return;
+    if (key_capture_selected(shell)) return;
     screen.tab = static_cast<std::uint8_t>(selected);
     screen.status.clear();
     frame.focus.clear_remembered();
@@ -243,7 +243,7 @@ void reset_confirmation(DesktopShell& shell, MenuFrame& frame) {
 std::vector<menu::Prompt> settings_prompts(const DesktopShell& shell) {
     const auto p = [](std::uint8_t kind, std::string_view label) { return menu::Prompt{kind, std::string(label)}; };
     if (shell.settings.screen.pending_reset != 0) return {p(0, "Select"), p(1, "Keep it")};
-    if (capture_selected(shell)) return {p(1, "Cancel")};
+    if (key_capture_selected(shell)) return {p(1, "Cancel")};
     if (shell.settings.screen.tab == 3)
         return {p(5, "Switch tab"), p(0, "Rebind"), p(2, "Clear"), p(1, "Back")};
     return {p(5, "Switch tab"), p(0, "Change"), p(1, "Back")};

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using testing::SettingsRig;
 using ui::Key;
 
-std::string slurp(const fs::path& p) {
+std::string slurp_stored(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -181,10 +181,10 @@ TEST(DisplayChoices, SavingWritesEvenAnUnchangedChoiceAndAFailedWriteKeepsTheOld
     ASSERT_TRUE(r.shell->display_location);
     ASSERT_TRUE(save_display_choices(*r.shell, {UiSize{}, WorldZoom::Original}));
     EXPECT_EQ(r.shell->display.revision, 1u);
-    EXPECT_EQ(slurp(r.stored("display-v1.conf")), "kx-display\nversion=1\nui=auto\nworld=original\n");
+    EXPECT_EQ(slurp_stored(r.stored("display-v1.conf")), "kx-display\nversion=1\nui=auto\nworld=original\n");
     ASSERT_TRUE(save_display_choices(*r.shell, {UiSize{true, 3}, WorldZoom::Original}));
     EXPECT_EQ(r.shell->display.revision, 2u);
-    EXPECT_EQ(slurp(r.stored("display-v1.conf")), "kx-display\nversion=1\nui=3\nworld=original\n");
+    EXPECT_EQ(slurp_stored(r.stored("display-v1.conf")), "kx-display\nversion=1\nui=3\nworld=original\n");
 
     // The storage folder became a symbolic link.
     fs::rename(r.dir.path() / "storage", r.dir.path() / "real");
@@ -202,7 +202,7 @@ TEST(DisplayChoices, TheSectionSavesAppliesAndSaysWhatHappened) {
     r.click("Wide landscape");
     EXPECT_EQ(r.shell->display.world, WorldZoom::Wide);
     EXPECT_EQ(r.shell->display_notice, "Display choices saved.");
-    EXPECT_EQ(slurp(r.stored("display-v1.conf")), "kx-display\nversion=1\nui=auto\nworld=wide\n");
+    EXPECT_EQ(slurp_stored(r.stored("display-v1.conf")), "kx-display\nversion=1\nui=auto\nworld=wide\n");
 
     SettingsRig none(false);
     none.shell->settings.window_page = kDisplayTab;
@@ -267,7 +267,7 @@ TEST(ComfortPage, TheWorkingCopyComesFromTheTextScaleAndEachChangeSavesOnce) {
     EXPECT_EQ(r.shell->comfort.text, 150);
     EXPECT_EQ(r.shell->comfort.revision, 2u);
     EXPECT_EQ(r.shell->display_notice, "Comfort choices saved.");
-    EXPECT_EQ(slurp(r.stored("comfort-v1.conf")),
+    EXPECT_EQ(slurp_stored(r.stored("comfort-v1.conf")),
               "kx-comfort\nversion=1\nmotion=0\nflashing=0\ncaptions=0\nsmooth=0\nfollow=1\ncontrast=0\ntext=150\n");
     r.click("Smooth motion");
     EXPECT_TRUE(r.shell->comfort.smooth);
@@ -525,7 +525,7 @@ TEST(LanguagePage, PreviewNeedsAWorkingOutputAndAFolder) {
                 r.shell->audio_host.state == platform::OutputState::Open || r.shell->audio_host.pending);
 }
 
-struct CountingVoice : AudioVoice {
+struct CountingSettingsVoice : AudioVoice {
     void set_gain(float g) override { gains.push_back(g); }
     std::vector<float> gains;
 };
@@ -534,7 +534,7 @@ TEST(LanguagePage, ResumeWhileAMatchHoldsEffectsResumesOnlyMusic) {
     DataRig r;
     for (std::uint8_t channel : {kMusicChannel, kEffectsChannel, kSpeechChannel}) {
         DesktopVoice v;
-        v.voice = std::make_shared<CountingVoice>();
+        v.voice = std::make_shared<CountingSettingsVoice>();
         v.channel = channel;
         r.shell->voices.push_back(v);
     }
@@ -758,7 +758,7 @@ TEST(DataTab, ModernMenusSavesTheMenuRecordOncePerChange) {
     r.click("Modern menus");
     EXPECT_TRUE(r.shell->menu.modern_menus);
     EXPECT_FALSE(r.shell->menu.preferences.classic);
-    EXPECT_EQ(slurp(r.stored("menu-v1.conf")),
+    EXPECT_EQ(slurp_stored(r.stored("menu-v1.conf")),
               "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=0\n");
     fs::remove(r.stored("menu-v1.conf"));
     r.frame();

@@ -32,7 +32,7 @@ constexpr std::time_t kStaleSlotSeconds = 60;
 
 std::string system_text(int error) { return std::strerror(error); }
 
-std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<std::string> refuse_seed(std::string_view text) { return std::unexpected(std::string(text)); }
 
 class Descriptor {
 public:
@@ -54,22 +54,23 @@ std::expected<std::optional<std::uint32_t>, std::string> read_saved_seed(const f
     const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
-        if (errno == ELOOP) return refuse(kNotRegular);
-        return refuse("Could not read the saved match seed: " + system_text(errno));
+        if (errno == ELOOP) return refuse_seed(kNotRegular);
+        return refuse_seed("Could not read the saved match seed: " + system_text(errno));
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return refuse("Could not inspect the saved match seed: " + system_text(errno));
-    if (!S_ISREG(st.st_mode)) return refuse(kNotRegular);
+    if (::fstat(fd.get(), &st) != 0)
+        return refuse_seed("Could not inspect the saved match seed: " + system_text(errno));
+    if (!S_ISREG(st.st_mode)) return refuse_seed(kNotRegular);
     std::array<std::uint8_t, kFileBytes + 1> bytes{};
     std::size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return refuse("Could not read the saved match seed: " + system_text(errno));
+        if (n < 0) return refuse_seed("Could not read the saved match seed: " + system_text(errno));
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    if (got != kFileBytes || !std::equal(kHeader.begin(), kHeader.end(), bytes.begin())) return refuse(kBadFile);
+    if (got != kFileBytes || !std::equal(kHeader.begin(), kHeader.end(), bytes.begin())) return refuse_seed(kBadFile);
     return base::load_u32le(bytes.data() + kHeader.size());
 }
 
@@ -83,12 +84,12 @@ std::expected<void, std::string> outside_game_data(const DesktopShell& shell, co
 std::expected<void, std::string> ensure_seed_folder(const fs::path& folder) {
     struct stat st {};
     if (::lstat(folder.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode)) return refuse("The match seed directory must be a regular user directory.");
+        if (!S_ISDIR(st.st_mode)) return refuse_seed("The match seed directory must be a regular user directory.");
         return {};
     }
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return refuse("Could not create the match seed directory: " + ec.message());
+    if (ec) return refuse_seed("Could not create the match seed directory: " + ec.message());
     return {};
 }
 
@@ -101,14 +102,14 @@ std::expected<std::pair<int, fs::path>, std::string> stage_slot(const fs::path& 
         for (int attempt = 0; attempt < 2; ++attempt) {
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0) return std::pair{fd, path};
-            if (errno != EEXIST) return refuse("Could not stage the match seed: " + system_text(errno));
+            if (errno != EEXIST) return refuse_seed("Could not stage the match seed: " + system_text(errno));
             struct stat st {};
             if (attempt > 0 || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
                 std::time(nullptr) - st.st_mtime <= kStaleSlotSeconds || ::unlink(path.c_str()) != 0)
                 break;
         }
     }
-    return refuse("The match seed has no free temporary storage slot.");
+    return refuse_seed("The match seed has no free temporary storage slot.");
 }
 
 std::expected<void, std::string> write_seed_bytes(int fd, std::span<const std::uint8_t> bytes) {
@@ -150,9 +151,9 @@ std::expected<SeedFileKind, std::string> inspect_match_seed_file(const fs::path&
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return SeedFileKind::Absent;
-        return refuse("Could not inspect the saved match seed: " + system_text(errno));
+        return refuse_seed("Could not inspect the saved match seed: " + system_text(errno));
     }
-    if (!S_ISREG(st.st_mode)) return refuse(kNotRegular);
+    if (!S_ISREG(st.st_mode)) return refuse_seed(kNotRegular);
     return SeedFileKind::Present;
 }
 
@@ -164,7 +165,7 @@ std::expected<SeedDecision, std::string> load_match_seed_at(const DesktopShell& 
                                                             std::chrono::system_clock::time_point now) {
     if (own_seed) return SeedNotNeeded{};
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-    if (seconds < 0) return refuse("The system clock cannot resolve a new match seed.");
+    if (seconds < 0) return refuse_seed("The system clock cannot resolve a new match seed.");
     MatchSeedPlan plan;
     std::optional<std::uint32_t> saved;
     if (!shell.storage) {
@@ -191,7 +192,7 @@ std::expected<void, std::string> store_match_seed(DesktopShell& shell, const Mat
     if (plan.seed_file) {
         const fs::path& file = *plan.seed_file;
         if (auto outside = outside_game_data(shell, file); !outside) return outside;
-        if (!file.has_parent_path()) return refuse("The match seed directory is absent.");
+        if (!file.has_parent_path()) return refuse_seed("The match seed directory is absent.");
         if (auto folder = ensure_seed_folder(file.parent_path()); !folder) return folder;
         if (auto kind = inspect_match_seed_file(file); !kind) return std::unexpected(std::move(kind.error()));
         if (auto kept = replace_seed_file(file, plan.next_seed); !kept) return kept;
@@ -202,7 +203,7 @@ std::expected<void, std::string> store_match_seed(DesktopShell& shell, const Mat
 
 std::expected<std::optional<std::uint32_t>, std::string> parse_rematch_seed(std::string_view text) {
     const shell::SeedText seed = shell::parse_seed(text);
-    if (!seed.valid) return refuse(kRematchSeedText);
+    if (!seed.valid) return refuse_seed(kRematchSeedText);
     return seed.requested();
 }
 

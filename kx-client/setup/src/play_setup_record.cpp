@@ -9,7 +9,7 @@
 namespace kx::client::desktop {
 
 using namespace detail;
-using Kind = PreferenceError::Kind;
+using ErrorKind = PreferenceError::Kind;
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr RecordTexts kSetupTexts{
 };
 
 std::unexpected<PreferenceError> invalid(std::string_view what) {
-    return std::unexpected(fault(Kind::InvalidValue, fmt::format("Battle setup holds an invalid {}.", what)));
+    return std::unexpected(fault(ErrorKind::InvalidValue, fmt::format("Battle setup holds an invalid {}.", what)));
 }
 
 // The comma-separated pieces of a value; an empty value has none.
@@ -144,7 +144,7 @@ void write_scheme(std::string& out, std::string_view name, const std::optional<S
     if (auto ok = check_scheme(s.weapons); !ok) return std::unexpected(ok.error());
     if (s.terrain) {
         const auto& t = s.terrain->settings;
-        if (auto ok = t.validate(); !ok) return refuse(Kind::Refused, ok.error());
+        if (auto ok = t.validate(); !ok) return refuse(ErrorKind::Refused, ok.error());
         if (t.drawing_mode || (s.terrain->preference && *s.terrain->preference > 2)) return invalid("landscape");
         // Theme and water are stored like scheme file names.
         if (auto ok = check_play_setup_file_name(t.theme); !ok) return std::unexpected(ok.error());
@@ -164,7 +164,7 @@ void write_scheme(std::string& out, std::string_view name, const std::optional<S
     } else {
         out += "terrain=\nterrain-theme=\nterrain-water=\n";
     }
-    if (out.size() > kPlaySetupLimit) return refuse(Kind::Refused, "Battle setup exceeds its size limit.");
+    if (out.size() > kPlaySetupLimit) return refuse(ErrorKind::Refused, "Battle setup exceeds its size limit.");
     return out;
 }
 

@@ -53,7 +53,7 @@ constexpr std::string_view kLoadPreview =
     "Strike availability: load the selected terrain preview to check this landscape.";
 constexpr std::string_view kImportWeapons = "Strike availability: import a weapon scheme to check available strikes.";
 
-bool busy(const DesktopShell& shell) { return !shell.source_worker.idle(); }
+bool worker_busy(const DesktopShell& shell) { return !shell.source_worker.idle(); }
 
 std::string_view strike_status(const DesktopShell& shell, const formats::GameWeaponSettings& settings, bool roofed,
                                std::uint8_t slot) {
@@ -75,7 +75,7 @@ std::string_view strike_status(const DesktopShell& shell, const formats::GameWea
 }
 
 void record_import(DesktopShell& shell, ui::Ui& ui) {
-    const bool running = busy(shell);
+    const bool running = worker_busy(shell);
     label(ui, "Import the verified seed and terrain reference from a supplied GAME record.");
     label(ui, "Setup record filename");
     (void)text_field(ui, shell.file_names.setup_record, "Setup record filename", kFileNameCharacters, !running);
@@ -94,7 +94,7 @@ void record_import(DesktopShell& shell, ui::Ui& ui) {
             shell.data_notice = "Importing setup record…";
         }
     }
-    if (busy(shell)) {
+    if (worker_busy(shell)) {
         ui::UiOptions options;
         options.layout = ui::UiLayout{false, true};
         ui::Ui row = ui.new_child(options);
@@ -139,11 +139,11 @@ void preview_button(DesktopShell& shell, ui::Ui& ui) {
 }
 
 void profile_and_cache(DesktopShell& shell, ui::Ui& ui) {
-    const bool running = busy(shell);
+    const bool running = worker_busy(shell);
     if (button(ui, "Save setup profile", !running).clicked) shell.save_setup_profile();
     if (button(ui, "Restore saved setup", !running).clicked) shell.restore_saved_setup();
     if (button(ui, "Clear decoded preview cache", !running).clicked) shell.source_worker.clear_preview_cache();
-    if (busy(shell)) return;
+    if (worker_busy(shell)) return;
     const auto [resources, bytes] = shell.source_worker.preview_cache_usage();
     label(ui, fmt::format("Decoded preview cache: {} resources, {} bytes. Saved profiles contain applied content "
                           "and selections.",
@@ -170,7 +170,7 @@ std::vector<std::string> strike_availability_lines(const DesktopShell& shell) {
 }
 
 void setup_record_page(DesktopShell& shell, ui::Ui& region) {
-    if (button(region, "Missions", !busy(shell)).clicked) {
+    if (button(region, "Missions", !worker_busy(shell)).clicked) {
         if (auto opened = shell.open_missions_from_setup(false); !opened) {
             shell.data_notice = std::move(opened.error());
         } else {

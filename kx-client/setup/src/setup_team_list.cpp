@@ -58,11 +58,11 @@ constexpr std::string_view kCreateHelp =
 constexpr std::string_view kCellDescription =
     "Read-only saved competition history. Credits remain owned by accepted result transactions.";
 
-bool data_operation_idle(const desktop::DesktopShell& shell) {
+bool team_list_idle(const desktop::DesktopShell& shell) {
     return shell.source_worker.idle() && !shell.data_job_running;
 }
 
-bool hovered_or_focused(const ui::Response& r) { return r.hovered || r.has_focus(); }
+bool list_hovered_or_focused(const ui::Response& r) { return r.hovered || r.has_focus(); }
 
 std::string_view icon_description(std::int32_t difficulty) {
     if (difficulty < 0)
@@ -115,7 +115,7 @@ ui::Response create_team_row(desktop::DesktopShell& shell, const SetupTeamList& 
         r.request_focus();
         r.scroll_to_me(ui::kAlignCenter);
     }
-    if (hovered_or_focused(r) && list.help_line) *list.help_line = std::string(kCreateHelp);
+    if (list_hovered_or_focused(r) && list.help_line) *list.help_line = std::string(kCreateHelp);
     return r;
 }
 
@@ -184,7 +184,7 @@ ui::Response team_row(desktop::DesktopShell& shell, const SetupTeamList& list, c
         r.request_focus();
         r.scroll_to_me(ui::kAlignCenter);
     }
-    if (hovered_or_focused(r) && list.help_line)
+    if (list_hovered_or_focused(r) && list.help_line)
         *list.help_line = "Click " + team.name + " to " + (team.in_roster ? "remove" : "add") +
                           " it. Right click or F2 edits it. Column headers sort the saved team history.";
     statistics_cells(cell, list, team, row);
@@ -211,7 +211,7 @@ std::string team_statistics_text(std::span<const std::uint8_t> record, std::size
 }
 
 void setup_team_list(desktop::DesktopShell& shell, const SetupTeamList& list, ui::Ui& ui) {
-    const bool disabled = !data_operation_idle(shell);
+    const bool disabled = !team_list_idle(shell);
     Icons icons;
     if (const auto it = shell.frontend.panel.icons.find(kIconBitmap); it != shell.frontend.panel.icons.end())
         icons.strip = &it->second;

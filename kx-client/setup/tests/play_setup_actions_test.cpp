@@ -39,7 +39,7 @@ std::vector<std::uint8_t> default_options() {
     return std::vector<std::uint8_t>(parsed->bytes().begin(), parsed->bytes().end());
 }
 
-testkit::TeamRecordFields team(std::string name, std::uint32_t cpu) {
+testkit::TeamRecordFields pool_team(std::string name, std::uint32_t cpu) {
     testkit::TeamRecordFields t;
     t.team_name = std::move(name);
     t.cpu_word = cpu;
@@ -72,7 +72,7 @@ struct PlayRig {
             if (directory) shell->data_directory = *directory;
         }
         EXPECT_TRUE(shell->shell.import_teams(
-            testkit::write_team_pool({team("Reds", 0), team("Blues", 100), team("Greens", 0x12345600)}),
+            testkit::write_team_pool({pool_team("Reds", 0), pool_team("Blues", 100), pool_team("Greens", 0x12345600)}),
             team_import::kNoTeams));
         EXPECT_TRUE(shell->shell.import_options(default_options()));
         shell->setup_notice.clear();
@@ -208,7 +208,7 @@ TEST(PlayTeamRows, RowsFollowTheSlotsWithTheirCountsAndThePoolsWords) {
 TEST(PlayTeamRows, ASeventhTeamIsRefusedAndLoadingRefusesEveryToggle) {
     PlayRig r;
     std::vector<testkit::TeamRecordFields> seven;
-    for (int i = 0; i < 7; ++i) seven.push_back(team("T" + std::to_string(i), 100));
+    for (int i = 0; i < 7; ++i) seven.push_back(pool_team("T" + std::to_string(i), 100));
     ASSERT_TRUE(r.shell->shell.import_teams(testkit::write_team_pool(seven), team_import::kNoTeams));
     for (std::uint32_t i = 0; i < 6; ++i) ASSERT_TRUE(toggle_roster_team(*r.shell, i));
     const auto full = r.shell->shell.team_selectors;

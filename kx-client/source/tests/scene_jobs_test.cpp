@@ -22,15 +22,15 @@ using worker_testing::inspection_of;
 using worker_testing::ManualSpawner;
 using worker_testing::run_one;
 
-const std::vector<std::uint8_t>& landscape() {
+const std::vector<std::uint8_t>& scene_landscape() {
     static const std::vector<std::uint8_t> bytes = testkit::write_landscape(testkit::generated_landscape());
     return bytes;
 }
 
-struct Folder {
+struct SceneFolder {
     testkit::TempDir dir;
-    explicit Folder(const std::vector<std::uint8_t>& archive) {
-        dir.write("Data/land.dat", landscape());
+    explicit SceneFolder(const std::vector<std::uint8_t>& archive) {
+        dir.write("Data/land.dat", scene_landscape());
         dir.write("Data/Gfx/Gfx.dir", archive);
     }
     std::shared_ptr<const assets::NativeDirectory> open() const {
@@ -48,7 +48,7 @@ SceneProbeRequest at(std::uint16_t x, std::uint16_t y, std::string entry = "data
 
 TEST(SceneJobs, TheSceneJobHandsBackTheFallingSceneWithItsKey) {
     const auto archive = testkit::scene_archive(true, {"wflydn", "wland1", "wland2"});
-    Folder f(archive);
+    SceneFolder f(archive);
     ManualSpawner s;
     SourceWorker worker(s.spawner());
     // The walking choice ignores letter case; the key holds the name in lower case.
@@ -57,7 +57,7 @@ TEST(SceneJobs, TheSceneJobHandsBackTheFallingSceneWithItsKey) {
     EXPECT_EQ(scene.terrain, "Data/land.dat");
     EXPECT_EQ(scene.kelbo, "DATA\\SPR\\WWALK.SPR");
     EXPECT_EQ(scene.source, "Data/Gfx/Gfx.dir");
-    EXPECT_EQ(scene.key, (match_scene::SceneKey{"data\\spr\\wwalk.spr", base::Sha256::digest(landscape()),
+    EXPECT_EQ(scene.key, (match_scene::SceneKey{"data\\spr\\wwalk.spr", base::Sha256::digest(scene_landscape()),
                                                 base::Sha256::digest(archive), 1}));
     ASSERT_NE(scene.scene, nullptr);
     EXPECT_EQ(scene.scene->atlas.frames.size(), 18u);
@@ -82,7 +82,7 @@ TEST(SceneJobs, SceneDataSummarisesEachKind) {
         {true, {}, "data\\img\\masks.img", 0, false},
     };
     for (const Case& c : cases) {
-        Folder f(testkit::scene_archive(c.masks, c.airborne));
+        SceneFolder f(testkit::scene_archive(c.masks, c.airborne));
         ManualSpawner s;
         SourceWorker worker(s.spawner());
         ASSERT_TRUE(worker.scene_data(f.open(), at(500, 250, c.entry)));
@@ -121,13 +121,13 @@ TEST(SceneJobs, RefusalsInTheOrderTheJobMeetsThem) {
          "Sprite entry \"data\\\\spr\\\\other.spr\" was not found in Data/Gfx/Gfx.dir."},
     };
     for (const Case& c : cases) {
-        Folder f(c.archive);
+        SceneFolder f(c.archive);
         ManualSpawner s;
         SourceWorker worker(s.spawner());
         ASSERT_TRUE(worker.scene(f.open(), c.request));
         EXPECT_EQ(error_of(run_one(worker, s)), c.text);
     }
-    Folder damaged(std::vector<std::uint8_t>{'j', 'u', 'n', 'k'});
+    SceneFolder damaged(std::vector<std::uint8_t>{'j', 'u', 'n', 'k'});
     ManualSpawner s;
     SourceWorker worker(s.spawner());
     ASSERT_TRUE(worker.scene(damaged.open(), at(0, 0)));
@@ -140,7 +140,7 @@ TEST(SceneJobs, RefusalsInTheOrderTheJobMeetsThem) {
 }
 
 TEST(SceneJobs, ACancelledJobDropsItsScene) {
-    Folder f(testkit::scene_archive(true, {}));
+    SceneFolder f(testkit::scene_archive(true, {}));
     auto dir = f.open();
     for (int reads = 0; reads < 3; ++reads) {
         // The flag is raised after the landscape, after the archive, or by the preparation itself.

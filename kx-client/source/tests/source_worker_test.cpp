@@ -140,7 +140,7 @@ TEST(SourceWorker, RealThreadsNamedForTheirJob) {
 
 // ---- job bodies ----
 
-struct Folder {
+struct WorkerFolder {
     testkit::TempDir dir;
     std::shared_ptr<const assets::NativeDirectory> open() const {
         return assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits).value();
@@ -148,7 +148,7 @@ struct Folder {
 };
 
 TEST(SchemeJobs, OptionAndWeaponFilesAtTheirBoundaries) {
-    Folder f;
+    WorkerFolder f;
     std::string opt = "OPTFILE";
     f.dir.write("a.opt", opt + std::string(4096 - 7, 'x'));
     f.dir.write("b.opt", opt + std::string(4097 - 7, 'x'));
@@ -199,7 +199,7 @@ TEST(SchemeJobs, OptionAndWeaponFilesAtTheirBoundaries) {
 }
 
 TEST(IndexJob, AFolderOfOnlySubfoldersHasNoDataFilesAndItsStarterFilesAreMissing) {
-    Folder f;
+    WorkerFolder f;
     f.dir.mkdir("Data/Gfx");
     f.dir.mkdir("Weapons");
     ManualSpawner s;
@@ -214,7 +214,7 @@ TEST(IndexJob, AFolderOfOnlySubfoldersHasNoDataFilesAndItsStarterFilesAreMissing
 }
 
 TEST(BankAudioSource, AFolderInsideAGameDataRootReachedThroughALinkIsRefused) {
-    Folder f;
+    WorkerFolder f;
     f.dir.mkdir("game/Data/Wav");
     f.dir.mkdir("user/sounds");
     f.dir.write("user/sounds/a.wav", "RIFF");
@@ -308,7 +308,7 @@ TEST(ArchiveEntryKey, NormalisesOrRefusesWithInvalidNameZero) {
 }
 
 TEST(PreviewJob, AHitSkipsTheDecoderAChangedFileIsDecodedAnewAndEntriesShareOneKey) {
-    Folder f;
+    WorkerFolder f;
     f.dir.write("Data/a.img", "first");
     int decoded = 0;
     PreviewDecoder decoder = [&](std::span<const std::uint8_t> bytes, const std::optional<std::string>&,
@@ -348,7 +348,7 @@ TEST(PreviewJob, AHitSkipsTheDecoderAChangedFileIsDecodedAnewAndEntriesShareOneK
 }
 
 TEST(PreviewJob, TheBuildsDecoderOpensArchiveEntriesAndNamesItsRefusals) {
-    Folder f;
+    WorkerFolder f;
     testkit::ImageSpec spec;
     spec.width = 8;
     spec.height = 1;
@@ -376,7 +376,7 @@ TEST(PreviewJob, TheBuildsDecoderOpensArchiveEntriesAndNamesItsRefusals) {
 }
 
 TEST(PreviewJob, ACancelDuringDecodingLeavesTheCacheUnchanged) {
-    Folder f;
+    WorkerFolder f;
     f.dir.write("x.img", "bytes");
     ManualSpawner s;
     SourceWorker worker(s.spawner());

@@ -17,10 +17,10 @@ namespace kx::client::terrain_editor {
 
 namespace {
 
-constexpr std::size_t kChecksumBytes = 32;
-constexpr std::size_t kMaxBody = kTerrainLibraryMaxBytes - kChecksumBytes;  // 33,554,400
+constexpr std::size_t kLibraryChecksumBytes = 32;
+constexpr std::size_t kLibraryMaxBody = kTerrainLibraryMaxBytes - kLibraryChecksumBytes;  // 33,554,400
 
-std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<std::string> refuse_library(std::string_view text) { return std::unexpected(std::string(text)); }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -63,8 +63,8 @@ std::expected<std::vector<std::uint8_t>, std::string> Library::encode(std::span<
     for (const LibraryEntry& entry : entries) {
         const std::vector<std::uint8_t>& record = *entry.record;
         // Checked before the copy so that an oversized library is never built.
-        if (out.size() + 1 + entry.name.size() + 4 + record.size() > kMaxBody)
-            return refuse("The user terrain library exceeds 32 MiB.");
+        if (out.size() + 1 + entry.name.size() + 4 + record.size() > kLibraryMaxBody)
+            return refuse_library("The user terrain library exceeds 32 MiB.");
         base::put_u8(out, static_cast<std::uint8_t>(entry.name.size()));
         out.insert(out.end(), entry.name.begin(), entry.name.end());
         base::put_u32le(out, static_cast<std::uint32_t>(record.size()));
@@ -77,41 +77,41 @@ std::expected<std::vector<std::uint8_t>, std::string> Library::encode(std::span<
 
 std::expected<Library, std::string> Library::decode(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kTerrainLibraryMinBytes || bytes.size() > kTerrainLibraryMaxBytes)
-        return refuse("The terrain library is truncated or exceeds 32 MiB.");
-    const auto body = bytes.first(bytes.size() - kChecksumBytes);
+        return refuse_library("The terrain library is truncated or exceeds 32 MiB.");
+    const auto body = bytes.first(bytes.size() - kLibraryChecksumBytes);
     const base::Sha256Digest sum = base::Sha256::digest(body);
-    if (std::memcmp(sum.data(), bytes.data() + body.size(), kChecksumBytes) != 0)
-        return refuse("The terrain library checksum is invalid.");
+    if (std::memcmp(sum.data(), bytes.data() + body.size(), kLibraryChecksumBytes) != 0)
+        return refuse_library("The terrain library checksum is invalid.");
     if (std::memcmp(body.data(), kTerrainLibraryMagic.data(), kTerrainLibraryMagic.size()) != 0 ||
         base::load_u32le(body.data() + 8) != kTerrainLibraryVersion)
-        return refuse("The terrain library format is unsupported; saved data was retained.");
+        return refuse_library("The terrain library format is unsupported; saved data was retained.");
     const std::uint16_t count = base::load_u16le(body.data() + 12);
-    if (count > kTerrainLibraryMaxEntries) return refuse("The terrain library contains too many entries.");
+    if (count > kTerrainLibraryMaxEntries) return refuse_library("The terrain library contains too many entries.");
 
     Library library;
     library.entries.reserve(count);
     std::size_t pos = 14;
     const auto left = [&] { return body.size() - pos; };
     for (std::uint16_t i = 0; i < count; ++i) {
-        if (left() < 1) return refuse("The terrain library contains a truncated entry.");
+        if (left() < 1) return refuse_library("The terrain library contains a truncated entry.");
         const std::size_t name_length = body[pos++];
-        if (left() < name_length) return refuse("The terrain library contains a truncated entry.");
+        if (left() < name_length) return refuse_library("The terrain library contains a truncated entry.");
         std::string name(reinterpret_cast<const char*>(body.data() + pos), name_length);
         pos += name_length;
-        if (!base::utf8_valid(name)) return refuse("Invalid terrain name.");
+        if (!base::utf8_valid(name)) return refuse_library("Invalid terrain name.");
         if (!valid_terrain_name(name) || library_has_name(library.entries, name))
-            return refuse("The terrain library has an invalid or duplicate name.");
-        if (left() < 4) return refuse("The terrain library contains a truncated entry.");
+            return refuse_library("The terrain library has an invalid or duplicate name.");
+        if (left() < 4) return refuse_library("The terrain library contains a truncated entry.");
         const std::uint32_t record_length = base::load_u32le(body.data() + pos);
         pos += 4;
-        if (left() < record_length) return refuse("The terrain library contains a truncated entry.");
+        if (left() < record_length) return refuse_library("The terrain library contains a truncated entry.");
         const auto record = body.subspan(pos, record_length);
         pos += record_length;
         if (auto document = TerrainSave::decode(record); !document) return std::unexpected(std::move(document.error()));
         library.entries.push_back(
             {std::move(name), std::make_shared<const std::vector<std::uint8_t>>(record.begin(), record.end())});
     }
-    if (left() != 0) return refuse("The terrain library has trailing bytes.");
+    if (left() != 0) return refuse_library("The terrain library has trailing bytes.");
     std::ranges::stable_sort(library.entries, terrain_name_less, &LibraryEntry::name);
     return library;
 }

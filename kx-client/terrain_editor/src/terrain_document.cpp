@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view kDrawingSize = "Imported terrain drawings must be exactly 1920×696.";
 
-std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<std::string> refuse_document(std::string_view text) { return std::unexpected(std::string(text)); }
 
 bool same_bytes(const SharedBytes& a, const SharedBytes& b) {
     if (a == b) return true;
@@ -33,18 +33,20 @@ bool same_bytes(const SharedBytes& a, const SharedBytes& b) {
                           picture.pixels.size() >= std::size_t{kDrawingWidth} * kDrawingHeight && !mask.eight_bit &&
                           mask.width == kDrawingWidth && mask.height == kDrawingHeight &&
                           mask.pixels.size() == kDrawingBytes;
-    if (!complete) return refuse("The terrain editor requires a complete 1920×696 indexed landscape and mono mask.");
+    if (!complete)
+        return refuse_document("The terrain editor requires a complete 1920×696 indexed landscape and mono mask.");
     // A compact palette: its first entry is index 1, and 0 is the empty
     // pixel, so the indices 0 to the entry count all have a colour.
     if (!picture.palette)
-        return refuse("Terrain colors require a complete embedded palette. Previous terrain retained.");
+        return refuse_document("Terrain colors require a complete embedded palette. Previous terrain retained.");
     const std::uint16_t colours = picture.palette_count;
     for (std::uint16_t y = 0; y < kDrawingHeight; ++y) {
         const auto row = picture.row_at(y);
-        if (!row) return refuse("The terrain editor requires a complete 1920×696 indexed landscape and mono mask.");
+        if (!row)
+            return refuse_document("The terrain editor requires a complete 1920×696 indexed landscape and mono mask.");
         const auto* first = row->data();
         if (std::any_of(first, first + kDrawingWidth, [&](std::uint8_t index) { return index > colours; }))
-            return refuse("Terrain colors require a complete embedded palette. Previous terrain retained.");
+            return refuse_document("Terrain colors require a complete embedded palette. Previous terrain retained.");
     }
     return {};
 }
@@ -67,7 +69,7 @@ SharedBytes share_copy(std::span<const std::uint8_t> bytes) {
 std::expected<TerrainDocument, std::string> TerrainDocument::from_drawing(const terrain::MonoImage& drawing,
                                                                           const TerrainSettings& settings) {
     KX_TRY(settings.validate());
-    if (!is_full_drawing(drawing)) return refuse(kDrawingSize);
+    if (!is_full_drawing(drawing)) return refuse_document(kDrawingSize);
     TerrainDocument out;
     out.settings = settings;
     out.settings.drawing_mode = true;
@@ -81,12 +83,13 @@ std::expected<TerrainDocument, std::string> TerrainDocument::from_landscape(Shar
                                                                             const TerrainSettings& settings) {
     KX_TRY(settings.validate());
     if (!landscape) landscape = std::make_shared<std::vector<std::uint8_t>>();
-    if (landscape->size() > kLandscapeMaxBytes) return refuse("Terrain landscape exceeds the editor's six MiB limit.");
+    if (landscape->size() > kLandscapeMaxBytes)
+        return refuse_document("Terrain landscape exceeds the editor's six MiB limit.");
     // One record and nothing after it: bytes after the record are the reader's trailing-bytes error.
     auto record = formats::LandscapeRecord::parse(*landscape);
     if (!record) return std::unexpected(record.error().to_string());
     if (record->border_word != settings.border)
-        return refuse("Terrain settings and stored border scalar disagree. Previous terrain retained.");
+        return refuse_document("Terrain settings and stored border scalar disagree. Previous terrain retained.");
     KX_TRY(check_planes(*record));
     if (auto source = terrain_source::TerrainSource::parse(*landscape); !source)
         return std::unexpected(source.error().to_string());
@@ -106,7 +109,7 @@ std::array<std::uint8_t, 32> TerrainDocument::identity() const { return base::Sh
 std::expected<TerrainDocument, std::string> TerrainDocument::with_code_provenance(
     std::optional<TerrainCodeProvenance> code) const {
     if (code && !code->agrees_with(settings))
-        return refuse("Terrain source code and prepared shape disagree. Previous terrain retained.");
+        return refuse_document("Terrain source code and prepared shape disagree. Previous terrain retained.");
     TerrainDocument out = *this;
     out.provenance = std::move(code);
     return out;

@@ -17,9 +17,9 @@ namespace kx::client::terrain_editor {
 namespace {
 
 constexpr std::string_view kNoDocument = "Choose or generate terrain first.";
-constexpr std::string_view kDrawingSize = "Imported terrain drawings must be exactly 1920×696.";
+constexpr std::string_view kEditorDrawingSize = "Imported terrain drawings must be exactly 1920×696.";
 
-std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<std::string> refuse_edit(std::string_view text) { return std::unexpected(std::string(text)); }
 
 std::size_t queue_bytes(const std::deque<TerrainDocument>& queue) {
     std::size_t total = 0;
@@ -208,7 +208,7 @@ void TerrainEditor::cancel() {
 
 std::expected<void, std::string> TerrainEditor::edit_settings(const TerrainSettings& settings) {
     KX_TRY(settings.validate());
-    if (!current) return refuse(kNoDocument);
+    if (!current) return refuse_edit(kNoDocument);
     if (settings == current->settings) return {};
     TerrainDocument copy = *current;
     apply_cavern_preference(copy, settings);
@@ -233,11 +233,11 @@ std::expected<void, std::string> TerrainEditor::edit_settings_with_code(const Te
                current->provenance->profile == profile) {
         code = *current->provenance;
     } else {
-        return refuse("Accept an empty landscape code through generation first.");
+        return refuse_edit("Accept an empty landscape code through generation first.");
     }
     if (!code.agrees_with(settings))
-        return refuse("Terrain source code and generation controls disagree. Previous terrain retained.");
-    if (!current) return refuse(kNoDocument);
+        return refuse_edit("Terrain source code and generation controls disagree. Previous terrain retained.");
+    if (!current) return refuse_edit(kNoDocument);
     TerrainDocument copy = *current;
     if (settings != copy.settings) copy.needs_update = true;
     apply_cavern_preference(copy, settings);
@@ -249,8 +249,8 @@ std::expected<void, std::string> TerrainEditor::edit_settings_with_code(const Te
 }
 
 std::expected<void, std::string> TerrainEditor::import_drawing(const terrain::MonoImage& image) {
-    if (!is_full_drawing(image)) return refuse(kDrawingSize);
-    if (!current) return refuse("Choose terrain and a theme before importing a drawing.");
+    if (!is_full_drawing(image)) return refuse_edit(kEditorDrawingSize);
+    if (!current) return refuse_edit("Choose terrain and a theme before importing a drawing.");
     TerrainDocument copy = *current;
     copy.drawing = share_copy(image.bits());
     copy.needs_update = true;
@@ -261,7 +261,7 @@ std::expected<void, std::string> TerrainEditor::import_drawing(const terrain::Mo
 }
 
 std::expected<void, std::string> TerrainEditor::invert_drawing() {
-    if (!current) return refuse("Choose terrain before inverting.");
+    if (!current) return refuse_edit("Choose terrain before inverting.");
     std::vector<std::uint8_t> bits = *current->drawing;
     for (std::uint8_t& b : bits) b = static_cast<std::uint8_t>(~b);
     return import_drawing(*terrain::MonoImage::create(kDrawingWidth, kDrawingHeight, std::move(bits)));
@@ -269,12 +269,12 @@ std::expected<void, std::string> TerrainEditor::invert_drawing() {
 
 std::expected<void, std::string> TerrainEditor::stroke(TerrainPoint from, TerrainPoint to, std::uint16_t radius,
                                                        bool erase) {
-    if (radius < 1 || radius > kBrushRadiusMax) return refuse("Brush radius must be 1–80 terrain pixels.");
+    if (radius < 1 || radius > kBrushRadiusMax) return refuse_edit("Brush radius must be 1–80 terrain pixels.");
     if (!checkpoint) {
-        if (!current) return refuse("Choose terrain before painting.");
+        if (!current) return refuse_edit("Choose terrain before painting.");
         checkpoint = *current;
     }
-    if (!current) return refuse("Choose terrain before painting.");
+    if (!current) return refuse_edit("Choose terrain before painting.");
     // The drawing is changed in place only when it is the brush's own buffer
     // and nothing but the current document shares it; otherwise the brush
     // paints on a copy, so history, jobs and callers keep their bytes.
@@ -306,7 +306,7 @@ std::expected<void, std::string> TerrainEditor::stroke(TerrainPoint from, Terrai
 std::expected<TerrainRequestKey, std::string> TerrainEditor::begin_generation() {
     flush_checkpoint();
     if (last_request == std::numeric_limits<std::uint64_t>::max())
-        return refuse("Terrain request identities exhausted.");
+        return refuse_edit("Terrain request identities exhausted.");
     ++last_request;
     operation = TerrainRequestKey{last_request, revision};
     pending_code.reset();
@@ -349,13 +349,14 @@ std::expected<bool, std::string> TerrainEditor::complete_render_with_preference(
     document.preference = preference ? preference : (current ? current->preference : std::nullopt);
     if (pending_code) {
         if (pending_code->key != key || !pending_code->code.agrees_with(settings))
-            return refuse("Generated terrain and its source code disagree. Previous terrain retained.");
+            return refuse_edit("Generated terrain and its source code disagree. Previous terrain retained.");
         document.provenance = pending_code->code;
     } else if (current && current->provenance && current->provenance->agrees_with(settings)) {
         document.provenance = current->provenance;
     }
     if (source_drawing) {
-        if (!is_full_drawing(*source_drawing)) return refuse("Generated terrain retained an invalid source drawing.");
+        if (!is_full_drawing(*source_drawing))
+            return refuse_edit("Generated terrain retained an invalid source drawing.");
         document.drawing = share_copy(source_drawing->bits());
     }
     operation.reset();

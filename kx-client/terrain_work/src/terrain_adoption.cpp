@@ -13,7 +13,7 @@ namespace kx::client::desktop {
 
 namespace {
 
-using Kind = TerrainOperationKind;
+using TerrainKind = TerrainOperationKind;
 using kx::client::shell::EditorKind;
 
 constexpr std::string_view kOpenEditorText = "Finish loading and open the Setup terrain editor before applying.";
@@ -42,7 +42,7 @@ void DesktopShell::apply_terrain_to_setup(std::uint32_t random_changed, std::uin
     request.key = *key;
     if (auto begun = begin_terrain_adoption(key->identity, std::move(landscape)); !begun) return refuse(begun.error());
     TerrainOperation op;
-    op.kind = Kind::Adoption;
+    op.kind = TerrainKind::Adoption;
     op.request = std::move(request);
     op.random_changed = random_changed;
     op.random_state = random_state;
@@ -96,7 +96,7 @@ void DesktopShell::apply_adoption_result(const ui::Context& ctx, const source::i
     TerrainWork& t = terrain;
     const TerrainOperation& op = t.operation;
     const bool answers =
-        terrain_result_page() && op.kind == Kind::Adoption && result.request == op.request.key.identity &&
+        terrain_result_page() && op.kind == TerrainKind::Adoption && result.request == op.request.key.identity &&
         t.editor.awaits(op.request.key) && t.editor.current && op.document && *t.editor.current == *op.document &&
         terrain_folder_matches(op.request) && result.landscape && result.landscape == op.document->landscape;
     if (!answers) return;

@@ -17,7 +17,7 @@ namespace kx::client::desktop {
 namespace {
 
 namespace tg = terrain_generation;
-using Kind = TerrainOperationKind;
+using TerrainKind = TerrainOperationKind;
 using kx::client::shell::EditorKind;
 
 constexpr std::string_view kFiveChoicesText =
@@ -113,7 +113,7 @@ void DesktopShell::finish_terrain_import(const ui::Context& ctx, const source::i
     TerrainWork& t = terrain;
     const std::uint64_t identity = import_identity(result);
     if (setup_regenerating()) {
-        if (t.operation.kind != Kind::SetupLibraryImport || t.operation.request.key.identity != identity) return;
+        if (t.operation.kind != TerrainKind::SetupLibraryImport || t.operation.request.key.identity != identity) return;
         TerrainOperation op = std::exchange(t.operation, {});
         const bool fresh = t.editor.awaits(op.request.key) && terrain_folder_matches(op.request);
         t.editor.clear_request();
@@ -135,7 +135,7 @@ void DesktopShell::finish_terrain_import(const ui::Context& ctx, const source::i
         return;
     }
     if (!terrain_editor_open()) return;
-    if (t.operation.kind != Kind::EditorImport || t.operation.request.key.identity != identity ||
+    if (t.operation.kind != TerrainKind::EditorImport || t.operation.request.key.identity != identity ||
         !t.editor.awaits(t.operation.request.key))
         return;
     t.operation = {};
@@ -199,7 +199,7 @@ std::expected<void, std::string> DesktopShell::regenerate_from_start_library(
     data_job_running = true;
     terrain.pending_choices = std::move(previews->cards);
     TerrainOperation op;
-    op.kind = Kind::Generation;
+    op.kind = TerrainKind::Generation;
     op.request = {*key, std::move(folder), data_folder};
     op.follow_up = static_cast<std::uint8_t>(TerrainFollowUp::PrepareForSetup);
     op.preference_flag = true;
@@ -228,9 +228,9 @@ void DesktopShell::finish_terrain_generation(const ui::Context& ctx,
                                              const source::inspection::TerrainGenerated& result) {
     if (!result.terrain || !terrain_result_page()) return;
     switch (terrain.operation.kind) {
-        case Kind::Variations: finish_variation_generation(ctx, result); return;
-        case Kind::ChoicePreviews: finish_choice_previews(ctx, result); return;
-        case Kind::Generation: finish_plain_generation(ctx, result); return;
+        case TerrainKind::Variations: finish_variation_generation(ctx, result); return;
+        case TerrainKind::ChoicePreviews: finish_choice_previews(ctx, result); return;
+        case TerrainKind::Generation: finish_plain_generation(ctx, result); return;
         default: return;
     }
 }
@@ -368,7 +368,7 @@ void DesktopShell::save_terrain() {
     source_worker.request_fingerprint = setup_fingerprint();
     data_job_running = true;
     TerrainOperation op;
-    op.kind = Kind::Saving;
+    op.kind = TerrainKind::Saving;
     op.document = std::move(saved);
     t.operation = std::move(op);
     t.status = "Saving terrain atomically in your user folder…";

@@ -19,7 +19,7 @@ namespace {
 using terrain_editor::Library;
 using terrain_editor::LibraryEntry;
 using terrain_editor::TerrainSave;
-using Kind = TerrainOperationKind;
+using TerrainKind = TerrainOperationKind;
 
 constexpr std::string_view kSavedLoadingText = "Loading saved terrain…";
 constexpr std::string_view kLibraryLoadingText = "Loading the named terrain library…";
@@ -82,7 +82,7 @@ struct SavedTerrainLoad {
     }
     void started(DesktopShell& s) const {
         TerrainOperation op;
-        op.kind = Kind::SavedLoad;
+        op.kind = TerrainKind::SavedLoad;
         op.request.key = key;
         op.slot = slot;
         s.terrain.operation = std::move(op);
@@ -128,7 +128,7 @@ struct NamedLibraryRead {
     }
     void started(DesktopShell& s) const {
         TerrainOperation op;
-        op.kind = Kind::NamedRead;
+        op.kind = TerrainKind::NamedRead;
         op.terrain_requested = name.has_value();
         if (name) op.request.key = key;
         op.slot = slot;
@@ -148,7 +148,7 @@ struct NamedLibraryWrite {
     }
     void started(DesktopShell& s) const {
         TerrainOperation op;
-        op.kind = Kind::NamedWrite;
+        op.kind = TerrainKind::NamedWrite;
         op.library = library;
         s.terrain.operation = std::move(op);
         s.terrain.status = "Saving the named terrain library…";
@@ -239,15 +239,17 @@ void DesktopShell::prepare_named_terrain_entry() {
 bool DesktopShell::finish_terrain_storage(const source::Inspection& inspection) {
     TerrainWork& t = terrain;
     if (const auto* saved = std::get_if<source::inspection::ContentSaved>(&inspection)) {
-        if (t.operation.kind != Kind::NamedWrite || saved->file != terrain_editor::kTerrainLibraryFile) return false;
+        if (t.operation.kind != TerrainKind::NamedWrite || saved->file != terrain_editor::kTerrainLibraryFile)
+            return false;
         t.named_library = std::exchange(t.operation, {}).library;
         t.status = "Named terrain saved in your user folder.";
         return true;
     }
     const auto* loaded = std::get_if<source::inspection::StoredContent>(&inspection);
     if (!loaded) return false;
-    const bool saved_load = t.operation.kind == Kind::SavedLoad && loaded->file == kSavedTerrainFile;
-    const bool library_read = t.operation.kind == Kind::NamedRead && loaded->file == terrain_editor::kTerrainLibraryFile;
+    const bool saved_load = t.operation.kind == TerrainKind::SavedLoad && loaded->file == kSavedTerrainFile;
+    const bool library_read =
+        t.operation.kind == TerrainKind::NamedRead && loaded->file == terrain_editor::kTerrainLibraryFile;
     if (!saved_load && !library_read) return false;
     TerrainOperation op = std::exchange(t.operation, {});
     TerrainPreparation::Value prepared = op.slot ? op.slot->take() : TerrainPreparation::Value{};
@@ -296,7 +298,8 @@ bool DesktopShell::finish_terrain_storage(const source::Inspection& inspection) 
 
 bool DesktopShell::fail_terrain_storage(const std::string& message) {
     TerrainWork& t = terrain;
-    if (t.operation.kind != Kind::SavedLoad && t.operation.kind != Kind::NamedRead && t.operation.kind != Kind::NamedWrite)
+    if (t.operation.kind != TerrainKind::SavedLoad && t.operation.kind != TerrainKind::NamedRead &&
+        t.operation.kind != TerrainKind::NamedWrite)
         return false;
     t.operation = {};  // a value left in the slot goes with it
     t.editor.clear_request();

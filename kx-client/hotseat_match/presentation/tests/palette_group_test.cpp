@@ -7,14 +7,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes opaque(std::size_t pixels) {
+Bytes opaque_pixels(std::size_t pixels) {
     Bytes rgba(pixels * 4, 40);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return rgba;
 }
 
 std::expected<Bytes, std::string> build(const Bytes& pixels, std::uint16_t width, const Bytes& mapping) {
-    return build_palette_group(pixels, width, mapping, opaque(pixels.size()), 4'194'304);
+    return build_palette_group(pixels, width, mapping, opaque_pixels(pixels.size()), 4'194'304);
 }
 
 constexpr char kRowWidth[] = "Palette group rows require a nonzero exact row width.";
@@ -53,21 +53,21 @@ TEST(PaletteGroup, GroupBoundariesThroughTheMapping) {
 
 TEST(PaletteGroup, TheRgbaCheckComesFirstAndKeepsItsText) {
     // The pixel would fail the mapping too; the RGBA check's text wins.
-    EXPECT_EQ(build_palette_group(Bytes{9, 0, 0, 0}, 4, {}, opaque(3), 4).error(),
+    EXPECT_EQ(build_palette_group(Bytes{9, 0, 0, 0}, 4, {}, opaque_pixels(3), 4).error(),
               "Palette group and base RGBA pixel counts differ.");
-    EXPECT_EQ(build_palette_group(Bytes{9, 0, 0, 0}, 4, {}, opaque(4), 3).error(),
+    EXPECT_EQ(build_palette_group(Bytes{9, 0, 0, 0}, 4, {}, opaque_pixels(4), 3).error(),
               "Palette group pixels exceed the bounded sidecar cache.");
 }
 
 TEST(PaletteGroup, TheSceneRowOfSixtyFourIsAllCompact) {
     Bytes row(64, 1);
     row[63] = 2;
-    const auto groups = build_palette_group(row, 64, Bytes{20, 200}, opaque(64), 4'194'240);
+    const auto groups = build_palette_group(row, 64, Bytes{20, 200}, opaque_pixels(64), 4'194'240);
     ASSERT_TRUE(groups) << groups.error();
     EXPECT_EQ((*groups)[0], 1);
     EXPECT_EQ((*groups)[63], 3);
     row[63] = 3;
-    EXPECT_EQ(build_palette_group(row, 64, Bytes{20, 200}, opaque(64), 4'194'240).error(), kNoMapping);
+    EXPECT_EQ(build_palette_group(row, 64, Bytes{20, 200}, opaque_pixels(64), 4'194'240).error(), kNoMapping);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> ordinary_bytes(std::vector<SpriteFramePixels> frames, 
     return testkit::write_sprite(spec);
 }
 
-SpriteFramePixels frame(std::int16_t width, std::int16_t height, std::vector<std::uint8_t> pixels = {}) {
+SpriteFramePixels theme_frame(std::int16_t width, std::int16_t height, std::vector<std::uint8_t> pixels = {}) {
     if (pixels.empty()) pixels.assign(static_cast<std::size_t>(width) * height, 0);
     return {0, 0, width, height, std::move(pixels)};
 }
@@ -48,7 +48,7 @@ TEST(ThemeFrames, CompactColumnsUseTheSpritePaletteAndTailColumnsGlobalColours) 
     std::vector<std::uint8_t> row(13, 0);
     row[11] = 5;
     row[12] = 5;
-    const auto bytes = ordinary_bytes({frame(13, 1, row)});
+    const auto bytes = ordinary_bytes({theme_frame(13, 1, row)});
     EXPECT_EQ(ordinary_theme_frames(bytes, SpriteProfile::ThemeUnpacked32, kNumber, nullptr).error(),
               "Ordinary atlas resource 7: Selected theme uses unresolved global color index 5; no RGB substitute was "
               "installed.");
@@ -67,7 +67,7 @@ TEST(ThemeFrames, CompactColumnsUseTheSpritePaletteAndTailColumnsGlobalColours) 
 
 TEST(ThemeFrames, SharedPixelDataNeedsTheSharedPaletteContext) {
     std::vector<std::uint8_t> pixels(16, 3);
-    const auto bytes = ordinary_bytes({frame(4, 4, pixels), frame(4, 4, pixels)}, 32, true);
+    const auto bytes = ordinary_bytes({theme_frame(4, 4, pixels), theme_frame(4, 4, pixels)}, 32, true);
     EXPECT_EQ(ordinary_theme_frames(bytes, SpriteProfile::ThemeUnpacked32, kNumber, nullptr).error(),
               "Ordinary atlas resource 7: Overlapping ordinary theme frames require the original shared palette "
               "context.");
@@ -80,11 +80,11 @@ TEST(ThemeFrames, SharedPixelDataNeedsTheSharedPaletteContext) {
 }
 
 TEST(ThemeFrames, OneFrameHoldsAtMostTheNormalPixelBound) {
-    const auto at = ordinary_bytes({frame(2048, 1024)});
+    const auto at = ordinary_bytes({theme_frame(2048, 1024)});
     const auto frames = ordinary_theme_frames(at, SpriteProfile::ThemeUnpacked32, kNumber, nullptr);
     ASSERT_TRUE(frames.has_value()) << frames.error();
     EXPECT_EQ((*frames)[0].pixels.size(), 2048u * 1024 * 4);
-    const auto past = ordinary_bytes({frame(2049, 1024)});
+    const auto past = ordinary_bytes({theme_frame(2049, 1024)});
     EXPECT_EQ(ordinary_theme_frames(past, SpriteProfile::ThemeUnpacked32, kNumber, nullptr).error(),
               "Ordinary atlas resource 7: Ordinary theme frame expansion exceeds the normal pixel bound.");
 }
@@ -105,7 +105,7 @@ TEST(ThemeFrames, SidecarFramesCarryTheirClassPlanes) {
     const std::vector<std::uint8_t> pixels{0, 1, 2, 3, 4, 5, 6, 7};
     const PaletteSidecar sidecar = palette_sidecar_for(distinct_palette(80), {{kNumber, 3}});
 
-    const auto ordinary = ordinary_bytes({frame(4, 2, pixels)}, 80);
+    const auto ordinary = ordinary_bytes({theme_frame(4, 2, pixels)}, 80);
     const auto o = ordinary_palette_frames(ordinary, SpriteProfile::ThemeUnpacked80, kNumber, 1 << 20, 8, sidecar);
     ASSERT_TRUE(o.has_value()) << o.error();
     EXPECT_EQ((*o)[0].classes, (std::vector<std::uint8_t>{0, 3, 3, 3, 3, 3, 3, 3}));
@@ -114,7 +114,7 @@ TEST(ThemeFrames, SidecarFramesCarryTheirClassPlanes) {
               "Ordinary palette atlas resource 7, native group 3: Ordinary palette frames exceed the bounded sidecar "
               "cache.");
 
-    const std::vector<SpriteFramePixels> frames{frame(4, 2, pixels)};
+    const std::vector<SpriteFramePixels> frames{theme_frame(4, 2, pixels)};
     auto spec = testkit::packed_sprite(frames, 1);
     spec.palette = distinct_palette(80);
     const auto packed = testkit::write_sprite(spec);

@@ -20,7 +20,7 @@ namespace {
 using W = sim::KelboMovementWords;
 using testing::px;
 
-struct EveryPose : MatchPoses {
+struct EveryVisitPose : MatchPoses {
     [[nodiscard]] std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
         return sim::PoseRecord{0, number, 0x400, 0, 1};
     }
@@ -116,7 +116,7 @@ struct CountingServices : ActorStepServices {
 // Slot 0 (team 1) on a floor, the active kelbo of a running turn, with one
 // capability of its own selected.
 struct Visits : testing::WorkingMatch<> {
-    EveryPose poses;
+    EveryVisitPose poses;
     RecordingPrincipals principals;
     CountingServices services;
     sim::MovementTerrain terrain;

@@ -12,7 +12,7 @@
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-constexpr std::array<std::uint8_t, 6> kTwoTeams{3, 2, 0, 0, 0, 0};
+constexpr std::array<std::uint8_t, 6> kTwoCueTeams{3, 2, 0, 0, 0, 0};
 
 std::array<std::uint32_t, 48> teams() {
     std::array<std::uint32_t, 48> t{};
@@ -31,7 +31,7 @@ TEST(CommittedCues, TheJournalsCuesBecomeMarkersInOrder) {
     team_cue.team = 2;
     team_cue.sound = {16, 8, 0x10000, 0x10000};
     team_cue.via_speech_bank = true;
-    ASSERT_TRUE(queue_common_cue(journal, team_cue, kTwoTeams, 2));
+    ASSERT_TRUE(queue_common_cue(journal, team_cue, kTwoCueTeams, 2));
     ASSERT_TRUE(push_unowned_entity_effect(journal, 700, 0x1'0000'0005ULL, 0, {37, 4, 0x10000, 0x10000, 0},
                                            cue_kind::kEntityEffect));
     journal.requests.push_back({kNoCueSource, {cue_kind::kDescriptionA, 0, 0, 663}});

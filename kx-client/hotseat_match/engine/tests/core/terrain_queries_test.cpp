@@ -15,7 +15,7 @@
 namespace kx::client::hotseat_match::engine {
 namespace {
 
-constexpr std::int32_t P = 65536;
+constexpr std::int32_t kPixel = 65536;
 using Words = sim::KelboMovementWords;
 
 TEST(TerrainQueries, MaskHitReadsOnlyInsideClipAndStorage) {
@@ -63,19 +63,19 @@ TEST(TerrainQueries, TargetAdmissionAtTheBoundaries) {
         bool without_roof, with_roof;
     };
     const Case cases[] = {
-        {10 * P + P / 2, 3 * P + P / 4, true, true},  // inside, not on a whole pixel
-        {100 * P - 1, 50 * P - 1, true, true},        // the last fraction inside
-        {-1 * P, 10 * P, false, false},               // left of the landscape
-        {100 * P, 10 * P, false, false},              // right of it
-        {93 * P, 53 * P, false, false},               // below it at width − 7
-        {92 * P, 53 * P, true, true},                 // at width − 8
-        {10 * P, 57 * P, true, true},                 // height + 7
-        {10 * P, 58 * P, false, false},               // height + 8
-        {10 * P, -287 * P, true, false},              // 287 rows above the top
-        {10 * P, -288 * P, false, false},
-        {10 * P, -1 * P, true, false},
-        {10 * P + 1, 53 * P, false, false},  // outside and not whole
-        {10 * P, -P / 2, false, false},
+        {10 * kPixel + kPixel / 2, 3 * kPixel + kPixel / 4, true, true},  // inside, not on a whole pixel
+        {100 * kPixel - 1, 50 * kPixel - 1, true, true},                  // the last fraction inside
+        {-1 * kPixel, 10 * kPixel, false, false},                         // left of the landscape
+        {100 * kPixel, 10 * kPixel, false, false},                        // right of it
+        {93 * kPixel, 53 * kPixel, false, false},                         // below it at width − 7
+        {92 * kPixel, 53 * kPixel, true, true},                           // at width − 8
+        {10 * kPixel, 57 * kPixel, true, true},                           // height + 7
+        {10 * kPixel, 58 * kPixel, false, false},                         // height + 8
+        {10 * kPixel, -287 * kPixel, true, false},                        // 287 rows above the top
+        {10 * kPixel, -288 * kPixel, false, false},
+        {10 * kPixel, -1 * kPixel, true, false},
+        {10 * kPixel + 1, 53 * kPixel, false, false},  // outside and not whole
+        {10 * kPixel, -kPixel / 2, false, false},
     };
     for (const Case& c : cases) {
         const auto expect = [&](const TerrainPlanes& t, bool admitted) {
@@ -159,17 +159,17 @@ TEST(TerrainQueries, ActorAdmission) {
     Admission a;
     const auto& words = a.actors->slots[3].movement.words;
     // Admitted: the position words take the position and the contact goes.
-    ASSERT_EQ(a.admit(3, 30 * P, 10 * P).value(), ActorAdmission::Admitted);
-    EXPECT_EQ(words[Words::kX], static_cast<std::uint32_t>(30 * P));
-    EXPECT_EQ(words[Words::kY], static_cast<std::uint32_t>(10 * P));
+    ASSERT_EQ(a.admit(3, 30 * kPixel, 10 * kPixel).value(), ActorAdmission::Admitted);
+    EXPECT_EQ(words[Words::kX], static_cast<std::uint32_t>(30 * kPixel));
+    EXPECT_EQ(words[Words::kY], static_cast<std::uint32_t>(10 * kPixel));
     EXPECT_EQ(words[Words::kSettled], 0u);
     EXPECT_EQ(words[Words::kNotAirborne], 1u);  // the dry motion's word stays
     EXPECT_TRUE(a.registry.centre_solid);       // the owned mask without staged edits
 
     // A collision blocks and writes nothing.
     a.registry.collides = true;
-    EXPECT_EQ(a.admit(3, -5 * P, 12 * P).value(), ActorAdmission::Blocked);
-    EXPECT_EQ(words[Words::kX], static_cast<std::uint32_t>(30 * P));
+    EXPECT_EQ(a.admit(3, -5 * kPixel, 12 * kPixel).value(), ActorAdmission::Blocked);
+    EXPECT_EQ(words[Words::kX], static_cast<std::uint32_t>(30 * kPixel));
 
     // Empty and out-of-range slots give the movement error.
     a.registry.collides = false;
@@ -177,8 +177,8 @@ TEST(TerrainQueries, ActorAdmission) {
     EXPECT_EQ(a.admit(48, 1, 1).error(), "movement session: invalid match actor slot");
 
     // Staged edits are applied first: the registry sees the crater.
-    a.pending.queue_blast(MatchBlast{20 * P, 20 * P, 0, 100, 0});
-    ASSERT_EQ(a.admit(3, 31 * P, 10 * P).value(), ActorAdmission::Admitted);
+    a.pending.queue_blast(MatchBlast{20 * kPixel, 20 * kPixel, 0, 100, 0});
+    ASSERT_EQ(a.admit(3, 31 * kPixel, 10 * kPixel).value(), ActorAdmission::Admitted);
     EXPECT_FALSE(a.registry.centre_solid);
     EXPECT_TRUE(a.land.solid(20, 20));
 
@@ -186,9 +186,9 @@ TEST(TerrainQueries, ActorAdmission) {
     a.registry.error = "registry failed";
     EXPECT_EQ(a.admit(3, 1, 1).error(), "registry failed");
     a.registry.error.reset();
-    a.pending.queue_blast(MatchBlast{20 * P, 20 * P, 75, 100, 0});
+    a.pending.queue_blast(MatchBlast{20 * kPixel, 20 * kPixel, 75, 100, 0});
     EXPECT_EQ(a.admit(3, 1, 1).error(), "Blast terrain staging failed: AdditionalComposition");
-    EXPECT_EQ(words[Words::kX], static_cast<std::uint32_t>(31 * P));
+    EXPECT_EQ(words[Words::kX], static_cast<std::uint32_t>(31 * kPixel));
 }
 
 TEST(TerrainQueries, CurrentMaskIsStagedOnlyWithEdits) {
@@ -199,7 +199,7 @@ TEST(TerrainQueries, CurrentMaskIsStagedOnlyWithEdits) {
     EXPECT_EQ(&owned->planes(), &a.land);
     EXPECT_EQ(expect_terrain_layout(nullptr, a.land).length, a.land.byte_length);
     {
-        a.pending.queue_blast(MatchBlast{20 * P, 20 * P, 0, 100, 0});
+        a.pending.queue_blast(MatchBlast{20 * kPixel, 20 * kPixel, 0, 100, 0});
         auto staged = staged_terrain_mask(a.pending, a.ref());
         ASSERT_TRUE(staged.has_value());
         EXPECT_TRUE(staged->staged());

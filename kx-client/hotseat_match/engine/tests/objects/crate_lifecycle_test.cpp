@@ -16,7 +16,7 @@ using testing::kOne;
 using testing::World;
 namespace ow = object_word;
 
-struct Visits : World {
+struct CrateVisits : World {
     using World::World;
     RecordingFireHost fire;
     [[nodiscard]] std::expected<void, std::string> visit() {
@@ -27,7 +27,7 @@ struct Visits : World {
 
 TEST(CrateLife, MaterialisingHangsFiftyVisitsThenDecides) {
     // Ground within 176 pixels of y = 560 (the floor is at 600); none below y = 100.
-    Visits v;
+    CrateVisits v;
     const std::size_t low = v.crate(50, 560, 0, 1, crate_mode::kMaterialising);
     const std::size_t high = v.crate(150, 100, 0, 1, crate_mode::kMaterialising);
     for (int visit = 1; visit <= 50; ++visit) ASSERT_TRUE(v.visit());
@@ -42,7 +42,7 @@ TEST(CrateLife, MaterialisingHangsFiftyVisitsThenDecides) {
 
 TEST(CrateLife, ParachuteFallsFreelyWithGroundWithin96Pixels) {
     // The body reaches 1 pixel below its point: at 503 + 96 it meets row 600.
-    Visits v;
+    CrateVisits v;
     const std::size_t above = v.crate(50, 502, 0, 1, crate_mode::kParachute);
     const std::size_t near = v.crate(150, 503, 0, 1, crate_mode::kParachute);
     ASSERT_TRUE(v.visit());
@@ -51,7 +51,7 @@ TEST(CrateLife, ParachuteFallsFreelyWithGroundWithin96Pixels) {
 }
 
 TEST(CrateLife, WetCratesBubbleAndNeverBreakUp) {
-    Visits v;
+    CrateVisits v;
     const std::size_t i = v.crate(50, 400, 7, 1, crate_mode::kBreakUp);
     v.state.projectiles[i].words[ow::kWet] = 1;
     const std::uint32_t effects = v.actors->shared[sim::shared_word::kEffectsRandom];
@@ -66,7 +66,7 @@ TEST(CrateLife, WetCratesBubbleAndNeverBreakUp) {
 }
 
 TEST(CrateLife, BreakUpFireAndSheep) {
-    Visits v;
+    CrateVisits v;
     v.crate(50, 400, 19, 1, crate_mode::kBreakUp);  // a Sheep crate
     v.crate(150, 400, 4, 1, crate_mode::kBreakUp);  // its own sound
     const std::uint32_t seed = v.random();
@@ -98,7 +98,7 @@ TEST(CrateLife, BreakUpFireAndSheep) {
     EXPECT_EQ(sounds, (std::vector<std::uint32_t>{35, 35, 27, 18, 27, 19}));
 
     // With the sheep byte every crate releases a sheep.
-    Visits every;
+    CrateVisits every;
     every.state.crates.sheep = 1;
     every.crate(50, 400, 5, 1, crate_mode::kBreakUp);
     ASSERT_TRUE(every.visit());
@@ -106,7 +106,7 @@ TEST(CrateLife, BreakUpFireAndSheep) {
 }
 
 TEST(CrateLife, RemovedAtTheWaterLevelAndRanksStayAPermutation) {
-    Visits v;
+    CrateVisits v;
     v.actors->shared[sim::shared_word::kWaterline] = 500;
     const std::size_t a = v.crate(30, 400);
     const std::size_t b = v.crate(60, 400);
@@ -125,7 +125,7 @@ TEST(CrateLife, RemovedAtTheWaterLevelAndRanksStayAPermutation) {
 }
 
 TEST(DrumLife, WetDrumsRememberAndBurstingDrumsBurn) {
-    Visits v;
+    CrateVisits v;
     const std::size_t wet = v.drum(50, 400);
     v.state.projectiles[wet].words[ow::kWet] = 1;
     ASSERT_TRUE(v.visit());

@@ -26,7 +26,7 @@ namespace {
 using W = sim::KelboMovementWords;
 using testing::command;
 using testing::px;
-constexpr std::string_view kInvalidSlot = "movement session: invalid match actor slot";
+constexpr std::string_view kInvalidHostSlot = "movement session: invalid match actor slot";
 
 struct EveryToolPose : MatchPoses {
     [[nodiscard]] std::expected<sim::PoseRecord, std::string> pose(std::uint32_t number) const override {
@@ -115,11 +115,11 @@ TEST(TerrainToolHost, OperationsOnEmptySlots) {
     TerrainToolHost host(melee, &t.terrain);
     EXPECT_TRUE(host.loop_volume(1, 9));
     EXPECT_TRUE(host.clear_aim_tracking(1));
-    EXPECT_EQ(host.actor_update(1).error(), kInvalidSlot);
-    EXPECT_EQ(host.collision_mask(1, 0).error(), kInvalidSlot);
-    EXPECT_EQ(host.provider_phase(1, 0).error(), kInvalidSlot);
-    EXPECT_EQ(host.view(1).error(), kInvalidSlot);
-    EXPECT_EQ(host.body_90(1, 1).error(), kInvalidSlot);
+    EXPECT_EQ(host.actor_update(1).error(), kInvalidHostSlot);
+    EXPECT_EQ(host.collision_mask(1, 0).error(), kInvalidHostSlot);
+    EXPECT_EQ(host.provider_phase(1, 0).error(), kInvalidHostSlot);
+    EXPECT_EQ(host.view(1).error(), kInvalidHostSlot);
+    EXPECT_EQ(host.body_90(1, 1).error(), kInvalidHostSlot);
     EXPECT_EQ(host.loop_volume(48, 0).error(), kTerrainToolIdentity);
     EXPECT_EQ(host.registry_collision(48, 0, 0).error(), kTerrainToolIdentity);
 

@@ -19,13 +19,13 @@ namespace {
 using testing::px;
 using W = sim::KelboMovementWords;
 
-std::uint32_t lcg(std::uint32_t x) { return x * 1'664'525u + 1'013'904'223u; }
+std::uint32_t next_lcg(std::uint32_t x) { return x * 1'664'525u + 1'013'904'223u; }
 
 // A state whose next draw has `r` in its low byte (the low byte of a draw
 // depends only on the low byte of the state).
 std::uint32_t state_drawing(std::uint8_t r) {
     for (std::uint32_t s = 0; s < 256; ++s)
-        if ((lcg(s) & 0xFFu) == r) return s;
+        if ((next_lcg(s) & 0xFFu) == r) return s;
     ADD_FAILURE() << "no state draws " << int{r};
     return 0;
 }
@@ -159,7 +159,7 @@ TEST(Explosion, ChildrenLeaveFromTheImpactWithTheChildBlock) {
     f.state.projectiles[s].set_body(body);
     f.random() = 0x5EED;
     // The packets come from the match random state after the size draw.
-    std::uint32_t expected_random = lcg(0x5EED);
+    std::uint32_t expected_random = next_lcg(0x5EED);
     const sim::MortarChildren spread{2, -1, 60, 30, 40};
     const auto first = spread.packet(1, px(100), px(300), px(3), px(-1), expected_random);
     const auto second = spread.packet(2, px(100), px(300), px(3), px(-1), expected_random);
@@ -189,16 +189,16 @@ TEST(Explosion, AChildThatExplodesAtOnceGoesOffBeforeTheNextPacket) {
     const std::size_t s = f.fire(f.sky(100));
     f.random() = 0x77;
     const sim::MortarChildren spread{2, -1, 60, 30, 40};
-    std::uint32_t state = lcg(0x77);
+    std::uint32_t state = next_lcg(0x77);
     const auto first = spread.packet(1, px(100), px(300), 0, 0, state);
-    state = lcg(state);  // the first child's own size draw
+    state = next_lcg(state);  // the first child's own size draw
     const auto second = spread.packet(2, px(100), px(300), 0, 0, state);
 
     auto v = f.table_visit();
     const MatchProjectile parent = f.state.projectiles[s];
     auto profile = f.table.construct_child_projectiles(*f.work, 0, false);
     ASSERT_TRUE(profile.has_value());
-    f.random() = lcg(0x77);
+    f.random() = next_lcg(0x77);
     auto spawned = spawn_child_projectiles(v, parent, *profile, px(100), px(300), 0, 0);
     ASSERT_TRUE(spawned.has_value()) << spawned.error();
     EXPECT_EQ(*spawned, (SpawnedChildren{0, 2}));
@@ -232,7 +232,7 @@ TEST(Explosion, TheMortarNeedsRoomForAllItsShellsBeforeAny) {
         if (room == 2) {
             EXPECT_EQ(exploded.error(), "The Mortar child registry is full; the match tick was not committed.");
             EXPECT_EQ(f.live_records(), before);
-            EXPECT_EQ(f.random(), lcg(0x99));  // the size draw, no packet
+            EXPECT_EQ(f.random(), next_lcg(0x99));  // the size draw, no packet
         } else {
             ASSERT_TRUE(exploded.has_value()) << exploded.error();
             EXPECT_EQ(f.live_records(), before + 3);
@@ -396,7 +396,7 @@ TEST(Trail, ProfilesByWeaponPuffsWhileDryBubblesUnderWater) {
         ASSERT_TRUE(f.kinds.emit_trail(v, s).has_value());
         EXPECT_EQ(f.state.sprites.count, c.puffs);
         std::uint32_t expected = effects_before;
-        for (std::size_t i = 0; i < 2 * c.puffs; ++i) expected = lcg(expected);
+        for (std::size_t i = 0; i < 2 * c.puffs; ++i) expected = next_lcg(expected);
         EXPECT_EQ(f.actors->shared[sim::shared_word::kEffectsRandom], expected);
         if (c.puffs > 0) {
             EXPECT_EQ(f.state.sprites.records[0].sprite, c.sprite);

@@ -22,7 +22,7 @@ using testing::px;
 using W = sim::KelboMovementWords;
 
 // Records every launch made on a kelbo's behalf; `failure` refuses them.
-struct RecordingLaunch : AttachedLaunchServices {
+struct RecordingPlacedLaunch : AttachedLaunchServices {
     std::vector<std::pair<std::size_t, LaunchRequest>> launched;
     std::optional<std::string> failure;
     [[nodiscard]] StepValue<std::size_t> launch_projectile(TickWork&, std::size_t weapon, const LaunchRequest& r,
@@ -45,7 +45,7 @@ PreparedWeaponRecord placed_weapon(std::uint8_t id, std::uint8_t kind, std::int3
 // Kelbo 1 of team 1 at rest in mode 101 holds the placed weapon of record 1.
 struct Placing : testing::WorkingMatch<> {
     NumberedPoses poses;
-    RecordingLaunch launch;
+    RecordingPlacedLaunch launch;
     PlacedServices services{poses, launch};
 
     explicit Placing(PreparedWeaponRecord selected) {
