@@ -46,17 +46,6 @@ public:
     std::vector<app::KelboRoundDamage> damage;
 };
 
-// A node by its name, or a plain label by its text (labels publish their
-// text as the node's value).
-std::optional<ui::AccessNode> labelled_node(const testing::ResultsFrames& f, std::string_view text) {
-    if (auto n = f.node(text)) return n;
-    if (f.out.accessibility_update)
-        for (const auto& [id, n] : f.out.accessibility_update->nodes)
-            if (n.value == text) return n;
-    return std::nullopt;
-}
-bool shows_label(const testing::ResultsFrames& f, std::string_view text) { return labelled_node(f, text).has_value(); }
-
 app::RevivoStatistics scored_kelbo(app::TeamId team, std::string name, std::int32_t kills, std::int32_t damage) {
     app::RawStatistics raw{};
     for (auto& v : raw) v = 0;
@@ -154,16 +143,16 @@ TEST(ResultsBodyPath, SummaryTeamsAndRoundDetailsOfTheFinishedRound) {
     page({});
     for (std::size_t i = 0; i < ranked->size(); ++i) {
         const std::string name = (*ranked)[i].first == teams[0].team ? "Red" : "Blue";
-        EXPECT_TRUE(shows_label(f, "Rank " + std::to_string(i + 1) + ": " + name)) << i;
+        EXPECT_TRUE(f.shows("Rank " + std::to_string(i + 1) + ": " + name)) << i;
     }
-    EXPECT_TRUE(shows_label(f, "Rank 1: Blue"));
+    EXPECT_TRUE(f.shows("Rank 1: Blue"));
 
     // "Round details": round one's history line.
     page({f.click("Round details")});
     page({});
-    EXPECT_TRUE(shows_label(f, "Round 1: Winner: Blue · Seed " + std::to_string(series.rounds[0].resolved_seed)));
-    EXPECT_TRUE(shows_label(f, "Completed rounds: 1"));
-    EXPECT_TRUE(shows_label(f, "Accumulated rounds: Red; kelbo 1: Health removed from other teams"));
+    EXPECT_TRUE(f.shows("Round 1: Winner: Blue · Seed " + std::to_string(series.rounds[0].resolved_seed)));
+    EXPECT_TRUE(f.shows("Completed rounds: 1"));
+    EXPECT_TRUE(f.shows("Accumulated rounds: Red; kelbo 1: Health removed from other teams"));
     EXPECT_EQ(shell.shell.state.series->rounds.size(), 1u);  // drawing changed no history
 }
 

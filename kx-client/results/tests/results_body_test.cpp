@@ -25,16 +25,6 @@
 namespace kx::client::results {
 namespace {
 
-// A node by its name, or a plain label by its text (labels publish their
-// text as the node's value).
-std::optional<ui::AccessNode> text_node(const testing::ResultsFrames& f, std::string_view text) {
-    if (auto n = f.node(text)) return n;
-    if (f.out.accessibility_update)
-        for (const auto& [id, n] : f.out.accessibility_update->nodes)
-            if (n.value == text) return n;
-    return std::nullopt;
-}
-bool shows(const testing::ResultsFrames& f, std::string_view text) { return text_node(f, text).has_value(); }
 std::vector<ui::Id> label_ids(const testing::ResultsFrames& f, std::string_view text) {
     std::vector<ui::Id> ids;
     for (const auto& [id, n] : f.out.accessibility_update->nodes)
@@ -117,15 +107,15 @@ TEST(ResultsAwards, ThresholdsTiesAndTheirTexts) {
         BodyRig r(c.revivo);
         r.view({false, c.view, 0});
         if (c.line.empty()) {
-            EXPECT_TRUE(shows(r.f, "No unique awards this round.")) << c.what;
+            EXPECT_TRUE(r.f.shows("No unique awards this round.")) << c.what;
         } else {
-            const auto node = text_node(r.f, c.line);
+            const auto node = r.f.text_node(c.line);
             ASSERT_TRUE(node) << c.what;
             EXPECT_EQ(node->description,
                       "Recorded unique award leader. Tied or below-threshold categories are omitted.");
-            EXPECT_FALSE(shows(r.f, "No unique awards this round.")) << c.what;
+            EXPECT_FALSE(r.f.shows("No unique awards this round.")) << c.what;
         }
-        EXPECT_TRUE(shows(r.f, c.view == 3 ? "Individual Awards" : "Team Awards")) << c.what;
+        EXPECT_TRUE(r.f.shows(c.view == 3 ? "Individual Awards" : "Team Awards")) << c.what;
     }
 }
 
@@ -135,7 +125,7 @@ TEST(ResultsAwards, LongNamesAreCutByCharacters) {
     BodyRig r({kelbo(1, 1, "Ann", {{5, 500}}), kelbo(2, 1, "Bob", {{5, 0}})});
     r.context.teams[0].name = long_name;
     r.view({false, 3, 0});
-    EXPECT_TRUE(shows(r.f, "Damage: " + long_name.substr(0, 256) + " (Ann) · 500 (Damage: 500)"));
+    EXPECT_TRUE(r.f.shows("Damage: " + long_name.substr(0, 256) + " (Ann) · 500 (Damage: 500)"));
 }
 
 TEST(ResultsAwards, OriginalTitlesAndTheNoAwardString) {
@@ -146,22 +136,22 @@ TEST(ResultsAwards, OriginalTitlesAndTheNoAwardString) {
     BodyRig r({kelbo(1, 1, "Ann", {{5, 301}}), kelbo(2, 1, "Bob", {{5, 0}})});
     r.menu = &panel;
     r.view({false, 3, 0});
-    EXPECT_TRUE(shows(r.f, "Most damage in round 1: Red (Ann) · 301 (Damage: 301)"));
+    EXPECT_TRUE(r.f.shows("Most damage in round 1: Red (Ann) · 301 (Damage: 301)"));
     r.report().revivo[0].statistics.values[5] = 0;
     r.view({false, 3, 0});
-    EXPECT_TRUE(shows(r.f, "Nobody"));
+    EXPECT_TRUE(r.f.shows("Nobody"));
 }
 
 TEST(ResultsStatistics, MissingReportsSayStatisticsWereNotRecorded) {
     BodyRig r({kelbo(1, 1, "Ann", {{4, 1}, {5, 2}}), kelbo(2, 1, "Bob", {{4, 1}, {5, 2}})});
     r.context.series = nullptr;
     r.view({false, 1, 0});
-    EXPECT_TRUE(shows(r.f, "Statistics were not recorded for this match."));
+    EXPECT_TRUE(r.f.shows("Statistics were not recorded for this match."));
     // The last retained round belongs to another match.
     r.context.series = &r.series;
     r.context.result.ticks = 901;
     r.view({false, 2, 0});
-    EXPECT_TRUE(shows(r.f, "Statistics were not recorded for this match."));
+    EXPECT_TRUE(r.f.shows("Statistics were not recorded for this match."));
 }
 
 const Values kCombat{{2, 30}, {4, 1}, {5, 450}, {6, 0}, {7, 0}, {14, 59}};
@@ -176,72 +166,72 @@ TEST(ResultsStatistics, KelboTableColumnSetsAndCells) {
                           Case{3, "Performance", "Health"}, Case{7, "Performance", "Shots"}}) {
         BodyRig r({kelbo(1, 1, "Ann", kCombat), kelbo(2, 1, "Bob", {{2, 5}, {4, 0}, {5, 10}})});
         r.view({false, 2, c.set});
-        const auto header = text_node(r.f, c.first);
+        const auto header = r.f.text_node(c.first);
         ASSERT_TRUE(header) << c.set;
         EXPECT_EQ(header->description,
                   "Ranked by recorded opposing kills then damage; equal rows retain physical kelbo order.");
-        EXPECT_FALSE(shows(r.f, c.absent)) << c.set;
-        EXPECT_TRUE(shows(r.f, "Kelbo")) << c.set;
+        EXPECT_FALSE(r.f.shows(c.absent)) << c.set;
+        EXPECT_TRUE(r.f.shows("Kelbo")) << c.set;
     }
     BodyRig r({kelbo(1, 1, "Ann", kCombat), kelbo(2, 1, "Bob", {{2, 5}, {4, 0}, {5, 10}})});
     r.view({false, 2, 0});
-    EXPECT_TRUE(shows(r.f, "Rank 1: Red · Ann"));
-    EXPECT_TRUE(shows(r.f, "Rank 2: Blue · Bob"));
+    EXPECT_TRUE(r.f.shows("Rank 1: Red · Ann"));
+    EXPECT_TRUE(r.f.shows("Rank 2: Blue · Bob"));
     // A value with its detail, and an unrecorded one.
-    EXPECT_TRUE(shows(r.f, "Damage: 450 (Damage: 450)"));
+    EXPECT_TRUE(r.f.shows("Damage: 450 (Damage: 450)"));
     EXPECT_TRUE(r.f.painted("450 (Damage: 450)"));
-    EXPECT_TRUE(shows(r.f, "Own kills: Unavailable"));
-    EXPECT_EQ(text_node(r.f, "Damage: 450 (Damage: 450)")->description,
+    EXPECT_TRUE(r.f.shows("Own kills: Unavailable"));
+    EXPECT_EQ(r.f.text_node("Damage: 450 (Damage: 450)")->description,
               "Accepted terminal statistics. Drawing changes no match or round history.");
     r.view({false, 2, 2});
-    EXPECT_TRUE(shows(r.f, "Time:  0:00:59"));
+    EXPECT_TRUE(r.f.shows("Time:  0:00:59"));
 }
 
 TEST(ResultsStatistics, KelboOrderingsAndTheLowestPerTeam) {
     BodyRig r({kelbo(1, 1, "Ann", {{2, 30}, {4, 2}, {5, 10}}), kelbo(1, 2, "Amy", {{2, 10}, {4, 1}, {5, 10}}),
                kelbo(2, 1, "Bob", {{2, 20}, {4, 0}, {5, 10}}), kelbo(2, 2, "Bea", {{2, 20}, {4, 0}, {5, 5}})});
     r.view({false, 2, 0});
-    EXPECT_TRUE(shows(r.f, "Rank 1: Red · Ann"));
-    EXPECT_TRUE(shows(r.f, "Rank 4: Blue · Bea"));
+    EXPECT_TRUE(r.f.shows("Rank 1: Red · Ann"));
+    EXPECT_TRUE(r.f.shows("Rank 4: Blue · Bea"));
     // Health order: Bob before Bea on equal health.
     r.view({false, 2, 0}, {r.f.click("Health order")});
     r.view({false, 2, 0});
-    EXPECT_TRUE(shows(r.f, "Rank 2: Blue · Bob"));
-    EXPECT_TRUE(shows(r.f, "Rank 3: Blue · Bea"));
-    EXPECT_TRUE(shows(r.f, "Rank 4: Red · Amy"));
-    EXPECT_EQ(text_node(r.f, "Health")->description,
+    EXPECT_TRUE(r.f.shows("Rank 2: Blue · Bob"));
+    EXPECT_TRUE(r.f.shows("Rank 3: Blue · Bea"));
+    EXPECT_TRUE(r.f.shows("Rank 4: Red · Amy"));
+    EXPECT_EQ(r.f.text_node("Health")->description,
               "Ranked by recorded signed remaining health; equal rows retain physical kelbo order.");
     // Lowest health per team: Amy, and Bob (the earlier of a tie).
     r.view({false, 2, 0}, {r.f.click("Lowest statistic per team")});
     r.view({false, 2, 0});
-    EXPECT_EQ(text_node(r.f, "Lowest statistic per team")->description,
+    EXPECT_EQ(r.f.text_node("Lowest statistic per team")->description,
               "Show the first kelbo with the lowest recorded Health for each team. Columns changes the selected "
               "statistic. This changes no match data.");
-    EXPECT_TRUE(shows(r.f, "Rank 1: Blue · Bob"));
-    EXPECT_TRUE(shows(r.f, "Rank 2: Red · Amy"));
-    EXPECT_FALSE(shows(r.f, "Rank 3: Blue · Bea"));
+    EXPECT_TRUE(r.f.shows("Rank 1: Blue · Bob"));
+    EXPECT_TRUE(r.f.shows("Rank 2: Red · Amy"));
+    EXPECT_FALSE(r.f.shows("Rank 3: Blue · Bea"));
     // One kelbo without the first column's statistic fails the ordering.
     r.report().revivo[3].statistics.values[2].reset();
     r.view({false, 2, 0});
-    EXPECT_TRUE(shows(r.f, "Statistics required for this ordering were not recorded."));
-    EXPECT_FALSE(shows(r.f, "Kelbo"));
+    EXPECT_TRUE(r.f.shows("Statistics required for this ordering were not recorded."));
+    EXPECT_FALSE(r.f.shows("Kelbo"));
     // The flags belong to this match: another one starts clear.
     r.context.identity = {5, 900};
     r.view({false, 2, 0});
-    EXPECT_TRUE(shows(r.f, "Rank 1: Red · Ann"));
+    EXPECT_TRUE(r.f.shows("Rank 1: Red · Ann"));
 }
 
 TEST(ResultsStatistics, TeamTableRanksBySeriesWinsFirst) {
     BodyRig r({kelbo(1, 1, "Ann", {{4, 3}, {5, 90}}), kelbo(2, 1, "Bob", {{4, 0}, {5, 5}})});
     r.view({false, 1, 0});
-    EXPECT_TRUE(shows(r.f, "Rank 1: Blue"));
-    EXPECT_TRUE(shows(r.f, "Rank 2: Red"));
-    EXPECT_EQ(text_node(r.f, "Team")->description,
+    EXPECT_TRUE(r.f.shows("Rank 1: Blue"));
+    EXPECT_TRUE(r.f.shows("Rank 2: Red"));
+    EXPECT_EQ(r.f.text_node("Team")->description,
               "Ranked by recorded series wins, opposing kills, then damage; equal rows retain team order.");
     // Without kills recorded the ranking fails.
     r.report().revivo[1].statistics.values[4].reset();
     r.view({false, 1, 0});
-    EXPECT_TRUE(shows(r.f, "Statistics required for this ordering were not recorded."));
+    EXPECT_TRUE(r.f.shows("Statistics required for this ordering were not recorded."));
 }
 
 TEST(ResultsStatistics, RankedKelboRowsFollowTheFilter) {
@@ -260,12 +250,12 @@ TEST(ResultsSummary, WithoutASeriesTheHealthTableShowsUnavailable) {
     BodyRig r({});
     r.context.series = nullptr;
     r.body({});
-    const auto line = text_node(r.f, "Round and game time");
+    const auto line = r.f.text_node("Round and game time");
     ASSERT_TRUE(line);
     EXPECT_TRUE(r.f.painted("Round 0: Unavailable · Game time: Unavailable"));
     EXPECT_EQ(line->description, "Accepted round time, accumulated game time and completed round count. Round 0: "
                                  "Unavailable · Game time: Unavailable. Unavailable values were not recorded.");
-    EXPECT_TRUE(shows(r.f, "Red · Remaining health: 40"));
+    EXPECT_TRUE(r.f.shows("Red · Remaining health: 40"));
     EXPECT_TRUE(r.f.painted("Unavailable"));
     EXPECT_TRUE(r.f.painted("Series scoring unavailable"));
 }
@@ -278,8 +268,8 @@ TEST(ResultsSummary, HealthRowsSpacingAndNameCut) {
         r.context.teams = {{forty, 1, 40}, {"Blue", 2, 10}, {"Green", 3, 0}};
         r.context.teams.resize(teams);
         r.body({});
-        const auto first = text_node(r.f, "Team: " + forty.substr(0, 32));
-        const auto second = text_node(r.f, "Team: Blue");
+        const auto first = r.f.text_node("Team: " + forty.substr(0, 32));
+        const auto second = r.f.text_node("Team: Blue");
         ASSERT_TRUE(first && second);
         EXPECT_EQ(first->bounds->top, 110.0);
         EXPECT_EQ(second->bounds->top - first->bounds->top, teams == 2 ? 20.0 : 14.0);
@@ -296,7 +286,7 @@ TEST(ResultsSummary, HealthTableCountsTheTeamsOutcomes) {
     r.body({});
     EXPECT_TRUE(r.f.painted("42"));  // Red's removed health
     EXPECT_TRUE(r.f.painted("1"));   // Red's zero-health outcomes, Blue's wins
-    EXPECT_TRUE(shows(r.f, "Red · Health removed from other teams"));
+    EXPECT_TRUE(r.f.shows("Red · Health removed from other teams"));
 }
 
 const std::vector<app::RevivoStatistics> kShots{
@@ -345,8 +335,8 @@ TEST(ResultsSummary, OtherViewsAreTheStatisticsViews) {
     ReportPageState state;
     state.view = kViewTeams;
     r.body(state);
-    EXPECT_TRUE(shows(r.f, "Rank 1: Blue"));
-    EXPECT_FALSE(shows(r.f, "Round and game time"));
+    EXPECT_TRUE(r.f.shows("Rank 1: Blue"));
+    EXPECT_FALSE(r.f.shows("Round and game time"));
 }
 
 TEST(ObservedGrid, WrappedCountersUnknownTeamsAndSeparateScopes) {
@@ -363,7 +353,7 @@ TEST(ObservedGrid, WrappedCountersUnknownTeamsAndSeparateScopes) {
     ASSERT_TRUE(value);
     EXPECT_EQ(value->description, "Accepted committed health accounting. Signed wrapping source counter; not an "
                                   "inferred score or a cause of death.");
-    EXPECT_TRUE(shows(f, "Round 3: Team 77; kelbo 2: Same-team zero-health outcomes"));
+    EXPECT_TRUE(f.shows("Round 3: Team 77; kelbo 2: Same-team zero-health outcomes"));
     const auto blocks = label_ids(f, "Team 77 · Kelbo 2");
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_NE(blocks[0], blocks[1]);
@@ -413,16 +403,16 @@ TEST(RoundDetails, ScoringLinePerMode) {
         r.series().target = c.target;
         r.series().tallies = {{{1}, 1}, {{9}, 1}};
         r.frame();
-        EXPECT_TRUE(shows(r.f, c.line)) << c.line;
-        EXPECT_EQ(shows(r.f, "Team 9 · Series wins: 1"), c.mode != 255) << c.line;
-        EXPECT_EQ(shows(r.f, "Series winner: Red"), (c.mode == 1 && c.target == 1) || c.mode == 2) << c.line;
-        EXPECT_TRUE(shows(r.f, "Completed rounds: 0"));
-        EXPECT_FALSE(shows(r.f, "Accumulated observed health accounting"));
-        EXPECT_FALSE(shows(r.f, "Accumulated observed health accounting is unavailable for this history."));
+        EXPECT_TRUE(r.f.shows(c.line)) << c.line;
+        EXPECT_EQ(r.f.shows("Team 9 · Series wins: 1"), c.mode != 255) << c.line;
+        EXPECT_EQ(r.f.shows("Series winner: Red"), (c.mode == 1 && c.target == 1) || c.mode == 2) << c.line;
+        EXPECT_TRUE(r.f.shows("Completed rounds: 0"));
+        EXPECT_FALSE(r.f.shows("Accumulated observed health accounting"));
+        EXPECT_FALSE(r.f.shows("Accumulated observed health accounting is unavailable for this history."));
     }
     DetailsRig r;
     r.frame();
-    EXPECT_FALSE(shows(r.f, "Completed rounds: 0"));  // no series, no section
+    EXPECT_FALSE(r.f.shows("Completed rounds: 0"));  // no series, no section
 }
 
 TEST(RoundDetails, HistoryAndHealthAccounting) {
@@ -434,32 +424,32 @@ TEST(RoundDetails, HistoryAndHealthAccounting) {
     one.damage = std::vector<app::KelboRoundDamage>{{{1}, {20, 0, 0, 0, 0}, 1}, {{2}, {0, 20, 0, 1, 0}, 1}};
     r.series().rounds = {one};
     r.frame();
-    EXPECT_TRUE(shows(r.f, "Round 1: Winner: Blue · Seed 77"));
-    EXPECT_TRUE(shows(r.f, "Blue · Remaining health: 35"));
-    EXPECT_TRUE(shows(r.f, "Accumulated observed health accounting"));
-    EXPECT_TRUE(shows(r.f, "Accumulated rounds: Blue; kelbo 1: Other-team zero-health outcomes"));
-    EXPECT_TRUE(shows(r.f, "Round 1: Red; kelbo 1: Health removed from this kelbo"));
-    EXPECT_TRUE(shows(r.f, "Completed rounds: 1"));
+    EXPECT_TRUE(r.f.shows("Round 1: Winner: Blue · Seed 77"));
+    EXPECT_TRUE(r.f.shows("Blue · Remaining health: 35"));
+    EXPECT_TRUE(r.f.shows("Accumulated observed health accounting"));
+    EXPECT_TRUE(r.f.shows("Accumulated rounds: Blue; kelbo 1: Other-team zero-health outcomes"));
+    EXPECT_TRUE(r.f.shows("Round 1: Red; kelbo 1: Health removed from this kelbo"));
+    EXPECT_TRUE(r.f.shows("Completed rounds: 1"));
     // A second round without damage rows: no accumulated totals.
     app::CompletedRound two = one;
     two.damage.reset();
     r.series().rounds.push_back(two);
     r.frame();
-    EXPECT_TRUE(shows(r.f, "Accumulated observed health accounting is unavailable for this history."));
-    EXPECT_TRUE(shows(r.f, "Round 2: Winner: Blue · Seed 77"));
-    EXPECT_FALSE(shows(r.f, "Round 2: Red; kelbo 1: Health removed from this kelbo"));
+    EXPECT_TRUE(r.f.shows("Accumulated observed health accounting is unavailable for this history."));
+    EXPECT_TRUE(r.f.shows("Round 2: Winner: Blue · Seed 77"));
+    EXPECT_FALSE(r.f.shows("Round 2: Red; kelbo 1: Health removed from this kelbo"));
 }
 
 TEST(RoundDetails, CompetitionStatusAndRetry) {
     DetailsRig r;
     r.frame();
-    EXPECT_FALSE(shows(r.f, "Retry saving team statistics"));
+    EXPECT_FALSE(r.f.shows("Retry saving team statistics"));
     r.shell->competition.status = "Team statistics were not saved.";
     r.shell->competition.awaiting_save = true;
     r.shell->competition.pending.emplace();
     r.shell->competition.decided.emplace();
     r.frame();
-    const auto status = text_node(r.f, "Team statistics were not saved.");
+    const auto status = r.f.text_node("Team statistics were not saved.");
     ASSERT_TRUE(status);
     EXPECT_EQ(status->live, ui::Live::Polite);
     EXPECT_TRUE(r.f.enabled("Retry saving team statistics"));

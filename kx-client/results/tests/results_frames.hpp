@@ -54,6 +54,16 @@ struct ResultsFrames {
         return found.front().second;
     }
     bool shown(std::string_view label) const { return node(label).has_value(); }
+    // A node by its name, or a plain label by its text (labels publish their
+    // text as the node's value).
+    std::optional<ui::AccessNode> text_node(std::string_view text) const {
+        if (auto n = node(text)) return n;
+        if (out.accessibility_update)
+            for (const auto& [id, n] : out.accessibility_update->nodes)
+                if (n.value == text) return n;
+        return std::nullopt;
+    }
+    bool shows(std::string_view text) const { return text_node(text).has_value(); }
     bool enabled(std::string_view label) const {
         const auto n = node(label);
         return n && !n->disabled;
