@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kx/base/bytes.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/base/utf8.hpp"
 
@@ -15,14 +16,13 @@ namespace kx::client::terrain_editor {
 
 namespace {
 
-constexpr std::size_t kChecksumBytes = 32;
-constexpr std::size_t kTerrainRecordMaxBody = kTerrainRecordMaxBytes - kChecksumBytes;  // 8,388,576
+constexpr std::size_t kRecordChecksumBytes = 32;
+constexpr std::size_t kTerrainRecordMaxBody = kTerrainRecordMaxBytes - kRecordChecksumBytes;  // 8,388,576
 constexpr std::uint8_t kBlankOriginalTag = 5;
 constexpr std::uint8_t kBlankWindows1252Tag = 6;
 
-std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
 
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
+std::span<const std::uint8_t> record_bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -32,27 +32,27 @@ constexpr std::string_view kTruncated = "Saved terrain is truncated.";
 
 [[nodiscard]] std::expected<std::string, std::string> read_name(Reader& in) {
     std::uint16_t length = 0;
-    if (!in.u16(length)) return refuse(kTruncated);
-    if (length < 1 || length > 255) return refuse("Saved terrain resource name is invalid.");
+    if (!in.u16(length)) return kx::fail(kTruncated);
+    if (length < 1 || length > 255) return kx::fail("Saved terrain resource name is invalid.");
     std::span<const std::uint8_t> bytes;
-    if (!in.take(length, bytes)) return refuse(kTruncated);
+    if (!in.take(length, bytes)) return kx::fail(kTruncated);
     std::string name(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!base::utf8_valid(name)) return refuse("Saved terrain resource name is not UTF-8.");
+    if (!base::utf8_valid(name)) return kx::fail("Saved terrain resource name is not UTF-8.");
     return name;
 }
 
 [[nodiscard]] std::expected<std::optional<TerrainCodeProvenance>, std::string> read_code(Reader& in) {
     std::uint8_t tag = 0;
-    if (!in.u8(tag)) return refuse(kTruncated);
+    if (!in.u8(tag)) return kx::fail(kTruncated);
     if (tag == 0) return std::optional<TerrainCodeProvenance>{};
     if (tag >= 1 && tag <= 4) {
         std::uint16_t length = 0;
-        if (!in.u16(length)) return refuse(kTruncated);
-        if (length > kCodeTextMaxBytes) return refuse("Saved terrain source code exceeds the metadata limit.");
+        if (!in.u16(length)) return kx::fail(kTruncated);
+        if (length > kCodeTextMaxBytes) return kx::fail("Saved terrain source code exceeds the metadata limit.");
         std::span<const std::uint8_t> bytes;
-        if (!in.take(length, bytes)) return refuse(kTruncated);
+        if (!in.take(length, bytes)) return kx::fail(kTruncated);
         const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        if (!base::utf8_valid(text)) return refuse("Saved terrain source code is not UTF-8.");
+        if (!base::utf8_valid(text)) return kx::fail("Saved terrain source code is not UTF-8.");
         auto code = TerrainCodeProvenance::parse_as(static_cast<TerrainCodeProfile>(tag - 1), text);
         if (!code) return std::unexpected(std::move(code).error());
         return std::optional<TerrainCodeProvenance>(std::move(*code));
@@ -60,14 +60,14 @@ constexpr std::string_view kTruncated = "Saved terrain is truncated.";
     if (tag == kBlankOriginalTag || tag == kBlankWindows1252Tag) {
         std::uint32_t shape = 0;
         RoughnessPair roughness;
-        if (!in.u32(shape) || !in.u8(roughness.first) || !in.u8(roughness.second)) return refuse(kTruncated);
+        if (!in.u32(shape) || !in.u8(roughness.first) || !in.u8(roughness.second)) return kx::fail(kTruncated);
         auto code = TerrainCodeProvenance::resolved_blank(
             tag == kBlankOriginalTag ? TerrainCodeProfile::OriginalText : TerrainCodeProfile::Windows1252Text, shape,
             roughness);
         if (!code) return std::unexpected(std::move(code).error());
         return std::optional<TerrainCodeProvenance>(std::move(*code));
     }
-    return refuse("Unsupported saved terrain code provenance.");
+    return kx::fail("Unsupported saved terrain code provenance.");
 }
 
 // The code section's bytes, checked against the settings.
@@ -79,11 +79,11 @@ constexpr std::string_view kTruncated = "Saved terrain is truncated.";
     }
     const TerrainCodeProvenance& code = *document.provenance;
     if (!code.agrees_with(document.settings) || code.text.size() > kCodeTextMaxBytes)
-        return refuse("Saved terrain source code and shape disagree. Previous terrain retained.");
+        return kx::fail("Saved terrain source code and shape disagree. Previous terrain retained.");
     if (!code.text.empty()) {
         base::put_u8(out, static_cast<std::uint8_t>(static_cast<std::uint8_t>(code.profile) + 1));
         base::put_u16le(out, static_cast<std::uint16_t>(code.text.size()));
-        base::put_bytes(out, bytes_of(code.text));
+        base::put_bytes(out, record_bytes_of(code.text));
         return out;
     }
     if (code.profile == TerrainCodeProfile::OriginalText)
@@ -91,9 +91,9 @@ constexpr std::string_view kTruncated = "Saved terrain is truncated.";
     else if (code.profile == TerrainCodeProfile::Windows1252Text)
         base::put_u8(out, kBlankWindows1252Tag);
     else
-        return refuse("Invalid blank terrain code profile.");
+        return kx::fail("Invalid blank terrain code profile.");
     base::put_u32le(out, code.shape);
-    if (!code.roughness) return refuse("Blank terrain code has no roughness.");
+    if (!code.roughness) return kx::fail("Blank terrain code has no roughness.");
     base::put_u8(out, code.roughness->first);
     base::put_u8(out, code.roughness->second);
     return out;
@@ -113,11 +113,11 @@ std::expected<std::vector<std::uint8_t>, std::string> TerrainSave::encode(const 
     const std::size_t body = 32 + s.theme.size() + s.water.size() + 4 + landscape + 4 + drawing + code->size() +
                              (document.preference ? 2 : 1);
     if (landscape > kTerrainRecordMaxBody || drawing > kTerrainRecordMaxBody || body > kTerrainRecordMaxBody)
-        return refuse("Saved terrain exceeds eight MiB.");
+        return kx::fail("Saved terrain exceeds eight MiB.");
 
     std::vector<std::uint8_t> out;
     out.reserve(landscape + 168'064);
-    base::put_bytes(out, bytes_of(kTerrainRecordMagic));
+    base::put_bytes(out, record_bytes_of(kTerrainRecordMagic));
     base::put_u32le(out, kTerrainRecordVersion);
     base::put_u32le(out, s.shape);
     base::put_u32le(out, s.object_code);
@@ -127,9 +127,9 @@ std::expected<std::vector<std::uint8_t>, std::string> TerrainSave::encode(const 
     base::put_u8(out, static_cast<std::uint8_t>((s.cavern ? 1 : 0) | (s.drawing_mode ? 2 : 0)));
     base::put_u32le(out, s.border);
     base::put_u16le(out, static_cast<std::uint16_t>(s.theme.size()));
-    base::put_bytes(out, bytes_of(s.theme));
+    base::put_bytes(out, record_bytes_of(s.theme));
     base::put_u16le(out, static_cast<std::uint16_t>(s.water.size()));
-    base::put_bytes(out, bytes_of(s.water));
+    base::put_bytes(out, record_bytes_of(s.water));
     base::put_u32le(out, static_cast<std::uint32_t>(landscape));
     base::put_bytes(out, *document.landscape);
     base::put_u32le(out, static_cast<std::uint32_t>(drawing));
@@ -148,11 +148,11 @@ std::expected<std::vector<std::uint8_t>, std::string> TerrainSave::encode(const 
 
 std::expected<TerrainDocument, std::string> TerrainSave::decode(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kTerrainRecordMinBytes || bytes.size() > kTerrainRecordMaxBytes)
-        return refuse("Saved terrain is truncated or exceeds eight MiB.");
-    const std::span<const std::uint8_t> body = bytes.first(bytes.size() - kChecksumBytes);
+        return kx::fail("Saved terrain is truncated or exceeds eight MiB.");
+    const std::span<const std::uint8_t> body = bytes.first(bytes.size() - kRecordChecksumBytes);
     const base::Sha256Digest checksum = base::Sha256::digest(body);
-    if (std::memcmp(checksum.data(), bytes.data() + body.size(), kChecksumBytes) != 0)
-        return refuse("Saved terrain checksum does not match. Previous terrain retained.");
+    if (std::memcmp(checksum.data(), bytes.data() + body.size(), kRecordChecksumBytes) != 0)
+        return kx::fail("Saved terrain checksum does not match. Previous terrain retained.");
 
     Reader in(body);
     std::span<const std::uint8_t> magic;
@@ -160,14 +160,14 @@ std::expected<TerrainDocument, std::string> TerrainSave::decode(std::span<const 
     (void)in.take(kTerrainRecordMagic.size(), magic);
     (void)in.u32(version);
     if (!std::equal(magic.begin(), magic.end(), kTerrainRecordMagic.begin()) || version < 1 || version > 3)
-        return refuse("Unsupported saved terrain version.");
+        return kx::fail("Unsupported saved terrain version.");
 
     TerrainSettings s;
     std::uint8_t kind = 0;
     if (!in.u32(s.shape) || !in.u32(s.object_code) || !in.u8(s.object_amount) || !in.u8(s.roughness_first) ||
         !in.u8(s.roughness_second) || !in.u8(kind) || !in.u32(s.border))
-        return refuse(kTruncated);
-    if (kind > 3) return refuse("Unsupported terrain kind or drawing mode.");
+        return kx::fail(kTruncated);
+    if (kind > 3) return kx::fail("Unsupported terrain kind or drawing mode.");
     s.cavern = (kind & 1) != 0;
     s.drawing_mode = (kind & 2) != 0;
     auto theme = read_name(in);
@@ -179,15 +179,15 @@ std::expected<TerrainDocument, std::string> TerrainSave::decode(std::span<const 
     if (auto valid = s.validate(); !valid) return std::unexpected(std::move(valid).error());
 
     std::uint32_t landscape_length = 0;
-    if (!in.u32(landscape_length)) return refuse(kTruncated);
-    if (landscape_length > kLandscapeMaxBytes) return refuse("Saved landscape exceeds six MiB.");
+    if (!in.u32(landscape_length)) return kx::fail(kTruncated);
+    if (landscape_length > kLandscapeMaxBytes) return kx::fail("Saved landscape exceeds six MiB.");
     std::span<const std::uint8_t> landscape;
-    if (!in.take(landscape_length, landscape)) return refuse(kTruncated);
+    if (!in.take(landscape_length, landscape)) return kx::fail(kTruncated);
     std::uint32_t drawing_length = 0;
-    if (!in.u32(drawing_length)) return refuse(kTruncated);
-    if (drawing_length != kDrawingBytes) return refuse("Saved terrain drawing dimensions do not match.");
+    if (!in.u32(drawing_length)) return kx::fail(kTruncated);
+    if (drawing_length != kDrawingBytes) return kx::fail("Saved terrain drawing dimensions do not match.");
     std::span<const std::uint8_t> drawing;
-    if (!in.take(drawing_length, drawing)) return refuse(kTruncated);
+    if (!in.take(drawing_length, drawing)) return kx::fail(kTruncated);
 
     std::optional<TerrainCodeProvenance> code;
     if (version >= 2) {
@@ -198,15 +198,15 @@ std::expected<TerrainDocument, std::string> TerrainSave::decode(std::span<const 
     std::optional<GenerationPreference> preference;
     if (version >= 3) {
         std::uint8_t tag = 0;
-        if (!in.u8(tag)) return refuse(kTruncated);
-        if (tag > 1) return refuse("Unsupported saved terrain generation preference.");
+        if (!in.u8(tag)) return kx::fail(kTruncated);
+        if (tag > 1) return kx::fail("Unsupported saved terrain generation preference.");
         if (tag == 1) {
             std::uint8_t value = 0;
-            if (!in.u8(value)) return refuse(kTruncated);
+            if (!in.u8(value)) return kx::fail(kTruncated);
             preference = static_cast<GenerationPreference>(value);
         }
     }
-    if (!in.at_end()) return refuse("Saved terrain has unexpected trailing data.");
+    if (!in.at_end()) return kx::fail("Saved terrain has unexpected trailing data.");
 
     auto document = TerrainDocument::from_landscape(share_copy(landscape), s);
     if (!document) return std::unexpected(std::move(document).error());

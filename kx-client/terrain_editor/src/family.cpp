@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kx/base/bytes.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/base/utf8.hpp"
 
@@ -27,7 +28,6 @@ constexpr std::string_view kDimensions = "The retained terrain picture has unsup
 constexpr std::string_view kTruncatedPicture = "The retained terrain picture is truncated.";
 constexpr std::string_view kTruncatedField = "The terrain family contains a truncated field.";
 
-std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
 
 bool full_size(std::uint16_t w, std::uint16_t h) { return w == kFullWidth && h == kFullHeight; }
 bool allowed_picture(std::uint16_t w, std::uint16_t h) {
@@ -47,8 +47,8 @@ std::expected<void, std::string> put_image(std::vector<std::uint8_t>& out, const
         return {};
     }
     if (picture ? !allowed_picture(image->width, image->height) : !full_size(image->width, image->height))
-        return refuse(kDimensions);
-    if (image->bits.size() != image_bytes(image->width, image->height)) return refuse(kTruncatedPicture);
+        return kx::fail(kDimensions);
+    if (image->bits.size() != image_bytes(image->width, image->height)) return kx::fail(kTruncatedPicture);
     base::put_u8(out, 1);
     base::put_u16le(out, image->width);
     base::put_u16le(out, image->height);
@@ -60,15 +60,15 @@ using Reader = detail::RecordReader;
 
 std::expected<std::optional<FamilyImage>, std::string> read_image(Reader& in, bool picture) {
     std::uint8_t tag = 0;
-    if (!in.u8(tag)) return refuse(kTruncatedField);
+    if (!in.u8(tag)) return kx::fail(kTruncatedField);
     if (tag == 0) return std::optional<FamilyImage>{};
-    if (tag != 1) return refuse("Invalid terrain picture tag.");
+    if (tag != 1) return kx::fail("Invalid terrain picture tag.");
     FamilyImage image;
-    if (!in.u16(image.width) || !in.u16(image.height)) return refuse(kTruncatedField);
+    if (!in.u16(image.width) || !in.u16(image.height)) return kx::fail(kTruncatedField);
     if (picture ? !allowed_picture(image.width, image.height) : !full_size(image.width, image.height))
-        return refuse(kDimensions);
+        return kx::fail(kDimensions);
     std::span<const std::uint8_t> bits;
-    if (!in.take(image_bytes(image.width, image.height), bits)) return refuse(kTruncatedField);
+    if (!in.take(image_bytes(image.width, image.height), bits)) return kx::fail(kTruncatedField);
     image.bits.assign(bits.begin(), bits.end());
     return image;
 }
@@ -84,7 +84,7 @@ std::expected<std::vector<std::uint8_t>, std::string> terrain_family_encode(cons
         if (auto valid = s.validate(); !valid) return std::unexpected(std::move(valid.error()));
         if (static_cast<std::uint8_t>(card.preference) > 2 || card.label.size() > kFamilyLabelMaxBytes ||
             card.drawing.has_value() != s.drawing_mode)
-            return refuse(kInconsistent);
+            return kx::fail(kInconsistent);
         base::put_u32le(out, s.shape);
         base::put_u32le(out, s.object_code);
         base::put_u32le(out, s.border);
@@ -99,7 +99,7 @@ std::expected<std::vector<std::uint8_t>, std::string> terrain_family_encode(cons
         if (auto drawing = put_image(out, card.drawing, false); !drawing) return std::unexpected(drawing.error());
         if (auto picture = put_image(out, family.pictures[i], true); !picture) return std::unexpected(picture.error());
     }
-    if (out.size() > kMaxBody) return refuse("The terrain family exceeds 2 MiB.");
+    if (out.size() > kMaxBody) return kx::fail("The terrain family exceeds 2 MiB.");
     const base::Sha256Digest sum = base::Sha256::digest(out);
     out.insert(out.end(), sum.begin(), sum.end());
     return out;
@@ -107,14 +107,14 @@ std::expected<std::vector<std::uint8_t>, std::string> terrain_family_encode(cons
 
 std::expected<TerrainFamily, std::string> decode_terrain_family(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kTerrainFamilyMinBytes || bytes.size() > kTerrainFamilyMaxBytes)
-        return refuse("The terrain family is truncated or oversized.");
+        return kx::fail("The terrain family is truncated or oversized.");
     const auto body = bytes.first(bytes.size() - kChecksumBytes);
     const base::Sha256Digest sum = base::Sha256::digest(body);
     if (std::memcmp(sum.data(), bytes.data() + body.size(), kChecksumBytes) != 0)
-        return refuse("The terrain family checksum is invalid.");
+        return kx::fail("The terrain family checksum is invalid.");
     if (std::memcmp(body.data(), kTerrainFamilyMagic.data(), kTerrainFamilyMagic.size()) != 0 ||
         base::load_u32le(body.data() + 8) != kTerrainFamilyVersion)
-        return refuse("The terrain family version is unsupported; saved data was retained.");
+        return kx::fail("The terrain family version is unsupported; saved data was retained.");
 
     TerrainFamily family;
     Reader in(body, 12);
@@ -125,20 +125,20 @@ std::expected<TerrainFamily, std::string> decode_terrain_family(std::span<const 
         std::uint8_t preference = 0;
         if (!in.u32(s.shape) || !in.u32(s.object_code) || !in.u32(s.border) || !in.u8(cavern) ||
             !in.u8(s.object_amount) || !in.u8(s.roughness_first) || !in.u8(s.roughness_second) || !in.u8(preference))
-            return refuse(kTruncatedField);
-        if (cavern > 1) return refuse("Invalid terrain family kind.");
-        if (preference > 2) return refuse("Invalid terrain family preference.");
+            return kx::fail(kTruncatedField);
+        if (cavern > 1) return kx::fail("Invalid terrain family kind.");
+        if (preference > 2) return kx::fail("Invalid terrain family preference.");
         s.cavern = cavern == 1;
         card.preference = static_cast<GenerationPreference>(preference);
-        if (!in.text(s.theme)) return refuse(kTruncatedField);
-        if (!base::utf8_valid(s.theme)) return refuse("Invalid terrain theme text.");
-        if (!in.text(s.water)) return refuse(kTruncatedField);
-        if (!base::utf8_valid(s.water)) return refuse("Invalid terrain water text.");
+        if (!in.text(s.theme)) return kx::fail(kTruncatedField);
+        if (!base::utf8_valid(s.theme)) return kx::fail("Invalid terrain theme text.");
+        if (!in.text(s.water)) return kx::fail(kTruncatedField);
+        if (!base::utf8_valid(s.water)) return kx::fail("Invalid terrain water text.");
         std::uint8_t label_length = 0;
-        if (!in.u8(label_length)) return refuse(kTruncatedField);
-        if (label_length > kFamilyLabelMaxBytes) return refuse("Invalid terrain family label length.");
+        if (!in.u8(label_length)) return kx::fail(kTruncatedField);
+        if (label_length > kFamilyLabelMaxBytes) return kx::fail("Invalid terrain family label length.");
         std::span<const std::uint8_t> label;
-        if (!in.take(label_length, label)) return refuse(kTruncatedField);
+        if (!in.take(label_length, label)) return kx::fail(kTruncatedField);
         card.label.assign(reinterpret_cast<const char*>(label.data()), label.size());
         auto drawing = read_image(in, false);
         if (!drawing) return std::unexpected(std::move(drawing.error()));
@@ -149,7 +149,7 @@ std::expected<TerrainFamily, std::string> decode_terrain_family(std::span<const 
         s.drawing_mode = card.drawing.has_value();
         if (auto valid = s.validate(); !valid) return std::unexpected(std::move(valid.error()));
     }
-    if (!in.at_end()) return refuse("The terrain family contains trailing bytes.");
+    if (!in.at_end()) return kx::fail("The terrain family contains trailing bytes.");
     return family;
 }
 

@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "kx/base/expected.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/content/terrain_code.hpp"
 #include "kx/formats/legacy_text.hpp"
@@ -30,7 +31,6 @@ constexpr std::string_view kNotWindows1252 =
     "This character cannot be represented in Windows-1252. Previous terrain retained.";
 constexpr std::string_view kBlankRange = "Invalid resolved blank landscape code. Previous terrain retained.";
 
-std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -61,12 +61,12 @@ TerrainCodeProvenance from_parsed(std::string_view text, const kx::content::Pars
 std::expected<std::uint32_t, std::string> parse_code(std::string_view text) {
     auto value = tc::parse_numeric_terrain_code(text);
     if (!value)
-        return refuse(value.error() == kx::content::NumericCodeError::NotDecimal ? kDecimalMalformed : kDecimalRange);
+        return kx::fail(value.error() == kx::content::NumericCodeError::NotDecimal ? kDecimalMalformed : kDecimalRange);
     return *value;
 }
 
 std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::parse(std::string_view text) {
-    if (text.size() > kCodeTextMaxBytes) return refuse(kDecimalTooLong);
+    if (text.size() > kCodeTextMaxBytes) return kx::fail(kDecimalTooLong);
     auto shape = parse_code(text);
     if (!shape) return std::unexpected(std::move(shape).error());
     return TerrainCodeProvenance{std::string(text), *shape, std::nullopt, TerrainCodeProfile::Decimal};
@@ -75,17 +75,17 @@ std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::parse(s
 std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::parse_canonical(std::string_view text) {
     auto parsed = tc::parse_canonical_terrain_code(bytes_of(text));
     if (!parsed)
-        return refuse(parsed.error() == kx::content::CanonicalCodeError::WrongLength ? kCanonicalLength
+        return kx::fail(parsed.error() == kx::content::CanonicalCodeError::WrongLength ? kCanonicalLength
                                                                                      : kCanonicalDigits);
     return from_parsed(text, *parsed, TerrainCodeProfile::Canonical);
 }
 
 std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::parse_text(std::string_view text) {
-    if (text.size() > kOriginalCodeMaxBytes) return refuse(kOriginalTooLong);
+    if (text.size() > kOriginalCodeMaxBytes) return kx::fail(kOriginalTooLong);
     for (char c : text)
-        if (static_cast<std::uint8_t>(c) >= 0x80) return refuse(kOriginalNotAscii);
+        if (static_cast<std::uint8_t>(c) >= 0x80) return kx::fail(kOriginalNotAscii);
     auto parsed = tc::parse_text_terrain_code(bytes_of(text));
-    if (!parsed) return refuse(text_code_message(parsed.error()));
+    if (!parsed) return kx::fail(text_code_message(parsed.error()));
     return from_parsed(text, *parsed, TerrainCodeProfile::OriginalText);
 }
 
@@ -100,12 +100,12 @@ std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::parse_w
         // U+0080 to U+009F are C1 controls, not the code page's 27 printable characters.
         const bool c1 = pos - start == 2 && static_cast<std::uint8_t>(text[start]) == 0xC2 &&
                         static_cast<std::uint8_t>(text[start + 1]) < 0xA0;
-        if (!one || one->size() != 1 || c1) return refuse(kNotWindows1252);
-        if (encoded.size() == kOriginalCodeMaxBytes) return refuse(kOriginalTooLong);
+        if (!one || one->size() != 1 || c1) return kx::fail(kNotWindows1252);
+        if (encoded.size() == kOriginalCodeMaxBytes) return kx::fail(kOriginalTooLong);
         encoded.push_back(one->front());
     }
     auto parsed = tc::parse_c_locale_terrain_code(encoded);
-    if (!parsed) return refuse(text_code_message(parsed.error()));
+    if (!parsed) return kx::fail(text_code_message(parsed.error()));
     return from_parsed(text, *parsed, TerrainCodeProfile::Windows1252Text);
 }
 
@@ -122,8 +122,8 @@ std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::parse_a
 std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::with_frontend_random(
     TerrainCodeProfile profile, std::string_view text, std::uint32_t& random_state) {
     if (!text.empty()) return parse_as(profile, text);
-    if (profile == TerrainCodeProfile::Decimal) return refuse(kDecimalMalformed);
-    if (profile == TerrainCodeProfile::Canonical) return refuse(kCanonicalLength);
+    if (profile == TerrainCodeProfile::Decimal) return kx::fail(kDecimalMalformed);
+    if (profile == TerrainCodeProfile::Canonical) return kx::fail(kCanonicalLength);
     const std::uint32_t d1 = frontend_random_draw(random_state);
     const std::uint32_t d2 = frontend_random_draw(random_state);
     const std::uint32_t d3 = frontend_random_draw(random_state);
@@ -135,7 +135,7 @@ std::expected<TerrainCodeProvenance, std::string> TerrainCodeProvenance::resolve
                                                                                         std::uint32_t shape,
                                                                                         RoughnessPair roughness) {
     if ((shape & 1u) != 0 || shape > kBlankShapeMax || roughness.first >= 100 || roughness.second >= 100)
-        return refuse(kBlankRange);
+        return kx::fail(kBlankRange);
     return TerrainCodeProvenance{{}, shape, roughness, profile};
 }
 

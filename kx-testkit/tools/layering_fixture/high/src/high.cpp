@@ -1,0 +1,1 @@
+#include "kx/client/high/high.hpp"

@@ -1,0 +1,3 @@
+// A low module's header.
+#pragma once
+int low_value();
