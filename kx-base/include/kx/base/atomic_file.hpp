@@ -10,7 +10,7 @@
 #include <functional>
 #include <span>
 
-namespace kx::client::desktop {
+namespace kx::base {
 
 inline constexpr int kTemporarySlots = 8;
 // A slot nobody holds a lock on and that has not changed for this long was left
@@ -61,4 +61,4 @@ struct WriteFailure {
                                                              const std::function<bool()>& before_rename = {},
                                                              const std::function<bool()>& after_create = {});
 
-}  // namespace kx::client::desktop
+}  // namespace kx::base

@@ -1,5 +1,5 @@
 // Atomic replacement of one file through numbered, locked temporary slots.
-#include "kx/client/desktop/atomic_file.hpp"
+#include "kx/base/atomic_file.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kx::client::desktop {
+namespace kx::base {
 
 namespace fs = std::filesystem;
 
@@ -135,4 +135,4 @@ int sync_fd(int fd) {
     return {};
 }
 
-}  // namespace kx::client::desktop
+}  // namespace kx::base
