@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/style.hpp"
@@ -107,6 +108,23 @@ TEST(UiChild, SpansFromCursorAndTakesOneAutoId) {
     Ui grid = Ui::create(ctx, Id::make("grid"), at(kBounds));
     grid.set_columns(Columns{2, 1, 100});
     EXPECT_EQ(grid.new_child().max_rect(), (Rect{{108, 0}, {208, 480}}));
+}
+
+TEST(UiChild, ChildRegionClipsToItsRectOnlyWhenAsked) {
+    const Context ctx;
+    Ui parent = Ui::create(ctx, Id::make("p"), at(kBounds));
+    parent.set_clip_rect({{0, 0}, {100, 100}});
+    const Rect rect{{50, 50}, {200, 200}};
+    Ui plain = child_region(parent, Id::make("plain"), rect);
+    EXPECT_EQ(plain.id(), Id::make("plain"));
+    EXPECT_EQ(plain.max_rect(), rect);
+    EXPECT_EQ(plain.clip_rect(), parent.clip_rect());
+    EXPECT_TRUE(plain.enabled());
+
+    Ui clipped = child_region(parent, std::nullopt, rect, {.clip = true, .disabled = true});
+    EXPECT_EQ(clipped.clip_rect(), (Rect{{50, 50}, {100, 100}}));
+    EXPECT_FALSE(clipped.enabled());
+    EXPECT_EQ(parent.widget_count(), 2u);  // each took one automatic id
 }
 
 TEST(UiChild, RootIsUnboundedWithoutExplicitRect) {

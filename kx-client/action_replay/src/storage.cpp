@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/atomic_file.hpp"
 #include "kx/base/utf8.hpp"
 
 namespace kx::client::action_replay::storage {
@@ -47,29 +48,6 @@ struct Descriptor {
         if (fd >= 0) ::close(fd);
     }
 };
-
-std::expected<void, std::string> write_all(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(fmt::format("Could not write replay file: {}", os_text(errno)));
-        }
-        if (n == 0) return std::unexpected(fmt::format("Could not write replay file: {}", os_text(EIO)));
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
-}
-
-// The folder's entries reach the disk; the rename has already committed
-// the file, so a folder that cannot be synced is not a failed save.
-void sync_directory(const fs::path& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
 
 }  // namespace
 
@@ -126,31 +104,12 @@ std::expected<void, std::string> check_replay_target(const fs::path& path) {
     return {};
 }
 
-TemporaryReplayFile::TemporaryReplayFile(TemporaryReplayFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_) {
-    other.fd_ = -1;
-}
-
-TemporaryReplayFile::~TemporaryReplayFile() { (void)close(); }
-
-int TemporaryReplayFile::close() {
-    if (fd_ < 0) return 0;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-}
-
 std::expected<TemporaryReplayFile, std::string> create_temporary_replay_file(const fs::path& target) {
-    const fs::path name = target.filename();
-    if (name.empty()) return refuse_replay("Replay destination has no file name.");
-    for (std::uint32_t slot = 0; slot < kTemporarySlots; ++slot) {
-        fs::path temporary = target.parent_path() / fmt::format(".{}.tmp.{}", name.string(), slot);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) return TemporaryReplayFile(std::move(temporary), fd);
-        if (errno == EEXIST) continue;
-        return std::unexpected(fmt::format("Could not create temporary replay file: {}", os_text(errno)));
-    }
-    return refuse_replay(kNoFreeSlot);
+    if (target.filename().empty()) return refuse_replay("Replay destination has no file name.");
+    auto created = base::create_temporary_file(target, kTemporarySlots);
+    if (created) return std::move(*created);
+    if (created.error().step == base::WriteStep::NoFreeSlot) return refuse_replay(kNoFreeSlot);
+    return std::unexpected(fmt::format("Could not create temporary replay file: {}", os_text(created.error().error)));
 }
 
 std::expected<fs::path, std::string> save_replay(const fs::path& directory, std::string_view stem,
@@ -158,32 +117,34 @@ std::expected<fs::path, std::string> save_replay(const fs::path& directory, std:
     if (auto ok = validate_replay_stem(stem); !ok) return std::unexpected(std::move(ok.error()));
     if (bytes.empty()) return refuse_replay("Cannot save an empty replay file.");
     if (bytes.size() > kMaxReplayBytes) return std::unexpected(size_limit_text());
-    if (auto ready = prepare_replay_directory(directory, true); !ready) return std::unexpected(std::move(ready.error()));
+    if (auto ready = prepare_replay_directory(directory, true); !ready)
+        return std::unexpected(std::move(ready.error()));
     const std::string file_name = std::string(stem) + std::string(kReplayExtension);
     if (auto ok = check_replay_file_name(file_name); !ok) return std::unexpected(std::move(ok.error()));
     const fs::path target = directory / file_name;
     if (auto ok = check_replay_target(target); !ok) return std::unexpected(std::move(ok.error()));
-    auto temporary = create_temporary_replay_file(target);
-    if (!temporary) return std::unexpected(std::move(temporary.error()));
 
-    const auto commit = [&]() -> std::expected<void, std::string> {
-        if (auto written = write_all(temporary->fd(), bytes); !written) return written;
-        if (::fsync(temporary->fd()) != 0)
-            return std::unexpected(fmt::format("Could not sync replay file: {}", os_text(errno)));
-        if (const int error = temporary->close(); error != 0)
-            return std::unexpected(fmt::format("Could not write replay file: {}", os_text(error)));
-        // A link placed over the target meanwhile is refused, not replaced.
-        if (auto ok = check_replay_target(target); !ok) return ok;
-        if (::rename(temporary->path().c_str(), target.c_str()) != 0)
-            return std::unexpected(fmt::format("Could not commit replay file: {}", os_text(errno)));
-        return {};
-    };
-    if (auto committed = commit(); !committed) {
-        (void)temporary->close();
-        ::unlink(temporary->path().c_str());
-        return std::unexpected(std::move(committed.error()));
+    // A link placed over the target meanwhile is refused, not replaced.
+    std::expected<void, std::string> still_regular;
+    const auto replaced =
+        base::replace_file(target, bytes, {.slots = kTemporarySlots, .before_rename = [&] {
+                                               return (still_regular = check_replay_target(target)).has_value();
+                                           }});
+    if (!replaced) {
+        const int error = replaced.error().error;
+        switch (replaced.error().step) {
+            case base::WriteStep::NoFreeSlot: return refuse_replay(kNoFreeSlot);
+            case base::WriteStep::CreateTemporary:
+                return std::unexpected(fmt::format("Could not create temporary replay file: {}", os_text(error)));
+            case base::WriteStep::Write:
+                return std::unexpected(fmt::format("Could not write replay file: {}", os_text(error)));
+            case base::WriteStep::Sync:
+                return std::unexpected(fmt::format("Could not sync replay file: {}", os_text(error)));
+            case base::WriteStep::Aborted: return std::unexpected(std::move(still_regular.error()));
+            case base::WriteStep::Replace:
+                return std::unexpected(fmt::format("Could not commit replay file: {}", os_text(error)));
+        }
     }
-    sync_directory(directory);
     return target;
 }
 

@@ -15,9 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kx/base/atomic_file.hpp"
 #include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/desktop/atomic_file.hpp"
 #include "kx/client/desktop/run.hpp"
 #include "kx/ui/native/host.hpp"
 
@@ -63,8 +63,8 @@ std::optional<fs::path> write_crash_log_at(const std::optional<fs::path>& path, 
     };
     if (!placeable()) return std::nullopt;
     std::string_view cut = base::utf8_prefix(text, kCrashLogLimit);
-    auto written = desktop::replace_file(
-        *path, std::span(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size()), placeable);
+    auto written =
+        base::replace_file(*path, std::span(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size()), placeable);
     if (!written) return std::nullopt;
     return path;
 }
@@ -198,7 +198,7 @@ constexpr std::size_t kMissingFolders = 8;
 struct SignalLog {
     bool ready = false;
     char target[kPathBuffer];
-    char slots[desktop::kTemporarySlots][kPathBuffer];
+    char slots[base::kTemporarySlots][kPathBuffer];
     char missing[kMissingFolders][kPathBuffer];
     std::size_t missing_count = 0;
 };
@@ -284,8 +284,8 @@ void install_panic_hook() {
 
     if (auto path = desktop::crash_log_path(); path && copy_path(g_signal_log.target, *path)) {
         bool ok = true;
-        for (int i = 0; i < desktop::kTemporarySlots; ++i) {
-            ok = ok && copy_path(g_signal_log.slots[i], desktop::temporary_slot_path(*path, i));
+        for (int i = 0; i < base::kTemporarySlots; ++i) {
+            ok = ok && copy_path(g_signal_log.slots[i], base::temporary_slot_path(*path, i));
         }
         // The folders above the log that are missing now, outermost first.
         std::vector<fs::path> missing;

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "kx/base/ascii.hpp"
-#include "kx/client/desktop/atomic_file.hpp"
+#include "kx/base/atomic_file.hpp"
 
 namespace kx::client::desktop {
 
@@ -239,7 +239,7 @@ std::string system_error_text(int error) {
     if (is_newer_record(target, at)) return std::unexpected(newer_error(spec));
 
     std::optional<StorageError> late;
-    auto written = replace_file(target, bytes, [&] {
+    auto written = base::replace_file(target, bytes, [&] {
         // Another writer may have replaced the target meanwhile.
         late = check_destination(target, spec);
         if (!late && is_newer_record(target, at)) late = newer_error(spec);
@@ -247,16 +247,16 @@ std::string system_error_text(int error) {
     });
     if (written) return {};
     switch (written.error().step) {
-        case WriteStep::NoFreeSlot:
+        case base::WriteStep::NoFreeSlot:
             return std::unexpected(
                 make(StorageError::Kind::NoFreeSlot,
                      fmt::format("{} storage has no free temporary slot; saved value was retained.", spec.label)));
-        case WriteStep::CreateTemporary:
+        case base::WriteStep::CreateTemporary:
             return std::unexpected(system_error("create temporary file for", spec, written.error().error));
-        case WriteStep::Write: return std::unexpected(system_error("write", spec, written.error().error));
-        case WriteStep::Sync: return std::unexpected(system_error("sync", spec, written.error().error));
-        case WriteStep::Replace: return std::unexpected(system_error("replace", spec, written.error().error));
-        case WriteStep::Aborted: break;
+        case base::WriteStep::Write: return std::unexpected(system_error("write", spec, written.error().error));
+        case base::WriteStep::Sync: return std::unexpected(system_error("sync", spec, written.error().error));
+        case base::WriteStep::Replace: return std::unexpected(system_error("replace", spec, written.error().error));
+        case base::WriteStep::Aborted: break;
     }
     return std::unexpected(*late);
 }

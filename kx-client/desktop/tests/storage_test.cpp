@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kx/client/desktop/atomic_file.hpp"
+#include "kx/base/atomic_file.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
 namespace kx::client::desktop {
@@ -172,7 +172,8 @@ TEST(WriteUserFile, SlotsTakenByOthersAreSkipped) {
     EXPECT_EQ(slurp(dir / ".menu-v1.conf.tmp.0"), "left over");
     EXPECT_FALSE(fs::exists(dir / ".menu-v1.conf.tmp.1"));
 
-    for (int slot = 1; slot < kTemporarySlots; ++slot) dir.write(".menu-v1.conf.tmp." + std::to_string(slot), "x");
+    for (int slot = 1; slot < base::kTemporarySlots; ++slot)
+        dir.write(".menu-v1.conf.tmp." + std::to_string(slot), "x");
     auto w = write_user_file(at, "v2\n");
     ASSERT_FALSE(w);
     EXPECT_EQ(w.error().to_string(), "Menu storage has no free temporary slot; saved value was retained.");
@@ -182,7 +183,7 @@ TEST(WriteUserFile, SlotsTakenByOthersAreSkipped) {
 TEST(WriteUserFile, StaleSlotsAreReclaimedButLockedOnesAreNot) {
     TempDir dir;
     auto at = menu_at(dir.path());
-    for (int slot = 0; slot < kTemporarySlots; ++slot) {
+    for (int slot = 0; slot < base::kTemporarySlots; ++slot) {
         std::string name = ".menu-v1.conf.tmp." + std::to_string(slot);
         dir.write(name, "interrupted");
         dir.set_mtime(name, 1'000'000'000);
@@ -204,12 +205,12 @@ TEST(ReplaceFile, AnAbandonedWriteLeavesTheTargetAndNoSlot) {
     dir.write("record", "old");
     const std::string bytes = "new";
     auto span = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    auto r = replace_file(dir / "record", span, [] { return false; });
+    auto r = base::replace_file(dir / "record", span, [] { return false; });
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().step, WriteStep::Aborted);
+    EXPECT_EQ(r.error().step, base::WriteStep::Aborted);
     EXPECT_EQ(slurp(dir / "record"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
-    ASSERT_TRUE(replace_file(dir / "record", span));
+    ASSERT_TRUE(base::replace_file(dir / "record", span));
     EXPECT_EQ(slurp(dir / "record"), "new");
 }
 

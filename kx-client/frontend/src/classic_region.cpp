@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kx/client/frontend/classic_look.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/textures.hpp"
 #include "kx/ui/painter.hpp"
@@ -14,18 +15,11 @@ namespace kx::client::frontend {
 ui::Ui black_central_panel(ui::Ui& root) {
     const ui::Rect whole = root.max_rect();
     root.painter().rect_filled(whole, ui::CornerRadius{}, ui::Color32::kBlack);
-    ui::UiOptions options;
-    options.id = ui::Id::from_text("central-panel");
-    options.max_rect = whole;
-    return root.new_child(options);
+    return ui::child_region(root, ui::Id::from_text("central-panel"), whole);
 }
 
 ui::Ui classic_region(ui::Ui& parent, std::string_view id, ui::Rect rect) {
-    ui::UiOptions o;
-    o.id = ui::Id::from_text(id);
-    o.max_rect = rect;
-    ui::Ui child = parent.new_child(o);
-    child.set_clip_rect(rect.intersect(parent.clip_rect()));
+    ui::Ui child = ui::child_region(parent, ui::Id::from_text(id), rect, {.clip = true});
     frontend_ui::apply_classic_style(child);
     return child;
 }

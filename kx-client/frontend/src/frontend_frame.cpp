@@ -2,7 +2,6 @@
 // steps run first, in a fixed order, then the frame goes to exactly one page
 // and the first page that says it drew ends the frame. Every screen no page
 // took goes to the page host.
-#include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 
 #include <cmath>
@@ -14,7 +13,9 @@
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/running_match.hpp"
 #include "kx/client/frontend/setup_host.hpp"
+#include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "kx/client/settings/settings_pages.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -29,10 +30,7 @@ constexpr ui::Duration kJobRepaint{0, 100'000'000};
 // The page area; without a rectangle it is the rest of the root region and,
 // like the root, unbounded below.
 ui::Ui page_area(ui::Ui& root, std::optional<ui::Rect> rect) {
-    ui::UiOptions options;
-    options.id = ui::Id::from_text("central-panel");
-    options.max_rect = rect;
-    return root.new_child(options);
+    return ui::child_region(root, ui::Id::from_text("central-panel"), rect);
 }
 
 bool has_image(const FrontendState& f, std::uint16_t image) { return f.panel.menu_images.contains(image); }

@@ -8,6 +8,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/comfort.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/paint/text.hpp"
@@ -20,13 +21,6 @@ namespace kx::client::frontend {
 namespace {
 
 constexpr ui::Duration kInspectionRepaint{0, 100'000'000};
-
-ui::Ui child_named(ui::Ui& parent, std::string_view name, ui::Rect rect) {
-    ui::UiOptions options;
-    options.id = ui::Id::from_text(name);
-    options.max_rect = rect;
-    return parent.new_child(options);
-}
 
 void draw_captions(desktop::DesktopShell& shell, ui::Ui& area) {
     const std::optional<ComfortChoice> comfort = normal_ui_comfort_choice(area.ctx());
@@ -63,7 +57,7 @@ void draw_captions(desktop::DesktopShell& shell, ui::Ui& area) {
 void draw_immersive(desktop::DesktopShell& shell, ui::Ui& root, desktop::HotseatRuntime& runtime) {
     FramePages& pages = *shell.frontend.pages;
     pages.classic_chat_panel(shell, root);
-    ui::Ui area = child_named(root, "central-panel", root.max_rect());
+    ui::Ui area = ui::child_region(root, ui::Id::from_text("central-panel"), root.max_rect());
     if (pages.action_replay_review_panel(shell, area)) return;
 
     const ui::Context& ctx = area.ctx();
@@ -95,7 +89,8 @@ void draw_page_layout(desktop::DesktopShell& shell, ui::Ui& root, desktop::Hotse
         root.painter().rect_filled(rect, ui::CornerRadius{}, root.style().panel_fill);
         rect = rect.shrink(8.0f);
     }
-    ui::Ui content = child_named(root, result ? "hotseat-results-content" : "hotseat-match-content", rect);
+    ui::Ui content =
+        ui::child_region(root, ui::Id::from_text(result ? "hotseat-results-content" : "hotseat-match-content"), rect);
     pages.hotseat_status_page(shell, content, result, replay);
 }
 

@@ -17,11 +17,11 @@
 #include "kx/client/frontend/classic_trackbar.hpp"
 #include "kx/client/frontend/comfort.hpp"
 #include "kx/client/frontend/dialog_faces.hpp"
+#include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/frontend/frontend_widgets.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
 #include "kx/client/frontend/push_buttons.hpp"
-#include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/setup_roster.hpp"
 #include "kx/client/frontend/setup_services.hpp"
 #include "kx/client/frontend/template_fonts.hpp"
@@ -34,6 +34,7 @@
 #include "kx/client/team_library/competition.hpp"
 #include "kx/formats/team.hpp"
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -111,17 +112,6 @@ bool hovered_or_focused(const ui::Response& r) { return r.hovered || r.has_focus
 
 ui::Rect rect_of(const SetupLayout& layout, std::int32_t control) { return setup_list_rect(layout, control); }
 
-// A child region over `rect` in the page's classic style.
-ui::Ui region(ui::Ui& ui, ui::Rect rect, std::optional<ui::Id> id, bool disabled) {
-    ui::UiOptions options;
-    options.id = id;
-    options.max_rect = rect;
-    options.disabled = disabled;
-    ui::Ui child = ui.new_child(options);
-    child.set_clip_rect(rect.intersect(ui.clip_rect()));
-    return child;
-}
-
 // Writes the text fitted into the rectangle: centred down, clipped across.
 void fit_original_text(ui::Ui& ui, ui::Rect rect, std::string_view text, const ui::FontId& face) {
     paint_text_no_wrap(ui.painter().with_clip_rect(rect), {rect.min.x, rect.center().y}, TextAnchor{0, true}, text,
@@ -190,7 +180,7 @@ void roster_list(const SetupLayout& layout, desktop::DesktopShell& shell, std::o
     ui.ctx().register_widget(frame_id, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Selected team roster"));
     help(shell, ui, frame, kRosterHelp);
     const std::vector<ui::Id> before = ui.ctx().declared_focus_ids();
-    ui::Ui list = region(ui, rect.shrink(2.0f), ui::Id::from_text("selected-team-roster"), false);
+    ui::Ui list = ui::child_region(ui, ui::Id::from_text("selected-team-roster"), rect.shrink(2.0f), {.clip = true});
     const bool contrast = normal_ui_comfort_choice(ui.ctx()).value_or(ComfortChoice{}).high_contrast;
     const ui::Color32 fill = contrast ? kContrastFill : kRosterFill;
     const ui::Color32 text = contrast ? kContrastText : kSetupWhite;
@@ -205,7 +195,7 @@ void roster_list(const SetupLayout& layout, desktop::DesktopShell& shell, std::o
             const desktop::PoolEntry& entry = entries[static_cast<std::size_t>(slot)];
             const ui::Rect row = area.reserve({area.max_rect().width(), kSetupRowHeight});
             const ui::Id id = ui::Id::with_number("setup169-selected", entry.index);
-            ui::Ui cell = region(area, row, std::nullopt, frozen);
+            ui::Ui cell = ui::child_region(area, std::nullopt, row, {.clip = true, .disabled = frozen});
             const ui::Response r = cell.interact(row, id, ui::Sense::clickable());
             cell.painter().rect_filled(row, {}, fill);
             float name_x = row.min.x + 4.0f;
@@ -261,7 +251,7 @@ ui::Response terrain_button(const SetupLayout& layout, desktop::DesktopShell& sh
     if (const auto& texture = shell.terrain.preview.texture; texture && shell.terrain.preview.installed) {
         ui.painter().image(texture->id(), picture, {{0, 0}, {1, 1}}, kSetupWhite);
     } else {
-        ui::Ui label = region(ui, picture, std::nullopt, false);
+        ui::Ui label = ui::child_region(ui, std::nullopt, picture, {.clip = true});
         (void)sized_label(label, picture, frozen ? "Preparing selected terrain…" : "Choose terrain");
     }
     const bool regenerable = menu::check_data_folder_terrain(shell);
@@ -270,7 +260,8 @@ ui::Response terrain_button(const SetupLayout& layout, desktop::DesktopShell& sh
         shell.terrain.setup_terrain_focus = false;
         focus = true;
     }
-    ui::Ui button = region(ui, control, ui::Id::child_str(ui.id(), "choose-terrain"), frozen);
+    ui::Ui button =
+        ui::child_region(ui, ui::Id::child_str(ui.id(), "choose-terrain"), control, {.clip = true, .disabled = frozen});
     const ui::Id id = ui::Id::child_str(button.id(), "button");
     const ui::Response r = button.interact(control, id, ui::Sense::clickable());
     if (focus) r.request_focus();
@@ -335,7 +326,8 @@ TrackbarOutcome trackbar(const SetupLayout& layout, desktop::DesktopShell& shell
     paint_classic_bevel(ui.painter(), control, true, kTrackbarFill);
     const ui::Rect inner =
         layout.template_found ? control : ui::Rect::from_min_size(layout.frame_origin + spec.fixed_offset, {97, 19});
-    ui::Ui bar = region(ui, inner, ui::Id::child_str(ui.id(), spec.region_id), frozen);
+    ui::Ui bar =
+        ui::child_region(ui, ui::Id::child_str(ui.id(), spec.region_id), inner, {.clip = true, .disabled = frozen});
     auto style = std::make_shared<ui::Style>(bar.style());
     style->slider_width = layout.template_found ? inner.width() : 95.0f;
     style->interact_size.y = inner.height();
@@ -412,7 +404,7 @@ void available_teams(const SetupLayout& layout, desktop::DesktopShell& shell, st
     set_context_help(ui, frame, std::nullopt);
 
     const ui::Id region_id = ui::Id::from_text("setup-team-library");
-    ui::Ui list = region(ui, area, region_id, false);
+    ui::Ui list = ui::child_region(ui, region_id, area, {.clip = true});
     const auto columns = column_widths(list, area.width());
     const ui::Id sort_key = ui::Id::child_str(region_id, "original-team-ranking");
     std::optional<std::uint8_t> sorted = sort_column(ui.ctx(), sort_key);
@@ -456,7 +448,8 @@ void available_teams(const SetupLayout& layout, desktop::DesktopShell& shell, st
         }
     }
     const ui::Rect rows_rect{{area.min.x, area.min.y + kHeadingHeight}, area.max};
-    ui::Ui rows = region(list, rows_rect, ui::Id::child_str(region_id, "team-library-scroll"), false);
+    ui::Ui rows =
+        ui::child_region(list, ui::Id::child_str(region_id, "team-library-scroll"), rows_rect, {.clip = true});
     ui::ScrollAreaOptions scroll;
     scroll.max_height = rows_rect.height();
     ui::ScrollArea(scroll).show(rows, [&](ui::Ui& inner) {

@@ -8,6 +8,7 @@
 #include "kx/formats/game_weapon_settings.hpp"
 #include "kx/formats/setup_rule_effects.hpp"
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/ui.hpp"
@@ -95,9 +96,7 @@ void latest_label(ui::Ui& ui, const std::string& text, std::string_view name, st
 // A child region placed at the cursor that then advances the parent past it.
 template <class F>
 void region(ui::Ui& parent, ui::Id id, F&& draw) {
-    ui::UiOptions options;
-    options.id = id;
-    ui::Ui child = parent.new_child(options);
+    ui::Ui child = ui::child_region(parent, id);
     draw(child);
     parent.reserve({child.min_rect().width(), child.min_rect().max.y - parent.cursor().y});
 }

@@ -21,6 +21,7 @@
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/formats/team.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
@@ -164,15 +165,6 @@ void mission_dropdown(DesktopShell& s, ui::Ui& region) {
     if (chosen && *chosen != s.mission_state.selected) change_selection(s, *chosen);
 }
 
-ui::Ui control_region(ui::Ui& ui, ui::Rect rect, std::string_view key) {
-    ui::UiOptions options;
-    options.id = ui::Id::child_str(ui.id(), key);
-    options.max_rect = rect;
-    ui::Ui child = ui.new_child(options);
-    frontend::frontend_ui::apply_classic_style(child);
-    return child;
-}
-
 void mission_dialog(DesktopShell& s, ui::Ui& ui) {
     const frontend::MenuPanel& panel = s.frontend.panel;
     std::optional<frontend_menu::DialogTemplate> dialog;
@@ -197,7 +189,8 @@ void mission_dialog(DesktopShell& s, ui::Ui& ui) {
 
     // Control 1292: the mission drop-down and the completed count.
     const ui::Rect selection = frontend::dialog_control_rect(layout, kMissionSelectionControl, {12, 12, 180, 60});
-    ui::Ui region = control_region(ui, selection, "mission-original-selection");
+    ui::Ui region = ui::child_region(ui, ui::Id::child_str(ui.id(), "mission-original-selection"), selection);
+    frontend::frontend_ui::apply_classic_style(region);
     mission_dropdown(s, region);
     const ui::Response help = ui.interact(selection, ui::Id::from_text("mission-landscape-help"), ui::Sense::hover());
     frontend::register_original_control_text(ui, help, frontend::FrontendStrings{}, prepared_selected(s));

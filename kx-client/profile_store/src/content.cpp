@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "kx/assets/path.hpp"
+#include "kx/base/atomic_file.hpp"
 #include "kx/base/bytes.hpp"
-#include "kx/client/desktop/atomic_file.hpp"
 #include "kx/client/desktop/storage.hpp"
 
 namespace kx::client::profile_store {
@@ -91,22 +91,21 @@ namespace content {
         if (!ok) rejected = ok.error();
         return ok.has_value();
     };
-    auto replaced = desktop::replace_file(
+    auto replaced = base::replace_file(
         destination, bytes, [&] { return run(check); }, [&] { return run(created_check); });
     if (replaced) return {};
-    const desktop::WriteFailure& f = replaced.error();
+    const base::WriteFailure& f = replaced.error();
     switch (f.step) {
-        case desktop::WriteStep::NoFreeSlot:
-            return std::unexpected(ReplaceError{ReplaceError::Kind::NoFreeSlot, {}, {}});
-        case desktop::WriteStep::Aborted:
+        case base::WriteStep::NoFreeSlot: return std::unexpected(ReplaceError{ReplaceError::Kind::NoFreeSlot, {}, {}});
+        case base::WriteStep::Aborted:
             return std::unexpected(ReplaceError{ReplaceError::Kind::Rejected, {}, std::move(rejected)});
-        case desktop::WriteStep::CreateTemporary:
+        case base::WriteStep::CreateTemporary:
             return std::unexpected(ReplaceError{ReplaceError::Kind::Io, "create temporary file for", os_text(f.error)});
-        case desktop::WriteStep::Write:
+        case base::WriteStep::Write:
             return std::unexpected(ReplaceError{ReplaceError::Kind::Io, "write", os_text(f.error)});
-        case desktop::WriteStep::Sync:
+        case base::WriteStep::Sync:
             return std::unexpected(ReplaceError{ReplaceError::Kind::Io, "sync", os_text(f.error)});
-        case desktop::WriteStep::Replace: break;
+        case base::WriteStep::Replace: break;
     }
     return std::unexpected(ReplaceError{ReplaceError::Kind::Io, "replace", os_text(f.error)});
 }

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/base/atomic_file.hpp"
 #include "kx/base/bytes.hpp"
-#include "kx/client/desktop/atomic_file.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/profile_store/content.hpp"
 #include "kx/client/profile_store/user_profile.hpp"
@@ -128,7 +128,7 @@ TEST(ContentStore, LoadsAndSavesWithinItsBound) {
     EXPECT_EQ(store->save(bytes_of("abcde")).error(), "User content exceeds its storage limit.");
     dir.write("a/b/storage/file.kx", "abcde");
     EXPECT_EQ(store->load().error(), "User content exceeds its storage limit.");
-    EXPECT_FALSE(fs::exists(desktop::temporary_slot_path(store->destination(), 0)));
+    EXPECT_FALSE(fs::exists(base::temporary_slot_path(store->destination(), 0)));
 }
 
 TEST(ContentStore, LinksAndOtherEntriesAreRefusedAndLeftAlone) {
@@ -203,12 +203,12 @@ TEST(ContentStore, TakesTheFirstFreeTemporarySlot) {
     auto store = ContentStore::make(dir.path(), {}, "lib.kx", 64);
     ASSERT_TRUE(store);
     dir.write("lib.kx", "old");
-    for (int slot = 0; slot < 7; ++slot) dir.write(desktop::temporary_slot_path("lib.kx", slot).string(), "left");
+    for (int slot = 0; slot < 7; ++slot) dir.write(base::temporary_slot_path("lib.kx", slot).string(), "left");
     ASSERT_TRUE(store->save(bytes_of("new")));
     EXPECT_EQ(file_bytes(dir / "lib.kx"), bytes_of("new"));
-    EXPECT_FALSE(fs::exists(desktop::temporary_slot_path(store->destination(), 7)));
+    EXPECT_FALSE(fs::exists(base::temporary_slot_path(store->destination(), 7)));
 
-    dir.write(desktop::temporary_slot_path("lib.kx", 7).string(), "left");
+    dir.write(base::temporary_slot_path("lib.kx", 7).string(), "left");
     EXPECT_EQ(store->save(bytes_of("newer")).error(), "Profile temporary slots are occupied; previous save retained.");
     EXPECT_EQ(file_bytes(dir / "lib.kx"), bytes_of("new"));
 }
@@ -223,7 +223,7 @@ TEST(ContentStore, TheWritersRefusedCheckLeavesTheDestination) {
     EXPECT_EQ(written.error().kind, ReplaceError::Kind::Rejected);
     EXPECT_EQ(written.error().into_message("slots"), "Refused before the rename.");
     EXPECT_EQ(file_bytes(dir / "f.kx"), bytes_of("old"));
-    EXPECT_FALSE(fs::exists(desktop::temporary_slot_path(dir / "f.kx", 0)));
+    EXPECT_FALSE(fs::exists(base::temporary_slot_path(dir / "f.kx", 0)));
 }
 
 TEST(ContentStore, AJobCancelledBeforeItsWriteLeavesTheFile) {

@@ -29,6 +29,7 @@
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -59,15 +60,6 @@ ui::ScrollArea original_scroll(std::optional<float> max_height = std::nullopt, b
     return ui::ScrollArea(options);
 }
 
-ui::Ui child(ui::Ui& parent, ui::Id id, std::optional<ui::Rect> rect = std::nullopt,
-             std::optional<ui::UiLayout> layout = std::nullopt) {
-    ui::UiOptions options;
-    options.id = id;
-    options.max_rect = rect ? *rect : ui::Rect{parent.cursor(), parent.max_rect().max};
-    options.layout = layout;
-    return parent.new_child(options);
-}
-
 // The child's used height taken in the parent.
 void close_child(ui::Ui& parent, const ui::Ui& c) {
     (void)parent.reserve({c.min_rect().width(), std::max(0.0f, c.min_rect().max.y - parent.cursor().y)});
@@ -86,12 +78,12 @@ bool review(DesktopShell& shell, ui::Ui& region, bool results, bool end_handled)
 // Step 2.
 void status_strip(DesktopShell& shell, ui::Ui& region, const MatchHud& hud) {
     const float left = std::max(0.0f, region.max_rect().max.y - region.cursor().y);
-    ui::Ui area = child(region, ui::Id::from_text("hotseat-status"));
+    ui::Ui area = ui::child_region(region, ui::Id::from_text("hotseat-status"));
     original_scroll(std::max(left * 0.4f, 24.0f)).show(area, [&](ui::Ui& content) {
         shell.active_match->runtime->draw_status(content);
         label(content, fmt::format("Time: {}", hud.clock_line));
-        ui::Ui row = child(content, ui::Id::with(content.id(), std::string_view("hotseat-status-row")), std::nullopt,
-                           ui::UiLayout{false, false});
+        ui::Ui row = ui::child_region(content, ui::Id::with(content.id(), std::string_view("hotseat-status-row")),
+                                      std::nullopt, {.layout = ui::UiLayout{false, false}});
         label(row, fmt::format("Wind: {}", hud.wind));
         label(row, fmt::format("Aim: {}", hud.aim));
         label(row, fmt::format("{}: {}", counts_shots(hud.weapon_class) ? "Shots" : "Charge", hud.charge));
@@ -218,8 +210,9 @@ void between_round_roster(DesktopShell& shell, ui::Ui& region, const ResultsCont
     ResultsAction action;
     const BetweenRoundData data = roster_data(context);
     NextRoundAvailability next{offered, refusal ? std::optional<std::string>(*refusal) : std::nullopt};
-    ui::Ui area = child(region, ui::Id::with(ui::Id::with(ui::Id::from_text("original295"), context.identity.session),
-                                             context.identity.round));
+    ui::Ui area = ui::child_region(
+        region,
+        ui::Id::with(ui::Id::with(ui::Id::from_text("original295"), context.identity.session), context.identity.round));
     original_scroll(std::max(0.0f, area.max_rect().max.y - area.cursor().y), true).show(area, [&](ui::Ui& content) {
         frontend::BetweenRoundPageInput input{kRosterSize, shell.frontend.panel, view, action, data, next};
         frontend::original_between_rounds_page(input, content);
@@ -272,10 +265,10 @@ void round_details(DesktopShell& shell, ui::Ui& region, ControlIdentity identity
                    const MatchHud& hud) {
     const std::optional<ReportPageState> state = stored_report_page_state(region, identity);
     if (!state || !state->details_open || !state->details_rect) return;
-    ui::Ui body = child(region, ui::Id::from_text("results171-details-body"), *state->details_rect);
+    ui::Ui body =
+        ui::child_region(region, ui::Id::from_text("results171-details-body"), *state->details_rect, {.clip = true});
     frontend::frontend_ui::apply_classic_style(body);
-    body.set_clip_rect(state->details_rect->intersect(region.clip_rect()));
-    ui::Ui scrolled = child(body, ui::Id::from_text("results171-selected-details"));
+    ui::Ui scrolled = ui::child_region(body, ui::Id::from_text("results171-selected-details"));
     original_scroll().show(scrolled,
                                     [&](ui::Ui& content) { round_details_panel(content, end_handled, shell, hud); });
 }
@@ -398,13 +391,13 @@ void hotseat_status_page(DesktopShell& shell, ui::Ui& region, bool results, bool
     const ui::Id content_id = region.id();
     if (!results) {
         const bool halted = shell.active_match && shell.active_match->page.halted;
-        ui::Ui area = child(region, ui::Id::with(content_id, std::string_view("scroll")));
+        ui::Ui area = ui::child_region(region, ui::Id::with(content_id, std::string_view("scroll")));
         original_scroll().show(
             area, [&](ui::Ui& content) { match_ui::hotseat_world_screen(halted, false, shell, hud, content); });
         return;
     }
     if (shell.mission_state.attempt) {
-        ui::Ui area = child(region, ui::Id::with(content_id, std::string_view("scroll")));
+        ui::Ui area = ui::child_region(region, ui::Id::with(content_id, std::string_view("scroll")));
         original_scroll().show(area, [&](ui::Ui& content) { mission_outcome(shell, content); });
         return;
     }

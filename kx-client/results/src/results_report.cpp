@@ -23,6 +23,7 @@
 #include "kx/client/results/results_context.hpp"
 #include "kx/client/results/results_control.hpp"
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/painter.hpp"
@@ -75,13 +76,6 @@ ui::Rect natural_rect(const ui::Ui& ui, const MenuPanel& menu, std::uint16_t pic
 void paint_picture(const ui::Painter& painter, const ui::Ui& ui, const MenuPanel& menu, std::uint16_t picture,
                    ui::Pos2 at) {
     painter.image(menu.menu_images.at(picture).id(), natural_rect(ui, menu, picture, at), {{0, 0}, {1, 1}}, kWhite);
-}
-
-ui::Ui child_over(ui::Ui& parent, std::string_view name, ui::Rect rect) {
-    ui::UiOptions options;
-    options.id = ui::Id::with(parent.id(), name);
-    options.max_rect = rect;
-    return parent.new_child(options);
 }
 
 void describe(const ui::Ui& ui, ui::Id id, std::string_view description) {
@@ -142,7 +136,7 @@ void award_buttons(ui::Ui& region, const MenuPanel& menu, ui::Rect frame, bool a
         default_button = dialog->default_button();
     }
     const frontend::Layout layout(std::move(dialog), frame.min + ui::Vec2{3.0f, 25.0f});
-    ui::Ui awards = child_over(region, "results171-awards", frame);
+    ui::Ui awards = ui::child_region(region, ui::Id::child_str(region.id(), "results171-awards"), frame);
     frontend::original_template_fonts(awards, font);
     frontend::frontend_ui::apply_classic_style(awards);
     for (const AwardRow& row : kAwardRows) {
@@ -168,7 +162,7 @@ bool caption_and_back(ui::Ui& region, const MenuPanel* menu, ui::Rect frame, Rep
                                  ui::FontId::proportional(11.0f), ui::Color32::kBlack);
     if (has(menu, kNavigation) && has(menu, kNavigationPressed)) {
         const ui::Rect rect = ui::Rect::from_min_size({at.x + frame.width() - 84.0f, at.y}, {80.0f, 20.0f});
-        ui::Ui nav = child_over(region, "original-results-navigation", rect);
+        ui::Ui nav = ui::child_region(region, ui::Id::child_str(region.id(), "original-results-navigation"), rect);
         const ui::Rect button = ui::Rect::from_min_size(rect.min, {80.0f, 25.0f});
         return frontend::frontend_ui::image_button(nav, *menu, button, button,
                                                    {kNavigation, kNavigationPressed, kNavigation}, "Back to setup",
@@ -189,7 +183,7 @@ bool caption_and_back(ui::Ui& region, const MenuPanel* menu, ui::Rect frame, Rep
 void fixed_status_lines(ui::Ui& region, ui::Rect band, const ResultsContext& context,
                         const ResultsControlRecord& record, const NextRoundDecision& decision) {
     const ui::Rect rect{{band.min.x, std::max(band.min.y, band.max.y - kFixedStatusBand)}, band.max};
-    ui::Ui lines = child_over(region, "results171-fixed-status", rect);
+    ui::Ui lines = ui::child_region(region, ui::Id::child_str(region.id(), "results171-fixed-status"), rect);
     using Status = ResultsControlRecord::Status;
     if (record.status == Status::NextRoundFailed || record.status == Status::RematchFailed) {
         results_status_line(lines, "Next round was not started", record.failure);
@@ -283,9 +277,9 @@ bool original_results_report(ui::Ui& region, const frontend::MenuPanel* menu, Re
 
     const ui::Rect page_rect = ui::Rect::from_min_size(frame.min + ui::Vec2{22.0f, 36.0f},
                                                        {frame.width() - 44.0f, frame.height() - 110.0f});
-    ui::Ui page = child_over(region, "original-results-report", page_rect);
+    ui::Ui page =
+        ui::child_region(region, ui::Id::child_str(region.id(), "original-results-report"), page_rect, {.clip = true});
     frontend::frontend_ui::apply_classic_style(page);
-    page.set_clip_rect(page_rect.intersect(region.clip_rect()));
     const std::optional<ui::Rect> band =
         original_report_page(page, context, menu, decision.close_details, continuation);
     if (band) fixed_status_lines(region, *band, context, record, decision);

@@ -14,6 +14,7 @@
 #include "kx/client/results/supply_preview.hpp"
 #include "kx/formats/game_weapon_settings.hpp"
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/ui.hpp"
@@ -32,11 +33,9 @@ std::string count_text(std::int8_t count) { return count < 0 ? std::string("Unli
 
 void label(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(std::move(text))).ui(ui); }
 
-ui::Ui child(ui::Ui& ui, ui::Id id) {
-    ui::UiOptions options;
-    options.id = id;
-    options.max_rect = ui::Rect::from_min_size(ui.cursor(), {ui.available_width(), 100000.0f});
-    return ui.new_child(options);
+// The region's width below its cursor, as good as unbounded downwards.
+ui::Rect below_cursor(const ui::Ui& ui) {
+    return ui::Rect::from_min_size(ui.cursor(), {ui.available_width(), 100000.0f});
 }
 void end_child(ui::Ui& ui, const ui::Ui& inner) {
     (void)ui.allocate_exact_size({inner.min_rect().width(), inner.min_rect().height()}, ui::Sense::hover());
@@ -79,10 +78,11 @@ std::vector<std::pair<std::size_t, std::string>> weapon_lines(const TeamSupply& 
 
 void team_section(ui::Ui& ui, const TeamSupply& team, bool next_round) {
     const ui::Id team_id = ui::Id::with(ui.id(), std::string_view("team"), team.team.value);
-    ui::Ui region = child(ui, team_id);
+    ui::Ui region = ui::child_region(ui, team_id, below_cursor(ui));
     label(region, team.name);
     for (auto& [entry, line] : weapon_lines(team, next_round)) {
-        ui::Ui weapon = child(region, ui::Id::with(team_id, static_cast<std::uint64_t>(entry)));
+        ui::Ui weapon =
+            ui::child_region(region, ui::Id::with(team_id, static_cast<std::uint64_t>(entry)), below_cursor(region));
         label(weapon, std::move(line));
         end_child(region, weapon);
     }

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/base/atomic_file.hpp"
 #include "kx/base/bytes.hpp"
-#include "kx/client/desktop/atomic_file.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/profile_store/content.hpp"
@@ -414,9 +414,9 @@ TEST(TeamStatisticsSave, RefusalsLeaveFileAndLibraryAndARetrySucceeds) {
     {
         // Every temporary slot is held by a live writer.
         DecidedRig r;
-        std::vector<desktop::TemporaryFile> held;
-        for (int i = 0; i < desktop::kTemporarySlots; ++i) {
-            auto slot = desktop::create_temporary_file(r.file);
+        std::vector<base::TemporaryFile> held;
+        for (int i = 0; i < base::kTemporarySlots; ++i) {
+            auto slot = base::create_temporary_file(r.file);
             ASSERT_TRUE(slot);
             held.push_back(std::move(*slot));
         }
@@ -448,8 +448,8 @@ TEST(TeamStatisticsSave, TheGuardsInsideTheReplacementSeeAnotherWriter) {
         if (!removed) {
             EXPECT_EQ(read_bytes(r.file), other_bytes);
         }
-        for (int i = 0; i < desktop::kTemporarySlots; ++i)
-            EXPECT_FALSE(std::filesystem::exists(desktop::temporary_slot_path(r.file, i)));
+        for (int i = 0; i < base::kTemporarySlots; ++i)
+            EXPECT_FALSE(std::filesystem::exists(base::temporary_slot_path(r.file, i)));
     }
     {
         // Unchanged: the bytes replace the file.

@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kx/client/desktop/atomic_file.hpp"
-#include "kx/client/settings/audio_settings.hpp"
+#include "kx/base/atomic_file.hpp"
 #include "kx/client/desktop/storage.hpp"
+#include "kx/client/settings/audio_settings.hpp"
 
 namespace kx::client::desktop {
 
@@ -102,21 +102,21 @@ public:
         if (auto newer = newer_version(path_)) return std::unexpected(*newer);
         const std::vector<std::uint8_t> record = encode_audio_settings(settings);
         std::optional<std::string> guard;
-        auto written = replace_file(path_, record, [&] {
+        auto written = base::replace_file(path_, record, [&] {
             guard = newer_version(path_);
             return !guard;
         });
         if (written) return {};
         switch (written.error().step) {
-            case WriteStep::NoFreeSlot:
+            case base::WriteStep::NoFreeSlot:
                 return std::unexpected(std::string("audio settings temporary name attempts exhausted"));
-            case WriteStep::Aborted:
+            case base::WriteStep::Aborted:
                 return std::unexpected(guard.value_or(std::string("audio settings Replace failed")));
-            case WriteStep::CreateTemporary:
+            case base::WriteStep::CreateTemporary:
                 return std::unexpected(io_failure("CreateTemporary", written.error().error));
-            case WriteStep::Write: return std::unexpected(io_failure("WriteTemporary", written.error().error));
-            case WriteStep::Sync: return std::unexpected(io_failure("SyncTemporary", written.error().error));
-            case WriteStep::Replace: break;
+            case base::WriteStep::Write: return std::unexpected(io_failure("WriteTemporary", written.error().error));
+            case base::WriteStep::Sync: return std::unexpected(io_failure("SyncTemporary", written.error().error));
+            case base::WriteStep::Replace: break;
         }
         return std::unexpected(io_failure("Replace", written.error().error));
     }

@@ -26,6 +26,7 @@
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
@@ -105,16 +106,6 @@ void paint_menu_image(const ui::Ui& ui, const MenuPanel& panel, std::uint16_t nu
                        {{0, 0}, {1, 1}}, kWhite);
 }
 
-// A child region exactly over the rectangle, styled like the dialog.
-ui::Ui region(ui::Ui& parent, ui::Id id, ui::Rect rect) {
-    ui::UiOptions o;
-    o.id = id;
-    o.max_rect = rect;
-    ui::Ui child = parent.new_child(o);
-    child.set_clip_rect(rect.intersect(parent.clip_rect()));
-    return child;
-}
-
 void click_cue(DesktopShell& shell) { shell.services->request_frontend_cue(shell, kClickCue); }
 
 // ---- the tab strip ----
@@ -122,8 +113,8 @@ void click_cue(DesktopShell& shell) { shell.services->request_frontend_cue(shell
 void tab_strip(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     const MenuPanel& panel = shell.frontend.panel;
     std::uint8_t& page = shell.settings.window_page;
-    ui::Ui strip = region(ui, ui::Id::from_text("original-settings-tabs"),
-                          ui::Rect::from_min_size(origin + ui::Vec2{4, 3}, {274, 21}));
+    ui::Ui strip = ui::child_region(ui, ui::Id::from_text("original-settings-tabs"),
+                                    ui::Rect::from_min_size(origin + ui::Vec2{4, 3}, {274, 21}), {.clip = true});
     ui.ctx().edit_accessible_node(strip.id(), [](ui::AccessNode& n) {
         n.role = ui::Role::TabList;
         n.label = "Settings pages";
@@ -169,7 +160,8 @@ void video_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
         const auto control = static_cast<std::uint16_t>(2002 + i);
         const ui::Rect rect =
             frontend::dialog_control_rect(layout, control, DialogUnits{24, 33 + 26 * static_cast<std::int32_t>(i), 158, 10});
-        ui::Ui cell = region(ui, ui::Id::from_str_index("dialog-template-control", control), rect);
+        ui::Ui cell =
+            ui::child_region(ui, ui::Id::from_str_index("dialog-template-control", control), rect, {.clip = true});
         ui::Response r =
             ui::RadioButton(marked == control, ui::WidgetText(text_of(panel, control, kDetailCaptions[i]))).ui(cell);
         ui.ctx().edit_accessible_node(
@@ -203,7 +195,8 @@ void video_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     }
 
     const ui::Rect censor_rect = frontend::dialog_control_rect(layout, 1122, {187, 181, 231, 10});
-    ui::Ui cell = region(ui, ui::Id::from_str_index("dialog-template-control", 1122), censor_rect);
+    ui::Ui cell =
+        ui::child_region(ui, ui::Id::from_str_index("dialog-template-control", 1122), censor_rect, {.clip = true});
     const ui::Response c =
         ui::Checkbox(shell.censor, ui::WidgetText(text_of(panel, 442, "Censor Messages in multiplayer games.")))
             .ui(cell);
@@ -256,7 +249,7 @@ void audio_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     }
 
     const ui::Rect loop = frontend::dialog_control_rect(layout, 2001, {118, 102, 166, 10});
-    ui::Ui cell = region(ui, ui::Id::from_str_index("dialog-template-control", 2001), loop);
+    ui::Ui cell = ui::child_region(ui, ui::Id::from_str_index("dialog-template-control", 2001), loop, {.clip = true});
     if (!ready) cell.set_enabled(false);
     bool repeat = s.repeat_samples;
     const ui::Response lr = ui::Checkbox(repeat, ui::WidgetText(text_of(panel, 2001, "Loop samples"))).ui(cell);
@@ -278,8 +271,9 @@ void cd_row(DesktopShell& shell, ui::Ui& list, std::size_t index, ui::Rect rect,
     frontend_cd::CdRow& row = editor.rows[index];
     const std::string title = row.title_index < cd.titles.size() ? cd.titles[row.title_index]
                                                                   : fmt::format("Track {}", row.title_index + 1);
-    ui::Ui box = region(list, ui::Id::from_str_index("original-cd-include", static_cast<std::uint32_t>(index)),
-                        ui::Rect::from_min_size(rect.min, {16, rect.height()}));
+    ui::Ui box =
+        ui::child_region(list, ui::Id::from_str_index("original-cd-include", static_cast<std::uint32_t>(index)),
+                         ui::Rect::from_min_size(rect.min, {16, rect.height()}), {.clip = true});
     bool include = row.enabled;
     const ui::Response b = ui::Checkbox(include, ui::WidgetText("")).ui(box);
     list.ctx().edit_accessible_node(b.id, [&](ui::AccessNode& n) { n.label = "Include " + title; });
@@ -316,7 +310,7 @@ void cd_row(DesktopShell& shell, ui::Ui& list, std::size_t index, ui::Rect rect,
 
 void music_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     const MenuPanel& panel = shell.frontend.panel;
-    ui::Ui page = region(ui, ui::Id::from_text("original-cd-settings"), ui.max_rect());
+    ui::Ui page = ui::child_region(ui, ui::Id::from_text("original-cd-settings"), ui.max_rect(), {.clip = true});
     const Layout layout(find_dialog(panel, kMusicTemplate), origin);
     const std::string notice = "CD playback is unavailable. Checked tracks become the game music playlist.";
     frontend::paint_text_no_wrap(page.painter(), origin + ui::Vec2{20, 30}, {0, false}, notice,
@@ -326,7 +320,8 @@ void music_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     bool changed = false;
     const bool editor = shell.cd.editor.has_value();
     if (editor) {
-        ui::Ui holder = region(page, ui::Id::from_text("original-cd-rows"), list_rect.shrink(1.0f));
+        ui::Ui holder =
+            ui::child_region(page, ui::Id::from_text("original-cd-rows"), list_rect.shrink(1.0f), {.clip = true});
         ui::ScrollAreaOptions o;
         o.bar_thickness = 14.0f;
         ui::ScrollArea(o).show(holder, [&](ui::Ui& list) {
@@ -374,8 +369,8 @@ void extension_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, std::uint8
         fmt::format("{} — additional setting, not part of the original game", kExtensionNames[number - kAudioLevelsTab]);
     frontend::frontend_ui::default_font_label_owned(ui, ui::Rect::from_min_size(origin + ui::Vec2{21, 39}, {594, 18}),
                                                     caption);
-    ui::Ui body = region(ui, ui::Id::from_str_index("original-settings-extension-page", number),
-                         ui::Rect::from_min_size(origin + ui::Vec2{21, 61}, {594, 293}));
+    ui::Ui body = ui::child_region(ui, ui::Id::from_str_index("original-settings-extension-page", number),
+                                   ui::Rect::from_min_size(origin + ui::Vec2{21, 61}, {594, 293}), {.clip = true});
     ui::ScrollAreaOptions o;
     o.max_height = 293.0f;
     ui::ScrollArea(o).show(body, [&](ui::Ui& content) { cd_music_settings_page(number, shell, content); });
@@ -516,8 +511,8 @@ void original_settings_tabs(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
         default: extension_page(shell, ui, origin, std::clamp<std::uint8_t>(page, kAudioLevelsTab, kDataTab)); break;
     }
 
-    ui::Ui status = region(ui, ui::Id::from_text("original-setting-status"),
-                           ui::Rect::from_min_size(origin + ui::Vec2{119, 384}, {490, 39}));
+    ui::Ui status = ui::child_region(ui, ui::Id::from_text("original-setting-status"),
+                                     ui::Rect::from_min_size(origin + ui::Vec2{119, 384}, {490, 39}), {.clip = true});
     frontend::frontend_ui::status_help_line(status, status_text(shell));
 }
 

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kx/base/atomic_file.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/storage.hpp"
 
@@ -24,8 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using Error = PreferenceStoreError;
 using Kind = PreferenceStoreError::Kind;
-
-constexpr int kSlots = 8;
 
 std::unexpected<Error> io(std::string_view step, int error) {
     return std::unexpected(Error{Kind::Io, {}, RecordKind::Layout, step, error});
@@ -117,18 +116,6 @@ std::expected<void, Error> check_destination(int dir) {
     auto stored = read_record(dir, true);
     if (!stored) return std::unexpected(stored.error());
     if (*stored && newer_text_record(**stored)) return record(RecordKind::Version);
-    return {};
-}
-
-std::expected<void, Error> write_all(int fd, std::string_view text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return io("write", errno);
-        if (n == 0) return io("write", EIO);
-        done += static_cast<std::size_t>(n);
-    }
     return {};
 }
 
@@ -226,31 +213,21 @@ std::expected<void, PreferenceStoreError> PreviewPreferencesStore::save(const Pr
     const Fd folder(**dir);
     if (auto ok = check_destination(folder.fd); !ok) return ok;
 
-    std::string slot;
-    int fd = -1;
-    for (int n = 0; n < kSlots && fd < 0; ++n) {
-        slot = fmt::format(".{}.tmp.{}", kRecordFile, n);
-        fd = ::openat(folder.fd, slot.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) return io("create temporary file for", errno);
+    // A link or a newer record put in place meanwhile refuses the rename.
+    std::expected<void, Error> destination;
+    const auto replaced = base::replace_file_at(
+        folder.fd, std::string(kRecordFile), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+        {.before_rename = [&] { return (destination = check_destination(folder.fd)).has_value(); }});
+    if (replaced) return {};
+    switch (replaced.error().step) {
+        case base::WriteStep::NoFreeSlot: return refused(Kind::NoFreeSlot);
+        case base::WriteStep::CreateTemporary: return io("create temporary file for", replaced.error().error);
+        case base::WriteStep::Write: return io("write", replaced.error().error);
+        case base::WriteStep::Sync: return io("sync", replaced.error().error);
+        case base::WriteStep::Aborted: return destination;
+        case base::WriteStep::Replace: break;
     }
-    if (fd < 0) return refused(Kind::NoFreeSlot);
-    const auto failed = [&](std::expected<void, Error> why) {
-        ::unlinkat(folder.fd, slot.c_str(), 0);
-        return why;
-    };
-    {
-        const Fd temporary(fd);
-        if (auto ok = write_all(temporary.fd, text); !ok) return failed(ok);
-        int synced = 0;
-        do synced = ::fsync(temporary.fd);
-        while (synced != 0 && errno == EINTR);
-        if (synced != 0) return failed(io("sync", errno));
-    }
-    if (auto ok = check_destination(folder.fd); !ok) return failed(ok);
-    if (::renameat(folder.fd, slot.c_str(), folder.fd, std::string(kRecordFile).c_str()) != 0)
-        return failed(io("replace", errno));
-    (void)::fsync(folder.fd);  // the rename made durable; the record is already in place
-    return {};
+    return io("replace", replaced.error().error);
 }
 
 }  // namespace kx::client::preview_preferences

@@ -11,11 +11,11 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/classic_controls.hpp"
 #include "kx/client/frontend/classic_look.hpp"
+#include "kx/client/frontend/classic_region.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/frontend/frontend_widgets.hpp"
 #include "kx/client/frontend/hint_footer.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
-#include "kx/client/frontend/classic_region.hpp"
 #include "kx/client/frontend/page_operations.hpp"
 #include "kx/client/frontend/push_buttons.hpp"
 #include "kx/client/frontend/setup_list_layout.hpp"
@@ -24,6 +24,7 @@
 #include "kx/client/frontend/template_fonts.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
@@ -86,16 +87,6 @@ void paint_bitmap(const DesktopShell& shell, const ui::Ui& ui, std::uint16_t id,
     if (it != shell.frontend.panel.menu_images.end()) fe::paint_image_pixel_snapped(ui, it->second, where);
 }
 
-ui::Ui child_over(ui::Ui& parent, std::optional<ui::Id> id, ui::Rect rect, bool disabled) {
-    ui::UiOptions options;
-    options.id = id;
-    options.max_rect = rect;
-    options.disabled = disabled;
-    ui::Ui child = parent.new_child(options);
-    child.set_clip_rect(rect.intersect(parent.clip_rect()));
-    return child;
-}
-
 // The four editor tabs; a hovered or focused one names itself in the help line.
 void editor_tabs(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, std::optional<std::string>& help) {
     fe::SetupFlags& flags = shell.frontend.setup;
@@ -139,7 +130,7 @@ void editor_tabs(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, std::optional
 void more_setup_control(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, std::optional<std::string>& help) {
     fe::SetupFlags& flags = shell.frontend.setup;
     const ui::Rect rect = at(origin, kMoreAt, kMoreSize);
-    ui::Ui box = child_over(ui, std::nullopt, rect, false);
+    ui::Ui box = ui::child_region(ui, std::nullopt, rect, {.clip = true});
     const ui::Id id = ui::Id::from_text("more-setup");
     const ui::Response r = box.interact(rect, id, ui::Sense::clickable());
     if (std::exchange(flags.focus_opener, false)) r.request_focus();
@@ -228,8 +219,9 @@ bool setup_dialog(DesktopShell& shell, ui::Ui& area, ui::Pos2 origin, std::uint8
     std::optional<frontend_menu::DialogTemplate> dialog = setup_template(shell);
     const bool found = dialog.has_value();
     fe::SetupLayout layout{fe::Layout(std::move(dialog), origin), origin, found};
-    ui::Ui page = child_over(area, ui::Id::from_text("original-setup-page"), ui::Rect::from_min_size(origin, kLocalSetupSize),
-                             disabled);
+    ui::Ui page =
+        ui::child_region(area, ui::Id::from_text("original-setup-page"),
+                         ui::Rect::from_min_size(origin, kLocalSetupSize), {.clip = true, .disabled = disabled});
     const std::size_t before = page.ctx().declared_focus_ids().size();
     (void)fe::original_setup_page(layout, shell, help, ready == 1, page);
     const std::vector<ui::Id> ids = page.ctx().declared_focus_ids();
@@ -241,8 +233,9 @@ bool setup_dialog(DesktopShell& shell, ui::Ui& area, ui::Pos2 origin, std::uint8
 void draw_dialog(DesktopShell& shell, ui::Ui& content, ui::Pos2 origin, std::uint8_t ready) {
     const bool overlay = shell.frontend.setup.more_options_open;
     paint_bitmap(shell, content, kBackdropBitmap, origin + kBackdropOffset);
-    ui::Ui area = child_over(content, ui::Id::from_text("original-local-setup"),
-                             ui::Rect::from_min_size(origin, kLocalSetupSize), overlay);
+    ui::Ui area =
+        ui::child_region(content, ui::Id::from_text("original-local-setup"),
+                         ui::Rect::from_min_size(origin, kLocalSetupSize), {.clip = true, .disabled = overlay});
     fe::frontend_ui::apply_classic_style(area);
     paint_bitmap(shell, area, kFrameBitmap, origin + kFrameOffset);
 
@@ -306,7 +299,7 @@ bool original_local_setup_page(DesktopShell& shell, ui::Ui& root, std::uint8_t r
     if (shell.frontend.panel.menu_images.empty()) return false;
     const ui::Rect whole = root.max_rect();
     root.painter().rect_filled(whole, ui::CornerRadius{}, ui::Color32::kBlack);
-    ui::Ui panel = child_over(root, ui::Id::from_text("original-local-setup-frame"), whole, false);
+    ui::Ui panel = ui::child_region(root, ui::Id::from_text("original-local-setup-frame"), whole, {.clip = true});
     ui::ScrollAreaOptions scroll;
     scroll.scroll_x = true;
     scroll.scroll_y = true;

@@ -6,13 +6,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kx/base/atomic_file.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/shell/shell.hpp"
@@ -27,8 +27,6 @@ constexpr std::array<std::uint8_t, 8> kHeader{'K', 'X', 'S', 'E', 'E', 'D', 1, 0
 constexpr std::size_t kFileBytes = 12;
 constexpr std::string_view kNotRegular = "The saved match seed must be a regular user file.";
 constexpr std::string_view kBadFile = "The saved match seed has an invalid version or length.";
-// A temporary slot left this long by another run is taken to be abandoned.
-constexpr std::time_t kStaleSlotSeconds = 60;
 
 std::string system_text(int error) { return std::strerror(error); }
 
@@ -43,7 +41,6 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -93,56 +90,24 @@ std::expected<void, std::string> ensure_seed_folder(const fs::path& folder) {
     return {};
 }
 
-// Creates the first free temporary slot beside the seed file; a slot another
-// run abandoned over a minute ago is reclaimed, a fresher one stays taken.
-std::expected<std::pair<int, fs::path>, std::string> stage_slot(const fs::path& seed_file) {
-    const std::string base = "." + seed_file.filename().string() + ".tmp.";
-    for (int slot = 0; slot < 8; ++slot) {
-        const fs::path path = seed_file.parent_path() / (base + std::to_string(slot));
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0) return std::pair{fd, path};
-            if (errno != EEXIST) return refuse_seed("Could not stage the match seed: " + system_text(errno));
-            struct stat st {};
-            if (attempt > 0 || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-                std::time(nullptr) - st.st_mtime <= kStaleSlotSeconds || ::unlink(path.c_str()) != 0)
-                break;
-        }
-    }
-    return refuse_seed("The match seed has no free temporary storage slot.");
-}
-
-std::expected<void, std::string> write_seed_bytes(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::unexpected(system_text(errno));
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
-}
-
+// A temporary slot another run abandoned over a minute ago is reclaimed, a
+// fresher one stays taken.
 std::expected<void, std::string> replace_seed_file(const fs::path& seed_file, std::uint32_t next) {
-    auto staged = stage_slot(seed_file);
-    if (!staged) return std::unexpected(std::move(staged.error()));
-    Descriptor fd(staged->first);
-    const fs::path& temporary = staged->second;
     std::array<std::uint8_t, kFileBytes> bytes{};
     std::copy(kHeader.begin(), kHeader.end(), bytes.begin());
     base::store_u32le(bytes.data() + kHeader.size(), next);
-    std::expected<void, std::string> done = write_seed_bytes(fd.get(), bytes);
-    if (done && ::fsync(fd.get()) != 0) done = std::unexpected(system_text(errno));
-    if (done && ::close(fd.release()) != 0) done = std::unexpected(system_text(errno));
-    if (done && ::rename(temporary.c_str(), seed_file.c_str()) != 0) done = std::unexpected(system_text(errno));
-    if (!done) {
-        ::unlink(temporary.c_str());
-        return std::unexpected("Could not retain the next match seed: " + done.error());
+    const auto replaced = base::replace_file(seed_file, bytes);
+    if (replaced) return {};
+    switch (replaced.error().step) {
+        case base::WriteStep::NoFreeSlot: return refuse_seed("The match seed has no free temporary storage slot.");
+        case base::WriteStep::CreateTemporary:
+            return refuse_seed("Could not stage the match seed: " + system_text(replaced.error().error));
+        case base::WriteStep::Write:
+        case base::WriteStep::Sync:
+        case base::WriteStep::Aborted:
+        case base::WriteStep::Replace: break;
     }
-    if (const Descriptor folder(::open(seed_file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        folder.get() >= 0)
-        ::fsync(folder.get());
-    return {};
+    return refuse_seed("Could not retain the next match seed: " + system_text(replaced.error().error));
 }
 
 }  // namespace

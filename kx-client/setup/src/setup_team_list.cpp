@@ -19,6 +19,7 @@
 #include "kx/client/team_library/competition.hpp"
 #include "kx/formats/team.hpp"
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/response.hpp"
@@ -72,16 +73,6 @@ std::string_view icon_description(std::int32_t difficulty) {
     return "Computer-controlled team. The original difficulty-band icon is shown when available.";
 }
 
-// A row's own region: clipped to it and disabled with the list.
-ui::Ui row_region(ui::Ui& ui, ui::Rect rect, bool disabled) {
-    ui::UiOptions options;
-    options.max_rect = rect;
-    options.disabled = disabled;
-    ui::Ui child = ui.new_child(options);
-    child.set_clip_rect(rect.intersect(ui.clip_rect()));
-    return child;
-}
-
 struct Icons {
     const ui::TextureHandle* strip = nullptr;
     // Paints icon `index` at the row's left and answers where the name starts.
@@ -102,7 +93,7 @@ void paint_name(ui::Ui& ui, ui::Rect row, float x, std::string_view name, ui::Co
 ui::Response create_team_row(desktop::DesktopShell& shell, const SetupTeamList& list, const Icons& icons,
                              ui::Ui& ui, bool disabled) {
     const ui::Rect row = ui.reserve({ui.max_rect().width(), kTeamListRowHeight});
-    ui::Ui cell = row_region(ui, row, disabled);
+    ui::Ui cell = ui::child_region(ui, std::nullopt, row, {.clip = true, .disabled = disabled});
     const ui::Id id = ui::Id::from_text("setup169-create");
     const ui::Response r = cell.interact(row, id, ui::Sense::clickable());
     const float x = icons.paint(cell, row, kCreateTeamIcon);
@@ -133,7 +124,7 @@ void statistics_cells(ui::Ui& cell, const SetupTeamList& list, const SetupTeamRo
         std::string value = team_statistics_text(record, c);
         ui::Id id = ui::Id::with_number("setup169-cell", std::uint64_t{team.pool_index} * kTeamListColumns + c);
         if (shown) {
-            ui::Ui text = row_region(cell, rect, !cell.enabled());
+            ui::Ui text = ui::child_region(cell, std::nullopt, rect, {.clip = true, .disabled = !cell.enabled()});
             id = fe::frontend_ui::default_font_label_owned(text, rect, std::move(value)).id;
         } else {
             cell.ctx().register_widget(id, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, ""));
@@ -150,7 +141,7 @@ void statistics_cells(ui::Ui& cell, const SetupTeamList& list, const SetupTeamRo
 ui::Response team_row(desktop::DesktopShell& shell, const SetupTeamList& list, const Icons& icons,
                       const SetupTeamRow& team, ui::Ui& ui, bool disabled, bool contrast) {
     const ui::Rect row = ui.reserve({ui.max_rect().width(), kTeamListRowHeight});
-    ui::Ui cell = row_region(ui, row, disabled);
+    ui::Ui cell = ui::child_region(ui, std::nullopt, row, {.clip = true, .disabled = disabled});
     const ui::Id id = ui::Id::with_number("setup169-team", team.pool_index);
     const ui::Response r = cell.interact(row, id, ui::Sense::clickable());
     ui::Color32 colour = ui::Color32::kBlack;
@@ -245,7 +236,7 @@ void setup_team_list(desktop::DesktopShell& shell, const SetupTeamList& list, ui
 
 ui::Response team_name_field(ui::Ui& ui, const ui::Rect& rect, std::string_view id, std::string_view label,
                              std::string& text, std::uint64_t limit, bool enabled) {
-    ui::Ui field = row_region(ui, rect, false);
+    ui::Ui field = ui::child_region(ui, std::nullopt, rect, {.clip = true});
     fe::frontend_ui::apply_classic_style(field);
     const std::string before = text;
     const bool was_enabled = field.enabled();

@@ -10,18 +10,13 @@
 #include "kx/client/hotseat_match/presentation/tool_panel.hpp"
 #include "kx/client/hotseat_match/presentation/visual_detail.hpp"
 #include "kx/client/viewer/controls.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/label.hpp"
 
 namespace kx::client::hotseat_match::presentation {
 namespace {
-
-ui::Ui keyed_child(ui::Ui& parent, std::string_view key) {
-    ui::UiOptions options;
-    options.id = ui::Id::with(parent.id(), key);
-    return parent.new_child(options);
-}
 
 void label(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(std::move(text))).ui(ui); }
 
@@ -39,7 +34,7 @@ void homing_target_panel(ui::Ui& region, MatchPresentation& p, const engine::Mat
     const auto weapon = targeting::targeted_weapon(core);
     if (!weapon) return;
     const engine::SlotControls& s = core.controls.slots[weapon->slot];
-    ui::Ui panel = keyed_child(region, kHomingTargetKey);
+    ui::Ui panel = ui::child_region(region, ui::Id::with(region.id(), kHomingTargetKey));
     ui::add_live_status_label(panel, s.target.present ? fmt::format("Target: {}, {} world pixels",
                                                                     static_cast<std::int16_t>(s.target.x >> 16),
                                                                     static_cast<std::int16_t>(s.target.y >> 16))
@@ -63,7 +58,7 @@ void homing_target_panel(ui::Ui& region, MatchPresentation& p, const engine::Mat
                       });
     panel.reserve(tools.min_rect().size());
     if (!p.targeting.feedback.empty()) {
-        ui::Ui feedback = keyed_child(panel, kTargetFeedbackKey);
+        ui::Ui feedback = ui::child_region(panel, ui::Id::with(panel.id(), kTargetFeedbackKey));
         ui::add_live_status_label(feedback, p.targeting.feedback);
         panel.reserve(feedback.min_rect().size());
     }

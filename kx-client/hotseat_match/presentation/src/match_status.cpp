@@ -6,6 +6,7 @@
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/weapons/fire_records.hpp"
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/ui.hpp"
@@ -19,18 +20,12 @@ namespace {
 constexpr std::uint8_t kMortar = 3;
 constexpr std::uint8_t kScrollCentre = 1;
 
-ui::Ui child(ui::Ui& region, std::string_view name) {
-    ui::UiOptions options;
-    options.id = ui::Id::child_str(region.id(), name);
-    return region.new_child(options);
-}
-
 void advance(ui::Ui& region, const ui::Ui& part) {
     region.reserve({part.min_rect().width(), part.min_rect().max.y - region.cursor().y});
 }
 
 void status_line(ui::Ui& region, std::string_view name, const std::string& text) {
-    ui::Ui part = child(region, name);
+    ui::Ui part = ui::child_region(region, ui::Id::child_str(region.id(), name));
     const ui::Response r = ui::Label(ui::WidgetText(text)).ui(part);
     part.ctx().edit_accessible_node(r.id, [](ui::AccessNode& n) {
         n.live = ui::Live::Polite;
@@ -91,7 +86,7 @@ std::optional<FirePresentationChoice> draw_match_status(ui::Ui& region, const en
                 fmt::format("Live fire hazards: {} \u00b7 Decorative sparks: {}", counts.fire_hazards, counts.sparks));
 
     FirePresentationChoice choice = stored.value_or(FirePresentationChoice{});
-    ui::Ui part = child(region, "normal-fire-presentation");
+    ui::Ui part = ui::child_region(region, ui::Id::child_str(region.id(), "normal-fire-presentation"));
     fire_checkbox(part, choice.reduce_animation, "Reduce fire animation",
                   "Keep live flames visible with steady sprites; omit decorative moving sparks.");
     fire_checkbox(part, choice.reduce_effects, "Reduce fire effects",

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kx/base/atomic_file.hpp"
+
 namespace kx::client::action_replay::storage {
 
 inline constexpr std::string_view kReplayExtension = ".kxreplay";
@@ -45,22 +47,9 @@ std::string size_limit_text();
 
 // A temporary file created new beside its target, open for writing; closed
 // when dropped (the file itself stays until it is renamed or removed).
-class TemporaryReplayFile {
-public:
-    TemporaryReplayFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
-    TemporaryReplayFile(TemporaryReplayFile&& other) noexcept;
-    TemporaryReplayFile& operator=(TemporaryReplayFile&&) = delete;
-    ~TemporaryReplayFile();
-    const std::filesystem::path& path() const { return path_; }
-    int fd() const { return fd_; }
-    // Closes the descriptor; the errno of a failed close, else 0.
-    int close();
-
-private:
-    std::filesystem::path path_;
-    int fd_ = -1;
-};
-// "." + the target's name + ".tmp." + the first free slot of 32.
+using TemporaryReplayFile = base::TemporaryFile;
+// "." + the target's name + ".tmp." + the first free slot of 32 (a stale
+// leftover is reclaimed, see base::create_temporary_file).
 [[nodiscard]] std::expected<TemporaryReplayFile, std::string> create_temporary_replay_file(
     const std::filesystem::path& target);
 

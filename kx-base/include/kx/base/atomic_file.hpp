@@ -1,7 +1,9 @@
 // Replacing a file so that readers only ever see the old or the new contents:
 // a numbered temporary slot beside the target, written, flushed to the device,
-// renamed over the target, and the folder flushed after the rename. Shared by
-// the preference records and the crash log.
+// renamed over the target, and the folder flushed after the rename. Every
+// call that can fail is retried on EINTR, fsync of the slot and of the folder
+// included. The one way the program replaces its own files, except the crash
+// log's signal-time writer, which may call only async-signal-safe functions.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 #include <functional>
 #include <span>
 
-namespace kx::client::desktop {
+namespace kx::base {
 
 inline constexpr int kTemporarySlots = 8;
 // A slot nobody holds a lock on and that has not changed for this long was left
@@ -47,10 +49,19 @@ struct WriteFailure {
     int error;  // errno of the failed call; 0 for NoFreeSlot and Aborted
 };
 
-// Takes the first free slot 0..7 (created with O_EXCL, mode 0600). A slot that
-// exists is reclaimed only when it is a stale leftover (see kStaleSlotSeconds);
-// otherwise it is skipped. NoFreeSlot when all eight stay taken.
-[[nodiscard]] std::expected<TemporaryFile, WriteFailure> create_temporary_file(const std::filesystem::path& target);
+// Takes the first free slot 0..slots-1 (created with O_EXCL, mode 0600). A
+// slot that exists is reclaimed only when it is a stale leftover (see
+// kStaleSlotSeconds); otherwise it is skipped. NoFreeSlot when all stay taken.
+[[nodiscard]] std::expected<TemporaryFile, WriteFailure> create_temporary_file(const std::filesystem::path& target,
+                                                                               int slots = kTemporarySlots);
+
+struct ReplaceOptions {
+    int slots = kTemporarySlots;
+    // Runs once the slot exists, before the first byte; false abandons the write.
+    std::function<bool()> after_create = {};
+    // Runs once the data is on the device, just before the rename; false abandons it.
+    std::function<bool()> before_rename = {};
+};
 
 // Writes bytes through a slot and renames it over target. after_create runs
 // once the slot exists, before the first byte; before_rename after the data
@@ -60,5 +71,16 @@ struct WriteFailure {
                                                              std::span<const std::uint8_t> bytes,
                                                              const std::function<bool()>& before_rename = {},
                                                              const std::function<bool()>& after_create = {});
+[[nodiscard]] std::expected<void, WriteFailure> replace_file(const std::filesystem::path& target,
+                                                             std::span<const std::uint8_t> bytes,
+                                                             const ReplaceOptions& options);
 
-}  // namespace kx::client::desktop
+// The same for the file `name` inside a folder the caller holds open: every
+// step (slot, rename, removal, the folder's flush) goes through folder_fd, so
+// nothing swapped in for the folder meanwhile is followed. The descriptor
+// stays open; TemporaryFile::path() of such a slot is its bare name.
+[[nodiscard]] std::expected<void, WriteFailure> replace_file_at(int folder_fd, const std::filesystem::path& name,
+                                                                std::span<const std::uint8_t> bytes,
+                                                                const ReplaceOptions& options = {});
+
+}  // namespace kx::base

@@ -1,5 +1,5 @@
 // Atomic replacement of one file through numbered, locked temporary slots.
-#include "kx/client/desktop/atomic_file.hpp"
+#include "kx/base/atomic_file.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kx::client::desktop {
+namespace kx::base {
 
 namespace fs = std::filesystem;
 
@@ -41,22 +41,29 @@ struct Fd {
     }
 };
 
+// Where the target lives: a whole path with AT_FDCWD, or a name inside a
+// folder the caller holds open. Slot names are formed the same way for both.
+struct Place {
+    int dir;
+    const fs::path& target;
+};
+
 // A leftover slot is removed only while we hold its lock, only if the name still
 // names the inode we locked, and only if it has been untouched for a while: a
 // live writer holds the lock from creation, and a slot created a moment ago but
 // not yet locked is too fresh to count.
-void reclaim_if_stale(const fs::path& slot) {
-    Fd f{::open(slot.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
+void reclaim_if_stale(const Place& place, const fs::path& slot) {
+    Fd f{::openat(place.dir, slot.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
     if (f.fd < 0) return;
     struct stat opened {};
     if (::fstat(f.fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
     if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) return;
     struct stat named {};
-    if (::lstat(slot.c_str(), &named) != 0) return;
+    if (::fstatat(place.dir, slot.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return;
     if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return;
     std::time_t now = std::time(nullptr);
     if (now - named.st_mtime < kStaleSlotSeconds) return;
-    ::unlink(slot.c_str());
+    ::unlinkat(place.dir, slot.c_str(), 0);
 }
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes, int& error) {
@@ -86,53 +93,76 @@ int sync_fd(int fd) {
     return 0;
 }
 
-}  // namespace
-
-[[nodiscard]] std::expected<TemporaryFile, WriteFailure> create_temporary_file(const fs::path& target) {
-    for (int slot = 0; slot < kTemporarySlots; ++slot) {
-        fs::path path = temporary_slot_path(target, slot);
+std::expected<TemporaryFile, WriteFailure> create_slot(const Place& place, int slots) {
+    for (int slot = 0; slot < slots; ++slot) {
+        fs::path path = temporary_slot_path(place.target, slot);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            int fd = ::openat(place.dir, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 // A fresh file: nobody else can hold its lock yet.
                 ::flock(fd, LOCK_EX | LOCK_NB);
                 return TemporaryFile(std::move(path), fd);
             }
             if (errno != EEXIST) return std::unexpected(WriteFailure{WriteStep::CreateTemporary, errno});
-            if (attempt == 0) reclaim_if_stale(path);
+            if (attempt == 0) reclaim_if_stale(place, path);
         }
     }
     return std::unexpected(WriteFailure{WriteStep::NoFreeSlot, 0});
 }
 
-[[nodiscard]] std::expected<void, WriteFailure> replace_file(const fs::path& target,
-                                                             std::span<const std::uint8_t> bytes,
-                                                             const std::function<bool()>& before_rename,
-                                                             const std::function<bool()>& after_create) {
-    auto slot = create_temporary_file(target);
+std::expected<void, WriteFailure> replace_in(const Place& place, std::span<const std::uint8_t> bytes,
+                                             const ReplaceOptions& options) {
+    auto slot = create_slot(place, options.slots);
     if (!slot) return std::unexpected(slot.error());
 
     auto fail = [&](WriteStep step, int error) -> std::expected<void, WriteFailure> {
         slot->close();
-        ::unlink(slot->path().c_str());
+        ::unlinkat(place.dir, slot->path().c_str(), 0);
         return std::unexpected(WriteFailure{step, error});
     };
 
-    if (after_create && !after_create()) return fail(WriteStep::Aborted, 0);
+    if (options.after_create && !options.after_create()) return fail(WriteStep::Aborted, 0);
     int error = 0;
     if (!write_all(slot->fd(), bytes, error)) return fail(WriteStep::Write, error);
     if (int e = sync_fd(slot->fd()); e != 0) return fail(WriteStep::Sync, e);
-    if (before_rename && !before_rename()) return fail(WriteStep::Aborted, 0);
+    if (options.before_rename && !options.before_rename()) return fail(WriteStep::Aborted, 0);
     // Renaming while the lock is still held keeps a cleaner from taking the slot.
-    if (::rename(slot->path().c_str(), target.c_str()) != 0) return fail(WriteStep::Replace, errno);
+    if (::renameat(place.dir, slot->path().c_str(), place.dir, place.target.c_str()) != 0)
+        return fail(WriteStep::Replace, errno);
     slot->close();
 
     // The rename itself must reach the device too.
-    fs::path folder = target.parent_path();
+    if (place.dir != AT_FDCWD) {
+        sync_fd(place.dir);
+        return {};
+    }
+    fs::path folder = place.target.parent_path();
     if (folder.empty()) folder = ".";
     Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd >= 0) sync_fd(dir.fd);
     return {};
 }
 
-}  // namespace kx::client::desktop
+}  // namespace
+
+std::expected<TemporaryFile, WriteFailure> create_temporary_file(const fs::path& target, int slots) {
+    return create_slot(Place{AT_FDCWD, target}, slots);
+}
+
+std::expected<void, WriteFailure> replace_file(const fs::path& target, std::span<const std::uint8_t> bytes,
+                                               const std::function<bool()>& before_rename,
+                                               const std::function<bool()>& after_create) {
+    return replace_in(Place{AT_FDCWD, target}, bytes, ReplaceOptions{kTemporarySlots, after_create, before_rename});
+}
+
+std::expected<void, WriteFailure> replace_file(const fs::path& target, std::span<const std::uint8_t> bytes,
+                                               const ReplaceOptions& options) {
+    return replace_in(Place{AT_FDCWD, target}, bytes, options);
+}
+
+std::expected<void, WriteFailure> replace_file_at(int folder_fd, const fs::path& name,
+                                                  std::span<const std::uint8_t> bytes, const ReplaceOptions& options) {
+    return replace_in(Place{folder_fd, name}, bytes, options);
+}
+
+}  // namespace kx::base
