@@ -4,7 +4,7 @@
 
 #include "kx/client/content/library_result.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 
 namespace kx::client::content {
 

@@ -8,7 +8,7 @@
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/content/library_result.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/client/profile_store/content.hpp"
 
 namespace kx::client::desktop {

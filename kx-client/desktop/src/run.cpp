@@ -3,7 +3,7 @@
 
 #include "kx/client/crash/report.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/preferences/preferences.hpp"
 #include "kx/ui/native/host.hpp"
 
 namespace kx::client::desktop {

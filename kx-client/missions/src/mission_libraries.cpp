@@ -3,7 +3,7 @@
 // files outside the original data.
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/client/team_library/team_library.hpp"
 
 namespace kx::client::desktop {

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "kx/base/utf8.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 
 namespace kx::client::preview_preferences {
 namespace {

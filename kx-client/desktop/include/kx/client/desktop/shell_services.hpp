@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/preferences/audio_settings.hpp"
 #include "kx/client/shell/shell_page.hpp"
 #include "kx/client/source/data_detection.hpp"
 #include "kx/client/source/inspection.hpp"

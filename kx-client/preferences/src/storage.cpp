@@ -1,7 +1,7 @@
 // The user storage folder and its bounded, checked reads and atomic writes.
 // Record files are inspected with lstat and opened with O_NOFOLLOW, so a link
 // in place of a record is refused rather than followed.
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "kx/client/desktop/atomic_file.hpp"
-#include "kx/client/settings/audio_settings.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/audio_settings.hpp"
+#include "kx/client/preferences/storage.hpp"
 
 namespace kx::client::desktop {
 
