@@ -24,12 +24,6 @@ WindowOptions window_options_for(const std::expected<fs::path, StorageError>& st
     return options;
 }
 
-std::optional<fs::path> crash_log_path() {
-    auto dir = user_storage_dir();
-    if (!dir) return std::nullopt;
-    return *dir / "crash-last.log";
-}
-
 ui::native::WindowOptions native_window_options(const WindowOptions& options) {
     return ui::native::WindowOptions{options.title,
                                      {static_cast<float>(options.width), static_cast<float>(options.height)},

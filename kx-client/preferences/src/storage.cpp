@@ -316,4 +316,10 @@ std::optional<fs::path> first_resolvable_root(std::span<const std::optional<fs::
     return {};
 }
 
+std::optional<std::filesystem::path> crash_log_path() {
+    auto dir = user_storage_dir();
+    if (!dir) return std::nullopt;
+    return *dir / "crash-last.log";
+}
+
 }  // namespace kx::client::desktop

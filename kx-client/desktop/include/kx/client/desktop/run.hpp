@@ -29,9 +29,6 @@ struct WindowOptions {
 // problem with the folder or the record gives the defaults, silently.
 WindowOptions window_options_for(const std::expected<std::filesystem::path, StorageError>& storage);
 
-// "crash-last.log" in the user storage folder, when there is one.
-std::optional<std::filesystem::path> crash_log_path();
-
 }  // namespace kx::client::desktop
 
 namespace kx::ui::native {
