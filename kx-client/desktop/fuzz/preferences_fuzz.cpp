@@ -11,7 +11,7 @@
 
 #include "kx/base/check.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
-#include "kx/client/desktop/cd_order_record.hpp"
+#include "kx/client/frontend_cd/cd_order_record.hpp"
 #include "kx/client/preferences/data_folder_record.hpp"
 #include "kx/client/preferences/multiplayer_records.hpp"
 #include "kx/client/preferences/audio_settings.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "kx/client/bank_library/codec.hpp"
-#include "kx/client/desktop/cd_order_record.hpp"
+#include "kx/client/frontend_cd/cd_order_record.hpp"
 #include "kx/client/preferences/data_folder_record.hpp"
 #include "kx/client/preferences/multiplayer_records.hpp"
 #include "kx/client/preferences/preferences.hpp"

@@ -13,7 +13,7 @@
 #include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
-#include "kx/client/desktop/cd_order_record.hpp"
+#include "kx/client/frontend_cd/cd_order_record.hpp"
 #include "kx/client/preferences/data_folder_record.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/menu_art/art_loader.hpp"
