@@ -113,7 +113,7 @@ UserProfile DesktopShell::assemble_setup_profile() const {
 }
 
 std::expected<std::shared_ptr<ContentStore>, std::string> DesktopShell::open_user_content_store() {
-    return content::open_library_store(*this, profile_file());
+    return content::open_library_store(library_storage(*this), profile_file());
 }
 
 std::expected<void, std::string> DesktopShell::check_profile_savable() const {

@@ -894,6 +894,12 @@ private:
     bool local_setup_shown() const;
 };
 
+// What the library jobs started on the shell use of it: its user storage
+// folder, original data roots and stores, its source worker and the record of
+// a started job (library_calls.cpp).
+content::LibraryStorage library_storage(const DesktopShell& shell);
+content::LibraryHost library_host(DesktopShell& shell);
+
 // The host's creator: the shell with the local match engine, with the GPU
 // device's loss reported into the shell's slot.
 ui::native::AppCreator shell_creator(std::optional<std::string> asset_root);
