@@ -55,11 +55,13 @@ file(STRINGS "${CMAKE_SOURCE_DIR}/cmake/unity-exclude.txt" KX_UNITY_EXCLUDE REGE
 function(kx_unity target batch)
   if(KX_UNITY)
     # The batches are written once the folder has set every source's properties.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL kx_unity_batches [[${target}]] [[${batch}]])")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL kx_unity_batches [[${target}]] [[${batch}]] [[${ARGN}]])")
   endif()
 endfunction()
 
-function(kx_unity_batches target batch)
+# A number of batches given as <groups> stays the same whatever the target's
+# sources: a file then keeps its batch while others leave the target.
+function(kx_unity_batches target batch groups)
   get_target_property(sources ${target} SOURCES)
   set(batched)
   foreach(source IN LISTS sources)
@@ -72,7 +74,9 @@ function(kx_unity_batches target batch)
     endif()
   endforeach()
   list(LENGTH batched count)
-  math(EXPR groups "(${count} + ${batch} - 1) / ${batch}")
+  if(NOT groups)
+    math(EXPR groups "(${count} + ${batch} - 1) / ${batch}")
+  endif()
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/unity/${target}")
   foreach(relative IN LISTS batched)
     set(source "${CMAKE_SOURCE_DIR}/${relative}")
@@ -140,11 +144,13 @@ set(KX_PLAIN_LIBRARIES "" CACHE STRING "Libraries (names without kx-) whose sour
 separate_arguments(KX_LIBRARY_FLAGS_LIST UNIX_COMMAND "${KX_LIBRARY_FLAGS}")
 separate_arguments(KX_TEST_FLAGS_LIST UNIX_COMMAND "${KX_TEST_FLAGS}")
 
-# kx_library(<name> [MODULES <folders>...] [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+# kx_library(<name> [MODULES <folders>...] [DEPS <targets>...] [PRIVATE_DEPS <targets>...]
+#            [UNITY_GROUPS <n>])
 # Builds kx-<name> from src/*.cpp of each module folder, with each folder's
-# include/ public and src/ private; alias kx::<name>.
+# include/ public and src/ private; alias kx::<name>. UNITY_GROUPS fixes the
+# number of unity batches.
 function(kx_library name)
-  cmake_parse_arguments(ARG "" "" "MODULES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "UNITY_GROUPS" "MODULES;DEPS;PRIVATE_DEPS" ${ARGN})
   kx_module_dirs(dirs ${ARG_MODULES})
   kx_module_glob(sources src "*.cpp" ${dirs})
   add_library(kx-${name} STATIC ${sources})
@@ -170,9 +176,9 @@ function(kx_library name)
   list(JOIN declared "," declared)
   set_property(GLOBAL APPEND PROPERTY KX_LAYERING_MANIFEST "kx-${name}\t${folders}\t${declared}")
   if(name IN_LIST KX_HEADER_BOUND_LIBRARIES)
-    kx_unity(kx-${name} ${KX_UNITY_TEST_BATCH})
+    kx_unity(kx-${name} ${KX_UNITY_TEST_BATCH} ${ARG_UNITY_GROUPS})
   else()
-    kx_unity(kx-${name} ${KX_UNITY_BATCH})
+    kx_unity(kx-${name} ${KX_UNITY_BATCH} ${ARG_UNITY_GROUPS})
   endif()
 endfunction()
 

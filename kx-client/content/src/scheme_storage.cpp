@@ -8,7 +8,7 @@
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/content/library_result.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/client/profile_store/content.hpp"
 
 namespace kx::client::desktop {
@@ -270,10 +270,10 @@ bool DesktopShell::finish_scheme_storage(const source::Inspection& inspection) {
 
 namespace kx::client::content {
 
-bool fail_library_job(desktop::DesktopShell& shell, const std::string& message) {
-    if (shell.schemes.pending.kind == SchemeOperation::Kind::None) return false;
-    shell.schemes.pending = SchemeOperation{};
-    shell.schemes.notice = message;
+bool fail_library_job(SchemeStorage& schemes, const std::string& message) {
+    if (schemes.pending.kind == SchemeOperation::Kind::None) return false;
+    schemes.pending = SchemeOperation{};
+    schemes.notice = message;
     return true;
 }
 

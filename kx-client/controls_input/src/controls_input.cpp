@@ -12,7 +12,7 @@
 #include "kx/client/controls_input/gameplay_input.hpp"
 #include "kx/client/viewer/world_pointer.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/formats/legacy_text.hpp"

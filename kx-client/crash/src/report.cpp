@@ -18,7 +18,7 @@
 #include "kx/base/atomic_file.hpp"
 #include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/desktop/run.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/ui/native/host.hpp"
 
 namespace kx::client::crash {

@@ -2,7 +2,7 @@
 // preview keys, the audio settings and the CD order. Each text record is
 // accepted only when writing the parsed value again gives the very same
 // bytes; the binary records read back to the value they held.
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/preferences/preferences.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,10 +11,10 @@
 
 #include "kx/base/check.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
-#include "kx/client/desktop/cd_order_record.hpp"
-#include "kx/client/desktop/data_folder_record.hpp"
-#include "kx/client/desktop/multiplayer_records.hpp"
-#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/frontend_cd/cd_order_record.hpp"
+#include "kx/client/preferences/data_folder_record.hpp"
+#include "kx/client/preferences/multiplayer_records.hpp"
+#include "kx/client/preferences/audio_settings.hpp"
 #include "kx/client/settings/preview_preferences.hpp"
 #include "kx/client/setup/play_setup_record.hpp"
 

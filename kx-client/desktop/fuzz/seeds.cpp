@@ -12,13 +12,13 @@
 #include <string_view>
 
 #include "kx/client/bank_library/codec.hpp"
-#include "kx/client/desktop/cd_order_record.hpp"
-#include "kx/client/desktop/data_folder_record.hpp"
-#include "kx/client/desktop/multiplayer_records.hpp"
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/frontend_cd/cd_order_record.hpp"
+#include "kx/client/preferences/data_folder_record.hpp"
+#include "kx/client/preferences/multiplayer_records.hpp"
+#include "kx/client/preferences/preferences.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
-#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/preferences/audio_settings.hpp"
 #include "kx/client/settings/preview_preferences.hpp"
 #include "kx/client/setup/play_setup_record.hpp"
 #include "kx/testkit/bank_names.hpp"

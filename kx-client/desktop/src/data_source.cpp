@@ -7,7 +7,7 @@
 #include "kx/assets/path.hpp"
 #include "kx/base/overloaded.hpp"
 #include "kx/client/content/library_result.hpp"
-#include "kx/client/desktop/data_folder_record.hpp"
+#include "kx/client/preferences/data_folder_record.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/scene_preview_upload.hpp"
 #include "kx/client/frontend/about_page.hpp"
@@ -223,7 +223,7 @@ bool DesktopShell::route_failure(const ui::Context& ctx, const source::SourcePol
     if (fail_team_library_job(failure)) return true;
     if (fail_bank_library_job(failure)) return true;
     if (fail_terrain_storage(failure ? *failure : std::string(source::kCancelledText))) return true;
-    if (content::fail_library_job(*this, failure ? *failure : std::string(source::kCancelledText))) return true;
+    if (content::fail_library_job(schemes, failure ? *failure : std::string(source::kCancelledText))) return true;
 
     if (requests.mission != MissionRequest::Idle) {
         const bool progress = requests.mission == MissionRequest::SaveProgress;

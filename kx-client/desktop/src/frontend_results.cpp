@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/context.hpp"
 

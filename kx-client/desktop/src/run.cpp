@@ -3,7 +3,7 @@
 
 #include "kx/client/crash/report.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/preferences/preferences.hpp"
 #include "kx/ui/native/host.hpp"
 
 namespace kx::client::desktop {
@@ -22,12 +22,6 @@ WindowOptions window_options_for(const std::expected<fs::path, StorageError>& st
     options.height = static_cast<double>((*saved)->height);
     options.maximized = (*saved)->maximized;
     return options;
-}
-
-std::optional<fs::path> crash_log_path() {
-    auto dir = user_storage_dir();
-    if (!dir) return std::nullopt;
-    return *dir / "crash-last.log";
 }
 
 ui::native::WindowOptions native_window_options(const WindowOptions& options) {

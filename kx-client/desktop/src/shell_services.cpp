@@ -151,20 +151,6 @@ std::expected<std::unique_ptr<ContentStore>, std::string> ShellStores::open_cont
     return std::make_unique<profile_store::ContentStore>(std::move(*store));
 }
 
-// A store without a writer of its own can only look before it saves.
-std::expected<void, std::string> ContentStore::save_for_job(std::span<const std::uint8_t> bytes,
-                                                            const std::atomic<bool>& cancelled) {
-    if (cancelled.load(std::memory_order_acquire)) return std::unexpected(std::string(source::kCancelledText));
-    return save(bytes);
-}
-
-ContentHeader ContentHeader::of(std::string_view magic, std::uint32_t version) {
-    ContentHeader h;
-    for (std::size_t i = 0; i < h.magic.size() && i < magic.size(); ++i)
-        h.magic[i] = static_cast<std::uint8_t>(magic[i]);
-    h.version = version;
-    return h;
-}
 void ShellStores::load_cd_order(DesktopShell& shell) { frontend_cd::load_cd_order(shell.cd); }
 
 std::optional<std::vector<RoundVictory>> ShellServices::round_victories(const DesktopShell&) const {

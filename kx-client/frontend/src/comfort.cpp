@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/preferences/preferences.hpp"
 #include "kx/client/hotseat_match/presentation/match_frame.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"

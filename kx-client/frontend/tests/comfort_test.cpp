@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/preferences/preferences.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/ui_scale.hpp"

@@ -7,7 +7,7 @@
 
 #include "kx/client/frontend/page_operations.hpp"
 #include "kx/client/frontend/push_buttons.hpp"
-#include "kx/client/frontend/shared_bytes_reader.hpp"
+#include "kx/client/bank_library/shared_bytes_reader.hpp"
 #include "kx/ui/containers/popup.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/painter.hpp"

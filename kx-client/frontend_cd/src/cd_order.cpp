@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/shell_services.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/content_store.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/client/frontend_cd/playlist.hpp"
 
 namespace kx::client::frontend_cd {

@@ -7,7 +7,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/assets/path.hpp"
 #include "kx/base/ascii.hpp"
-#include "kx/client/desktop/shell_services.hpp"
+#include "kx/client/preferences/content_store.hpp"
 #include "kx/client/source/job_context.hpp"
 #include "kx/formats/theme_sidecar.hpp"
 #include "kx/platform/audio.hpp"

@@ -3,7 +3,7 @@
 // files outside the original data.
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/client/team_library/team_library.hpp"
 
 namespace kx::client::desktop {
@@ -15,7 +15,7 @@ constexpr std::string_view kUnavailable = "User storage is unavailable. Teams ca
 
 std::expected<std::shared_ptr<ContentStore>, std::string> DesktopShell::open_mission_store(
     std::string_view file, std::uint64_t bound, std::optional<content::LibraryHeader> header) {
-    return content::open_library_store(*this, {file, bound, header, kUnavailable});
+    return content::open_library_store(library_storage(*this), {file, bound, header, kUnavailable});
 }
 
 namespace {

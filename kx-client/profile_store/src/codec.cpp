@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "kx/base/bytes.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/profile_store/user_profile.hpp"
 #include "kx/client/shell/shell.hpp"
@@ -17,7 +18,6 @@ constexpr std::string_view kOversizedField = "Saved setup has an oversized field
 constexpr std::string_view kTooLarge = "Saved setup exceeds the one-MiB storage limit.";
 constexpr std::size_t kItemEndLimit = kProfileMaxBytes - 4;  // an item's prefix must still fit
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 // The fourteen texts in file order with their decoding limits.
 struct TextField {
@@ -54,8 +54,8 @@ constexpr std::array<StoredFile UserProfile::*, 4> kStoredFiles{&UserProfile::te
 class Writer {
 public:
     [[nodiscard]] std::expected<void, std::string> item(std::span<const std::uint8_t> bytes) {
-        if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return fail("Profile field is too large.");
-        if (out.size() + bytes.size() > kItemEndLimit) return fail(kTooLarge);
+        if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) return kx::fail("Profile field is too large.");
+        if (out.size() + bytes.size() > kItemEndLimit) return kx::fail(kTooLarge);
         base::put_u32le(out, static_cast<std::uint32_t>(bytes.size()));
         out.insert(out.end(), bytes.begin(), bytes.end());
         return {};
@@ -77,16 +77,16 @@ public:
     }
     [[nodiscard]] std::expected<std::uint32_t, std::string> u32() {
         auto piece = take(4);
-        if (!piece) return fail(kTruncated);
+        if (!piece) return kx::fail(kTruncated);
         return base::load_u32le(piece->data());
     }
     // A length-prefixed item of at most `limit` bytes.
     [[nodiscard]] std::expected<std::span<const std::uint8_t>, std::string> item(std::size_t limit) {
         auto length = u32();
         if (!length) return std::unexpected(length.error());
-        if (*length > limit) return fail(kOversizedField);
+        if (*length > limit) return kx::fail(kOversizedField);
         auto piece = take(*length);
-        if (!piece) return fail(kTruncated);
+        if (!piece) return kx::fail(kTruncated);
         return *piece;
     }
     bool at_end() const { return pos_ == bytes_.size(); }
@@ -98,11 +98,11 @@ private:
 
 [[nodiscard]] std::expected<void, std::string> read_five_choice_bytes(Reader& in, UserProfile& p) {
     auto block = in.take(5);
-    if (!block) return fail(kTruncated);
+    if (!block) return kx::fail(kTruncated);
     const auto b = *block;
     const bool valid =
         b[0] >= 1 && b[0] <= 8 && b[1] >= 1 && b[1] <= 8 && b[2] >= 1 && b[2] <= 2 && b[4] >= 1 && b[4] <= 5;
-    if (!valid) return fail(kInvalidFieldsText);
+    if (!valid) return kx::fail(kInvalidFieldsText);
     p.choices = {b[0], b[1], 0, 0, 0, 0, b[2], b[3], b[4]};
     return {};
 }
@@ -133,31 +133,31 @@ std::expected<std::vector<std::uint8_t>, std::string> UserProfile::encode(const 
 }
 
 std::expected<UserProfile, std::string> UserProfile::decode(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() > kProfileMaxBytes) return fail(kTooLarge);
-    if (bytes.size() < kProfileMagic.size()) return fail(kTruncated);
+    if (bytes.size() > kProfileMaxBytes) return kx::fail(kTooLarge);
+    if (bytes.size() < kProfileMagic.size()) return kx::fail(kTruncated);
     if (!std::equal(kProfileMagic.begin(), kProfileMagic.end(), bytes.begin())) {
-        return fail("Unrecognized saved setup header.");
+        return kx::fail("Unrecognized saved setup header.");
     }
     Reader in(bytes.subspan(kProfileMagic.size()));
     auto version = in.u32();
     if (!version) return std::unexpected(version.error());
-    if (*version < 1 || *version > kProfileVersion) return fail("Saved setup uses an unsupported version.");
+    if (*version < 1 || *version > kProfileVersion) return kx::fail("Saved setup uses an unsupported version.");
 
     UserProfile p;
     for (const TextField& field : kTextFields) {
         auto text = in.item(field.limit);
         if (!text) return std::unexpected(text.error());
         std::string value(text->begin(), text->end());
-        if (!base::utf8_valid(value)) return fail("Saved setup text is not UTF-8.");
+        if (!base::utf8_valid(value)) return kx::fail("Saved setup text is not UTF-8.");
         text_of(p, field) = std::move(value);
     }
     auto fixed = in.take(3);
-    if (!fixed) return fail(kTruncated);
+    if (!fixed) return kx::fail(kTruncated);
     p.setup_mode = (*fixed)[0];
     p.scale = base::load_u16le(fixed->data() + 1);
     if (*version == kProfileVersion) {
         auto choices = in.take(p.choices.size());
-        if (!choices) return fail(kTruncated);
+        if (!choices) return kx::fail(kTruncated);
         std::copy(choices->begin(), choices->end(), p.choices.begin());
     } else if (auto ok = read_five_choice_bytes(in, p); !ok) {
         return std::unexpected(ok.error());
@@ -174,7 +174,7 @@ std::expected<UserProfile, std::string> UserProfile::decode(std::span<const std:
             if (!file->empty()) (p.*member).emplace(file->begin(), file->end());
         }
     }
-    if (!in.at_end()) return fail("Saved setup has trailing data.");
+    if (!in.at_end()) return kx::fail("Saved setup has trailing data.");
 
     if (*version == 1) {
         if (auto ok = check_fields(p); !ok) return std::unexpected(ok.error());

@@ -16,7 +16,7 @@
 #include "kx/assets/path.hpp"
 #include "kx/base/atomic_file.hpp"
 #include "kx/base/bytes.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 
 namespace kx::client::profile_store {
 

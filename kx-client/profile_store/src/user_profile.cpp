@@ -8,6 +8,7 @@
 #include <ranges>
 
 #include "kx/assets/path.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
 #include "kx/client/shell/shell.hpp"
@@ -17,7 +18,6 @@
 namespace kx::client::profile_store {
 namespace {
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 bool has_zero(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
@@ -61,35 +61,35 @@ std::array<const std::string*, 10> path_texts(const UserProfile& p) {
 }  // namespace
 
 std::expected<void, std::string> UserProfile::check_fields(const UserProfile& p) {
-    if (stored_bytes(p) > kProfileStoredFilesMaxBytes) return fail("Saved content exceeds the one-MiB limit.");
+    if (stored_bytes(p) > kProfileStoredFilesMaxBytes) return kx::fail("Saved content exceeds the one-MiB limit.");
     if (p.data_folder.size() > kProfilePathMaxBytes || has_zero(p.data_folder) ||
         !plain_absolute_folder(p.data_folder)) {
-        return fail(kInvalidFieldsText);
+        return kx::fail(kInvalidFieldsText);
     }
     const auto paths = path_texts(p);
     if (std::ranges::any_of(paths,
                             [](const std::string* t) { return t->size() > kProfilePathMaxBytes || has_zero(*t); }))
-        return fail(kInvalidFieldsText);
+        return kx::fail(kInvalidFieldsText);
     // Every text is UTF-8, as the decoder requires: a profile the decoder
     // would refuse is never written.
     if (!base::utf8_valid(p.data_folder) || !base::utf8_valid(p.seed) || !base::utf8_valid(p.notes) ||
         !base::utf8_valid(p.extra_text) ||
         std::ranges::any_of(paths, [](const std::string* t) { return !base::utf8_valid(*t); })) {
-        return fail(kInvalidFieldsText);
+        return kx::fail(kInvalidFieldsText);
     }
-    if (base::utf8_length(p.notes) > kProfileNotesMaxCharacters || has_zero(p.notes)) return fail(kInvalidFieldsText);
-    if (p.extra_text.size() > kProfileShortTextMaxBytes || has_zero(p.extra_text)) return fail(kInvalidFieldsText);
+    if (base::utf8_length(p.notes) > kProfileNotesMaxCharacters || has_zero(p.notes)) return kx::fail(kInvalidFieldsText);
+    if (p.extra_text.size() > kProfileShortTextMaxBytes || has_zero(p.extra_text)) return kx::fail(kInvalidFieldsText);
     if (p.setup_mode > 3 || p.asset_paths[3].size() > kProfileShortTextMaxBytes ||
         p.seed.size() > kProfileSeedMaxBytes || p.scale < 100 || p.scale > 200) {
-        return fail(kInvalidFieldsText);
+        return kx::fail(kInvalidFieldsText);
     }
     const auto& c = p.choices;
     if (std::any_of(c.begin(), c.begin() + 6, [](std::uint8_t b) { return b > 8; }) || c[6] > 6 || c[8] < 1 ||
         c[8] > 5) {
-        return fail(kInvalidFieldsText);
+        return kx::fail(kInvalidFieldsText);
     }
-    if (std::ranges::any_of(p.team_selection, [](std::int32_t n) { return n < -1; })) return fail(kInvalidFieldsText);
-    if (!p.seed.empty() && !valid_seed(p.seed)) return fail("Saved setup has an invalid seed.");
+    if (std::ranges::any_of(p.team_selection, [](std::int32_t n) { return n < -1; })) return kx::fail(kInvalidFieldsText);
+    if (!p.seed.empty() && !valid_seed(p.seed)) return kx::fail("Saved setup has an invalid seed.");
     for (const std::string* text : paths) {
         if (text->empty()) continue;
         if (auto parsed = assets::AssetPath::parse(*text); !parsed)
@@ -118,7 +118,7 @@ std::expected<shell::Shell, std::string> UserProfile::prepare_shell(const UserPr
     }
     if (!p.team_pool) {
         if (std::ranges::any_of(p.team_selection, [](std::int32_t n) { return n != -1; }))
-            return fail(kTeamsWithoutPoolText);
+            return kx::fail(kTeamsWithoutPoolText);
     } else {
         if (auto parsed = team_import::TeamImport::from_bytes(*p.team_pool); !parsed) {
             return std::unexpected(parsed.error());

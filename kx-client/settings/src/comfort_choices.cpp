@@ -13,7 +13,7 @@
 #include "kx/base/check.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/client/menu/menu_rows.hpp"
 #include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu/menu_state.hpp"

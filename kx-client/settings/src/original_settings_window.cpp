@@ -20,7 +20,7 @@
 #include "kx/client/frontend/hint_footer.hpp"
 #include "kx/client/frontend/page_operations.hpp"
 #include "kx/client/frontend/push_buttons.hpp"
-#include "kx/client/frontend/shared_bytes_reader.hpp"
+#include "kx/client/bank_library/shared_bytes_reader.hpp"
 #include "kx/client/frontend/template_fonts.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/settings/settings_pages.hpp"

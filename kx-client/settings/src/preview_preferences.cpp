@@ -17,7 +17,7 @@
 
 #include "kx/base/atomic_file.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 
 namespace kx::client::preview_preferences {
 namespace {

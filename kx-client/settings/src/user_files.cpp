@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 
 namespace kx::client::desktop {
 namespace {

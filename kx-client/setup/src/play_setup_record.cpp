@@ -4,7 +4,7 @@
 #include "kx/assets/path.hpp"
 #include "kx/base/sha256.hpp"
 
-#include "kx/client/desktop/record_text.hpp"
+#include "kx/client/preferences/record_text.hpp"
 
 namespace kx::client::desktop {
 

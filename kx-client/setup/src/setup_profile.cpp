@@ -10,7 +10,7 @@
 #include "kx/base/utf8.hpp"
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
 #include "kx/client/setup/last_setup.hpp"
 
@@ -113,7 +113,7 @@ UserProfile DesktopShell::assemble_setup_profile() const {
 }
 
 std::expected<std::shared_ptr<ContentStore>, std::string> DesktopShell::open_user_content_store() {
-    return content::open_library_store(*this, profile_file());
+    return content::open_library_store(library_storage(*this), profile_file());
 }
 
 std::expected<void, std::string> DesktopShell::check_profile_savable() const {

@@ -4,7 +4,7 @@
 // read back before anything is written. Once the rename has replaced the
 // file a save reports success even when it was cancelled meanwhile, so no
 // page ever shows as unsaved a library that is in fact saved.
-#include "kx/client/desktop/shell_services.hpp"
+#include "kx/client/preferences/content_store.hpp"
 #include "kx/client/source/source_worker.hpp"
 
 namespace kx::client::source {

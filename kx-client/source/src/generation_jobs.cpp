@@ -7,7 +7,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/assets/path.hpp"
-#include "kx/client/desktop/shell_routines.hpp"
+#include "kx/client/source/shell_routines.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
 #include "kx/client/hotseat_match/resources/load_match_resources.hpp"
 #include "kx/client/source/source_worker.hpp"

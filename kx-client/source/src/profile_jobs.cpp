@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "kx/assets/native.hpp"
-#include "kx/client/desktop/shell_services.hpp"
+#include "kx/client/preferences/content_store.hpp"
 #include "kx/client/profile_store/user_profile.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/source/source_worker.hpp"

@@ -10,14 +10,17 @@
 //   expected<vector<uint8_t>, string> encode() const;   saves only (S3)
 //   expected<void, string> start(SourceWorker&, shared_ptr<ContentStore>);
 //                                                    a job of its own instead
-//   expected<shared_ptr<ContentStore>, string> open_store(const DesktopShell&);
+//   expected<shared_ptr<ContentStore>, string> open_store(const Host&);
 //                                                    a store of its own for S2
-//   void started(DesktopShell&);                     the pending operation and notice
-// and applies the result with `finish_library_job` (library_result.hpp).
+//   void started(Host&);                             the pending operation and notice
+// where Host is what the job is started on: a LibraryHost, or a host for
+// which `library_host(host)` finds one; and applies the result with
+// `finish_library_job` (library_result.hpp).
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,8 +32,8 @@
 #include <vector>
 
 namespace kx::client::desktop {
-class DesktopShell;
 class ContentStore;
+class ContentStores;
 }  // namespace kx::client::desktop
 namespace kx::client::source {
 class SourceWorker;
@@ -60,22 +63,39 @@ struct LibraryFile {
 // A decoder run on the job thread to prove the bytes read back.
 using Verify = std::function<std::expected<void, std::string>(std::span<const std::uint8_t>)>;
 
+// What S1 and S2 read of the host: the user storage folder (or the given
+// text when there is none), the original data roots the files stay outside
+// of, and the opener of the stores.
+struct LibraryStorage {
+    std::function<std::expected<std::filesystem::path, std::string>(std::string_view unavailable)> folder;
+    std::function<std::vector<std::filesystem::path>()> original_roots;
+    desktop::ContentStores& stores;
+};
+
+// What the starter uses of the host beside its storage: the source worker
+// and S7's common part (the setup fingerprint kept, valid, beside the
+// pending job).
+struct LibraryHost {
+    LibraryStorage storage;
+    source::SourceWorker& worker;
+    std::function<void()> note_started;
+};
+
+inline LibraryHost library_host(const LibraryHost& host) { return host; }
+
 // S1 and S2: the storage folder (outside the game data) and the file's store.
 [[nodiscard]] std::expected<std::shared_ptr<desktop::ContentStore>, std::string> open_library_store(
-    const desktop::DesktopShell& shell, const LibraryFile& file);
+    const LibraryStorage& storage, const LibraryFile& file);
 // S4: refused while the worker holds a job of any kind.
-[[nodiscard]] std::expected<void, std::string> refuse_second_job(const desktop::DesktopShell& shell);
+[[nodiscard]] std::expected<void, std::string> refuse_second_job(const source::SourceWorker& worker);
 // S5, S6: the worker's load and save forms.
-[[nodiscard]] std::expected<void, std::string> spawn_load(desktop::DesktopShell& shell,
+[[nodiscard]] std::expected<void, std::string> spawn_load(source::SourceWorker& worker,
                                                           std::shared_ptr<desktop::ContentStore> store,
                                                           std::string label, Verify verify);
-[[nodiscard]] std::expected<void, std::string> spawn_save(desktop::DesktopShell& shell,
+[[nodiscard]] std::expected<void, std::string> spawn_save(source::SourceWorker& worker,
                                                           std::shared_ptr<desktop::ContentStore> store,
                                                           std::string label, std::vector<std::uint8_t> bytes,
                                                           Verify verify);
-source::SourceWorker& worker_of(desktop::DesktopShell& shell);
-// S7's common part: the setup fingerprint kept, valid, beside the pending job.
-void record_started(desktop::DesktopShell& shell);
 
 template <class Steps>
 concept SavesLibrary = requires(const Steps& s) { s.encode(); };
@@ -83,17 +103,18 @@ template <class Steps>
 concept StartsOwnJob =
     requires(Steps& s, source::SourceWorker& w, std::shared_ptr<desktop::ContentStore> store) { s.start(w, store); };
 
-template <class Steps>
-concept OpensOwnStore = requires(const Steps& s, const desktop::DesktopShell& shell) { s.open_store(shell); };
+template <class Steps, class Host>
+concept OpensOwnStore = requires(const Steps& s, const Host& host) { s.open_store(host); };
 
-template <class Steps>
-[[nodiscard]] std::expected<void, std::string> start_library_job(desktop::DesktopShell& shell, Steps steps) {
+template <class Host, class Steps>
+[[nodiscard]] std::expected<void, std::string> start_library_job(Host& shell, Steps steps) {
+    LibraryHost host = library_host(shell);
     const LibraryFile file = steps.file();
     std::expected<std::shared_ptr<desktop::ContentStore>, std::string> store;  // S1, S2
-    if constexpr (OpensOwnStore<Steps>)
+    if constexpr (OpensOwnStore<Steps, Host>)
         store = steps.open_store(shell);
     else
-        store = open_library_store(shell, file);
+        store = open_library_store(host.storage, file);
     if (!store) return std::unexpected(std::move(store.error()));
     std::vector<std::uint8_t> bytes;
     if constexpr (SavesLibrary<Steps>) {  // S3
@@ -102,19 +123,19 @@ template <class Steps>
         if (encoded->size() > file.bound) return std::unexpected(std::string(kOversizedText));
         bytes = std::move(*encoded);
     }
-    if (auto free = refuse_second_job(shell); !free) return free;  // S4
+    if (auto free = refuse_second_job(host.worker); !free) return free;  // S4
     std::expected<void, std::string> started;                      // S5, S6
     if constexpr (StartsOwnJob<Steps>) {
-        started = steps.start(worker_of(shell), std::move(*store));
+        started = steps.start(host.worker, std::move(*store));
     } else {
         Verify verify = [steps](std::span<const std::uint8_t> b) { return steps.verify(b); };
         if constexpr (SavesLibrary<Steps>)
-            started = spawn_save(shell, std::move(*store), std::string(file.name), std::move(bytes), std::move(verify));
+            started = spawn_save(host.worker, std::move(*store), std::string(file.name), std::move(bytes), std::move(verify));
         else
-            started = spawn_load(shell, std::move(*store), std::string(file.name), std::move(verify));
+            started = spawn_load(host.worker, std::move(*store), std::string(file.name), std::move(verify));
     }
     if (!started) return started;
-    record_started(shell);  // S7
+    host.note_started();  // S7
     steps.started(shell);
     return {};
 }

@@ -11,11 +11,9 @@
 
 #include "kx/client/source/inspection.hpp"
 
-namespace kx::client::desktop {
-class DesktopShell;
-}
-
 namespace kx::client::content {
+
+struct SchemeStorage;
 
 // A library job's result, seen without its variant: a load's bytes (absent
 // when no file was stored) or a save.
@@ -29,6 +27,6 @@ std::optional<LibraryResult> library_result(const source::Inspection& inspection
 
 // The pending library operations given the message of a failed, cancelled or
 // vanished job; true when one of them took it.
-bool fail_library_job(desktop::DesktopShell& shell, const std::string& message);
+bool fail_library_job(SchemeStorage& schemes, const std::string& message);
 
 }  // namespace kx::client::content

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "kx/client/controls_input/controls_input.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 
 namespace kx::client::desktop {
 

@@ -23,22 +23,22 @@
 #include "kx/client/cue_audio/music.hpp"
 #include "kx/client/cue_audio/cue_samples.hpp"
 #include "kx/client/cue_audio/match_audio_pump.hpp"
-#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/preferences/audio_settings.hpp"
 #include "kx/client/desktop/back_action.hpp"
 #include "kx/client/desktop/hotseat_runtime.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/cue_audio/menu_audio_source.hpp"
-#include "kx/client/desktop/menu_bundle_texts.hpp"
+#include "kx/client/preferences/menu_bundle_texts.hpp"
 #include "kx/client/missions/mission_state.hpp"
 #include "kx/client/missions/missions_page_state.hpp"
-#include "kx/client/desktop/multiplayer_records.hpp"
+#include "kx/client/preferences/multiplayer_records.hpp"
 #include "kx/client/desktop/page_requests.hpp"
 #include "kx/client/setup/play_setup_record.hpp"
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/preferences/preferences.hpp"
 #include "kx/client/setup/profile_restore.hpp"
 #include "kx/client/settings/settings_state.hpp"
 #include "kx/client/desktop/shell_services.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/client/results/competition_statistics.hpp"
 #include "kx/client/results/modern_results_memory.hpp"
@@ -893,6 +893,12 @@ private:
     bool team_editor_shown() const;
     bool local_setup_shown() const;
 };
+
+// What the library jobs started on the shell use of it: its user storage
+// folder, original data roots and stores, its source worker and the record of
+// a started job (library_calls.cpp).
+content::LibraryStorage library_storage(const DesktopShell& shell);
+content::LibraryHost library_host(DesktopShell& shell);
 
 // The host's creator: the shell with the local match engine, with the GPU
 // device's loss reported into the shell's slot.

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/display.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 
 namespace kx::client::desktop {
 
@@ -28,9 +28,6 @@ struct WindowOptions {
 // The options from the saved window record in the given storage folder; any
 // problem with the folder or the record gives the defaults, silently.
 WindowOptions window_options_for(const std::expected<std::filesystem::path, StorageError>& storage);
-
-// "crash-last.log" in the user storage folder, when there is one.
-std::optional<std::filesystem::path> crash_log_path();
 
 }  // namespace kx::client::desktop
 

@@ -17,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/preferences/audio_settings.hpp"
+#include "kx/client/preferences/content_store.hpp"
 #include "kx/client/shell/shell_page.hpp"
 #include "kx/client/source/data_detection.hpp"
 #include "kx/client/source/inspection.hpp"
@@ -159,36 +160,6 @@ public:
     virtual std::optional<std::vector<RoundVictory>> round_victories(const DesktopShell& shell) const;
 };
 
-// The record header that the files of one kind begin with: an 8-byte magic,
-// then the format version as a little-endian 32-bit number. A stored file with
-// the same magic and a higher version is never overwritten.
-struct ContentHeader {
-    std::array<std::uint8_t, 8> magic{};
-    std::uint32_t version = 0;
-    // The magic from its eight bytes of text (the last one usually zero).
-    static ContentHeader of(std::string_view magic, std::uint32_t version);
-};
-
-// What a store is opened with beside its folder, name and bound: the original
-// data roots it must stay outside of and its record header, if any.
-struct ContentOptions {
-    std::vector<std::filesystem::path> original_roots;
-    std::optional<ContentHeader> header;
-};
-
-// One user file of the content store (music pattern, CD order).
-class ContentStore {
-public:
-    virtual ~ContentStore() = default;
-    [[nodiscard]] virtual std::expected<std::optional<std::vector<std::uint8_t>>, std::string> load() = 0;
-    [[nodiscard]] virtual std::expected<void, std::string> save(std::span<const std::uint8_t> bytes) = 0;
-    // A job's save: the job's cancellation, seen before the first byte is
-    // written or right before the rename, ends it with the job's text and
-    // leaves the file as it was.
-    [[nodiscard]] virtual std::expected<void, std::string> save_for_job(std::span<const std::uint8_t> bytes,
-                                                                        const std::atomic<bool>& cancelled);
-};
-
 // The saved preview step keys, as key names.
 class PreviewKeyStore {
 public:
@@ -201,15 +172,14 @@ public:
 // Opens the stores. A null store means this build has none of that kind; its
 // record is then left unread. The base opens the real content, audio settings
 // and preview key stores.
-class ShellStores {
+class ShellStores : public ContentStores {
 public:
-    virtual ~ShellStores() = default;
     [[nodiscard]] virtual std::expected<std::unique_ptr<AudioSettingsStore>, std::string> open_audio_settings(
         const std::filesystem::path& file);
     // The real store of one named file in the user storage folder.
-    [[nodiscard]] virtual std::expected<std::unique_ptr<ContentStore>, std::string> open_content(
+    [[nodiscard]] std::expected<std::unique_ptr<ContentStore>, std::string> open_content(
         const std::filesystem::path& folder, std::string_view file_name, std::uint64_t bound,
-        const ContentOptions& options = {});
+        const ContentOptions& options = {}) override;
     [[nodiscard]] virtual std::expected<std::unique_ptr<PreviewKeyStore>, std::string> open_preview_keys(
         const std::filesystem::path& folder);
     // Reloads the CD order editor from the titles and the saved order.

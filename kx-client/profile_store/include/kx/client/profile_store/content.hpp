@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kx/client/desktop/shell_services.hpp"
+#include "kx/client/preferences/content_store.hpp"
 
 namespace kx::client::profile_store {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/preferences/preferences.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/response.hpp"
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/preferences/preferences.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {

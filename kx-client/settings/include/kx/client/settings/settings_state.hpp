@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/preferences/audio_settings.hpp"
 #include "kx/client/menu/menu_frame.hpp"
 #include "kx/client/menu/menu_scroll.hpp"
 #include "kx/ui/id.hpp"

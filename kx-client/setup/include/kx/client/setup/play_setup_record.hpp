@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/preferences/preferences.hpp"
 #include "kx/client/terrain_editor/terrain_settings.hpp"
 
 namespace kx::client::desktop {

@@ -9,11 +9,12 @@
 #include <string_view>
 
 #include "kx/base/poison_mutex.hpp"
+#include "kx/client/preferences/content_store.hpp"
 #include "kx/client/source/preview_cache.hpp"
 
 namespace kx::client::source {
 
-inline constexpr std::string_view kCancelledText = "Loading cancelled. Previous resources retained.";
+inline constexpr std::string_view kCancelledText = desktop::kJobCancelledText;
 
 struct JobContext {
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);

@@ -67,6 +67,9 @@ struct StorageError {
 [[nodiscard]] std::expected<std::filesystem::path, StorageError> user_storage_dir_from(
     std::optional<std::string_view> home, std::optional<std::string_view> data_home);
 
+// "crash-last.log" in the user storage folder, when there is one.
+std::optional<std::filesystem::path> crash_log_path();
+
 // A checked location of one record file in the storage folder.
 class UserFileLocation {
 public:

@@ -1,4 +1,4 @@
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 
 #include <fstream>
 #include <iterator>

@@ -1,15 +1,15 @@
 // The writers and strict readers of the window, menu, comfort and display
 // records, and the save of the window size.
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/preferences/preferences.hpp"
 
 #include <array>
 
-#include "kx/client/desktop/record_text.hpp"
+#include "kx/client/preferences/record_text.hpp"
 
 namespace kx::client::desktop {
 
 using namespace detail;
-using Kind = PreferenceError::Kind;
+using RecordKind = PreferenceError::Kind;
 
 namespace {
 
@@ -77,7 +77,7 @@ std::string_view world_word(WorldZoom w) {
 [[nodiscard]] PreferenceResult<std::string> check_window_size(const WindowPreferences& v) {
     if (v.width < kWindowMinWidth || v.width > kWindowMaxWidth || v.height < kWindowMinHeight ||
         v.height > kWindowMaxHeight) {
-        return refuse(Kind::Refused, fmt::format("Window size must be {}..={} by {}..={}.", kWindowMinWidth,
+        return refuse(RecordKind::Refused, fmt::format("Window size must be {}..={} by {}..={}.", kWindowMinWidth,
                                                  kWindowMaxWidth, kWindowMinHeight, kWindowMaxHeight));
     }
     return fmt::format("tarvold-window\nversion=1\nwidth={}\nheight={}\nmaximized={}\n", v.width, v.height,
@@ -85,7 +85,7 @@ std::string_view world_word(WorldZoom w) {
 }
 
 [[nodiscard]] PreferenceResult<std::string> save_menu_record(const MenuPreferences& v) {
-    if (!one_of(v.size, kMenuSizes)) return refuse(Kind::Refused, "Menu size must be 90, 100, 110, 125 or 150%.");
+    if (!one_of(v.size, kMenuSizes)) return refuse(RecordKind::Refused, "Menu size must be 90, 100, 110, 125 or 150%.");
     std::string out =
         fmt::format("tarvold-menu\nversion=1\nsize={}\nlive={}\nfullscreen={}\ncensor={}\nrumble={}\nclassic={}\n",
                     v.size, flag(v.live), flag(v.fullscreen), flag(v.censor), flag(v.rumble), flag(v.classic));
@@ -98,7 +98,7 @@ std::string_view world_word(WorldZoom w) {
 
 [[nodiscard]] PreferenceResult<std::string> save_comfort_record(const ComfortPreferences& v) {
     if (!one_of(v.text, kTextSizes)) {
-        return refuse(Kind::Refused, "Text size must be 100, 125, 150, 175 or 200 percent.");
+        return refuse(RecordKind::Refused, "Text size must be 100, 125, 150, 175 or 200 percent.");
     }
     return fmt::format(
         "kx-comfort\nversion=1\nmotion={}\nflashing={}\ncaptions={}\nsmooth={}\nfollow={}\ncontrast={}\ntext={}\n",
@@ -108,10 +108,10 @@ std::string_view world_word(WorldZoom w) {
 [[nodiscard]] PreferenceResult<ComfortPreferences> check_comfort_record(const ComfortPreferences& current,
                                                                         const ComfortPreferences& candidate) {
     if (!one_of(candidate.text, kTextSizes)) {
-        return refuse(Kind::Refused, "Text size must be 100, 125, 150, 175 or 200 percent.");
+        return refuse(RecordKind::Refused, "Text size must be 100, 125, 150, 175 or 200 percent.");
     }
     if (candidate.same_choices(current)) return current;
-    if (current.revision == UINT64_MAX) return refuse(Kind::Refused, "Comfort settings revision overflow");
+    if (current.revision == UINT64_MAX) return refuse(RecordKind::Refused, "Comfort settings revision overflow");
     ComfortPreferences next = candidate;
     next.revision = current.revision + 1;
     return next;
@@ -119,7 +119,7 @@ std::string_view world_word(WorldZoom w) {
 
 [[nodiscard]] PreferenceResult<std::string> save_display_preferences(UiSize ui, WorldZoom world) {
     if (ui.fixed && ui.factor == 0) {
-        return refuse(Kind::Refused, "UI size must be Auto or an integer from 1x to 255x.");
+        return refuse(RecordKind::Refused, "UI size must be Auto or an integer from 1x to 255x.");
     }
     std::string size = ui.fixed ? std::to_string(ui.factor) : std::string("auto");
     return fmt::format("kx-display\nversion=1\nui={}\nworld={}\n", size, world_word(world));
@@ -133,16 +133,16 @@ std::string_view world_word(WorldZoom w) {
     auto width = key_line(lines, "width", kWindowTexts);
     if (!width) return std::unexpected(width.error());
     auto w = parse_unsigned<std::uint32_t>(*width);
-    if (!w) return refuse(Kind::InvalidValue, "Window preferences hold an invalid width.");
+    if (!w) return refuse(RecordKind::InvalidValue, "Window preferences hold an invalid width.");
     auto height = key_line(lines, "height", kWindowTexts);
     if (!height) return std::unexpected(height.error());
     auto h = parse_unsigned<std::uint32_t>(*height);
-    if (!h) return refuse(Kind::InvalidValue, "Window preferences hold an invalid height.");
+    if (!h) return refuse(RecordKind::InvalidValue, "Window preferences hold an invalid height.");
     auto maximized = key_line(lines, "maximized", kWindowTexts);
     if (!maximized) return std::unexpected(maximized.error());
     auto m = parse_flag(*maximized);
-    if (!m) return refuse(Kind::InvalidValue, "Window preferences hold an invalid maximized flag.");
-    if (!lines.at_end()) return refuse(Kind::InvalidValue, "Window preferences hold an unknown field.");
+    if (!m) return refuse(RecordKind::InvalidValue, "Window preferences hold an invalid maximized flag.");
+    if (!lines.at_end()) return refuse(RecordKind::InvalidValue, "Window preferences hold an unknown field.");
     v = WindowPreferences{*w, *h, *m};
     if (auto bad = check_canonical(check_window_size(v), text, kWindowTexts)) return std::unexpected(*bad);
     return v;
@@ -156,7 +156,7 @@ std::string_view world_word(WorldZoom w) {
     auto size = key_line(lines, "size", kMenuTexts);
     if (!size) return std::unexpected(size.error());
     auto s = parse_unsigned<std::uint16_t>(*size);
-    if (!s) return refuse(Kind::InvalidValue, "Menu preferences hold an invalid menu size.");
+    if (!s) return refuse(RecordKind::InvalidValue, "Menu preferences hold an invalid menu size.");
     v.size = *s;
     const std::pair<std::string_view, bool*> flags[] = {
         {"live", &v.live},     {"fullscreen", &v.fullscreen}, {"censor", &v.censor},
@@ -175,7 +175,7 @@ std::string_view world_word(WorldZoom w) {
             } else if (word == "system") {
                 v.titles = TitleFont::System;
             } else {
-                return refuse(Kind::InvalidValue, "Menu preferences hold an invalid title font.");
+                return refuse(RecordKind::InvalidValue, "Menu preferences hold an invalid title font.");
             }
             stage = 1;
         } else if (stage <= 1 && *line == "updates=0") {
@@ -185,7 +185,7 @@ std::string_view world_word(WorldZoom w) {
             v.onboarded = true;
             stage = 3;
         } else {
-            return refuse(Kind::InvalidValue, "Menu preferences hold an unknown choice.");
+            return refuse(RecordKind::InvalidValue, "Menu preferences hold an unknown choice.");
         }
     }
     if (auto bad = check_canonical(save_menu_record(v), text, kMenuTexts)) return std::unexpected(*bad);
@@ -207,7 +207,7 @@ std::string_view world_word(WorldZoom w) {
     auto size = key_line(lines, "text", kComfortTexts);
     if (!size) return std::unexpected(size.error());
     auto t = parse_unsigned<std::uint16_t>(*size);
-    if (!t) return refuse(Kind::InvalidValue, "Comfort preferences hold an invalid text size.");
+    if (!t) return refuse(RecordKind::InvalidValue, "Comfort preferences hold an invalid text size.");
     v.text = *t;
     // Anything after the last field makes the comparison fail.
     if (auto bad = check_canonical(save_comfort_record(v), text, kComfortTexts)) return std::unexpected(*bad);
@@ -221,10 +221,10 @@ std::string_view world_word(WorldZoom w) {
     // The two head lines have been read; find where "ui=" starts.
     std::size_t head_end = text.find('\n', text.find('\n') + 1) + 1;
     std::string_view rest = text.substr(head_end);
-    if (!rest.starts_with("ui=")) return refuse(Kind::Layout, kDisplayTexts.layout);
+    if (!rest.starts_with("ui=")) return refuse(RecordKind::Layout, kDisplayTexts.layout);
     rest.remove_prefix(3);
     std::size_t world_at = rest.find("\nworld=");
-    if (world_at == std::string_view::npos) return refuse(Kind::Lacks, kDisplayTexts.lacks);
+    if (world_at == std::string_view::npos) return refuse(RecordKind::Lacks, kDisplayTexts.lacks);
     std::string_view ui_text = rest.substr(0, world_at);
     if (ui_text.ends_with('\r')) ui_text.remove_suffix(1);
     std::string_view world_text = rest.substr(world_at + 7);
@@ -232,7 +232,7 @@ std::string_view world_word(WorldZoom w) {
     DisplayPreferences v;
     if (ui_text != "auto") {
         auto factor = parse_unsigned<std::uint8_t>(ui_text);
-        if (!factor) return refuse(Kind::InvalidValue, "Invalid display UI size.");
+        if (!factor) return refuse(RecordKind::InvalidValue, "Invalid display UI size.");
         v.ui = UiSize{true, *factor};
     }
     if (world_text.ends_with("\r\n"))
@@ -248,7 +248,7 @@ std::string_view world_word(WorldZoom w) {
     else if (world_text == "wide")
         v.world = WorldZoom::Wide;
     else
-        return refuse(Kind::InvalidValue, "Invalid display world zoom or record layout.");
+        return refuse(RecordKind::InvalidValue, "Invalid display world zoom or record layout.");
     if (auto bad = check_canonical(save_display_preferences(v.ui, v.world), text, kDisplayTexts)) {
         return std::unexpected(*bad);
     }

@@ -1,7 +1,7 @@
 // The user storage folder and its bounded, checked reads and atomic writes.
 // Record files are inspected with lstat and opened with O_NOFOLLOW, so a link
 // in place of a record is refused rather than followed.
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/preferences/storage.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -314,6 +314,12 @@ std::optional<fs::path> first_resolvable_root(std::span<const std::optional<fs::
         }
     }
     return {};
+}
+
+std::optional<std::filesystem::path> crash_log_path() {
+    auto dir = user_storage_dir();
+    if (!dir) return std::nullopt;
+    return *dir / "crash-last.log";
 }
 
 }  // namespace kx::client::desktop

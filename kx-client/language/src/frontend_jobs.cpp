@@ -7,7 +7,7 @@
 #include "kx/base/ascii.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/desktop/shell_services.hpp"
+#include "kx/client/preferences/content_store.hpp"
 #include "kx/client/frontend_menu/document.hpp"
 #include "kx/client/frontend_menu/menu_job.hpp"
 #include "kx/client/language/language_document.hpp"

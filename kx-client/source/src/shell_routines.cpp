@@ -1,5 +1,5 @@
 // The cancellable reading source and the report line.
-#include "kx/client/desktop/shell_routines.hpp"
+#include "kx/client/source/shell_routines.hpp"
 
 namespace kx::client::desktop {
 

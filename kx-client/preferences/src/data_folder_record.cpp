@@ -1,10 +1,10 @@
 // The game-data folder record: one fixed prefix and the path, so the writer's
 // own output is the only layout the reader accepts.
-#include "kx/client/desktop/data_folder_record.hpp"
+#include "kx/client/preferences/data_folder_record.hpp"
 
 #include "kx/base/utf8.hpp"
 
-#include "kx/client/desktop/record_text.hpp"
+#include "kx/client/preferences/record_text.hpp"
 
 namespace kx::client::desktop {
 

@@ -1,11 +1,11 @@
 // The multiplayer settings and servers records and the endpoint check.
-#include "kx/client/desktop/multiplayer_records.hpp"
+#include "kx/client/preferences/multiplayer_records.hpp"
 
 #include <fmt/format.h>
 
 #include "kx/base/utf8.hpp"
 
-#include "kx/client/desktop/record_text.hpp"
+#include "kx/client/preferences/record_text.hpp"
 
 namespace kx::client::desktop {
 

@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "kx/base/atomic_file.hpp"
-#include "kx/client/desktop/storage.hpp"
-#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/preferences/audio_settings.hpp"
+#include "kx/client/preferences/storage.hpp"
 
 namespace kx::client::desktop {
 
@@ -24,9 +24,9 @@ namespace {
 constexpr std::array<std::uint8_t, 4> kMagic = {'K', 'X', 'A', 'S'};
 constexpr std::size_t kRecordBytes = 11;
 
-struct Fd {
+struct SettingsFd {
     int fd = -1;
-    ~Fd() {
+    ~SettingsFd() {
         if (fd >= 0) ::close(fd);
     }
 };
@@ -43,7 +43,7 @@ std::expected<std::optional<std::vector<std::uint8_t>>, std::string> read_head(c
         return std::unexpected(io_failure("Inspect", errno));
     }
     if (!S_ISREG(named.st_mode)) return std::unexpected(std::string("audio settings path is not a regular file"));
-    Fd f{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    SettingsFd f{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
     if (f.fd < 0) return std::unexpected(io_failure("Read", errno));
     struct stat opened {};
     if (::fstat(f.fd, &opened) != 0) return std::unexpected(io_failure("Inspect", errno));

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/preferences/preferences.hpp"
 
 namespace kx::client::desktop {
 

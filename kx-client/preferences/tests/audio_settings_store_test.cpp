@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/preferences/audio_settings.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
 namespace kx::client::desktop {

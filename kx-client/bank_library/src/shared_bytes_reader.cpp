@@ -1,5 +1,5 @@
 // The shared byte buffer as an audio reader.
-#include "kx/client/frontend/shared_bytes_reader.hpp"
+#include "kx/client/bank_library/shared_bytes_reader.hpp"
 
 #include <algorithm>
 #include <string>

@@ -3,7 +3,7 @@
 // from older progress never overwrites newer progress and a repeated save
 // writes nothing; and the preparation of the mission about to start.
 #include "kx/client/setup/profile_restore.hpp"
-#include "kx/client/desktop/shell_services.hpp"
+#include "kx/client/preferences/content_store.hpp"
 #include "kx/client/missions/mission_bundle.hpp"
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/source/source_worker.hpp"

@@ -1,4 +1,4 @@
-#include "kx/client/desktop/shell_routines.hpp"
+#include "kx/client/source/shell_routines.hpp"
 
 #include <gtest/gtest.h>
 

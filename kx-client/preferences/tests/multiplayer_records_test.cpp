@@ -1,11 +1,11 @@
-#include "kx/client/desktop/multiplayer_records.hpp"
+#include "kx/client/preferences/multiplayer_records.hpp"
 
 #include <gtest/gtest.h>
 
 namespace kx::client::desktop {
 namespace {
 
-std::span<const std::uint8_t> bytes_of(std::string_view s) {
+std::span<const std::uint8_t> multiplayer_bytes(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
@@ -80,7 +80,7 @@ TEST(PlayerName, StorableFormDropsControlsTurnsSpacesAndKeepsSixteenCharacters) 
 }
 
 TEST(MultiplayerSettingsRecord, AcceptsOnlyTheCanonicalForm) {
-    auto good = decode_multiplayer_settings(bytes_of("kx-multiplayer\nversion=1\nname=Ann\nconnection=2\nnation=60\n"));
+    auto good = decode_multiplayer_settings(multiplayer_bytes("kx-multiplayer\nversion=1\nname=Ann\nconnection=2\nnation=60\n"));
     ASSERT_TRUE(good) << good.error().text;
     EXPECT_EQ(good->nation, 60);  // the loader, not the decoder, takes it as none
     const std::pair<std::string_view, std::string_view> refused[] = {
@@ -103,25 +103,25 @@ TEST(MultiplayerSettingsRecord, AcceptsOnlyTheCanonicalForm) {
          "Multiplayer settings have a noncanonical record layout."},
     };
     for (auto [text, why] : refused) {
-        auto r = decode_multiplayer_settings(bytes_of(text));
+        auto r = decode_multiplayer_settings(multiplayer_bytes(text));
         ASSERT_FALSE(r) << text;
         EXPECT_EQ(r.error().text, why) << text;
     }
-    EXPECT_EQ(decode_multiplayer_settings(bytes_of(std::string(193, 'a'))).error().text,
+    EXPECT_EQ(decode_multiplayer_settings(multiplayer_bytes(std::string(193, 'a'))).error().text,
               "Multiplayer settings exceed 192 bytes.");
 }
 
 TEST(MultiplayerServersRecord, LayoutChecksAndCanonicalForm) {
-    auto ok = decode_servers_record(bytes_of("kx-multiplayer-servers\nversion=1\nlobby=a.b:9980\nrelay=\n"));
+    auto ok = decode_servers_record(multiplayer_bytes("kx-multiplayer-servers\nversion=1\nlobby=a.b:9980\nrelay=\n"));
     ASSERT_TRUE(ok) << ok.error().text;
     EXPECT_EQ(ok->lobby, "a.b:9980");
     EXPECT_EQ(encode_servers_record(*ok), "kx-multiplayer-servers\nversion=1\nlobby=a.b:9980\nrelay=\n");
     EXPECT_EQ(
-        decode_servers_record(bytes_of("kx-multiplayer-servers\nversion=1\nlobby=a\nrelay=b\nextra=1\n")).error().text,
+        decode_servers_record(multiplayer_bytes("kx-multiplayer-servers\nversion=1\nlobby=a\nrelay=b\nextra=1\n")).error().text,
         "Multiplayer servers have an invalid record layout.");
-    EXPECT_EQ(decode_servers_record(bytes_of("kx-multiplayer-servers\nversion=1\nlobby=a\nrelay=b\n")).error().text,
+    EXPECT_EQ(decode_servers_record(multiplayer_bytes("kx-multiplayer-servers\nversion=1\nlobby=a\nrelay=b\n")).error().text,
               "Multiplayer servers have a noncanonical record layout.");
-    EXPECT_EQ(decode_servers_record(bytes_of("kx-multiplayer-servers\nversion=1\nlobby=\nrelay=b:1\n")).error().text,
+    EXPECT_EQ(decode_servers_record(multiplayer_bytes("kx-multiplayer-servers\nversion=1\nlobby=\nrelay=b:1\n")).error().text,
               "Lobby service: enter a host name, such as lobby.tarvold.net.");
 }
 

@@ -1,5 +1,5 @@
 // Effective gains of the shell's voices.
-#include "kx/client/settings/audio_settings.hpp"
+#include "kx/client/preferences/audio_settings.hpp"
 
 namespace kx::client::desktop {
 

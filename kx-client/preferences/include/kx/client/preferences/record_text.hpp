@@ -16,7 +16,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/utf8.hpp"
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/preferences/preferences.hpp"
 
 namespace kx::client::desktop::detail {
 

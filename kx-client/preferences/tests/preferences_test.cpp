@@ -1,4 +1,4 @@
-#include "kx/client/desktop/preferences.hpp"
+#include "kx/client/preferences/preferences.hpp"
 
 #include <functional>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/desktop/data_folder_record.hpp"
+#include "kx/client/preferences/data_folder_record.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
 namespace kx::client::desktop {
