@@ -9,7 +9,7 @@
 #include "kx/assets/asset_error.hpp"
 #include "kx/assets/native.hpp"
 #include "kx/client/bank_library/wav.hpp"
-#include "kx/client/frontend/shared_bytes_reader.hpp"
+#include "kx/client/frontend_kit/shared_bytes_reader.hpp"
 
 namespace kx::client::bank_library {
 namespace {

@@ -11,11 +11,11 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/about_page.hpp"
-#include "kx/client/frontend/classic_look.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
-#include "kx/client/frontend/modal_frame.hpp"
 #include "kx/client/frontend/page_operations.hpp"
 #include "kx/client/frontend/push_buttons.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/modal_frame.hpp"
 #include "kx/client/frontend_menu/document.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"

@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/frontend/classic_controls.hpp"
-#include "kx/client/frontend/dialog_faces.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/client/menu/option_row.hpp"

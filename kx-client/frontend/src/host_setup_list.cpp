@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "kx/client/frontend/classic_controls.hpp"
-#include "kx/client/frontend/classic_list.hpp"
-#include "kx/client/frontend/classic_look.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
-#include "kx/client/frontend/template_fonts.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_list.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"

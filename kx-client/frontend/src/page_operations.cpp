@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "kx/base/ascii.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/ui/containers/popup.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/response.hpp"

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "kx/client/frontend/classic_look.hpp"
-#include "kx/client/frontend/dialog_faces.hpp"
 #include "kx/client/frontend/frontend_widgets.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
 #include "kx/client/frontend/page_operations.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/ui/scroll.hpp"

@@ -14,14 +14,14 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
-#include "kx/client/frontend/classic_look.hpp"
-#include "kx/client/frontend/classic_region.hpp"
 #include "kx/client/frontend/escape.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/frontend/frontend_widgets.hpp"
 #include "kx/client/frontend/setup_services.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/classic_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/textures.hpp"
 #include "kx/ui/context/typed_values.hpp"

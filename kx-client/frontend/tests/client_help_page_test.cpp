@@ -10,7 +10,7 @@
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
-#include "kx/client/frontend/sunken_field.hpp"
+#include "kx/client/frontend_kit/sunken_field.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/ui/containers/scroll_area.hpp"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/frontend/dialog_faces.hpp"
+#include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/style.hpp"
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/frontend/classic_look.hpp"
-#include "kx/client/frontend/dialog_faces.hpp"
-#include "kx/client/frontend/hint_footer.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
 #include "kx/client/frontend/page_operations.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/dialog_faces.hpp"
+#include "kx/client/frontend_kit/hint_footer.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/ui/accessibility.hpp"

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_art.hpp"
 #include "kx/client/menu/menu_destination.hpp"
 #include "kx/client/menu/menu_focus_motion.hpp"

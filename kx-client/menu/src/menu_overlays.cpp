@@ -12,7 +12,7 @@
 #include "kx/base/poison_mutex.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/multiplayer_records.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_art.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_sound.hpp"

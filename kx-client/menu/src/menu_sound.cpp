@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "kx/client/cue_audio/menu_audio_source.hpp"
-#include "kx/client/frontend/shared_bytes_reader.hpp"
+#include "kx/client/frontend_kit/shared_bytes_reader.hpp"
 #include "kx/platform/audio_host.hpp"
 
 namespace kx::client::menu {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/client/menu/vector_icon.hpp"

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/utf8.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"
 #include "kx/client/menu/menu_widgets.hpp"

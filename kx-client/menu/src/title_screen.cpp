@@ -9,7 +9,7 @@
 
 #include "kx/client/controls_input/game_bindings.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_art.hpp"
 #include "kx/client/menu/menu_loaders.hpp"

@@ -9,7 +9,7 @@
 #include "kx/assets/path.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_icon_source.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"

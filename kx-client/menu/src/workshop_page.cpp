@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_art.hpp"
 #include "kx/client/menu/menu_focus_motion.hpp"
 #include "kx/client/menu/menu_rows.hpp"

@@ -13,7 +13,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_art.hpp"
 #include "kx/client/menu/menu_frame.hpp"
 #include "kx/client/menu/menu_shapes.hpp"

@@ -11,11 +11,11 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
-#include "kx/client/frontend/classic_look.hpp"
-#include "kx/client/frontend/dialog_geometry.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
 #include "kx/client/frontend/push_buttons.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/dialog_geometry.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/menu/menu_widgets.hpp"
 #include "kx/client/missions/missions_model.hpp"

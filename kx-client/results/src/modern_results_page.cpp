@@ -12,7 +12,7 @@
 #include "kx/base/overloaded.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_text.hpp"

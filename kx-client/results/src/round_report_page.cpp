@@ -7,7 +7,7 @@
 
 #include "kx/app/round_series.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_chips.hpp"
 #include "kx/client/menu/menu_rows.hpp"
 #include "kx/client/menu/menu_scroll.hpp"

@@ -12,7 +12,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/settings/settings_pages.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_focus_state.hpp"
 #include "kx/client/menu/menu_rows.hpp"
 #include "kx/client/menu/menu_shapes.hpp"

@@ -11,11 +11,11 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/dialog_geometry.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
-#include "kx/client/frontend/setup_list_layout.hpp"
+#include "kx/client/frontend_kit/dialog_geometry.hpp"
+#include "kx/client/frontend_kit/setup_list_layout.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"

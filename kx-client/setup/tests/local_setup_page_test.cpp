@@ -12,7 +12,7 @@
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend/menu_panel.hpp"
-#include "kx/client/frontend/classic_look.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/testkit/team.hpp"

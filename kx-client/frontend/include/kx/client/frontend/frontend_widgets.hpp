@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "kx/client/frontend/classic_look.hpp"
 #include "kx/client/frontend/page_operations.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/menu/menu_frame.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
