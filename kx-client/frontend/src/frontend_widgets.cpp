@@ -9,9 +9,9 @@
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/dialog_faces.hpp"
-#include "kx/client/menu/menu_shapes.hpp"
-#include "kx/client/menu/menu_text.hpp"
-#include "kx/client/menu/option_row.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/client/menu_kit/option_row.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/font/frontend_font.hpp"
 #include "kx/ui/input.hpp"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
-#include "kx/client/menu/menu_rows.hpp"
-#include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_state.hpp"
-#include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu_kit/menu_rows.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kx/client/menu/menu_frame.hpp"
 #include "kx/client/menu/title_screen.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 
 namespace kx::client::menu {
 

@@ -17,7 +17,7 @@
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/dialog_geometry.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
-#include "kx/client/menu/menu_widgets.hpp"
+#include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/formats/team.hpp"

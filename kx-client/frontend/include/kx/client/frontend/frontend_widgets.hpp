@@ -12,7 +12,7 @@
 
 #include "kx/client/frontend/page_operations.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
-#include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
 #include "kx/ui/paint/text.hpp"

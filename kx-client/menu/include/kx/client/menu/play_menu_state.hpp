@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/id.hpp"
 
 namespace kx::client::menu {

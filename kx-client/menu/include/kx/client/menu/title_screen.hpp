@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::client::desktop {

@@ -1,11 +1,11 @@
 // Artwork painters and the rough outline.
-#include "kx/client/menu/menu_art.hpp"
+#include "kx/client/menu_kit/menu_art.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "kx/client/menu/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/ui/painter.hpp"
 
 namespace kx::client::menu {

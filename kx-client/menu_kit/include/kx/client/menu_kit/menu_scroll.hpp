@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {

@@ -1,5 +1,5 @@
 // Named textures and the menu's two texture caches.
-#include "kx/client/menu/texture_cache.hpp"
+#include "kx/client/menu_kit/texture_cache.hpp"
 
 #include <algorithm>
 #include <memory>

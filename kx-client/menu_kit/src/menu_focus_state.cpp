@@ -1,6 +1,6 @@
 // The modern menu's frame input: actions from keys, pointer and controller,
 // and the spatial focus navigation among the previous frame's items.
-#include "kx/client/menu/menu_focus_state.hpp"
+#include "kx/client/menu_kit/menu_focus_state.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // key, as a page of long lists runs it every frame.
 #include <benchmark/benchmark.h>
 
-#include "kx/client/menu/menu_focus_state.hpp"
+#include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"

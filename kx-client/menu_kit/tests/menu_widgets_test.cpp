@@ -1,13 +1,13 @@
 // The composite menu widgets through whole frames: prompt glyphs per device,
 // the notice's phases, stepper steps, shrinking labels, the chat log, the
 // nation badge, the Enter test and the update phase slot.
-#include "kx/client/menu/menu_widgets.hpp"
+#include "kx/client/menu_kit/menu_widgets.hpp"
 
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
-#include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 
 #include "menu_rig.hpp"
 

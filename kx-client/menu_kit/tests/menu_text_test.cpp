@@ -1,7 +1,7 @@
 // Menu text through a headless context: the layers of each style, the bitmap
 // title face's rules and its pixel snapping, original-font mapping and
 // paragraphs.
-#include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The vector icon painter and the nation icon table.
-#include "kx/client/menu/vector_icon.hpp"
+#include "kx/client/menu_kit/vector_icon.hpp"
 
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
 
-#include "kx/client/menu/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/ui/painter.hpp"
 
 namespace kx::client::menu {
@@ -196,7 +196,7 @@ void paint_vector_icon(const ui::Painter& outer, ui::Rect rect, std::span<const 
 namespace {
 
 using namespace icon;
-constexpr ui::Color32 hex(std::uint32_t rgb) {
+constexpr ui::Color32 icon_hex(std::uint32_t rgb) {
     return ui::Color32::from_rgb(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                                  static_cast<std::uint8_t>(rgb));
 }
@@ -206,7 +206,7 @@ constexpr ui::Color32 kBlack = ui::Color32::kBlack;
 IconPrimitive P(auto v) { return IconPrimitive{std::move(v)}; }
 IconPrimitive hbands(std::vector<ui::Color32> c) { return P(HorizontalBands{std::move(c)}); }
 IconPrimitive vbands(std::vector<ui::Color32> c) { return P(VerticalBands{std::move(c)}); }
-IconPrimitive fill(std::uint32_t c) { return P(Fill{hex(c)}); }
+IconPrimitive fill(std::uint32_t c) { return P(Fill{icon_hex(c)}); }
 IconPrimitive rect(float l, float t, float r, float b, ui::Color32 c) { return P(Rectangle{l, t, r, b, c}); }
 IconPrimitive seg(float x0, float y0, float x1, float y1, float w, ui::Color32 c) {
     return P(Segment{x0, y0, x1, y1, w, c});
@@ -229,7 +229,7 @@ IconList join(std::initializer_list<std::vector<IconPrimitive>> parts) {
 std::array<IconList, kNationIcons> build_nation_icons() {
     std::array<IconList, kNationIcons> t;
     auto at = [&](int n) -> IconList& { return t[static_cast<std::size_t>(n - 1)]; };
-    const ui::Color32 red1 = hex(0xc8102e);
+    const ui::Color32 red1 = icon_hex(0xc8102e);
     at(1) = {fill(0x012169),
              seg(0, 0, 1, 1, 0.2f, kWhite),
              seg(0, 1, 1, 0, 0.2f, kWhite),
@@ -240,7 +240,7 @@ std::array<IconList, kNationIcons> build_nation_icons() {
              seg(0.5f, 0, 0.5f, 1, 0.2f, red1),
              seg(0, 0.5f, 1, 0.5f, 0.2f, red1)};
     const auto quarter = std::make_shared<const IconList>(at(1));
-    at(2) = {vbands({hex(0x009246), kWhite, hex(0xce2b37)})};
+    at(2) = {vbands({icon_hex(0x009246), kWhite, icon_hex(0xce2b37)})};
     at(3) = {fill(0x00008b),
              P(Group{0, 0, 0.5f, 0.5f, quarter}),
              star(7, 0.25f, 0.76f, 0.14f, 0.45f, kWhite),
@@ -250,64 +250,64 @@ std::array<IconList, kNationIcons> build_nation_icons() {
              star(7, 0.88f, 0.37f, 0.075f, 0.45f, kWhite),
              star(5, 0.81f, 0.53f, 0.04f, 0.382f, kWhite)};
     at(4) = {hbands({red1, kWhite, red1})};
-    at(5) = {hbands({kBlack, hex(0xdd0000), hex(0xffce00)})};
-    at(6) = {hbands({kWhite, hex(0x0039a6), hex(0xd52b1e)})};
-    at(7) = join({{fill(0x006aa7)}, cross(0.3f, 0.42f, 0.42f, 0.58f, hex(0xfecc00))});
-    at(8) = {hbands({hex(0xff0000), kWhite, hex(0x171796)}), rect(0.41f, 0.3f, 0.59f, 0.65f, kWhite),
-             P(Checkerboard{5, 7, 0.41f, 0.3f, 0.59f, 0.65f, hex(0xff0000)})};
+    at(5) = {hbands({kBlack, icon_hex(0xdd0000), icon_hex(0xffce00)})};
+    at(6) = {hbands({kWhite, icon_hex(0x0039a6), icon_hex(0xd52b1e)})};
+    at(7) = join({{fill(0x006aa7)}, cross(0.3f, 0.42f, 0.42f, 0.58f, icon_hex(0xfecc00))});
+    at(8) = {hbands({icon_hex(0xff0000), kWhite, icon_hex(0x171796)}), rect(0.41f, 0.3f, 0.59f, 0.65f, kWhite),
+             P(Checkerboard{5, 7, 0.41f, 0.3f, 0.59f, 0.65f, icon_hex(0xff0000)})};
     at(9) = join({{fill(0xc8102e)}, cross(0.3f, 0.42f, 0.42f, 0.58f, kWhite)});
     at(10) = join({{fill(0xba0c2f)},
                    cross(0.27f, 0.45f, 0.38f, 0.62f, kWhite),
-                   cross(0.31f, 0.41f, 0.44f, 0.56f, hex(0x00205b))});
-    at(11) = {hbands({kWhite, hex(0xd7141a)}), poly(hex(0x11457e), {{0, 0}, {0.5f, 0.5f}, {0, 1}})};
-    at(12) = {hbands({hex(0xae1c28), kWhite, hex(0x21468b)})};
-    at(13) = {hbands({kWhite, hex(0xdc143c)})};
-    at(14) = {vbands({hex(0x0055a4), kWhite, hex(0xef4135)})};
-    at(15) = {vbands({hex(0x169b62), kWhite, hex(0xff883e)})};
-    at(16) = {vbands({kBlack, hex(0xfdda24), hex(0xef3340)})};
+                   cross(0.31f, 0.41f, 0.44f, 0.56f, icon_hex(0x00205b))});
+    at(11) = {hbands({kWhite, icon_hex(0xd7141a)}), poly(icon_hex(0x11457e), {{0, 0}, {0.5f, 0.5f}, {0, 1}})};
+    at(12) = {hbands({icon_hex(0xae1c28), kWhite, icon_hex(0x21468b)})};
+    at(13) = {hbands({kWhite, icon_hex(0xdc143c)})};
+    at(14) = {vbands({icon_hex(0x0055a4), kWhite, icon_hex(0xef4135)})};
+    at(15) = {vbands({icon_hex(0x169b62), kWhite, icon_hex(0xff883e)})};
+    at(16) = {vbands({kBlack, icon_hex(0xfdda24), icon_hex(0xef3340)})};
     at(17) = {fill(0xd52b1e), rect(0.42f, 0.18f, 0.58f, 0.82f, kWhite), rect(0.3f, 0.4f, 0.7f, 0.6f, kWhite)};
     at(18) = {fill(0xde2910), P(Petals{5, 0.5f, 0.5f, 0.33f, kWhite})};
-    at(19) = {hbands({hex(0xd52b1e), kWhite})};
-    at(20) = {hbands({hex(0x0057b7), hex(0xffd700)})};
-    at(21) = {vbands({hex(0x002395), hex(0xfcd116), hex(0xce1126)})};
-    at(22) = {fill(0x009b3a), poly(hex(0xfedf00), {{0.5f, 0.1f}, {0.92f, 0.5f}, {0.5f, 0.9f}, {0.08f, 0.5f}}),
-              circle(0.5f, 0.5f, 0.2f, hex(0x002776))};
-    at(23) = {hbands({hex(0x74acdf), kWhite, hex(0x74acdf)}), circle(0.5f, 0.5f, 0.1f, hex(0xf6b40e))};
-    at(24) = {vbands({hex(0x006847), kWhite, hex(0xce1126)}), circle(0.5f, 0.5f, 0.12f, hex(0x8c5e2a))};
-    at(25) = {hbands({hex(0xff9933), kWhite, hex(0x138808)}), circle(0.5f, 0.5f, 0.1f, hex(0x000080))};
-    at(26) = {fill(0xee1c25), star(5, 0.25f, 0.3f, 0.15f, 0.382f, hex(0xffff00))};
-    at(27) = {fill(0xda251d), star(5, 0.5f, 0.5f, 0.3f, 0.382f, hex(0xffff00))};
-    at(28) = {fill(0xffffff), circle(0.5f, 0.5f, 0.3f, hex(0xbc002d))};
+    at(19) = {hbands({icon_hex(0xd52b1e), kWhite})};
+    at(20) = {hbands({icon_hex(0x0057b7), icon_hex(0xffd700)})};
+    at(21) = {vbands({icon_hex(0x002395), icon_hex(0xfcd116), icon_hex(0xce1126)})};
+    at(22) = {fill(0x009b3a), poly(icon_hex(0xfedf00), {{0.5f, 0.1f}, {0.92f, 0.5f}, {0.5f, 0.9f}, {0.08f, 0.5f}}),
+              circle(0.5f, 0.5f, 0.2f, icon_hex(0x002776))};
+    at(23) = {hbands({icon_hex(0x74acdf), kWhite, icon_hex(0x74acdf)}), circle(0.5f, 0.5f, 0.1f, icon_hex(0xf6b40e))};
+    at(24) = {vbands({icon_hex(0x006847), kWhite, icon_hex(0xce1126)}), circle(0.5f, 0.5f, 0.12f, icon_hex(0x8c5e2a))};
+    at(25) = {hbands({icon_hex(0xff9933), kWhite, icon_hex(0x138808)}), circle(0.5f, 0.5f, 0.1f, icon_hex(0x000080))};
+    at(26) = {fill(0xee1c25), star(5, 0.25f, 0.3f, 0.15f, 0.382f, icon_hex(0xffff00))};
+    at(27) = {fill(0xda251d), star(5, 0.5f, 0.5f, 0.3f, 0.382f, icon_hex(0xffff00))};
+    at(28) = {fill(0xffffff), circle(0.5f, 0.5f, 0.3f, icon_hex(0xbc002d))};
     at(29) = {
-        fill(0xffffff), circle(0.5f, 0.5f, 0.25f, hex(0xcd2e3a)),
-        P(Group{0, 0.5f, 1, 1, std::make_shared<const IconList>(IconList{circle(0.5f, 0, 0.5f, hex(0x0047a0))})})};
-    at(30) = {fill(0xffffff), rect(0, 0.1f, 1, 0.22f, hex(0x0038b8)), rect(0, 0.78f, 1, 0.9f, hex(0x0038b8)),
-              star(6, 0.5f, 0.5f, 0.2f, 0.58f, hex(0x0038b8))};
-    at(31) = {fill(0xe30a17), circle(0.42f, 0.5f, 0.25f, kWhite), circle(0.48f, 0.5f, 0.2f, hex(0xe30a17)),
+        fill(0xffffff), circle(0.5f, 0.5f, 0.25f, icon_hex(0xcd2e3a)),
+        P(Group{0, 0.5f, 1, 1, std::make_shared<const IconList>(IconList{circle(0.5f, 0, 0.5f, icon_hex(0x0047a0))})})};
+    at(30) = {fill(0xffffff), rect(0, 0.1f, 1, 0.22f, icon_hex(0x0038b8)), rect(0, 0.78f, 1, 0.9f, icon_hex(0x0038b8)),
+              star(6, 0.5f, 0.5f, 0.2f, 0.58f, icon_hex(0x0038b8))};
+    at(31) = {fill(0xe30a17), circle(0.42f, 0.5f, 0.25f, kWhite), circle(0.48f, 0.5f, 0.2f, icon_hex(0xe30a17)),
               star(5, 0.66f, 0.5f, 0.09f, 0.382f, kWhite)};
     at(32) = {fill(0x006c35), seg(0.2f, 0.7f, 0.8f, 0.7f, 0.05f, kWhite)};
-    at(33) = {hbands({hex(0xce1126), kWhite, kBlack})};
-    at(34) = {hbands({kBlack, kWhite, hex(0x007a3d)}), poly(hex(0xce1126), {{0, 0}, {0.4f, 0.5f}, {0, 1}})};
+    at(33) = {hbands({icon_hex(0xce1126), kWhite, kBlack})};
+    at(34) = {hbands({kBlack, kWhite, icon_hex(0x007a3d)}), poly(icon_hex(0xce1126), {{0, 0}, {0.4f, 0.5f}, {0, 1}})};
     at(35) = {fill(0x0033a0), star(5, 0.5f, 0.5f, 0.35f, 0.382f, kWhite)};
-    const ui::Color32 red36 = hex(0xcc142b);
+    const ui::Color32 red36 = icon_hex(0xcc142b);
     at(36) = {fill(0x00247d),
               P(Group{0, 0, 0.5f, 0.5f, quarter}),
               star(5, 0.75f, 0.3f, 0.07f, 0.382f, red36),
               star(5, 0.65f, 0.55f, 0.07f, 0.382f, red36),
               star(5, 0.85f, 0.5f, 0.06f, 0.382f, red36),
               star(5, 0.75f, 0.8f, 0.08f, 0.382f, red36)};
-    at(37) = {hbands({hex(0xfcd116), hex(0x003893), hex(0xce1126)})};
-    at(38) = {hbands({hex(0x00966e), kWhite, hex(0xd62612)}), circle(0.5f, 0.5f, 0.1f, hex(0xd62612))};
-    at(39) = {vbands({hex(0xd52b1e), kWhite, hex(0xd52b1e)}), star(7, 0.5f, 0.5f, 0.22f, 0.5f, hex(0xd52b1e))};
+    at(37) = {hbands({icon_hex(0xfcd116), icon_hex(0x003893), icon_hex(0xce1126)})};
+    at(38) = {hbands({icon_hex(0x00966e), kWhite, icon_hex(0xd62612)}), circle(0.5f, 0.5f, 0.1f, icon_hex(0xd62612))};
+    at(39) = {vbands({icon_hex(0xd52b1e), kWhite, icon_hex(0xd52b1e)}), star(7, 0.5f, 0.5f, 0.22f, 0.5f, icon_hex(0xd52b1e))};
     at(40) = {fill(0x0052b4), P(Checkerboard{8, 8, 0, 0, 1, 1, kWhite})};
-    at(41) = {P(AlternatingBands{9, hex(0x0d5eaf), kWhite}), rect(0, 0, 0.37f, 0.556f, hex(0x0d5eaf)),
+    at(41) = {P(AlternatingBands{9, icon_hex(0x0d5eaf), kWhite}), rect(0, 0, 0.37f, 0.556f, icon_hex(0x0d5eaf)),
               rect(0.15f, 0, 0.22f, 0.556f, kWhite), rect(0, 0.24f, 0.37f, 0.316f, kWhite)};
-    at(42) = {hbands({hex(0xce1126), hex(0xfcd116), hex(0x007a5e)})};
-    at(43) = {fill(0x009e49), poly(hex(0xfcd116), {{0, 0}, {1, 0}, {0, 1}}), seg(0, 1, 1, 0, 0.18f, kBlack)};
-    at(44) = {fill(0xffffff), P(Petals{6, 0.5f, 0.5f, 0.35f, hex(0x0057b8)})};
+    at(42) = {hbands({icon_hex(0xce1126), icon_hex(0xfcd116), icon_hex(0x007a5e)})};
+    at(43) = {fill(0x009e49), poly(icon_hex(0xfcd116), {{0, 0}, {1, 0}, {0, 1}}), seg(0, 1, 1, 0, 0.18f, kBlack)};
+    at(44) = {fill(0xffffff), P(Petals{6, 0.5f, 0.5f, 0.35f, icon_hex(0x0057b8)})};
     at(45) = {fill(0xce1126), P(StarRows{2, 3, 0.2f, 0.3f, 0.8f, 0.7f, 0.08f, kWhite})};
-    at(46) = {hbands({hex(0x00205b), hex(0xffd100)}),
-              P(CenteredPolygon{0.5f, 0.5f, 0.2f, hex(0xe4002b), {{0, -1}, {0.87f, 0.5f}, {-0.87f, 0.5f}}})};
+    at(46) = {hbands({icon_hex(0x00205b), icon_hex(0xffd100)}),
+              P(CenteredPolygon{0.5f, 0.5f, 0.2f, icon_hex(0xe4002b), {{0, -1}, {0.87f, 0.5f}, {-0.87f, 0.5f}}})};
     at(47) = {fill(0xda291c), P(CenteredPolygon{0.5f,
                                                 0.5f,
                                                 0.31f,
@@ -324,8 +324,8 @@ std::array<IconList, kNationIcons> build_nation_icons() {
                                                  {-1, 0.32f},
                                                  {-1, -0.32f},
                                                  {-0.32f, -0.32f}}})};
-    at(48) = {fill(0x00843d), circle(0.5f, 0.5f, 0.3f, hex(0xffcd00)), circle(0.5f, 0.5f, 0.15f, hex(0x00843d))};
-    at(49) = {P(AlternatingBands{13, hex(0xb22234), kWhite}), rect(0, 0, 0.45f, 0.538f, hex(0x3c3b6e)),
+    at(48) = {fill(0x00843d), circle(0.5f, 0.5f, 0.3f, icon_hex(0xffcd00)), circle(0.5f, 0.5f, 0.15f, icon_hex(0x00843d))};
+    at(49) = {P(AlternatingBands{13, icon_hex(0xb22234), kWhite}), rect(0, 0, 0.45f, 0.538f, icon_hex(0x3c3b6e)),
               P(StarRows{9, 6, 0, 0, 0.45f, 0.538f, 0.024f, kWhite})};
     return t;
 }

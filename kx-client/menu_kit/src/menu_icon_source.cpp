@@ -1,7 +1,7 @@
 // The icon number's picture.
-#include "kx/client/menu/menu_icon_source.hpp"
+#include "kx/client/menu_kit/menu_icon_source.hpp"
 
-#include "kx/client/menu/vector_icon.hpp"
+#include "kx/client/menu_kit/vector_icon.hpp"
 
 namespace kx::client::menu {
 

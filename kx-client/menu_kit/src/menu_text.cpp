@@ -1,7 +1,7 @@
 // Layered menu text. Every layer of a styled line is its own layout request
 // (the layout cache absorbs the repeats); a bitmap run is laid out once and
 // drawn for every layer.
-#include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
 // The menu's focus, animation and prompt glyph services.
-#include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
 
-#include "kx/client/menu/menu_focus_state.hpp"
-#include "kx/client/menu/menu_shapes.hpp"
-#include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu_kit/menu_focus_state.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"

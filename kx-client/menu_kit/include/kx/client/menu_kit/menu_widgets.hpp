@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "kx/base/poison_mutex.hpp"
-#include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
 

@@ -1,13 +1,13 @@
 // Option rows, the menu text field and title cards.
-#include "kx/client/menu/option_row.hpp"
+#include "kx/client/menu_kit/option_row.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
-#include "kx/client/menu/menu_shapes.hpp"
-#include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
 #include "kx/ui/painter.hpp"

@@ -1,6 +1,6 @@
 // The vector icon painter: meshes per run between groups, clipping, shapes
 // that keep their proportions, stars, and the nation table.
-#include "kx/client/menu/vector_icon.hpp"
+#include "kx/client/menu_kit/vector_icon.hpp"
 
 #include <cmath>
 

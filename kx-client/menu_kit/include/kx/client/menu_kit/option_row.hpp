@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "kx/client/menu/menu_frame.hpp"
-#include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/response.hpp"
 
 namespace kx::client::menu {

@@ -3,7 +3,7 @@
 // (primary threshold, overlap, earlier wins), steppers ignoring left and
 // right, memory before request before the first candidate, a pop-up group
 // taking and returning the focus, and the controller action.
-#include "kx/client/menu/menu_focus_state.hpp"
+#include "kx/client/menu_kit/menu_focus_state.hpp"
 
 #include <gtest/gtest.h>
 

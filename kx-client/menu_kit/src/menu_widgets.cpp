@@ -1,13 +1,13 @@
 // Composite modern-menu widgets, laid out in multiples of the page unit u.
-#include "kx/client/menu/menu_widgets.hpp"
+#include "kx/client/menu_kit/menu_widgets.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
-#include "kx/client/menu/menu_shapes.hpp"
-#include "kx/client/menu/menu_text.hpp"
-#include "kx/client/menu/vector_icon.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/client/menu_kit/vector_icon.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/text.hpp"

@@ -1,10 +1,10 @@
 // Option rows in their looks, the menu text field, title cards and the
 // right-aligned capitals caption.
-#include "kx/client/menu/option_row.hpp"
+#include "kx/client/menu_kit/option_row.hpp"
 
 #include <gtest/gtest.h>
 
-#include "kx/client/menu/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
 
 #include "menu_rig.hpp"
 
@@ -17,13 +17,13 @@ using testing::shapes_of;
 using testing::texts_of;
 
 const ui::Id kRow = ui::Id::make("row");
-const ui::Rect kRect{{100, 100}, {300, 140}};
+const ui::Rect kRowRect{{100, 100}, {300, 140}};
 
 ui::FrameOutput row(MenuRig& rig, std::uint8_t look, bool enabled, MenuInteraction* result = nullptr,
                     std::vector<ui::Event> events = {}, std::string_view label = "Play") {
     return rig.run(
         [&](MenuFrame& f) {
-            const MenuInteraction in = menu_option_row(f, kRow, kRect, label, look, enabled);
+            const MenuInteraction in = menu_option_row(f, kRow, kRowRect, label, look, enabled);
             if (result) *result = in;
         },
         std::move(events));

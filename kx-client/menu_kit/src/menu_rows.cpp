@@ -1,13 +1,13 @@
 // The modern menu's rows: background and caption scaled and tinted by the
 // row's highlight, the switch at the row's right edge, and the switch row.
-#include "kx/client/menu/menu_rows.hpp"
+#include "kx/client/menu_kit/menu_rows.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
-#include "kx/client/menu/menu_shapes.hpp"
-#include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"

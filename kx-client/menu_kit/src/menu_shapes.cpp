@@ -1,6 +1,6 @@
 // Menu polygons: fans from the centroid with a one-point rim whose outer ring
 // fades to transparent, so that edges look smooth without multisampling.
-#include "kx/client/menu/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/painter.hpp"
 
 namespace kx::client::menu {

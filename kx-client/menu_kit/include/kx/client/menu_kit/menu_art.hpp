@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kx/client/menu/texture_cache.hpp"
+#include "kx/client/menu_kit/texture_cache.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
 #include "kx/ui/paint/texture_id.hpp"

@@ -1,12 +1,12 @@
 // Menu shapes as the headless context records them: rounded outlines, rim
 // fans, fills, outlines and quads.
-#include "kx/client/menu/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/painter.hpp"
 
 #include "menu_rig.hpp"

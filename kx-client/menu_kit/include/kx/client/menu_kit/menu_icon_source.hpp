@@ -8,7 +8,7 @@
 #include <span>
 #include <variant>
 
-#include "kx/client/menu/texture_cache.hpp"
+#include "kx/client/menu_kit/texture_cache.hpp"
 #include "kx/ui/paint/geometry.hpp"
 #include "kx/ui/paint/texture_id.hpp"
 

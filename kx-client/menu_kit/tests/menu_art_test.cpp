@@ -1,13 +1,13 @@
 // Named textures and their two caches, the artwork painters and the rough
 // outline, read back from what a headless context records.
-#include "kx/client/menu/menu_art.hpp"
+#include "kx/client/menu_kit/menu_art.hpp"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "kx/client/menu/menu_frame.hpp"
-#include "kx/client/menu/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 

@@ -1,14 +1,14 @@
 // Scroll panels and drop-down lists of the modern menu.
-#include "kx/client/menu/menu_scroll.hpp"
+#include "kx/client/menu_kit/menu_scroll.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
-#include "kx/client/menu/menu_shapes.hpp"
-#include "kx/client/menu/menu_text.hpp"
-#include "kx/client/menu/menu_widgets.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/input.hpp"
