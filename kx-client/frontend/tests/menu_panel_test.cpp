@@ -12,6 +12,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/frontend_menu/menu_textures.hpp"
 #include "kx/testkit/frontend_program.hpp"
@@ -111,7 +112,7 @@ struct PanelRig {
     MenuPanel& panel() { return shell->frontend.panel; }
     std::string name_of(const ui::TextureHandle& t) { return ctx.textures()->read()->meta(t.id())->name; }
     void install(MenuAssets assets, std::string notice = "ready") {
-        MenuPanel::install(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), std::move(notice));
+        install_menu_panel(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), std::move(notice));
     }
 };
 

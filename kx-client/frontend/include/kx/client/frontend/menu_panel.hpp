@@ -3,7 +3,7 @@
 // the members carried over as they are), the menu bitmaps, icons and video
 // previews as named textures, the cells of the three original image lists,
 // the CD titles and the menu notice. One installation replaces it all in the
-// frame that installs it.
+// frame that installs it (`install_menu_panel`).
 #pragma once
 
 #include <cstdint>
@@ -17,12 +17,6 @@
 #include "kx/ui/context/textures.hpp"
 #include "kx/ui/id.hpp"
 
-namespace kx::ui {
-class Context;
-}
-namespace kx::client::desktop {
-class DesktopShell;
-}
 namespace kx::client::frontend_menu {
 struct MenuAssets;
 struct MenuImage;
@@ -76,11 +70,6 @@ struct MenuPanel {
     // one counts as none).
     std::optional<std::string> frontend_string(std::uint16_t id) const;
 
-    // Makes the bundle the panel's content; cannot fail, and every missing
-    // or malformed part becomes an empty member. The first installation
-    // chooses the home button that takes the keyboard focus.
-    static void install(desktop::DesktopShell& shell, const ui::Context& ctx,
-                        std::shared_ptr<const frontend_menu::MenuAssets> bundle, std::string notice);
     // Drops everything the bundle gave; the hub cards and language stay.
     void clear();
 };
