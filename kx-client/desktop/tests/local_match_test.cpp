@@ -38,7 +38,7 @@
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/formats/team.hpp"
 #include "kx/testkit/bank_names.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/menu_frame_pages.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"

@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"

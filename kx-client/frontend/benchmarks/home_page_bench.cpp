@@ -6,8 +6,8 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/home_page.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/testkit/frontend_program.hpp"
 #include "kx/ui/context.hpp"

@@ -13,8 +13,8 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/about_layout.hpp"
-#include "kx/client/frontend/frontend_state.hpp"
-#include "kx/client/frontend/page_operations.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/frontend_kit/page_operations.hpp"
 #include "kx/client/frontend/push_buttons.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"

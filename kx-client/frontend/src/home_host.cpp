@@ -7,7 +7,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/frontend/about_page.hpp"
-#include "kx/client/frontend/frontend_state.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend/home_page.hpp"
 #include "kx/client/frontend/push_buttons.hpp"
 #include "kx/client/frontend_kit/classic_region.hpp"

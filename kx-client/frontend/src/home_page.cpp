@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "kx/client/frontend/menu_panel.hpp"
-#include "kx/client/frontend/page_operations.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_kit/page_operations.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/dialog_geometry.hpp"

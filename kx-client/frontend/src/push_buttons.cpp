@@ -4,8 +4,8 @@
 #include <string>
 
 #include "kx/client/frontend/frontend_widgets.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
-#include "kx/client/frontend/page_operations.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_kit/page_operations.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/ui/painter.hpp"

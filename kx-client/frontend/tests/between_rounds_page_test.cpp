@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"

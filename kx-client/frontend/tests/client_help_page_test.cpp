@@ -9,7 +9,7 @@
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend/home_host.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/sunken_field.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/testkit/sample_data.hpp"

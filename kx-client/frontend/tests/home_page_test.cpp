@@ -10,7 +10,7 @@
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend/home_host.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/frontend_kit/modal_frame.hpp"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/frontend/menu_panel.hpp"
-#include "kx/client/frontend/page_operations.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_kit/page_operations.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/client/frontend_kit/hint_footer.hpp"

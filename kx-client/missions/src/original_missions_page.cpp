@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend/push_buttons.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"

@@ -12,7 +12,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/local_match.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"

@@ -17,7 +17,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/between_rounds_page.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"

@@ -12,7 +12,7 @@
 #include "kx/app/round_report.hpp"
 #include "kx/app/round_series.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/client/results/report_cells.hpp"

@@ -13,7 +13,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/escape.hpp"
 #include "kx/client/frontend/frontend_widgets.hpp"
-#include "kx/client/frontend/page_operations.hpp"
+#include "kx/client/frontend_kit/page_operations.hpp"
 #include "kx/client/frontend/push_buttons.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_list.hpp"

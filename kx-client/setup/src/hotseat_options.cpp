@@ -9,8 +9,8 @@
 
 #include "kx/base/check.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frontend_state.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend/setup_roster.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/classic_trackbar.hpp"

@@ -8,8 +8,8 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/team_library/competition.hpp"

@@ -50,7 +50,7 @@
 #include "kx/client/menu/menu_state.hpp"
 #include "kx/client/match_ui/match_page_state.hpp"
 #include "kx/client/match_ui/match_menu_state.hpp"
-#include "kx/client/frontend/frontend_state.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/platform/original_audio.hpp"

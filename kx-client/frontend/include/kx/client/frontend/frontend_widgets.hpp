@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "kx/client/frontend/page_operations.hpp"
+#include "kx/client/frontend_kit/page_operations.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/paint/color.hpp"

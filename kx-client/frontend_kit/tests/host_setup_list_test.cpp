@@ -3,11 +3,11 @@
 // repeated presses, a keyboard move winning over a click, and the scroll bar
 // only for content taller than the view. (The toolkit reports at most one
 // click a frame, so two rows never report one in the same frame.)
-#include "kx/client/frontend/host_setup_list.hpp"
+#include "kx/client/frontend_kit/host_setup_list.hpp"
 
 #include <gtest/gtest.h>
 
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"

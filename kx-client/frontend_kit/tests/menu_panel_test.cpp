@@ -2,7 +2,7 @@
 // wrong-size bitmaps, repeated image numbers and the texture names, the
 // first-installation home focus, and the whole road from the sample data
 // folder's menu job through the frame to the installed textures.
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 
 #include <fstream>
 

@@ -1,11 +1,11 @@
 // The host-setup list box, its rows with pictures and their press tracking.
-#include "kx/client/frontend/host_setup_list.hpp"
+#include "kx/client/frontend_kit/host_setup_list.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_list.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"

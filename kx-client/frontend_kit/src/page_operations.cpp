@@ -1,10 +1,10 @@
 // The small shared page operations.
-#include "kx/client/frontend/page_operations.hpp"
+#include "kx/client/frontend_kit/page_operations.hpp"
 
 #include <string_view>
 
 #include "kx/base/ascii.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/ui/containers/popup.hpp"
 #include "kx/ui/input.hpp"

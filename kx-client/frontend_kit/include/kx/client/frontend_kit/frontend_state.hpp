@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/ui/context/textures.hpp"
 #include "kx/ui/id.hpp"
 

@@ -1,6 +1,6 @@
 // The menu panel: the cells of the original image lists, the frontend
 // texts by number, and dropping what a bundle gave.
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 
 #include <array>
 #include <span>
