@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/frontend_kit/dialog_faces.hpp"
+#include "kx/client/menu_kit/menu_dialog_widgets.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/style.hpp"
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/frontend/frontend_widgets.hpp"
 #include "kx/client/menu/menu_state.hpp"
+#include "kx/client/menu_kit/menu_dialog_widgets.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"
 #include "kx/ui/context/typed_values.hpp"
 
