@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
-#include "kx/client/frontend/push_buttons.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_list.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"

@@ -13,7 +13,7 @@
 #include "kx/client/frontend/about_page.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/page_operations.hpp"
-#include "kx/client/frontend/push_buttons.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/modal_frame.hpp"
 #include "kx/client/frontend_menu/document.hpp"

@@ -9,7 +9,7 @@
 #include "kx/client/frontend/about_page.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend/home_page.hpp"
-#include "kx/client/frontend/push_buttons.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/classic_region.hpp"
 #include "kx/client/frontend_kit/modal_frame.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"

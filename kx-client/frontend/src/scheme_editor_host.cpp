@@ -17,7 +17,7 @@
 #include "kx/client/frontend/escape.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
-#include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend/setup_services.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"

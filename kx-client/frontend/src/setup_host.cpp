@@ -6,7 +6,7 @@
 #include "kx/client/controls_input/game_controls_page.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
-#include "kx/client/frontend/push_buttons.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/classic_text_edit.hpp"
 #include "kx/client/frontend_kit/modal_frame.hpp"
 #include "kx/ui/containers/scroll_area.hpp"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/frontend/push_buttons.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/page_operations.hpp"
 #include "kx/client/frontend_kit/shared_bytes_reader.hpp"
 #include "kx/ui/containers/popup.hpp"

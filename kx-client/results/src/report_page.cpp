@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "kx/app/round_series.hpp"
-#include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/client/results/continuation_panel.hpp"

@@ -9,10 +9,10 @@
 
 #include "kx/app/round_series.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/page_operations.hpp"
-#include "kx/client/frontend/push_buttons.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/client/frontend_kit/dialog_geometry.hpp"

@@ -6,7 +6,7 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend/setup_roster.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"

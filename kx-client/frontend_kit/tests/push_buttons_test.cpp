@@ -1,7 +1,7 @@
 // The small page operations and the push buttons: the packed press state,
 // control help by the frontend-string rule, WAV names, the exact button
 // rectangle; the pressed look while Space is held and the picture buttons.
-#include "kx/client/frontend/push_buttons.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 
 #include <gtest/gtest.h>
 

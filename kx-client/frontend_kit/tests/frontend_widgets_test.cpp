@@ -1,6 +1,6 @@
 // Caption buttons and frontend labels of the original look, and the modern
 // menu's choice field, value note, marked row and delete confirmation.
-#include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Caption buttons and frontend labels.
-#include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
 
 #include <algorithm>
 #include <cmath>

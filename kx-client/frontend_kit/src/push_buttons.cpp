@@ -1,9 +1,9 @@
 // The original-look push buttons.
-#include "kx/client/frontend/push_buttons.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 
 #include <string>
 
-#include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/page_operations.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
