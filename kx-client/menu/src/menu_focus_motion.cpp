@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kx/client/menu/title_screen.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 
 namespace kx::client::menu {
+
+float menu_overshoot(float t) { return 1.0f + 2.5314221f * t * t * t + 1.531422f * t * t; }
 
 float menu_focus_value(MenuFrame& frame, ui::Id id, bool focused) {
     const float t = std::clamp(

@@ -11,6 +11,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/diorama.hpp"
+#include "kx/client/menu/menu_focus_motion.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_pages.hpp"
 #include "kx/client/menu/menu_sound.hpp"
@@ -95,8 +96,6 @@ void paint_title_button(ui::Ui& ui, ui::Rect rect, float p, float u, ui::Vec2 la
 }
 
 }  // namespace
-
-float menu_overshoot(float t) { return 1.0f + 2.5314221f * t * t * t + 1.531422f * t * t; }
 
 std::string title_product_name() {
     std::string out;

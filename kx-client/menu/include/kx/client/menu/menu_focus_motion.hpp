@@ -13,6 +13,9 @@ struct MenuFrame;
 
 inline constexpr float kMenuFocusRate = 3.5714285f;
 
+// The overshooting ease of the entrances.
+float menu_overshoot(float t);
+
 // The widget's shaped focus value this frame, animated towards `focused`:
 // rising along the entrances' overshooting ease (`menu_overshoot`).
 float menu_focus_value(MenuFrame& frame, ui::Id id, bool focused);

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu/play_menu_state.hpp"
 #include "kx/client/menu/workshop_state.hpp"
+#include "kx/client/menu_kit/menu_sound_state.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/menu_kit/texture_cache.hpp"

@@ -23,8 +23,6 @@ class MenuPages;
 std::string title_product_name();
 std::string title_subtitle();
 std::string title_version_line();
-// The overshooting ease of the entrances.
-float menu_overshoot(float t);
 
 // `any_input` is this frame's menu input from a key or controller button.
 void title_screen(desktop::DesktopShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect content, bool any_input);
