@@ -14,7 +14,7 @@
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/action_controls.hpp"
 #include "kx/client/menu/menu_sound.hpp"
-#include "kx/client/menu/menu_state.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"

@@ -9,8 +9,8 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
-#include "kx/client/menu/menu_state.hpp"
-#include "kx/client/menu/menu_value_rows.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
+#include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/client/menu_kit/menu_scroll.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"

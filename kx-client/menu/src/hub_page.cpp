@@ -12,7 +12,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_destination.hpp"
-#include "kx/client/menu/menu_focus_motion.hpp"
+#include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
 #include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu/title_screen.hpp"

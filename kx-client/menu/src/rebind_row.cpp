@@ -8,7 +8,7 @@
 #include "kx/client/controls_input/controls_file.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/menu/menu_state.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"

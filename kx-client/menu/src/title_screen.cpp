@@ -11,7 +11,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/diorama.hpp"
-#include "kx/client/menu/menu_focus_motion.hpp"
+#include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_pages.hpp"
 #include "kx/client/menu/menu_sound.hpp"

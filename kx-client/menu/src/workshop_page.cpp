@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
-#include "kx/client/menu/menu_focus_motion.hpp"
-#include "kx/client/menu/menu_value_rows.hpp"
+#include "kx/client/menu_kit/menu_focus_motion.hpp"
+#include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/client/menu/title_screen.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"

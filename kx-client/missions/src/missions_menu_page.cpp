@@ -14,7 +14,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
-#include "kx/client/menu/menu_value_rows.hpp"
+#include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"

@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/menu/menu_state.hpp"
-#include "kx/client/menu/menu_value_rows.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
+#include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/client/menu_kit/menu_dialog_widgets.hpp"
 #include "kx/client/menu_kit/menu_scroll.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"

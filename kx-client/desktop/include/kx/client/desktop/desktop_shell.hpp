@@ -47,7 +47,7 @@
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/content/scheme_storage.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
-#include "kx/client/menu/menu_state.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/match_ui/match_page_state.hpp"
 #include "kx/client/match_ui/match_menu_state.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"

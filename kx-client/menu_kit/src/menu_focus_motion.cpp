@@ -1,5 +1,5 @@
 // The shared focus motion of cards and buttons.
-#include "kx/client/menu/menu_focus_motion.hpp"
+#include "kx/client/menu_kit/menu_focus_motion.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 // The value chip and the two-way toggle.
-#include "kx/client/menu/menu_chips.hpp"
+#include "kx/client/menu_kit/menu_chips.hpp"
 
 #include <algorithm>
 #include <string>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
-#include "kx/client/menu/menu_state.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"

@@ -1,6 +1,6 @@
 // The modern menu's screen stack and requests, its first screen from the
 // environment and its random stream.
-#include "kx/client/menu/menu_state.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 
 #include <array>
 #include <chrono>

@@ -13,9 +13,9 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
-#include "kx/client/menu/menu_value_rows.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"
+#include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"

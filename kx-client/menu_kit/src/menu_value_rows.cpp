@@ -1,14 +1,14 @@
 // The stepper, tab bar, compact and imported rows, and the settings column.
-#include "kx/client/menu/menu_value_rows.hpp"
+#include "kx/client/menu_kit/menu_value_rows.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
-#include "kx/client/menu/menu_state.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/ui/painter.hpp"

@@ -2,14 +2,14 @@
 // shares, the switch, stepper and tab-bar rows, scroll panels, the modal
 // card and drop-down lists. Sizes follow from u = 10 and the fixed-metric
 // fonts (0.6 × size per character, 1 × size high).
-#include "kx/client/menu/menu_value_rows.hpp"
 #include "kx/client/menu_kit/menu_scroll.hpp"
+#include "kx/client/menu_kit/menu_value_rows.hpp"
 
 #include <gtest/gtest.h>
 
-#include "kx/client/menu/menu_state.hpp"
 #include "kx/client/menu_kit/menu_dialog_widgets.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/ui/context/typed_values.hpp"
 
 #include "menu_rig.hpp"

@@ -1,13 +1,13 @@
 // The value chip and the two-way toggle through whole headless frames, with
 // u = 10 and the fixed-metric fonts (0.6 × size per character).
-#include "kx/client/menu/menu_chips.hpp"
+#include "kx/client/menu_kit/menu_chips.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "kx/client/menu/menu_state.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 
 #include "menu_rig.hpp"
 

@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "kx/client/menu/play_menu_state.hpp"
-#include "kx/client/menu/workshop_state.hpp"
-#include "kx/client/menu_kit/menu_sound_state.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_sound_state.hpp"
+#include "kx/client/menu_kit/play_menu_state.hpp"
 #include "kx/client/menu_kit/texture_cache.hpp"
+#include "kx/client/menu_kit/workshop_state.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
