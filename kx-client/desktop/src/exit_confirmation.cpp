@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
 #include "kx/ui/context/typed_values.hpp"

@@ -6,6 +6,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/preferences/storage.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/context.hpp"
 
@@ -70,7 +71,7 @@ void DesktopShell::install_parked_artwork(const ui::Context& ctx) {
 void DesktopShell::install_menu_panel(const ui::Context& ctx, std::shared_ptr<const frontend_menu::MenuAssets> assets,
                                       std::string status) {
     artwork_notice = status;
-    frontend::MenuPanel::install(*this, ctx, std::move(assets), std::move(status));
+    frontend::install_menu_panel(*this, ctx, std::move(assets), std::move(status));
     // The shell's own dialogs read the installed bundle's texts.
     const frontend_menu::MenuAssets& installed = *frontend.panel.bundle;
     menu_texts.bundle = installed.base_table;

@@ -38,9 +38,10 @@
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/formats/team.hpp"
 #include "kx/testkit/bank_names.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/menu_frame_pages.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/menu/modern_pages.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/accessibility.hpp"
@@ -153,7 +154,7 @@ struct LocalShell {
         frontend_menu::MenuAssets assets;
         for (const std::uint16_t id : {227, 248, 235, 236, 237})
             assets.images.push_back({std::vector<std::uint8_t>(40 * 30 * 4, 0), id, 40, 30});
-        frontend::MenuPanel::install(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+        frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
                                      "ready");
         shell->frontend.built_for = {shell->data_directory, shell->folder_choice_count};
     }
@@ -1140,7 +1141,7 @@ TEST(LocalMatch, QuickOnePlayerOnTheOriginalHomePagePlaysAgainstTheComputer) {
     // The home page's pictures and the setup's.
     for (const std::uint16_t id : {227, 211, 218, 334, 217, 212, 272, 270, 323, 324, 248, 235, 236, 237})
         assets.images.push_back({std::vector<std::uint8_t>(40 * 30 * 4, 0), id, 40, 30});
-    frontend::MenuPanel::install(*s.shell, s.ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+    frontend::install_menu_panel(*s.shell, s.ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
                                  "ready");
     s.shell->frontend.built_for = {s.shell->data_directory, s.shell->folder_choice_count};
     ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/comfort.hpp"
+#include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"

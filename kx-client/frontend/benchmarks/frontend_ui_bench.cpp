@@ -8,8 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/dialog_faces.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/frontend_menu/menu_textures.hpp"
 #include "kx/testkit/frontend_program.hpp"
@@ -65,7 +66,7 @@ void BM_InstallSampleBundle(benchmark::State& state) {
     std::size_t bytes = 0;
     for (const auto* i : uploaded_images(*bundle)) bytes += i->pixels.size();
     for (auto _ : state) {
-        frontend::MenuPanel::install(shell, ctx, bundle, "ready");
+        frontend::install_menu_panel(shell, ctx, bundle, "ready");
         benchmark::DoNotOptimize(shell.frontend.panel.menu_images.size());
         (void)ctx.take_textures_delta();
     }

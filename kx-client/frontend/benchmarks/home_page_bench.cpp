@@ -6,7 +6,8 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/home_page.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/testkit/frontend_program.hpp"
 #include "kx/ui/context.hpp"
@@ -41,7 +42,7 @@ void BM_HomePageFrame(benchmark::State& state) {
         frontend_menu::MenuAssets::from_bundle(
             frontend_menu::MenuAssets::bundle_from_pe(kx::testkit::frontend_program()).value())
             .value());
-    frontend::MenuPanel::install(shell, ctx, std::move(bundle), "ready");
+    frontend::install_menu_panel(shell, ctx, std::move(bundle), "ready");
     const frontend::MenuPanel& panel = shell.frontend.panel;
     for (auto _ : state) {
         ui::FrameOutput out = ctx.run_ui(frame_input(), [&](ui::Ui& root) {

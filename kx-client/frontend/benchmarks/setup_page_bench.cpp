@@ -6,7 +6,8 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
@@ -33,7 +34,7 @@ void BM_SetupPageFrameWithHundredSortedTeams(benchmark::State& state) {
     kx::ui::Context ctx;
     frontend_menu::MenuAssets assets;
     assets.images = {{std::vector<std::uint8_t>(16, 0), 248, 2, 2}};
-    frontend::MenuPanel::install(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)), "");
+    frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)), "");
     (void)shell->shell.enter(0);
     (void)shell->shell.hotseat();
     std::vector<kx::testkit::TeamRecordFields> teams(100);

@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "kx/client/frontend/classic_controls.hpp"
-#include "kx/client/frontend/classic_look.hpp"
-#include "kx/client/frontend/dialog_geometry.hpp"
-#include "kx/client/frontend/hint_footer.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
-#include "kx/client/frontend/page_operations.hpp"
-#include "kx/client/frontend/template_fonts.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_kit/page_operations.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/dialog_geometry.hpp"
+#include "kx/client/frontend_kit/hint_footer.hpp"
+#include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"

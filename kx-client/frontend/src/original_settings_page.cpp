@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
-#include "kx/client/frontend/classic_look.hpp"
-#include "kx/client/frontend/frontend_state.hpp"
-#include "kx/client/frontend/frontend_widgets.hpp"
-#include "kx/client/frontend/classic_region.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/classic_region.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"

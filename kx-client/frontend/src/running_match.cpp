@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/comfort.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/ui/child_region.hpp"
+#include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/paint/text.hpp"

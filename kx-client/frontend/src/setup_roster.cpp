@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/frontend/setup_services.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/formats/team.hpp"
 

@@ -11,7 +11,8 @@
 
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/ui/frame_output.hpp"
@@ -48,7 +49,7 @@ struct AboutFolderRig {
         frontend_menu::MenuAssets assets;
         assets.images = {{std::vector<std::uint8_t>(16, 0), 227, 2, 2}};
         if (name) assets.base_table = frontend_menu::BaseTable{{3500, *name}};
-        MenuPanel::install(shell(), sound->ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+        install_menu_panel(shell(), sound->ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
                            "ready");
     }
     desktop::DesktopShell& shell() { return *sound->shell; }

@@ -12,7 +12,8 @@
 #include "kx/client/frontend/about_page.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/document.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/testkit/sample_data.hpp"
@@ -306,7 +307,7 @@ ui::Pos2 placeholder_corner(std::uint16_t width, std::uint16_t height, bool from
         credits.control_rects[1302] = {0, 0, 100, 50};
     }
     assets.dialogs = frontend_menu::DialogMap{{302, credits}, {102, fallback}};
-    MenuPanel::install(r.shell(), r.sound->ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+    install_menu_panel(r.shell(), r.sound->ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
                        "ready");
     r.shell().frontend.home.about_open = true;
     for (int i = 0; i < 3; ++i) r.frame();

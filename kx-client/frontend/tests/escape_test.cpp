@@ -25,7 +25,7 @@
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 
-#include "kx/client/frontend/classic_look.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
 #include "shell_fakes.hpp"
 
 namespace kx::client::frontend {

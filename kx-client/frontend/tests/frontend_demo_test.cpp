@@ -11,9 +11,10 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/assets/native.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
@@ -45,7 +46,7 @@ struct DemoRig {
         shell->frontend.pages = std::make_shared<FramePages>();
         frontend_menu::MenuAssets assets;
         assets.images = {{std::vector<std::uint8_t>(16, 0), 227, 2, 2}};
-        MenuPanel::install(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)), "ready");
+        install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)), "ready");
         shell->data_directory = folder();
         // The artwork was made for this folder.
         shell->frontend.built_for = {shell->data_directory, shell->folder_choice_count};

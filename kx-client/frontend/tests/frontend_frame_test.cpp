@@ -14,10 +14,10 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/device_loss.hpp"
-#include "kx/client/frontend/comfort.hpp"
 #include "kx/client/frontend/data_artwork.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/running_match.hpp"
+#include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"

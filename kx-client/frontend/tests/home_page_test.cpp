@@ -10,9 +10,10 @@
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend/home_host.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
-#include "kx/client/frontend/modal_frame.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/frontend/setup_host.hpp"
+#include "kx/client/frontend_kit/modal_frame.hpp"
 #include "kx/client/frontend_menu/dialog_templates.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/testkit/pe_resources.hpp"
@@ -56,7 +57,7 @@ struct HomeRig {
                          image(217, 60, 70), image(212, 50, 80), image(272, 70, 30), image(270, 70, 30),
                          image(323, 20, 15), image(324, 20, 15)};
         if (setup_image) assets.images.push_back(image(248, 4, 4));
-        MenuPanel::install(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), "ready");
+        install_menu_panel(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), "ready");
         shell->frontend.home.focus_request = 255;
     }
     void frame(std::vector<ui::Event> events = {}) {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frontend_state.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/platform/sdl_audio.hpp"
 #include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/sample_data.hpp"

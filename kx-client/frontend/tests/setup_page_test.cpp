@@ -18,9 +18,10 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
-#include "kx/client/frontend/setup_list_layout.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/frontend/setup_roster.hpp"
+#include "kx/client/frontend_kit/setup_list_layout.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/team_library/competition.hpp"
@@ -90,7 +91,7 @@ struct SetupRig {
         MenuAssets assets;
         assets.images = {picture(227, 40, 30), picture(248, 4, 4), picture(235, 70, 88), picture(237, 70, 88),
                          picture(236, 70, 88)};
-        MenuPanel::install(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), "ready");
+        install_menu_panel(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), "ready");
         EXPECT_TRUE(shell->shell.enter(0));
         EXPECT_TRUE(shell->shell.hotseat());
         if (teams > 0) {

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/dialog_templates.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/match_ui/mission_result_page.hpp"

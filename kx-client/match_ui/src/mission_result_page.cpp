@@ -10,10 +10,10 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/classic_look.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
-#include "kx/client/frontend/page_operations.hpp"
-#include "kx/client/frontend/template_fonts.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_kit/page_operations.hpp"
+#include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/ui/accessibility.hpp"

@@ -12,7 +12,7 @@
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend/menu_frame_pages.hpp"
 #include "kx/client/menu/modern_pages.hpp"
-#include "kx/client/menu/texture_cache.hpp"
+#include "kx/client/menu_kit/texture_cache.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/textures.hpp"

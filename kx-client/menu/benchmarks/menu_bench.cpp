@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/client/menu/results_page.hpp"
-#include "kx/client/menu/vector_icon.hpp"
+#include "kx/client/menu_kit/vector_icon.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"

@@ -12,10 +12,10 @@
 
 #include "kx/client/menu/diorama_scene.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
-#include "kx/client/menu/menu_state.hpp"
 #include "kx/client/menu_art/diorama_loader.hpp"
 #include "kx/client/menu_art/painters.hpp"
 #include "kx/client/menu_art/sprites.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/painter.hpp"

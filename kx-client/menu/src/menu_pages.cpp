@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/menu/option_row.hpp"
+#include "kx/client/menu_kit/option_row.hpp"
 
 namespace kx::client::menu {
 

@@ -9,11 +9,11 @@
 #include <fmt/format.h>
 
 #include "kx/base/utf8.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
-#include "kx/client/menu/menu_shapes.hpp"
-#include "kx/client/menu/menu_text.hpp"
-#include "kx/client/menu/menu_widgets.hpp"
-#include "kx/client/menu/option_row.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/client/menu_kit/menu_widgets.hpp"
+#include "kx/client/menu_kit/option_row.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/painter.hpp"

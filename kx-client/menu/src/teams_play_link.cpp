@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/menu/menu_widgets.hpp"
+#include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/formats/team.hpp"
 

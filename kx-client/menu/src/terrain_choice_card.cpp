@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <string>
 
-#include "kx/client/frontend/classic_controls.hpp"
-#include "kx/client/menu/menu_art.hpp"
-#include "kx/client/menu/menu_rows.hpp"
-#include "kx/client/menu/menu_shapes.hpp"
-#include "kx/client/menu/menu_text.hpp"
-#include "kx/client/menu/option_row.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/menu_kit/menu_art.hpp"
+#include "kx/client/menu_kit/menu_rows.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/client/menu_kit/option_row.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"

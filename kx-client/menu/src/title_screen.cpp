@@ -9,16 +9,17 @@
 
 #include "kx/client/controls_input/game_bindings.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/diorama.hpp"
-#include "kx/client/menu/menu_art.hpp"
+#include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_pages.hpp"
-#include "kx/client/menu/menu_shapes.hpp"
 #include "kx/client/menu/menu_sound.hpp"
-#include "kx/client/menu/menu_text.hpp"
-#include "kx/client/menu/menu_widgets.hpp"
-#include "kx/client/menu/option_row.hpp"
+#include "kx/client/menu_kit/menu_art.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/client/menu_kit/menu_widgets.hpp"
+#include "kx/client/menu_kit/option_row.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
@@ -95,8 +96,6 @@ void paint_title_button(ui::Ui& ui, ui::Rect rect, float p, float u, ui::Vec2 la
 }
 
 }  // namespace
-
-float menu_overshoot(float t) { return 1.0f + 2.5314221f * t * t * t + 1.531422f * t * t; }
 
 std::string title_product_name() {
     std::string out;

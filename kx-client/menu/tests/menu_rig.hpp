@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/ui.hpp"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/menu/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
 
 #include "menu_rig.hpp"
 
@@ -21,7 +21,7 @@ using testing::texts_of;
 
 const ResultsOwner kOwner{5, 9};
 // The panel of a 640 × 480 page at u = 10 runs from x 409.6; its rows' centres:
-const ui::Pos2 kNext{500, 68}, kSame{500, 105}, kUseSeed{596, 152}, kReport{500, 202}, kBack{500, 234};
+const ui::Pos2 kNext{500, 68}, kSame{500, 105}, kUseSeed{596, 152}, kReport{500, 202}, kBackAt{500, 234};
 
 struct Shell {
     FinishedMatch match{{ResultsOutcome::Kind::Winner, 1}, false, "", false, "", true};
@@ -223,7 +223,7 @@ TEST(ResultsPage, StatusTransitions) {
     EXPECT_TRUE(p.control().status == ResultsControl::Status::NextRoundPending);
     // Pending: the rows refuse and say why; Back is disabled.
     p.frame(click_at(kNext));
-    p.frame(click_at(kBack));
+    p.frame(click_at(kBackAt));
     EXPECT_EQ(p.shell.applied.size(), 1u);
     EXPECT_EQ(p.rig.notice->title, "Can't continue");
     EXPECT_EQ(p.rig.notice->detail, "The next round is being prepared.");

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "kx/client/menu/texture_cache.hpp"
+#include "kx/client/menu_kit/texture_cache.hpp"
 #include "kx/ui/accessibility.hpp"
 
 #include "menu_rig.hpp"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/paint/text.hpp"
 

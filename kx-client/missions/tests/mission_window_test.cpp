@@ -12,7 +12,8 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/local_match.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
@@ -130,7 +131,7 @@ TEST(MissionWindow, AMissionLostAndThenWonShowsItsResultDialogOverTheStatusPage)
     DesktopShell& s = *w.shell;
     ASSERT_TRUE(testkit::write_sample_data(w.dir / "Davove2").has_value());
     s.data_directory = assets::NativeDirectory::open(w.dir / "Davove2", assets::kSourceWorkerLimits).value();
-    frontend::MenuPanel::install(s, w.ctx, std::make_shared<const frontend_menu::MenuAssets>(), "ready");
+    frontend::install_menu_panel(s, w.ctx, std::make_shared<const frontend_menu::MenuAssets>(), "ready");
     s.frontend.built_for = {s.data_directory, s.folder_choice_count};
     s.frontend.match.immersive = false;  // the status page's layout
 

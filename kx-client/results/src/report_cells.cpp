@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "kx/app/round_series.hpp"
-#include "kx/client/frontend/dialog_faces.hpp"
+#include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/client/results/original_text.hpp"
 #include "kx/client/results/results_context.hpp"
 #include "kx/ui/accessibility.hpp"

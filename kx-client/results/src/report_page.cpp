@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 
 #include "kx/app/round_series.hpp"
-#include "kx/client/frontend/dialog_faces.hpp"
-#include "kx/client/frontend/frontend_widgets.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/client/results/continuation_panel.hpp"
 #include "kx/client/results/report_cells.hpp"
 #include "kx/client/results/results_context.hpp"

@@ -7,7 +7,7 @@
 #include "kx/app/round_report.hpp"
 #include "kx/app/round_series.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/results/report_cells.hpp"
 #include "kx/client/results/report_page.hpp"
 #include "kx/client/results/results_context.hpp"

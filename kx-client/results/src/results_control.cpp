@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "kx/base/utf8.hpp"
-#include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/id.hpp"

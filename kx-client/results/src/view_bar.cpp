@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "kx/app/round_series.hpp"
-#include "kx/client/frontend/classic_look.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/results/report_page.hpp"
 #include "kx/client/results/results_context.hpp"
 #include "kx/ui/containers/scroll_area.hpp"

@@ -10,7 +10,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
-#include "kx/client/menu/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/results/modern_results_memory.hpp"
 

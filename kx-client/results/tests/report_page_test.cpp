@@ -8,7 +8,7 @@
 
 #include "kx/app/round_report.hpp"
 #include "kx/app/round_series.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/results/continuation_panel.hpp"
 #include "kx/client/results/report_cells.hpp"

@@ -9,7 +9,7 @@
 #include "kx/app/round_report.hpp"
 #include "kx/app/round_series.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/results/observed_grid.hpp"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/app/round_series.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/results/results_context.hpp"
 #include "kx/client/results/results_control.hpp"
 #include "kx/ui/context.hpp"

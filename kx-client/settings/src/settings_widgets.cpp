@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "kx/client/settings/settings_pages.hpp"
-#include "kx/client/frontend/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/widgets/button.hpp"

@@ -7,7 +7,8 @@
 
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
@@ -83,7 +84,7 @@ struct WindowRig {
         sound->ctx.set_accessibility_active(true);
         sound->to_settings();
         frame();  // the folder's data-derived state is built for it
-        frontend::MenuPanel::install(s, sound->ctx, settings_assets(all_samples), "ready");
+        frontend::install_menu_panel(s, sound->ctx, settings_assets(all_samples), "ready");
         s.settings.window_page = 1;
         services->cues.clear();
     }
@@ -159,7 +160,7 @@ TEST(OriginalSettingsPage, ScrollsBothWaysInASmallWindowAndKeepsTheStripInside) 
 
 TEST(OriginalSettingsPage, NeedsPicture227AndTheSettingsScreen) {
     WindowRig r;
-    frontend::MenuPanel::install(r.shell(), r.sound->ctx, std::make_shared<const MenuAssets>(), "ready");
+    frontend::install_menu_panel(r.shell(), r.sound->ctx, std::make_shared<const MenuAssets>(), "ready");
     r.frame();
     EXPECT_EQ(r.node("Video options"), nullptr);
     EXPECT_NE(r.node("Back"), nullptr);  // the plain settings page instead

@@ -6,7 +6,8 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/ui/context.hpp"
@@ -35,7 +36,7 @@ void BM_LocalSetupPageFrame(benchmark::State& state) {
     frontend_menu::MenuAssets assets;
     assets.images = {image(227, 40, 30), image(248, 4, 4), image(451, 80, 25), image(452, 80, 25)};
     assets.editor_icons = std::vector<frontend_menu::MenuImage>{image(244, 160, 16)};
-    frontend::MenuPanel::install(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)), "");
+    frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)), "");
     (void)shell->shell.enter(0);
     (void)shell->shell.hotseat();
     const auto count = static_cast<std::size_t>(state.range(0));

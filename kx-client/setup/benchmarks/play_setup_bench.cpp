@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/menu/menu_chips.hpp"
-#include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_chips.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/wepfile.hpp"

@@ -15,7 +15,8 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/client/team_library/team_library.hpp"
@@ -52,7 +53,7 @@ struct DemoShell {
         if (!water) fs::remove_all(root / "Data/Water");
         frontend_menu::MenuAssets assets;
         if (weapons) assets.default_weapon_scheme = read_file(root / "Weapons/Revivo.wep");
-        frontend::MenuPanel::install(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+        frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
                                      "ready");
         shell->data_directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits).value();
         shell->data_folder = root;
@@ -197,7 +198,7 @@ TEST(DemoSetup, IdlingOnHomePlaysADemonstrationToItsLimit) {
     frontend_menu::MenuAssets assets;
     assets.images = {{std::vector<std::uint8_t>(16, 0), 227, 2, 2}};
     assets.default_weapon_scheme = read_file(root / "Weapons/Revivo.wep");
-    frontend::MenuPanel::install(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+    frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
                                  "ready");
     shell->data_directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits).value();
     shell->data_folder = root;

@@ -11,11 +11,12 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/dialog_geometry.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
-#include "kx/client/frontend/setup_list_layout.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/dialog_geometry.hpp"
+#include "kx/client/frontend_kit/setup_list_layout.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
@@ -248,7 +249,7 @@ TEST(OriginalSchemeChooser, ChoosingBothSchemesLetsStartMatchBeginThePreparation
     frontend_menu::MenuAssets assets;
     assets.images = {image(227, 40, 30), image(248, 4, 4), image(451, 80, 25), image(452, 80, 25),
                      image(235, 70, 88), image(236, 70, 88), image(237, 70, 88)};
-    frontend::MenuPanel::install(*r.shell, r.ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+    frontend::install_menu_panel(*r.shell, r.ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
                                  "ready");
     ASSERT_TRUE(r.shell->shell.select_imported_teams({0, 1, -1, -1, -1, -1}));
     r.shell->match_options.revivo_per_team = {2, 2, 0, 0, 0, 0};

@@ -14,7 +14,8 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/profile_store/user_profile.hpp"
 #include "kx/client/team_library/team_library.hpp"
@@ -75,7 +76,7 @@ struct Run {
         MenuAssets assets;
         assets.images = {image(227, 40, 30), image(248, 4, 4), image(235, 70, 88), image(237, 70, 88),
                          image(236, 70, 88)};
-        frontend::MenuPanel::install(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), "ready");
+        frontend::install_menu_panel(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), "ready");
         shell->data_folder = root;
         shell->data_directory = std::move(directory);
         shell->frontend.built_for = {shell->data_directory, shell->folder_choice_count};

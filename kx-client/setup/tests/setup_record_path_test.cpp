@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frontend_state.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/testkit/optfile.hpp"
 #include "kx/testkit/sample_data.hpp"

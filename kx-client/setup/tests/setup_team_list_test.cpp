@@ -8,7 +8,8 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/menu_panel.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/team_library/competition.hpp"
@@ -57,7 +58,7 @@ struct ListRig {
         if (icons)
             assets.editor_icons = std::vector<frontend_menu::MenuImage>{
                 {std::vector<std::uint8_t>(160 * 16 * 4, 0), 244, 160, 16}};
-        frontend::MenuPanel::install(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+        frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
                                      "ready");
         EXPECT_TRUE(shell->shell.enter(0));
         EXPECT_TRUE(shell->shell.hotseat());

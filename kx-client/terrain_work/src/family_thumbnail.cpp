@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/menu/texture_cache.hpp"
+#include "kx/client/menu_kit/texture_cache.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/paint/texture.hpp"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "kx/client/frontend/dialog_faces.hpp"
+#include "kx/client/frontend_kit/dialog_faces.hpp"
 
 namespace kx::ui {
 class Ui;

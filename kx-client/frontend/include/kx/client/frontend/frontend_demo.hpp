@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "kx/client/frontend/frontend_state.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kx/client/frontend/setup_list_layout.hpp"
+#include "kx/client/frontend_kit/setup_list_layout.hpp"
 
 namespace kx::ui {
 class Ui;

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "kx/client/menu/menu_focus_state.hpp"
-#include "kx/client/menu/menu_frame.hpp"
-#include "kx/client/menu/menu_scroll.hpp"
+#include "kx/client/menu_kit/menu_focus_state.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_scroll.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/layer.hpp"
 #include "kx/ui/paint/geometry.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kx/client/frontend/dialog_geometry.hpp"
+#include "kx/client/frontend_kit/dialog_geometry.hpp"
 #include "kx/client/missions/mission_state.hpp"
 #include "kx/ui/paint/geometry.hpp"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "kx/client/menu/diorama.hpp"
-#include "kx/client/menu/texture_cache.hpp"
 #include "kx/client/menu_art/rgba.hpp"
+#include "kx/client/menu_kit/texture_cache.hpp"
 #include "kx/ui/paint/geometry.hpp"
 #include "kx/ui/paint/texture.hpp"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "kx/client/menu/menu_state.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::client::desktop {

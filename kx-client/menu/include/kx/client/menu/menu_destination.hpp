@@ -2,7 +2,7 @@
 // the frontend's own pages, every other screen is pushed by a request.
 #pragma once
 
-#include "kx/client/menu/menu_state.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 
 namespace kx::client::desktop {
 class DesktopShell;

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "kx/client/menu/menu_state.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {

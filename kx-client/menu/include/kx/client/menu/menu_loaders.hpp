@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::assets {

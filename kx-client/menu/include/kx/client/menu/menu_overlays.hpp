@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kx/client/menu/menu_state.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::base {

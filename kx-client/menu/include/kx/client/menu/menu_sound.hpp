@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "kx/client/menu_kit/menu_sound_state.hpp"
+
 namespace kx::platform {
 class AudioHost;
 }
@@ -21,12 +23,6 @@ inline constexpr std::uint8_t kCueChannel = 1;
 inline constexpr std::uint8_t kLineChannel = 2;
 inline constexpr std::uint64_t kMenuSampleLimit = 256ull << 20;  // bytes
 inline constexpr std::chrono::milliseconds kLineSpacing{600};
-
-// The menu's side of its sounds: silenced, and when the last line played.
-struct MenuSoundState {
-    bool silenced = false;
-    std::optional<std::chrono::steady_clock::time_point> last_line;
-};
 
 // Takes the loader's one result when it has arrived, without waiting.
 void poll_menu_audio(desktop::MenuAudio& audio);

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "kx/client/menu/play_menu_state.hpp"
+#include "kx/client/menu_kit/play_menu_state.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/ui/context/textures.hpp"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kx/client/controls_input/controls_input.hpp"
-#include "kx/client/menu/menu_text.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
 

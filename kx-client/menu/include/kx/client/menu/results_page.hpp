@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/results/results_control.hpp"
 
 namespace kx::ui {

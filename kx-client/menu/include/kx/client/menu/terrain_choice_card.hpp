@@ -7,9 +7,9 @@
 #include <string>
 #include <variant>
 
-#include "kx/client/menu/menu_frame.hpp"
 #include "kx/client/menu/play_terrain.hpp"
-#include "kx/client/menu/texture_cache.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/menu_kit/texture_cache.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/paint/geometry.hpp"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::client::desktop {
@@ -23,8 +23,6 @@ class MenuPages;
 std::string title_product_name();
 std::string title_subtitle();
 std::string title_version_line();
-// The overshooting ease of the entrances.
-float menu_overshoot(float t);
 
 // `any_input` is this frame's menu input from a key or controller button.
 void title_screen(desktop::DesktopShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect content, bool any_input);

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "kx/client/menu/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::client::desktop {

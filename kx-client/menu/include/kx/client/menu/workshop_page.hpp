@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "kx/client/menu/menu_state.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/paint/geometry.hpp"
 

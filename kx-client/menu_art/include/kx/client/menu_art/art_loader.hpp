@@ -15,10 +15,10 @@
 #include <variant>
 #include <vector>
 
-#include "kx/client/menu/menu_text.hpp"
-#include "kx/client/menu/texture_cache.hpp"
 #include "kx/client/menu_art/frontend.hpp"
 #include "kx/client/menu_art/rgba.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/client/menu_kit/texture_cache.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::assets {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "kx/client/menu/texture_cache.hpp"
+#include "kx/client/menu_kit/texture_cache.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
 #include "kx/ui/paint/shape.hpp"

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "kx/client/menu/menu_scroll.hpp"
 #include "kx/client/menu/results_page.hpp"
+#include "kx/client/menu_kit/menu_scroll.hpp"
 
 namespace kx::client::results {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "kx/client/preferences/audio_settings.hpp"
-#include "kx/client/menu/menu_frame.hpp"
-#include "kx/client/menu/menu_scroll.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_scroll.hpp"
 #include "kx/ui/id.hpp"
 
 namespace kx::client::desktop {

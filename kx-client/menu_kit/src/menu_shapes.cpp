@@ -1,0 +1,229 @@
+// Menu polygons: fans from the centroid with a one-point rim whose outer ring
+// fades to transparent, so that edges look smooth without multisampling.
+#include "kx/client/menu_kit/menu_shapes.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/ui/painter.hpp"
+
+namespace kx::client::menu {
+namespace {
+
+// What a card's title takes of its content, in units of the scale.
+constexpr float kCardTitleHeight = 1.2f;
+
+std::uint8_t blend_channel(std::uint8_t a, std::uint8_t b, float t) {
+    const float v = std::round(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t);
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
+}
+ui::Color32 blend(ui::Color32 a, ui::Color32 b, float t) {
+    return {blend_channel(a.r, b.r, t), blend_channel(a.g, b.g, t), blend_channel(a.b, b.b, t),
+            blend_channel(a.a, b.a, t)};
+}
+float fraction(float v, float min, float span) { return std::clamp((v - min) / std::max(span, 1.0f), 0.0f, 1.0f); }
+
+ui::Rect bounds_of(std::span<const ui::Pos2> points) {
+    ui::Rect b{points[0], points[0]};
+    for (const ui::Pos2 p : points) b = b.union_with({p, p});
+    return b;
+}
+
+ui::Vec2 unit(ui::Vec2 v) {
+    const float len = std::sqrt(v.length_sq());
+    return len > 0.0f ? ui::Vec2{v.x / len, v.y / len} : ui::Vec2{};
+}
+
+// Appends the rim fan of a polygon: centre vertex, inner ring, outer ring at
+// alpha 0, with `inner`/`outer` distances along the ray from the centroid.
+void add_rim_fan(ui::Mesh& mesh, std::span<const ui::Pos2> points, const MenuFill& fill, ui::Vec2 shift, float inner,
+                 float outer) {
+    const ui::Rect bounds = bounds_of(points);
+    const std::size_t n = points.size();
+    ui::Pos2 c{0, 0};
+    for (const ui::Pos2 p : points) c = {c.x + p.x, c.y + p.y};
+    c = {c.x / static_cast<float>(n) + shift.x, c.y / static_cast<float>(n) + shift.y};
+    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+    auto emit = [&](ui::Pos2 p, bool clear) {
+        FillSample s = menu_fill_vertex(fill, bounds, p);
+        if (clear) s.color.a = 0;
+        mesh.vertices.push_back({p, s.uv, s.color});
+    };
+    emit(c, false);
+    for (int ring = 0; ring < 2; ++ring) {
+        for (ui::Pos2 p : points) {
+            p = p + shift;
+            const ui::Vec2 u = unit(p - c);
+            emit(ring == 0 ? p - u * inner : p + u * outer, ring == 1);
+        }
+    }
+    const auto nn = static_cast<std::uint32_t>(n);
+    for (std::uint32_t i = 1; i <= nn; ++i) {
+        const std::uint32_t j = i == nn ? 1 : i + 1;
+        for (std::uint32_t k : {0u, i, j, i, nn + i, nn + j, i, nn + j, j}) mesh.indices.push_back(base + k);
+    }
+}
+
+}  // namespace
+
+ui::Color32 with_opacity(ui::Color32 c, float opacity) {
+    c.a = static_cast<std::uint8_t>(
+        std::min(std::round(static_cast<float>(c.a) * std::clamp(opacity, 0.0f, 1.0f)), 255.0f));
+    return c;
+}
+
+FillSample menu_fill_vertex(const MenuFill& fill, ui::Rect b, ui::Pos2 p) {
+    struct Visitor {
+        ui::Rect b;
+        ui::Pos2 p;
+        FillSample operator()(const MenuFill::Solid& s) const { return {s.color, {0, 0}}; }
+        FillSample operator()(const MenuFill::VerticalGradient& g) const {
+            return {blend(g.top, g.bottom, fraction(p.y, b.min.y, b.height())), {0, 0}};
+        }
+        FillSample operator()(const MenuFill::HorizontalGradient& g) const {
+            return {blend(g.left, g.right, fraction(p.x, b.min.x, b.width())), {0, 0}};
+        }
+        FillSample operator()(const MenuFill::Textured& t) const {
+            const ui::Rect& P = t.position;
+            const ui::Rect& U = t.uv;
+            return {t.tint,
+                    {U.min.x + (p.x - P.min.x) / std::max(P.width(), 1.0f) * (U.max.x - U.min.x),
+                     U.min.y + (p.y - P.min.y) / std::max(P.height(), 1.0f) * (U.max.y - U.min.y)}};
+        }
+    };
+    return std::visit(Visitor{b, p}, fill.kind);
+}
+
+void mesh_add_quad(ui::Mesh& mesh, const ui::Pos2 (&corners)[4], ui::Color32 color) {
+    const auto b = static_cast<std::uint32_t>(mesh.vertices.size());
+    for (const ui::Pos2 p : corners) mesh.vertices.push_back({p, {0, 0}, color});
+    for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(b + k);
+}
+
+std::vector<ui::Pos2> rounded_rect_points(ui::Rect rect, float radius) {
+    const float r = std::max(std::min({radius, rect.width() * 0.5f, rect.height() * 0.5f}), 0.0f);
+    const int n = std::clamp(static_cast<int>(std::ceil(r / 2.0f)), 1, 12);
+    std::vector<ui::Pos2> points;
+    points.reserve(4 * static_cast<std::size_t>(n + 1));
+    // Every page draws many of these: the corners' unit vectors are worked
+    // out once per point count, in the same arithmetic as ever.
+    static constexpr std::array<float, 4> kStarts{180.0f, 270.0f, 0.0f, 90.0f};
+    using Corner = std::array<std::array<ui::Vec2, 13>, 4>;
+    static const std::array<Corner, 13> kUnits = [] {
+        std::array<Corner, 13> units{};
+        for (int count = 1; count <= 12; ++count)
+            for (std::size_t arc = 0; arc < 4; ++arc)
+                for (int k = 0; k <= count; ++k) {
+                    const double a = (kStarts[arc] + 90.0 * k / count) * std::numbers::pi / 180.0;
+                    units[static_cast<std::size_t>(count)][arc][static_cast<std::size_t>(k)] = {
+                        static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+                }
+        return units;
+    }();
+    const std::array<ui::Pos2, 4> centres{ui::Pos2{rect.min.x + r, rect.min.y + r}, ui::Pos2{rect.max.x - r, rect.min.y + r},
+                                          ui::Pos2{rect.max.x - r, rect.max.y - r}, ui::Pos2{rect.min.x + r, rect.max.y - r}};
+    const Corner& corner = kUnits[static_cast<std::size_t>(n)];
+    for (std::size_t arc = 0; arc < 4; ++arc) {
+        for (int k = 0; k <= n; ++k) {
+            const ui::Vec2 unit = corner[arc][static_cast<std::size_t>(k)];
+            points.push_back({centres[arc].x + r * unit.x, centres[arc].y + r * unit.y});
+        }
+    }
+    return points;
+}
+
+void paint_filled_polygon(const ui::Painter& painter, std::span<const ui::Pos2> points, const MenuFill& fill) {
+    if (points.size() < 3) return;
+    ui::Mesh mesh;
+    if (const auto* t = std::get_if<MenuFill::Textured>(&fill.kind)) mesh.texture_id = t->texture;
+    add_rim_fan(mesh, points, fill, {0, 0}, 0.5f, 0.5f);
+    painter.add(ui::Shape::mesh(std::move(mesh)));
+}
+
+void paint_menu_outline(const ui::Painter& painter, std::span<const ui::Pos2> points, ui::Color32 color, float width) {
+    if (points.size() < 2 || !(width > 0.0f)) return;
+    std::vector<ui::Pos2> path(points.begin(), points.end());
+    path.push_back(points[0]);
+    painter.add(ui::Shape::Path{std::move(path), false, ui::Color32::kTransparent, {width, color}});
+}
+
+void paint_thick_polyline(const ui::Painter& painter, std::span<const ui::Pos2> points, ui::Color32 color, float offset,
+                          float feather) {
+    if (points.size() < 3 || color.a == 0) return;
+    ui::Mesh mesh;
+    const float f = std::max(feather, 0.0f);
+    add_rim_fan(mesh, points, MenuFill::solid(color), {0, offset}, f * 0.5f, f);
+    painter.add(ui::Shape::mesh(std::move(mesh)));
+}
+
+std::string menu_caps_text(std::string_view caption) {
+    icu::UnicodeString upper =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(caption.data(), static_cast<std::int32_t>(caption.size())));
+    upper.toUpper(icu::Locale::getRoot());
+    icu::UnicodeString spaced;
+    for (std::int32_t i = 0; i < upper.length();) {
+        const UChar32 c = upper.char32At(i);
+        spaced.append(c);
+        spaced.append(static_cast<UChar32>(0x200A));
+        i += U16_LENGTH(c);
+    }
+    std::string out;
+    spaced.toUTF8String(out);
+    return out;
+}
+
+void paint_menu_caps(const ui::Painter& painter, std::string_view caption, ui::Color32 color, ui::Pos2 pos, float u) {
+    paint_menu_text(painter, menu_caps_text(caption), MenuTextStyle::body(color), pos.x, pos.y, 0.72f * u);
+}
+
+void paint_menu_paper_panel(const ui::Painter& painter, ui::Rect rect, std::uint32_t variant, float u,
+                            bool high_contrast) {
+    const auto outline = rounded_rect_points(rect, 0.6f * u);
+    if (high_contrast) {
+        paint_filled_polygon(painter, outline, MenuFill::solid(ui::Color32::from_rgb(0xf7, 0xe7, 0xa1)));
+        paint_menu_outline(painter, outline, ui::Color32::from_rgb(0x3a, 0x1a, 0x08), 3.0f);
+        return;
+    }
+    // The variant tilts the paper's edge by a fraction of a point so that
+    // neighbouring panels do not look stamped from one sheet.
+    std::vector<ui::Pos2> ragged = outline;
+    for (std::size_t i = 0; i < ragged.size(); ++i) {
+        const float wobble = static_cast<float>(((variant * 7 + i * 13) % 5)) * 0.1f - 0.2f;
+        ragged[i].x += wobble;
+        ragged[i].y -= wobble;
+    }
+    paint_thick_polyline(painter, ragged, ui::Color32{0, 0, 0, 60}, 0.3f * u, 0.6f * u);
+    paint_filled_polygon(
+        painter, ragged,
+        MenuFill::vertical(ui::Color32::from_rgb(0xff, 0xf6, 0xe0), ui::Color32::from_rgb(0xf2, 0xe2, 0xbf)));
+    paint_menu_outline(painter, ragged, ui::Color32{152, 115, 60, 153}, 1.5f);
+}
+
+ui::Rect menu_card_content(ui::Rect rect, float u, bool titled) {
+    ui::Rect content = rect;
+    content.min.x += 1.4f * u;
+    content.max.x -= 1.4f * u;
+    content.min.y += 1.3f * u;
+    content.max.y -= 1.3f * u;
+    // The title's caps line (0.72u) and a gap below it.
+    if (titled) content.min.y += kCardTitleHeight * u;
+    return content;
+}
+
+ui::Rect paint_menu_card(const ui::Painter& painter, ui::Rect rect, std::uint32_t variant, float u, bool high_contrast,
+                         std::string_view title) {
+    paint_menu_paper_panel(painter, rect, variant, u, high_contrast);
+    const ui::Rect content = menu_card_content(rect, u, !title.empty());
+    if (!title.empty())
+        paint_menu_caps(painter, title, ui::Color32::from_rgb(0x3a, 0x1a, 0x08),
+                        ui::Pos2{content.min.x, rect.min.y + 1.3f * u}, u);
+    return content;
+}
+
+}  // namespace kx::client::menu

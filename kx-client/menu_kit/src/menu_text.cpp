@@ -1,0 +1,180 @@
+// Layered menu text. Every layer of a styled line is its own layout request
+// (the layout cache absorbs the repeats); a bitmap run is laid out once and
+// drawn for every layer.
+#include "kx/client/menu_kit/menu_text.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/paint/text.hpp"
+#include "kx/ui/painter.hpp"
+
+namespace kx::client::menu {
+namespace {
+
+using Kind = MenuTextStyle::Kind;
+
+// A usable pixels-per-point factor: positive, finite and normal, else 1.
+float usable_ppp(float ppp) { return std::isnormal(ppp) && ppp > 0.0f ? ppp : 1.0f; }
+
+ui::FontId style_font(MenuTextStyle style, float size) {
+    return style.kind == Kind::Body ? menu_body_font(size) : menu_display_font(size);
+}
+
+std::shared_ptr<const ui::Galley> line_galley(const ui::Context& ctx, std::string_view text, MenuTextStyle style,
+                                              float size, ui::Color32 color) {
+    return ctx.fonts()->layout_no_wrap(std::string(text), style_font(style, size), color);
+}
+
+SharedFace stored_face(const ui::Context& ctx) {
+    SharedFace face;
+    ctx.with_typed_values([&](ui::TypedValues& values) {
+        if (auto stored = values.get_value<SharedFace>(menu_bitmap_face_key())) face = std::move(*stored);
+    });
+    return face;
+}
+
+bool face_covers(const bitmap_text::Face& face, std::string_view text) {
+    if (text.empty()) return true;
+    if (face.line_height() == 0) return false;
+    return std::ranges::all_of(text, [&](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 128 && (b == ' ' || face.present[b] != 0);
+    });
+}
+
+}  // namespace
+
+ui::FontId menu_display_font(float size) { return {size, ui::FontFamily::named("menu:display")}; }
+ui::FontId menu_body_font(float size) { return {size, ui::FontFamily::named("menu:body")}; }
+ui::Id menu_bitmap_face_key() { return ui::Id::from_text("menu-bitmap-title-face"); }
+float round_half_away(float v) { return std::round(v); }
+
+float bitmap_scale(float size, float ppp) {
+    ppp = usable_ppp(ppp);
+    return std::max(round_half_away(size * ppp * 0.7f / 15.0f), 1.0f) / ppp;
+}
+
+ui::Pos2 snap_to_pixel_grid(ui::Pos2 pos, float ppp) {
+    if (!(std::isfinite(ppp) && ppp > 0.0f)) ppp = 1.0f;
+    return {round_half_away(pos.x * ppp) / ppp, round_half_away(pos.y * ppp) / ppp};
+}
+
+[[nodiscard]] std::expected<GlyphRun, std::string> map_font_glyphs(const OriginalFont& font, std::string_view text) {
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+    if (text.size() > kMaxFontTextBytes) return std::unexpected("Font text exceeds its bounded byte length.");
+    GlyphRun run;
+    std::int32_t pen = 0;
+    for (char c : text) {
+        const std::uint16_t entry = font.char_map[static_cast<unsigned char>(c)];
+        if (entry == 0) {
+            pen += font.line_height / 5 + 1;
+            continue;
+        }
+        if (entry - 1u >= font.glyphs.size())
+            return std::unexpected("Font character map refers beyond its glyph table.");
+        const OriginalFont::Glyph& g = font.glyphs[entry - 1u];
+        if (g.width < 1 || g.height < 1) continue;
+        run.quads.push_back({static_cast<std::uint32_t>(entry - 1u), pen, g.y, g.width, g.height});
+        pen += g.width + 1;
+    }
+    run.width = pen;
+    run.height = font.line_height;
+    return run;
+}
+
+std::optional<BitmapTextRun> menu_bitmap_face(const ui::Context& ctx, std::string_view text, MenuTextStyle style,
+                                              float size) {
+    if (style.kind == Kind::Body) return std::nullopt;
+    SharedFace face = stored_face(ctx);
+    if (!face) return std::nullopt;
+    const float ppp = ctx.pixels_per_point();
+    if (!face_covers(*face, text)) return std::nullopt;
+    auto mapped = map_font_glyphs(face->font, text);
+    if (!mapped || mapped->height < 1 || mapped->width < 0) return std::nullopt;
+    BitmapTextRun run;
+    run.glyphs.reserve(mapped->quads.size());
+    for (const auto& q : mapped->quads) {
+        const ui::Pos2 min{static_cast<float>(q.x), static_cast<float>(q.y)};
+        run.glyphs.push_back(
+            {q.glyph, min, {min.x + static_cast<float>(q.width), min.y + static_cast<float>(q.height)}});
+    }
+    run.width = static_cast<float>(mapped->width);
+    run.height = static_cast<float>(mapped->height);
+    run.scale = bitmap_scale(size, ppp);
+    run.face = std::move(face);
+    return run;
+}
+
+ui::Vec2 measure_menu_text(const ui::Context& ctx, std::string_view text, MenuTextStyle style, float size) {
+    if (auto run = menu_bitmap_face(ctx, text, style, size)) return {run->width * run->scale, run->height * run->scale};
+    return line_galley(ctx, text, style, size, kInk)->rect.size();
+}
+
+ui::Vec2 paint_menu_text(const ui::Painter& painter, std::string_view text, MenuTextStyle style, float x, float y,
+                         float size) {
+    const ui::Context& ctx = painter.ctx();
+    const std::optional<BitmapTextRun> bitmap = menu_bitmap_face(ctx, text, style, size);
+    auto layer = [&](ui::Color32 color, float lx, float ly) {
+        if (bitmap) return paint_menu_text_run(bitmap->face.get(), *bitmap, painter, color, {lx, ly});
+        return paint_menu_text_run(nullptr, line_galley(ctx, text, style, size, color), painter, color, {lx, ly});
+    };
+    switch (style.kind) {
+        case Kind::Body:
+        case Kind::Display: return layer(style.color, x, y);
+        case Kind::Heading:
+            layer(kDeepRed, x, y + 0.1f * size);
+            layer(kSoftBlack, x, y + 0.05f * size);
+            return layer(kPaper, x, y);
+        case Kind::Title: {
+            layer(kInk, x, y + 2.0f * std::max(0.06f * size, 1.0f));
+            const float q = std::clamp(0.035f * size, 1.0f, 2.0f);
+            const float d = 0.7f * q;
+            const ui::Vec2 offsets[8] = {{-q, 0}, {q, 0}, {0, -q}, {0, q}, {-d, -d}, {d, d}, {-d, d}, {d, -d}};
+            for (const ui::Vec2 o : offsets) layer(kInk, x + o.x, y + o.y);
+            return layer(kTitleRed, x, y);
+        }
+    }
+    return {};
+}
+
+ui::Vec2 paint_menu_text_run(const bitmap_text::Face* face, const MenuTextRun& run, const ui::Painter& painter,
+                             ui::Color32 color, ui::Pos2 pos) {
+    const auto* bitmap = std::get_if<BitmapTextRun>(&run);
+    if (face == nullptr || bitmap == nullptr) {
+        if (const auto* galley = std::get_if<std::shared_ptr<const ui::Galley>>(&run); galley && *galley) {
+            painter.add(ui::Shape::Text{pos, *galley, color, std::nullopt});
+            return (*galley)->rect.size();
+        }
+        return bitmap ? ui::Vec2{bitmap->width * bitmap->scale, bitmap->height * bitmap->scale} : ui::Vec2{};
+    }
+    const ui::Pos2 snapped = snap_to_pixel_grid(pos, painter.ctx().pixels_per_point());
+    ui::Mesh mesh;
+    mesh.texture_id = face->texture;
+    const float s = bitmap->scale;
+    for (const auto& g : bitmap->glyphs) {
+        if (g.glyph >= face->uv.size()) continue;
+        const ui::Pos2 min{snapped.x + g.min.x * s, snapped.y + g.min.y * s};
+        const ui::Vec2 size{(g.max.x - g.min.x) * s, (g.max.y - g.min.y) * s};
+        mesh.add_rect_with_uv(ui::Rect::from_min_size(min, size), face->uv[g.glyph], color);
+    }
+    painter.add(ui::Shape::mesh(std::move(mesh)));
+    return {bitmap->width * s, bitmap->height * s};
+}
+
+float paint_menu_paragraph(const ui::Painter& painter, std::string_view text, ui::Color32 color, float x, float y,
+                           float wrap_width, float size) {
+    auto galley = painter.ctx().fonts()->layout(std::string(text), menu_body_font(size), color, wrap_width);
+    const float height = galley->rect.height();
+    painter.add(ui::Shape::Text{{x, y}, std::move(galley), color, std::nullopt});
+    return height;
+}
+
+float measure_menu_paragraph(const ui::Context& ctx, std::string_view text, float size, float wrap_width) {
+    if (text.empty()) return 0.0f;
+    return ctx.fonts()->layout(std::string(text), menu_body_font(size), kInk, wrap_width)->rect.height();
+}
+
+}  // namespace kx::client::menu

@@ -1,0 +1,250 @@
+// Composite modern-menu widgets, laid out in multiples of the page unit u.
+#include "kx/client/menu_kit/menu_widgets.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/client/menu_kit/vector_icon.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/paint/text.hpp"
+#include "kx/ui/painter.hpp"
+#include "kx/ui/ui.hpp"
+
+namespace kx::client::menu {
+namespace {
+
+ui::Color32 alpha_byte(ui::Color32 c, std::uint8_t a) {
+    c.a = a;
+    return c;
+}
+
+void fill_rounded(const ui::Painter& painter, ui::Rect rect, float radius, ui::Color32 fill) {
+    paint_filled_polygon(painter, rounded_rect_points(rect, radius), MenuFill::solid(fill));
+}
+
+float centred_y(ui::Rect rect, float h) { return rect.min.y + (rect.height() - h) / 2.0f; }
+
+}  // namespace
+
+// ---- prompt bar ----
+
+std::uint8_t paint_menu_prompt(MenuFrame& frame, ui::Rect bar, std::span<const Prompt> prompts) {
+    const float u = frame.u;
+    const ui::Context& ctx = frame.ui.ctx();
+    const float c = bar.max.y - 2.15f * u;
+    float cursor = bar.max.x - 0.04f * bar.width();
+    const bool pad = frame.device == kDeviceLetteredPad || frame.device == kDeviceSymbolPad;
+    auto glyph_width = [&](std::uint8_t kind) {
+        const float text =
+            measure_menu_text(ctx, gamepad_button_label(kind, frame.device), MenuTextStyle::display(kInk), 0.75f * u).x;
+        return std::max(text + 0.8f * u, 1.7f * u);
+    };
+    std::uint8_t result = kNoPrompt;
+    for (std::size_t i = prompts.size(); i-- > 0;) {
+        const Prompt& p = prompts[i];
+        const ui::Vec2 label = measure_menu_text(ctx, p.label, MenuTextStyle::body(kPaper), 0.9f * u);
+        const float gw = pad && p.kind != 4 && p.kind != 5 ? 1.7f * u : glyph_width(p.kind);
+        const float item_width = label.x + 0.5f * u + gw;
+        const ui::Rect item{{cursor - item_width, bar.max.y - 3.0f * u}, {cursor, bar.max.y - 1.3f * u}};
+        cursor -= item_width + 1.4f * u;
+        if (p.kind == 5) {
+            const float g2 = glyph_width(4);
+            paint_input_glyph(frame.ui, 4, frame.device, u, item.min.x - 0.5f * u - g2 / 2.0f, c);
+            cursor -= 0.5f * u + g2;
+        }
+        paint_input_glyph(frame.ui, p.kind, frame.device, u, item.min.x + gw / 2.0f, c);
+        paint_menu_text(frame.ui.painter(), p.label, MenuTextStyle::body(kPaper), item.min.x + gw + 0.5f * u,
+                        c - label.y / 2.0f + 0.05f * u, 0.9f * u);
+        const ui::Response r = frame.ui.interact(item, ui::Id::with_number("menu-prompt", i), ui::Sense::clickable());
+        if (r.clicked) result = p.kind;
+    }
+    return result;
+}
+
+// ---- timed notice ----
+
+void show_menu_notice(double now, std::optional<MenuNotice>& slot, std::string title, std::string detail) {
+    slot = MenuNotice{std::move(title), std::move(detail), now};
+}
+
+void paint_menu_timed_text(MenuFrame& frame, ui::Rect rect) {
+    if (!frame.notice) return;
+    const double t = (frame.time - frame.notice->shown_at) / 1.8;
+    if (t >= 1.0 - std::ldexp(1.0, -25)) {
+        frame.notice.reset();
+        return;
+    }
+    const ui::Context& ctx = frame.ui.ctx();
+    ctx.request_repaint();
+    double s = 1.0, a = 1.0;
+    const double p = std::clamp(t / 0.2, 0.0, 1.0);
+    if (t < 0.2) {
+        s = 0.3 + 0.75 * (1.0 - std::pow(1.0 - p, 4));
+        a = std::min(t / 0.2, 1.0);
+    } else if (t < 0.8) {
+        s = 1.05 - 0.05 * (t - 0.2) / 0.6;
+    } else {
+        s = 1.0 + (t - 0.8);
+        a = 1.0 - (t - 0.8) / 0.2;
+    }
+    const auto alpha = static_cast<std::uint8_t>(std::min(std::round(std::clamp(a, 0.0, 1.0) * 255.0), 255.0));
+    const float u = frame.u;
+    const float size = 4.2f * u * static_cast<float>(s);
+    const ui::Painter& painter = frame.ui.painter();
+    const ui::Vec2 title = measure_menu_text(ctx, frame.notice->title, MenuTextStyle::heading(), size);
+    const float cx = rect.min.x + rect.width() / 2.0f;
+    const float cy = rect.min.y + 0.42f * rect.height();
+    const float x = cx - title.x / 2.0f, y = cy - title.y / 2.0f;
+    const std::string& text = frame.notice->title;
+    const auto ink = MenuTextStyle::display(alpha_byte(kInk, alpha));
+    for (const ui::Vec2 o : {ui::Vec2{-2, 0}, ui::Vec2{2, 0}, ui::Vec2{0, -2}, ui::Vec2{0, 2}}) {
+        paint_menu_text(painter, text, ink, x + o.x, y + o.y, size);
+    }
+    paint_menu_text(painter, text, MenuTextStyle::display(alpha_byte(kDeepRed, alpha)), x, y + 0.25f * u, size);
+    paint_menu_text(painter, text, MenuTextStyle::display(alpha_byte(kPaper, alpha)), x, y, size);
+    if (!frame.notice->detail.empty()) {
+        const auto style = MenuTextStyle::body(alpha_byte(kPaper, alpha));
+        const ui::Vec2 d = measure_menu_text(ctx, frame.notice->detail, style, 1.2f * u);
+        const float band_top = cy + title.y / 2.0f + 0.2f * u;
+        paint_menu_text(painter, frame.notice->detail, style, rect.min.x + (rect.width() - d.x) / 2.0f,
+                        band_top + (2.0f * u - d.y) / 2.0f, 1.2f * u);
+    }
+}
+
+// ---- value stepper ----
+
+std::int32_t menu_value_stepper(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label,
+                                std::string_view value, bool enabled) {
+    const MenuInteraction in = menu_interact_focus(frame, id, rect, kFocusStepper, enabled);
+    register_menu_widget(frame.ui, id, rect, ui::WidgetType::Trackbar, std::string(label) + ": " + std::string(value),
+                         enabled);
+    const float u = frame.u;
+    const ui::Context& ctx = frame.ui.ctx();
+    const ui::Painter& painter = frame.ui.painter();
+    const float cy = rect.center().y;
+    const float right_arrow = rect.max.x - 1.2f * u;
+    const float vw = std::max(measure_menu_text(ctx, value, MenuTextStyle::display(kDeepRed), 0.95f * u).x, 1.6f * u);
+    const float value_right = rect.max.x - 2.1f * u;
+    const float left_arrow = value_right - vw - 0.9f * u;
+
+    std::int32_t step = in.step;
+    if (in.activated && step == 0) {
+        const float px = rect.min.x + in.pointer_x * rect.width();
+        step = in.pointer_known && std::abs(px - left_arrow) <= 0.9f * u ? -1 : 1;
+    }
+
+    const auto outline = rounded_rect_points(rect, 0.5f * u);
+    paint_filled_polygon(painter, outline,
+                         MenuFill::solid(in.focused ? ui::Color32{255, 255, 255, 140} : ui::Color32{58, 26, 8, 20}));
+    if (in.focused) paint_menu_outline(painter, outline, kTitleRed, 2.0f);
+    const auto label_style = MenuTextStyle::body(kLabelBrown);
+    const ui::Vec2 ls = measure_menu_text(ctx, label, label_style, 0.78f * u);
+    paint_menu_text(painter, label, label_style, rect.min.x + 0.6f * u, centred_y(rect, ls.y), 0.78f * u);
+
+    const float opacity = !enabled ? 0.25f : in.focused ? 1.0f : 0.45f;
+    for (const auto& [x, glyph] : {std::pair{left_arrow, "‹"}, std::pair{right_arrow, "›"}}) {
+        painter.circle_filled({x, cy}, 0.6f * u, with_opacity(kTitleRed, opacity));
+        const auto style = MenuTextStyle::display(with_opacity(kPaper, std::max(opacity, 0.6f)));
+        const ui::Vec2 gs = measure_menu_text(ctx, glyph, style, 0.95f * u);
+        const ui::Pos2 square_centre{x, cy - 0.06f * u};
+        paint_menu_text(painter, glyph, style, square_centre.x - gs.x / 2.0f, square_centre.y - gs.y / 2.0f, 0.95f * u);
+    }
+    const auto value_style = MenuTextStyle::display(enabled ? kDeepRed : ui::Color32{58, 26, 8, 102});
+    const ui::Vec2 vs = measure_menu_text(ctx, value, value_style, 0.95f * u);
+    paint_menu_text(painter, value, value_style, value_right - vw + (vw - vs.x) / 2.0f, centred_y(rect, vs.y),
+                    0.95f * u);
+    if (step != 0) frame.cues.push_back(kCueStep);
+    return step;
+}
+
+// ---- rows and panels ----
+
+void paint_menu_detail_row(ui::Ui& ui, ui::Rect rect, std::string_view label, std::string_view value, float u) {
+    const ui::Painter& painter = ui.painter();
+    const ui::Context& ctx = ui.ctx();
+    fill_rounded(painter, rect, 0.5f * u, {58, 26, 8, 20});
+    const auto label_style = MenuTextStyle::body(kLabelBrown);
+    const ui::Vec2 ls = measure_menu_text(ctx, label, label_style, 0.78f * u);
+    const float label_x = rect.min.x + 0.6f * u;
+    paint_menu_text(painter, label, label_style, label_x, centred_y(rect, ls.y), 0.78f * u);
+    const float room = std::max(rect.max.x - 0.6f * u - (label_x + ls.x) - 0.6f * u, 2.0f * u);
+    const auto value_style = MenuTextStyle::display(kDeepRed);
+    float size = 0.95f * u;
+    ui::Vec2 vs = measure_menu_text(ctx, value, value_style, size);
+    while (size > 8.0f && vs.x > room) {
+        size -= 1.0f;
+        vs = measure_menu_text(ctx, value, value_style, size);
+    }
+    paint_menu_text(painter, value, value_style, rect.max.x - 0.6f * u - vs.x, centred_y(rect, vs.y), size);
+}
+
+ui::Rect paint_menu_titled_panel(ui::Ui& ui, ui::Rect rect, std::string_view title, float u) {
+    const ui::Painter& painter = ui.painter();
+    const auto outline = rounded_rect_points(rect, 0.6f * u);
+    paint_filled_polygon(painter, outline, MenuFill::solid({255, 250, 240, 68}));
+    paint_menu_outline(painter, outline, {152, 115, 60, 153}, 2.0f);
+    const ui::Vec2 ts = paint_menu_text(painter, title, MenuTextStyle::display(kDeepRed), rect.min.x + 0.65f * u,
+                                        rect.min.y + 0.55f * u, 1.12f * u);
+    return {{rect.min.x + 0.65f * u, rect.min.y + 0.55f * u + ts.y + 0.3f * u},
+            {rect.max.x - 0.65f * u, rect.max.y - 0.55f * u}};
+}
+
+ui::Color32 chat_line_color(std::uint8_t kind) {
+    switch (kind) {
+        case 1: return {31, 122, 42, 255};
+        case 2: return {144, 112, 0, 255};
+        case 3: return {31, 79, 176, 255};
+        case 4: return {96, 96, 96, 255};
+        default: return {58, 26, 8, 255};
+    }
+}
+
+void paint_chat_log(ui::Ui& ui, ui::Rect rect, std::span<const ChatLine> lines, std::string_view placeholder, float u) {
+    const ui::Painter& painter = ui.painter();
+    const auto outline = rounded_rect_points(rect, 0.3f * u);
+    paint_filled_polygon(painter, outline, MenuFill::solid({255, 250, 240, 110}));
+    paint_menu_outline(painter, outline, {183, 141, 72, 102}, 1.0f);
+    const ui::Rect inner{{rect.min.x + 0.5f * u, rect.min.y + 0.35f * u},
+                         {rect.max.x - 0.5f * u, rect.max.y - 0.35f * u}};
+    if (lines.empty()) {
+        const auto style = MenuTextStyle::body({107, 58, 18, 179});
+        const ui::Vec2 s = measure_menu_text(ui.ctx(), placeholder, style, 0.8f * u);
+        paint_menu_text(painter, placeholder, style, inner.center().x - s.x / 2.0f, inner.center().y - s.y / 2.0f,
+                        0.8f * u);
+        return;
+    }
+    const ui::Painter clipped = painter.with_clip_rect(inner);
+    float cursor = inner.max.y;
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        const ui::Color32 color = chat_line_color(lines[i].kind);
+        auto galley = ui.ctx().fonts()->layout(lines[i].text, menu_body_font(0.8f * u), color, inner.width());
+        cursor -= galley->rect.height() + 0.15f * u;
+        clipped.galley({inner.min.x, cursor}, std::move(galley), color);
+        if (cursor < inner.min.y) break;
+    }
+}
+
+void paint_nation_badge(MenuFrame& frame, ui::Rect rect, int nation) {
+    const IconList* icon = nation_icon(nation);
+    if (icon == nullptr) return;
+    fill_rounded(frame.ui.painter(), rect.expand(1.0f), 0.15f * frame.u, kInk);
+    paint_vector_icon(frame.ui.painter(), rect, *icon);
+}
+
+bool enter_pressed_this_frame(const ui::Ui& ui, bool enabled) {
+    if (!enabled) return false;
+    bool pressed = false;
+    ui.ctx().with_input([&](ui::InputState& in) {
+        pressed = std::ranges::any_of(in.events, [](const ui::Event& e) {
+            const auto* k = e.get_if<ui::Event::KeyEvent>();
+            return k != nullptr && k->key == ui::Key::Enter && k->pressed;
+        });
+    });
+    return pressed;
+}
+
+}  // namespace kx::client::menu

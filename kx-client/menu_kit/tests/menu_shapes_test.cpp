@@ -1,0 +1,125 @@
+// Menu shapes as the headless context records them: rounded outlines, rim
+// fans, fills, outlines and quads.
+#include "kx/client/menu_kit/menu_shapes.hpp"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/ui/painter.hpp"
+
+#include "menu_rig.hpp"
+
+namespace kx::client::menu {
+namespace {
+
+using testing::shapes_of;
+
+ui::FrameOutput record(const std::function<void(const ui::Painter&)>& f) {
+    ui::testing::FrameHarness h;
+    return h.run({}, [&](const ui::Context& ctx, int) { f(ctx.layer_painter(ui::LayerId::base(ui::Id::make("r")))); });
+}
+
+TEST(MenuShapes, RoundedRectPointCountsAndClamping) {
+    const auto square = rounded_rect_points({{10, 20}, {50, 40}}, 0);
+    ASSERT_EQ(square.size(), 8u);
+    const std::vector<ui::Pos2> corners = {{10, 20}, {10, 20}, {50, 20}, {50, 20},
+                                           {50, 40}, {50, 40}, {10, 40}, {10, 40}};
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_NEAR(square[i].x, corners[i].x, 1e-4) << i;
+        EXPECT_NEAR(square[i].y, corners[i].y, 1e-4) << i;
+    }
+    // 20 × 10 with radius 50: r = 5, n = 3; the first arc starts on the left edge.
+    const auto clamped = rounded_rect_points({{0, 0}, {20, 10}}, 50);
+    ASSERT_EQ(clamped.size(), 16u);
+    EXPECT_NEAR(clamped[0].x, 0, 1e-4);
+    EXPECT_NEAR(clamped[0].y, 5, 1e-4);
+    EXPECT_NEAR(clamped[3].x, 5, 1e-4);  // the top edge's left end
+    EXPECT_NEAR(clamped[3].y, 0, 1e-4);
+    EXPECT_NEAR(clamped[4].x, 15, 1e-4);  // the top-right arc does not share it
+    EXPECT_EQ(rounded_rect_points({{0, 0}, {400, 400}}, 100).size(), kMaxRoundedRectPoints);
+    EXPECT_EQ(rounded_rect_points({{0, 0}, {10, 10}}, -3).size(), 8u);
+}
+
+TEST(MenuShapes, FilledPolygonRimVerticesAndTriangles) {
+    const std::vector<ui::Pos2> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const ui::Color32 c{200, 100, 50, 255};
+    const auto out = record([&](const ui::Painter& p) { paint_filled_polygon(p, square, MenuFill::solid(c)); });
+    const auto meshes = shapes_of<ui::Shape::Mesh>(out);
+    ASSERT_EQ(meshes.size(), 1u);
+    const ui::Mesh& m = *meshes[0]->mesh;
+    ASSERT_EQ(m.vertices.size(), 9u);
+    EXPECT_EQ(m.vertices[0].pos, (ui::Pos2{5, 5}));
+    const float h = 0.5f / std::sqrt(2.0f);
+    EXPECT_NEAR(m.vertices[1].pos.x, h, 1e-5);   // half a point inside, along the ray from the centroid
+    EXPECT_NEAR(m.vertices[5].pos.x, -h, 1e-5);  // half a point outside
+    EXPECT_EQ(m.vertices[1].color, c);
+    EXPECT_EQ(m.vertices[5].color.a, 0);
+    EXPECT_EQ(m.texture_id, ui::TextureId::white());
+    ASSERT_EQ(m.indices.size(), 36u);
+    const std::vector<std::uint32_t> last = {0, 4, 1, 4, 8, 5, 4, 5, 1};
+    EXPECT_EQ(std::vector<std::uint32_t>(m.indices.end() - 9, m.indices.end()), last);
+
+    const auto none = record([&](const ui::Painter& p) {
+        paint_filled_polygon(p, std::vector<ui::Pos2>{{0, 0}, {1, 1}}, MenuFill::solid(c));
+        paint_menu_outline(p, std::vector<ui::Pos2>{{0, 0}}, c, 2);
+        paint_menu_outline(p, square, c, 0);
+    });
+    EXPECT_TRUE(none.shapes.empty());
+}
+
+TEST(MenuShapes, FillSampling) {
+    const ui::Color32 top{0, 0, 0, 255}, bottom{255, 100, 10, 255};
+    const ui::Rect b{{0, 0}, {100, 50}};
+    EXPECT_EQ(menu_fill_vertex(MenuFill::vertical(top, bottom), b, {30, 25}).color, (ui::Color32{128, 50, 5, 255}));
+    EXPECT_EQ(menu_fill_vertex(MenuFill::vertical(top, bottom), b, {30, 90}).color, bottom);  // clamped
+    EXPECT_EQ(menu_fill_vertex(MenuFill::horizontal(top, bottom), b, {25, 0}).color, (ui::Color32{64, 25, 3, 255}));
+    const MenuFill textured{
+        MenuFill::Textured{ui::TextureId::managed(3), {{10, 10}, {30, 50}}, {{0, 0}, {0.5f, 1}}, top}};
+    EXPECT_EQ(menu_fill_vertex(textured, b, {20, 30}), (FillSample{top, {0.25f, 0.5f}}));
+
+    // A flat polygon under a vertical gradient takes the top colour everywhere.
+    const auto out = record([&](const ui::Painter& p) {
+        paint_filled_polygon(p, std::vector<ui::Pos2>{{0, 5}, {10, 5}, {20, 5}}, MenuFill::vertical(top, bottom));
+    });
+    const ui::Mesh& m = *shapes_of<ui::Shape::Mesh>(out).at(0)->mesh;
+    for (std::size_t i = 0; i <= 3; ++i) EXPECT_EQ(m.vertices[i].color, top) << i;
+}
+
+TEST(MenuShapes, OutlineAndQuad) {
+    const std::vector<ui::Pos2> tri = {{0, 0}, {10, 0}, {5, 5}};
+    const auto out = record([&](const ui::Painter& p) { paint_menu_outline(p, tri, kInk, 2); });
+    const auto paths = shapes_of<ui::Shape::Path>(out);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0]->points.size(), 4u);
+    EXPECT_EQ(paths[0]->points.back(), tri[0]);
+    EXPECT_FALSE(paths[0]->closed);
+    EXPECT_EQ(paths[0]->stroke, (ui::Stroke{2, kInk}));
+
+    ui::Mesh m;
+    m.vertices.resize(2);
+    mesh_add_quad(m, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, kInk);
+    EXPECT_EQ(m.indices, (std::vector<std::uint32_t>{2, 3, 4, 2, 4, 5}));
+    EXPECT_EQ(m.vertices[5].uv, (ui::Pos2{0, 0}));
+}
+
+TEST(MenuShapes, CapsText) {
+    EXPECT_EQ(menu_caps_text("Team é"), "T\u200AE\u200AA\u200AM\u200A \u200A\u00c9\u200A");
+    EXPECT_EQ(menu_caps_text("straße"), "S\u200AT\u200AR\u200AA\u200AS\u200AS\u200AE\u200A");
+}
+
+TEST(MenuShapes, CardContentIsInsetAndATitleTakesItsTop) {
+    const ui::Rect rect{{0, 0}, {100, 80}};
+    ui::Rect plain, titled;
+    const auto bare = record([&](const ui::Painter& p) { plain = paint_menu_card(p, rect, 0, 10, false); });
+    const auto named = record([&](const ui::Painter& p) { titled = paint_menu_card(p, rect, 0, 10, false, "Teams"); });
+    EXPECT_EQ(plain, (ui::Rect{{14, 13}, {86, 67}}));
+    EXPECT_EQ(titled, (ui::Rect{{14, 25}, {86, 67}}));
+    EXPECT_EQ(menu_card_content(rect, 10, true), titled);
+    // The same paper under both; the title adds its caps.
+    EXPECT_GT(named.shapes.size(), bare.shapes.size());
+}
+
+}  // namespace
+}  // namespace kx::client::menu

@@ -1,0 +1,210 @@
+// The composite menu widgets through whole frames: prompt glyphs per device,
+// the notice's phases, stepper steps, shrinking labels, the chat log, the
+// nation badge, the Enter test and the update phase slot.
+#include "kx/client/menu_kit/menu_widgets.hpp"
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "kx/client/menu_kit/menu_text.hpp"
+
+#include "menu_rig.hpp"
+
+namespace kx::client::menu {
+namespace {
+
+using testing::click_at;
+using testing::MenuRig;
+using testing::shapes_of;
+using testing::texts_of;
+
+bool painted(const std::vector<testing::TextShape>& texts, std::string_view text) {
+    return std::ranges::any_of(texts, [&](const auto& t) { return t.text == text; });
+}
+
+// Prompts in a bar over the whole 640 × 480 screen at u = 10: items span y 450 to 467.
+TEST(MenuPrompt, GlyphsPerDeviceAndTheUnclickablePartner) {
+    MenuRig rig;
+    std::uint8_t result = 0;
+    auto out = rig.run([&](MenuFrame& f) { result = paint_menu_prompt(f, ui::testing::kScreen, {}); });
+    EXPECT_EQ(result, kNoPrompt);
+    EXPECT_TRUE(out.shapes.empty());
+
+    const std::vector<Prompt> prompts = {{0, "Select"}, {5, "Tabs"}};
+    // Keyboard: "Tabs" is 4 × 5.4 = 21.6 wide; "E" 4.5 + 8 < 17, so gw = 17. The item
+    // spans 614.4 − 43.6 = 570.8 to 614.4; the partner "Q" lies left of it.
+    out = rig.run([&](MenuFrame& f) { result = paint_menu_prompt(f, ui::testing::kScreen, prompts); });
+    auto t = texts_of(out);
+    EXPECT_TRUE(painted(t, "Q") && painted(t, "E") && painted(t, "Enter"));
+    rig.run([&](MenuFrame& f) { result = paint_menu_prompt(f, ui::testing::kScreen, prompts); }, click_at({575, 458}));
+    EXPECT_EQ(result, 5);
+    rig.run([&](MenuFrame& f) { result = paint_menu_prompt(f, ui::testing::kScreen, prompts); }, click_at({560, 458}));
+    EXPECT_EQ(result, kNoPrompt);  // on the partner glyph
+
+    rig.device = kDeviceLetteredPad;
+    t = texts_of(rig.run([&](MenuFrame& f) { paint_menu_prompt(f, ui::testing::kScreen, prompts); }));
+    EXPECT_TRUE(painted(t, "LB") && painted(t, "RB") && painted(t, "A"));
+    rig.device = kDeviceSymbolPad;
+    t = texts_of(rig.run([&](MenuFrame& f) { paint_menu_prompt(f, ui::testing::kScreen, prompts); }));
+    EXPECT_TRUE(painted(t, "L1") && painted(t, "R1") && painted(t, "✕"));
+    EXPECT_EQ(gamepad_button_label(1, kDeviceMouse), "Right-click");
+    EXPECT_EQ(gamepad_button_label(2, kDeviceSymbolPad), "□");
+}
+
+TEST(MenuNotice, PhasesAndRemoval) {
+    MenuRig rig;
+    show_menu_notice(10.0, rig.notice, "Saved", "");
+    struct Step {
+        double at;
+        float title_size;  // 0: removed
+    };
+    // At 10.9 t = 0.5: scale 1.05 − 0.05 × 0.3 ÷ 0.6 = 1.025 of 4.2u.
+    for (const Step s :
+         {Step{10.9, 42.0f * 1.025f}, Step{11.79, 42.0f * (1.0f + (0.99444444f - 0.8f))}, Step{11.8, 0}}) {
+        rig.time = s.at;
+        const auto t = texts_of(rig.run([&](MenuFrame& f) { paint_menu_timed_text(f, ui::testing::kScreen); }));
+        if (s.title_size == 0) {
+            EXPECT_TRUE(t.empty()) << s.at;
+            EXPECT_FALSE(rig.notice) << s.at;
+            continue;
+        }
+        ASSERT_EQ(t.size(), 6u) << s.at;  // four ink copies, deep red, paper; no detail line
+        EXPECT_NEAR(t[5].size, s.title_size, 1e-3) << s.at;
+        EXPECT_EQ(t[5].color.r, kPaper.r);
+    }
+    // Pop-in: at t = 0.15 the opacity is 0.75 and the detail is drawn under the title.
+    show_menu_notice(20.0, rig.notice, "Can't continue", "Why");
+    rig.time = 20.27;
+    const auto t = texts_of(rig.run([&](MenuFrame& f) { paint_menu_timed_text(f, ui::testing::kScreen); }));
+    ASSERT_EQ(t.size(), 7u);
+    EXPECT_EQ(t[0].color.a, 191);
+    EXPECT_EQ(t[6].text, "Why");
+    EXPECT_NEAR(t[6].size, 12.0f, 1e-4);
+}
+
+TEST(MenuStepper, StepsFromArrowsKeysAndNavigation) {
+    const ui::Id id = ui::Id::make("volume");
+    const ui::Rect row{{0, 0}, {300, 30}};
+    // The value "50" is 2 × 5.7 = 11.4 < 16 wide: the left arrow's centre is at 300 − 21 − 16 − 9 = 254.
+    struct Case {
+        std::vector<ui::Event> events;
+        bool activate;
+        std::int8_t direction;
+        std::int32_t step;
+    };
+    const std::vector<Case> cases = {
+        {click_at({250, 15}), false, 0, -1},
+        {click_at({100, 15}), false, 0, 1},
+        {click_at({290, 15}), false, 0, 1},
+        {{}, true, 0, 1},
+        {{}, false, -1, -1},
+        {{}, false, 1, 1},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        MenuRig rig;
+        rig.focus.current = id;
+        rig.activate = cases[i].activate;
+        rig.direction = cases[i].direction;
+        std::int32_t step = 0;
+        rig.run([&](MenuFrame& f) { step = menu_value_stepper(f, id, row, "Volume", "50", true); }, cases[i].events);
+        EXPECT_EQ(step, cases[i].step) << i;
+        EXPECT_EQ(rig.cues, (std::vector<std::uint8_t>{kCueStep})) << i;
+    }
+    // Disabled: translucent arrows and ink value, and no step at all.
+    MenuRig rig;
+    std::int32_t step = 0;
+    const auto out = rig.run([&](MenuFrame& f) { step = menu_value_stepper(f, id, row, "Volume", "50", false); },
+                             click_at({250, 15}));
+    EXPECT_EQ(step, 0);
+    EXPECT_TRUE(rig.cues.empty());
+    const auto circles = shapes_of<ui::Shape::Circle>(out);
+    ASSERT_EQ(circles.size(), 2u);
+    EXPECT_EQ(circles[0]->fill.a, 64);
+    EXPECT_EQ(texts_of(out).back().color, (ui::Color32{58, 26, 8, 102}));
+}
+
+TEST(MenuRows, DetailValueShrinksAndPanelsReturnTheirContent) {
+    MenuRig rig;
+    // Label "Map" at 7.8: 14.04 wide from x 6; room max(200 − 6 − 20.04 − 6, 20) = 167.96.
+    auto t = texts_of(rig.run([&](MenuFrame& f) {
+        paint_menu_detail_row(f.ui, {{0, 0}, {200, 24}}, "Map", "Hills", f.u);
+    }));
+    EXPECT_FLOAT_EQ(t.back().size, 9.5f);
+    EXPECT_FLOAT_EQ(t.back().pos.x, 194 - 3 * 9.5f);
+    const std::string wide(40, 'W');  // 40 × 0.6 × size fits 167.96 at no size above 8
+    t = texts_of(rig.run([&](MenuFrame& f) { paint_menu_detail_row(f.ui, {{0, 0}, {200, 24}}, "Map", wide, f.u); }));
+    EXPECT_FLOAT_EQ(t.back().size, 7.5f);
+
+    ui::Rect content;
+    rig.run([&](MenuFrame& f) { content = paint_menu_titled_panel(f.ui, {{0, 0}, {200, 100}}, "Teams", f.u); });
+    EXPECT_NEAR(content.min.x, 6.5f, 1e-4);
+    EXPECT_NEAR(content.min.y, 5.5f + 11.2f + 3, 1e-4);
+    EXPECT_NEAR(content.max.x, 193.5f, 1e-4);
+    EXPECT_NEAR(content.max.y, 94.5f, 1e-4);
+}
+
+TEST(MenuRows, ChatLogShowsTheNewestAtTheBottom) {
+    MenuRig rig;
+    std::vector<ChatLine> lines;
+    for (int i = 0; i < 10; ++i) lines.push_back({static_cast<std::uint8_t>(i % 5), "line " + std::to_string(i)});
+    // Inner rect 3.5 .. 46.5 high: 8-point rows with 1.5 between fit five, the fifth cut at the top.
+    const auto out = rig.run([&](MenuFrame& f) {
+        paint_chat_log(f.ui, {{0, 0}, {300, 50}}, lines, "No messages", f.u);
+    });
+    const auto t = texts_of(out);
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[0].text, "line 9");
+    EXPECT_FLOAT_EQ(t[0].pos.y, 46.5f - 9.5f);
+    EXPECT_EQ(t[0].color, chat_line_color(4));
+    EXPECT_LT(t[4].pos.y, 3.5f);
+    EXPECT_EQ(out.shapes.back().clip_rect, (ui::Rect{{5, 3.5f}, {295, 46.5f}}));
+
+    const auto empty = texts_of(rig.run([&](MenuFrame& f) {
+        paint_chat_log(f.ui, {{0, 0}, {300, 50}}, {}, "No messages", f.u);
+    }));
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(empty[0].color, (ui::Color32{107, 58, 18, 179}));
+}
+
+TEST(MenuRows, NationBadge) {
+    MenuRig rig;
+    for (int n : {0, 50, -3}) {
+        EXPECT_TRUE(rig.run([&](MenuFrame& f) { paint_nation_badge(f, {{10, 10}, {40, 30}}, n); }).shapes.empty()) << n;
+    }
+    const auto out = rig.run([&](MenuFrame& f) { paint_nation_badge(f, {{10, 10}, {40, 30}}, 14); });
+    ASSERT_EQ(out.shapes.size(), 2u);  // the ink backdrop, then the flag's one mesh
+    EXPECT_EQ(out.shapes[0].shape.get_if<ui::Shape::Mesh>()->mesh->vertices[1].color, kInk);
+    EXPECT_EQ(out.shapes[1].clip_rect, (ui::Rect{{10, 10}, {40, 30}}));
+}
+
+TEST(MenuRows, EnterPressedThisFrame) {
+    MenuRig rig;
+    bool pressed = false;
+    rig.run([&](MenuFrame& f) { pressed = enter_pressed_this_frame(f.ui, true); },
+            {ui::Event::key(ui::Key::Enter, true)});
+    EXPECT_TRUE(pressed);
+    rig.run([&](MenuFrame& f) { pressed = enter_pressed_this_frame(f.ui, false); },
+            {ui::Event::key(ui::Key::Enter, true)});
+    EXPECT_FALSE(pressed);
+    rig.run([&](MenuFrame& f) { pressed = enter_pressed_this_frame(f.ui, true); },
+            {ui::Event::key(ui::Key::Enter, false)});
+    EXPECT_FALSE(pressed);
+}
+
+TEST(UpdatePhase, StoreLockedKeepsThePhaseOfAPoisonedLock) {
+    base::PoisonMutex<std::string> phase(std::string("idle"));
+    store_locked(phase, std::string("checking"));
+    EXPECT_EQ(**phase.lock(), "checking");
+    try {
+        auto guard = phase.lock();
+        **guard = "downloading";
+        throw std::runtime_error("worker failed");
+    } catch (const std::runtime_error&) {}
+    store_locked(phase, std::string("installed"));
+    EXPECT_TRUE(phase.poisoned());
+    EXPECT_FALSE(phase.lock());
+}
+
+}  // namespace
+}  // namespace kx::client::menu
