@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "kx/client/cue_audio/music.hpp"
+#include "kx/client/match_runtime/music.hpp"
 #include "kx/platform/audio.hpp"
 
 namespace kx::platform {

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "kx/client/frontend_cd/cd_order.hpp"
-#include "kx/client/cue_audio/music.hpp"
+#include "kx/client/match_runtime/music.hpp"
 #include "kx/client/cue_audio/cue_samples.hpp"
 #include "kx/client/cue_audio/match_audio_pump.hpp"
 #include "kx/client/settings/audio_settings.hpp"
 #include "kx/client/desktop/back_action.hpp"
-#include "kx/client/desktop/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/cue_audio/menu_audio_source.hpp"
 #include "kx/client/desktop/menu_bundle_texts.hpp"

@@ -1,7 +1,7 @@
 // The shell's side of a local match: starting the preparation worker over the
 // shell's cache, polling it once a tick, and the running match it installs,
 // whose frame clock runs the engine's ticks at 50 a second.
-#include "kx/client/desktop/local_match.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
 
 #include <algorithm>
 
