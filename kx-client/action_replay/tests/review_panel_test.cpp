@@ -79,7 +79,7 @@ struct PanelRig {
                 root.ctx().register_text_edit(editor);
                 root.ctx().set_focus(editor);
             }
-            drew = action_replay_review_panel(*shell, root);
+            drew = action_replay_review_panel(shell->replay_page(), root);
             root.ctx().with_input([&](ui::InputState& in) { left = in.events; });
         });
     }

@@ -72,6 +72,10 @@ namespace kx::client::menu_art {
 class MenuArt;
 }
 
+namespace kx::client::action_replay {
+struct ReplayPage;
+}
+
 namespace kx::client::language {
 struct LanguageDocument;
 }
@@ -835,6 +839,9 @@ public:
     std::string selected_replay;
     bool saved_replays_listed = false;
     std::uint64_t replay_page_session = 0;
+    // Those fields with the running match and the services the page's
+    // commands call (action_replay_calls.cpp).
+    action_replay::ReplayPage replay_page();
     // Set while a match is played from the keyboard alone: the replay panel
     // hides and answers only R. An open replay clears it.
     bool keyboard_play = false;
