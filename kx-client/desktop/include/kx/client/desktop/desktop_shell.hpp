@@ -48,7 +48,7 @@
 #include "kx/client/content/scheme_storage.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/menu_state.hpp"
-#include "kx/client/match_ui/match_page_state.hpp"
+#include "kx/client/match_runtime/match_page_state.hpp"
 #include "kx/client/match_ui/match_menu_state.hpp"
 #include "kx/client/frontend/frontend_state.hpp"
 #include "kx/client/shell/shell.hpp"

@@ -1,6 +1,6 @@
 // The committed notices as caption lines, the log's rings and the
 // descriptions panel.
-#include "kx/client/match_ui/match_events.hpp"
+#include "kx/client/match_runtime/match_events.hpp"
 
 #include <fmt/format.h>
 
