@@ -10,7 +10,7 @@
 #include "kx/client/hotseat_match/presentation/announcements.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/action_controls.hpp"
-#include "kx/client/match_runtime/match_events.hpp"
+#include "kx/client/match_ui/committed_descriptions.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
