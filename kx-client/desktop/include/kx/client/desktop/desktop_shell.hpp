@@ -260,9 +260,8 @@ using CueAudioState = cue_audio::CueAudio;
 struct AudioScope {
     std::uint64_t activation = 0;
 };
-// Stops the session's eight cue voices in the host and starts a fresh,
-// empty session in place of the old one.
-void new_original_audio_session(CueAudioState& state, platform::AudioHost& host);
+// `new_original_audio_session` (cue_audio/match_audio_pump.hpp) starts a
+// fresh one.
 
 struct ActiveMatch {
     ActiveMatch() = default;
