@@ -9,7 +9,7 @@
 
 #include "kx/base/utf8.hpp"
 #include "kx/client/controls_input/classic_ui.hpp"
-#include "kx/client/controls_input/game_controls_page.hpp"
+#include "kx/client/settings/game_controls_page.hpp"
 #include "kx/client/controls_input/gameplay_input.hpp"
 #include "kx/client/viewer/world_pointer.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
