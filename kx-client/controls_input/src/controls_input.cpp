@@ -1,6 +1,5 @@
 // The controls pass: it runs first in every frame, over the raw input, and
 // owns the bindings, the controller and the captures of new bindings.
-#include "kx/client/match_ui/game_control_settings_window.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/controls_input/controls_pass.hpp"
 
@@ -9,17 +8,13 @@
 
 #include "kx/base/utf8.hpp"
 #include "kx/client/controls_input/classic_ui.hpp"
-#include "kx/client/settings/game_controls_page.hpp"
 #include "kx/client/controls_input/gameplay_input.hpp"
 #include "kx/client/viewer/world_pointer.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/storage.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/formats/legacy_text.hpp"
 #include "kx/ui/viewport_command.hpp"
-
-#include "kx/client/settings/settings_widgets.hpp"
 
 namespace kx::client::desktop {
 
@@ -233,10 +228,6 @@ void MenuController::count_frame() {
 
 // ---- services ----
 
-bool ControlsServices::bindings_page(DesktopShell& shell, ui::Ui& ui) {
-    return draw_game_controls_page(shell.controls, ui);
-}
-
 // Characters the chat can carry: no control characters, and each one must
 // have a Windows-1252 byte; at most 70 of them.
 std::string ControlsServices::admit_chat_draft(std::string draft) {
@@ -254,13 +245,10 @@ std::string ControlsServices::admit_chat_draft(std::string draft) {
     return out;
 }
 
-void ControlsServices::play_music_track(DesktopShell& shell) { shell.play_music_track(); }
+void ControlsServices::play_music_track(const ControlsShell& shell) { shell.play_music_track(); }
 std::optional<hotseat_match::runtime::HotseatAction> ControlsServices::compact_weapon_palette(
-    DesktopShell&, ui::Ui&, const hotseat_match::runtime::MatchHud&, std::uint32_t) {
+    const ControlsShell&, ui::Ui&, const hotseat_match::runtime::MatchHud&, std::uint32_t) {
     return std::nullopt;
-}
-void ControlsServices::game_control_settings_window(DesktopShell& shell, ui::Ui& ui) {
-    match_ui::game_control_settings_window(shell, ui);
 }
 
 namespace {
@@ -301,32 +289,6 @@ std::vector<InputCommand> ControlsServices::gather_gameplay_commands(GameplayInp
 
 // ---- the pass ----
 
-void controls_panel(DesktopShell& shell, ui::Ui& ui) {
-    ControlsState& c = shell.controls;
-    shell.load_saved_controls_once();
-    if (c.controls_window_open) {
-        settings::label(ui, shell.controller_notice);
-        if (settings::button(ui, "Retry controller input").clicked) {
-            shell.release_held_inputs();
-            c.reopen_requested = true;
-        }
-    }
-    if (c.services->bindings_page(shell, ui)) {
-        if (!shell.storage) {
-            c.input.notice = "Control storage unavailable; applied for this run.";
-        } else {
-            std::expected<void, std::string> saved;
-            if (auto outside = check_outside_game_data(*shell.storage, shell.original_data_roots()); !outside) {
-                saved = std::unexpected(outside.error().text);
-            } else {
-                saved = c.services->save_controls(*shell.storage, c.applied);
-            }
-            c.input.notice = saved ? "Game controls applied and saved."
-                                   : "Game controls applied for this run. Save failed: " + saved.error();
-        }
-    }
-}
-
 namespace {
 
 // The running match's input context, keyed by its session.
@@ -357,14 +319,11 @@ void release_held_inputs(ControlsState& c, HotseatRuntime* runtime, std::optiona
     (void)submit_release(c, runtime, session);
 }
 
-void release_gameplay_input(DesktopShell& shell) {
+void release_gameplay_input(const ControlsShell& shell) {
     ControlsState& c = shell.controls;
-    HotseatRuntime* runtime = shell.active_match ? shell.active_match->runtime.get() : nullptr;
-    const std::optional<std::uint64_t> session =
-        shell.active_match ? std::optional<std::uint64_t>(shell.active_match->session) : std::nullopt;
     c.bindings_engaged = false;
     c.resynchronise = true;
-    if (!submit_release(c, runtime, session)) c.resynchronise = true;
+    if (!submit_release(c, shell.runtime, shell.session)) c.resynchronise = true;
     c.input.held.clear();
 }
 

@@ -8,7 +8,19 @@ namespace kx::client::desktop {
 
 void DesktopShell::load_saved_controls_once() {
     desktop::load_saved_controls_once(
-        controls, [this](GameControls& applied) { return controls.services->load_saved_controls(*this, applied); });
+        controls, [this](GameControls& applied) { return controls.services->load_saved_controls(controls_shell(), applied); });
+}
+
+ControlsShell DesktopShell::controls_shell() {
+    const bool running = active_match && active_match->runtime;
+    return ControlsShell{.controls = controls,
+                         .match_notice = match_notice,
+                         .storage = storage,
+                         .runtime = active_match ? active_match->runtime.get() : nullptr,
+                         .session = active_match ? std::optional<std::uint64_t>(active_match->session) : std::nullopt,
+                         .takes_input = running && !active_match->input_closed && page() == ShellPage::Match,
+                         .data_roots = [this] { return original_data_roots(); },
+                         .play_music_track = [this] { play_music_track(); }};
 }
 
 void DesktopShell::release_held_inputs() {
@@ -40,7 +52,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     }
     leave_bindings_on_select(pass, ctx);
     run_captures(pass, raw);
-    send_cheat_words(pass, raw, match_notice, [this] { controls.services->play_music_track(*this); });
+    send_cheat_words(pass, raw, match_notice, [this] { controls.services->play_music_track(controls_shell()); });
     send_frame_commands(pass, ctx, raw);
 }
 

@@ -96,7 +96,7 @@ std::expected<void, std::string> FramePages::check_scheme_copy_save(DesktopShell
 }
 void FramePages::classic_chat_panel(DesktopShell& shell, ui::Ui& root) {
     if (!shell.active_match || !shell.active_match->runtime) return;
-    desktop::classic_chat_panel(shell, root, shell.active_match->runtime->weapon_palette_entries());
+    desktop::classic_chat_panel(shell.controls_shell(), root, shell.active_match->runtime->weapon_palette_entries());
 }
 bool FramePages::action_replay_review_panel(DesktopShell& shell, ui::Ui& area) {
     return action_replay::action_replay_review_panel(shell.replay_page(), area);

@@ -10,6 +10,7 @@
 #include <deque>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +33,8 @@ struct MatchHud;
 
 namespace kx::client::desktop {
 
-class DesktopShell;
+class HotseatRuntime;
+struct ControlsState;
 
 enum class InputKind : std::uint8_t { Key = 0, Mouse = 1, Controller = 2 };
 
@@ -222,11 +224,27 @@ public:
 // bindings page, the chat's draft admission and the match music. The base
 // reads and saves "gameplay-controls.conf", opens no controller, gathers
 // nothing, and its bindings page is the game controls page.
+// The shell's side of the controls as their panels and services see it: the
+// controls state, the running match (its runtime, none without one, and its
+// session), whether the match page takes the match's input now, the match
+// notice, the user storage folder with the game data it stays outside of,
+// and the shell's match audio pump (`DesktopShell::controls_shell`).
+struct ControlsShell {
+    ControlsState& controls;
+    std::string& match_notice;
+    const std::expected<std::filesystem::path, std::string>& storage;
+    HotseatRuntime* runtime = nullptr;
+    std::optional<std::uint64_t> session;
+    bool takes_input = false;
+    std::function<std::vector<std::filesystem::path>()> data_roots;
+    std::function<void()> play_music_track;
+};
+
 class ControlsServices {
 public:
     virtual ~ControlsServices() = default;
     // Reads the saved controls into `applied`; the notice it posts, if any.
-    virtual std::optional<std::string> load_saved_controls(DesktopShell& shell, GameControls& applied);
+    virtual std::optional<std::string> load_saved_controls(const ControlsShell& shell, GameControls& applied);
     [[nodiscard]] virtual std::expected<void, std::string> save_controls(const std::filesystem::path& folder,
                                                                          const GameControls& applied);
     [[nodiscard]] virtual std::expected<std::unique_ptr<Gamepad>, std::string> open_gamepad();
@@ -234,16 +252,13 @@ public:
     virtual std::vector<InputCommand> gather_gameplay_commands(GameplayInputState& state, ui::RawInput& raw,
                                                                const std::optional<GameplayContext>& context,
                                                                bool wanted);
-    // Draws the bindings over the draft; true in the frame the draft was
-    // applied (copied over the applied controls).
-    virtual bool bindings_page(DesktopShell& shell, ui::Ui& ui);
     // A chat draft made by a shortcut, cleaned and bounded for the chat editor.
     virtual std::string admit_chat_draft(std::string draft);
     // Runs the shell's match audio pump after an action of the match pages.
-    virtual void play_music_track(DesktopShell& shell);
+    virtual void play_music_track(const ControlsShell& shell);
     // The running match's weapon palette drawn into the classic weapon panel
     // over the match area `area`; the slot the player chose this frame, if any.
-    virtual std::optional<std::uint8_t> match_weapon_palette(DesktopShell& shell, ui::Ui& panel, ui::Rect area,
+    virtual std::optional<std::uint8_t> match_weapon_palette(const ControlsShell& shell, ui::Ui& panel, ui::Rect area,
                                                              const std::vector<PaletteEntry>& entries,
                                                              std::uint32_t fraction);
     // The chat editor's typing sound (0 or 1) for the frame's editing keys,
@@ -253,9 +268,7 @@ public:
     // The match page's compact weapon palette at a 16.16 scale: the action
     // the player picked in it this frame, if any. The base draws nothing.
     virtual std::optional<hotseat_match::runtime::HotseatAction> compact_weapon_palette(
-        DesktopShell& shell, ui::Ui& ui, const hotseat_match::runtime::MatchHud& hud, std::uint32_t scale);
-    // The match page's game control settings window, while it is open.
-    virtual void game_control_settings_window(DesktopShell& shell, ui::Ui& ui);
+        const ControlsShell& shell, ui::Ui& ui, const hotseat_match::runtime::MatchHud& hud, std::uint32_t scale);
 };
 
 // The four binding buttons of an action row, as the capture numbers its slot;
@@ -321,15 +334,10 @@ struct ControlsState {
     std::shared_ptr<ControlsServices> services = std::make_shared<ControlsServices>();
 };
 
-// The game controls group of the match's control window and the settings
-// page: the controller status with its retry, the bindings page, and the
-// save of what the bindings page applied, its outcome in the controls notice.
-void controls_panel(DesktopShell& shell, ui::Ui& ui);
-
 // Releases every gameplay input held in the running match, for when bindings
 // or the input routing change under the player's fingers: the gathering of an
 // empty frame under the reset request releases what was held, and a refused
 // submission leaves the request set so the release is tried again.
-void release_gameplay_input(DesktopShell& shell);
+void release_gameplay_input(const ControlsShell& shell);
 
 }  // namespace kx::client::desktop

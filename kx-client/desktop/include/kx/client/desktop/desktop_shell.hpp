@@ -350,6 +350,9 @@ public:
     void release_held_inputs();
     // Reads the saved game controls on the first call only.
     void load_saved_controls_once();
+    // The controls state with the running match, the storage and the match
+    // notice, as the controls' panels and services take them.
+    ControlsShell controls_shell();
     void logic(const ui::Context& ctx, const ui::native::WindowState& window) override;
     void ui(ui::Ui& ui, const ui::native::WindowState& window) override;
 
