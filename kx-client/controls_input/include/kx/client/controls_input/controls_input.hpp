@@ -234,7 +234,7 @@ struct ControlsShell {
     std::string& match_notice;
     const std::expected<std::filesystem::path, std::string>& storage;
     HotseatRuntime* runtime = nullptr;
-    std::optional<std::uint64_t> session;
+    std::optional<std::uint64_t> session{};
     bool takes_input = false;
     std::function<std::vector<std::filesystem::path>()> data_roots;
     std::function<void()> play_music_track;

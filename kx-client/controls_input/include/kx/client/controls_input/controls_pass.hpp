@@ -28,15 +28,15 @@ struct ControlsPass {
     // The running match's runtime (none without one), its session and
     // whether its input is closed.
     HotseatRuntime* runtime = nullptr;
-    std::optional<std::uint64_t> session;
+    std::optional<std::uint64_t> session{};
     bool input_closed = false;
     // The shell shows the match page, or the settings page.
     bool match_page = false;
     bool settings_page = false;
 
     // Decided by the phases.
-    std::optional<GameplayContext> context;
-    std::optional<ui::Id> focus;
+    std::optional<GameplayContext> context{};
+    std::optional<ui::Id> focus{};
     bool kelbo_focused = false;
     bool menu_open = false;
     bool gameplay = false;
