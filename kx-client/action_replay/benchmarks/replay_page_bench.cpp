@@ -15,7 +15,7 @@
 
 #include "kx/client/action_replay/replay_controls.hpp"
 #include "kx/client/action_replay/storage.hpp"
-#include "kx/client/desktop/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"

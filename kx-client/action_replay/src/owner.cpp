@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/debug_text.hpp"
-#include "kx/client/desktop/local_match.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/frame_clock.hpp"
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"

@@ -1,5 +1,5 @@
-// The match page's replay commands over the shell: they touch only the
-// page's five fields, the running match's runtime and the replays folder.
+// The match page's replay commands: they touch only the page's fields, the
+// running match's runtime and the replays folder.
 #include "kx/client/action_replay/page_commands.hpp"
 
 #include <algorithm>
@@ -9,22 +9,10 @@
 #include "kx/base/utf8.hpp"
 #include "kx/client/action_replay/commands.hpp"
 #include "kx/client/action_replay/storage.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/preferences/storage.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 
 namespace kx::client::action_replay {
-
-namespace {
-
-desktop::HotseatRuntime* running(desktop::DesktopShell& shell) {
-    return shell.active_match ? shell.active_match->runtime.get() : nullptr;
-}
-
-std::uint32_t session_of(const desktop::DesktopShell& shell) {
-    if (!shell.active_match || !shell.active_match->app_session) return 0;
-    return static_cast<std::uint32_t>(*shell.active_match->app_session);
-}
-
-}  // namespace
 
 std::atomic<std::uint64_t>& replay_save_counter() {
     static std::atomic<std::uint64_t> counter{0};
@@ -39,69 +27,69 @@ std::string replay_file_stem(std::chrono::system_clock::time_point now, std::uin
     return fmt::format("replay-{:013}-s{}-{:04}", ms, session, counter % 10000);
 }
 
-void store_runtime_text(desktop::DesktopShell& shell, std::uint8_t code, bool flag) {
-    desktop::HotseatRuntime* runtime = running(shell);
+void store_runtime_text(const ReplayPage& page, std::uint8_t code, bool flag) {
+    desktop::HotseatRuntime* runtime = page.runtime;
     if (runtime == nullptr) return;
-    if (code == command::kOpen) shell.replay_file_notice.clear();
+    if (code == command::kOpen) page.file_notice.clear();
     auto answered = runtime->action_replay_command(code, flag);
-    shell.replay_notice = answered ? std::string() : std::move(answered.error());
+    page.notice = answered ? std::string() : std::move(answered.error());
     if (runtime->action_replay_status().shown) {
         // No gameplay control stays held, nor the Control kelbo mode on,
         // while the replay runs.
-        shell.release_held_inputs();
-        shell.keyboard_play = false;
+        page.release_held_inputs();
+        page.keyboard_play = false;
     }
-    shell.play_music_track();
+    page.play_music_track();
 }
 
-std::expected<std::filesystem::path, std::string> action_replay_directory(const desktop::DesktopShell& shell) {
-    auto storage = shell.user_storage_dir(kStorageUnavailable);
+std::expected<std::filesystem::path, std::string> action_replay_directory(
+    std::expected<std::filesystem::path, std::string> storage, const std::vector<std::filesystem::path>& data_roots) {
     if (!storage) return std::unexpected(std::move(storage.error()));
     std::filesystem::path folder = *storage / "replays";
-    if (auto outside = desktop::check_outside_game_data(folder, shell.original_data_roots()); !outside)
+    if (auto outside = desktop::check_outside_game_data(folder, data_roots); !outside)
         return std::unexpected(outside.error().text);
     return folder;
 }
 
-void save_action_replay(desktop::DesktopShell& shell) { save_action_replay(shell, std::chrono::system_clock::now()); }
+void save_action_replay(const ReplayPage& page) { save_action_replay(page, std::chrono::system_clock::now()); }
 
-void save_action_replay(desktop::DesktopShell& shell, std::chrono::system_clock::time_point now) {
-    desktop::HotseatRuntime* runtime = running(shell);
+void save_action_replay(const ReplayPage& page, std::chrono::system_clock::time_point now) {
+    desktop::HotseatRuntime* runtime = page.runtime;
     if (runtime == nullptr) {
-        shell.replay_file_notice = std::string(kNoActiveMatch);
+        page.file_notice = std::string(kNoActiveMatch);
         return;
     }
     const auto refused = [&](const std::string& text) {
-        shell.replay_file_notice = fmt::format("Could not save replay: {}", text);
+        page.file_notice = fmt::format("Could not save replay: {}", text);
     };
     auto bytes = runtime->export_action_replay_bytes();
     if (!bytes) return refused(bytes.error());
-    const std::string stem = replay_file_stem(now, session_of(shell), replay_save_counter().fetch_add(1));
-    auto folder = action_replay_directory(shell);
+    const std::string stem = replay_file_stem(now, page.app_session, replay_save_counter().fetch_add(1));
+    auto folder = page.replays_folder();
     if (!folder) return refused(folder.error());
     auto saved = storage::save_replay(*folder, stem, *bytes);
     if (!saved) return refused(saved.error());
     std::string name = saved->filename().string();
     if (name.empty() || name == "." || name == ".." || !base::utf8_valid(name))
         name = stem + std::string(storage::kReplayExtension);
-    shell.selected_replay = name;
-    refresh_saved_replays(shell);
-    shell.replay_file_notice = fmt::format("Saved replay: {}", name);
+    page.selected = name;
+    refresh_saved_replays(page);
+    page.file_notice = fmt::format("Saved replay: {}", name);
 }
 
-void refresh_saved_replays(desktop::DesktopShell& shell) {
-    shell.saved_replays_listed = true;
-    auto folder = action_replay_directory(shell);
+void refresh_saved_replays(const ReplayPage& page) {
+    page.listed = true;
+    auto folder = page.replays_folder();
     auto names = folder ? storage::list_replays(*folder) : std::unexpected(folder.error());
     if (!names) {
-        shell.saved_replays.clear();
-        shell.selected_replay.clear();
+        page.saved.clear();
+        page.selected.clear();
         return;
     }
-    shell.saved_replays = std::move(*names);
-    const auto& list = shell.saved_replays;
-    if (std::find(list.begin(), list.end(), shell.selected_replay) == list.end())
-        shell.selected_replay = list.empty() ? std::string() : list.front();
+    page.saved = std::move(*names);
+    const auto& list = page.saved;
+    if (std::find(list.begin(), list.end(), page.selected) == list.end())
+        page.selected = list.empty() ? std::string() : list.front();
 }
 
 }  // namespace kx::client::action_replay

@@ -10,7 +10,7 @@
 #include "kx/client/action_replay/replay_controls.hpp"
 #include "kx/client/action_replay/saved_replays_chooser.hpp"
 #include "kx/client/action_replay/storage.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
@@ -22,7 +22,6 @@ namespace kx::client::action_replay {
 namespace {
 
 using desktop::ActionReplayStatus;
-using desktop::DesktopShell;
 
 constexpr ui::Duration kFocusRecheck{0, 16'000'000};
 
@@ -33,13 +32,13 @@ std::uint32_t take_presses(const ui::Context& ctx, ui::Key key) {
 }
 
 // A new match's page starts with no notices and lists the folder again.
-void reset_for_match(DesktopShell& shell) {
-    const std::uint64_t session = shell.active_match->session;
-    if (shell.replay_page_session == session) return;
-    shell.replay_page_session = session;
-    shell.replay_notice.clear();
-    shell.replay_file_notice.clear();
-    shell.saved_replays_listed = false;
+void reset_for_match(const ReplayPage& page) {
+    const std::uint64_t session = page.match_session;
+    if (page.page_session == session) return;
+    page.page_session = session;
+    page.notice.clear();
+    page.file_notice.clear();
+    page.listed = false;
 }
 
 bool button(ui::Ui& ui, std::string_view text, bool enabled) {
@@ -51,17 +50,17 @@ bool button(ui::Ui& ui, std::string_view text, bool enabled) {
 }
 
 // The replay open: its keys, its world and its transport bar.
-void open_replay(DesktopShell& shell, ui::Ui& region, desktop::HotseatRuntime& runtime) {
+void open_replay(const ReplayPage& page, ui::Ui& region, desktop::HotseatRuntime& runtime) {
     const ui::Context& ctx = region.ctx();
     const bool escape = take_presses(ctx, ui::Key::Escape) > 0;
     bool space_held = false;
     ctx.with_input([&](ui::InputState& in) { space_held = in.key_down(ui::Key::Space); });
     (void)take_presses(ctx, ui::Key::Space);
     if (escape) {
-        store_runtime_text(shell, static_cast<std::uint8_t>(command::kReturn), false);
+        store_runtime_text(page, static_cast<std::uint8_t>(command::kReturn), false);
         return;
     }
-    store_runtime_text(shell, static_cast<std::uint8_t>(command::kHoldFastForward), space_held);
+    store_runtime_text(page, static_cast<std::uint8_t>(command::kHoldFastForward), space_held);
     const ui::Rect area = region.max_rect();
     ui::UiOptions options;
     options.id = ui::Id::from_text("action-replay-world");
@@ -71,64 +70,64 @@ void open_replay(DesktopShell& shell, ui::Ui& region, desktop::HotseatRuntime& r
 
     const std::optional<ActionReplayStatus> status = replay_status_of(runtime);
     if (!status || !status->shown) return;
-    const std::string notice = shell.replay_notice.empty() ? shell.replay_file_notice : shell.replay_notice;
+    const std::string notice = page.notice.empty() ? page.file_notice : page.notice;
     const ActionReplayControlRequest request = action_replay_controls(region, area, *status, notice);
     switch (request.kind) {
         case ActionReplayControlRequest::Kind::None: break;
-        case ActionReplayControlRequest::Kind::Save: save_action_replay(shell); break;
-        case ActionReplayControlRequest::Kind::Command: store_runtime_text(shell, request.code, request.flag); break;
+        case ActionReplayControlRequest::Kind::Save: save_action_replay(page); break;
+        case ActionReplayControlRequest::Kind::Command: store_runtime_text(page, request.code, request.flag); break;
     }
 }
 
 // The chosen saved replay read and handed to the runtime.
-void load_selected(DesktopShell& shell) {
-    const std::string name = shell.selected_replay;
-    desktop::HotseatRuntime* runtime = shell.active_match ? shell.active_match->runtime.get() : nullptr;
+void load_selected(const ReplayPage& page) {
+    const std::string name = page.selected;
+    desktop::HotseatRuntime* runtime = page.runtime;
     if (runtime == nullptr) {
-        shell.replay_file_notice = std::string(kNoActiveMatch);
+        page.file_notice = std::string(kNoActiveMatch);
         return;
     }
-    auto folder = action_replay_directory(shell);
+    auto folder = page.replays_folder();
     auto bytes = folder ? storage::load_replay_bytes(*folder, name) : std::unexpected(folder.error());
     if (!bytes) {
-        shell.replay_file_notice = fmt::format("Could not load {}: {}", name, bytes.error());
-        refresh_saved_replays(shell);
+        page.file_notice = fmt::format("Could not load {}: {}", name, bytes.error());
+        refresh_saved_replays(page);
         return;
     }
     if (auto loaded = runtime->load_action_replay_bytes(std::move(*bytes)); !loaded) {
-        shell.replay_file_notice = fmt::format("Could not load {}: {}", name, loaded.error());
+        page.file_notice = fmt::format("Could not load {}: {}", name, loaded.error());
         return;
     }
-    shell.replay_file_notice = fmt::format("Loaded replay: {}", name);
-    shell.replay_notice.clear();
+    page.file_notice = fmt::format("Loaded replay: {}", name);
+    page.notice.clear();
     if (runtime->action_replay_status().shown) {
-        shell.release_held_inputs();
-        shell.keyboard_play = false;
+        page.release_held_inputs();
+        page.keyboard_play = false;
     }
-    shell.play_music_track();
+    page.play_music_track();
 }
 
-void saved_replays(DesktopShell& shell, ui::Ui& region) {
-    if (shell.saved_replays.empty()) return;
-    shell.selected_replay = chooser_selection(shell.selected_replay, shell.saved_replays);
+void saved_replays(const ReplayPage& page, ui::Ui& region) {
+    if (page.saved.empty()) return;
+    page.selected = chooser_selection(page.selected, page.saved);
     bool load = false;
     ui::UiOptions options;
     options.id = ui::Id::with(region.id(), std::string_view("saved-action-replays-row"));
     options.layout = ui::UiLayout{false, false};
-    (void)saved_replays_chooser(region, options, SavedReplaysChoice{shell.selected_replay, shell.saved_replays, load});
-    if (load) load_selected(shell);
+    (void)saved_replays_chooser(region, options, SavedReplaysChoice{page.selected, page.saved, load});
+    if (load) load_selected(page);
 }
 
 // No replay open: the request, review and save buttons, the saved replays
 // and the notices.
-void closed_panel(DesktopShell& shell, ui::Ui& region, const ActionReplayStatus& status, bool r_pressed) {
+void closed_panel(const ReplayPage& page, ui::Ui& region, const ActionReplayStatus& status, bool r_pressed) {
     const bool requestable = status.request_available && !status.requested;
-    if (!shell.saved_replays_listed) refresh_saved_replays(shell);
+    if (!page.listed) refresh_saved_replays(page);
 
     const bool request_clicked =
         button(region, status.requested ? "Action replay requested" : "Replay this action (R)", requestable);
     if ((request_clicked || r_pressed) && requestable)
-        store_runtime_text(shell, static_cast<std::uint8_t>(command::kRequest), false);
+        store_runtime_text(page, static_cast<std::uint8_t>(command::kRequest), false);
 
     const bool before = region.enabled();
     region.set_enabled(before && status.replay_available);
@@ -137,20 +136,20 @@ void closed_panel(DesktopShell& shell, ui::Ui& region, const ActionReplayStatus&
     if (status.returned_to_live) {
         if (status.replay_available) {
             review.request_focus();
-            store_runtime_text(shell, static_cast<std::uint8_t>(command::kAcknowledgeFocus), false);
+            store_runtime_text(page, static_cast<std::uint8_t>(command::kAcknowledgeFocus), false);
         } else {
             region.ctx().request_repaint_after(kFocusRecheck);
         }
     }
     if (review.clicked && status.replay_available)
-        store_runtime_text(shell, static_cast<std::uint8_t>(command::kOpen), false);
+        store_runtime_text(page, static_cast<std::uint8_t>(command::kOpen), false);
 
-    if (status.replay_available && button(region, "Save replay", true)) save_action_replay(shell);
-    saved_replays(shell, region);
+    if (status.replay_available && button(region, "Save replay", true)) save_action_replay(page);
+    saved_replays(page, region);
 
     if (!status.text.empty()) (void)ui::Label(ui::WidgetText(status.text)).ui(region);
-    if (!shell.replay_notice.empty()) (void)ui::Label(ui::WidgetText(shell.replay_notice)).ui(region);
-    if (!shell.replay_file_notice.empty()) (void)ui::Label(ui::WidgetText(shell.replay_file_notice)).ui(region);
+    if (!page.notice.empty()) (void)ui::Label(ui::WidgetText(page.notice)).ui(region);
+    if (!page.file_notice.empty()) (void)ui::Label(ui::WidgetText(page.file_notice)).ui(region);
 }
 
 }  // namespace
@@ -165,25 +164,25 @@ std::string chooser_selection(const std::string& selected, const std::vector<std
     return names.front();
 }
 
-bool action_replay_review_panel(DesktopShell& shell, ui::Ui& region) {
-    desktop::HotseatRuntime* runtime = shell.active_match ? shell.active_match->runtime.get() : nullptr;
+bool action_replay_review_panel(const ReplayPage& page, ui::Ui& region) {
+    desktop::HotseatRuntime* runtime = page.runtime;
     if (runtime == nullptr) return false;
     const std::optional<ActionReplayStatus> status = replay_status_of(*runtime);
     if (!status) return false;
-    reset_for_match(shell);
+    reset_for_match(page);
     const ui::Context& ctx = region.ctx();
     // While text is edited, R stays the text field's.
     const bool r_pressed = !ctx.text_edit_focused() && take_presses(ctx, ui::Key::R) > 0;
     if (status->shown) {
-        open_replay(shell, region, *runtime);
+        open_replay(page, region, *runtime);
         return true;
     }
-    if (shell.keyboard_play) {
+    if (page.keyboard_play) {
         if (r_pressed && status->request_available && !status->requested)
-            store_runtime_text(shell, static_cast<std::uint8_t>(command::kRequest), false);
+            store_runtime_text(page, static_cast<std::uint8_t>(command::kRequest), false);
         return false;
     }
-    closed_panel(shell, region, *status, r_pressed);
+    closed_panel(page, region, *status, r_pressed);
     return false;
 }
 

@@ -44,9 +44,9 @@ Clock::time_point at_ms(std::int64_t ms) { return Clock::time_point(std::chrono:
 
 TEST(ReplayPageCommands, WithoutARunningMatchNothingIsSentAndSavingSaysSo) {
     PageRig rig;
-    store_runtime_text(*rig.shell, 0, false);
+    store_runtime_text(rig.shell->replay_page(), 0, false);
     EXPECT_TRUE(rig.shell->replay_notice.empty());
-    save_action_replay(*rig.shell);
+    save_action_replay(rig.shell->replay_page());
     EXPECT_EQ(rig.shell->replay_file_notice, "There is no active match.");
     EXPECT_FALSE(fs::exists(rig.replays()));
 }
@@ -56,7 +56,7 @@ TEST(ReplayPageCommands, CommandsKeepTheirRefusalAndAnOpenReplayReleasesTheContr
     rig.start();
     rig.shell->replay_file_notice = "Saved replay: a.kxreplay";
     rig.runtime->answer = std::unexpected(std::string("Action replay is not open."));
-    store_runtime_text(*rig.shell, 3, true);
+    store_runtime_text(rig.shell->replay_page(), 3, true);
     EXPECT_EQ(rig.shell->replay_notice, "Action replay is not open.");
     EXPECT_EQ(rig.shell->replay_file_notice, "Saved replay: a.kxreplay");  // only command 0 empties it
     EXPECT_EQ(rig.runtime->commands.back(), (std::pair<std::uint32_t, bool>{3, true}));
@@ -64,7 +64,7 @@ TEST(ReplayPageCommands, CommandsKeepTheirRefusalAndAnOpenReplayReleasesTheContr
     rig.runtime->answer = {};
     rig.shell->keyboard_play = true;
     rig.shell->controls.bindings_engaged = true;
-    store_runtime_text(*rig.shell, 0, false);
+    store_runtime_text(rig.shell->replay_page(), 0, false);
     EXPECT_TRUE(rig.shell->replay_notice.empty());
     EXPECT_TRUE(rig.shell->replay_file_notice.empty());
     EXPECT_TRUE(rig.runtime->status.shown);
@@ -81,8 +81,8 @@ TEST(ReplayPageCommands, SavedNamesCarryTheTimeTheSessionAndTheCounter) {
     PageRig rig;
     rig.start(9);
     replay_save_counter() = 9'999;
-    save_action_replay(*rig.shell, at_ms(1'766'000'000'123));
-    save_action_replay(*rig.shell, at_ms(1'766'000'000'123));
+    save_action_replay(rig.shell->replay_page(), at_ms(1'766'000'000'123));
+    save_action_replay(rig.shell->replay_page(), at_ms(1'766'000'000'123));
     EXPECT_EQ(rig.shell->replay_file_notice, "Saved replay: replay-1766000000123-s9-0000.kxreplay");
     EXPECT_EQ(rig.shell->selected_replay, "replay-1766000000123-s9-0000.kxreplay");
     EXPECT_TRUE(rig.shell->saved_replays_listed);
@@ -97,7 +97,7 @@ TEST(ReplayPageCommands, ARefusedSaveSaysWhyAndLeavesTheFolderAsItWas) {
         PageRig rig;
         rig.start();
         rig.runtime->exported = std::unexpected(std::string("No completed action replay is available to save."));
-        save_action_replay(*rig.shell);
+        save_action_replay(rig.shell->replay_page());
         EXPECT_EQ(rig.shell->replay_file_notice,
                   "Could not save replay: No completed action replay is available to save.");
         EXPECT_FALSE(fs::exists(rig.replays()));
@@ -105,20 +105,20 @@ TEST(ReplayPageCommands, ARefusedSaveSaysWhyAndLeavesTheFolderAsItWas) {
     {
         PageRig rig(false);
         rig.start();
-        EXPECT_EQ(action_replay_directory(*rig.shell).error(), "User replay storage is unavailable.");
-        save_action_replay(*rig.shell);
+        EXPECT_EQ(rig.shell->replay_page().replays_folder().error(), "User replay storage is unavailable.");
+        save_action_replay(rig.shell->replay_page());
         EXPECT_EQ(rig.shell->replay_file_notice, "Could not save replay: User replay storage is unavailable.");
     }
     {
         PageRig rig;
         rig.start();
         rig.dir.write("storage/replays", "not a folder");
-        save_action_replay(*rig.shell);
+        save_action_replay(rig.shell->replay_page());
         EXPECT_EQ(rig.shell->replay_file_notice,
                   "Could not save replay: Replay storage refuses symlinks and non-directory paths.");
         rig.runtime->exported = std::vector<std::uint8_t>(storage::kMaxReplayBytes + 1, 1);
         fs::remove(rig.replays());
-        save_action_replay(*rig.shell);
+        save_action_replay(rig.shell->replay_page());
         EXPECT_EQ(rig.shell->replay_file_notice,
                   "Could not save replay: Replay file exceeds the 4194304 byte size limit.");
         EXPECT_FALSE(fs::exists(rig.replays()));
@@ -128,7 +128,7 @@ TEST(ReplayPageCommands, ARefusedSaveSaysWhyAndLeavesTheFolderAsItWas) {
         PageRig rig;
         rig.start();
         rig.shell->data_folder = rig.dir / "storage";
-        EXPECT_EQ(action_replay_directory(*rig.shell).error(),
+        EXPECT_EQ(rig.shell->replay_page().replays_folder().error(),
                   "User settings must be outside the original game-data folder");
     }
 }
@@ -136,7 +136,7 @@ TEST(ReplayPageCommands, ARefusedSaveSaysWhyAndLeavesTheFolderAsItWas) {
 TEST(ReplayPageCommands, ListingKeepsTheSelectionWhileItIsThere) {
     PageRig rig;
     rig.start();
-    refresh_saved_replays(*rig.shell);
+    refresh_saved_replays(rig.shell->replay_page());
     EXPECT_TRUE(rig.shell->saved_replays_listed);
     EXPECT_TRUE(rig.shell->saved_replays.empty());
     EXPECT_TRUE(rig.shell->selected_replay.empty());
@@ -146,16 +146,16 @@ TEST(ReplayPageCommands, ListingKeepsTheSelectionWhileItIsThere) {
     rig.dir.set_mtime("storage/replays/a.kxreplay", 100);
     rig.dir.set_mtime("storage/replays/b.kxreplay", 200);
     rig.shell->selected_replay = "a.kxreplay";
-    refresh_saved_replays(*rig.shell);
+    refresh_saved_replays(rig.shell->replay_page());
     EXPECT_EQ(rig.shell->saved_replays, (std::vector<std::string>{"b.kxreplay", "a.kxreplay"}));
     EXPECT_EQ(rig.shell->selected_replay, "a.kxreplay");
     fs::remove(rig.replays() / "a.kxreplay");  // deleted outside the program
-    refresh_saved_replays(*rig.shell);
+    refresh_saved_replays(rig.shell->replay_page());
     EXPECT_EQ(rig.shell->selected_replay, "b.kxreplay");
     // A folder that cannot be listed empties the list and the choice.
     fs::remove_all(rig.replays());
     rig.dir.write("storage/replays", "x");
-    refresh_saved_replays(*rig.shell);
+    refresh_saved_replays(rig.shell->replay_page());
     EXPECT_TRUE(rig.shell->saved_replays.empty());
     EXPECT_TRUE(rig.shell->selected_replay.empty());
 }

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/desktop/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"

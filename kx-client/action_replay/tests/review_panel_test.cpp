@@ -16,7 +16,7 @@
 #include "kx/client/action_replay/page_commands.hpp"
 #include "kx/client/action_replay/saved_replays_chooser.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/local_match.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
@@ -79,7 +79,7 @@ struct PanelRig {
                 root.ctx().register_text_edit(editor);
                 root.ctx().set_focus(editor);
             }
-            drew = action_replay_review_panel(*shell, root);
+            drew = action_replay_review_panel(shell->replay_page(), root);
             root.ctx().with_input([&](ui::InputState& in) { left = in.events; });
         });
     }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "kx/client/desktop/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 
 namespace kx::client::action_replay::testing {
 

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "kx/base/utf8.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/hud/weapon_palette.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/formats/legacy_text.hpp"
@@ -52,28 +52,23 @@ ui::Color32 line_colour(std::uint8_t kind) {
 }
 
 // The match takes a choice only while it runs on its page and is not blocked.
-bool match_takes_input(const DesktopShell& shell) {
-    return shell.active_match && shell.active_match->runtime && !shell.active_match->input_closed &&
-           shell.page() == ShellPage::Match;
-}
+bool match_takes_input(const ControlsShell& shell) { return shell.takes_input; }
 
-HotseatRuntime* runtime_of(DesktopShell& shell) {
-    return shell.active_match ? shell.active_match->runtime.get() : nullptr;
-}
+HotseatRuntime* runtime_of(const ControlsShell& shell) { return shell.runtime; }
 
 ui::Rect empty_rect() {
     const float inf = std::numeric_limits<float>::infinity();
     return {{inf, inf}, {-inf, -inf}};
 }
 
-void close_weapon_panel(DesktopShell& shell, HotseatRuntime* runtime, const ui::Context& ctx) {
+void close_weapon_panel(const ControlsShell& shell, HotseatRuntime* runtime, const ui::Context& ctx) {
     shell.controls.input.weapon_panel_open = false;
     if (runtime != nullptr) runtime->weapon_palette_changed(false);
     ctx.register_floating_area(ui::LayerId::floating(kWeaponPanel), empty_rect());
     release_gameplay_input(shell);
 }
 
-void weapon_panel(DesktopShell& shell, ui::Ui& root, const std::vector<PaletteEntry>& entries) {
+void weapon_panel(const ControlsShell& shell, ui::Ui& root, const std::vector<PaletteEntry>& entries) {
     ControlsState& c = shell.controls;
     const ui::Context& ctx = root.ctx();
     HotseatRuntime* runtime = runtime_of(shell);
@@ -124,7 +119,7 @@ void weapon_panel(DesktopShell& shell, ui::Ui& root, const std::vector<PaletteEn
 }
 
 // The draft in the original font, split at the cursor, and the caret.
-void paint_draft(DesktopShell& shell, HotseatRuntime& runtime, const ui::Painter& painter, ui::Rect area,
+void paint_draft(const ControlsShell& shell, HotseatRuntime& runtime, const ui::Painter& painter, ui::Rect area,
                  std::uint64_t cursor, bool focused, std::uint64_t tick) {
     const ControlsState& c = shell.controls;
     const std::string_view draft = c.chat_draft;
@@ -147,7 +142,7 @@ void paint_draft(DesktopShell& shell, HotseatRuntime& runtime, const ui::Painter
 
 // The one-line draft: the editor, the filter, the glow and typing sound, and
 // the send on Enter.
-void chat_draft(DesktopShell& shell, HotseatRuntime& runtime, ui::Ui& root, ui::Pos2 origin, float rule,
+void chat_draft(const ControlsShell& shell, HotseatRuntime& runtime, ui::Ui& root, ui::Pos2 origin, float rule,
                 std::vector<std::uint8_t> keys) {
     ControlsState& c = shell.controls;
     const ui::Context& ctx = root.ctx();
@@ -196,7 +191,7 @@ void chat_draft(DesktopShell& shell, HotseatRuntime& runtime, ui::Ui& root, ui::
     }
 }
 
-void chat_panel(DesktopShell& shell, ui::Ui& root) {
+void chat_panel(const ControlsShell& shell, ui::Ui& root) {
     ControlsState& c = shell.controls;
     HotseatRuntime* runtime = runtime_of(shell);
     std::vector<std::uint8_t> keys = std::exchange(c.input.chat_keys, {});
@@ -299,7 +294,7 @@ void advance_chat_slide(ControlsState& c, std::optional<std::uint64_t> tick, boo
     c.chat_tick = tick;
 }
 
-void send_chat_draft(DesktopShell& shell) {
+void send_chat_draft(const ControlsShell& shell) {
     ControlsState& c = shell.controls;
     const std::string_view draft = c.chat_draft;
     if (draft.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos) return;  // a blank draft stays
@@ -312,7 +307,7 @@ void send_chat_draft(DesktopShell& shell) {
     if (auto refused = runtime->send_chat(text)) c.input.notice = *refused;
 }
 
-void classic_chat_panel(DesktopShell& shell, ui::Ui& root, const std::vector<PaletteEntry>& entries) {
+void classic_chat_panel(const ControlsShell& shell, ui::Ui& root, const std::vector<PaletteEntry>& entries) {
     ControlsState& c = shell.controls;
     HotseatRuntime* runtime = runtime_of(shell);
     if (runtime != nullptr) runtime->classic_overlay_changed(c.input.weapon_panel_open || c.input.chat_open);
@@ -348,7 +343,7 @@ private:
 
 // The selection and the pause come from the match's HUD; a match that takes
 // no input now takes no choice either.
-std::optional<std::uint8_t> ControlsServices::match_weapon_palette(DesktopShell& shell, ui::Ui& panel, ui::Rect area,
+std::optional<std::uint8_t> ControlsServices::match_weapon_palette(const ControlsShell& shell, ui::Ui& panel, ui::Rect area,
                                                                    const std::vector<PaletteEntry>& entries,
                                                                    std::uint32_t fraction) {
     HotseatRuntime* runtime = runtime_of(shell);

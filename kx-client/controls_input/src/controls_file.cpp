@@ -10,7 +10,7 @@
 
 #include "kx/base/utf8.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/ui/input.hpp"
 
 namespace kx::client::desktop {
@@ -250,7 +250,7 @@ std::optional<std::expected<GameControls, std::string>> read_saved_controls(
     return parse_game_controls(**bytes);
 }
 
-std::optional<std::string> apply_game_controls(DesktopShell& shell) {
+std::optional<std::string> apply_game_controls(const ControlsShell& shell) {
     ControlsState& c = shell.controls;
     if (auto failure = validate_bindings(c.draft)) {
         c.draft = c.applied;
@@ -263,7 +263,7 @@ std::optional<std::string> apply_game_controls(DesktopShell& shell) {
         return std::nullopt;
     }
     std::expected<void, std::string> saved;
-    if (auto outside = check_outside_game_data(*shell.storage, shell.original_data_roots()); !outside) {
+    if (auto outside = check_outside_game_data(*shell.storage, shell.data_roots()); !outside) {
         saved = std::unexpected(outside.error().text);
     } else {
         saved = c.services->save_controls(*shell.storage, c.applied);
@@ -276,9 +276,9 @@ std::optional<std::string> apply_game_controls(DesktopShell& shell) {
 
 // The controls in force (the default profile at start) stay unless the whole
 // saved set reads and passes the rules.
-std::optional<std::string> ControlsServices::load_saved_controls(DesktopShell& shell, GameControls& applied) {
+std::optional<std::string> ControlsServices::load_saved_controls(const ControlsShell& shell, GameControls& applied) {
     if (!shell.storage) return std::nullopt;
-    auto saved = read_saved_controls(*shell.storage, shell.original_data_roots());
+    auto saved = read_saved_controls(*shell.storage, shell.data_roots());
     if (!saved) return std::nullopt;
     if (!*saved) return "Default game controls retained: " + saved->error();
     applied = **saved;

@@ -1,24 +1,20 @@
 // The controls pass: it runs first in every frame, over the raw input, and
 // owns the bindings, the controller and the captures of new bindings.
-#include "kx/client/match_ui/game_control_settings_window.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
+#include "kx/client/controls_input/controls_pass.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "kx/base/utf8.hpp"
 #include "kx/client/controls_input/classic_ui.hpp"
-#include "kx/client/controls_input/game_controls_page.hpp"
 #include "kx/client/controls_input/gameplay_input.hpp"
 #include "kx/client/viewer/world_pointer.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/preferences/storage.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/formats/legacy_text.hpp"
 #include "kx/ui/viewport_command.hpp"
-
-#include "kx/client/settings/settings_widgets.hpp"
 
 namespace kx::client::desktop {
 
@@ -232,10 +228,6 @@ void MenuController::count_frame() {
 
 // ---- services ----
 
-bool ControlsServices::bindings_page(DesktopShell& shell, ui::Ui& ui) {
-    return draw_game_controls_page(shell.controls, ui);
-}
-
 // Characters the chat can carry: no control characters, and each one must
 // have a Windows-1252 byte; at most 70 of them.
 std::string ControlsServices::admit_chat_draft(std::string draft) {
@@ -253,13 +245,10 @@ std::string ControlsServices::admit_chat_draft(std::string draft) {
     return out;
 }
 
-void ControlsServices::play_music_track(DesktopShell& shell) { shell.play_music_track(); }
+void ControlsServices::play_music_track(const ControlsShell& shell) { shell.play_music_track(); }
 std::optional<hotseat_match::runtime::HotseatAction> ControlsServices::compact_weapon_palette(
-    DesktopShell&, ui::Ui&, const hotseat_match::runtime::MatchHud&, std::uint32_t) {
+    const ControlsShell&, ui::Ui&, const hotseat_match::runtime::MatchHud&, std::uint32_t) {
     return std::nullopt;
-}
-void ControlsServices::game_control_settings_window(DesktopShell& shell, ui::Ui& ui) {
-    match_ui::game_control_settings_window(shell, ui);
 }
 
 namespace {
@@ -300,39 +289,6 @@ std::vector<InputCommand> ControlsServices::gather_gameplay_commands(GameplayInp
 
 // ---- the pass ----
 
-void DesktopShell::load_saved_controls_once() {
-    ControlsState& c = controls;
-    if (std::exchange(c.saved_loaded, true)) return;
-    if (auto notice = c.services->load_saved_controls(*this, c.applied)) c.input.notice = *notice;
-    c.draft = c.applied;
-}
-
-void controls_panel(DesktopShell& shell, ui::Ui& ui) {
-    ControlsState& c = shell.controls;
-    shell.load_saved_controls_once();
-    if (c.controls_window_open) {
-        settings::label(ui, shell.controller_notice);
-        if (settings::button(ui, "Retry controller input").clicked) {
-            shell.release_held_inputs();
-            c.reopen_requested = true;
-        }
-    }
-    if (c.services->bindings_page(shell, ui)) {
-        if (!shell.storage) {
-            c.input.notice = "Control storage unavailable; applied for this run.";
-        } else {
-            std::expected<void, std::string> saved;
-            if (auto outside = check_outside_game_data(*shell.storage, shell.original_data_roots()); !outside) {
-                saved = std::unexpected(outside.error().text);
-            } else {
-                saved = c.services->save_controls(*shell.storage, c.applied);
-            }
-            c.input.notice = saved ? "Game controls applied and saved."
-                                   : "Game controls applied for this run. Save failed: " + saved.error();
-        }
-    }
-}
-
 namespace {
 
 // The running match's input context, keyed by its session.
@@ -343,11 +299,8 @@ std::optional<GameplayContext> gameplay_context(std::optional<std::uint8_t> mode
 
 // An empty frame through the gathering with gameplay not wanted: whatever is
 // held is let go with a cancel. False when the match refused it.
-bool submit_release(DesktopShell& shell) {
-    ControlsState& c = shell.controls;
-    HotseatRuntime* runtime = shell.active_match ? shell.active_match->runtime.get() : nullptr;
-    const auto context = runtime ? gameplay_context(runtime->input_context(), shell.active_match->session)
-                                 : std::nullopt;
+bool submit_release(ControlsState& c, HotseatRuntime* runtime, std::optional<std::uint64_t> session) {
+    const auto context = runtime ? gameplay_context(runtime->input_context(), *session) : std::nullopt;
     c.input.pending_cancel = true;
     ui::RawInput empty;
     const std::vector<InputCommand> releases = c.services->gather_gameplay_commands(c.input, empty, context, false);
@@ -360,18 +313,17 @@ bool submit_release(DesktopShell& shell) {
 
 }  // namespace
 
-void DesktopShell::release_held_inputs() {
-    ControlsState& c = controls;
+void release_held_inputs(ControlsState& c, HotseatRuntime* runtime, std::optional<std::uint64_t> session) {
     c.bindings_engaged = false;
     c.resynchronise = true;
-    (void)submit_release(*this);
+    (void)submit_release(c, runtime, session);
 }
 
-void release_gameplay_input(DesktopShell& shell) {
+void release_gameplay_input(const ControlsShell& shell) {
     ControlsState& c = shell.controls;
     c.bindings_engaged = false;
     c.resynchronise = true;
-    if (!submit_release(shell)) c.resynchronise = true;
+    if (!submit_release(c, shell.runtime, shell.session)) c.resynchronise = true;
     c.input.held.clear();
 }
 
@@ -455,31 +407,34 @@ PointerFacts pointer_facts(const ui::Context& ctx) {
 
 }  // namespace
 
-void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw) {
-    ControlsState& c = controls;
-    GameplayInputState& in = c.input;
-    HotseatRuntime* runtime = active_match ? active_match->runtime.get() : nullptr;
-    const bool match_page = page() == ShellPage::Match;
+void load_saved_controls_once(ControlsState& c, const std::function<std::optional<std::string>(GameControls&)>& load) {
+    if (std::exchange(c.saved_loaded, true)) return;
+    if (auto notice = load(c.applied)) c.input.notice = *notice;
+    c.draft = c.applied;
+}
 
-    // Saved controls, once; the classic flag for the original-look HUD.
-    load_saved_controls_once();
+void publish_classic_flag(const ui::Context& ctx, const ControlsState& c) {
     ctx.with_typed_values([&](ui::TypedValues& values) {
         values.set_temp_bool(ui::Id::from_text("classic129-controls"), c.applied.classic != 0);
     });
+}
 
-    // A new match session starts from a clean input state.
-    const std::optional<std::uint64_t> session =
-        active_match ? std::optional<std::uint64_t>(active_match->session) : std::nullopt;
-    if (session != in.owner) {
+void start_session_input(ControlsPass& pass) {
+    ControlsState& c = pass.controls;
+    GameplayInputState& in = c.input;
+    if (pass.session != in.owner) {
         std::string notice = std::move(in.notice);
         in = GameplayInputState{};
         in.notice = std::move(notice);
-        in.owner = session;
+        in.owner = pass.session;
         c.end_captures();
     }
+}
 
-    // Escape and the panel's or chat's own shortcut close them; typing goes to
-    // the chat line.
+void close_panels_and_type_chat(ControlsPass& pass, const ui::Context& ctx, ui::RawInput& raw) {
+    ControlsState& c = pass.controls;
+    GameplayInputState& in = c.input;
+    HotseatRuntime* runtime = pass.runtime;
     if (in.weapon_panel_open || in.chat_open) {
         if (in.chat_open && runtime != nullptr && runtime->chat_available() && c.chat_editor_active) {
             for (const ui::Event& e : raw.events) {
@@ -525,41 +480,47 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
             in.chat_open = false;
             in.chat_keys.clear();
             c.chat_editor_active = false;
-            release_held_inputs();
+            release_held_inputs(c, runtime, pass.session);
             if (c.control_kelbo && ctx.focused() == c.control_kelbo) ctx.set_focus(std::nullopt);
         }
     }
 
-    // Unapplied edits are dropped once the settings page is left.
-    const bool settings_page = route().page == DesktopPage::Settings;
-    if (settings_page) {
+}
+
+void drop_unapplied_edits(ControlsPass& pass) {
+    ControlsState& c = pass.controls;
+    if (pass.settings_page) {
         c.draft_reload = true;
     } else if (std::exchange(c.draft_reload, false)) {
         c.draft = c.applied;
         c.end_captures();
     }
+    pass.context = pass.runtime != nullptr && pass.match_page && !pass.input_closed && !pass.settings_page
+                       ? gameplay_context(pass.runtime->input_context(), *pass.session)
+                       : std::nullopt;
+}
 
-    const bool closing = active_match && active_match->input_closed;
-    const std::optional<GameplayContext> context =
-        runtime != nullptr && match_page && !closing && !settings_page
-            ? gameplay_context(runtime->input_context(), active_match->session)
-            : std::nullopt;
-
-    // Whether the bindings drive the match.
-    const std::optional<ui::Id> focus = ctx.focused();
-    const bool kelbo_focused = c.control_kelbo ? focus == c.control_kelbo : !focus.has_value();
-    const bool menu_open = services->match_menu_open(*this, ctx);
+void engage_bindings(ControlsPass& pass, const ui::Context& ctx, bool menu_open) {
+    ControlsState& c = pass.controls;
+    GameplayInputState& in = c.input;
+    const std::optional<GameplayContext>& context = pass.context;
+    pass.focus = ctx.focused();
+    const std::optional<ui::Id>& focus = pass.focus;
+    pass.kelbo_focused = c.control_kelbo ? focus == c.control_kelbo : !focus.has_value();
+    pass.menu_open = menu_open;
     if (c.bindings_always_engaged) {
         c.bindings_engaged =
             context && !menu_open && !ctx.text_edit_focused() && (!in.weapon_panel_open || c.panel_keys_mode);
-    } else if (!(context && kelbo_focused)) {
+    } else if (!(context && pass.kelbo_focused)) {
         c.bindings_engaged = false;
     }
+}
 
-    // The match view's pointer options; the cursor is confined exactly while
-    // the world view is active.
-    const bool match_view = match_page && !menu_open && !c.controls_window_open;
-    const bool world_view = match_view && context && context->mode == 0;
+void update_pointer_options(ControlsPass& pass, const ui::Context& ctx, const ui::RawInput& raw) {
+    ControlsState& c = pass.controls;
+    GameplayInputState& in = c.input;
+    const bool match_view = pass.match_page && !pass.menu_open && !c.controls_window_open;
+    const bool world_view = match_view && pass.context && pass.context->mode == 0;
     const bool panels_closed = !in.chat_open && !in.weapon_panel_open;
     for (const ui::Event& e : raw.events) {
         if (const auto* m = e.get_if<ui::Event::PointerMoved>()) c.pointer_latest = m->pos;
@@ -571,50 +532,64 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     }
     c.pointer.show_pointer = c.applied.any_mouse_option() && match_view && panels_closed;
     c.pointer.edge_pan = c.applied.edge_pan != 0 && match_view && panels_closed;
-    if (runtime != nullptr) runtime->world_pointer(c.pointer_latest, c.pointer);
+    if (pass.runtime != nullptr) pass.runtime->world_pointer(c.pointer_latest, c.pointer);
+}
 
-    // Controller gameplay.
-    const bool gameplay = context && !c.controls_window_open && !in.chat_open && !menu_open &&
-                          ((c.bindings_engaged && (c.bindings_always_engaged || kelbo_focused)) ||
+void decide_controller_gameplay(ControlsPass& pass) {
+    ControlsState& c = pass.controls;
+    GameplayInputState& in = c.input;
+    const std::optional<GameplayContext>& context = pass.context;
+    const bool gameplay = context && !c.controls_window_open && !in.chat_open && !pass.menu_open &&
+                          ((c.bindings_engaged && (c.bindings_always_engaged || pass.kelbo_focused)) ||
                            (in.weapon_panel_open && c.panel_keys_mode));
+    pass.gameplay = gameplay;
     c.menu_navigation_allowed = !gameplay || in.weapon_panel_open;
     if (gameplay && !c.last_gameplay && c.menu_controller.active != c.gameplay_controller) {
         c.resynchronise = true;
         c.gameplay_controller = c.menu_controller.active;
         forget_controller_inputs(in.held);
     }
-    bool consume = gameplay;
+    pass.consume = gameplay;
 
     const bool capture = c.binding.active() || c.shortcut.active();
+    pass.capture = capture;
     const bool changed =
         !c.last_context || *c.last_context != context || c.last_gameplay != gameplay || c.last_capture != capture;
     if (changed && c.gamepad) c.gamepad->ignore_before_now();
     c.last_context = context;
     c.last_capture = capture;
     c.last_gameplay = gameplay;
+}
 
-    if (std::exchange(c.reopen_requested, false)) {
-        c.resynchronise = true;
-        c.gameplay_controller.reset();
-        forget_controller_inputs(in.held);
-        in.pad_events.clear();
-        c.last_gameplay = false;
-        c.gamepad.reset();
-        c.menu_controller.reset();
-        if (auto opened = c.services->open_gamepad()) {
-            c.gamepad = std::move(*opened);
-            controller_notice = "Controller ready: D-pad/stick moves focus, South activates, East goes Back.";
-        } else {
-            controller_notice = "Controller unavailable: " + opened.error() + ". Retry in Settings.";
-        }
+std::optional<std::string> reopen_controller(ControlsPass& pass) {
+    ControlsState& c = pass.controls;
+    GameplayInputState& in = c.input;
+    if (!std::exchange(c.reopen_requested, false)) return std::nullopt;
+    c.resynchronise = true;
+    c.gameplay_controller.reset();
+    forget_controller_inputs(in.held);
+    in.pad_events.clear();
+    c.last_gameplay = false;
+    c.gamepad.reset();
+    c.menu_controller.reset();
+    if (auto opened = c.services->open_gamepad()) {
+        c.gamepad = std::move(*opened);
+        return "Controller ready: D-pad/stick moves focus, South activates, East goes Back.";
+    } else {
+        return "Controller unavailable: " + opened.error() + ". Retry in Settings.";
     }
+}
 
-    // Controller events.
-    const bool focused = window_focused(raw);
-    const bool modern = menu.modern_menus && !match_page;
+void read_controller_events(ControlsPass& pass, ui::RawInput& raw, bool modern_menus, std::uint8_t& prompt_glyphs,
+                            bool& controller_activity) {
+    ControlsState& c = pass.controls;
+    GameplayInputState& in = c.input;
+    pass.focused = window_focused(raw);
+    pass.modern = modern_menus && !pass.match_page;
+    const bool modern = pass.modern;
     in.pad_events.clear();
     if (c.gamepad) {
-        const std::vector<GamepadEvent> events = c.gamepad->poll_events(focused);
+        const std::vector<GamepadEvent> events = c.gamepad->poll_events(pass.focused);
         for (const GamepadEvent& e : events) {
             if (e.kind != GamepadEvent::Kind::Axis || (std::isfinite(e.value) && std::fabs(e.value) >= 0.6f) ||
                 e.pressed) {
@@ -636,7 +611,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
                             in.weapon_panel_open = false;
                             in.chat_open = false;
                             in.chat_keys.clear();
-                            release_held_inputs();
+                            release_held_inputs(c, pass.runtime, pass.session);
                         }
                         continue;
                     }
@@ -645,7 +620,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
             }
             const bool press = e.kind == GamepadEvent::Kind::Button && e.pressed;
             if (modern && (press || (e.kind == GamepadEvent::Kind::Axis && std::fabs(e.value) >= 0.5f))) {
-                menu.prompt_glyphs = c.gamepad->playstation(e.pad) ? 3 : 2;
+                prompt_glyphs = c.gamepad->playstation(e.pad) ? 3 : 2;
                 if (press && (e.code == pad::kNorth || e.code == pad::kStart)) push_key(raw, ui::Key::F1);
                 if (press && e.code == pad::kWest) push_key(raw, ui::Key::X);
                 if (press && e.code == pad::kLeftShoulder) push_key(raw, ui::Key::Q);
@@ -659,23 +634,27 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
             const bool menu_button = e.kind == GamepadEvent::Kind::Button && e.code <= pad::kRight;
             const bool menu_axis = e.kind == GamepadEvent::Kind::Axis && e.code == platform::pad_axis::kY;
             if (menu_button || menu_axis || e.kind == GamepadEvent::Kind::Disconnected)
-                c.menu_controller.handle(e, focused);
+                c.menu_controller.handle(e, pass.focused);
         }
     }
 
-    // Controller navigation of the menus, as key presses.
+}
+
+bool navigate_menus(ControlsPass& pass, ui::RawInput& raw, bool preview_capturing) {
+    ControlsState& c = pass.controls;
+    bool cancelled = false;
     MenuController& mc = c.menu_controller;
-    if (!capture && c.menu_navigation_allowed) {
-        if (focused) {
+    if (!pass.capture && c.menu_navigation_allowed) {
+        if (pass.focused) {
             mc.count_frame();
-            if (!preview_key_capture) {
+            if (!preview_capturing) {
                 if (!mc.queue.empty()) {
                     const MenuAction action = mc.queue.front();
                     mc.queue.pop_front();
                     switch (action) {
-                        case MenuAction::Down: push_key(raw, modern ? ui::Key::ArrowDown : ui::Key::Tab); break;
+                        case MenuAction::Down: push_key(raw, pass.modern ? ui::Key::ArrowDown : ui::Key::Tab); break;
                         case MenuAction::Up:
-                            if (modern)
+                            if (pass.modern)
                                 push_key(raw, ui::Key::ArrowUp);
                             else
                                 push_key(raw, ui::Key::Tab, ui::Modifiers::shift_only());
@@ -689,10 +668,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
             } else {
                 const bool back = std::find(mc.queue.begin(), mc.queue.end(), MenuAction::Back) != mc.queue.end();
                 mc.queue.clear();
-                if (back) {
-                    preview_key_capture.reset();
-                    preview_keys_status = "Key capture canceled. Bindings retained.";
-                }
+                cancelled = back;
             }
         } else {
             mc.held = MenuController::kNone;
@@ -703,7 +679,12 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
         mc.queue.clear();
     }
 
-    // Controller Select leaves the bindings.
+    return cancelled;
+}
+
+void leave_bindings_on_select(ControlsPass& pass, const ui::Context& ctx) {
+    ControlsState& c = pass.controls;
+    GameplayInputState& in = c.input;
     if ((c.bindings_engaged || (in.weapon_panel_open && c.panel_keys_mode)) && !c.bindings_always_engaged) {
         const bool select = std::any_of(in.pad_events.begin(), in.pad_events.end(), [&](const GamepadEvent& e) {
             return e.kind == GamepadEvent::Kind::Button && e.pressed && e.code == pad::kSelect &&
@@ -713,11 +694,15 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
             if (c.control_kelbo && ctx.focused() == c.control_kelbo) ctx.set_focus(std::nullopt);
             c.bindings_engaged = false;
             c.menu_navigation_allowed = true;
-            consume = false;
+            pass.consume = false;
         }
     }
 
-    // Captures of a new binding or shortcut.
+}
+
+void run_captures(ControlsPass& pass, ui::RawInput& raw) {
+    ControlsState& c = pass.controls;
+    GameplayInputState& in = c.input;
     auto finish = [&](InputCapture& request, bool binding, const Captured& got) {
         const char* cancel =
             binding ? "Binding capture canceled. Controls retained." : "Shortcut capture canceled. Controls retained.";
@@ -747,31 +732,41 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
     };
     if (c.binding.active()) {
         const std::uint8_t slot = c.binding.slot;
-        finish(c.binding, true, capture_frame(c, c.binding, slot <= 1, slot == 2, slot == 3, raw, focused, focus));
+        finish(c.binding, true, capture_frame(c, c.binding, slot <= 1, slot == 2, slot == 3, raw, pass.focused, pass.focus));
     }
     if (c.shortcut.active()) {
         const std::uint8_t kind = c.shortcut.slot;
         finish(c.shortcut, false,
-               capture_frame(c, c.shortcut, kind == 0, kind == 1 || kind == 2, kind == 3, raw, focused, focus));
+               capture_frame(c, c.shortcut, kind == 0, kind == 1 || kind == 2, kind == 3, raw, pass.focused, pass.focus));
     }
 
     if (in.weapon_panel_open) in.pad_events.clear();
+}
 
-    const bool consuming = consume && !capture;
-    if (consuming && runtime != nullptr && match_page && !closing && runtime->cheat_words_accepted()) {
+void send_cheat_words(ControlsPass& pass, ui::RawInput& raw, std::string& match_notice,
+                      const std::function<void()>& play_music_track) {
+    ControlsState& c = pass.controls;
+    HotseatRuntime* runtime = pass.runtime;
+    const bool consuming = pass.consume && !pass.capture;
+    if (consuming && runtime != nullptr && pass.match_page && !pass.input_closed && runtime->cheat_words_accepted()) {
         for (std::uint8_t word : cheat_words(c.cheat, raw)) {
             match_notice = runtime->action({MatchAction::Kind::CheatWord, word}).value_or(std::string());
-            c.services->play_music_track(*this);
+            play_music_track();
         }
     }
+}
 
-    // The frame's commands.
+void send_frame_commands(ControlsPass& pass, const ui::Context& ctx, ui::RawInput& raw) {
+    ControlsState& c = pass.controls;
+    GameplayInputState& in = c.input;
+    HotseatRuntime* runtime = pass.runtime;
+    const bool consuming = pass.consume && !pass.capture;
     in.profile = c.applied;
     in.pointer = pointer_facts(ctx);
     in.binding_capture = c.binding.slot;
     in.shortcut_capture = c.shortcut.slot;
     if (std::exchange(c.resynchronise, false)) in.pending_cancel = true;
-    const std::vector<InputCommand> commands = c.services->gather_gameplay_commands(in, raw, context, consuming);
+    const std::vector<InputCommand> commands = c.services->gather_gameplay_commands(in, raw, pass.context, consuming);
     for (InputCommand command : commands) {
         bool desktop_shortcut = false;
         if (c.applied.classic != 0 && runtime != nullptr && runtime->classic_direction_available(command)) {
@@ -787,12 +782,12 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
                               ((command.kind == InputCommand::Kind::Press || command.kind == InputCommand::Kind::Release) &&
                                command.code == 9);
             if (in.weapon_panel_open && fire) {
-                release_held_inputs();
+                release_held_inputs(c, runtime, pass.session);
                 break;
             }
             const bool rope_control = command.kind == InputCommand::Kind::Press &&
                                       (command.code == 4 || command.code == 5 || command.code == 9);
-            if (rope_control && match_page && runtime != nullptr && c.applied.any_mouse_option()) {
+            if (rope_control && pass.match_page && runtime != nullptr && c.applied.any_mouse_option()) {
                 if (auto capability = runtime->spent_rope()) {
                     (void)runtime->action({MatchAction::Kind::Capability, *capability});
                 }
@@ -815,7 +810,7 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
                 break;
             }
         } else if (s == shortcut::kWeaponPanel || (s == shortcut::kChat && runtime && runtime->chat_available())) {
-            release_held_inputs();
+            release_held_inputs(c, runtime, pass.session);
             if (s == shortcut::kWeaponPanel) {
                 in.weapon_panel_open = !in.weapon_panel_open;
                 in.chat_open = false;
@@ -841,7 +836,6 @@ void DesktopShell::controls_input_hook(const ui::Context& ctx, ui::RawInput& raw
                 values.insert_value<std::uint8_t>(key, old ? static_cast<std::uint8_t>((*old + 1) % 3) : 1);
             });
         }
-    }
-}
+    }}
 
 }  // namespace kx::client::desktop

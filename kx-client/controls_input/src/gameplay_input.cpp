@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-#include "kx/client/desktop/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 
 namespace kx::client::desktop {
 

@@ -54,7 +54,7 @@ struct ChatRuntime final : HotseatRuntime {
 struct Choosing final : ControlsServices {
     std::optional<std::uint8_t> slot;
     std::uint32_t fraction = 0;
-    std::optional<std::uint8_t> match_weapon_palette(DesktopShell&, ui::Ui&, ui::Rect,
+    std::optional<std::uint8_t> match_weapon_palette(const ControlsShell&, ui::Ui&, ui::Rect,
                                                      const std::vector<PaletteEntry>&, std::uint32_t f) override {
         fraction = f;
         return std::exchange(slot, std::nullopt);
@@ -93,7 +93,7 @@ struct PanelRig {
         raw.screen_rect = {{0, 0}, {800, 600}};
         raw.events = std::move(events);
         (void)ctx.run_ui(
-            std::move(raw), [](const ui::Context&) {}, [&](ui::Ui& u) { classic_chat_panel(*shell, u, entries); });
+            std::move(raw), [](const ui::Context&) {}, [&](ui::Ui& u) { classic_chat_panel(shell->controls_shell(), u, entries); });
     }
 };
 
@@ -174,19 +174,19 @@ TEST(ClassicChatPanel, TheSlideRunsOnTicksAndCatchesUpAtMostSixtyFourSteps) {
 TEST(ClassicChatPanel, SendingBlankWithoutAMatchAndRefused) {
     PanelRig r;
     r.c().chat_draft = "   ";
-    send_chat_draft(*r.shell);
+    send_chat_draft(r.shell->controls_shell());
     EXPECT_EQ(r.c().chat_draft, "   ");  // a draft of spaces stays in the editor
     EXPECT_TRUE(r.runtime->sent.empty());
     r.c().chat_draft = "hello";
     r.runtime->refuse_chat = "Chat is closed.";
-    send_chat_draft(*r.shell);
+    send_chat_draft(r.shell->controls_shell());
     EXPECT_EQ(r.runtime->sent, (std::vector<std::string>{"hello"}));
     EXPECT_EQ(r.c().chat_draft, "");
     EXPECT_EQ(r.c().input.notice, "Chat is closed.");
 
     PanelRig none(false);
     none.c().chat_draft = "hi";
-    send_chat_draft(*none.shell);
+    send_chat_draft(none.shell->controls_shell());
     EXPECT_EQ(none.c().input.notice, "There is no active match.");
     EXPECT_EQ(none.c().chat_draft, "");
 }

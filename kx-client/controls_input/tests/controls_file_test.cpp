@@ -269,19 +269,19 @@ TEST(ControlsFile, ApplyRefusesReturnsEditsAndReportsASaveFailure) {
     EXPECT_EQ(shell.controls.applied, modern_game_controls());  // no file: the default profile, no status
     EXPECT_EQ(shell.controls.input.notice, "");
     shell.controls.draft.control_key[0] = k(Key::Tab);
-    EXPECT_EQ(apply_game_controls(shell), "Escape, Tab and Enter are reserved for navigation.");
+    EXPECT_EQ(apply_game_controls(shell.controls_shell()), "Escape, Tab and Enter are reserved for navigation.");
     EXPECT_EQ(shell.controls.draft, shell.controls.applied);
     EXPECT_EQ(shell.controls.applied, modern_game_controls());
 
     shell.controls.draft = modern_game_controls();
-    EXPECT_EQ(apply_game_controls(shell), std::nullopt);
+    EXPECT_EQ(apply_game_controls(shell.controls_shell()), std::nullopt);
     EXPECT_EQ(shell.controls.input.notice, "Game controls saved.");
 
     // A folder where the file should be makes the save fail; the set stays in force.
     std::filesystem::remove(r.stored("gameplay-controls.conf"));
     std::filesystem::create_directory(r.stored("gameplay-controls.conf"));
     shell.controls.draft = classic_game_controls();
-    EXPECT_EQ(apply_game_controls(shell), std::nullopt);
+    EXPECT_EQ(apply_game_controls(shell.controls_shell()), std::nullopt);
     EXPECT_EQ(shell.controls.applied, classic_game_controls());
     EXPECT_TRUE(shell.controls.input.notice.starts_with("Game controls applied for this run. Save failed: "))
         << shell.controls.input.notice;

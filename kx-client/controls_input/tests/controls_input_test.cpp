@@ -43,9 +43,9 @@ struct FakeControls final : ControlsServices {
     FakePad* pad = nullptr;
     int loads = 0;
     int music_restarts = 0;
-    void play_music_track(DesktopShell&) override { ++music_restarts; }
+    void play_music_track(const ControlsShell&) override { ++music_restarts; }
     std::string admit_chat_draft(std::string draft) override { return draft.substr(draft.find_first_not_of(' ')); }
-    std::optional<std::string> load_saved_controls(DesktopShell&, GameControls& applied) override {
+    std::optional<std::string> load_saved_controls(const ControlsShell&, GameControls& applied) override {
         ++loads;
         applied = GameControls{};  // a saved set with nothing but A on control 0
         applied.control_key[0] = key_byte(Key::A);
@@ -652,7 +652,7 @@ TEST(ControlsRelease, HeldGameplayInputIsReleasedAndARefusalRetries) {
     p.c().input.held = {key_in(Key::A), mouse_in(0)};
     p.c().bindings_engaged = true;
     p.runtime->refuse = 9;
-    release_gameplay_input(*p.shell);
+    release_gameplay_input(p.shell->controls_shell());
     using K = InputCommand::Kind;
     EXPECT_EQ(p.runtime->submitted, (std::vector<InputCommand>{{K::Release, 3}, {K::Release, 9}}));
     EXPECT_EQ(releasing->contexts, (std::vector<std::optional<GameplayContext>>{GameplayContext{7, 7, 0}}));

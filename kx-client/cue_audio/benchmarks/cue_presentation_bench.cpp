@@ -11,7 +11,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/hotseat_match/preparation/audio_roster.hpp"
 #include "kx/client/hotseat_match/runtime/audio_binding.hpp"
-#include "kx/client/match_ui/match_page_state.hpp"
+#include "kx/client/match_runtime/match_page_state.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wav.hpp"

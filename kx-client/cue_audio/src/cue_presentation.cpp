@@ -10,7 +10,7 @@
 #include "kx/client/cue_audio/match_descriptions.hpp"
 #include "kx/client/hotseat_match/preparation/audio_roster.hpp"
 #include "kx/client/hotseat_match/runtime/audio_binding.hpp"
-#include "kx/client/match_ui/match_page_state.hpp"
+#include "kx/client/match_runtime/match_page_state.hpp"
 #include "kx/platform/audio_host.hpp"
 
 namespace kx::client::cue_audio {

@@ -15,7 +15,9 @@
 #include "kx/client/cue_audio/environment.hpp"
 #include "kx/client/cue_audio/match_descriptions.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/bank_library/resolver.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/match_page_state.hpp"
 #include "kx/client/hotseat_match/runtime/audio_binding.hpp"
 #include "kx/client/hotseat_match/runtime/tick_commits.hpp"
 #include "kx/platform/audio_host.hpp"
@@ -99,107 +101,103 @@ bool music_sounding(const platform::AudioHost& host) {
 
 }  // namespace kx::client::cue_audio
 
-namespace kx::client::desktop {
+namespace kx::client::cue_audio {
 
 namespace {
 
-using cue_audio::MatchAudioPump;
-using cue_audio::SourceMusicPlaylist;
+using desktop::HotseatRuntime;
 
 // The results music asked for by this session, while a match runs.
-void request_results_music(DesktopShell& shell, std::uint64_t session) {
-    MatchAudioPump& pump = shell.match_audio;
+void request_results_music(const MatchAudioFrame& f, std::uint64_t session) {
+    MatchAudioPump& pump = f.pump;
     const auto request = std::exchange(pump.results_request, std::nullopt);
-    if (!request || !shell.active_match || !shell.active_match->runtime || request->owner != session ||
-        !shell.data_directory)
-        return;
-    auto path = resolve_music_track(shell.applied_music_pattern, request->track, *shell.data_directory);
+    if (!request || f.runtime == nullptr || request->owner != session || !f.data) return;
+    auto path = desktop::resolve_music_track(f.music_pattern, request->track, *f.data);
     if (!path) {
-        shell.audio_notice = fmt::format("Results music is silent: {}", path.error());
+        f.notice = fmt::format("Results music is silent: {}", path.error());
         return;
     }
-    auto playlist = SourceMusicPlaylist::results(session, shell.data_directory, request->track, request->repeat,
-                                                 cue_audio::TrackEntry{request->track, path->text(), {}});
+    auto playlist = SourceMusicPlaylist::results(session, f.data, request->track, request->repeat,
+                                                 TrackEntry{request->track, path->text(), {}});
     if (!playlist) {
-        shell.audio_notice = fmt::format("Results music is silent: {}", playlist.error());
+        f.notice = fmt::format("Results music is silent: {}", playlist.error());
         return;
     }
-    shell.active_match->runtime->configure_music(std::move(*playlist));
+    f.runtime->configure_music(std::move(*playlist));
 }
 
 // The records of the frame's ticks, and the crowd's level.
-void drain_cues(DesktopShell& shell, HotseatRuntime& runtime, std::uint64_t session) {
-    ActiveMatch& match = *shell.active_match;
-    const std::uint64_t data = hotseat_match::runtime::folder_identity(shell.data_directory.get());
-    match_ui::CommittedDescriptionLog& log = match.page.descriptions;
-    if (log.session != match.session) {
+void drain_cues(const MatchAudioFrame& f, HotseatRuntime& runtime, std::uint64_t session) {
+    match_ui::MatchPageState& page = *f.page;
+    const std::uint64_t data = hotseat_match::runtime::folder_identity(f.data.get());
+    match_ui::CommittedDescriptionLog& log = page.descriptions;
+    if (log.session != f.match_session) {
         log = match_ui::CommittedDescriptionLog{};
-        log.session = match.session;
+        log.session = f.match_session;
     }
     runtime.drain_descriptions([&](const hotseat_match::runtime::MatchDescriptionCommit& commit) {
-        cue_audio::describe_commit(match.session, log, data, commit);
+        describe_commit(f.match_session, log, data, commit);
     });
     runtime.drain_audio([&](const hotseat_match::runtime::MovementAudioCommit& queued) {
-        if (auto commit = cue_audio::cue_commit(queued))
-            cue_audio::apply_audio_commit(session, shell.cue_audio, match.page, shell.audio_host,
-                                          shell.match_audio.problem, data, *commit);
+        if (auto commit = cue_commit(queued))
+            apply_audio_commit(session, f.cue_audio, page, f.host, f.pump.problem, data, *commit);
     });
-    if (!shell.data_directory) return;
+    if (!f.data) return;
     const auto crowd = runtime.crowd_observation();
     if (!crowd) return;
     if (crowd->first != data) {
-        shell.audio_notice = "The crowd observation belongs to another match resource source.";
+        f.notice = "The crowd observation belongs to another match resource source.";
         return;
     }
-    if (shell.audio_host.state != platform::OutputState::Open) return;
-    std::vector<cue_audio::EnvironmentOutcome> outcomes;
-    cue_audio::EnvironmentContext context{shell.cue_audio, shell.audio_host, shell.data_directory, outcomes, 0};
-    cue_audio::set_environment_pair(context, cue_audio::kCrowdPair, 9, static_cast<std::uint32_t>(crowd->second));
+    if (f.host.state != platform::OutputState::Open) return;
+    std::vector<EnvironmentOutcome> outcomes;
+    EnvironmentContext context{f.cue_audio, f.host, f.data, outcomes, 0};
+    set_environment_pair(context, kCrowdPair, 9, static_cast<std::uint32_t>(crowd->second));
     for (auto& o : outcomes)
-        if (auto* failure = std::get_if<std::string>(&o)) shell.match_audio.problem = std::move(*failure);
+        if (auto* failure = std::get_if<std::string>(&o)) f.pump.problem = std::move(*failure);
 }
 
 // Starts the playlist's open request; whether the playlist is kept.
-bool start_request(DesktopShell& shell, SourceMusicPlaylist& playlist, const cue_audio::MusicRequest& request) {
-    auto started = cue_audio::resolve_checked_music_asset(playlist, shell.audio_host, request);
+bool start_request(const MatchAudioFrame& f, SourceMusicPlaylist& playlist, const MusicRequest& request) {
+    auto started = resolve_checked_music_asset(playlist, f.host, request);
     if (!started) {
-        shell.audio_notice = fmt::format("Game music track is silent: {}", started.error());
+        f.notice = fmt::format("Game music track is silent: {}", started.error());
         return true;
     }
     if (!*started) {
-        shell.audio_notice = "The supplied playlist has no open current track.";
+        f.notice = "The supplied playlist has no open current track.";
         return false;
     }
-    shell.match_audio.music_playing = true;
+    f.pump.music_playing = true;
     return true;
 }
 
 // A playlist the match offers.
-void adopt_offered_playlist(DesktopShell& shell, HotseatRuntime& runtime, std::uint64_t session) {
+void adopt_offered_playlist(const MatchAudioFrame& f, HotseatRuntime& runtime, std::uint64_t session) {
     std::optional<SourceMusicPlaylist> offered = runtime.take_music();
     if (!offered) return;
-    if (offered->owner() != session || !shell.data_directory || offered->folder() != shell.data_directory) {
-        shell.audio_notice = "The playlist belongs to a different session or game data.";
+    if (offered->owner() != session || !f.data || offered->folder() != f.data) {
+        f.notice = "The playlist belongs to a different session or game data.";
         return;
     }
     auto begun = offered->begin_current();
     if (!begun) {
-        shell.audio_notice = fmt::format("Game music track is silent: {}", begun.error());
-        shell.match_audio.playlist = std::move(offered);
+        f.notice = fmt::format("Game music track is silent: {}", begun.error());
+        f.pump.playlist = std::move(offered);
         return;
     }
     if (!*begun) {
-        shell.audio_notice = "The supplied playlist has no open current track.";
+        f.notice = "The supplied playlist has no open current track.";
         return;
     }
-    if (start_request(shell, *offered, **begun)) shell.match_audio.playlist = std::move(offered);
+    if (start_request(f, *offered, **begun)) f.pump.playlist = std::move(offered);
 }
 
 // The next track, when the match asks or the track ended; a
 // repeating results playlist starts its track again once it ended.
-void advance_music(DesktopShell& shell, HotseatRuntime& runtime) {
-    MatchAudioPump& pump = shell.match_audio;
-    if (pump.music_playing && !cue_audio::music_sounding(shell.audio_host)) {
+void advance_music(const MatchAudioFrame& f, HotseatRuntime& runtime) {
+    MatchAudioPump& pump = f.pump;
+    if (pump.music_playing && !music_sounding(f.host)) {
         pump.music_playing = false;
         pump.track_ended = true;
         if (pump.playlist) pump.playlist->track_ended();
@@ -209,53 +207,63 @@ void advance_music(DesktopShell& shell, HotseatRuntime& runtime) {
     SourceMusicPlaylist& playlist = *pump.playlist;
     const bool due = playlist.is_results() ? playlist.take_restart() : runtime.music_status_requested() || ended;
     if (!due || !playlist.may_advance()) return;
-    if (platform::poll_audio_output(shell.audio_host).state != platform::OutputState::Open) return;
+    if (platform::poll_audio_output(f.host).state != platform::OutputState::Open) return;
     auto request = playlist.advance();
     if (!request) {
-        shell.audio_notice = request.error();
+        f.notice = request.error();
         return;
     }
-    auto started = cue_audio::resolve_checked_music_asset(playlist, shell.audio_host, *request);
+    auto started = resolve_checked_music_asset(playlist, f.host, *request);
     if (!started)
-        shell.audio_notice = started.error();
+        f.notice = started.error();
     else if (*started)
         pump.music_playing = true;
 }
 
 }  // namespace
 
-void DesktopShell::play_music_track() {
-    const std::uint64_t session = audio_scope ? audio_scope->activation : 0;
-    request_results_music(*this, session);
+void pump_match_audio(const MatchAudioFrame& f) {
+    const std::uint64_t session = f.scope_session;
+    MatchAudioPump& pump = f.pump;
+    request_results_music(f, session);
     // Another match's music ends with its session.
-    if (match_audio.playlist && match_audio.playlist->owner() != session) {
-        match_audio.playlist.reset();
-        if (std::exchange(match_audio.music_playing, false))
-            audio_host.stop_voices([](const platform::Active& a) { return a.category == cue_audio::kMusic; });
+    if (pump.playlist && pump.playlist->owner() != session) {
+        pump.playlist.reset();
+        if (std::exchange(pump.music_playing, false))
+            f.host.stop_voices([](const platform::Active& a) { return a.category == kMusic; });
     }
-    if (!active_match || !active_match->runtime) return;
-    HotseatRuntime& runtime = *active_match->runtime;
+    if (f.runtime == nullptr) return;
+    HotseatRuntime& runtime = *f.runtime;
 
     // The action replay plays in an audio session of its own.
     const bool shown = runtime.action_replay_status().shown;
-    if (shown != match_audio.replay_shown) {
-        match_audio.replay_shown = shown;
-        new_original_audio_session(cue_audio, audio_host);
+    if (shown != pump.replay_shown) {
+        pump.replay_shown = shown;
+        desktop::new_original_audio_session(f.cue_audio, f.host);
     }
     // Pause holds effects and speech; the music goes on.
     const std::uint8_t paused = runtime.audio_paused();
-    if (paused == 1 && !match_audio.paused) {
-        match_audio.paused = true;
-        cue_audio::set_paused(audio_host, true);
-    } else if (paused == 0 && match_audio.paused) {
-        match_audio.paused = false;
-        cue_audio::set_paused(audio_host, false);
+    if (paused == 1 && !pump.paused) {
+        pump.paused = true;
+        set_paused(f.host, true);
+    } else if (paused == 0 && pump.paused) {
+        pump.paused = false;
+        set_paused(f.host, false);
     }
     // The match hears the sound banks as last loaded or saved, never unsaved edits.
-    cue_audio.resolver = bank_panel.resolver;
-    drain_cues(*this, runtime, session);
-    adopt_offered_playlist(*this, runtime, session);
-    advance_music(*this, runtime);
+    f.cue_audio.resolver = f.resolver;
+    drain_cues(f, runtime, session);
+    adopt_offered_playlist(f, runtime, session);
+    advance_music(f, runtime);
+}
+
+}  // namespace kx::client::cue_audio
+
+namespace kx::client::desktop {
+
+void new_original_audio_session(cue_audio::CueAudio& state, platform::AudioHost& host) {
+    state.reset(host);
+    state = cue_audio::CueAudio{};
 }
 
 }  // namespace kx::client::desktop

@@ -8,7 +8,7 @@
 
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 #include "kx/client/hotseat_match/runtime/tick_commits.hpp"
-#include "kx/client/match_ui/match_events.hpp"
+#include "kx/client/match_runtime/match_events.hpp"
 
 namespace kx::client::cue_audio {
 

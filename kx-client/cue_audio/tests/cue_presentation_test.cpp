@@ -14,7 +14,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/hotseat_match/preparation/audio_roster.hpp"
 #include "kx/client/hotseat_match/runtime/audio_binding.hpp"
-#include "kx/client/match_ui/match_page_state.hpp"
+#include "kx/client/match_runtime/match_page_state.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/platform/sdl_audio.hpp"
 #include "kx/testkit/temp_dir.hpp"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/cue_audio/music.hpp"
+#include "kx/client/match_runtime/music.hpp"
 #include "kx/platform/audio_host.hpp"
 
 #include "sound_rig.hpp"

@@ -4,7 +4,7 @@
 // release, the labels test by index identity, and the playlist itself.
 #include <gtest/gtest.h>
 
-#include "kx/client/cue_audio/music.hpp"
+#include "kx/client/match_runtime/music.hpp"
 #include "kx/client/frontend_cd/playlist.hpp"
 #include "kx/client/language/language_document.hpp"
 

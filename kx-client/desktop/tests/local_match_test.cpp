@@ -3,7 +3,7 @@
 // the match's ticks following its clock in the shell's logic passes, its
 // inputs through `submit_input`; a failed preparation gives its text back
 // and keeps the shell as it was, a failed tick halts only the match.
-#include "kx/client/desktop/local_match.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +25,7 @@
 #include "kx/client/bank_library/resolver.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/cue_audio/cue_samples.hpp"
-#include "kx/client/cue_audio/music.hpp"
+#include "kx/client/match_runtime/music.hpp"
 #include "kx/client/hotseat_match/preparation/cue_projection.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/local_match.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/desktop/run.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"

@@ -6,6 +6,7 @@
 #include "kx/client/frontend/frame_pages.hpp"
 
 #include "kx/client/controls_input/classic_ui.hpp"
+#include "kx/client/action_replay/page_commands.hpp"
 #include "kx/client/action_replay/review_panel.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/about_page.hpp"
@@ -95,10 +96,10 @@ std::expected<void, std::string> FramePages::check_scheme_copy_save(DesktopShell
 }
 void FramePages::classic_chat_panel(DesktopShell& shell, ui::Ui& root) {
     if (!shell.active_match || !shell.active_match->runtime) return;
-    desktop::classic_chat_panel(shell, root, shell.active_match->runtime->weapon_palette_entries());
+    desktop::classic_chat_panel(shell.controls_shell(), root, shell.active_match->runtime->weapon_palette_entries());
 }
 bool FramePages::action_replay_review_panel(DesktopShell& shell, ui::Ui& area) {
-    return action_replay::action_replay_review_panel(shell, area);
+    return action_replay::action_replay_review_panel(shell.replay_page(), area);
 }
 // The immersive view draws the menu over a match it never shows halted.
 void FramePages::match_menu_page(DesktopShell& shell, ui::Ui& area) {

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "kx/client/controls_input/game_controls_page.hpp"
+#include "kx/client/settings/game_controls_page.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/push_buttons.hpp"

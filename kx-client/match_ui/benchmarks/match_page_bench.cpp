@@ -11,7 +11,7 @@
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/action_controls.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
-#include "kx/client/match_ui/match_events.hpp"
+#include "kx/client/match_runtime/match_events.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"

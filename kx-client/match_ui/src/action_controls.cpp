@@ -129,13 +129,13 @@ void send_hud_action(desktop::DesktopShell& shell, const HotseatAction& action, 
     if (!live || !shell.active_match || !shell.active_match->runtime) return;
     auto applied = shell.active_match->runtime->hud_action(action);
     shell.active_match->page.action_status = applied ? std::string() : std::move(applied.error());
-    shell.controls.services->play_music_track(shell);
+    shell.controls.services->play_music_track(shell.controls_shell());
 }
 
 void draw_action_controls(desktop::DesktopShell& shell, ui::Ui& ui, const MatchHud& hud, bool live) {
     desktop::HotseatRuntime* runtime = shell.active_match ? shell.active_match->runtime.get() : nullptr;
     if (!shell.controls.applied.classic && runtime != nullptr) {
-        if (auto picked = shell.controls.services->compact_weapon_palette(shell, ui, hud, 65536))
+        if (auto picked = shell.controls.services->compact_weapon_palette(shell.controls_shell(), ui, hud, 65536))
             send_hud_action(shell, *picked, live);
     }
     ui::UiOptions group;

@@ -10,7 +10,8 @@
 #include "kx/client/hotseat_match/presentation/announcements.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/action_controls.hpp"
-#include "kx/client/match_ui/match_events.hpp"
+#include "kx/client/match_ui/game_control_settings_window.hpp"
+#include "kx/client/match_ui/committed_descriptions.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
@@ -71,7 +72,7 @@ void control_kelbo_controls(desktop::DesktopShell& shell, ui::Ui& ui) {
         c.controls_window_open = true;
     }
     if (!c.input.notice.empty()) ui::Label(ui::WidgetText(c.input.notice)).ui(ui);
-    if (c.controls_window_open) c.services->game_control_settings_window(shell, ui);
+    if (c.controls_window_open) game_control_settings_window(shell, ui);
 }
 
 // Step 2: the world and its overlay, as wide as the page.

@@ -1,7 +1,7 @@
 // The committed descriptions: every notice's caption line, the drain that
 // fills the log (sessions, folders, ticks, rings, names, movement notes)
 // and the panel's two live sections with their collapsible lists.
-#include "kx/client/match_ui/match_events.hpp"
+#include "kx/client/match_ui/committed_descriptions.hpp"
 
 #include <gtest/gtest.h>
 

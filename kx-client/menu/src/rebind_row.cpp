@@ -135,7 +135,7 @@ void paint_fitted_menu_text(const ui::Painter& painter, ui::Rect rect, std::stri
 }
 
 void apply_rebind_edit(desktop::DesktopShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line) {
-    if (auto failure = desktop::apply_game_controls(shell)) {
+    if (auto failure = desktop::apply_game_controls(shell.controls_shell())) {
         queue_cue(cues, Cue::Refuse);
         status_line = *failure;
         return;

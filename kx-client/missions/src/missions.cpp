@@ -12,7 +12,7 @@
 #include "kx/base/overloaded.hpp"
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/local_match.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/match_launch.hpp"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
-#include "kx/client/desktop/local_match.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"

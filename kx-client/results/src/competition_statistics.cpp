@@ -8,7 +8,7 @@
 
 #include "kx/app/round_series.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/profile_store/content.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/client/team_library/team_panel.hpp"

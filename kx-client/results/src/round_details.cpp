@@ -17,7 +17,7 @@
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
-#include "kx/client/match_ui/match_events.hpp"
+#include "kx/client/match_ui/committed_descriptions.hpp"
 #include "kx/client/results/observed_grid.hpp"
 #include "kx/client/results/round_supplies_panel.hpp"
 #include "kx/ui/accessibility.hpp"

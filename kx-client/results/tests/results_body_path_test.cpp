@@ -10,7 +10,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/results/report_page.hpp"
 #include "kx/client/results/results_context.hpp"

@@ -14,6 +14,7 @@
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_trackbar.hpp"
+#include "kx/client/settings/game_controls_page.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/platform/audio.hpp"

@@ -290,7 +290,7 @@ void music_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) 
 // ---- tab 3: controls ----
 
 void apply_edited_controls(DesktopShell& shell, MenuFrame& frame) {
-    if (auto failure = apply_game_controls(shell)) {
+    if (auto failure = apply_game_controls(shell.controls_shell())) {
         menu::queue_cue(frame.cues, menu::Cue::Refuse);
         status_line(shell) = *failure;
     } else {
@@ -505,7 +505,7 @@ void game_data_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& colu
         if (text_and_button(column, frame, shell.controller_notice, menu::kLabelBrown, id, "Look again", 11.0f * u, 0,
                             true, "Reconnects controller input, for a pad plugged in after launch.")
                 .activated) {
-            release_gameplay_input(shell);
+            release_gameplay_input(shell.controls_shell());
             shell.controls.reopen_requested = true;
             frame.ui.ctx().request_repaint();
         }

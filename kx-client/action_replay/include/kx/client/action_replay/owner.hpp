@@ -16,7 +16,7 @@
 
 #include "kx/client/action_replay/commands.hpp"
 #include "kx/client/action_replay/preparation.hpp"
-#include "kx/client/desktop/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 
 namespace kx::replay {
 struct ReplayLog;

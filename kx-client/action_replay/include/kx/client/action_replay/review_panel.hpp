@@ -13,12 +13,13 @@ namespace kx::ui {
 class Ui;
 }
 namespace kx::client::desktop {
-class DesktopShell;
 class HotseatRuntime;
 struct ActionReplayStatus;
 }  // namespace kx::client::desktop
 
 namespace kx::client::action_replay {
+
+struct ReplayPage;
 
 // The runtime's status, none for a runtime without action replays.
 std::optional<desktop::ActionReplayStatus> replay_status_of(const desktop::HotseatRuntime& runtime);
@@ -27,6 +28,6 @@ std::optional<desktop::ActionReplayStatus> replay_status_of(const desktop::Hotse
 std::string chooser_selection(const std::string& selected, const std::vector<std::string>& names);
 
 // True when a replay is open and the panel used the region for it.
-bool action_replay_review_panel(desktop::DesktopShell& shell, ui::Ui& region);
+bool action_replay_review_panel(const ReplayPage& page, ui::Ui& region);
 
 }  // namespace kx::client::action_replay

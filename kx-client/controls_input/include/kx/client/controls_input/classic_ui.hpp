@@ -45,9 +45,9 @@ void advance_chat_slide(ControlsState& controls, std::optional<std::uint64_t> co
 
 // Takes the draft for sending when it is not blank: without a match the
 // status says so, a refused send shows the match's text.
-void send_chat_draft(DesktopShell& shell);
+void send_chat_draft(const ControlsShell& shell);
 
 // Both panels, once a frame over the match; `root` is the window's content.
-void classic_chat_panel(DesktopShell& shell, ui::Ui& root, const std::vector<PaletteEntry>& entries);
+void classic_chat_panel(const ControlsShell& shell, ui::Ui& root, const std::vector<PaletteEntry>& entries);
 
 }  // namespace kx::client::desktop

@@ -37,6 +37,6 @@ std::string game_controls_text(const GameControls& set);
 
 // Validates the edited set, applies it and saves it, setting the controls
 // status. A refused set returns the edits to the applied set and its text.
-std::optional<std::string> apply_game_controls(DesktopShell& shell);
+std::optional<std::string> apply_game_controls(const ControlsShell& shell);
 
 }  // namespace kx::client::desktop

@@ -10,12 +10,14 @@
 #include <deque>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
+#include "kx/client/match_runtime/match_input.hpp"
 #include "kx/platform/controller.hpp"
 #include "kx/sim/cheat_codes.hpp"
 #include "kx/ui/id.hpp"
@@ -31,7 +33,8 @@ struct MatchHud;
 
 namespace kx::client::desktop {
 
-class DesktopShell;
+class HotseatRuntime;
+struct ControlsState;
 
 enum class InputKind : std::uint8_t { Key = 0, Mouse = 1, Controller = 2 };
 
@@ -139,18 +142,6 @@ private:
     }
 };
 
-// One gameplay input command for the running match: a control pressed or
-// released, a classic shortcut, the classic charge (1 start, 0 release), a
-// cancel that lets every control go, or the mouse's aim direction (-1, 0 or
-// +1 as a signed byte). The identity is the gathering's running number.
-struct InputCommand {
-    enum class Kind : std::uint8_t { Press = 0, Release = 1, Shortcut = 2, ClassicCharge = 3, Cancel = 4, MouseAim = 5 };
-    Kind kind = Kind::Press;
-    std::uint8_t code = 0;
-    std::uint64_t identity = 0;
-    bool operator==(const InputCommand&) const = default;
-};
-
 // The running match's input context for a frame: its two words (the second
 // its key, whose change lets every held control go) and its mode, 0 full
 // control, 1 restricted to "Pause" and shortcuts 21 to 25.
@@ -159,48 +150,6 @@ struct GameplayContext {
     std::uint64_t key = 0;
     std::uint8_t mode = 0;
     bool operator==(const GameplayContext&) const = default;
-};
-
-// What the controls pass asks the running match to do besides its commands:
-// a completed cheat word (its number 1..7) or a spent rope's capability.
-struct MatchAction {
-    enum class Kind : std::uint8_t { CheatWord = 0, Capability = 1, Weapon = 2 };  // Weapon: a palette slot
-    Kind kind = Kind::CheatWord;
-    std::uint32_t value = 0;
-    bool operator==(const MatchAction&) const = default;
-};
-
-// One weapon of a running match's palette: its name, its stock (none unknown,
-// negative unlimited), whether it can be chosen now, and its palette slot 1
-// to 48 (slot s lies in function-key column (s - 1) / 4 + 1).
-struct PaletteEntry {
-    std::string name;
-    std::optional<std::int32_t> stock;
-    bool available = false;
-    std::uint8_t slot = 0;
-    bool operator==(const PaletteEntry&) const = default;
-};
-
-// One line of a running match's chat and its kind (0 to 4), which colours it.
-struct ChatLine {
-    std::string text;
-    std::uint8_t kind = 0;
-    bool operator==(const ChatLine&) const = default;
-};
-
-// The weapon panel's slide as the running match reports it.
-struct PaletteSlide {
-    bool sliding = false;
-    std::uint32_t fraction = 0;  // 16.16, 65536 fully in
-};
-
-// The match view's pointer options as the controls pass decides them each
-// frame: the mouse moves the camera, the pointer is drawn, the screen edges pan.
-struct WorldPointerOptions {
-    bool mouse_camera = false;
-    bool show_pointer = false;
-    bool edge_pan = false;
-    bool operator==(const WorldPointerOptions&) const = default;
 };
 
 // What the match view tells gameplay input about the pointer this frame.
@@ -275,11 +224,27 @@ public:
 // bindings page, the chat's draft admission and the match music. The base
 // reads and saves "gameplay-controls.conf", opens no controller, gathers
 // nothing, and its bindings page is the game controls page.
+// The shell's side of the controls as their panels and services see it: the
+// controls state, the running match (its runtime, none without one, and its
+// session), whether the match page takes the match's input now, the match
+// notice, the user storage folder with the game data it stays outside of,
+// and the shell's match audio pump (`DesktopShell::controls_shell`).
+struct ControlsShell {
+    ControlsState& controls;
+    std::string& match_notice;
+    const std::expected<std::filesystem::path, std::string>& storage;
+    HotseatRuntime* runtime = nullptr;
+    std::optional<std::uint64_t> session{};
+    bool takes_input = false;
+    std::function<std::vector<std::filesystem::path>()> data_roots;
+    std::function<void()> play_music_track;
+};
+
 class ControlsServices {
 public:
     virtual ~ControlsServices() = default;
     // Reads the saved controls into `applied`; the notice it posts, if any.
-    virtual std::optional<std::string> load_saved_controls(DesktopShell& shell, GameControls& applied);
+    virtual std::optional<std::string> load_saved_controls(const ControlsShell& shell, GameControls& applied);
     [[nodiscard]] virtual std::expected<void, std::string> save_controls(const std::filesystem::path& folder,
                                                                          const GameControls& applied);
     [[nodiscard]] virtual std::expected<std::unique_ptr<Gamepad>, std::string> open_gamepad();
@@ -287,16 +252,13 @@ public:
     virtual std::vector<InputCommand> gather_gameplay_commands(GameplayInputState& state, ui::RawInput& raw,
                                                                const std::optional<GameplayContext>& context,
                                                                bool wanted);
-    // Draws the bindings over the draft; true in the frame the draft was
-    // applied (copied over the applied controls).
-    virtual bool bindings_page(DesktopShell& shell, ui::Ui& ui);
     // A chat draft made by a shortcut, cleaned and bounded for the chat editor.
     virtual std::string admit_chat_draft(std::string draft);
     // Runs the shell's match audio pump after an action of the match pages.
-    virtual void play_music_track(DesktopShell& shell);
+    virtual void play_music_track(const ControlsShell& shell);
     // The running match's weapon palette drawn into the classic weapon panel
     // over the match area `area`; the slot the player chose this frame, if any.
-    virtual std::optional<std::uint8_t> match_weapon_palette(DesktopShell& shell, ui::Ui& panel, ui::Rect area,
+    virtual std::optional<std::uint8_t> match_weapon_palette(const ControlsShell& shell, ui::Ui& panel, ui::Rect area,
                                                              const std::vector<PaletteEntry>& entries,
                                                              std::uint32_t fraction);
     // The chat editor's typing sound (0 or 1) for the frame's editing keys,
@@ -306,9 +268,7 @@ public:
     // The match page's compact weapon palette at a 16.16 scale: the action
     // the player picked in it this frame, if any. The base draws nothing.
     virtual std::optional<hotseat_match::runtime::HotseatAction> compact_weapon_palette(
-        DesktopShell& shell, ui::Ui& ui, const hotseat_match::runtime::MatchHud& hud, std::uint32_t scale);
-    // The match page's game control settings window, while it is open.
-    virtual void game_control_settings_window(DesktopShell& shell, ui::Ui& ui);
+        const ControlsShell& shell, ui::Ui& ui, const hotseat_match::runtime::MatchHud& hud, std::uint32_t scale);
 };
 
 // The four binding buttons of an action row, as the capture numbers its slot;
@@ -374,15 +334,10 @@ struct ControlsState {
     std::shared_ptr<ControlsServices> services = std::make_shared<ControlsServices>();
 };
 
-// The game controls group of the match's control window and the settings
-// page: the controller status with its retry, the bindings page, and the
-// save of what the bindings page applied, its outcome in the controls notice.
-void controls_panel(DesktopShell& shell, ui::Ui& ui);
-
 // Releases every gameplay input held in the running match, for when bindings
 // or the input routing change under the player's fingers: the gathering of an
 // empty frame under the reset request releases what was held, and a refused
 // submission leaves the request set so the release is tried again.
-void release_gameplay_input(DesktopShell& shell);
+void release_gameplay_input(const ControlsShell& shell);
 
 }  // namespace kx::client::desktop

@@ -6,14 +6,27 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "kx/client/cue_audio/music.hpp"
+#include "kx/client/match_runtime/music.hpp"
 #include "kx/platform/audio.hpp"
 
+namespace kx::assets {
+class NativeDirectory;
+}
 namespace kx::platform {
 class AudioHost;
+}
+namespace kx::client::bank_library {
+class BankAudioResolver;
+}
+namespace kx::client::match_ui {
+struct MatchPageState;
+}
+namespace kx::client::desktop {
+class HotseatRuntime;
 }
 
 namespace kx::client::cue_audio {
@@ -37,6 +50,33 @@ struct MatchAudioPump {
     std::string problem;
 };
 
+struct CueAudio;
+
+// What the shell's match audio pump reads and writes: its own state, the cue
+// audio and the host, the shell's audio notice, the game data with its
+// music pattern and the sound banks as last loaded or saved; the running
+// match (none without one or without its runtime) with its shell session
+// and page state; and the session of the audio scope (0 without one).
+struct MatchAudioFrame {
+    MatchAudioPump& pump;
+    CueAudio& cue_audio;
+    platform::AudioHost& host;
+    std::string& notice;
+    const std::shared_ptr<const assets::NativeDirectory>& data;
+    const std::string& music_pattern;
+    const std::shared_ptr<const bank_library::BankAudioResolver>& resolver;
+    desktop::HotseatRuntime* runtime = nullptr;
+    std::uint64_t match_session = 0;
+    match_ui::MatchPageState* page = nullptr;
+    std::uint64_t scope_session = 0;
+};
+
+// Once a frame while a match is installed (`DesktopShell::play_music_track`):
+// the results music asked for, a fresh cue session when the action replay
+// shows or hides, the match's pause, the queued cue and description records,
+// the crowd's level, a playlist the match offers and the next track.
+void pump_match_audio(const MatchAudioFrame& frame);
+
 // Opens the track of the playlist's open request in its game-data folder and
 // starts it; whether it started (false: the request is no longer the open
 // one), or the failure's text.
@@ -58,3 +98,11 @@ struct MatchAudioPump {
                                                                                const MusicRequest& request);
 
 }  // namespace kx::client::cue_audio
+
+namespace kx::client::desktop {
+
+// Stops the session's eight cue voices in the host and starts a fresh,
+// empty session in place of the old one.
+void new_original_audio_session(cue_audio::CueAudio& state, platform::AudioHost& host);
+
+}  // namespace kx::client::desktop

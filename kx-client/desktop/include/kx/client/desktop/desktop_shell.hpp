@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "kx/client/frontend_cd/cd_order.hpp"
-#include "kx/client/cue_audio/music.hpp"
+#include "kx/client/match_runtime/music.hpp"
 #include "kx/client/cue_audio/cue_samples.hpp"
 #include "kx/client/cue_audio/match_audio_pump.hpp"
 #include "kx/client/preferences/audio_settings.hpp"
 #include "kx/client/desktop/back_action.hpp"
-#include "kx/client/desktop/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/cue_audio/menu_audio_source.hpp"
 #include "kx/client/preferences/menu_bundle_texts.hpp"
@@ -48,7 +48,7 @@
 #include "kx/client/content/scheme_storage.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
-#include "kx/client/match_ui/match_page_state.hpp"
+#include "kx/client/match_runtime/match_page_state.hpp"
 #include "kx/client/match_ui/match_menu_state.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/shell/shell.hpp"
@@ -70,6 +70,10 @@ struct Face;
 
 namespace kx::client::menu_art {
 class MenuArt;
+}
+
+namespace kx::client::action_replay {
+struct ReplayPage;
 }
 
 namespace kx::client::language {
@@ -256,9 +260,8 @@ using CueAudioState = cue_audio::CueAudio;
 struct AudioScope {
     std::uint64_t activation = 0;
 };
-// Stops the session's eight cue voices in the host and starts a fresh,
-// empty session in place of the old one.
-void new_original_audio_session(CueAudioState& state, platform::AudioHost& host);
+// `new_original_audio_session` (cue_audio/match_audio_pump.hpp) starts a
+// fresh one.
 
 struct ActiveMatch {
     ActiveMatch() = default;
@@ -347,6 +350,9 @@ public:
     void release_held_inputs();
     // Reads the saved game controls on the first call only.
     void load_saved_controls_once();
+    // The controls state with the running match, the storage and the match
+    // notice, as the controls' panels and services take them.
+    ControlsShell controls_shell();
     void logic(const ui::Context& ctx, const ui::native::WindowState& window) override;
     void ui(ui::Ui& ui, const ui::native::WindowState& window) override;
 
@@ -835,6 +841,9 @@ public:
     std::string selected_replay;
     bool saved_replays_listed = false;
     std::uint64_t replay_page_session = 0;
+    // Those fields with the running match and the services the page's
+    // commands call (action_replay_calls.cpp).
+    action_replay::ReplayPage replay_page();
     // Set while a match is played from the keyboard alone: the replay panel
     // hides and answers only R. An open replay clears it.
     bool keyboard_play = false;

@@ -3,7 +3,7 @@
 // and a capture that switches it on again, a refused apply keeping the edits,
 // the shortcuts section and the row that never exists, and an apply saving a
 // file that reads back equal.
-#include "kx/client/controls_input/game_controls_page.hpp"
+#include "kx/client/settings/game_controls_page.hpp"
 
 #include <gtest/gtest.h>
 

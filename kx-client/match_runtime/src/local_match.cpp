@@ -1,11 +1,10 @@
-// The shell's side of a local match: starting the preparation worker over the
-// shell's cache, polling it once a tick, and the running match it installs,
-// whose frame clock runs the engine's ticks at 50 a second.
-#include "kx/client/desktop/local_match.hpp"
+// The running local match the shell installs, whose frame clock runs the
+// engine's ticks at 50 a second.
+#include "kx/client/match_runtime/local_match.hpp"
 
 #include <algorithm>
 
-#include "kx/client/controls_input/controls_input.hpp"
+#include "kx/client/match_runtime/match_input.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/presentation/match_status.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
@@ -414,54 +413,6 @@ bool LocalHotseatRuntime::draw_request_available() const {
 void LocalHotseatRuntime::presentation_effect(const PresentationEffect& effect) {
     if (local_ == nullptr || action_replay_status().shown) return;
     local_->presentation_effect(effect.words);
-}
-
-bool MatchPreparation::cancel_requested() const { return job ? job->cancel_requested() : local_cancel; }
-
-void MatchPreparation::request_cancel() {
-    if (job) job->cancel();
-    local_cancel = true;
-}
-
-std::uint8_t MatchPreparation::stage() const { return job ? static_cast<std::uint8_t>(job->stage()) : local_stage; }
-
-std::expected<void, std::string> DesktopShell::start_match_preparation(preparation::WorkerInputs inputs,
-                                                                       std::optional<ControlOwner> owner) {
-    if (active_match || match_preparation)
-        return std::unexpected(std::string("Return to setup before starting another match."));
-    if (!inputs.directory) inputs.directory = data_directory;
-    if (!inputs.builder) inputs.builder = std::make_shared<runtime::EngineRuntimeBuilder>();
-    if (!preparation_cache) preparation_cache = std::make_shared<preparation::MatchPreparationCache>();
-    auto job = preparation_cache->spawn(std::move(inputs));
-    if (!job) return std::unexpected(std::move(job.error()));
-    MatchPreparation running;
-    running.job = std::make_shared<preparation::PreparationJob>(std::move(*job));
-    running.owner = owner;
-    match_preparation = std::move(running);
-    return {};
-}
-
-void DesktopShell::poll_match_preparation() {
-    if (!match_preparation || !match_preparation->job) return;
-    auto polled = match_preparation->job->poll();
-    auto* outcome = std::get_if<preparation::PreparationOutcome>(&polled);
-    if (outcome == nullptr) return;
-    MatchPreparation finished = std::move(*match_preparation);
-    match_preparation.reset();
-    if (*outcome) {
-        active_match =
-            ActiveMatch{install_local_match(std::move((*outcome)->runtime)), ++match_sessions, false};
-        // The start names no activation value of its own yet: the session stands for it.
-        prepare_match_music({active_match->session, active_match->session, false}, *active_match->runtime);
-        return;
-    }
-    // A cancelled preparation already said so; any other text goes back to
-    // the control that started it, and the selections stay as they were.
-    if (!finished.local_cancel) {
-        finished.status = std::move(outcome->error());
-        setup_notice = finished.status;
-    }
-    if (finished.owner) services->claim_results_control(*this, *finished.owner, finished.status);
 }
 
 std::vector<PaletteEntry> LocalHotseatRuntime::weapon_palette_entries() const {

@@ -1,7 +1,7 @@
 // The game controls page, drawn with the toolkit's general widgets. Clicking
 // a binding only selects it: the controls pass takes the next raw input for
 // it, so the page draws the selection and the outcome and reads no keys.
-#include "kx/client/controls_input/game_controls_page.hpp"
+#include "kx/client/settings/game_controls_page.hpp"
 
 #include "kx/client/controls_input/game_bindings.hpp"
 #include "kx/client/settings/settings_widgets.hpp"

@@ -1,6 +1,6 @@
 // Checking a playlist's tracks and order, its serial from the process-wide
 // counter, and the open current-track request.
-#include "kx/client/cue_audio/music.hpp"
+#include "kx/client/match_runtime/music.hpp"
 
 #include <algorithm>
 #include <atomic>

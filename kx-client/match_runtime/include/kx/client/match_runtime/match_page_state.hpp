@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "kx/client/match_ui/match_events.hpp"
+#include "kx/client/match_runtime/match_events.hpp"
 
 namespace kx::client::match_ui {
 

@@ -28,11 +28,6 @@ std::array<std::uint32_t, 8> order_words(const frontend_cd::OrderWords& words) {
 
 }  // namespace
 
-void new_original_audio_session(CueAudioState& state, platform::AudioHost& host) {
-    state.reset(host);
-    state = CueAudioState{};
-}
-
 void DesktopShell::release_audio_scope(CueAudioState& state, std::optional<AudioScope>& scope) {
     new_original_audio_session(state, audio_host);
     if (!std::exchange(scope, std::nullopt)) return;

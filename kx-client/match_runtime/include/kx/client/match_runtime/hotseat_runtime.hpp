@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "kx/app/round_series.hpp"
-#include "kx/client/controls_input/controls_input.hpp"
-#include "kx/client/cue_audio/music.hpp"
+#include "kx/client/match_runtime/match_input.hpp"
+#include "kx/client/match_runtime/music.hpp"
 #include "kx/client/hotseat_match/hud/weapon_palette.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
 #include "kx/ui/input.hpp"

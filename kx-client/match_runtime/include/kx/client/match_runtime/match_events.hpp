@@ -1,7 +1,7 @@
 // The running match's committed events as text: the gameplay notices and
 // sound captions a match commits, the log that keeps the last eight of each
-// beside the runtime, the caption line of a notice and the descriptions
-// panel that shows both to players who cannot hear the match.
+// beside the runtime and the caption line of a notice
+// (match_ui/committed_descriptions.hpp shows them).
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,6 @@
 #include <variant>
 #include <vector>
 
-namespace kx::ui {
-class Ui;
-}
 namespace kx::client::hotseat_match::runtime {
 struct GameplayNotice;
 }
@@ -139,10 +136,5 @@ struct CommittedDescriptionLog {
     void push_notice(std::uint64_t tick, GameplayNotice notice);
     void push_caption(CaptionLine line);
 };
-
-// The committed descriptions panel: the latest notice and the latest sound
-// caption, announced to the screen reader, each with its collapsible list
-// of the recent ones. Its only lasting effect is the two open flags.
-void draw_committed_descriptions(const CommittedDescriptionLog& log, ui::Ui& ui);
 
 }  // namespace kx::client::match_ui

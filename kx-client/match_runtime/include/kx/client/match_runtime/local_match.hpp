@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/tick_commits.hpp"
 
 namespace kx::client::hotseat_match::preparation {

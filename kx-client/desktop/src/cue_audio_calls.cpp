@@ -1,0 +1,22 @@
+// The shell's match audio pump, run over the shell's audio state.
+#include "kx/client/cue_audio/match_audio_pump.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+
+namespace kx::client::desktop {
+
+void DesktopShell::play_music_track() {
+    const bool running = active_match && active_match->runtime;
+    cue_audio::pump_match_audio({.pump = match_audio,
+                                 .cue_audio = cue_audio,
+                                 .host = audio_host,
+                                 .notice = audio_notice,
+                                 .data = data_directory,
+                                 .music_pattern = applied_music_pattern,
+                                 .resolver = bank_panel.resolver,
+                                 .runtime = running ? active_match->runtime.get() : nullptr,
+                                 .match_session = running ? active_match->session : 0,
+                                 .page = running ? &active_match->page : nullptr,
+                                 .scope_session = audio_scope ? audio_scope->activation : 0});
+}
+
+}  // namespace kx::client::desktop
