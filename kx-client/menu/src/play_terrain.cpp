@@ -12,6 +12,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/base/ascii.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu_art/sprites.hpp"
@@ -20,7 +21,6 @@
 #include "kx/client/setup/launch_text.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
-#include "kx/client/terrain_work/setup_terrain.hpp"
 
 namespace kx::client::menu {
 

@@ -13,10 +13,10 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu_art/diorama_loader.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
-#include "kx/client/terrain_work/setup_terrain.hpp"
 #include "kx/testkit/landscape.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"

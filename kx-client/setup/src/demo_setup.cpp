@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
@@ -17,7 +18,6 @@
 #include "kx/client/team_library/team_editor.hpp"
 #include "kx/client/team_library/team_library.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
-#include "kx/client/terrain_work/setup_terrain.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/terrain/output.hpp"
 

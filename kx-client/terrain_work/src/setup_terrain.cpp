@@ -6,8 +6,9 @@
 
 #include "kx/assets/theme_catalog.hpp"
 #include "kx/base/ascii.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
+#include "kx/client/terrain_work/terrain_jobs.hpp"
 #include "kx/terrain/output.hpp"
 
 namespace kx::client::desktop {
@@ -26,9 +27,10 @@ std::expected<TerrainFolders, std::string> terrain_folders(const assets::NativeD
     return out;
 }
 
-std::vector<std::string> terrain_resource_choices(const DesktopShell& shell, std::string_view resource) {
-    if (!shell.data_directory) return {};
-    auto folders = terrain_folders(*shell.data_directory);
+std::vector<std::string> terrain_resource_choices(const std::shared_ptr<const assets::NativeDirectory>& data_directory,
+                                                  std::string_view resource) {
+    if (!data_directory) return {};
+    auto folders = terrain_folders(*data_directory);
     if (!folders) return {};
     const bool level = base::equal_ignoring_ascii_case(resource, "Level.dir");
     if (!level && !base::equal_ignoring_ascii_case(resource, "Water.dir")) return {};
@@ -41,44 +43,45 @@ std::vector<std::string> terrain_resource_choices(const DesktopShell& shell, std
     return out;
 }
 
-std::vector<std::string> terrain_theme_choices(const DesktopShell& shell) {
-    return terrain_resource_choices(shell, "Level.dir");
+std::vector<std::string> terrain_theme_choices(const std::shared_ptr<const assets::NativeDirectory>& data_directory) {
+    return terrain_resource_choices(data_directory, "Level.dir");
 }
 
-bool setup_terrain_preparing(const DesktopShell& shell) {
-    return shell.terrain.setup_regeneration && !shell.terrain.operation.empty();
+bool setup_terrain_preparing(const TerrainWork& terrain) {
+    return terrain.setup_regeneration && !terrain.operation.empty();
 }
 
 // A finished match stays behind the shell until the next one replaces it;
 // on the setup page none is running.
-bool setup_terrain_idle(const DesktopShell& shell) {
-    return shell.shell.page == ShellPage::Setup && shell.source_worker.idle() && !shell.data_job_running &&
-           !shell.match_preparation && shell.terrain.operation.empty() && !setup_terrain_preparing(shell);
+bool setup_terrain_idle(kx::client::shell::ShellPage page, const source::SourceWorker& source_worker,
+                        bool data_job_running, bool match_preparing, const TerrainWork& terrain) {
+    return page == kx::client::shell::ShellPage::Setup && source_worker.idle() && !data_job_running &&
+           !match_preparing && terrain.operation.empty() && !setup_terrain_preparing(terrain);
 }
 
-std::expected<void, std::string> generate_terrain_from_code(DesktopShell& shell, TerrainDraft draft,
+std::expected<void, std::string> generate_terrain_from_code(const TerrainJobs& jobs, TerrainDraft draft,
                                                             std::uint32_t random_state, std::string_view status) {
-    TerrainWork& t = shell.terrain;
-    if (!shell.data_directory) return std::unexpected(std::string(kNoFolderText));
+    TerrainWork& t = jobs.terrain;
+    if (!jobs.data_directory) return std::unexpected(std::string(kNoFolderText));
     if (auto valid = draft.settings.validate(); !valid) return valid;
     // The landscape keeps its canonical code as the code it came from.
     auto code = terrain_editor::TerrainCodeProvenance::parse_canonical(draft.settings.canonical_code());
     if (!code) return std::unexpected(code.error());
     auto key = t.editor.begin_generation();
     if (!key) return std::unexpected(key.error());
-    if (auto started = shell.source_worker.generate_terrain(
-            shell.data_directory, generation_request(draft, terrain::kKindLandscape, key->identity));
+    if (auto started = jobs.source_worker.generate_terrain(
+            jobs.data_directory, generation_request(draft, terrain::kKindLandscape, key->identity));
         !started) {
         t.editor.clear_request();
         return std::unexpected(started.error());
     }
     t.editor.pending_code = terrain_editor::PendingCode{*key, std::move(*code)};
-    shell.note_job_started();
+    jobs.note_job_started();
     t.setup_regeneration = true;
     t.preparing_start_library = false;
     TerrainOperation op;
     op.kind = TerrainOperationKind::Generation;
-    op.request = {*key, shell.data_directory, shell.data_folder};
+    op.request = {*key, jobs.data_directory, jobs.data_folder};
     op.follow_up = static_cast<std::uint8_t>(TerrainFollowUp::PrepareForSetup);
     op.preference_flag = true;
     op.preference_value = draft.preference;

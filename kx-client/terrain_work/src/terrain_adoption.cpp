@@ -5,9 +5,10 @@
 // that second step succeeds.
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/terrain_generation/preview.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
+#include "kx/client/terrain_work/terrain_jobs.hpp"
 
 namespace kx::client::desktop {
 
@@ -15,14 +16,15 @@ namespace {
 
 using TerrainKind = TerrainOperationKind;
 using kx::client::shell::EditorKind;
+using kx::client::shell::ShellPage;
 
 constexpr std::string_view kOpenEditorText = "Finish loading and open the Setup terrain editor before applying.";
 
 }  // namespace
 
-void DesktopShell::apply_terrain_to_setup(std::uint32_t random_changed, std::uint32_t random_state) {
-    TerrainWork& t = terrain;
-    if (!source_worker.idle()) {  // the running job's request stays the editor's
+void apply_terrain_to_setup(const TerrainJobs& jobs, std::uint32_t random_changed, std::uint32_t random_state) {
+    TerrainWork& t = jobs.terrain;
+    if (!jobs.source_worker.idle()) {  // the running job's request stays the editor's
         t.status = std::string(kTerrainBusyText);
         return;
     }
@@ -31,16 +33,16 @@ void DesktopShell::apply_terrain_to_setup(std::uint32_t random_changed, std::uin
         t.status = std::move(text);
     };
     if (!t.editor.current || t.editor.current->landscape->empty()) return refuse(std::string(kNoTerrainText));
-    if (t.editor.current->needs_update)
-        return refuse("Update the edited terrain preview before applying or saving.");
+    if (t.editor.current->needs_update) return refuse("Update the edited terrain preview before applying or saving.");
     TerrainBytes landscape = t.editor.current->landscape;
     TerrainDocument copy = *t.editor.current;
-    if (!data_directory) return refuse(std::string(kNoFolderText));
-    TerrainRequestContext request{{}, data_directory, data_folder};
+    if (!jobs.data_directory) return refuse(std::string(kNoFolderText));
+    TerrainRequestContext request{{}, jobs.data_directory, jobs.data_folder};
     auto key = t.editor.begin_generation();
     if (!key) return refuse(key.error());
     request.key = *key;
-    if (auto begun = begin_terrain_adoption(key->identity, std::move(landscape)); !begun) return refuse(begun.error());
+    if (auto begun = begin_terrain_adoption(jobs, key->identity, std::move(landscape)); !begun)
+        return refuse(begun.error());
     TerrainOperation op;
     op.kind = TerrainKind::Adoption;
     op.request = std::move(request);
@@ -51,79 +53,84 @@ void DesktopShell::apply_terrain_to_setup(std::uint32_t random_changed, std::uin
     t.status = "Preparing terrain for Setup… Previous terrain remains selected until preparation succeeds.";
 }
 
-std::expected<void, std::string> DesktopShell::begin_terrain_adoption(std::uint64_t identity, TerrainBytes landscape) {
-    const bool setup_editor = shell.page == ShellPage::SetupEditor && shell.editor_kind == EditorKind::Terrain;
-    if ((!setup_editor && !setup_regenerating()) || !source_worker.idle() || match_preparation)
+std::expected<void, std::string> begin_terrain_adoption(const TerrainJobs& jobs, std::uint64_t identity,
+                                                        TerrainBytes landscape) {
+    const bool setup_editor =
+        jobs.shell.page == ShellPage::SetupEditor && jobs.shell.editor_kind == EditorKind::Terrain;
+    if ((!setup_editor && !setup_regenerating(jobs)) || !jobs.source_worker.idle() || jobs.match_preparing())
         return std::unexpected(std::string(kOpenEditorText));
-    if (!data_directory) return std::unexpected(std::string(kNoFolderText));
-    source::TerrainAdoptionRequest request{std::string(kAdoptedLandscapePath), terrain.resource_path,
+    if (!jobs.data_directory) return std::unexpected(std::string(kNoFolderText));
+    source::TerrainAdoptionRequest request{std::string(kAdoptedLandscapePath), jobs.terrain.resource_path,
                                            std::move(landscape), identity};
-    if (auto started = source_worker.prepare_terrain_adoption(data_directory, std::move(request), match_resources);
+    if (auto started =
+            jobs.source_worker.prepare_terrain_adoption(jobs.data_directory, std::move(request), jobs.match_resources);
         !started)
         return std::unexpected(started.error());
-    source_worker.request_fingerprint = setup_fingerprint();
-    data_job_running = true;
+    jobs.source_worker.request_fingerprint = jobs.setup_fingerprint();
+    jobs.data_job_running = true;
     return {};
 }
 
-std::expected<void, std::string> DesktopShell::finish_terrain_adoption(
-    const ui::Context& ctx, const source::inspection::TerrainAdoption& result) {
-    const bool setup_editor = shell.page == ShellPage::SetupEditor && shell.editor_kind == EditorKind::Terrain;
-    if ((!setup_editor && !setup_regenerating()) || !source_worker.idle() || match_preparation)
+std::expected<void, std::string> finish_terrain_adoption(const TerrainJobs& jobs, const ui::Context& ctx,
+                                                         const source::inspection::TerrainAdoption& result) {
+    const bool setup_editor =
+        jobs.shell.page == ShellPage::SetupEditor && jobs.shell.editor_kind == EditorKind::Terrain;
+    if ((!setup_editor && !setup_regenerating(jobs)) || !jobs.source_worker.idle() || jobs.match_preparing())
         return std::unexpected(std::string(kOpenEditorText));
-    if (!data_directory) return std::unexpected(std::string(kNoFolderText));
-    if (result.landscape_path != kAdoptedLandscapePath || result.resource_path != terrain.resource_path)
+    if (!jobs.data_directory) return std::unexpected(std::string(kNoFolderText));
+    if (result.landscape_path != kAdoptedLandscapePath || result.resource_path != jobs.terrain.resource_path)
         return std::unexpected(
             std::string("Terrain resource selection changed during preparation. Previous selection retained."));
     // The preview the setup will show must fit the display before anything changes.
-    if (terrain.pending_preview && terrain.pending_preview->result &&
-        terrain.pending_preview->result->preview.picture) {
-        const preview::Picture& picture = *terrain.pending_preview->result->preview.picture;
+    if (jobs.terrain.pending_preview && jobs.terrain.pending_preview->result &&
+        jobs.terrain.pending_preview->result->preview.picture) {
+        const preview::Picture& picture = *jobs.terrain.pending_preview->result->preview.picture;
         const std::uint64_t limit = texture_size_limit(ctx);
         if (picture.width > limit || picture.height > limit)
             return std::unexpected(
                 std::string("Terrain loaded, but this display cannot show its preview size. Previous Setup retained."));
     }
-    if (auto replaced = replace_match_engine(result.landscape_path, result.landscape); !replaced) return replaced;
-    terrain.setup_resources = result.resources;
+    if (auto replaced = jobs.replace_match_engine(result.landscape_path, result.landscape); !replaced) return replaced;
+    jobs.terrain.setup_resources = result.resources;
     // The setup plays the adopted landscape from now on, whatever it used before.
-    file_names.scene_terrain = std::string(kAdoptedLandscapePath);
-    terrain.status = "Terrain applied. Other setup choices retained.";
+    jobs.scene_terrain = std::string(kAdoptedLandscapePath);
+    jobs.terrain.status = "Terrain applied. Other setup choices retained.";
     return {};
 }
 
-void DesktopShell::apply_adoption_result(const ui::Context& ctx, const source::inspection::TerrainAdoption& result) {
-    TerrainWork& t = terrain;
+void apply_adoption_result(const TerrainJobs& jobs, const ui::Context& ctx,
+                           const source::inspection::TerrainAdoption& result) {
+    TerrainWork& t = jobs.terrain;
     const TerrainOperation& op = t.operation;
     const bool answers =
-        terrain_result_page() && op.kind == TerrainKind::Adoption && result.request == op.request.key.identity &&
+        terrain_result_page(jobs) && op.kind == TerrainKind::Adoption && result.request == op.request.key.identity &&
         t.editor.awaits(op.request.key) && t.editor.current && op.document && *t.editor.current == *op.document &&
-        terrain_folder_matches(op.request) && result.landscape && result.landscape == op.document->landscape;
+        terrain_folder_matches(jobs, op.request) && result.landscape && result.landscape == op.document->landscape;
     if (!answers) return;
 
-    const bool setup_mode = setup_regenerating();
+    const bool setup_mode = setup_regenerating(jobs);
     TerrainOperation taken = std::exchange(t.operation, {});
     t.editor.clear_request();
-    if (auto finished = finish_terrain_adoption(ctx, result); !finished) {
+    if (auto finished = finish_terrain_adoption(jobs, ctx, result); !finished) {
         t.setup_regeneration = false;
         t.preparing_start_library = false;
         t.pending_choices.reset();
         t.pending_preview.reset();
-        if (setup_mode) data_notice = finished.error();
+        if (setup_mode) jobs.data_notice = finished.error();
         t.status = finished.error();
         return;
     }
     t.adopted = std::move(taken.document);
-    t.adopted_folder = data_folder;
+    t.adopted_folder = jobs.data_folder;
     t.adopted_from_start_library = std::exchange(t.preparing_start_library, false);
     if (taken.random_changed) t.random_state = taken.random_state;
     if (t.pending_choices) t.choices = std::exchange(t.pending_choices, std::nullopt);
     if (setup_mode) {
-        services->refresh_terrain_drafts(*this);
+        jobs.refresh_terrain_drafts();
         if (auto held = std::exchange(t.pending_preview, std::nullopt); held && held->result) {
             const auto& picture = held->result->preview.picture;
-            if (auto installed = install_terrain_preview(ctx, picture ? &*picture : nullptr, held->result->identity,
-                                                         kPreviewComplete);
+            if (auto installed = install_terrain_preview(jobs, ctx, picture ? &*picture : nullptr,
+                                                         held->result->identity, kPreviewComplete);
                 !installed)
                 t.status = installed.error();
         }

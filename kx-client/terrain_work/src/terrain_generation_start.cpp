@@ -6,8 +6,9 @@
 // the result is accepted; the random stream advances only then.
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
+#include "kx/client/terrain_work/terrain_jobs.hpp"
 #include "kx/terrain/mono_image.hpp"
 #include "kx/terrain/output.hpp"
 
@@ -60,9 +61,9 @@ std::optional<std::uint8_t> recorded_preference(const TerrainWork& t, const te::
 
 }  // namespace
 
-void DesktopShell::start_terrain_generation(std::int32_t render_kind, std::uint8_t follow_up) {
-    TerrainWork& t = terrain;
-    if (!source_worker.idle()) {
+void start_terrain_generation(const TerrainJobs& jobs, std::int32_t render_kind, std::uint8_t follow_up) {
+    TerrainWork& t = jobs.terrain;
+    if (!jobs.source_worker.idle()) {
         t.status = std::string(kTerrainBusyText);
         return;
     }
@@ -104,7 +105,7 @@ void DesktopShell::start_terrain_generation(std::int32_t render_kind, std::uint8
         if (!t.editor.current) return refuse("Choose or import a drawing first.");
         draft.drawing = std::make_shared<const terrain::MonoImage>(t.editor.current->drawing_image());
     }
-    if (!data_directory) return refuse(std::string(kNoFolderText));
+    if (!jobs.data_directory) return refuse(std::string(kNoFolderText));
 
     // The request identity, remembering the code the terrain comes from.
     auto key = drawn ? t.editor.begin_generation()
@@ -114,16 +115,16 @@ void DesktopShell::start_terrain_generation(std::int32_t render_kind, std::uint8
 
     draft.settings = settings;
     const std::int32_t request_kind = kind == terrain::kKindDrawing ? terrain::kKindLandscape : kind;
-    if (auto started =
-            source_worker.generate_terrain(data_directory, generation_request(draft, request_kind, key->identity));
+    if (auto started = jobs.source_worker.generate_terrain(jobs.data_directory,
+                                                           generation_request(draft, request_kind, key->identity));
         !started)
         return refuse(started.error());
 
-    source_worker.request_fingerprint = setup_fingerprint();
-    data_job_running = true;
+    jobs.source_worker.request_fingerprint = jobs.setup_fingerprint();
+    jobs.data_job_running = true;
     TerrainOperation op;
     op.kind = Kind::Generation;
-    op.request = {*key, data_directory, data_folder};
+    op.request = {*key, jobs.data_directory, jobs.data_folder};
     op.follow_up = follow_up;
     const auto preference = recorded_preference(t, settings, kind);
     op.preference_flag = preference.has_value();

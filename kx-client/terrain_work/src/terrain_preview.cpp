@@ -4,10 +4,11 @@
 // terrain, then a replacement variation's thumbnail for that card.
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/terrain_generation/preview.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
 #include "kx/client/terrain_work/family_thumbnail.hpp"
+#include "kx/client/terrain_work/terrain_jobs.hpp"
 #include "kx/ui/context.hpp"
 
 namespace kx::client::desktop {
@@ -20,11 +21,10 @@ constexpr std::size_t kThumbnailBytes = std::size_t{kThumbnailWidth} * kThumbnai
 
 }  // namespace
 
-std::expected<void, std::string> DesktopShell::install_terrain_preview(const ui::Context& ctx,
-                                                                       const preview::Picture* picture,
-                                                                       const base::Sha256Digest& identity,
-                                                                       std::uint64_t kind) {
-    InstalledTerrainPreview& shown = terrain.preview;
+std::expected<void, std::string> install_terrain_preview(const TerrainJobs& jobs, const ui::Context& ctx,
+                                                         const preview::Picture* picture,
+                                                         const base::Sha256Digest& identity, std::uint64_t kind) {
+    InstalledTerrainPreview& shown = jobs.terrain.preview;
     auto clear = [&](std::string_view text) -> std::expected<void, std::string> {
         shown.texture.reset();
         shown.installed = false;
@@ -39,13 +39,13 @@ std::expected<void, std::string> DesktopShell::install_terrain_preview(const ui:
         return clear("Terrain loaded, but this display cannot show its preview size. Previous Setup retained.");
 
     shown.kind = kind;
-    shown.revision = terrain.editor.revision;
+    shown.revision = jobs.terrain.editor.revision;
     const bool complete = (kind & 0xff) == kPreviewComplete;
-    shown.landscape = complete && terrain.editor.current ? terrain.editor.current->landscape : nullptr;
+    shown.landscape = complete && jobs.terrain.editor.current ? jobs.terrain.editor.current->landscape : nullptr;
     if (shown.installed && shown.identity == identity && shown.texture) return {};
 
     const ui::TextureOptions options =
-        frontend_picture_flag ? ui::TextureOptions::linear() : ui::TextureOptions::nearest();
+        jobs.frontend_picture_flag ? ui::TextureOptions::linear() : ui::TextureOptions::nearest();
     shown.texture = ctx.add_named_texture(
         std::string(kPreviewTextureName),
         ui::ColorImage::from_rgba_unmultiplied({picture->width, picture->height}, picture->pixels), options);
@@ -54,59 +54,60 @@ std::expected<void, std::string> DesktopShell::install_terrain_preview(const ui:
     return {};
 }
 
-void DesktopShell::finish_variation_generation(const ui::Context& ctx,
-                                               const source::inspection::TerrainGenerated& result) {
+void finish_variation_generation(const TerrainJobs& jobs, const ui::Context& ctx,
+                                 const source::inspection::TerrainGenerated& result) {
     const tg::GeneratedTerrain& g = *result.terrain;
-    TerrainOperation op = std::exchange(terrain.operation, {});
+    TerrainOperation op = std::exchange(jobs.terrain.operation, {});
     const std::shared_ptr<VariationRequest> request = op.variations;
     if (!request || g.request_id != request->request.key.identity) {
-        terrain.operation = std::move(op);
+        jobs.terrain.operation = std::move(op);
         return;
     }
-    if (!boxed_request_answers(request->request)) return;
+    if (!boxed_request_answers(jobs, request->request)) return;
     if (!request->stored) {  // phase one: the selected card as a complete terrain
-        if (!g.lnd) return fail_terrain_variations("The selected variation did not produce a complete landscape.");
+        if (!g.lnd)
+            return fail_terrain_variations(jobs, "The selected variation did not produce a complete landscape.");
         request->stored = result.terrain;
         if (request->replacement_mask)  // its thumbnail was rendered in advance
-            return finish_variation_selection(ctx, *request, request->replacement_texture, nullptr);
-        auto started = source_worker.generate_terrain(
+            return finish_variation_selection(jobs, ctx, *request, request->replacement_texture, nullptr);
+        auto started = jobs.source_worker.generate_terrain(
             request->request.folder,
             generation_request(request->replacement_draft, kThumbnailRender, request->request.key.identity));
-        if (!started) return fail_terrain_variations(started.error());
-        source_worker.request_fingerprint = setup_fingerprint();
-        data_job_running = true;
-        terrain.operation = std::move(op);
+        if (!started) return fail_terrain_variations(jobs, started.error());
+        jobs.source_worker.request_fingerprint = jobs.setup_fingerprint();
+        jobs.data_job_running = true;
+        jobs.terrain.operation = std::move(op);
         return;
     }
     // Phase two: the replacement's thumbnail.
     if (!g.output || g.output->kind != kThumbnailRender)
-        return fail_terrain_variations("The replacement variation did not produce a thumbnail.");
+        return fail_terrain_variations(jobs, "The replacement variation did not produce a thumbnail.");
     auto mask = std::make_shared<const terrain::MonoImage>(g.output->collision);
-    if (!g.preview.picture) return fail_terrain_variations("The replacement variation has no preview image.");
+    if (!g.preview.picture) return fail_terrain_variations(jobs, "The replacement variation has no preview image.");
     const preview::Picture& picture = *g.preview.picture;
     const std::uint64_t limit = texture_size_limit(ctx);
     if (picture.width != kThumbnailWidth || picture.height != kThumbnailHeight ||
         picture.pixels.size() != kThumbnailBytes || picture.width > limit || picture.height > limit)
-        return fail_terrain_variations("This display cannot show the replacement terrain thumbnail.");
+        return fail_terrain_variations(jobs, "This display cannot show the replacement terrain thumbnail.");
     ui::TextureHandle texture = ctx.add_named_texture(
         fmt::format("terrain-variation-{}-{}", request->request.key.identity, request->selected),
         ui::ColorImage::from_rgba_unmultiplied({picture.width, picture.height}, picture.pixels), ui::TextureOptions{});
-    finish_variation_selection(ctx, *request, std::move(texture), std::move(mask));
+    finish_variation_selection(jobs, ctx, *request, std::move(texture), std::move(mask));
 }
 
-void DesktopShell::finish_variation_selection(const ui::Context& ctx, VariationRequest& request,
-                                              std::optional<ui::TextureHandle> texture, terrain::SharedMonoImage mask) {
+void finish_variation_selection(const TerrainJobs& jobs, const ui::Context& ctx, VariationRequest& request,
+                                std::optional<ui::TextureHandle> texture, terrain::SharedMonoImage mask) {
     const std::shared_ptr<const tg::GeneratedTerrain> stored = std::exchange(request.stored, nullptr);
     if (!stored || !stored->lnd) return;
     if (!stored->output || !stored->output->shape)
-        return fail_terrain_variations("The selected variation has no editable source geometry.");
-    auto accepted = accept_terrain_render(terrain.editor, request.request.key, stored->lnd, request.selected_draft,
+        return fail_terrain_variations(jobs, "The selected variation has no editable source geometry.");
+    auto accepted = accept_terrain_render(jobs.terrain.editor, request.request.key, stored->lnd, request.selected_draft,
                                           true, request.preference);
-    if (!accepted) return fail_terrain_variations(accepted.error());
+    if (!accepted) return fail_terrain_variations(jobs, accepted.error());
     if (!*accepted) return;
 
-    if (terrain.choices && request.selected < terrain.choices->cards.size()) {
-        auto& cards = terrain.choices->cards;
+    if (jobs.terrain.choices && request.selected < jobs.terrain.choices->cards.size()) {
+        auto& cards = jobs.terrain.choices->cards;
         ChooserCard& centre = cards[0];
         ChooserCard& chosen = cards[request.selected];
         centre.mask = chosen.mask;
@@ -120,20 +121,21 @@ void DesktopShell::finish_variation_selection(const ui::Context& ctx, VariationR
             cards[i].draft.settings.water = centre.draft.settings.water;
         }
     }
-    terrain.random_state = request.random_state;
-    editors.terrain.family_changed = true;
-    services->refresh_terrain_drafts(*this);
+    jobs.terrain.random_state = request.random_state;
+    jobs.family_changed = true;
+    jobs.refresh_terrain_drafts();
     const auto& picture = stored->preview.picture;
-    auto installed = install_terrain_preview(ctx, picture ? &*picture : nullptr, stored->identity, kPreviewComplete);
-    terrain.status = installed ? std::string(
-                                     "Variation selected. The chosen outer card has been regenerated; Apply "
-                                     "selects the complete landscape for Setup.")
-                               : installed.error();
+    auto installed =
+        install_terrain_preview(jobs, ctx, picture ? &*picture : nullptr, stored->identity, kPreviewComplete);
+    jobs.terrain.status = installed ? std::string(
+                                          "Variation selected. The chosen outer card has been regenerated; Apply "
+                                          "selects the complete landscape for Setup.")
+                                    : installed.error();
 }
 
-void DesktopShell::fail_terrain_variations(std::string_view text) {
-    terrain.editor.clear_request();
-    terrain.status = fmt::format("{} Previous terrain and variations retained.", text);
+void fail_terrain_variations(const TerrainJobs& jobs, std::string_view text) {
+    jobs.terrain.editor.clear_request();
+    jobs.terrain.status = fmt::format("{} Previous terrain and variations retained.", text);
 }
 
 }  // namespace kx::client::desktop

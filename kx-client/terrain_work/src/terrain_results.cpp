@@ -6,10 +6,12 @@
 // follow-up (apply, save, name, or keep and go back).
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/preferences/content_store.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/client/terrain_generation/start_library.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
+#include "kx/client/terrain_work/terrain_jobs.hpp"
 #include "kx/terrain/output.hpp"
 
 namespace kx::client::desktop {
@@ -18,7 +20,7 @@ namespace {
 
 namespace tg = terrain_generation;
 using TerrainKind = TerrainOperationKind;
-using kx::client::shell::EditorKind;
+using kx::client::shell::ShellPage;
 
 constexpr std::string_view kFiveChoicesText =
     "Five original terrain choices loaded. Choose one to prepare a complete landscape; Setup remains unchanged.";
@@ -67,62 +69,79 @@ terrain::GenerationRequest generation_request(const TerrainDraft& draft, std::in
     return r;
 }
 
-bool DesktopShell::terrain_editor_open() const { return route().shows_editor(EditorKind::Terrain); }
+bool setup_regenerating(ShellPage page, const TerrainWork& terrain) {
+    return page == ShellPage::Setup && terrain.setup_regeneration;
+}
 
-bool DesktopShell::setup_regenerating() const { return shell.page == ShellPage::Setup && terrain.setup_regeneration; }
+bool setup_regenerating(const TerrainJobs& jobs) { return setup_regenerating(jobs.shell.page, jobs.terrain); }
 
-bool DesktopShell::terrain_result_page() const { return terrain_editor_open() || setup_regenerating(); }
+bool terrain_result_page(bool editor_open, ShellPage page, const TerrainWork& terrain) {
+    return editor_open || setup_regenerating(page, terrain);
+}
 
-bool DesktopShell::terrain_folder_matches(const TerrainRequestContext& request) const {
+bool terrain_result_page(const TerrainJobs& jobs) {
+    return terrain_result_page(jobs.terrain_editor_open(), jobs.shell.page, jobs.terrain);
+}
+
+bool terrain_folder_matches(const TerrainRequestContext& request,
+                            const std::optional<std::filesystem::path>& data_folder,
+                            const std::shared_ptr<const assets::NativeDirectory>& data_directory) {
     if (request.folder_path.has_value() != data_folder.has_value()) return false;
     if (request.folder_path && *request.folder_path != *data_folder) return false;
     return data_directory && data_directory == request.folder;
 }
 
+bool terrain_folder_matches(const TerrainJobs& jobs, const TerrainRequestContext& request) {
+    return terrain_folder_matches(request, jobs.data_folder, jobs.data_directory);
+}
+
 // The chooser's operations box their request: one that is no longer the
 // editor's on its page, against its folder, ends with the editor no longer
 // waiting, and without a word.
-bool DesktopShell::boxed_request_answers(const TerrainRequestContext& request) {
-    if (terrain_editor_open() && terrain_folder_matches(request) && terrain.editor.awaits(request.key)) return true;
-    terrain.editor.clear_request();
+bool boxed_request_answers(const TerrainJobs& jobs, const TerrainRequestContext& request) {
+    if (jobs.terrain_editor_open() && terrain_folder_matches(jobs, request) && jobs.terrain.editor.awaits(request.key))
+        return true;
+    jobs.terrain.editor.clear_request();
     return false;
 }
 
 // A failed or cancelled terrain job ends the operation it belonged to: the
 // editor stops waiting and no half-finished regeneration stays behind.
-void DesktopShell::abandon_terrain_operation() {
-    if (terrain.operation.empty()) return;
-    terrain.operation = {};
-    terrain.editor.clear_request();
-    terrain.setup_regeneration = false;
-    terrain.preparing_start_library = false;
-    terrain.pending_choices.reset();
-    terrain.pending_preview.reset();
+void abandon_terrain_operation(const TerrainJobs& jobs) {
+    if (jobs.terrain.operation.empty()) return;
+    jobs.terrain.operation = {};
+    jobs.terrain.editor.clear_request();
+    jobs.terrain.setup_regeneration = false;
+    jobs.terrain.preparing_start_library = false;
+    jobs.terrain.pending_choices.reset();
+    jobs.terrain.pending_preview.reset();
 }
 
-void DesktopShell::cancel_terrain_regeneration() {
-    if (!source_worker.idle()) source_worker.cancel();
-    abandon_terrain_operation();
-    terrain.setup_regeneration = false;
-    terrain.pending_choices.reset();
-    terrain.status = "Terrain regeneration cancelled. Previous landscape retained.";
-    data_notice = terrain.status;
+void cancel_terrain_regeneration(const TerrainJobs& jobs) {
+    if (!jobs.source_worker.idle()) jobs.source_worker.cancel();
+    abandon_terrain_operation(jobs);
+    jobs.terrain.setup_regeneration = false;
+    jobs.terrain.pending_choices.reset();
+    jobs.terrain.status = "Terrain regeneration cancelled. Previous landscape retained.";
+    jobs.data_notice = jobs.terrain.status;
 }
 
-void DesktopShell::finish_terrain_import(const ui::Context& ctx, const source::inspection::TerrainImported& result) {
-    TerrainWork& t = terrain;
+void finish_terrain_import(const TerrainJobs& jobs, const ui::Context& ctx,
+                           const source::inspection::TerrainImported& result) {
+    TerrainWork& t = jobs.terrain;
     const std::uint64_t identity = import_identity(result);
-    if (setup_regenerating()) {
+    if (setup_regenerating(jobs)) {
         if (t.operation.kind != TerrainKind::SetupLibraryImport || t.operation.request.key.identity != identity) return;
         TerrainOperation op = std::exchange(t.operation, {});
-        const bool fresh = t.editor.awaits(op.request.key) && terrain_folder_matches(op.request);
+        const bool fresh = t.editor.awaits(op.request.key) && terrain_folder_matches(jobs, op.request);
         t.editor.clear_request();
         if (!fresh) {  // the user moved on: the regeneration ends without a word
             t.setup_regeneration = false;
             t.pending_choices.reset();
             return;
         }
-        auto regenerated = regenerate_from_start_library(ctx, result, op.adopted, op.preference, op.request.folder);
+        auto regenerated =
+            regenerate_from_start_library(jobs, ctx, result, op.adopted, op.preference, op.request.folder);
         if (!regenerated) {
             t.editor.clear_request();
             t.setup_regeneration = false;
@@ -130,28 +149,28 @@ void DesktopShell::finish_terrain_import(const ui::Context& ctx, const source::i
             const std::string text =
                 fmt::format("{} Previous Setup and frontend random state retained.", regenerated.error());
             t.status = text;
-            data_notice = text;
+            jobs.data_notice = text;
         }
         return;
     }
-    if (!terrain_editor_open()) return;
+    if (!jobs.terrain_editor_open()) return;
     if (t.operation.kind != TerrainKind::EditorImport || t.operation.request.key.identity != identity ||
         !t.editor.awaits(t.operation.request.key))
         return;
     t.operation = {};
     if (const auto* library = std::get_if<std::shared_ptr<const tg::StartLibraryResult>>(&result.result)) {
         t.editor.clear_request();
-        auto installed = (*library) ? install_start_choices(ctx, (*library)->digest, (*library)->choices)
+        auto installed = (*library) ? install_start_choices(jobs, ctx, (*library)->digest, (*library)->choices)
                                     : std::expected<void, std::string>(std::unexpect, kUnexpectedFormatText);
         t.status = installed ? std::string(kFiveChoicesText) : installed.error();
         if (t.panel.chooser_continuation || (t.panel.files_page[0] && t.panel.files_page[1])) {
             t.panel.chooser_continuation = false;
-            terrain_pages->run_terrain_chooser_step(*this);
+            jobs.pages->run_terrain_chooser_step(jobs);
         }
         return;
     }
     const auto& imported = std::get<std::shared_ptr<const tg::ImportedTerrainResult>>(result.result);
-    auto accepted = imported ? terrain_pages->accept_terrain_result(*this, ctx, *imported)
+    auto accepted = imported ? jobs.pages->accept_terrain_result(jobs, ctx, *imported)
                              : std::expected<void, std::string>(std::unexpect, kUnexpectedFormatText);
     if (accepted) {
         t.status = std::string(kImportedText);
@@ -161,13 +180,14 @@ void DesktopShell::finish_terrain_import(const ui::Context& ctx, const source::i
     }
 }
 
-std::expected<void, std::string> DesktopShell::regenerate_from_start_library(
-    const ui::Context& ctx, const source::inspection::TerrainImported& result,
-    const std::optional<TerrainDraft>& adopted, std::uint32_t preference,
-    std::shared_ptr<const assets::NativeDirectory> folder) {
+std::expected<void, std::string> regenerate_from_start_library(const TerrainJobs& jobs, const ui::Context& ctx,
+                                                               const source::inspection::TerrainImported& result,
+                                                               const std::optional<TerrainDraft>& adopted,
+                                                               std::uint32_t preference,
+                                                               std::shared_ptr<const assets::NativeDirectory> folder) {
     const auto* library = std::get_if<std::shared_ptr<const tg::StartLibraryResult>>(&result.result);
     if (!library || !*library) return std::unexpected(std::string(kUnexpectedFormatText));
-    auto previews = terrain_pages->choice_preview(*this, ctx, data_folder, (*library)->digest, (*library)->choices);
+    auto previews = jobs.pages->choice_preview(jobs, ctx, jobs.data_folder, (*library)->digest, (*library)->choices);
     if (!previews) return std::unexpected(previews.error());
 
     TerrainDraft starting = previews->starting;
@@ -180,66 +200,68 @@ std::expected<void, std::string> DesktopShell::regenerate_from_start_library(
             starting.settings.drawing_mode = true;
         }
     }
-    std::uint32_t random_state = terrain.random_state;  // committed only when the adoption succeeds
+    std::uint32_t random_state = jobs.terrain.random_state;  // committed only when the adoption succeeds
     TerrainDraft next =
-        terrain_pages->regenerated_with_preference(starting, preference, starting.preference, random_state);
+        jobs.pages->regenerated_with_preference(starting, preference, starting.preference, random_state);
     if (auto valid = next.settings.validate(); !valid) return std::unexpected(valid.error());
     // The regenerated terrain keeps its canonical code as the code it came from.
     auto code = terrain_editor::TerrainCodeProvenance::parse_canonical(next.settings.canonical_code());
     if (!code) return std::unexpected(code.error());
-    auto key = terrain.editor.begin_generation();
+    auto key = jobs.terrain.editor.begin_generation();
     if (!key) return std::unexpected(key.error());
-    terrain.editor.pending_code = terrain_editor::PendingCode{*key, std::move(*code)};
-    if (auto started =
-            source_worker.generate_terrain(folder, generation_request(next, terrain::kKindLandscape, key->identity));
+    jobs.terrain.editor.pending_code = terrain_editor::PendingCode{*key, std::move(*code)};
+    if (auto started = jobs.source_worker.generate_terrain(
+            folder, generation_request(next, terrain::kKindLandscape, key->identity));
         !started)
         return std::unexpected(started.error());
 
-    source_worker.request_fingerprint = setup_fingerprint();
-    data_job_running = true;
-    terrain.pending_choices = std::move(previews->cards);
+    jobs.source_worker.request_fingerprint = jobs.setup_fingerprint();
+    jobs.data_job_running = true;
+    jobs.terrain.pending_choices = std::move(previews->cards);
     TerrainOperation op;
     op.kind = TerrainKind::Generation;
-    op.request = {*key, std::move(folder), data_folder};
+    op.request = {*key, std::move(folder), jobs.data_folder};
     op.follow_up = static_cast<std::uint8_t>(TerrainFollowUp::PrepareForSetup);
     op.preference_flag = true;
     op.preference_value = starting.preference;
     op.random_changed = 1;
     op.random_state = random_state;
     op.draft = std::move(next);
-    terrain.operation = std::move(op);
+    jobs.terrain.operation = std::move(op);
     return {};
 }
 
-std::expected<void, std::string> DesktopShell::install_start_choices(const ui::Context& ctx,
-                                                                     const base::Sha256Digest& source,
-                                                                     const TerrainStartLibrary& library) {
-    if (terrain.choices && terrain.choices->source == source && terrain.choices->folder_path == data_folder)
+std::expected<void, std::string> install_start_choices(const TerrainJobs& jobs, const ui::Context& ctx,
+                                                       const base::Sha256Digest& source,
+                                                       const TerrainStartLibrary& library) {
+    if (jobs.terrain.choices && jobs.terrain.choices->source == source &&
+        jobs.terrain.choices->folder_path == jobs.data_folder)
         return {};  // the same library from the same folder is already there
-    auto previews = terrain_pages->choice_preview(*this, ctx, data_folder, source, library);
+    auto previews = jobs.pages->choice_preview(jobs, ctx, jobs.data_folder, source, library);
     if (!previews) return std::unexpected(previews.error());
-    terrain.choices = std::move(previews->cards);
-    editors.terrain.family_changed = true;
-    terrain.panel.initial_load_pending = false;
+    jobs.terrain.choices = std::move(previews->cards);
+    jobs.family_changed = true;
+    jobs.terrain.panel.initial_load_pending = false;
     return {};
 }
 
-void DesktopShell::finish_terrain_generation(const ui::Context& ctx,
-                                             const source::inspection::TerrainGenerated& result) {
-    if (!result.terrain || !terrain_result_page()) return;
-    switch (terrain.operation.kind) {
-        case TerrainKind::Variations: finish_variation_generation(ctx, result); return;
-        case TerrainKind::ChoicePreviews: finish_choice_previews(ctx, result); return;
-        case TerrainKind::Generation: finish_plain_generation(ctx, result); return;
+void finish_terrain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
+                               const source::inspection::TerrainGenerated& result) {
+    if (!result.terrain || !terrain_result_page(jobs)) return;
+    switch (jobs.terrain.operation.kind) {
+        case TerrainKind::Variations: finish_variation_generation(jobs, ctx, result); return;
+        case TerrainKind::ChoicePreviews: finish_choice_previews(jobs, ctx, result); return;
+        case TerrainKind::Generation: finish_plain_generation(jobs, ctx, result); return;
         default: return;
     }
 }
 
-void DesktopShell::finish_plain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result) {
-    TerrainWork& t = terrain;
+void finish_plain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
+                             const source::inspection::TerrainGenerated& result) {
+    TerrainWork& t = jobs.terrain;
     const tg::GeneratedTerrain& g = *result.terrain;
     if (g.request_id != t.operation.request.key.identity || !t.editor.awaits(t.operation.request.key)) return;
-    if (!terrain_folder_matches(t.operation.request)) {
+    if (!terrain_folder_matches(jobs, t.operation.request)) {
         t.operation = {};
         t.editor.clear_request();
         t.status = std::string(kSourceChangedText);
@@ -253,7 +275,7 @@ void DesktopShell::finish_plain_generation(const ui::Context& ctx, const source:
             kind |= std::uint64_t{static_cast<std::uint16_t>(g.output->cavern)} << 8;
             kind |= std::uint64_t{g.output->shape_state} << 32;
         }
-        auto installed = install_terrain_preview(ctx, picture_of(g), g.identity, kind);
+        auto installed = install_terrain_preview(jobs, ctx, picture_of(g), g.identity, kind);
         t.status = installed ? std::string(kShapeReadyText) : installed.error();
         return;
     }
@@ -272,18 +294,19 @@ void DesktopShell::finish_plain_generation(const ui::Context& ctx, const source:
     if (!*accepted) return;
     if (op.follow_up == static_cast<std::uint8_t>(TerrainFollowUp::PrepareForSetup)) {
         t.pending_preview = HeldTerrainPreview{result.terrain};
-        apply_terrain_to_setup(op.random_changed, op.random_state);
+        apply_terrain_to_setup(jobs, op.random_changed, op.random_state);
         return;
     }
     if (op.random_changed) t.random_state = op.random_state;
-    services->refresh_terrain_drafts(*this);
-    auto installed = install_terrain_preview(ctx, picture_of(g), g.identity, kPreviewComplete);
+    jobs.refresh_terrain_drafts();
+    auto installed = install_terrain_preview(jobs, ctx, picture_of(g), g.identity, kPreviewComplete);
     t.status = installed ? std::string(kPreviewReadyText) : installed.error();
-    run_terrain_follow_up(op.follow_up);
+    run_terrain_follow_up(jobs, op.follow_up);
 }
 
-void DesktopShell::finish_choice_previews(const ui::Context& ctx, const source::inspection::TerrainGenerated& result) {
-    TerrainWork& t = terrain;
+void finish_choice_previews(const TerrainJobs& jobs, const ui::Context& ctx,
+                            const source::inspection::TerrainGenerated& result) {
+    TerrainWork& t = jobs.terrain;
     const tg::GeneratedTerrain& g = *result.terrain;
     TerrainOperation op = std::exchange(t.operation, {});
     const std::shared_ptr<ChoicePreviewRequest> request = op.choices;
@@ -291,38 +314,40 @@ void DesktopShell::finish_choice_previews(const ui::Context& ctx, const source::
         t.operation = std::move(op);
         return;
     }
-    if (!boxed_request_answers(request->request)) return;
+    if (!boxed_request_answers(jobs, request->request)) return;
     if (request->done) {
-        terrain_pages->finish_terrain_type(*this, ctx, *request, g);
+        jobs.pages->finish_terrain_type(jobs, ctx, *request, g);
         return;
     }
-    if (auto r = terrain_pages->refresh_terrain_thumbnail(*this, g, *request, request->current); !r) {
+    if (auto r = jobs.pages->refresh_terrain_thumbnail(jobs, g, *request, request->current); !r) {
         t.editor.clear_request();
         t.status = fmt::format("{} Previous terrain and variations retained.", r.error());
     }
 }
 
-void DesktopShell::run_terrain_follow_up(std::uint8_t action) {
+void run_terrain_follow_up(const TerrainJobs& jobs, std::uint8_t action) {
     switch (action) {
         case static_cast<std::uint8_t>(TerrainFollowUp::Nothing): return;
-        case static_cast<std::uint8_t>(TerrainFollowUp::Apply): apply_terrain_to_setup(0, terrain.random_state); return;
-        case static_cast<std::uint8_t>(TerrainFollowUp::Save): save_terrain(); return;
+        case static_cast<std::uint8_t>(TerrainFollowUp::Apply):
+            apply_terrain_to_setup(jobs, 0, jobs.terrain.random_state);
+            return;
+        case static_cast<std::uint8_t>(TerrainFollowUp::Save): save_terrain(jobs); return;
         case static_cast<std::uint8_t>(TerrainFollowUp::Name):
-            terrain.panel.name_entry = terrain.panel.committed_name;
-            terrain.panel.name_error.reset();
-            terrain.panel.name_field_open = true;
+            jobs.terrain.panel.name_entry = jobs.terrain.panel.committed_name;
+            jobs.terrain.panel.name_error.reset();
+            jobs.terrain.panel.name_field_open = true;
             return;
         default:
-            terrain.returned = terrain.editor.current;
-            go_back();
+            jobs.terrain.returned = jobs.terrain.editor.current;
+            jobs.go_back();
             return;
     }
 }
 
 // The first refusal sets the status line and ends the save.
-void DesktopShell::save_terrain() {
-    TerrainWork& t = terrain;
-    if (!source_worker.idle()) {
+void save_terrain(const TerrainJobs& jobs) {
+    TerrainWork& t = jobs.terrain;
+    if (!jobs.source_worker.idle()) {
         t.status = std::string(kTerrainBusyText);
         return;
     }
@@ -335,18 +360,19 @@ void DesktopShell::save_terrain() {
         t.status = "Update the edited terrain before saving.";
         return;
     }
-    auto encoded = terrain_pages->encode_terrain(saved);
+    auto encoded = jobs.pages->encode_terrain(saved);
     if (!encoded) {
         t.status = encoded.error();
         return;
     }
-    auto folder = user_storage_dir(kStorageUnavailableText);
+    auto folder = jobs.storage.folder(kStorageUnavailableText);
     if (!folder) {
         t.status = folder.error();
         return;
     }
-    auto store = stores->open_content(*folder, kSavedTerrainFile, kSavedTerrainBytes,
-                                      {original_data_roots(), ContentHeader::of({"KXTERR\x1A\0", 8}, 3)});
+    auto store =
+        jobs.storage.stores.open_content(*folder, kSavedTerrainFile, kSavedTerrainBytes,
+                                         {jobs.storage.original_roots(), ContentHeader::of({"KXTERR\x1A\0", 8}, 3)});
     if (!store || !*store) {
         t.status = store ? std::string(kStorageUnavailableText) : store.error();
         return;
@@ -356,17 +382,17 @@ void DesktopShell::save_terrain() {
         return;
     }
     std::shared_ptr<ContentStore> shared(std::move(*store));
-    auto check = [pages = terrain_pages](std::span<const std::uint8_t> bytes) {
+    auto check = [pages = jobs.pages](std::span<const std::uint8_t> bytes) {
         return pages->check_saved_terrain(bytes);
     };
-    if (auto started =
-            source_worker.save_content(std::move(shared), std::string(kSavedTerrainFile), std::move(*encoded), check);
+    if (auto started = jobs.source_worker.save_content(std::move(shared), std::string(kSavedTerrainFile),
+                                                       std::move(*encoded), check);
         !started) {
         t.status = started.error();
         return;
     }
-    source_worker.request_fingerprint = setup_fingerprint();
-    data_job_running = true;
+    jobs.source_worker.request_fingerprint = jobs.setup_fingerprint();
+    jobs.data_job_running = true;
     TerrainOperation op;
     op.kind = TerrainKind::Saving;
     op.document = std::move(saved);

@@ -3,15 +3,18 @@
 // (preparing one of its terrains by name), the library write, and the apply
 // step that adopts a prepared value only when it belongs to the returned
 // bytes and the editor still waits for it.
+#include "kx/client/terrain_work/terrain_storage.hpp"
+
 #include <algorithm>
 #include <cstring>
 
 #include "kx/client/content/library_job.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/preferences/content_store.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_editor/codec.hpp"
 #include "kx/client/terrain_editor/library.hpp"
 #include "kx/client/terrain_generation/preview.hpp"
-#include "kx/client/terrain_work/terrain_storage.hpp"
+#include "kx/client/terrain_work/terrain_jobs.hpp"
 
 namespace kx::client::desktop {
 namespace {
@@ -58,13 +61,13 @@ std::expected<TerrainRestore, std::string> restore_of(std::span<const std::uint8
 
 // The two loads run their own job: the worker's load form, whose work fills the slot.
 struct SavedTerrainLoad {
-    DesktopShell* shell;
+    TerrainEditor* editor;
     std::shared_ptr<TerrainPreparation> slot = std::make_shared<TerrainPreparation>();
     TerrainRequestKey key;
 
     content::LibraryFile file() const { return saved_terrain_file(); }
     std::expected<void, std::string> start(source::SourceWorker& worker, std::shared_ptr<ContentStore> store) {
-        auto begun = shell->terrain.editor.begin_generation();
+        auto begun = editor->begin_generation();
         if (!begun) return std::unexpected(std::move(begun.error()));
         key = *begun;
         std::weak_ptr<TerrainPreparation> cell = slot;
@@ -80,7 +83,7 @@ struct SavedTerrainLoad {
                 return source::OwnedPayload{};
             });
     }
-    void started(DesktopShell& s) const {
+    void started(const TerrainJobs& s) const {
         TerrainOperation op;
         op.kind = TerrainKind::SavedLoad;
         op.request.key = key;
@@ -91,7 +94,7 @@ struct SavedTerrainLoad {
 };
 
 struct NamedLibraryRead {
-    DesktopShell* shell;
+    TerrainEditor* editor;
     std::optional<std::string> name;
     std::shared_ptr<TerrainPreparation> slot = std::make_shared<TerrainPreparation>();
     TerrainRequestKey key;
@@ -99,7 +102,7 @@ struct NamedLibraryRead {
     content::LibraryFile file() const { return terrain_library_file(); }
     std::expected<void, std::string> start(source::SourceWorker& worker, std::shared_ptr<ContentStore> store) {
         if (name) {
-            auto begun = shell->terrain.editor.begin_generation();
+            auto begun = editor->begin_generation();
             if (!begun) return std::unexpected(std::move(begun.error()));
             key = *begun;
         }
@@ -126,7 +129,7 @@ struct NamedLibraryRead {
                 return source::OwnedPayload{};
             });
     }
-    void started(DesktopShell& s) const {
+    void started(const TerrainJobs& s) const {
         TerrainOperation op;
         op.kind = TerrainKind::NamedRead;
         op.terrain_requested = name.has_value();
@@ -146,7 +149,7 @@ struct NamedLibraryWrite {
         if (!decoded) return std::unexpected(std::move(decoded.error()));
         return {};
     }
-    void started(DesktopShell& s) const {
+    void started(const TerrainJobs& s) const {
         TerrainOperation op;
         op.kind = TerrainKind::NamedWrite;
         op.library = library;
@@ -168,36 +171,46 @@ bool adopt_restore(TerrainEditor& editor, const TerrainRequestKey& key, TerrainR
 
 }  // namespace
 
-void DesktopShell::load_saved_terrain() {
-    if (!source_worker.idle()) {
-        terrain.status = std::string(kTerrainBusyText);
+content::LibraryHost library_host(const TerrainJobs& jobs) {
+    return content::LibraryHost{jobs.storage, jobs.source_worker, jobs.note_job_started};
+}
+
+void load_saved_terrain(const TerrainJobs& jobs) {
+    if (!jobs.source_worker.idle()) {
+        jobs.terrain.status = std::string(kTerrainBusyText);
         return;
     }
-    if (auto started = content::start_library_job(*this, SavedTerrainLoad{this, std::make_shared<TerrainPreparation>(), {}}); !started) {
-        terrain.editor.clear_request();
-        terrain.status = std::move(started.error());
+    if (auto started = content::start_library_job(
+            jobs, SavedTerrainLoad{&jobs.terrain.editor, std::make_shared<TerrainPreparation>(), {}});
+        !started) {
+        jobs.terrain.editor.clear_request();
+        jobs.terrain.status = std::move(started.error());
     }
 }
 
-void DesktopShell::read_named_terrains(std::optional<std::string> name) {
-    if (!source_worker.idle() || !terrain.operation.empty()) return;
-    terrain.named_library_requested = true;
-    if (auto started = content::start_library_job(*this, NamedLibraryRead{this, std::move(name), std::make_shared<TerrainPreparation>(), {}}); !started) {
-        terrain.editor.clear_request();
-        terrain.status = std::move(started.error());
+void read_named_terrains(const TerrainJobs& jobs, std::optional<std::string> name) {
+    if (!jobs.source_worker.idle() || !jobs.terrain.operation.empty()) return;
+    jobs.terrain.named_library_requested = true;
+    if (auto started = content::start_library_job(
+            jobs, NamedLibraryRead{&jobs.terrain.editor, std::move(name), std::make_shared<TerrainPreparation>(), {}});
+        !started) {
+        jobs.terrain.editor.clear_request();
+        jobs.terrain.status = std::move(started.error());
     }
 }
 
-std::expected<void, std::string> DesktopShell::write_named_terrain(std::string name, TerrainDocument document) {
+std::expected<void, std::string> write_named_terrain(const TerrainJobs& jobs, std::string name,
+                                                     TerrainDocument document) {
     if (!terrain_editor::valid_terrain_name(name))
         return std::unexpected(std::string("Use 1–32 letters or digits; spaces may follow the first character."));
     // Writing over a library never read would lose the terrains stored in it.
-    if (!terrain.named_library) return std::unexpected(std::string("Read the named terrain library before saving to it."));
+    if (!jobs.terrain.named_library)
+        return std::unexpected(std::string("Read the named terrain library before saving to it."));
     auto record = TerrainSave::encode(document);
     if (!record) return std::unexpected(std::move(record.error()));
-    auto next = std::make_shared<Library>(*terrain.named_library);
-    auto same = std::ranges::find_if(next->entries,
-                                     [&](const LibraryEntry& e) { return terrain_editor::same_terrain_name(e.name, name); });
+    auto next = std::make_shared<Library>(*jobs.terrain.named_library);
+    auto same = std::ranges::find_if(
+        next->entries, [&](const LibraryEntry& e) { return terrain_editor::same_terrain_name(e.name, name); });
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*record));
     if (same != next->entries.end()) {
         *same = {std::move(name), std::move(bytes)};
@@ -207,37 +220,38 @@ std::expected<void, std::string> DesktopShell::write_named_terrain(std::string n
         next->entries.push_back({std::move(name), std::move(bytes)});
     }
     std::ranges::stable_sort(next->entries, terrain_editor::terrain_name_less, &LibraryEntry::name);
-    return content::start_library_job(*this, NamedLibraryWrite{std::move(next)});
+    return content::start_library_job(jobs, NamedLibraryWrite{std::move(next)});
 }
 
-void DesktopShell::prepare_named_terrain_entry() {
-    TerrainPanel& panel = terrain.panel;
-    if (!source_worker.idle() || panel.name_error || !panel.name_field_open) return;
+void prepare_named_terrain_entry(const TerrainJobs& jobs) {
+    TerrainPanel& panel = jobs.terrain.panel;
+    if (!jobs.source_worker.idle() || panel.name_error || !panel.name_field_open) return;
     if (!terrain_editor::valid_terrain_name(panel.name_entry)) {
-        request_frontend_cue(0);
+        jobs.request_frontend_cue(0);
         panel.name_error = "Use 1–32 letters or digits; spaces may follow the first character.";
-        request_frontend_cue(15);
+        jobs.request_frontend_cue(15);
         return;
     }
     panel.committed_name = panel.name_entry;
     panel.name_field_open = false;
     if (panel.name_saves) {
-        if (!terrain.editor.current) {
-            terrain.status = std::string(kNoTerrainText);
-        } else if (terrain.editor.current->needs_update) {
-            terrain.status = "Update the edited terrain before saving.";
-        } else if (terrain.named_library &&
-                   terrain_editor::library_has_name(terrain.named_library->entries, panel.committed_name)) {
-            panel.pending_overwrite.emplace(panel.committed_name, *terrain.editor.current);
-        } else if (auto written = write_named_terrain(panel.committed_name, *terrain.editor.current); !written) {
-            terrain.status = std::move(written.error());
+        if (!jobs.terrain.editor.current) {
+            jobs.terrain.status = std::string(kNoTerrainText);
+        } else if (jobs.terrain.editor.current->needs_update) {
+            jobs.terrain.status = "Update the edited terrain before saving.";
+        } else if (jobs.terrain.named_library &&
+                   terrain_editor::library_has_name(jobs.terrain.named_library->entries, panel.committed_name)) {
+            panel.pending_overwrite.emplace(panel.committed_name, *jobs.terrain.editor.current);
+        } else if (auto written = write_named_terrain(jobs, panel.committed_name, *jobs.terrain.editor.current);
+                   !written) {
+            jobs.terrain.status = std::move(written.error());
         }
     }
-    request_frontend_cue(0);
+    jobs.request_frontend_cue(0);
 }
 
-bool DesktopShell::finish_terrain_storage(const source::Inspection& inspection) {
-    TerrainWork& t = terrain;
+bool finish_terrain_storage(const TerrainJobs& jobs, const source::Inspection& inspection) {
+    TerrainWork& t = jobs.terrain;
     if (const auto* saved = std::get_if<source::inspection::ContentSaved>(&inspection)) {
         if (t.operation.kind != TerrainKind::NamedWrite || saved->file != terrain_editor::kTerrainLibraryFile)
             return false;
@@ -273,7 +287,8 @@ bool DesktopShell::finish_terrain_storage(const source::Inspection& inspection) 
     if (!loaded->bytes) {
         t.named_library = std::make_shared<const Library>();
         t.editor.clear_request();
-        t.status = op.terrain_requested ? std::string(kNamedTerrainGoneText) : std::string("No named terrains are saved yet.");
+        t.status =
+            op.terrain_requested ? std::string(kNamedTerrainGoneText) : std::string("No named terrains are saved yet.");
         return true;
     }
     auto* read = std::get_if<ReadResult>(&prepared);
@@ -296,8 +311,8 @@ bool DesktopShell::finish_terrain_storage(const source::Inspection& inspection) 
     return true;
 }
 
-bool DesktopShell::fail_terrain_storage(const std::string& message) {
-    TerrainWork& t = terrain;
+bool fail_terrain_storage(const TerrainJobs& jobs, const std::string& message) {
+    TerrainWork& t = jobs.terrain;
     if (t.operation.kind != TerrainKind::SavedLoad && t.operation.kind != TerrainKind::NamedRead &&
         t.operation.kind != TerrainKind::NamedWrite)
         return false;

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/terrain_editor/codec.hpp"
 #include "kx/client/terrain_generation/start_library.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
+#include "kx/client/terrain_work/terrain_jobs.hpp"
 #include "kx/formats/landscape.hpp"
 #include "kx/ui/context.hpp"
 
@@ -39,13 +39,13 @@ std::uint64_t texture_size_limit(const ui::Context& ctx) { return ctx.max_textur
 
 // The stand-in pages make the imported terrain the editor's document: a
 // complete landscape checked as the editor needs it, else its drawing.
-std::expected<void, std::string> TerrainPages::accept_terrain_result(DesktopShell& shell, const ui::Context& ctx,
+std::expected<void, std::string> TerrainPages::accept_terrain_result(const TerrainJobs& jobs, const ui::Context& ctx,
                                                                      const tg::ImportedTerrainResult& result) {
     if (!result.terrain)
         return std::unexpected(std::string("The imported terrain is empty. Previous terrain retained."));
     const tg::ImportedTerrain& imported = *result.terrain;
-    TerrainEditor& editor = shell.terrain.editor;
-    terrain_editor::TerrainSettings settings = editor.current ? editor.current->settings : shell.terrain.panel.draft;
+    TerrainEditor& editor = jobs.terrain.editor;
+    terrain_editor::TerrainSettings settings = editor.current ? editor.current->settings : jobs.terrain.panel.draft;
     settings.theme = imported.theme_directory;
     settings.water = imported.water_directory;
     std::expected<TerrainDocument, std::string> document = std::unexpected(
@@ -61,12 +61,12 @@ std::expected<void, std::string> TerrainPages::accept_terrain_result(DesktopShel
     editor.clear_request();
     editor.select(std::move(*document));
     const auto& picture = imported.preview.picture;
-    return shell.install_terrain_preview(ctx, picture ? &*picture : nullptr, result.digest,
-                                         imported.complete ? kPreviewComplete : kPreviewShape);
+    return install_terrain_preview(jobs, ctx, picture ? &*picture : nullptr, result.digest,
+                                   imported.complete ? kPreviewComplete : kPreviewShape);
 }
 
 std::expected<ChoicePreviews, std::string> TerrainPages::choice_preview(
-    DesktopShell&, const ui::Context& ctx, const std::optional<std::filesystem::path>& folder_path,
+    const TerrainJobs&, const ui::Context& ctx, const std::optional<std::filesystem::path>& folder_path,
     const base::Sha256Digest& source, const TerrainStartLibrary& library) {
     if (!library) return std::unexpected(std::string("Load the original starting-terrain library first."));
     ChoicePreviews out;
@@ -101,15 +101,16 @@ std::expected<ChoicePreviews, std::string> TerrainPages::choice_preview(
     return out;
 }
 
-void TerrainPages::finish_terrain_type(DesktopShell&, const ui::Context&, ChoicePreviewRequest&,
+void TerrainPages::finish_terrain_type(const TerrainJobs&, const ui::Context&, ChoicePreviewRequest&,
                                        const tg::GeneratedTerrain&) {}
 
-std::expected<void, std::string> TerrainPages::refresh_terrain_thumbnail(DesktopShell&, const tg::GeneratedTerrain&,
+std::expected<void, std::string> TerrainPages::refresh_terrain_thumbnail(const TerrainJobs&,
+                                                                         const tg::GeneratedTerrain&,
                                                                          ChoicePreviewRequest&, std::size_t) {
     return {};
 }
 
-void TerrainPages::run_terrain_chooser_step(DesktopShell&) {}
+void TerrainPages::run_terrain_chooser_step(const TerrainJobs&) {}
 
 // New settings from the frontend random stream: the clock word scales the
 // draws and the preference byte chooses the kind.

@@ -122,7 +122,7 @@ struct FakePages final : TerrainPages {
     std::optional<std::string> preview_error;
     std::optional<std::size_t> encoded_size;
     [[nodiscard]] std::expected<ChoicePreviews, std::string> choice_preview(
-        DesktopShell&, const ui::Context&, const std::optional<std::filesystem::path>& folder,
+        const TerrainJobs&, const ui::Context&, const std::optional<std::filesystem::path>& folder,
         const base::Sha256Digest& source, const TerrainStartLibrary&) override {
         ++previews;
         if (preview_error) return std::unexpected(*preview_error);
@@ -137,7 +137,7 @@ struct FakePages final : TerrainPages {
         out.starting.preference = 6;
         return out;
     }
-    void run_terrain_chooser_step(DesktopShell&) override { ++chooser_steps; }
+    void run_terrain_chooser_step(const TerrainJobs&) override { ++chooser_steps; }
     TerrainDraft regenerated_with_preference(const TerrainDraft& draft, std::uint32_t, std::uint8_t,
                                              std::uint32_t& state) override {
         state += 100;

@@ -8,19 +8,24 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kx/client/shell/shell_page.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
 
 namespace kx::assets {
 class NativeDirectory;
 }
+namespace kx::client::source {
+class SourceWorker;
+}
 
 namespace kx::client::desktop {
 
-class DesktopShell;
+struct TerrainJobs;
 
 // The data folder's theme folders (those holding "Level.dir") and water
 // folders (those holding "Water.dir"), as data-folder paths in catalogue order.
@@ -31,23 +36,25 @@ struct TerrainFolders {
 [[nodiscard]] std::expected<TerrainFolders, std::string> terrain_folders(const assets::NativeDirectory& directory);
 
 // The folders holding `resource` ("Level.dir" or "Water.dir", letters in any
-// case), sorted for display; empty without a data folder or a readable
-// catalogue.
-std::vector<std::string> terrain_resource_choices(const DesktopShell& shell, std::string_view resource);
+// case) in the data folder's index, sorted for display; empty without a data
+// folder or a readable catalogue.
+std::vector<std::string> terrain_resource_choices(const std::shared_ptr<const assets::NativeDirectory>& data_directory,
+                                                  std::string_view resource);
 // The themes: the folders holding "Level.dir".
-std::vector<std::string> terrain_theme_choices(const DesktopShell& shell);
+std::vector<std::string> terrain_theme_choices(const std::shared_ptr<const assets::NativeDirectory>& data_directory);
 
 // The setup is on its page with nothing running that a terrain job would
-// collide with: the worker idle, no terrain operation, no preparation of the
-// setup's terrain and no match being prepared.
-bool setup_terrain_idle(const DesktopShell& shell);
+// collide with: the worker idle, no data job, no terrain operation, no
+// preparation of the setup's terrain and no match being prepared.
+bool setup_terrain_idle(kx::client::shell::ShellPage page, const source::SourceWorker& source_worker,
+                        bool data_job_running, bool match_preparing, const TerrainWork& terrain);
 // A preparation of the setup's terrain is under way: its job or adoption runs.
-bool setup_terrain_preparing(const DesktopShell& shell);
+bool setup_terrain_preparing(const TerrainWork& terrain);
 
 // Starts generating the draft's complete landscape for the setup. Once it is
 // ready it is adopted, and `random_state` becomes the terrain's random stream
 // then. The status text becomes the terrain status; a refusal changes nothing.
-[[nodiscard]] std::expected<void, std::string> generate_terrain_from_code(DesktopShell& shell, TerrainDraft draft,
+[[nodiscard]] std::expected<void, std::string> generate_terrain_from_code(const TerrainJobs& jobs, TerrainDraft draft,
                                                                           std::uint32_t random_state,
                                                                           std::string_view status);
 

@@ -47,8 +47,8 @@ struct StartTerrainChoice;
 
 namespace kx::client::desktop {
 
-class DesktopShell;
 class TerrainPreparation;
+struct TerrainJobs;
 
 using TerrainBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 using TerrainStartLibrary = std::shared_ptr<const std::array<terrain_generation::StartTerrainChoice, 5>>;
@@ -261,17 +261,17 @@ public:
     virtual ~TerrainPages() = default;
     // Makes an imported landscape the editor's terrain and installs its preview.
     [[nodiscard]] virtual std::expected<void, std::string> accept_terrain_result(
-        DesktopShell& shell, const ui::Context& ctx, const terrain_generation::ImportedTerrainResult& result);
+        const TerrainJobs& jobs, const ui::Context& ctx, const terrain_generation::ImportedTerrainResult& result);
     // The chooser cards of a start library, each preview that fits uploaded.
     [[nodiscard]] virtual std::expected<ChoicePreviews, std::string> choice_preview(
-        DesktopShell& shell, const ui::Context& ctx, const std::optional<std::filesystem::path>& folder_path,
+        const TerrainJobs& jobs, const ui::Context& ctx, const std::optional<std::filesystem::path>& folder_path,
         const base::Sha256Digest& source, const TerrainStartLibrary& library);
-    virtual void finish_terrain_type(DesktopShell& shell, const ui::Context& ctx, ChoicePreviewRequest& request,
+    virtual void finish_terrain_type(const TerrainJobs& jobs, const ui::Context& ctx, ChoicePreviewRequest& request,
                                      const terrain_generation::GeneratedTerrain& result);
     [[nodiscard]] virtual std::expected<void, std::string> refresh_terrain_thumbnail(
-        DesktopShell& shell, const terrain_generation::GeneratedTerrain& result, ChoicePreviewRequest& request,
+        const TerrainJobs& jobs, const terrain_generation::GeneratedTerrain& result, ChoicePreviewRequest& request,
         std::size_t entry);
-    virtual void run_terrain_chooser_step(DesktopShell& shell);
+    virtual void run_terrain_chooser_step(const TerrainJobs& jobs);
     // New settings from the frontend random stream, which it advances.
     virtual TerrainDraft regenerated_with_preference(const TerrainDraft& draft, std::uint32_t preference,
                                                      std::uint8_t preference_byte, std::uint32_t& random_state);

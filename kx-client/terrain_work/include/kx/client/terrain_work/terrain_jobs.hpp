@@ -1,0 +1,143 @@
+// The terrain jobs over the shell's terrain work: the starters of the
+// generation, adoption, save and library jobs, and the finishers that apply
+// their results while they still answer the pending terrain operation. They
+// run over `TerrainJobs`, the fields of the shell they read and write and
+// the few services of the shell they call; the shell builds it for each call
+// (terrain_work_calls.hpp of the shell) and keeps its members of the same names.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kx/client/content/library_job.hpp"
+#include "kx/client/shell/shell.hpp"
+#include "kx/client/source/inspection.hpp"
+#include "kx/client/terrain_work/terrain_work.hpp"
+
+namespace kx::assets {
+class NativeDirectory;
+}
+namespace kx::ui {
+class Context;
+}
+namespace kx::client::preview {
+struct Picture;
+}
+namespace kx::client::source {
+class SourceWorker;
+class MatchResourceServices;
+}  // namespace kx::client::source
+
+namespace kx::client::desktop {
+
+// What the terrain jobs use of the shell.
+struct TerrainJobs {
+    TerrainWork& terrain;
+    std::shared_ptr<TerrainPages>& pages;  // the terrain pages' own operations
+    source::SourceWorker& source_worker;
+    // The data folder in use: its index and its path.
+    const std::shared_ptr<const assets::NativeDirectory>& data_directory;
+    const std::optional<std::filesystem::path>& data_folder;
+    const kx::client::shell::Shell& shell;  // the page and the editor shown
+    bool& data_job_running;
+    std::string& data_notice;
+    bool& family_changed;               // the terrain editor's family changed, for Back
+    const bool& frontend_picture_flag;  // frontend pictures sample smoothly
+    std::string& scene_terrain;         // the landscape the setup plays
+    const std::shared_ptr<source::MatchResourceServices>& match_resources;
+    // The user storage folder, the original data roots and the stores.
+    content::LibraryStorage storage;
+
+    // The terrain editor is shown (from the setup or the library).
+    std::function<bool()> terrain_editor_open;
+    // A match is being prepared.
+    std::function<bool()> match_preparing;
+    // The fingerprint a started job's result is checked against.
+    std::function<std::array<std::uint8_t, 32>()> setup_fingerprint;
+    // The record of a started job.
+    std::function<void()> note_job_started;
+    // The services' refresh of the terrain pages' drafts.
+    std::function<void()> refresh_terrain_drafts;
+    std::function<void(std::uint8_t cue)> request_frontend_cue;
+    std::function<void()> go_back;
+    // The match engine's landscape replaced by these bytes under that name.
+    std::function<std::expected<void, std::string>(std::string name, TerrainBytes data)> replace_match_engine;
+};
+
+// The library jobs started on the terrain jobs: the shell's storage, its
+// source worker and the record of a started job.
+content::LibraryHost library_host(const TerrainJobs& jobs);
+
+// The pages a terrain result is for.
+bool setup_regenerating(kx::client::shell::ShellPage page, const TerrainWork& terrain);
+bool setup_regenerating(const TerrainJobs& jobs);
+bool terrain_result_page(bool editor_open, kx::client::shell::ShellPage page, const TerrainWork& terrain);
+bool terrain_result_page(const TerrainJobs& jobs);
+// The request was started against this very folder index at that path.
+bool terrain_folder_matches(const TerrainRequestContext& request,
+                            const std::optional<std::filesystem::path>& data_folder,
+                            const std::shared_ptr<const assets::NativeDirectory>& data_directory);
+bool terrain_folder_matches(const TerrainJobs& jobs, const TerrainRequestContext& request);
+bool boxed_request_answers(const TerrainJobs& jobs, const TerrainRequestContext& request);
+
+// Results and their follow-ups.
+void finish_terrain_import(const TerrainJobs& jobs, const ui::Context& ctx,
+                           const source::inspection::TerrainImported& result);
+[[nodiscard]] std::expected<void, std::string> regenerate_from_start_library(
+    const TerrainJobs& jobs, const ui::Context& ctx, const source::inspection::TerrainImported& result,
+    const std::optional<TerrainDraft>& adopted, std::uint32_t preference,
+    std::shared_ptr<const assets::NativeDirectory> folder);
+[[nodiscard]] std::expected<void, std::string> install_start_choices(const TerrainJobs& jobs, const ui::Context& ctx,
+                                                                     const base::Sha256Digest& source,
+                                                                     const TerrainStartLibrary& library);
+void finish_terrain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
+                               const source::inspection::TerrainGenerated& result);
+void finish_plain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
+                             const source::inspection::TerrainGenerated& result);
+void finish_choice_previews(const TerrainJobs& jobs, const ui::Context& ctx,
+                            const source::inspection::TerrainGenerated& result);
+void run_terrain_follow_up(const TerrainJobs& jobs, std::uint8_t action);
+void save_terrain(const TerrainJobs& jobs);
+void abandon_terrain_operation(const TerrainJobs& jobs);
+void cancel_terrain_regeneration(const TerrainJobs& jobs);
+
+// Preview or Generate on the terrain pages.
+void start_terrain_generation(const TerrainJobs& jobs, std::int32_t render_kind, std::uint8_t follow_up);
+
+// Adoption into the setup.
+void apply_terrain_to_setup(const TerrainJobs& jobs, std::uint32_t random_changed, std::uint32_t random_state);
+[[nodiscard]] std::expected<void, std::string> begin_terrain_adoption(const TerrainJobs& jobs, std::uint64_t identity,
+                                                                      TerrainBytes landscape);
+[[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(
+    const TerrainJobs& jobs, const ui::Context& ctx, const source::inspection::TerrainAdoption& result);
+void apply_adoption_result(const TerrainJobs& jobs, const ui::Context& ctx,
+                           const source::inspection::TerrainAdoption& result);
+
+// The preview texture and the variation chooser.
+[[nodiscard]] std::expected<void, std::string> install_terrain_preview(const TerrainJobs& jobs, const ui::Context& ctx,
+                                                                       const preview::Picture* picture,
+                                                                       const base::Sha256Digest& identity,
+                                                                       std::uint64_t kind);
+void finish_variation_generation(const TerrainJobs& jobs, const ui::Context& ctx,
+                                 const source::inspection::TerrainGenerated& result);
+void finish_variation_selection(const TerrainJobs& jobs, const ui::Context& ctx, VariationRequest& request,
+                                std::optional<ui::TextureHandle> texture, terrain::SharedMonoImage mask);
+void fail_terrain_variations(const TerrainJobs& jobs, std::string_view text);
+
+// The saved terrain and the named terrain library.
+void load_saved_terrain(const TerrainJobs& jobs);
+void read_named_terrains(const TerrainJobs& jobs, std::optional<std::string> name);
+[[nodiscard]] std::expected<void, std::string> write_named_terrain(const TerrainJobs& jobs, std::string name,
+                                                                   TerrainDocument document);
+void prepare_named_terrain_entry(const TerrainJobs& jobs);
+bool finish_terrain_storage(const TerrainJobs& jobs, const source::Inspection& inspection);
+bool fail_terrain_storage(const TerrainJobs& jobs, const std::string& message);
+
+}  // namespace kx::client::desktop
