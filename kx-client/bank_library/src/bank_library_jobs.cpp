@@ -6,6 +6,7 @@
 // from unsaved edits.
 #include <fmt/format.h>
 
+#include "kx/client/bank_library/bank_jobs.hpp"
 #include "kx/client/bank_library/bank_panel.hpp"
 #include "kx/client/bank_library/codec.hpp"
 #include "kx/client/bank_library/wav.hpp"
@@ -201,7 +202,7 @@ void DesktopShell::request_bank_sound() {
         panel.sound_request.reset();
         return;
     }
-    auto started = source_worker.bank_sound_bytes(panel.sound_folder, panel.sound_request->file);
+    auto started = source::bank_sound_bytes(source_worker, panel.sound_folder, panel.sound_request->file);
     if (!started) {
         editors.bank.notice = started.error() + " Previous banks, assignments, user data and valid playback retained.";
         panel.sound_request.reset();
