@@ -11,18 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/content/editor_slot.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/weapon_editor/weapon_editor.hpp"
 
 namespace kx::client::desktop {
-
-enum class EditorOperation : std::uint8_t { None, Finished, Running };
-
-struct EditorSlot {
-    EditorOperation operation = EditorOperation::None;
-    std::string notice;
-    bool waiting = false;  // the page shows that it waits for a save
-};
 
 inline constexpr std::uint8_t kSchemeModeIdle = 0;
 
