@@ -13,6 +13,7 @@
 
 #include "kx/client/content/editor_slot.hpp"
 #include "kx/client/shell/shell.hpp"
+#include "kx/client/team_library/team_panel.hpp"
 #include "kx/client/weapon_editor/weapon_editor.hpp"
 
 namespace kx::client::desktop {
@@ -49,7 +50,7 @@ struct SchemeEditorState : EditorSlot {
     bool weapons_question = false;
 };
 
-inline constexpr std::uint8_t kDefaultComputerSkill = 50;
+using team_library::kDefaultComputerSkill;
 
 struct TeamDraft {
     std::vector<std::string> names;
