@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/shell/shell.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 
 namespace kx::client::team_library {

@@ -7,6 +7,7 @@
 #include "kx/client/team_library/team_library_jobs.hpp"
 
 #include "kx/client/content/library_job.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 
 namespace kx::client::team_library {
