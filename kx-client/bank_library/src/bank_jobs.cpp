@@ -1,5 +1,7 @@
 // The bank sound job: a candidate user WAV read from the user sound folder in
 // bounded chunks and proved playable before the sound-bank editor takes it.
+#include "kx/client/bank_library/bank_jobs.hpp"
+
 #include "kx/assets/native.hpp"
 #include "kx/assets/path.hpp"
 #include "kx/base/ascii.hpp"
@@ -14,10 +16,11 @@ constexpr std::size_t kBankSoundChunk = 65'536;
 
 }  // namespace
 
-std::expected<void, std::string> SourceWorker::bank_sound_bytes(
-    std::shared_ptr<const assets::NativeDirectory> directory, std::string file) {
-    return start_context([directory = std::move(directory),
-                          file = std::move(file)](const JobContext& context) -> std::optional<JobResult> {
+std::expected<void, std::string> bank_sound_bytes(SourceWorker& worker,
+                                                  std::shared_ptr<const assets::NativeDirectory> directory,
+                                                  std::string file) {
+    return worker.start_context([directory = std::move(directory),
+                                 file = std::move(file)](const JobContext& context) -> std::optional<JobResult> {
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
         auto path = assets::AssetPath::parse(file);
         if (!path) return JobResult{assets::to_string(path.error())};

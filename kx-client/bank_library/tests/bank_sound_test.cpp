@@ -4,6 +4,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/assets/path.hpp"
+#include "kx/client/bank_library/bank_jobs.hpp"
 #include "kx/client/bank_library/wav.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wav.hpp"
@@ -131,7 +132,7 @@ TEST(BankSoundJob, ACandidateWavIsReadAndProvedPlayable) {
     source::worker_testing::ManualSpawner s;
     source::SourceWorker worker(s.spawner());
 
-    ASSERT_TRUE(worker.bank_sound_bytes(index, "voices/Hello.WAV"));
+    ASSERT_TRUE(source::bank_sound_bytes(worker, index, "voices/Hello.WAV"));
     const auto sound = source::worker_testing::inspection_of<source::inspection::BankSoundBytes>(
         source::worker_testing::run_one(worker, s));
     EXPECT_EQ(sound.source, "voices/Hello.WAV");
@@ -144,7 +145,7 @@ TEST(BankSoundJob, ACandidateWavIsReadAndProvedPlayable) {
         {"voices/Missing.wav", assets::to_string(index->open_stream("voices/Missing.wav", 16'777'216).error())},
     };
     for (const auto& [file, text] : refusals) {
-        ASSERT_TRUE(worker.bank_sound_bytes(index, file));
+        ASSERT_TRUE(source::bank_sound_bytes(worker, index, file));
         EXPECT_EQ(source::worker_testing::error_of(source::worker_testing::run_one(worker, s)), text) << file;
     }
 }

@@ -1,32 +1,27 @@
-// The scheme editors' storage operations on the shell: a copy saved into the
+// The scheme editors' storage operations: a copy saved into the
 // library file or as a legacy user copy, the library loaded, a legacy copy
 // loaded, and the finished jobs applied. Every operation runs through the
 // library job pattern; the in-memory library changes only when a load or a
 // save result is applied.
+#include "kx/client/content/scheme_storage.hpp"
+
 #include <fmt/format.h>
 
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/content/library_result.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/preferences/storage.hpp"
 #include "kx/client/profile_store/content.hpp"
 
-namespace kx::client::desktop {
+namespace kx::client::content {
 namespace {
 
-using content::LibraryFile;
-using content::SchemeCopy;
-using content::SchemeKind;
-using content::SchemeLibrary;
-using content::SchemeOperation;
 using Kind = SchemeOperation::Kind;
 
 constexpr std::string_view kNoScheme = "Load a scheme before saving";
 
 LibraryFile library_file() {
-    return {content::kSchemeLibraryFile, content::kSchemeLibraryBytes,
-            content::LibraryHeader{content::kSchemeLibraryMagic, content::kSchemeLibraryVersion},
-            content::kStorageUnavailableText};
+    return {kSchemeLibraryFile, kSchemeLibraryBytes, LibraryHeader{kSchemeLibraryMagic, kSchemeLibraryVersion},
+            kStorageUnavailableText};
 }
 
 std::expected<void, std::string> verify_library(std::span<const std::uint8_t> bytes) {
@@ -40,13 +35,13 @@ struct LibraryLoad {
     std::optional<SchemeCopy> waiting;
     LibraryFile file() const { return library_file(); }
     std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) const { return verify_library(bytes); }
-    void started(DesktopShell& shell) {
+    void started(const SchemeStorageView& view) {
         SchemeOperation op;
         op.kind = waiting ? Kind::CopyAwaitingLibrary : Kind::LibraryLoad;
-        op.label = std::string(content::kSchemeLibraryFile);
+        op.label = std::string(kSchemeLibraryFile);
         op.copy = std::move(waiting);
-        shell.schemes.pending = std::move(op);
-        shell.schemes.notice = "Loading the saved scheme library…";
+        view.schemes.pending = std::move(op);
+        view.schemes.notice = "Loading the saved scheme library…";
     }
 };
 
@@ -55,13 +50,13 @@ struct LibrarySave {
     LibraryFile file() const { return library_file(); }
     std::expected<std::vector<std::uint8_t>, std::string> encode() const { return SchemeLibrary::encode(library); }
     std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) const { return verify_library(bytes); }
-    void started(DesktopShell& shell) {
+    void started(const SchemeStorageView& view) {
         SchemeOperation op;
         op.kind = Kind::LibrarySave;
-        op.label = std::string(content::kSchemeLibraryFile);
+        op.label = std::string(kSchemeLibraryFile);
         op.library = std::move(library);
-        shell.schemes.pending = std::move(op);
-        shell.schemes.notice = "Saving the scheme library atomically; previous file remains until commit…";
+        view.schemes.pending = std::move(op);
+        view.schemes.notice = "Saving the scheme library atomically; previous file remains until commit…";
     }
 };
 
@@ -69,157 +64,156 @@ struct LibrarySave {
 struct LegacyFile {
     std::string name;
     SchemeKind kind = SchemeKind::Options;
-    LibraryFile file() const {
-        return {name, content::kSchemePayloadBytes, std::nullopt, content::kStorageUnavailableText};
-    }
-    std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) const {
-        return content::validate(kind, bytes);
-    }
+    LibraryFile file() const { return {name, kSchemePayloadBytes, std::nullopt, kStorageUnavailableText}; }
+    std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) const { return validate(kind, bytes); }
 };
 
 struct LegacySave : LegacyFile {
     SchemeCopy copy;
-    std::expected<std::shared_ptr<ContentStore>, std::string> open_store(const DesktopShell& shell) const {
-        auto folder = shell.user_storage_dir(content::kStorageUnavailableText);
+    std::expected<std::shared_ptr<desktop::ContentStore>, std::string> open_store(const SchemeStorageView& view) const {
+        auto folder = view.host.storage.folder(kStorageUnavailableText);
         if (!folder) return std::unexpected(std::move(folder.error()));
-        const auto roots = shell.original_data_roots();
-        if (auto outside = check_outside_game_data(*folder, roots); !outside)
+        const auto roots = view.host.storage.original_roots();
+        if (auto outside = desktop::check_outside_game_data(*folder, roots); !outside)
             return std::unexpected(std::move(outside.error().text));
         auto store = SchemeLibrary::legacy_store(*folder, roots, copy);
         if (!store) return std::unexpected(std::move(store.error()));
         return std::make_shared<profile_store::ContentStore>(std::move(*store));
     }
     std::expected<std::vector<std::uint8_t>, std::string> encode() const { return copy.payload; }
-    void started(DesktopShell& shell) {
+    void started(const SchemeStorageView& view) {
         SchemeOperation op;
         op.kind = Kind::LegacySave;
         op.label = name;
         op.copy = std::move(copy);
-        shell.schemes.pending = std::move(op);
-        shell.schemes.notice = "Saving user copy atomically; previous file remains until commit…";
+        view.schemes.pending = std::move(op);
+        view.schemes.notice = "Saving user copy atomically; previous file remains until commit…";
     }
 };
 
 struct LegacyLoad : LegacyFile {
     std::string copy_name;
-    void started(DesktopShell& shell) {
+    void started(const SchemeStorageView& view) {
         SchemeOperation op;
         op.kind = Kind::LegacyLoad;
         op.label = name;
         op.legacy_kind = kind;
         op.legacy_name = std::move(copy_name);
-        shell.schemes.pending = std::move(op);
-        shell.schemes.notice = "Loading the user copy…";
+        view.schemes.pending = std::move(op);
+        view.schemes.notice = "Loading the user copy…";
     }
 };
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> DesktopShell::open_scheme_bytes(SchemeKind kind) const {
+std::optional<std::vector<std::uint8_t>> open_scheme_bytes(const SchemeStorage& schemes,
+                                                           const std::optional<std::vector<std::uint8_t>>& weapon_table,
+                                                           SchemeKind kind) {
     if (kind == SchemeKind::Options) {
         if (!schemes.options) return std::nullopt;
         return schemes.options->draft();
     }
-    return editors.scheme.weapon_table;
+    return weapon_table;
 }
 
-void DesktopShell::start_scheme_save(SchemeKind kind, bool legacy) {
-    auto bytes = open_scheme_bytes(kind);
+void start_scheme_save(const SchemeStorageView& view, SchemeKind kind, bool legacy) {
+    auto bytes = open_scheme_bytes(view.schemes, view.weapon_table, kind);
     if (!bytes) {
-        schemes.notice = std::string(kNoScheme);
+        view.schemes.notice = std::string(kNoScheme);
         return;
     }
-    auto copy = SchemeCopy::make(kind == SchemeKind::Options ? schemes.option_name : schemes.weapon_name, kind,
-                                 std::move(*bytes));
+    auto copy = SchemeCopy::make(kind == SchemeKind::Options ? view.schemes.option_name : view.schemes.weapon_name,
+                                 kind, std::move(*bytes));
     if (!copy) {
-        schemes.notice = std::move(copy.error());
+        view.schemes.notice = std::move(copy.error());
         return;
     }
     std::expected<void, std::string> started;
     if (legacy) {
-        auto file = content::legacy_file_name(copy->name, kind);
+        auto file = legacy_file_name(copy->name, kind);
         if (!file) {
-            schemes.notice = std::move(file.error());
+            view.schemes.notice = std::move(file.error());
             return;
         }
         LegacySave steps;
         steps.name = std::move(*file);
         steps.kind = kind;
         steps.copy = std::move(*copy);
-        started = content::start_library_job(*this, std::move(steps));
-    } else if (schemes.library) {
-        save_scheme_copy(std::move(*copy));
+        started = start_library_job(view, std::move(steps));
+    } else if (view.schemes.library) {
+        save_scheme_copy(view, std::move(*copy));
         return;
     } else {
-        started = content::start_library_job(*this, LibraryLoad{std::move(*copy)});
+        started = start_library_job(view, LibraryLoad{std::move(*copy)});
     }
-    if (!started) schemes.notice = std::move(started.error());
+    if (!started) view.schemes.notice = std::move(started.error());
 }
 
-void DesktopShell::save_scheme_copy(SchemeCopy copy) {
-    auto next = SchemeLibrary::put(schemes.library.value_or(SchemeLibrary{}), std::move(copy));
+void save_scheme_copy(const SchemeStorageView& view, SchemeCopy copy) {
+    auto next = SchemeLibrary::put(view.schemes.library.value_or(SchemeLibrary{}), std::move(copy));
     if (!next) {
-        schemes.notice = std::move(next.error());
+        view.schemes.notice = std::move(next.error());
         return;
     }
-    if (auto started = content::start_library_job(*this, LibrarySave{std::move(*next)}); !started)
-        schemes.notice = std::move(started.error());
+    if (auto started = start_library_job(view, LibrarySave{std::move(*next)}); !started)
+        view.schemes.notice = std::move(started.error());
 }
 
-void DesktopShell::start_scheme_library_load() {
-    if (auto started = content::start_library_job(*this, LibraryLoad{}); !started)
-        schemes.notice = std::move(started.error());
+void start_scheme_library_load(const SchemeStorageView& view) {
+    if (auto started = start_library_job(view, LibraryLoad{}); !started)
+        view.schemes.notice = std::move(started.error());
 }
 
-void DesktopShell::start_legacy_user_load(SchemeKind kind, const std::string& name) {
-    auto file = content::legacy_file_name(name, kind);
+void start_legacy_user_load(const SchemeStorageView& view, SchemeKind kind, const std::string& name) {
+    auto file = legacy_file_name(name, kind);
     if (!file) {
-        schemes.notice = std::move(file.error());
+        view.schemes.notice = std::move(file.error());
         return;
     }
     LegacyLoad steps;
     steps.name = std::move(*file);
     steps.kind = kind;
     steps.copy_name = name;
-    if (auto started = content::start_library_job(*this, std::move(steps)); !started)
-        schemes.notice = std::move(started.error());
+    if (auto started = start_library_job(view, std::move(steps)); !started)
+        view.schemes.notice = std::move(started.error());
 }
 
-bool DesktopShell::open_scheme_payload(SchemeKind kind, std::span<const std::uint8_t> payload) {
+bool open_scheme_payload(const SchemeStorageView& view, SchemeKind kind, std::span<const std::uint8_t> payload) {
     if (kind == SchemeKind::Options) {
-        auto editor = content::OptionEditor::from_bytes(payload);
+        auto editor = OptionEditor::from_bytes(payload);
         if (!editor) {
-            schemes.notice = std::move(editor.error());
+            view.schemes.notice = std::move(editor.error());
             return false;
         }
-        schemes.options = std::move(*editor);
+        view.schemes.options = std::move(*editor);
         return true;
     }
-    if (auto ok = content::validate(kind, payload); !ok) {
-        schemes.notice = std::move(ok.error());
+    if (auto ok = validate(kind, payload); !ok) {
+        view.schemes.notice = std::move(ok.error());
         return false;
     }
-    editors.scheme.weapon_table.emplace(payload.begin(), payload.end());
-    editors.scheme.saved_weapon_table = editors.scheme.weapon_table;
-    editors.scheme.undo.clear();
-    editors.scheme.redo.clear();
+    view.weapon_table.emplace(payload.begin(), payload.end());
+    view.saved_weapon_table = view.weapon_table;
+    view.undo.clear();
+    view.redo.clear();
     return true;
 }
 
-void DesktopShell::open_scheme_copy(SchemeKind kind, const std::string& name) {
-    const SchemeCopy* copy = schemes.library ? schemes.library->find(kind, name) : nullptr;
+void open_scheme_copy(const SchemeStorageView& view, SchemeKind kind, const std::string& name) {
+    const SchemeCopy* copy = view.schemes.library ? view.schemes.library->find(kind, name) : nullptr;
     if (copy == nullptr) {
-        schemes.notice = "The saved scheme no longer exists. The library is unchanged.";
+        view.schemes.notice = "The saved scheme no longer exists. The library is unchanged.";
         return;
     }
-    (kind == SchemeKind::Options ? schemes.option_name : schemes.weapon_name) = copy->name;
-    if (open_scheme_payload(kind, copy->payload)) schemes.notice = fmt::format("User copy {} opened.", copy->name);
+    (kind == SchemeKind::Options ? view.schemes.option_name : view.schemes.weapon_name) = copy->name;
+    if (open_scheme_payload(view, kind, copy->payload))
+        view.schemes.notice = fmt::format("User copy {} opened.", copy->name);
 }
 
-bool DesktopShell::finish_scheme_storage(const source::Inspection& inspection) {
-    SchemeOperation& op = schemes.pending;
+bool finish_scheme_storage(const SchemeStorageView& view, const source::Inspection& inspection) {
+    SchemeOperation& op = view.schemes.pending;
     if (op.kind == Kind::None) return false;
-    auto result = content::library_result(inspection, op.label);
+    auto result = library_result(inspection, op.label);
     if (!result) return false;
     const bool load =
         op.kind == Kind::LibraryLoad || op.kind == Kind::CopyAwaitingLibrary || op.kind == Kind::LegacyLoad;
@@ -233,42 +227,38 @@ bool DesktopShell::finish_scheme_storage(const source::Inspection& inspection) {
             if (*result->bytes) {
                 auto decoded = SchemeLibrary::decode(**result->bytes);
                 if (!decoded) {
-                    schemes.notice = std::move(decoded.error());
+                    view.schemes.notice = std::move(decoded.error());
                     return true;
                 }
                 loaded = std::move(*decoded);
-                schemes.notice = fmt::format("Scheme library loaded: {} user copies.", loaded.copies.size());
+                view.schemes.notice = fmt::format("Scheme library loaded: {} user copies.", loaded.copies.size());
             } else {
-                schemes.notice = "No saved scheme library yet. New copies start a library.";
+                view.schemes.notice = "No saved scheme library yet. New copies start a library.";
             }
-            schemes.library = std::move(loaded);
-            if (finished.copy) save_scheme_copy(std::move(*finished.copy));
+            view.schemes.library = std::move(loaded);
+            if (finished.copy) save_scheme_copy(view, std::move(*finished.copy));
             return true;
         }
         case Kind::LibrarySave:
-            schemes.library = std::move(finished.library);
-            schemes.notice = "Scheme library saved. Saved copies are available after restarting.";
+            view.schemes.library = std::move(finished.library);
+            view.schemes.notice = "Scheme library saved. Saved copies are available after restarting.";
             return true;
-        case Kind::LegacySave: schemes.notice = fmt::format("User copy {} saved.", finished.label); return true;
+        case Kind::LegacySave: view.schemes.notice = fmt::format("User copy {} saved.", finished.label); return true;
         case Kind::LegacyLoad:
             if (!*result->bytes) {
-                schemes.notice = "The saved scheme no longer exists. The library is unchanged.";
+                view.schemes.notice = "The saved scheme no longer exists. The library is unchanged.";
                 return true;
             }
-            if (open_scheme_payload(finished.legacy_kind, **result->bytes)) {
-                (finished.legacy_kind == SchemeKind::Options ? schemes.option_name : schemes.weapon_name) =
+            if (open_scheme_payload(view, finished.legacy_kind, **result->bytes)) {
+                (finished.legacy_kind == SchemeKind::Options ? view.schemes.option_name : view.schemes.weapon_name) =
                     finished.legacy_name;
-                schemes.notice = fmt::format("User copy {} opened.", finished.label);
+                view.schemes.notice = fmt::format("User copy {} opened.", finished.label);
             }
             return true;
         case Kind::None: break;
     }
     return false;
 }
-
-}  // namespace kx::client::desktop
-
-namespace kx::client::content {
 
 bool fail_library_job(SchemeStorage& schemes, const std::string& message) {
     if (schemes.pending.kind == SchemeOperation::Kind::None) return false;

@@ -3,10 +3,10 @@
 // everything else does nothing.
 #include "kx/client/desktop/shell_services.hpp"
 
-
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/scene_preview_upload.hpp"
 #include "kx/client/hotseat_match/runtime/tick_commits.hpp"
+#include "kx/client/language/frontend_jobs.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/client/match_ui/match_menu_state.hpp"
 #include "kx/client/profile_store/content.hpp"
@@ -89,8 +89,8 @@ std::expected<void, std::string> ShellServices::frontend_language(
     }
     // The cache was opened as this store by open_language_cache.
     auto store = std::static_pointer_cast<ContentStore>(std::const_pointer_cast<void>(cache));
-    return shell.source_worker.frontend_language(std::move(directory), std::filesystem::path(root), what,
-                                                 std::move(store), request);
+    return source::frontend_language(shell.source_worker, std::move(directory), std::filesystem::path(root), what,
+                                     std::move(store), request);
 }
 bool ShellServices::language_holds_string(const DesktopShell&, std::uint32_t) const { return false; }
 

@@ -13,16 +13,17 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/about_layout.hpp"
-#include "kx/client/frontend_kit/frontend_state.hpp"
-#include "kx/client/frontend_kit/page_operations.hpp"
-#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/dialog_geometry.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/modal_frame.hpp"
+#include "kx/client/frontend_kit/page_operations.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/frontend_menu/document.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/language/frontend_jobs.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
@@ -227,7 +228,7 @@ void read_about_document(DesktopShell& shell) {
         return;
     }
     const std::uint64_t number = about.counter + 1;
-    if (auto started = shell.source_worker.frontend_about(shell.data_directory, number); !started) {
+    if (auto started = source::frontend_about(shell.source_worker, shell.data_directory, number); !started) {
         shell.about_notice = started.error();
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/frontend_menu/languages.hpp"
 #include "kx/client/frontend_menu/pe.hpp"
 #include "kx/formats/legacy_text.hpp"
@@ -14,7 +15,7 @@ namespace {
 constexpr std::size_t kMaxTitles = 9;
 constexpr std::size_t kMaxTitleBytes = 63;
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+using kx::fail;
 
 // White space as the decoded text knows it: ASCII's, NEL and no-break space.
 std::size_t space_at(std::string_view text, std::size_t k) {

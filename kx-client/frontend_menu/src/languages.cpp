@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/base/utf8.hpp"
 
 namespace kx::client::frontend_menu {
@@ -15,7 +16,7 @@ namespace {
 constexpr std::string_view kStringSize = "Frontend resource text exceeds its bounded string size.";
 constexpr std::string_view kTrailingBlock = "Unexpected trailing frontend string-table data.";
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+using kx::fail;
 
 // The 16 entries of one string-table block, each handed over as its code
 // units, then the check that nothing follows the sixteenth.

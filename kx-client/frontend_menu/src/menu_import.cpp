@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/frontend_menu/cd_titles.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/formats/schemes.hpp"
@@ -17,7 +18,7 @@ using pe::Found;
 using pe::PeImage;
 using Bundle = std::vector<std::uint8_t>;
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+using kx::fail;
 
 bool fits(const Bundle& bundle, std::size_t body) { return bundle.size() + 6 + body <= kBundleBound; }
 

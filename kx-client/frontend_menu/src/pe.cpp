@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/expected.hpp"
+
 namespace kx::client::frontend_menu::pe {
 namespace {
 
@@ -43,7 +45,7 @@ constexpr std::string_view kStringBlockRange = "Frontend string-table block must
 constexpr std::uint32_t kHighBit = 0x8000'0000u;
 constexpr std::uint32_t kLowBits = 0x7FFF'FFFFu;
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+using kx::fail;
 
 std::string missing_resource(std::uint32_t number) {
     return fmt::format("Missing original frontend resource {}.", number);

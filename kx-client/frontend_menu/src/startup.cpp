@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "kx/base/expected.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/frontend_menu/languages.hpp"
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr std::string_view kUnitEncoding = "Unsupported frontend readout unit encoding.";
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+using kx::fail;
 
 [[nodiscard]] std::expected<std::string, std::string> decode_unit(Bytes unit) {
     if (std::ranges::none_of(unit, [](std::uint8_t b) { return b == 0; }))

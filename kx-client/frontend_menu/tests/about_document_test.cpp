@@ -4,6 +4,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/frontend_menu/document.hpp"
+#include "kx/client/language/frontend_jobs.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
@@ -136,7 +137,7 @@ TEST(AboutJob, TheSampleFoldersDocumentIsReadWithinItsBound) {
         return assets::NativeDirectory::open(dir / name, assets::kSourceWorkerLimits).value();
     };
 
-    ASSERT_TRUE(worker.frontend_about(open("game"), 7));
+    ASSERT_TRUE(source::frontend_about(worker, open("game"), 7));
     const auto about = source::worker_testing::inspection_of<source::inspection::FrontendAbout>(
         source::worker_testing::run_one(worker, s));
     EXPECT_EQ(about.request, 7u);
@@ -147,7 +148,7 @@ TEST(AboutJob, TheSampleFoldersDocumentIsReadWithinItsBound) {
 
     for (const char* name : {"big", "empty"}) {
         auto index = open(name);
-        ASSERT_TRUE(worker.frontend_about(index, 8));
+        ASSERT_TRUE(source::frontend_about(worker, index, 8));
         EXPECT_EQ(source::worker_testing::error_of(source::worker_testing::run_one(worker, s)),
                   "Supplied About document is unavailable: " +
                       assets::to_string(index->open_stream("Data/About.rtf", kAboutMaxBytes).error()));

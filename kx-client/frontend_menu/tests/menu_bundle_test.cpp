@@ -12,6 +12,7 @@
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/frontend_menu/menu_job.hpp"
 #include "kx/client/frontend_menu/menu_textures.hpp"
+#include "kx/client/language/frontend_jobs.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/sample_data.hpp"
@@ -261,7 +262,7 @@ struct MenuJob : ::testing::Test {
         return assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits).value();
     }
     source::SourcePoll run(std::shared_ptr<desktop::ContentStore> local) {
-        EXPECT_TRUE(worker.frontend_menu(index(), std::move(local), kLocalImportBound));
+        EXPECT_TRUE(source::frontend_menu(worker, index(), std::move(local), kLocalImportBound));
         return source::worker_testing::run_one(worker, spawner);
     }
 };
@@ -323,7 +324,7 @@ TEST_F(MenuJob, AnUnreadableLocalImportIsNamedBeforeTheNewImport) {
     EXPECT_EQ(unsaved.status, "Artwork is available for this run; local import could not be saved: The disk is full.");
 
     // A raised flag before the job starts ends it with the cancellation text.
-    ASSERT_TRUE(worker.frontend_menu(index(), store, kLocalImportBound));
+    ASSERT_TRUE(source::frontend_menu(worker, index(), store, kLocalImportBound));
     worker.cancel();
     spawner.run_next();
     EXPECT_EQ(worker.poll().kind, source::SourcePoll::Kind::Cancelled);
@@ -333,7 +334,7 @@ TEST_F(MenuJob, TheLanguageJobImportsLoadsAndSwitchesOff) {
     dir.write("frontend.exe", testkit::frontend_program());
     const std::string root = std::filesystem::absolute(dir.path()).string();
     const auto language_job = [&](source::LanguageRequest request, std::string job_root) {
-        EXPECT_TRUE(worker.frontend_language(index(), job_root, request, store, 7));
+        EXPECT_TRUE(source::frontend_language(worker, index(), job_root, request, store, 7));
         return source::worker_testing::run_one(worker, spawner);
     };
     using Kind = source::LanguageRequest::Kind;

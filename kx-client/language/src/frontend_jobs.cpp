@@ -1,16 +1,18 @@
 // The frontend's jobs of the source worker: the About document read within
 // its bound and parsed, the menu artwork through its bundle cache, and the
 // frontend language through its document cache.
+#include "kx/client/language/frontend_jobs.hpp"
+
 #include <fmt/format.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/base/ascii.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/preferences/content_store.hpp"
 #include "kx/client/frontend_menu/document.hpp"
 #include "kx/client/frontend_menu/menu_job.hpp"
 #include "kx/client/language/language_document.hpp"
+#include "kx/client/preferences/content_store.hpp"
 #include "kx/client/source/source_worker.hpp"
 
 namespace kx::client::source {
@@ -81,10 +83,11 @@ const assets::IndexEntry* frontend_entry(const assets::NativeDirectory& director
 
 }  // namespace
 
-std::expected<void, std::string> SourceWorker::frontend_about(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                              std::uint64_t request) {
+std::expected<void, std::string> frontend_about(SourceWorker& worker,
+                                                std::shared_ptr<const assets::NativeDirectory> directory,
+                                                std::uint64_t request) {
     namespace doc = frontend_menu::document;
-    return start_context(
+    return worker.start_context(
         [directory = std::move(directory), request](const JobContext& context) -> std::optional<JobResult> {
             if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
             auto stream = directory->open_stream(kAboutPath, doc::kAboutMaxBytes);
@@ -113,23 +116,26 @@ std::expected<void, std::string> SourceWorker::frontend_about(std::shared_ptr<co
         });
 }
 
-std::expected<void, std::string> SourceWorker::frontend_menu(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                             std::shared_ptr<desktop::ContentStore> local,
-                                                             std::uint64_t local_bound) {
-    return start_context([directory = std::move(directory), local = std::move(local),
-                          local_bound](const JobContext& context) -> std::optional<JobResult> {
+std::expected<void, std::string> frontend_menu(SourceWorker& worker,
+                                               std::shared_ptr<const assets::NativeDirectory> directory,
+                                               std::shared_ptr<desktop::ContentStore> local,
+                                               std::uint64_t local_bound) {
+    return worker.start_context([directory = std::move(directory), local = std::move(local),
+                                 local_bound](const JobContext& context) -> std::optional<JobResult> {
         auto artwork = frontend_menu::load_menu_artwork(*directory, {local, local_bound}, context);
         if (!artwork) return JobResult{std::move(artwork.error())};
         return JobResult{Inspection{inspection::FrontendMenu{std::move(artwork->notice), std::move(artwork->assets)}}};
     });
 }
 
-std::expected<void, std::string> SourceWorker::frontend_language(
-    std::shared_ptr<const assets::NativeDirectory> directory, std::filesystem::path source_root,
-    LanguageRequest request, std::shared_ptr<desktop::ContentStore> cache, std::uint64_t request_number) {
-    return start_context([directory = std::move(directory), source_root = std::move(source_root), request,
-                          cache = std::move(cache),
-                          request_number](const JobContext& context) -> std::optional<JobResult> {
+std::expected<void, std::string> frontend_language(SourceWorker& worker,
+                                                   std::shared_ptr<const assets::NativeDirectory> directory,
+                                                   std::filesystem::path source_root, LanguageRequest request,
+                                                   std::shared_ptr<desktop::ContentStore> cache,
+                                                   std::uint64_t request_number) {
+    return worker.start_context([directory = std::move(directory), source_root = std::move(source_root), request,
+                                 cache = std::move(cache),
+                                 request_number](const JobContext& context) -> std::optional<JobResult> {
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
         const std::string root = source_root.string();
         if (!base::utf8_valid(root))

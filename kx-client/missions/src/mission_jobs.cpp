@@ -2,10 +2,12 @@
 // and saving new progress with a compare-before-write, so a result computed
 // from older progress never overwrites newer progress and a repeated save
 // writes nothing; and the preparation of the mission about to start.
-#include "kx/client/setup/profile_restore.hpp"
-#include "kx/client/preferences/content_store.hpp"
+#include "kx/client/missions/mission_jobs.hpp"
+
 #include "kx/client/missions/mission_bundle.hpp"
 #include "kx/client/missions/missions_model.hpp"
+#include "kx/client/preferences/content_store.hpp"
+#include "kx/client/setup/profile_restore.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/client/team_library/team_library.hpp"
 
@@ -22,10 +24,10 @@ namespace {
 
 }  // namespace
 
-std::expected<void, std::string> SourceWorker::load_mission_menu(std::shared_ptr<desktop::ContentStore> teams,
-                                                                 std::shared_ptr<desktop::ContentStore> progress) {
-    return start_context([teams = std::move(teams),
-                          progress = std::move(progress)](const JobContext& context) -> std::optional<JobResult> {
+std::expected<void, std::string> load_mission_menu(SourceWorker& worker, std::shared_ptr<desktop::ContentStore> teams,
+                                                   std::shared_ptr<desktop::ContentStore> progress) {
+    return worker.start_context([teams = std::move(teams), progress = std::move(progress)](
+                                    const JobContext& context) -> std::optional<JobResult> {
         if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
         auto stored = teams->load();
         if (!stored) return JobResult{std::move(stored.error())};
@@ -47,9 +49,10 @@ std::expected<void, std::string> SourceWorker::load_mission_menu(std::shared_ptr
     });
 }
 
-std::expected<void, std::string> SourceWorker::save_mission_progress(std::shared_ptr<desktop::ContentStore> store,
-                                                                     MissionProgress base, MissionProgress target) {
-    return start_context(
+std::expected<void, std::string> save_mission_progress(SourceWorker& worker,
+                                                       std::shared_ptr<desktop::ContentStore> store,
+                                                       MissionProgress base, MissionProgress target) {
+    return worker.start_context(
         [store = std::move(store), base, target](const JobContext& context) -> std::optional<JobResult> {
             if (auto ok = context.checkpoint(); !ok) return JobResult{ok.error()};
             auto current = load_progress(*store);
@@ -66,10 +69,11 @@ std::expected<void, std::string> SourceWorker::save_mission_progress(std::shared
         });
 }
 
-std::expected<void, std::string> SourceWorker::prepare_mission(std::shared_ptr<const assets::NativeDirectory> directory,
-                                                               MissionId mission, std::uint64_t request) {
+std::expected<void, std::string> prepare_mission(SourceWorker& worker,
+                                                 std::shared_ptr<const assets::NativeDirectory> directory,
+                                                 MissionId mission, std::uint64_t request) {
     if (!directory) return std::unexpected(std::string("Choose your game-data folder in Settings first."));
-    return start_context(
+    return worker.start_context(
         [directory = std::move(directory), mission, request](const JobContext& context) -> std::optional<JobResult> {
             const auto check = [](const missions::MissionFiles& files) -> std::expected<void, std::string> {
                 auto checked = missions::MissionOverrides::checked(files.descriptor);

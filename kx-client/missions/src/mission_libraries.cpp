@@ -3,6 +3,7 @@
 // files outside the original data.
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/missions/mission_jobs.hpp"
 #include "kx/client/preferences/storage.hpp"
 #include "kx/client/team_library/team_library.hpp"
 
@@ -31,7 +32,7 @@ struct MissionMenuLoad {
     std::expected<void, std::string> start(source::SourceWorker& worker, std::shared_ptr<ContentStore> teams) {
         auto progress = shell->open_mission_store(source::kProgressFileName, source::kProgressRecordBytes, std::nullopt);
         if (!progress) return std::unexpected(std::move(progress.error()));
-        return worker.load_mission_menu(std::move(teams), std::move(*progress));
+        return source::load_mission_menu(worker, std::move(teams), std::move(*progress));
     }
     void started(DesktopShell& s) {
         s.requests.mission = MissionRequest::Menu;

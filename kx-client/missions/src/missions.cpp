@@ -12,14 +12,15 @@
 #include "kx/base/overloaded.hpp"
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/match_runtime/local_match.hpp"
+#include "kx/client/missions/mission_jobs.hpp"
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/team_library/team_library.hpp"
-#include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
-#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
-#include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/formats/team.hpp"
 
@@ -112,7 +113,7 @@ std::expected<void, std::string> DesktopShell::request_mission_preparation() {
     if (mission_state.request_counter == std::numeric_limits<std::uint64_t>::max())
         return std::unexpected(std::string("Mission request identity is exhausted."));
     const std::uint64_t identity = mission_state.request_counter + 1;
-    if (auto started = source_worker.prepare_mission(data_directory, *mission, identity); !started)
+    if (auto started = source::prepare_mission(source_worker, data_directory, *mission, identity); !started)
         return std::unexpected(std::move(started.error()));
     source_worker.request_fingerprint = setup_fingerprint();
     data_job_running = true;
@@ -255,7 +256,7 @@ struct ProgressUpdateSave {
                 "Mission progress storage is unavailable."};
     }
     std::expected<void, std::string> start(source::SourceWorker& worker, std::shared_ptr<ContentStore> store) {
-        return worker.save_mission_progress(std::move(store), before, after);
+        return source::save_mission_progress(worker, std::move(store), before, after);
     }
     void started(DesktopShell& shell) {
         shell.requests.mission = MissionRequest::SaveProgress;

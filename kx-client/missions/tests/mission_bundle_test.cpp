@@ -10,6 +10,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/base/bytes.hpp"
+#include "kx/client/missions/mission_jobs.hpp"
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
@@ -149,7 +150,7 @@ TEST(MissionBundle, TheLandscapeRecordNamesCheckedFoldersAndClampedSettings) {
 TEST(MissionBundle, PreparedThroughTheSourceWorkerWithItsDigestAndLandscape) {
     const auto folder = plain_sample();
     source::SourceWorker worker(source::thread_spawner());
-    ASSERT_TRUE(worker.prepare_mission(folder, id(3), 41));
+    ASSERT_TRUE(source::prepare_mission(worker, folder, id(3), 41));
     source::SourcePoll polled;
     for (int i = 0; i < 60000 && polled.kind == source::SourcePoll::Kind::Pending; ++i) {
         polled = worker.poll();

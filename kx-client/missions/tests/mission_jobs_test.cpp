@@ -1,14 +1,16 @@
 // The missions menu's records and jobs: the 112-byte progress record and
 // its decoder's refusals, the team library file, the starter teams, and the
 // menu load and compare-before-write progress save through the worker.
+#include "kx/client/missions/mission_jobs.hpp"
+
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "kx/base/bytes.hpp"
 #include "kx/base/sha256.hpp"
-#include "kx/client/setup/profile_restore.hpp"
 #include "kx/client/desktop/shell_services.hpp"
+#include "kx/client/setup/profile_restore.hpp"
 #include "kx/client/source/mission_progress.hpp"
 #include "kx/client/team_library/team_library.hpp"
 
@@ -218,7 +220,7 @@ TEST(MissionJobs, MenuLoadsTheLibraryOrTheStartersAndTheProgress) {
     SourceWorker worker(s.spawner());
     auto teams = std::make_shared<CountingStore>();
     auto progress = std::make_shared<CountingStore>();
-    ASSERT_TRUE(worker.load_mission_menu(teams, progress));
+    ASSERT_TRUE(source::load_mission_menu(worker, teams, progress));
     auto menu = inspection_of<inspection::MissionMenu>(run_one(worker, s)).menu;
     ASSERT_TRUE(menu);
     ASSERT_EQ(menu->teams.size(), 2u);
@@ -231,13 +233,13 @@ TEST(MissionJobs, MenuLoadsTheLibraryOrTheStartersAndTheProgress) {
     teams->file = one.encode();
     const auto won = won_first().encode();
     progress->file = Bytes(won.begin(), won.end());
-    ASSERT_TRUE(worker.load_mission_menu(teams, progress));
+    ASSERT_TRUE(source::load_mission_menu(worker, teams, progress));
     menu = inspection_of<inspection::MissionMenu>(run_one(worker, s)).menu;
     ASSERT_EQ(menu->teams.size(), 1u);
     EXPECT_EQ(menu->progress, won_first());
 
     progress->file->at(40) ^= 1;
-    ASSERT_TRUE(worker.load_mission_menu(teams, progress));
+    ASSERT_TRUE(source::load_mission_menu(worker, teams, progress));
     EXPECT_EQ(error_of(run_one(worker, s)),
               "Saved mission progress is incomplete or corrupt; previous selection retained.");
 }
@@ -246,26 +248,26 @@ TEST(MissionJobs, ProgressIsSavedOnlyOverItsBase) {
     ManualSpawner s;
     SourceWorker worker(s.spawner());
     auto store = std::make_shared<CountingStore>();
-    ASSERT_TRUE(worker.save_mission_progress(store, MissionProgress{}, won_first()));
+    ASSERT_TRUE(source::save_mission_progress(worker, store, MissionProgress{}, won_first()));
     EXPECT_EQ(inspection_of<inspection::MissionProgressSaved>(run_one(worker, s)).progress, won_first());
     EXPECT_EQ(store->saves, 1);
     EXPECT_EQ(MissionProgress::decode(*store->file), won_first());
 
     // The same save again finds its target stored and writes nothing.
-    ASSERT_TRUE(worker.save_mission_progress(store, MissionProgress{}, won_first()));
+    ASSERT_TRUE(source::save_mission_progress(worker, store, MissionProgress{}, won_first()));
     inspection_of<inspection::MissionProgressSaved>(run_one(worker, s));
     EXPECT_EQ(store->saves, 1);
 
     // A result computed from other progress is refused.
     MissionProgress later = won_first();
     later.generation = 5;
-    ASSERT_TRUE(worker.save_mission_progress(store, MissionProgress{}, later));
+    ASSERT_TRUE(source::save_mission_progress(worker, store, MissionProgress{}, later));
     EXPECT_EQ(error_of(run_one(worker, s)), "Mission progress changed since this result; reload before saving.");
     EXPECT_EQ(store->saves, 1);
 
     // A corrupt file is never overwritten.
     store->file->at(0) = 'X';
-    ASSERT_TRUE(worker.save_mission_progress(store, won_first(), later));
+    ASSERT_TRUE(source::save_mission_progress(worker, store, won_first(), later));
     EXPECT_EQ(error_of(run_one(worker, s)),
               "Saved mission progress is incomplete or corrupt; previous selection retained.");
     EXPECT_EQ(store->saves, 1);

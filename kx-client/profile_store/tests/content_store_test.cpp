@@ -11,6 +11,7 @@
 #include "kx/base/atomic_file.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/missions/mission_jobs.hpp"
 #include "kx/client/profile_store/content.hpp"
 #include "kx/client/profile_store/user_profile.hpp"
 #include "kx/client/source/mission_progress.hpp"
@@ -258,8 +259,8 @@ TEST(ContentStore, TheMissionProgressSaveMeetsTheStoresBound) {
     target.generation = 1;
     target.next_mission = MissionId::make(2).value();
     target.receipt = MissionReceipt{MissionId::make(1).value(), {}};
-    ASSERT_TRUE(worker.save_mission_progress(std::make_shared<profile_store::ContentStore>(std::move(*store)),
-                                             MissionProgress{}, target));
+    ASSERT_TRUE(source::save_mission_progress(worker, std::make_shared<profile_store::ContentStore>(std::move(*store)),
+                                              MissionProgress{}, target));
     EXPECT_EQ(worker_testing::error_of(worker_testing::run_one(worker, s)), "User content exceeds its storage limit.");
     EXPECT_FALSE(std::filesystem::exists(dir / kProgressFileName));
 }

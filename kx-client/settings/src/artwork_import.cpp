@@ -2,15 +2,15 @@
 // group that follows the menu artwork import of the frontend, retries it, or
 // cancels it without waiting for the worker.
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/frontend_menu/menu_job.hpp"
+#include "kx/client/language/frontend_jobs.hpp"
+#include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/settings/settings_widgets.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/scroll.hpp"
 #include "kx/ui/ui.hpp"
-
-#include "kx/client/settings/settings_widgets.hpp"
 
 namespace kx::client::desktop {
 
@@ -77,8 +77,8 @@ void start_menu_artwork_import(DesktopShell& shell) {
                                        {shell.original_data_roots(), std::nullopt});
         if (store && *store) local = std::move(*store);
     }
-    auto started =
-        shell.source_worker.frontend_menu(shell.data_directory, std::move(local), frontend_menu::kLocalImportBound);
+    auto started = source::frontend_menu(shell.source_worker, shell.data_directory, std::move(local),
+                                         frontend_menu::kLocalImportBound);
     if (!started) {
         shell.artwork_notice = started.error();
         return;

@@ -9,12 +9,13 @@
 #include <limits>
 
 #include "kx/base/bytes.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/base/sha256.hpp"
 
 namespace kx::client::team_library {
 namespace {
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+using kx::fail;
 
 // The credit record's label: the record kind and its version.
 constexpr std::string_view kCreditLabel = "KX team competition credit 1";

@@ -10,7 +10,8 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/shell/shell.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 
 namespace kx::client::team_library {
@@ -145,73 +146,67 @@ std::expected<QuickGameTeams, std::string> prepare_quick_game(TeamEditor editor,
     return QuickGameTeams{std::move(editor), std::move(pool), chosen};
 }
 
-}  // namespace kx::client::team_library
-
-namespace kx::client::desktop {
 namespace {
-
-namespace tl = team_library;
 
 constexpr std::uint8_t kQuickGameKelbos = 4;
 constexpr std::uint8_t kFirstRemovedTeam = 3;
 
-bool user_storage_available(const DesktopShell& shell) {
-    return shell.user_storage_dir(tl::kTeamStorageUnavailable).has_value();
+bool user_storage_available(const QuickGameView& view) {
+    return view.storage.host.storage.folder(kTeamStorageUnavailable).has_value();
 }
 
 // A team job whose outcome never arrived: it was cancelled or failed.
-void drop_ended_team_job(DesktopShell& shell) {
-    tl::TeamPanel& panel = shell.team_panel;
-    if (panel.library_job == tl::TeamLibraryJob::None || !shell.source_worker.idle()) return;
-    panel.library_job = tl::TeamLibraryJob::None;
-    shell.editors.team.waiting = false;
-    shell.editors.team.notice = shell.data_notice + " Existing teams retained.";
+void drop_ended_team_job(const QuickGameView& view) {
+    TeamPanel& panel = view.storage.panel;
+    if (panel.library_job == TeamLibraryJob::None || !view.storage.host.worker.idle()) return;
+    panel.library_job = TeamLibraryJob::None;
+    view.storage.editor.waiting = false;
+    view.storage.editor.notice = view.data_notice + " Existing teams retained.";
 }
 
 // Once a run, after the saved library is in (or the starter teams are, where
 // nothing can be saved); a setup that brought its own teams keeps them.
-void choose_teams_automatically(DesktopShell& shell) {
-    tl::TeamPanel& panel = shell.team_panel;
-    if (shell.shell.team_pool && !shell.shell.team_pool->empty()) {
+void choose_teams_automatically(const QuickGameView& view) {
+    TeamPanel& panel = view.storage.panel;
+    if (view.setup.team_pool && !view.setup.team_pool->empty()) {
         panel.quick_teams_done = true;
         return;
     }
-    if (!shell.source_worker.idle() || panel.library_job != tl::TeamLibraryJob::None) return;
+    if (!view.storage.host.worker.idle() || panel.library_job != TeamLibraryJob::None) return;
     if (panel.library_load_requested) {
         panel.quick_teams_done = true;
-        shell.select_two_human_teams();
+        select_two_human_teams(view);
         return;
     }
     panel.library_load_requested = true;
-    if (user_storage_available(shell)) {
-        shell.load_team_library();
+    if (user_storage_available(view)) {
+        load_team_library(view.storage);
         return;
     }
-    (void)shell.offer_starter_teams();
+    (void)offer_starter_teams(view.storage);
     panel.quick_teams_done = true;
-    shell.select_two_human_teams();
+    select_two_human_teams(view);
 }
 
 // The setup's kelbo counts for two teams: the first two teams get four
 // where they had none, the others none, and a start from a team no longer
 // there goes back to the original start order.
-void two_team_counts(DesktopShell& shell) {
-    auto& options = shell.match_options;
-    for (std::size_t k = 0; k < options.revivo_per_team.size(); ++k) {
-        std::uint8_t& count = options.revivo_per_team[k];
+void two_team_counts(const QuickGameView& view) {
+    for (std::size_t k = 0; k < view.revivo_per_team.size(); ++k) {
+        std::uint8_t& count = view.revivo_per_team[k];
         if (k >= 2)
             count = 0;
         else if (count == 0)
             count = kQuickGameKelbos;
     }
-    if (options.first_team >= kFirstRemovedTeam) options.first_team = 0;
+    if (view.first_team >= kFirstRemovedTeam) view.first_team = 0;
 }
 
-void adopt_quick_game(DesktopShell& shell, tl::QuickGameTeams teams, std::uint8_t mode) {
-    tl::TeamPanel& panel = shell.team_panel;
+void adopt_quick_game(const QuickGameView& view, QuickGameTeams teams, std::uint8_t mode) {
+    TeamPanel& panel = view.storage.panel;
     panel.editor = std::move(teams.editor);
     panel.reset_form();
-    shell.editors.team.computer_skill = kDefaultComputerSkill;
+    view.computer_skill = kDefaultComputerSkill;
     panel.library_load_requested = true;
     panel.quick_teams_done = true;
     const auto& library = panel.editor.working().teams;
@@ -220,51 +215,51 @@ void adopt_quick_game(DesktopShell& shell, tl::QuickGameTeams teams, std::uint8_
         panel.match_slots[k] =
             index >= 0 ? std::optional(library[static_cast<std::size_t>(index)].identity) : std::nullopt;
     }
-    two_team_counts(shell);
-    shell.teams_summary = std::string(tl::quick_game_notice(mode));
-    shell.data_notice = shell.teams_summary;
+    two_team_counts(view);
+    view.teams_summary = std::string(quick_game_notice(mode));
+    view.data_notice = view.teams_summary;
 }
 
 // The pending quick game, on the local setup once no job runs and the saved
 // library (where there is one) is in.
-void run_quick_game(DesktopShell& shell) {
-    tl::TeamPanel& panel = shell.team_panel;
-    if (shell.shell.page != ShellPage::Setup) {
-        shell.quick_game_request.reset();
+void run_quick_game(const QuickGameView& view) {
+    TeamPanel& panel = view.storage.panel;
+    if (view.setup.page != shell::ShellPage::Setup) {
+        view.quick_game_request.reset();
         return;
     }
-    if (!shell.source_worker.idle() || panel.library_job != tl::TeamLibraryJob::None) return;
-    if (user_storage_available(shell) && !panel.library_loaded) {
+    if (!view.storage.host.worker.idle() || panel.library_job != TeamLibraryJob::None) return;
+    if (user_storage_available(view) && !panel.library_loaded) {
         if (!panel.library_load_requested) {
             panel.library_load_requested = true;
-            shell.load_team_library();
+            load_team_library(view.storage);
             return;
         }
-        shell.quick_game_request.reset();
-        shell.data_notice = fmt::format("Quick game could not load your teams. {}", shell.editors.team.notice);
+        view.quick_game_request.reset();
+        view.data_notice = fmt::format("Quick game could not load your teams. {}", view.storage.editor.notice);
         return;
     }
-    const std::uint8_t mode = *std::exchange(shell.quick_game_request, std::nullopt);
-    const std::optional<tl::QuickGamePlan> plan = tl::quick_game_plan(mode);
+    const std::uint8_t mode = *std::exchange(view.quick_game_request, std::nullopt);
+    const std::optional<QuickGamePlan> plan = quick_game_plan(mode);
     if (!plan) return;
-    const std::vector<std::uint8_t> setup_pool = shell.shell.team_pool.value_or(std::vector<std::uint8_t>{});
-    auto teams = tl::prepare_quick_game(panel.editor, panel.selected, panel.form, setup_pool, *plan);
+    const std::vector<std::uint8_t> setup_pool = view.setup.team_pool.value_or(std::vector<std::uint8_t>{});
+    auto teams = prepare_quick_game(panel.editor, panel.selected, panel.form, setup_pool, *plan);
     if (!teams) {
-        shell.data_notice = std::move(teams.error());
+        view.data_notice = std::move(teams.error());
         return;
     }
-    if (auto imported = shell.shell.import_teams(teams->pool, teams->chosen); !imported) {
-        shell.data_notice = std::move(imported.error());
+    if (auto imported = view.setup.import_teams(teams->pool, teams->chosen); !imported) {
+        view.data_notice = std::move(imported.error());
         return;
     }
-    adopt_quick_game(shell, std::move(*teams), mode);
+    adopt_quick_game(view, std::move(*teams), mode);
 }
 
 // The first human team the setup accepts in slot 1, and after it the next
 // one it accepts beside it in slot 2.
-std::optional<team_import::TeamSelectors> two_human_teams(const tl::TeamLibrary& library,
+std::optional<team_import::TeamSelectors> two_human_teams(const TeamLibrary& library,
                                                           const team_import::TeamImport& import) {
-    const auto human = [&](std::size_t i) { return tl::record_word(library.teams[i].record, tl::kCpuWordOffset) == 0; };
+    const auto human = [&](std::size_t i) { return record_word(library.teams[i].record, kCpuWordOffset) == 0; };
     team_import::TeamSelectors chosen = team_import::kNoTeams;
     for (std::size_t slot = 0; slot < 2; ++slot) {
         const std::size_t from = slot == 0 ? 0 : static_cast<std::size_t>(chosen[0]) + 1;
@@ -280,33 +275,33 @@ std::optional<team_import::TeamSelectors> two_human_teams(const tl::TeamLibrary&
 
 }  // namespace
 
-void DesktopShell::import_game_teams() {
-    drop_ended_team_job(*this);
-    if (!team_panel.quick_teams_done) choose_teams_automatically(*this);
-    if (quick_game_request) run_quick_game(*this);
+void import_game_teams(const QuickGameView& view) {
+    drop_ended_team_job(view);
+    if (!view.storage.panel.quick_teams_done) choose_teams_automatically(view);
+    if (view.quick_game_request) run_quick_game(view);
 }
 
-void DesktopShell::select_two_human_teams() {
-    const tl::TeamLibrary& library = team_panel.editor.working();
+void select_two_human_teams(const QuickGameView& view) {
+    const TeamLibrary& library = view.storage.panel.editor.working();
     std::vector<std::uint8_t> pool = library.pool_bytes();
     const auto import = team_import::TeamImport::from_bytes(pool);
     if (!import) return;
     const std::optional<team_import::TeamSelectors> chosen = two_human_teams(library, *import);
     if (!chosen) return;
-    if (auto imported = shell.import_teams(std::move(pool), *chosen); !imported) {
-        editors.team.notice = std::move(imported.error());
+    if (auto imported = view.setup.import_teams(std::move(pool), *chosen); !imported) {
+        view.storage.editor.notice = std::move(imported.error());
         return;
     }
-    team_panel.match_slots = {};
+    view.storage.panel.match_slots = {};
     for (std::size_t slot = 0; slot < 2; ++slot)
-        team_panel.match_slots[slot] = library.teams[static_cast<std::size_t>((*chosen)[slot])].identity;
+        view.storage.panel.match_slots[slot] = library.teams[static_cast<std::size_t>((*chosen)[slot])].identity;
     // The two teams need a kelbo each before Start accepts them, as a team
     // added to the roster by hand gets one; a pending quick game gives its
     // own counts.
-    if (!quick_game_request)
+    if (!view.quick_game_request)
         for (std::size_t slot = 0; slot < 2; ++slot)
-            if (match_options.revivo_per_team[slot] == 0) match_options.revivo_per_team[slot] = 1;
-    teams_summary = "Two human teams selected. Open Teams to change them.";
+            if (view.revivo_per_team[slot] == 0) view.revivo_per_team[slot] = 1;
+    view.teams_summary = "Two human teams selected. Open Teams to change them.";
 }
 
-}  // namespace kx::client::desktop
+}  // namespace kx::client::team_library

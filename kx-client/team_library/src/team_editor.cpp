@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 
 namespace kx::client::team_library {
 namespace {
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+using kx::fail;
 
 constexpr std::size_t kFirstStatistic = 264;  // the match history words 264..383
 constexpr std::size_t kWordAfterCpu = 388;

@@ -8,6 +8,7 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/base/check.hpp"
+#include "kx/base/expected.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/client/team_library/competition.hpp"
 #include "kx/client/team_library/team_editor.hpp"
@@ -15,7 +16,7 @@
 namespace kx::client::team_library {
 namespace {
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+using kx::fail;
 
 constexpr std::size_t kVersionOneHeader = 24;
 constexpr std::size_t kVersionTwoHeader = 64;

@@ -1,14 +1,20 @@
 // What the shell keeps for the scheme editors' storage: the open option
 // scheme's editor, the names typed for the copies, the scheme library once
-// it is in memory, the one pending scheme operation and the storage notice.
+// it is in memory, the one pending scheme operation and the storage notice;
+// and the scheme editors' storage operations over it. The shell's members
+// of the same names forward here.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "kx/client/content/library_job.hpp"
 #include "kx/client/content/option_editor.hpp"
 #include "kx/client/content/scheme_library.hpp"
+#include "kx/client/source/inspection.hpp"
 
 namespace kx::client::content {
 
@@ -31,5 +37,38 @@ struct SchemeStorage {
     SchemeOperation pending;
     std::string notice;
 };
+
+// What the storage operations touch: the storage above, the weapon table
+// open in the scheme editor with its saved copy and its edit history, and
+// the library job host. The fields are references, so the operations take
+// the view as const and write through it.
+struct SchemeStorageView {
+    SchemeStorage& schemes;
+    std::optional<std::vector<std::uint8_t>>& weapon_table;
+    std::optional<std::vector<std::uint8_t>>& saved_weapon_table;
+    std::vector<std::vector<std::uint8_t>>& undo;
+    std::vector<std::vector<std::uint8_t>>& redo;
+    LibraryHost host;
+};
+
+inline LibraryHost library_host(const SchemeStorageView& view) { return view.host; }
+
+// The open scheme's bytes of a kind: the option editor's draft, or the weapon table.
+std::optional<std::vector<std::uint8_t>> open_scheme_bytes(const SchemeStorage& schemes,
+                                                           const std::optional<std::vector<std::uint8_t>>& weapon_table,
+                                                           SchemeKind kind);
+// The open scheme of a kind saved under the typed name into the scheme
+// library (loading the library first when it is not in memory), or as a
+// legacy user copy.
+void start_scheme_save(const SchemeStorageView& view, SchemeKind kind, bool legacy);
+void save_scheme_copy(const SchemeStorageView& view, SchemeCopy copy);
+void start_scheme_library_load(const SchemeStorageView& view);
+void start_legacy_user_load(const SchemeStorageView& view, SchemeKind kind, const std::string& name);
+// A checked payload opened in its editor; false, with the notice, when refused.
+bool open_scheme_payload(const SchemeStorageView& view, SchemeKind kind, std::span<const std::uint8_t> payload);
+// A saved library copy reopened in its editor.
+void open_scheme_copy(const SchemeStorageView& view, SchemeKind kind, const std::string& name);
+// A finished scheme job applied; false for a result of another job.
+bool finish_scheme_storage(const SchemeStorageView& view, const source::Inspection& inspection);
 
 }  // namespace kx::client::content

@@ -11,18 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/content/editor_slot.hpp"
 #include "kx/client/shell/shell.hpp"
+#include "kx/client/team_library/team_panel.hpp"
 #include "kx/client/weapon_editor/weapon_editor.hpp"
 
 namespace kx::client::desktop {
-
-enum class EditorOperation : std::uint8_t { None, Finished, Running };
-
-struct EditorSlot {
-    EditorOperation operation = EditorOperation::None;
-    std::string notice;
-    bool waiting = false;  // the page shows that it waits for a save
-};
 
 inline constexpr std::uint8_t kSchemeModeIdle = 0;
 
@@ -56,7 +50,7 @@ struct SchemeEditorState : EditorSlot {
     bool weapons_question = false;
 };
 
-inline constexpr std::uint8_t kDefaultComputerSkill = 50;
+using team_library::kDefaultComputerSkill;
 
 struct TeamDraft {
     std::vector<std::string> names;

@@ -127,18 +127,6 @@ public:
                                                                 profile_store::UserProfile profile);
     [[nodiscard]] std::expected<void, std::string> restore_profile(std::shared_ptr<desktop::ContentStore> store);
 
-    // The missions menu's team library (the starter teams when none is
-    // saved) and saved progress (fresh when none is saved), and the progress
-    // written only when the stored one is still the base it was computed from.
-    [[nodiscard]] std::expected<void, std::string> load_mission_menu(std::shared_ptr<desktop::ContentStore> teams,
-                                                                     std::shared_ptr<desktop::ContentStore> progress);
-    [[nodiscard]] std::expected<void, std::string> save_mission_progress(std::shared_ptr<desktop::ContentStore> store,
-                                                                         MissionProgress base, MissionProgress target);
-    // One original mission read, checked and its landscape generated for its
-    // start (MissionPrepared); the request identity travels back with it.
-    [[nodiscard]] std::expected<void, std::string> prepare_mission(
-        std::shared_ptr<const assets::NativeDirectory> directory, MissionId mission, std::uint64_t request);
-
     // Requests.
     [[nodiscard]] std::expected<void, std::string> discover_roots(std::vector<std::string> candidates,
                                                                   SceneProbeRequest request,
@@ -172,26 +160,6 @@ public:
                                                          std::string path, std::uint8_t channel);
     [[nodiscard]] std::expected<void, std::string> frontend_waveform(
         std::shared_ptr<const assets::NativeDirectory> directory, FrontendWaveformCue cue, std::uint64_t request);
-    // The About document "Data/About.rtf", read within its bound and parsed;
-    // the request number travels back with it.
-    [[nodiscard]] std::expected<void, std::string> frontend_about(
-        std::shared_ptr<const assets::NativeDirectory> directory, std::uint64_t request);
-    // The frontend's resources (FrontendMenu) from a data-only bundle, the
-    // local import in `local` (none without user storage; its bound is
-    // `local_bound`) or "frontend.exe", imported and kept as the local import.
-    [[nodiscard]] std::expected<void, std::string> frontend_menu(
-        std::shared_ptr<const assets::NativeDirectory> directory, std::shared_ptr<desktop::ContentStore> local,
-        std::uint64_t local_bound);
-    // The chosen frontend language through its cache "language.kxlang"
-    // (FrontendLanguage): loaded, imported from "frontend.exe", or switched
-    // off; the request number travels back with it.
-    [[nodiscard]] std::expected<void, std::string> frontend_language(
-        std::shared_ptr<const assets::NativeDirectory> directory, std::filesystem::path source_root,
-        LanguageRequest request, std::shared_ptr<desktop::ContentStore> cache, std::uint64_t request_number);
-    // A candidate user WAV of the user sound folder, read whole within 16 MiB
-    // and checked as a user PCM WAV and as speech cue input.
-    [[nodiscard]] std::expected<void, std::string> bank_sound_bytes(
-        std::shared_ptr<const assets::NativeDirectory> directory, std::string file);
     [[nodiscard]] std::expected<void, std::string> preview(std::shared_ptr<const assets::NativeDirectory> directory,
                                                            PreviewRequest request, PreviewDecoder decoder);
     // A preview scene of a landscape, a sprite archive and an entry at an

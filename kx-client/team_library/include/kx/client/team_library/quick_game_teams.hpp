@@ -1,8 +1,8 @@
 // The teams the local setup gets without the team editor being opened: the
 // first two human teams of the library once a run, and the two teams a quick
 // game from the hub asks for, found in the library or created there. The
-// shell's side is DesktopShell::import_game_teams, called every frame the
-// setup shows; these are the pieces that need no shell.
+// shell's DesktopShell::import_game_teams, called every frame the setup
+// shows, forwards to `import_game_teams` over a QuickGameView.
 #pragma once
 
 #include <array>
@@ -15,6 +15,11 @@
 #include <vector>
 
 #include "kx/client/team_library/team_editor.hpp"
+#include "kx/client/team_library/team_library_jobs.hpp"
+
+namespace kx::client::shell {
+class Shell;
+}
 
 namespace kx::client::team_library {
 
@@ -60,5 +65,26 @@ struct QuickGameTeams {
                                                                             const std::optional<TeamFields>& form,
                                                                             std::span<const std::uint8_t> setup_pool,
                                                                             const QuickGamePlan& plan);
+
+// What the setup's automatic teams touch of the shell: the team library's
+// storage, the setup state machine (its page and its teams), the team
+// editor's computer skill, the setup's kelbo counts and start team, the
+// pending quick game, and the setup's teams summary and data notice.
+struct QuickGameView {
+    TeamStorageView storage;
+    shell::Shell& setup;
+    std::uint8_t& computer_skill;
+    std::array<std::uint8_t, 6>& revivo_per_team;
+    std::uint8_t& first_team;
+    std::optional<std::uint8_t>& quick_game_request;
+    std::string& teams_summary;
+    std::string& data_notice;
+};
+
+// Once a run the first two human teams, and the pending quick game; drops a
+// team job whose outcome never arrived first.
+void import_game_teams(const QuickGameView& view);
+// The first two human teams of the library into the setup's first two slots.
+void select_two_human_teams(const QuickGameView& view);
 
 }  // namespace kx::client::team_library

@@ -22,6 +22,9 @@ namespace kx::client::team_library {
 inline constexpr std::string_view kTeamStorageUnavailable =
     "User storage is unavailable. Teams can be used for this run.";
 
+// The team editor's computer skill before one is chosen.
+inline constexpr std::uint8_t kDefaultComputerSkill = 50;
+
 enum class TeamLibraryJob : std::uint8_t { None, Loading, Saving };
 
 struct TeamPanel {
