@@ -15,7 +15,7 @@
 #include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/between_rounds_page.hpp"
+#include "kx/client/results/between_rounds_page.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"

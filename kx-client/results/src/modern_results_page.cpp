@@ -14,7 +14,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
-#include "kx/client/menu/results_page.hpp"
+#include "kx/client/results/results_page.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
