@@ -3,7 +3,7 @@
 // painted into one frame.
 #include <benchmark/benchmark.h>
 
-#include "kx/client/menu/results_page.hpp"
+#include "kx/client/results/results_page.hpp"
 #include "kx/client/menu_kit/vector_icon.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"

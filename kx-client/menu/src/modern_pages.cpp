@@ -1,6 +1,7 @@
 // The modern pages the running program has.
 #include "kx/client/menu/modern_pages.hpp"
 
+#include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/frontend/workshop_host.hpp"
 #include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_loaders.hpp"

@@ -9,6 +9,7 @@
 #include "kx/app/round_report.hpp"
 #include "kx/app/round_series.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/results/modern_results_page.hpp"

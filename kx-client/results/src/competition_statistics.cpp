@@ -7,9 +7,9 @@
 #include <expected>
 
 #include "kx/app/round_series.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/profile_store/content.hpp"
+#include "kx/client/shell/shell.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 
@@ -39,12 +39,12 @@ std::vector<std::uint64_t> library_matches(const tl::TeamLibrary& library, std::
 }
 
 // Steps 2.1 to 2.8 of a series start: the captured library and roster.
-std::expected<tl::CompetitionCapture, std::string> capture_competition(desktop::DesktopShell& shell) {
-    if (shell.frontend.demo.snapshot)
+std::expected<tl::CompetitionCapture, std::string> capture_competition(CompetitionShell& shell) {
+    if (shell.demo)
         return refuse("Automatic demonstration games do not change saved team statistics.");
-    auto folder = shell.user_storage_dir(tl::kTeamStorageUnavailable);
+    auto folder = shell.storage_dir(tl::kTeamStorageUnavailable);
     if (!folder) return std::unexpected(std::move(folder.error()));
-    auto store = profile_store::ContentStore::make(*folder, shell.original_data_roots(), tl::kLibraryFileName,
+    auto store = profile_store::ContentStore::make(*folder, shell.data_roots(), tl::kLibraryFileName,
                                                    tl::kLibraryMaxBytes);
     if (!store) return std::unexpected(std::move(store.error()));
     store->with_header(desktop::ContentHeader::of(tl::kLibraryMagic, tl::kLibraryVersion));
@@ -55,7 +55,7 @@ std::expected<tl::CompetitionCapture, std::string> capture_competition(desktop::
     if (!saved) return std::unexpected(std::move(saved.error()));
     if (*saved != shell.team_panel.editor.working()) return refuse(kSaveLibraryFirst);
 
-    const shell::Shell& setup = shell.shell;
+    const shell::Shell& setup = shell.setup;
     if (!setup.team_pool) return refuse("Competition statistics require a checked selected team pool.");
     auto pool = team_import::TeamImport::from_bytes(*setup.team_pool);
     if (!pool) return refuse("Competition statistics require a checked selected team pool.");
@@ -135,10 +135,10 @@ Check add_round(CompetitionRecord& record, const app::CompletedRound& round, std
 }
 
 // Step 6: the outcome of a decided series, or none while it is open.
-std::expected<std::optional<tl::DecidedCompetition>, std::string> decided_outcome(const desktop::DesktopShell& shell,
+std::expected<std::optional<tl::DecidedCompetition>, std::string> decided_outcome(const CompetitionShell& shell,
                                                                                   const app::RoundSeries& series,
                                                                                   const CompetitionRecord& record) {
-    if (shell.mission_state.attempt) return refuse("Temporary mission teams do not grant ordinary competition credit.");
+    if (shell.mission) return refuse("Temporary mission teams do not grant ordinary competition credit.");
     const app::SeriesScoring scoring = series.scoring();
     if (scoring.kind == app::SeriesScoring::Kind::Unscored)
         return refuse("This series has no admitted original competition threshold.");
@@ -156,11 +156,11 @@ std::expected<std::optional<tl::DecidedCompetition>, std::string> decided_outcom
 }
 
 // Steps 2 to 6; true when the decided outcome awaits its save.
-std::expected<bool, std::string> account(desktop::DesktopShell& shell,
+std::expected<bool, std::string> account(CompetitionShell& shell,
                                          const std::optional<std::vector<desktop::KelboHealthRow>>& health) {
     CompetitionRecord& record = shell.competition;
     if (!health) return refuse("The completed runtime has no per-kelbo health observation.");
-    const auto& series = shell.shell.state.series;
+    const auto& series = shell.setup.state.series;
     if (!series) return refuse("The accepted round series is unavailable.");
     if (series->rounds.empty()) return refuse("No accepted round supplies competition statistics.");
     const app::CompletedRound& round = series->rounds.back();
@@ -229,7 +229,7 @@ bool kelbo_rows_mismatch(std::span<const CompetitionKelbo> rows, std::size_t& cu
     return false;
 }
 
-void begin_competition_statistics(desktop::DesktopShell& shell) {
+void begin_competition_statistics(CompetitionShell& shell) {
     CompetitionRecord& record = shell.competition;
     reset_competition(record);
     auto captured = capture_competition(shell);
@@ -241,7 +241,7 @@ void begin_competition_statistics(desktop::DesktopShell& shell) {
     ++record.generation;
 }
 
-void account_competition_round(desktop::DesktopShell& shell,
+void account_competition_round(CompetitionShell& shell,
                                const std::optional<std::vector<desktop::KelboHealthRow>>& health) {
     CompetitionRecord& record = shell.competition;
     if (!record.pending) return;
@@ -254,7 +254,7 @@ void account_competition_round(desktop::DesktopShell& shell,
         record.status = std::string(kStatisticsRetained);
         return;
     }
-    shell.save_team_statistics();
+    save_team_statistics(shell);
 }
 
 }  // namespace kx::client::results

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/frontend_kit/classic_text_edit.hpp"
-#include "kx/client/menu/results_page.hpp"
+#include "kx/client/results/results_page.hpp"
 #include "kx/client/results/results_context.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"

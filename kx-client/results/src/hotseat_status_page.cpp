@@ -14,19 +14,18 @@
 #include "kx/base/bytes.hpp"
 #include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/between_rounds_page.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/results/between_rounds_page.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
-#include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/results/between_round_model.hpp"
 #include "kx/client/results/report_page.hpp"
 #include "kx/client/results/results_report.hpp"
 #include "kx/client/results/round_details_panel.hpp"
-#include "kx/client/setup/hotseat_driver.hpp"
+#include "kx/client/results/results_page.hpp"
+#include "kx/client/results/results_shell.hpp"
+#include "kx/client/shell/shell.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/child_region.hpp"
@@ -41,7 +40,6 @@
 namespace kx::client::results {
 namespace {
 
-using desktop::DesktopShell;
 using hotseat_match::runtime::MatchHud;
 using Status = ResultsControlRecord::Status;
 
@@ -68,19 +66,19 @@ void close_child(ui::Ui& parent, const ui::Ui& c) {
 void label(ui::Ui& ui, std::string text) { (void)ui::Label(ui::WidgetText(std::move(text))).ui(ui); }
 
 // Step 1: true when the review took the area.
-bool review(DesktopShell& shell, ui::Ui& region, bool results, bool end_handled) {
+bool review(ResultsShell& shell, ui::Ui& region, bool results, bool end_handled) {
     if (end_handled) return false;
-    desktop::HotseatRuntime* runtime = shell.active_match ? shell.active_match->runtime.get() : nullptr;
+    desktop::HotseatRuntime* runtime = shell.match ? shell.match->runtime : nullptr;
     if (results && (runtime == nullptr || !runtime->action_replay_status().shown)) return false;
-    return shell.frontend.pages->action_replay_review_panel(shell, region);
+    return shell.review_panel(region);
 }
 
 // Step 2.
-void status_strip(DesktopShell& shell, ui::Ui& region, const MatchHud& hud) {
+void status_strip(ResultsShell& shell, ui::Ui& region, const MatchHud& hud) {
     const float left = std::max(0.0f, region.max_rect().max.y - region.cursor().y);
     ui::Ui area = ui::child_region(region, ui::Id::from_text("hotseat-status"));
     original_scroll(std::max(left * 0.4f, 24.0f)).show(area, [&](ui::Ui& content) {
-        shell.active_match->runtime->draw_status(content);
+        shell.match->runtime->draw_status(content);
         label(content, fmt::format("Time: {}", hud.clock_line));
         ui::Ui row = ui::child_region(content, ui::Id::with(content.id(), std::string_view("hotseat-status-row")),
                                       std::nullopt, {.layout = ui::UiLayout{false, false}});
@@ -99,9 +97,9 @@ std::string_view tier_name(std::uint8_t mission) {
 }
 
 // Step 4.
-void mission_outcome(DesktopShell& shell, ui::Ui& ui) {
-    desktop::MissionState& missions = shell.mission_state;
-    const bool job_free = shell.source_worker.idle();
+void mission_outcome(ResultsShell& shell, ui::Ui& ui) {
+    desktop::MissionState& missions = shell.missions;
+    const bool job_free = shell.worker_idle();
     const bool update_pending = missions.pending_update.has_value();
     std::optional<std::uint8_t> chosen;
     if (!missions.last_outcome) {
@@ -124,7 +122,7 @@ void mission_outcome(DesktopShell& shell, ui::Ui& ui) {
                 chosen = won.next_mission;
             ui.set_enabled(true);
         } else {
-            std::optional<std::string> text = shell.frontend.panel.frontend_string(kFinalMissionString);
+            std::optional<std::string> text = shell.panel.frontend_string(kFinalMissionString);
             label(ui, text && !text->empty() ? *text : std::string("Final mission completed."));
         }
     }
@@ -139,22 +137,22 @@ void mission_outcome(DesktopShell& shell, ui::Ui& ui) {
         missions.selected = *chosen;
         if (auto requested = shell.request_mission_preparation(); !requested) shell.mission_notice = requested.error();
     }
-    if (missions.prepared && missions.prepared->mission.number() == missions.selected && shell.source_worker.idle() &&
+    if (missions.prepared && missions.prepared->mission.number() == missions.selected && shell.worker_idle() &&
         !missions.pending_update) {
         if (ui::Button(ui::WidgetText("Start prepared mission")).ui(ui).clicked)
             if (auto started = shell.start_prepared_mission(); !started) shell.mission_notice = started.error();
     }
-    shell.frontend.pages->mission_result_page(shell, ui.ctx());
-    if (match_ui::focus_visible_button(ui, "Back to mission menu").clicked) shell.go_back();
+    shell.mission_result_page(ui.ctx());
+    if (shell.focus_visible_button(ui, "Back to mission menu").clicked) shell.go_back();
 }
 
-std::optional<std::vector<TeamBlockEntry>> team_block(const DesktopShell& shell, bool local) {
-    if (!local || !shell.shell.team_pool) return std::nullopt;
-    auto import = team_import::TeamImport::from_bytes(*shell.shell.team_pool);
+std::optional<std::vector<TeamBlockEntry>> team_block(const ResultsShell& shell, bool local) {
+    if (!local || !shell.setup.team_pool) return std::nullopt;
+    auto import = team_import::TeamImport::from_bytes(*shell.setup.team_pool);
     if (!import) return std::nullopt;
-    auto selected = import->selected(shell.shell.team_selectors);
+    auto selected = import->selected(shell.setup.team_selectors);
     if (!selected) return std::nullopt;
-    const auto& teams = shell.shell.state.draft.teams;
+    const auto& teams = shell.setup.state.draft.teams;
     std::vector<TeamBlockEntry> block;
     for (std::size_t i = 0; i < std::min({teams.size(), selected->size(), kTeamBlockTeams}); ++i) {
         const std::span<const std::uint8_t> record = (*selected)[i].record;
@@ -203,7 +201,7 @@ BetweenRoundData roster_data(const ResultsContext& context) {
 }
 
 // Step 10: the roster drawn in its scroll area; its command becomes the request.
-void between_round_roster(DesktopShell& shell, ui::Ui& region, const ResultsContext& context,
+void between_round_roster(ResultsShell& shell, ui::Ui& region, const ResultsContext& context,
                           ResultsControlRecord& record, ContinuationRequest& request, bool offered,
                           std::optional<std::string_view> refusal) {
     ResultsViewState view = roster_view(record);
@@ -214,7 +212,7 @@ void between_round_roster(DesktopShell& shell, ui::Ui& region, const ResultsCont
         region,
         ui::Id::with(ui::Id::with(ui::Id::from_text("original295"), context.identity.session), context.identity.round));
     original_scroll(std::max(0.0f, area.max_rect().max.y - area.cursor().y), true).show(area, [&](ui::Ui& content) {
-        frontend::BetweenRoundPageInput input{kRosterSize, shell.frontend.panel, view, action, data, next};
+        frontend::BetweenRoundPageInput input{kRosterSize, shell.panel, view, action, data, next};
         frontend::original_between_rounds_page(input, content);
     });
     close_child(region, area);
@@ -252,7 +250,7 @@ void escape(ui::Ui& ui, ResultsControlRecord& record, ContinuationRequest& reque
 
 bool series_decided(const app::RoundSeries* series) { return decided_series_winner(series).has_value(); }
 
-void take_control_cue(DesktopShell& shell, const ui::Context& ctx, ControlIdentity identity) {
+void take_control_cue(ResultsShell& shell, const ui::Context& ctx, ControlIdentity identity) {
     std::optional<BetweenRoundCueRequest> cue;
     ctx.with_typed_values([&](ui::TypedValues& v) {
         cue = v.get_value<BetweenRoundCueRequest>(frontend::between_round_cue_key());
@@ -261,7 +259,7 @@ void take_control_cue(DesktopShell& shell, const ui::Context& ctx, ControlIdenti
     if (cue && cue->identity == RoundIdentity{identity.session, identity.round}) shell.request_frontend_cue(cue->cue);
 }
 
-void round_details(DesktopShell& shell, ui::Ui& region, ControlIdentity identity, bool end_handled,
+void round_details(ResultsShell& shell, ui::Ui& region, ControlIdentity identity, bool end_handled,
                    const MatchHud& hud) {
     const std::optional<ReportPageState> state = stored_report_page_state(region, identity);
     if (!state || !state->details_open || !state->details_rect) return;
@@ -274,9 +272,9 @@ void round_details(DesktopShell& shell, ui::Ui& region, ControlIdentity identity
 }
 
 // Steps 5 to 12.
-void results_region(DesktopShell& shell, ui::Ui& region, bool end_handled, const MatchHud& hud) {
+void results_region(ResultsShell& shell, ui::Ui& region, bool end_handled, const MatchHud& hud) {
     const ui::Context& ctx = region.ctx();
-    desktop::ActiveMatch& match = *shell.active_match;
+    ResultsMatch& match = *shell.match;
     const ResultsContext context = build_results_context(shell, hud);
     ResultsControlRecord record = load_results_control_record(ctx, context.identity);
     if (context.fresh) {
@@ -318,7 +316,7 @@ void results_region(DesktopShell& shell, ui::Ui& region, bool end_handled, const
         in.request_key = frame;
         in.cancel_available = dirty;
         const std::string summary = match.accepted ? match.accepted->text : std::string();
-        const frontend::MenuPanel* menu = &shell.frontend.panel;
+        const frontend::MenuPanel* menu = &shell.panel;
         const bool back = original_results_report(region, menu, flags, summary, context, in);
         if (back && request.kind == -1 && record.last_action_frame != frame && !record.blocks()) {
             record.last_action_frame = frame;
@@ -332,8 +330,8 @@ void results_region(DesktopShell& shell, ui::Ui& region, bool end_handled, const
     take_control_cue(shell, ctx, context.identity);
     round_details(shell, region, context.identity, end_handled, hud);
     if (request.kind != -1)
-        desktop::results_continue_action(
-            shell, ctx, menu::ResultsAction{static_cast<std::uint32_t>(request.kind), request.seed, request.identity});
+        shell.continue_action(
+            ctx, menu::ResultsAction{static_cast<std::uint32_t>(request.kind), request.seed, request.identity});
 }
 
 }  // namespace
@@ -342,24 +340,24 @@ bool counts_shots(std::optional<std::uint8_t> weapon_class) {
     return weapon_class && *weapon_class >= 9 && *weapon_class <= 12;
 }
 
-ResultsContext build_results_context(DesktopShell& shell, const MatchHud& hud) {
+ResultsContext build_results_context(ResultsShell& shell, const MatchHud& hud) {
     ResultsContext c;
     for (const auto& bar : hud.team_bars) c.teams.push_back({std::string(base::utf8_first_characters(bar.name, 128)), bar.identity, bar.health});
-    desktop::ActiveMatch* match = shell.active_match ? &*shell.active_match : nullptr;
+    ResultsMatch* match = shell.match ? &*shell.match : nullptr;
     if (match && match->accepted) {
         c.result.draw = match->accepted->kind != 0;
         c.result.winner = match->accepted->team;
         c.result.ticks = match->accepted->ticks;
     }
     c.status_text = shell.setup_notice;
-    const auto& session = shell.shell.state.session;
+    const auto& session = shell.setup.state.session;
     c.identity = {session ? session->session.value : 0, c.result.ticks};
-    if (shell.shell.state.series) c.series = &*shell.shell.state.series;
+    if (shell.setup.state.series) c.series = &*shell.setup.state.series;
     c.has_notices = match != nullptr && !match->page.descriptions.notices.empty();
     c.completed_seed = session ? session->resolved_seed : 0;
     const bool local = match == nullptr || match->runtime == nullptr || !match->runtime->network_match();
     c.engine_available = local && match != nullptr;
-    c.job_busy = !shell.source_worker.idle() || shell.match_preparation.has_value();
+    c.job_busy = !shell.worker_idle() || shell.preparing();
     if (match) c.fresh = std::exchange(match->results_fresh, false);
     c.team_block = team_block(shell, local);
     return c;
@@ -383,25 +381,25 @@ std::optional<std::string_view> roster_refusal(const ResultsContext& context, co
     return std::nullopt;
 }
 
-void hotseat_status_page(DesktopShell& shell, ui::Ui& region, bool results, bool end_handled, const MatchHud& hud) {
+void hotseat_status_page(ResultsShell& shell, ui::Ui& region, bool results, bool end_handled, const MatchHud& hud) {
     if (review(shell, region, results, end_handled)) return;
-    const bool runtime = shell.active_match && shell.active_match->runtime;
+    const bool runtime = shell.match && shell.match->runtime;
     if (!results && !end_handled && runtime) status_strip(shell, region, hud);
 
     const ui::Id content_id = region.id();
     if (!results) {
-        const bool halted = shell.active_match && shell.active_match->page.halted;
+        const bool halted = shell.match && shell.match->page.halted;
         ui::Ui area = ui::child_region(region, ui::Id::with(content_id, std::string_view("scroll")));
         original_scroll().show(
-            area, [&](ui::Ui& content) { match_ui::hotseat_world_screen(halted, false, shell, hud, content); });
+            area, [&](ui::Ui& content) { shell.world_screen(content, halted, hud); });
         return;
     }
-    if (shell.mission_state.attempt) {
+    if (shell.missions.attempt) {
         ui::Ui area = ui::child_region(region, ui::Id::with(content_id, std::string_view("scroll")));
         original_scroll().show(area, [&](ui::Ui& content) { mission_outcome(shell, content); });
         return;
     }
-    if (!shell.shell.state.session || !shell.active_match) {
+    if (!shell.setup.state.session || !shell.match) {
         label(region, std::string(kSessionAbsent));
         return;
     }

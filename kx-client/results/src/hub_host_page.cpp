@@ -6,10 +6,6 @@
 #include <algorithm>
 #include <string>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/escape.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
-#include "kx/client/frontend/hub_page.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -20,8 +16,6 @@
 
 namespace kx::client::results {
 namespace {
-
-using desktop::DesktopPage;
 
 constexpr float kTitleSize = 22.0f;
 constexpr float kBottomRow = 64.0f;
@@ -64,7 +58,7 @@ void back_focus(const ui::Ui& ui, const ui::Response& back) {
     ctx.with_typed_values([&](ui::TypedValues& v) { v.insert_value(back_focus_key(), memory); });
 }
 
-void bottom_row(desktop::DesktopShell& shell, ui::Ui& region, HubSection at) {
+void bottom_row(HubHost& host, ui::Ui& region, HubSection at) {
     ui::UiOptions options;
     options.id = ui::Id::with(region.id(), std::string_view("hub-host-bottom"));
     options.max_rect = ui::Rect{region.cursor(), region.max_rect().max};
@@ -81,37 +75,22 @@ void bottom_row(desktop::DesktopShell& shell, ui::Ui& region, HubSection at) {
     (void)region.reserve({row.min_rect().width(), row.min_rect().height()});
     if (back.clicked) {
         if (at.section == hub_section::kTerrainBrowser)
-            shell.go_back();
+            host.go_back();
         else
-            frontend::close_editor_or_confirm(shell);
+            host.close_editor_or_confirm();
     }
     if (exit.clicked) {
         exit.request_focus();
-        shell.open_exit_confirmation(region.ctx());
+        host.open_exit_confirmation(region.ctx());
     }
 }
 
 }  // namespace
 
-HubSection hub_section_of(const desktop::DesktopShell& shell) {
-    const desktop::PageRoute route = shell.route();
-    if (route.page == DesktopPage::Home) return {hub_section::kFrontPage, 0};
-    if (route.page == DesktopPage::ScenePreview) return {hub_section::kScenePreview, 0};
-    if (route.page == DesktopPage::ResourceViewer) return {hub_section::kResourceViewer, 0};
-    if (route.shows_editor(shell::EditorKind::Terrain))
-        return {route.page == DesktopPage::LibraryFeature ? hub_section::kTerrainBrowser : hub_section::kTerrainEditor,
-                0};
-    return {hub_section::kOther, 0};
-}
-
-void hub_host_page(desktop::DesktopShell& shell, ui::Ui& region) { hub_host_page(shell, region, hub_section_of(shell)); }
-
-void hub_host_page(desktop::DesktopShell& shell, ui::Ui& region, HubSection at) {
-    if (shell.frontend.hub.page_notice) (void)ui::Label(ui::WidgetText(*shell.frontend.hub.page_notice)).ui(region);
-    const desktop::SchemeEditorState& scheme = shell.editors.scheme;
-    if (scheme.weapons_question || scheme.options_question || shell.open_dialog == desktop::kExitDialog)
-        region.set_enabled(false);
-    const bool front_without_data = at.section == hub_section::kFrontPage && !shell.data_folder;
+void hub_host_page(HubHost& host, ui::Ui& region, HubSection at) {
+    if (host.page_notice) (void)ui::Label(ui::WidgetText(*host.page_notice)).ui(region);
+    if (host.confirmation_open) region.set_enabled(false);
+    const bool front_without_data = at.section == hub_section::kFrontPage && !host.data_folder;
     if (at.section != hub_section::kScenePreview) {
         ui::WidgetText title("Tarvold");
         title.size = kTitleSize;
@@ -126,9 +105,9 @@ void hub_host_page(desktop::DesktopShell& shell, ui::Ui& region, HubSection at) 
     scroll.bar_thickness = 16.0f;  // the original dialogs' bar
     const auto section = [&](ui::Ui& content) {
         if (at.section == hub_section::kScenePreview)
-            shell.frontend.pages->scene_preview_screen(shell, content);
+            host.scene_preview_screen(content);
         else
-            frontend::original_hub_page(shell, content, front_without_data);
+            host.hub_page(content, front_without_data);
     };
     // The viewer pages fill what is left with their canvas, which a scroll
     // area would leave without a height.
@@ -144,7 +123,7 @@ void hub_host_page(desktop::DesktopShell& shell, ui::Ui& region, HubSection at) 
         ui::ScrollArea(scroll).show(region, section);
     }
     (void)region.separator();
-    if (at.section != hub_section::kFrontPage) bottom_row(shell, region, at);
+    if (at.section != hub_section::kFrontPage) bottom_row(host, region, at);
 }
 
 }  // namespace kx::client::results

@@ -11,17 +11,17 @@
 #include "kx/app/round_series.hpp"
 #include "kx/base/overloaded.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
-#include "kx/client/menu/results_page.hpp"
+#include "kx/client/results/results_page.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
 #include "kx/client/results/hotseat_status_page.hpp"
 #include "kx/client/results/modern_results_memory.hpp"
 #include "kx/client/results/results_context.hpp"
-#include "kx/client/setup/hotseat_driver.hpp"
+#include "kx/client/results/results_shell.hpp"
+#include "kx/client/shell/shell.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
@@ -38,16 +38,15 @@ constexpr std::uint8_t kCuePress = 1;
 constexpr std::uint8_t kCueBack = 2;
 constexpr std::string_view kSavingText = "Saving completed mission progress…";
 
-ControlIdentity shown_identity(const desktop::DesktopShell& shell) {
-    const auto& session = shell.shell.state.session;
-    const std::uint64_t ticks =
-        shell.active_match && shell.active_match->accepted ? shell.active_match->accepted->ticks : 0;
+ControlIdentity shown_identity(const ResultsShell& shell) {
+    const auto& session = shell.setup.state.session;
+    const std::uint64_t ticks = shell.match && shell.match->accepted ? shell.match->accepted->ticks : 0;
     return {session ? session->session.value : 0, ticks};
 }
 
 // Step 4 of the variant choice: a new variant or match starts afresh.
-void note_variant(desktop::DesktopShell& shell, MenuFrame& frame, ResultsVariant variant, ControlIdentity identity) {
-    ModernResultsMemory& m = shell.menu.results_page;
+void note_variant(ResultsShell& shell, MenuFrame& frame, ResultsVariant variant, ControlIdentity identity) {
+    ModernResultsMemory& m = shell.memory;
     if (m.shown == variant && m.shown_match == identity) return;
     m.shown = variant;
     m.shown_match = identity;
@@ -69,13 +68,13 @@ menu::RoundSeries page_series(const app::RoundSeries& series) {
     return out;
 }
 
-void local_results(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page, ControlIdentity identity) {
-    desktop::ActiveMatch& match = *shell.active_match;
+void local_results(ResultsShell& shell, MenuFrame& frame, ui::Rect page, ControlIdentity identity) {
+    ResultsMatch& match = *shell.match;
     hotseat_match::runtime::MatchHud hud;
     if (auto model = std::static_pointer_cast<const hotseat_match::runtime::MatchHud>(match.runtime->hud()))
         hud = *model;
     const ResultsContext context = build_results_context(shell, hud);
-    ModernResultsMemory& m = shell.menu.results_page;
+    ModernResultsMemory& m = shell.memory;
     menu::FinishedMatch& finished = m.finished;
     finished.outcome.kind = context.result.draw ? menu::ResultsOutcome::Kind::Draw : menu::ResultsOutcome::Kind::Winner;
     finished.outcome.winner = context.result.winner;
@@ -95,8 +94,8 @@ void local_results(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page
     if (context.series) source.series = page_series(*context.series);
     source.battle_seed = context.completed_seed;
     source.seed_text = &match.next_round_seed;
-    source.preparation_busy = shell.match_preparation.has_value();
-    source.resource_job_busy = !shell.source_worker.idle();
+    source.preparation_busy = shell.preparing();
+    source.resource_job_busy = !shell.worker_idle();
     source.report = &m.report;
     std::optional<menu::ResultsAction> chosen;
     source.apply_results_action = [&](const menu::ResultsAction& action) { chosen = action; };
@@ -114,13 +113,13 @@ void local_results(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page
     menu::ordinary_results_page(source, frame, page, identity);
     // "Full report" opened it: the report starts on Teams with the Combat columns.
     if (m.report.open && !was_open) m.report_scroll = menu::MenuScroll{};
-    if (chosen) desktop::results_continue_action(shell, frame.ui.ctx(), *chosen);
+    if (chosen) shell.continue_action(frame.ui.ctx(), *chosen);
 }
 
 // ---- The mission variant.
 
-MissionResultInputs mission_inputs(const desktop::DesktopShell& shell) {
-    const desktop::MissionState& m = shell.mission_state;
+MissionResultInputs mission_inputs(const ResultsShell& shell) {
+    const desktop::MissionState& m = shell.missions;
     MissionResultInputs in;
     in.mission = m.attempt ? m.attempt->mission : 0;
     if (!m.outcome_available || !m.last_outcome) return in;
@@ -143,13 +142,13 @@ MissionResultInputs mission_inputs(const desktop::DesktopShell& shell) {
     return in;
 }
 
-bool save_running(const desktop::DesktopShell& shell) {
-    return shell.requests.mission == desktop::MissionRequest::SaveProgress;
+bool save_running(const ResultsShell& shell) {
+    return shell.saving_mission_progress();
 }
 
 // The save's state under the body: nothing once saved; the running save's
 // text; after a failure the reason the save gave.
-std::string save_status_text(const desktop::DesktopShell& shell, const MissionResultInputs& in) {
+std::string save_status_text(const ResultsShell& shell, const MissionResultInputs& in) {
     if (in.outcome != MissionResultInputs::Outcome::Won || in.saved) return {};
     if (save_running(shell)) return std::string(kSavingText);
     // A refused start words the whole sentence itself; a failed job gives
@@ -163,23 +162,23 @@ std::string save_status_text(const desktop::DesktopShell& shell, const MissionRe
 
 // Back to the missions page, through the shell's return to the setup in
 // force before the mission.
-void return_to_missions(desktop::DesktopShell& shell) { (void)shell.services->return_to_setup(shell); }
+void return_to_missions(ResultsShell& shell) { shell.return_to_setup(); }
 
-void mission_result(desktop::DesktopShell& shell, MenuFrame& f, ui::Rect page) {
+void mission_result(ResultsShell& shell, MenuFrame& f, ui::Rect page) {
     const float u = f.u;
     const ui::Painter& painter = f.ui.painter();
     const MissionResultInputs in = mission_inputs(shell);
     const MissionResultText text = mission_result_text(in);
     const bool won = in.outcome == MissionResultInputs::Outcome::Won;
 
-    if (const auto art = shell.menu.art.find(won ? "s262" : "s262grey"); art != shell.menu.art.end())
+    if (const auto art = shell.art.find(won ? "s262" : "s262grey"); art != shell.art.end())
         painter.image(art->second.texture.id(), page, ui::Rect{{0, 0}, {1, 1}}, ui::Color32{255, 255, 255, 255});
 
     const float width = std::min(36.0f * u, page.width());
     const float inner_w = width - 3.2f * u;
     const std::string status = save_status_text(shell, in);
-    const bool waits = shell.mission_state.pending_update.has_value();
-    const bool idle = !save_running(shell) && shell.source_worker.idle();
+    const bool waits = shell.missions.pending_update.has_value();
+    const bool idle = !save_running(shell) && shell.worker_idle();
     float h = 1.4f * u + 3.2f * u + menu::measure_menu_paragraph(f.ui.ctx(), text.body, 0.95f * u, inner_w) + 0.8f * u;
     if (!status.empty()) h += menu::measure_menu_paragraph(f.ui.ctx(), status, 0.8f * u, inner_w) + 0.6f * u;
     h += (waits ? 3.2f * u : 0.0f) + 3.2f * u + (in.has_next && won ? 3.2f * u : 0.0f);
@@ -229,12 +228,12 @@ void mission_result(desktop::DesktopShell& shell, MenuFrame& f, ui::Rect page) {
 
     if (retry) {
         f.cues.push_back(kCuePress);
-        if (shell.mission_state.pending_update && idle) shell.start_mission_progress_save();
+        if (shell.missions.pending_update && idle) shell.start_mission_progress_save();
         return;
     }
     if (proceed) {
         f.cues.push_back(kCuePress);
-        desktop::MissionState& m = shell.mission_state;
+        desktop::MissionState& m = shell.missions;
         if (next && in.next_mission >= 1 && in.next_mission <= 45 && in.next_mission != m.selected) {
             m.selected = in.next_mission;
             m.prepared.reset();
@@ -252,17 +251,22 @@ void mission_result(desktop::DesktopShell& shell, MenuFrame& f, ui::Rect page) {
 
 }  // namespace
 
-ResultsVariant choose_results_variant(const desktop::DesktopShell& shell) {
-    const bool runtime = shell.active_match && shell.active_match->runtime;
-    if (runtime && shell.active_match->runtime->action_replay_status().shown) return ResultsVariant::None;
+ResultsVariant choose_results_variant(const desktop::HotseatRuntime* runtime, bool accepted, const shell::Shell& setup,
+                                      bool mission) {
+    if (runtime && runtime->action_replay_status().shown) return ResultsVariant::None;
     // This build holds no network session, so the network variant is never chosen.
-    if (shell.page() != desktop::ShellPage::Results) return ResultsVariant::None;
-    if (shell.mission_state.attempt) return ResultsVariant::MissionResult;
-    if (runtime && shell.active_match->accepted && shell.shell.state.session) return ResultsVariant::LocalResults;
+    if (setup.page != shell::ShellPage::Results) return ResultsVariant::None;
+    if (mission) return ResultsVariant::MissionResult;
+    if (runtime && accepted && setup.state.session) return ResultsVariant::LocalResults;
     return ResultsVariant::None;
 }
 
-void results_between_rounds(desktop::DesktopShell& shell, menu::MenuFrame& frame, ui::Rect page) {
+ResultsVariant choose_results_variant(const ResultsShell& shell) {
+    return choose_results_variant(shell.match ? shell.match->runtime : nullptr, shell.match && shell.match->accepted,
+                                  shell.setup, shell.missions.attempt.has_value());
+}
+
+void results_between_rounds(ResultsShell& shell, menu::MenuFrame& frame, ui::Rect page) {
     const ResultsVariant variant = choose_results_variant(shell);
     if (variant == ResultsVariant::None) return;
     const ControlIdentity identity = shown_identity(shell);
@@ -270,7 +274,7 @@ void results_between_rounds(desktop::DesktopShell& shell, menu::MenuFrame& frame
     switch (variant) {
         case ResultsVariant::LocalResults: local_results(shell, frame, page, identity); break;
         case ResultsVariant::MissionResult:
-            shell.menu.results_page.report.open = false;
+            shell.memory.report.open = false;
             mission_result(shell, frame, page);
             break;
         default: break;

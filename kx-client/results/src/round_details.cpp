@@ -13,13 +13,13 @@
 #include "kx/app/history_lines.hpp"
 #include "kx/app/round_series.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
-#include "kx/client/match_ui/committed_descriptions.hpp"
 #include "kx/client/results/observed_grid.hpp"
+#include "kx/client/results/competition_statistics.hpp"
+#include "kx/client/results/results_shell.hpp"
 #include "kx/client/results/round_supplies_panel.hpp"
+#include "kx/client/shell/shell.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
@@ -58,11 +58,11 @@ void font_notes(ui::Ui& ui) {
     });
 }
 
-void competition_status(ui::Ui& ui, desktop::DesktopShell& shell) {
+void competition_status(ui::Ui& ui, ResultsShell& shell) {
     if (!shell.competition.status.empty()) polite(ui, label(ui, shell.competition.status));
     if (!shell.competition.awaiting_save) return;
     const bool was_enabled = ui.enabled();
-    ui.set_enabled(was_enabled && shell.source_worker.idle());
+    ui.set_enabled(was_enabled && shell.worker_idle());
     const ui::Response r = ui::Button(ui::WidgetText("Retry saving team statistics")).ui(ui);
     ui.set_enabled(was_enabled);
     if (r.clicked) shell.save_team_statistics();
@@ -118,22 +118,22 @@ std::string joined_font_notes(std::span<const std::optional<std::string>> notes)
     return joined;
 }
 
-void round_details_panel(bool end_handled, desktop::DesktopShell& shell, const hotseat_match::runtime::MatchHud* hud,
-                         ui::Ui& region, frontend::FramePages* pages) {
+void round_details_panel(bool end_handled, ResultsShell& shell, const hotseat_match::runtime::MatchHud* hud,
+                         ui::Ui& region) {
     Names names;
     if (hud)
         for (const auto& bar : hud->team_bars) names.emplace_back(app::TeamId{bar.identity}, bar.name);
 
     font_notes(region);
-    if (!end_handled && pages) (void)pages->action_replay_review_panel(shell, region);
+    if (!end_handled && shell.review_panel) (void)shell.review_panel(region);
     competition_status(region, shell);
-    round_supplies_panel(region, shell);
-    if (const auto& series = shell.shell.state.series) {
+    round_supplies_panel(region, shell.setup);
+    if (const auto& series = shell.setup.state.series) {
         series_section(region, *series, names);
         health_accounting(region, *series, names);
         history(region, *series, names);
     }
-    if (shell.active_match) match_ui::draw_committed_descriptions(shell.active_match->page.descriptions, region);
+    if (shell.match) shell.committed_descriptions(region);
 }
 
 }  // namespace kx::client::results

@@ -4,6 +4,6 @@
 
 namespace kx::client::results {
 
-void round_details_panel(ui::Ui&, bool, desktop::DesktopShell&, const hotseat_match::runtime::MatchHud&) {}
+void round_details_panel(ui::Ui&, bool, ResultsShell&, const hotseat_match::runtime::MatchHud&) {}
 
 }  // namespace kx::client::results

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "kx/app/round_series.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_chips.hpp"
 #include "kx/client/menu_kit/menu_value_rows.hpp"
@@ -16,7 +15,11 @@
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
+#include "kx/client/results/competition_statistics.hpp"
+#include "kx/client/results/modern_results_memory.hpp"
 #include "kx/client/results/modern_results_page.hpp"
+#include "kx/client/results/results_shell.hpp"
+#include "kx/client/shell/shell.hpp"
 #include "kx/client/results/supply_preview.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
@@ -46,10 +49,10 @@ struct Sources {
     std::optional<SupplyPreview> supplies;
 };
 
-Sources report_sources(const desktop::DesktopShell& shell, ControlIdentity identity) {
+Sources report_sources(const ResultsShell& shell, ControlIdentity identity) {
     Sources s;
-    if (shell.shell.state.series) s.series = &*shell.shell.state.series;
-    if (auto preview = stockpiling::supplies(shell.shell); preview && *preview) s.supplies = std::move(**preview);
+    if (shell.setup.state.series) s.series = &*shell.setup.state.series;
+    if (auto preview = stockpiling::supplies(shell.setup); preview && *preview) s.supplies = std::move(**preview);
     if (s.series == nullptr) return s;
     if (s.series->rounds.size() >= 2) s.whole_game = s.series->accumulated_report();
     const auto& rounds = s.series->rounds;
@@ -60,7 +63,7 @@ Sources report_sources(const desktop::DesktopShell& shell, ControlIdentity ident
 
 void reset_scroll(menu::MenuScroll& scroll) { scroll = menu::MenuScroll{}; }
 
-report::Table tab_table(desktop::DesktopShell& shell, const Sources& s, const menu::ReportView& view,
+report::Table tab_table(ResultsShell& shell, const Sources& s, const menu::ReportView& view,
                         std::span<const ReportTeam> teams, const std::optional<std::string>& series_line) {
     const app::RoundReport* report = view.whole_game && s.whole_game ? &*s.whole_game : s.this_round;
     switch (static_cast<report::Tab>(view.tab)) {
@@ -70,7 +73,7 @@ report::Table tab_table(desktop::DesktopShell& shell, const Sources& s, const me
         case report::Tab::Awards: return report_awards_table(report, teams);
         case report::Tab::Rounds: return report_rounds_table(s.series, teams, series_line);
         case report::Tab::Supplies: {
-            const bool another = s.supplies->next_round_possible || shell.page() != desktop::ShellPage::Results;
+            const bool another = s.supplies->next_round_possible || shell.setup.page != shell::ShellPage::Results;
             return report_supplies_table(*s.supplies, another);
         }
     }
@@ -187,10 +190,10 @@ void paint_table(MenuFrame& f, menu::MenuScroll& scroll, const report::Table& ta
 
 }  // namespace
 
-void results_report_page(desktop::DesktopShell& shell, menu::MenuFrame& f, ui::Rect rect,
+void results_report_page(ResultsShell& shell, menu::MenuFrame& f, ui::Rect rect,
                          std::span<const ReportTeam> teams, ControlIdentity identity,
                          const std::optional<std::string>& series_line) {
-    ModernResultsMemory& memory = shell.menu.results_page;
+    ModernResultsMemory& memory = shell.memory;
     menu::ReportView& view = memory.report;
     menu::MenuScroll& scroll = memory.report_scroll;
     const float u = f.u;
@@ -252,7 +255,7 @@ void results_report_page(desktop::DesktopShell& shell, menu::MenuFrame& f, ui::R
 
     // Step 8: the Rounds tab's footer, measured before the table takes the rest.
     const desktop::HotseatRuntime* runtime =
-        shell.active_match && shell.active_match->runtime ? shell.active_match->runtime.get() : nullptr;
+        shell.match && shell.match->runtime ? shell.match->runtime : nullptr;
     const bool rounds = tab == report::Tab::Rounds;
     const std::string& statistics_status = shell.competition.status;
     const bool retry = rounds && shell.competition.awaiting_save;
@@ -278,7 +281,7 @@ void results_report_page(desktop::DesktopShell& shell, menu::MenuFrame& f, ui::R
                   0.6f * u;
         }
         if (retry) {
-            const bool idle = shell.source_worker.idle();
+            const bool idle = shell.worker_idle();
             const menu::MenuInteraction again =
                 menu::menu_option_row(f, ui::Id::from_text("menu-report-retry"),
                                       {{inner.min.x, fy}, {inner.min.x + 14.0f * u, fy + 2.6f * u}},
@@ -288,10 +291,10 @@ void results_report_page(desktop::DesktopShell& shell, menu::MenuFrame& f, ui::R
                 shell.save_team_statistics();
             }
         }
-        if (watch.activated && available && shell.active_match && shell.active_match->runtime) {
+        if (watch.activated && available && shell.match && shell.match->runtime) {
             f.cues.push_back(kCuePress);
-            auto started = shell.active_match->runtime->action_replay_command(0);
-            shell.match_notice = started ? shell.active_match->runtime->action_replay_status().text : started.error();
+            auto started = shell.match->runtime->action_replay_command(0);
+            shell.match_notice = started ? shell.match->runtime->action_replay_status().text : started.error();
         }
     }
 

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/shell/shell.hpp"
 #include "kx/client/results/supply_preview.hpp"
 #include "kx/formats/game_weapon_settings.hpp"
 #include "kx/ui/accessibility.hpp"
@@ -89,7 +89,7 @@ void team_section(ui::Ui& ui, const TeamSupply& team, bool next_round) {
     end_child(ui, region);
 }
 
-bool results_screen(const desktop::DesktopShell& shell) { return shell.shell.page == shell::ShellPage::Results; }
+bool results_screen(const shell::Shell& setup) { return setup.page == shell::ShellPage::Results; }
 
 }  // namespace
 
@@ -104,15 +104,15 @@ std::vector<std::string> team_supply_lines(const TeamSupply& team, bool next_rou
     return lines;
 }
 
-void round_supplies_panel(ui::Ui& region, desktop::DesktopShell& shell) {
-    auto preview = stockpiling::supplies(shell.shell);
+void round_supplies_panel(ui::Ui& region, const shell::Shell& setup) {
+    auto preview = stockpiling::supplies(setup);
     if (!preview) {
         label(region, preview.error());
         return;
     }
     if (!*preview) return;
     const SupplyPreview& p = **preview;
-    const bool results = results_screen(shell);
+    const bool results = results_screen(setup);
     const ui::Id id = ui::Id::from_text("retained-round-supplies");
     const ui::Id open_key = ui::Id::child_str(id, "open");
     bool open = false;

@@ -6,7 +6,6 @@
 
 #include <system_error>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/profile_store/content.hpp"
 #include "kx/client/results/competition_statistics.hpp"
 #include "kx/client/team_library/team_panel.hpp"
@@ -23,17 +22,17 @@ std::unexpected<std::string> refuse_statistics(std::string_view text) { return s
 
 // Steps 3 to 14 of the save; true when the file already held the credit and
 // nothing was written. The in-memory library is not touched here.
-std::expected<bool, std::string> write_credit(desktop::DesktopShell& shell, const CompetitionRecord& record,
+std::expected<bool, std::string> write_credit(CompetitionShell& shell, const CompetitionRecord& record,
                                               tl::CreditedLibrary& in_memory) {
-    if (shell.team_panel.library_job != tl::TeamLibraryJob::None || !shell.source_worker.idle())
+    if (shell.team_panel.library_job != tl::TeamLibraryJob::None || !shell.worker_idle())
         return refuse_statistics("Finish the active storage operation, then retry saving team statistics.");
     auto memory = tl::apply_competition_credit(*record.pending, shell.team_panel.editor.working(), *record.decided);
     if (!memory) return std::unexpected(std::move(memory.error()));
     in_memory = std::move(*memory);
 
-    auto folder = shell.user_storage_dir(tl::kTeamStorageUnavailable);
+    auto folder = shell.storage_dir(tl::kTeamStorageUnavailable);
     if (!folder) return std::unexpected(std::move(folder.error()));
-    auto store = profile_store::ContentStore::make(*folder, shell.original_data_roots(), tl::kLibraryFileName,
+    auto store = profile_store::ContentStore::make(*folder, shell.data_roots(), tl::kLibraryFileName,
                                                    tl::kLibraryMaxBytes);
     if (!store) return std::unexpected(std::move(store.error()));
     store->with_header(desktop::ContentHeader::of(tl::kLibraryMagic, tl::kLibraryVersion));
@@ -96,23 +95,17 @@ std::expected<void, profile_store::ReplaceError> write_team_library_atomic(const
     return profile_store::content::write_atomic(destination, bytes, before_rename, nullptr, unchanged);
 }
 
-}  // namespace kx::client::results
-
-namespace kx::client::desktop {
-
-namespace tl = team_library;
-
-void DesktopShell::save_team_statistics() {
-    results::CompetitionRecord& record = competition;
+void save_team_statistics(CompetitionShell& shell) {
+    CompetitionRecord& record = shell.competition;
     if (!record.pending || !record.decided || !record.awaiting_save) return;
     tl::CreditedLibrary in_memory;
-    auto written = results::write_credit(*this, record, in_memory);
+    auto written = write_credit(shell, record, in_memory);
     if (!written) {
         record.status = "Team statistics were not saved: " + written.error();
         return;
     }
     if (!in_memory.already_credited) {
-        tl::TeamPanel& panel = team_panel;
+        tl::TeamPanel& panel = shell.team_panel;
         panel.editor = tl::TeamEditor(std::move(in_memory.library));
         panel.pending_save.reset();
         // The selected team's fields are read again from its credited record.
@@ -124,9 +117,9 @@ void DesktopShell::save_team_statistics() {
                 panel.selected.reset();
         }
     }
-    editors.team.notice = "Competition statistics saved with the team library.";
+    shell.team_notice = "Competition statistics saved with the team library.";
     record.awaiting_save = false;
-    record.status = std::string(results::kStatisticsSaved);
+    record.status = std::string(kStatisticsSaved);
 }
 
-}  // namespace kx::client::desktop
+}  // namespace kx::client::results

@@ -2,6 +2,7 @@
 // library: which series starts credited, how each accepted round is added,
 // what a decided series writes, and that every refusal leaves the file and
 // the library in memory as they were.
+#include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/results/competition_statistics.hpp"
 
 #include <filesystem>

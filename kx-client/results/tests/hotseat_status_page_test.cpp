@@ -2,6 +2,7 @@
 // place, the status strip's charge label, the mission outcome lines, Escape
 // with a dirty and a clean seed, and which of the roster and the report a
 // series in a given state shows.
+#include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/results/hotseat_status_page.hpp"
 
 #include <gtest/gtest.h>

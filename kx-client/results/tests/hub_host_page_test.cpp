@@ -1,6 +1,7 @@
 // The hub host page around the hub's sections: the title, hint and bottom
 // row by section, the back control's text and where it leads, and the page
 // disabled while the exit confirmation is open.
+#include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/results/hub_host_page.hpp"
 
 #include <gtest/gtest.h>

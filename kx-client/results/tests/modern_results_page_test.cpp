@@ -2,6 +2,7 @@
 // match has ended: which variant a state draws, the mission result's texts,
 // buttons and progress save, the round victories' order and series line,
 // and the report's tabs, scope, columns and Rounds footer.
+#include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/results/modern_results_page.hpp"
 
 #include <algorithm>

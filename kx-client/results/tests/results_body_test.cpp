@@ -2,6 +2,7 @@
 // their thresholds, the kelbo and team tables with their column sets and
 // orderings, the summary with its time line, team order, featured award and
 // health table, the observed statistics grid and the round details panel.
+#include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/results/statistics_view.hpp"
 
 #include <gtest/gtest.h>

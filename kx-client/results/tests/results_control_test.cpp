@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/menu/results_page.hpp"
+#include "kx/client/results/results_page.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/response.hpp"
 

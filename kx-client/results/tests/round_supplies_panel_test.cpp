@@ -1,6 +1,7 @@
 // The round supplies panel: nothing without supplies, the preview's text in
 // its place, the header and the rule lines once opened, and each team's
 // weapon lines by what a next round would show.
+#include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/results/round_supplies_panel.hpp"
 
 #include <gtest/gtest.h>

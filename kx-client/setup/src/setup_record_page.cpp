@@ -13,6 +13,7 @@
 
 #include "kx/assets/path.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/frontend/hub_cards.hpp"
 #include "kx/client/hotseat_match/configuration/settings_view.hpp"
 #include "kx/client/hotseat_match/configuration/weapon_settings_check.hpp"

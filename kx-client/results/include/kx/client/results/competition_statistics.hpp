@@ -9,6 +9,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,9 +26,14 @@ struct KelboRoundDamage;
 }
 
 namespace kx::client::desktop {
-class DesktopShell;
 struct KelboHealthRow;
-}  // namespace kx::client::desktop
+}
+namespace kx::client::shell {
+class Shell;
+}
+namespace kx::client::team_library {
+struct TeamPanel;
+}
 
 namespace kx::client::results {
 
@@ -98,10 +106,30 @@ bool team_health_disagrees(std::span<const app::TeamValue> teams, std::size_t& c
 bool kelbo_rows_mismatch(std::span<const CompetitionKelbo> rows, std::size_t& cursor,
                          std::span<const PhysicalKelbo> physical, std::size_t& checked);
 
+// What the account and its save take of the shell: the record, the setup,
+// the team library with its editor's notice, whether an automatic
+// demonstration or a mission match plays, and the storage the save writes to.
+struct CompetitionShell {
+    CompetitionRecord& competition;
+    const shell::Shell& setup;
+    team_library::TeamPanel& team_panel;
+    std::string& team_notice;  // the team editor's notice
+    bool demo = false;
+    bool mission = false;
+    // Asked at each use: the source worker is idle, the user storage folder
+    // (or the given text), the original data roots.
+    std::function<bool()> worker_idle;
+    std::function<std::expected<std::filesystem::path, std::string>(std::string_view)> storage_dir;
+    std::function<std::vector<std::filesystem::path>()> data_roots;
+};
+
 // A new series: credited, or the status says why not.
-void begin_competition_statistics(desktop::DesktopShell& shell);
+void begin_competition_statistics(CompetitionShell& shell);
 // An accepted round outside missions, with the finished runtime's per-kelbo health.
-void account_competition_round(desktop::DesktopShell& shell,
+void account_competition_round(CompetitionShell& shell,
                                const std::optional<std::vector<desktop::KelboHealthRow>>& health);
+// Writes the decided outcome into the team library
+// (`DesktopShell::save_team_statistics`, team_statistics_save.cpp).
+void save_team_statistics(CompetitionShell& shell);
 
 }  // namespace kx::client::results

@@ -16,14 +16,13 @@
 namespace kx::ui {
 class Ui;
 }
-namespace kx::client::desktop {
-class DesktopShell;
-}
 namespace kx::client::hotseat_match::runtime {
 struct MatchHud;
 }
 
 namespace kx::client::results {
+
+struct ResultsShell;
 
 inline constexpr std::string_view kSessionAbsent = "The completed session is absent. Results are retained.";
 
@@ -32,7 +31,7 @@ bool counts_shots(std::optional<std::uint8_t> weapon_class);
 
 // The results context of this frame, read from the shell; clears the running
 // match's one-shot fresh-results flag.
-ResultsContext build_results_context(desktop::DesktopShell& shell, const hotseat_match::runtime::MatchHud& hud);
+ResultsContext build_results_context(ResultsShell& view, const hotseat_match::runtime::MatchHud& hud);
 
 // The next-round seed text no longer names the completed round.
 bool seed_dirty(const ResultsControlRecord& record, std::string_view seed_text, std::uint32_t completed_seed);
@@ -42,7 +41,7 @@ std::optional<std::string_view> roster_refusal(const ResultsContext& context, co
 
 // One frame of the page in `region`: `results` once an accepted result is
 // held, `end_handled` the running match's end-handled flag.
-void hotseat_status_page(desktop::DesktopShell& shell, ui::Ui& region, bool results, bool end_handled,
+void hotseat_status_page(ResultsShell& view, ui::Ui& region, bool results, bool end_handled,
                          const hotseat_match::runtime::MatchHud& hud);
 
 }  // namespace kx::client::results

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace kx::ui {
+class Context;
 class Ui;
-}
-namespace kx::client::desktop {
-class DesktopShell;
-}
+}  // namespace kx::ui
 
 namespace kx::client::results {
 
@@ -31,10 +32,22 @@ struct HubSection {
     std::uint8_t section = hub_section::kFrontPage;
     std::uint8_t sub_mode = 0;
 };
-// The section the shell's page names.
-HubSection hub_section_of(const desktop::DesktopShell& shell);
+// What the page takes of the shell: the hub's notice, whether a confirmation
+// (a scheme editor's question or the exit dialog) is open, whether a data
+// folder is in use, and the router's sections and the shell's operations
+// it hands work to (`desktop/results_calls.hpp`: `hub_host`, which also
+// gives the section the shell's page names, `hub_section_of`).
+struct HubHost {
+    const std::optional<std::string>& page_notice;
+    bool confirmation_open = false;
+    bool data_folder = false;
+    std::function<void(ui::Ui&)> scene_preview_screen;
+    std::function<void(ui::Ui&, bool)> hub_page;  // without game data
+    std::function<void()> go_back;
+    std::function<void()> close_editor_or_confirm;
+    std::function<void(const ui::Context&)> open_exit_confirmation;
+};
 
-void hub_host_page(desktop::DesktopShell& shell, ui::Ui& region);
-void hub_host_page(desktop::DesktopShell& shell, ui::Ui& region, HubSection section);
+void hub_host_page(HubHost& host, ui::Ui& region, HubSection section);
 
 }  // namespace kx::client::results

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "kx/client/menu/results_page.hpp"
+#include "kx/client/results/results_page.hpp"
 #include "kx/client/menu_kit/menu_scroll.hpp"
 
 namespace kx::client::results {

@@ -17,7 +17,10 @@
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::client::desktop {
-class DesktopShell;
+class HotseatRuntime;
+}
+namespace kx::client::shell {
+class Shell;
 }
 namespace kx::client::menu {
 struct MenuFrame;
@@ -26,18 +29,23 @@ struct MenuFrame;
 namespace kx::client::results {
 
 enum class ResultsVariant : std::uint8_t;
+struct ResultsShell;
 
 // One frame of the page; the page router calls it on the Results screen.
-void results_between_rounds(desktop::DesktopShell& shell, menu::MenuFrame& frame, ui::Rect page);
+void results_between_rounds(ResultsShell& view, menu::MenuFrame& frame, ui::Rect page);
 
 // One frame of the full report of the match `identity` names; `series_line`
 // is the line the results page shows (the Rounds tab's subtitle).
-void results_report_page(desktop::DesktopShell& shell, menu::MenuFrame& frame, ui::Rect page,
+void results_report_page(ResultsShell& view, menu::MenuFrame& frame, ui::Rect page,
                          std::span<const ReportTeam> teams, ControlIdentity identity,
                          const std::optional<std::string>& series_line);
 
-// Which variant the shell's state asks for this frame (None: draw nothing).
-ResultsVariant choose_results_variant(const desktop::DesktopShell& shell);
+// Which variant the shell's state asks for this frame (None: draw nothing):
+// over the running match's runtime (none without one) and whether its result
+// was accepted, the setup and whether a mission match was started.
+ResultsVariant choose_results_variant(const desktop::HotseatRuntime* runtime, bool accepted, const shell::Shell& setup,
+                                      bool mission);
+ResultsVariant choose_results_variant(const ResultsShell& view);
 
 // The mission result's texts.
 struct MissionResultText {

@@ -6,16 +6,15 @@
 namespace kx::ui {
 class Ui;
 }
-namespace kx::client::desktop {
-class DesktopShell;
-}
 namespace kx::client::hotseat_match::runtime {
 struct MatchHud;
 }
 
 namespace kx::client::results {
 
-void round_details_panel(ui::Ui& ui, bool end_handled, desktop::DesktopShell& shell,
+struct ResultsShell;
+
+void round_details_panel(ui::Ui& ui, bool end_handled, ResultsShell& view,
                          const hotseat_match::runtime::MatchHud& hud);
 
 }  // namespace kx::client::results

@@ -12,8 +12,8 @@
 namespace kx::ui {
 class Ui;
 }
-namespace kx::client::desktop {
-class DesktopShell;
+namespace kx::client::shell {
+class Shell;
 }
 
 namespace kx::client::results {
@@ -30,6 +30,7 @@ std::string round_supplies_header(const SupplyPreview& preview, bool results_scr
 // another round can follow, or the shell is not on its results screen.
 std::vector<std::string> team_supply_lines(const TeamSupply& team, bool next_round);
 
-void round_supplies_panel(ui::Ui& region, desktop::DesktopShell& shell);
+// `setup` is the shell's current setup.
+void round_supplies_panel(ui::Ui& region, const shell::Shell& setup);
 
 }  // namespace kx::client::results

@@ -2,7 +2,7 @@
 // compared with the library the save started from before the write, once
 // the temporary slot exists and right before the rename, so that another
 // writer in between makes the save fail rather than lose its change.
-// `DesktopShell::save_team_statistics` drives it on the main thread.
+// `save_team_statistics` (competition_statistics.hpp) drives it on the main thread.
 #pragma once
 
 #include <expected>

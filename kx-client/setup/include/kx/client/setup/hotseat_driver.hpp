@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kx/app/app_state.hpp"
-#include "kx/client/menu/results_page.hpp"
+#include "kx/client/results/results_page.hpp"
 #include "kx/client/setup/match_seed.hpp"
 #include "kx/client/shell/shell.hpp"
 

@@ -2,7 +2,7 @@
 // and goal kinds, the team rows with and without the Wins column, the seed,
 // one action a frame and its precedence, the control record's status, and a
 // network game's rows credited on a copy.
-#include "kx/client/menu/results_page.hpp"
+#include "kx/client/results/results_page.hpp"
 
 #include <algorithm>
 

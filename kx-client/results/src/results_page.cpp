@@ -1,7 +1,7 @@
 // The ordinary round's results page: the continuation rules, the team rows
 // and series line, the results card, the "What next?" panel and the one
 // action a frame hands on.
-#include "kx/client/menu/results_page.hpp"
+#include "kx/client/results/results_page.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -2,7 +2,7 @@
 // taken (one a frame, none while the next round is on its way), the team
 // list's victories, health icons, scrolling and colours, and what stands in
 // for missing pictures, strings and tables.
-#include "kx/client/frontend/between_rounds_page.hpp"
+#include "kx/client/results/between_rounds_page.hpp"
 
 #include <algorithm>
 #include <string>

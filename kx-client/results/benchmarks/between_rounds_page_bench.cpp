@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "kx/client/frontend/between_rounds_page.hpp"
+#include "kx/client/results/between_rounds_page.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"

@@ -3,7 +3,7 @@
 // landscape preview, the team list, the start button, the cue request and
 // the status line. What lasts between frames lives in the results screen's
 // view state and in UI memory.
-#include "kx/client/frontend/between_rounds_page.hpp"
+#include "kx/client/results/between_rounds_page.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +45,7 @@ constexpr DialogUnits kLandscapeFallback{59, 23, 285, 103};
 constexpr DialogUnits kRosterFallback{26, 141, 287, 55};
 constexpr DialogUnits kStartFallback{331, 141, 47, 55};
 
-constexpr std::uint16_t kCaptionString = 100;
+constexpr std::uint16_t kRosterCaptionString = 100;
 constexpr std::uint16_t kTeamHeadString = 150;
 constexpr std::uint16_t kStartHelpString = 267;
 constexpr std::uint16_t kVictoriesHeadString = 296;
@@ -62,7 +62,7 @@ constexpr ui::Vec2 kDialogOffset{3.0f, 25.0f};
 constexpr float kHeadHeight = 18.0f;
 constexpr float kRowHeight = 17.0f;
 
-const ui::Color32 kWhite = ui::Color32::from_rgb(255, 255, 255);
+const ui::Color32 kRosterWhite = ui::Color32::from_rgb(255, 255, 255);
 constexpr ui::Color32 kPlainFill{245, 245, 245, 255};
 constexpr ui::Color32 kLandscapeFill{0, 160, 240, 255};
 
@@ -106,11 +106,11 @@ void paint_background(const ui::Ui& ui, const MenuPanel& menu, ui::Rect frame) {
         painter.image(backdrop->id(),
                       ui::Rect::from_min_size(snapped, {static_cast<float>(size.width) / ppp,
                                                         static_cast<float>(size.height) / ppp}),
-                      {{0.0f, 0.0f}, {1.0f, 1.0f}}, kWhite);
+                      {{0.0f, 0.0f}, {1.0f, 1.0f}}, kRosterWhite);
     }
     if (const ui::TextureHandle* background = image(menu, kBackgroundImage)) {
         painter.image(background->id(), at(frame.min, kDialogOffset, {630.0f, 340.0f}),
-                      {{0.0f, 1.0f / 18.0f}, {1.0f, 1.0f}}, kWhite);
+                      {{0.0f, 1.0f / 18.0f}, {1.0f, 1.0f}}, kRosterWhite);
     } else {
         painter.rect_filled(frame, {}, kPlainFill);
     }
@@ -179,7 +179,7 @@ void Page::landscape(const Layout& layout) {
     const auto& preview = in_.data.landscape_preview;
     if (preview)
         ui_.painter().with_clip_rect(rect).image(preview->id(), rect.translate({3.0f, 3.0f}),
-                                                 {{0.0f, 0.0f}, {1.0f, 1.0f}}, kWhite);
+                                                 {{0.0f, 0.0f}, {1.0f, 1.0f}}, kRosterWhite);
     const ui::Id id = ui::Id::from_text("original295-landscape");
     (void)ui_.interact(rect, id, ui::Sense::hover());
     const std::string name = preview ? "Next round landscape" : "Next round landscape preview unavailable";
@@ -209,7 +209,7 @@ std::optional<std::uint32_t> health_frame(const results::BetweenRoundData& data,
 // Step 8.
 void Page::team_list(const Layout& layout) {
     const ui::Rect rect = dialog_control_rect(layout, kRosterControl, kRosterFallback);
-    paint_classic_bevel(ui_.painter(), rect, true, kWhite);
+    paint_classic_bevel(ui_.painter(), rect, true, kRosterWhite);
     const ui::Rect area = rect.shrink(2.0f);
     const std::vector<ui::Id> before = ui_.ctx().declared_focus_ids();
     ui::UiOptions options;
@@ -231,7 +231,7 @@ void Page::team_list(const Layout& layout) {
 
     const bool contrast = normal_ui_comfort_choice(ui_.ctx()).value_or(ComfortChoice{}).high_contrast;
     const ui::Color32 highlight = contrast ? kContrastSelection : kClassicSelection;
-    const ui::Color32 highlight_text = contrast ? kContrastSelectionText : kWhite;
+    const ui::Color32 highlight_text = contrast ? kContrastSelectionText : kRosterWhite;
     const ui::TextureHandle* icons = image(in_.menu, kHealthImage);
     if (icons == nullptr) {
         const auto it = in_.menu.icons.find(kHealthImage);
@@ -258,7 +258,7 @@ void Page::team_list(const Layout& layout) {
             if (const std::optional<std::uint32_t> frame = health_frame(in_.data, team.key); frame && icons) {
                 const float u = static_cast<float>(*frame) / 5.0f;
                 inner.painter().image(icons->id(), ui::Rect::from_min_size(row.min, {32.0f, 16.0f}),
-                                      {{u, 0.0f}, {u + 0.2f, 1.0f}}, kWhite);
+                                      {{u, 0.0f}, {u + 0.2f, 1.0f}}, kRosterWhite);
                 name_x = row.min.x + 35.0f;
             }
             const ui::Color32 colour = selected ? highlight_text : ui::Color32::kBlack;
@@ -331,7 +331,7 @@ void Page::draw() {
 
     paint_background(ui_, in_.menu, frame);
     (void)frontend_ui::default_font_label_owned(ui_, at(corner, {4.0f, 3.0f}, {220.0f, 20.0f}),
-                                                text_or(in_.menu, kCaptionString, "Between rounds"));
+                                                text_or(in_.menu, kRosterCaptionString, "Between rounds"));
     statistics_and_back(frame);
     landscape(layout);
     team_list(layout);
