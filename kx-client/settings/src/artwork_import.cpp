@@ -2,6 +2,7 @@
 // group that follows the menu artwork import of the frontend, retries it, or
 // cancels it without waiting for the worker.
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/frontend_menu/menu_job.hpp"

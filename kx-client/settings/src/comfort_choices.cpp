@@ -13,6 +13,7 @@
 #include "kx/base/check.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/preferences/storage.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"
 #include "kx/client/menu/menu_sound.hpp"

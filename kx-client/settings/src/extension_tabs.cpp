@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/platform/audio.hpp"

@@ -13,6 +13,7 @@
 #include "kx/assets/path.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/frontend_kit/classic_trackbar.hpp"
 #include "kx/client/settings/game_controls_page.hpp"
 #include "kx/client/settings/settings_pages.hpp"

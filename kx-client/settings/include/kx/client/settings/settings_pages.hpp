@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "kx/client/preferences/preferences.hpp"
+#include "kx/client/settings/settings_views.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/response.hpp"
 
@@ -60,9 +61,9 @@ std::optional<DisplayChoice> unpack_display_result(const DisplayPageResult& resu
                                                                                   const DisplayChoice& choice);
 // Checks, writes the display record when there is a location (also for an
 // unchanged value), and only then installs the value.
-[[nodiscard]] std::expected<void, std::string> save_display_choices(DesktopShell& shell, const DisplayChoice& choice);
+[[nodiscard]] std::expected<void, std::string> save_display_choices(const DisplayView& view, const DisplayChoice& choice);
 // The display page, its save and its notice, then the comfort page.
-void display_choices_section(DesktopShell& shell, ui::Ui& ui);
+void display_choices_section(const DisplayView& view, ui::Ui& ui);
 
 // Puts the choice into the context's UI scale policy, touching it only when
 // it differs.
@@ -72,19 +73,19 @@ std::uint8_t effective_ui_scale(const ui::Context& ctx);
 
 // ---- comfort ----
 
-void comfort_settings_page(DesktopShell& shell, ui::Ui& ui);
+void comfort_settings_page(const DisplayView& view, ui::Ui& ui);
 // Checks the proposal against the value in force, writes the record when
 // there is storage, then puts it in force with its text scale.
-[[nodiscard]] std::expected<void, std::string> save_comfort_settings(DesktopShell& shell,
+[[nodiscard]] std::expected<void, std::string> save_comfort_settings(const DisplayView& view,
                                                                      const ComfortPreferences& proposed);
 
 // ---- preview step keys ----
 
-void preview_keys_section(DesktopShell& shell, ui::Ui& ui);
+void preview_keys_section(const PreviewKeysView& view, ui::Ui& ui);
 // The stored record's rule for key names: 1 to 32 ASCII letters or digits, and two different names.
 [[nodiscard]] std::expected<void, std::string> check_preview_key_names(std::string_view left, std::string_view right);
-void apply_preview_keys(DesktopShell& shell);
-void cancel_preview_key_changes(DesktopShell& shell);
+void apply_preview_keys(const PreviewKeysView& view);
+void cancel_preview_key_changes(const PreviewKeysView& view);
 
 // ---- the language and data page ----
 

@@ -1,0 +1,37 @@
+// The settings pages over the shell: the views the shell builds of its own
+// fields and operations, and the pages' entry points as the router, the
+// other pages and the tests call them with the whole shell.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "kx/client/settings/game_controls_page.hpp"
+#include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/settings/settings_views.hpp"
+
+namespace kx::ui {
+class Ui;
+}
+
+namespace kx::client::desktop {
+
+class DesktopShell;
+
+DisplayView display_view(DesktopShell& shell);
+PreviewKeysView preview_keys_view(DesktopShell& shell);
+ControlsPanelView controls_panel_view(DesktopShell& shell);
+
+[[nodiscard]] std::expected<void, std::string> save_display_choices(DesktopShell& shell, const DisplayChoice& choice);
+void display_choices_section(DesktopShell& shell, ui::Ui& ui);
+void comfort_settings_page(DesktopShell& shell, ui::Ui& ui);
+[[nodiscard]] std::expected<void, std::string> save_comfort_settings(DesktopShell& shell,
+                                                                     const ComfortPreferences& proposed);
+
+void preview_keys_section(DesktopShell& shell, ui::Ui& ui);
+void apply_preview_keys(DesktopShell& shell);
+void cancel_preview_key_changes(DesktopShell& shell);
+
+void controls_panel(DesktopShell& shell, ui::Ui& ui);
+
+}  // namespace kx::client::desktop
