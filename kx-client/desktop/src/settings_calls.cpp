@@ -37,6 +37,67 @@ ControlsPanelView controls_panel_view(DesktopShell& shell) {
                              .release_held_inputs = [&shell] { shell.release_held_inputs(); }};
 }
 
+AudioView audio_view(DesktopShell& shell) {
+    return AudioView{.audio_output = shell.audio_output,
+                     .voices = shell.voices,
+                     .audio_host = shell.audio_host,
+                     .applied_audio = shell.applied_audio,
+                     .pending_audio = shell.pending_audio,
+                     .audio_notice = shell.audio_notice,
+                     .settings = shell.settings,
+                     .apply_audio_settings = [&shell] { shell.apply_audio_settings(); },
+                     .cancel_audio_changes = [&shell] { shell.cancel_audio_changes(); }};
+}
+
+DataView data_view(DesktopShell& shell) {
+    return DataView{
+        .storage = shell.storage,
+        .stores = shell.stores.get(),
+        .source_worker = shell.source_worker,
+        .data_job_running = shell.data_job_running,
+        .data_directory = shell.data_directory,
+        .data_folder = shell.data_folder,
+        .data_file_count = shell.data_file_count,
+        .data_folder_input = shell.data_folder_input,
+        .data_notice = shell.data_notice,
+        .folder_pick_pending = shell.folder_pick_pending,
+        .discovery_running = shell.discovery_running,
+        .artwork_notice = shell.artwork_notice,
+        .artwork_request = {.pending = [&shell] { return shell.requests.artwork.has_value(); },
+                            .forget = [&shell] { shell.requests.artwork.reset(); },
+                            .start =
+                                [&shell] {
+                                    PageRequest request = shell.page_request(0);
+                                    request.any_page = true;
+                                    shell.requests.artwork = std::move(request);
+                                }},
+        .language_resources = shell.language_resources,
+        .language_notice = shell.language_notice,
+        .settings_notice = shell.settings_notice,
+        .display_notice = shell.display_notice,
+        .controller_notice = shell.controller_notice,
+        .controls = shell.controls,
+        .file_names = {.scene_terrain = shell.file_names.scene_terrain,
+                       .scene_archive = shell.file_names.scene_archive,
+                       .scene_entry = shell.file_names.scene_entry},
+        .scene_anchor = {.x = shell.scene_anchor.x, .y = shell.scene_anchor.y},
+        .audio_preview_file = shell.audio_preview_file,
+        .audio_origin = shell.audio_origin,
+        .settings = shell.settings,
+        .audio = audio_view(shell),
+        .display = display_view(shell),
+        .preview_keys = preview_keys_view(shell),
+        .controls_panel = controls_panel_view(shell),
+        .original_data_roots = [&shell] { return shell.original_data_roots(); },
+        .note_job_started = [&shell] { shell.note_job_started(); },
+        .load_language_data = [&shell](std::uint16_t kind, std::uint16_t langid) {
+            shell.load_language_data(kind, langid);
+        },
+        .prompt_data_folder = [&shell](const ui::Context& ctx) { shell.prompt_data_folder(ctx); },
+        .inspect_data_folder = [&shell] { shell.inspect_data_folder(); },
+        .take_over_folder_choice = [&shell] { shell.take_over_folder_choice(); }};
+}
+
 std::expected<void, std::string> save_display_choices(DesktopShell& shell, const DisplayChoice& choice) {
     return save_display_choices(display_view(shell), choice);
 }
@@ -51,6 +112,23 @@ void apply_preview_keys(DesktopShell& shell) { apply_preview_keys(preview_keys_v
 void cancel_preview_key_changes(DesktopShell& shell) { cancel_preview_key_changes(preview_keys_view(shell)); }
 
 void controls_panel(DesktopShell& shell, ui::Ui& ui) { controls_panel(controls_panel_view(shell), ui); }
+
+void language_settings_page(DesktopShell& shell, ui::Ui& ui) { language_settings_page(data_view(shell), ui); }
+void locate_game_button(DesktopShell& shell, ui::Ui& ui, std::optional<float> width) {
+    locate_game_button(data_view(shell), ui, width);
+}
+void data_folder_entry(DesktopShell& shell, ui::Ui& ui) { data_folder_entry(data_view(shell), ui); }
+void data_operation_controls(DesktopShell& shell, ui::Ui& ui) { data_operation_controls(data_view(shell), ui); }
+void original_artwork_import_page(DesktopShell& shell, ui::Ui& ui) {
+    original_artwork_import_page(data_view(shell), ui);
+}
+void start_menu_artwork_import(DesktopShell& shell) { start_menu_artwork_import(data_view(shell)); }
+void pause_audio(DesktopShell& shell) { pause_audio(data_view(shell)); }
+void resume_audio(DesktopShell& shell) { resume_audio(data_view(shell)); }
+void stop_all_audio(DesktopShell& shell) { stop_all_audio(data_view(shell)); }
+void preview_audio_file(DesktopShell& shell) { preview_audio_file(data_view(shell)); }
+void check_file_access(DesktopShell& shell) { check_file_access(data_view(shell)); }
+void check_scene_resources(DesktopShell& shell) { check_scene_resources(data_view(shell)); }
 
 std::expected<std::unique_ptr<PreviewKeyStore>, std::string> ShellStores::open_preview_keys(
     const std::filesystem::path& folder) {

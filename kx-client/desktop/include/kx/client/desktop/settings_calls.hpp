@@ -4,6 +4,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 
 #include "kx/client/settings/game_controls_page.hpp"
@@ -21,6 +22,8 @@ class DesktopShell;
 DisplayView display_view(DesktopShell& shell);
 PreviewKeysView preview_keys_view(DesktopShell& shell);
 ControlsPanelView controls_panel_view(DesktopShell& shell);
+AudioView audio_view(DesktopShell& shell);
+DataView data_view(DesktopShell& shell);
 
 [[nodiscard]] std::expected<void, std::string> save_display_choices(DesktopShell& shell, const DisplayChoice& choice);
 void display_choices_section(DesktopShell& shell, ui::Ui& ui);
@@ -33,5 +36,18 @@ void apply_preview_keys(DesktopShell& shell);
 void cancel_preview_key_changes(DesktopShell& shell);
 
 void controls_panel(DesktopShell& shell, ui::Ui& ui);
+
+void language_settings_page(DesktopShell& shell, ui::Ui& ui);
+void locate_game_button(DesktopShell& shell, ui::Ui& ui, std::optional<float> width);
+void data_folder_entry(DesktopShell& shell, ui::Ui& ui);
+void data_operation_controls(DesktopShell& shell, ui::Ui& ui);
+void original_artwork_import_page(DesktopShell& shell, ui::Ui& ui);
+void start_menu_artwork_import(DesktopShell& shell);
+void pause_audio(DesktopShell& shell);
+void resume_audio(DesktopShell& shell);
+void stop_all_audio(DesktopShell& shell);
+void preview_audio_file(DesktopShell& shell);
+void check_file_access(DesktopShell& shell);
+void check_scene_resources(DesktopShell& shell);
 
 }  // namespace kx::client::desktop

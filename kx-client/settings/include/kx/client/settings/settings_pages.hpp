@@ -89,21 +89,21 @@ void cancel_preview_key_changes(const PreviewKeysView& view);
 
 // ---- the language and data page ----
 
-void language_settings_page(DesktopShell& shell, ui::Ui& ui);
-void locate_game_button(DesktopShell& shell, ui::Ui& ui, std::optional<float> width);
-void data_folder_entry(DesktopShell& shell, ui::Ui& ui);
-void data_operation_controls(DesktopShell& shell, ui::Ui& ui);
-void original_artwork_import_page(DesktopShell& shell, ui::Ui& ui);
+void language_settings_page(const DataView& view, ui::Ui& ui);
+void locate_game_button(const DataView& view, ui::Ui& ui, std::optional<float> width);
+void data_folder_entry(const DataView& view, ui::Ui& ui);
+void data_operation_controls(const DataView& view, ui::Ui& ui);
+void original_artwork_import_page(const DataView& view, ui::Ui& ui);
 // Starts the menu artwork import once for the folder in use, when no data job runs.
-void start_menu_artwork_import(DesktopShell& shell);
+void start_menu_artwork_import(const DataView& view);
 
 // The page's actions, as its buttons call them.
-void pause_audio(DesktopShell& shell);
-void resume_audio(DesktopShell& shell);
-void stop_all_audio(DesktopShell& shell);
-void preview_audio_file(DesktopShell& shell);
-void check_file_access(DesktopShell& shell);
-void check_scene_resources(DesktopShell& shell);
+void pause_audio(const DataView& view);
+void resume_audio(const DataView& view);
+void stop_all_audio(const DataView& view);
+void preview_audio_file(const DataView& view);
+void check_file_access(const DataView& view);
+void check_scene_resources(const DataView& view);
 
 // ---- the settings window ----
 

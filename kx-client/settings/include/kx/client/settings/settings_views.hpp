@@ -14,12 +14,30 @@
 #include <vector>
 
 #include "kx/client/controls_input/controls_input.hpp"
+#include "kx/client/preferences/audio_settings.hpp"
+#include "kx/client/preferences/content_store.hpp"
 #include "kx/client/preferences/preferences.hpp"
 #include "kx/client/preferences/storage.hpp"
 #include "kx/client/settings/preview_key_store.hpp"
 #include "kx/client/settings/settings_state.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/input.hpp"
+
+namespace kx::assets {
+class NativeDirectory;
+}
+namespace kx::platform {
+class AudioHost;
+}
+namespace kx::ui {
+class Context;
+}
+namespace kx::client::source {
+class SourceWorker;
+}
+namespace kx::client::language {
+struct LanguageDocument;
+}
 
 namespace kx::client::desktop {
 
@@ -60,6 +78,80 @@ struct ControlsPanelView {
     DataRoots original_data_roots;
     std::function<void()> load_saved_controls_once;
     std::function<void()> release_held_inputs;
+};
+
+// The audio the settings pages play and set: the output, the voices, the
+// applied and the edited settings, with the shell's apply and cancel.
+struct AudioView {
+    AudioOutputState& audio_output;
+    std::vector<DesktopVoice>& voices;
+    platform::AudioHost& audio_host;
+    AudioSettings& applied_audio;
+    AudioSettings& pending_audio;
+    std::string& audio_notice;
+    SettingsState& settings;
+    std::function<void()> apply_audio_settings;
+    std::function<void()> cancel_audio_changes;
+};
+
+// The files of the scene preview, as the scene check reads them.
+struct SceneFileNames {
+    std::string& scene_terrain;
+    std::string& scene_archive;
+    std::string& scene_entry;
+};
+struct SceneAnchorPoint {
+    std::uint16_t& x;
+    std::uint16_t& y;
+};
+
+// The menu artwork import's request to the worker, as the shell keeps it.
+struct ArtworkRequest {
+    // One waits for the worker.
+    std::function<bool()> pending;
+    std::function<void()> forget;
+    // A request made now, on any page, for the folder in use.
+    std::function<void()> start;
+};
+
+// The language and data page: the data folder and its worker, the artwork
+// import, the language resources, the file and scene checks and the audio
+// controls, with the sections it draws beside them.
+struct DataView {
+    const StorageFolder& storage;
+    ContentStores* stores;
+    source::SourceWorker& source_worker;
+    bool& data_job_running;
+    std::shared_ptr<const assets::NativeDirectory>& data_directory;
+    std::optional<std::filesystem::path>& data_folder;
+    std::uint64_t& data_file_count;
+    std::string& data_folder_input;
+    std::string& data_notice;
+    bool& folder_pick_pending;
+    bool& discovery_running;
+    std::string& artwork_notice;
+    ArtworkRequest artwork_request;
+    std::shared_ptr<const language::LanguageDocument>& language_resources;
+    std::string& language_notice;
+    std::string& settings_notice;
+    std::string& display_notice;
+    std::string& controller_notice;
+    ControlsState& controls;
+    SceneFileNames file_names;
+    SceneAnchorPoint scene_anchor;
+    std::string& audio_preview_file;
+    bool& audio_origin;
+    SettingsState& settings;
+    AudioView audio;
+    DisplayView display;
+    PreviewKeysView preview_keys;
+    ControlsPanelView controls_panel;
+    DataRoots original_data_roots;
+    std::function<void()> note_job_started;
+    std::function<void(std::uint16_t kind, std::uint16_t langid)> load_language_data;
+    std::function<void(const ui::Context&)> prompt_data_folder;
+    std::function<void()> inspect_data_folder;
+    std::function<void()> take_over_folder_choice;
 };
 
 }  // namespace kx::client::desktop
