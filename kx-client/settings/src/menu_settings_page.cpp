@@ -23,7 +23,7 @@
 #include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
-#include "kx/client/menu/rebind_row.hpp"
+#include "kx/client/settings/rebind_row.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/settings/settings_screen.hpp"
 #include "kx/ui/context.hpp"

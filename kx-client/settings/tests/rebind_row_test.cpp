@@ -1,7 +1,7 @@
 // The controls tab's rebind rows over a shell's controls: the labels per
 // device, clearing with its refusals, the shortcut's second key cell, a
 // capture leaving the other cells inert, and the fitted text's floor.
-#include "kx/client/menu/rebind_row.hpp"
+#include "kx/client/settings/rebind_row.hpp"
 
 #include <gtest/gtest.h>
 

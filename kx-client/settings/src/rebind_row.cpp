@@ -1,5 +1,5 @@
 // The controls tab's rebind rows.
-#include "kx/client/menu/rebind_row.hpp"
+#include "kx/client/settings/rebind_row.hpp"
 
 #include <algorithm>
 #include <array>
