@@ -136,3 +136,23 @@ std::expected<std::unique_ptr<PreviewKeyStore>, std::string> ShellStores::open_p
 }
 
 }  // namespace kx::client::desktop
+
+namespace kx::client::menu {
+
+std::string rebind_cell_value(const desktop::DesktopShell& shell, BindingSet set, std::uint8_t index,
+                              BindingSlot slot, std::uint8_t device) {
+    return rebind_cell_value(shell.controls, set, index, slot, device);
+}
+void apply_rebind_edit(desktop::DesktopShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line) {
+    apply_rebind_edit(shell.controls_shell(), cues, status_line);
+}
+void clear_rebind_cell(desktop::DesktopShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line,
+                       BindingSet set, std::uint8_t index, BindingSlot slot) {
+    clear_rebind_cell(shell.controls_shell(), cues, status_line, set, index, slot);
+}
+void draw_rebind_row(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set,
+                     std::uint8_t index, std::string_view label, std::string& status_line, bool& clear_request) {
+    draw_rebind_row(shell.controls_shell(), frame, rect, set, index, label, status_line, clear_request);
+}
+
+}  // namespace kx::client::menu

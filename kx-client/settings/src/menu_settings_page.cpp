@@ -313,7 +313,7 @@ void controls_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& colum
             status_line(shell) = shell.controller_notice;
         } else {
             menu::queue_cue(frame.cues, menu::Cue::Select);
-            menu::apply_rebind_edit(shell, frame.cues, status_line(shell));
+            menu::apply_rebind_edit(shell.controls_shell(), frame.cues, status_line(shell));
         }
     }
     const bool capturing = capture_selected(shell);
@@ -371,14 +371,14 @@ void controls_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& colum
     bool clear = frame.focus.navigation != nullptr && frame.focus.navigation->actions[menu::kActionX] != 0;
     for (std::uint8_t a = 0; a < kGameplayControlCount; ++a) {
         const ui::Rect rect = column.next_row(u);
-        menu::draw_rebind_row(shell, frame, rect, menu::BindingSet::Action, a, binding_label(a), status_line(shell),
+        menu::draw_rebind_row(shell.controls_shell(), frame, rect, menu::BindingSet::Action, a, binding_label(a), status_line(shell),
                               clear);
     }
     heading(column, frame, "Classic shortcuts");
     for (std::uint8_t s = 0; std::size_t{s} + 1 < kShortcutCount; ++s) {
         const ui::Rect rect = column.next_row(u);
         const std::string label = shortcut_label(s);
-        menu::draw_rebind_row(shell, frame, rect, menu::BindingSet::Shortcut, s, label, status_line(shell), clear);
+        menu::draw_rebind_row(shell.controls_shell(), frame, rect, menu::BindingSet::Shortcut, s, label, status_line(shell), clear);
     }
     menu::menu_column_paragraph(column, frame.ui.painter(),
                                 "The stick also walks and aims. Double-tap vertical jump for a backflip. Escape and "

@@ -7,6 +7,7 @@
 
 #include "kx/client/controls_input/game_bindings.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 
 #include "menu_rig.hpp"

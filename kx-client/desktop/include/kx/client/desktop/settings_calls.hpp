@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kx/client/settings/game_controls_page.hpp"
+#include "kx/client/settings/rebind_row.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/settings/settings_views.hpp"
 
@@ -51,3 +52,15 @@ void check_file_access(DesktopShell& shell);
 void check_scene_resources(DesktopShell& shell);
 
 }  // namespace kx::client::desktop
+
+namespace kx::client::menu {
+
+std::string rebind_cell_value(const desktop::DesktopShell& shell, BindingSet set, std::uint8_t index,
+                              BindingSlot slot, std::uint8_t device);
+void apply_rebind_edit(desktop::DesktopShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line);
+void clear_rebind_cell(desktop::DesktopShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line,
+                       BindingSet set, std::uint8_t index, BindingSlot slot);
+void draw_rebind_row(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set,
+                     std::uint8_t index, std::string_view label, std::string& status_line, bool& clear_request);
+
+}  // namespace kx::client::menu
