@@ -98,6 +98,26 @@ DataView data_view(DesktopShell& shell) {
         .take_over_folder_choice = [&shell] { shell.take_over_folder_choice(); }};
 }
 
+MenuRowsView menu_rows_view(DesktopShell& shell) {
+    return MenuRowsView{.storage = shell.storage,
+                        .display = shell.display,
+                        .display_location = shell.display_location,
+                        .comfort = shell.comfort,
+                        .censor = shell.censor,
+                        .music_pattern = shell.music_pattern,
+                        .data_directory = shell.data_directory,
+                        .audio_host = shell.audio_host,
+                        .settings = shell.settings,
+                        .menu = {.preferences = shell.menu.preferences,
+                                 .location = shell.menu.location,
+                                 .status = shell.menu.status,
+                                 .preview_playing = shell.menu.preview_playing,
+                                 .comfort_motion = shell.menu.comfort_motion,
+                                 .comfort_contrast = shell.menu.comfort_contrast},
+                        .display_choices = display_view(shell),
+                        .save_menu_preferences = [&shell] { shell.save_menu_preferences(); }};
+}
+
 std::expected<void, std::string> save_display_choices(DesktopShell& shell, const DisplayChoice& choice) {
     return save_display_choices(display_view(shell), choice);
 }
@@ -112,6 +132,27 @@ void apply_preview_keys(DesktopShell& shell) { apply_preview_keys(preview_keys_v
 void cancel_preview_key_changes(DesktopShell& shell) { cancel_preview_key_changes(preview_keys_view(shell)); }
 
 void controls_panel(DesktopShell& shell, ui::Ui& ui) { controls_panel(controls_panel_view(shell), ui); }
+
+void apply_comfort_choices(DesktopShell& shell, const ComfortChoices& choices) {
+    apply_comfort_choices(menu_rows_view(shell), choices);
+}
+void censor_chat_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column) {
+    censor_chat_row(menu_rows_view(shell), frame, column);
+}
+void fullscreen_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column) {
+    fullscreen_row(menu_rows_view(shell), frame, column);
+}
+void battle_framing_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column) {
+    battle_framing_row(menu_rows_view(shell), frame, column);
+}
+void apply_display_choice(DesktopShell& shell, const ui::Context& ctx, UiSize size, WorldZoom framing) {
+    apply_display_choice(menu_rows_view(shell), ctx, size, framing);
+}
+void save_menu_record_now(DesktopShell& shell) { save_menu_record_now(menu_rows_view(shell)); }
+void preview_music_track(DesktopShell& shell, std::vector<std::uint8_t>& cues, std::uint8_t track) {
+    preview_music_track(menu_rows_view(shell), cues, track);
+}
+void stop_track_preview(DesktopShell& shell) { stop_track_preview(menu_rows_view(shell)); }
 
 void language_settings_page(DesktopShell& shell, ui::Ui& ui) { language_settings_page(data_view(shell), ui); }
 void locate_game_button(DesktopShell& shell, ui::Ui& ui, std::optional<float> width) {

@@ -10,6 +10,7 @@
 #include "kx/client/settings/game_controls_page.hpp"
 #include "kx/client/settings/rebind_row.hpp"
 #include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/settings/settings_screen.hpp"
 #include "kx/client/settings/settings_views.hpp"
 
 namespace kx::ui {
@@ -25,6 +26,7 @@ PreviewKeysView preview_keys_view(DesktopShell& shell);
 ControlsPanelView controls_panel_view(DesktopShell& shell);
 AudioView audio_view(DesktopShell& shell);
 DataView data_view(DesktopShell& shell);
+MenuRowsView menu_rows_view(DesktopShell& shell);
 
 [[nodiscard]] std::expected<void, std::string> save_display_choices(DesktopShell& shell, const DisplayChoice& choice);
 void display_choices_section(DesktopShell& shell, ui::Ui& ui);
@@ -37,6 +39,15 @@ void apply_preview_keys(DesktopShell& shell);
 void cancel_preview_key_changes(DesktopShell& shell);
 
 void controls_panel(DesktopShell& shell, ui::Ui& ui);
+
+void apply_comfort_choices(DesktopShell& shell, const ComfortChoices& choices);
+void censor_chat_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column);
+void fullscreen_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column);
+void battle_framing_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column);
+void apply_display_choice(DesktopShell& shell, const ui::Context& ctx, UiSize size, WorldZoom framing);
+void save_menu_record_now(DesktopShell& shell);
+void preview_music_track(DesktopShell& shell, std::vector<std::uint8_t>& cues, std::uint8_t track);
+void stop_track_preview(DesktopShell& shell);
 
 void language_settings_page(DesktopShell& shell, ui::Ui& ui);
 void locate_game_button(DesktopShell& shell, ui::Ui& ui, std::optional<float> width);

@@ -154,4 +154,31 @@ struct DataView {
     std::function<void()> take_over_folder_choice;
 };
 
+// The modern menu's fields the settings rows edit beside the live values.
+struct MenuRowFields {
+    MenuPreferences& preferences;
+    std::optional<UserFileLocation>& location;
+    std::string& status;
+    bool& preview_playing;
+    bool& comfort_motion;
+    bool& comfort_contrast;
+};
+
+// The modern settings rows shared with the match menu: the comfort, chat
+// censor, full-screen and framing rows, their saves, and the track preview.
+struct MenuRowsView {
+    const StorageFolder& storage;
+    DisplayPreferences& display;
+    std::optional<UserFileLocation>& display_location;
+    ComfortPreferences& comfort;
+    bool& censor;
+    std::string& music_pattern;
+    const std::shared_ptr<const assets::NativeDirectory>& data_directory;
+    platform::AudioHost& audio_host;
+    SettingsState& settings;
+    MenuRowFields menu;
+    DisplayView display_choices;
+    std::function<void()> save_menu_preferences;
+};
+
 }  // namespace kx::client::desktop
