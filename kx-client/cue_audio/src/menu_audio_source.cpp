@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/platform/audio_host.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/base/named_thread.hpp"
 
@@ -178,3 +179,11 @@ void MenuAudio::cancel_load() {
 }
 
 }  // namespace kx::client::desktop
+
+namespace kx::client::menu {
+
+void stop_cue_voices(platform::AudioHost& voices, std::uint8_t channel) {
+    voices.stop_voices([&](const platform::Active& a) { return a.category == channel; });
+}
+
+}  // namespace kx::client::menu

@@ -170,8 +170,6 @@ private:
     std::chrono::steady_clock::duration ticks_{};
 };
 
-bool reserved_preview_key(ui::Key key) { return static_cast<std::uint8_t>(key.value()) < 18; }
-
 // ---- raw input ----
 
 void DesktopShell::raw_input_hook(const ui::Context& ctx, ui::RawInput& raw) {

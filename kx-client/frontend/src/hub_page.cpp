@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/hub_cards.hpp"

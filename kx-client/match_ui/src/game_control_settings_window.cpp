@@ -10,6 +10,7 @@
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/settings/game_controls_page.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"

@@ -56,8 +56,4 @@ void play_menu_cue(desktop::MenuAudio& audio, MenuSoundState& state, platform::A
     play_sample(voices, kLineChannel, *sample);
 }
 
-void stop_cue_voices(platform::AudioHost& voices, std::uint8_t channel) {
-    voices.stop_voices([&](const platform::Active& a) { return a.category == channel; });
-}
-
 }  // namespace kx::client::menu

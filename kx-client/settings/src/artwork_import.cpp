@@ -1,11 +1,11 @@
 // The artwork import section of the language and data page: a collapsible
 // group that follows the menu artwork import of the frontend, retries it, or
 // cancels it without waiting for the worker.
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/source/source_worker.hpp"
+#include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/frontend_menu/menu_job.hpp"
 #include "kx/client/language/frontend_jobs.hpp"
-#include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/settings/settings_widgets.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -24,7 +24,7 @@ ui::Id section_key() { return ui::Id::from_text("original-frontend-artwork"); }
 
 }  // namespace
 
-void original_artwork_import_page(DesktopShell& shell, ui::Ui& ui) {
+void original_artwork_import_page(const DataView& view, ui::Ui& ui) {
     const ui::Context& ctx = ui.ctx();
     bool open = false;
     ctx.with_typed_values([&](ui::TypedValues& v) { open = v.get_value<bool>(section_key()).value_or(false); });
@@ -34,59 +34,57 @@ void original_artwork_import_page(DesktopShell& shell, ui::Ui& ui) {
     }
     if (!open) return;
 
-    settings::label(ui, shell.artwork_notice.empty()
+    settings::label(ui, view.artwork_notice.empty()
                             ? std::string_view("Choose your original game-data folder to import its menu artwork.")
-                            : std::string_view(shell.artwork_notice));
+                            : std::string_view(view.artwork_notice));
     settings::label(ui,
                     "Artwork imports stay in your user settings folder. The imported data works without the original "
                     "executable.");
 
-    const bool job = shell.data_job_running || !shell.source_worker.idle();
-    const bool can_retry = shell.data_directory != nullptr && !job;
+    const bool job = view.data_job_running || !view.source_worker.idle();
+    const bool can_retry = view.data_directory != nullptr && !job;
     const ui::Response retry = settings::button(ui, "Retry original menu artwork", can_retry);
     // The focus goes back once Retry can take it again, that is once the cancelled job has ended.
-    if (auto recorded = can_retry ? std::exchange(shell.settings.artwork_return_focus, std::nullopt) : std::nullopt) {
+    if (auto recorded = can_retry ? std::exchange(view.settings.artwork_return_focus, std::nullopt) : std::nullopt) {
         const std::optional<ui::Id> focused = ctx.focused();
         if (!focused || *focused == *recorded) {
             retry.request_focus();
             retry.scroll_to_me(ui::kAlignNone);
         }
     }
-    if (retry.clicked && can_retry) shell.settings.artwork_attempted = false;
+    if (retry.clicked && can_retry) view.settings.artwork_attempted = false;
 
-    if (shell.requests.artwork && !shell.source_worker.idle()) {
+    if (view.artwork_request.pending() && !view.source_worker.idle()) {
         const ui::Response cancel = settings::button(ui, "Cancel original menu artwork loading");
         if (cancel.clicked) {
-            shell.settings.artwork_return_focus = cancel.id;
-            shell.source_worker.cancel();
-            shell.requests.artwork.reset();
-            shell.artwork_notice = std::string(kCancelled);
+            view.settings.artwork_return_focus = cancel.id;
+            view.source_worker.cancel();
+            view.artwork_request.forget();
+            view.artwork_notice = std::string(kCancelled);
         }
     }
 }
 
-void start_menu_artwork_import(DesktopShell& shell) {
-    SettingsState& s = shell.settings;
-    if (s.artwork_attempted || !shell.data_directory || shell.data_job_running || !shell.source_worker.idle()) return;
+void start_menu_artwork_import(const DataView& view) {
+    SettingsState& s = view.settings;
+    if (s.artwork_attempted || !view.data_directory || view.data_job_running || !view.source_worker.idle()) return;
     s.artwork_attempted = true;
     // The import keeps its own copy in user storage, when there is one.
     std::shared_ptr<ContentStore> local;
-    if (shell.storage) {
+    if (view.storage) {
         auto store =
-            shell.stores->open_content(*shell.storage, frontend_menu::kBundleFileName, frontend_menu::kLocalImportBound,
-                                       {shell.original_data_roots(), std::nullopt});
+            view.stores->open_content(*view.storage, frontend_menu::kBundleFileName, frontend_menu::kLocalImportBound,
+                                       {view.original_data_roots(), std::nullopt});
         if (store && *store) local = std::move(*store);
     }
-    auto started = source::frontend_menu(shell.source_worker, shell.data_directory, std::move(local),
+    auto started = source::frontend_menu(view.source_worker, view.data_directory, std::move(local),
                                          frontend_menu::kLocalImportBound);
     if (!started) {
-        shell.artwork_notice = started.error();
+        view.artwork_notice = started.error();
         return;
     }
-    shell.note_job_started();
-    PageRequest request = shell.page_request(0);
-    request.any_page = true;
-    shell.requests.artwork = std::move(request);
+    view.note_job_started();
+    view.artwork_request.start();
 }
 
 }  // namespace kx::client::desktop

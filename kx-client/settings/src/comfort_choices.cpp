@@ -12,10 +12,9 @@
 #include "kx/assets/native.hpp"
 #include "kx/base/check.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/preferences/storage.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"
-#include "kx/client/menu/menu_sound.hpp"
+#include "kx/client/cue_audio/menu_audio_source.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/client/settings/settings_pages.hpp"
@@ -49,7 +48,7 @@ constexpr std::array<std::string_view, 3> kFramingNames{"Original", "More landsc
 // The preview plays where the menu's music plays: one voice at a time.
 constexpr std::uint8_t kPreviewChannel = kMusicChannel;
 
-std::string& status_line(DesktopShell& shell) { return shell.settings.screen.status; }
+std::string& status_line(const MenuRowsView& view) { return view.settings.screen.status; }
 
 }  // namespace
 
@@ -67,65 +66,65 @@ void comfort_rows(menu::MenuFrame& frame, menu::MenuColumn& column, ComfortChoic
     }
 }
 
-void apply_comfort_choices(DesktopShell& shell, const ComfortChoices& choices) {
-    if (!choices.same_choices(shell.comfort)) {
-        if (auto saved = save_comfort_settings(shell, choices); !saved) {
-            status_line(shell) = fmt::format("Not applied: {}. Current choices retained.", saved.error());
-        } else if (!shell.storage) {
-            status_line(shell) = "Comfort choices apply for this run.";
+void apply_comfort_choices(const MenuRowsView& view, const ComfortChoices& choices) {
+    if (!choices.same_choices(view.comfort)) {
+        if (auto saved = save_comfort_settings(view.display_choices, choices); !saved) {
+            status_line(view) = fmt::format("Not applied: {}. Current choices retained.", saved.error());
+        } else if (!view.storage) {
+            status_line(view) = "Comfort choices apply for this run.";
         } else {
-            status_line(shell).clear();
+            status_line(view).clear();
         }
     }
-    shell.menu.comfort_motion = shell.comfort.motion;
-    shell.menu.comfort_contrast = shell.comfort.contrast;
+    view.menu.comfort_motion = view.comfort.motion;
+    view.menu.comfort_contrast = view.comfort.contrast;
 }
 
-void save_menu_record_now(DesktopShell& shell) {
-    const std::string before = shell.menu.status;
-    shell.menu.status.clear();
+void save_menu_record_now(const MenuRowsView& view) {
+    const std::string before = view.menu.status;
+    view.menu.status.clear();
     std::string error;
-    if (shell.settings.screen.storage_released || !shell.menu.location) {
+    if (view.settings.screen.storage_released || !view.menu.location) {
         error = "user storage is unavailable";
     } else {
-        shell.save_menu_preferences();
+        view.save_menu_preferences();
         // The shell's save words its failure for the menu's notice; the
         // settings footer names the error itself.
         constexpr std::string_view kPrefix = "Applies for this run; not saved: ";
-        if (shell.menu.status.starts_with(kPrefix)) error = shell.menu.status.substr(kPrefix.size());
+        if (view.menu.status.starts_with(kPrefix)) error = view.menu.status.substr(kPrefix.size());
     }
-    shell.menu.status = before;
-    status_line(shell) = error.empty() ? std::string() : fmt::format("Applies for this run; not saved: {}.", error);
+    view.menu.status = before;
+    status_line(view) = error.empty() ? std::string() : fmt::format("Applies for this run; not saved: {}.", error);
 }
 
-void censor_chat_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column) {
+void censor_chat_row(const MenuRowsView& view, menu::MenuFrame& frame, menu::MenuColumn& column) {
     const ui::Id id = ui::Id::from_text("menu-settings-censor");
     const ui::Rect rect = column.next_row(frame.u);
-    bool value = shell.menu.preferences.censor;
+    bool value = view.menu.preferences.censor;
     if (menu::menu_checkbox_row(frame, id, rect, "Censor chat", value, true)) {
-        shell.menu.preferences.censor = value;
-        shell.censor = value;
-        save_menu_record_now(shell);
+        view.menu.preferences.censor = value;
+        view.censor = value;
+        save_menu_record_now(view);
     }
     menu::menu_row_help(column, frame, id, rect, "Filters other players' multiplayer chat with the installation's word list.");
 }
 
-void fullscreen_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column) {
+void fullscreen_row(const MenuRowsView& view, menu::MenuFrame& frame, menu::MenuColumn& column) {
     const ui::Id id = ui::Id::from_text("menu-settings-fullscreen");
     const ui::Rect rect = column.next_row(frame.u);
-    bool value = shell.menu.preferences.fullscreen;
+    bool value = view.menu.preferences.fullscreen;
     if (menu::menu_checkbox_row(frame, id, rect, "Fullscreen", value, true)) {
-        shell.menu.preferences.fullscreen = value;
+        view.menu.preferences.fullscreen = value;
         frame.ui.ctx().send_viewport_cmd({ui::ViewportCommand::Fullscreen{value}});
-        save_menu_record_now(shell);
+        save_menu_record_now(view);
     }
     menu::menu_row_help(column, frame, id, rect, "Fill the screen.");
 }
 
-void battle_framing_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column) {
+void battle_framing_row(const MenuRowsView& view, menu::MenuFrame& frame, menu::MenuColumn& column) {
     const ui::Id id = ui::Id::from_text("menu-settings-world-zoom");
     const ui::Rect rect = column.next_row(frame.u);
-    const auto stored = static_cast<std::uint8_t>(shell.display.world);
+    const auto stored = static_cast<std::uint8_t>(view.display.world);
     const std::int32_t current = stored < kFramingNames.size() ? stored : 0;
     const std::int32_t step =
         menu::menu_labelled_value_row(frame, id, rect, "Battle framing", kFramingNames[current], true);
@@ -134,21 +133,21 @@ void battle_framing_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuC
         if (next < 0 || next >= static_cast<std::int32_t>(kFramingNames.size())) {
             menu::queue_cue(frame.cues, menu::Cue::Refuse);
         } else {
-            apply_display_choice(shell, frame.ui.ctx(), shell.display.ui, static_cast<WorldZoom>(next));
+            apply_display_choice(view, frame.ui.ctx(), view.display.ui, static_cast<WorldZoom>(next));
         }
     }
     menu::menu_row_help(column, frame, id, rect,
                         "How much landscape a battle shows. It never changes the battle itself.");
 }
 
-void apply_display_choice(DesktopShell& shell, const ui::Context& ctx, UiSize size, WorldZoom framing) {
-    if (shell.settings.screen.storage_released) shell.display_location.reset();
-    if (auto saved = save_display_choices(shell, DisplayChoice{size, framing}); !saved) {
-        status_line(shell) = fmt::format("Not applied: {}. Current choice retained.", saved.error());
+void apply_display_choice(const MenuRowsView& view, const ui::Context& ctx, UiSize size, WorldZoom framing) {
+    if (view.settings.screen.storage_released) view.display_location.reset();
+    if (auto saved = save_display_choices(view.display_choices, DisplayChoice{size, framing}); !saved) {
+        status_line(view) = fmt::format("Not applied: {}. Current choice retained.", saved.error());
         return;
     }
-    apply_ui_display_choice(shell.display, ctx);
-    status_line(shell) = shell.display_location ? std::string() : std::string("Display choices apply for this run.");
+    apply_ui_display_choice(view.display, ctx);
+    status_line(view) = view.display_location ? std::string() : std::string("Display choices apply for this run.");
 }
 
 std::vector<UiSize> ui_size_choices(UiSize current, std::uint8_t largest) {
@@ -159,17 +158,17 @@ std::vector<UiSize> ui_size_choices(UiSize current, std::uint8_t largest) {
     return out;
 }
 
-void stop_track_preview(DesktopShell& shell) {
-    menu::stop_cue_voices(shell.audio_host, kPreviewChannel);
-    shell.menu.preview_playing = false;
+void stop_track_preview(const MenuRowsView& view) {
+    menu::stop_cue_voices(view.audio_host, kPreviewChannel);
+    view.menu.preview_playing = false;
 }
 
-void preview_music_track(DesktopShell& shell, std::vector<std::uint8_t>& cues, std::uint8_t track) {
-    stop_track_preview(shell);
+void preview_music_track(const MenuRowsView& view, std::vector<std::uint8_t>& cues, std::uint8_t track) {
+    stop_track_preview(view);
     const auto attempt = [&]() -> std::expected<void, std::string> {
-        if (!shell.data_directory) return std::unexpected(std::string("No game-data folder is selected."));
-        const assets::NativeDirectory& folder = *shell.data_directory;
-        auto path = resolve_music_track(shell.music_pattern, track, folder);
+        if (!view.data_directory) return std::unexpected(std::string("No game-data folder is selected."));
+        const assets::NativeDirectory& folder = *view.data_directory;
+        auto path = resolve_music_track(view.music_pattern, track, folder);
         if (!path) return std::unexpected(path.error());
         const platform::AudioFormat format =
             platform::audio_format_from_path(path->text()).value_or(platform::AudioFormat::Ogg);
@@ -183,20 +182,20 @@ void preview_music_track(DesktopShell& shell, std::vector<std::uint8_t>& cues, s
             return std::unexpected(std::string(platform::audio_error_text(platform::AudioError::SourceSize)));
         auto reader = std::make_shared<platform::StreamReader>(std::move(*stream));
         const std::uint8_t played = platform::play_menu_sound(
-            shell.audio_host, kPreviewChannel, platform::AudioSource{std::move(reader), length, format}, true, false);
+            view.audio_host, kPreviewChannel, platform::AudioSource{std::move(reader), length, format}, true, false);
         if (played != platform::kNoAudioError)
             return std::unexpected(
                 std::string(platform::audio_error_text(static_cast<platform::AudioError>(played))));
         return {};
     }();
     if (!attempt) {
-        status_line(shell) = fmt::format("Track {:02} can't play: {}", track, attempt.error());
+        status_line(view) = fmt::format("Track {:02} can't play: {}", track, attempt.error());
         menu::queue_cue(cues, menu::Cue::Refuse);
         return;
     }
-    shell.menu.preview_playing = true;
-    shell.settings.screen.preview_track = track;
-    status_line(shell).clear();
+    view.menu.preview_playing = true;
+    view.settings.screen.preview_track = track;
+    status_line(view).clear();
 }
 
 }  // namespace kx::client::desktop

@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/choice_dropdown.hpp"
@@ -22,9 +21,9 @@ constexpr std::uint16_t kTextSizes[] = {100, 125, 150, 175, 200};
 
 }  // namespace
 
-void comfort_settings_page(DesktopShell& shell, ui::Ui& ui) {
-    ComfortPreferences working = shell.comfort;
-    const auto scaled = static_cast<long>(std::lround(static_cast<double>(shell.text_scale) * 100.0));
+void comfort_settings_page(const DisplayView& view, ui::Ui& ui) {
+    ComfortPreferences working = view.comfort;
+    const auto scaled = static_cast<long>(std::lround(static_cast<double>(view.text_scale) * 100.0));
     const auto from_scale = static_cast<std::uint16_t>(std::clamp<long>(scaled, 100, 200));
     working.text = from_scale;
 
@@ -51,35 +50,35 @@ void comfort_settings_page(DesktopShell& shell, ui::Ui& ui) {
                     "Presentation only: these choices never change the rules, turn timing or what other players "
                     "receive. Text size enlarges modern text; UI size above enlarges the original pages.");
 
-    const ComfortPreferences& in_force = shell.comfort;
+    const ComfortPreferences& in_force = view.comfort;
     if (working.revision == in_force.revision && working.motion == in_force.motion &&
         working.flashing == in_force.flashing && working.captions == in_force.captions &&
         working.smooth == in_force.smooth && working.follow == in_force.follow &&
         working.contrast == in_force.contrast && working.text == from_scale) {
         return;
     }
-    if (auto saved = save_comfort_settings(shell, working); !saved) {
-        shell.display_notice = fmt::format("Comfort choices not applied: {}. Current choices retained.", saved.error());
+    if (auto saved = save_comfort_settings(view, working); !saved) {
+        view.display_notice = fmt::format("Comfort choices not applied: {}. Current choices retained.", saved.error());
     } else {
-        shell.display_notice = shell.storage ? "Comfort choices saved." : "Comfort choices apply for this run.";
+        view.display_notice = view.storage ? "Comfort choices saved." : "Comfort choices apply for this run.";
     }
 }
 
-std::expected<void, std::string> save_comfort_settings(DesktopShell& shell, const ComfortPreferences& proposed) {
-    auto accepted = check_comfort_record(shell.comfort, proposed);
+std::expected<void, std::string> save_comfort_settings(const DisplayView& view, const ComfortPreferences& proposed) {
+    auto accepted = check_comfort_record(view.comfort, proposed);
     if (!accepted) return std::unexpected(accepted.error().text);
-    if (shell.storage) {
-        auto at = user_storage_file(*shell.storage, kComfortFile);
+    if (view.storage) {
+        auto at = user_storage_file(*view.storage, kComfortFile);
         if (!at) return std::unexpected(at.error().text);
-        if (auto outside = check_outside_game_data(*shell.storage, shell.original_data_roots()); !outside) {
+        if (auto outside = check_outside_game_data(*view.storage, view.original_data_roots()); !outside) {
             return std::unexpected(outside.error().text);
         }
         auto record = save_comfort_record(*accepted);
         if (!record) return std::unexpected(record.error().text);
         if (auto written = write_user_file(*at, *record); !written) return std::unexpected(written.error().text);
     }
-    shell.comfort = *accepted;
-    shell.text_scale = static_cast<float>(accepted->text) / 100.0f;
+    view.comfort = *accepted;
+    view.text_scale = static_cast<float>(accepted->text) / 100.0f;
     return {};
 }
 

@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/hotseat_match/presentation/match_camera.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/settings/settings_widgets.hpp"
@@ -102,37 +101,37 @@ std::expected<DisplayPreferences, std::string> apply_display_choice(const Displa
     return next;
 }
 
-std::expected<void, std::string> save_display_choices(DesktopShell& shell, const DisplayChoice& choice) {
-    auto next = apply_display_choice(shell.display, choice);
+std::expected<void, std::string> save_display_choices(const DisplayView& view, const DisplayChoice& choice) {
+    auto next = apply_display_choice(view.display, choice);
     if (!next) return std::unexpected(next.error());
-    if (shell.display_location) {
-        if (auto outside = check_outside_game_data(shell.display_location->folder(), shell.original_data_roots());
+    if (view.display_location) {
+        if (auto outside = check_outside_game_data(view.display_location->folder(), view.original_data_roots());
             !outside) {
             return std::unexpected(outside.error().text);
         }
         auto record = save_display_preferences(next->ui, next->world);
         if (!record) return std::unexpected(record.error().text);
-        if (auto written = write_user_file(*shell.display_location, *record); !written) {
+        if (auto written = write_user_file(*view.display_location, *record); !written) {
             return std::unexpected(written.error().text);
         }
     }
-    shell.display = *next;
+    view.display = *next;
     return {};
 }
 
-void display_choices_section(DesktopShell& shell, ui::Ui& ui) {
-    const DisplayPageResult result = display_settings_page(ui, shell.display, effective_ui_scale(ui.ctx()));
+void display_choices_section(const DisplayView& view, ui::Ui& ui) {
+    const DisplayPageResult result = display_settings_page(ui, view.display, effective_ui_scale(ui.ctx()));
     if (auto choice = unpack_display_result(result)) {
-        if (auto saved = save_display_choices(shell, *choice)) {
-            apply_ui_display_choice(shell.display, ui.ctx());
-            shell.display_notice =
-                shell.display_location ? "Display choices saved." : "Display choices apply for this run.";
+        if (auto saved = save_display_choices(view, *choice)) {
+            apply_ui_display_choice(view.display, ui.ctx());
+            view.display_notice =
+                view.display_location ? "Display choices saved." : "Display choices apply for this run.";
         } else {
-            shell.display_notice =
+            view.display_notice =
                 fmt::format("Display choices not applied: {}. Current choices retained.", saved.error());
         }
     }
-    comfort_settings_page(shell, ui);
+    comfort_settings_page(view, ui);
 }
 
 void apply_ui_display_choice(const DisplayPreferences& display, const ui::Context& ctx) {

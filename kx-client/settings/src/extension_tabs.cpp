@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/platform/audio.hpp"
@@ -53,7 +54,7 @@ void audio_levels_tab(DesktopShell& shell, ui::Ui& ui) {
     (void)take_audio_retry_focus(shell, ui.ctx(), false);
 
     settings::label(ui, "Channel levels");
-    settings::audio_channel_rows(shell, ui, false);
+    settings::audio_channel_rows(audio_view(shell), ui, false);
     if (has_original_settings_dialogs(shell) && !output_usable(shell)) {
         const ui::Response retry = settings::button(ui, "Retry audio device");
         if (retry.clicked && shell.data_folder) {

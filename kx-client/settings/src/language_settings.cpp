@@ -12,7 +12,7 @@
 
 #include "kx/assets/path.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/frontend_kit/classic_trackbar.hpp"
 #include "kx/client/settings/game_controls_page.hpp"
 #include "kx/client/settings/settings_pages.hpp"
@@ -35,10 +35,10 @@ constexpr std::array<std::string_view, 3> kChannelNames = {"Music", "Effects", "
 constexpr std::array<std::string_view, 4> kOutputNames = {"Unavailable", "Ready", "Suspended", "Lost"};
 constexpr std::string_view kClientLabels = "Client labels";
 
-bool job_runs(const DesktopShell& shell) { return shell.data_job_running || !shell.source_worker.idle(); }
-bool folder_set(const DesktopShell& shell) { return shell.data_directory != nullptr; }
-bool output_usable(const DesktopShell& shell) {
-    return shell.audio_output == AudioOutputState::Ready || shell.audio_output == AudioOutputState::Suspended;
+bool job_runs(const DataView& view) { return view.data_job_running || !view.source_worker.idle(); }
+bool folder_set(const DataView& view) { return view.data_directory != nullptr; }
+bool output_usable(const DataView& view) {
+    return view.audio.audio_output == AudioOutputState::Ready || view.audio.audio_output == AudioOutputState::Suspended;
 }
 
 // A name a job may read: 1 through 4096 characters and a valid data path.
@@ -62,16 +62,16 @@ bool mission_password_label_missing(const language::LanguageDocument& document) 
     return text == dialog->second.second.control_texts.end() || text->second.empty();
 }
 
-void language_section(DesktopShell& shell, ui::Ui& ui) {
+void language_section(const DataView& view, ui::Ui& ui) {
     settings::heading(ui, "Language resources");
     settings::label(ui,
                     "Import strings from the selected frontend.exe as data. LANGID identifies the resource tag, not a "
                     "guarantee of translated content. Names and bank folders use the explicit Windows-1252 profile.");
-    const bool idle = !job_runs(shell);
-    if (settings::button(ui, "Import language resources", folder_set(shell) && idle).clicked) {
-        shell.load_language_data(0, 0);
+    const bool idle = !job_runs(view);
+    if (settings::button(ui, "Import language resources", folder_set(view) && idle).clicked) {
+        view.load_language_data(0, 0);
     }
-    if (const language::LanguageDocument* document = shell.language_resources.get()) {
+    if (const language::LanguageDocument* document = view.language_resources.get()) {
         const std::optional<std::uint16_t> active = active_langid(*document);
         const std::string caption = active ? fmt::format("Supplied LANGID {}", *active) : std::string(kClientLabels);
         std::optional<std::optional<std::uint16_t>> picked;
@@ -91,18 +91,18 @@ void language_section(DesktopShell& shell, ui::Ui& ui) {
             });
         ui.set_enabled(was);
         settings::focus_frame(ui, list.field);
-        if (picked && *picked != active && !job_runs(shell)) {
+        if (picked && *picked != active && !job_runs(view)) {
             if (*picked) {
-                shell.load_language_data(1, **picked);
+                view.load_language_data(1, **picked);
             } else {
-                shell.load_language_data(4, 0);
+                view.load_language_data(4, 0);
             }
         }
         if (active && mission_password_label_missing(*document)) {
             settings::label(ui, "This LANGID has no supplied mission password label; the client label is used.");
         }
     }
-    if (!shell.language_notice.empty()) settings::label(ui, shell.language_notice);
+    if (!view.language_notice.empty()) settings::label(ui, view.language_notice);
     settings::label(ui,
                     "Original Help/chat and release-specific code pages are not substituted. IME input is validated "
                     "at each legacy field's encoded-byte boundary.");
@@ -110,12 +110,12 @@ void language_section(DesktopShell& shell, ui::Ui& ui) {
 
 }  // namespace
 
-void settings::audio_channel_rows(DesktopShell& shell, ui::Ui& ui, bool volume_caption) {
+void settings::audio_channel_rows(const AudioView& view, ui::Ui& ui, bool volume_caption) {
     // The channel names share one column, so that the three tracks line up.
     float names = 0.0f;
     for (std::string_view name : kChannelNames) names = std::max(names, settings::label_width(ui, name));
     for (std::size_t c = 0; c < kChannelNames.size(); ++c) {
-        AudioChannelSettings& channel = shell.pending_audio.channels[c];
+        AudioChannelSettings& channel = view.pending_audio.channels[c];
         settings::row(ui, [&](ui::Ui& row) {
             settings::label_in_column(row, kChannelNames[c], names);
             const std::string caption = volume_caption ? "Volume" : std::string();
@@ -135,90 +135,90 @@ void settings::audio_channel_rows(DesktopShell& shell, ui::Ui& ui, bool volume_c
         });
     }
     settings::row(ui, [&](ui::Ui& row) {
-        if (settings::button(row, "Apply audio settings").clicked) shell.apply_audio_settings();
-        if (settings::button(row, "Cancel audio changes").clicked) shell.cancel_audio_changes();
+        if (settings::button(row, "Apply audio settings").clicked) view.apply_audio_settings();
+        if (settings::button(row, "Cancel audio changes").clicked) view.cancel_audio_changes();
     });
 }
 
 namespace {
 
-void audio_section(DesktopShell& shell, ui::Ui& ui) {
+void audio_section(const DataView& view, ui::Ui& ui) {
     settings::heading(ui, "Audio");
-    settings::audio_channel_rows(shell, ui, true);
-    if (!shell.audio_notice.empty()) settings::label(ui, shell.audio_notice);
-    settings::label(ui, fmt::format("Output: {}", kOutputNames[static_cast<std::size_t>(shell.audio_output)]));
+    settings::audio_channel_rows(view.audio, ui, true);
+    if (!view.audio.audio_notice.empty()) settings::label(ui, view.audio.audio_notice);
+    settings::label(ui, fmt::format("Output: {}", kOutputNames[static_cast<std::size_t>(view.audio.audio_output)]));
     settings::row(ui, [&](ui::Ui& row) {
         if (settings::button(row, "Retry audio device").clicked) {
-            shell.settings.device_retry = true;
+            view.settings.device_retry = true;
             row.ctx().request_repaint();
         }
-        if (settings::button(row, "Pause audio").clicked) pause_audio(shell);
-        if (settings::button(row, "Resume audio").clicked) resume_audio(shell);
-        if (settings::button(row, "Stop all audio").clicked) stop_all_audio(shell);
+        if (settings::button(row, "Pause audio").clicked) pause_audio(view);
+        if (settings::button(row, "Resume audio").clicked) resume_audio(view);
+        if (settings::button(row, "Stop all audio").clicked) stop_all_audio(view);
     });
     settings::label(ui, "Preview a WAV or OGG from your selected data folder.");
-    const bool idle = !job_runs(shell);
-    settings::text_field(ui, shell.audio_preview_file, "Sound file to preview", "", kNameCharacters, idle);
+    const bool idle = !job_runs(view);
+    settings::text_field(ui, view.audio_preview_file, "Sound file to preview", "", kNameCharacters, idle);
     settings::row(ui, [&](ui::Ui& row) {
         for (std::uint8_t c = 0; c < kChannelNames.size(); ++c) {
-            if (ui::choice_dropdown_row(row, shell.settings.preview_channel == c, kChannelNames[c]).clicked) {
-                shell.settings.preview_channel = c;
+            if (ui::choice_dropdown_row(row, view.settings.preview_channel == c, kChannelNames[c]).clicked) {
+                view.settings.preview_channel = c;
             }
         }
     });
-    if (settings::button(ui, "Preview audio", idle && output_usable(shell)).clicked) preview_audio_file(shell);
-    if (!shell.settings_notice.empty()) settings::label(ui, shell.settings_notice);
-    if (shell.audio_host.last_error != platform::kNoAudioError) {
-        settings::label(ui, platform::audio_error_text(static_cast<platform::AudioError>(shell.audio_host.last_error)));
+    if (settings::button(ui, "Preview audio", idle && output_usable(view)).clicked) preview_audio_file(view);
+    if (!view.settings_notice.empty()) settings::label(ui, view.settings_notice);
+    if (view.audio.audio_host.last_error != platform::kNoAudioError) {
+        settings::label(ui, platform::audio_error_text(static_cast<platform::AudioError>(view.audio.audio_host.last_error)));
     }
 }
 
-void controller_section(DesktopShell& shell, ui::Ui& ui) {
+void controller_section(const DataView& view, ui::Ui& ui) {
     ui.separator();
     settings::heading(ui, "Controller");
-    settings::label(ui, shell.controller_notice);
+    settings::label(ui, view.controller_notice);
     if (settings::button(ui, "Retry controller input").clicked) {
-        shell.controls.reopen_requested = true;
+        view.controls.reopen_requested = true;
         ui.ctx().request_repaint();
     }
 }
 
-void folder_section(DesktopShell& shell, ui::Ui& ui) {
+void folder_section(const DataView& view, ui::Ui& ui) {
     ui.separator();
-    locate_game_button(shell, ui, std::nullopt);
-    data_folder_entry(shell, ui);
+    locate_game_button(view, ui, std::nullopt);
+    data_folder_entry(view, ui);
     settings::label(ui,
                     "The game's executable only marks its folder; it is never opened or launched. Only metadata and "
                     "bounded file reads are used.");
-    if (shell.data_folder) {
-        settings::label(ui, fmt::format("Selected: {} ({} files)", shell.data_folder->string(), shell.data_file_count));
+    if (view.data_folder) {
+        settings::label(ui, fmt::format("Selected: {} ({} files)", view.data_folder->string(), view.data_file_count));
     }
-    data_operation_controls(shell, ui);
+    data_operation_controls(view, ui);
 }
 
-void file_check_section(DesktopShell& shell, ui::Ui& ui) {
+void file_check_section(const DataView& view, ui::Ui& ui) {
     ui.separator();
     settings::label(ui, "Check access to one relative data filename (optional)");
-    const bool open = !job_runs(shell) && !shell.folder_pick_pending;
-    settings::text_field(ui, shell.settings.check_file_name, "Data file to check", "", kNameCharacters, open);
-    if (settings::button(ui, "Check file access", open && folder_set(shell)).clicked) check_file_access(shell);
+    const bool open = !job_runs(view) && !view.folder_pick_pending;
+    settings::text_field(ui, view.settings.check_file_name, "Data file to check", "", kNameCharacters, open);
+    if (settings::button(ui, "Check file access", open && folder_set(view)).clicked) check_file_access(view);
     settings::label(ui,
                     "Reads at most 16 MiB; reports the preserved filename. This does not validate the format or "
                     "required match assets.");
 }
 
-void scene_section(DesktopShell& shell, ui::Ui& ui) {
+void scene_section(const DataView& view, ui::Ui& ui) {
     ui.separator();
     settings::heading(ui, "Scene resources");
-    settings::label(ui, fmt::format("Terrain: {}", shell.file_names.scene_terrain));
-    settings::label(ui, fmt::format("Kelbo archive: {}", shell.file_names.scene_archive));
-    settings::label(ui, fmt::format("Kelbo entry: {}", shell.file_names.scene_entry));
-    const bool open = !job_runs(shell) && !shell.folder_pick_pending && folder_set(shell);
-    if (settings::button(ui, "Check scene resources", open).clicked) check_scene_resources(shell);
+    settings::label(ui, fmt::format("Terrain: {}", view.file_names.scene_terrain));
+    settings::label(ui, fmt::format("Kelbo archive: {}", view.file_names.scene_archive));
+    settings::label(ui, fmt::format("Kelbo entry: {}", view.file_names.scene_entry));
+    const bool open = !job_runs(view) && !view.folder_pick_pending && folder_set(view);
+    if (settings::button(ui, "Check scene resources", open).clicked) check_scene_resources(view);
     settings::label(ui,
                     "Checks the selection from Scene preview. This does not validate a playable match or ground "
                     "support.");
-    if (const auto& last = shell.settings.last_scene_check) {
+    if (const auto& last = view.settings.last_scene_check) {
         settings::label(ui, "Last successful scene check");
         settings::label(ui, fmt::format("{} ({} × {}); {}: {} ({} frames).", last->terrain, last->width, last->height,
                                         last->archive, last->entry, last->frames));
@@ -231,152 +231,152 @@ void scene_section(DesktopShell& shell, ui::Ui& ui) {
 
 }  // namespace
 
-void language_settings_page(DesktopShell& shell, ui::Ui& ui) {
-    original_artwork_import_page(shell, ui);
+void language_settings_page(const DataView& view, ui::Ui& ui) {
+    original_artwork_import_page(view, ui);
     ui.separator();
-    language_section(shell, ui);
+    language_section(view, ui);
     settings::heading(ui, "Settings");
-    preview_keys_section(shell, ui);
+    preview_keys_section(view.preview_keys, ui);
     ui.separator();
-    controls_panel(shell, ui);
+    controls_panel(view.controls_panel, ui);
     ui.separator();
-    audio_section(shell, ui);
-    controller_section(shell, ui);
-    folder_section(shell, ui);
-    file_check_section(shell, ui);
-    scene_section(shell, ui);
+    audio_section(view, ui);
+    controller_section(view, ui);
+    folder_section(view, ui);
+    file_check_section(view, ui);
+    scene_section(view, ui);
     ui.separator();
-    display_choices_section(shell, ui);
-    if (!shell.display_notice.empty()) {
-        settings::label(ui, shell.display_notice);
-        ui.ctx().edit_accessible_node(ui.id(), [&](ui::AccessNode& n) { n.description = shell.display_notice; });
+    display_choices_section(view.display, ui);
+    if (!view.display_notice.empty()) {
+        settings::label(ui, view.display_notice);
+        ui.ctx().edit_accessible_node(ui.id(), [&](ui::AccessNode& n) { n.description = view.display_notice; });
     }
     settings::label(
         ui, "Game controls, preview keys and audio settings can be saved. Draft edits are retained for this run.");
 }
 
-void locate_game_button(DesktopShell& shell, ui::Ui& ui, std::optional<float> width) {
-    const bool enabled = !job_runs(shell) && !shell.folder_pick_pending;
-    if (settings::button(ui, "Locate game…", enabled, width).clicked && enabled) shell.prompt_data_folder(ui.ctx());
+void locate_game_button(const DataView& view, ui::Ui& ui, std::optional<float> width) {
+    const bool enabled = !job_runs(view) && !view.folder_pick_pending;
+    if (settings::button(ui, "Locate game…", enabled, width).clicked && enabled) view.prompt_data_folder(ui.ctx());
 }
 
-void data_folder_entry(DesktopShell& shell, ui::Ui& ui) {
+void data_folder_entry(const DataView& view, ui::Ui& ui) {
     settings::label(ui, "Game-data folder");
-    const bool editable = !shell.folder_pick_pending && (!job_runs(shell) || shell.discovery_running);
+    const bool editable = !view.folder_pick_pending && (!job_runs(view) || view.discovery_running);
     std::optional<ui::Id> focus_at_start;
     ui.ctx().with_memory([&](ui::Memory& m) { focus_at_start = m.focus_at_frame_start; });
     const ui::Response field =
-        settings::text_field(ui, shell.data_folder_input, "Game-data folder", "Type a folder path", kNameCharacters,
+        settings::text_field(ui, view.data_folder_input, "Game-data folder", "Type a folder path", kNameCharacters,
                              editable);
     const bool left = focus_at_start == field.id && !field.has_focus();
-    if (field.changed || left) shell.take_over_folder_choice();
-    const bool inspect = !job_runs(shell) && !shell.folder_pick_pending;
-    if (settings::button(ui, "Inspect folder", inspect).clicked && inspect) shell.inspect_data_folder();
+    if (field.changed || left) view.take_over_folder_choice();
+    const bool inspect = !job_runs(view) && !view.folder_pick_pending;
+    if (settings::button(ui, "Inspect folder", inspect).clicked && inspect) view.inspect_data_folder();
 }
 
-void data_operation_controls(DesktopShell& shell, ui::Ui& ui) {
-    if (!shell.data_notice.empty()) settings::label(ui, shell.data_notice);
-    if (!job_runs(shell)) return;
+void data_operation_controls(const DataView& view, ui::Ui& ui) {
+    if (!view.data_notice.empty()) settings::label(ui, view.data_notice);
+    if (!job_runs(view)) return;
     ui.ctx().request_repaint();
     settings::row(ui, [&](ui::Ui& row) {
         settings::label(row, "◌");
         if (!settings::button(row, "Cancel data operation").clicked) return;
-        shell.take_over_folder_choice();
-        shell.source_worker.cancel();
-        shell.data_notice = "Cancellation requested. Waiting for the filesystem operation to finish.";
+        view.take_over_folder_choice();
+        view.source_worker.cancel();
+        view.data_notice = "Cancellation requested. Waiting for the filesystem operation to finish.";
     });
 }
 
-void pause_audio(DesktopShell& shell) {
-    shell.settings.user_pause = true;
-    (void)platform::poll_audio_output(shell.audio_host);
-    if (shell.audio_output != AudioOutputState::Ready) return;
-    for (DesktopVoice& v : shell.voices) v.paused->store(1, std::memory_order_release);
-    for (const platform::Active& a : shell.audio_host.voices) a.voice.set_paused(true);
-    shell.audio_output = AudioOutputState::Suspended;
+void pause_audio(const DataView& view) {
+    view.settings.user_pause = true;
+    (void)platform::poll_audio_output(view.audio.audio_host);
+    if (view.audio.audio_output != AudioOutputState::Ready) return;
+    for (DesktopVoice& v : view.audio.voices) v.paused->store(1, std::memory_order_release);
+    for (const platform::Active& a : view.audio.audio_host.voices) a.voice.set_paused(true);
+    view.audio.audio_output = AudioOutputState::Suspended;
 }
 
-void resume_audio(DesktopShell& shell) {
-    shell.settings.user_pause = false;
-    (void)platform::poll_audio_output(shell.audio_host);
-    if (shell.audio_output == AudioOutputState::Suspended) shell.audio_output = AudioOutputState::Ready;
-    const bool all = !shell.settings.match_pause;
-    for (DesktopVoice& v : shell.voices) {
+void resume_audio(const DataView& view) {
+    view.settings.user_pause = false;
+    (void)platform::poll_audio_output(view.audio.audio_host);
+    if (view.audio.audio_output == AudioOutputState::Suspended) view.audio.audio_output = AudioOutputState::Ready;
+    const bool all = !view.settings.match_pause;
+    for (DesktopVoice& v : view.audio.voices) {
         if (v.channel == kMusicChannel || all) v.paused->store(0, std::memory_order_release);
     }
-    for (const platform::Active& a : shell.audio_host.voices) {
+    for (const platform::Active& a : view.audio.audio_host.voices) {
         if (a.category == kMusicChannel || all) a.voice.set_paused(false);
     }
 }
 
-void stop_all_audio(DesktopShell& shell) {
-    if (shell.audio_origin && job_runs(shell)) shell.source_worker.cancel();
-    shell.audio_origin = false;
+void stop_all_audio(const DataView& view) {
+    if (view.audio_origin && job_runs(view)) view.source_worker.cancel();
+    view.audio_origin = false;
     for (std::uint8_t channel = kMusicChannel; channel <= kSpeechChannel; ++channel) {
-        std::erase_if(shell.voices, [&](const DesktopVoice& v) {
+        std::erase_if(view.audio.voices, [&](const DesktopVoice& v) {
             if (v.channel != channel) return false;
             v.stop->store(1, std::memory_order_release);
             return true;
         });
-        shell.audio_host.stop_voices([&](const platform::Active& a) { return a.category == channel; });
+        view.audio.audio_host.stop_voices([&](const platform::Active& a) { return a.category == channel; });
     }
 }
 
-void preview_audio_file(DesktopShell& shell) {
-    if (!folder_set(shell)) {
-        shell.settings_notice = "Choose a game-data folder before previewing audio.";
+void preview_audio_file(const DataView& view) {
+    if (!folder_set(view)) {
+        view.settings_notice = "Choose a game-data folder before previewing audio.";
         return;
     }
     auto name =
-        checked_name(shell.audio_preview_file, "Enter a relative WAV or OGG filename with 1 through 4096 characters.");
+        checked_name(view.audio_preview_file, "Enter a relative WAV or OGG filename with 1 through 4096 characters.");
     if (!name) {
-        shell.settings_notice = name.error();
+        view.settings_notice = name.error();
         return;
     }
-    auto started = shell.source_worker.audio(shell.data_directory, *name, shell.settings.preview_channel);
+    auto started = view.source_worker.audio(view.data_directory, *name, view.settings.preview_channel);
     if (!started) {
-        shell.settings_notice = started.error();
+        view.settings_notice = started.error();
         return;
     }
-    shell.note_job_started();
-    shell.audio_origin = true;
-    shell.settings_notice = "Opening audio…";
+    view.note_job_started();
+    view.audio_origin = true;
+    view.settings_notice = "Opening audio…";
 }
 
-void check_file_access(DesktopShell& shell) {
-    if (!folder_set(shell)) {
-        shell.data_notice = "Select a data folder before checking a file.";
+void check_file_access(const DataView& view) {
+    if (!folder_set(view)) {
+        view.data_notice = "Select a data folder before checking a file.";
         return;
     }
     auto name =
-        checked_name(shell.settings.check_file_name, "Enter a relative data filename with 1 through 4096 characters.");
+        checked_name(view.settings.check_file_name, "Enter a relative data filename with 1 through 4096 characters.");
     if (!name) {
-        shell.data_notice = name.error();
+        view.data_notice = name.error();
         return;
     }
-    auto started = shell.source_worker.read(shell.data_directory, *name);
+    auto started = view.source_worker.read(view.data_directory, *name);
     if (!started) {
-        shell.data_notice = started.error();
+        view.data_notice = started.error();
         return;
     }
-    shell.note_job_started();
-    shell.data_notice = "Checking file access…";
+    view.note_job_started();
+    view.data_notice = "Checking file access…";
 }
 
-void check_scene_resources(DesktopShell& shell) {
-    if (!folder_set(shell)) {
-        shell.data_notice = "Choose a game-data folder before checking scene resources.";
+void check_scene_resources(const DataView& view) {
+    if (!folder_set(view)) {
+        view.data_notice = "Choose a game-data folder before checking scene resources.";
         return;
     }
-    source::SceneProbeRequest request{shell.file_names.scene_terrain, shell.file_names.scene_archive,
-                                      shell.file_names.scene_entry, shell.scene_anchor.x, shell.scene_anchor.y};
-    auto started = shell.source_worker.scene_data(shell.data_directory, std::move(request));
+    source::SceneProbeRequest request{view.file_names.scene_terrain, view.file_names.scene_archive,
+                                      view.file_names.scene_entry, view.scene_anchor.x, view.scene_anchor.y};
+    auto started = view.source_worker.scene_data(view.data_directory, std::move(request));
     if (!started) {
-        shell.data_notice = started.error();
+        view.data_notice = started.error();
         return;
     }
-    shell.note_job_started();
-    shell.data_notice = "Checking terrain and kelbo resources…";
+    view.note_job_started();
+    view.data_notice = "Checking terrain and kelbo resources…";
 }
 
 }  // namespace kx::client::desktop

@@ -12,6 +12,7 @@
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/frontend_cd/cd_order.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
@@ -22,7 +23,7 @@
 #include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
-#include "kx/client/menu/rebind_row.hpp"
+#include "kx/client/settings/rebind_row.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/settings/settings_screen.hpp"
 #include "kx/ui/context.hpp"
@@ -312,7 +313,7 @@ void controls_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& colum
             status_line(shell) = shell.controller_notice;
         } else {
             menu::queue_cue(frame.cues, menu::Cue::Select);
-            menu::apply_rebind_edit(shell, frame.cues, status_line(shell));
+            menu::apply_rebind_edit(shell.controls_shell(), frame.cues, status_line(shell));
         }
     }
     const bool capturing = capture_selected(shell);
@@ -370,14 +371,14 @@ void controls_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& colum
     bool clear = frame.focus.navigation != nullptr && frame.focus.navigation->actions[menu::kActionX] != 0;
     for (std::uint8_t a = 0; a < kGameplayControlCount; ++a) {
         const ui::Rect rect = column.next_row(u);
-        menu::draw_rebind_row(shell, frame, rect, menu::BindingSet::Action, a, binding_label(a), status_line(shell),
+        menu::draw_rebind_row(shell.controls_shell(), frame, rect, menu::BindingSet::Action, a, binding_label(a), status_line(shell),
                               clear);
     }
     heading(column, frame, "Classic shortcuts");
     for (std::uint8_t s = 0; std::size_t{s} + 1 < kShortcutCount; ++s) {
         const ui::Rect rect = column.next_row(u);
         const std::string label = shortcut_label(s);
-        menu::draw_rebind_row(shell, frame, rect, menu::BindingSet::Shortcut, s, label, status_line(shell), clear);
+        menu::draw_rebind_row(shell.controls_shell(), frame, rect, menu::BindingSet::Shortcut, s, label, status_line(shell), clear);
     }
     menu::menu_column_paragraph(column, frame.ui.painter(),
                                 "The stick also walks and aims. Double-tap vertical jump for a backflip. Escape and "

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"

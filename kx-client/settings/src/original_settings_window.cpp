@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/frontend/escape.hpp"
 #include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend_kit/hint_footer.hpp"

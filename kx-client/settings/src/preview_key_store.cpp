@@ -1,8 +1,8 @@
-// The shell's store of the preview step keys over the record
+// The store of the preview step keys over the record
 // "preview-keys-v1.conf" in the user storage folder.
 #include <string>
 
-#include "kx/client/desktop/shell_services.hpp"
+#include "kx/client/settings/preview_key_store.hpp"
 #include "kx/client/settings/preview_preferences.hpp"
 
 namespace kx::client::desktop {
@@ -35,8 +35,9 @@ private:
 
 }  // namespace
 
-std::expected<std::unique_ptr<PreviewKeyStore>, std::string> ShellStores::open_preview_keys(
-    const std::filesystem::path& folder) {
+bool reserved_preview_key(ui::Key key) { return static_cast<std::uint8_t>(key.value()) < 18; }
+
+std::expected<std::unique_ptr<PreviewKeyStore>, std::string> open_preview_key_file(const std::filesystem::path& folder) {
     auto store = pp::PreviewPreferencesStore::make(folder);
     if (!store) return std::unexpected(store.error().to_string());
     return std::make_unique<PreviewKeyFile>(std::move(*store));

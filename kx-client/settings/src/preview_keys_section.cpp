@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -25,11 +24,11 @@ std::optional<std::string_view> pair_refusal(const std::array<ui::Key, 2>& keys)
     return std::nullopt;
 }
 
-void begin_capture(DesktopShell& shell, const ui::Response& change, PreviewKeyCapture which) {
+void begin_capture(const PreviewKeysView& view, const ui::Response& change, PreviewKeyCapture which) {
     change.request_focus();
-    shell.preview_key_capture_widget = change.id;
-    shell.preview_key_capture = which;
-    shell.preview_keys_status = "Press one unmodified key. Navigation and editing keys are reserved.";
+    view.preview_key_capture_widget = change.id;
+    view.preview_key_capture = which;
+    view.preview_keys_status = "Press one unmodified key. Navigation and editing keys are reserved.";
 }
 
 }  // namespace
@@ -47,64 +46,64 @@ std::expected<void, std::string> check_preview_key_names(std::string_view left, 
     return {};
 }
 
-void preview_keys_section(DesktopShell& shell, ui::Ui& ui) {
+void preview_keys_section(const PreviewKeysView& view, ui::Ui& ui) {
     settings::heading(ui, "Preview step keys");
     settings::label(
-        ui, fmt::format("Active: left {}, right {}", shell.preview_keys[0].name(), shell.preview_keys[1].name()));
+        ui, fmt::format("Active: left {}, right {}", view.preview_keys[0].name(), view.preview_keys[1].name()));
     settings::row(ui, [&](ui::Ui& row) {
         const ui::Response left =
-            settings::button(row, fmt::format("Change left ({})", shell.pending_preview_keys[0].name()));
+            settings::button(row, fmt::format("Change left ({})", view.pending_preview_keys[0].name()));
         const ui::Response right =
-            settings::button(row, fmt::format("Change right ({})", shell.pending_preview_keys[1].name()));
-        if (left.clicked) begin_capture(shell, left, PreviewKeyCapture::StepLeft);
-        if (right.clicked) begin_capture(shell, right, PreviewKeyCapture::StepRight);
+            settings::button(row, fmt::format("Change right ({})", view.pending_preview_keys[1].name()));
+        if (left.clicked) begin_capture(view, left, PreviewKeyCapture::StepLeft);
+        if (right.clicked) begin_capture(view, right, PreviewKeyCapture::StepRight);
     });
-    if (shell.preview_key_capture) {
-        settings::label(ui, *shell.preview_key_capture == PreviewKeyCapture::StepLeft
+    if (view.preview_key_capture) {
+        settings::label(ui, *view.preview_key_capture == PreviewKeyCapture::StepLeft
                                 ? "Waiting for the Step left key…"
                                 : "Waiting for the Step right key…");
     }
-    if (!shell.preview_keys_status.empty()) settings::label(ui, shell.preview_keys_status);
+    if (!view.preview_keys_status.empty()) settings::label(ui, view.preview_keys_status);
     settings::row(ui, [&](ui::Ui& row) {
-        const bool idle = !shell.preview_key_capture;
-        if (settings::button(row, "Apply preview keys", idle).clicked && idle) apply_preview_keys(shell);
-        if (settings::button(row, "Cancel key changes").clicked) cancel_preview_key_changes(shell);
+        const bool idle = !view.preview_key_capture;
+        if (settings::button(row, "Apply preview keys", idle).clicked && idle) apply_preview_keys(view);
+        if (settings::button(row, "Cancel key changes").clicked) cancel_preview_key_changes(view);
     });
-    if (!shell.settings.preview_keys_save_notice.empty()) settings::label(ui, shell.settings.preview_keys_save_notice);
+    if (!view.settings.preview_keys_save_notice.empty()) settings::label(ui, view.settings.preview_keys_save_notice);
     settings::hint(ui, "Manual preview controls only. Apply saves these keys to your user settings.");
 }
 
-void apply_preview_keys(DesktopShell& shell) {
-    if (auto refusal = pair_refusal(shell.pending_preview_keys)) {
-        shell.preview_keys_status = std::string(*refusal);
+void apply_preview_keys(const PreviewKeysView& view) {
+    if (auto refusal = pair_refusal(view.pending_preview_keys)) {
+        view.preview_keys_status = std::string(*refusal);
         return;
     }
-    shell.preview_keys = shell.pending_preview_keys;
-    shell.preview_keys_status = "Preview keys applied.";
+    view.preview_keys = view.pending_preview_keys;
+    view.preview_keys_status = "Preview keys applied.";
 
-    std::string& saved = shell.settings.preview_keys_save_notice;
-    if (!shell.preview_key_store || !shell.storage) {
+    std::string& saved = view.settings.preview_keys_save_notice;
+    if (!view.preview_key_store || !view.storage) {
         saved = "Preview keys not saved: user storage is unavailable. Applied keys work for this run.";
         return;
     }
     const auto failed = [&](std::string_view why) {
         saved = fmt::format("Preview keys not saved: {}. Applied keys work for this run.", why);
     };
-    if (auto outside = check_outside_game_data(*shell.storage, shell.original_data_roots()); !outside) {
+    if (auto outside = check_outside_game_data(*view.storage, view.original_data_roots()); !outside) {
         return failed(outside.error().text);
     }
-    if (auto refusal = pair_refusal(shell.preview_keys)) return failed(*refusal);
-    const std::string left(shell.preview_keys[0].name());
-    const std::string right(shell.preview_keys[1].name());
+    if (auto refusal = pair_refusal(view.preview_keys)) return failed(*refusal);
+    const std::string left(view.preview_keys[0].name());
+    const std::string right(view.preview_keys[1].name());
     if (auto names = check_preview_key_names(left, right); !names) return failed(names.error());
-    if (auto stored = shell.preview_key_store->save(left, right); !stored) return failed(stored.error());
+    if (auto stored = view.preview_key_store->save(left, right); !stored) return failed(stored.error());
     saved = "Preview keys saved for future launches.";
 }
 
-void cancel_preview_key_changes(DesktopShell& shell) {
-    shell.preview_key_capture.reset();
-    shell.pending_preview_keys = shell.preview_keys;
-    shell.preview_keys_status = "Key changes canceled. Active bindings were retained.";
+void cancel_preview_key_changes(const PreviewKeysView& view) {
+    view.preview_key_capture.reset();
+    view.pending_preview_keys = view.preview_keys;
+    view.preview_keys_status = "Key changes canceled. Active bindings were retained.";
 }
 
 }  // namespace kx::client::desktop

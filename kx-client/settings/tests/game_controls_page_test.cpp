@@ -10,6 +10,7 @@
 #include "kx/client/controls_input/controls_file.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/settings/settings_state.hpp"
 #include "kx/ui/context/typed_values.hpp"
 

@@ -4,6 +4,7 @@
 // the values in force put back when the save fails.
 #include <gtest/gtest.h>
 
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 
 #include "settings_rig.hpp"

@@ -5,6 +5,7 @@
 // double click.
 #include <gtest/gtest.h>
 
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"

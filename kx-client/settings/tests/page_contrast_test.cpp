@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/gpu/renderer.hpp"
 #include "kx/ui/gpu/vulkan.hpp"

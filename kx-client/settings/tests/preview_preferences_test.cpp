@@ -1,6 +1,7 @@
 // The preview keys record and its store: layout and version faults, key-name
 // faults, the size bound, a newer stored record left alone, links refused,
 // and the temporary slots.
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/settings/preview_preferences.hpp"
 
 #include <fstream>

@@ -1,6 +1,7 @@
 // The settings pages through the shell's own frame on its Settings page: the
 // display and comfort choices, the preview step keys, the language and data
 // page with its artwork section, and the settings window's extension tabs.
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 

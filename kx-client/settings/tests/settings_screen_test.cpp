@@ -2,6 +2,7 @@
 // program's modern pages: the comfort and display choices, the rows' saves,
 // the music rows, the tab bar and its tidy-up, focus into view, the reset
 // card and the three resets with the removal of user files.
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/settings/settings_screen.hpp"
 
 #include <fstream>

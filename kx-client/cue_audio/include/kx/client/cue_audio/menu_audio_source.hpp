@@ -17,6 +17,9 @@
 
 #include "kx/base/one_shot.hpp"
 
+namespace kx::platform {
+class AudioHost;
+}
 namespace kx::assets {
 class NativeDirectory;
 }
@@ -77,3 +80,10 @@ private:
 };
 
 }  // namespace kx::client::desktop
+
+namespace kx::client::menu {
+
+// Stops and removes every voice on the channel, keeping the others' order.
+void stop_cue_voices(platform::AudioHost& voices, std::uint8_t channel);
+
+}  // namespace kx::client::menu

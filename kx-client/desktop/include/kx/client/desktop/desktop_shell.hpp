@@ -309,8 +309,6 @@ struct MatchEngine {
     std::shared_ptr<const std::vector<std::uint8_t>> data;
 };
 
-enum class PreviewKeyCapture : std::uint8_t { StepRight = 0, StepLeft = 1 };
-
 // Filled by the GPU device's loss callback, possibly from another thread.
 struct DeviceLossSlot {
     std::mutex mutex;
@@ -331,8 +329,6 @@ bool take_fullscreen_key_events(std::vector<ui::Event>& events);
 void capture_key_filter(KeyCapture& capture, std::set<ui::Key>& held, std::vector<ui::Event>& events);
 // Removes every key event of a held key; a release also ends the hold.
 void drop_held_key_events(std::vector<ui::Event>& events, std::vector<ui::Key>& held);
-// The first eighteen keys: navigation and editing.
-bool reserved_preview_key(ui::Key key);
 
 class DesktopShell final : public ui::native::App {
 public:

@@ -19,6 +19,7 @@
 
 #include "kx/client/preferences/audio_settings.hpp"
 #include "kx/client/preferences/content_store.hpp"
+#include "kx/client/settings/preview_key_store.hpp"
 #include "kx/client/shell/shell_page.hpp"
 #include "kx/client/source/data_detection.hpp"
 #include "kx/client/source/inspection.hpp"
@@ -158,15 +159,6 @@ public:
     // The running round series' victories in series order; none while the
     // series has none to show. The base has no series.
     virtual std::optional<std::vector<RoundVictory>> round_victories(const DesktopShell& shell) const;
-};
-
-// The saved preview step keys, as key names.
-class PreviewKeyStore {
-public:
-    virtual ~PreviewKeyStore() = default;
-    [[nodiscard]] virtual std::expected<std::optional<std::pair<std::string, std::string>>, std::string> load() = 0;
-    // Writes the two names as the record "preview-keys-v1.conf"; the old file stays when it fails.
-    [[nodiscard]] virtual std::expected<void, std::string> save(const std::string& left, const std::string& right) = 0;
 };
 
 // Opens the stores. A null store means this build has none of that kind; its

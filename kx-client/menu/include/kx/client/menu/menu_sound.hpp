@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "kx/client/cue_audio/menu_audio_source.hpp"
 #include "kx/client/menu_kit/menu_sound_state.hpp"
 
 namespace kx::platform {
@@ -34,7 +35,5 @@ void play_queued_menu_cues(desktop::MenuAudio& audio, const MenuSoundState& stat
 // `now` on the monotonic clock, or the clock went back since.
 void play_menu_cue(desktop::MenuAudio& audio, MenuSoundState& state, platform::AudioHost& voices, std::uint8_t line,
                    std::chrono::steady_clock::time_point now);
-// Stops and removes every voice on the channel, keeping the others' order.
-void stop_cue_voices(platform::AudioHost& voices, std::uint8_t channel);
 
 }  // namespace kx::client::menu

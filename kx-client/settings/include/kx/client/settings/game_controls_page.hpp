@@ -28,11 +28,11 @@ ui::Id game_controls_shortcuts_section();
 // applied the edited set and it passed the rules.
 bool draw_game_controls_page(ControlsState& controls, ui::Ui& ui);
 
-class DesktopShell;
+struct ControlsPanelView;
 
 // The game controls group of the match's control window and the settings
 // page: the controller status with its retry, the bindings page, and the
 // save of what the bindings page applied, its outcome in the controls notice.
-void controls_panel(DesktopShell& shell, ui::Ui& ui);
+void controls_panel(const ControlsPanelView& view, ui::Ui& ui);
 
 }  // namespace kx::client::desktop

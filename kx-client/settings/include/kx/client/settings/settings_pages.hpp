@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "kx/client/preferences/preferences.hpp"
+#include "kx/client/settings/settings_views.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/response.hpp"
 
@@ -60,9 +61,9 @@ std::optional<DisplayChoice> unpack_display_result(const DisplayPageResult& resu
                                                                                   const DisplayChoice& choice);
 // Checks, writes the display record when there is a location (also for an
 // unchanged value), and only then installs the value.
-[[nodiscard]] std::expected<void, std::string> save_display_choices(DesktopShell& shell, const DisplayChoice& choice);
+[[nodiscard]] std::expected<void, std::string> save_display_choices(const DisplayView& view, const DisplayChoice& choice);
 // The display page, its save and its notice, then the comfort page.
-void display_choices_section(DesktopShell& shell, ui::Ui& ui);
+void display_choices_section(const DisplayView& view, ui::Ui& ui);
 
 // Puts the choice into the context's UI scale policy, touching it only when
 // it differs.
@@ -72,37 +73,37 @@ std::uint8_t effective_ui_scale(const ui::Context& ctx);
 
 // ---- comfort ----
 
-void comfort_settings_page(DesktopShell& shell, ui::Ui& ui);
+void comfort_settings_page(const DisplayView& view, ui::Ui& ui);
 // Checks the proposal against the value in force, writes the record when
 // there is storage, then puts it in force with its text scale.
-[[nodiscard]] std::expected<void, std::string> save_comfort_settings(DesktopShell& shell,
+[[nodiscard]] std::expected<void, std::string> save_comfort_settings(const DisplayView& view,
                                                                      const ComfortPreferences& proposed);
 
 // ---- preview step keys ----
 
-void preview_keys_section(DesktopShell& shell, ui::Ui& ui);
+void preview_keys_section(const PreviewKeysView& view, ui::Ui& ui);
 // The stored record's rule for key names: 1 to 32 ASCII letters or digits, and two different names.
 [[nodiscard]] std::expected<void, std::string> check_preview_key_names(std::string_view left, std::string_view right);
-void apply_preview_keys(DesktopShell& shell);
-void cancel_preview_key_changes(DesktopShell& shell);
+void apply_preview_keys(const PreviewKeysView& view);
+void cancel_preview_key_changes(const PreviewKeysView& view);
 
 // ---- the language and data page ----
 
-void language_settings_page(DesktopShell& shell, ui::Ui& ui);
-void locate_game_button(DesktopShell& shell, ui::Ui& ui, std::optional<float> width);
-void data_folder_entry(DesktopShell& shell, ui::Ui& ui);
-void data_operation_controls(DesktopShell& shell, ui::Ui& ui);
-void original_artwork_import_page(DesktopShell& shell, ui::Ui& ui);
+void language_settings_page(const DataView& view, ui::Ui& ui);
+void locate_game_button(const DataView& view, ui::Ui& ui, std::optional<float> width);
+void data_folder_entry(const DataView& view, ui::Ui& ui);
+void data_operation_controls(const DataView& view, ui::Ui& ui);
+void original_artwork_import_page(const DataView& view, ui::Ui& ui);
 // Starts the menu artwork import once for the folder in use, when no data job runs.
-void start_menu_artwork_import(DesktopShell& shell);
+void start_menu_artwork_import(const DataView& view);
 
 // The page's actions, as its buttons call them.
-void pause_audio(DesktopShell& shell);
-void resume_audio(DesktopShell& shell);
-void stop_all_audio(DesktopShell& shell);
-void preview_audio_file(DesktopShell& shell);
-void check_file_access(DesktopShell& shell);
-void check_scene_resources(DesktopShell& shell);
+void pause_audio(const DataView& view);
+void resume_audio(const DataView& view);
+void stop_all_audio(const DataView& view);
+void preview_audio_file(const DataView& view);
+void check_file_access(const DataView& view);
+void check_scene_resources(const DataView& view);
 
 // ---- the settings window ----
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kx/client/preferences/preferences.hpp"
+#include "kx/client/settings/settings_views.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
@@ -47,20 +48,20 @@ inline constexpr std::uint64_t kPreviewLimit = 268'435'456;
 void comfort_rows(menu::MenuFrame& frame, menu::MenuColumn& column, ComfortChoices& choices,
                   std::span<const std::uint8_t> order, std::size_t count);
 // Applies and saves the working copy when it differs from the live settings.
-void apply_comfort_choices(DesktopShell& shell, const ComfortChoices& choices);
-void censor_chat_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column);
-void fullscreen_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column);
-void battle_framing_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column);
+void apply_comfort_choices(const MenuRowsView& view, const ComfortChoices& choices);
+void censor_chat_row(const MenuRowsView& view, menu::MenuFrame& frame, menu::MenuColumn& column);
+void fullscreen_row(const MenuRowsView& view, menu::MenuFrame& frame, menu::MenuColumn& column);
+void battle_framing_row(const MenuRowsView& view, menu::MenuFrame& frame, menu::MenuColumn& column);
 // Validates and saves the display record, then puts the choice in force.
-void apply_display_choice(DesktopShell& shell, const ui::Context& ctx, UiSize size, WorldZoom framing);
+void apply_display_choice(const MenuRowsView& view, const ui::Context& ctx, UiSize size, WorldZoom framing);
 // Saves the menu record from the menu's fields; the settings status line
 // says when the change applies for this run only. The fields stay in force.
-void save_menu_record_now(DesktopShell& shell);
+void save_menu_record_now(const MenuRowsView& view);
 // Plays a battle-music track (its number as the music pattern counts) on the
 // menu's preview channel, stopping the preview before it.
-void preview_music_track(DesktopShell& shell, std::vector<std::uint8_t>& cues, std::uint8_t track);
+void preview_music_track(const MenuRowsView& view, std::vector<std::uint8_t>& cues, std::uint8_t track);
 // Stops a running preview; nothing when none runs.
-void stop_track_preview(DesktopShell& shell);
+void stop_track_preview(const MenuRowsView& view);
 
 // The original pages' size choices: Auto, 1x .. largest, and a stored fixed
 // factor above the largest appended.

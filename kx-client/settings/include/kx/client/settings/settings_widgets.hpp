@@ -13,7 +13,7 @@
 #include "kx/ui/ui.hpp"
 
 namespace kx::client::desktop {
-class DesktopShell;
+struct AudioView;
 }
 
 namespace kx::client::desktop::settings {
@@ -41,7 +41,7 @@ void focus_frame(ui::Ui& ui, const ui::Response& response);
 // One row per channel (name, volume, mute) over the pending audio settings,
 // then Apply and Cancel. `volume_caption` captions the volume "Volume"; the
 // screen reader hears each control named by its channel either way.
-void audio_channel_rows(DesktopShell& shell, ui::Ui& ui, bool volume_caption);
+void audio_channel_rows(const AudioView& view, ui::Ui& ui, bool volume_caption);
 
 // Runs `f` in a horizontal child region, then reserves what it used.
 template <class F>

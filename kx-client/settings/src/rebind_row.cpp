@@ -1,5 +1,5 @@
 // The controls tab's rebind rows.
-#include "kx/client/menu/rebind_row.hpp"
+#include "kx/client/settings/rebind_row.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,6 @@
 
 #include "kx/client/controls_input/controls_file.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/context.hpp"
@@ -96,9 +95,9 @@ std::string_view rebind_pad_label(std::uint8_t button, std::uint8_t device) {
     return device == kDeviceSymbolPad ? kSymbols[button] : kLetters[button];
 }
 
-std::string rebind_cell_value(const desktop::DesktopShell& shell, BindingSet set, std::uint8_t index,
+std::string rebind_cell_value(const desktop::ControlsState& controls, BindingSet set, std::uint8_t index,
                               BindingSlot slot, std::uint8_t device) {
-    const desktop::GameControls& edited = shell.controls.draft;
+    const desktop::GameControls& edited = controls.draft;
     if (set == BindingSet::Action) {
         switch (slot) {
             case BindingSlot::Key: return std::string(rebind_key_label(edited.control_key[index]));
@@ -134,8 +133,8 @@ void paint_fitted_menu_text(const ui::Painter& painter, ui::Rect rect, std::stri
                     rect.center().y - measured.y / 2.0f, size);
 }
 
-void apply_rebind_edit(desktop::DesktopShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line) {
-    if (auto failure = desktop::apply_game_controls(shell.controls_shell())) {
+void apply_rebind_edit(const desktop::ControlsShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line) {
+    if (auto failure = desktop::apply_game_controls(shell)) {
         queue_cue(cues, Cue::Refuse);
         status_line = *failure;
         return;
@@ -143,7 +142,7 @@ void apply_rebind_edit(desktop::DesktopShell& shell, std::vector<std::uint8_t>& 
     status_line.clear();
 }
 
-void clear_rebind_cell(desktop::DesktopShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line,
+void clear_rebind_cell(const desktop::ControlsShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line,
                        BindingSet set, std::uint8_t index, BindingSlot slot) {
     desktop::GameControls& edited = shell.controls.draft;
     if (set == BindingSet::Action) {
@@ -168,7 +167,7 @@ void clear_rebind_cell(desktop::DesktopShell& shell, std::vector<std::uint8_t>& 
     apply_rebind_edit(shell, cues, status_line);
 }
 
-void draw_rebind_row(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set,
+void draw_rebind_row(const desktop::ControlsShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set,
                      std::uint8_t index, std::string_view label, std::string& status_line, bool& clear_request) {
     desktop::ControlsState& c = shell.controls;
     const ui::Painter& painter = frame.ui.painter();
@@ -209,7 +208,7 @@ void draw_rebind_row(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect re
         }
         painter.rect_filled(drawn, ui::CornerRadius::same(static_cast<std::uint8_t>(0.4f * u)), face);
         const std::string value =
-            mine ? std::string(prompt_of(slot)) : rebind_cell_value(shell, set, index, slot, frame.device);
+            mine ? std::string(prompt_of(slot)) : rebind_cell_value(shell.controls, set, index, slot, frame.device);
         paint_fitted_menu_text(painter, drawn, value, MenuTextStyle::body(kInk), 0.8f * u, 0.5f);
 
         if (interaction.focused) {

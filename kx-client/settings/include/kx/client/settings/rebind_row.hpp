@@ -18,9 +18,6 @@
 namespace kx::ui {
 class Painter;
 }
-namespace kx::client::desktop {
-class DesktopShell;
-}
 
 namespace kx::client::menu {
 
@@ -35,7 +32,7 @@ std::string_view rebind_key_label(std::uint8_t key);
 std::string_view rebind_pointer_label(std::uint8_t button);
 std::string_view rebind_pad_label(std::uint8_t button, std::uint8_t device);
 // What a cell of a row shows in the set being edited.
-std::string rebind_cell_value(const desktop::DesktopShell& shell, BindingSet set, std::uint8_t index,
+std::string rebind_cell_value(const desktop::ControlsState& controls, BindingSet set, std::uint8_t index,
                               BindingSlot slot, std::uint8_t device);
 
 // The size a line is painted at: from `start` down by one while it is wider
@@ -46,14 +43,14 @@ void paint_fitted_menu_text(const ui::Painter& painter, ui::Rect rect, std::stri
 
 // Applies the edited set after a capture; a refusal queues the refusal cue and
 // shows its text in the settings status line, success empties the line.
-void apply_rebind_edit(desktop::DesktopShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line);
+void apply_rebind_edit(const desktop::ControlsShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line);
 // The clear input on one cell.
-void clear_rebind_cell(desktop::DesktopShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line,
+void clear_rebind_cell(const desktop::ControlsShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line,
                        BindingSet set, std::uint8_t index, BindingSlot slot);
 
 // `clear_request` is the menu's clear input (controller X) of this frame; the
 // focused cell consumes it.
-void draw_rebind_row(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set,
+void draw_rebind_row(const desktop::ControlsShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set,
                      std::uint8_t index, std::string_view label, std::string& status_line, bool& clear_request);
 
 }  // namespace kx::client::menu

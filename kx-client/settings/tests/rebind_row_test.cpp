@@ -1,12 +1,13 @@
 // The controls tab's rebind rows over a shell's controls: the labels per
 // device, clearing with its refusals, the shortcut's second key cell, a
 // capture leaving the other cells inert, and the fitted text's floor.
-#include "kx/client/menu/rebind_row.hpp"
+#include "kx/client/settings/rebind_row.hpp"
 
 #include <gtest/gtest.h>
 
 #include "kx/client/controls_input/game_bindings.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 
 #include "menu_rig.hpp"
