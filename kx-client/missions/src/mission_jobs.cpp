@@ -2,7 +2,7 @@
 // and saving new progress with a compare-before-write, so a result computed
 // from older progress never overwrites newer progress and a repeated save
 // writes nothing; and the preparation of the mission about to start.
-#include "kx/client/setup/profile_restore.hpp"
+#include "kx/client/missions/mission_page.hpp"
 #include "kx/client/preferences/content_store.hpp"
 #include "kx/client/missions/mission_bundle.hpp"
 #include "kx/client/missions/missions_model.hpp"
