@@ -98,57 +98,6 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
     if (last) finish_last_setup_restore(*this, *last);
 }
 
-void DesktopShell::apply_mission_menu(const MissionMenu& menu) {
-    if (requests.mission != MissionRequest::Menu) return;
-    requests.mission = MissionRequest::Idle;
-    requests.mission_waiting = false;
-    // The menu was left while it loaded.
-    if (!missions.opened) return;
-    missions.menu = menu;
-    missions.loaded = true;
-
-    std::string status;
-    missions.human_team.reset();
-    if (missions.held_team) {
-        auto adopted = adopt_mission_team(*missions.menu, *missions.held_team);
-        if (!adopted) {
-            status = std::move(adopted.error());
-        } else {
-            missions.held_team.reset();
-            missions.human_team = *adopted;
-        }
-    } else {
-        auto it = std::find_if(menu.teams.begin(), menu.teams.end(),
-                               [](const MissionTeam& t) { return t.record[kMissionTeamFlagByte] == 0; });
-        if (it != menu.teams.end()) missions.human_team = static_cast<std::size_t>(it - menu.teams.begin());
-        missions.held_team.reset();
-    }
-    mission_state.progress = menu.progress;
-    mission_state.selected = 1;
-    // A won mission whose progress is already stored needs no save.
-    if (mission_state.pending_update && mission_state.pending_update->after == menu.progress)
-        mission_state.pending_update.reset();
-
-    if (missions.pending_choice) {
-        const MissionSelection& choice = *missions.pending_choice;
-        const bool expressed = choice.selection_mode ? menu.selection && *menu.selection == choice : !menu.selection;
-        if (expressed) missions.pending_choice.reset();
-    }
-    mission_notice = status;
-}
-
-void DesktopShell::apply_saved_mission_progress(const source::MissionProgress& progress) {
-    if (requests.mission != MissionRequest::SaveProgress) return;
-    requests.mission = MissionRequest::Idle;
-    requests.mission_waiting = false;
-    if (missions.menu) missions.menu->progress = progress;
-    // Another progress than the won one leaves the update pending for a retry.
-    if (!mission_state.pending_update || mission_state.pending_update->after != progress) return;
-    mission_state.pending_update.reset();
-    mission_state.progress = progress;
-    mission_notice = "Mission progress saved.";
-}
-
 void DesktopShell::forget_scheme_loads() {
     SchemeEditorState& s = editors.scheme;
     s.loaded_options.reset();
