@@ -6,6 +6,8 @@
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
+#include "kx/client/missions/missions_menu_page.hpp"
+#include "kx/client/missions/original_missions_page.hpp"
 #include "kx/client/setup/match_launch.hpp"
 
 namespace kx::client::desktop {
@@ -44,6 +46,10 @@ MissionsView missions_view(DesktopShell& s) {
                 s.active_match.reset();
             },
     };
+}
+
+MissionsPageView missions_page_view(DesktopShell& s) {
+    return MissionsPageView{missions_view(s), s.frontend.panel, s.menu};
 }
 
 std::expected<std::shared_ptr<ContentStore>, std::string> DesktopShell::open_mission_store(
@@ -112,3 +118,22 @@ bool DesktopShell::return_to_setup() {
 }
 
 }  // namespace kx::client::desktop
+
+namespace kx::client::missions {
+
+void missions_menu_page(desktop::DesktopShell& shell, menu::MenuFrame& frame, ui::Rect page) {
+    auto view = desktop::missions_page_view(shell);
+    missions_menu_page(view, frame, page);
+}
+
+void mission_play_action(desktop::DesktopShell& shell, menu::MenuFrame& frame, std::uint8_t mission) {
+    auto view = desktop::missions_page_view(shell);
+    mission_play_action(view, frame, mission);
+}
+
+void original_missions_page(desktop::DesktopShell& shell, ui::Ui& ui) {
+    auto view = desktop::missions_page_view(shell);
+    original_missions_page(view, ui);
+}
+
+}  // namespace kx::client::missions

@@ -25,6 +25,7 @@
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
 #include "kx/client/match_ui/mission_result_page.hpp"
+#include "kx/client/desktop/missions_calls.hpp"
 #include "kx/client/missions/original_missions_page.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"

@@ -3,8 +3,8 @@
 // and progress, preparing the chosen mission on the source worker, starting
 // the prepared mission as a local match, judging its result, saving the
 // progress it earned and going back to the ordinary setup. The shell builds
-// the view (`desktop/missions_calls.hpp`); its members of the same names
-// forward here.
+// the view (`missions_view`, in the shell's missions_calls.hpp); its members
+// of the same names forward here.
 #pragma once
 
 #include <array>
@@ -34,6 +34,12 @@ namespace kx::client::missions {
 struct MissionBundle;
 struct MissionsPageState;
 }  // namespace kx::client::missions
+namespace kx::client::frontend {
+struct MenuPanel;
+}
+namespace kx::client::menu {
+struct MenuUi;
+}
 namespace kx::client::hotseat_match::configuration {
 struct SupportedMatchOptions;
 }
@@ -83,6 +89,14 @@ struct MissionsView {
         start_mission_match;
     // Ends a match preparation and removes the running match.
     std::function<void()> remove_running_match;
+};
+
+// The missions pages over the same, with the original look's menu panel
+// (its pictures) and the modern menu's record (its artwork, overlay and
+// requests).
+struct MissionsPageView : MissionsView {
+    const frontend::MenuPanel& panel;
+    menu::MenuUi& menu;
 };
 
 // Where the missions' library jobs start.
