@@ -4,6 +4,7 @@
 // and the page host draws the frontend hub in its host page. The running
 // match's page is the hotseat status page.
 #include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/match_ui_calls.hpp"
 
 #include "kx/client/controls_input/classic_ui.hpp"
 #include "kx/client/action_replay/page_commands.hpp"

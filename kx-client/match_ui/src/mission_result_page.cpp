@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/page_operations.hpp"
@@ -297,11 +296,6 @@ bool mission_result_dialog_shown(const ui::Context& ctx) {
         }
     });
     return shown;
-}
-
-void mission_result_page(desktop::DesktopShell& shell, const ui::Context& ctx) {
-    mission_result_dialog(ctx, shell.frontend.panel, shell.mission_state.notice,
-                          !shell.mission_state.pending_update.has_value());
 }
 
 }  // namespace kx::client::match_ui

@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
+#include "kx/client/match_ui/round_victory.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"

@@ -4,6 +4,7 @@
 // handled, the next round decided, the roster or the report drawn and at
 // most one continuation request handed on.
 #include "kx/client/results/hotseat_status_page.hpp"
+#include "kx/client/desktop/match_ui_calls.hpp"
 
 #include <algorithm>
 #include <variant>
