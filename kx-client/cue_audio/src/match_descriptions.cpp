@@ -14,7 +14,7 @@ namespace kx::client::cue_audio {
 
 namespace {
 
-constexpr std::array<std::string_view, 86> kEffectFiles{
+constexpr std::array<std::string_view, 86> kDescribedEffectFiles{
     "CrowdPart1.wav", "CrowdPart2.wav", "NukePart1.wav", "NukePart2.wav", "NukeAnthem.wav", "KelboDiePart1.wav",
     "KelboDiePart2.wav", "KelboDiePart3.wav", "KelboDiePart4.wav", "KelboDiePart5.wav", "Twang1.wav", "Twang2.wav",
     "Twang3.wav", "Twang4.wav", "Twang5.wav", "Twang6.wav", "CowMoo.wav", "SheepBaa.wav", "PigeonCoo.wav",
@@ -31,7 +31,7 @@ constexpr std::array<std::string_view, 86> kEffectFiles{
     "CrateImpact.wav", "BananaImpact.wav", "GirderImpact.wav", "GrenadeImpact.wav", "KeyClick.wav", "KeyErase.wav",
     "RevivOelect.wav", "CursorSelect.wav", "WarningBeep.wav", "TeamDrop.wav", "TeamBounce.wav",
 };
-constexpr std::array<std::string_view, 56> kSpeechFiles{
+constexpr std::array<std::string_view, 56> kDescribedSpeechFiles{
     "Amazing.wav", "Boring.wav", "Brilliant.wav", "Bummer.wav", "Bungee.wav", "ByeBye.wav", "Collect.wav",
     "ComeOnThen.wav", "Coward.wav", "DragonPunch.wav", "Drop.wav", "Excellent.wav", "Fatality.wav", "Fire.wav",
     "FireBall.wav", "FirstBlood.wav", "Flawless.wav", "GoAway.wav", "Grenade.wav", "Hello.wav", "Hmm.wav",
@@ -103,11 +103,11 @@ match_ui::CaptionLine caption_line(const hotseat_match::runtime::CaptionEvent& e
 
 std::optional<std::string_view> sample_file_name(bool speech, std::uint32_t identity) {
     if (speech) {
-        if (identity < 1 || identity > kSpeechFiles.size()) return std::nullopt;
-        return kSpeechFiles[identity - 1];
+        if (identity < 1 || identity > kDescribedSpeechFiles.size()) return std::nullopt;
+        return kDescribedSpeechFiles[identity - 1];
     }
-    if (identity < 1 || identity > kEffectFiles.size()) return std::nullopt;
-    return kEffectFiles[identity - 1];
+    if (identity < 1 || identity > kDescribedEffectFiles.size()) return std::nullopt;
+    return kDescribedEffectFiles[identity - 1];
 }
 
 std::string sample_caption_name(std::string_view file) {

@@ -3,6 +3,7 @@
 #include "kx/client/desktop/results_calls.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/match_ui_calls.hpp"
 #include "kx/client/frontend/escape.hpp"
 #include "kx/client/frontend/frame_pages.hpp"
 #include "kx/client/frontend/hub_page.hpp"

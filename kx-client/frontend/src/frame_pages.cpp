@@ -4,6 +4,7 @@
 // and the page host draws the frontend hub in its host page. The running
 // match's page is the hotseat status page.
 #include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/match_ui_calls.hpp"
 
 #include "kx/client/controls_input/classic_ui.hpp"
 #include "kx/client/action_replay/page_commands.hpp"
@@ -26,6 +27,7 @@
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
 #include "kx/client/match_ui/mission_result_page.hpp"
+#include "kx/client/desktop/missions_calls.hpp"
 #include "kx/client/missions/original_missions_page.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/match_ui_calls.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/client/match_ui/match_menu_state.hpp"

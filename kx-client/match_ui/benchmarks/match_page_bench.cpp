@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/match_ui_calls.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/action_controls.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"

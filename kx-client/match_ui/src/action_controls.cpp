@@ -6,7 +6,9 @@
 #include <array>
 #include <initializer_list>
 
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/match_page_state.hpp"
+#include "kx/client/match_ui/match_page_view.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/ui/ui.hpp"
@@ -125,18 +127,20 @@ std::vector<TurnAction> turn_actions(const MatchHud& hud) {
     return out;
 }
 
-void send_hud_action(desktop::DesktopShell& shell, const HotseatAction& action, bool live) {
-    if (!live || !shell.active_match || !shell.active_match->runtime) return;
-    auto applied = shell.active_match->runtime->hud_action(action);
-    shell.active_match->page.action_status = applied ? std::string() : std::move(applied.error());
-    shell.controls.services->play_music_track(shell.controls_shell());
+void send_hud_action(MatchPageView& view, const HotseatAction& action, bool live) {
+    const std::optional<MatchSlot> match = live ? view.match() : std::nullopt;
+    if (!match || !match->runtime) return;
+    auto applied = match->runtime->hud_action(action);
+    match->page.action_status = applied ? std::string() : std::move(applied.error());
+    view.controls.services->play_music_track(view.controls_shell());
 }
 
-void draw_action_controls(desktop::DesktopShell& shell, ui::Ui& ui, const MatchHud& hud, bool live) {
-    desktop::HotseatRuntime* runtime = shell.active_match ? shell.active_match->runtime.get() : nullptr;
-    if (!shell.controls.applied.classic && runtime != nullptr) {
-        if (auto picked = shell.controls.services->compact_weapon_palette(shell.controls_shell(), ui, hud, 65536))
-            send_hud_action(shell, *picked, live);
+void draw_action_controls(MatchPageView& view, ui::Ui& ui, const MatchHud& hud, bool live) {
+    const std::optional<MatchSlot> match = view.match();
+    desktop::HotseatRuntime* runtime = match ? match->runtime : nullptr;
+    if (!view.controls.applied.classic && runtime != nullptr) {
+        if (auto picked = view.controls.services->compact_weapon_palette(view.controls_shell(), ui, hud, 65536))
+            send_hud_action(view, *picked, live);
     }
     ui::UiOptions group;
     group.disabled = hud.paused;
@@ -148,14 +152,14 @@ void draw_action_controls(desktop::DesktopShell& shell, ui::Ui& ui, const MatchH
         row.set_enabled(was && manual);
         const bool clicked = focus_visible_button(row, "Select next kelbo").clicked;
         row.set_enabled(was);
-        if (clicked && manual) send_hud_action(shell, action::ManualSelection{}, live);
+        if (clicked && manual) send_hud_action(view, action::ManualSelection{}, live);
     }
     for (const TurnAction& entry : turn_actions(hud))
-        if (focus_visible_button(row, entry.label).clicked) send_hud_action(shell, entry.action, live);
+        if (focus_visible_button(row, entry.label).clicked) send_hud_action(view, entry.action, live);
     ui.reserve({row.min_rect().width(), row.min_rect().max.y - ui.cursor().y});
     const bool paused = hud.paused;
     if (focus_visible_button(ui, paused ? "Resume" : "Pause").clicked)
-        send_hud_action(shell, action::Pause{static_cast<std::uint8_t>(paused ? 0 : 1)}, live);
+        send_hud_action(view, action::Pause{static_cast<std::uint8_t>(paused ? 0 : 1)}, live);
 }
 
 }  // namespace kx::client::match_ui

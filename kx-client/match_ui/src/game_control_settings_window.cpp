@@ -8,9 +8,7 @@
 #include <optional>
 
 #include "kx/client/controls_input/controls_input.hpp"
-#include "kx/client/settings/game_controls_page.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/settings_calls.hpp"
+#include "kx/client/match_ui/match_page_view.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -33,8 +31,8 @@ constexpr ui::Vec2 kSmallest{120.0f, 100.0f};
 ui::Id window_id() { return ui::Id::from_text(kControlsWindowTitle); }
 
 // Step 8: the close box.
-void close_window(desktop::DesktopShell& shell) {
-    desktop::ControlsState& c = shell.controls;
+void close_window(MatchPageView& view) {
+    desktop::ControlsState& c = view.controls;
     c.controls_window_open = false;
     c.end_captures();
     c.draft = c.applied;
@@ -61,8 +59,8 @@ ui::Rect resize_controls_window(ui::Rect rect, ui::Vec2 delta, ui::Rect content)
     return {rect.min, corner};
 }
 
-void game_control_settings_window(desktop::DesktopShell& shell, ui::Ui& page) {
-    if (!shell.controls.controls_window_open) return;
+void game_control_settings_window(MatchPageView& view, ui::Ui& page) {
+    if (!view.controls.controls_window_open) return;
     const ui::Context& ctx = page.ctx();
     const ui::Id id = window_id();
     const ui::Id geometry_id = ui::Id::child_str(id, "window-geometry");
@@ -112,7 +110,7 @@ void game_control_settings_window(desktop::DesktopShell& shell, ui::Ui& page) {
     window.reserve({0.0f, 0.0f});
     ui::ScrollAreaOptions scroll;
     scroll.max_height = std::max(rect.max.y - kInset - moved_title.max.y, 1.0f);
-    ui::ScrollArea(scroll).show(window, [&](ui::Ui& body) { desktop::controls_panel(shell, body); });
+    ui::ScrollArea(scroll).show(window, [&](ui::Ui& body) { view.controls_panel(body); });
     rect.max.y = std::max(rect.max.y, window.min_rect().max.y + kInset);
     ctx.set_shape(fill, ui::Shape::rect_filled(rect, {}, style.panel_fill));
     ctx.set_shape(stroke, ui::Shape::rect_stroke(rect, {}, style.noninteractive.bg_stroke, ui::StrokeKind::Inside));
@@ -124,7 +122,7 @@ void game_control_settings_window(desktop::DesktopShell& shell, ui::Ui& page) {
     rect = drag_controls_window(rect, {}, content);
     ctx.with_typed_values([&](ui::TypedValues& v) { v.insert_value(geometry_id, rect); });
     if (rect != before) ctx.request_repaint();
-    if (closed) close_window(shell);
+    if (closed) close_window(view);
 }
 
 }  // namespace kx::client::match_ui

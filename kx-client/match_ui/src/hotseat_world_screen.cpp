@@ -5,13 +5,15 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/match_page_state.hpp"
+#include "kx/client/match_ui/match_page_view.hpp"
 #include "kx/client/hotseat_match/presentation/announcements.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/action_controls.hpp"
 #include "kx/client/match_ui/game_control_settings_window.hpp"
 #include "kx/client/match_ui/committed_descriptions.hpp"
+#include "kx/client/shell/shell_page.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
@@ -53,8 +55,8 @@ void live_label(ui::Ui& ui, const std::string& text) {
 }
 
 // Step 1: the Control kelbo controls while the match takes gameplay input.
-void control_kelbo_controls(desktop::DesktopShell& shell, ui::Ui& ui) {
-    desktop::ControlsState& c = shell.controls;
+void control_kelbo_controls(MatchPageView& view, ui::Ui& ui) {
+    desktop::ControlsState& c = view.controls;
     const ui::Response kelbo = focus_visible_button(ui, "Control kelbo");
     c.control_kelbo = kelbo.id;
     if (kelbo.clicked) {
@@ -67,12 +69,12 @@ void control_kelbo_controls(desktop::DesktopShell& shell, ui::Ui& ui) {
         .ui(ui);
     if (ui::Button(ui::WidgetText("Edit game controls")).ui(ui).clicked) {
         // Leaving the mode releases every held gameplay input first.
-        shell.release_held_inputs();
+        view.release_held_inputs();
         c.control_kelbo.reset();
         c.controls_window_open = true;
     }
     if (!c.input.notice.empty()) ui::Label(ui::WidgetText(c.input.notice)).ui(ui);
-    if (c.controls_window_open) game_control_settings_window(shell, ui);
+    if (c.controls_window_open) game_control_settings_window(view, ui);
 }
 
 // Step 2: the world and its overlay, as wide as the page.
@@ -135,17 +137,18 @@ std::optional<std::vector<team_import::SelectedTeam>> selected_team_import(const
     return std::move(*teams);
 }
 
-void hotseat_world_screen(bool halted, bool finished, desktop::DesktopShell& shell, const MatchHud& hud, ui::Ui& ui) {
+void hotseat_world_screen(bool halted, bool finished, MatchPageView& view, const MatchHud& hud, ui::Ui& ui) {
     static const MatchPageState kNoMatch;
-    desktop::HotseatRuntime* runtime = shell.active_match ? shell.active_match->runtime.get() : nullptr;
-    MatchPageState* state = runtime != nullptr ? &shell.active_match->page : nullptr;
+    const std::optional<MatchSlot> match = view.match();
+    desktop::HotseatRuntime* runtime = match ? match->runtime : nullptr;
+    MatchPageState* state = runtime != nullptr ? &match->page : nullptr;
     const MatchPageState& shown = state != nullptr ? *state : kNoMatch;
-    const bool menu_open = runtime != nullptr && shell.services->match_menu_open(shell, ui.ctx());
-    const bool live = runtime != nullptr && !halted && shell.page() == desktop::ShellPage::Match;
+    const bool menu_open = runtime != nullptr && view.match_menu_open(ui.ctx());
+    const bool live = runtime != nullptr && !halted && view.page() == shell::ShellPage::Match;
 
     if (!halted && !menu_open) {
         if (live && runtime->input_context())
-            control_kelbo_controls(shell, ui);
+            control_kelbo_controls(view, ui);
         else
             ui::Label(ui::WidgetText("The match engine does not accept gameplay controls yet.")).ui(ui);
     }
@@ -157,7 +160,7 @@ void hotseat_world_screen(bool halted, bool finished, desktop::DesktopShell& she
     }
     if (runtime != nullptr) {
         ui::Ui navigation = ui.new_child(child_of(ui, "hotseat-navigation"));
-        shell.frontend.pages->match_menu_page(shell, navigation);
+        view.match_menu_navigation(navigation);
         advance(ui, navigation);
     }
 
@@ -187,7 +190,7 @@ void hotseat_world_screen(bool halted, bool finished, desktop::DesktopShell& she
     controls.id = ui::Id::from_text("hotseat-action-controls");
     controls.disabled = halted || menu_open;
     ui::Ui actions = ui.new_child(controls);
-    draw_action_controls(shell, actions, hud, live);
+    draw_action_controls(view, actions, hud, live);
     advance(ui, actions);
 
     if (shown.diagnostics)
@@ -202,17 +205,19 @@ void hotseat_world_screen(bool halted, bool finished, desktop::DesktopShell& she
         advance(ui, status);
     }
     if (menu_open) return;
-    if (focus_visible_button(ui, "End match and return to setup").clicked) shell.go_back();
+    if (focus_visible_button(ui, "End match and return to setup").clicked) view.go_back();
 }
 
-void hotseat_match_content(desktop::DesktopShell& shell, ui::Ui& area, bool finished) {
+void hotseat_match_content(MatchPageView& view, ui::Ui& area, bool finished) {
     MatchHud hud;
-    if (shell.active_match && shell.active_match->runtime)
-        if (auto model = std::static_pointer_cast<const MatchHud>(shell.active_match->runtime->hud())) hud = *model;
-    const bool halted = shell.active_match && shell.active_match->page.halted;
+    const std::optional<MatchSlot> match = view.match();
+    if (match && match->runtime)
+        if (auto model = std::static_pointer_cast<const MatchHud>(match->runtime->hud())) hud = *model;
+    const bool halted = match && match->page.halted;
     ui::ScrollArea::vertical().show(area, [&](ui::Ui& content) {
-        hotseat_world_screen(halted, finished, shell, hud, content);
-        if (shell.active_match && shell.active_match->runtime) shell.active_match->runtime->draw_status(content);
+        hotseat_world_screen(halted, finished, view, hud, content);
+        if (const std::optional<MatchSlot> after = view.match(); after && after->runtime)
+            after->runtime->draw_status(content);
     });
 }
 

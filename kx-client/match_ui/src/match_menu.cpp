@@ -10,16 +10,18 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/match_page_state.hpp"
 #include "kx/client/match_ui/action_controls.hpp"
-#include "kx/client/menu/menu_sound.hpp"
+#include "kx/client/match_ui/match_page_view.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
+#include "kx/client/shell/shell_page.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
@@ -29,7 +31,6 @@ namespace kx::client::match_ui {
 
 namespace {
 
-using desktop::DesktopShell;
 namespace action = hotseat_match::runtime::action;
 
 constexpr ui::Color32 kBrown{107, 58, 18, 255};
@@ -215,10 +216,10 @@ void main_view(menu::MenuFrame& frame, ModernMatchMenu& mm, ui::Rect page, const
 }
 
 // Steps 3 to 5 of the modern look; the confirmed choice, if any.
-std::uint8_t modern_match_menu(DesktopShell& shell, ui::Ui& ui, std::span<const MenuTeamRow> rows, bool halted,
+std::uint8_t modern_match_menu(MatchPageView& view, ui::Ui& ui, std::span<const MenuTeamRow> rows, bool halted,
                                const MenuInputs& in) {
     const ui::Context& ctx = ui.ctx();
-    ModernMatchMenu& mm = shell.menu.match_menu;
+    ModernMatchMenu& mm = view.match_menu;
     mm.reset_for(in.key);
     const bool open = match_menu_state(ctx, in.key).open;
     if (halted) {
@@ -240,15 +241,15 @@ std::uint8_t modern_match_menu(DesktopShell& shell, ui::Ui& ui, std::span<const 
         set_match_menu_open(ctx, in.key, true);
         mm.changed_at = input_time(ctx);
         mm.focus.clear_remembered();
-        shell.menu.animations.values.clear();
-        menu::queue_cue(shell.menu.cue_queue, menu::Cue::Quit);
-        menu::play_queued_menu_cues(shell.menu_audio, shell.menu.sound, shell.audio_host, shell.menu.cue_queue);
+        view.menu.animations.values.clear();
+        menu::queue_cue(view.menu.cue_queue, menu::Cue::Quit);
+        view.play_menu_cues();
         ctx.request_repaint();
         return kNoChoice;
     }
 
     const ui::Rect content = ctx.content_rect();
-    const float u = match_menu_unit(content.width(), content.height(), shell.menu.scale);
+    const float u = match_menu_unit(content.width(), content.height(), view.menu_scale);
     const ui::LayerId layer = ui::LayerId::floating(ui::Id::from_text("menu-match-layer"));
     ctx.register_floating_area(layer, content);
     ui::UiOptions options;
@@ -262,7 +263,7 @@ std::uint8_t modern_match_menu(DesktopShell& shell, ui::Ui& ui, std::span<const 
     mm.focus.follow(mm.navigation, started_with);
     if (auto wanted = std::exchange(mm.pending_focus, std::nullopt)) menu::move_menu_focus(mm.focus, *wanted);
     std::vector<std::uint8_t> cues;
-    menu::MenuFrame frame{region, mm.focus, shell.menu.animations, cues, mm.notice, u, menu::kDeviceKeyboard,
+    menu::MenuFrame frame{region, mm.focus, view.menu.animations, cues, mm.notice, u, menu::kDeviceKeyboard,
                           input_time(ctx), {}, {}, false, {}};
 
     const ui::Rect page{{content.min.x + 0.04f * content.width(), content.min.y + 2.0f * u},
@@ -271,7 +272,7 @@ std::uint8_t modern_match_menu(DesktopShell& shell, ui::Ui& ui, std::span<const 
     if (mm.pending_choice != kNoChoice)
         confirmed = confirmation_view(frame, mm, page, in.key);
     else if (mm.options_open)
-        match_menu_options(shell, frame, mm, page);
+        match_menu_options(view, frame, mm, page);
     else
         main_view(frame, mm, page, in, rows);
 
@@ -280,8 +281,8 @@ std::uint8_t modern_match_menu(DesktopShell& shell, ui::Ui& ui, std::span<const 
     const ui::Rect bar{{page.min.x, content.max.y - 4.5f * u}, {page.max.x, content.max.y - u}};
     (void)menu::paint_menu_prompt(frame, bar, prompts);
     menu::paint_menu_timed_text(frame, {{page.min.x, bar.min.y - 3.0f * u}, {page.max.x, bar.min.y}});
-    shell.menu.cue_queue.insert(shell.menu.cue_queue.end(), cues.begin(), cues.end());
-    menu::play_queued_menu_cues(shell.menu_audio, shell.menu.sound, shell.audio_host, shell.menu.cue_queue);
+    view.menu.cue_queue.insert(view.menu.cue_queue.end(), cues.begin(), cues.end());
+    view.play_menu_cues();
     ctx.request_repaint_after(kMenuRepaint);
     return confirmed;
 }
@@ -289,21 +290,23 @@ std::uint8_t modern_match_menu(DesktopShell& shell, ui::Ui& ui, std::span<const 
 // ---- what both looks leave to the page ----
 
 // Step 6: the original menu cursor sprite.
-void draw_marker(DesktopShell& shell, const ui::Context& ctx, const MatchMenuState& state) {
-    if (!state.open || !state.marker || !shell.active_match) return;
+void draw_marker(MatchPageView& view, const ui::Context& ctx, const MatchMenuState& state) {
+    const std::optional<MatchSlot> match = state.open && state.marker ? view.match() : std::nullopt;
+    if (!match) return;
     const MatchMenuMarker& m = *state.marker;
     const ui::Painter painter = ctx.layer_painter(m.layer).with_clip_rect(m.clip);
-    auto drawn = shell.active_match->runtime->draw_match_menu_marker(painter, m.point);
+    auto drawn = match->runtime->draw_match_menu_marker(painter, m.point);
     if (!drawn) {
-        shell.active_match->page.action_status = fmt::format(fmt::runtime(kCursorUnavailable), drawn.error());
+        match->page.action_status = fmt::format(fmt::runtime(kCursorUnavailable), drawn.error());
         return;
     }
     if (*drawn) ctx.set_hover_cursor(m.widget, ui::CursorIcon::Hidden);
 }
 
 // Step 7: the runtime told of a change, then the sound the record asks for.
-void report_open_state(DesktopShell& shell, const ui::Context& ctx, std::uint64_t key, bool was_open) {
-    desktop::HotseatRuntime& runtime = *shell.active_match->runtime;
+void report_open_state(MatchPageView& view, const ui::Context& ctx, std::uint64_t key, bool was_open) {
+    const std::optional<MatchSlot> match = view.match();
+    desktop::HotseatRuntime& runtime = *match->runtime;
     MatchMenuState state = match_menu_state(ctx, key);
     if (state.open != was_open) {
         if (auto told = runtime.match_menu_changed(state.open); !told) {
@@ -312,7 +315,7 @@ void report_open_state(DesktopShell& shell, const ui::Context& ctx, std::uint64_
             state.return_focus_request = true;
             state.pending_choice = kNoChoice;
             state.marker.reset();
-            shell.active_match->page.action_status = told.error();
+            match->page.action_status = told.error();
             if (opening) runtime.presentation_effect(kRefusedOpeningEffect);
         }
     }
@@ -321,17 +324,18 @@ void report_open_state(DesktopShell& shell, const ui::Context& ctx, std::uint64_
 }
 
 // Step 8: a confirmed choice, only for the match the look served.
-void carry_out(DesktopShell& shell, std::uint64_t served, std::uint8_t choice, bool halted) {
-    if (choice == kNoChoice || !shell.active_match || shell.active_match->session != served) return;
+void carry_out(MatchPageView& view, std::uint64_t served, std::uint8_t choice, bool halted) {
+    if (choice == kNoChoice) return;
+    if (const std::optional<MatchSlot> match = view.match(); !match || match->session != served) return;
     if (choice == kQuitGame) {
-        shell.go_back();
+        view.go_back();
         return;
     }
-    const bool live = shell.page() == desktop::ShellPage::Match && !halted;
+    const bool live = view.page() == shell::ShellPage::Match && !halted;
     if (choice == kDrawGame)
-        send_hud_action(shell, action::Draw{}, live);
+        send_hud_action(view, action::Draw{}, live);
     else
-        send_hud_action(shell, action::SuddenDeath{}, live);
+        send_hud_action(view, action::SuddenDeath{}, live);
 }
 
 }  // namespace
@@ -346,39 +350,41 @@ std::uint16_t options_text_percent(float text_scale) {
     return static_cast<std::uint16_t>(std::min(percent, 200.0f));
 }
 
-std::vector<MenuTeamRow> match_menu_rows(const DesktopShell& shell) {
+std::vector<MenuTeamRow> match_menu_rows(const MatchPageView& view) {
     std::vector<MenuTeamRow> rows;
-    if (!shell.active_match || !shell.active_match->runtime) return rows;
-    auto hud = std::static_pointer_cast<const hotseat_match::runtime::MatchHud>(shell.active_match->runtime->hud());
+    const std::optional<MatchSlot> match = view.match();
+    if (!match || !match->runtime) return rows;
+    auto hud = std::static_pointer_cast<const hotseat_match::runtime::MatchHud>(match->runtime->hud());
     if (!hud) return rows;
     for (const auto& bar : hud->team_bars) rows.push_back({bar.identity, bar.name});
     return rows;
 }
 
-void match_menu_page(DesktopShell& shell, ui::Ui& ui, std::span<const MenuTeamRow> rows, bool halted) {
-    if (!shell.active_match || !shell.active_match->runtime) return;
+void match_menu_page(MatchPageView& view, ui::Ui& ui, std::span<const MenuTeamRow> rows, bool halted) {
+    const std::optional<MatchSlot> match = view.match();
+    if (!match || !match->runtime) return;
     const ui::Context& ctx = ui.ctx();
-    desktop::HotseatRuntime& runtime = *shell.active_match->runtime;
+    desktop::HotseatRuntime& runtime = *match->runtime;
     MenuInputs in;
-    in.key = shell.active_match->session;
+    in.key = match->session;
     in.draw_available = runtime.draw_request_available();
     in.sudden_death_available = runtime.sudden_death_request_available();
-    in.series = shell.services->round_victories(shell);
+    in.series = view.round_victories();
     const bool was_open = match_menu_state(ctx, in.key).open;
 
     std::uint64_t served = in.key;
     std::uint8_t confirmed = kNoChoice;
-    if (shell.menu.modern_menus && shell.menu.modern_hud_navigation) {
-        confirmed = modern_match_menu(shell, ui, rows, halted, in);
+    if (view.modern_menus && view.modern_hud_navigation) {
+        confirmed = modern_match_menu(view, ui, rows, halted, in);
     } else {
         const OriginalMenuOutcome out =
             original_match_menu(ui, in.key, !halted, in.draw_available, in.sudden_death_available, in.series, rows);
         served = out.key;
         confirmed = out.confirmed;
     }
-    draw_marker(shell, ctx, match_menu_state(ctx, in.key));
-    report_open_state(shell, ctx, in.key, was_open);
-    carry_out(shell, served, confirmed, halted);
+    draw_marker(view, ctx, match_menu_state(ctx, in.key));
+    report_open_state(view, ctx, in.key, was_open);
+    carry_out(view, served, confirmed, halted);
 }
 
 }  // namespace kx::client::match_ui

@@ -7,17 +7,14 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
+#include "kx/client/match_ui/match_page_view.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/client/menu_kit/menu_scroll.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
-#include "kx/client/settings/settings_pages.hpp"
-#include "kx/client/settings/settings_screen.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -25,61 +22,8 @@ namespace kx::client::match_ui {
 
 namespace {
 
-using desktop::DesktopShell;
-
-constexpr ui::Color32 kOptionsCrimson{138, 13, 34, 255};
 constexpr ui::Color32 kOptionsBrown{107, 58, 18, 255};
 constexpr ui::Color32 kHintRule{183, 141, 72, 153};
-// The comfort switches the battle view offers, by their settings index:
-// captions, follow, smooth, flashing.
-constexpr std::array<std::uint8_t, 4> kBattleComfort{3, 5, 4, 2};
-
-void section_heading(menu::MenuFrame& frame, menu::MenuColumn& column, std::string_view caption) {
-    const float u = frame.u;
-    column.y += 0.6f * u;
-    menu::paint_menu_caps(frame.ui.painter(), caption, kOptionsCrimson, {column.left, column.y}, u);
-    column.y += 1.3f * u;
-}
-
-// The comfort text size row, in the steps the settings offer.
-void menu_size_row(menu::MenuFrame& frame, menu::MenuColumn& column, desktop::ComfortChoices& choices) {
-    const ui::Id id = ui::Id::from_text("menu-settings-menu-size");
-    const ui::Rect rect = column.next_row(frame.u);
-    const auto* at = std::find(desktop::kTextSizes.begin(), desktop::kTextSizes.end(), choices.text);
-    const auto index = static_cast<std::int32_t>(at == desktop::kTextSizes.end() ? 0 : at - desktop::kTextSizes.begin());
-    const std::int32_t step =
-        menu::menu_labelled_value_row(frame, id, rect, "Menu size", fmt::format("{}%", choices.text), true);
-    if (step != 0) {
-        const std::int32_t next = index + step;
-        if (next < 0 || next >= static_cast<std::int32_t>(desktop::kTextSizes.size()))
-            menu::queue_cue(frame.cues, menu::Cue::Refuse);
-        else
-            choices.text = desktop::kTextSizes[static_cast<std::size_t>(next)];
-    }
-    menu::menu_row_help(column, frame, id, rect, "The size of text in the menus and captions.");
-}
-
-// Step 2: the three sections; the column's help names the focused row.
-void option_sections(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column) {
-    const float u = frame.u;
-    section_heading(frame, column, "Sound");
-    desktop::MenuColumn audio{column.left, column.right, column.y};
-    desktop::audio_settings_page(shell, frame, audio, u);
-    column.y = audio.top;
-
-    section_heading(frame, column, "Battle view");
-    desktop::battle_framing_row(shell, frame, column);
-    desktop::ComfortChoices choices = shell.comfort;
-    choices.text = options_text_percent(shell.text_scale);
-    desktop::comfort_rows(frame, column, choices, kBattleComfort, kBattleComfort.size());
-
-    section_heading(frame, column, "Screen and chat");
-    desktop::fullscreen_row(shell, frame, column);
-    desktop::censor_chat_row(shell, frame, column);
-    menu_size_row(frame, column, choices);
-    desktop::apply_comfort_choices(shell, choices);
-}
-
 // Step 3: a newly focused row outside the visible band scrolls into view.
 void keep_focus_visible(ModernMatchMenu& mm, const menu::MenuFrame& frame, ui::Rect viewport) {
     const std::optional<ui::Id> focused = frame.focus.current;
@@ -98,14 +42,14 @@ void keep_focus_visible(ModernMatchMenu& mm, const menu::MenuFrame& frame, ui::R
 }
 
 // Step 5: leaving for the main view.
-void leave_options(DesktopShell& shell, menu::MenuFrame& frame, ModernMatchMenu& mm) {
+void leave_options(MatchPageView& view, menu::MenuFrame& frame, ModernMatchMenu& mm) {
     menu::queue_cue(frame.cues, menu::Cue::Back);
-    if (shell.menu.preview_playing) desktop::stop_track_preview(shell);
-    if (std::exchange(mm.binding_capture_armed, false) || shell.menu.binding_capture_active) {
-        shell.controls.end_captures();
-        shell.menu.binding_capture_active = false;
+    if (view.preview_playing) view.stop_track_preview();
+    if (std::exchange(mm.binding_capture_armed, false) || view.binding_capture_active) {
+        view.controls.end_captures();
+        view.binding_capture_active = false;
     }
-    if (std::exchange(shell.menu.audio_settings_changed, false)) shell.apply_audio_settings();
+    if (std::exchange(view.audio_settings_changed, false)) view.apply_audio_settings();
     mm.options_open = false;
     mm.changed_at = frame.time;
     mm.pending_focus = ui::Id::from_text("menu-match-options");
@@ -113,7 +57,7 @@ void leave_options(DesktopShell& shell, menu::MenuFrame& frame, ModernMatchMenu&
 
 }  // namespace
 
-void match_menu_options(DesktopShell& shell, menu::MenuFrame& frame, ModernMatchMenu& mm, ui::Rect page) {
+void match_menu_options(MatchPageView& view, menu::MenuFrame& frame, ModernMatchMenu& mm, ui::Rect page) {
     const float u = frame.u;
     const float h = mm.options_content_height;
     const ui::Rect card = menu::paint_menu_title_card(frame, page, {34.0f * u, 7.0f * u + std::max(h, 12.0f * u) + 6.2f * u},
@@ -130,8 +74,8 @@ void match_menu_options(DesktopShell& shell, menu::MenuFrame& frame, ModernMatch
     menu::MenuFrame inner{rows,       frame.focus, frame.animations, frame.cues, frame.notice, u,
                           frame.device, frame.time, {},              {},         false,        {}};
     menu::MenuColumn column{viewport.min.x, viewport.max.x - u, viewport.min.y - offset, {}, {}, false, false, false};
-    option_sections(shell, inner, column);
-    if (shell.menu.binding_capture_active) mm.binding_capture_armed = true;
+    view.option_sections(inner, column);
+    if (view.binding_capture_active) mm.binding_capture_armed = true;
     mm.options_content_height = std::max(0.0f, column.y + offset - viewport.min.y);
     mm.options_scroll.content_height = mm.options_content_height;
     menu::menu_scroll_bar(mm.options_scroll, frame.ui.painter(), viewport, u, mm.options_content_height);
@@ -152,7 +96,7 @@ void match_menu_options(DesktopShell& shell, menu::MenuFrame& frame, ModernMatch
     const bool done =
         menu::menu_option_row(frame, ui::Id::from_text("menu-match-options-done"), back, "Back to match menu", 0, true)
             .activated;
-    if (done || std::exchange(frame.focus.back, false)) leave_options(shell, frame, mm);
+    if (done || std::exchange(frame.focus.back, false)) leave_options(view, frame, mm);
 }
 
 }  // namespace kx::client::match_ui

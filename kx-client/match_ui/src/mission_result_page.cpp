@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/page_operations.hpp"
@@ -45,7 +44,7 @@ constexpr std::uint16_t kLostPicture = 290;
 constexpr std::uint16_t kVictoryPicture = 250;
 
 constexpr ui::Vec2 kFirstSize{480.0f, 240.0f};
-constexpr float kInset = 12.0f;
+constexpr float kResultInset = 12.0f;
 constexpr float kMargin = 24.0f;
 constexpr float kBarWidth = 8.0f;
 
@@ -239,9 +238,9 @@ void mission_result_dialog(const ui::Context& ctx, const frontend::MenuPanel& pa
     ui::UiOptions inner;
     inner.id = modal;
     inner.layer = layer;
-    inner.max_rect = window.shrink(kInset);
+    inner.max_rect = window.shrink(kResultInset);
     ui::Ui box = ui::Ui::create(ctx, modal, inner);
-    box.set_clip_rect(window.shrink(kInset).intersect(area));
+    box.set_clip_rect(window.shrink(kResultInset).intersect(area));
     frontend::frontend_ui::apply_classic_style(box);
     frontend::original_template_fonts(box, c.layout != nullptr ? c.layout->font : std::nullopt);
     (void)frontend::frontend_ui::styled_label(
@@ -297,11 +296,6 @@ bool mission_result_dialog_shown(const ui::Context& ctx) {
         }
     });
     return shown;
-}
-
-void mission_result_page(desktop::DesktopShell& shell, const ui::Context& ctx) {
-    mission_result_dialog(ctx, shell.frontend.panel, shell.mission_state.notice,
-                          !shell.mission_state.pending_update.has_value());
 }
 
 }  // namespace kx::client::match_ui

@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
+#include "kx/client/match_ui/round_victory.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -27,7 +27,7 @@ namespace {
 
 constexpr ui::Color32 kFocusBlack = ui::Color32::from_rgb(0, 0, 0);
 constexpr float kTitleText = 22.0f;
-constexpr ui::Vec2 kFirstSize{480.0f, 240.0f};
+constexpr ui::Vec2 kOriginalFirstSize{480.0f, 240.0f};
 constexpr float kMenuInset = 12.0f;
 
 struct ChoiceText {
@@ -42,7 +42,7 @@ constexpr std::array<ChoiceText, 3> kChoices{{
 
 // The dialog's uninterrupted showing: the frame it was last drawn and the
 // frame it appeared.
-struct DialogPresence {
+struct OriginalDialogPresence {
     std::uint64_t last_frame = 0;
     std::uint64_t appeared_frame = 0;
 };
@@ -70,18 +70,18 @@ ui::Response classic_button(ui::Ui& ui, std::string_view text, bool enabled) {
     return r;
 }
 
-float to_pixels(float v, float ppp, bool up) { return (up ? std::ceil(v * ppp) : std::round(v * ppp)) / ppp; }
+float original_to_pixels(float v, float ppp, bool up) { return (up ? std::ceil(v * ppp) : std::round(v * ppp)) / ppp; }
 
 // Steps 5.4 and 5.5: the two views inside the dialog's body. Returns the
 // confirmed choice (none when nothing was confirmed) and whether "Return
 // to match" was pressed.
-struct BodyOutcome {
+struct OriginalBodyOutcome {
     std::uint8_t confirmed = kNoChoice;
     bool returned = false;
 };
 
-BodyOutcome confirmation_view(ui::Ui& body, MatchMenuState& state) {
-    BodyOutcome out;
+OriginalBodyOutcome confirmation_view(ui::Ui& body, MatchMenuState& state) {
+    OriginalBodyOutcome out;
     const std::uint8_t choice = state.pending_choice;
     ui::Label(ui::WidgetText(kChoices[choice].question).with_size(kTitleText)).ui(body);
     if (choice == kDrawGame)
@@ -108,10 +108,10 @@ BodyOutcome confirmation_view(ui::Ui& body, MatchMenuState& state) {
     return out;
 }
 
-BodyOutcome main_view(ui::Ui& body, MatchMenuState& state, bool draw_available, bool sudden_death_available,
+OriginalBodyOutcome main_view(ui::Ui& body, MatchMenuState& state, bool draw_available, bool sudden_death_available,
                       const std::optional<std::vector<desktop::RoundVictory>>& series,
                       std::span<const MenuTeamRow> rows) {
-    BodyOutcome out;
+    OriginalBodyOutcome out;
     ui::Label(ui::WidgetText("Match menu").with_size(kTitleText)).ui(body);
     ui::Label(ui::WidgetText("Round victories")).ui(body);
     if (!series) {
@@ -199,9 +199,9 @@ OriginalMenuOutcome original_match_menu(ui::Ui& ui, std::uint64_t key, bool enab
     const ui::Id presence_id = ui::Id::child_str(modal, "modal-presence");
     const ui::Id size_id = ui::Id::child_str(modal, "modal-size");
     std::optional<ui::Vec2> stored_size;
-    DialogPresence presence;
+    OriginalDialogPresence presence;
     ctx.with_typed_values([&](ui::TypedValues& v) {
-        const auto old = v.get_value<DialogPresence>(presence_id);
+        const auto old = v.get_value<OriginalDialogPresence>(presence_id);
         presence.appeared_frame = old && old->last_frame + 1 >= frame ? old->appeared_frame : frame;
         presence.last_frame = frame;
         v.insert_value(presence_id, presence);
@@ -213,11 +213,11 @@ OriginalMenuOutcome original_match_menu(ui::Ui& ui, std::uint64_t key, bool enab
 
     // Step 5.2: the dialog's place from the size it had last frame.
     const float ppp = ctx.pixels_per_point();
-    ui::Vec2 size = stored_size.value_or(kFirstSize);
+    ui::Vec2 size = stored_size.value_or(kOriginalFirstSize);
     size.x = std::clamp(size.x, 1.0f, std::max(content.width() - 24.0f, 1.0f));
     size.y = std::clamp(size.y, 1.0f, std::max(content.height() - 24.0f, 1.0f));
-    const ui::Pos2 corner{to_pixels(content.center().x - size.x / 2.0f, ppp, false),
-                          to_pixels(content.center().y - size.y / 2.0f, ppp, false)};
+    const ui::Pos2 corner{original_to_pixels(content.center().x - size.x / 2.0f, ppp, false),
+                          original_to_pixels(content.center().y - size.y / 2.0f, ppp, false)};
     const ui::Rect dialog = ui::Rect::from_min_size(corner, size);
     const std::size_t fill_slot = ctx.add_shape(layer, content, ui::Shape::rect_filled(dialog, {}, {}));
     const std::size_t stroke_slot = ctx.add_shape(layer, content, ui::Shape::rect_filled(dialog, {}, {}));
@@ -239,7 +239,7 @@ OriginalMenuOutcome original_match_menu(ui::Ui& ui, std::uint64_t key, bool enab
     ui::ScrollAreaOptions scroll;
     scroll.max_height = std::max(content.height() - 48.0f, 1.0f);
     const bool confirming = state.pending_choice != kNoChoice;
-    const BodyOutcome body = ui::ScrollArea(scroll).show(body_region, [&](ui::Ui& b) {
+    const OriginalBodyOutcome body = ui::ScrollArea(scroll).show(body_region, [&](ui::Ui& b) {
         return confirming ? confirmation_view(b, state)
                           : main_view(b, state, draw_available, sudden_death_available, series, rows);
     });
@@ -252,8 +252,8 @@ OriginalMenuOutcome original_match_menu(ui::Ui& ui, std::uint64_t key, bool enab
                   ui::Shape::rect_stroke(dialog, {}, style.noninteractive.bg_stroke, ui::StrokeKind::Inside));
     ctx.register_floating_area(layer, dialog);
     const ui::Rect used = box.min_rect();
-    const ui::Vec2 laid_out{to_pixels(std::max(used.width() + 2.0f * kMenuInset, 80.0f), ppp, true),
-                            to_pixels(std::max(used.height() + 2.0f * kMenuInset, 32.0f), ppp, true)};
+    const ui::Vec2 laid_out{original_to_pixels(std::max(used.width() + 2.0f * kMenuInset, 80.0f), ppp, true),
+                            original_to_pixels(std::max(used.height() + 2.0f * kMenuInset, 32.0f), ppp, true)};
     ctx.with_typed_values([&](ui::TypedValues& v) { v.insert_value(size_id, laid_out); });
     state.dialog_rect = dialog;
 

@@ -3,6 +3,7 @@
 // match menu open; the refusal text and its clearing; the Control kelbo
 // mode and "Edit game controls" releasing what is held.
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
+#include "kx/client/desktop/match_ui_calls.hpp"
 
 #include <gtest/gtest.h>
 

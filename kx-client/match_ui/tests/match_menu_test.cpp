@@ -3,6 +3,7 @@
 // their effects, both looks' views, keys and sounds, the Options view, and
 // the game control settings window.
 #include "kx/client/match_ui/match_menu.hpp"
+#include "kx/client/desktop/match_ui_calls.hpp"
 
 #include <gtest/gtest.h>
 

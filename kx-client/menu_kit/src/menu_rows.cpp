@@ -16,7 +16,7 @@ namespace kx::client::menu {
 
 namespace {
 
-constexpr float kFocusRate = 3.5714285f;
+constexpr float kRowFocusRate = 3.5714285f;
 
 std::uint8_t channel(float base, float span, float t) {
     return static_cast<std::uint8_t>(std::min(255.0f, std::round(base + span * t)));
@@ -78,7 +78,7 @@ bool menu_checkbox_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_v
     const MenuInteraction in = menu_interact_focus(frame, id, rect, kFocusButton, enabled);
     const bool highlighted = in.focused || in.hovered;
     const float x =
-        animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), highlighted ? 1.0f : 0.0f, kFocusRate);
+        animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), highlighted ? 1.0f : 0.0f, kRowFocusRate);
     const ui::Rect inner =
         menu_row_highlight(frame.ui.painter(), rect, label, frame.u, row_highlight_value(x, highlighted));
     if (in.activated) {

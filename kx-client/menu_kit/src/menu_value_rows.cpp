@@ -40,13 +40,13 @@ float focus_value(MenuFrame& frame, ui::Id id, bool highlighted) {
     return row_highlight_value(x, highlighted);
 }
 
-ui::Rect scaled_about_centre(ui::Rect r, float factor) {
+ui::Rect value_scaled_about_centre(ui::Rect r, float factor) {
     const ui::Vec2 half = r.size() * (0.5f * factor);
     const ui::Pos2 c = r.center();
     return {{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
 }
 
-void text_centred(const ui::Painter& painter, std::string_view text, MenuTextStyle style, ui::Pos2 c, float size) {
+void value_text_centred(const ui::Painter& painter, std::string_view text, MenuTextStyle style, ui::Pos2 c, float size) {
     const ui::Vec2 s = measure_menu_text(painter.ctx(), text, style, size);
     paint_menu_text(painter, text, style, c.x - s.x / 2.0f, c.y - s.y / 2.0f, size);
 }
@@ -109,14 +109,14 @@ void menu_stepper(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view v
     for (const auto& [centre, pulse_value, mark] :
          {std::tuple{layout.left, left, "‹"}, std::tuple{layout.right, right, "›"}}) {
         painter.circle_filled(centre, 0.8f * u * (1.0f + 0.35f * pulse_value), alpha(kTitleRed, circle));
-        text_centred(painter, mark, glyph, {centre.x, centre.y - 0.08f * u}, 1.2f * u);
+        value_text_centred(painter, mark, glyph, {centre.x, centre.y - 0.08f * u}, 1.2f * u);
     }
     const float pop = std::clamp(
         animate_menu_value(frame.animations, ui::Id::child_str(id, "value"), pulse != 0 ? 0.0f : 1.0f, kPulseRate),
         0.0f, 1.0f);
     const float size = 1.25f * u * (0.6f + 0.4f * menu_ease_out_back(pop));
     const MenuTextStyle style = MenuTextStyle::display(enabled ? kDeepRed : ui::Color32{58, 26, 8, 102});
-    text_centred(painter, value, style, layout.value.center(), size);
+    value_text_centred(painter, value, style, layout.value.center(), size);
 }
 
 std::int32_t menu_labelled_value_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label,
@@ -191,7 +191,7 @@ bool menu_tab_bar(MenuFrame& frame, ui::Id id, std::span<const std::string_view>
             pill(painter, seg.translate({0.0f, 0.2f * u}), kTabShadow);
             pill(painter, seg, kTabYellow);
         }
-        text_centred(painter, labels[i], MenuTextStyle::display(chosen ? kTitleRed : kTabYellow), seg.center(),
+        value_text_centred(painter, labels[i], MenuTextStyle::display(chosen ? kTitleRed : kTabYellow), seg.center(),
                      label_size);
         if (highlighted) {
             const ui::Rect ring = seg.expand(2.0f);
@@ -207,7 +207,7 @@ bool menu_tab_bar(MenuFrame& frame, ui::Id id, std::span<const std::string_view>
 ui::Rect menu_compact_row_highlight(const ui::Painter& painter, ui::Rect row, std::string_view label, bool enabled,
                                     float u, float h) {
     const float hc = std::clamp(h, 0.0f, 1.0f);
-    const ui::Rect scaled = scaled_about_centre(row, 1.0f + 0.015f * h);
+    const ui::Rect scaled = value_scaled_about_centre(row, 1.0f + 0.015f * h);
     const std::vector<ui::Pos2> outline = rounded_rect_points(scaled, 0.5f * u);
     const ui::Color32 fill{value_channel(58, 197, hc), value_channel(26, 229, hc), value_channel(8, 247, hc),
                            value_channel(18, 122, hc)};

@@ -22,7 +22,7 @@ ui::Color32 alpha_byte(ui::Color32 c, std::uint8_t a) {
     return c;
 }
 
-void fill_rounded(const ui::Painter& painter, ui::Rect rect, float radius, ui::Color32 fill) {
+void widget_fill_rounded(const ui::Painter& painter, ui::Rect rect, float radius, ui::Color32 fill) {
     paint_filled_polygon(painter, rounded_rect_points(rect, radius), MenuFill::solid(fill));
 }
 
@@ -166,7 +166,7 @@ std::int32_t menu_value_stepper(MenuFrame& frame, ui::Id id, ui::Rect rect, std:
 void paint_menu_detail_row(ui::Ui& ui, ui::Rect rect, std::string_view label, std::string_view value, float u) {
     const ui::Painter& painter = ui.painter();
     const ui::Context& ctx = ui.ctx();
-    fill_rounded(painter, rect, 0.5f * u, {58, 26, 8, 20});
+    widget_fill_rounded(painter, rect, 0.5f * u, {58, 26, 8, 20});
     const auto label_style = MenuTextStyle::body(kLabelBrown);
     const ui::Vec2 ls = measure_menu_text(ctx, label, label_style, 0.78f * u);
     const float label_x = rect.min.x + 0.6f * u;
@@ -231,7 +231,7 @@ void paint_chat_log(ui::Ui& ui, ui::Rect rect, std::span<const ChatLine> lines, 
 void paint_nation_badge(MenuFrame& frame, ui::Rect rect, int nation) {
     const IconList* icon = nation_icon(nation);
     if (icon == nullptr) return;
-    fill_rounded(frame.ui.painter(), rect.expand(1.0f), 0.15f * frame.u, kInk);
+    widget_fill_rounded(frame.ui.painter(), rect.expand(1.0f), 0.15f * frame.u, kInk);
     paint_vector_icon(frame.ui.painter(), rect, *icon);
 }
 

@@ -5,9 +5,9 @@
 #include "kx/client/missions/mission_jobs.hpp"
 
 #include "kx/client/missions/mission_bundle.hpp"
+#include "kx/client/missions/mission_page.hpp"
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/preferences/content_store.hpp"
-#include "kx/client/setup/profile_restore.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/client/team_library/team_library.hpp"
 

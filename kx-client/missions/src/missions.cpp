@@ -11,15 +11,12 @@
 
 #include "kx/base/overloaded.hpp"
 #include "kx/client/content/library_job.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
-#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
-#include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/match_runtime/local_match.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/missions/mission_jobs.hpp"
 #include "kx/client/missions/mission_launch.hpp"
-#include "kx/client/setup/hotseat_driver.hpp"
-#include "kx/client/setup/match_launch.hpp"
+#include "kx/client/missions/missions_view.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/team_library/team_library.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/formats/team.hpp"
@@ -51,7 +48,7 @@ MissionResultNotice result_notice(const missions::MissionOutcome& outcome, bool 
 
 }  // namespace
 
-std::expected<void, std::string> DesktopShell::selected_mission_team(std::span<const std::uint8_t> record) {
+std::expected<void, std::string> selected_mission_team(MissionsView& view, std::span<const std::uint8_t> record) {
     if (record.size() < formats::kTeamRecordSize)
         return std::unexpected(
             fmt::format("Team record requires {} bytes; received {}.", formats::kTeamRecordSize, record.size()));
@@ -62,80 +59,80 @@ std::expected<void, std::string> DesktopShell::selected_mission_team(std::span<c
         return std::unexpected(std::string("Missions require the selected human team."));
     MissionTeam team;
     std::copy(record.begin(), record.end(), team.record.begin());
-    return open_missions(team);
+    return open_missions(view, team);
 }
 
-std::expected<void, std::string> DesktopShell::open_missions(const std::optional<MissionTeam>& record) {
-    if (shell.page != shell::ShellPage::Setup || !source_worker.idle() || match_preparation)
+std::expected<void, std::string> open_missions(MissionsView& view, const std::optional<MissionTeam>& record) {
+    if (view.shell.page != shell::ShellPage::Setup || !view.source_worker.idle() || view.match_preparing())
         return std::unexpected(std::string("Return to idle Setup before opening Missions."));
     std::optional<MissionMenu> library;
     std::optional<std::size_t> adopted;
-    if (record && missions.loaded && missions.menu) {
-        library = *missions.menu;
+    if (record && view.missions.loaded && view.missions.menu) {
+        library = *view.missions.menu;
         auto found = adopt_mission_team(*library, record->record);
         if (!found) return std::unexpected(std::move(found.error()));
         adopted = *found;
     }
     std::optional<shell::Shell> snapshot;
-    if (record) snapshot = shell;
-    if (auto left = shell.back(); !left) return std::unexpected(shell::shell_error_string(left.error()));
-    mission_state.setup_snapshot = std::move(snapshot);
-    if (record && !missions.loaded)
-        missions.held_team = record->record;
+    if (record) snapshot = view.shell;
+    if (auto left = view.shell.back(); !left) return std::unexpected(shell::shell_error_string(left.error()));
+    view.mission_state.setup_snapshot = std::move(snapshot);
+    if (record && !view.missions.loaded)
+        view.missions.held_team = record->record;
     else
-        missions.held_team.reset();
+        view.missions.held_team.reset();
     if (adopted) {
-        missions.menu = std::move(library);
-        missions.human_team = adopted;
+        view.missions.menu = std::move(library);
+        view.missions.human_team = adopted;
     } else if (record) {
-        missions.human_team.reset();
+        view.missions.human_team.reset();
     }
-    load_mission_libraries();
+    load_mission_libraries(view);
     return {};
 }
 
-std::expected<void, std::string> DesktopShell::open_missions_from_setup(bool with_selected_team) {
-    if (!with_selected_team) return open_missions(std::nullopt);
-    const std::optional<std::uint32_t> human = single_selected_human_team(*this);
-    const auto& pool = shell.team_pool;
+std::expected<void, std::string> open_missions_from_setup(MissionsView& view, bool with_selected_team) {
+    if (!with_selected_team) return open_missions(view, std::nullopt);
+    const std::optional<std::uint32_t> human = view.single_selected_human_team();
+    const auto& pool = view.shell.team_pool;
     const std::size_t at = human ? std::size_t{*human} * formats::kTeamRecordSize : 0;
     if (!human || !pool || at + formats::kTeamRecordSize > pool->size())
         return std::unexpected(std::string("Missions require the selected human team."));
-    return selected_mission_team(std::span(*pool).subspan(at, formats::kTeamRecordSize));
+    return selected_mission_team(view, std::span(*pool).subspan(at, formats::kTeamRecordSize));
 }
 
-std::expected<void, std::string> DesktopShell::request_mission_preparation() {
-    if (!source_worker.idle() || !at_menu_or_results(shell))
+std::expected<void, std::string> request_mission_preparation(MissionsView& view) {
+    if (!view.source_worker.idle() || !at_menu_or_results(view.shell))
         return std::unexpected(std::string("Finish the current operation before preparing another mission."));
-    if (!data_directory) return std::unexpected(std::string("Choose your game-data folder in Settings first."));
-    auto mission = source::MissionId::make(mission_state.selected);
+    if (!view.data_directory) return std::unexpected(std::string("Choose your game-data folder in Settings first."));
+    auto mission = source::MissionId::make(view.mission_state.selected);
     if (!mission) return std::unexpected(std::move(mission.error()));
-    if (mission_state.request_counter == std::numeric_limits<std::uint64_t>::max())
+    if (view.mission_state.request_counter == std::numeric_limits<std::uint64_t>::max())
         return std::unexpected(std::string("Mission request identity is exhausted."));
-    const std::uint64_t identity = mission_state.request_counter + 1;
-    if (auto started = source::prepare_mission(source_worker, data_directory, *mission, identity); !started)
+    const std::uint64_t identity = view.mission_state.request_counter + 1;
+    if (auto started = source::prepare_mission(view.source_worker, view.data_directory, *mission, identity); !started)
         return std::unexpected(std::move(started.error()));
-    source_worker.request_fingerprint = setup_fingerprint();
-    data_job_running = true;
-    mission_state.request_counter = identity;
-    requests.mission = MissionRequest::Prepare;
-    mission_state.requested_mission = mission->number();
-    mission_state.request_id = identity;
+    view.source_worker.request_fingerprint = view.setup_fingerprint();
+    view.data_job_running = true;
+    view.mission_state.request_counter = identity;
+    view.request = MissionRequest::Prepare;
+    view.mission_state.requested_mission = mission->number();
+    view.mission_state.request_id = identity;
     return {};
 }
 
-void DesktopShell::apply_mission_prepared(std::shared_ptr<const missions::MissionBundle> bundle) {
-    if (requests.mission != MissionRequest::Prepare) return;
-    requests.mission = MissionRequest::Idle;
-    requests.mission_waiting = false;
-    const bool start = std::exchange(mission_state.start_after_prepare, false);
-    if (!bundle || bundle->mission.number() != mission_state.requested_mission ||
-        bundle->request != mission_state.request_id || !missions.opened || !at_menu_or_results(shell))
+void apply_mission_prepared(MissionsView& view, std::shared_ptr<const missions::MissionBundle> bundle) {
+    if (view.request != MissionRequest::Prepare) return;
+    view.request = MissionRequest::Idle;
+    view.request_waiting = false;
+    const bool start = std::exchange(view.mission_state.start_after_prepare, false);
+    if (!bundle || bundle->mission.number() != view.mission_state.requested_mission ||
+        bundle->request != view.mission_state.request_id || !view.missions.opened || !at_menu_or_results(view.shell))
         return;
-    mission_state.prepared = std::move(bundle);
-    mission_notice = "Mission prepared. Start does not alter your saved ordinary setup.";
+    view.mission_state.prepared = std::move(bundle);
+    view.mission_notice = "Mission prepared. Start does not alter your saved ordinary setup.";
     if (start)
-        if (auto started = start_prepared_mission(); !started) mission_notice = std::move(started.error());
+        if (auto started = start_prepared_mission(view); !started) view.mission_notice = std::move(started.error());
 }
 
 namespace {
@@ -151,34 +148,34 @@ std::expected<const team_library::LibraryTeam*, std::string> chosen_mission_team
 
 }  // namespace
 
-std::expected<void, std::string> DesktopShell::start_prepared_mission() {
+std::expected<void, std::string> start_prepared_mission(MissionsView& view) {
     const auto refuse = [](std::string_view text) { return std::unexpected(std::string(text)); };
     // Checks 1 to 8, the first failing one wins and nothing changes.
-    if (requests.mission == MissionRequest::SaveProgress || mission_state.pending_update)
+    if (view.request == MissionRequest::SaveProgress || view.mission_state.pending_update)
         return refuse("Finish saving progress before starting another mission.");
-    const std::shared_ptr<const missions::MissionBundle> bundle = mission_state.prepared;
+    const std::shared_ptr<const missions::MissionBundle> bundle = view.mission_state.prepared;
     if (!bundle) return refuse("Prepare the mission first.");
-    if (bundle->mission.number() != mission_state.selected)
+    if (bundle->mission.number() != view.mission_state.selected)
         return refuse("The mission choice changed. Prepare the selected mission first.");
-    if (!data_directory || bundle->folder != data_directory)
+    if (!view.data_directory || bundle->folder != view.data_directory)
         return refuse("The selected game-data folder changed. Prepare the mission again.");
-    auto team = chosen_mission_team(missions);
+    auto team = chosen_mission_team(view.missions);
     if (!team) return std::unexpected(std::move(team.error()));
-    auto setup = bundle->prepare_setup_from(shell, (*team)->record);
+    auto setup = bundle->prepare_setup_from(view.shell, (*team)->record);
     if (!setup) return std::unexpected(std::move(setup.error()));
     if (!bundle->landscape || !bundle->landscape->lnd) return refuse("The mission terrain has no complete landscape.");
     // A match still in play or a preparation holds the slot; an ended
     // mission's match, shown in Results, gives way to the retry or the next.
-    if ((active_match && !active_match->end_handled) || match_preparation)
+    if (view.match_in_play() || view.match_preparing())
         return refuse("Return to setup before starting another match.");
 
     // Step 9: the runtime request.
-    auto inputs = mission_worker_inputs(*setup, *bundle, data_directory);
+    auto inputs = mission_worker_inputs(*setup, *bundle, view.data_directory);
     if (!inputs) return std::unexpected(std::move(inputs.error()));
-    inputs->sprite_archive_path = terrain.resource_path;
+    inputs->sprite_archive_path = view.sprite_archive_path;
     if (!inputs->builder)
         inputs->builder =
-            runtime_builder ? runtime_builder : std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>();
+            view.runtime_builder ? view.runtime_builder : std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>();
     const preparation::MissionRetainedInputs retained =
         preparation::MissionRetainedInputs::from(*inputs, setup->mission, mission_record(*setup));
     auto launch =
@@ -187,38 +184,38 @@ std::expected<void, std::string> DesktopShell::start_prepared_mission() {
 
     // Steps 10 and 11: the ordinary setup copied before the mission's replaces it.
     std::optional<shell::Shell> kept;
-    if (!mission_state.setup_snapshot) kept = shell;
+    if (!view.mission_state.setup_snapshot) kept = view.shell;
     const preparation::StartIdentity& id = launch->identity;
-    auto session = start_mission_match(*this, setup->shell, std::move(launch->runtime),
-                                         app::StartSummary{std::uint64_t{id.word} << 32 | id.tag, id.seed, id.seedless});
+    auto session = view.start_mission_match(setup->shell, std::move(launch->runtime),
+                                           app::StartSummary{std::uint64_t{id.word} << 32 | id.tag, id.seed, id.seedless});
     if (!session) return std::unexpected(std::move(session.error()));
 
     // Step 12.
-    if (kept) mission_state.setup_snapshot = std::move(kept);
-    mission_state.attempt =
+    if (kept) view.mission_state.setup_snapshot = std::move(kept);
+    view.mission_state.attempt =
         missions::MissionAttempt{false, 0, bundle->identity, setup->human_team, *session, setup->mission};
-    mission_state.last_outcome.reset();
-    mission_state.outcome_available = false;
-    mission_state.campaign_completed.reset();
-    mission_state.final_mission_won.reset();
-    mission_state.notice = MissionResultNotice{};
-    mission_notice.clear();
+    view.mission_state.last_outcome.reset();
+    view.mission_state.outcome_available = false;
+    view.mission_state.campaign_completed.reset();
+    view.mission_state.final_mission_won.reset();
+    view.mission_state.notice = MissionResultNotice{};
+    view.mission_notice.clear();
     return {};
 }
 
-void DesktopShell::accept_mission_result() {
-    if (!mission_state.attempt) return;
-    const auto& series = shell.state.series;
+void accept_mission_result(MissionsView& view) {
+    if (!view.mission_state.attempt) return;
+    const auto& series = view.shell.state.series;
     if (!series || series->rounds.empty()) {
-        mission_notice = "The accepted mission result is unavailable.";
+        view.mission_notice = "The accepted mission result is unavailable.";
         return;
     }
-    MissionState& m = mission_state;
+    MissionState& m = view.mission_state;
     const missions::Observation observed = m.attempt->observe(series->rounds.back(), m.progress);
     std::optional<missions::MissionOutcome> outcome;
     std::visit(base::Overloaded{
                    [](const missions::NoChange&) {},
-                   [&](const std::string& error) { mission_notice = error; },
+                   [&](const std::string& error) { view.mission_notice = error; },
                    [&](const missions::MissionWon& won) {
                        const std::uint8_t mission = won.update.won_mission;
                        m.pending_update = won.update;
@@ -243,7 +240,7 @@ void DesktopShell::accept_mission_result() {
     m.outcome_available = true;
     m.last_outcome = std::move(outcome);
     m.notice = result_notice(*m.last_outcome, m.campaign_completed.value_or(false));
-    start_mission_progress_save();
+    start_mission_progress_save(view);
 }
 
 namespace {
@@ -258,20 +255,20 @@ struct ProgressUpdateSave {
     std::expected<void, std::string> start(source::SourceWorker& worker, std::shared_ptr<ContentStore> store) {
         return source::save_mission_progress(worker, std::move(store), before, after);
     }
-    void started(DesktopShell& shell) {
-        shell.requests.mission = MissionRequest::SaveProgress;
-        shell.mission_notice = "Saving completed mission progress…";
+    void started(MissionsView& view) {
+        view.request = MissionRequest::SaveProgress;
+        view.mission_notice = "Saving completed mission progress…";
     }
 };
 
 }  // namespace
 
-void DesktopShell::start_mission_progress_save() {
-    if (!mission_state.pending_update) return;
-    const ProgressUpdateSave steps{mission_state.pending_update->before, mission_state.pending_update->after};
+void start_mission_progress_save(MissionsView& view) {
+    if (!view.mission_state.pending_update) return;
+    const ProgressUpdateSave steps{view.mission_state.pending_update->before, view.mission_state.pending_update->after};
     // Without user storage the store's own text fills the sentence.
-    if (auto started = content::start_library_job(*this, steps); !started)
-        mission_notice = fmt::format("Mission won. Progress was not saved: {}", started.error());
+    if (auto started = content::start_library_job(view, steps); !started)
+        view.mission_notice = fmt::format("Mission won. Progress was not saved: {}", started.error());
 }
 
 }  // namespace kx::client::desktop

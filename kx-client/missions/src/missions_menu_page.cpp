@@ -12,7 +12,10 @@
 #include <fmt/format.h>
 
 #include "kx/assets/native.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
+#include "kx/client/missions/missions_view.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
@@ -36,7 +39,7 @@
 namespace kx::client::missions {
 namespace {
 
-using desktop::DesktopShell;
+using desktop::MissionsPageView;
 using menu::MenuFrame;
 using shell::ShellPage;
 
@@ -61,11 +64,11 @@ void page_notice(MissionFrameState& f, std::string text) {
     f.page.notice = std::move(text);
 }
 bool mission_completed(const MissionProgress& p, std::uint8_t mission) { return (p.unlocked >> (mission - 1)) & 1u; }
-bool mission_library_ready(const DesktopShell& s) { return s.missions.loaded && s.missions.menu.has_value(); }
-bool preparing(const DesktopShell& s) { return s.requests.mission == desktop::MissionRequest::Prepare; }
+bool mission_library_ready(const MissionsPageView& s) { return s.missions.loaded && s.missions.menu.has_value(); }
+bool preparing(const MissionsPageView& s) { return s.request == desktop::MissionRequest::Prepare; }
 
 // The selection changed: the prepared mission and a queued start go.
-void select_mission(DesktopShell& s, MissionsPageState& page, std::uint8_t mission, double now) {
+void select_mission(MissionsPageView& s, MissionsPageState& page, std::uint8_t mission, double now) {
     if (s.mission_state.selected != mission) {
         s.mission_state.prepared.reset();
         s.mission_state.start_after_prepare = false;
@@ -86,7 +89,7 @@ std::string mission_team_name(const desktop::MissionTeam& team) {
 }
 
 // The library's human teams, by menu position.
-std::vector<std::size_t> human_teams(const DesktopShell& s) {
+std::vector<std::size_t> human_teams(const MissionsPageView& s) {
     std::vector<std::size_t> out;
     if (!s.missions.menu) return out;
     for (std::size_t i = 0; i < s.missions.menu->teams.size(); ++i)
@@ -95,7 +98,7 @@ std::vector<std::size_t> human_teams(const DesktopShell& s) {
 }
 
 // Entering: the first frame of a visit opens the missions menu.
-void enter_visit(DesktopShell& s, MissionFrameState& f) {
+void enter_visit(MissionsPageView& s, MissionFrameState& f) {
     MissionsPageState& page = f.page;
     if (page.entered) return;
     page.entered = true;
@@ -108,21 +111,21 @@ void enter_visit(DesktopShell& s, MissionFrameState& f) {
         }
     }
     if (s.shell.page == ShellPage::LocalPlay)
-        s.load_mission_libraries();
+        desktop::load_mission_libraries(s);
     else
         page_notice(f, "Return to the menu before opening Missions.");
 }
 
-void retry_load(DesktopShell& s, MissionsPageState& page, double now) {
-    if (!s.missions.opened || mission_library_ready(s) || s.requests.mission != desktop::MissionRequest::Idle ||
+void retry_load(MissionsPageView& s, MissionsPageState& page, double now) {
+    if (!s.missions.opened || mission_library_ready(s) || s.request != desktop::MissionRequest::Idle ||
         !s.source_worker.idle())
         return;
     if (now - page.retry_time < 1.0) return;
     page.retry_time = now;
-    s.load_mission_libraries();
+    desktop::load_mission_libraries(s);
 }
 
-void follow_data_folder(DesktopShell& s, MissionsPageState& page) {
+void follow_data_folder(MissionsPageView& s, MissionsPageState& page) {
     if (page.previews_folder != s.data_directory) {
         page.previews.clear();
         page.previews_folder = s.data_directory;
@@ -136,19 +139,19 @@ void follow_data_folder(DesktopShell& s, MissionsPageState& page) {
     }
 }
 
-void first_selection(DesktopShell& s, MissionFrameState& f) {
+void first_selection(MissionsPageView& s, MissionFrameState& f) {
     if (f.page.selection_initialised || !mission_library_ready(s)) return;
     f.page.selection_initialised = true;
     select_mission(s, f.page, s.mission_state.progress.next_mission.number(), f.now);
     menu::move_menu_focus(f.frame.focus, node_id(s.mission_state.selected));
 }
 
-void status_to_notice(DesktopShell& s, MissionFrameState& f) {
+void status_to_notice(MissionsPageView& s, MissionFrameState& f) {
     std::string status = std::exchange(s.mission_notice, std::string());
     if (!status.empty() && status != kPreparedStatus) page_notice(f, std::move(status));
 }
 
-void upload_preview(DesktopShell& s, MissionFrameState& f) {
+void upload_preview(MissionsPageView& s, MissionFrameState& f) {
     const auto& prepared = s.mission_state.prepared;
     if (!prepared || prepared->folder != s.data_directory || !prepared->landscape) return;
     const std::uint8_t mission = prepared->mission.number();
@@ -162,7 +165,7 @@ void upload_preview(DesktopShell& s, MissionFrameState& f) {
                                                                         std::move(image), ui::TextureOptions::linear()));
 }
 
-void follow_play_action(DesktopShell& s, MissionFrameState& f) {
+void follow_play_action(MissionsPageView& s, MissionFrameState& f) {
     PlayActionState& play = f.page.play;
     if (play.state != kPlayNone && play.mission != s.mission_state.selected) play = {};
     if (play.state == kPlayBusy) mission_play_action(s, f.frame, play.mission);
@@ -170,22 +173,22 @@ void follow_play_action(DesktopShell& s, MissionFrameState& f) {
         play = {};
 }
 
-void dwell_preparation(DesktopShell& s, MissionFrameState& f) {
+void dwell_preparation(MissionsPageView& s, MissionFrameState& f) {
     const std::uint8_t mission = s.mission_state.selected;
     const std::uint64_t bit = std::uint64_t{1} << (mission - 1);
     if (f.page.play.state != kPlayNone || f.now - f.page.selection_time < kDwellSeconds) return;
     if ((f.page.auto_prepared & bit) != 0 || f.page.previews.contains(mission)) return;
-    if (!s.source_worker.idle() || s.requests.mission != desktop::MissionRequest::Idle || !mission_library_ready(s) ||
+    if (!s.source_worker.idle() || s.request != desktop::MissionRequest::Idle || !mission_library_ready(s) ||
         s.shell.page != ShellPage::LocalPlay)
         return;
     const auto& prepared = s.mission_state.prepared;
     if (prepared && prepared->folder == s.data_directory && prepared->mission.number() == mission) return;
     f.page.auto_prepared |= bit;
-    if (auto started = s.request_mission_preparation(); !started) page_notice(f, std::move(started.error()));
+    if (auto started = desktop::request_mission_preparation(s); !started) page_notice(f, std::move(started.error()));
 }
 
 // Tier selector.
-void tier_selector(DesktopShell& s, MissionFrameState& f, ui::Rect rect) {
+void tier_selector(MissionsPageView& s, MissionFrameState& f, ui::Rect rect) {
     const std::uint8_t tier = mission_tier(s.mission_state.selected);
     const std::int32_t step = menu::menu_value_stepper(f.frame, ui::Id::from_text("menu-missions-tier"), rect,
                                                        "Difficulty", kMenuTierNames[tier], true);
@@ -210,7 +213,7 @@ void dotted_segment(const ui::Painter& painter, ui::Pos2 a, ui::Pos2 b, float u,
 }
 
 // The map's fifteen nodes.
-void mission_map(DesktopShell& s, MissionFrameState& f, ui::Rect map) {
+void mission_map(MissionsPageView& s, MissionFrameState& f, ui::Rect map) {
     const MissionProgress& progress = s.mission_state.progress;
     const std::uint8_t first = tier_first_mission(mission_tier(s.mission_state.selected));
     const ui::Painter& painter = f.frame.ui.painter();
@@ -268,14 +271,14 @@ std::string team_fact(std::uint8_t revivo, std::uint32_t energy) {
     return fmt::format("{} · {} energy", count, energy);
 }
 
-void preview_box(DesktopShell& s, MissionFrameState& f, ui::Rect rect) {
+void preview_box(MissionsPageView& s, MissionFrameState& f, ui::Rect rect) {
     const ui::Painter& painter = f.frame.ui.painter();
     const std::uint8_t mission = s.mission_state.selected;
     const ui::Rect uv{{0, 0}, {1, 1}};
     if (auto it = f.page.previews.find(mission); it != f.page.previews.end()) {
         painter.image(it->second.id(), rect, uv, {255, 255, 255, 255});
-    } else if (auto pic = s.frontend.panel.menu_images.find(mission % 2 == 1 ? 275 : 278);
-               pic != s.frontend.panel.menu_images.end()) {
+    } else if (auto pic = s.panel.menu_images.find(mission % 2 == 1 ? 275 : 278);
+               pic != s.panel.menu_images.end()) {
         painter.image(pic->second.id(), rect, uv, {255, 255, 255, 255});
     } else {
         painter.rect_filled(rect, ui::CornerRadius{}, {20, 8, 2, 255});
@@ -289,7 +292,7 @@ void preview_box(DesktopShell& s, MissionFrameState& f, ui::Rect rect) {
 }
 
 // The selected mission's facts; dashes until its summary has been read.
-std::vector<MissionFact> mission_facts(const DesktopShell& s, const MissionFrameState& f) {
+std::vector<MissionFact> mission_facts(const MissionsPageView& s, const MissionFrameState& f) {
     const MissionSummary* summary = nullptr;
     if (f.page.summaries && (*f.page.summaries)[s.mission_state.selected - 1].present)
         summary = &(*f.page.summaries)[s.mission_state.selected - 1];
@@ -303,7 +306,7 @@ std::vector<MissionFact> mission_facts(const DesktopShell& s, const MissionFrame
 }
 
 // The fact rows, 1.55 units each; while the library loads their place says so.
-void facts(DesktopShell& s, MissionFrameState& f, std::span<const MissionFact> rows, ui::Rect& column) {
+void facts(MissionsPageView& s, MissionFrameState& f, std::span<const MissionFact> rows, ui::Rect& column) {
     const float u = f.frame.u;
     const float step = 1.55f * u;
     if (!mission_library_ready(s)) {
@@ -319,7 +322,7 @@ void facts(DesktopShell& s, MissionFrameState& f, std::span<const MissionFact> r
     }
 }
 
-void team_row(DesktopShell& s, MissionFrameState& f, ui::Rect rect) {
+void team_row(MissionsPageView& s, MissionFrameState& f, ui::Rect rect) {
     const std::vector<std::size_t> humans = human_teams(s);
     const auto current = std::find(humans.begin(), humans.end(), s.missions.human_team.value_or(SIZE_MAX));
     std::string value;
@@ -344,7 +347,7 @@ void team_row(DesktopShell& s, MissionFrameState& f, ui::Rect rect) {
     s.missions.human_team = humans[static_cast<std::size_t>(next)];
 }
 
-void explain_disabled_play(DesktopShell& s, MissionFrameState& f) {
+void explain_disabled_play(MissionsPageView& s, MissionFrameState& f) {
     const std::uint8_t mission = s.mission_state.selected;
     if (!mission_library_ready(s))
         menu::show_menu_notice(f.frame, "One moment", "Your teams and progress are still loading");
@@ -356,7 +359,7 @@ void explain_disabled_play(DesktopShell& s, MissionFrameState& f) {
         menu::show_menu_notice(f.frame, "No human team", "Create a human team in Teams first");
 }
 
-void play_control(DesktopShell& s, MissionFrameState& f, ui::Rect rect) {
+void play_control(MissionsPageView& s, MissionFrameState& f, ui::Rect rect) {
     const std::uint8_t mission = s.mission_state.selected;
     const bool pending = f.page.play.state != kPlayNone && f.page.play.mission == mission;
     const bool enabled = !s.mission_state.pending_update && s.missions.human_team && mission_library_ready(s) &&
@@ -373,15 +376,15 @@ void play_control(DesktopShell& s, MissionFrameState& f, ui::Rect rect) {
     }
 }
 
-void back_action(DesktopShell& s, MissionFrameState& f) {
+void back_action(MissionsPageView& s, MissionFrameState& f) {
     if (!f.frame.focus.back || s.menu.overlay != menu::kNoOverlay) return;
     f.frame.focus.back = false;
     if (s.shell.page == ShellPage::LocalPlay) {
-        (void)s.return_to_setup();
+        (void)desktop::return_to_setup(s);
         if (s.shell.page == ShellPage::LocalPlay && !s.missions.opened) (void)s.shell.back();
     } else if (s.missions.opened) {
-        if (s.requests.mission == desktop::MissionRequest::Menu ||
-            s.requests.mission == desktop::MissionRequest::Prepare)
+        if (s.request == desktop::MissionRequest::Menu ||
+            s.request == desktop::MissionRequest::Prepare)
             s.source_worker.cancel();
         s.mission_state.start_after_prepare = false;
         s.missions.opened = false;
@@ -393,7 +396,7 @@ void back_action(DesktopShell& s, MissionFrameState& f) {
 // The detail card, measured first so that it fits the panel: the kicker,
 // the title, the description, the landscape preview in the height left over,
 // the facts, the team row and the Play control, at the card's own unit.
-void detail_card(DesktopShell& s, MissionFrameState& f, ui::Rect panel) {
+void detail_card(MissionsPageView& s, MissionFrameState& f, ui::Rect panel) {
     const float page_u = f.frame.u;
     const std::vector<MissionFact> rows = mission_facts(s, f);
     float u = page_u;
@@ -480,12 +483,12 @@ std::array<MissionSummary, 45> mission_summaries(const assets::NativeDirectory& 
     return out;
 }
 
-void mission_play_action(DesktopShell& s, MenuFrame& frame, std::uint8_t mission) {
-    PlayActionState& play = s.menu.missions_page.play;
+void mission_play_action(MissionsPageView& s, MenuFrame& frame, std::uint8_t mission) {
+    PlayActionState& play = s.missions_page.play;
     const auto refuse = [&](std::string text) {
         play = {mission, kPlayNone};
         frame.cues.push_back(kCueRefused);
-        s.menu.missions_page.notice = text;
+        s.missions_page.notice = text;
         menu::show_menu_notice(frame, "Can't start yet", std::move(text));
     };
     const auto accepted = [&](std::uint8_t state) {
@@ -498,24 +501,24 @@ void mission_play_action(DesktopShell& s, MenuFrame& frame, std::uint8_t mission
         s.mission_state.start_after_prepare = true;
         return accepted(kPlayStarted);
     }
-    if (s.requests.mission != desktop::MissionRequest::Idle || !s.source_worker.idle()) {
+    if (s.request != desktop::MissionRequest::Idle || !s.source_worker.idle()) {
         play = {mission, kPlayBusy};
         return;
     }
     std::expected<void, std::string> started;
     const auto& prepared = s.mission_state.prepared;
     if (prepared && prepared->mission.number() == s.mission_state.selected) {
-        started = s.start_prepared_mission();
+        started = desktop::start_prepared_mission(s);
     } else {
-        started = s.request_mission_preparation();
+        started = desktop::request_mission_preparation(s);
         if (started) s.mission_state.start_after_prepare = true;
     }
     if (!started) return refuse(std::move(started.error()));
     accepted(s.shell.page == ShellPage::LocalPlay ? kPlayStarted : kPlayNone);
 }
 
-void missions_menu_page(DesktopShell& s, MenuFrame& frame, ui::Rect page) {
-    MissionsPageState& state = s.menu.missions_page;
+void missions_menu_page(MissionsPageView& s, MenuFrame& frame, ui::Rect page) {
+    MissionsPageState& state = s.missions_page;
     MissionFrameState f{frame, state, frame.time};
     enter_visit(s, f);
     retry_load(s, state, f.now);

@@ -10,7 +10,9 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
+#include "kx/client/missions/missions_view.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
@@ -32,7 +34,7 @@
 namespace kx::client::missions {
 namespace {
 
-using desktop::DesktopShell;
+using desktop::MissionsPageView;
 using shell::ShellPage;
 
 constexpr std::array<std::string_view, 3> kTierNames{"Beginner", "Medium", "Expert"};
@@ -51,13 +53,13 @@ bool button(ui::Ui& ui, std::string_view text, bool enabled = true) {
     return clicked && enabled;
 }
 
-bool library_ready(const DesktopShell& s) { return s.missions.loaded && s.missions.menu.has_value(); }
+bool library_ready(const MissionsPageView& s) { return s.missions.loaded && s.missions.menu.has_value(); }
 bool completed(const MissionProgress& p, std::uint8_t mission) { return (p.unlocked >> (mission - 1)) & 1u; }
-bool prepared_selected(const DesktopShell& s) {
+bool prepared_selected(const MissionsPageView& s) {
     const auto& p = s.mission_state.prepared;
     return p && p->mission.number() == s.mission_state.selected && p->folder == s.data_directory;
 }
-bool team_chosen(const DesktopShell& s) {
+bool team_chosen(const MissionsPageView& s) {
     return s.missions.human_team && s.missions.menu && *s.missions.human_team < s.missions.menu->teams.size();
 }
 
@@ -67,17 +69,17 @@ std::string team_name(const desktop::MissionTeam& team) {
     auto name = record->team_name();
     return name ? team_library::display_narrow(*name) : std::string("Team");
 }
-std::string chosen_team_name(const DesktopShell& s) {
+std::string chosen_team_name(const MissionsPageView& s) {
     return team_chosen(s) ? team_name(s.missions.menu->teams[*s.missions.human_team]) : std::string("Choose a human team");
 }
 
-void change_selection(DesktopShell& s, std::uint8_t mission) {
+void change_selection(MissionsPageView& s, std::uint8_t mission) {
     if (s.mission_state.selected != mission) s.mission_state.prepared.reset();
     s.mission_state.selected = mission;
     s.mission_state.start_after_prepare = false;
 }
 
-void human_team_dropdown(DesktopShell& s, ui::Ui& ui) {
+void human_team_dropdown(MissionsPageView& s, ui::Ui& ui) {
     label(ui, "Human team");
     (void)ui::choice_dropdown(ui, ui::Id::from_text("mission-human-team"), ui::WidgetText(chosen_team_name(s)),
                               [&](ui::Ui& rows) {
@@ -91,9 +93,9 @@ void human_team_dropdown(DesktopShell& s, ui::Ui& ui) {
                               });
 }
 
-void choose_track(DesktopShell& s, std::uint8_t tier) {
+void choose_track(MissionsPageView& s, std::uint8_t tier) {
     const bool idle = s.missions.opened && library_ready(s) && s.source_worker.idle() &&
-                      s.requests.mission == desktop::MissionRequest::Idle && !s.mission_state.pending_update &&
+                      s.request == desktop::MissionRequest::Idle && !s.mission_state.pending_update &&
                       (s.shell.page == ShellPage::LocalPlay || s.shell.page == ShellPage::Results);
     if (!idle) {
         s.mission_notice = "Return to the idle mission menu before choosing a difficulty track.";
@@ -111,7 +113,7 @@ void choose_track(DesktopShell& s, std::uint8_t tier) {
                                    kTierNames[tier], first, first + 14);
 }
 
-void track_dropdown(DesktopShell& s, ui::Ui& ui) {
+void track_dropdown(MissionsPageView& s, ui::Ui& ui) {
     label(ui, "Difficulty track");
     const std::uint8_t shown = mission_tier(s.mission_state.selected);
     std::optional<std::uint8_t> chosen;
@@ -129,19 +131,19 @@ void track_dropdown(DesktopShell& s, ui::Ui& ui) {
 }
 
 // The start of the dialog's control 2126 and of "Start prepared mission".
-void start_selected(DesktopShell& s) {
+void start_selected(MissionsPageView& s) {
     if (prepared_selected(s)) {
-        auto started = s.start_prepared_mission();
+        auto started = desktop::start_prepared_mission(s);
         s.mission_notice = started ? std::string() : std::move(started.error());
         return;
     }
-    if (auto requested = s.request_mission_preparation(); !requested)
+    if (auto requested = desktop::request_mission_preparation(s); !requested)
         s.mission_notice = std::move(requested.error());
     else
         s.mission_state.start_after_prepare = true;
 }
 
-void mission_dropdown(DesktopShell& s, ui::Ui& region) {
+void mission_dropdown(MissionsPageView& s, ui::Ui& region) {
     const MissionProgress& progress = s.mission_state.progress;
     label(region, "Mission");
     std::optional<std::uint8_t> chosen;
@@ -165,8 +167,8 @@ void mission_dropdown(DesktopShell& s, ui::Ui& region) {
     if (chosen && *chosen != s.mission_state.selected) change_selection(s, *chosen);
 }
 
-void mission_dialog(DesktopShell& s, ui::Ui& ui) {
-    const frontend::MenuPanel& panel = s.frontend.panel;
+void mission_dialog(MissionsPageView& s, ui::Ui& ui) {
+    const frontend::MenuPanel& panel = s.panel;
     std::optional<frontend_menu::DialogTemplate> dialog;
     if (panel.bundle && panel.bundle->dialogs)
         if (auto it = panel.bundle->dialogs->find(kMissionDialog); it != panel.bundle->dialogs->end())
@@ -215,7 +217,7 @@ void mission_dialog(DesktopShell& s, ui::Ui& ui) {
     layout.finish(ui);
 }
 
-void prepared_lines(DesktopShell& s, ui::Ui& ui) {
+void prepared_lines(MissionsPageView& s, ui::Ui& ui) {
     if (!prepared_selected(s)) return;
     const auto& bundle = *s.mission_state.prepared;
     const auto& w = bundle.overrides.words();
@@ -223,7 +225,7 @@ void prepared_lines(DesktopShell& s, ui::Ui& ui) {
     label(ui, fmt::format("Human: {} revivo, {} health · Computer: {} revivo, {} health · Turn: {} seconds", w[6], w[8],
                           w[7], w[9], w[1]));
     if (button(ui, "Start prepared mission", !s.mission_state.pending_update && team_chosen(s))) {
-        auto started = s.start_prepared_mission();
+        auto started = desktop::start_prepared_mission(s);
         s.mission_notice = started ? std::string() : std::move(started.error());
     }
 }
@@ -242,7 +244,7 @@ std::string start_control_label(const std::string* resource, std::uint8_t missio
     return fmt::format("Start mission {}", mission);
 }
 
-void original_missions_page(DesktopShell& s, ui::Ui& ui) {
+void original_missions_page(MissionsPageView& s, ui::Ui& ui) {
     label(ui, "Missions");
     label(ui, fmt::format("{} of 45 missions completed", completed_missions(s.mission_state.progress)));
     if (!s.mission_notice.empty()) label(ui, s.mission_notice);
@@ -251,9 +253,10 @@ void original_missions_page(DesktopShell& s, ui::Ui& ui) {
         ui.ctx().request_repaint_after(ui::Duration{0, 100'000'000});
         return;
     }
-    if (s.mission_state.pending_update && button(ui, "Retry saving mission progress")) s.start_mission_progress_save();
+    if (s.mission_state.pending_update && button(ui, "Retry saving mission progress"))
+        desktop::start_mission_progress_save(s);
     if (!library_ready(s)) {
-        if (button(ui, "Load saved teams and progress")) s.load_mission_libraries();
+        if (button(ui, "Load saved teams and progress")) desktop::load_mission_libraries(s);
         return;
     }
     human_team_dropdown(s, ui);
@@ -261,7 +264,7 @@ void original_missions_page(DesktopShell& s, ui::Ui& ui) {
     mission_dialog(s, ui);
     if (button(ui, "Resume saved mission")) change_selection(s, s.mission_state.progress.next_mission.number());
     if (button(ui, "Prepare selected mission")) {
-        auto requested = s.request_mission_preparation();
+        auto requested = desktop::request_mission_preparation(s);
         s.mission_notice = requested ? std::string("Preparing the selected mission…") : std::move(requested.error());
     }
     prepared_lines(s, ui);

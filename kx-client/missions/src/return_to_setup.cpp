@@ -3,7 +3,10 @@
 // from the missions menu to local setup with the setup it was opened from.
 // Every step works on a copy of the shell, installed only once all of them
 // succeeded, so a refusal changes nothing but the status text.
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/hotseat_match/configuration/match_options.hpp"
+#include "kx/client/missions/missions_page_state.hpp"
+#include "kx/client/missions/missions_view.hpp"
+#include "kx/client/source/source_worker.hpp"
 
 namespace kx::client::desktop {
 namespace {
@@ -12,21 +15,13 @@ using shell::ShellPage;
 
 // The missions' page states: the full-window page's visit and the original
 // hub's missions disclosure.
-void reset_mission_pages(DesktopShell& s) {
-    s.menu.missions_page.reset_visit();
-    s.frontend.hub.mission_menu = false;
-}
-
-// The mission match goes with the results, so that the next mission can start.
-void remove_running_match(DesktopShell& s) {
-    s.services->cancel_match_preparation(s);
-    if (!s.active_match) return;
-    if (s.active_match->runtime) (void)s.active_match->runtime->removing(s.active_match->session);
-    s.active_match.reset();
+void reset_mission_pages(MissionsView& s) {
+    s.missions_page.reset_visit();
+    s.hub_mission_menu = false;
 }
 
 // Case 1: from the mission's match or results back past local setup.
-bool return_from_mission(DesktopShell& s) {
+bool return_from_mission(MissionsView& s) {
     shell::Shell copy = s.shell;
     std::expected<void, std::string> stepped = {};
     if (auto back = copy.back(); !back) stepped = std::unexpected(shell::shell_error_string(back.error()));
@@ -39,7 +34,8 @@ bool return_from_mission(DesktopShell& s) {
         s.mission_notice = std::move(stepped.error());
         return true;
     }
-    remove_running_match(s);
+    // The mission match goes with the results, so that the next mission can start.
+    s.remove_running_match();
     s.shell = std::move(copy);
     if (auto kept = std::exchange(s.mission_state.saved_kelbo, std::nullopt)) {
         s.match_options.revivo_per_team = kept->counts;
@@ -51,7 +47,7 @@ bool return_from_mission(DesktopShell& s) {
 }
 
 // Case 2: from the missions menu to local setup.
-bool leave_missions_menu(DesktopShell& s) {
+bool leave_missions_menu(MissionsView& s) {
     if (s.mission_state.setup_snapshot) {
         shell::Shell copy = s.shell;
         std::expected<void, std::string> restored = {};
@@ -68,7 +64,7 @@ bool leave_missions_menu(DesktopShell& s) {
     // A progress save goes on; the menu's load and a preparation end. Their
     // marker stays until the worker answers, so that the cancelled job's
     // result reaches the missions and is dropped there.
-    if (s.requests.mission == MissionRequest::Menu || s.requests.mission == MissionRequest::Prepare)
+    if (s.request == MissionRequest::Menu || s.request == MissionRequest::Prepare)
         s.source_worker.cancel();
     s.mission_state.setup_snapshot.reset();
     s.mission_state.start_after_prepare = false;
@@ -80,11 +76,11 @@ bool leave_missions_menu(DesktopShell& s) {
 
 }  // namespace
 
-bool DesktopShell::return_to_setup() {
-    const ShellPage page = shell.page;
-    if (mission_state.attempt && (page == ShellPage::Match || page == ShellPage::Results))
-        return return_from_mission(*this);
-    if (missions.opened && page == ShellPage::LocalPlay) return leave_missions_menu(*this);
+bool return_to_setup(MissionsView& view) {
+    const ShellPage page = view.shell.page;
+    if (view.mission_state.attempt && (page == ShellPage::Match || page == ShellPage::Results))
+        return return_from_mission(view);
+    if (view.missions.opened && page == ShellPage::LocalPlay) return leave_missions_menu(view);
     return false;
 }
 

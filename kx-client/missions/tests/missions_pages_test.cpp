@@ -12,6 +12,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/desktop/missions_calls.hpp"
 #include "kx/client/missions/missions_menu_page.hpp"
 #include "kx/client/missions/original_missions_page.hpp"
 #include "kx/testkit/team.hpp"

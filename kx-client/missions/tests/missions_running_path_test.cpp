@@ -11,6 +11,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/desktop/missions_calls.hpp"
 #include "kx/client/missions/missions_menu_page.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/testkit/sample_data.hpp"

@@ -14,6 +14,7 @@
 #include "kx/base/bytes.hpp"
 #include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
+#include "kx/client/match_runtime/match_page_state.hpp"
 #include "kx/client/results/between_rounds_page.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
@@ -63,7 +64,7 @@ void close_child(ui::Ui& parent, const ui::Ui& c) {
     (void)parent.reserve({c.min_rect().width(), std::max(0.0f, c.min_rect().max.y - parent.cursor().y)});
 }
 
-void label(ui::Ui& ui, std::string text) { (void)ui::Label(ui::WidgetText(std::move(text))).ui(ui); }
+void status_label(ui::Ui& ui, std::string text) { (void)ui::Label(ui::WidgetText(std::move(text))).ui(ui); }
 
 // Step 1: true when the review took the area.
 bool review(ResultsShell& shell, ui::Ui& region, bool results, bool end_handled) {
@@ -79,12 +80,12 @@ void status_strip(ResultsShell& shell, ui::Ui& region, const MatchHud& hud) {
     ui::Ui area = ui::child_region(region, ui::Id::from_text("hotseat-status"));
     original_scroll(std::max(left * 0.4f, 24.0f)).show(area, [&](ui::Ui& content) {
         shell.match->runtime->draw_status(content);
-        label(content, fmt::format("Time: {}", hud.clock_line));
+        status_label(content, fmt::format("Time: {}", hud.clock_line));
         ui::Ui row = ui::child_region(content, ui::Id::with(content.id(), std::string_view("hotseat-status-row")),
                                       std::nullopt, {.layout = ui::UiLayout{false, false}});
-        label(row, fmt::format("Wind: {}", hud.wind));
-        label(row, fmt::format("Aim: {}", hud.aim));
-        label(row, fmt::format("{}: {}", counts_shots(hud.weapon_class) ? "Shots" : "Charge", hud.charge));
+        status_label(row, fmt::format("Wind: {}", hud.wind));
+        status_label(row, fmt::format("Aim: {}", hud.aim));
+        status_label(row, fmt::format("{}: {}", counts_shots(hud.weapon_class) ? "Shots" : "Charge", hud.charge));
         const ui::Response fuse = ui::Label(ui::WidgetText(fmt::format("Fuse: {}", hud.fuse_line))).ui(row);
         row.ctx().edit_accessible_node(fuse.id, [](ui::AccessNode& n) { n.live = ui::Live::Polite; });
         close_child(content, row);
@@ -103,19 +104,19 @@ void mission_outcome(ResultsShell& shell, ui::Ui& ui) {
     const bool update_pending = missions.pending_update.has_value();
     std::optional<std::uint8_t> chosen;
     if (!missions.last_outcome) {
-        label(ui, "Mission progress awaits its accepted terminal result.");
+        status_label(ui, "Mission progress awaits its accepted terminal result.");
     } else if (const auto* lost = std::get_if<missions::MissionNotCompleted>(&*missions.last_outcome)) {
-        label(ui, fmt::format("Mission {} was not completed. Progress is unchanged.", lost->mission));
+        status_label(ui, fmt::format("Mission {} was not completed. Progress is unchanged.", lost->mission));
         ui.set_enabled(job_free);
         if (ui::Button(ui::WidgetText("Retry mission")).ui(ui).clicked && job_free) chosen = lost->mission;
         ui.set_enabled(true);
     } else {
         const missions::ProgressUpdate& won = std::get<missions::MissionWon>(*missions.last_outcome).update;
-        label(ui, fmt::format("Mission {} completed.", won.won_mission));
+        status_label(ui, fmt::format("Mission {} completed.", won.won_mission));
         if (won.won_mission == 15 || won.won_mission == 30 || won.won_mission == 45)
-            label(ui, fmt::format("Final {} mission completed.", tier_name(won.won_mission)));
+            status_label(ui, fmt::format("Final {} mission completed.", tier_name(won.won_mission)));
         if (won.has_next) {
-            label(ui, fmt::format("Mission {} is unlocked.", won.next_mission));
+            status_label(ui, fmt::format("Mission {} is unlocked.", won.next_mission));
             const bool enabled = job_free && !update_pending;
             ui.set_enabled(enabled);
             if (ui::Button(ui::WidgetText("Prepare next mission")).ui(ui).clicked && enabled)
@@ -123,10 +124,10 @@ void mission_outcome(ResultsShell& shell, ui::Ui& ui) {
             ui.set_enabled(true);
         } else {
             std::optional<std::string> text = shell.panel.frontend_string(kFinalMissionString);
-            label(ui, text && !text->empty() ? *text : std::string("Final mission completed."));
+            status_label(ui, text && !text->empty() ? *text : std::string("Final mission completed."));
         }
     }
-    label(ui, shell.mission_notice);
+    status_label(ui, shell.mission_notice);
     if (update_pending) {
         ui.set_enabled(job_free);
         if (ui::Button(ui::WidgetText("Retry saving mission progress")).ui(ui).clicked && job_free)
@@ -400,7 +401,7 @@ void hotseat_status_page(ResultsShell& shell, ui::Ui& region, bool results, bool
         return;
     }
     if (!shell.setup.state.session || !shell.match) {
-        label(region, std::string(kSessionAbsent));
+        status_label(region, std::string(kSessionAbsent));
         return;
     }
     results_region(shell, region, end_handled, hud);

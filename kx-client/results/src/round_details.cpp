@@ -42,7 +42,7 @@ std::string name_of(const Names& names, app::TeamId team) {
 
 ui::Response label(ui::Ui& ui, std::string text) { return ui::Label(ui::WidgetText(std::move(text))).ui(ui); }
 
-void polite(ui::Ui& ui, const ui::Response& r) {
+void details_polite(ui::Ui& ui, const ui::Response& r) {
     ui.ctx().edit_accessible_node(r.id, [](ui::AccessNode& n) { n.live = ui::Live::Polite; });
 }
 
@@ -59,7 +59,7 @@ void font_notes(ui::Ui& ui) {
 }
 
 void competition_status(ui::Ui& ui, ResultsShell& shell) {
-    if (!shell.competition.status.empty()) polite(ui, label(ui, shell.competition.status));
+    if (!shell.competition.status.empty()) details_polite(ui, label(ui, shell.competition.status));
     if (!shell.competition.awaiting_save) return;
     const bool was_enabled = ui.enabled();
     ui.set_enabled(was_enabled && shell.worker_idle());
@@ -82,7 +82,7 @@ void series_section(ui::Ui& ui, const app::RoundSeries& series, const Names& nam
     label(ui, std::move(line));
     for (const app::TeamValue& t : series.tallies)
         label(ui, fmt::format("{} · Series wins: {}", name_of(names, t.team), t.value));
-    if (const auto winner = app::series_winner(series)) polite(ui, label(ui, fmt::format("Series winner: {}", name_of(names, *winner))));
+    if (const auto winner = app::series_winner(series)) details_polite(ui, label(ui, fmt::format("Series winner: {}", name_of(names, *winner))));
 }
 
 void health_accounting(ui::Ui& ui, const app::RoundSeries& series, const Names& names) {

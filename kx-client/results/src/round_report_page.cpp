@@ -31,14 +31,14 @@ namespace {
 using menu::MenuFrame;
 using menu::MenuTextStyle;
 
-constexpr ui::Color32 kCrimson{138, 13, 34, 255};
-constexpr ui::Color32 kBrown{107, 58, 18, 255};
-constexpr ui::Color32 kDarkBrown{58, 26, 8, 255};
+constexpr ui::Color32 kReportCrimson{138, 13, 34, 255};
+constexpr ui::Color32 kReportBrown{107, 58, 18, 255};
+constexpr ui::Color32 kReportDarkBrown{58, 26, 8, 255};
 constexpr ui::Color32 kRowStripe{226, 198, 106, 89};
 constexpr ui::Color32 kSwatches[6] = {{0xe8, 0x31, 0x3f, 255}, {0x2f, 0x7f, 0xe6, 255}, {0x3f, 0xb2, 0x4b, 255},
                                       {0xe8, 0xb5, 0x1f, 255}, {0xa2, 0x4f, 0xe0, 255}, {0x22, 0xb8, 0xb8, 255}};
-constexpr std::uint8_t kCueBack = 2;
-constexpr std::uint8_t kCuePress = 1;
+constexpr std::uint8_t kReportCueBack = 2;
+constexpr std::uint8_t kReportCuePress = 1;
 constexpr double kEntranceSeconds = 0.5;
 
 // What this frame's report reads, from the series and the supplies.
@@ -123,12 +123,12 @@ void paint_table(MenuFrame& f, menu::MenuScroll& scroll, const report::Table& ta
         const auto& c = table.columns[i];
         const float x = c.right ? menu::align_menu_caps_right(f, c.label, columns[i].first + columns[i].second)
                                 : columns[i].first + 0.4f * u;
-        menu::paint_menu_caps(painter, c.label, kBrown, {x, y}, u);
+        menu::paint_menu_caps(painter, c.label, kReportBrown, {x, y}, u);
     }
     y += 1.4f * u;
     const ui::Rect viewport{{area.min.x, y}, area.max};
     if (table.lines.empty()) {
-        menu::paint_menu_paragraph(painter, table.empty_text, kBrown, area.min.x, y + 0.6f * u, area.width(),
+        menu::paint_menu_paragraph(painter, table.empty_text, kReportBrown, area.min.x, y + 0.6f * u, area.width(),
                                    0.9f * u);
         return;
     }
@@ -163,12 +163,12 @@ void paint_table(MenuFrame& f, menu::MenuScroll& scroll, const report::Table& ta
         }
         if (line.heading) {
             menu::paint_menu_text(clipped, line.cells.empty() ? std::string_view() : line.cells.front(),
-                                  MenuTextStyle::display(kCrimson), r.min.x + 0.6f * u, cy - 0.55f * u, 1.1f * u);
+                                  MenuTextStyle::display(kReportCrimson), r.min.x + 0.6f * u, cy - 0.55f * u, 1.1f * u);
             continue;
         }
         for (std::size_t c = 0; c < line.cells.size() && c < columns.size(); ++c) {
             const auto& [x, w] = columns[c];
-            const MenuTextStyle style = c == 0 ? MenuTextStyle::display(kDarkBrown) : MenuTextStyle::body(kDarkBrown);
+            const MenuTextStyle style = c == 0 ? MenuTextStyle::display(kReportDarkBrown) : MenuTextStyle::body(kReportDarkBrown);
             const float room = std::max(w - 0.8f * u, 1.0f);
             const float size =
                 menu::fit_menu_text_size(f.ui.ctx(), line.cells[c], style, c == 0 ? 1.0f * u : 0.9f * u, room);
@@ -249,7 +249,7 @@ void results_report_page(ResultsShell& shell, menu::MenuFrame& f, ui::Rect rect,
     // Step 6: the table, its subtitle first.
     const report::Table table = tab_table(shell, s, view, teams, series_line);
     if (!table.subtitle.empty()) {
-        menu::paint_menu_text(painter, table.subtitle, MenuTextStyle::body(kBrown), inner.min.x, y, 0.85f * u);
+        menu::paint_menu_text(painter, table.subtitle, MenuTextStyle::body(kReportBrown), inner.min.x, y, 0.85f * u);
         y += 1.4f * u;
     }
 
@@ -276,7 +276,7 @@ void results_report_page(ResultsShell& shell, menu::MenuFrame& f, ui::Rect rect,
                                   2, available);
         fy += 2.6f * u + 0.6f * u;
         if (!statistics_status.empty()) {
-            fy += menu::paint_menu_paragraph(painter, statistics_status, kBrown, inner.min.x, fy, inner.width(),
+            fy += menu::paint_menu_paragraph(painter, statistics_status, kReportBrown, inner.min.x, fy, inner.width(),
                                              0.8f * u) +
                   0.6f * u;
         }
@@ -287,12 +287,12 @@ void results_report_page(ResultsShell& shell, menu::MenuFrame& f, ui::Rect rect,
                                       {{inner.min.x, fy}, {inner.min.x + 14.0f * u, fy + 2.6f * u}},
                                       "Retry saving statistics", 2, idle);
             if (again.activated && idle) {
-                f.cues.push_back(kCuePress);
+                f.cues.push_back(kReportCuePress);
                 shell.save_team_statistics();
             }
         }
         if (watch.activated && available && shell.match && shell.match->runtime) {
-            f.cues.push_back(kCuePress);
+            f.cues.push_back(kReportCuePress);
             auto started = shell.match->runtime->action_replay_command(0);
             shell.match_notice = started ? shell.match->runtime->action_replay_status().text : started.error();
         }
@@ -301,7 +301,7 @@ void results_report_page(ResultsShell& shell, menu::MenuFrame& f, ui::Rect rect,
     // Steps 9 to 11: Back, the hints and the entrance's repaints.
     if (f.focus.back && !f.modal_open) {
         f.focus.back = false;
-        f.cues.push_back(kCueBack);
+        f.cues.push_back(kReportCueBack);
         view.open = false;
         menu::move_menu_focus(f.focus, ui::Id::from_text("menu-results-report"));
     }

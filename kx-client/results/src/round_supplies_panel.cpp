@@ -31,7 +31,7 @@ std::int8_t count_at(const app::InventoryRow& row, std::size_t entry) { return s
 
 std::string count_text(std::int8_t count) { return count < 0 ? std::string("Unlimited") : std::to_string(count); }
 
-void label(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(std::move(text))).ui(ui); }
+void supplies_label(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(std::move(text))).ui(ui); }
 
 // The region's width below its cursor, as good as unbounded downwards.
 ui::Rect below_cursor(const ui::Ui& ui) {
@@ -43,16 +43,16 @@ void end_child(ui::Ui& ui, const ui::Ui& inner) {
 
 void rule_lines(ui::Ui& ui, const SupplyPreview& p) {
     if (p.stockpiling) {
-        label(ui, "Stockpiling: on");
-        label(ui, "Next rounds add the weapon scheme to remaining supplies.");
+        supplies_label(ui, "Stockpiling: on");
+        supplies_label(ui, "Next rounds add the weapon scheme to remaining supplies.");
     } else {
-        label(ui, "Stockpiling: off");
-        label(ui, "Each new round starts with the weapon scheme.");
+        supplies_label(ui, "Stockpiling: off");
+        supplies_label(ui, "Each new round starts with the weapon scheme.");
     }
-    label(ui, "Crates follow the selected crate settings.");
-    label(ui, fmt::format("Crate chance: {}% · Intelligent crates: {}% · Health difference: {}", p.crate_chance,
+    supplies_label(ui, "Crates follow the selected crate settings.");
+    supplies_label(ui, fmt::format("Crate chance: {}% · Intelligent crates: {}% · Health difference: {}", p.crate_chance,
                           p.intelligent_crates, p.crate_health_difference));
-    label(ui, p.secret_weapons ? "Secret weapons: on" : "Secret weapons: off");
+    supplies_label(ui, p.secret_weapons ? "Secret weapons: on" : "Secret weapons: off");
 }
 
 // Each shown weapon's position (1 to 48) and line.
@@ -79,11 +79,11 @@ std::vector<std::pair<std::size_t, std::string>> weapon_lines(const TeamSupply& 
 void team_section(ui::Ui& ui, const TeamSupply& team, bool next_round) {
     const ui::Id team_id = ui::Id::with(ui.id(), std::string_view("team"), team.team.value);
     ui::Ui region = ui::child_region(ui, team_id, below_cursor(ui));
-    label(region, team.name);
+    supplies_label(region, team.name);
     for (auto& [entry, line] : weapon_lines(team, next_round)) {
         ui::Ui weapon =
             ui::child_region(region, ui::Id::with(team_id, static_cast<std::uint64_t>(entry)), below_cursor(region));
-        label(weapon, std::move(line));
+        supplies_label(weapon, std::move(line));
         end_child(region, weapon);
     }
     end_child(ui, region);
@@ -107,7 +107,7 @@ std::vector<std::string> team_supply_lines(const TeamSupply& team, bool next_rou
 void round_supplies_panel(ui::Ui& region, const shell::Shell& setup) {
     auto preview = stockpiling::supplies(setup);
     if (!preview) {
-        label(region, preview.error());
+        supplies_label(region, preview.error());
         return;
     }
     if (!*preview) return;

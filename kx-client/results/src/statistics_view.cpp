@@ -59,22 +59,22 @@ std::span<const Column> column_set(std::uint32_t n) {
     }
 }
 
-struct AwardRow {
+struct StatisticsAwardRow {
     std::size_t kind;
     std::int32_t threshold;
     std::string_view title;
     std::uint16_t string;
 };
-constexpr std::array<AwardRow, 7> kIndividualAwards{{{17, 1, "Performance", 313},
+constexpr std::array<StatisticsAwardRow, 7> kIndividualAwards{{{17, 1, "Performance", 313},
                                                      {5, 300, "Damage", 309},
                                                      {15, 1, "Best shot", 306},
                                                      {19, 150, "Missed shots and tool uses", 310},
                                                      {21, 5, "Pickups", 314},
                                                      {22, 30, "Tool actions", 315},
                                                      {26, 0, "Time", 321}}};
-constexpr std::array<AwardRow, 2> kTeamAwardRows{{{22, 50, "Tool actions", 329}, {21, 6, "Pickups", 328}}};
+constexpr std::array<StatisticsAwardRow, 2> kTeamAwardRows{{{22, 50, "Tool actions", 329}, {21, 6, "Pickups", 328}}};
 
-std::string label_or(const frontend::MenuPanel* menu, std::uint16_t number, std::string_view fallback) {
+std::string statistics_label_or(const frontend::MenuPanel* menu, std::uint16_t number, std::string_view fallback) {
     std::optional<std::string> text = menu ? menu->frontend_string(number) : std::nullopt;
     if (!text || text->empty()) return std::string(fallback);
     return *text;
@@ -103,9 +103,9 @@ void award_list(ui::Ui& ui, const ResultsContext& context, const app::RoundRepor
     else
         show_resource_text(ui, menu, 346, "Individual Awards", values);
     const std::vector<app::TeamId> ids = context_team_ids(context);
-    const std::span<const AwardRow> rows = team_view ? std::span<const AwardRow>(kTeamAwardRows) : kIndividualAwards;
+    const std::span<const StatisticsAwardRow> rows = team_view ? std::span<const StatisticsAwardRow>(kTeamAwardRows) : kIndividualAwards;
     bool shown = false;
-    for (const AwardRow& row : rows) {
+    for (const StatisticsAwardRow& row : rows) {
         const auto award = report.award(row.kind, team_view, ids);
         if (!award || !award->unique || award->value <= row.threshold) continue;
         const app::RevivoStatistics* record =
@@ -336,13 +336,13 @@ std::optional<std::string> award_detail_text(const app::Statistics& s, std::size
                           std::uint16_t b_string, std::string_view b_label,
                           std::size_t b) -> std::optional<std::string> {
         if (!s[a] || !s[b]) return std::nullopt;
-        return fmt::format("({}: {}, {}: {})", label_or(menu, a_string, a_label), *s[a],
-                           label_or(menu, b_string, b_label), *s[b]);
+        return fmt::format("({}: {}, {}: {})", statistics_label_or(menu, a_string, a_label), *s[a],
+                           statistics_label_or(menu, b_string, b_label), *s[b]);
     };
     switch (statistic) {
         case 5:
             if (!s[5]) return std::nullopt;
-            return fmt::format("({}: {})", label_or(menu, 299, "Damage"), *s[5]);
+            return fmt::format("({}: {})", statistics_label_or(menu, 299, "Damage"), *s[5]);
         case 15: return pair(298, "Kills", 15, 299, "Damage", 16);
         case 17: return pair(298, "Kills", 4, 299, "Damage", 5);
         case 24: return pair(299, "Damage", 5, 312, "Shots", 9);

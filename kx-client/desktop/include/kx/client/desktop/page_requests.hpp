@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kx/client/missions/mission_page.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/source/preview_cache.hpp"
 #include "kx/client/viewer/viewer_camera.hpp"
@@ -82,8 +83,6 @@ struct PageRequest {
 // Two folder paths name one folder, compared name by name (both absent
 // counts as equal, one absent as different).
 bool same_folder_path(const std::optional<std::string>& a, const std::optional<std::string>& b);
-
-enum class MissionRequest : std::uint8_t { Idle = 255, Menu = 0, Prepare = 1, SaveProgress = 2 };
 
 // A speech cue of the selected bank, with the default bank's cue to fall
 // back to once when the selected bank's file fails.

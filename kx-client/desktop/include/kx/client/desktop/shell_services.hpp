@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "kx/client/match_ui/round_victory.hpp"
 #include "kx/client/preferences/audio_settings.hpp"
 #include "kx/client/preferences/content_store.hpp"
 #include "kx/client/settings/preview_key_store.hpp"
@@ -59,12 +60,6 @@ struct ControlOwner {
 };
 
 enum class JobStart : std::uint8_t { Started, Unavailable };
-
-// One line of the round series' victories: a team and the rounds it won.
-struct RoundVictory {
-    std::uint64_t team = 0;
-    std::uint32_t wins = 0;
-};
 
 class ShellServices {
 public:

@@ -15,8 +15,8 @@ class Ui;
 namespace kx::client::hotseat_match::runtime {
 struct MatchHud;
 }
-namespace kx::client::desktop {
-class DesktopShell;
+namespace kx::client::match_ui {
+struct MatchPageView;
 }
 
 namespace kx::client::match_ui {
@@ -34,11 +34,11 @@ std::vector<TurnAction> turn_actions(const hotseat_match::runtime::MatchHud& hud
 
 // Sends one action while the match is live: the action status becomes
 // empty or the refusal's text, then the match audio pump runs.
-void send_hud_action(desktop::DesktopShell& shell, const hotseat_match::runtime::HotseatAction& action, bool live);
+void send_hud_action(MatchPageView& view, const hotseat_match::runtime::HotseatAction& action, bool live);
 
 // The controls in `ui` (a child the page disables while halted or while
 // the match menu is open).
-void draw_action_controls(desktop::DesktopShell& shell, ui::Ui& ui, const hotseat_match::runtime::MatchHud& hud,
+void draw_action_controls(MatchPageView& view, ui::Ui& ui, const hotseat_match::runtime::MatchHud& hud,
                           bool live);
 
 }  // namespace kx::client::match_ui

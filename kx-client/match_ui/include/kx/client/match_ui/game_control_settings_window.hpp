@@ -11,8 +11,8 @@
 namespace kx::ui {
 class Ui;
 }
-namespace kx::client::desktop {
-class DesktopShell;
+namespace kx::client::match_ui {
+struct MatchPageView;
 }
 
 namespace kx::client::match_ui {
@@ -31,6 +31,6 @@ ui::Rect resize_controls_window(ui::Rect rect, ui::Vec2 delta, ui::Rect content)
 // Draws the window while the shell's `controls_window_open` is set; its
 // close box clears that flag and both binding captures, and makes the
 // applied controls the baseline the panel edits from.
-void game_control_settings_window(desktop::DesktopShell& shell, ui::Ui& ui);
+void game_control_settings_window(MatchPageView& view, ui::Ui& ui);
 
 }  // namespace kx::client::match_ui

@@ -19,13 +19,13 @@ class Context;
 namespace kx::client::hotseat_match::runtime {
 struct MatchHud;
 }
-namespace kx::client::desktop {
-class DesktopShell;
+namespace kx::client::match_ui {
+struct MatchPageView;
 }
 
 namespace kx::client::match_ui {
 
-void hotseat_world_screen(bool halted, bool finished, desktop::DesktopShell& shell,
+void hotseat_world_screen(bool halted, bool finished, MatchPageView& view,
                           const hotseat_match::runtime::MatchHud& hud, ui::Ui& ui);
 
 // A push button that brings itself into view, centred, when it has just
@@ -43,6 +43,6 @@ std::optional<std::vector<team_import::SelectedTeam>> selected_team_import(const
 
 // The windowed match's page as the router places it until the hotseat
 // status page lands: the world screen in a vertical scroll area.
-void hotseat_match_content(desktop::DesktopShell& shell, ui::Ui& area, bool finished);
+void hotseat_match_content(MatchPageView& view, ui::Ui& area, bool finished);
 
 }  // namespace kx::client::match_ui

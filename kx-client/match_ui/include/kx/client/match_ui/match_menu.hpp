@@ -21,11 +21,12 @@ namespace kx::client::menu {
 struct MenuFrame;
 }
 namespace kx::client::desktop {
-class DesktopShell;
 struct RoundVictory;
-}  // namespace kx::client::desktop
+}
 
 namespace kx::client::match_ui {
+
+struct MatchPageView;
 
 // A team row of the match page, as the victories name their teams.
 struct MenuTeamRow {
@@ -44,10 +45,10 @@ inline constexpr std::uint32_t kDialogPressEffect = 0x20054;
 // Draws the match menu of the running match, if any, and acts on what it
 // decided: the runtime told of an open-state change, the sound effects, the
 // cursor sprite, and a confirmed choice carried out.
-void match_menu_page(desktop::DesktopShell& shell, ui::Ui& ui, std::span<const MenuTeamRow> rows, bool halted);
+void match_menu_page(MatchPageView& view, ui::Ui& ui, std::span<const MenuTeamRow> rows, bool halted);
 
 // The match page's team rows for the menu, from the runtime's HUD model.
-std::vector<MenuTeamRow> match_menu_rows(const desktop::DesktopShell& shell);
+std::vector<MenuTeamRow> match_menu_rows(const MatchPageView& view);
 
 // What the original look served: its match key and the confirmed choice.
 struct OriginalMenuOutcome {
@@ -66,6 +67,6 @@ float match_menu_unit(float width, float height, float text_scale);
 std::uint16_t options_text_percent(float text_scale);
 
 // The Options view of the modern look (drawn into the frame).
-void match_menu_options(desktop::DesktopShell& shell, menu::MenuFrame& frame, ModernMatchMenu& state, ui::Rect page);
+void match_menu_options(MatchPageView& view, menu::MenuFrame& frame, ModernMatchMenu& state, ui::Rect page);
 
 }  // namespace kx::client::match_ui

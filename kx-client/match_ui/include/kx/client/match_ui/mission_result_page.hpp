@@ -18,9 +18,6 @@
 namespace kx::ui {
 class Context;
 }
-namespace kx::client::desktop {
-class DesktopShell;
-}
 namespace kx::client::frontend {
 struct MenuPanel;
 }
@@ -74,7 +71,5 @@ void mission_result_dialog(const ui::Context& ctx, const frontend::MenuPanel& pa
 // frame router then leaves Escape to it.
 bool mission_result_dialog_shown(const ui::Context& ctx);
 
-// The shell's mission result notice shown through `mission_result_dialog`.
-void mission_result_page(desktop::DesktopShell& shell, const ui::Context& ctx);
 
 }  // namespace kx::client::match_ui

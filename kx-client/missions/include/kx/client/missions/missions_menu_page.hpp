@@ -16,7 +16,7 @@ namespace kx::assets {
 class NativeDirectory;
 }
 namespace kx::client::desktop {
-class DesktopShell;
+struct MissionsPageView;
 }
 namespace kx::client::menu {
 struct MenuFrame;
@@ -28,10 +28,10 @@ inline constexpr std::uint32_t kPreviewWidth = 640;
 inline constexpr double kDwellSeconds = 0.35;
 
 // The page, once a frame while the missions screen is shown.
-void missions_menu_page(desktop::DesktopShell& shell, menu::MenuFrame& frame, ui::Rect page);
+void missions_menu_page(desktop::MissionsPageView& view, menu::MenuFrame& frame, ui::Rect page);
 
 // The Play mission control pressed for a mission.
-void mission_play_action(desktop::DesktopShell& shell, menu::MenuFrame& frame, std::uint8_t mission);
+void mission_play_action(desktop::MissionsPageView& view, menu::MenuFrame& frame, std::uint8_t mission);
 
 // Node j (0 to 14) of a tier on the map's 100 × 100 grid.
 ui::Pos2 mission_node_point(std::size_t node);

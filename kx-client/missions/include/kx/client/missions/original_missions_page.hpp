@@ -12,7 +12,7 @@ namespace kx::ui {
 class Ui;
 }
 namespace kx::client::desktop {
-class DesktopShell;
+struct MissionsPageView;
 }
 
 namespace kx::client::missions {
@@ -26,7 +26,7 @@ inline constexpr std::uint32_t kMissionStartControl = 2126;
 inline constexpr std::uint16_t kMissionStartString = 3003;
 
 // Once a frame while the original-look missions page is shown.
-void original_missions_page(desktop::DesktopShell& shell, ui::Ui& ui);
+void original_missions_page(desktop::MissionsPageView& view, ui::Ui& ui);
 
 // "Beginner · missions1–15" and, for the list, "… · 3/15 completed".
 std::string track_text(std::uint8_t tier);
