@@ -35,7 +35,7 @@ std::shared_ptr<kx::client::match_scene::WorldScene> landscape_scene() {
 }
 
 void BM_UnchangedSceneUpload1000(benchmark::State& state) {
-    testing::Rig rig;
+    kx::client::desktop::testing::Rig rig;
     DesktopShell shell(std::nullopt, rig.environment(std::unexpected(std::string("none")), std::nullopt, std::nullopt));
     kx::ui::Context ctx;
     shell.scene_preview.scene = landscape_scene();

@@ -21,7 +21,7 @@ namespace {
 
 using namespace kx::client;
 
-constexpr kx::ui::Rect kScreen{{0, 0}, {1000, 700}};
+constexpr kx::ui::Rect kSetupScreen{{0, 0}, {1000, 700}};
 
 frontend_menu::MenuImage image(std::uint16_t id, std::uint16_t w, std::uint16_t h) {
     return {std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0), id, w, h};
@@ -50,7 +50,7 @@ void BM_LocalSetupPageFrame(benchmark::State& state) {
     }
     for (auto _ : state) {
         kx::ui::RawInput raw;
-        raw.screen_rect = kScreen;
+        raw.screen_rect = kSetupScreen;
         auto out = ctx.run_ui(std::move(raw), [&](kx::ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); });
         benchmark::DoNotOptimize(out);
         ctx.reuse_output(std::move(out));
