@@ -15,7 +15,7 @@
 #include "kx/client/cue_audio/music_pattern.hpp"
 #include "kx/client/frontend_cd/cd_order_record.hpp"
 #include "kx/client/preferences/data_folder_record.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/menu_art/art_loader.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/platform/sdl_audio.hpp"

@@ -10,7 +10,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/settings_calls.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/match_ui/action_controls.hpp"
 #include "kx/client/match_ui/game_control_settings_window.hpp"

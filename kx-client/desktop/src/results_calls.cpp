@@ -5,7 +5,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/match_ui_calls.hpp"
 #include "kx/client/frontend/escape.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend/hub_page.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/committed_descriptions.hpp"

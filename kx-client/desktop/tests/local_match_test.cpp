@@ -39,7 +39,7 @@
 #include "kx/formats/team.hpp"
 #include "kx/testkit/bank_names.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend/menu_frame_pages.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/menu/modern_pages.hpp"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/match_ui/mission_result_page.hpp"
 #include "kx/ui/containers/popup.hpp"

@@ -9,7 +9,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/audio_status.hpp"
 #include "kx/client/frontend/data_artwork.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend/running_match.hpp"
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/hotseat_match/presentation/announcement_packets.hpp"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/ui/child_region.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/ui/context.hpp"

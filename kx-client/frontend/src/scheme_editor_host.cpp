@@ -15,7 +15,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/escape.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend/setup_services.hpp"

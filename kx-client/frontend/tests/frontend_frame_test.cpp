@@ -15,7 +15,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/device_loss.hpp"
 #include "kx/client/frontend/data_artwork.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend/running_match.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/testkit/temp_dir.hpp"

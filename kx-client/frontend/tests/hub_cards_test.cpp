@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"

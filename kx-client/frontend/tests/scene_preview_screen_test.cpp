@@ -16,7 +16,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/testkit/image.hpp"

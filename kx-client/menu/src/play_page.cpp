@@ -14,7 +14,7 @@
 #include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend/setup_roster.hpp"
 #include "kx/client/frontend/setup_services.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/results/results_control.hpp"

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/ui/context.hpp"

@@ -14,7 +14,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/profile_store/user_profile.hpp"
 #include "kx/client/setup/demo_setup.hpp"

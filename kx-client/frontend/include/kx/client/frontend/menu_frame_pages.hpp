@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 
 namespace kx::client::menu {
 class MenuPages;

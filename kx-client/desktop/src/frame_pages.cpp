@@ -3,7 +3,7 @@
 // and the About page draw; every other page answers that it did not draw,
 // and the page host draws the frontend hub in its host page. The running
 // match's page is the hotseat status page.
-#include "kx/client/frontend/frame_pages.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/match_ui_calls.hpp"
 
 #include "kx/client/controls_input/classic_ui.hpp"
