@@ -71,7 +71,12 @@ bool FramePages::local_setup_host(DesktopShell& shell, ui::Ui& root, std::uint8_
     return setup::original_local_setup_page(shell, root, ready);
 }
 bool FramePages::portable_client_help_page(DesktopShell& shell, ui::Ui& root) {
-    return frontend::portable_client_help_page(shell, root);
+    const HelpPageView view{.data_directory = shell.data_directory,
+                            .frontend = shell.frontend,
+                            .dialog_return_focus = shell.dialog_return_focus,
+                            .data_work_idle = [&shell] { return shell.source_worker.idle() && !shell.data_job_running; },
+                            .read_about_document = [&shell] { read_about_document(shell); }};
+    return frontend::portable_client_help_page(view, root);
 }
 bool FramePages::original_about_page(DesktopShell& shell, ui::Ui& root) {
     return frontend::original_about_page(shell, root);

@@ -9,8 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/about_page.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/page_operations.hpp"
 #include "kx/client/frontend_kit/push_buttons.hpp"
@@ -59,14 +57,14 @@ bool escape_pressed(const ui::Context& ctx) {
 void help_label(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(text)).ui(ui); }
 
 // What the data folder supplies; true when its About document can be read.
-bool help_resources(desktop::DesktopShell& shell, ui::Ui& ui) {
+bool help_resources(const HelpPageView& view, ui::Ui& ui) {
     help_label(
         ui, "Original context Help is unavailable: its game-owned filename and topic route have not been recovered.");
-    if (!shell.data_directory) {
+    if (!view.data_directory) {
         help_label(ui, "Choose an original data folder in Settings to read its supplied notes.");
         return false;
     }
-    const HelpResources found = HelpResources::inspect(*shell.data_directory);
+    const HelpResources found = HelpResources::inspect(*view.data_directory);
     if (!found.manual) {
         help_label(ui, "No supplied manual.pdf is indexed in the selected data folder.");
     } else {
@@ -86,9 +84,9 @@ bool help_resources(desktop::DesktopShell& shell, ui::Ui& ui) {
     return false;
 }
 
-void close_help(desktop::DesktopShell& shell, const ui::Context& ctx) {
-    shell.frontend.home.help_open = false;
-    if (const std::optional<ui::Id> saved = std::exchange(shell.dialog_return_focus, std::nullopt))
+void close_help(const HelpPageView& view, const ui::Context& ctx) {
+    view.frontend.home.help_open = false;
+    if (const std::optional<ui::Id> saved = std::exchange(view.dialog_return_focus, std::nullopt))
         ctx.set_focus(*saved);
 }
 
@@ -96,8 +94,8 @@ void close_help(desktop::DesktopShell& shell, const ui::Context& ctx) {
 
 float help_text_height(float window_height) { return std::clamp(window_height - 48.0f, 220.0f, 560.0f); }
 
-bool portable_client_help_page(desktop::DesktopShell& shell, ui::Ui& root) {
-    HomeFlags& home = shell.frontend.home;
+bool portable_client_help_page(const HelpPageView& view, ui::Ui& root) {
+    HomeFlags& home = view.frontend.home;
     if (!home.help_open) return false;
     const ui::Context& ctx = root.ctx();
     const ui::Id id = ui::Id::from_text("portable-client-help");
@@ -126,10 +124,10 @@ bool portable_client_help_page(desktop::DesktopShell& shell, ui::Ui& root) {
             n.value = std::string(kGuide);
             n.read_only = true;
         });
-        readable = help_resources(shell, body);
+        readable = help_resources(view, body);
     });
 
-    const bool enabled = readable && shell.source_worker.idle() && !shell.data_job_running;
+    const bool enabled = readable && view.data_work_idle();
     const bool take_focus = enabled && home.help_first_frame;
     if (take_focus) home.help_first_frame = false;
     const ui::Pos2 at = contents.cursor() + ui::Vec2{0, 6};
@@ -150,10 +148,10 @@ bool portable_client_help_page(desktop::DesktopShell& shell, ui::Ui& root) {
     if (notes.clicked && enabled) {
         home.help_open = false;
         home.about_open = true;
-        shell.frontend.about.from_help = true;
-        if (!shell.frontend.about.loaded) read_about_document(shell);
+        view.frontend.about.from_help = true;
+        if (!view.frontend.about.loaded) view.read_about_document();
     } else if (back.clicked || escape) {
-        close_help(shell, ctx);
+        close_help(view, ctx);
     }
     return true;
 }
