@@ -3,6 +3,7 @@
 #include "kx/client/desktop/settings_calls.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend/escape.hpp"
 
 namespace kx::client::desktop {
 
@@ -118,6 +119,119 @@ MenuRowsView menu_rows_view(DesktopShell& shell) {
                         .save_menu_preferences = [&shell] { shell.save_menu_preferences(); }};
 }
 
+SettingsScreenView settings_screen_view(DesktopShell& shell) {
+    MenuUi& menu = shell.menu;
+    return SettingsScreenView{
+        .settings = shell.settings,
+        .menu = {.preferences = menu.preferences,
+                 .status = menu.status,
+                 .scale = menu.scale,
+                 .live_background = menu.live_background,
+                 .rumble = menu.rumble,
+                 .modern_menus = menu.modern_menus,
+                 .last_drawn_frame = menu.last_drawn_frame,
+                 .preview_playing = menu.preview_playing,
+                 .preview_hold = menu.preview_hold,
+                 .audio_settings_changed = menu.audio_settings_changed,
+                 .binding_capture_active = menu.binding_capture_active,
+                 .update_check_started = menu.update_check_started,
+                 .title_face = menu.title_face,
+                 .comfort_contrast = menu.comfort_contrast,
+                 .focus = menu.focus,
+                 .clock = menu.clock,
+                 .frame_step = menu.frame_step},
+        .storage = shell.storage,
+        .cd = shell.cd,
+        .frontend_random = shell.frontend_random,
+        .music_notice = shell.music_notice,
+        .music_pattern = shell.music_pattern,
+        .applied_music_pattern = shell.applied_music_pattern,
+        .music_store = shell.music_store,
+        .controls = shell.controls,
+        .controller_notice = shell.controller_notice,
+        .frontend = shell.frontend,
+        .menu_texts = shell.menu_texts,
+        .display = shell.display,
+        .comfort = shell.comfort,
+        .text_scale = shell.text_scale,
+        .censor = shell.censor,
+        .data_job_running = shell.data_job_running,
+        .source_worker = shell.source_worker,
+        .data_folder = shell.data_folder,
+        .data_file_count = shell.data_file_count,
+        .folder_pick_pending = shell.folder_pick_pending,
+        .data_health = shell.data_health,
+        .data_directory = shell.data_directory,
+        .data_notice = shell.data_notice,
+        .settings_notice = shell.settings_notice,
+        .display_notice = shell.display_notice,
+        .artwork_notice = shell.artwork_notice,
+        .audio_output = shell.audio_output,
+        .audio_output_requested = shell.audio_output_requested,
+        .audio_output_notice = shell.audio_output_notice,
+        .voices = shell.voices,
+        .applied_audio = shell.applied_audio,
+        .pending_audio = shell.pending_audio,
+        .audio_notice = shell.audio_notice,
+        .audio_host = shell.audio_host,
+        .menu_audio = shell.menu_audio,
+        .mission_request = shell.requests.mission,
+        .mission_state = shell.mission_state,
+        .missions = shell.missions,
+        .audio = audio_view(shell),
+        .data = data_view(shell),
+        .rows = menu_rows_view(shell),
+        .now = [&shell] { return shell.now(); },
+        .original_data_roots = [&shell] { return shell.original_data_roots(); },
+        .controls_shell = [&shell] { return shell.controls_shell(); },
+        .match_running = [&shell] { return shell.active_match.has_value() || shell.match_preparation.has_value(); },
+        .prompt_data_folder = [&shell](const ui::Context& ctx) { shell.prompt_data_folder(ctx); },
+        .apply_audio_settings = [&shell] { shell.apply_audio_settings(); },
+        .save_menu_preferences = [&shell] { shell.save_menu_preferences(); },
+        .go_back = [&shell] { shell.go_back(); },
+        .update_status_line = [&shell] { return update_status_line(shell.menu.update_status); },
+        .update_busy =
+            [&shell] {
+                using Kind = UpdateStatus::Kind;
+                const Kind phase = shell.menu.update_status.kind;
+                return phase == Kind::Checking || phase == Kind::Downloading || phase == Kind::Installing ||
+                       phase == Kind::Installed || phase == Kind::InstallerReady;
+            },
+        .check_updates = [&shell] { shell.services->check_updates(shell); },
+        // Nothing may write a user record again in this run, or the exit-path
+        // saves (window size, menu record, audio settings) would bring back
+        // what the reset removed.
+        .release_user_storage =
+            [&shell] {
+                shell.settings.screen.storage_released = true;
+                shell.storage =
+                    std::unexpected(std::string("The user settings were reset; restart Tarvold to save again."));
+                shell.menu.location.reset();
+                shell.comfort_location.reset();
+                shell.display_location.reset();
+                shell.play_setup_location.reset();
+                shell.data_folder_location.reset();
+                shell.window_save.location.reset();
+                shell.window_save_due.reset();
+                shell.multiplayer.servers_location.reset();
+                shell.multiplayer.settings_location.reset();
+                shell.preview_key_store.reset();
+                shell.audio_store.reset();
+                shell.music_store.reset();
+                shell.cd.store.reset();
+            },
+        .user_storage_dir = [&shell](std::string_view unavailable) { return shell.user_storage_dir(unavailable); },
+        .open_mission_store =
+            [&shell](std::string_view file, std::uint64_t bound) {
+                return shell.open_mission_store(file, bound, std::nullopt);
+            },
+        .apply_cd_order_action =
+            [&shell](std::uint8_t action) { shell.services->apply_cd_order_action(shell, action); },
+        .request_frontend_cue = [&shell](std::uint8_t cue) { shell.services->request_frontend_cue(shell, cue); },
+        .settings_page_shown = [&shell] { return shell.route().page == DesktopPage::Settings; },
+        .close_editor_or_confirm = [&shell] { frontend::close_editor_or_confirm(shell); }};
+}
+
 std::expected<void, std::string> save_display_choices(DesktopShell& shell, const DisplayChoice& choice) {
     return save_display_choices(display_view(shell), choice);
 }
@@ -170,6 +284,52 @@ void stop_all_audio(DesktopShell& shell) { stop_all_audio(data_view(shell)); }
 void preview_audio_file(DesktopShell& shell) { preview_audio_file(data_view(shell)); }
 void check_file_access(DesktopShell& shell) { check_file_access(data_view(shell)); }
 void check_scene_resources(DesktopShell& shell) { check_scene_resources(data_view(shell)); }
+
+void menu_settings_page(std::uint8_t tab, DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column) {
+    menu_settings_page(tab, settings_screen_view(shell), frame, column);
+}
+void settings_tabs_page(DesktopShell& shell, menu::MenuFrame& frame, ui::Rect rect) {
+    settings_tabs_page(settings_screen_view(shell), frame, rect);
+}
+std::expected<void, std::string> carry_out_settings_reset(DesktopShell& shell, const ui::Context& ctx,
+                                                          SettingsReset kind) {
+    return carry_out_settings_reset(settings_screen_view(shell), ctx, kind);
+}
+
+void cd_music_settings_page(std::uint8_t tab, DesktopShell& shell, ui::Ui& ui) {
+    cd_music_settings_page(tab, settings_screen_view(shell), ui);
+}
+void extension_settings_tabs(DesktopShell& shell, ui::Ui& ui) {
+    extension_settings_tabs(settings_screen_view(shell), ui);
+}
+void original_settings_tabs(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
+    original_settings_tabs(settings_screen_view(shell), ui, origin);
+}
+// The two readers change nothing; the view is built over the shell's fields all the same.
+bool frontend_samples_ready(const DesktopShell& shell) {
+    return frontend_samples_ready(settings_screen_view(const_cast<DesktopShell&>(shell)));
+}
+void stop_frontend_samples(DesktopShell& shell) { stop_frontend_samples(settings_screen_view(shell)); }
+void release_sample_preview(DesktopShell& shell) { release_sample_preview(settings_screen_view(shell)); }
+void play_frontend_sample(DesktopShell& shell) { play_frontend_sample(settings_screen_view(shell)); }
+bool take_audio_retry_focus(DesktopShell& shell, const ui::Context& ctx, bool enabled) {
+    return take_audio_retry_focus(settings_screen_view(shell), ctx, enabled);
+}
+std::string audio_options_status(const DesktopShell& shell) {
+    return audio_options_status(settings_screen_view(const_cast<DesktopShell&>(shell)));
+}
+void apply_cd_order_action(DesktopShell& shell, bool clicked, std::uint8_t action) {
+    apply_cd_order_action(settings_screen_view(shell), clicked, action);
+}
+void settings_page(DesktopShell& shell, ui::Ui& ui) { settings_page(settings_screen_view(shell), ui); }
+
+void audio_settings_page(DesktopShell& shell, menu::MenuFrame& frame, MenuColumn& column, float text) {
+    audio_settings_page(settings_screen_view(shell), frame, column, text);
+}
+void play_menu_cue(DesktopShell& shell, std::uint8_t line) { play_menu_cue(settings_screen_view(shell), line); }
+void modern_settings_screen(DesktopShell& shell, ui::Ui& ui) {
+    modern_settings_screen(settings_screen_view(shell), ui);
+}
 
 std::expected<std::unique_ptr<PreviewKeyStore>, std::string> ShellStores::open_preview_keys(
     const std::filesystem::path& folder) {

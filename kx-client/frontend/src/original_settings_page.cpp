@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"

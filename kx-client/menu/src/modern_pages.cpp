@@ -9,6 +9,7 @@
 #include "kx/client/menu/menu_overlays.hpp"
 #include "kx/client/menu/play_page.hpp"
 #include "kx/client/desktop/missions_calls.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/missions/missions_menu_page.hpp"
 #include "kx/client/results/modern_results_page.hpp"
 #include "kx/client/settings/settings_screen.hpp"

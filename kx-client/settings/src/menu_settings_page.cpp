@@ -11,10 +11,9 @@
 #include "kx/client/controls_input/controls_file.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/frontend_cd/cd_order.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
@@ -26,6 +25,7 @@
 #include "kx/client/settings/rebind_row.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/settings/settings_screen.hpp"
+#include "kx/client/source/data_health.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
@@ -41,7 +41,7 @@ constexpr ui::Color32 kAccentRed{208, 33, 60, 255};
 constexpr ui::Color32 kOkGreen{31, 111, 50, 255};
 constexpr std::uint8_t kDangerLook = 5;
 
-std::string& status_line(DesktopShell& shell) { return shell.settings.screen.status; }
+std::string& status_line(const SettingsScreenView& view) { return view.settings.screen.status; }
 
 void heading(menu::MenuColumn& column, MenuFrame& frame, std::string_view text, float above = 0.6f) {
     const float u = frame.u;
@@ -83,10 +83,10 @@ std::size_t menu_size_index(std::uint16_t size) {
     return it == kMenuSizes.end() ? 1 : static_cast<std::size_t>(it - kMenuSizes.begin());
 }
 
-void display_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) {
-    MenuUi& menu = shell.menu;
+void display_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColumn& column) {
+    const SettingsMenuFields& menu = view.menu;
     MenuPreferences copy = menu.preferences;
-    fullscreen_row(shell, frame, column);
+    fullscreen_row(view.rows, frame, column);
     copy.fullscreen = menu.preferences.fullscreen;
 
     {
@@ -131,23 +131,23 @@ void display_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column
     }
     if (copy != menu.preferences) {
         menu.preferences = copy;
-        save_menu_record_now(shell);
+        save_menu_record_now(view.rows);
     }
 
-    censor_chat_row(shell, frame, column);
-    battle_framing_row(shell, frame, column);
+    censor_chat_row(view.rows, frame, column);
+    battle_framing_row(view.rows, frame, column);
 
     {
         const ui::Id id = ui::Id::from_text("menu-settings-ui-size");
         const ui::Rect rect = column.next_row(frame.u);
-        const std::vector<UiSize> choices = ui_size_choices(shell.display.ui, effective_ui_scale(frame.ui.ctx()));
-        const auto it = std::find(choices.begin(), choices.end(), shell.display.ui);
+        const std::vector<UiSize> choices = ui_size_choices(view.display.ui, effective_ui_scale(frame.ui.ctx()));
+        const auto it = std::find(choices.begin(), choices.end(), view.display.ui);
         const std::size_t index = it == choices.end() ? 0 : static_cast<std::size_t>(it - choices.begin());
         const UiSize shown = choices[index];
         const std::string value = shown.fixed ? fmt::format("{}x", shown.factor) : std::string("Auto");
         const std::int32_t step = menu::menu_labelled_value_row(frame, id, rect, "Original pages size", value, true);
         if (auto next = step_in_list(frame, index, choices.size(), step)) {
-            apply_display_choice(shell, frame.ui.ctx(), choices[*next], shell.display.world);
+            apply_display_choice(view.rows, frame.ui.ctx(), choices[*next], view.display.world);
         }
         menu::menu_row_help(column, frame, id, rect,
                             "Whole-pixel size of the original game pages and editors. Auto picks the largest that "
@@ -160,7 +160,7 @@ void display_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column
         if (menu::menu_checkbox_row(frame, id, rect, "Classic menus", classic, true) && classic) {
             menu.preferences.classic = true;
             menu.modern_menus = false;
-            save_menu_record_now(shell);
+            save_menu_record_now(view.rows);
         }
         menu::menu_row_help(column, frame, id, rect,
                             "Use the original game's menu pages. Turn \"Modern menus\" on in their Settings, Data and "
@@ -206,15 +206,15 @@ bool icon_button(MenuFrame& frame, ui::Id id, ui::Pos2 centre, IconKind icon, st
     return in.activated;
 }
 
-void music_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) {
+void music_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColumn& column) {
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
     menu::menu_column_paragraph(column, painter, "Music for battles, in this order.", menu::kInk, u, 0.95f);
-    frontend_cd::CdOrderState& cd = shell.cd;
-    const std::vector<std::filesystem::path> roots = shell.original_data_roots();
-    const frontend_cd::CdShell cd_shell{cd, shell.frontend_random, roots};
+    frontend_cd::CdOrderState& cd = view.cd;
+    const std::vector<std::filesystem::path> roots = view.original_data_roots();
+    const frontend_cd::CdShell cd_shell{cd, view.frontend_random, roots};
     if (cd.titles.empty()) {
-        menu::menu_column_paragraph(column, painter, shell.music_notice, menu::kLabelBrown, u, 0.85f);
+        menu::menu_column_paragraph(column, painter, view.music_notice, menu::kLabelBrown, u, 0.85f);
         return;
     }
     if (!cd.editor) {
@@ -224,7 +224,7 @@ void music_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) 
         const ui::Rect row = column.next_row(u);
         const ui::Rect rect{row.min, {std::min(row.max.x, row.min.x + 16.0f * u), row.max.y}};
         if (menu::menu_option_row(frame, id, rect, "Choose battle music", 0, true).activated) {
-            frontend_cd::apply_battle_music_action(cd_shell, status_line(shell), frame.cues,
+            frontend_cd::apply_battle_music_action(cd_shell, status_line(view), frame.cues,
                                                    frontend_cd::BattleMusicAction::Default, 0);
         }
         menu::menu_row_help(column, frame, id, rect, "Every track, in the disc's order.");
@@ -245,17 +245,17 @@ void music_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) 
             action = {frontend_cd::BattleMusicAction::Toggle, i};
         menu::menu_row_help(column, frame, id, switch_rect, fmt::format("Play this in battles (Track {:02}).", track));
 
-        const bool previewing = shell.menu.preview_playing && shell.settings.screen.preview_track == track;
+        const bool previewing = view.menu.preview_playing && view.settings.screen.preview_track == track;
         const float cy = row.center().y;
         const float first = switch_rect.max.x + 0.45f * u + 1.2f * u;
         const ui::Id preview = ui::Id::child_str(id, "preview");
         if (icon_button(frame, preview, {first, cy}, previewing ? IconKind::Stop : IconKind::Play,
                         previewing ? "Stop preview" : "Preview", true)) {
             if (previewing) {
-                stop_track_preview(shell);
-                shell.menu.preview_hold = false;
+                stop_track_preview(view.rows);
+                view.menu.preview_hold = false;
             } else {
-                preview_music_track(shell, frame.cues, track);
+                preview_music_track(view.rows, frame.cues, track);
             }
         }
         menu::menu_row_help(column, frame, preview, switch_rect, previewing ? "Stop the preview." : "Preview this track.");
@@ -277,7 +277,7 @@ void music_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) 
         menu::menu_row_help(column, frame, id, rect, "Deal the tracks into a new order.");
     }
     if (!action) return;
-    frontend_cd::apply_battle_music_action(cd_shell, status_line(shell), frame.cues, action->first, action->second);
+    frontend_cd::apply_battle_music_action(cd_shell, status_line(view), frame.cues, action->first, action->second);
     // The focus follows the moved track's button to its new row.
     const auto& [kind, row] = *action;
     if (kind == frontend_cd::BattleMusicAction::MoveUp && row > 0) {
@@ -290,33 +290,33 @@ void music_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) 
 
 // ---- tab 3: controls ----
 
-void apply_edited_controls(DesktopShell& shell, MenuFrame& frame) {
-    if (auto failure = apply_game_controls(shell.controls_shell())) {
+void apply_edited_controls(const SettingsScreenView& view, MenuFrame& frame) {
+    if (auto failure = apply_game_controls(view.controls_shell())) {
         menu::queue_cue(frame.cues, menu::Cue::Refuse);
-        status_line(shell) = *failure;
+        status_line(view) = *failure;
     } else {
-        status_line(shell).clear();
+        status_line(view).clear();
     }
 }
 
-bool capture_selected(const DesktopShell& shell) {
-    return shell.controls.binding.active() || shell.controls.shortcut.active();
+bool capture_selected(const SettingsScreenView& view) {
+    return view.controls.binding.active() || view.controls.shortcut.active();
 }
 
-void controls_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) {
+void controls_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColumn& column) {
     const float u = frame.u;
-    ControlsState& controls = shell.controls;
-    if (shell.menu.binding_capture_active && !capture_selected(shell)) {
-        shell.menu.binding_capture_active = false;
+    ControlsState& controls = view.controls;
+    if (view.menu.binding_capture_active && !capture_selected(view)) {
+        view.menu.binding_capture_active = false;
         if (controls.draft == controls.applied) {
             menu::queue_cue(frame.cues, menu::Cue::Back);
-            status_line(shell) = shell.controller_notice;
+            status_line(view) = view.controller_notice;
         } else {
             menu::queue_cue(frame.cues, menu::Cue::Select);
-            menu::apply_rebind_edit(shell.controls_shell(), frame.cues, status_line(shell));
+            menu::apply_rebind_edit(view.controls_shell(), frame.cues, status_line(view));
         }
     }
-    const bool capturing = capture_selected(shell);
+    const bool capturing = capture_selected(view);
     {
         const ui::Rect row = column.next_row(u);
         const float half = (row.width()) / 2.0f - 0.8f * u;
@@ -331,7 +331,7 @@ void controls_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& colum
             if (menu::menu_option_row(frame, id, rect, labels[i], 0, !capturing).activated) {
                 controls.end_captures();
                 controls.draft = i == 0 ? modern_game_controls() : classic_game_controls();
-                apply_edited_controls(shell, frame);
+                apply_edited_controls(view, frame);
             }
             menu::menu_row_help(column, frame, id, rect, helps[i]);
         }
@@ -356,7 +356,7 @@ void controls_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& colum
         bool on = controls.draft.*f.field != 0;
         if (menu::menu_checkbox_row(frame, id, rect, f.label, on, true)) {
             controls.draft.*f.field = on ? 1 : 0;
-            apply_edited_controls(shell, frame);
+            apply_edited_controls(view, frame);
         }
         menu::menu_row_help(column, frame, id, rect, f.help);
     }
@@ -371,33 +371,34 @@ void controls_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& colum
     bool clear = frame.focus.navigation != nullptr && frame.focus.navigation->actions[menu::kActionX] != 0;
     for (std::uint8_t a = 0; a < kGameplayControlCount; ++a) {
         const ui::Rect rect = column.next_row(u);
-        menu::draw_rebind_row(shell.controls_shell(), frame, rect, menu::BindingSet::Action, a, binding_label(a), status_line(shell),
-                              clear);
+        menu::draw_rebind_row(view.controls_shell(), frame, rect, menu::BindingSet::Action, a, binding_label(a),
+                              status_line(view), clear);
     }
     heading(column, frame, "Classic shortcuts");
     for (std::uint8_t s = 0; std::size_t{s} + 1 < kShortcutCount; ++s) {
         const ui::Rect rect = column.next_row(u);
         const std::string label = shortcut_label(s);
-        menu::draw_rebind_row(shell.controls_shell(), frame, rect, menu::BindingSet::Shortcut, s, label, status_line(shell), clear);
+        menu::draw_rebind_row(view.controls_shell(), frame, rect, menu::BindingSet::Shortcut, s, label,
+                              status_line(view), clear);
     }
     menu::menu_column_paragraph(column, frame.ui.painter(),
                                 "The stick also walks and aims. Double-tap vertical jump for a backflip. Escape and "
                                 "Tab stay with the menus.",
                                 menu::kLabelBrown, u, 0.8f);
-    if (capture_selected(shell)) shell.menu.binding_capture_active = true;
+    if (capture_selected(view)) view.menu.binding_capture_active = true;
 }
 
 // ---- tab 4: accessibility ----
 
-bool rumble_available(const DesktopShell& shell) {
+bool rumble_available(const SettingsScreenView& view) {
     // No controller reports its rumble support yet: a connected one counts.
-    const auto& slots = shell.frontend.controllers;
+    const auto& slots = view.frontend.controllers;
     return slots && std::any_of(slots->begin(), slots->end(), [](const auto& s) { return s.state != 0; });
 }
 
-void accessibility_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) {
-    ComfortChoices choices = shell.comfort;
-    choices.text = static_cast<std::uint16_t>(std::clamp<long>(std::lround(shell.text_scale * 100.0f), 100, 200));
+void accessibility_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColumn& column) {
+    ComfortChoices choices = view.comfort;
+    choices.text = static_cast<std::uint16_t>(std::clamp<long>(std::lround(view.text_scale * 100.0f), 100, 200));
     static constexpr std::array<std::uint8_t, 6> kOrder{0, 1, 2, 3, 4, 5};
     comfort_rows(frame, column, choices, kOrder, kOrder.size());
     {
@@ -413,12 +414,12 @@ void accessibility_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& 
     {
         const ui::Id id = ui::Id::from_text("menu-settings-rumble");
         const ui::Rect rect = column.next_row(frame.u);
-        const bool available = rumble_available(shell);
-        bool value = shell.menu.preferences.rumble;
+        const bool available = rumble_available(view);
+        bool value = view.menu.preferences.rumble;
         if (menu::menu_checkbox_row(frame, id, rect, "Rumble", value, available) && available) {
-            shell.menu.preferences.rumble = value;
-            shell.menu.rumble = value;
-            save_menu_record_now(shell);
+            view.menu.preferences.rumble = value;
+            view.menu.rumble = value;
+            save_menu_record_now(view.rows);
         }
         if (!available && !frame.modal_open) {
             bool pressed = frame.focus.current == id && frame.focus.activate;
@@ -431,13 +432,13 @@ void accessibility_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& 
         menu::menu_row_help(column, frame, id, rect,
                             "Rumble on navigation, changes and explosions. Needs a controller that can rumble.");
     }
-    apply_comfort_choices(shell, choices);
+    apply_comfort_choices(view.rows, choices);
 }
 
 // ---- tab 5: game data ----
 
-bool data_job_running(const DesktopShell& shell) { return shell.data_job_running; }
-bool match_running(const DesktopShell& shell) { return shell.active_match.has_value() || shell.match_preparation; }
+bool data_job_running(const SettingsScreenView& view) { return view.data_job_running; }
+bool match_running(const SettingsScreenView& view) { return view.match_running(); }
 
 std::string_view problem_text(const source::data_health::FileProblem& problem) {
     switch (problem.index()) {
@@ -447,37 +448,37 @@ std::string_view problem_text(const source::data_health::FileProblem& problem) {
     }
 }
 
-void reset_row(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column, std::string_view label,
+void reset_row(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColumn& column, std::string_view label,
                std::string_view button, std::string_view help, SettingsReset kind) {
-    const bool enabled = !data_job_running(shell) && !match_running(shell);
+    const bool enabled = !data_job_running(view) && !match_running(view);
     const ui::Id id = ui::Id::from_pair("menu-settings-reset", label);
     if (text_and_button(column, frame, label, menu::kInk, id, button, 11.0f * frame.u, kDangerLook, enabled, help)
             .activated) {
         menu::queue_cue(frame.cues, menu::Cue::Quit);
-        shell.settings.screen.pending_reset = static_cast<std::uint8_t>(kind);
+        view.settings.screen.pending_reset = static_cast<std::uint8_t>(kind);
     }
 }
 
-void game_data_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) {
+void game_data_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColumn& column) {
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
     heading(column, frame, "Game data folder");
     {
-        const std::string line = shell.data_folder ? fmt::format("{} · {} files", shell.data_folder->string(),
-                                                                 shell.data_file_count)
-                                                   : std::string("No folder chosen");
+        const std::string line = view.data_folder
+                                     ? fmt::format("{} · {} files", view.data_folder->string(), view.data_file_count)
+                                     : std::string("No folder chosen");
         const ui::Id id = ui::Id::from_text("menu-settings-locate");
         if (text_and_button(column, frame, line, menu::kInk, id, "Locate game…", 11.0f * u, 0,
-                            !data_job_running(shell) && !shell.folder_pick_pending,
+                            !data_job_running(view) && !view.folder_pick_pending,
                             "Choose your Davove 2 folder to supply the game data. No original executable is required "
                             "or run.")
                 .activated)
-            shell.prompt_data_folder(frame.ui.ctx());
+            view.prompt_data_folder(frame.ui.ctx());
     }
-    menu::menu_column_paragraph(column, painter, shell.data_notice, menu::kLabelBrown, u, 0.85f);
-    if (shell.data_health) {
+    menu::menu_column_paragraph(column, painter, view.data_notice, menu::kLabelBrown, u, 0.85f);
+    if (view.data_health) {
         for (std::string_view file : {"Data/Gfx/Gfx.dir", "Data/land.dat", "Weapons/Revivo.wep"}) {
-            const auto& problems = shell.data_health->problems;
+            const auto& problems = view.data_health->problems;
             const auto it = std::find_if(problems.begin(), problems.end(),
                                          [&](const auto& p) { return p.first == file; });
             const bool ok = it == problems.end();
@@ -488,26 +489,26 @@ void game_data_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& colu
     }
     heading(column, frame, "Original menu artwork");
     {
-        const std::string text = shell.artwork_notice.empty()
+        const std::string text = view.artwork_notice.empty()
                                      ? std::string("Choose your original game-data folder to import its menu artwork.")
-                                     : shell.artwork_notice;
+                                     : view.artwork_notice;
         const ui::Id id = ui::Id::from_text("menu-settings-artwork");
-        const bool enabled = !data_job_running(shell) && shell.data_directory != nullptr;
+        const bool enabled = !data_job_running(view) && view.data_directory != nullptr;
         if (text_and_button(column, frame, text, menu::kLabelBrown, id, "Import again", 11.0f * u, 0, enabled,
                             "Imports stay in your user settings folder and work without the original program.")
                 .activated) {
-            shell.settings.artwork_attempted = false;
-            start_menu_artwork_import(shell);
+            view.settings.artwork_attempted = false;
+            start_menu_artwork_import(view.data);
         }
     }
     heading(column, frame, "Controller");
     {
         const ui::Id id = ui::Id::from_text("menu-settings-controller");
-        if (text_and_button(column, frame, shell.controller_notice, menu::kLabelBrown, id, "Look again", 11.0f * u, 0,
+        if (text_and_button(column, frame, view.controller_notice, menu::kLabelBrown, id, "Look again", 11.0f * u, 0,
                             true, "Reconnects controller input, for a pad plugged in after launch.")
                 .activated) {
-            release_gameplay_input(shell.controls_shell());
-            shell.controls.reopen_requested = true;
+            release_gameplay_input(view.controls_shell());
+            view.controls.reopen_requested = true;
             frame.ui.ctx().request_repaint();
         }
     }
@@ -515,41 +516,37 @@ void game_data_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& colu
     {
         const ui::Id id = ui::Id::from_text("menu-settings-updates");
         const ui::Rect rect = column.next_row(u);
-        bool value = shell.menu.preferences.updates;
+        bool value = view.menu.preferences.updates;
         if (menu::menu_checkbox_row(frame, id, rect, "Check for updates", value, true)) {
-            shell.menu.preferences.updates = value;
-            save_menu_record_now(shell);
+            view.menu.preferences.updates = value;
+            save_menu_record_now(view.rows);
         }
         menu::menu_row_help(column, frame, id, rect, "Looks for a newer Tarvold on GitHub each time the game starts.");
-        using Kind = UpdateStatus::Kind;
-        const Kind phase = shell.menu.update_status.kind;
-        const bool busy = phase == Kind::Checking || phase == Kind::Downloading || phase == Kind::Installing ||
-                          phase == Kind::Installed || phase == Kind::InstallerReady;
+        const bool busy = view.update_busy();
         const ui::Id check = ui::Id::from_text("menu-settings-update-check");
-        if (text_and_button(column, frame, update_status_line(shell.menu.update_status), menu::kLabelBrown, check,
-                            "Check now", 11.0f * u, 0, !busy,
-                            "Looks for a newer release now. Home shows an Update button when one is out.")
+        if (text_and_button(column, frame, view.update_status_line(), menu::kLabelBrown, check, "Check now", 11.0f * u,
+                            0, !busy, "Looks for a newer release now. Home shows an Update button when one is out.")
                 .activated) {
-            shell.services->check_updates(shell);
-            shell.menu.update_check_started = true;
+            view.check_updates();
+            view.menu.update_check_started = true;
         }
     }
     heading(column, frame, "Reset");
-    reset_row(shell, frame, column, "Mission progress", "Reset progress",
+    reset_row(view, frame, column, "Mission progress", "Reset progress",
               "Forgets every mission win; each tier starts again from its first mission.", SettingsReset::Progress);
-    reset_row(shell, frame, column, "Settings", "Reset settings",
+    reset_row(view, frame, column, "Settings", "Reset settings",
               "Returns audio, music, display, controls, accessibility and menu choices to their defaults.",
               SettingsReset::Settings);
-    reset_row(shell, frame, column, "All saved data", "Erase everything",
+    reset_row(view, frame, column, "All saved data", "Erase everything",
               "Erases settings, mission progress and your saved teams, schemes, terrain and sound banks.",
               SettingsReset::Erase);
 }
 
-void audio_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) {
+void audio_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColumn& column) {
     desktop::MenuColumn rows{column.left, column.right, column.y};
     const std::string hint_before = frame.hint;
     frame.hint.clear();
-    audio_settings_page(shell, frame, rows, frame.u);
+    audio_settings_page(view, frame, rows, frame.u);
     column.y = rows.top;
     // The audio rows name their help through the frame's hint.
     if (!frame.hint.empty() && !column.help_set) {
@@ -561,14 +558,15 @@ void audio_tab(DesktopShell& shell, MenuFrame& frame, menu::MenuColumn& column) 
 
 }  // namespace
 
-void menu_settings_page(std::uint8_t tab, DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column) {
+void menu_settings_page(std::uint8_t tab, const SettingsScreenView& view, menu::MenuFrame& frame,
+                        menu::MenuColumn& column) {
     switch (tab) {
-        case 0: audio_tab(shell, frame, column); break;
-        case 1: display_tab(shell, frame, column); break;
-        case 2: music_tab(shell, frame, column); break;
-        case 3: controls_tab(shell, frame, column); break;
-        case 4: accessibility_tab(shell, frame, column); break;
-        default: game_data_tab(shell, frame, column); break;
+        case 0: audio_tab(view, frame, column); break;
+        case 1: display_tab(view, frame, column); break;
+        case 2: music_tab(view, frame, column); break;
+        case 3: controls_tab(view, frame, column); break;
+        case 4: accessibility_tab(view, frame, column); break;
+        default: game_data_tab(view, frame, column); break;
     }
 }
 

@@ -10,16 +10,16 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/settings_calls.hpp"
-#include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/cue_audio/menu_audio_source.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
+#include "kx/client/settings/settings_pages.hpp"
 #include "kx/platform/audio.hpp"
+#include "kx/platform/audio_host.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/input.hpp"
@@ -51,8 +51,8 @@ constexpr std::array<ChannelRow, 3> kRows = {{
     {"Speech", "speech", "Kelbo voices. Changing it plays a line."},
 }};
 
-bool output_usable(const DesktopShell& shell) {
-    return shell.audio_output == AudioOutputState::Ready || shell.audio_output == AudioOutputState::Suspended;
+bool output_usable(const SettingsScreenView& view) {
+    return view.audio_output == AudioOutputState::Ready || view.audio_output == AudioOutputState::Suspended;
 }
 
 ui::Rect next_row(MenuColumn& column, float text) {
@@ -62,13 +62,13 @@ ui::Rect next_row(MenuColumn& column, float text) {
 }
 
 // Every playing voice of the shell at the gains of the applied settings.
-void apply_gains(DesktopShell& shell) {
-    for (DesktopVoice& v : shell.voices)
-        if (v.voice) v.voice->set_gain(effective_gain(shell.applied_audio, v.channel, v.base_gain));
+void apply_gains(const SettingsScreenView& view) {
+    for (DesktopVoice& v : view.voices)
+        if (v.voice) v.voice->set_gain(effective_gain(view.applied_audio, v.channel, v.base_gain));
     std::array<platform::CategorySetting, 3> gains;
     for (std::size_t c = 0; c < gains.size(); ++c)
-        gains[c] = {shell.applied_audio.channels[c].muted(), shell.applied_audio.channels[c].volume};
-    shell.audio_host.apply_settings(gains);
+        gains[c] = {view.applied_audio.channels[c].muted(), view.applied_audio.channels[c].volume};
+    view.audio_host.apply_settings(gains);
 }
 
 bool pointer_held(const ui::Context& ctx) {
@@ -105,11 +105,12 @@ void paint_track(const ui::Painter& painter, ui::Rect track, float v, float text
     painter.circle_filled({x, cy}, std::max(radius - text * 0.25f, 0.0f), ui::Color32::from_rgb(255, 255, 255));
 }
 
-void volume_row(DesktopShell& shell, menu::MenuFrame& frame, MenuColumn& column, float text, std::uint8_t c) {
+void volume_row(const SettingsScreenView& view, menu::MenuFrame& frame, MenuColumn& column, float text,
+                std::uint8_t c) {
     const ui::Rect rect = next_row(column, text);
     const ui::Id id = ui::Id::with_number("menu-settings-volume", c);
     const menu::MenuInteraction in = menu::menu_interact_focus(frame, id, rect, menu::kFocusStepper, true);
-    AudioChannelSettings& channel = shell.pending_audio.channels[c];
+    AudioChannelSettings& channel = view.pending_audio.channels[c];
     const float p = menu::animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), in.focused ? 1.0f : 0.0f,
                                              kFocusRate);
     const float h = menu_focus_highlight(p, in.focused);
@@ -148,31 +149,31 @@ void volume_row(DesktopShell& shell, menu::MenuFrame& frame, MenuColumn& column,
                                std::round(static_cast<double>(v) * 100.0), {0.0, 100.0, kPercentStep});
 
     if (v != before) {
-        SettingsState& s = shell.settings;
-        if (!s.audio_last_applied) s.audio_last_applied = shell.applied_audio;
+        SettingsState& s = view.settings;
+        if (!s.audio_last_applied) s.audio_last_applied = view.applied_audio;
         channel.volume = static_cast<std::uint8_t>(std::min(std::lround(v * 100.0f), 100L));
-        shell.applied_audio = shell.pending_audio;
-        apply_gains(shell);
-        shell.menu.audio_settings_changed = true;
+        view.applied_audio = view.pending_audio;
+        apply_gains(view);
+        view.menu.audio_settings_changed = true;
         if (c == kSpeechChannel) {
             const auto pick = static_cast<std::size_t>(std::floor(frame.time * 7.0)) % kSpeechLines.size();
-            play_menu_cue(shell, kSpeechLines[pick]);
+            play_menu_cue(view, kSpeechLines[pick]);
         }
     }
     if (in.focused) frame.hint = std::string(kRows[c].hint);
 }
 
-void mute_rows(DesktopShell& shell, menu::MenuFrame& frame, MenuColumn& column, float text) {
+void mute_rows(const SettingsScreenView& view, menu::MenuFrame& frame, MenuColumn& column, float text) {
     menu::paint_menu_caps(frame.ui.painter(), "Mute", menu::kDeepRed, {column.left, column.top}, text);
     column.top += text * 1.4f;
     for (std::uint8_t c = 0; c < kRows.size(); ++c) {
         const ui::Rect rect = next_row(column, text);
         const ui::Id id = ui::Id::with_number("menu-settings-mute", c);
-        AudioChannelSettings& channel = shell.pending_audio.channels[c];
+        AudioChannelSettings& channel = view.pending_audio.channels[c];
         bool muted = channel.muted();
         if (menu::menu_checkbox_row(frame, id, rect, fmt::format("Mute {}", kRows[c].lower), muted, true)) {
             channel.mute = static_cast<std::uint8_t>(muted ? (channel.mute | 1u) : (channel.mute & ~1u));
-            shell.menu.audio_settings_changed = true;
+            view.menu.audio_settings_changed = true;
         }
         if (frame.focus.current == id) frame.hint = "Silences the channel and keeps its level.";
     }
@@ -180,36 +181,36 @@ void mute_rows(DesktopShell& shell, menu::MenuFrame& frame, MenuColumn& column, 
 
 // Saves once no pointer button is held; a failed save puts back the values
 // that were last applied with success, so what is heard matches what is in force.
-void apply_when_released(DesktopShell& shell, menu::MenuFrame& frame) {
-    if (!shell.menu.audio_settings_changed) return;
+void apply_when_released(const SettingsScreenView& view, menu::MenuFrame& frame) {
+    if (!view.menu.audio_settings_changed) return;
     bool held = false;
     frame.ui.ctx().with_input([&](ui::InputState& in) { held = in.buttons_down != 0; });
     if (held) return;
-    shell.menu.audio_settings_changed = false;
-    SettingsState& s = shell.settings;
-    shell.apply_audio_settings();
-    const bool failed = shell.applied_audio != shell.pending_audio ||
-                        shell.audio_notice.starts_with("Audio settings not saved or applied");
+    view.menu.audio_settings_changed = false;
+    SettingsState& s = view.settings;
+    view.apply_audio_settings();
+    const bool failed = view.applied_audio != view.pending_audio ||
+                        view.audio_notice.starts_with("Audio settings not saved or applied");
     if (failed && s.audio_last_applied) {
-        shell.applied_audio = *s.audio_last_applied;
-        apply_gains(shell);
+        view.applied_audio = *s.audio_last_applied;
+        apply_gains(view);
     }
     s.audio_last_applied.reset();
-    if (shell.audio_notice == kSaved) {
+    if (view.audio_notice == kSaved) {
         frame.notice.reset();
     } else {
-        menu::show_menu_notice(frame, shell.audio_notice, "");
+        menu::show_menu_notice(frame, view.audio_notice, "");
     }
 }
 
 // The menu's keys, pointer and controller for this frame, through the menu's
 // focus navigation; the page's widgets follow it.
-void menu_keys(DesktopShell& shell, const ui::Context& ctx) {
-    menu::MenuFocusState& navigation = shell.menu.focus;
+void menu_keys(const SettingsScreenView& view, const ui::Context& ctx) {
+    menu::MenuFocusState& navigation = view.menu.focus;
     const std::optional<ui::Id> before = navigation.focus;
     menu::menu_frame_input(navigation, ctx);
-    shell.settings.menu_focus.follow(navigation, before);
-    if (shell.settings.menu_focus.back) shell.go_back();
+    view.settings.menu_focus.follow(navigation, before);
+    if (view.settings.menu_focus.back) view.go_back();
 }
 
 void menu_status_line(ui::Ui& ui, MenuColumn& column, const std::string& status, float u) {
@@ -228,14 +229,14 @@ void menu_status_line(ui::Ui& ui, MenuColumn& column, const std::string& status,
 
 float menu_focus_highlight(float progress, bool focused) { return menu::row_highlight_value(progress, focused); }
 
-void play_menu_cue(DesktopShell& shell, std::uint8_t line) {
-    shell.settings.last_line_request = line;
-    shell.menu_audio.poll();
-    const ShellClock::time_point now = shell.now();
-    SettingsState& s = shell.settings;
+void play_menu_cue(const SettingsScreenView& view, std::uint8_t line) {
+    view.settings.last_line_request = line;
+    view.menu_audio.poll();
+    const std::chrono::steady_clock::time_point now = view.now();
+    SettingsState& s = view.settings;
     if (s.last_line_at && (now < *s.last_line_at || now - *s.last_line_at < std::chrono::milliseconds(kLineSpacingMs)))
         return;
-    const auto& lines = shell.menu_audio.sounds().lines;
+    const auto& lines = view.menu_audio.sounds().lines;
     auto it = lines.find(line);
     if (it == lines.end() || !it->second || it->second->empty()) return;
     s.last_line_at = now;
@@ -243,35 +244,35 @@ void play_menu_cue(DesktopShell& shell, std::uint8_t line) {
     const auto length = static_cast<std::uint64_t>(bytes.size());
     platform::AudioSource source{std::make_shared<platform::MemoryReader>(std::move(bytes)), length,
                                  platform::AudioFormat::Wav};
-    (void)platform::play_menu_sound(shell.audio_host, kSpeechChannel, std::move(source), false, false);
+    (void)platform::play_menu_sound(view.audio_host, kSpeechChannel, std::move(source), false, false);
 }
 
-void audio_settings_page(DesktopShell& shell, menu::MenuFrame& frame, MenuColumn& column, float text) {
-    for (std::uint8_t c = 0; c < kRows.size(); ++c) volume_row(shell, frame, column, text, c);
-    mute_rows(shell, frame, column, text);
-    if (!output_usable(shell)) {
+void audio_settings_page(const SettingsScreenView& view, menu::MenuFrame& frame, MenuColumn& column, float text) {
+    for (std::uint8_t c = 0; c < kRows.size(); ++c) volume_row(view, frame, column, text, c);
+    mute_rows(view, frame, column, text);
+    if (!output_usable(view)) {
         const ui::Rect rect = next_row(column, text);
         const ui::Id id = ui::Id::from_text("menu-settings-audio-retry");
         if (menu::menu_option_row(frame, id, rect, "Retry sound output", 0, true).activated) {
-            shell.settings.device_retry = true;
+            view.settings.device_retry = true;
             frame.ui.ctx().request_repaint();
         }
         if (frame.focus.current == id) frame.hint = "Sound output is unavailable. Try opening it again.";
     }
-    apply_when_released(shell, frame);
+    apply_when_released(view, frame);
 }
 
-void modern_settings_screen(DesktopShell& shell, ui::Ui& ui) {
-    SettingsState& s = shell.settings;
+void modern_settings_screen(const SettingsScreenView& view, ui::Ui& ui) {
+    SettingsState& s = view.settings;
     const ui::Context& ctx = ui.ctx();
-    shell.menu.last_drawn_frame = ctx.cumulative_frame_nr();  // the modern menu is on screen
-    menu_keys(shell, ctx);
+    view.menu.last_drawn_frame = ctx.cumulative_frame_nr();  // the modern menu is on screen
+    menu_keys(view, ctx);
     s.menu_cues.clear();
-    s.menu_animations.frame_time = shell.menu.frame_step;
-    s.menu_animations.clock = shell.menu.clock;
-    s.menu_animations.reduced_motion = shell.comfort.motion;
-    s.menu_animations.high_contrast = shell.comfort.contrast;
-    const float u = 16.0f * shell.menu.scale;
+    s.menu_animations.frame_time = view.menu.frame_step;
+    s.menu_animations.clock = view.menu.clock;
+    s.menu_animations.reduced_motion = view.comfort.motion;
+    s.menu_animations.high_contrast = view.comfort.contrast;
+    const float u = 16.0f * view.menu.scale;
     double time = 0.0;
     ctx.with_input([&](ui::InputState& in) { time = in.time; });
     menu::MenuFrame frame{
@@ -283,21 +284,21 @@ void modern_settings_screen(DesktopShell& shell, ui::Ui& ui) {
     const ui::Rect paper{{area.min.x + u / 2.0f, ui.cursor().y + u / 2.0f},
                          {std::max(area.min.x + u / 2.0f, area.max.x - u / 2.0f),
                           std::max(ui.cursor().y + u / 2.0f, area.max.y - u / 2.0f)}};
-    menu::paint_menu_paper_panel(ui.painter(), paper, 0, u, shell.comfort.contrast);
+    menu::paint_menu_paper_panel(ui.painter(), paper, 0, u, view.comfort.contrast);
     MenuColumn column{area.min.x + u, std::max(area.min.x + u, area.max.x - u), ui.cursor().y + u};
-    audio_settings_page(shell, frame, column, u);
+    audio_settings_page(view, frame, column, u);
 
     const ui::Rect classic_row = next_row(column, u);
     bool classic = false;
     if (menu::menu_checkbox_row(frame, ui::Id::from_text("menu-settings-classic"), classic_row, "Classic menus",
                                 classic, true) &&
         classic) {
-        shell.menu.preferences.classic = true;
-        shell.menu.modern_menus = false;
-        shell.save_menu_preferences();
+        view.menu.preferences.classic = true;
+        view.menu.modern_menus = false;
+        view.save_menu_preferences();
     }
     // The menu record's own line: a refused record or a failed save.
-    if (!shell.menu.status.empty()) menu_status_line(ui, column, shell.menu.status, u);
+    if (!view.menu.status.empty()) menu_status_line(ui, column, view.menu.status, u);
     if (!frame.hint.empty()) {
         menu::paint_menu_text(ui.painter(), frame.hint, menu::MenuTextStyle::body(menu::kLabelBrown), column.left,
                               column.top, 0.8f * u);
@@ -309,18 +310,18 @@ void modern_settings_screen(DesktopShell& shell, ui::Ui& ui) {
 
     // Each distinct cue of the frame plays once, on Effects.
     std::vector<std::uint8_t> played;
-    shell.menu_audio.poll();
+    view.menu_audio.poll();
     for (std::uint8_t cue : s.menu_cues) {
         if (std::find(played.begin(), played.end(), cue) != played.end()) continue;
         played.push_back(cue);
-        const auto& cues = shell.menu_audio.sounds().cues;
+        const auto& cues = view.menu_audio.sounds().cues;
         auto it = cues.find(cue);
         if (it == cues.end() || !it->second || it->second->empty()) continue;
         auto bytes = *it->second;
         const auto length = static_cast<std::uint64_t>(bytes.size());
         platform::AudioSource source{std::make_shared<platform::MemoryReader>(std::move(bytes)), length,
                                      platform::AudioFormat::Wav};
-        (void)platform::play_menu_sound(shell.audio_host, kEffectsChannel, std::move(source), false, false);
+        (void)platform::play_menu_sound(view.audio_host, kEffectsChannel, std::move(source), false, false);
     }
 }
 

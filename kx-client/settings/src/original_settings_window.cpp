@@ -10,21 +10,21 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/settings_calls.hpp"
-#include "kx/client/frontend/escape.hpp"
-#include "kx/client/frontend_kit/frontend_widgets.hpp"
-#include "kx/client/frontend_kit/hint_footer.hpp"
-#include "kx/client/frontend_kit/page_operations.hpp"
-#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/bank_library/shared_bytes_reader.hpp"
-#include "kx/client/frontend_kit/template_fonts.hpp"
+#include "kx/client/frontend_cd/cd_order.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_list.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/dialog_geometry.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/hint_footer.hpp"
+#include "kx/client/frontend_kit/page_operations.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
+#include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/child_region.hpp"
@@ -79,12 +79,12 @@ constexpr std::array<std::string_view, 6> kDetailCaptions = {
 constexpr std::array<std::string_view, 4> kExtensionNames = {"Audio levels and device", "Display size and framing",
                                                             "Music order tools", "Data and controls"};
 
-bool output_open(const DesktopShell& shell) {
-    return shell.audio_output == AudioOutputState::Ready || shell.audio_output == AudioOutputState::Suspended;
+bool output_open(const SettingsScreenView& view) {
+    return view.audio_output == AudioOutputState::Ready || view.audio_output == AudioOutputState::Suspended;
 }
 
-bool data_operation_running(const DesktopShell& shell) {
-    return shell.data_job_running || !shell.source_worker.idle();
+bool data_operation_running(const SettingsScreenView& view) {
+    return view.data_job_running || !view.source_worker.idle();
 }
 
 std::string text_of(const MenuPanel& panel, std::uint16_t id, std::string_view fallback) {
@@ -107,13 +107,13 @@ void paint_menu_image(const ui::Ui& ui, const MenuPanel& panel, std::uint16_t nu
                        {{0, 0}, {1, 1}}, kWhite);
 }
 
-void click_cue(DesktopShell& shell) { shell.services->request_frontend_cue(shell, kClickCue); }
+void click_cue(const SettingsScreenView& view) { view.request_frontend_cue(kClickCue); }
 
 // ---- the tab strip ----
 
-void tab_strip(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
-    const MenuPanel& panel = shell.frontend.panel;
-    std::uint8_t& page = shell.settings.window_page;
+void tab_strip(const SettingsScreenView& view, ui::Ui& ui, ui::Pos2 origin) {
+    const MenuPanel& panel = view.frontend.panel;
+    std::uint8_t& page = view.settings.window_page;
     ui::Ui strip = ui::child_region(ui, ui::Id::from_text("original-settings-tabs"),
                                     ui::Rect::from_min_size(origin + ui::Vec2{4, 3}, {274, 21}), {.clip = true});
     ui.ctx().edit_accessible_node(strip.id(), [](ui::AccessNode& n) {
@@ -142,17 +142,17 @@ void tab_strip(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     }
     if (chosen && *chosen != page) {
         page = *chosen;
-        click_cue(shell);
+        click_cue(view);
     } else if (chosen) {
-        click_cue(shell);
+        click_cue(view);
     }
 }
 
 // ---- Video options ----
 
-void video_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
-    const MenuPanel& panel = shell.frontend.panel;
-    SettingsState& s = shell.settings;
+void video_page(const SettingsScreenView& view, ui::Ui& ui, ui::Pos2 origin) {
+    const MenuPanel& panel = view.frontend.panel;
+    SettingsState& s = view.settings;
     const Layout layout(find_dialog(panel, kVideoTemplate), origin);
     const std::uint64_t frame = ui.ctx().cumulative_frame_nr();
     std::uint16_t marked = kFullDetail;
@@ -173,7 +173,7 @@ void video_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
         layout.register_control(control, r);
         if (r.clicked) {
             s.detail_click = std::pair{control, frame};
-            click_cue(shell);
+            click_cue(view);
         }
     }
 
@@ -199,7 +199,7 @@ void video_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     ui::Ui cell =
         ui::child_region(ui, ui::Id::from_str_index("dialog-template-control", 1122), censor_rect, {.clip = true});
     const ui::Response c =
-        ui::Checkbox(shell.censor, ui::WidgetText(text_of(panel, 442, "Censor Messages in multiplayer games.")))
+        ui::Checkbox(view.censor, ui::WidgetText(text_of(panel, 442, "Censor Messages in multiplayer games.")))
             .ui(cell);
     ui.ctx().edit_accessible_node(c.id, [](ui::AccessNode& n) {
         n.description = "Filters other players' multiplayer chat messages with the installation's word list.";
@@ -207,17 +207,17 @@ void video_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     frontend::paint_original_focus_frame(cell, c, ui::Color32::kBlack, true);
     frontend::frontend_ui::control_help(panel, cell, c, 1622);
     layout.register_control(1122, c);
-    if (c.changed) click_cue(shell);
+    if (c.changed) click_cue(view);
     layout.finish(ui);
 }
 
 // ---- Audio options ----
 
-void audio_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
-    const MenuPanel& panel = shell.frontend.panel;
-    SettingsState& s = shell.settings;
+void audio_page(const SettingsScreenView& view, ui::Ui& ui, ui::Pos2 origin) {
+    const MenuPanel& panel = view.frontend.panel;
+    SettingsState& s = view.settings;
     const Layout layout(find_dialog(panel, kAudioTemplate), origin);
-    const bool ready = frontend_samples_ready(shell);
+    const bool ready = frontend_samples_ready(view);
     const bool repeating = s.sample_playback == SamplePlayback::Repeating;
 
     const ui::Rect caption = frontend::dialog_control_rect(layout, 2026, {103, 59, 207, 8});
@@ -230,11 +230,11 @@ void audio_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
         n.label = caption_text;
     });
 
-    const bool enabled = repeating || (ready && !data_operation_running(shell));
+    const bool enabled = repeating || (ready && !data_operation_running(view));
     const ui::Rect play = frontend::dialog_control_rect(layout, 2028, {102, 77, 207, 14});
     const std::string play_caption =
         repeating ? text_of(panel, 2133, "Stop samples") : text_of(panel, 2028, "Play sound effect");
-    const bool focus = take_audio_retry_focus(shell, ui.ctx(), enabled);
+    const bool focus = take_audio_retry_focus(view, ui.ctx(), enabled);
     const ui::Response pr =
         frontend::original_push_button(ui, play, "original-play-audio", play_caption, enabled, focus);
     ui.ctx().edit_accessible_node(pr.id, [](ui::AccessNode& n) {
@@ -245,8 +245,8 @@ void audio_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     layout.register_control(2028, pr);
     if (pr.clicked && enabled) {
         // The sample first: the click cue's load occupies the source worker.
-        play_frontend_sample(shell);
-        click_cue(shell);
+        play_frontend_sample(view);
+        click_cue(view);
     }
 
     const ui::Rect loop = frontend::dialog_control_rect(layout, 2001, {118, 102, 166, 10});
@@ -259,15 +259,15 @@ void audio_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     layout.register_control(2001, lr);
     if (lr.changed && ready) {
         s.repeat_samples = repeat;
-        stop_frontend_samples(shell);
+        stop_frontend_samples(view);
     }
     layout.finish(ui);
 }
 
 // ---- Music options ----
 
-void cd_row(DesktopShell& shell, ui::Ui& list, std::size_t index, ui::Rect rect, bool& changed) {
-    frontend_cd::CdOrderState& cd = shell.cd;
+void cd_row(const SettingsScreenView& view, ui::Ui& list, std::size_t index, ui::Rect rect, bool& changed) {
+    frontend_cd::CdOrderState& cd = view.cd;
     frontend_cd::Editor& editor = *cd.editor;
     frontend_cd::CdRow& row = editor.rows[index];
     const std::string title = row.title_index < cd.titles.size() ? cd.titles[row.title_index]
@@ -309,8 +309,8 @@ void cd_row(DesktopShell& shell, ui::Ui& list, std::size_t index, ui::Rect rect,
     }
 }
 
-void music_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
-    const MenuPanel& panel = shell.frontend.panel;
+void music_page(const SettingsScreenView& view, ui::Ui& ui, ui::Pos2 origin) {
+    const MenuPanel& panel = view.frontend.panel;
     ui::Ui page = ui::child_region(ui, ui::Id::from_text("original-cd-settings"), ui.max_rect(), {.clip = true});
     const Layout layout(find_dialog(panel, kMusicTemplate), origin);
     const std::string notice = "CD playback is unavailable. Checked tracks become the game music playlist.";
@@ -319,18 +319,18 @@ void music_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     const ui::Rect list_rect = frontend::dialog_control_rect(layout, 2092, {42, 28, 178, 148});
     frontend::paint_classic_bevel(page.painter(), list_rect.expand(1.0f), true, kWhite);
     bool changed = false;
-    const bool editor = shell.cd.editor.has_value();
+    const bool editor = view.cd.editor.has_value();
     if (editor) {
         ui::Ui holder =
             ui::child_region(page, ui::Id::from_text("original-cd-rows"), list_rect.shrink(1.0f), {.clip = true});
         ui::ScrollAreaOptions o;
         o.bar_thickness = 14.0f;
         ui::ScrollArea(o).show(holder, [&](ui::Ui& list) {
-            const std::size_t rows = std::min(shell.cd.editor->count, kCdRowsShown);
+            const std::size_t rows = std::min(view.cd.editor->count, kCdRowsShown);
             const float width = list.available_width();
             for (std::size_t i = 0; i < rows; ++i) {
                 const ui::Rect rect = list.reserve({width, 16.0f});
-                cd_row(shell, list, i, rect, changed);
+                cd_row(view, list, i, rect, changed);
             }
         });
     }
@@ -355,15 +355,15 @@ void music_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
     }
     if (action) {
         changed = true;
-        apply_cd_order_action(shell, true, static_cast<std::uint8_t>(*action));
+        apply_cd_order_action(view, true, static_cast<std::uint8_t>(*action));
     }
-    if (changed) click_cue(shell);
+    if (changed) click_cue(view);
     layout.finish(page);
 }
 
 // ---- the additional pages ----
 
-void extension_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, std::uint8_t number) {
+void extension_page(const SettingsScreenView& view, ui::Ui& ui, ui::Pos2 origin, std::uint8_t number) {
     frontend::paint_classic_bevel(ui.painter(), ui::Rect::from_min_size(origin + ui::Vec2{15, 35}, {606, 325}), true,
                                   kExtensionFace);
     const std::string caption =
@@ -374,64 +374,65 @@ void extension_page(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, std::uint8
                                    ui::Rect::from_min_size(origin + ui::Vec2{21, 61}, {594, 293}), {.clip = true});
     ui::ScrollAreaOptions o;
     o.max_height = 293.0f;
-    ui::ScrollArea(o).show(body, [&](ui::Ui& content) { cd_music_settings_page(number, shell, content); });
+    ui::ScrollArea(o).show(body, [&](ui::Ui& content) { cd_music_settings_page(number, view, content); });
 }
 
-std::string status_text(const DesktopShell& shell) {
-    switch (shell.settings.window_page) {
-        case 1: return audio_options_status(shell);
-        case 2: case kMusicOrderTab: return shell.cd.notice;
-        case kAudioLevelsTab: return shell.settings.sample_status.empty() ? shell.audio_notice
-                                                                          : shell.settings.sample_status;
-        case kDataTab: return shell.data_notice;
-        default: return shell.settings_notice;
+std::string status_text(const SettingsScreenView& view) {
+    switch (view.settings.window_page) {
+        case 1: return audio_options_status(view);
+        case 2:
+        case kMusicOrderTab: return view.cd.notice;
+        case kAudioLevelsTab:
+            return view.settings.sample_status.empty() ? view.audio_notice : view.settings.sample_status;
+        case kDataTab: return view.data_notice;
+        default: return view.settings_notice;
     }
 }
 
 }  // namespace
 
-bool frontend_samples_ready(const DesktopShell& shell) {
-    const MenuPanel& panel = shell.frontend.panel;
-    if (!panel.bundle || !shell.data_directory) return false;
-    if (shell.frontend.built_for.directory != shell.data_directory) return false;
+bool frontend_samples_ready(const SettingsScreenView& view) {
+    const MenuPanel& panel = view.frontend.panel;
+    if (!panel.bundle || !view.data_directory) return false;
+    if (view.frontend.built_for.directory != view.data_directory) return false;
     return std::ranges::all_of(kFrontendSamples, [&](std::uint16_t id) {
         const auto it = panel.bundle->samples.find(id);
         return it != panel.bundle->samples.end() && it->second && !it->second->empty();
     });
 }
 
-void stop_frontend_samples(DesktopShell& shell) {
-    SettingsState& s = shell.settings;
+void stop_frontend_samples(const SettingsScreenView& view) {
+    SettingsState& s = view.settings;
     if (s.sample_playback == SamplePlayback::Idle) return;
     s.sample_playback = SamplePlayback::Idle;
     s.sample_root.reset();
-    shell.audio_host.stop_voices([](const platform::Active& a) { return a.category == kSampleChannel; });
+    view.audio_host.stop_voices([](const platform::Active& a) { return a.category == kSampleChannel; });
     s.sample_status = "Frontend samples stopped.";
 }
 
-void release_sample_preview(DesktopShell& shell) {
-    const SettingsState& s = shell.settings;
+void release_sample_preview(const SettingsScreenView& view) {
+    const SettingsState& s = view.settings;
     if (s.sample_playback == SamplePlayback::Idle) return;
-    const bool shown = shell.route().page == DesktopPage::Settings && !shell.menu.modern_menus &&
-                       s.window_page == 1 && s.sample_root == shell.data_folder;
-    if (!shown) stop_frontend_samples(shell);
+    const bool shown = view.settings_page_shown() && !view.menu.modern_menus && s.window_page == 1 &&
+                       s.sample_root == view.data_folder;
+    if (!shown) stop_frontend_samples(view);
 }
 
-void play_frontend_sample(DesktopShell& shell) {
-    SettingsState& s = shell.settings;
+void play_frontend_sample(const SettingsScreenView& view) {
+    SettingsState& s = view.settings;
     if (s.sample_playback == SamplePlayback::Repeating) {
-        stop_frontend_samples(shell);
+        stop_frontend_samples(view);
         return;
     }
-    if (data_operation_running(shell)) return;
-    if (!frontend_samples_ready(shell)) {
+    if (data_operation_running(view)) return;
+    if (!frontend_samples_ready(view)) {
         s.sample_status = "Original frontend samples are missing or belong to another data root. Retry artwork "
                           "import in Data and controls.";
         return;
     }
-    if (!shell.data_folder) return;
+    if (!view.data_folder) return;
     const std::uint16_t id = kFrontendSamples[s.next_sample % kFrontendSamples.size()];
-    const auto& samples = shell.frontend.panel.bundle->samples;
+    const auto& samples = view.frontend.panel.bundle->samples;
     const auto it = samples.find(id);
     if (it == samples.end() || !it->second) {
         s.sample_status = "Original frontend samples are missing. Retry artwork import in Data and controls.";
@@ -446,34 +447,34 @@ void play_frontend_sample(DesktopShell& shell) {
     } else {
         platform::AudioSource source{std::shared_ptr<platform::AudioReader>(std::move(*reader)), length,
                                      platform::AudioFormat::Wav};
-        error = platform::play_menu_sound(shell.audio_host, kSampleChannel, std::move(source), false, s.repeat_samples);
+        error = platform::play_menu_sound(view.audio_host, kSampleChannel, std::move(source), false, s.repeat_samples);
     }
     if (error != platform::kNoAudioError) {
         s.sample_status = fmt::format("Frontend sample could not play: {}. Previous playback retained.",
                                       platform::audio_error_text(static_cast<platform::AudioError>(error)));
         return;
     }
-    s.sample_root = *shell.data_folder;
+    s.sample_root = *view.data_folder;
     s.sample_playback = s.repeat_samples ? SamplePlayback::Repeating : SamplePlayback::Once;
     s.sample_status = s.repeat_samples ? "Playing frontend samples repeatedly. Use Stop samples or change Repeat to stop."
                                        : "Playing frontend sample.";
 }
 
-bool take_audio_retry_focus(DesktopShell& shell, const ui::Context& ctx, bool enabled) {
-    SettingsState& s = shell.settings;
+bool take_audio_retry_focus(const SettingsScreenView& view, const ui::Context& ctx, bool enabled) {
+    SettingsState& s = view.settings;
     if (!s.device_retry_folder || !s.device_retry_widget) return false;
     const std::optional<ui::Id> focused = ctx.focused();
     auto release = [&] {
         s.device_retry_folder.reset();
         s.device_retry_widget.reset();
     };
-    if (!shell.data_folder || *s.device_retry_folder != *shell.data_folder ||
+    if (!view.data_folder || *s.device_retry_folder != *view.data_folder ||
         (focused && *focused != *s.device_retry_widget)) {
         release();
         return false;
     }
-    if (s.device_retry || shell.audio_output_requested) return false;
-    if (output_open(shell)) {
+    if (s.device_retry || view.audio_output_requested) return false;
+    if (output_open(view)) {
         if (!enabled) return false;
         release();
         return true;
@@ -482,39 +483,39 @@ bool take_audio_retry_focus(DesktopShell& shell, const ui::Context& ctx, bool en
     return false;
 }
 
-std::string audio_options_status(const DesktopShell& shell) {
-    if (!frontend_samples_ready(shell)) return "Import original frontend sample resources in Data and controls.";
-    if (!shell.settings.sample_status.empty()) return shell.settings.sample_status;
-    if (output_open(shell)) return shell.audio_output_notice;
+std::string audio_options_status(const SettingsScreenView& view) {
+    if (!frontend_samples_ready(view)) return "Import original frontend sample resources in Data and controls.";
+    if (!view.settings.sample_status.empty()) return view.settings.sample_status;
+    if (output_open(view)) return view.audio_output_notice;
     return "Audio output is unavailable. Retry it in Audio levels and device.";
 }
 
-void original_settings_tabs(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin) {
-    const MenuPanel& panel = shell.frontend.panel;
+void original_settings_tabs(const SettingsScreenView& view, ui::Ui& ui, ui::Pos2 origin) {
+    const MenuPanel& panel = view.frontend.panel;
     paint_menu_image(ui, panel, kBackdrop, origin + ui::Vec2{0, -23});
     paint_menu_image(ui, panel, kHeader, origin + ui::Vec2{3, 5});
-    tab_strip(shell, ui, origin);
+    tab_strip(view, ui, origin);
 
     const ui::Response back = frontend::frontend_ui::image_button(
         ui, panel, ui::Rect::from_min_size(origin + ui::Vec2{554, 0}, {80, 25}),
         ui::Rect::from_min_size(origin + ui::Vec2{554, 0}, {80, 25}), {451, 452, 451}, "Back", true, false);
     if (back.clicked) {
-        click_cue(shell);
-        frontend::close_editor_or_confirm(shell);
+        click_cue(view);
+        view.close_editor_or_confirm();
         return;
     }
 
-    const std::uint8_t page = shell.settings.window_page;
+    const std::uint8_t page = view.settings.window_page;
     switch (page) {
-        case 0: video_page(shell, ui, origin); break;
-        case 1: audio_page(shell, ui, origin); break;
-        case 2: music_page(shell, ui, origin); break;
-        default: extension_page(shell, ui, origin, std::clamp<std::uint8_t>(page, kAudioLevelsTab, kDataTab)); break;
+        case 0: video_page(view, ui, origin); break;
+        case 1: audio_page(view, ui, origin); break;
+        case 2: music_page(view, ui, origin); break;
+        default: extension_page(view, ui, origin, std::clamp<std::uint8_t>(page, kAudioLevelsTab, kDataTab)); break;
     }
 
     ui::Ui status = ui::child_region(ui, ui::Id::from_text("original-setting-status"),
                                      ui::Rect::from_min_size(origin + ui::Vec2{119, 384}, {490, 39}), {.clip = true});
-    frontend::frontend_ui::status_help_line(status, status_text(shell));
+    frontend::frontend_ui::status_help_line(status, status_text(view));
 }
 
 }  // namespace kx::client::desktop

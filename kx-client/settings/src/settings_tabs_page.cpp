@@ -9,15 +9,15 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/settings_calls.hpp"
-#include "kx/client/menu_kit/menu_state.hpp"
-#include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/client/menu_kit/menu_dialog_widgets.hpp"
 #include "kx/client/menu_kit/menu_scroll.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
+#include "kx/client/missions/mission_page.hpp"
+#include "kx/client/missions/mission_state.hpp"
 #include "kx/client/settings/settings_screen.hpp"
 #include "kx/client/settings/user_files.hpp"
 #include "kx/client/source/mission_progress.hpp"
@@ -80,77 +80,56 @@ constexpr std::array<ResetKind, 3> kResetKinds{{
      "Erase everything"},
 }};
 
-bool key_capture_selected(const DesktopShell& shell) {
-    return shell.controls.binding.active() || shell.controls.shortcut.active();
+bool key_capture_selected(const SettingsScreenView& view) {
+    return view.controls.binding.active() || view.controls.shortcut.active();
 }
 
-void tidy_up(DesktopShell& shell) {
-    if (shell.menu.preview_playing) stop_track_preview(shell);
-    shell.menu.preview_hold = false;
-    if (shell.menu.binding_capture_active) {
-        shell.controls.end_captures();
-        shell.menu.binding_capture_active = false;
+void tidy_up(const SettingsScreenView& view) {
+    if (view.menu.preview_playing) stop_track_preview(view.rows);
+    view.menu.preview_hold = false;
+    if (view.menu.binding_capture_active) {
+        view.controls.end_captures();
+        view.menu.binding_capture_active = false;
     }
-    if (shell.menu.audio_settings_changed) {
-        shell.menu.audio_settings_changed = false;
-        shell.apply_audio_settings();
+    if (view.menu.audio_settings_changed) {
+        view.menu.audio_settings_changed = false;
+        view.apply_audio_settings();
     }
 }
 
-// After a settings or erase reset nothing may write a user record again in
-// this run, or the exit-path saves (window size, menu record, audio
-// settings) would bring back what the reset removed.
-void release_user_storage(DesktopShell& shell) {
-    shell.settings.screen.storage_released = true;
-    shell.storage = std::unexpected(std::string("The user settings were reset; restart Tarvold to save again."));
-    shell.menu.location.reset();
-    shell.comfort_location.reset();
-    shell.display_location.reset();
-    shell.play_setup_location.reset();
-    shell.data_folder_location.reset();
-    shell.window_save.location.reset();
-    shell.window_save_due.reset();
-    shell.multiplayer.servers_location.reset();
-    shell.multiplayer.settings_location.reset();
-    shell.preview_key_store.reset();
-    shell.audio_store.reset();
-    shell.music_store.reset();
-    shell.cd.store.reset();
-}
-
-std::expected<void, std::string> reset_progress(DesktopShell& shell) {
-    if (shell.requests.mission != MissionRequest::Idle || shell.mission_state.pending_update)
+std::expected<void, std::string> reset_progress(const SettingsScreenView& view) {
+    if (view.mission_request != MissionRequest::Idle || view.mission_state.pending_update)
         return std::unexpected(std::string("Finish the current mission and its save first."));
-    if (auto dir = shell.user_storage_dir("The user settings folder is unavailable; progress was not reset."); !dir)
+    if (auto dir = view.user_storage_dir("The user settings folder is unavailable; progress was not reset."); !dir)
         return std::unexpected(dir.error());
-    auto store = shell.open_mission_store(source::kProgressFileName, source::kProgressRecordBytes, std::nullopt);
+    auto store = view.open_mission_store(source::kProgressFileName, source::kProgressRecordBytes);
     if (!store) return std::unexpected(store.error());
     const source::MissionProgress fresh;
     const auto bytes = fresh.encode();
     if (auto saved = (*store)->save(bytes); !saved) return std::unexpected(saved.error());
-    shell.mission_state.progress = fresh;
-    shell.missions.loaded = true;
-    shell.missions.pending_choice.reset();
-    shell.settings.screen.status = "Mission progress reset. Each tier starts again from its first mission.";
+    view.mission_state.progress = fresh;
+    view.missions.loaded = true;
+    view.missions.pending_choice.reset();
+    view.settings.screen.status = "Mission progress reset. Each tier starts again from its first mission.";
     return {};
 }
 
-std::expected<void, std::string> reset_files(DesktopShell& shell, const ui::Context& ctx, bool erase) {
-    auto dir = shell.user_storage_dir("The user settings folder is unavailable; nothing was reset.");
+std::expected<void, std::string> reset_files(const SettingsScreenView& view, const ui::Context& ctx, bool erase) {
+    auto dir = view.user_storage_dir("The user settings folder is unavailable; nothing was reset.");
     if (!dir) return std::unexpected(dir.error());
-    const std::vector<std::filesystem::path> roots = shell.original_data_roots();
+    const std::vector<std::filesystem::path> roots = view.original_data_roots();
     auto removed = remove_user_files(*dir, erase ? erase_reset_names() : settings_reset_names(), roots);
     if (!removed) return std::unexpected(removed.error());
-    release_user_storage(shell);
-    shell.settings.screen.status = "Reset. Tarvold is closing; start it again to finish.";
+    view.release_user_storage();
+    view.settings.screen.status = "Reset. Tarvold is closing; start it again to finish.";
     ctx.send_viewport_cmd({ui::ViewportCommand::Close{}});
     return {};
 }
 
 // ---- the screen's steps ----
 
-void tab_bar_step(DesktopShell& shell, MenuFrame& frame, ui::Rect rect) {
-    SettingsScreenState& screen = shell.settings.screen;
+void tab_bar_step(const SettingsScreenView& view, MenuFrame& frame, ui::Rect rect) {
+    SettingsScreenState& screen = view.settings.screen;
     std::size_t selected = std::min<std::size_t>(screen.tab, kSettingsTabLabels.size() - 1);
     const std::size_t before = selected;
     if (!menu::menu_tab_bar(frame, ui::Id::from_text("menu-settings-tabs"), kSettingsTabLabels, selected,
@@ -158,13 +137,13 @@ void tab_bar_step(DesktopShell& shell, MenuFrame& frame, ui::Rect rect) {
         selected == before)
         return;
     // While a binding waits for its input the bar springs back.
-    if (key_capture_selected(shell)) return;
+    if (key_capture_selected(view)) return;
     screen.tab = static_cast<std::uint8_t>(selected);
     screen.status.clear();
     frame.focus.clear_remembered();
     if (frame.focus.navigation != nullptr) frame.focus.navigation->focus.reset();
     screen.focus_first = true;
-    tidy_up(shell);
+    tidy_up(view);
 }
 
 struct PanelLayout {
@@ -216,8 +195,8 @@ void footer(MenuFrame& frame, const SettingsScreenState& screen, const menu::Men
                                0.8f * u);
 }
 
-void reset_confirmation(DesktopShell& shell, MenuFrame& frame) {
-    SettingsScreenState& screen = shell.settings.screen;
+void reset_confirmation(const SettingsScreenView& view, MenuFrame& frame) {
+    SettingsScreenState& screen = view.settings.screen;
     if (screen.pending_reset == 0 || screen.pending_reset > kResetKinds.size()) {
         screen.pending_reset = 0;
         return;
@@ -233,7 +212,7 @@ void reset_confirmation(DesktopShell& shell, MenuFrame& frame) {
         menu::queue_cue(frame.cues, menu::Cue::Back);
         return;
     }
-    if (auto done = carry_out_settings_reset(shell, frame.ui.ctx(), kind); !done) {
+    if (auto done = carry_out_settings_reset(view, frame.ui.ctx(), kind); !done) {
         menu::queue_cue(frame.cues, menu::Cue::Refuse);
         menu::show_menu_notice(frame, "Not reset", done.error());
     } else {
@@ -241,12 +220,11 @@ void reset_confirmation(DesktopShell& shell, MenuFrame& frame) {
     }
 }
 
-std::vector<menu::Prompt> settings_prompts(const DesktopShell& shell) {
+std::vector<menu::Prompt> settings_prompts(const SettingsScreenView& view) {
     const auto p = [](std::uint8_t kind, std::string_view label) { return menu::Prompt{kind, std::string(label)}; };
-    if (shell.settings.screen.pending_reset != 0) return {p(0, "Select"), p(1, "Keep it")};
-    if (key_capture_selected(shell)) return {p(1, "Cancel")};
-    if (shell.settings.screen.tab == 3)
-        return {p(5, "Switch tab"), p(0, "Rebind"), p(2, "Clear"), p(1, "Back")};
+    if (view.settings.screen.pending_reset != 0) return {p(0, "Select"), p(1, "Keep it")};
+    if (key_capture_selected(view)) return {p(1, "Cancel")};
+    if (view.settings.screen.tab == 3) return {p(5, "Switch tab"), p(0, "Rebind"), p(2, "Clear"), p(1, "Back")};
     return {p(5, "Switch tab"), p(0, "Change"), p(1, "Back")};
 }
 
@@ -255,23 +233,23 @@ std::vector<menu::Prompt> settings_prompts(const DesktopShell& shell) {
 std::span<const std::string_view> settings_reset_names() { return kSettingsNames; }
 std::span<const std::string_view> erase_reset_names() { return kEraseNames; }
 
-std::expected<void, std::string> carry_out_settings_reset(DesktopShell& shell, const ui::Context& ctx,
+std::expected<void, std::string> carry_out_settings_reset(const SettingsScreenView& view, const ui::Context& ctx,
                                                           SettingsReset kind) {
-    if (shell.active_match || shell.match_preparation)
+    if (view.match_running())
         return std::unexpected(std::string("Leave the current match before resetting game data."));
-    if (shell.data_job_running)
+    if (view.data_job_running)
         return std::unexpected(std::string("Wait for the current load or save to finish, then try again."));
     switch (kind) {
-        case SettingsReset::Progress: return reset_progress(shell);
-        case SettingsReset::Settings: return reset_files(shell, ctx, false);
-        case SettingsReset::Erase: return reset_files(shell, ctx, true);
+        case SettingsReset::Progress: return reset_progress(view);
+        case SettingsReset::Settings: return reset_files(view, ctx, false);
+        case SettingsReset::Erase: return reset_files(view, ctx, true);
         case SettingsReset::None: break;
     }
     return {};
 }
 
-void settings_tabs_page(DesktopShell& shell, MenuFrame& frame, ui::Rect rect) {
-    SettingsScreenState& screen = shell.settings.screen;
+void settings_tabs_page(const SettingsScreenView& view, MenuFrame& frame, ui::Rect rect) {
+    SettingsScreenState& screen = view.settings.screen;
     const float u = frame.u;
     const std::uint64_t now = frame.ui.ctx().cumulative_frame_nr();
     if (!screen.last_frame || *screen.last_frame + 1 != now) screen.focus_first = true;
@@ -281,11 +259,11 @@ void settings_tabs_page(DesktopShell& shell, MenuFrame& frame, ui::Rect rect) {
     // the input that asked does not also answer it.
     const bool reset_pending = screen.pending_reset != 0;
 
-    tab_bar_step(shell, frame, rect);
+    tab_bar_step(view, frame, rect);
 
     menu::MenuScroll& scroll = screen.scrolls[screen.tab];
     const PanelLayout layout = panel_layout(rect, u, scroll.content_height);
-    menu::paint_menu_paper_panel(frame.ui.painter(), layout.panel, 0, u, shell.menu.comfort_contrast);
+    menu::paint_menu_paper_panel(frame.ui.painter(), layout.panel, 0, u, view.menu.comfort_contrast);
     const ui::Rect viewport = layout.viewport;
     const float offset = menu::menu_scroll_offset(scroll, frame, viewport);
 
@@ -299,7 +277,7 @@ void settings_tabs_page(DesktopShell& shell, MenuFrame& frame, ui::Rect rect) {
     column.register_first = true;
     column.focus_first = screen.focus_first;
     const float start = column.y;
-    menu_settings_page(screen.tab, shell, frame, column);
+    menu_settings_page(screen.tab, view, frame, column);
     screen.focus_first = column.focus_first;
     frame.ui.set_clip_rect(clip_before);
     const float content_height = column.y - start;
@@ -309,9 +287,9 @@ void settings_tabs_page(DesktopShell& shell, MenuFrame& frame, ui::Rect rect) {
     footer(frame, screen, column, viewport);
 
     const bool modal_before = frame.modal_open;
-    if (reset_pending) reset_confirmation(shell, frame);
-    frame.prompts = settings_prompts(shell);
-    if (frame.focus.back && !modal_before) tidy_up(shell);
+    if (reset_pending) reset_confirmation(view, frame);
+    frame.prompts = settings_prompts(view);
+    if (frame.focus.back && !modal_before) tidy_up(view);
 }
 
 }  // namespace kx::client::desktop

@@ -27,6 +27,7 @@ ControlsPanelView controls_panel_view(DesktopShell& shell);
 AudioView audio_view(DesktopShell& shell);
 DataView data_view(DesktopShell& shell);
 MenuRowsView menu_rows_view(DesktopShell& shell);
+SettingsScreenView settings_screen_view(DesktopShell& shell);
 
 [[nodiscard]] std::expected<void, std::string> save_display_choices(DesktopShell& shell, const DisplayChoice& choice);
 void display_choices_section(DesktopShell& shell, ui::Ui& ui);
@@ -61,6 +62,27 @@ void stop_all_audio(DesktopShell& shell);
 void preview_audio_file(DesktopShell& shell);
 void check_file_access(DesktopShell& shell);
 void check_scene_resources(DesktopShell& shell);
+
+void menu_settings_page(std::uint8_t tab, DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column);
+void settings_tabs_page(DesktopShell& shell, menu::MenuFrame& frame, ui::Rect rect);
+[[nodiscard]] std::expected<void, std::string> carry_out_settings_reset(DesktopShell& shell, const ui::Context& ctx,
+                                                                        SettingsReset kind);
+
+void cd_music_settings_page(std::uint8_t tab, DesktopShell& shell, ui::Ui& ui);
+void extension_settings_tabs(DesktopShell& shell, ui::Ui& ui);
+void original_settings_tabs(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin);
+bool frontend_samples_ready(const DesktopShell& shell);
+void stop_frontend_samples(DesktopShell& shell);
+void release_sample_preview(DesktopShell& shell);
+void play_frontend_sample(DesktopShell& shell);
+bool take_audio_retry_focus(DesktopShell& shell, const ui::Context& ctx, bool enabled);
+std::string audio_options_status(const DesktopShell& shell);
+void apply_cd_order_action(DesktopShell& shell, bool clicked, std::uint8_t action);
+void settings_page(DesktopShell& shell, ui::Ui& ui);
+
+void audio_settings_page(DesktopShell& shell, menu::MenuFrame& frame, MenuColumn& column, float text);
+void play_menu_cue(DesktopShell& shell, std::uint8_t line);
+void modern_settings_screen(DesktopShell& shell, ui::Ui& ui);
 
 }  // namespace kx::client::desktop
 

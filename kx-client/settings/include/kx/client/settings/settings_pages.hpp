@@ -28,8 +28,6 @@ struct MenuFrame;
 
 namespace kx::client::desktop {
 
-class DesktopShell;
-
 // ---- small widgets ----
 
 // One row of a pop-up list whose choice is a text: selected when the bound
@@ -109,34 +107,34 @@ void check_scene_resources(const DataView& view);
 
 // The body of an extension tab: 3 audio levels, 4 display, 5 music order,
 // any other number data and controls.
-void cd_music_settings_page(std::uint8_t tab, DesktopShell& shell, ui::Ui& ui);
+void cd_music_settings_page(std::uint8_t tab, const SettingsScreenView& view, ui::Ui& ui);
 // The extension tab selectors and the open tab's body, for the plain page
 // shown while the original menu artwork is not installed.
-void extension_settings_tabs(DesktopShell& shell, ui::Ui& ui);
+void extension_settings_tabs(const SettingsScreenView& view, ui::Ui& ui);
 // The original-look settings window with its top-left corner at the origin:
 // the header pictures, the three original tabs, Back, the selected page
 // (an original tab or an additional page) and the status line.
-void original_settings_tabs(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin);
+void original_settings_tabs(const SettingsScreenView& view, ui::Ui& ui, ui::Pos2 origin);
 // The frontend samples come from the folder in use, all four of them.
-bool frontend_samples_ready(const DesktopShell& shell);
+bool frontend_samples_ready(const SettingsScreenView& view);
 // Ends sample playback on the effects channel; nothing while idle.
-void stop_frontend_samples(DesktopShell& shell);
+void stop_frontend_samples(const SettingsScreenView& view);
 // Stops the frontend samples unless the original settings window shows
 // their Audio options page for the folder they came from.
-void release_sample_preview(DesktopShell& shell);
+void release_sample_preview(const SettingsScreenView& view);
 // The Play button: stops repeating samples, else plays the next sample.
-void play_frontend_sample(DesktopShell& shell);
+void play_frontend_sample(const SettingsScreenView& view);
 // Once "Retry audio device" has opened the output: true, once, when the
 // caller's enabled control should take the focus.
-bool take_audio_retry_focus(DesktopShell& shell, const ui::Context& ctx, bool enabled);
+bool take_audio_retry_focus(const SettingsScreenView& view, const ui::Context& ctx, bool enabled);
 // The status line of the Audio options tab.
-std::string audio_options_status(const DesktopShell& shell);
+std::string audio_options_status(const SettingsScreenView& view);
 // One CD order editor action (0 up, 1 down, 2 check all, 3 uncheck all,
 // 4 shuffle, 5 default, 6 apply and save, 7 cancel); nothing without a click.
-void apply_cd_order_action(DesktopShell& shell, bool clicked, std::uint8_t action);
+void apply_cd_order_action(const SettingsScreenView& view, bool clicked, std::uint8_t action);
 // The Settings page of the frontend: the modern settings screen while the
 // modern menus are on, else the original-look settings window.
-void settings_page(DesktopShell& shell, ui::Ui& ui);
+void settings_page(const SettingsScreenView& view, ui::Ui& ui);
 
 // ---- the modern audio page ----
 
@@ -148,13 +146,13 @@ struct MenuColumn {
 };
 // Volume sliders, mute rows and the retry row, with the apply once the
 // pointer is released. `text` is the page's menu text size T.
-void audio_settings_page(DesktopShell& shell, menu::MenuFrame& frame, MenuColumn& column, float text);
+void audio_settings_page(const SettingsScreenView& view, menu::MenuFrame& frame, MenuColumn& column, float text);
 // The focus highlight from the animated focus progress.
 float menu_focus_highlight(float progress, bool focused);
 // Plays one of the menu's speech lines on Speech, at most once every 600 ms.
-void play_menu_cue(DesktopShell& shell, std::uint8_t line);
+void play_menu_cue(const SettingsScreenView& view, std::uint8_t line);
 // The modern settings screen as far as this build has it: the audio page and
 // the Classic menus switch.
-void modern_settings_screen(DesktopShell& shell, ui::Ui& ui);
+void modern_settings_screen(const SettingsScreenView& view, ui::Ui& ui);
 
 }  // namespace kx::client::desktop

@@ -29,8 +29,6 @@ struct MenuColumn;
 
 namespace kx::client::desktop {
 
-class DesktopShell;
-
 // The settings page's working copy of the comfort choices: the six switches,
 // the text size in percent, and the rest copied from the live settings.
 using ComfortChoices = ComfortPreferences;
@@ -71,9 +69,10 @@ std::vector<UiSize> ui_size_choices(UiSize current, std::uint8_t largest);
 
 // The rows of one tab: 0 Audio, 1 Display, 2 Music, 3 Controls,
 // 4 Accessibility, anything else Game data.
-void menu_settings_page(std::uint8_t tab, DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column);
+void menu_settings_page(std::uint8_t tab, const SettingsScreenView& view, menu::MenuFrame& frame,
+                        menu::MenuColumn& column);
 // The settings screen in the page rectangle.
-void settings_tabs_page(DesktopShell& shell, menu::MenuFrame& frame, ui::Rect rect);
+void settings_tabs_page(const SettingsScreenView& view, menu::MenuFrame& frame, ui::Rect rect);
 
 // ---- resets ----
 
@@ -84,7 +83,7 @@ std::span<const std::string_view> settings_reset_names();
 std::span<const std::string_view> erase_reset_names();
 
 // Carries out a confirmed reset; on refusal the text, and nothing changed.
-[[nodiscard]] std::expected<void, std::string> carry_out_settings_reset(DesktopShell& shell, const ui::Context& ctx,
-                                                                        SettingsReset kind);
+[[nodiscard]] std::expected<void, std::string> carry_out_settings_reset(const SettingsScreenView& view,
+                                                                        const ui::Context& ctx, SettingsReset kind);
 
 }  // namespace kx::client::desktop

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -37,6 +39,21 @@ class SourceWorker;
 }
 namespace kx::client::language {
 struct LanguageDocument;
+}
+namespace kx::client::frontend {
+struct FrontendState;
+}
+namespace kx::client::frontend_cd {
+struct CdOrderState;
+}
+namespace kx::client::menu {
+struct MenuFocusState;
+}
+namespace kx::client::menu::bitmap_text {
+struct Face;
+}
+namespace kx::client::source {
+struct DataHealth;
 }
 
 namespace kx::client::desktop {
@@ -179,6 +196,119 @@ struct MenuRowsView {
     MenuRowFields menu;
     DisplayView display_choices;
     std::function<void()> save_menu_preferences;
+};
+
+class MenuAudio;
+struct MenuBundleTexts;
+struct MissionState;
+struct MissionPage;
+enum class MissionRequest : std::uint8_t;
+
+// The modern menu's fields the settings screen reads and writes.
+struct SettingsMenuFields {
+    MenuPreferences& preferences;
+    std::string& status;
+    float& scale;
+    bool& live_background;
+    bool& rumble;
+    bool& modern_menus;
+    std::uint64_t& last_drawn_frame;
+    bool& preview_playing;
+    bool& preview_hold;
+    bool& audio_settings_changed;
+    bool& binding_capture_active;
+    bool& update_check_started;
+    const std::shared_ptr<const menu::bitmap_text::Face>& title_face;
+    const bool& comfort_contrast;
+    menu::MenuFocusState& focus;
+    const double& clock;
+    const float& frame_step;
+};
+
+// The settings screens as a whole: the modern settings screen with its six
+// tabs and resets, the original-look settings window with its frontend
+// samples, the extension tabs and the modern audio page. The fields they
+// read and write, the sections they draw beside them, and the shell's
+// operations as callbacks.
+struct SettingsScreenView {
+    SettingsState& settings;
+    SettingsMenuFields menu;
+    const StorageFolder& storage;
+    // Music and the CD order.
+    frontend_cd::CdOrderState& cd;
+    std::uint32_t& frontend_random;
+    std::string& music_notice;
+    std::string& music_pattern;
+    std::string& applied_music_pattern;
+    std::unique_ptr<ContentStore>& music_store;
+    // Controls.
+    ControlsState& controls;
+    const std::string& controller_notice;
+    // The frontend's panel, controllers and the data its artwork came from.
+    const frontend::FrontendState& frontend;
+    const MenuBundleTexts& menu_texts;
+    // Display, comfort and the chat censor.
+    DisplayPreferences& display;
+    const ComfortPreferences& comfort;
+    const float& text_scale;
+    bool& censor;
+    // The data folder and its worker.
+    const bool& data_job_running;
+    source::SourceWorker& source_worker;
+    const std::optional<std::filesystem::path>& data_folder;
+    const std::uint64_t& data_file_count;
+    const bool& folder_pick_pending;
+    const std::optional<source::DataHealth>& data_health;
+    const std::shared_ptr<const assets::NativeDirectory>& data_directory;
+    // Notices.
+    const std::string& data_notice;
+    const std::string& settings_notice;
+    const std::string& display_notice;
+    const std::string& artwork_notice;
+    // Audio.
+    const AudioOutputState& audio_output;
+    const bool& audio_output_requested;
+    const std::string& audio_output_notice;
+    std::vector<DesktopVoice>& voices;
+    AudioSettings& applied_audio;
+    AudioSettings& pending_audio;
+    std::string& audio_notice;
+    platform::AudioHost& audio_host;
+    MenuAudio& menu_audio;
+    // Missions, as the progress reset finds and leaves them.
+    const MissionRequest& mission_request;
+    MissionState& mission_state;
+    MissionPage& missions;
+    // The sections drawn beside the screens.
+    AudioView audio;
+    DataView data;
+    MenuRowsView rows;
+    // The shell's operations.
+    std::function<std::chrono::steady_clock::time_point()> now;
+    DataRoots original_data_roots;
+    std::function<ControlsShell()> controls_shell;
+    // A match runs or is being prepared.
+    std::function<bool()> match_running;
+    std::function<void(const ui::Context&)> prompt_data_folder;
+    std::function<void()> apply_audio_settings;
+    std::function<void()> save_menu_preferences;
+    std::function<void()> go_back;
+    // The update checker: its status line, whether it is at work, a check now.
+    std::function<std::string()> update_status_line;
+    std::function<bool()> update_busy;
+    std::function<void()> check_updates;
+    // After a settings or erase reset: no user record is written again in this run.
+    std::function<void()> release_user_storage;
+    std::function<std::expected<std::filesystem::path, std::string>(std::string_view unavailable)> user_storage_dir;
+    std::function<std::expected<std::shared_ptr<ContentStore>, std::string>(std::string_view file, std::uint64_t bound)>
+        open_mission_store;
+    std::function<void(std::uint8_t action)> apply_cd_order_action;
+    std::function<void(std::uint8_t cue)> request_frontend_cue;
+    // The frontend shows the Settings page.
+    std::function<bool()> settings_page_shown;
+    // Back from the original settings window: the open editor closed, or its
+    // confirmation asked for.
+    std::function<void()> close_editor_or_confirm;
 };
 
 }  // namespace kx::client::desktop
