@@ -2,7 +2,7 @@
 #include "kx/client/menu/modern_pages.hpp"
 
 #include "kx/client/desktop/results_calls.hpp"
-#include "kx/client/frontend/workshop_host.hpp"
+#include "kx/client/menu/workshop_host.hpp"
 #include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/hub_page.hpp"

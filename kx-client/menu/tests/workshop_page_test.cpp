@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/frontend/workshop_host.hpp"
+#include "kx/client/menu/workshop_host.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 
 #include "modern_menu_rig.hpp"

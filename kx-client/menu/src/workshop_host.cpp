@@ -1,7 +1,7 @@
 // The Workshop host: a chosen card takes the shell into the Library's
 // editor of that kind, the way the home page's Library action does; a
 // refused opening goes back to Home with only the refusal cue.
-#include "kx/client/frontend/workshop_host.hpp"
+#include "kx/client/menu/workshop_host.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/results_calls.hpp"
