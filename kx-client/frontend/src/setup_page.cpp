@@ -1,5 +1,6 @@
 // The original-look local setup page: the dialog's controls in the order of
 // drawing, which is the order the keyboard focus is built from at the end.
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/frontend/setup_page.hpp"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // program's modern pages: the card layouts, the Teams card, the update
 // button, dimming, the small controls and the overlays they open, the
 // changelog, the player card and the update dialog.
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/menu/hub_page.hpp"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 // generated and adopted through the real jobs, the refusals and their
 // notices, a theme change keeping the shape, the regeneration check's
 // truth table, and the terrain browser's preparation and preview record.
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/menu/play_terrain.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The menu's screen stack and requests: the first screen from the
 // environment, each request kind with its focus memory and cues, the hub's
 // destinations, and the shell that builds the menu from the variable.
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 
 #include <cstdlib>
