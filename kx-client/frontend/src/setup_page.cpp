@@ -1,6 +1,5 @@
 // The original-look local setup page: the dialog's controls in the order of
 // drawing, which is the order the keyboard focus is built from at the end.
-#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/frontend/setup_page.hpp"
 
 #include <algorithm>
@@ -12,19 +11,20 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
+#include "kx/client/frontend/frontend_demo.hpp"
+#include "kx/client/frontend/setup_roster.hpp"
+#include "kx/client/frontend/setup_services.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_list.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/classic_trackbar.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/client/frontend_kit/dialog_faces.hpp"
-#include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/push_buttons.hpp"
-#include "kx/client/frontend/setup_roster.hpp"
-#include "kx/client/frontend/setup_services.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/menu/play_terrain.hpp"
 #include "kx/client/setup/hotseat_options.hpp"

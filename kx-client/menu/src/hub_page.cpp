@@ -9,14 +9,14 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_destination.hpp"
-#include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu/title_screen.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
+#include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
@@ -52,8 +52,8 @@ constexpr ui::Color32 kCardWash{12, 6, 24, 0x28};
 
 
 // One card, painted; the interaction was taken before drawing began.
-void paint_hub_card(MenuShell& shell, MenuFrame& frame, std::size_t index, ui::Rect rect,
-                    std::string_view subtitle, bool focused, float f, float e) {
+void paint_hub_card(MenuShell& shell, MenuFrame& frame, std::size_t index, ui::Rect rect, std::string_view subtitle,
+                    bool focused, float f, float e) {
     const HubCard& card = kCards[index];
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();

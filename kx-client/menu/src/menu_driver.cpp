@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_destination.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_pages.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu/title_screen.hpp"
 #include "kx/client/menu/welcome_page.hpp"
@@ -27,8 +27,8 @@ namespace kx::client::menu {
 
 namespace {
 
-using shell::ShellPage;
 using shell::EditorKind;
+using shell::ShellPage;
 
 constexpr ui::Duration kFrameRepaint{0, 16'000'000};
 constexpr std::uint16_t kSetupImage = 248;
@@ -388,7 +388,8 @@ bool draw_frontend_pages(MenuShell& shell, ui::Ui& root, MenuPages& pages) {
     if (menu.overlay != kNoOverlay) pages.draw_menu_overlay(shell, frame, content, menu.overlay);
     // A preference save that failed this frame says so, unless the page
     // showed a notice of its own.
-    if (shell.menu_status != status_before && !shell.menu_status.empty() && !(menu.notice && menu.notice->shown_at == frame.time))
+    if (shell.menu_status != status_before && !shell.menu_status.empty() &&
+        !(menu.notice && menu.notice->shown_at == frame.time))
         show_menu_notice(frame, "Menu settings", shell.menu_status);
 
     if (header_screen(screen) && frame.focus.back) {

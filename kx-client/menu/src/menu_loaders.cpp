@@ -8,8 +8,8 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
-#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/diorama_scene.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu_art/diorama_loader.hpp"
 #include "kx/platform/audio.hpp"
 #include "kx/platform/audio_host.hpp"

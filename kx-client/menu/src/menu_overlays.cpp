@@ -10,15 +10,15 @@
 #include <fmt/format.h>
 
 #include "kx/base/poison_mutex.hpp"
-#include "kx/client/menu/menu_shell.hpp"
-#include "kx/client/preferences/multiplayer_records.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/menu/menu_shell.hpp"
+#include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
-#include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
+#include "kx/client/preferences/multiplayer_records.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"

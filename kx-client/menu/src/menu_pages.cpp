@@ -44,9 +44,7 @@ void MenuPages::draw_menu_overlay(MenuShell& shell, MenuFrame& frame, ui::Rect r
         menu.queue(Request::close_overlay());
     }
 }
-std::optional<ResultsSourceKind> MenuPages::results_view_source(const MenuShell&) const {
-    return std::nullopt;
-}
+std::optional<ResultsSourceKind> MenuPages::results_view_source(const MenuShell&) const { return std::nullopt; }
 void MenuPages::rumble(MenuShell&, float, std::uint32_t) {}
 
 }  // namespace kx::client::menu

@@ -1,13 +1,13 @@
 // The modern pages the running program has.
 #include "kx/client/menu/modern_pages.hpp"
 
-#include "kx/client/menu/workshop_host.hpp"
 #include "kx/client/menu/diorama.hpp"
-#include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/hub_page.hpp"
+#include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
 #include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/play_page.hpp"
+#include "kx/client/menu/workshop_host.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
@@ -38,8 +38,7 @@ void ModernMenuPages::diorama_impact(MenuDiorama& diorama, ui::Pos2 point, float
     strike_diorama(diorama, point, radius);
 }
 
-void ModernMenuPages::draw_menu_overlay(MenuShell& shell, MenuFrame& frame, ui::Rect rect,
-                                        std::uint8_t overlay) {
+void ModernMenuPages::draw_menu_overlay(MenuShell& shell, MenuFrame& frame, ui::Rect rect, std::uint8_t overlay) {
     menu_overlay_page(shell, frame, rect, overlay);
 }
 

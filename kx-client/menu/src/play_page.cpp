@@ -13,23 +13,23 @@
 
 #include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
-#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/frontend/setup_roster.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/diorama.hpp"
+#include "kx/client/menu/menu_loaders.hpp"
+#include "kx/client/menu/menu_shell.hpp"
+#include "kx/client/menu/menu_sound.hpp"
+#include "kx/client/menu/play_terrain.hpp"
+#include "kx/client/menu_art/sprites.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
 #include "kx/client/menu_kit/menu_chips.hpp"
 #include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
-#include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
-#include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
-#include "kx/client/menu/play_terrain.hpp"
-#include "kx/client/menu_art/sprites.hpp"
 #include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/formats/option_rules.hpp"
@@ -41,7 +41,6 @@
 namespace kx::client::menu {
 
 namespace {
-
 
 constexpr std::size_t kRoundTimeField = 0;
 constexpr std::size_t kTurnTimeField = 1;

@@ -11,16 +11,16 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/base/ascii.hpp"
-#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu_art/sprites.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/setup/demo_setup.hpp"
 #include "kx/client/setup/launch_text.hpp"
-#include "kx/client/terrain_work/setup_terrain.hpp"
-#include "kx/client/terrain_work/terrain_jobs.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
+#include "kx/client/terrain_work/setup_terrain.hpp"
+#include "kx/client/terrain_work/terrain_jobs.hpp"
 
 namespace kx::client::menu {
 
@@ -84,8 +84,7 @@ PlayTerrainInfo describe(const TerrainSettings& settings, std::optional<std::str
 // The adopted terrain the setup plays, drawing or not.
 const TerrainDocument* setup_terrain(const MenuShell& shell) {
     const auto& adopted = shell.terrain.adopted;
-    if (shell.scene_terrain != desktop::kAdoptedLandscapePath || !adopted || !same_folder(shell))
-        return nullptr;
+    if (shell.scene_terrain != desktop::kAdoptedLandscapePath || !adopted || !same_folder(shell)) return nullptr;
     return &*adopted;
 }
 
@@ -155,7 +154,8 @@ std::expected<void, std::string> generate_choice(MenuShell& shell, const PlayTer
                 choice.kind == PlayTerrainChoice::Kind::Type ? preference_of(choice) : draft.preference;
             draft = regenerated(draft, clock_word, preference, random_state);
         }
-        return desktop::generate_terrain_from_code(shell.terrain_jobs(), std::move(draft), random_state, kMenuTerrainPreparing);
+        return desktop::generate_terrain_from_code(shell.terrain_jobs(), std::move(draft), random_state,
+                                                   kMenuTerrainPreparing);
     }
     const std::vector<std::string> waters = desktop::terrain_resource_choices(shell.data_directory, "Water.dir");
     if (themes.empty() || waters.empty()) return std::unexpected(std::string(kNoThemesOrWater));
@@ -166,7 +166,8 @@ std::expected<void, std::string> generate_choice(MenuShell& shell, const PlayTer
                                : themes[terrain_editor::frontend_random_draw(word) % themes.size()];
     draft.settings.water = waters[terrain_editor::frontend_random_draw(word) % waters.size()];
     draft = regenerated(draft, clock_word, preference_of(choice), random_state);
-    if (auto started = desktop::generate_terrain_from_code(shell.terrain_jobs(), std::move(draft), random_state, kMenuTerrainPreparing);
+    if (auto started = desktop::generate_terrain_from_code(shell.terrain_jobs(), std::move(draft), random_state,
+                                                           kMenuTerrainPreparing);
         !started)
         return started;
     shell.frontend_random = word;
@@ -301,7 +302,8 @@ std::expected<void, std::string> regenerate_menu_terrain(MenuShell& shell, std::
     draft.settings = t.adopted->settings;
     std::uint32_t random_state = t.random_state;
     draft = regenerated(draft, clock_word, static_cast<std::uint8_t>(*t.adopted->preference), random_state);
-    if (auto started = desktop::generate_terrain_from_code(shell.terrain_jobs(), std::move(draft), random_state, kRegenerating);
+    if (auto started =
+            desktop::generate_terrain_from_code(shell.terrain_jobs(), std::move(draft), random_state, kRegenerating);
         !started)
         return started;
     shell.data_notice = t.status;
@@ -319,7 +321,8 @@ void start_terrain_preparation(MenuShell& shell, const TerrainDraft& chosen, Ter
             ? fmt::format("Preparing original terrain {}… Previous Setup retained until Apply.", label.number)
             : fmt::format("Preparing mission {}'s terrain… Previous Setup retained until Apply.",
                           std::uint64_t{label.number} + 1);
-    if (auto started = desktop::generate_terrain_from_code(shell.terrain_jobs(), chosen, t.random_state, status); !started) {
+    if (auto started = desktop::generate_terrain_from_code(shell.terrain_jobs(), chosen, t.random_state, status);
+        !started) {
         t.editor.clear_request();
         t.status = std::move(started.error());
         return;

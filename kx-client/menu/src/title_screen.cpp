@@ -8,14 +8,14 @@
 #include <numbers>
 
 #include "kx/client/controls_input/game_bindings.hpp"
-#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/diorama.hpp"
-#include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_pages.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
+#include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"

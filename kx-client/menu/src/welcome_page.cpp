@@ -8,8 +8,8 @@
 
 #include "kx/assets/path.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu_kit/menu_icon_source.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"

@@ -11,8 +11,8 @@
 namespace kx::client::frontend {
 namespace {
 
-using shell::ShellPage;
 using shell::EditorKind;
+using shell::ShellPage;
 
 constexpr shell::Destination kWorkshopLibraryDestination = 2;
 constexpr std::uint8_t kRefuseCue = 6;

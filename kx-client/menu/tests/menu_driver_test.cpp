@@ -4,7 +4,6 @@
 // origin, Back on a mirrored page, the transition and the quit fade; then
 // the loaders, the title and onboarding, the icon source, and the welcome
 // page with the player chip.
-#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/menu/menu_driver.hpp"
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend/menu_frame_pages.hpp"
 #include "kx/client/menu/menu_loaders.hpp"

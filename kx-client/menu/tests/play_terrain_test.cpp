@@ -4,16 +4,16 @@
 // generated and adopted through the real jobs, the refusals and their
 // notices, a theme change keeping the shape, the regeneration check's
 // truth table, and the terrain browser's preparation and preview record.
-#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/menu/play_terrain.hpp"
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
+#include <gtest/gtest.h>
+
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu_art/diorama_loader.hpp"

@@ -2,11 +2,11 @@
 // editor drawn over the workshop and Back returning to it, a card chosen
 // away from Home; the results source; and the scheme value row's steps,
 // limits, choices and disabled look.
-#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/menu/workshop_page.hpp"
 
 #include <gtest/gtest.h>
 
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/menu/workshop_host.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 

@@ -1,7 +1,6 @@
 // The menu's screen stack and requests: the first screen from the
 // environment, each request kind with its focus memory and cues, the hub's
 // destinations, and the shell that builds the menu from the variable.
-#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/menu/menu_destination.hpp"
 #include "kx/ui/context.hpp"
 

@@ -16,8 +16,7 @@ public:
     // The diorama on the UI clock, its camera following the driver's parallax.
     void draw_menu_diorama(MenuDiorama& diorama, ui::Ui& ui, ui::Rect rect) override;
     void diorama_impact(MenuDiorama& diorama, ui::Pos2 point, float radius) override;
-    void draw_menu_overlay(MenuShell& shell, MenuFrame& frame, ui::Rect rect,
-                           std::uint8_t overlay) override;
+    void draw_menu_overlay(MenuShell& shell, MenuFrame& frame, ui::Rect rect, std::uint8_t overlay) override;
     std::optional<ResultsSourceKind> results_view_source(const MenuShell& shell) const override;
 };
 

@@ -102,13 +102,11 @@ bool check_data_folder_terrain(const MenuShell& shell);
 // Regenerates the setup's terrain: the original landscape and a terrain from
 // the start library through the start library read again, a generated one
 // from its own settings. The error is the refusal's text.
-[[nodiscard]] std::expected<void, std::string> regenerate_menu_terrain(MenuShell& shell,
-                                                                       std::uint32_t clock_word);
+[[nodiscard]] std::expected<void, std::string> regenerate_menu_terrain(MenuShell& shell, std::uint32_t clock_word);
 
 // The terrain browser's preparation of an original or mission terrain for
 // the setup; its outcome is the terrain editor's status.
-void start_terrain_preparation(MenuShell& shell, const desktop::TerrainDraft& chosen,
-                               TerrainPreparationLabel label);
+void start_terrain_preparation(MenuShell& shell, const desktop::TerrainDraft& chosen, TerrainPreparationLabel label);
 
 // The browser's preview record of a terrain and its texture.
 TerrainPreviewRecord terrain_preview_record(std::optional<SizedTexture> texture,

@@ -12,7 +12,7 @@
 namespace kx::client::menu {
 struct MenuFrame;
 struct MenuShell;
-}
+}  // namespace kx::client::menu
 
 namespace kx::client::frontend {
 
