@@ -8,6 +8,7 @@
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/missions_calls.hpp"
 #include "kx/client/desktop/results_calls.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/setup_services.hpp"
