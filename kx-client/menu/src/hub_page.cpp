@@ -9,14 +9,14 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_destination.hpp"
-#include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu/title_screen.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
+#include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
@@ -52,8 +52,8 @@ constexpr ui::Color32 kCardWash{12, 6, 24, 0x28};
 
 
 // One card, painted; the interaction was taken before drawing began.
-void paint_hub_card(desktop::DesktopShell& shell, MenuFrame& frame, std::size_t index, ui::Rect rect,
-                    std::string_view subtitle, bool focused, float f, float e) {
+void paint_hub_card(MenuShell& shell, MenuFrame& frame, std::size_t index, ui::Rect rect, std::string_view subtitle,
+                    bool focused, float f, float e) {
     const HubCard& card = kCards[index];
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
@@ -147,8 +147,8 @@ std::optional<std::string> hub_update_label(const desktop::UpdateStatus& status)
     return std::nullopt;
 }
 
-void menu_hub_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page) {
-    desktop::MenuUi& menu = shell.menu;
+void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page) {
+    MenuUi& menu = shell.menu;
     const float u = frame.u;
     const ui::Rect window = frame.ui.ctx().content_rect();
     const std::array<ui::Rect, 6> cards = hub_card_layout(page, window, u);
@@ -227,7 +227,7 @@ void menu_hub_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page
     const bool notes =
         menu_option_row(frame, ui::Id::from_text("menu-hub-changelog"), notes_rect, "What's new", 2, true).activated;
     bool update = false;
-    if (const auto label = hub_update_label(read_update_status(menu))) {
+    if (const auto label = hub_update_label(shell.update_status)) {
         const ui::Rect r{{page.max.x - 11.0f * u, line}, {page.max.x, line + 2.6f * u}};
         update = menu_option_row(frame, ui::Id::from_text("menu-hub-update"), r, *label, 0, true).activated;
     }

@@ -1,7 +1,7 @@
 // Opening a hub card.
 #include "kx/client/menu/menu_destination.hpp"
 
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 
 namespace kx::client::menu {
 
@@ -12,11 +12,11 @@ constexpr shell::Destination kMultiplayer = 1;
 constexpr std::uint8_t kOnlineViewInitial = 0;
 constexpr std::uint8_t kOnlineViewPage = 1;
 
-bool at_home(const desktop::DesktopShell& shell) { return shell.page() == desktop::ShellPage::Home; }
+bool at_home(const MenuShell& shell) { return shell.page() == shell::ShellPage::Home; }
 
 }  // namespace
 
-void open_menu_destination(desktop::DesktopShell& shell, Screen screen) {
+void open_menu_destination(MenuShell& shell, Screen screen) {
     switch (screen) {
         case Screen::Play:
             if (!at_home(shell)) return;
@@ -25,16 +25,16 @@ void open_menu_destination(desktop::DesktopShell& shell, Screen screen) {
             (void)shell.shell.hotseat();
             return;
         case Screen::Online:
-            if (!at_home(shell) || shell.multiplayer.online_view != kOnlineViewInitial) return;
+            if (!at_home(shell) || shell.online_view != kOnlineViewInitial) return;
             if (!shell.shell.enter(kMultiplayer)) return;
-            shell.multiplayer.online_view = kOnlineViewPage;
+            shell.online_view = kOnlineViewPage;
             shell.status_message.clear();
             return;
         default: shell.menu.queue(Request::open(screen)); return;
     }
 }
 
-bool open_pending_menu_destination(desktop::DesktopShell& shell) {
+bool open_pending_menu_destination(MenuShell& shell) {
     if (!at_home(shell) || !shell.menu.pending_destination) return false;
     const Screen screen = *std::exchange(shell.menu.pending_destination, std::nullopt);
     open_menu_destination(shell, screen);

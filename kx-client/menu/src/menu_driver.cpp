@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_destination.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_pages.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu/title_screen.hpp"
 #include "kx/client/menu/welcome_page.hpp"
@@ -27,9 +27,8 @@ namespace kx::client::menu {
 
 namespace {
 
-using desktop::DesktopShell;
-using desktop::ShellPage;
 using shell::EditorKind;
+using shell::ShellPage;
 
 constexpr ui::Duration kFrameRepaint{0, 16'000'000};
 constexpr std::uint16_t kSetupImage = 248;
@@ -39,11 +38,11 @@ constexpr ui::Color32 kCrumb{255, 250, 240, 166};
 bool header_screen(Screen s) { return s >= Screen::Hub && s <= Screen::Terrain; }
 bool inner_screen(Screen s) { return s >= Screen::Play && s <= Screen::Terrain; }
 
-bool has_setup_image(const DesktopShell& shell) { return shell.frontend.panel.menu_images.contains(kSetupImage); }
+bool has_setup_image(const MenuShell& shell) { return shell.frontend.panel.menu_images.contains(kSetupImage); }
 
 // Step 2: the welcome page until a usable folder is open, then the title.
-bool gate_welcome_and_title(DesktopShell& shell, double now) {
-    desktop::MenuUi& menu = shell.menu;
+bool gate_welcome_and_title(MenuShell& shell, double now) {
+    MenuUi& menu = shell.menu;
     const bool problems = shell.data_health && !shell.data_health->problems.empty();
     const auto welcome_only = [&] {
         if (menu.stack == std::vector<Screen>{Screen::Welcome}) return;
@@ -66,8 +65,8 @@ bool gate_welcome_and_title(DesktopShell& shell, double now) {
 }
 
 // Step 4: an editor opened from the Workshop has been left.
-void follow_workshop_origin(DesktopShell& shell) {
-    desktop::MenuUi& menu = shell.menu;
+void follow_workshop_origin(MenuShell& shell) {
+    MenuUi& menu = shell.menu;
     if (!menu.workshop_origin) return;
     if (shell.page() == ShellPage::Home) {
         menu.workshop_origin = false;
@@ -84,7 +83,7 @@ struct Mirror {
 
 // Step 5's table: whether the menu draws this shell screen, and which
 // screen it forces.
-Mirror mirror_of(const DesktopShell& shell, const MenuPages& pages) {
+Mirror mirror_of(const MenuShell& shell, const MenuPages& pages) {
     const EditorKind kind = shell.shell.editor_kind;
     const bool workshop = shell.menu.workshop_origin;
     switch (shell.page()) {
@@ -124,14 +123,14 @@ Mirror mirror_of(const DesktopShell& shell, const MenuPages& pages) {
     return {false, std::nullopt};
 }
 
-void restore_focus(desktop::MenuUi& menu, ui::Id id) {
+void restore_focus(MenuUi& menu, ui::Id id) {
     if (menu.focus.focus != id) menu.focus.focus_changed = id;
     menu.focus.focus = id;
 }
 
 // Step 5 applied to the stack.
-std::optional<Mirror> mirror_shell_screen(DesktopShell& shell, const MenuPages& pages, double now) {
-    desktop::MenuUi& menu = shell.menu;
+std::optional<Mirror> mirror_shell_screen(MenuShell& shell, const MenuPages& pages, double now) {
+    MenuUi& menu = shell.menu;
     const Mirror mirror = mirror_of(shell, pages);
     if (!mirror.draws) return std::nullopt;
     const Screen top = menu.current_screen();
@@ -158,11 +157,11 @@ std::optional<Mirror> mirror_shell_screen(DesktopShell& shell, const MenuPages& 
 }
 
 // Step 10: black, the scene, the inner screens' tint, the vignette.
-void paint_backdrop(DesktopShell& shell, ui::Ui& root, MenuPages& pages, ui::Rect content, Screen screen) {
+void paint_backdrop(MenuShell& shell, ui::Ui& root, MenuPages& pages, ui::Rect content, Screen screen) {
     const ui::Painter& painter = root.painter();
     painter.rect_filled(content, ui::CornerRadius{}, ui::Color32{0, 0, 0, 255});
     MenuDiorama& diorama = shell.menu.loaders->diorama;
-    diorama.live = shell.menu.live_background;
+    diorama.live = shell.live_background;
     std::optional<ui::Pos2> pointer;
     root.ctx().with_input([&](ui::InputState& in) { pointer = in.pointer; });
     diorama.parallax = pointer_parallax(content, pointer, shell.menu.focus.pointer_active);
@@ -172,8 +171,8 @@ void paint_backdrop(DesktopShell& shell, ui::Ui& root, MenuPages& pages, ui::Rec
 }
 
 // Step 13's header: the logo, the breadcrumb of the stack and the chip.
-void draw_header(DesktopShell& shell, MenuFrame& frame, ui::Rect content, ui::Rect page) {
-    desktop::MenuUi& menu = shell.menu;
+void draw_header(MenuShell& shell, MenuFrame& frame, ui::Rect content, ui::Rect page) {
+    MenuUi& menu = shell.menu;
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
     float x = page.min.x;
@@ -228,21 +227,21 @@ std::vector<Prompt> default_prompts(Screen screen) {
     return {};
 }
 
-std::uint8_t input_device(const DesktopShell& shell) {
-    if (shell.controller_activity) return shell.menu.prompt_glyphs == 3 ? kDeviceSymbolPad : kDeviceLetteredPad;
+std::uint8_t input_device(const MenuShell& shell) {
+    if (shell.controller_activity) return shell.prompt_glyphs == 3 ? kDeviceSymbolPad : kDeviceLetteredPad;
     return shell.menu.focus.pointer_active ? kDeviceMouse : kDeviceKeyboard;
 }
 
-bool controller_connected(const DesktopShell& shell) {
+bool controller_connected(const MenuShell& shell) {
     const auto& slots = shell.frontend.controllers;
     return slots && std::any_of(slots->begin(), slots->end(), [](const auto& s) { return s.state != 0; });
 }
 
 // Step 19.
-void quit_fade_step(DesktopShell& shell, ui::Ui& root, ui::Rect content) {
-    desktop::MenuUi& menu = shell.menu;
+void quit_fade_step(MenuShell& shell, ui::Ui& root, ui::Rect content) {
+    MenuUi& menu = shell.menu;
     if (!menu.closing_time) return;
-    const auto [alpha, done] = quit_fade(menu.clock - *menu.closing_time);
+    const auto [alpha, done] = quit_fade(shell.menu_clock - *menu.closing_time);
     root.painter().rect_filled(content, ui::CornerRadius{}, ui::Color32{0, 0, 0, alpha});
     root.ctx().request_repaint_after(kFrameRepaint);
     if (!done) return;
@@ -253,12 +252,12 @@ void quit_fade_step(DesktopShell& shell, ui::Ui& root, ui::Rect content) {
 
 // Steps 21 and 22: each strike of the diorama this frame is one tick of
 // its strength.
-void hover_ticks_and_rumble(DesktopShell& shell, MenuPages& pages, std::span<const std::uint8_t> frame_cues) {
-    desktop::MenuUi& menu = shell.menu;
+void hover_ticks_and_rumble(MenuShell& shell, MenuPages& pages, std::span<const std::uint8_t> frame_cues) {
+    MenuUi& menu = shell.menu;
     std::vector<float> ticks = std::exchange(menu.hover_ticks, {});
     for (const DioramaEvent& strike : take_diorama_events(menu.loaders->diorama)) ticks.push_back(strike.strength);
     for (std::size_t i = 0; i < ticks.size(); ++i) queue_cue(menu.cue_queue, Cue::Strike);
-    if (!menu.rumble || !shell.controller_activity || !controller_connected(shell)) return;
+    if (!shell.menu_rumble || !shell.controller_activity || !controller_connected(shell)) return;
     if (const auto r = menu_rumble(frame_cues, ticks)) pages.rumble(shell, r->first, r->second);
 }
 
@@ -318,11 +317,11 @@ std::optional<std::pair<float, std::uint32_t>> menu_rumble(std::span<const std::
     return tick;
 }
 
-bool draw_frontend_pages(DesktopShell& shell, ui::Ui& root, MenuPages& pages) {
-    desktop::MenuUi& menu = shell.menu;
-    if (!menu.modern_menus) return false;
+bool draw_frontend_pages(MenuShell& shell, ui::Ui& root, MenuPages& pages) {
+    MenuUi& menu = shell.menu;
+    if (!shell.modern_menus) return false;
     const ui::Context& ctx = root.ctx();
-    const double now = menu.clock;
+    const double now = shell.menu_clock;
     if (!gate_welcome_and_title(shell, now)) return false;
     if (shell.page() == ShellPage::Home) open_pending_menu_destination(shell);
     follow_workshop_origin(shell);
@@ -341,9 +340,9 @@ bool draw_frontend_pages(DesktopShell& shell, ui::Ui& root, MenuPages& pages) {
     start_menu_music(shell);
 
     const ui::Rect content = ctx.content_rect();
-    const float u = menu_unit(menu.scale, content);
+    const float u = menu_unit(shell.menu_scale, content);
     shell.frontend.drawn_screen = static_cast<std::uint8_t>(screen);
-    menu.last_drawn_frame = ctx.cumulative_frame_nr();
+    shell.last_drawn_frame = ctx.cumulative_frame_nr();
     paint_backdrop(shell, root, pages, content, screen);
 
     // The frame's focus record over the menu's focus navigation.
@@ -352,8 +351,8 @@ bool draw_frontend_pages(DesktopShell& shell, ui::Ui& root, MenuPages& pages) {
     const bool any_input = menu.focus.actions[kKeyboardUsed] != 0;
     MenuFocus& focus = menu.loaders->page_focus;
     focus.follow(menu.focus, started_with);
-    menu.animations.reduced_motion = menu.comfort_motion;
-    menu.animations.high_contrast = menu.comfort_contrast;
+    menu.animations.reduced_motion = shell.comfort_motion;
+    menu.animations.high_contrast = shell.comfort_contrast;
     std::vector<std::uint8_t> cues;
     double input_time = now;
     ctx.with_input([&](ui::InputState& in) { input_time = in.time; });
@@ -371,12 +370,12 @@ bool draw_frontend_pages(DesktopShell& shell, ui::Ui& root, MenuPages& pages) {
                     {}};
 
     const float shift =
-        page_transition_shift(now - menu.screen_changed_at, menu.screen_back, menu.comfort_motion, content.width());
+        page_transition_shift(now - menu.screen_changed_at, menu.screen_back, shell.comfort_motion, content.width());
     const float side = 0.04f * content.width();
     const ui::Rect page =
         ui::Rect{{content.min.x + side, content.min.y + 6.2f * u}, {content.max.x - side, content.max.y - 5.5f * u}}
             .translate({shift, 0.0f});
-    const std::string status_before = menu.status;
+    const std::string status_before = shell.menu_status;
     switch (screen) {
         case Screen::Welcome: welcome_page(shell, frame, content); break;
         case Screen::Opening: title_screen(shell, frame, pages, content, any_input); break;
@@ -389,8 +388,9 @@ bool draw_frontend_pages(DesktopShell& shell, ui::Ui& root, MenuPages& pages) {
     if (menu.overlay != kNoOverlay) pages.draw_menu_overlay(shell, frame, content, menu.overlay);
     // A preference save that failed this frame says so, unless the page
     // showed a notice of its own.
-    if (menu.status != status_before && !menu.status.empty() && !(menu.notice && menu.notice->shown_at == frame.time))
-        show_menu_notice(frame, "Menu settings", menu.status);
+    if (shell.menu_status != status_before && !shell.menu_status.empty() &&
+        !(menu.notice && menu.notice->shown_at == frame.time))
+        show_menu_notice(frame, "Menu settings", shell.menu_status);
 
     if (header_screen(screen) && frame.focus.back) {
         frame.focus.back = false;

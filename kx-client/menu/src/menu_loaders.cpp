@@ -8,8 +8,8 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/menu/diorama_scene.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu_art/diorama_loader.hpp"
 #include "kx/platform/audio.hpp"
 #include "kx/platform/audio_host.hpp"
@@ -91,7 +91,7 @@ void start_menu_diorama(MenuDiorama& d, std::string_view level_dir) {
     if (auto started = d.loader->start_load(d.source, *chosen); !started) d.error = started.error();
 }
 
-void set_menu_audio_source(desktop::DesktopShell& shell, MenuLoaders& loaders) {
+void set_menu_audio_source(MenuShell& shell, MenuLoaders& loaders) {
     if (loaders.audio_started && loaders.audio_source == shell.data_directory) return;
     loaders.audio_started = true;
     loaders.audio_source = shell.data_directory;
@@ -100,7 +100,7 @@ void set_menu_audio_source(desktop::DesktopShell& shell, MenuLoaders& loaders) {
     if (loaders.audio_source) shell.menu_audio.set_source(loaders.audio_source);
 }
 
-void frame_menu_loaders(desktop::DesktopShell& shell) {
+void frame_menu_loaders(MenuShell& shell) {
     if (!shell.menu.loaders) shell.menu.loaders = std::make_shared<MenuLoaders>();
     MenuLoaders& loaders = *shell.menu.loaders;
     set_diorama_source(loaders.diorama, shell.data_directory);
@@ -108,10 +108,10 @@ void frame_menu_loaders(desktop::DesktopShell& shell) {
     set_menu_audio_source(shell, loaders);
 }
 
-void start_menu_music(desktop::DesktopShell& shell) {
+void start_menu_music(MenuShell& shell) {
     if (!shell.menu.loaders) return;
     MenuLoaders& loaders = *shell.menu.loaders;
-    if (loaders.music_started || shell.page() == desktop::ShellPage::Results) return;
+    if (loaders.music_started || shell.page() == shell::ShellPage::Results) return;
     const auto path = loaders.audio_source
                           ? desktop::resolve_music_track(shell.music_pattern, kTitleTrack, *loaders.audio_source)
                           : desktop::resolve_music_pattern(shell.music_pattern, kTitleTrack);

@@ -10,15 +10,15 @@
 #include <fmt/format.h>
 
 #include "kx/base/poison_mutex.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/preferences/multiplayer_records.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/menu/menu_shell.hpp"
+#include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
-#include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
+#include "kx/client/preferences/multiplayer_records.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
@@ -44,8 +44,8 @@ void lower_layer(MenuFrame& frame) {
     if (frame.focus.order > 0) frame.focus.order -= 1;
 }
 
-void quit_confirmation(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen) {
-    desktop::MenuUi& menu = shell.menu;
+void quit_confirmation(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
+    MenuUi& menu = shell.menu;
     const float u = frame.u;
     const ui::Rect c =
         paint_menu_title_card(frame, screen, {34.0f * u, 22.0f * u}, "Leaving so soon?", std::nullopt,
@@ -74,7 +74,7 @@ void quit_confirmation(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect 
     }
 }
 
-void credits(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen) {
+void credits(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
     const float u = frame.u;
     const ui::Rect c = paint_menu_title_card(frame, screen, {36.0f * u, 24.0f * u}, "Credits", std::nullopt,
                                              shell.menu.screen_changed_at);
@@ -95,8 +95,8 @@ void credits(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen) {
         shell.menu.queue(Request::close_overlay());
 }
 
-void changelog(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen) {
-    desktop::MenuUi& menu = shell.menu;
+void changelog(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
+    MenuUi& menu = shell.menu;
     const float u = frame.u;
     const ui::Rect c = paint_menu_title_card(frame, screen, {40.0f * u, 30.0f * u}, "What's new", std::nullopt,
                                              menu.screen_changed_at);
@@ -152,7 +152,7 @@ void changelog(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen) 
         menu.queue(Request::close_overlay());
 }
 
-std::string nation_name(const desktop::DesktopShell& shell, int nation) {
+std::string nation_name(const MenuShell& shell, int nation) {
     const std::uint16_t id = static_cast<std::uint16_t>(nation == 0 ? 392 : 391 + nation);
     if (auto s = shell.frontend.panel.frontend_string(id)) {
         if (*s == "Puertorico") return "Puerto Rico";
@@ -161,12 +161,12 @@ std::string nation_name(const desktop::DesktopShell& shell, int nation) {
     return nation == 0 ? std::string("Unknown") : fmt::format("Nation {}", nation);
 }
 
-void player_card(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen) {
+void player_card(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
     const float u = frame.u;
     const ui::Rect c = paint_menu_title_card(frame, screen, {56.0f * u, 40.0f * u}, "Player card", std::nullopt,
                                              shell.menu.screen_changed_at);
     const ui::Painter& painter = frame.ui.painter();
-    auto& settings = shell.multiplayer.settings;
+    auto& settings = shell.multiplayer_settings;
     paint_menu_text(painter, "Name", MenuTextStyle::body(kLabelBrown), c.min.x, c.min.y, 0.9f * u);
     std::string name = settings.name;  // the working copy; every change is stored in its frame
     const ui::Rect field = ui::Rect::from_min_size({c.min.x, c.min.y + 1.6f * u},
@@ -220,12 +220,12 @@ std::string megabytes(std::uint64_t bytes) {
     return fmt::format("{:.1f} MB", static_cast<double>(bytes) / 1'000'000.0);
 }
 
-void update_dialog(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen) {
-    desktop::MenuUi& menu = shell.menu;
+void update_dialog(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
+    MenuUi& menu = shell.menu;
     const float u = frame.u;
     const ui::Rect c = paint_menu_title_card(frame, screen, {34.0f * u, 21.0f * u}, "Update", std::nullopt,
                                              menu.screen_changed_at);
-    const desktop::UpdateStatus status = read_update_status(menu);
+    const desktop::UpdateStatus status = shell.update_status;
     const UpdateDialogText text = update_dialog_text(status);
     const ui::Painter& painter = frame.ui.painter();
     const float th = paint_menu_text(painter, text.title, MenuTextStyle::display(kInk), c.min.x, c.min.y, 1.3f * u).y;
@@ -298,20 +298,20 @@ UpdateDialogText update_dialog_text(const desktop::UpdateStatus& status) {
     return {"Updates", "", "Close", ""};
 }
 
-void update_dialog_action(desktop::DesktopShell& shell, std::string_view action) {
-    desktop::MenuUi& menu = shell.menu;
-    const desktop::UpdateStatus again = read_update_status(menu);
+void update_dialog_action(MenuShell& shell, std::string_view action) {
+    MenuUi& menu = shell.menu;
+    const desktop::UpdateStatus again = shell.update_status;
     if (action == "Quit now") {
         menu.queue(Request::quit());
     } else if (action == "Update" || action == "Try again") {
         // No download worker is linked into this build: the phase says so
         // rather than pretending that a download started.
         if (again.kind == Kind::Available || again.kind == Kind::Failed)
-            menu.update_status = {Kind::Message, "Could not start the update worker: no update worker in this build"};
+            shell.update_status = {Kind::Message, "Could not start the update worker: no update worker in this build"};
     } else if (action == "Install now") {
         // Only a Windows installer reaches this phase; this system cannot run it.
         if (again.kind == Kind::InstallerReady)
-            menu.update_status = {Kind::Failed, "A Windows installer cannot run on this system."};
+            shell.update_status = {Kind::Failed, "A Windows installer cannot run on this system."};
     }
 }
 
@@ -319,7 +319,6 @@ desktop::UpdateStatus read_update_status(base::PoisonMutex<desktop::UpdateStatus
     if (auto guard = shared.lock()) return **guard;
     return {};
 }
-desktop::UpdateStatus read_update_status(const desktop::MenuUi& menu) { return menu.update_status; }
 
 std::vector<ChangelogEntry> changelog_entries(std::string_view document) {
     std::vector<ChangelogEntry> out;
@@ -343,7 +342,7 @@ NationGrid nation_grid(float width, float u) {
     return {columns, (50 + columns - 1) / columns};
 }
 
-void menu_overlay_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen, std::uint8_t overlay) {
+void menu_overlay_page(MenuShell& shell, MenuFrame& frame, ui::Rect screen, std::uint8_t overlay) {
     raise_layer(frame);
     switch (static_cast<MenuOverlay>(overlay)) {
         case MenuOverlay::QuitConfirm: quit_confirmation(shell, frame, screen); break;

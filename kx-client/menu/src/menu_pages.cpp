@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
 
 namespace kx::client::menu {
@@ -14,11 +14,11 @@ namespace kx::client::menu {
 bool MenuPages::has_page(Screen screen) const {
     return screen == Screen::Welcome || screen == Screen::Opening || screen == Screen::Onboarding;
 }
-void MenuPages::draw_page(Screen, desktop::DesktopShell&, MenuFrame&, ui::Rect) {}
+void MenuPages::draw_page(Screen, MenuShell&, MenuFrame&, ui::Rect) {}
 void MenuPages::draw_menu_diorama(MenuDiorama&, ui::Ui&, ui::Rect) {}
 void MenuPages::diorama_impact(MenuDiorama&, ui::Pos2, float) {}
-void MenuPages::draw_menu_overlay(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect, std::uint8_t overlay) {
-    desktop::MenuUi& menu = shell.menu;
+void MenuPages::draw_menu_overlay(MenuShell& shell, MenuFrame& frame, ui::Rect rect, std::uint8_t overlay) {
+    MenuUi& menu = shell.menu;
     if (overlay != static_cast<std::uint8_t>(MenuOverlay::QuitConfirm)) {
         menu.queue(Request::close_overlay());
         return;
@@ -44,9 +44,7 @@ void MenuPages::draw_menu_overlay(desktop::DesktopShell& shell, MenuFrame& frame
         menu.queue(Request::close_overlay());
     }
 }
-std::optional<ResultsSourceKind> MenuPages::results_view_source(const desktop::DesktopShell&) const {
-    return std::nullopt;
-}
-void MenuPages::rumble(desktop::DesktopShell&, float, std::uint32_t) {}
+std::optional<ResultsSourceKind> MenuPages::results_view_source(const MenuShell&) const { return std::nullopt; }
+void MenuPages::rumble(MenuShell&, float, std::uint32_t) {}
 
 }  // namespace kx::client::menu

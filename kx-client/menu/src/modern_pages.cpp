@@ -1,18 +1,13 @@
 // The modern pages the running program has.
 #include "kx/client/menu/modern_pages.hpp"
 
-#include "kx/client/desktop/results_calls.hpp"
-#include "kx/client/frontend/workshop_host.hpp"
 #include "kx/client/menu/diorama.hpp"
-#include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/hub_page.hpp"
+#include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/play_page.hpp"
-#include "kx/client/desktop/missions_calls.hpp"
-#include "kx/client/desktop/settings_calls.hpp"
-#include "kx/client/missions/missions_menu_page.hpp"
-#include "kx/client/results/modern_results_page.hpp"
-#include "kx/client/settings/settings_screen.hpp"
+#include "kx/client/menu/workshop_host.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
@@ -24,13 +19,13 @@ bool ModernMenuPages::has_page(Screen screen) const {
            screen == Screen::Missions || screen == Screen::Results || MenuPages::has_page(screen);
 }
 
-void ModernMenuPages::draw_page(Screen screen, desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page) {
+void ModernMenuPages::draw_page(Screen screen, MenuShell& shell, MenuFrame& frame, ui::Rect page) {
     if (screen == Screen::Hub) menu_hub_page(shell, frame, page);
     if (screen == Screen::Play) menu_play_page(shell, frame, page);
     if (screen == Screen::Workshop) frontend::workshop_screen_host(shell, frame, page);
-    if (screen == Screen::Settings) desktop::settings_tabs_page(shell, frame, page);
-    if (screen == Screen::Missions) missions::missions_menu_page(shell, frame, page);
-    if (screen == Screen::Results) results::results_between_rounds(shell, frame, page);
+    if (screen == Screen::Settings) shell.settings_page(frame, page);
+    if (screen == Screen::Missions) shell.missions_page(frame, page);
+    if (screen == Screen::Results) shell.results_page(frame, page);
 }
 
 void ModernMenuPages::draw_menu_diorama(MenuDiorama& diorama, ui::Ui& ui, ui::Rect rect) {
@@ -43,13 +38,12 @@ void ModernMenuPages::diorama_impact(MenuDiorama& diorama, ui::Pos2 point, float
     strike_diorama(diorama, point, radius);
 }
 
-void ModernMenuPages::draw_menu_overlay(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect,
-                                        std::uint8_t overlay) {
+void ModernMenuPages::draw_menu_overlay(MenuShell& shell, MenuFrame& frame, ui::Rect rect, std::uint8_t overlay) {
     menu_overlay_page(shell, frame, rect, overlay);
 }
 
-std::optional<ResultsSourceKind> ModernMenuPages::results_view_source(const desktop::DesktopShell& shell) const {
-    return frontend::results_view_source(shell);
+std::optional<ResultsSourceKind> ModernMenuPages::results_view_source(const MenuShell& shell) const {
+    return shell.results_view_source();
 }
 
 }  // namespace kx::client::menu

@@ -13,25 +13,23 @@
 
 #include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend/setup_roster.hpp"
-#include "kx/client/frontend/setup_services.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/diorama.hpp"
+#include "kx/client/menu/menu_loaders.hpp"
+#include "kx/client/menu/menu_shell.hpp"
+#include "kx/client/menu/menu_sound.hpp"
+#include "kx/client/menu/play_terrain.hpp"
+#include "kx/client/menu_art/sprites.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
 #include "kx/client/menu_kit/menu_chips.hpp"
 #include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
-#include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
-#include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_value_rows.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
-#include "kx/client/menu/play_terrain.hpp"
-#include "kx/client/menu_art/sprites.hpp"
 #include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/formats/option_rules.hpp"
@@ -43,8 +41,6 @@
 namespace kx::client::menu {
 
 namespace {
-
-using desktop::DesktopShell;
 
 constexpr std::size_t kRoundTimeField = 0;
 constexpr std::size_t kTurnTimeField = 1;
@@ -119,7 +115,7 @@ std::string kind_text(const setup::PlayTeamRow& row) {
 }
 
 // The themes the theme row steps through, in the menu's order.
-std::vector<menu_art::ThemeChoice> theme_choices(const DesktopShell& shell) {
+std::vector<menu_art::ThemeChoice> theme_choices(const MenuShell& shell) {
     if (shell.menu.loaders && !shell.menu.loaders->diorama.themes.empty()) return shell.menu.loaders->diorama.themes;
     if (!shell.data_directory) return {};
     return menu_art::list_themes(*shell.data_directory);
@@ -136,27 +132,27 @@ std::string shown_theme_name(const std::vector<menu_art::ThemeChoice>& themes, s
 // One frame of the page.
 class PlayPage {
 public:
-    PlayPage(DesktopShell& shell, MenuFrame& frame, ui::Rect content, bool restored)
+    PlayPage(MenuShell& shell, MenuFrame& frame, ui::Rect content, bool restored)
         : shell_(shell),
           frame_(frame),
           state_(shell.menu.play),
           content_(content),
           u_(frame.u),
           painter_(frame.ui.painter()),
-          rows_(setup::play_team_rows(shell)),
-          job_(setup::setup_loading(shell)),
+          rows_(shell.play_team_rows()),
+          job_(shell.setup_loading()),
           themes_(theme_choices(shell)),
           terrain_(play_terrain_info(shell)) {
         rules_ = shell.shell.option_bytes ? play_rule_values(*shell.shell.option_bytes) : std::nullopt;
         PlayStartInputs in;
         in.team_count = rows_.size();
-        in.single_human = setup::single_human_team(shell).has_value();
+        in.single_human = shell.single_human_team().has_value();
         in.data_ready = shell.data_directory != nullptr;
         in.job_running = job_;
-        in.match_held = shell.active_match.has_value();
+        in.match_held = shell.match_held();
         if (auto checked = shell.match_options.check_kelbo_counts(rows_.size()); !checked)
             in.kelbo_error = checked.error();
-        in.match_play = shell.match_engine.has_value();
+        in.match_play = shell.match_play();
         in.setup_restored = restored;
         in.option_scheme = shell.shell.option_bytes.has_value();
         in.weapon_scheme = shell.shell.weapon_scheme.has_value();
@@ -266,7 +262,7 @@ private:
             removed_team_ = row.pool_index;
         } else if (in.activated) {
             queue_cue(frame_.cues, Cue::Quit);
-            setup::open_team_screen(shell_, 1, row.pool_index);
+            shell_.open_team_screen(1, row.pool_index);
         }
     }
 
@@ -325,8 +321,8 @@ private:
         }
         if (!in.activated) return;
         if (job_) return refuse(frame_, "Terrain is preparing", "Try again in a moment.");
-        if (auto opened = frontend::open_setup_editor(shell_, shell::EditorKind::Terrain);
-            !opened || !shell_.route().shows_editor(shell::EditorKind::Terrain)) {
+        if (auto opened = shell_.open_setup_editor(shell::EditorKind::Terrain);
+            !opened || !shell_.shows_editor(shell::EditorKind::Terrain)) {
             queue_cue(frame_.cues, Cue::Refuse);
             return;
         }
@@ -382,7 +378,7 @@ private:
             const float top = inner.min.y + static_cast<float>(i) * (h + gap);
             return ui::Rect{{inner.min.x, top}, {inner.max.x, top + h}};
         };
-        setup::play_scheme_card(shell_, frame_, row(0), setup::kOptionSchemeKind);
+        shell_.play_scheme_card(frame_, row(0), setup::kOptionSchemeKind);
         kelbo_row(row(1));
         scheme_field_row(row(2), kTurnTimeField, "Turn time", rules_ ? fmt::format("{} s", rules_->turn_time) : "", 15,
                          90);
@@ -391,7 +387,7 @@ private:
         wins_row(row(4));
         scheme_field_row(row(5), kEnergyField, "Starting energy", rules_ ? std::to_string(rules_->starting_energy) : "",
                          1, 200);
-        setup::play_scheme_card(shell_, frame_, row(6), setup::kWeaponSchemeKind);
+        shell_.play_scheme_card(frame_, row(6), setup::kWeaponSchemeKind);
     }
 
     std::span<const std::uint8_t, 6> counts() const { return shell_.match_options.revivo_per_team; }
@@ -424,7 +420,7 @@ private:
                                                            : rules_->starting_energy;
         const auto next = stepped_rule_value(now, step, low, high);
         if (!next) return refuse_step(frame_);
-        if (auto written = setup::set_option_scheme_value(shell_, field, *next); !written) {
+        if (auto written = shell_.set_option_scheme_value(field, *next); !written) {
             refuse_step(frame_);
             show_menu_notice(frame_, "Can't change that", written.error());
         }
@@ -464,7 +460,7 @@ private:
         } else if (start_.ready) {
             queue_cue(frame_.cues, Cue::Launch);
             play_line(2);
-            if (auto started = setup::start_from_play_page(shell_); !started)
+            if (auto started = shell_.start_from_play_page(); !started)
                 refuse(frame_, "Can't open Missions", started.error());
         } else {
             refuse(frame_, "Not ready yet", start_.reason);
@@ -527,7 +523,7 @@ private:
             {{inner.max.x - 5.0f * u_, inner.min.y - 5.0f * u_}, {inner.max.x, inner.min.y - 0.5f * u_}}, kPlayWhite,
             0.0f);
         std::vector<setup::PoolTeamEntry> free;
-        for (setup::PoolTeamEntry& e : setup::pool_team_entries(shell_))
+        for (setup::PoolTeamEntry& e : shell_.pool_team_entries())
             if (std::ranges::find(shell_.shell.team_selectors, static_cast<std::int32_t>(e.pool_index)) ==
                 shell_.shell.team_selectors.end())
                 free.push_back(std::move(e));
@@ -573,7 +569,7 @@ private:
         frame_.focus.order = 0;
         if (!live) return;
         if (chosen) {
-            if (auto added = setup::toggle_roster_team(shell_, *chosen); !added) {
+            if (auto added = shell_.toggle_roster_team(*chosen); !added) {
                 refuse(frame_, "Can't add this team", added.error());
                 return;
             }
@@ -584,7 +580,7 @@ private:
             state_.panel = kPlayPanelNone;
             move_menu_focus(frame_.focus, ui::Id::from_text(kAddTeamId));
             queue_cue(frame_.cues, Cue::Quit);
-            setup::open_team_screen(shell_, 0, 0);
+            shell_.open_team_screen(0, 0);
         } else if (closed || panel_back()) {
             queue_cue(frame_.cues, Cue::Back);
             close_panel();
@@ -621,7 +617,7 @@ private:
             queue_cue(frame_.cues, Cue::Launch);
             launch_strike();
             play_line(battle_start_line(frame_.animations.clock));
-            if (auto started = setup::start_from_play_page(shell_); !started)
+            if (auto started = shell_.start_from_play_page(); !started)
                 refuse(frame_, "Can't start the battle", started.error());
         } else if (back || panel_back()) {
             queue_cue(frame_.cues, Cue::Back);
@@ -645,8 +641,8 @@ private:
                                    common ? fmt::format("{} per team", static_cast<int>(*common))
                                           : std::string("mixed per team"))},
             {"Starting energy", rules_ ? std::to_string(rules_->starting_energy) : std::string(kDash)},
-            {"Options", setup::path_file_name(shell_.file_names.option_scheme)},
-            {"Weapons", setup::path_file_name(shell_.file_names.weapon_scheme)},
+            {"Options", setup::path_file_name(shell_.option_scheme)},
+            {"Weapons", setup::path_file_name(shell_.weapon_scheme)},
             {"Terrain", terrain},
             {"Water", terrain_.water ? shown_theme_name(themes_, *terrain_.water) : std::string(kDash)},
             {"Wins needed", std::to_string(shell_.frontend.setup.victories_required)},
@@ -657,7 +653,7 @@ private:
     // Its place: 0.45 down and 0.3 + 0.4 r across the island, r from the
     // menu's own random stream.
     void launch_strike() {
-        if (!shell_.menu.loaders || !shell_.menu.live_background) return;
+        if (!shell_.menu.loaders || !shell_.live_background) return;
         MenuDiorama& diorama = shell_.menu.loaders->diorama;
         const std::optional<ui::Rect> island = diorama_island_rect(diorama);
         if (!island) return;
@@ -672,12 +668,12 @@ private:
     }
 
     void page_keys() {
-        if (removed_team_) setup::remove_play_team(shell_, frame_, *removed_team_);
+        if (removed_team_) shell_.remove_play_team(frame_, *removed_team_);
         const bool page_layer = state_.panel == kPlayPanelNone && !frame_.modal_open;
         const bool back = frame_.focus.back && !frame_.modal_open;
         if (page_layer && take_action(frame_, kActionX)) {
             if (focused_team_ && !removed_team_) {
-                setup::remove_play_team(shell_, frame_, *focused_team_);
+                shell_.remove_play_team(frame_, *focused_team_);
             } else if (!focused_team_) {
                 new_terrain();
             }
@@ -689,7 +685,7 @@ private:
         if (state_.panel == kPlayPanelNone && back) {
             frame_.focus.back = false;
             queue_cue(frame_.cues, Cue::Back);
-            setup::leave_setup_editor(shell_);
+            shell_.leave_setup_editor();
         }
     }
 
@@ -704,7 +700,7 @@ private:
         state_.prompts = frame_.prompts;
     }
 
-    DesktopShell& shell_;
+    MenuShell& shell_;
     MenuFrame& frame_;
     PlayMenuState& state_;
     ui::Rect content_;
@@ -780,15 +776,13 @@ std::uint8_t battle_start_line(double t) {
     return kLines[static_cast<std::size_t>(i < 0 ? i + 3 : i)];
 }
 
-void menu_play_page(DesktopShell& shell, MenuFrame& frame, ui::Rect content) {
+void menu_play_page(MenuShell& shell, MenuFrame& frame, ui::Rect content) {
     // The scheme editors opened from the page draw their own page; the
     // modern scheme page is not part of this build, so the frame stays empty
     // and Back (taken by the driver) closes the editor.
-    const desktop::PageRoute route = shell.route();
-    if (route.shows_editor(shell::EditorKind::Options) || route.shows_editor(shell::EditorKind::Weapons)) return;
-    const std::optional<std::uint8_t> restored =
-        shell.frontend.pages ? shell.frontend.pages->restore_last_setup(shell) : std::nullopt;
-    if (shell.page() != desktop::ShellPage::Setup) return;
+    if (shell.shows_editor(shell::EditorKind::Options) || shell.shows_editor(shell::EditorKind::Weapons)) return;
+    const std::optional<std::uint8_t> restored = shell.restore_last_setup();
+    if (shell.page() != shell::ShellPage::Setup) return;
     follow_play_terrain_theme(shell);
     apply_pending_terrain_choice(shell, frame);
     PlayPage(shell, frame, content, restored.value_or(0) != 0).draw();

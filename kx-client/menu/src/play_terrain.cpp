@@ -11,22 +11,21 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/base/ascii.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/terrain_work_calls.hpp"
-#include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu_art/sprites.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/setup/demo_setup.hpp"
 #include "kx/client/setup/launch_text.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
+#include "kx/client/terrain_work/setup_terrain.hpp"
+#include "kx/client/terrain_work/terrain_jobs.hpp"
 
 namespace kx::client::menu {
 
 namespace {
 
-using desktop::DesktopShell;
 using desktop::TerrainDraft;
 using terrain_editor::GenerationPreference;
 using terrain_editor::TerrainCodeProfile;
@@ -49,7 +48,13 @@ constexpr std::string_view kRegenerating =
 
 bool original_landscape(std::string_view path) { return base::equal_ignoring_ascii_case(path, kOriginalLandscapePath); }
 
-bool same_folder(const DesktopShell& shell) { return shell.terrain.adopted_folder == shell.data_folder; }
+// The setup is on its page with nothing a terrain job would collide with.
+bool setup_terrain_idle(const MenuShell& shell) {
+    return desktop::setup_terrain_idle(shell.page(), shell.source_worker, shell.data_job_running,
+                                       shell.match_preparing(), shell.terrain);
+}
+
+bool same_folder(const MenuShell& shell) { return shell.terrain.adopted_folder == shell.data_folder; }
 
 TerrainType type_of(std::optional<GenerationPreference> preference) {
     if (preference == GenerationPreference::Open) return TerrainType::Open;
@@ -77,16 +82,15 @@ PlayTerrainInfo describe(const TerrainSettings& settings, std::optional<std::str
 }
 
 // The adopted terrain the setup plays, drawing or not.
-const TerrainDocument* setup_terrain(const DesktopShell& shell) {
+const TerrainDocument* setup_terrain(const MenuShell& shell) {
     const auto& adopted = shell.terrain.adopted;
-    if (shell.file_names.scene_terrain != desktop::kAdoptedLandscapePath || !adopted || !same_folder(shell))
-        return nullptr;
+    if (shell.scene_terrain != desktop::kAdoptedLandscapePath || !adopted || !same_folder(shell)) return nullptr;
     return &*adopted;
 }
 
 // The diorama switches to the theme whose folder is the path's last
 // component, letters in any case, unless it shows that theme already.
-void select_diorama_theme(DesktopShell& shell, std::string_view theme_path) {
+void select_diorama_theme(MenuShell& shell, std::string_view theme_path) {
     if (!shell.menu.loaders) return;
     MenuDiorama& diorama = shell.menu.loaders->diorama;
     const std::string name = setup::path_file_name(theme_path);
@@ -135,11 +139,11 @@ std::string theme_path(const std::vector<std::string>& themes, std::string_view 
 }
 
 // Steps 7 to 9: the settings of the new landscape, and its generation.
-std::expected<void, std::string> generate_choice(DesktopShell& shell, const PlayTerrainChoice& choice,
+std::expected<void, std::string> generate_choice(MenuShell& shell, const PlayTerrainChoice& choice,
                                                  std::uint32_t clock_word) {
     std::uint32_t random_state = shell.terrain.random_state;
     TerrainDraft draft;
-    const std::vector<std::string> themes = desktop::terrain_theme_choices(shell);
+    const std::vector<std::string> themes = desktop::terrain_theme_choices(shell.data_directory);
     if (const auto adopted = adopted_terrain_settings(shell)) {
         draft.settings = *adopted;
         draft.preference = preference_byte(*shell.terrain.adopted);
@@ -150,9 +154,10 @@ std::expected<void, std::string> generate_choice(DesktopShell& shell, const Play
                 choice.kind == PlayTerrainChoice::Kind::Type ? preference_of(choice) : draft.preference;
             draft = regenerated(draft, clock_word, preference, random_state);
         }
-        return desktop::generate_terrain_from_code(shell, std::move(draft), random_state, kMenuTerrainPreparing);
+        return desktop::generate_terrain_from_code(shell.terrain_jobs(), std::move(draft), random_state,
+                                                   kMenuTerrainPreparing);
     }
-    const std::vector<std::string> waters = desktop::terrain_resource_choices(shell, "Water.dir");
+    const std::vector<std::string> waters = desktop::terrain_resource_choices(shell.data_directory, "Water.dir");
     if (themes.empty() || waters.empty()) return std::unexpected(std::string(kNoThemesOrWater));
     std::uint32_t word = shell.frontend_random;
     draft.settings = desktop::TerrainPanel::default_terrain_draft();
@@ -161,19 +166,20 @@ std::expected<void, std::string> generate_choice(DesktopShell& shell, const Play
                                : themes[terrain_editor::frontend_random_draw(word) % themes.size()];
     draft.settings.water = waters[terrain_editor::frontend_random_draw(word) % waters.size()];
     draft = regenerated(draft, clock_word, preference_of(choice), random_state);
-    if (auto started = desktop::generate_terrain_from_code(shell, std::move(draft), random_state, kMenuTerrainPreparing);
+    if (auto started = desktop::generate_terrain_from_code(shell.terrain_jobs(), std::move(draft), random_state,
+                                                           kMenuTerrainPreparing);
         !started)
         return started;
     shell.frontend_random = word;
     return {};
 }
 
-std::expected<void, std::string> make_terrain(DesktopShell& shell, const PlayTerrainChoice& choice) {
-    auto clock_word = frontend::frontend_clock_word(shell);
+std::expected<void, std::string> make_terrain(MenuShell& shell, const PlayTerrainChoice& choice) {
+    auto clock_word = shell.clock_word();
     if (!clock_word) return std::unexpected(std::move(clock_word.error()));
     if (choice.kind == PlayTerrainChoice::Kind::NewTerrain && check_data_folder_terrain(shell))
         return regenerate_menu_terrain(shell, *clock_word);
-    if (!desktop::setup_terrain_idle(shell)) return std::unexpected(std::string(kWaitForTerrain));
+    if (!setup_terrain_idle(shell)) return std::unexpected(std::string(kWaitForTerrain));
     if (!shell.data_directory) return std::unexpected(std::string(no_data_folder_error()));
     if (auto started = generate_choice(shell, choice, *clock_word); !started) return started;
     shell.data_notice = std::string(kMenuTerrainPreparing);
@@ -182,7 +188,7 @@ std::expected<void, std::string> make_terrain(DesktopShell& shell, const PlayTer
 
 // The original start library read again, its first choice regenerated in
 // the adopted terrain's theme and water once it arrives.
-std::expected<void, std::string> regenerate_from_start_library(DesktopShell& shell, std::uint32_t clock_word,
+std::expected<void, std::string> regenerate_from_start_library(MenuShell& shell, std::uint32_t clock_word,
                                                                bool from_adopted) {
     desktop::TerrainWork& t = shell.terrain;
     if (!shell.data_directory) return std::unexpected(std::string(desktop::kNoOriginalData));
@@ -219,7 +225,7 @@ std::expected<void, std::string> regenerate_from_start_library(DesktopShell& she
 
 std::string_view no_data_folder_error() { return "Choose original data in Settings first."; }
 
-void set_play_terrain_choice(DesktopShell& shell, MenuFrame& frame, PlayTerrainChoice choice) {
+void set_play_terrain_choice(MenuShell& shell, MenuFrame& frame, PlayTerrainChoice choice) {
     if (!shell.data_directory) return refuse(frame, "No game data", no_data_folder_error());
     if (choice.kind == PlayTerrainChoice::Kind::Theme) select_diorama_theme(shell, choice.theme);
     queue_cue(frame.cues, choice.kind == PlayTerrainChoice::Kind::NewTerrain ? Cue::Shuffle : Cue::Step);
@@ -227,14 +233,14 @@ void set_play_terrain_choice(DesktopShell& shell, MenuFrame& frame, PlayTerrainC
     apply_pending_terrain_choice(shell, frame);
 }
 
-void follow_play_terrain_theme(DesktopShell& shell) {
+void follow_play_terrain_theme(MenuShell& shell) {
     const std::optional<std::string> theme = play_terrain_info(shell).theme;
     if (theme == shell.menu.play.theme_seen) return;
     if (theme) select_diorama_theme(shell, *theme);
     shell.menu.play.theme_seen = theme;
 }
 
-void apply_pending_terrain_choice(DesktopShell& shell, MenuFrame& frame) {
+void apply_pending_terrain_choice(MenuShell& shell, MenuFrame& frame) {
     PlayMenuState& play = shell.menu.play;
     if (!play.pending_terrain || !shell.source_worker.idle()) return;
     if (play_terrain_info(shell).preparing) return;  // kept for a later frame
@@ -243,9 +249,9 @@ void apply_pending_terrain_choice(DesktopShell& shell, MenuFrame& frame) {
     play.terrain_job_started = true;
 }
 
-PlayTerrainInfo play_terrain_info(const DesktopShell& shell) {
+PlayTerrainInfo play_terrain_info(const MenuShell& shell) {
     const desktop::TerrainWork& t = shell.terrain;
-    if (shell.shell.page == desktop::ShellPage::Setup && desktop::setup_terrain_preparing(shell)) {
+    if (shell.shell.page == shell::ShellPage::Setup && desktop::setup_terrain_preparing(shell.terrain)) {
         PlayTerrainInfo info;
         const desktop::TerrainOperation& op = t.operation;
         if (op.kind == desktop::TerrainOperationKind::Generation) {
@@ -265,16 +271,16 @@ PlayTerrainInfo play_terrain_info(const DesktopShell& shell) {
     return {};
 }
 
-std::optional<TerrainSettings> adopted_terrain_settings(const DesktopShell& shell) {
+std::optional<TerrainSettings> adopted_terrain_settings(const MenuShell& shell) {
     const TerrainDocument* adopted = setup_terrain(shell);
     if (!adopted || adopted->settings.drawing_mode) return std::nullopt;
     return adopted->settings;
 }
 
-bool check_data_folder_terrain(const DesktopShell& shell) {
-    const bool ready = desktop::setup_terrain_idle(shell) && shell.data_directory;
+bool check_data_folder_terrain(const MenuShell& shell) {
+    const bool ready = setup_terrain_idle(shell) && shell.data_directory;
     const auto start_library = [&] { return ready && shell.data_directory->info(std::string(kStartLibraryPath)); };
-    const std::string& path = shell.file_names.scene_terrain;
+    const std::string& path = shell.scene_terrain;
     if (original_landscape(path)) return start_library();
     if (path != desktop::kAdoptedLandscapePath) return false;
     const auto& adopted = shell.terrain.adopted;
@@ -283,11 +289,11 @@ bool check_data_folder_terrain(const DesktopShell& shell) {
     return ready && adopted->provenance.has_value();  // a generated terrain keeps its code
 }
 
-std::expected<void, std::string> regenerate_menu_terrain(DesktopShell& shell, std::uint32_t clock_word) {
+std::expected<void, std::string> regenerate_menu_terrain(MenuShell& shell, std::uint32_t clock_word) {
     if (!check_data_folder_terrain(shell)) return std::unexpected(std::string(kCannotRegenerate));
     desktop::TerrainWork& t = shell.terrain;
     const bool from_library = t.adopted && t.adopted_from_start_library;
-    if (original_landscape(shell.file_names.scene_terrain) || from_library)
+    if (original_landscape(shell.scene_terrain) || from_library)
         return regenerate_from_start_library(shell, clock_word, from_library);
     if (!t.adopted) return std::unexpected(std::string(kNoGeneratedTerrain));
     if (!t.adopted->preference) return std::unexpected(std::string(kNoTypePreference));
@@ -296,14 +302,15 @@ std::expected<void, std::string> regenerate_menu_terrain(DesktopShell& shell, st
     draft.settings = t.adopted->settings;
     std::uint32_t random_state = t.random_state;
     draft = regenerated(draft, clock_word, static_cast<std::uint8_t>(*t.adopted->preference), random_state);
-    if (auto started = desktop::generate_terrain_from_code(shell, std::move(draft), random_state, kRegenerating);
+    if (auto started =
+            desktop::generate_terrain_from_code(shell.terrain_jobs(), std::move(draft), random_state, kRegenerating);
         !started)
         return started;
     shell.data_notice = t.status;
     return {};
 }
 
-void start_terrain_preparation(DesktopShell& shell, const TerrainDraft& chosen, TerrainPreparationLabel label) {
+void start_terrain_preparation(MenuShell& shell, const TerrainDraft& chosen, TerrainPreparationLabel label) {
     desktop::TerrainWork& t = shell.terrain;
     if (!shell.source_worker.idle()) {
         t.status = std::string(desktop::kTerrainBusyText);
@@ -314,7 +321,8 @@ void start_terrain_preparation(DesktopShell& shell, const TerrainDraft& chosen, 
             ? fmt::format("Preparing original terrain {}… Previous Setup retained until Apply.", label.number)
             : fmt::format("Preparing mission {}'s terrain… Previous Setup retained until Apply.",
                           std::uint64_t{label.number} + 1);
-    if (auto started = desktop::generate_terrain_from_code(shell, chosen, t.random_state, status); !started) {
+    if (auto started = desktop::generate_terrain_from_code(shell.terrain_jobs(), chosen, t.random_state, status);
+        !started) {
         t.editor.clear_request();
         t.status = std::move(started.error());
         return;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/formats/team.hpp"
@@ -34,9 +34,9 @@ std::optional<std::size_t> library_position(const std::vector<std::uint64_t>& li
 
 }  // namespace
 
-void teams_play_link(desktop::DesktopShell& shell, MenuFrame& frame) {
+void teams_play_link(MenuShell& shell, MenuFrame& frame) {
     PlayTeamList& play = shell.menu.play.teams;
-    if (shell.shell.page != desktop::ShellPage::Setup || !play.entries || play.pending_edit) return;
+    if (shell.shell.page != shell::ShellPage::Setup || !play.entries || play.pending_edit) return;
     const auto& library_teams = shell.team_panel.editor.working().teams;
 
     // 1 and 2: the library's identities, and Play's entries with a saved

@@ -8,14 +8,14 @@
 #include <numbers>
 
 #include "kx/client/controls_input/game_bindings.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/diorama.hpp"
-#include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_pages.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
+#include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
@@ -59,19 +59,19 @@ PointerRelease primary_release(const ui::Context& ctx) {
 
 // Starting: the menu's inputs of the frame used up, the title passed, the
 // start sounds, and the hub or onboarding next.
-void start_from_title(desktop::DesktopShell& shell, MenuFrame& frame) {
+void start_from_title(MenuShell& shell, MenuFrame& frame) {
     frame.focus.activate = false;
     frame.focus.back = false;
-    desktop::MenuUi& menu = shell.menu;
+    MenuUi& menu = shell.menu;
     menu.started = true;
     play_menu_cue(shell.menu_audio, menu.sound, shell.audio_host, 0, std::chrono::steady_clock::now());
     frame.cues.push_back(1);
     Screen next = Screen::Hub;
-    if (!menu.preferences.onboarded) {
+    if (!shell.menu_preferences.onboarded) {
         if (shell.controls.applied == desktop::modern_game_controls()) {
             next = Screen::Onboarding;
         } else {
-            menu.preferences.onboarded = true;
+            shell.menu_preferences.onboarded = true;
             shell.save_menu_preferences();
         }
     }
@@ -118,15 +118,15 @@ std::string title_subtitle() {
 
 std::string title_version_line() { return "v" + std::string(desktop::kProgramVersion) + " · Tarvold"; }
 
-void title_screen(desktop::DesktopShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect content, bool any_input) {
-    desktop::MenuUi& menu = shell.menu;
+void title_screen(MenuShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect content, bool any_input) {
+    MenuUi& menu = shell.menu;
     const ui::Context& ctx = frame.ui.ctx();
     const ui::Painter& painter = frame.ui.painter();
     const float u = frame.u;
     const float w = content.width();
     const float h = content.height();
-    const bool still = menu.comfort_motion;
-    const double time = menu.clock;
+    const bool still = shell.comfort_motion;
+    const double time = shell.menu_clock;
 
     float t = static_cast<float>(std::clamp(time - menu.screen_changed_at, 0.0, 1.0));
     if (still) t = 1.0f;
@@ -197,7 +197,7 @@ void title_screen(desktop::DesktopShell& shell, MenuFrame& frame, MenuPages& pag
     if (any_input || frame.focus.activate || frame.focus.back || in.activated) start_from_title(shell, frame);
 }
 
-std::optional<std::string> apply_onboarding_preset(desktop::DesktopShell& shell, std::uint8_t card) {
+std::optional<std::string> apply_onboarding_preset(MenuShell& shell, std::uint8_t card) {
     desktop::ControlsState& c = shell.controls;
     c.applied = card == 1 ? desktop::modern_game_controls() : desktop::classic_game_controls();
     c.draft = c.applied;
@@ -208,7 +208,7 @@ std::optional<std::string> apply_onboarding_preset(desktop::DesktopShell& shell,
     } else if (auto saved = c.services->save_controls(*shell.storage, c.applied); !saved) {
         failure = saved.error();
     }
-    shell.menu.preferences.onboarded = true;
+    shell.menu_preferences.onboarded = true;
     shell.save_menu_preferences();
     return failure;
 }
@@ -266,18 +266,18 @@ bool onboarding_card(MenuFrame& frame, std::size_t index, ui::Rect rect) {
 
 }  // namespace
 
-void onboarding_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect content) {
-    desktop::MenuUi& menu = shell.menu;
+void onboarding_page(MenuShell& shell, MenuFrame& frame, ui::Rect content) {
+    MenuUi& menu = shell.menu;
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
     const ui::Vec2 size{std::min(0.92f * content.width(), 46.0f * u), std::min(25.0f * u, 0.8f * content.height())};
-    float x = static_cast<float>(std::clamp((menu.clock - menu.screen_changed_at) / 0.6, 0.0, 1.0)) - 1.0f;
-    if (menu.comfort_motion) x = 0.0f;
+    float x = static_cast<float>(std::clamp((shell.menu_clock - menu.screen_changed_at) / 0.6, 0.0, 1.0)) - 1.0f;
+    if (shell.comfort_motion) x = 0.0f;
     const float drop = (1.0f - menu_overshoot(x)) * 3.0f * u;
     const ui::Pos2 c = content.center();
     const ui::Rect panel{{c.x - size.x / 2.0f, c.y - size.y / 2.0f + drop},
                          {c.x + size.x / 2.0f, c.y + size.y / 2.0f + drop}};
-    paint_menu_paper_panel(painter, panel, 7, u, menu.comfort_contrast);
+    paint_menu_paper_panel(painter, panel, 7, u, shell.comfort_contrast);
 
     const float left = panel.min.x + 2.2f * u;
     const float inner = panel.width() - 4.4f * u;

@@ -8,8 +8,8 @@
 
 #include "kx/assets/path.hpp"
 #include "kx/base/utf8.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu_kit/menu_icon_source.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
@@ -52,10 +52,10 @@ bool blank(std::string_view text) {
     return true;
 }
 
-bool folder_job_running(const desktop::DesktopShell& shell) { return shell.data_job_running; }
+bool folder_job_running(const MenuShell& shell) { return shell.data_job_running; }
 
 // A running check told to stop: its cancellation flag and the prompt's mark.
-void cancel_folder_job(desktop::DesktopShell& shell) {
+void cancel_folder_job(MenuShell& shell) {
     if (folder_job_running(shell)) {
         shell.source_worker.cancel();
         shell.folder_prompt.cancel_requested = true;
@@ -71,11 +71,11 @@ void advance_generation(desktop::FolderPromptMarks& marks) {
     }
 }
 
-bool shows_files(const desktop::DesktopShell& shell) {
+bool shows_files(const MenuShell& shell) {
     return folder_job_running(shell) || (shell.data_health && !shell.data_health->problems.empty());
 }
 
-void required_files(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect content, float y6) {
+void required_files(MenuShell& shell, MenuFrame& frame, ui::Rect content, float y6) {
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
     paint_menu_caps(painter, "Required game files", kLabelBrown, {content.min.x, y6}, u);
@@ -96,7 +96,7 @@ void required_files(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect con
     }
 }
 
-void status_line(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect content, float top) {
+void status_line(MenuShell& shell, MenuFrame& frame, ui::Rect content, float top) {
     std::string_view text = shell.status_message;
     if (text.empty()) text = folder_job_running(shell) ? kReading : std::string_view(shell.data_notice);
     if (text.empty()) return;
@@ -125,7 +125,7 @@ ui::Vec2 welcome_panel_size(float u, ui::Rect content, bool files_shown) {
             std::min((files_shown ? 32.5f : 27.0f) * u, 0.88f * content.height())};
 }
 
-void welcome_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen) {
+void welcome_page(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
     const bool running = folder_job_running(shell);
@@ -134,12 +134,12 @@ void welcome_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect scree
 
     // The panel slides in from 3u below its place.
     const ui::Vec2 size = welcome_panel_size(u, screen, files);
-    float a = static_cast<float>(std::clamp((shell.menu.clock - shell.menu.screen_changed_at) / 0.6, 0.0, 1.0));
-    if (shell.menu.comfort_motion) a = 1.0f;
+    float a = static_cast<float>(std::clamp((shell.menu_clock - shell.menu.screen_changed_at) / 0.6, 0.0, 1.0));
+    if (shell.comfort_motion) a = 1.0f;
     const ui::Pos2 c = screen.center();
     const float cy = c.y + (1.0f - shifted_overshoot(a - 1.0f)) * 3.0f * u;
     const ui::Rect panel{{c.x - size.x / 2.0f, cy - size.y / 2.0f}, {c.x + size.x / 2.0f, cy + size.y / 2.0f}};
-    paint_menu_paper_panel(painter, panel, 5, u, shell.menu.comfort_contrast);
+    paint_menu_paper_panel(painter, panel, 5, u, shell.comfort_contrast);
     const ui::Rect content{{panel.min.x + 2.2f * u, panel.min.y + 1.8f * u},
                            {panel.max.x - 2.2f * u, panel.max.y - 1.8f * u}};
 
@@ -223,10 +223,10 @@ void welcome_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect scree
     }
 }
 
-void player_card_chip(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect content, float page_right) {
+void player_card_chip(MenuShell& shell, MenuFrame& frame, ui::Rect content, float page_right) {
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
-    const std::string name = shell.multiplayer.settings.name.empty() ? "Player" : shell.multiplayer.settings.name;
+    const std::string name = shell.multiplayer_settings.name.empty() ? "Player" : shell.multiplayer_settings.name;
     const MenuTextStyle style = MenuTextStyle::display(kPaper);
     const ui::Vec2 text = measure_menu_text(frame.ui.ctx(), name, style, 1.1f * u);
     const ui::Rect rect{{page_right - (text.x + 5.0f * u), content.min.y + u}, {page_right, content.min.y + 4.0f * u}};
@@ -248,7 +248,7 @@ void player_card_chip(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect c
     paint_menu_outline(painter, outline, lit ? ui::Color32{255, 207, 63, 255} : ui::Color32{255, 250, 240, 64}, 2.0f);
 
     const ui::Rect box{{pill.min.x + 0.5f * u, c.y - u}, {pill.min.x + 2.9f * u, c.y + u}};
-    if (const auto source = menu_icon_source(shell.menu.art, shell.multiplayer.settings.nation)) {
+    if (const auto source = menu_icon_source(shell.menu.art, shell.multiplayer_settings.nation)) {
         paint_filled_polygon(painter, rounded_rect_points(box.expand(1.0f), 0.3f * u), MenuFill::solid(kInk));
         if (const auto* vector = std::get_if<VectorIcon>(&*source)) {
             paint_vector_icon(painter, box, vector->primitives);
@@ -264,7 +264,7 @@ void player_card_chip(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect c
     }
 }
 
-void mark_data_folder_edited(desktop::DesktopShell& shell) {
+void mark_data_folder_edited(MenuShell& shell) {
     desktop::FolderPromptMarks& marks = shell.folder_prompt;
     marks.edited = true;
     advance_generation(marks);

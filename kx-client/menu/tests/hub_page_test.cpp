@@ -13,6 +13,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/base/poison_mutex.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend/menu_frame_pages.hpp"
 #include "kx/client/menu/menu_driver.hpp"

@@ -16,6 +16,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend/menu_frame_pages.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
@@ -60,7 +61,7 @@ public:
     bool base_overlay = false;
 
     bool has_page(Screen s) const override { return all_built || MenuPages::has_page(s); }
-    void draw_page(Screen s, DesktopShell&, MenuFrame&, ui::Rect page) override {
+    void draw_page(Screen s, MenuShell&, MenuFrame&, ui::Rect page) override {
         drawn.push_back(s);
         page_rect = page;
     }
@@ -68,11 +69,11 @@ public:
         EXPECT_EQ(radius, 22.0f);
         impacts.push_back(p);
     }
-    void draw_menu_overlay(DesktopShell& shell, MenuFrame& frame, ui::Rect rect, std::uint8_t overlay) override {
+    void draw_menu_overlay(MenuShell& shell, MenuFrame& frame, ui::Rect rect, std::uint8_t overlay) override {
         overlays.push_back(overlay);
         if (base_overlay) MenuPages::draw_menu_overlay(shell, frame, rect, overlay);
     }
-    std::optional<ResultsSourceKind> results_view_source(const DesktopShell&) const override { return results; }
+    std::optional<ResultsSourceKind> results_view_source(const MenuShell&) const override { return results; }
 };
 
 std::shared_ptr<const assets::NativeDirectory> open_folder(const testkit::TempDir& dir) {

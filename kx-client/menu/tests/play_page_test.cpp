@@ -13,6 +13,7 @@
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/testkit/sample_data.hpp"

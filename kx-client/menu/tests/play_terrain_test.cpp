@@ -6,13 +6,14 @@
 // truth table, and the terrain browser's preparation and preview record.
 #include "kx/client/menu/play_terrain.hpp"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
 
+#include <gtest/gtest.h>
+
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu_art/diorama_loader.hpp"

@@ -4,11 +4,12 @@
 // library copy, and an import the setup refuses leaving everything as it was.
 #include "kx/client/menu/teams_play_link.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/team_library/team_editor.hpp"
 #include "kx/client/team_library/team_library.hpp"
 #include "kx/testkit/team.hpp"

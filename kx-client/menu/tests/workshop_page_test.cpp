@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/frontend/workshop_host.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
+#include "kx/client/menu/workshop_host.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 
 #include "modern_menu_rig.hpp"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/menu/menu_destination.hpp"
 #include "kx/ui/context.hpp"
 

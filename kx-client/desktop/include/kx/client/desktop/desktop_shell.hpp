@@ -48,6 +48,8 @@
 #include "kx/client/content/scheme_storage.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
+#include "kx/client/menu_kit/update_status.hpp"
+#include "kx/client/menu/folder_prompt.hpp"
 #include "kx/client/match_runtime/match_page_state.hpp"
 #include "kx/client/match_ui/match_menu_state.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
@@ -88,7 +90,6 @@ namespace kx::client::desktop {
 
 using ShellClock = std::chrono::steady_clock;
 
-inline constexpr std::string_view kProgramVersion = "0.2.3";
 inline constexpr std::size_t kCandidateLimit = 16;
 inline constexpr std::size_t kDiscoveryRootLimit = 64;
 inline constexpr std::uint8_t kJobStateIdle = 0;
@@ -114,39 +115,6 @@ struct ShellEnvironment {
     static ShellEnvironment from_process();
 };
 
-// The welcome page's marks on the data-folder prompt: each edit or cancel
-// advances the generation, so a result of an older request can be told from
-// a current one; a check started from the prompt is armed to be cancelled
-// by an edit.
-struct FolderPromptMarks {
-    std::uint64_t generation = 0;
-    bool edited = false;
-    bool stale = false;
-    bool armed = false;
-    bool edit_while_running = false;
-    bool cancel_requested = false;
-};
-
-// The update checker's published status, as the status line reads it.
-struct UpdateStatus {
-    enum class Kind : std::uint8_t {
-        Idle,
-        Checking,
-        UpToDate,
-        Available,
-        Downloading,
-        Installing,
-        Installed,
-        InstallerReady,
-        Failed,   // carries its own text
-        Message,  // carries its own text
-    };
-    Kind kind = Kind::Idle;
-    std::string text;                         // the version, or the case's own text
-    std::uint64_t received = 0;               // Downloading: bytes so far
-    std::optional<std::uint64_t> total = {};  // Downloading: the declared length
-};
-std::string update_status_line(const UpdateStatus& status);
 
 // The modern menu's state: the menu's own record (screens, requests,
 // overlay, focus, cues), built from the environment with the shell, and what

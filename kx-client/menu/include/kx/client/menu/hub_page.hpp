@@ -13,11 +13,12 @@
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::client::desktop {
-class DesktopShell;
 struct UpdateStatus;
 }
 
 namespace kx::client::menu {
+
+struct MenuShell;
 
 // The cards' rectangles in table order (Play, Online, Missions, Teams,
 // Workshop, Settings), before focus and entrance movement. `window` is the
@@ -28,6 +29,6 @@ std::string hub_teams_subtitle(bool loaded, std::size_t teams);
 // The update button's label for a phase; none where the hub shows no button.
 std::optional<std::string> hub_update_label(const desktop::UpdateStatus& status);
 
-void menu_hub_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page);
+void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page);
 
 }  // namespace kx::client::menu

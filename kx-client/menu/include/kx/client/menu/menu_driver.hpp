@@ -17,11 +17,9 @@
 namespace kx::ui {
 class Ui;
 }
-namespace kx::client::desktop {
-class DesktopShell;
-}
-
 namespace kx::client::menu {
+
+struct MenuShell;
 
 class MenuPages;
 
@@ -30,7 +28,7 @@ inline constexpr double kQuitFadeSeconds = 1.2;
 
 // True when the modern menu drew the frame; false leaves it to the
 // original-look pages.
-bool draw_frontend_pages(desktop::DesktopShell& shell, ui::Ui& root, MenuPages& pages);
+bool draw_frontend_pages(MenuShell& shell, ui::Ui& root, MenuPages& pages);
 
 // The menu unit of a content rectangle, in points.
 float menu_unit(float scale, ui::Rect content);

@@ -29,11 +29,9 @@ class Diorama;
 struct ThemeChoice;
 struct DioramaLoad;
 }  // namespace kx::client::menu_art
-namespace kx::client::desktop {
-class DesktopShell;
-}
-
 namespace kx::client::menu {
+
+struct MenuShell;
 
 namespace scene {
 struct DioramaState;
@@ -92,13 +90,13 @@ void poll_diorama(MenuDiorama& diorama);
 void start_menu_diorama(MenuDiorama& diorama, std::string_view level_dir);
 
 // The audio loader restarted for a new folder; the music may start again.
-void set_menu_audio_source(desktop::DesktopShell& shell, MenuLoaders& loaders);
+void set_menu_audio_source(MenuShell& shell, MenuLoaders& loaders);
 // Every frame: the diorama and the audio follow the shell's data folder.
-void frame_menu_loaders(desktop::DesktopShell& shell);
+void frame_menu_loaders(MenuShell& shell);
 // Starts the title music once per folder, when the output is open and the
 // shell is not on its results; an unreadable, empty or oversized file stays
 // silent until the folder changes.
-void start_menu_music(desktop::DesktopShell& shell);
+void start_menu_music(MenuShell& shell);
 
 // The vignette's alpha at the grid vertex (i of 16, j of 10).
 std::uint8_t vignette_alpha(std::size_t i, std::size_t j);

@@ -17,17 +17,16 @@ template <class T>
 class PoisonMutex;
 }
 namespace kx::client::desktop {
-class DesktopShell;
-struct MenuUi;
 struct UpdateStatus;
 }
 
 namespace kx::client::menu {
 
+struct MenuShell;
+
 // The updater's phase, copied out under its lock; a poisoned lock reads as
 // idle.
 desktop::UpdateStatus read_update_status(base::PoisonMutex<desktop::UpdateStatus>& shared);
-desktop::UpdateStatus read_update_status(const desktop::MenuUi& menu);
 
 // The changelog built into the program.
 std::string_view changelog_document();
@@ -62,9 +61,9 @@ UpdateDialogText update_dialog_text(const desktop::UpdateStatus& status);
 
 // Carries out an update dialog button by its label, against the phase as it
 // stands now: a phase that changed since the dialog was drawn does nothing.
-void update_dialog_action(desktop::DesktopShell& shell, std::string_view action);
+void update_dialog_action(MenuShell& shell, std::string_view action);
 
 // Draws the open overlay over the screen rectangle and handles its buttons.
-void menu_overlay_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen, std::uint8_t overlay);
+void menu_overlay_page(MenuShell& shell, MenuFrame& frame, ui::Rect screen, std::uint8_t overlay);
 
 }  // namespace kx::client::menu

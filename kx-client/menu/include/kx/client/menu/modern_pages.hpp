@@ -7,16 +7,17 @@
 
 namespace kx::client::menu {
 
+struct MenuShell;
+
 class ModernMenuPages : public MenuPages {
 public:
     bool has_page(Screen screen) const override;
-    void draw_page(Screen screen, desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page) override;
+    void draw_page(Screen screen, MenuShell& shell, MenuFrame& frame, ui::Rect page) override;
     // The diorama on the UI clock, its camera following the driver's parallax.
     void draw_menu_diorama(MenuDiorama& diorama, ui::Ui& ui, ui::Rect rect) override;
     void diorama_impact(MenuDiorama& diorama, ui::Pos2 point, float radius) override;
-    void draw_menu_overlay(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect,
-                           std::uint8_t overlay) override;
-    std::optional<ResultsSourceKind> results_view_source(const desktop::DesktopShell& shell) const override;
+    void draw_menu_overlay(MenuShell& shell, MenuFrame& frame, ui::Rect rect, std::uint8_t overlay) override;
+    std::optional<ResultsSourceKind> results_view_source(const MenuShell& shell) const override;
 };
 
 }  // namespace kx::client::menu

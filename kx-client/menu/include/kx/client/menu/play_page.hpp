@@ -16,11 +16,9 @@
 
 #include "kx/ui/paint/geometry.hpp"
 
-namespace kx::client::desktop {
-class DesktopShell;
-}
-
 namespace kx::client::menu {
+
+struct MenuShell;
 
 struct MenuFrame;
 
@@ -86,6 +84,6 @@ std::size_t preparing_dots(double t);
 std::uint8_t battle_start_line(double t);
 
 // One frame of the page over the content rectangle.
-void menu_play_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect content);
+void menu_play_page(MenuShell& shell, MenuFrame& frame, ui::Rect content);
 
 }  // namespace kx::client::menu

@@ -19,11 +19,9 @@
 #include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/ui/context/textures.hpp"
 
-namespace kx::client::desktop {
-class DesktopShell;
-}
-
 namespace kx::client::menu {
+
+struct MenuShell;
 
 struct MenuFrame;
 
@@ -77,40 +75,38 @@ std::string_view no_data_folder_error();
 // The page hands over a choice: refused without a data folder; a theme
 // choice switches the diorama to that theme at once; the choice replaces any
 // choice still waiting and is applied at once when the worker is free.
-void set_play_terrain_choice(desktop::DesktopShell& shell, MenuFrame& frame, PlayTerrainChoice choice);
+void set_play_terrain_choice(MenuShell& shell, MenuFrame& frame, PlayTerrainChoice choice);
 
 // Every frame on the play page: when the described theme changed, the
 // diorama follows it (looked up among the menu's themes by its last path
 // component, ignoring ASCII case), and the theme is remembered.
-void follow_play_terrain_theme(desktop::DesktopShell& shell);
+void follow_play_terrain_theme(MenuShell& shell);
 
 // Every frame on the play page: a waiting choice becomes a terrain job once
 // the worker is idle and no preparation runs; a failure is the notice "Can't
 // make terrain" with its text, and the setup stays as it was.
-void apply_pending_terrain_choice(desktop::DesktopShell& shell, MenuFrame& frame);
+void apply_pending_terrain_choice(MenuShell& shell, MenuFrame& frame);
 
 // The terrain as the play page describes it: the settings being prepared
 // while a preparation of the setup runs, else the adopted generated terrain,
 // else nothing.
-PlayTerrainInfo play_terrain_info(const desktop::DesktopShell& shell);
+PlayTerrainInfo play_terrain_info(const MenuShell& shell);
 
 // The adopted generated terrain's settings, when the setup uses it, it was
 // adopted from the data folder in use and it is not a drawing.
-std::optional<terrain_editor::TerrainSettings> adopted_terrain_settings(const desktop::DesktopShell& shell);
+std::optional<terrain_editor::TerrainSettings> adopted_terrain_settings(const MenuShell& shell);
 
 // Whether the setup's terrain can be regenerated now.
-bool check_data_folder_terrain(const desktop::DesktopShell& shell);
+bool check_data_folder_terrain(const MenuShell& shell);
 
 // Regenerates the setup's terrain: the original landscape and a terrain from
 // the start library through the start library read again, a generated one
 // from its own settings. The error is the refusal's text.
-[[nodiscard]] std::expected<void, std::string> regenerate_menu_terrain(desktop::DesktopShell& shell,
-                                                                       std::uint32_t clock_word);
+[[nodiscard]] std::expected<void, std::string> regenerate_menu_terrain(MenuShell& shell, std::uint32_t clock_word);
 
 // The terrain browser's preparation of an original or mission terrain for
 // the setup; its outcome is the terrain editor's status.
-void start_terrain_preparation(desktop::DesktopShell& shell, const desktop::TerrainDraft& chosen,
-                               TerrainPreparationLabel label);
+void start_terrain_preparation(MenuShell& shell, const desktop::TerrainDraft& chosen, TerrainPreparationLabel label);
 
 // The browser's preview record of a terrain and its texture.
 TerrainPreviewRecord terrain_preview_record(std::optional<SizedTexture> texture,

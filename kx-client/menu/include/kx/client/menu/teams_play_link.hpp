@@ -6,16 +6,14 @@
 // Play and the setup as they were, with a notice.
 #pragma once
 
-namespace kx::client::desktop {
-class DesktopShell;
-}
-
 namespace kx::client::menu {
+
+struct MenuShell;
 
 struct MenuFrame;
 
 inline constexpr const char* kTeamsNotUpdated = "Play's teams weren't updated";
 
-void teams_play_link(desktop::DesktopShell& shell, MenuFrame& frame);
+void teams_play_link(MenuShell& shell, MenuFrame& frame);
 
 }  // namespace kx::client::menu

@@ -10,11 +10,9 @@
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
-namespace kx::client::desktop {
-class DesktopShell;
-}
-
 namespace kx::client::menu {
+
+struct MenuShell;
 
 class MenuPages;
 
@@ -25,11 +23,11 @@ std::string title_subtitle();
 std::string title_version_line();
 
 // `any_input` is this frame's menu input from a key or controller button.
-void title_screen(desktop::DesktopShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect content, bool any_input);
-void onboarding_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect content);
+void title_screen(MenuShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect content, bool any_input);
+void onboarding_page(MenuShell& shell, MenuFrame& frame, ui::Rect content);
 
 // The preset a card writes (0 classic, 1 modern) put in force and saved;
 // the save's error text, if any.
-std::optional<std::string> apply_onboarding_preset(desktop::DesktopShell& shell, std::uint8_t card);
+std::optional<std::string> apply_onboarding_preset(MenuShell& shell, std::uint8_t card);
 
 }  // namespace kx::client::menu

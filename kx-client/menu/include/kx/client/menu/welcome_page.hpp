@@ -13,14 +13,13 @@
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
-namespace kx::client::desktop {
-class DesktopShell;
-}
 namespace kx::client::source {
 struct DataHealth;
 }
 
 namespace kx::client::menu {
+
+struct MenuShell;
 
 inline constexpr std::array<std::string_view, 3> kRequiredFiles{"Data/Gfx/Gfx.dir", "Data/land.dat",
                                                                 "Weapons/Revivo.wep"};
@@ -35,12 +34,12 @@ std::string_view required_file_status(const source::DataHealth& report, std::str
 // shown, capped at 90 % and 88 % of the content rectangle.
 ui::Vec2 welcome_panel_size(float u, ui::Rect content, bool files_shown);
 
-void welcome_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect content);
+void welcome_page(MenuShell& shell, MenuFrame& frame, ui::Rect content);
 // The chip over the header band; `page_right` is the page area's right edge.
-void player_card_chip(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect content, float page_right);
+void player_card_chip(MenuShell& shell, MenuFrame& frame, ui::Rect content, float page_right);
 
 // After an edit of the typed folder: the edit counted, and a check this
 // prompt started and may cancel told to stop.
-void mark_data_folder_edited(desktop::DesktopShell& shell);
+void mark_data_folder_edited(MenuShell& shell);
 
 }  // namespace kx::client::menu

@@ -1,22 +1,18 @@
 // The Workshop host: a chosen card takes the shell into the Library's
 // editor of that kind, the way the home page's Library action does; a
 // refused opening goes back to Home with only the refusal cue.
-#include "kx/client/frontend/workshop_host.hpp"
+#include "kx/client/menu/workshop_host.hpp"
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/results_calls.hpp"
-#include "kx/client/frontend/setup_services.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/workshop_page.hpp"
-#include "kx/client/results/modern_results_page.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
 
 namespace kx::client::frontend {
 namespace {
 
-using desktop::DesktopShell;
-using desktop::ShellPage;
 using shell::EditorKind;
+using shell::ShellPage;
 
 constexpr shell::Destination kWorkshopLibraryDestination = 2;
 constexpr std::uint8_t kRefuseCue = 6;
@@ -28,10 +24,10 @@ bool drawn_over_workshop(EditorKind kind) {
 
 // The modern editor pages are not part of this build: the editor's shell
 // screen stays open over the cards and Back returns to them.
-void draw_editor_page(DesktopShell&, menu::MenuFrame&, ui::Rect, EditorKind) {}
+void draw_editor_page(menu::MenuShell&, menu::MenuFrame&, ui::Rect, EditorKind) {}
 
-void prepare_editor_page(DesktopShell& shell, EditorKind kind) {
-    desktop::MenuUi& menu = shell.menu;
+void prepare_editor_page(menu::MenuShell& shell, EditorKind kind) {
+    menu::MenuUi& menu = shell.menu;
     switch (kind) {
         case EditorKind::Options:
         case EditorKind::Weapons:
@@ -44,15 +40,15 @@ void prepare_editor_page(DesktopShell& shell, EditorKind kind) {
     }
 }
 
-void open_workshop_editor(DesktopShell& shell, menu::MenuFrame& frame, EditorKind kind) {
-    desktop::MenuUi& menu = shell.menu;
+void open_workshop_editor(menu::MenuShell& shell, menu::MenuFrame& frame, EditorKind kind) {
+    menu::MenuUi& menu = shell.menu;
     if (shell.page() != ShellPage::Home) {
         frame.cues.push_back(kRefuseCue);
         return;
     }
     (void)shell.shell.enter(kWorkshopLibraryDestination);
     menu.workshop_origin = true;
-    (void)open_setup_editor(shell, kind);
+    (void)shell.open_setup_editor(kind);
     if (shell.page() == ShellPage::Resources) {
         shell.go_back();
         if (shell.page() == ShellPage::Home) menu.workshop_origin = false;
@@ -71,8 +67,8 @@ void open_workshop_editor(DesktopShell& shell, menu::MenuFrame& frame, EditorKin
 
 }  // namespace
 
-void workshop_screen_host(DesktopShell& shell, menu::MenuFrame& frame, ui::Rect rect) {
-    desktop::MenuUi& menu = shell.menu;
+void workshop_screen_host(menu::MenuShell& shell, menu::MenuFrame& frame, ui::Rect rect) {
+    menu::MenuUi& menu = shell.menu;
     const EditorKind kind = shell.shell.editor_kind;
     if (shell.page() == ShellPage::ResourceEditor && menu.workshop_origin && drawn_over_workshop(kind)) {
         (void)menu::workshop_tool_cards(frame, rect, menu);
@@ -81,17 +77,6 @@ void workshop_screen_host(DesktopShell& shell, menu::MenuFrame& frame, ui::Rect 
     }
     if (const auto chosen = menu::workshop_tool_cards(frame, rect, menu))
         open_workshop_editor(shell, frame, static_cast<EditorKind>(menu::kWorkshopEditorKinds[*chosen]));
-}
-
-std::optional<menu::ResultsSourceKind> results_view_source(const DesktopShell& shell) {
-    if (shell.active_match && shell.active_match->runtime && shell.active_match->runtime->action_replay_status().shown)
-        return std::nullopt;
-    // This build holds no network session, so only Results has a source.
-    if (shell.page() != ShellPage::Results) return std::nullopt;
-    if (shell.mission_state.attempt) return menu::ResultsSourceKind::Mission;
-    if (results::choose_results_variant(shell) == results::ResultsVariant::LocalResults)
-        return menu::ResultsSourceKind::Round;
-    return std::nullopt;
 }
 
 }  // namespace kx::client::frontend

@@ -9,16 +9,13 @@
 #include "kx/client/menu/menu_pages.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
-namespace kx::client::desktop {
-class DesktopShell;
-}
 namespace kx::client::menu {
 struct MenuFrame;
-}
+struct MenuShell;
+}  // namespace kx::client::menu
 
 namespace kx::client::frontend {
 
-void workshop_screen_host(desktop::DesktopShell& shell, menu::MenuFrame& frame, ui::Rect rect);
-std::optional<menu::ResultsSourceKind> results_view_source(const desktop::DesktopShell& shell);
+void workshop_screen_host(menu::MenuShell& shell, menu::MenuFrame& frame, ui::Rect rect);
 
 }  // namespace kx::client::frontend
