@@ -20,7 +20,7 @@
 #include "kx/client/frontend/frontend_frame.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"
-#include "kx/client/frontend/setup_roster.hpp"
+#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/frontend_kit/setup_list_layout.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/setup/match_launch.hpp"

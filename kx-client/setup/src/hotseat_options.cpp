@@ -11,7 +11,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
-#include "kx/client/frontend/setup_roster.hpp"
+#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/classic_trackbar.hpp"
 #include "kx/client/frontend_kit/setup_list_layout.hpp"

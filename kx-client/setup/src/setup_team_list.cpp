@@ -8,7 +8,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
-#include "kx/client/frontend/setup_roster.hpp"
+#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_list.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"

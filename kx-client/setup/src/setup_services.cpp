@@ -1,6 +1,6 @@
 // This build's answers for the setup page's neighbours that are not there
 // yet: the editors open as screens of their own.
-#include "kx/client/frontend/setup_services.hpp"
+#include "kx/client/setup/setup_services.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
 

@@ -1,10 +1,10 @@
 // The roster logic behind a click on a team of the setup dialogs.
-#include "kx/client/frontend/setup_roster.hpp"
+#include "kx/client/setup/setup_roster.hpp"
 
 #include <algorithm>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/setup_services.hpp"
+#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/formats/team.hpp"
