@@ -11,6 +11,7 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_list.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"

@@ -5,6 +5,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/results_calls.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/setup_services.hpp"
 #include "kx/client/menu/workshop_page.hpp"
 #include "kx/client/results/modern_results_page.hpp"

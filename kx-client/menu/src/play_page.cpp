@@ -15,6 +15,7 @@
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/setup/setup_services.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"

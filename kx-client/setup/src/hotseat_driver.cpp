@@ -12,6 +12,7 @@
 #include "kx/client/action_replay/owner.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/results_calls.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"

@@ -9,6 +9,7 @@
 
 #include "kx/base/check.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/setup/setup_roster.hpp"

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/classic_region.hpp"
