@@ -4,6 +4,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
+#include "kx/client/setup/setup_fingerprint.hpp"
 
 namespace kx::client::desktop {
 
@@ -30,6 +31,27 @@ MatchSeedStore match_seed_store(const DesktopShell& shell) {
     return MatchSeedStore{.storage = shell.storage,
                           .next_match_seed = const_cast<DesktopShell&>(shell).next_match_seed,
                           .original_data_roots = [&shell] { return shell.original_data_roots(); }};
+}
+
+std::array<std::uint8_t, 32> DesktopShell::setup_fingerprint() const {
+    return setup::setup_fingerprint({.shell = shell,
+                                     .data_folder_input = data_folder_input,
+                                     .viewer_file_name = resource_viewer.file_name,
+                                     .viewer_archive_entry = resource_viewer.archive_entry,
+                                     .viewer_choice = resource_viewer.choice,
+                                     .scene_terrain = file_names.scene_terrain,
+                                     .scene_archive = file_names.scene_archive,
+                                     .scene_entry = file_names.scene_entry,
+                                     .cue_catalogue = file_names.cue_catalogue,
+                                     .setup_record = file_names.setup_record,
+                                     .team_pool = file_names.team_pool,
+                                     .option_scheme = file_names.option_scheme,
+                                     .weapon_scheme = file_names.weapon_scheme,
+                                     .bank_source_folder = file_names.bank_source_folder,
+                                     .scene_anchor_x = scene_anchor.x,
+                                     .scene_anchor_y = scene_anchor.y,
+                                     .text_scale = text_scale,
+                                     .match_options = match_options});
 }
 
 DemoSetupView demo_setup_view(DesktopShell& shell) {
