@@ -4,6 +4,8 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
+#include "kx/client/frontend/setup_page.hpp"
+#include "kx/ui/response.hpp"
 #include "kx/client/setup/setup_fingerprint.hpp"
 
 namespace kx::client::desktop {
@@ -57,6 +59,32 @@ std::array<std::uint8_t, 32> DesktopShell::setup_fingerprint() const {
 DemoSetupView demo_setup_view(DesktopShell& shell) {
     return DemoSetupView{setup_view(shell), shell.match_preparation.has_value(), match_seed_store(shell),
                          [&shell] { return terrain_jobs(shell); }};
+}
+
+setup::SetupPageView setup_page_view(DesktopShell& shell) {
+    return setup::SetupPageView{
+        setup_view(shell),
+        shell.data_notice,
+        shell.file_names.option_scheme,
+        shell.file_names.weapon_scheme,
+        shell.pending_scheme_paths,
+        shell.menu,
+        shell.bank_panel,
+        [&shell] { return shell.match_engine.has_value(); },
+        [&shell] { return shell.match_preparation.has_value(); },
+        [&shell] { return shell.route().editor_page(); },
+        [&shell](kx::client::shell::EditorKind kind) { return shell.route().shows_editor(kind); },
+        [&shell] { return shell.route().page == DesktopPage::Play; },
+        [&shell] { shell.go_back(); },
+        [&shell](std::uint8_t cue) { shell.request_frontend_cue(cue); },
+        [&shell](std::uint8_t cue) { shell.services->request_frontend_cue(shell, cue); },
+        [&shell] { shell.request_bank_sound(); },
+        [&shell] { shell.load_bank_library(); },
+        [&shell](std::span<const std::uint8_t> record) { return shell.selected_mission_team(record); },
+        [&shell] { return request_match_start(shell); },
+        [&shell](const frontend::SetupLayout& layout, std::optional<std::string>& hint, bool ready, ui::Ui& ui) {
+            return frontend::original_setup_page(layout, shell, hint, ready, ui);
+        }};
 }
 
 std::vector<PoolEntry> checked_team_pool_names(const DesktopShell& shell) {
@@ -133,6 +161,97 @@ namespace kx::client::setup {
 void setup_team_list(desktop::DesktopShell& shell, const SetupTeamList& list, ui::Ui& ui) {
     auto view = desktop::setup_view(shell);
     setup_team_list(view, list, ui);
+}
+
+}  // namespace kx::client::setup
+
+namespace kx::client::setup {
+
+namespace {
+SetupPageView page_view(const desktop::DesktopShell& shell) {
+    return desktop::setup_page_view(const_cast<desktop::DesktopShell&>(shell));
+}
+}  // namespace
+
+void hotseat_options_panel(desktop::DesktopShell& shell, ui::Ui& region) {
+    auto view = page_view(shell);
+    hotseat_options_panel(view, region);
+}
+bool hotseat_start_enabled(const desktop::DesktopShell& shell) { return hotseat_start_enabled(page_view(shell)); }
+void original_scheme_chooser(desktop::DesktopShell& shell, ui::Ui& region, const frontend::SetupLayout& layout,
+                             std::uint8_t kind, std::optional<std::string>& help) {
+    auto view = page_view(shell);
+    original_scheme_chooser(view, region, layout, kind, help);
+}
+std::vector<std::uint64_t> library_team_id_for_slot(const desktop::DesktopShell& shell) {
+    return library_team_id_for_slot(page_view(shell));
+}
+void close_active_editor(desktop::DesktopShell& shell) {
+    auto view = page_view(shell);
+    close_active_editor(view);
+}
+bool original_local_setup_page(desktop::DesktopShell& shell, ui::Ui& area, std::uint8_t ready) {
+    auto view = page_view(shell);
+    return original_local_setup_page(view, area, ready);
+}
+
+bool setup_loading(const desktop::DesktopShell& shell) { return setup_loading(page_view(shell)); }
+std::vector<std::string> list_legacy_scheme_files(const desktop::DesktopShell& shell, std::uint8_t kind) {
+    return list_legacy_scheme_files(page_view(shell), kind);
+}
+const std::string& current_scheme_path(const desktop::DesktopShell& shell, std::uint8_t kind) {
+    return current_scheme_path(page_view(shell), kind);
+}
+std::expected<void, std::string> start_scheme_load(desktop::DesktopShell& shell, std::uint8_t kind, std::string path,
+                                                   std::string_view caption) {
+    auto view = page_view(shell);
+    return start_scheme_load(view, kind, std::move(path), caption);
+}
+void accept_scheme_load(desktop::DesktopShell& shell, std::uint8_t kind, std::string_view loaded_path) {
+    auto view = page_view(shell);
+    accept_scheme_load(view, kind, loaded_path);
+}
+const std::string& shown_scheme_path(const desktop::DesktopShell& shell, std::uint8_t kind) {
+    return shown_scheme_path(page_view(shell), kind);
+}
+void play_scheme_card(desktop::DesktopShell& shell, menu::MenuFrame& page, ui::Rect rect, std::uint8_t kind) {
+    auto view = page_view(shell);
+    play_scheme_card(view, page, rect, kind);
+}
+std::vector<PoolTeamEntry> pool_team_entries(const desktop::DesktopShell& shell) {
+    return pool_team_entries(page_view(shell));
+}
+std::vector<PlayTeamRow> play_team_rows(const desktop::DesktopShell& shell) { return play_team_rows(page_view(shell)); }
+std::expected<void, std::string> toggle_roster_team(desktop::DesktopShell& shell, std::uint32_t pool_index) {
+    auto view = page_view(shell);
+    return toggle_roster_team(view, pool_index);
+}
+void remove_play_team(desktop::DesktopShell& shell, menu::MenuFrame& page, std::uint32_t pool_index) {
+    auto view = page_view(shell);
+    remove_play_team(view, page, pool_index);
+}
+std::vector<LandscapeEntry> landscape_catalogue(const desktop::DesktopShell& shell) {
+    return landscape_catalogue(page_view(shell));
+}
+std::expected<void, std::string> set_option_scheme_value(desktop::DesktopShell& shell, std::size_t field,
+                                                         std::int32_t value) {
+    auto view = page_view(shell);
+    return set_option_scheme_value(view, field, value);
+}
+std::optional<std::uint32_t> single_human_team(const desktop::DesktopShell& shell) {
+    return single_human_team(page_view(shell));
+}
+std::expected<void, std::string> start_from_play_page(desktop::DesktopShell& shell) {
+    auto view = page_view(shell);
+    return start_from_play_page(view);
+}
+void leave_setup_editor(desktop::DesktopShell& shell) {
+    auto view = page_view(shell);
+    leave_setup_editor(view);
+}
+void open_team_screen(desktop::DesktopShell& shell, std::uint32_t mode, std::uint32_t value) {
+    auto view = page_view(shell);
+    open_team_screen(view, mode, value);
 }
 
 }  // namespace kx::client::setup

@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "kx/client/setup/demo_setup.hpp"
+#include "kx/client/setup/hotseat_options.hpp"
+#include "kx/client/setup/local_setup_page.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/match_seed.hpp"
+#include "kx/client/setup/play_setup_actions.hpp"
+#include "kx/client/setup/setup_page_view.hpp"
 #include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/setup/setup_services.hpp"
 #include "kx/client/setup/setup_team_list.hpp"
@@ -28,6 +32,7 @@ setup::SetupView setup_view(DesktopShell& shell);
 setup::SetupView setup_view(const DesktopShell& shell);
 MatchSeedStore match_seed_store(const DesktopShell& shell);
 DemoSetupView demo_setup_view(DesktopShell& shell);
+setup::SetupPageView setup_page_view(DesktopShell& shell);
 
 std::vector<PoolEntry> checked_team_pool_names(const DesktopShell& shell);
 std::optional<std::uint32_t> single_selected_human_team(const DesktopShell& shell);
@@ -66,5 +71,36 @@ void open_setup_team_editor(desktop::DesktopShell& shell, std::uint32_t kind, st
 namespace kx::client::setup {
 
 void setup_team_list(desktop::DesktopShell& shell, const SetupTeamList& list, ui::Ui& ui);
+
+// The setup pages.
+void hotseat_options_panel(desktop::DesktopShell& shell, ui::Ui& region);
+bool hotseat_start_enabled(const desktop::DesktopShell& shell);
+void original_scheme_chooser(desktop::DesktopShell& shell, ui::Ui& region, const frontend::SetupLayout& layout,
+                             std::uint8_t kind, std::optional<std::string>& help);
+std::vector<std::uint64_t> library_team_id_for_slot(const desktop::DesktopShell& shell);
+void close_active_editor(desktop::DesktopShell& shell);
+bool original_local_setup_page(desktop::DesktopShell& shell, ui::Ui& area, std::uint8_t ready);
+
+// The play page's setup actions.
+bool setup_loading(const desktop::DesktopShell& shell);
+std::vector<std::string> list_legacy_scheme_files(const desktop::DesktopShell& shell, std::uint8_t kind);
+const std::string& current_scheme_path(const desktop::DesktopShell& shell, std::uint8_t kind);
+[[nodiscard]] std::expected<void, std::string> start_scheme_load(desktop::DesktopShell& shell, std::uint8_t kind,
+                                                                 std::string path, std::string_view caption);
+void accept_scheme_load(desktop::DesktopShell& shell, std::uint8_t kind, std::string_view loaded_path);
+const std::string& shown_scheme_path(const desktop::DesktopShell& shell, std::uint8_t kind);
+void play_scheme_card(desktop::DesktopShell& shell, menu::MenuFrame& page, ui::Rect rect, std::uint8_t kind);
+std::vector<PoolTeamEntry> pool_team_entries(const desktop::DesktopShell& shell);
+std::vector<PlayTeamRow> play_team_rows(const desktop::DesktopShell& shell);
+[[nodiscard]] std::expected<void, std::string> toggle_roster_team(desktop::DesktopShell& shell,
+                                                                  std::uint32_t pool_index);
+void remove_play_team(desktop::DesktopShell& shell, menu::MenuFrame& page, std::uint32_t pool_index);
+std::vector<LandscapeEntry> landscape_catalogue(const desktop::DesktopShell& shell);
+[[nodiscard]] std::expected<void, std::string> set_option_scheme_value(desktop::DesktopShell& shell,
+                                                                       std::size_t field, std::int32_t value);
+std::optional<std::uint32_t> single_human_team(const desktop::DesktopShell& shell);
+[[nodiscard]] std::expected<void, std::string> start_from_play_page(desktop::DesktopShell& shell);
+void leave_setup_editor(desktop::DesktopShell& shell);
+void open_team_screen(desktop::DesktopShell& shell, std::uint32_t mode, std::uint32_t value);
 
 }  // namespace kx::client::setup
