@@ -3,7 +3,9 @@
 #include "kx/client/desktop/setup_calls.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
+#include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/setup_page.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/client/setup/setup_fingerprint.hpp"
@@ -57,7 +59,8 @@ std::array<std::uint8_t, 32> DesktopShell::setup_fingerprint() const {
 }
 
 DemoSetupView demo_setup_view(DesktopShell& shell) {
-    return DemoSetupView{setup_view(shell), shell.match_preparation.has_value(), match_seed_store(shell),
+    return DemoSetupView{setup_view(shell), [&shell] { return shell.match_preparation.has_value(); },
+                         match_seed_store(shell),
                          [&shell] { return terrain_jobs(shell); }};
 }
 
@@ -85,6 +88,42 @@ setup::SetupPageView setup_page_view(DesktopShell& shell) {
         [&shell](const frontend::SetupLayout& layout, std::optional<std::string>& hint, bool ready, ui::Ui& ui) {
             return frontend::original_setup_page(layout, shell, hint, ready, ui);
         }};
+}
+
+LastSetupView last_setup_view(DesktopShell& shell) {
+    return LastSetupView{demo_setup_view(shell),
+                         shell.data_folder,
+                         shell.quick_game_request,
+                         [&shell] { return frontend::frontend_clock_word(shell); },
+                         [&shell] { shell.import_game_teams(); },
+                         [&shell] { shell.request_saved_teams(); },
+                         [&shell](std::string_view unavailable) { return shell.user_storage_dir(unavailable).has_value(); },
+                         [&shell] { shell.restore_saved_setup(); },
+                         [&shell] { return shell.assemble_setup_profile(); },
+                         [&shell] { return shell.check_profile_savable(); },
+                         [&shell](std::shared_ptr<const profile_store::UserProfile> record) {
+                             return save_setup_profile_record(shell, std::move(record));
+                         }};
+}
+
+std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell, LastSetupTasks& tasks) {
+    auto view = last_setup_view(shell);
+    return restore_last_setup(view, tasks);
+}
+void finish_last_setup_restore(DesktopShell& shell, LastSetupTasks& tasks) {
+    auto view = last_setup_view(shell);
+    finish_last_setup_restore(view, tasks);
+}
+void remember_battle_setup(DesktopShell& shell, LastSetupTasks& tasks) {
+    auto view = last_setup_view(shell);
+    remember_battle_setup(view, tasks);
+}
+void remember_battle_setup(DesktopShell& shell) {
+    if (shell.frontend.pages) remember_battle_setup(shell, shell.frontend.pages->last_setup);
+}
+void save_pending_battle_setup(DesktopShell& shell, LastSetupTasks& tasks) {
+    auto view = last_setup_view(shell);
+    save_pending_battle_setup(view, tasks);
 }
 
 std::vector<PoolEntry> checked_team_pool_names(const DesktopShell& shell) {

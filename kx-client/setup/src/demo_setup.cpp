@@ -89,7 +89,7 @@ std::uint32_t shuffle_start_order(team_import::TeamSelectors& slots, std::uint32
 }  // namespace
 
 std::expected<void, std::string> prepare_quick_game_landscape(DemoSetupView& shell, std::uint32_t clock_word) {
-    if (!setup_terrain_idle(shell.shell.page, shell.source_worker, shell.data_job_running, shell.match_preparing,
+    if (!setup_terrain_idle(shell.shell.page, shell.source_worker, shell.data_job_running, shell.match_preparing(),
                             shell.terrain)) return std::unexpected(std::string(kQuickGameBusy));
     if (!shell.data_directory) return std::unexpected(std::string(kNoOriginalData));
     auto lists = terrain_folders(*shell.data_directory);

@@ -12,6 +12,7 @@
 
 #include "kx/client/setup/demo_setup.hpp"
 #include "kx/client/setup/hotseat_options.hpp"
+#include "kx/client/setup/last_setup.hpp"
 #include "kx/client/setup/local_setup_page.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/match_seed.hpp"
@@ -33,6 +34,17 @@ setup::SetupView setup_view(const DesktopShell& shell);
 MatchSeedStore match_seed_store(const DesktopShell& shell);
 DemoSetupView demo_setup_view(DesktopShell& shell);
 setup::SetupPageView setup_page_view(DesktopShell& shell);
+LastSetupView last_setup_view(DesktopShell& shell);
+
+std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell, LastSetupTasks& tasks);
+void finish_last_setup_restore(DesktopShell& shell, LastSetupTasks& tasks);
+void remember_battle_setup(DesktopShell& shell, LastSetupTasks& tasks);
+// The same, with the tasks of the shell's frame pages (none: nothing).
+void remember_battle_setup(DesktopShell& shell);
+void save_pending_battle_setup(DesktopShell& shell, LastSetupTasks& tasks);
+// Starts storing the given setup as the play-setup profile.
+[[nodiscard]] std::expected<void, std::string> save_setup_profile_record(
+    DesktopShell& shell, std::shared_ptr<const profile_store::UserProfile> record);
 
 std::vector<PoolEntry> checked_team_pool_names(const DesktopShell& shell);
 std::optional<std::uint32_t> single_selected_human_team(const DesktopShell& shell);

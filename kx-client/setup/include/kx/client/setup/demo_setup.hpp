@@ -21,7 +21,7 @@ struct TerrainJobs;
 // need: whether a match is being prepared, where the match seed is kept and
 // the terrain jobs the landscape's generation starts with.
 struct DemoSetupView : setup::SetupView {
-    bool match_preparing = false;
+    std::function<bool()> match_preparing;
     MatchSeedStore seed_store;
     std::function<TerrainJobs()> terrain_jobs;
 };
