@@ -6,6 +6,7 @@
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/frontend/frontend_demo.hpp"
+#include "kx/client/frontend/hub_cards.hpp"
 #include "kx/client/frontend/setup_page.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/client/setup/setup_fingerprint.hpp"
@@ -104,6 +105,56 @@ LastSetupView last_setup_view(DesktopShell& shell) {
                          [&shell](std::shared_ptr<const profile_store::UserProfile> record) {
                              return save_setup_profile_record(shell, std::move(record));
                          }};
+}
+
+setup::ImportSectionView import_section_view(DesktopShell& shell) {
+    return setup::ImportSectionView{
+        .shell = shell.shell,
+        .source_worker = shell.source_worker,
+        .data_directory = shell.data_directory,
+        .data_notice = shell.data_notice,
+        .focus_return = shell.focus_return,
+        .team_pool_file = shell.file_names.team_pool,
+        .option_scheme_file = shell.file_names.option_scheme,
+        .weapon_scheme_file = shell.file_names.weapon_scheme,
+        .session_file = shell.file_names.session,
+        .result_file = shell.file_names.result,
+        .server_directory_file = shell.file_names.server_directory,
+        .teams_summary = shell.teams_summary,
+        .options_summary = shell.options_summary,
+        .selected_team_slots = shell.selected_team_slots,
+        .setup_weapon_choice = shell.setup_weapon_choice,
+        .note_job_started = [&shell] { shell.note_job_started(); },
+        .weapon_draft_open =
+            [&shell] {
+                const SchemeEditorState& scheme = shell.editors.scheme;
+                return scheme.weapon_table && scheme.weapon_table != scheme.saved_weapon_table;
+            },
+        .weapons_summary =
+            [&shell]() -> const std::string* {
+                return shell.retained_weapons ? &shell.retained_weapons->summary : nullptr;
+            },
+        .legacy_summary = [&shell]() -> const std::string* { return shell.legacy ? &shell.legacy->summary : nullptr; },
+        .legacy_record = [&shell]() -> const preview::LegacyInspection* {
+            return shell.legacy ? shell.legacy->record.get() : nullptr;
+        }};
+}
+
+setup::RecordPageView record_page_view(DesktopShell& shell) {
+    return setup::RecordPageView{setup_page_view(shell),
+                                 import_section_view(shell),
+                                 shell.file_names.setup_record,
+                                 shell.saved_game_setup,
+                                 shell.game_setup_label,
+                                 shell.focus_return,
+                                 shell.focus_hints.scene_preview,
+                                 shell.scene_preview.scene,
+                                 shell.scene_preview.key,
+                                 [&shell] { shell.request_scene_preview(); },
+                                 [&shell] { shell.save_setup_profile(); },
+                                 [&shell] { shell.restore_saved_setup(); },
+                                 [&shell] { return shell.open_missions_from_setup(false); },
+                                 [&shell](ui::Ui& region) { frontend::hub_workshop_cards(shell, region); }};
 }
 
 std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell, LastSetupTasks& tasks) {
@@ -232,6 +283,22 @@ void close_active_editor(desktop::DesktopShell& shell) {
 bool original_local_setup_page(desktop::DesktopShell& shell, ui::Ui& area, std::uint8_t ready) {
     auto view = page_view(shell);
     return original_local_setup_page(view, area, ready);
+}
+
+void apply_selected_teams(desktop::DesktopShell& shell) {
+    auto view = desktop::import_section_view(shell);
+    apply_selected_teams(view);
+}
+void setup_import_section(desktop::DesktopShell& shell, ui::Ui& region) {
+    auto view = desktop::import_section_view(shell);
+    setup_import_section(view, region);
+}
+std::vector<std::string> strike_availability_lines(const desktop::DesktopShell& shell) {
+    return strike_availability_lines(desktop::record_page_view(const_cast<desktop::DesktopShell&>(shell)));
+}
+void setup_record_page(desktop::DesktopShell& shell, ui::Ui& region) {
+    auto view = desktop::record_page_view(shell);
+    setup_record_page(view, region);
 }
 
 bool setup_loading(const desktop::DesktopShell& shell) { return setup_loading(page_view(shell)); }

@@ -18,6 +18,8 @@
 #include "kx/client/setup/match_seed.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/client/setup/setup_page_view.hpp"
+#include "kx/client/setup/setup_import_section.hpp"
+#include "kx/client/setup/setup_record_page.hpp"
 #include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/setup/setup_services.hpp"
 #include "kx/client/setup/setup_team_list.hpp"
@@ -35,6 +37,8 @@ MatchSeedStore match_seed_store(const DesktopShell& shell);
 DemoSetupView demo_setup_view(DesktopShell& shell);
 setup::SetupPageView setup_page_view(DesktopShell& shell);
 LastSetupView last_setup_view(DesktopShell& shell);
+setup::ImportSectionView import_section_view(DesktopShell& shell);
+setup::RecordPageView record_page_view(DesktopShell& shell);
 
 std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell, LastSetupTasks& tasks);
 void finish_last_setup_restore(DesktopShell& shell, LastSetupTasks& tasks);
@@ -92,6 +96,12 @@ void original_scheme_chooser(desktop::DesktopShell& shell, ui::Ui& region, const
 std::vector<std::uint64_t> library_team_id_for_slot(const desktop::DesktopShell& shell);
 void close_active_editor(desktop::DesktopShell& shell);
 bool original_local_setup_page(desktop::DesktopShell& shell, ui::Ui& area, std::uint8_t ready);
+
+// The setup record page and its import section.
+void apply_selected_teams(desktop::DesktopShell& shell);
+void setup_import_section(desktop::DesktopShell& shell, ui::Ui& region);
+std::vector<std::string> strike_availability_lines(const desktop::DesktopShell& shell);
+void setup_record_page(desktop::DesktopShell& shell, ui::Ui& region);
 
 // The play page's setup actions.
 bool setup_loading(const desktop::DesktopShell& shell);
