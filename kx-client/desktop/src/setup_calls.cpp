@@ -4,11 +4,13 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend/hub_cards.hpp"
 #include "kx/client/frontend/setup_page.hpp"
 #include "kx/ui/response.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/setup/setup_fingerprint.hpp"
 
 namespace kx::client::desktop {
@@ -155,6 +157,83 @@ setup::RecordPageView record_page_view(DesktopShell& shell) {
                                  [&shell] { shell.restore_saved_setup(); },
                                  [&shell] { return shell.open_missions_from_setup(false); },
                                  [&shell](ui::Ui& region) { frontend::hub_workshop_cards(shell, region); }};
+}
+
+HotseatView hotseat_view(DesktopShell& shell) {
+    return HotseatView{
+        setup_view(shell),
+        shell.active_match,
+        shell.match_sessions,
+        shell.match_preparation,
+        shell.preparation_cache,
+        match_seed_store(shell),
+        shell.match_engine,
+        shell.runtime_builder,
+        shell.mission_state,
+        shell.competition,
+        shell.match_audio,
+        shell.controls,
+        [&shell] { return shell.audio_scope ? std::optional(shell.audio_scope->activation) : std::nullopt; },
+        [&shell] {
+            if (!shell.device_loss) return false;
+            std::lock_guard lock(shell.device_loss->mutex);
+            return shell.device_loss->loss.has_value();
+        },
+        [&shell](std::uint64_t number, HotseatRuntime& runtime) {
+            shell.prepare_match_music({number, number, false}, runtime);
+        },
+        [&shell] { results::begin_competition_statistics(shell); },
+        [&shell](const std::optional<std::vector<KelboHealthRow>>& health) {
+            results::account_competition_round(shell, health);
+        },
+        [&shell] { shell.accept_mission_result(); },
+        [&shell] { shell.release_held_inputs(); },
+        [&shell] { shell.poll_match_preparation(); },
+        [&shell] { shell.play_music_track(); },
+        [&shell] { shell.go_back(); },
+        [&shell] { remember_battle_setup(shell); }};
+}
+
+std::expected<void, std::string> request_match_start(DesktopShell& shell) {
+    auto view = hotseat_view(shell);
+    return request_match_start(view);
+}
+shell::Shell clone_setup_inputs(const DesktopShell& shell) { return shell.shell; }
+std::expected<PreparationStart, std::string> start_background_preparation(DesktopShell& shell,
+                                                                          const SeedRequest& seed) {
+    auto view = hotseat_view(shell);
+    return start_background_preparation(view, seed);
+}
+std::expected<PreparedMatch, std::string> begin_match_preparation(DesktopShell& shell, const SeedRequest& seed) {
+    auto view = hotseat_view(shell);
+    return begin_match_preparation(view, seed);
+}
+std::expected<void, std::string> start_prepared_match(DesktopShell& shell, const SeedRequest& seed,
+                                                      PreparedMatch prepared) {
+    auto view = hotseat_view(shell);
+    return start_prepared_match(view, seed, std::move(prepared));
+}
+std::expected<app::SessionId, std::string> start_mission_match(
+    DesktopShell& shell, shell::Shell mission, std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime,
+    const app::StartSummary& summary) {
+    auto view = hotseat_view(shell);
+    return start_mission_match(view, std::move(mission), std::move(runtime), summary);
+}
+std::expected<void, std::string> continue_match_request(DesktopShell& shell, bool rematch) {
+    auto view = hotseat_view(shell);
+    return continue_match_request(view, rematch);
+}
+void results_continue_action(DesktopShell& shell, const ui::Context& ctx, const menu::ResultsAction& action) {
+    auto view = hotseat_view(shell);
+    results_continue_action(view, ctx, action);
+}
+void cancel_launched_preparation(DesktopShell& shell) {
+    auto view = hotseat_view(shell);
+    cancel_launched_preparation(view);
+}
+void hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {
+    auto view = hotseat_view(shell);
+    hotseat_tick(view, ctx);
 }
 
 std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell, LastSetupTasks& tasks) {

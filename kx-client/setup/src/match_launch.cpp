@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include "kx/base/bytes.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/shell/shell.hpp"
+#include "kx/client/team_library/team_panel.hpp"
+#include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/last_setup.hpp"
@@ -65,14 +66,14 @@ std::optional<std::uint8_t> restore_setup_for_page(setup::SetupView& shell) {
     return static_cast<std::uint8_t>(shell.data_directory ? 1 : 0);
 }
 
-std::expected<void, std::string> request_match_start(DesktopShell& shell) {
+std::expected<void, std::string> request_match_start(HotseatView& shell) {
     if (shell.shell.page != ShellPage::Setup || !shell.terrain.operation.empty())
         return std::unexpected(std::string(kNotOnSetup));
     const std::string text = shell.shell.seed_text;
     if (auto entered = shell.shell.edit_seed(text); !entered) return entered;
     if (shell.active_match || (shell.match_preparation && !shell.match_preparation->launch))
         return std::unexpected(std::string("Return to setup before starting another match."));
-    remember_battle_setup(shell);
+    shell.remember_battle_setup();
     auto started = start_background_preparation(shell, SeedRequest{});
     if (!started) return std::unexpected(std::move(started.error()));
     if (*started == PreparationStart::Background) return {};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kx/client/setup/demo_setup.hpp"
+#include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/hotseat_options.hpp"
 #include "kx/client/setup/last_setup.hpp"
 #include "kx/client/setup/local_setup_page.hpp"
@@ -37,6 +38,24 @@ MatchSeedStore match_seed_store(const DesktopShell& shell);
 DemoSetupView demo_setup_view(DesktopShell& shell);
 setup::SetupPageView setup_page_view(DesktopShell& shell);
 LastSetupView last_setup_view(DesktopShell& shell);
+HotseatView hotseat_view(DesktopShell& shell);
+
+// The launch road.
+[[nodiscard]] std::expected<void, std::string> request_match_start(DesktopShell& shell);
+shell::Shell clone_setup_inputs(const DesktopShell& shell);
+[[nodiscard]] std::expected<PreparationStart, std::string> start_background_preparation(DesktopShell& shell,
+                                                                                        const SeedRequest& seed);
+[[nodiscard]] std::expected<PreparedMatch, std::string> begin_match_preparation(DesktopShell& shell,
+                                                                                const SeedRequest& seed);
+[[nodiscard]] std::expected<void, std::string> start_prepared_match(DesktopShell& shell, const SeedRequest& seed,
+                                                                    PreparedMatch prepared);
+[[nodiscard]] std::expected<app::SessionId, std::string> start_mission_match(
+    DesktopShell& shell, shell::Shell mission, std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime,
+    const app::StartSummary& summary);
+[[nodiscard]] std::expected<void, std::string> continue_match_request(DesktopShell& shell, bool rematch);
+void results_continue_action(DesktopShell& shell, const ui::Context& ctx, const menu::ResultsAction& action);
+void cancel_launched_preparation(DesktopShell& shell);
+void hotseat_tick(DesktopShell& shell, const ui::Context& ctx);
 setup::ImportSectionView import_section_view(DesktopShell& shell);
 setup::RecordPageView record_page_view(DesktopShell& shell);
 

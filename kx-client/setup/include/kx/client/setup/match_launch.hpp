@@ -14,7 +14,7 @@
 
 namespace kx::client::desktop {
 
-class DesktopShell;
+struct HotseatView;
 
 // One team of the setup pool as the setup rows show it.
 struct PoolEntry {
@@ -37,6 +37,6 @@ std::optional<std::uint8_t> restore_setup_for_page(setup::SetupView& shell);
 
 // Starts preparing the match of the local setup: the Setup screen and no
 // pending terrain operation are required.
-[[nodiscard]] std::expected<void, std::string> request_match_start(DesktopShell& shell);
+[[nodiscard]] std::expected<void, std::string> request_match_start(HotseatView& shell);
 
 }  // namespace kx::client::desktop
