@@ -337,30 +337,30 @@ void setup_team_list(desktop::DesktopShell& shell, const SetupTeamList& list, ui
 namespace kx::client::setup {
 
 namespace {
-SetupPageView page_view(const desktop::DesktopShell& shell) {
+SetupPageView setup_page_view_of(const desktop::DesktopShell& shell) {
     return desktop::setup_page_view(const_cast<desktop::DesktopShell&>(shell));
 }
 }  // namespace
 
 void hotseat_options_panel(desktop::DesktopShell& shell, ui::Ui& region) {
-    auto view = page_view(shell);
+    auto view = setup_page_view_of(shell);
     hotseat_options_panel(view, region);
 }
-bool hotseat_start_enabled(const desktop::DesktopShell& shell) { return hotseat_start_enabled(page_view(shell)); }
+bool hotseat_start_enabled(const desktop::DesktopShell& shell) { return hotseat_start_enabled(setup_page_view_of(shell)); }
 void original_scheme_chooser(desktop::DesktopShell& shell, ui::Ui& region, const frontend::SetupLayout& layout,
                              std::uint8_t kind, std::optional<std::string>& help) {
-    auto view = page_view(shell);
+    auto view = setup_page_view_of(shell);
     original_scheme_chooser(view, region, layout, kind, help);
 }
 std::vector<std::uint64_t> library_team_id_for_slot(const desktop::DesktopShell& shell) {
-    return library_team_id_for_slot(page_view(shell));
+    return library_team_id_for_slot(setup_page_view_of(shell));
 }
 void close_active_editor(desktop::DesktopShell& shell) {
-    auto view = page_view(shell);
+    auto view = setup_page_view_of(shell);
     close_active_editor(view);
 }
 bool original_local_setup_page(desktop::DesktopShell& shell, ui::Ui& area, std::uint8_t ready) {
-    auto view = page_view(shell);
+    auto view = setup_page_view_of(shell);
     return original_local_setup_page(view, area, ready);
 }
 
@@ -380,62 +380,62 @@ void setup_record_page(desktop::DesktopShell& shell, ui::Ui& region) {
     setup_record_page(view, region);
 }
 
-bool setup_loading(const desktop::DesktopShell& shell) { return setup_loading(page_view(shell)); }
+bool setup_loading(const desktop::DesktopShell& shell) { return setup_loading(setup_page_view_of(shell)); }
 std::vector<std::string> list_legacy_scheme_files(const desktop::DesktopShell& shell, std::uint8_t kind) {
-    return list_legacy_scheme_files(page_view(shell), kind);
+    return list_legacy_scheme_files(setup_page_view_of(shell), kind);
 }
 const std::string& current_scheme_path(const desktop::DesktopShell& shell, std::uint8_t kind) {
-    return current_scheme_path(page_view(shell), kind);
+    return current_scheme_path(setup_page_view_of(shell), kind);
 }
 std::expected<void, std::string> start_scheme_load(desktop::DesktopShell& shell, std::uint8_t kind, std::string path,
                                                    std::string_view caption) {
-    auto view = page_view(shell);
+    auto view = setup_page_view_of(shell);
     return start_scheme_load(view, kind, std::move(path), caption);
 }
 void accept_scheme_load(desktop::DesktopShell& shell, std::uint8_t kind, std::string_view loaded_path) {
-    auto view = page_view(shell);
+    auto view = setup_page_view_of(shell);
     accept_scheme_load(view, kind, loaded_path);
 }
 const std::string& shown_scheme_path(const desktop::DesktopShell& shell, std::uint8_t kind) {
-    return shown_scheme_path(page_view(shell), kind);
+    return shown_scheme_path(setup_page_view_of(shell), kind);
 }
 void play_scheme_card(desktop::DesktopShell& shell, menu::MenuFrame& page, ui::Rect rect, std::uint8_t kind) {
-    auto view = page_view(shell);
+    auto view = setup_page_view_of(shell);
     play_scheme_card(view, page, rect, kind);
 }
 std::vector<PoolTeamEntry> pool_team_entries(const desktop::DesktopShell& shell) {
-    return pool_team_entries(page_view(shell));
+    return pool_team_entries(setup_page_view_of(shell));
 }
-std::vector<PlayTeamRow> play_team_rows(const desktop::DesktopShell& shell) { return play_team_rows(page_view(shell)); }
+std::vector<PlayTeamRow> play_team_rows(const desktop::DesktopShell& shell) { return play_team_rows(setup_page_view_of(shell)); }
 std::expected<void, std::string> toggle_roster_team(desktop::DesktopShell& shell, std::uint32_t pool_index) {
-    auto view = page_view(shell);
+    auto view = setup_page_view_of(shell);
     return toggle_roster_team(view, pool_index);
 }
 void remove_play_team(desktop::DesktopShell& shell, menu::MenuFrame& page, std::uint32_t pool_index) {
-    auto view = page_view(shell);
+    auto view = setup_page_view_of(shell);
     remove_play_team(view, page, pool_index);
 }
 std::vector<LandscapeEntry> landscape_catalogue(const desktop::DesktopShell& shell) {
-    return landscape_catalogue(page_view(shell));
+    return landscape_catalogue(setup_page_view_of(shell));
 }
 std::expected<void, std::string> set_option_scheme_value(desktop::DesktopShell& shell, std::size_t field,
                                                          std::int32_t value) {
-    auto view = page_view(shell);
+    auto view = setup_page_view_of(shell);
     return set_option_scheme_value(view, field, value);
 }
 std::optional<std::uint32_t> single_human_team(const desktop::DesktopShell& shell) {
-    return single_human_team(page_view(shell));
+    return single_human_team(setup_page_view_of(shell));
 }
 std::expected<void, std::string> start_from_play_page(desktop::DesktopShell& shell) {
-    auto view = page_view(shell);
+    auto view = setup_page_view_of(shell);
     return start_from_play_page(view);
 }
 void leave_setup_editor(desktop::DesktopShell& shell) {
-    auto view = page_view(shell);
+    auto view = setup_page_view_of(shell);
     leave_setup_editor(view);
 }
 void open_team_screen(desktop::DesktopShell& shell, std::uint32_t mode, std::uint32_t value) {
-    auto view = page_view(shell);
+    auto view = setup_page_view_of(shell);
     open_team_screen(view, mode, value);
 }
 
