@@ -7,6 +7,7 @@
 #include "kx/assets/path.hpp"
 #include "kx/base/overloaded.hpp"
 #include "kx/client/content/library_result.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/preferences/data_folder_record.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/scene_preview_upload.hpp"

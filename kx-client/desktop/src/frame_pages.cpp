@@ -11,6 +11,7 @@
 #include "kx/client/action_replay/review_panel.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/results_calls.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/about_page.hpp"
 #include "kx/client/frontend/client_help_page.hpp"
 #include "kx/client/frontend/escape.hpp"

@@ -14,15 +14,6 @@ namespace kx::client::desktop {
 namespace preparation = hotseat_match::preparation;
 namespace runtime = hotseat_match::runtime;
 
-bool MatchPreparation::cancel_requested() const { return job ? job->cancel_requested() : local_cancel; }
-
-void MatchPreparation::request_cancel() {
-    if (job) job->cancel();
-    local_cancel = true;
-}
-
-std::uint8_t MatchPreparation::stage() const { return job ? static_cast<std::uint8_t>(job->stage()) : local_stage; }
-
 std::expected<void, std::string> DesktopShell::start_match_preparation(preparation::WorkerInputs inputs,
                                                                        std::optional<ControlOwner> owner) {
     if (active_match || match_preparation)

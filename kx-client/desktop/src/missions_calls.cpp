@@ -3,6 +3,7 @@
 #include "kx/client/desktop/missions_calls.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"

@@ -5,6 +5,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/scene_preview_upload.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/hotseat_match/runtime/tick_commits.hpp"
 #include "kx/client/language/frontend_jobs.hpp"
 #include "kx/client/language/language_document.hpp"

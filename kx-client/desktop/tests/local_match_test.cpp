@@ -3,6 +3,7 @@
 // the match's ticks following its clock in the shell's logic passes, its
 // inputs through `submit_input`; a failed preparation gives its text back
 // and keeps the shell as it was, a failed tick halts only the match.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/match_runtime/local_match.hpp"
 
 #include <algorithm>

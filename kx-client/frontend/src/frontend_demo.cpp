@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/demo_setup.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/ui/context.hpp"

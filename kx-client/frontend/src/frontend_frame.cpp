@@ -8,6 +8,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/settings_calls.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/audio_status.hpp"
 #include "kx/client/frontend/data_artwork.hpp"
 #include "kx/client/desktop/frame_pages.hpp"

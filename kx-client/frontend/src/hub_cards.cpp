@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/setup_services.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/setup/setup_services.hpp"
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/ui/style.hpp"

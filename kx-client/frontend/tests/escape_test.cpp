@@ -1,6 +1,7 @@
 // Escape through the frame router: what one press closes for each screen and
 // set of open things, that the key is taken once, and the running program
 // leaving the local setup for Home.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/escape.hpp"
 
 #include <chrono>

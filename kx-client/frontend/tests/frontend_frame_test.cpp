@@ -1,6 +1,7 @@
 // The frontend frame router on a shell with recording pages: which page each
 // screen and set of flags reaches and where the frame ends, the running match
 // in the frame, and the data and artwork steps before the pages.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/frontend/frontend_frame.hpp"
 

@@ -2,6 +2,7 @@
 // bundles without templates, its centring, focus, cues and click
 // precedence, the host's focus rules and each item's effect, and Play
 // clicked in the program's frame leading to the setup.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/home_page.hpp"
 
 #include <gtest/gtest.h>

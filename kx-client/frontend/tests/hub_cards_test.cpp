@@ -1,5 +1,6 @@
 // The hub's home cards and library buttons: the screen a click leads to,
 // the one-shot focus marks and the card list the home page reads.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/hub_cards.hpp"
 #include "kx/client/frontend/hub_page.hpp"
 

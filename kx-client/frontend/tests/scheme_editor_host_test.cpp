@@ -3,6 +3,7 @@
 // by its own history, the bounded histories of both editors, Apply while a
 // job runs, the finished save's text, the library asked for once, and the
 // tab change that waits for the leave question.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/scheme_editor_host.hpp"
 
 #include <functional>

@@ -13,7 +13,7 @@
 
 #include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
-#include "kx/client/frontend/setup_roster.hpp"
+#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_loaders.hpp"

@@ -3,6 +3,7 @@
 // their limits, the scheme rows of an unusable scheme, Add team at six
 // teams, X on a team card, the status line's fading, the team picker and
 // the ready panel's hand-over to the match start.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/menu/play_page.hpp"
 
 #include <algorithm>

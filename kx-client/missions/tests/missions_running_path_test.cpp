@@ -9,6 +9,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/desktop/missions_calls.hpp"

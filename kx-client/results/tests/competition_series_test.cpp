@@ -13,6 +13,7 @@
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/results_calls.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/results/competition_statistics.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/menu_kit/menu_chips.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"

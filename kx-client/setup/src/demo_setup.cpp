@@ -8,12 +8,13 @@
 #include <variant>
 #include <vector>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/terrain_work_calls.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
-#include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/match_seed.hpp"
+#include "kx/client/shell/shell.hpp"
+#include "kx/client/terrain_work/setup_terrain.hpp"
+#include "kx/client/terrain_work/terrain_jobs.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/client/team_library/team_editor.hpp"
 #include "kx/client/team_library/team_library.hpp"
@@ -39,7 +40,7 @@ std::uint32_t four_steps(std::uint32_t state) { return 159719620u - state * 5704
 std::uint32_t step(std::uint32_t state) { return state * 214013u + 2531011u; }
 
 // A text of the loaded language data, when it has one.
-std::optional<std::string> language_text(const DesktopShell& shell, std::uint16_t id) {
+std::optional<std::string> language_text(const DemoSetupView& shell, std::uint16_t id) {
     const auto& document = shell.frontend.panel.language;
     if (!document) return std::nullopt;
     const auto it = document->catalog.strings.find(id);
@@ -48,7 +49,7 @@ std::optional<std::string> language_text(const DesktopShell& shell, std::uint16_
 }
 
 // The two computer teams, made with the team editor.
-std::expected<std::vector<std::uint8_t>, std::string> demo_team_pool(const DesktopShell& shell) {
+std::expected<std::vector<std::uint8_t>, std::string> demo_team_pool(const DemoSetupView& shell) {
     team_library::TeamEditor editor{team_library::TeamLibrary{}};
     for (std::size_t n = 0; n < 2; ++n) {
         const auto identity = editor.create();
@@ -87,8 +88,9 @@ std::uint32_t shuffle_start_order(team_import::TeamSelectors& slots, std::uint32
 
 }  // namespace
 
-std::expected<void, std::string> prepare_quick_game_landscape(DesktopShell& shell, std::uint32_t clock_word) {
-    if (!setup_terrain_idle(shell)) return std::unexpected(std::string(kQuickGameBusy));
+std::expected<void, std::string> prepare_quick_game_landscape(DemoSetupView& shell, std::uint32_t clock_word) {
+    if (!setup_terrain_idle(shell.shell.page, shell.source_worker, shell.data_job_running, shell.match_preparing(),
+                            shell.terrain)) return std::unexpected(std::string(kQuickGameBusy));
     if (!shell.data_directory) return std::unexpected(std::string(kNoOriginalData));
     auto lists = terrain_folders(*shell.data_directory);
     if (!lists) return std::unexpected(std::move(lists.error()));
@@ -111,27 +113,27 @@ std::expected<void, std::string> prepare_quick_game_landscape(DesktopShell& shel
     std::uint32_t word = shell.frontend_random;
     draft.settings.theme = lists->themes[frontend_random_draw(word) % lists->themes.size()];
     draft.settings.water = lists->waters[frontend_random_draw(word) % lists->waters.size()];
-    if (auto started = generate_terrain_from_code(shell, std::move(draft), terrain_random, kQuickGamePreparing); !started)
+    if (auto started = generate_terrain_from_code(shell.terrain_jobs(), std::move(draft), terrain_random, kQuickGamePreparing); !started)
         return started;
     shell.frontend_random = word;
     return {};
 }
 
-std::expected<std::uint32_t, std::string> demo_launch_seed(const DesktopShell& shell, std::string_view seed_text) {
+std::expected<std::uint32_t, std::string> demo_launch_seed(const DemoSetupView& shell, std::string_view seed_text) {
     const bool entered = shell::parse_seed(seed_text).requested().has_value();
-    auto decision = load_match_seed(shell, entered, false);
+    auto decision = load_match_seed(shell.seed_store, entered, false);
     if (!decision) return std::unexpected(std::move(decision.error()));
     const auto* plan = std::get_if<MatchSeedPlan>(&*decision);
     if (plan == nullptr) return std::unexpected(std::string(kDemoNeedsAutomaticSeed));
     return plan->match_seed;
 }
 
-std::expected<void, std::string> build_demo_match_setup(DesktopShell& shell, std::uint32_t clock_word) {
+std::expected<void, std::string> build_demo_match_setup(DemoSetupView& shell, std::uint32_t clock_word) {
     // 1. From the start location into the local setup, on a copy.
     if (shell.shell.page != ShellPage::Home)
         return std::unexpected(shell::shell_error_string(
             app::AppStateError::invalid_transition(shell.shell.state.screen, "shell home destination")));
-    shell::Shell copy = clone_setup_inputs(shell);
+    shell::Shell copy = shell.shell;  // the setup inputs, the application state included
     if (auto entered = copy.enter(0); !entered) return std::unexpected(shell::shell_error_string(entered.error()));
     if (auto entered = copy.hotseat(); !entered) return std::unexpected(shell::shell_error_string(entered.error()));
     // 2 and 3. The two computer teams.
@@ -167,7 +169,7 @@ std::expected<void, std::string> build_demo_match_setup(DesktopShell& shell, std
     shell.match_options = {};
     shell.match_options.revivo_per_team = {kDemoKelbo, kDemoKelbo, 0, 0, 0, 0};
     shell.frontend.setup.remembered_teams = slots;
-    shell.file_names.scene_terrain = std::string(kAdoptedLandscapePath);
+    shell.scene_terrain = std::string(kAdoptedLandscapePath);
     shell.frontend_random = four_steps(last);
     // 13.
     return prepare_quick_game_landscape(shell, clock_word);

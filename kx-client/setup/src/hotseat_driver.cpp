@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 
 #include "kx/client/action_replay/owner.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/results_calls.hpp"
+#include "kx/client/controls_input/controls_input.hpp"
+#include "kx/client/cue_audio/match_audio_pump.hpp"
 #include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
@@ -23,6 +23,8 @@
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/missions/mission_state.hpp"
 #include "kx/client/results/competition_statistics.hpp"
+#include "kx/client/shell/shell.hpp"
+#include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 
@@ -38,7 +40,7 @@ namespace {
 std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
 
 // The inputs a preparation depends on, as the snapshot compares them.
-bool same_setup_inputs(const DesktopShell& now, const LaunchRecord& then) {
+bool same_setup_inputs(const HotseatView& now, const LaunchRecord& then) {
     const shell::Shell& a = now.shell;
     const shell::Shell& b = then.snapshot;
     const auto session = [](const shell::Shell& s) {
@@ -48,7 +50,7 @@ bool same_setup_inputs(const DesktopShell& now, const LaunchRecord& then) {
            a.seed_text == b.seed_text && a.option_bytes == b.option_bytes && a.team_pool == b.team_pool &&
            a.team_selectors == b.team_selectors && a.weapons_id == b.weapons_id && a.weapon_scheme == b.weapon_scheme &&
            a.game_inventories == b.game_inventories && a.game_imported == b.game_imported &&
-           a.game_rule_byte == b.game_rule_byte && now.file_names.scene_terrain == then.terrain_path &&
+           a.game_rule_byte == b.game_rule_byte && now.scene_terrain == then.terrain_path &&
            now.terrain.resource_path == then.sprite_archive_path && now.data_directory == then.directory;
 }
 
@@ -64,7 +66,7 @@ app::StartSummary summary_of(const preparation::StartIdentity& id) {
 }
 
 // Removes a previous match and installs the new one behind the shell.
-void install_match(DesktopShell& shell, std::unique_ptr<HotseatRuntime> runtime, app::SessionId session) {
+void install_match(HotseatView& shell, std::unique_ptr<HotseatRuntime> runtime, app::SessionId session) {
     if (shell.active_match) (void)shell.active_match->runtime->removing(shell.active_match->session);
     shell.active_match.reset();
     shell.active_match = ActiveMatch{std::move(runtime), ++shell.match_sessions, false};
@@ -72,12 +74,12 @@ void install_match(DesktopShell& shell, std::unique_ptr<HotseatRuntime> runtime,
     if (shell.shell.state.session)
         shell.active_match->next_round_seed = std::to_string(shell.shell.state.session->resolved_seed);
     const std::uint64_t number = shell.active_match->session;
-    shell.prepare_match_music({number, number, false}, *shell.active_match->runtime);
+    shell.prepare_match_music(number, *shell.active_match->runtime);
 }
 
 // The prepared runtime checked against the selected teams, with the
 // follow-up seed kept when the start derived its seed.
-std::expected<PreparedMatch, std::string> check_prepared(DesktopShell& shell, const LaunchRecord& launch,
+std::expected<PreparedMatch, std::string> check_prepared(HotseatView& shell, const LaunchRecord& launch,
                                                          preparation::PreparationOutcome& out) {
     if (!out) return std::unexpected(std::move(out.error()));
     PreparedMatch prepared(install_local_match(std::move(out->runtime)), summary_of(out->identity));
@@ -87,12 +89,12 @@ std::expected<PreparedMatch, std::string> check_prepared(DesktopShell& shell, co
     if (launch.seed.kind == 1 && prepared.summary.seed != launch.seed.seed)
         return refuse("The prepared rematch changed your requested seed.");
     if (launch.seed_plan)
-        if (auto kept = store_match_seed(shell, *launch.seed_plan); !kept) return std::unexpected(kept.error());
+        if (auto kept = store_match_seed(shell.seed_store, *launch.seed_plan); !kept) return std::unexpected(kept.error());
     return prepared;
 }
 
 // Step A: the finished job's runtime checked and started, or the reason not.
-std::expected<void, std::string> take_prepared(DesktopShell& shell, const LaunchRecord& launch,
+std::expected<void, std::string> take_prepared(HotseatView& shell, const LaunchRecord& launch,
                                                const MatchPreparation& finished, preparation::PreparationOutcome& out) {
     if (finished.cancel_requested()) return refuse(kPreparationCancelled);
     if (!same_setup_inputs(shell, launch)) return refuse(kSetupChanged);
@@ -101,7 +103,7 @@ std::expected<void, std::string> take_prepared(DesktopShell& shell, const Launch
     return start_prepared_match(shell, launch.seed, std::move(*prepared));
 }
 
-void take_finished_preparation(DesktopShell& shell, const ui::Context& ctx) {
+void take_finished_preparation(HotseatView& shell, const ui::Context& ctx) {
     MatchPreparation& owned = *shell.match_preparation;
     auto polled = owned.job->poll();
     auto* outcome = std::get_if<preparation::PreparationOutcome>(&polled);
@@ -122,7 +124,7 @@ std::optional<app::TeamId> series_winner_of(const shell::Shell& s) {
 }
 
 // Step C from the result on: the round's records retained, the results entered.
-void finish_round(DesktopShell& shell, ActiveMatch& match, const HudCheck& hud, MatchResult result) {
+void finish_round(HotseatView& shell, ActiveMatch& match, const HudCheck& hud, MatchResult result) {
     HotseatRuntime& runtime = *match.runtime;
     const std::span<const HudCheckTeam> bars = teams_of(hud);
     const auto in_hud = [&](std::uint64_t team) {
@@ -156,7 +158,7 @@ void finish_round(DesktopShell& shell, ActiveMatch& match, const HudCheck& hud, 
     match.results_fresh = true;
     const ResultsMusic music = runtime.results_music_track(series_winner_of(shell.shell));
     if (!shell.mission_state.attempt) {
-        results::account_competition_round(shell, kelbo_health);
+        shell.account_competition_round(kelbo_health);
         match.results_music = music;
     } else {
         shell.accept_mission_result();
@@ -165,9 +167,9 @@ void finish_round(DesktopShell& shell, ActiveMatch& match, const HudCheck& hud, 
                 std::holds_alternative<missions::MissionWon>(*judged) ? std::uint8_t{12} : std::uint8_t{13}, false};
     }
     // The audio pump plays it for this match's session.
-    if (match.results_music && shell.audio_scope)
-        shell.match_audio.results_request = cue_audio::ResultsMusicRequest{
-            shell.audio_scope->activation, match.results_music->track, match.results_music->flag};
+    if (const std::optional<std::uint64_t> activation = shell.audio_activation(); match.results_music && activation)
+        shell.match_audio.results_request =
+            cue_audio::ResultsMusicRequest{*activation, match.results_music->track, match.results_music->flag};
 }
 
 // The match's check view for this pass: the local runtime's own, else taken
@@ -190,7 +192,7 @@ void follow_banner(ActiveMatch& match, const HudCheck* check) {
     if (const MatchHud* model = hud_of(hud)) match.page.turn_notice = model->banner;
 }
 
-void run_match(DesktopShell& shell, const ui::Context& ctx) {
+void run_match(HotseatView& shell, const ui::Context& ctx) {
     ActiveMatch& match = *shell.active_match;
     HotseatRuntime& runtime = *match.runtime;
     if (!match.app_session) {
@@ -237,18 +239,12 @@ bool window_attended(const ui::RawInput& raw) {
     return v.focused != false && v.minimized != true && v.visible != false;
 }
 
-bool graphics_lost(DesktopShell& shell) {
-    if (!shell.device_loss) return false;
-    std::lock_guard lock(shell.device_loss->mutex);
-    return shell.device_loss->loss.has_value();
-}
-
 // Step B: while the window is not attended (or rendering is lost) nothing
 // the player holds may stay pressed in the match.
-void poll_controller(DesktopShell& shell, const ui::Context& ctx) {
+void poll_controller(HotseatView& shell, const ui::Context& ctx) {
     bool attended = false;
     ctx.with_input([&](ui::InputState& input) { attended = window_attended(input.raw); });
-    if (attended && !graphics_lost(shell)) return;
+    if (attended && !shell.graphics_lost()) return;
     // With nothing engaged or held there is nothing to let go.
     const ControlsState& c = shell.controls;
     if (c.bindings_engaged || !c.input.held.empty() || c.input.aim_direction != 0) shell.release_held_inputs();
@@ -261,7 +257,7 @@ struct LaunchPlan {
     preparation::WorkerInputs inputs;
 };
 
-preparation::MatchPreparationCache& preparation_cache(DesktopShell& shell) {
+preparation::MatchPreparationCache& preparation_cache(HotseatView& shell) {
     if (!shell.preparation_cache) shell.preparation_cache = std::make_shared<preparation::MatchPreparationCache>();
     return *shell.preparation_cache;
 }
@@ -271,7 +267,7 @@ std::optional<std::uint32_t> requested_seed(const SeedRequest& seed) {
 }
 
 // The seed plan and the worker's inputs of a start or a continuation.
-std::expected<LaunchPlan, std::string> plan_launch(DesktopShell& shell, const SeedRequest& seed,
+std::expected<LaunchPlan, std::string> plan_launch(HotseatView& shell, const SeedRequest& seed,
                                                    std::optional<std::uint32_t> requested) {
     auto setup = shell_setup(shell.shell);
     if (!setup) return std::unexpected(std::move(setup.error()));
@@ -279,7 +275,7 @@ std::expected<LaunchPlan, std::string> plan_launch(DesktopShell& shell, const Se
     // the application state checks; only a new match can need the file.
     if (seed.kind != 2 && !requested && shell.shell.state.session) requested = shell.shell.state.session->resolved_seed;
     const bool own_seed = seed.kind == 2 ? setup->selection.seed.has_value() : requested.has_value();
-    auto decision = load_match_seed(shell, own_seed, seed.rematch);
+    auto decision = load_match_seed(shell.seed_store, own_seed, seed.rematch);
     if (!decision) return std::unexpected(std::move(decision.error()));
     if (!shell.data_directory) return refuse("Choose the original game-data folder before starting.");
 
@@ -287,7 +283,7 @@ std::expected<LaunchPlan, std::string> plan_launch(DesktopShell& shell, const Se
     auto& record = plan.record = std::make_shared<LaunchRecord>();
     record->snapshot = clone_setup_inputs(shell);
     record->directory = shell.data_directory;
-    record->terrain_path = shell.file_names.scene_terrain;
+    record->terrain_path = shell.scene_terrain;
     record->sprite_archive_path = shell.terrain.resource_path;
     record->teams = shell.shell.state.draft.teams;
     record->seed = seed;
@@ -313,7 +309,7 @@ std::expected<LaunchPlan, std::string> plan_launch(DesktopShell& shell, const Se
     return plan;
 }
 
-std::expected<PreparationStart, std::string> launch(DesktopShell& shell, const SeedRequest& seed,
+std::expected<PreparationStart, std::string> launch(HotseatView& shell, const SeedRequest& seed,
                                                     std::optional<std::uint32_t> requested) {
     if (shell.match_preparation) return refuse(kStillCancelling);
     preparation::MatchPreparationCache& cache = preparation_cache(shell);
@@ -336,7 +332,7 @@ std::expected<PreparationStart, std::string> launch(DesktopShell& shell, const S
 }
 
 // A continuation or a start prepared here and now, when no worker runs it.
-std::expected<void, std::string> prepare_in_foreground(DesktopShell& shell, const SeedRequest& seed) {
+std::expected<void, std::string> prepare_in_foreground(HotseatView& shell, const SeedRequest& seed) {
     auto prepared = begin_match_preparation(shell, seed);
     if (!prepared) return std::unexpected(std::move(prepared.error()));
     auto started = start_prepared_match(shell, seed, std::move(*prepared));
@@ -380,9 +376,9 @@ std::expected<void, std::string> validate_hotseat_match(const MatchHud& hud, std
 
 std::string finish_error_text(const app::AppStateError& error) { return shell::shell_error_string(error); }
 
-shell::Shell clone_setup_inputs(const DesktopShell& shell) { return shell.shell; }
+shell::Shell clone_setup_inputs(const HotseatView& shell) { return shell.shell; }
 
-std::expected<PreparationStart, std::string> start_background_preparation(DesktopShell& shell,
+std::expected<PreparationStart, std::string> start_background_preparation(HotseatView& shell,
                                                                           const SeedRequest& seed) {
     return launch(shell, seed, requested_seed(seed));
 }
@@ -393,14 +389,14 @@ PreparedMatch::PreparedMatch(PreparedMatch&&) noexcept = default;
 PreparedMatch& PreparedMatch::operator=(PreparedMatch&&) noexcept = default;
 PreparedMatch::~PreparedMatch() = default;
 
-std::expected<PreparedMatch, std::string> begin_match_preparation(DesktopShell& shell, const SeedRequest& seed) {
+std::expected<PreparedMatch, std::string> begin_match_preparation(HotseatView& shell, const SeedRequest& seed) {
     auto plan = plan_launch(shell, seed, requested_seed(seed));
     if (!plan) return std::unexpected(std::move(plan.error()));
     preparation::PreparationOutcome out = preparation_cache(shell).prepare_here(std::move(plan->inputs));
     return check_prepared(shell, *plan->record, out);
 }
 
-std::expected<void, std::string> start_prepared_match(DesktopShell& shell, const SeedRequest& seed,
+std::expected<void, std::string> start_prepared_match(HotseatView& shell, const SeedRequest& seed,
                                                       PreparedMatch prepared) {
     if (seed.kind == 1 && prepared.summary.seed != seed.seed)
         return refuse("The prepared rematch changed your requested seed.");
@@ -408,7 +404,7 @@ std::expected<void, std::string> start_prepared_match(DesktopShell& shell, const
         auto started = shell.shell.start_match(prepared.summary);
         if (!started) return std::unexpected(std::move(started.error()));
         install_match(shell, std::move(prepared.runtime), started->session);
-        results::begin_competition_statistics(shell);
+        shell.begin_competition_statistics();
         return {};
     }
     auto continued = shell.shell.continue_round(seed.kind == 1, seed.seed, prepared.summary);
@@ -418,7 +414,7 @@ std::expected<void, std::string> start_prepared_match(DesktopShell& shell, const
 }
 
 std::expected<app::SessionId, std::string> start_mission_match(
-    DesktopShell& shell, shell::Shell mission, std::unique_ptr<preparation::PreparedRuntime> runtime,
+    HotseatView& shell, shell::Shell mission, std::unique_ptr<preparation::PreparedRuntime> runtime,
     const app::StartSummary& summary) {
     auto local = std::make_unique<LocalHotseatRuntime>(std::move(runtime));
     const std::shared_ptr<const void> hud = local->hud();
@@ -438,7 +434,7 @@ std::expected<app::SessionId, std::string> start_mission_match(
     return started->session;
 }
 
-std::expected<void, std::string> continue_match_request(DesktopShell& shell, bool rematch) {
+std::expected<void, std::string> continue_match_request(HotseatView& shell, bool rematch) {
     const shell::Shell& s = shell.shell;
     if (shell.mission_state.attempt)
         return refuse("Use mission Retry or Next mission; ordinary rematch cannot replace mission rules.");
@@ -465,7 +461,7 @@ std::expected<void, std::string> continue_match_request(DesktopShell& shell, boo
     return prepare_in_foreground(shell, seed);
 }
 
-void results_continue_action(DesktopShell& shell, const ui::Context& ctx, const menu::ResultsAction& action) {
+void results_continue_action(HotseatView& shell, const ui::Context& ctx, const menu::ResultsAction& action) {
     const auto& session = shell.shell.state.session;
     if (!session || session->session.value != action.owner.session || !shell.active_match ||
         !shell.active_match->accepted || shell.active_match->accepted->ticks != action.owner.round)
@@ -492,13 +488,13 @@ void results_continue_action(DesktopShell& shell, const ui::Context& ctx, const 
     shell.setup_notice = done ? std::string() : done.error();
 }
 
-void cancel_launched_preparation(DesktopShell& shell) {
+void cancel_launched_preparation(HotseatView& shell) {
     if (!shell.match_preparation || shell.match_preparation->cancel_requested()) return;
     shell.match_preparation->request_cancel();
     shell.setup_notice = std::string(kPreparationCancelled);
 }
 
-void hotseat_tick(DesktopShell& shell, const ui::Context& ctx) {
+void hotseat_tick(HotseatView& shell, const ui::Context& ctx) {
     if (shell.match_preparation && shell.match_preparation->job) {
         if (shell.match_preparation->launch)
             take_finished_preparation(shell, ctx);

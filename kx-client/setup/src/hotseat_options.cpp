@@ -8,10 +8,10 @@
 #include <fmt/format.h>
 
 #include "kx/base/check.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/bank_library/bank_panel.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
-#include "kx/client/frontend/setup_roster.hpp"
+#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/classic_trackbar.hpp"
 #include "kx/client/frontend_kit/setup_list_layout.hpp"
@@ -20,6 +20,8 @@
 #include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
+#include "kx/client/shell/shell.hpp"
+#include "kx/client/team_library/team_panel.hpp"
 #include "kx/formats/team.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
@@ -35,7 +37,6 @@ namespace kx::client::setup {
 
 namespace {
 
-using desktop::DesktopShell;
 namespace configuration = hotseat_match::configuration;
 
 constexpr std::uint8_t kMaxVictories = 9;
@@ -44,8 +45,8 @@ constexpr std::uint16_t kPreviewHealth = 100;
 constexpr std::uint16_t kQuickHealth = 1;
 constexpr std::uint8_t kScrollNearest = 0xFF;
 
-bool bank_library_loaded(const DesktopShell& shell) { return shell.bank_panel.library_ready; }
-bool bank_library_loading(const DesktopShell& shell) {
+bool bank_library_loaded(const SetupPageView& shell) { return shell.bank_panel.library_ready; }
+bool bank_library_loading(const SetupPageView& shell) {
     return shell.bank_panel.load_requested && !shell.bank_panel.library_ready;
 }
 
@@ -63,7 +64,7 @@ void scroll_when_focused(const ui::Response& r) {
     if (r.gained_focus) r.scroll_to_me(kScrollNearest);
 }
 
-void victories_control(DesktopShell& shell, ui::Ui& ui, bool idle) {
+void victories_control(SetupPageView& shell, ui::Ui& ui, bool idle) {
     std::uint8_t& victories = shell.frontend.setup.victories_required;
     frontend::TrackbarSpec spec{"Victories required", victories, 1, kMaxVictories};
     spec.show_value = true;
@@ -73,7 +74,7 @@ void victories_control(DesktopShell& shell, ui::Ui& ui, bool idle) {
     shell.request_frontend_cue(kVictoriesCue);
 }
 
-void rule_presets(DesktopShell& shell, ui::Ui& ui, bool idle) {
+void rule_presets(SetupPageView& shell, ui::Ui& ui, bool idle) {
     constexpr std::array<std::pair<std::string_view, std::uint16_t>, 2> kPresets{
         {{"Use preview rules", kPreviewHealth}, {"Use quick match rules", kQuickHealth}}};
     for (const auto& [caption, health] : kPresets) {
@@ -94,7 +95,7 @@ void rule_presets(DesktopShell& shell, ui::Ui& ui, bool idle) {
     }
 }
 
-void kelbo_fields(DesktopShell& shell, ui::Ui& ui) {
+void kelbo_fields(SetupPageView& shell, ui::Ui& ui) {
     const std::size_t teams = std::min<std::size_t>(frontend::selected_team_count(shell), 6);
     const std::uint8_t limit = configuration::SupportedMatchOptions::max_revivo_per_team(teams);
     for (std::size_t k = 0; k < teams; ++k) {
@@ -112,7 +113,7 @@ void kelbo_fields(DesktopShell& shell, ui::Ui& ui) {
     }
 }
 
-void starting_team(DesktopShell& shell, ui::Ui& ui) {
+void starting_team(SetupPageView& shell, ui::Ui& ui) {
     const std::vector<PlayTeamRow> rows = play_team_rows(shell);
     std::uint8_t& first = shell.match_options.first_team;
     if (first > rows.size()) first = 0;
@@ -128,7 +129,7 @@ void starting_team(DesktopShell& shell, ui::Ui& ui) {
                               });
 }
 
-void fuse_field(DesktopShell& shell, ui::Ui& ui) {
+void fuse_field(SetupPageView& shell, ui::Ui& ui) {
     constexpr std::string_view kCaption = "Initial grenade fuse (seconds)";
     const ui::Response label = ui::Label(ui::WidgetText(std::string(kCaption))).ui(ui);
     ui::NumericField<std::uint8_t> field(shell.match_options.fuse_seconds);
@@ -138,7 +139,7 @@ void fuse_field(DesktopShell& shell, ui::Ui& ui) {
     scroll_when_focused(ui::numeric_field(ui, field).labelled_by(label.id));
 }
 
-void start_match(DesktopShell& shell, ui::Ui& ui) {
+void start_match(SetupPageView& shell, ui::Ui& ui) {
     shell.request_bank_sound();
     if (!bank_library_loaded(shell) && !bank_library_loading(shell) && !setup_loading(shell))
         shell.load_bank_library();
@@ -146,10 +147,10 @@ void start_match(DesktopShell& shell, ui::Ui& ui) {
     const ui::Response r = with_enabled(ui, enabled, [&] { return ui::Button(ui::WidgetText("Start match")).ui(ui); });
     if (enabled && std::exchange(shell.frontend.setup.focus_start, false)) r.request_focus();
     if (r.clicked && enabled) {
-        auto started = desktop::request_match_start(shell);
+        auto started = shell.request_match_start();
         shell.frontend.hub.match_settings_message = started ? std::string() : std::move(started.error());
     }
-    if (!shell.match_engine) ui::Label(ui::WidgetText(std::string(kNoMatchPlay))).ui(ui);
+    if (!shell.match_engine_installed()) ui::Label(ui::WidgetText(std::string(kNoMatchPlay))).ui(ui);
     const std::string& failure = shell.frontend.hub.match_settings_message;
     if (failure.empty()) return;
     ui::UiOptions options;
@@ -160,19 +161,19 @@ void start_match(DesktopShell& shell, ui::Ui& ui) {
     (void)ui.reserve(status.min_rect().size());
 }
 
-std::string frontend_text(const DesktopShell& shell, std::uint16_t id, std::string_view fallback) {
+std::string frontend_text(const SetupPageView& shell, std::uint16_t id, std::string_view fallback) {
     std::optional<std::string> text = shell.frontend.panel.frontend_string(id);
     return text && !text->empty() ? std::move(*text) : std::string(fallback);
 }
 
 }  // namespace
 
-bool hotseat_start_enabled(const DesktopShell& shell) {
-    return bank_library_loaded(shell) && shell.match_engine.has_value() && !shell.match_preparation &&
+bool hotseat_start_enabled(const SetupPageView& shell) {
+    return bank_library_loaded(shell) && shell.match_engine_installed() && !shell.match_preparing() &&
            !setup_loading(shell);
 }
 
-void hotseat_options_panel(DesktopShell& shell, ui::Ui& region) {
+void hotseat_options_panel(SetupPageView& shell, ui::Ui& region) {
     const bool idle = !setup_loading(shell);
     ui::Label(ui::WidgetText(std::string(kPreviewRulesLabel))).ui(region);
     victories_control(shell, region, idle);
@@ -183,7 +184,7 @@ void hotseat_options_panel(DesktopShell& shell, ui::Ui& region) {
     start_match(shell, region);
 }
 
-void original_scheme_chooser(DesktopShell& shell, ui::Ui& region, const frontend::SetupLayout& layout,
+void original_scheme_chooser(SetupPageView& shell, ui::Ui& region, const frontend::SetupLayout& layout,
                              std::uint8_t kind, std::optional<std::string>& help) {
     const bool weapons = kind == kWeaponSchemeKind;
     const std::string caption =
@@ -223,7 +224,7 @@ void original_scheme_chooser(DesktopShell& shell, ui::Ui& region, const frontend
     if (auto started = start_scheme_load(shell, kind, *chosen, caption); !started) shell.setup_notice = started.error();
 }
 
-std::vector<std::uint64_t> library_team_id_for_slot(const DesktopShell& shell) {
+std::vector<std::uint64_t> library_team_id_for_slot(const SetupPageView& shell) {
     std::vector<std::uint64_t> ids;
     if (!shell.shell.team_pool) return ids;
     const std::span<const std::uint8_t> pool = *shell.shell.team_pool;

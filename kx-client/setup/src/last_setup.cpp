@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "kx/assets/native.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/frontend/frontend_demo.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/profile_store/user_profile.hpp"
 #include "kx/client/setup/demo_setup.hpp"
 #include "kx/client/setup/match_launch.hpp"
+#include "kx/client/shell/shell.hpp"
+#include "kx/client/source/source_worker.hpp"
+#include "kx/client/team_library/team_panel.hpp"
+#include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/formats/team.hpp"
 
 namespace kx::client::desktop {
@@ -41,7 +44,7 @@ std::string team_name(std::span<const std::uint8_t> pool, std::size_t index) {
 
 std::size_t record_count(std::span<const std::uint8_t> pool) { return pool.size() / formats::kTeamRecordSize; }
 
-bool data_settled(const DesktopShell& shell) {
+bool data_settled(const LastSetupView& shell) {
     return shell.source_worker.idle() && !shell.data_job_running &&
            shell.team_panel.library_job == team_library::TeamLibraryJob::None;
 }
@@ -49,7 +52,7 @@ bool data_settled(const DesktopShell& shell) {
 // The restored pool's selected teams, looked up by name in the library in
 // slot order: the first six distinct ones found become the selection and
 // the whole library the pool. False when none is there any more.
-bool restore_teams(DesktopShell& shell) {
+bool restore_teams(LastSetupView& shell) {
     const std::vector<std::uint8_t> library = shell.team_panel.editor.working().pool_bytes();
     const std::vector<std::uint8_t> restored = shell.shell.team_pool.value_or(std::vector<std::uint8_t>{});
     const team_import::TeamSelectors saved = shell.shell.team_selectors;
@@ -82,12 +85,12 @@ bool restore_teams(DesktopShell& shell) {
 // The restored landscape path, when the folder no longer holds it: the
 // adopted landscape gives way to a fresh Quick Game landscape, any other
 // name is reported and the previous landscape kept.
-std::optional<std::string> restore_landscape(DesktopShell& shell, const std::string& previous) {
-    const std::string name = shell.file_names.scene_terrain;
+std::optional<std::string> restore_landscape(LastSetupView& shell, const std::string& previous) {
+    const std::string name = shell.scene_terrain;
     if (!shell.data_directory || shell.data_directory->info(name)) return std::nullopt;
-    shell.file_names.scene_terrain = previous;
+    shell.scene_terrain = previous;
     if (name != kAdoptedLandscapePath) return name + " is not in this game-data folder.";
-    const auto clock = frontend::frontend_clock_word(shell);
+    const auto clock = shell.clock_word();
     if (!clock) return "Your last landscape could not be prepared: " + clock.error();
     if (!shell.terrain.operation.empty()) return std::string("Setup is busy.");
     if (auto prepared = prepare_quick_game_landscape(shell, *clock); !prepared)
@@ -95,7 +98,7 @@ std::optional<std::string> restore_landscape(DesktopShell& shell, const std::str
     return std::nullopt;
 }
 
-void finish_restore(DesktopShell& shell, LastSetupTasks& tasks, const std::string& previous_landscape) {
+void finish_restore(LastSetupView& shell, LastSetupTasks& tasks, const std::string& previous_landscape) {
     std::vector<std::string> failures;
     if (!restore_teams(shell)) failures.emplace_back(kTeamsGone);
     if (auto landscape = restore_landscape(shell, previous_landscape)) failures.push_back(std::move(*landscape));
@@ -116,7 +119,7 @@ void finish_restore(DesktopShell& shell, LastSetupTasks& tasks, const std::strin
 // comes before the restore, which then puts the last battle's teams over it.
 // A quick game waits until the restore has ended, so that the teams it
 // chose are the ones the setup keeps.
-void import_setup_teams(DesktopShell& shell, const LastSetupTasks& tasks) {
+void import_setup_teams(LastSetupView& shell, const LastSetupTasks& tasks) {
     const bool restoring = tasks.stage != LastSetupTasks::Stage::Done && shell.data_folder && shell.data_directory;
     const std::optional<std::uint8_t> held =
         restoring ? std::exchange(shell.quick_game_request, std::nullopt) : std::nullopt;
@@ -126,7 +129,7 @@ void import_setup_teams(DesktopShell& shell, const LastSetupTasks& tasks) {
 
 }  // namespace
 
-std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell, LastSetupTasks& tasks) {
+std::optional<std::uint8_t> restore_last_setup(LastSetupView& shell, LastSetupTasks& tasks) {
     if (shell.shell.page != ShellPage::Setup) return std::nullopt;
     import_setup_teams(shell, tasks);
     const auto ready = static_cast<std::uint8_t>(shell.data_directory ? 1 : 0);
@@ -138,13 +141,13 @@ std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell, LastSetupTas
             shell.request_saved_teams();
             if (!data_settled(shell)) return ready;
         }
-        if (!shell.user_storage_dir(kNoStorage)) {
+        if (!shell.user_storage_available(kNoStorage)) {
             tasks.stage = LastSetupTasks::Stage::Done;
             return restore_setup_for_page(shell);
         }
         tasks.profile_applied = false;
         tasks.stage = LastSetupTasks::Stage::ReadingProfile;
-        tasks.previous_landscape = shell.file_names.scene_terrain;
+        tasks.previous_landscape = shell.scene_terrain;
         shell.restore_saved_setup();
         if (!data_settled(shell)) return ready;
     }
@@ -160,17 +163,17 @@ std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell, LastSetupTas
     return ready;
 }
 
-void finish_last_setup_restore(DesktopShell& shell, LastSetupTasks& tasks) {
+void finish_last_setup_restore(LastSetupView& shell, LastSetupTasks& tasks) {
     tasks.profile_applied = true;
     tasks.stage = LastSetupTasks::Stage::Done;
     finish_restore(shell, tasks, tasks.previous_landscape);
 }
 
-void remember_battle_setup(DesktopShell& shell, LastSetupTasks& tasks) {
+void remember_battle_setup(LastSetupView& shell, LastSetupTasks& tasks) {
     if (tasks.stage != LastSetupTasks::Stage::Done || shell.shell.page != ShellPage::Setup) return;
     // A demonstration's setup is not the user's.
     if (shell.frontend.demo.snapshot) return;
-    if (!shell.user_storage_dir(kNoStorage)) return;
+    if (!shell.user_storage_available(kNoStorage)) return;
     auto record = std::make_shared<const profile_store::UserProfile>(shell.assemble_setup_profile());
     if (tasks.remembered && *tasks.remembered == *record) return;
     if (auto savable = shell.check_profile_savable(); !savable) {
@@ -181,18 +184,14 @@ void remember_battle_setup(DesktopShell& shell, LastSetupTasks& tasks) {
     save_pending_battle_setup(shell, tasks);
 }
 
-void save_pending_battle_setup(DesktopShell& shell, LastSetupTasks& tasks) {
+void save_pending_battle_setup(LastSetupView& shell, LastSetupTasks& tasks) {
     if (!tasks.pending || shell.data_job_running || !shell.source_worker.idle()) return;
     auto record = std::move(tasks.pending);
-    if (auto started = save_setup_profile_record(shell, record); !started) {
+    if (auto started = shell.save_setup_profile_record(record); !started) {
         shell.setup_notice = std::string(kNotSaved) + started.error();
         return;
     }
     tasks.remembered = std::move(record);
-}
-
-void remember_battle_setup(DesktopShell& shell) {
-    if (shell.frontend.pages) remember_battle_setup(shell, shell.frontend.pages->last_setup);
 }
 
 }  // namespace kx::client::desktop

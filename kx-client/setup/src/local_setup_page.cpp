@@ -8,7 +8,6 @@
 #include <cmath>
 #include <utility>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/classic_region.hpp"
@@ -19,9 +18,9 @@
 #include "kx/client/frontend_kit/page_operations.hpp"
 #include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/setup_list_layout.hpp"
-#include "kx/client/frontend/setup_page.hpp"
-#include "kx/client/frontend/setup_services.hpp"
+#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/child_region.hpp"
@@ -38,7 +37,6 @@ namespace kx::client::setup {
 namespace {
 
 namespace fe = frontend;
-using desktop::DesktopShell;
 
 constexpr std::uint16_t kBackdropBitmap = 227;
 constexpr std::uint16_t kFrameBitmap = 248;
@@ -77,18 +75,18 @@ constexpr std::string_view kBackHelp = "Return to the main menu. Your setup is r
 constexpr std::string_view kMoreHelp = "Seed, saved setup, speech banks, terrain preview and other match choices.";
 constexpr std::string_view kClickHint = "Click a team to add it. ";
 
-bool data_operation_idle(const DesktopShell& shell) { return shell.source_worker.idle() && !shell.data_job_running; }
+bool data_operation_idle(const SetupPageView& shell) { return shell.source_worker.idle() && !shell.data_job_running; }
 bool hovered_or_focused(const ui::Response& r) { return r.hovered || r.has_focus(); }
 
 ui::Rect at(ui::Pos2 origin, ui::Vec2 offset, ui::Vec2 size) { return ui::Rect::from_min_size(origin + offset, size); }
 
-void paint_bitmap(const DesktopShell& shell, const ui::Ui& ui, std::uint16_t id, ui::Pos2 where) {
+void paint_bitmap(const SetupPageView& shell, const ui::Ui& ui, std::uint16_t id, ui::Pos2 where) {
     const auto it = shell.frontend.panel.menu_images.find(id);
     if (it != shell.frontend.panel.menu_images.end()) fe::paint_image_pixel_snapped(ui, it->second, where);
 }
 
 // The four editor tabs; a hovered or focused one names itself in the help line.
-void editor_tabs(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, std::optional<std::string>& help) {
+void editor_tabs(SetupPageView& shell, ui::Ui& ui, ui::Pos2 origin, std::optional<std::string>& help) {
     fe::SetupFlags& flags = shell.frontend.setup;
     const bool idle = data_operation_idle(shell);
     for (std::size_t i = 0; i < kTabs.size(); ++i) {
@@ -110,7 +108,7 @@ void editor_tabs(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, std::optional
         const ui::Response r =
             fe::frontend_ui::caption_button(ui, ui::Id::with_number("original-setup-tab", i), spec);
         fe::frontend_ui::control_help(shell.frontend.panel, ui, r, tab.control);
-        if (fe::response_is_held(ui, r)) shell.services->request_frontend_cue(shell, kClickCue);
+        if (fe::response_is_held(ui, r)) shell.services_frontend_cue(kClickCue);
         if (hovered_or_focused(r)) help = caption;
         if (!r.clicked || !idle) continue;
         if (i == 0) {
@@ -127,7 +125,7 @@ void editor_tabs(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, std::optional
 }
 
 // "More setup options": a combo-box face that opens the more-setup choices.
-void more_setup_control(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, std::optional<std::string>& help) {
+void more_setup_control(SetupPageView& shell, ui::Ui& ui, ui::Pos2 origin, std::optional<std::string>& help) {
     fe::SetupFlags& flags = shell.frontend.setup;
     const ui::Rect rect = at(origin, kMoreAt, kMoreSize);
     ui::Ui box = ui::child_region(ui, std::nullopt, rect, {.clip = true});
@@ -156,7 +154,7 @@ void more_setup_control(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, std::o
     }
 }
 
-void back_button(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, std::optional<std::string>& help) {
+void back_button(SetupPageView& shell, ui::Ui& ui, ui::Pos2 origin, std::optional<std::string>& help) {
     const ui::Rect rect = at(origin, kBackAt, kBackSize);
     const ui::Response r =
         fe::frontend_ui::image_button(ui, shell.frontend.panel, rect, rect, kBackPictures, "Back", true, false);
@@ -165,7 +163,7 @@ void back_button(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, std::optional
 }
 
 // What the help line shows, first that applies; none: the roster hint.
-std::optional<std::string> help_text(const DesktopShell& shell, bool dialog_focused,
+std::optional<std::string> help_text(const SetupPageView& shell, bool dialog_focused,
                                      const std::optional<std::string>& hovered,
                                      const std::optional<std::string>& context_help) {
     const std::string& status = shell.setup_notice;
@@ -183,7 +181,7 @@ void help_button(ui::Ui& ui, ui::Pos2 origin, std::string_view text) {
     (void)fe::original_push_button(ui, at(origin, kHelpAt, kHelpSize), "original-setup-help", text, true, false);
 }
 
-void roster_hint(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, bool enabled) {
+void roster_hint(SetupPageView& shell, ui::Ui& ui, ui::Pos2 origin, bool enabled) {
     const std::optional<std::string> text = shell.frontend.panel.frontend_string(kRosterHintString);
     if (!enabled || !text) {
         help_button(ui, origin, std::string(kClickHint) + std::string(kRowEditHint));
@@ -205,7 +203,7 @@ void roster_hint(DesktopShell& shell, ui::Ui& ui, ui::Pos2 origin, bool enabled)
     ui.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) { node.description = std::string(kRowEditHint); });
 }
 
-std::optional<frontend_menu::DialogTemplate> setup_template(const DesktopShell& shell) {
+std::optional<frontend_menu::DialogTemplate> setup_template(const SetupPageView& shell) {
     const auto& bundle = shell.frontend.panel.bundle;
     if (!bundle || !bundle->dialogs) return std::nullopt;
     const auto it = bundle->dialogs->find(fe::kSetupDialog);
@@ -214,7 +212,7 @@ std::optional<frontend_menu::DialogTemplate> setup_template(const DesktopShell& 
 }
 
 // The dialog in its own region; true when one of its controls holds the focus.
-bool setup_dialog(DesktopShell& shell, ui::Ui& area, ui::Pos2 origin, std::uint8_t ready, bool disabled,
+bool setup_dialog(SetupPageView& shell, ui::Ui& area, ui::Pos2 origin, std::uint8_t ready, bool disabled,
                   std::optional<std::string>& help) {
     std::optional<frontend_menu::DialogTemplate> dialog = setup_template(shell);
     const bool found = dialog.has_value();
@@ -223,14 +221,14 @@ bool setup_dialog(DesktopShell& shell, ui::Ui& area, ui::Pos2 origin, std::uint8
         ui::child_region(area, ui::Id::from_text("original-setup-page"),
                          ui::Rect::from_min_size(origin, kLocalSetupSize), {.clip = true, .disabled = disabled});
     const std::size_t before = page.ctx().declared_focus_ids().size();
-    (void)fe::original_setup_page(layout, shell, help, ready == 1, page);
+    (void)shell.original_setup_page(layout, help, ready == 1, page);
     const std::vector<ui::Id> ids = page.ctx().declared_focus_ids();
     const std::optional<ui::Id> focused = page.ctx().focused();
     return focused && std::find(ids.begin() + static_cast<std::ptrdiff_t>(std::min(before, ids.size())), ids.end(),
                                 *focused) != ids.end();
 }
 
-void draw_dialog(DesktopShell& shell, ui::Ui& content, ui::Pos2 origin, std::uint8_t ready) {
+void draw_dialog(SetupPageView& shell, ui::Ui& content, ui::Pos2 origin, std::uint8_t ready) {
     const bool overlay = shell.frontend.setup.more_options_open;
     paint_bitmap(shell, content, kBackdropBitmap, origin + kBackdropOffset);
     ui::Ui area =
@@ -280,7 +278,7 @@ ui::Response fit_original_text(ui::Ui& ui, ui::Rect rect, std::string_view text,
     return fe::frontend_ui::styled_label(ui, ui::Rect{{left, rect.min.y}, {left + w, rect.max.y}}, text, font);
 }
 
-void close_active_editor(DesktopShell& shell) {
+void close_active_editor(SetupPageView& shell) {
     fe::SetupFlags& flags = shell.frontend.setup;
     if (flags.more_options_open) {
         flags.more_options_open = false;
@@ -292,10 +290,10 @@ void close_active_editor(DesktopShell& shell) {
     shell.setup_selection_pending = false;
     shell.go_back();
     // The main menu lies past Play.
-    if (shell.route().page == desktop::DesktopPage::Play) shell.go_back();
+    if (shell.play_page()) shell.go_back();
 }
 
-bool original_local_setup_page(DesktopShell& shell, ui::Ui& root, std::uint8_t ready) {
+bool original_local_setup_page(SetupPageView& shell, ui::Ui& root, std::uint8_t ready) {
     if (shell.frontend.panel.menu_images.empty()) return false;
     const ui::Rect whole = root.max_rect();
     root.painter().rect_filled(whole, ui::CornerRadius{}, ui::Color32::kBlack);

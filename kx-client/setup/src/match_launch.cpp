@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "kx/base/bytes.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/shell/shell.hpp"
+#include "kx/client/team_library/team_panel.hpp"
+#include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/last_setup.hpp"
@@ -28,7 +30,7 @@ std::string record_name(std::span<const std::uint8_t> record) {
 
 }  // namespace
 
-std::vector<PoolEntry> checked_team_pool_names(const DesktopShell& shell) {
+std::vector<PoolEntry> checked_team_pool_names(const setup::SetupView& shell) {
     std::vector<PoolEntry> entries;
     if (!shell.shell.team_pool) return entries;
     const std::span<const std::uint8_t> pool = *shell.shell.team_pool;
@@ -42,7 +44,7 @@ std::vector<PoolEntry> checked_team_pool_names(const DesktopShell& shell) {
     return entries;
 }
 
-std::optional<std::uint32_t> single_selected_human_team(const DesktopShell& shell) {
+std::optional<std::uint32_t> single_selected_human_team(const setup::SetupView& shell) {
     const auto& slots = shell.shell.team_selectors;
     if (std::ranges::count_if(slots, [](std::int32_t s) { return s >= 0; }) != 1 || slots[0] < 0) return std::nullopt;
     const auto index = static_cast<std::size_t>(slots[0]);
@@ -53,7 +55,7 @@ std::optional<std::uint32_t> single_selected_human_team(const DesktopShell& shel
     return static_cast<std::uint32_t>(index);
 }
 
-std::optional<std::uint8_t> restore_setup_for_page(DesktopShell& shell) {
+std::optional<std::uint8_t> restore_setup_for_page(setup::SetupView& shell) {
     if (shell.shell.page != ShellPage::Setup) return std::nullopt;
     if (!shell.shell.team_pool) {
         const std::vector<std::uint8_t> library = shell.team_panel.editor.working().pool_bytes();
@@ -64,14 +66,14 @@ std::optional<std::uint8_t> restore_setup_for_page(DesktopShell& shell) {
     return static_cast<std::uint8_t>(shell.data_directory ? 1 : 0);
 }
 
-std::expected<void, std::string> request_match_start(DesktopShell& shell) {
+std::expected<void, std::string> request_match_start(HotseatView& shell) {
     if (shell.shell.page != ShellPage::Setup || !shell.terrain.operation.empty())
         return std::unexpected(std::string(kNotOnSetup));
     const std::string text = shell.shell.seed_text;
     if (auto entered = shell.shell.edit_seed(text); !entered) return entered;
     if (shell.active_match || (shell.match_preparation && !shell.match_preparation->launch))
         return std::unexpected(std::string("Return to setup before starting another match."));
-    remember_battle_setup(shell);
+    shell.remember_battle_setup();
     auto started = start_background_preparation(shell, SeedRequest{});
     if (!started) return std::unexpected(std::move(started.error()));
     if (*started == PreparationStart::Background) return {};

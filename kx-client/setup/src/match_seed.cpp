@@ -14,7 +14,7 @@
 
 #include "kx/base/atomic_file.hpp"
 #include "kx/base/bytes.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/client/shell/shell.hpp"
 
 namespace kx::client::desktop {
@@ -71,7 +71,7 @@ std::expected<std::optional<std::uint32_t>, std::string> read_saved_seed(const f
     return base::load_u32le(bytes.data() + kHeader.size());
 }
 
-std::expected<void, std::string> outside_game_data(const DesktopShell& shell, const fs::path& path) {
+std::expected<void, std::string> outside_game_data(const MatchSeedStore& shell, const fs::path& path) {
     const std::vector<fs::path> roots = shell.original_data_roots();
     if (auto outside = check_outside_game_data(path, roots); !outside) return std::unexpected(outside.error().text);
     return {};
@@ -122,11 +122,11 @@ std::expected<SeedFileKind, std::string> inspect_match_seed_file(const fs::path&
     return SeedFileKind::Present;
 }
 
-std::expected<SeedDecision, std::string> load_match_seed(const DesktopShell& shell, bool own_seed, bool rematch) {
+std::expected<SeedDecision, std::string> load_match_seed(const MatchSeedStore& shell, bool own_seed, bool rematch) {
     return load_match_seed_at(shell, own_seed, rematch, std::chrono::system_clock::now());
 }
 
-std::expected<SeedDecision, std::string> load_match_seed_at(const DesktopShell& shell, bool own_seed, bool rematch,
+std::expected<SeedDecision, std::string> load_match_seed_at(const MatchSeedStore& shell, bool own_seed, bool rematch,
                                                             std::chrono::system_clock::time_point now) {
     if (own_seed) return SeedNotNeeded{};
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
@@ -153,7 +153,7 @@ std::expected<SeedDecision, std::string> load_match_seed_at(const DesktopShell& 
     return plan;
 }
 
-std::expected<void, std::string> store_match_seed(DesktopShell& shell, const MatchSeedPlan& plan) {
+std::expected<void, std::string> store_match_seed(const MatchSeedStore& shell, const MatchSeedPlan& plan) {
     if (plan.seed_file) {
         const fs::path& file = *plan.seed_file;
         if (auto outside = outside_game_data(shell, file); !outside) return outside;

@@ -10,12 +10,10 @@
 #include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/base/check.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/setup_roster.hpp"
-#include "kx/client/frontend/setup_services.hpp"
+#include "kx/client/setup/setup_roster.hpp"
+#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
-#include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
@@ -24,6 +22,10 @@
 #include "kx/client/menu_art/sprites.hpp"
 #include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/match_launch.hpp"
+#include "kx/client/shell/shell.hpp"
+#include "kx/client/source/source_worker.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/formats/game_weapon_settings.hpp"
 #include "kx/formats/option_rules.hpp"
@@ -36,7 +38,6 @@ namespace kx::client::setup {
 
 namespace {
 
-using desktop::DesktopShell;
 
 constexpr std::size_t kNameOffset = 2;
 constexpr std::size_t kNameBytes = 66;
@@ -60,7 +61,7 @@ void refuse(menu::MenuFrame& page, std::string_view title, std::string_view deta
     cue(page, menu::Cue::Refuse);
 }
 
-std::span<const std::uint8_t> pool_of(const DesktopShell& shell) {
+std::span<const std::uint8_t> pool_of(const SetupPageView& shell) {
     if (!shell.shell.team_pool) return {};
     const std::span<const std::uint8_t> pool = *shell.shell.team_pool;
     KX_CHECK(pool.size() % formats::kTeamRecordSize == 0 && pool.size() / formats::kTeamRecordSize <= 100,
@@ -91,7 +92,7 @@ float fitted_size(const ui::Context& ctx, std::string_view text, menu::MenuTextS
     return size;
 }
 
-void step_scheme(DesktopShell& shell, menu::MenuFrame& page, std::uint8_t kind, std::int32_t step) {
+void step_scheme(SetupPageView& shell, menu::MenuFrame& page, std::uint8_t kind, std::int32_t step) {
     if (setup_loading(shell)) return refuse(page, kCantChangeScheme, kWaitForLoading);
     const std::vector<std::string> files = list_legacy_scheme_files(shell, kind);
     const std::optional<std::string> next = stepped_scheme_file(files, current_scheme_path(shell, kind), step);
@@ -102,10 +103,10 @@ void step_scheme(DesktopShell& shell, menu::MenuFrame& page, std::uint8_t kind, 
     cue(page, menu::Cue::Step);
 }
 
-void select_scheme(DesktopShell& shell, menu::MenuFrame& page, std::uint8_t kind) {
+void select_scheme(SetupPageView& shell, menu::MenuFrame& page, std::uint8_t kind) {
     if (setup_loading(shell)) return refuse(page, "Still loading", "Try again in a moment.");
     const shell::EditorKind editor = kind == kOptionSchemeKind ? shell::EditorKind::Options : shell::EditorKind::Weapons;
-    if (auto opened = frontend::open_setup_editor(shell, editor); !opened || !shell.route().shows_editor(editor)) {
+    if (auto opened = frontend::open_setup_editor(shell, editor); !opened || !shell.shows_editor(editor)) {
         cue(page, menu::Cue::Refuse);
         return;
     }
@@ -115,7 +116,7 @@ void select_scheme(DesktopShell& shell, menu::MenuFrame& page, std::uint8_t kind
     shell.menu.editor_opened_at = page.time;
 }
 
-void paint_weapon_icons(const DesktopShell& shell, menu::MenuFrame& page, ui::Rect rect, float from) {
+void paint_weapon_icons(const SetupPageView& shell, menu::MenuFrame& page, ui::Rect rect, float from) {
     if (!shell.shell.weapon_scheme) return;
     const float s = page.u;
     const float side = 1.5f * s;
@@ -136,9 +137,9 @@ void paint_weapon_icons(const DesktopShell& shell, menu::MenuFrame& page, ui::Re
 
 }  // namespace
 
-bool setup_loading(const DesktopShell& shell) { return !shell.source_worker.idle() || shell.data_job_running; }
+bool setup_loading(const SetupPageView& shell) { return !shell.source_worker.idle() || shell.data_job_running; }
 
-std::vector<std::string> list_legacy_scheme_files(const DesktopShell& shell, std::uint8_t kind) {
+std::vector<std::string> list_legacy_scheme_files(const SetupPageView& shell, std::uint8_t kind) {
     std::vector<std::string> files;
     if (!shell.data_directory) return files;
     const std::string_view folder = kind == kOptionSchemeKind ? "options/" : "weapons/";
@@ -158,8 +159,8 @@ std::vector<std::string> list_legacy_scheme_files(const DesktopShell& shell, std
     return files;
 }
 
-const std::string& current_scheme_path(const DesktopShell& shell, std::uint8_t kind) {
-    return kind == kOptionSchemeKind ? shell.file_names.option_scheme : shell.file_names.weapon_scheme;
+const std::string& current_scheme_path(const SetupPageView& shell, std::uint8_t kind) {
+    return kind == kOptionSchemeKind ? shell.option_scheme : shell.weapon_scheme;
 }
 
 std::optional<std::string> stepped_scheme_file(std::span<const std::string> files, std::string_view current,
@@ -172,7 +173,7 @@ std::optional<std::string> stepped_scheme_file(std::span<const std::string> file
     return files[static_cast<std::size_t>(index < 0 ? index + n : index)];
 }
 
-std::expected<void, std::string> start_scheme_load(DesktopShell& shell, std::uint8_t kind, std::string path,
+std::expected<void, std::string> start_scheme_load(SetupPageView& shell, std::uint8_t kind, std::string path,
                                                    std::string_view caption) {
     if (!shell.data_directory) return std::unexpected(std::string(kChooseOriginalData));
     auto started = kind == kOptionSchemeKind ? shell.source_worker.options(shell.data_directory, path)
@@ -184,23 +185,23 @@ std::expected<void, std::string> start_scheme_load(DesktopShell& shell, std::uin
     return {};
 }
 
-void accept_scheme_load(DesktopShell& shell, std::uint8_t kind, std::string_view loaded_path) {
+void accept_scheme_load(SetupPageView& shell, std::uint8_t kind, std::string_view loaded_path) {
     std::optional<std::string>& pending = shell.pending_scheme_paths[kind == kOptionSchemeKind ? 0 : 1];
     if (!pending) return;
     if (!base::equal_ignoring_ascii_case(*pending, loaded_path)) {
         pending.reset();  // another page's load: the pending one did not finish
         return;
     }
-    (kind == kOptionSchemeKind ? shell.file_names.option_scheme : shell.file_names.weapon_scheme) = std::move(*pending);
+    (kind == kOptionSchemeKind ? shell.option_scheme : shell.weapon_scheme) = std::move(*pending);
     pending.reset();
 }
 
-const std::string& shown_scheme_path(const DesktopShell& shell, std::uint8_t kind) {
+const std::string& shown_scheme_path(const SetupPageView& shell, std::uint8_t kind) {
     const std::optional<std::string>& pending = shell.pending_scheme_paths[kind == kOptionSchemeKind ? 0 : 1];
     return pending && setup_loading(shell) ? *pending : current_scheme_path(shell, kind);
 }
 
-void play_scheme_card(DesktopShell& shell, menu::MenuFrame& page, ui::Rect rect, std::uint8_t kind) {
+void play_scheme_card(SetupPageView& shell, menu::MenuFrame& page, ui::Rect rect, std::uint8_t kind) {
     const bool weapons = kind == kWeaponSchemeKind;
     const ui::Id id = ui::Id::from_text(weapons ? "menu-play-weapons" : "menu-play-options");
     const std::string_view label = weapons ? "Weapons" : "Options";
@@ -260,7 +261,7 @@ std::size_t fitting_weapon_icons(std::size_t count, float from, float right, flo
     return n;
 }
 
-std::vector<PoolTeamEntry> pool_team_entries(const DesktopShell& shell) {
+std::vector<PoolTeamEntry> pool_team_entries(const SetupPageView& shell) {
     std::vector<PoolTeamEntry> entries;
     const std::span<const std::uint8_t> pool = pool_of(shell);
     for (std::size_t i = 0; i < pool.size() / formats::kTeamRecordSize; ++i)
@@ -268,7 +269,7 @@ std::vector<PoolTeamEntry> pool_team_entries(const DesktopShell& shell) {
     return entries;
 }
 
-std::vector<PlayTeamRow> play_team_rows(const DesktopShell& shell) {
+std::vector<PlayTeamRow> play_team_rows(const SetupPageView& shell) {
     std::vector<PlayTeamRow> rows;
     const std::vector<PoolTeamEntry> entries = pool_team_entries(shell);
     std::size_t filled = 0;
@@ -283,7 +284,7 @@ std::vector<PlayTeamRow> play_team_rows(const DesktopShell& shell) {
     return rows;
 }
 
-std::expected<void, std::string> toggle_roster_team(DesktopShell& shell, std::uint32_t pool_index) {
+std::expected<void, std::string> toggle_roster_team(SetupPageView& shell, std::uint32_t pool_index) {
     if (setup_loading(shell)) return std::unexpected(std::string(kWaitForLoading));
     const team_import::TeamSelectors before = shell.shell.team_selectors;
     frontend::setup_roster(shell, pool_index);
@@ -291,7 +292,7 @@ std::expected<void, std::string> toggle_roster_team(DesktopShell& shell, std::ui
     return {};
 }
 
-void remove_play_team(DesktopShell& shell, menu::MenuFrame& page, std::uint32_t pool_index) {
+void remove_play_team(SetupPageView& shell, menu::MenuFrame& page, std::uint32_t pool_index) {
     const std::vector<PlayTeamRow> rows = play_team_rows(shell);
     const auto row = std::ranges::find(rows, pool_index, &PlayTeamRow::pool_index);
     if (row == rows.end()) return refuse(page, kCantRemoveTeam, "This team is no longer in the setup pool.");
@@ -315,7 +316,7 @@ std::string terrain_display_name(std::string_view path, std::span<const Landscap
     return name;
 }
 
-std::vector<LandscapeEntry> landscape_catalogue(const DesktopShell& shell) {
+std::vector<LandscapeEntry> landscape_catalogue(const SetupPageView& shell) {
     std::vector<LandscapeEntry> entries;
     if (!shell.data_directory) return entries;
     for (const menu_art::ThemeChoice& theme : menu_art::list_themes(*shell.data_directory))
@@ -323,7 +324,7 @@ std::vector<LandscapeEntry> landscape_catalogue(const DesktopShell& shell) {
     return entries;
 }
 
-std::expected<void, std::string> set_option_scheme_value(DesktopShell& shell, std::size_t field, std::int32_t value) {
+std::expected<void, std::string> set_option_scheme_value(SetupPageView& shell, std::size_t field, std::int32_t value) {
     if (setup_loading(shell)) return std::unexpected(std::string(kWaitForLoading));
     if (!shell.shell.option_bytes) return std::unexpected(std::string(kChooseOptionScheme));
     std::vector<std::uint8_t> copy = *shell.shell.option_bytes;
@@ -336,7 +337,7 @@ std::expected<void, std::string> set_option_scheme_value(DesktopShell& shell, st
     return shell.shell.import_options(std::move(copy));
 }
 
-std::optional<std::uint32_t> single_human_team(const DesktopShell& shell) {
+std::optional<std::uint32_t> single_human_team(const SetupPageView& shell) {
     std::optional<std::int32_t> only;
     for (const std::int32_t slot : shell.shell.team_selectors) {
         if (slot < 0) continue;
@@ -349,7 +350,7 @@ std::optional<std::uint32_t> single_human_team(const DesktopShell& shell) {
     return static_cast<std::uint32_t>(*only);
 }
 
-std::expected<void, std::string> start_from_play_page(DesktopShell& shell) {
+std::expected<void, std::string> start_from_play_page(SetupPageView& shell) {
     std::expected<void, std::string> outcome;
     if (setup_loading(shell)) {
         // A scheme the user just stepped to is still loading: starting now
@@ -359,22 +360,22 @@ std::expected<void, std::string> start_from_play_page(DesktopShell& shell) {
         const std::span<const std::uint8_t> record = record_at(pool_of(shell), *human);
         outcome = shell.selected_mission_team(record);
     } else {
-        outcome = desktop::request_match_start(shell);
+        outcome = shell.request_match_start();
     }
     shell.frontend.setup.start_notice = outcome ? std::string() : outcome.error();
     return outcome;
 }
 
-void leave_setup_editor(DesktopShell& shell) {
-    if (shell.route().editor_page()) {
+void leave_setup_editor(SetupPageView& shell) {
+    if (shell.editor_page()) {
         shell.go_back();
         return;
     }
     shell.go_back();
-    if (shell.route().page == desktop::DesktopPage::Play) shell.go_back();
+    if (shell.play_page()) shell.go_back();
 }
 
-void open_team_screen(DesktopShell& shell, std::uint32_t mode, std::uint32_t value) {
+void open_team_screen(SetupPageView& shell, std::uint32_t mode, std::uint32_t value) {
     menu::TeamScreenEntry entry;
     const std::span<const std::uint8_t> pool = pool_of(shell);
     entry.pool.assign(pool.begin(), pool.end());

@@ -14,7 +14,7 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/base/overloaded.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/team_import/team_import.hpp"
@@ -31,7 +31,6 @@
 namespace kx::client::setup {
 namespace {
 
-using desktop::DesktopShell;
 using namespace widgets;
 
 constexpr std::size_t kNameOffset = 2;
@@ -64,13 +63,13 @@ std::optional<std::uint8_t> slot_of_row(std::size_t row) {
     return std::nullopt;
 }
 
-bool busy(const DesktopShell& shell) { return !shell.source_worker.idle(); }
-bool folder_open(const DesktopShell& shell) { return shell.data_directory != nullptr; }
+bool busy(const ImportSectionView& shell) { return !shell.source_worker.idle(); }
+bool folder_open(const ImportSectionView& shell) { return shell.data_directory != nullptr; }
 
 // A job started from a button: on start the button is the control to give
 // focus back to and the status line says what runs; a refusal shows the
 // worker's text and changes nothing else.
-void start_job(DesktopShell& shell, const ui::Response& button, std::expected<void, std::string> started,
+void start_job(ImportSectionView& shell, const ui::Response& button, std::expected<void, std::string> started,
                std::string_view running) {
     button.request_focus();
     if (!started) {
@@ -87,13 +86,13 @@ void file_field(ui::Ui& ui, std::string caption, std::string& name, bool enabled
     (void)text_field(ui, name, caption, kFileNameCharacters, enabled);
 }
 
-void team_pool(DesktopShell& shell, ui::Ui& ui) {
+void team_pool(ImportSectionView& shell, ui::Ui& ui) {
     const bool running = busy(shell);
-    file_field(ui, "Team pool filename", shell.file_names.team_pool, !running);
+    file_field(ui, "Team pool filename", shell.team_pool_file, !running);
     const ui::Response import = button(ui, "Import team pool", folder_open(shell) && !running,
                                        ui::Id::from_text("setup-import-teams"));
     if (import.clicked)
-        start_job(shell, import, shell.source_worker.teams(shell.data_directory, shell.file_names.team_pool),
+        start_job(shell, import, shell.source_worker.teams(shell.data_directory, shell.team_pool_file),
                   "Importing team pool…");
     if (!shell.teams_summary.empty()) label(ui, shell.teams_summary);
     if (!shell.shell.team_pool) return;
@@ -103,34 +102,29 @@ void team_pool(DesktopShell& shell, ui::Ui& ui) {
     if (button(ui, "Apply selected teams", !running).clicked) apply_selected_teams(shell);
 }
 
-void option_scheme(DesktopShell& shell, ui::Ui& ui) {
+void option_scheme(ImportSectionView& shell, ui::Ui& ui) {
     const bool running = busy(shell);
-    file_field(ui, "Option scheme filename", shell.file_names.option_scheme, !running);
+    file_field(ui, "Option scheme filename", shell.option_scheme_file, !running);
     const ui::Response import = button(ui, "Import option scheme", folder_open(shell) && !running,
                                        ui::Id::from_text("setup-import-options"));
     if (import.clicked)
-        start_job(shell, import, shell.source_worker.options(shell.data_directory, shell.file_names.option_scheme),
+        start_job(shell, import, shell.source_worker.options(shell.data_directory, shell.option_scheme_file),
                   "Importing option scheme…");
     if (!shell.options_summary.empty()) label(ui, shell.options_summary);
     for (std::string& line : option_rule_lines(shell.shell)) label(ui, std::move(line));
 }
 
-bool weapon_draft_open(const DesktopShell& shell) {
-    const desktop::SchemeEditorState& scheme = shell.editors.scheme;
-    return scheme.weapon_table && scheme.weapon_table != scheme.saved_weapon_table;
-}
-
-void weapon_scheme(DesktopShell& shell, ui::Ui& ui) {
+void weapon_scheme(ImportSectionView& shell, ui::Ui& ui) {
     const bool running = busy(shell);
-    file_field(ui, "Weapon scheme filename", shell.file_names.weapon_scheme, !running);
+    file_field(ui, "Weapon scheme filename", shell.weapon_scheme_file, !running);
     const ui::Response import = button(ui, "Import weapon scheme for setup",
-                                       folder_open(shell) && !running && !weapon_draft_open(shell),
+                                       folder_open(shell) && !running && !shell.weapon_draft_open(),
                                        ui::Id::from_text("setup-import-weapons"));
     if (import.clicked)
-        start_job(shell, import, shell.source_worker.weapons(shell.data_directory, shell.file_names.weapon_scheme),
+        start_job(shell, import, shell.source_worker.weapons(shell.data_directory, shell.weapon_scheme_file),
                   "Importing weapon scheme…");
     if (!shell.shell.weapon_scheme) return;
-    if (shell.retained_weapons) label(ui, shell.retained_weapons->summary);
+    if (const std::string* summary = shell.weapons_summary()) label(ui, *summary);
     label(ui, "Weapon choice");
     std::uint8_t& choice = shell.setup_weapon_choice;
     choice = std::min<std::uint8_t>(choice, kSchemeRows - 1);
@@ -145,33 +139,36 @@ void weapon_scheme(DesktopShell& shell, ui::Ui& ui) {
     for (std::string& line : weapon_summary_lines(shell.shell, choice)) label(ui, std::move(line));
 }
 
-void legacy_files(DesktopShell& shell, ui::Ui& ui) {
+void legacy_files(ImportSectionView& shell, ui::Ui& ui) {
     const bool running = busy(shell);
     struct Inspect {
         std::string_view caption, action, running;
-        std::string desktop::GameFileNames::*name;
+        std::uint8_t file;  // 0 the session, 1 the result, 2 the server directory
         preview::LegacyKind kind;
     };
     static constexpr Inspect kInspections[] = {
-        {"Session filename", "Inspect session file", "Inspecting session file…", &desktop::GameFileNames::session,
+        {"Session filename", "Inspect session file", "Inspecting session file…", 0,
          preview::LegacyKind::SessionStream},
-        {"Result filename", "Inspect result file", "Inspecting result file…", &desktop::GameFileNames::result,
+        {"Result filename", "Inspect result file", "Inspecting result file…", 1,
          preview::LegacyKind::StatisticsRecord},
         {"Server directory filename", "Inspect server directory", "Inspecting server directory…",
-         &desktop::GameFileNames::server_directory, preview::LegacyKind::ServerDirectory},
+         2, preview::LegacyKind::ServerDirectory},
     };
     for (const Inspect& inspect : kInspections) {
-        std::string& name = shell.file_names.*inspect.name;
+        std::string& name = inspect.file == 0   ? shell.session_file
+                            : inspect.file == 1 ? shell.result_file
+                                                : shell.server_directory_file;
         file_field(ui, std::string(inspect.caption), name, !running);
         const ui::Response r = button(ui, inspect.action, folder_open(shell) && !running);
         if (r.clicked)
             start_job(shell, r, shell.source_worker.legacy(shell.data_directory, name, inspect.kind), inspect.running);
     }
     if (running && button(ui, "Cancel legacy inspection", true).clicked) shell.source_worker.cancel();
-    if (!shell.legacy) return;
-    label(ui, shell.legacy->summary);
-    if (shell.legacy->record)
-        for (std::string& line : legacy_record_lines(*shell.legacy->record)) label(ui, std::move(line));
+    const std::string* summary = shell.legacy_summary();
+    if (summary == nullptr) return;
+    label(ui, *summary);
+    if (const preview::LegacyInspection* record = shell.legacy_record())
+        for (std::string& line : legacy_record_lines(*record)) label(ui, std::move(line));
 }
 
 std::string team_entry_name(std::span<const std::uint8_t> record, std::uint32_t index) {
@@ -283,7 +280,7 @@ std::vector<std::string> legacy_record_lines(const preview::LegacyInspection& in
     return lines;
 }
 
-void apply_selected_teams(DesktopShell& shell) {
+void apply_selected_teams(ImportSectionView& shell) {
     team_import::TeamSelectors selectors = team_import::kNoTeams;
     for (std::size_t slot = 0; slot < kTeamSlotCount; ++slot)
         if (const auto entry = shell.selected_team_slots[slot]) selectors[slot] = static_cast<std::int32_t>(*entry);
@@ -307,7 +304,7 @@ void team_slot_row(std::size_t slot, const std::string& name, std::span<const Te
     if (picked) slots[slot] = *picked;
 }
 
-void setup_import_section(DesktopShell& shell, ui::Ui& region) {
+void setup_import_section(ImportSectionView& shell, ui::Ui& region) {
     team_pool(shell, region);
     option_scheme(shell, region);
     weapon_scheme(shell, region);

@@ -12,9 +12,7 @@
 #include <fmt/format.h>
 
 #include "kx/assets/path.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/results_calls.hpp"
-#include "kx/client/frontend/hub_cards.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/hotseat_match/configuration/settings_view.hpp"
 #include "kx/client/hotseat_match/configuration/weapon_settings_check.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
@@ -22,6 +20,7 @@
 #include "kx/client/setup/hotseat_options.hpp"
 #include "kx/client/setup/setup_import_section.hpp"
 #include "kx/client/shell/shell.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/ui/context/memory.hpp"
 
 #include "setup_widgets.hpp"
@@ -29,7 +28,6 @@
 namespace kx::client::setup {
 namespace {
 
-using desktop::DesktopShell;
 using namespace widgets;
 
 constexpr std::size_t kSeedCharacters = shell::kSeedTextCharacters;
@@ -54,9 +52,9 @@ constexpr std::string_view kLoadPreview =
     "Strike availability: load the selected terrain preview to check this landscape.";
 constexpr std::string_view kImportWeapons = "Strike availability: import a weapon scheme to check available strikes.";
 
-bool worker_busy(const DesktopShell& shell) { return !shell.source_worker.idle(); }
+bool worker_busy(const RecordPageView& shell) { return !shell.source_worker.idle(); }
 
-std::string_view strike_status(const DesktopShell& shell, const formats::GameWeaponSettings& settings, bool roofed,
+std::string_view strike_status(const RecordPageView& shell, const formats::GameWeaponSettings& settings, bool roofed,
                                std::uint8_t slot) {
     const hotseat_match::configuration::GameSettingsView view(settings);
     const auto strike = hotseat_match::configuration::check_strike_settings(view, slot);
@@ -75,18 +73,18 @@ std::string_view strike_status(const DesktopShell& shell, const formats::GameWea
     return stocked ? "available" : "no stock";
 }
 
-void record_import(DesktopShell& shell, ui::Ui& ui) {
+void record_import(RecordPageView& shell, ui::Ui& ui) {
     const bool running = worker_busy(shell);
     label(ui, "Import the verified seed and terrain reference from a supplied GAME record.");
     label(ui, "Setup record filename");
-    (void)text_field(ui, shell.file_names.setup_record, "Setup record filename", kFileNameCharacters, !running);
+    (void)text_field(ui, shell.setup_record_file, "Setup record filename", kFileNameCharacters, !running);
     const ui::Response import = button(ui, "Import setup record", shell.data_directory != nullptr && !running,
                                        ui::Id::from_text("setup-record-import"));
     if (import.clicked) {
         import.request_focus();
         if (!shell.data_directory) {
             shell.data_notice = "Choose a game-data folder in Settings first.";
-        } else if (auto started = shell.source_worker.setup(shell.data_directory, shell.file_names.setup_record);
+        } else if (auto started = shell.source_worker.setup(shell.data_directory, shell.setup_record_file);
                    !started) {
             shell.data_notice = std::move(started.error());
         } else {
@@ -108,7 +106,7 @@ void record_import(DesktopShell& shell, ui::Ui& ui) {
     if (shell.saved_game_setup && !shell.game_setup_label.empty()) label(ui, shell.game_setup_label);
 }
 
-void seed_and_notes(DesktopShell& shell, ui::Ui& ui) {
+void seed_and_notes(RecordPageView& shell, ui::Ui& ui) {
     (void)ui.separator();
     label(ui, "Seed (optional decimal 32-bit value)");
     std::string seed = shell.shell.seed_text;
@@ -124,22 +122,22 @@ void seed_and_notes(DesktopShell& shell, ui::Ui& ui) {
     if (typed.changed) shell.shell.edit_notes(notes);
 }
 
-void preview_button(DesktopShell& shell, ui::Ui& ui) {
+void preview_button(RecordPageView& shell, ui::Ui& ui) {
     (void)ui.separator();
     const ui::Response preview = button(ui, "Preview terrain and kelbo", true);
-    if (std::exchange(shell.focus_hints.scene_preview, false)) {
+    if (std::exchange(shell.scene_preview_focus, false)) {
         preview.request_focus();
         preview.scroll_to_me(0);
     }
     if (preview.clicked && shell.shell.page == shell::ShellPage::Setup) {
         shell.shell.page = shell::ShellPage::SetupRecord;
         shell.shell.seed_error.reset();
-        if (!shell.scene_preview.scene && shell.source_worker.idle()) shell.request_scene_preview();
+        if (!shell.preview_scene && shell.source_worker.idle()) shell.request_scene_preview();
     }
     label(ui, "View supplied terrain and a kelbo at an editable preview position.");
 }
 
-void profile_and_cache(DesktopShell& shell, ui::Ui& ui) {
+void profile_and_cache(RecordPageView& shell, ui::Ui& ui) {
     const bool running = worker_busy(shell);
     if (button(ui, "Save setup profile", !running).clicked) shell.save_setup_profile();
     if (button(ui, "Restore saved setup", !running).clicked) shell.restore_saved_setup();
@@ -153,12 +151,12 @@ void profile_and_cache(DesktopShell& shell, ui::Ui& ui) {
 
 }  // namespace
 
-std::vector<std::string> strike_availability_lines(const DesktopShell& shell) {
-    const std::shared_ptr<const match_scene::WorldScene>& scene = shell.scene_preview.scene;
-    const auto selected = assets::AssetPath::parse(shell.file_names.scene_terrain);
+std::vector<std::string> strike_availability_lines(const RecordPageView& shell) {
+    const std::shared_ptr<const match_scene::WorldScene> scene = shell.preview_scene;
+    const auto selected = assets::AssetPath::parse(shell.scene_terrain);
     std::optional<std::string> loaded;
-    if (shell.scene_preview.key)
-        if (auto path = assets::AssetPath::parse(*shell.scene_preview.key)) loaded = path->key();
+    if (shell.preview_key)
+        if (auto path = assets::AssetPath::parse(*shell.preview_key)) loaded = path->key();
     if (!scene || scene->terrain.mask_bits.empty() || !selected || loaded != selected->key())
         return {std::string(kLoadPreview)};
     if (!shell.shell.weapon_settings) return {std::string(kImportWeapons)};
@@ -170,21 +168,21 @@ std::vector<std::string> strike_availability_lines(const DesktopShell& shell) {
     return lines;
 }
 
-void setup_record_page(DesktopShell& shell, ui::Ui& region) {
+void setup_record_page(RecordPageView& shell, ui::Ui& region) {
     if (button(region, "Missions", !worker_busy(shell)).clicked) {
-        if (auto opened = shell.open_missions_from_setup(false); !opened) {
+        if (auto opened = shell.open_missions_from_setup(); !opened) {
             shell.data_notice = std::move(opened.error());
         } else {
             return;
         }
     }
-    results::round_supplies_panel(region, shell);
+    results::round_supplies_panel(region, shell.shell);
     label(region, "Your draft stays in memory when you leave this screen or cancel an editor.");
     record_import(shell, region);
     seed_and_notes(shell, region);
     (void)region.separator();
     label(region, "Resource editors");
-    frontend::hub_workshop_cards(shell, region);
+    shell.workshop_cards(region);
     preview_button(shell, region);
     (void)region.separator();
     std::vector<std::string> strikes = strike_availability_lines(shell);
@@ -201,7 +199,7 @@ void setup_record_page(DesktopShell& shell, ui::Ui& region) {
     // The quick setup around the page already shows the options panel above it.
     if (!shell.frontend.hub.defaults_loading && !shell.frontend.hub.quick_setup) hotseat_options_panel(shell, region);
     profile_and_cache(shell, region);
-    collapsible(region, "Teams and schemes", [&](ui::Ui& body) { setup_import_section(shell, body); });
+    collapsible(region, "Teams and schemes", [&](ui::Ui& body) { setup_import_section(shell.import_section, body); });
 }
 
 }  // namespace kx::client::setup

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "kx/base/bytes.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
-#include "kx/client/frontend/setup_roster.hpp"
+#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_list.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
@@ -59,7 +60,7 @@ constexpr std::string_view kCreateHelp =
 constexpr std::string_view kCellDescription =
     "Read-only saved competition history. Credits remain owned by accepted result transactions.";
 
-bool team_list_idle(const desktop::DesktopShell& shell) {
+bool team_list_idle(const SetupView& shell) {
     return shell.source_worker.idle() && !shell.data_job_running;
 }
 
@@ -90,7 +91,7 @@ void paint_name(ui::Ui& ui, ui::Rect row, float x, std::string_view name, ui::Co
                            fe::frontend_ui::system_font().font, colour);
 }
 
-ui::Response create_team_row(desktop::DesktopShell& shell, const SetupTeamList& list, const Icons& icons,
+ui::Response create_team_row(SetupView& shell, const SetupTeamList& list, const Icons& icons,
                              ui::Ui& ui, bool disabled) {
     const ui::Rect row = ui.reserve({ui.max_rect().width(), kTeamListRowHeight});
     ui::Ui cell = ui::child_region(ui, std::nullopt, row, {.clip = true, .disabled = disabled});
@@ -138,7 +139,7 @@ void statistics_cells(ui::Ui& cell, const SetupTeamList& list, const SetupTeamRo
     }
 }
 
-ui::Response team_row(desktop::DesktopShell& shell, const SetupTeamList& list, const Icons& icons,
+ui::Response team_row(SetupView& shell, const SetupTeamList& list, const Icons& icons,
                       const SetupTeamRow& team, ui::Ui& ui, bool disabled, bool contrast) {
     const ui::Rect row = ui.reserve({ui.max_rect().width(), kTeamListRowHeight});
     ui::Ui cell = ui::child_region(ui, std::nullopt, row, {.clip = true, .disabled = disabled});
@@ -201,7 +202,7 @@ std::string team_statistics_text(std::span<const std::uint8_t> record, std::size
     return std::to_string(word);
 }
 
-void setup_team_list(desktop::DesktopShell& shell, const SetupTeamList& list, ui::Ui& ui) {
+void setup_team_list(SetupView& shell, const SetupTeamList& list, ui::Ui& ui) {
     const bool disabled = !team_list_idle(shell);
     Icons icons;
     if (const auto it = shell.frontend.panel.icons.find(kIconBitmap); it != shell.frontend.panel.icons.end())

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/team_import/team_import.hpp"
+#include "kx/client/shell/shell.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/team_library/team_library.hpp"
 #include "kx/formats/option_rules.hpp"
 
@@ -21,12 +23,12 @@ constexpr std::uint16_t kPreviewHealth = 100;
 // What the roster gives each newly added team.
 constexpr std::array<std::uint8_t, 6> kStarterKelbo{1, 1, 0, 0, 0, 0};
 
-bool setup_has_teams(const DesktopShell& shell) {
+bool setup_has_teams(const setup::SetupView& shell) {
     const bool pool = shell.shell.team_pool && !shell.shell.team_pool->empty();
     return pool || std::ranges::any_of(shell.shell.team_selectors, [](std::int32_t s) { return s >= 0; });
 }
 
-std::expected<void, std::string> import_starter_teams(DesktopShell& shell) {
+std::expected<void, std::string> import_starter_teams(setup::SetupView& shell) {
     const team_library::TeamLibrary starters = team_library::TeamLibrary::starter_teams();
     std::vector<std::uint8_t> pool = starters.pool_bytes();
     if (auto checked = team_import::TeamImport::from_bytes(pool); !checked)
@@ -53,7 +55,7 @@ std::expected<std::vector<std::uint8_t>, std::string> default_option_rules(bool 
     return std::vector<std::uint8_t>(defaults->bytes().begin(), defaults->bytes().end());
 }
 
-std::expected<void, std::string> import_default_rules(DesktopShell& shell, bool reset_rules) {
+std::expected<void, std::string> import_default_rules(setup::SetupView& shell, bool reset_rules) {
     const bool preview = shell.frontend.hub.rules_preset == 1;
     auto rules = default_option_rules(preview);
     if (!rules) return std::unexpected(std::move(rules.error()));
@@ -68,7 +70,7 @@ std::expected<void, std::string> import_default_rules(DesktopShell& shell, bool 
     return {};
 }
 
-std::expected<void, std::string> start_starter_weapons(DesktopShell& shell) {
+std::expected<void, std::string> start_starter_weapons(setup::SetupView& shell) {
     if (!shell.data_directory) return std::unexpected(std::string(kStarterNeedsData));
     if (auto started = shell.source_worker.weapons(shell.data_directory, std::string(kStarterWeaponScheme)); !started)
         return started;
@@ -79,7 +81,7 @@ std::expected<void, std::string> start_starter_weapons(DesktopShell& shell) {
 
 }  // namespace
 
-std::expected<void, std::string> apply_starter_setup(DesktopShell& shell, bool reset_rules) {
+std::expected<void, std::string> apply_starter_setup(setup::SetupView& shell, bool reset_rules) {
     if (!setup_has_teams(shell) && !shell.setup_selection_pending) {
         if (auto teams = import_starter_teams(shell); !teams) return teams;
     }

@@ -13,6 +13,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"

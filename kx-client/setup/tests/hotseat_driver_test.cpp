@@ -3,6 +3,7 @@
 // cancelled, outlived its setup or failed (with the results control told),
 // the end of a round through a scripted runtime, the continuation's
 // refusals, and the interface's own bodies.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 
 #include <atomic>

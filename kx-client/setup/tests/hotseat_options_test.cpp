@@ -3,6 +3,7 @@
 // line), the original-look scheme chooser without a menu bundle and on the
 // setup page (choose a scheme, then Start match begins the preparation), and
 // the selected teams' library ids with ties.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/hotseat_options.hpp"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // the setup page remembers its teams and landscape, and a later run's setup
 // page brings them back from the same storage; teams that left the library
 // and a landscape the folder no longer holds are reported and skipped.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/last_setup.hpp"
 
 #include <chrono>

@@ -2,6 +2,7 @@
 // dialog sits and that it scrolls, the tabs' captions and their state during
 // a data operation, the help line's order and the roster hint's lines, the
 // tabs, "More setup options" and Back, and the centred single-line text.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/local_setup_page.hpp"
 
 #include <cmath>

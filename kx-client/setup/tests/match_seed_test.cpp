@@ -11,6 +11,7 @@
 #include <utime.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
 namespace kx::client::desktop {

@@ -3,6 +3,7 @@
 // and its refusals, the weapons card's icons, the team rows, adding and
 // removing teams with the focus that follows, one option value written, the
 // start, the terrain choice and the two screen hand-overs.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The setup import section: what its summaries say for the bytes of a pool,
 // a scheme and the legacy files, and which of its controls a missing folder,
 // a running job or an open weapon draft leaves usable.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/setup_import_section.hpp"
 
 #include <gtest/gtest.h>

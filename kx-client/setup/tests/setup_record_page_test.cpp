@@ -1,6 +1,7 @@
 // The setup record page: the seed and notes fields through typing, the
 // strike list's conditions, the job row's Cancel loading, Missions ending
 // the frame, and the cache line.
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/setup_record_page.hpp"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/team_library/team_library.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/sample_data.hpp"

@@ -20,6 +20,7 @@
 #include "kx/client/match_ui/round_victory.hpp"
 #include "kx/client/preferences/audio_settings.hpp"
 #include "kx/client/preferences/content_store.hpp"
+#include "kx/client/setup/control_owner.hpp"
 #include "kx/client/settings/preview_key_store.hpp"
 #include "kx/client/shell/shell_page.hpp"
 #include "kx/client/source/data_detection.hpp"
@@ -50,13 +51,6 @@ struct SceneDefaults {
     std::string entry = "data\\spr\\wwalk.spr";
     std::uint16_t anchor_x = 960;
     std::uint16_t anchor_y = 100;
-};
-
-// The control that started some work, to hand focus and a status back to.
-struct ControlOwner {
-    ui::Id widget = ui::Id::from_value(1);
-    std::uint8_t page = 0;
-    bool operator==(const ControlOwner&) const = default;
 };
 
 enum class JobStart : std::uint8_t { Started, Unavailable };

@@ -6,12 +6,25 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "kx/client/setup/match_seed.hpp"
+#include "kx/client/setup/setup_view.hpp"
+
 namespace kx::client::desktop {
 
-class DesktopShell;
+struct TerrainJobs;
+
+// The setup with what the demonstration and the Quick Game landscape also
+// need: whether a match is being prepared, where the match seed is kept and
+// the terrain jobs the landscape's generation starts with.
+struct DemoSetupView : setup::SetupView {
+    std::function<bool()> match_preparing;
+    MatchSeedStore seed_store;
+    std::function<TerrainJobs()> terrain_jobs;
+};
 
 inline constexpr std::string_view kQuickGameBusy =
     "Finish the current operation before preparing a fresh Quick Game landscape.";
@@ -26,17 +39,17 @@ inline constexpr std::string_view kDemoNeedsAutomaticSeed = "The demonstration n
 // Starts generating a fresh landscape for the local setup: a theme and a
 // water catalogue drawn from the frontend random word (two steps), new
 // shape and roughness from the clock word.
-[[nodiscard]] std::expected<void, std::string> prepare_quick_game_landscape(DesktopShell& shell,
+[[nodiscard]] std::expected<void, std::string> prepare_quick_game_landscape(DemoSetupView& shell,
                                                                             std::uint32_t clock_word);
 
 // The launch seed of a demonstration whose setup seed text is `seed_text`:
 // a new-match seed, or the launch-seed refusal when a seed is entered.
-[[nodiscard]] std::expected<std::uint32_t, std::string> demo_launch_seed(const DesktopShell& shell,
+[[nodiscard]] std::expected<std::uint32_t, std::string> demo_launch_seed(const DemoSetupView& shell,
                                                                          std::string_view seed_text);
 
 // Builds the demonstration on a copy of the setup and installs it only when
 // every step succeeded, then prepares its landscape. The shell must be at
 // its start location.
-[[nodiscard]] std::expected<void, std::string> build_demo_match_setup(DesktopShell& shell, std::uint32_t clock_word);
+[[nodiscard]] std::expected<void, std::string> build_demo_match_setup(DemoSetupView& shell, std::uint32_t clock_word);
 
 }  // namespace kx::client::desktop

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,7 +16,10 @@
 
 #include "kx/app/app_state.hpp"
 #include "kx/client/results/results_page.hpp"
+#include "kx/client/missions/mission_state.hpp"
 #include "kx/client/setup/match_seed.hpp"
+#include "kx/client/setup/match_slots.hpp"
+#include "kx/client/setup/setup_view.hpp"
 #include "kx/client/shell/shell.hpp"
 
 namespace kx::assets {
@@ -30,12 +34,20 @@ struct HudCheck;
 }
 namespace kx::client::hotseat_match::preparation {
 class PreparedRuntime;
+class MatchPreparationCache;
+class RuntimeBuilder;
+}
+namespace kx::client::cue_audio {
+struct MatchAudioPump;
+}
+namespace kx::client::results {
+struct CompetitionRecord;
 }
 
 namespace kx::client::desktop {
 
-class DesktopShell;
 class HotseatRuntime;
+struct ControlsState;
 
 // How the seed of the prepared round was asked for: kind 2 a new match, 0 a
 // continuation with the series' own seed, 1 one with `seed`.
@@ -58,6 +70,40 @@ struct LaunchRecord {
     std::optional<MatchSeedPlan> seed_plan;
     SeedRequest seed;
     std::optional<menu::ResultsAction> pending;
+};
+
+// What the launch road reads and changes beyond the setup state: the
+// running and the prepared match, their counters, the preparation cache,
+// the match seed's store, the engine and runtime builder, the missions'
+// state, the competition record, the match audio and the controls, with
+// the shell's operations it calls.
+struct HotseatView : setup::SetupView {
+    std::optional<ActiveMatch>& active_match;
+    std::uint64_t& match_sessions;
+    std::optional<MatchPreparation>& match_preparation;
+    std::shared_ptr<hotseat_match::preparation::MatchPreparationCache>& preparation_cache;
+    MatchSeedStore seed_store;
+    const std::optional<MatchEngine>& match_engine;
+    const std::shared_ptr<hotseat_match::preparation::RuntimeBuilder>& runtime_builder;
+    MissionState& mission_state;
+    results::CompetitionRecord& competition;
+    cue_audio::MatchAudioPump& match_audio;
+    const ControlsState& controls;
+    // The match audio scope's activation; none while no scope is held.
+    std::function<std::optional<std::uint64_t>()> audio_activation;
+    // Rendering is lost (the device loss slot holds a loss).
+    std::function<bool()> graphics_lost;
+    // The match start's audio for the match numbered `number`.
+    std::function<void(std::uint64_t number, HotseatRuntime& runtime)> prepare_match_music;
+    std::function<void()> begin_competition_statistics;
+    std::function<void(const std::optional<std::vector<KelboHealthRow>>&)> account_competition_round;
+    std::function<void()> accept_mission_result;
+    std::function<void()> release_held_inputs;
+    std::function<void()> poll_match_preparation;
+    std::function<void()> play_music_track;
+    std::function<void()> go_back;
+    // Stores the current setup as the last battle setup.
+    std::function<void()> remember_battle_setup;
 };
 
 inline constexpr std::string_view kPreparationCancelled =
@@ -83,14 +129,14 @@ std::string finish_error_text(const app::AppStateError& error);
 // A full copy of the shell's setup inputs, the application state included:
 // what a preparation is checked against when it finishes, and what
 // operations that must leave the shell alone until they succeed work on.
-shell::Shell clone_setup_inputs(const DesktopShell& shell);
+shell::Shell clone_setup_inputs(const HotseatView& shell);
 
 // Where a start's preparation runs: on the worker, or (the preparation
 // cache's background flag clear) left to the caller's foreground path.
 enum class PreparationStart : std::uint8_t { Background, Foreground };
 
 // Starts the preparation on the worker; the notice says it runs.
-[[nodiscard]] std::expected<PreparationStart, std::string> start_background_preparation(DesktopShell& shell,
+[[nodiscard]] std::expected<PreparationStart, std::string> start_background_preparation(HotseatView& shell,
                                                                                         const SeedRequest& seed);
 
 // A match prepared on the calling thread, checked against the selected teams
@@ -104,11 +150,11 @@ struct PreparedMatch {
     ~PreparedMatch();
 };
 // The foreground preparation of a start (`seed.kind` 2) or a continuation.
-[[nodiscard]] std::expected<PreparedMatch, std::string> begin_match_preparation(DesktopShell& shell,
+[[nodiscard]] std::expected<PreparedMatch, std::string> begin_match_preparation(HotseatView& shell,
                                                                                 const SeedRequest& seed);
 // Starts (`seed.kind` 2) or continues the series with a prepared match and
 // installs it; on failure the runtime is dropped and the setup stays.
-[[nodiscard]] std::expected<void, std::string> start_prepared_match(DesktopShell& shell, const SeedRequest& seed,
+[[nodiscard]] std::expected<void, std::string> start_prepared_match(HotseatView& shell, const SeedRequest& seed,
                                                                     PreparedMatch prepared);
 // A prepared mission's runtime installed like every local match: its first
 // HUD model checked against the mission setup's teams, the match started in
@@ -117,19 +163,19 @@ struct PreparedMatch {
 // keep no competition record. The application session it started in, or
 // the check's or the start's text with nothing of the shell changed.
 [[nodiscard]] std::expected<app::SessionId, std::string> start_mission_match(
-    DesktopShell& shell, shell::Shell mission, std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime,
+    HotseatView& shell, shell::Shell mission, std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime,
     const app::StartSummary& summary);
 // A rematch or the next round from the results.
-[[nodiscard]] std::expected<void, std::string> continue_match_request(DesktopShell& shell, bool rematch);
+[[nodiscard]] std::expected<void, std::string> continue_match_request(HotseatView& shell, bool rematch);
 // A results page's action, at most one a frame: its outcome reaches the
 // page's control now, or once the preparation it started reports.
-void results_continue_action(DesktopShell& shell, const ui::Context& ctx, const menu::ResultsAction& action);
+void results_continue_action(HotseatView& shell, const ui::Context& ctx, const menu::ResultsAction& action);
 // Raises the launched preparation's cancel flag; it stays owned until the
 // worker reports.
-void cancel_launched_preparation(DesktopShell& shell);
+void cancel_launched_preparation(HotseatView& shell);
 
 // Once a logic pass: takes a finished preparation over, then runs the match
 // and, when it has ended, retains its round and enters the results.
-void hotseat_tick(DesktopShell& shell, const ui::Context& ctx);
+void hotseat_tick(HotseatView& shell, const ui::Context& ctx);
 
 }  // namespace kx::client::desktop

@@ -5,17 +5,16 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-namespace kx::client::profile_store {
-struct UserProfile;
-}
+#include "kx/client/profile_store/user_profile.hpp"
+#include "kx/client/setup/demo_setup.hpp"
 
 namespace kx::client::desktop {
-
-class DesktopShell;
 
 // What the setup pages' restore has done this run.
 struct LastSetupTasks {
@@ -36,27 +35,44 @@ struct LastSetupTasks {
     std::shared_ptr<const profile_store::UserProfile> pending;
 };
 
+// What the restore and the store of the last battle setup work on beyond
+// the demonstration's view: the data folder in use and the pending quick
+// game, with the shell's operations they call.
+struct LastSetupView : DemoSetupView {
+    const std::optional<std::filesystem::path>& data_folder;
+    std::optional<std::uint8_t>& quick_game_request;
+    // The frontend clock's word (the demonstration's wall clock when set).
+    std::function<std::expected<std::uint32_t, std::string>()> clock_word;
+    // The setup's teams without the team editor; the team library's first load.
+    std::function<void()> import_game_teams;
+    std::function<void()> request_saved_teams;
+    // User storage is known.
+    std::function<bool(std::string_view unavailable)> user_storage_available;
+    // The profile's restore job; the profile of the applied setup, why it
+    // cannot be saved, and the start of a store of the given one.
+    std::function<void()> restore_saved_setup;
+    std::function<profile_store::UserProfile()> assemble_setup_profile;
+    std::function<std::expected<void, std::string>()> check_profile_savable;
+    std::function<std::expected<void, std::string>(std::shared_ptr<const profile_store::UserProfile>)>
+        save_setup_profile_record;
+};
+
 // Called on every frame of the setup pages: once the team library has
 // settled, reads the play-setup profile and brings back its teams (found in
 // the library by name), schemes and landscape. Gives the page's ready flag
 // (1 once a game-data folder is in use, else 0), none off Setup.
-std::optional<std::uint8_t> restore_last_setup(DesktopShell& shell, LastSetupTasks& tasks);
+std::optional<std::uint8_t> restore_last_setup(LastSetupView& shell, LastSetupTasks& tasks);
 
 // The restore's last step once the profile reached the setup: the teams
 // found in the library, the landscape checked, failures reported.
-void finish_last_setup_restore(DesktopShell& shell, LastSetupTasks& tasks);
+void finish_last_setup_restore(LastSetupView& shell, LastSetupTasks& tasks);
 
 // Stores the current setup as the last battle setup when it differs from
 // the one stored. Acts only on Setup, once the profile was read and user
 // storage is known; a refused write leaves the setup in force and says so.
-void remember_battle_setup(DesktopShell& shell, LastSetupTasks& tasks);
-// The same, with the tasks of the shell's frame pages (none: nothing).
-void remember_battle_setup(DesktopShell& shell);
+void remember_battle_setup(LastSetupView& shell, LastSetupTasks& tasks);
 // Called on every frame: starts the pending store once the worker is free.
-void save_pending_battle_setup(DesktopShell& shell, LastSetupTasks& tasks);
+void save_pending_battle_setup(LastSetupView& shell, LastSetupTasks& tasks);
 
-// Starts storing the given setup as the play-setup profile.
-[[nodiscard]] std::expected<void, std::string> save_setup_profile_record(
-    DesktopShell& shell, std::shared_ptr<const profile_store::UserProfile> record);
 
 }  // namespace kx::client::desktop

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kx/client/setup/setup_page_view.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
@@ -19,9 +20,6 @@ struct Response;
 struct FontId;
 }  // namespace kx::ui
 
-namespace kx::client::desktop {
-class DesktopShell;
-}
 
 namespace kx::client::setup {
 
@@ -41,10 +39,10 @@ ui::Response fit_original_text(ui::Ui& ui, ui::Rect rect, std::string_view text,
 
 // Leaves the setup for the main menu, keeping the setup; while a modern
 // screen is open over the page it closes that screen instead.
-void close_active_editor(desktop::DesktopShell& shell);
+void close_active_editor(SetupPageView& shell);
 
 // Draws the page in the router's area; false when the menu artwork is not
 // installed and nothing was drawn. `ready` is the setup's ready flag.
-bool original_local_setup_page(desktop::DesktopShell& shell, ui::Ui& area, std::uint8_t ready);
+bool original_local_setup_page(SetupPageView& shell, ui::Ui& area, std::uint8_t ready);
 
 }  // namespace kx::client::setup

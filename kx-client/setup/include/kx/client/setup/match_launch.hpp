@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/setup/setup_view.hpp"
+
 namespace kx::client::desktop {
 
-class DesktopShell;
+struct HotseatView;
 
 // One team of the setup pool as the setup rows show it.
 struct PoolEntry {
@@ -22,19 +24,19 @@ struct PoolEntry {
     std::int32_t control = 0;  // byte 384: 0 a human team, else the computer's skill
 };
 // One entry per pool record in pool order; empty without a pool.
-std::vector<PoolEntry> checked_team_pool_names(const DesktopShell& shell);
+std::vector<PoolEntry> checked_team_pool_names(const setup::SetupView& shell);
 
 // Exactly one slot occupied by a team of the pool whose control field is 0:
 // that team's pool index.
-std::optional<std::uint32_t> single_selected_human_team(const DesktopShell& shell);
+std::optional<std::uint32_t> single_selected_human_team(const setup::SetupView& shell);
 
 // Brings the setup to the local setup page once a frame: a setup without
 // teams takes the team library's teams as its pool. The ready flag is 1 once
 // a game-data folder is in use, else 0; none off Setup.
-std::optional<std::uint8_t> restore_setup_for_page(DesktopShell& shell);
+std::optional<std::uint8_t> restore_setup_for_page(setup::SetupView& shell);
 
 // Starts preparing the match of the local setup: the Setup screen and no
 // pending terrain operation are required.
-[[nodiscard]] std::expected<void, std::string> request_match_start(DesktopShell& shell);
+[[nodiscard]] std::expected<void, std::string> request_match_start(HotseatView& shell);
 
 }  // namespace kx::client::desktop

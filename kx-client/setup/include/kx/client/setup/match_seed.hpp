@@ -8,14 +8,23 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace kx::client::desktop {
 
-class DesktopShell;
+// Where the match seed is kept: the user storage folder (or why there is
+// none), the next seed kept in memory without one, and the game-data
+// locations the file must stay outside of.
+struct MatchSeedStore {
+    const std::expected<std::filesystem::path, std::string>& storage;
+    std::optional<std::uint32_t>& next_match_seed;
+    std::function<std::vector<std::filesystem::path>()> original_data_roots;
+};
 
 inline constexpr std::string_view kMatchSeedFile = "logic-seed-v1.bin";
 inline constexpr std::string_view kRematchSeedText = "Enter a decimal rematch seed from 0 through 4294967295.";
@@ -45,16 +54,16 @@ enum class SeedFileKind : std::uint8_t { Absent, Present };
 // Looks at the path without following a link: only a regular file is present.
 [[nodiscard]] std::expected<SeedFileKind, std::string> inspect_match_seed_file(const std::filesystem::path& path);
 
-[[nodiscard]] std::expected<SeedDecision, std::string> load_match_seed(const DesktopShell& shell, bool own_seed,
+[[nodiscard]] std::expected<SeedDecision, std::string> load_match_seed(const MatchSeedStore& shell, bool own_seed,
                                                                        bool rematch);
 // As above at a given time of the system clock.
-[[nodiscard]] std::expected<SeedDecision, std::string> load_match_seed_at(const DesktopShell& shell, bool own_seed,
+[[nodiscard]] std::expected<SeedDecision, std::string> load_match_seed_at(const MatchSeedStore& shell, bool own_seed,
                                                                           bool rematch,
                                                                           std::chrono::system_clock::time_point now);
 
 // Keeps the plan's next seed in the file it names and in `next_match_seed`;
 // a failure leaves both as they were.
-[[nodiscard]] std::expected<void, std::string> store_match_seed(DesktopShell& shell, const MatchSeedPlan& plan);
+[[nodiscard]] std::expected<void, std::string> store_match_seed(const MatchSeedStore& shell, const MatchSeedPlan& plan);
 
 // A typed rematch seed: trimmed, empty for none, else an unsigned 32-bit
 // decimal number with one optional leading "+".

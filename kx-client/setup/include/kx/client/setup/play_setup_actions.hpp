@@ -16,11 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "kx/client/setup/setup_page_view.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
-namespace kx::client::desktop {
-class DesktopShell;
-}
 namespace kx::client::menu {
 struct MenuFrame;
 struct MenuUi;
@@ -86,14 +84,14 @@ struct LandscapeEntry {
 };
 
 // A scheme or data job of the shell is running: the setup waits.
-bool setup_loading(const desktop::DesktopShell& shell);
+bool setup_loading(const SetupPageView& shell);
 
 // The scheme files of a kind in the data folder ("Options/*.opt",
 // "Weapons/*.wep", letters in any case), as indexed paths in display order;
 // empty without a data folder.
-std::vector<std::string> list_legacy_scheme_files(const desktop::DesktopShell& shell, std::uint8_t kind);
+std::vector<std::string> list_legacy_scheme_files(const SetupPageView& shell, std::uint8_t kind);
 // The path of the scheme in use of a kind; `path_file_name` gives its name.
-const std::string& current_scheme_path(const desktop::DesktopShell& shell, std::uint8_t kind);
+const std::string& current_scheme_path(const SetupPageView& shell, std::uint8_t kind);
 // The file a step of −1 or +1 leads to from `current`, wrapping; from a file
 // not in the list, back picks the last and forward the first. None for an
 // empty list.
@@ -102,19 +100,19 @@ std::optional<std::string> stepped_scheme_file(std::span<const std::string> file
 // Starts loading a scheme file of a kind on the source worker: the pending
 // path, the loading mark, the job's fingerprint and the status line. The
 // scheme in use stays until the job's result is accepted.
-[[nodiscard]] std::expected<void, std::string> start_scheme_load(desktop::DesktopShell& shell, std::uint8_t kind,
+[[nodiscard]] std::expected<void, std::string> start_scheme_load(SetupPageView& shell, std::uint8_t kind,
                                                                  std::string path, std::string_view caption);
 // A finished load of a kind was accepted: when it read the pending path, that
 // path is now the one in use.
-void accept_scheme_load(desktop::DesktopShell& shell, std::uint8_t kind, std::string_view loaded_path);
+void accept_scheme_load(SetupPageView& shell, std::uint8_t kind, std::string_view loaded_path);
 // The path a scheme chooser shows: the pending one while its load runs, else
 // the one in use.
-const std::string& shown_scheme_path(const desktop::DesktopShell& shell, std::uint8_t kind);
+const std::string& shown_scheme_path(const SetupPageView& shell, std::uint8_t kind);
 
 // One scheme card: kind 0 the option scheme ("menu-play-options"), 1 the
 // weapon scheme ("menu-play-weapons"). Left and right step the scheme, select
 // opens its editor.
-void play_scheme_card(desktop::DesktopShell& shell, menu::MenuFrame& page, ui::Rect rect, std::uint8_t kind);
+void play_scheme_card(SetupPageView& shell, menu::MenuFrame& page, ui::Rect rect, std::uint8_t kind);
 // The icon keys of the listed weapons that the weapon scheme enables, in list order.
 std::vector<std::string_view> enabled_weapon_icons(std::span<const PlayWeaponIcon> list,
                                                    std::span<const std::uint8_t> weapon_scheme);
@@ -123,39 +121,39 @@ std::vector<std::string_view> enabled_weapon_icons(std::span<const PlayWeaponIco
 // to `right`; the card shows these, from the start of the list.
 std::size_t fitting_weapon_icons(std::size_t count, float from, float right, float u);
 
-std::vector<PoolTeamEntry> pool_team_entries(const desktop::DesktopShell& shell);
+std::vector<PoolTeamEntry> pool_team_entries(const SetupPageView& shell);
 // The filled slots' rows in slot order, at most six; empty without a pool.
-std::vector<PlayTeamRow> play_team_rows(const desktop::DesktopShell& shell);
+std::vector<PlayTeamRow> play_team_rows(const SetupPageView& shell);
 // Adds the pool team to the first empty slot or takes it out; the roster's
 // refusal (such as six full slots) is the error.
-[[nodiscard]] std::expected<void, std::string> toggle_roster_team(desktop::DesktopShell& shell,
+[[nodiscard]] std::expected<void, std::string> toggle_roster_team(SetupPageView& shell,
                                                                   std::uint32_t pool_index);
 // Takes the row's team out and moves the page's focus to the next row, the
 // previous one or "menu-play-add-team".
-void remove_play_team(desktop::DesktopShell& shell, menu::MenuFrame& page, std::uint32_t pool_index);
+void remove_play_team(SetupPageView& shell, menu::MenuFrame& page, std::uint32_t pool_index);
 
 // The landscape's title when the catalogue lists its file (letters compared
 // without regard to ASCII case), else its path's display name.
 std::string terrain_display_name(std::string_view path, std::span<const LandscapeEntry> catalogue);
 // The data folder's landscapes, one per level theme.
-std::vector<LandscapeEntry> landscape_catalogue(const desktop::DesktopShell& shell);
+std::vector<LandscapeEntry> landscape_catalogue(const SetupPageView& shell);
 
 // Writes word `field` of the held option scheme (byte 7 + 4 × field) and
 // imports the result when it is still a valid scheme.
-[[nodiscard]] std::expected<void, std::string> set_option_scheme_value(desktop::DesktopShell& shell,
+[[nodiscard]] std::expected<void, std::string> set_option_scheme_value(SetupPageView& shell,
                                                                        std::size_t field, std::int32_t value);
 
 // The pool index of the one selected team when it is a human team.
-std::optional<std::uint32_t> single_human_team(const desktop::DesktopShell& shell);
+std::optional<std::uint32_t> single_human_team(const SetupPageView& shell);
 // Start battle: Missions with a single human team, otherwise the match
 // preparation. The failure is also the shell's last start failure.
-[[nodiscard]] std::expected<void, std::string> start_from_play_page(desktop::DesktopShell& shell);
+[[nodiscard]] std::expected<void, std::string> start_from_play_page(SetupPageView& shell);
 
 // Closes the open editor, or backs out of the setup (twice from the play page).
-void leave_setup_editor(desktop::DesktopShell& shell);
+void leave_setup_editor(SetupPageView& shell);
 // The teams screen over a copy of the pool and the selected teams; mode 1
 // edits the pool team `value`, mode 0 opens without one.
-void open_team_screen(desktop::DesktopShell& shell, std::uint32_t mode, std::uint32_t value);
+void open_team_screen(SetupPageView& shell, std::uint32_t mode, std::uint32_t value);
 // The terrain screen after the terrain editor opened: its view reset, the
 // return mode (0 with the flag, else 2) and the time recorded.
 void enter_terrain_screen(menu::MenuUi& menu, bool flag, double time);

@@ -10,16 +10,23 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "kx/ui/id.hpp"
+
 namespace kx::ui {
 class Ui;
 }
-namespace kx::client::desktop {
-class DesktopShell;
+namespace kx::client::source {
+class SourceWorker;
+}
+namespace kx::assets {
+class NativeDirectory;
 }
 namespace kx::client::shell {
 class Shell;
@@ -61,12 +68,42 @@ std::vector<std::string> weapon_summary_lines(const shell::Shell& shell, std::si
 // teams of a session file with their kelbo.
 std::vector<std::string> legacy_record_lines(const preview::LegacyInspection& inspection);
 
+// What the section reads and changes: the setup, the worker and the data
+// folder its imports read from, the file-name fields, the summaries of the
+// last imports, the six slots and the weapon row shown.
+struct ImportSectionView {
+    kx::client::shell::Shell& shell;
+    source::SourceWorker& source_worker;
+    const std::shared_ptr<const assets::NativeDirectory>& data_directory;
+    std::string& data_notice;
+    std::optional<ui::Id>& focus_return;  // the control that started the running job
+    std::string& team_pool_file;
+    std::string& option_scheme_file;
+    std::string& weapon_scheme_file;
+    std::string& session_file;
+    std::string& result_file;
+    std::string& server_directory_file;
+    const std::string& teams_summary;
+    const std::string& options_summary;
+    TeamSlots& selected_team_slots;
+    std::uint8_t& setup_weapon_choice;
+    // A started job answers the inputs of now.
+    std::function<void()> note_job_started;
+    // The weapon editor holds an unsaved draft.
+    std::function<bool()> weapon_draft_open;
+    // The installed weapon scheme's summary, and the held legacy inspection
+    // with its record; none without.
+    std::function<const std::string*()> weapons_summary;
+    std::function<const std::string*()> legacy_summary;
+    std::function<const preview::LegacyInspection*()> legacy_record;
+};
+
 // "Apply selected teams": the slots' teams replace the draft's (slots
 // holding no team are skipped), and the status line says how it went.
-void apply_selected_teams(desktop::DesktopShell& shell);
+void apply_selected_teams(ImportSectionView& shell);
 
 void team_slot_row(std::size_t slot, const std::string& name, std::span<const TeamListEntry> teams, TeamSlots& slots,
                    ui::Ui& region);
-void setup_import_section(desktop::DesktopShell& shell, ui::Ui& region);
+void setup_import_section(ImportSectionView& shell, ui::Ui& region);
 
 }  // namespace kx::client::setup

@@ -18,9 +18,7 @@ struct Response;
 struct Rect;
 }  // namespace kx::ui
 
-namespace kx::client::desktop {
-class DesktopShell;
-}
+#include "kx/client/setup/setup_view.hpp"
 
 namespace kx::client::setup {
 
@@ -56,7 +54,7 @@ std::optional<std::uint32_t> team_list_icon(std::int32_t difficulty);
 // or "." for a 0 of a team that never played.
 std::string team_statistics_text(std::span<const std::uint8_t> record, std::size_t column);
 
-void setup_team_list(desktop::DesktopShell& shell, const SetupTeamList& list, ui::Ui& ui);
+void setup_team_list(SetupView& shell, const SetupTeamList& list, ui::Ui& ui);
 
 // A one-line original-look text field as wide as `rect`, editing `text` in
 // place with the editor's `limit`.

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace kx::client::desktop {
+#include "kx/client/setup/setup_view.hpp"
 
-class DesktopShell;
+namespace kx::client::desktop {
 
 inline constexpr std::string_view kStarterWeaponScheme = "Weapons/Revivo.wep";
 inline constexpr std::string_view kPreviewPresetNotice =
@@ -25,6 +25,6 @@ inline constexpr std::string_view kStarterNeedsData =
 // too with `reset_rules`), then starts reading the starter weapons unless
 // they are already in the setup. A failing step returns its text and keeps
 // what the earlier steps imported.
-[[nodiscard]] std::expected<void, std::string> apply_starter_setup(DesktopShell& shell, bool reset_rules);
+[[nodiscard]] std::expected<void, std::string> apply_starter_setup(setup::SetupView& shell, bool reset_rules);
 
 }  // namespace kx::client::desktop

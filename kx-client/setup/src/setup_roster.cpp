@@ -1,12 +1,13 @@
 // The roster logic behind a click on a team of the setup dialogs.
-#include "kx/client/frontend/setup_roster.hpp"
+#include "kx/client/setup/setup_roster.hpp"
 
 #include <algorithm>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/setup_services.hpp"
+#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
+#include "kx/client/shell/shell.hpp"
+#include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/formats/team.hpp"
 
 namespace kx::client::frontend {
@@ -18,7 +19,7 @@ using Slots = team_import::TeamSelectors;
 constexpr std::string_view kTeamGone = "This team is no longer in the setup pool.";
 constexpr std::string_view kSlotsFull = "All six team slots are occupied. Remove a team first.";
 
-std::size_t pool_teams(const desktop::DesktopShell& shell) {
+std::size_t pool_teams(const setup::SetupView& shell) {
     return shell.shell.team_pool ? shell.shell.team_pool->size() / formats::kTeamRecordSize : 0;
 }
 
@@ -72,11 +73,11 @@ KelboCounts uniform_kelbo_counts(std::size_t team_count, std::uint8_t count) {
     return counts;
 }
 
-std::size_t selected_team_count(const desktop::DesktopShell& shell) { return occupied(shell.shell.team_selectors); }
+std::size_t selected_team_count(const setup::SetupView& shell) { return occupied(shell.shell.team_selectors); }
 
-bool setup_terrain_pending(const desktop::DesktopShell& shell) { return !shell.terrain.operation.empty(); }
+bool setup_terrain_pending(const setup::SetupView& shell) { return !shell.terrain.operation.empty(); }
 
-void setup_roster(desktop::DesktopShell& shell, std::uint32_t index) {
+void setup_roster(setup::SetupView& shell, std::uint32_t index) {
     if (setup_terrain_pending(shell)) return;
     if (index >= pool_teams(shell)) {
         shell.setup_notice = kTeamGone;
@@ -98,7 +99,7 @@ void setup_roster(desktop::DesktopShell& shell, std::uint32_t index) {
     shell.setup_notice.clear();
 }
 
-void open_setup_team_editor(desktop::DesktopShell& shell, std::uint32_t kind, std::uint32_t index) {
+void open_setup_team_editor(setup::SetupView& shell, std::uint32_t kind, std::uint32_t index) {
     if (auto opened = edit_setup_team(shell, kind, index); !opened) {
         shell.setup_notice = std::move(opened.error());
         return;
@@ -106,7 +107,7 @@ void open_setup_team_editor(desktop::DesktopShell& shell, std::uint32_t kind, st
     SetupFlags& setup = shell.frontend.setup;
     setup.last_edited_kind = kind;
     setup.last_edited_index = index;
-    if (shell.shell.page != desktop::ShellPage::Setup) {
+    if (shell.shell.page != shell::ShellPage::Setup) {
         setup.pending_message = false;
         return;
     }

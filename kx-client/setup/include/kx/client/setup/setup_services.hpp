@@ -9,17 +9,15 @@
 
 #include "kx/client/shell/shell.hpp"
 
-namespace kx::client::desktop {
-class DesktopShell;
-}
+#include "kx/client/setup/setup_view.hpp"
 
 namespace kx::client::frontend {
 
 // Opens the team editor on pool team `index` (kind 1 an existing pool team).
-[[nodiscard]] std::expected<void, std::string> edit_setup_team(desktop::DesktopShell& shell, std::uint32_t kind,
+[[nodiscard]] std::expected<void, std::string> edit_setup_team(setup::SetupView& shell, std::uint32_t kind,
                                                                std::uint32_t index);
 // Opens a setup editor from the Setup screen.
-[[nodiscard]] std::expected<void, std::string> open_setup_editor(desktop::DesktopShell& shell,
+[[nodiscard]] std::expected<void, std::string> open_setup_editor(setup::SetupView& shell,
                                                                  shell::EditorKind kind);
 
 }  // namespace kx::client::frontend

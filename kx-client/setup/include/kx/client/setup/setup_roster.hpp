@@ -9,9 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kx::client::desktop {
-class DesktopShell;
-}
+#include "kx/client/setup/setup_view.hpp"
 
 namespace kx::client::frontend {
 
@@ -25,13 +23,13 @@ std::uint8_t kelbo_team_limit(std::size_t team_count);
 // c in positions 0 and 1, and in position k (2 to 5) while n > k; 0 elsewhere.
 KelboCounts uniform_kelbo_counts(std::size_t team_count, std::uint8_t count);
 // The number of occupied slots at the front of the shell's team selection.
-std::size_t selected_team_count(const desktop::DesktopShell& shell);
+std::size_t selected_team_count(const setup::SetupView& shell);
 // A terrain preparation for the setup is running: the setup pages are frozen.
-bool setup_terrain_pending(const desktop::DesktopShell& shell);
+bool setup_terrain_pending(const setup::SetupView& shell);
 
 // Toggles pool team `index` in the team slots.
-void setup_roster(desktop::DesktopShell& shell, std::uint32_t index);
+void setup_roster(setup::SetupView& shell, std::uint32_t index);
 // Opens the pool team in the team editor and remembers it as the last edited team.
-void open_setup_team_editor(desktop::DesktopShell& shell, std::uint32_t kind, std::uint32_t index);
+void open_setup_team_editor(setup::SetupView& shell, std::uint32_t kind, std::uint32_t index);
 
 }  // namespace kx::client::frontend
