@@ -2,7 +2,7 @@
 // screen and set of flags reaches and where the frame ends, the running match
 // in the frame, and the data and artwork steps before the pages.
 #include "kx/client/frontend_menu/menu_bundle.hpp"
-#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 
 #include <algorithm>
 #include <functional>

@@ -16,7 +16,7 @@
 #include "kx/client/content/option_editor.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/testkit/temp_dir.hpp"

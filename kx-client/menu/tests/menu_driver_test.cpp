@@ -16,8 +16,8 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
-#include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/menu_frame_pages.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/menu_frame_pages.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_pages.hpp"
 #include "kx/client/menu/title_screen.hpp"

@@ -2,7 +2,7 @@
 // steps run first, in a fixed order, then the frame goes to exactly one page
 // and the first page that says it drew ends the frame. Every screen no page
 // took goes to the page host.
-#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 
 #include <cmath>
 
