@@ -16,7 +16,7 @@
 #include "kx/client/desktop/device_loss.hpp"
 #include "kx/client/frontend/data_artwork.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/frontend/running_match.hpp"
+#include "kx/client/desktop/running_match.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"

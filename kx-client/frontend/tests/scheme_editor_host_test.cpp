@@ -3,7 +3,7 @@
 // by its own history, the bounded histories of both editors, Apply while a
 // job runs, the finished save's text, the library asked for once, and the
 // tab change that waits for the leave question.
-#include "kx/client/frontend/scheme_editor_host.hpp"
+#include "kx/client/desktop/scheme_editor_host.hpp"
 
 #include <functional>
 #include <optional>

@@ -4,7 +4,7 @@
 // for, the dialogs over it, and the tab change that waited for the leave
 // question. The scheme window itself and its dialogs belong to the scheme
 // editors; the host only places them and acts on their answers.
-#include "kx/client/frontend/scheme_editor_host.hpp"
+#include "kx/client/desktop/scheme_editor_host.hpp"
 
 #include <algorithm>
 #include <cmath>
