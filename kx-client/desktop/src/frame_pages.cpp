@@ -19,7 +19,7 @@
 #include "kx/client/frontend/hub_page.hpp"
 #include "kx/client/frontend/scene_preview_screen.hpp"
 #include "kx/client/desktop/scheme_editor_host.hpp"
-#include "kx/client/frontend/setup_host.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/setup/local_setup_page.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/setup_record_page.hpp"

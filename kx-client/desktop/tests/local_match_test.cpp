@@ -41,7 +41,7 @@
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/menu_frame_pages.hpp"
-#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/menu/modern_pages.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/accessibility.hpp"

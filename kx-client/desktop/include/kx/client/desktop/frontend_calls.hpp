@@ -1,0 +1,38 @@
+// The original look's pages over the shell: the views the shell builds of
+// its fields and operations, and the pages' entry points as the router, the
+// other pages and the tests call them with the whole shell, each forwarding
+// to the page over its view.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kx/client/frontend/audio_status.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend/original_settings_page.hpp"
+#include "kx/client/frontend/setup_host.hpp"
+
+namespace kx::client::desktop {
+
+class DesktopShell;
+
+OriginalSettingsView original_settings_view(DesktopShell& shell);
+
+}  // namespace kx::client::desktop
+
+namespace kx::client::frontend {
+
+MenuPanelInstallView menu_panel_install_view(desktop::DesktopShell& shell);
+void install_menu_panel(desktop::DesktopShell& shell, const ui::Context& ctx,
+                        std::shared_ptr<const frontend_menu::MenuAssets> bundle, std::string notice);
+
+AudioStatusView audio_status_view(desktop::DesktopShell& shell);
+void frame_audio_status(desktop::DesktopShell& shell, const ui::Context& ctx);
+void answer_audio_retry(desktop::DesktopShell& shell);
+void request_audio_retry(desktop::DesktopShell& shell);
+void controller_repaint_cadence(const desktop::DesktopShell& shell, const ui::Context& ctx);
+
+SetupHostView setup_host_view(desktop::DesktopShell& shell);
+void more_setup_options_modal(desktop::DesktopShell& shell, ui::Ui& root);
+
+}  // namespace kx::client::frontend
