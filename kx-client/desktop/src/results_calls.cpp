@@ -4,7 +4,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/match_ui_calls.hpp"
-#include "kx/client/frontend/escape.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend/hub_page.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"

@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/escape.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/frontend_widgets.hpp"

@@ -1,7 +1,7 @@
 // Escape through the frame router: what one press closes for each screen and
 // set of open things, that the key is taken once, and the running program
 // leaving the local setup for Home.
-#include "kx/client/frontend/escape.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 
 #include <chrono>
 #include <functional>

@@ -12,7 +12,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/settings_calls.hpp"
-#include "kx/client/frontend/escape.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend_kit/hint_footer.hpp"
 #include "kx/client/frontend_kit/page_operations.hpp"

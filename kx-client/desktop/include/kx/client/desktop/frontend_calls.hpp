@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kx/client/frontend/audio_status.hpp"
+#include "kx/client/frontend/escape.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/frontend/original_settings_page.hpp"
 #include "kx/client/frontend/setup_host.hpp"
@@ -25,6 +26,14 @@ namespace kx::client::frontend {
 MenuPanelInstallView menu_panel_install_view(desktop::DesktopShell& shell);
 void install_menu_panel(desktop::DesktopShell& shell, const ui::Context& ctx,
                         std::shared_ptr<const frontend_menu::MenuAssets> bundle, std::string notice);
+
+EscapeScreen escape_screen(const desktop::DesktopShell& shell);
+SchemeDraftsView scheme_drafts_view(const desktop::DesktopShell& shell);
+EscapeView escape_view(desktop::DesktopShell& shell);
+void handle_frontend_escape(desktop::DesktopShell& shell, ui::Ui& root);
+bool escape_local_setup(desktop::DesktopShell& shell);
+bool scheme_editor_changed(const desktop::DesktopShell& shell, app::Editor kind);
+void close_editor_or_confirm(desktop::DesktopShell& shell);
 
 AudioStatusView audio_status_view(desktop::DesktopShell& shell);
 void frame_audio_status(desktop::DesktopShell& shell, const ui::Context& ctx);
