@@ -41,6 +41,43 @@ void install_menu_panel(desktop::DesktopShell& shell, const ui::Context& ctx,
     install_menu_panel(menu_panel_install_view(shell), ctx, std::move(bundle), std::move(notice));
 }
 
+AboutView about_view(desktop::DesktopShell& shell) {
+    return AboutView{
+        .frontend = shell.frontend,
+        .about_notice = shell.about_notice,
+        .data_job_running = shell.data_job_running,
+        .source_worker = shell.source_worker,
+        .data_directory = shell.data_directory,
+        .folder_choice_count = shell.folder_choice_count,
+        .data_folder_text = [&shell] { return shell.data_folder_text(); },
+        .request_pending = [&shell] { return shell.requests.about.has_value(); },
+        .note_request =
+            [&shell](std::uint64_t number) {
+                shell.note_job_started();
+                shell.requests.about = shell.page_request(number);
+            },
+        .drop_request = [&shell] { shell.requests.about.reset(); },
+        .take_request = [&shell](std::uint64_t number) -> std::optional<AboutRequestMarks> {
+            if (!shell.requests.about || shell.requests.about->number != number) return std::nullopt;
+            const desktop::PageRequest pending = *std::exchange(shell.requests.about, std::nullopt);
+            return AboutRequestMarks{.folder = pending.folder,
+                                     .folder_choice_count = pending.folder_choice_count,
+                                     .directory = pending.directory};
+        }};
+}
+
+void read_about_document(desktop::DesktopShell& shell) { read_about_document(about_view(shell)); }
+void apply_about_document(desktop::DesktopShell& shell,
+                          std::shared_ptr<const frontend_menu::document::Document> document, std::uint64_t request) {
+    apply_about_document(about_view(shell), std::move(document), request);
+}
+void cancel_about_document(desktop::DesktopShell& shell) { cancel_about_document(about_view(shell)); }
+bool original_about_page(desktop::DesktopShell& shell, ui::Ui& root) { return original_about_page(about_view(shell), root); }
+bool original_credits_page(desktop::DesktopShell& shell, ui::Ui& ui) { return original_credits_page(about_view(shell), ui); }
+bool about_document_actions(ui::Ui& parent, bool vertical, desktop::DesktopShell& shell) {
+    return about_document_actions(parent, vertical, about_view(shell));
+}
+
 EscapeScreen escape_screen(const desktop::DesktopShell& shell) {
     const desktop::PageRoute route = shell.route();
     using desktop::DesktopPage;
@@ -109,6 +146,34 @@ void request_audio_retry(desktop::DesktopShell& shell) { request_audio_retry(aud
 void controller_repaint_cadence(const desktop::DesktopShell& shell, const ui::Context& ctx) {
     controller_repaint_cadence(shell.frontend, ctx);
 }
+
+static_assert(kNoOpenDialog == desktop::kNoDialog);
+
+HomeHostView home_host_view(desktop::DesktopShell& shell) {
+    return HomeHostView{
+        .setup = shell.shell,
+        .frontend = shell.frontend,
+        .open_dialog = shell.open_dialog,
+        .dialog_return_focus = shell.dialog_return_focus,
+        .status_message = shell.status_message,
+        .quick_game_request = shell.quick_game_request,
+        .read_about_document = [&shell] { read_about_document(shell); },
+        .request_frontend_cue = [&shell](std::uint8_t cue) { shell.services->request_frontend_cue(shell, cue); },
+        .open_exit_confirmation = [&shell](const ui::Context& ctx) { shell.open_exit_confirmation(ctx); }};
+}
+
+void open_help_page(desktop::DesktopShell& shell, const ui::Context& ctx) { open_help_page(home_host_view(shell), ctx); }
+void open_local_setup_panel(desktop::DesktopShell& shell, std::uint8_t panel) {
+    open_local_setup_panel(home_host_view(shell), panel);
+}
+void perform_home_action(desktop::DesktopShell& shell, const ui::Context& ctx, std::uint8_t action) {
+    perform_home_action(home_host_view(shell), ctx, action);
+}
+void open_home_information(desktop::DesktopShell& shell, std::uint8_t item) {
+    open_home_information(home_host_view(shell), item);
+}
+void home_information_modal(desktop::DesktopShell& shell, ui::Ui& root) { home_information_modal(home_host_view(shell), root); }
+bool draw_home_host(desktop::DesktopShell& shell, ui::Ui& root) { return draw_home_host(home_host_view(shell), root); }
 
 SetupHostView setup_host_view(desktop::DesktopShell& shell) {
     return SetupHostView{.setup = shell.shell,

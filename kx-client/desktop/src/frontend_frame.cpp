@@ -11,7 +11,6 @@
 #include "kx/client/frontend/data_artwork.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/running_match.hpp"
-#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/client/settings/settings_pages.hpp"

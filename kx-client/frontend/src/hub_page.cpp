@@ -9,7 +9,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/frontend/home_host.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend/hub_cards.hpp"
 #include "kx/client/frontend/quick_setup.hpp"
 #include "kx/client/frontend/resource_viewer_page.hpp"

@@ -9,7 +9,6 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
-#include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend/setup_host.hpp"

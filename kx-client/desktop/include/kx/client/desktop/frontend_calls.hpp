@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "kx/client/frontend/about_page.hpp"
 #include "kx/client/frontend/audio_status.hpp"
 #include "kx/client/frontend/escape.hpp"
+#include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/frontend/original_settings_page.hpp"
 #include "kx/client/frontend/setup_host.hpp"
@@ -27,6 +29,15 @@ MenuPanelInstallView menu_panel_install_view(desktop::DesktopShell& shell);
 void install_menu_panel(desktop::DesktopShell& shell, const ui::Context& ctx,
                         std::shared_ptr<const frontend_menu::MenuAssets> bundle, std::string notice);
 
+AboutView about_view(desktop::DesktopShell& shell);
+void read_about_document(desktop::DesktopShell& shell);
+void apply_about_document(desktop::DesktopShell& shell,
+                          std::shared_ptr<const frontend_menu::document::Document> document, std::uint64_t request);
+void cancel_about_document(desktop::DesktopShell& shell);
+bool original_about_page(desktop::DesktopShell& shell, ui::Ui& root);
+bool original_credits_page(desktop::DesktopShell& shell, ui::Ui& ui);
+bool about_document_actions(ui::Ui& parent, bool vertical, desktop::DesktopShell& shell);
+
 EscapeScreen escape_screen(const desktop::DesktopShell& shell);
 SchemeDraftsView scheme_drafts_view(const desktop::DesktopShell& shell);
 EscapeView escape_view(desktop::DesktopShell& shell);
@@ -40,6 +51,14 @@ void frame_audio_status(desktop::DesktopShell& shell, const ui::Context& ctx);
 void answer_audio_retry(desktop::DesktopShell& shell);
 void request_audio_retry(desktop::DesktopShell& shell);
 void controller_repaint_cadence(const desktop::DesktopShell& shell, const ui::Context& ctx);
+
+HomeHostView home_host_view(desktop::DesktopShell& shell);
+void open_help_page(desktop::DesktopShell& shell, const ui::Context& ctx);
+void open_local_setup_panel(desktop::DesktopShell& shell, std::uint8_t panel);
+void perform_home_action(desktop::DesktopShell& shell, const ui::Context& ctx, std::uint8_t action);
+void open_home_information(desktop::DesktopShell& shell, std::uint8_t item);
+void home_information_modal(desktop::DesktopShell& shell, ui::Ui& root);
+bool draw_home_host(desktop::DesktopShell& shell, ui::Ui& root);
 
 SetupHostView setup_host_view(desktop::DesktopShell& shell);
 void more_setup_options_modal(desktop::DesktopShell& shell, ui::Ui& root);
