@@ -175,6 +175,29 @@ void open_home_information(desktop::DesktopShell& shell, std::uint8_t item) {
 void home_information_modal(desktop::DesktopShell& shell, ui::Ui& root) { home_information_modal(home_host_view(shell), root); }
 bool draw_home_host(desktop::DesktopShell& shell, ui::Ui& root) { return draw_home_host(home_host_view(shell), root); }
 
+ResourceViewerView resource_viewer_view(desktop::DesktopShell& shell) {
+    desktop::ResourceViewerInputs& inputs = shell.resource_viewer;
+    desktop::RetainedResourcePreview& preview = shell.resource_preview;
+    return ResourceViewerView{.inputs = {.file_name = inputs.file_name,
+                                         .archive_entry = inputs.archive_entry,
+                                         .choice = inputs.choice,
+                                         .listed_entries = inputs.listed_entries,
+                                         .entry_total = inputs.entry_total,
+                                         .slot_count = inputs.slot_count},
+                              .preview = {.texture = preview.texture,
+                                          .pixels = preview.pixels,
+                                          .camera = preview.camera,
+                                          .saved_mode = preview.saved_mode,
+                                          .text = preview.text},
+                              .source_worker = shell.source_worker,
+                              .data_directory = shell.data_directory,
+                              .data_folder = shell.data_folder,
+                              .data_notice = shell.data_notice,
+                              .note_job_started = [&shell] { shell.note_job_started(); }};
+}
+
+void resource_viewer_page(desktop::DesktopShell& shell, ui::Ui& ui) { resource_viewer_page(resource_viewer_view(shell), ui); }
+
 SetupHostView setup_host_view(desktop::DesktopShell& shell) {
     return SetupHostView{.setup = shell.shell,
                          .flags = shell.frontend.setup,

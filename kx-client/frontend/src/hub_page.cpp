@@ -12,7 +12,6 @@
 #include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend/hub_cards.hpp"
 #include "kx/client/frontend/quick_setup.hpp"
-#include "kx/client/frontend/resource_viewer_page.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/ui/accessibility.hpp"

@@ -13,6 +13,7 @@
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/frontend/original_settings_page.hpp"
+#include "kx/client/frontend/resource_viewer_page.hpp"
 #include "kx/client/frontend/setup_host.hpp"
 
 namespace kx::client::desktop {
@@ -59,6 +60,9 @@ void perform_home_action(desktop::DesktopShell& shell, const ui::Context& ctx, s
 void open_home_information(desktop::DesktopShell& shell, std::uint8_t item);
 void home_information_modal(desktop::DesktopShell& shell, ui::Ui& root);
 bool draw_home_host(desktop::DesktopShell& shell, ui::Ui& root);
+
+ResourceViewerView resource_viewer_view(desktop::DesktopShell& shell);
+void resource_viewer_page(desktop::DesktopShell& shell, ui::Ui& ui);
 
 SetupHostView setup_host_view(desktop::DesktopShell& shell);
 void more_setup_options_modal(desktop::DesktopShell& shell, ui::Ui& root);
