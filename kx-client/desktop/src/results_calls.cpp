@@ -6,7 +6,7 @@
 #include "kx/client/desktop/match_ui_calls.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/frontend/hub_page.hpp"
+#include "kx/client/desktop/hub_page.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/committed_descriptions.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"

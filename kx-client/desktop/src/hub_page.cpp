@@ -1,7 +1,7 @@
 // The frontend hub's screens. Each is thin: a heading, a few texts and
 // buttons, and the cards or page operations that lead on. The page keeps no
 // state of its own; what it changes lives in the shell.
-#include "kx/client/frontend/hub_page.hpp"
+#include "kx/client/desktop/hub_page.hpp"
 
 #include <algorithm>
 #include <string>
