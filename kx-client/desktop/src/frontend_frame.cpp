@@ -8,7 +8,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
-#include "kx/client/frontend/data_artwork.hpp"
+#include "kx/client/desktop/data_artwork.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/running_match.hpp"
 #include "kx/client/hotseat_match/presentation/announcement_packets.hpp"

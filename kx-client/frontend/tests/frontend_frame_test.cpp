@@ -14,7 +14,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/device_loss.hpp"
-#include "kx/client/frontend/data_artwork.hpp"
+#include "kx/client/desktop/data_artwork.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/running_match.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
