@@ -198,6 +198,39 @@ ResourceViewerView resource_viewer_view(desktop::DesktopShell& shell) {
 
 void resource_viewer_page(desktop::DesktopShell& shell, ui::Ui& ui) { resource_viewer_page(resource_viewer_view(shell), ui); }
 
+ScenePreviewView scene_preview_view(desktop::DesktopShell& shell) {
+    desktop::RetainedScene& scene = shell.scene_preview;
+    desktop::GameFileNames& names = shell.file_names;
+    return ScenePreviewView{
+        .scene = scene.scene,
+        .camera = scene.camera,
+        .label = scene.label,
+        .source_open = scene.source_open,
+        .scene_textures = shell.scene_textures,
+        .adaptive_scene_preview = shell.adaptive_scene_preview,
+        .preview_keys = shell.preview_keys,
+        .anchor_x = shell.scene_anchor.x,
+        .anchor_y = shell.scene_anchor.y,
+        .file_names = {.scene_terrain = names.scene_terrain,
+                       .scene_archive = names.scene_archive,
+                       .scene_entry = names.scene_entry},
+        .data_notice = shell.data_notice,
+        .data_folder = shell.data_folder,
+        .source_worker = shell.source_worker,
+        .follow_scene = [&shell](const ui::Context& ctx) { shell.services->upload_scene_preview(shell, ctx, false); },
+        .request_scene_preview = [&shell] { shell.request_scene_preview(); }};
+}
+
+ScenePreviewIds scene_preview_screen(desktop::DesktopShell& shell, const ui::Context& ctx, ui::Ui& ui) {
+    return scene_preview_screen(scene_preview_view(shell), ctx, ui);
+}
+void step_scene_walk(desktop::DesktopShell& shell, const ui::Context& ctx, const walk_preview::WalkRequest& request) {
+    step_scene_walk(scene_preview_view(shell), ctx, request);
+}
+bool move_preview_anchor(desktop::DesktopShell& shell, const ui::Context& ctx, std::int16_t x, std::int16_t y) {
+    return move_preview_anchor(scene_preview_view(shell), ctx, x, y);
+}
+
 SetupHostView setup_host_view(desktop::DesktopShell& shell) {
     return SetupHostView{.setup = shell.shell,
                          .flags = shell.frontend.setup,

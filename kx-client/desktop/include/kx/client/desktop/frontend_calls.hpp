@@ -14,6 +14,7 @@
 #include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/frontend/original_settings_page.hpp"
 #include "kx/client/frontend/resource_viewer_page.hpp"
+#include "kx/client/frontend/scene_preview_screen.hpp"
 #include "kx/client/frontend/setup_host.hpp"
 
 namespace kx::client::desktop {
@@ -63,6 +64,11 @@ bool draw_home_host(desktop::DesktopShell& shell, ui::Ui& root);
 
 ResourceViewerView resource_viewer_view(desktop::DesktopShell& shell);
 void resource_viewer_page(desktop::DesktopShell& shell, ui::Ui& ui);
+
+ScenePreviewView scene_preview_view(desktop::DesktopShell& shell);
+ScenePreviewIds scene_preview_screen(desktop::DesktopShell& shell, const ui::Context& ctx, ui::Ui& ui);
+void step_scene_walk(desktop::DesktopShell& shell, const ui::Context& ctx, const walk_preview::WalkRequest& request);
+bool move_preview_anchor(desktop::DesktopShell& shell, const ui::Context& ctx, std::int16_t x, std::int16_t y);
 
 SetupHostView setup_host_view(desktop::DesktopShell& shell);
 void more_setup_options_modal(desktop::DesktopShell& shell, ui::Ui& root);
