@@ -5,7 +5,13 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/shell_services.hpp"
+#include "kx/client/frontend/frontend_demo.hpp"
+#include "kx/client/frontend/setup_roster.hpp"
+#include "kx/client/frontend/setup_services.hpp"
+#include "kx/client/menu/play_terrain.hpp"
 #include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/setup/hotseat_options.hpp"
+#include "kx/client/setup/setup_team_list.hpp"
 
 namespace kx::client::desktop {
 
@@ -229,6 +235,48 @@ void step_scene_walk(desktop::DesktopShell& shell, const ui::Context& ctx, const
 }
 bool move_preview_anchor(desktop::DesktopShell& shell, const ui::Context& ctx, std::int16_t x, std::int16_t y) {
     return move_preview_anchor(scene_preview_view(shell), ctx, x, y);
+}
+
+SetupPageView setup_page_view(desktop::DesktopShell& shell) {
+    return SetupPageView{
+        .frontend = shell.frontend,
+        .setup = shell.shell,
+        .terrain_preview = shell.terrain.preview,
+        .setup_terrain_focus = shell.terrain.setup_terrain_focus,
+        .setup_regeneration = shell.terrain.setup_regeneration,
+        .setup_notice = shell.setup_notice,
+        .revivo_per_team = shell.match_options.revivo_per_team,
+        .team_panel = shell.team_panel,
+        .match_play = [&shell] { return shell.match_engine.has_value(); },
+        .preparing = [&shell] { return shell.match_preparation.has_value(); },
+        .match_running = [&shell] { return static_cast<bool>(shell.active_match); },
+        .request_frontend_cue = [&shell](std::uint8_t cue) { shell.services->request_frontend_cue(shell, cue); },
+        .setup_terrain_pending = [&shell] { return setup_terrain_pending(shell); },
+        .selected_team_count = [&shell] { return selected_team_count(shell); },
+        .setup_roster = [&shell](std::uint32_t index) { setup_roster(shell, index); },
+        .open_setup_team_editor =
+            [&shell](std::uint32_t kind, std::uint32_t index) { open_setup_team_editor(shell, kind, index); },
+        .open_setup_editor = [&shell](shell::EditorKind kind) { return open_setup_editor(shell, kind); },
+        .shows_terrain_editor = [&shell] { return shell.route().shows_editor(shell::EditorKind::Terrain); },
+        .check_data_folder_terrain = [&shell] { return menu::check_data_folder_terrain(shell); },
+        .frontend_clock_word = [&shell] { return frontend_clock_word(shell); },
+        .regenerate_menu_terrain = [&shell](std::uint32_t word) { return menu::regenerate_menu_terrain(shell, word); },
+        .checked_team_pool_names = [&shell] { return desktop::checked_team_pool_names(shell); },
+        .single_selected_human_team = [&shell] { return desktop::single_selected_human_team(shell); },
+        .selected_mission_team =
+            [&shell](std::span<const std::uint8_t> record) { return shell.selected_mission_team(record); },
+        .request_match_start = [&shell] { return desktop::request_match_start(shell); },
+        .setup_team_list = [&shell](const setup::SetupTeamList& list,
+                                    ui::Ui& ui) { setup::setup_team_list(shell, list, ui); },
+        .scheme_chooser = [&shell](ui::Ui& region, const SetupLayout& layout, std::uint8_t kind,
+                                   std::optional<std::string>& help) {
+            setup::original_scheme_chooser(shell, region, layout, kind, help);
+        }};
+}
+
+ui::Response original_setup_page(const SetupLayout& layout, desktop::DesktopShell& shell,
+                                 std::optional<std::string>& hint, bool ready, ui::Ui& ui) {
+    return original_setup_page(layout, setup_page_view(shell), hint, ready, ui);
 }
 
 SetupHostView setup_host_view(desktop::DesktopShell& shell) {

@@ -4,7 +4,6 @@
 // trackbars, the roster rows, sorting and the frozen page while the
 // landscape is prepared), and teams added and Start pressed in the program's
 // frame reaching the match preparation.
-#include "kx/client/frontend/setup_page.hpp"
 
 #include <algorithm>
 #include <chrono>

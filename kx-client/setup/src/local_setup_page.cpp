@@ -19,7 +19,7 @@
 #include "kx/client/frontend_kit/page_operations.hpp"
 #include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/setup_list_layout.hpp"
-#include "kx/client/frontend/setup_page.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend/setup_services.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"

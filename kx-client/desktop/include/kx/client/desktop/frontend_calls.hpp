@@ -16,6 +16,7 @@
 #include "kx/client/frontend/resource_viewer_page.hpp"
 #include "kx/client/frontend/scene_preview_screen.hpp"
 #include "kx/client/frontend/setup_host.hpp"
+#include "kx/client/frontend/setup_page.hpp"
 
 namespace kx::client::desktop {
 
@@ -69,6 +70,10 @@ ScenePreviewView scene_preview_view(desktop::DesktopShell& shell);
 ScenePreviewIds scene_preview_screen(desktop::DesktopShell& shell, const ui::Context& ctx, ui::Ui& ui);
 void step_scene_walk(desktop::DesktopShell& shell, const ui::Context& ctx, const walk_preview::WalkRequest& request);
 bool move_preview_anchor(desktop::DesktopShell& shell, const ui::Context& ctx, std::int16_t x, std::int16_t y);
+
+SetupPageView setup_page_view(desktop::DesktopShell& shell);
+ui::Response original_setup_page(const SetupLayout& layout, desktop::DesktopShell& shell,
+                                 std::optional<std::string>& hint, bool ready, ui::Ui& ui);
 
 SetupHostView setup_host_view(desktop::DesktopShell& shell);
 void more_setup_options_modal(desktop::DesktopShell& shell, ui::Ui& root);
