@@ -22,7 +22,6 @@
 #include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend/setup_roster.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
-#include "kx/client/setup/hotseat_options.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/client/setup/setup_team_list.hpp"
