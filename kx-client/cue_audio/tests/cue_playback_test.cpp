@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/bank_catalogue/bank_catalogue.hpp"
-#include "kx/client/frontend/audio_status.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/ui/context/memory.hpp"
 
 #include "sound_rig.hpp"

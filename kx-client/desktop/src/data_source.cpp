@@ -11,7 +11,7 @@
 #include "kx/client/preferences/data_folder_record.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/scene_preview_upload.hpp"
-#include "kx/client/frontend/about_page.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
 #include "kx/client/bank_catalogue/bank_catalogue.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"

@@ -6,7 +6,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/preferences/storage.hpp"
-#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/context.hpp"
 

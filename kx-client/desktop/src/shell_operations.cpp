@@ -10,7 +10,7 @@
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/device_loss.hpp"
-#include "kx/client/frontend/menu_frame_pages.hpp"
+#include "kx/client/desktop/menu_frame_pages.hpp"
 #include "kx/client/menu/modern_pages.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/ui/context.hpp"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/audio_status.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/platform/mixer_backend.hpp"
 #include "kx/platform/sdl_audio.hpp"
 #include "kx/testkit/temp_dir.hpp"

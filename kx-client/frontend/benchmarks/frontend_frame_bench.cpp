@@ -1,7 +1,7 @@
 // One idle frame through the frontend router on Home (no input, nothing
 // running, the base pages) beside its anchor, a bare toolkit frame with one
 // label; and the comfort step of a frame that changes nothing.
-#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,6 @@
 #include <limits>
 #include <string>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/about_layout.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
@@ -24,6 +23,7 @@
 #include "kx/client/frontend_menu/document.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/frontend_jobs.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
@@ -39,8 +39,6 @@ namespace kx::client::frontend {
 
 namespace {
 
-using desktop::DesktopShell;
-
 constexpr std::uint16_t kAboutNameString = 3500;
 constexpr std::uint16_t kCreditsName = 3512;
 constexpr std::uint16_t kCreditsArtwork = 249;
@@ -53,8 +51,8 @@ constexpr float kStackBelow = 400.0f;
 constexpr std::uint8_t kCreditsItem = 3;
 const ui::Color32 kWhite = ui::Color32::from_rgb(255, 255, 255);
 
-bool data_operation_running(const DesktopShell& shell) {
-    return shell.data_job_running || !shell.source_worker.idle();
+bool data_operation_running(const AboutView& view) {
+    return view.data_job_running || !view.source_worker.idle();
 }
 
 // "\about.rtf" in any ASCII case, as the supported frontend names it.
@@ -69,8 +67,8 @@ bool supported_about_name(const std::string& name) {
     return true;
 }
 
-std::optional<std::string> base_string(const DesktopShell& shell, std::uint16_t id) {
-    const auto& bundle = shell.frontend.panel.bundle;
+std::optional<std::string> base_string(const AboutView& view, std::uint16_t id) {
+    const auto& bundle = view.frontend.panel.bundle;
     if (!bundle || !bundle->base_table) return std::nullopt;
     const auto it = bundle->base_table->find(id);
     if (it == bundle->base_table->end()) return std::nullopt;
@@ -160,17 +158,17 @@ void paint_picture(const ui::Ui& ui, const MenuPanel& panel, std::uint16_t numbe
                        {{0, 0}, {1, 1}}, kWhite);
 }
 
-std::string status_text(const DesktopShell& shell) {
-    std::string text = shell.about_notice;
-    if (!shell.frontend.panel.menu_images.contains(kCreditsArtwork))
+std::string status_text(const AboutView& view) {
+    std::string text = view.about_notice;
+    if (!view.frontend.panel.menu_images.contains(kCreditsArtwork))
         text += " Credits artwork is missing; reimport frontend resources in Settings.";
-    const std::string& notice = shell.frontend.about.formatting_notice;
+    const std::string& notice = view.frontend.about.formatting_notice;
     if (!notice.empty()) text = text.empty() ? notice : text + " " + notice;
     return text;
 }
 
-void document_text(DesktopShell& shell, ui::Ui& box) {
-    AboutState& about = shell.frontend.about;
+void document_text(const AboutView& view, ui::Ui& box) {
+    AboutState& about = view.frontend.about;
     ui::ScrollAreaOptions o;
     o.bar_thickness = 14.0f;
     // A newly loaded document starts at the top.
@@ -199,71 +197,71 @@ void document_text(DesktopShell& shell, ui::Ui& box) {
     });
 }
 
-void close_about_page(DesktopShell& shell) {
-    cancel_about_document(shell);
-    shell.frontend.home.about_open = false;
-    shell.frontend.home.focus = kCreditsItem;
+void close_about_page(const AboutView& view) {
+    cancel_about_document(view);
+    view.frontend.home.about_open = false;
+    view.frontend.home.focus = kCreditsItem;
 }
 
 }  // namespace
 
-void read_about_document(DesktopShell& shell) {
-    if (const std::optional<std::string> name = base_string(shell, kAboutNameString);
+void read_about_document(const AboutView& view) {
+    if (const std::optional<std::string> name = base_string(view, kAboutNameString);
         name && !supported_about_name(*name)) {
-        shell.about_notice = "This frontend profile names an unsupported About document. Reimport the supported "
+        view.about_notice = "This frontend profile names an unsupported About document. Reimport the supported "
                              "frontend resources; accepted text is retained.";
         return;
     }
-    if (data_operation_running(shell)) {
-        shell.about_notice = "Another data operation is finishing. Retry when it has completed.";
+    if (data_operation_running(view)) {
+        view.about_notice = "Another data operation is finishing. Retry when it has completed.";
         return;
     }
-    if (!shell.data_directory) {
-        shell.about_notice = "Choose your original data folder in Settings to read Data/About.rtf.";
+    if (!view.data_directory) {
+        view.about_notice = "Choose your original data folder in Settings to read Data/About.rtf.";
         return;
     }
-    AboutState& about = shell.frontend.about;
+    AboutState& about = view.frontend.about;
     if (about.counter == std::numeric_limits<std::uint64_t>::max()) {
-        shell.about_notice = "The document request limit has been reached. Restart to load another document.";
+        view.about_notice = "The document request limit has been reached. Restart to load another document.";
         return;
     }
     const std::uint64_t number = about.counter + 1;
-    if (auto started = source::frontend_about(shell.source_worker, shell.data_directory, number); !started) {
-        shell.about_notice = started.error();
+    if (auto started = source::frontend_about(view.source_worker, view.data_directory, number); !started) {
+        view.about_notice = started.error();
         return;
     }
     about.counter = number;
-    shell.note_job_started();
-    shell.requests.about = shell.page_request(number);
-    shell.about_notice = "Loading supplied About document…";
+    view.note_request(number);
+    view.about_notice = "Loading supplied About document…";
 }
 
-void apply_about_document(DesktopShell& shell, std::shared_ptr<const frontend_menu::document::Document> document,
+void apply_about_document(const AboutView& view, std::shared_ptr<const frontend_menu::document::Document> document,
                           std::uint64_t request) {
-    if (!shell.requests.about || shell.requests.about->number != request) return;
-    const desktop::PageRequest pending = *std::exchange(shell.requests.about, std::nullopt);
-    const bool current = shell.frontend.home.about_open && same_folder(pending.folder, shell.data_folder_text()) &&
-                         pending.folder_choice_count == shell.folder_choice_count &&
-                         pending.directory == shell.data_directory;
+    const std::optional<AboutRequestMarks> taken = view.take_request(request);
+    if (!taken) return;
+    const AboutRequestMarks pending = *taken;
+    const bool current = view.frontend.home.about_open && same_folder(pending.folder, view.data_folder_text()) &&
+                         pending.folder_choice_count == view.folder_choice_count &&
+                         pending.directory == view.data_directory;
     if (!current || !document) {
-        shell.about_notice =
+        view.about_notice =
             "Document result belongs to a previous data folder or closed dialog. Previous setup retained.";
         return;
     }
-    AboutState& about = shell.frontend.about;
+    AboutState& about = view.frontend.about;
     about.loaded = std::move(document);
     about.loaded_number = request;
-    shell.about_notice = "Supplied About document loaded.";
+    view.about_notice = "Supplied About document loaded.";
 }
 
-void cancel_about_document(DesktopShell& shell) {
-    if (!shell.requests.about) return;
-    shell.requests.about.reset();
-    if (data_operation_running(shell)) shell.source_worker.cancel();
-    shell.about_notice = "Document loading cancelled. Accepted text is retained.";
+void cancel_about_document(const AboutView& view) {
+    if (!view.request_pending()) return;
+    view.drop_request();
+    if (data_operation_running(view)) view.source_worker.cancel();
+    view.about_notice = "Document loading cancelled. Accepted text is retained.";
 }
 
-bool about_document_actions(ui::Ui& parent, bool vertical, DesktopShell& shell) {
+bool about_document_actions(ui::Ui& parent, bool vertical, const AboutView& view) {
     ui::UiOptions o;
     o.id = ui::Id::from_text("original-credits-actions");
     o.max_rect = parent.max_rect();
@@ -279,18 +277,18 @@ bool about_document_actions(ui::Ui& parent, bool vertical, DesktopShell& shell) 
         }
         return r;
     };
-    if (shell.requests.about) {
+    if (view.request_pending()) {
         const ui::Response c = original_push_button(row, next(), "original-credits-cancel", "Cancel loading", true, false);
         paint_original_focus_frame(row, c, ui::Color32::kBlack, true);
-        if (c.clicked) cancel_about_document(shell);
+        if (c.clicked) cancel_about_document(view);
     } else {
-        const bool enabled = !data_operation_running(shell) && shell.data_directory;
+        const bool enabled = !data_operation_running(view) && view.data_directory;
         const ui::Response r =
             original_push_button(row, next(), "original-credits-reload", "Reload About document", enabled, false);
         paint_original_focus_frame(row, r, ui::Color32::kBlack, true);
-        if (r.clicked && enabled) read_about_document(shell);
+        if (r.clicked && enabled) read_about_document(view);
     }
-    const char* back_caption = shell.frontend.about.from_help ? "Back to Help" : "Back to main menu";
+    const char* back_caption = view.frontend.about.from_help ? "Back to Help" : "Back to main menu";
     const ui::Response back = original_push_button(row, next(), "original-credits-back", back_caption, true, false);
     paint_original_focus_frame(row, back, ui::Color32::kBlack, true);
     restore_remembered_focus(row, back);
@@ -298,8 +296,8 @@ bool about_document_actions(ui::Ui& parent, bool vertical, DesktopShell& shell) 
     return back.clicked;
 }
 
-bool original_credits_page(DesktopShell& shell, ui::Ui& ui) {
-    const MenuPanel& panel = shell.frontend.panel;
+bool original_credits_page(const AboutView& view, ui::Ui& ui) {
+    const MenuPanel& panel = view.frontend.panel;
     const ui::Vec2 size = credits_style(panel, ui);
     const DialogScale scale = measured_scale(ui);
     const std::string name = panel.frontend_string(kCreditsName).value_or("Credits");
@@ -317,20 +315,20 @@ bool original_credits_page(DesktopShell& shell, ui::Ui& ui) {
     o.max_rect = text.shrink(2.0f);
     ui::Ui box = ui.new_child(o);
     box.set_clip_rect(text.shrink(2.0f).intersect(ui.clip_rect()));
-    document_text(shell, box);
+    document_text(view, box);
 
     ui.set_cursor({origin.x, text.max.y + 8.0f});
     ui::UiOptions actions_area;
     actions_area.max_rect = ui::Rect{ui.cursor(), {ui.max_rect().max.x, ui.cursor().y + 120.0f}};
     ui::Ui actions = ui.new_child(actions_area);
-    const bool back = about_document_actions(actions, width < kStackBelow, shell);
+    const bool back = about_document_actions(actions, width < kStackBelow, view);
     ui.set_cursor({origin.x, actions.min_rect().max.y + 6.0f});
 
     ui::UiOptions s;
     s.id = ui::Id::from_text("original-credits-status");
     s.max_rect = ui::Rect{ui.cursor(), {ui.max_rect().max.x, ui.cursor().y + 40.0f}};
     ui::Ui status = ui.new_child(s);
-    ui::Label(ui::WidgetText(status_text(shell))).ui(status);
+    ui::Label(ui::WidgetText(status_text(view))).ui(status);
     ui.reserve({width, status.min_rect().max.y - ui.cursor().y});
     // The dialog keeps its template size where the window has the room.
     ui.set_cursor(origin);
@@ -338,8 +336,8 @@ bool original_credits_page(DesktopShell& shell, ui::Ui& ui) {
     return back;
 }
 
-bool original_about_page(DesktopShell& shell, ui::Ui& root) {
-    if (!shell.frontend.home.about_open) return false;
+bool original_about_page(const AboutView& view, ui::Ui& root) {
+    if (!view.frontend.home.about_open) return false;
     const ui::Context& ctx = root.ctx();
     const ui::Id id = ui::Id::from_text("original-supplied-about-document");
     const ui::Id presence = ui::Id::child_str(id, "modal-presence");
@@ -363,7 +361,7 @@ bool original_about_page(DesktopShell& shell, ui::Ui& root) {
     (void)backdrop.interact(content, ui::Id::child_str(id, "backdrop"), ui::Sense::clickable());
 
     // The first frame takes the dialog's own size.
-    const ui::Vec2 wanted = remembered ? *remembered : credits_style(shell.frontend.panel, backdrop);
+    const ui::Vec2 wanted = remembered ? *remembered : credits_style(view.frontend.panel, backdrop);
     const ui::Vec2 size{std::max(std::min(wanted.x, content.width() - kWindowMargin), 1.0f),
                         std::max(std::min(wanted.y, content.height() - kWindowMargin), 1.0f)};
     const float ppp = ctx.pixels_per_point() > 0.0f ? ctx.pixels_per_point() : 1.0f;
@@ -374,7 +372,7 @@ bool original_about_page(DesktopShell& shell, ui::Ui& root) {
 
     ui::Ui contents = root.new_child(ui::UiOptions{id, std::nullopt, layer, window, std::nullopt, false});
     contents.set_clip_rect(window.intersect(content));
-    const bool back = original_credits_page(shell, contents);
+    const bool back = original_credits_page(view, contents);
     const ui::Vec2 used = contents.min_rect().size();
     bool escape = false;
     bool outside = false;
@@ -390,7 +388,7 @@ bool original_about_page(DesktopShell& shell, ui::Ui& root) {
     });
     if (escape || (outside && frame > first) || back) {
         ctx.with_typed_values([&](ui::TypedValues& values) { values.take_value<AboutPresence>(presence); });
-        close_about_page(shell);
+        close_about_page(view);
     }
     return true;
 }

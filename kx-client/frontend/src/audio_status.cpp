@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <string>
 
-#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/platform/audio_host.hpp"
 #include "kx/ui/context.hpp"
 
 namespace kx::client::frontend {
@@ -25,20 +26,20 @@ ui::Duration duration_of(std::chrono::steady_clock::duration d) {
 }
 
 // The audio output's own status line, which the pages show.
-void audio_status(desktop::DesktopShell& shell, std::string_view text) { shell.audio_output_notice = std::string(text); }
+void audio_status(const AudioStatusView& shell, std::string_view text) { shell.audio_output_notice = std::string(text); }
 
-void note_opened(desktop::DesktopShell& shell) {
+void note_opened(const AudioStatusView& shell) {
     shell.audio_output = desktop::AudioOutputState::Ready;
     shell.audio_output_failed = false;
     audio_status(shell, kReady);
 }
 
-void note_failed(desktop::DesktopShell& shell) {
+void note_failed(const AudioStatusView& shell) {
     shell.audio_output_failed = true;
     audio_status(shell, platform::audio_error_text(static_cast<platform::AudioError>(shell.audio_host.last_error)));
 }
 
-void retry_timer(desktop::DesktopShell& shell, const ui::Context& ctx) {
+void retry_timer(const AudioStatusView& shell, const ui::Context& ctx) {
     platform::AudioHost& host = shell.audio_host;
     auto& deadline = shell.frontend.audio_retry_deadline;
     if (host.state == platform::OutputState::Open) {
@@ -60,7 +61,7 @@ void retry_timer(desktop::DesktopShell& shell, const ui::Context& ctx) {
 // An open that was under way and has finished reports its outcome. The
 // shell's logic polls the output too, so the frame remembers that it saw
 // the open under way rather than asking the host before its own poll.
-void settle_open(desktop::DesktopShell& shell) {
+void settle_open(const AudioStatusView& shell) {
     platform::AudioHost& host = shell.audio_host;
     (void)platform::poll_audio_output(host);
     const bool was_opening = std::exchange(shell.frontend.audio_opening, host.pending);
@@ -74,13 +75,13 @@ void settle_open(desktop::DesktopShell& shell) {
 
 }  // namespace
 
-void request_audio_retry(desktop::DesktopShell& shell) {
+void request_audio_retry(const AudioStatusView& shell) {
     if (!shell.audio_output_switch || shell.audio_host.state == platform::OutputState::Open) return;
     shell.audio_output_requested = true;
     audio_status(shell, kOpening);
 }
 
-void answer_audio_retry(desktop::DesktopShell& shell) {
+void answer_audio_retry(const AudioStatusView& shell) {
     if (!std::exchange(shell.audio_output_requested, false)) return;
     platform::AudioHost& host = shell.audio_host;
     (void)platform::poll_audio_output(host);
@@ -102,13 +103,13 @@ void answer_audio_retry(desktop::DesktopShell& shell) {
     }
 }
 
-void frame_audio_status(desktop::DesktopShell& shell, const ui::Context& ctx) {
+void frame_audio_status(const AudioStatusView& shell, const ui::Context& ctx) {
     const std::pair<const void*, std::uint64_t> mark{&ctx.state(), ctx.cumulative_frame_nr()};
     if (shell.frontend.audio_frame == mark) return;
     shell.frontend.audio_frame = mark;
 
     // A retry asked for on a settings page is answered in this frame.
-    if (std::exchange(shell.settings.device_retry, false)) shell.audio_output_requested = true;
+    if (std::exchange(shell.device_retry, false)) shell.audio_output_requested = true;
     retry_timer(shell, ctx);
     answer_audio_retry(shell);
     // The music track belongs to the match music, which plays nothing yet.
@@ -118,8 +119,8 @@ void frame_audio_status(desktop::DesktopShell& shell, const ui::Context& ctx) {
         ctx.request_repaint_after({0, 100'000'000});
 }
 
-void controller_repaint_cadence(const desktop::DesktopShell& shell, const ui::Context& ctx) {
-    const auto& slots = shell.frontend.controllers;
+void controller_repaint_cadence(const FrontendState& frontend, const ui::Context& ctx) {
+    const auto& slots = frontend.controllers;
     if (!slots) return;
     const bool active = std::any_of(slots->begin(), slots->end(), [](const ControllerSlot& s) { return s.active; });
     ctx.request_repaint_after({0, active ? 20'000'000u : 100'000'000u});

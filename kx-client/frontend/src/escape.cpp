@@ -6,9 +6,8 @@
 
 #include <algorithm>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/match_ui/mission_result_page.hpp"
 #include "kx/ui/containers/popup.hpp"
 #include "kx/ui/context.hpp"
@@ -20,7 +19,6 @@ namespace kx::client::frontend {
 
 namespace {
 
-using desktop::DesktopPage;
 using shell::EditorKind;
 
 bool escape_pressed(const ui::Context& ctx) {
@@ -45,11 +43,10 @@ bool window_focused(const ui::Context& ctx) {
 }
 
 // Step 1: the open pop-up closes and its opener gets the focus back.
-bool close_popup(desktop::DesktopShell& shell, const ui::Context& ctx) {
-    const DesktopPage page = shell.route().page;
-    const bool popup_screen = page == DesktopPage::Home || page == DesktopPage::Setup ||
-                              page == DesktopPage::Settings || shell.route().editor_page();
-    if (!popup_screen || !shell.frontend.panel.menu_images.contains(kBackdropImage)) return false;
+bool close_popup(const EscapeView& view, const ui::Context& ctx) {
+    const EscapeScreen screen = view.screen();
+    const bool popup_screen = screen.home || screen.setup || screen.settings || screen.editor_page();
+    if (!popup_screen || !view.frontend.panel.menu_images.contains(kBackdropImage)) return false;
     if (!window_focused(ctx) || !ui::Popup::is_any_open(ctx)) return false;
     std::optional<ui::Id> anchor;
     ctx.with_typed_values([&](ui::TypedValues& v) { anchor = v.get_value<ui::Id>(popup_anchor_key()); });
@@ -59,26 +56,24 @@ bool close_popup(desktop::DesktopShell& shell, const ui::Context& ctx) {
 }
 
 // Step 2: a connection attempt is abandoned; the local setup stays.
-bool cancel_connection(desktop::DesktopShell& shell) {
-    FramePages& pages = *shell.frontend.pages;
-    if (shell.route().page != DesktopPage::Multiplayer || !pages.connection_attempt_abandonable(shell)) return false;
-    pages.leave_network_session(shell);
-    shell.multiplayer.status = "Connection cancelled. Your local Setup is retained.";
-    shell.frontend.multiplayer_restart = true;
+bool cancel_connection(const EscapeView& view) {
+    if (!view.screen().multiplayer || !view.connection_attempt_abandonable()) return false;
+    view.leave_network_session();
+    view.multiplayer_status = "Connection cancelled. Your local Setup is retained.";
+    view.frontend.multiplayer_restart = true;
     return true;
 }
 
 // Step 4: the editor of the screen, then the local setup.
-bool offer_to_editors(desktop::DesktopShell& shell) {
-    FramePages& pages = *shell.frontend.pages;
-    const desktop::PageRoute route = shell.route();
-    if (route.shows_editor(EditorKind::Teams) && pages.team_editor_escape(shell)) return true;
+bool offer_to_editors(const EscapeView& view) {
+    const EscapeScreen route = view.screen();
+    if (route.shows_editor(EditorKind::Teams) && view.team_editor_escape()) return true;
     if ((route.shows_editor(EditorKind::Options) || route.shows_editor(EditorKind::Weapons)) &&
-        pages.scheme_editor_escape(shell))
+        view.scheme_editor_escape())
         return true;
-    if (route.shows_editor(EditorKind::Terrain) && pages.terrain_editor_escape(shell)) return true;
-    if (route.shows_editor(EditorKind::SoundBanks) && pages.bank_editor_escape(shell)) return true;
-    return escape_local_setup(shell);
+    if (route.shows_editor(EditorKind::Terrain) && view.terrain_editor_escape()) return true;
+    if (route.shows_editor(EditorKind::SoundBanks) && view.bank_editor_escape()) return true;
+    return escape_local_setup(view);
 }
 
 template <class T>
@@ -88,67 +83,64 @@ bool differs(const std::optional<T>& edited, const std::optional<T>& saved) {
 
 }  // namespace
 
-void handle_frontend_escape(desktop::DesktopShell& shell, ui::Ui& root) {
+void handle_frontend_escape(const EscapeView& view, ui::Ui& root) {
     const ui::Context& ctx = root.ctx();
     const bool escape = escape_pressed(ctx);
-    if (escape && close_popup(shell, ctx)) return consume_escape(ctx);
-    if (escape && cancel_connection(shell)) return consume_escape(ctx);
+    if (escape && close_popup(view, ctx)) return consume_escape(ctx);
+    if (escape && cancel_connection(view)) return consume_escape(ctx);
     // The question keeps the focus until it is answered.
-    const desktop::SchemeEditorState& scheme = shell.editors.scheme;
-    if (scheme.options_question || scheme.weapons_question) return consume_escape(ctx);
+    if (view.options_question || view.weapons_question) return consume_escape(ctx);
     // The mission result dialog over the page decides what its Escape does.
     if (match_ui::mission_result_dialog_shown(ctx)) return;
-    if (!escape || shell.route().page == DesktopPage::Home) return;
+    if (!escape || view.screen().home) return;
     consume_escape(ctx);
-    if (!offer_to_editors(shell)) close_editor_or_confirm(shell);
+    if (!offer_to_editors(view)) close_editor_or_confirm(view);
 }
 
-bool escape_local_setup(desktop::DesktopShell& shell) {
-    shell.frontend.home.open_setup_panel = false;
-    if (shell.route().page != DesktopPage::Setup) return false;
-    if (shell.services->terrain_regeneration_running(shell)) {
-        shell.services->cancel_terrain_regeneration(shell);
+bool escape_local_setup(const EscapeView& view) {
+    view.frontend.home.open_setup_panel = false;
+    if (!view.screen().setup) return false;
+    if (view.terrain_regeneration_running()) {
+        view.cancel_terrain_regeneration();
         return true;
     }
-    if (!shell.frontend.panel.menu_images.contains(kSetupImage)) return false;
-    SetupFlags& setup = shell.frontend.setup;
+    if (!view.frontend.panel.menu_images.contains(kSetupImage)) return false;
+    SetupFlags& setup = view.frontend.setup;
     if (setup.more_options_open) {
         setup.more_options_open = false;
         (setup.overlay_controls ? setup.refocus_controls_tab : setup.focus_opener) = true;
         setup.overlay_controls = false;
         return true;
     }
-    shell.setup_selection_pending = false;
-    shell.go_back();
+    view.setup_selection_pending = false;
+    view.go_back();
     // Escape from the local setup returns to Home, past Play.
-    if (shell.route().page == DesktopPage::Play) shell.go_back();
+    if (view.screen().play) view.go_back();
     return true;
 }
 
 // The options editor is the open option scheme's, or the draft the shell
 // keeps beside it.
-bool scheme_editor_changed(const desktop::DesktopShell& shell, EditorKind kind) {
-    const desktop::SchemeEditorState& scheme = shell.editors.scheme;
+bool scheme_editor_changed(const SchemeDraftsView& scheme, EditorKind kind) {
     if (kind == EditorKind::Weapons) return differs(scheme.weapon_table, scheme.saved_weapon_table);
     if (kind != EditorKind::Options) return false;
-    const auto& editor = shell.schemes.options;
+    const auto& editor = scheme.options;
     if (editor && editor->draft() != editor->saved()) return true;
     return differs(scheme.options_draft, scheme.saved_options);
 }
 
-void close_editor_or_confirm(desktop::DesktopShell& shell) {
-    desktop::SchemeEditorState& scheme = shell.editors.scheme;
-    if (scheme.options_question) return;
-    const desktop::PageRoute route = shell.route();
-    if (route.shows_editor(EditorKind::Options) && scheme_editor_changed(shell, EditorKind::Options)) {
-        scheme.options_question = true;
+void close_editor_or_confirm(const EscapeView& view) {
+    if (view.options_question) return;
+    const EscapeScreen route = view.screen();
+    if (route.shows_editor(EditorKind::Options) && scheme_editor_changed(view.drafts, EditorKind::Options)) {
+        view.options_question = true;
         return;
     }
-    if (route.shows_editor(EditorKind::Weapons) && scheme_editor_changed(shell, EditorKind::Weapons)) {
-        scheme.weapons_question = true;
+    if (route.shows_editor(EditorKind::Weapons) && scheme_editor_changed(view.drafts, EditorKind::Weapons)) {
+        view.weapons_question = true;
         return;
     }
-    if (!scheme.weapons_question) shell.go_back();
+    if (!view.weapons_question) view.go_back();
 }
 
 }  // namespace kx::client::frontend

@@ -4,9 +4,6 @@
 
 #include <string>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/shell_services.hpp"
-#include "kx/client/frontend/about_page.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend/home_page.hpp"
 #include "kx/client/frontend_kit/push_buttons.hpp"
@@ -49,9 +46,9 @@ std::uint8_t item_of(std::uint8_t destination) {
     }
 }
 
-void enter(desktop::DesktopShell& shell, shell::Destination destination) {
+void enter(const HomeHostView& view, shell::Destination destination) {
     // A refused destination leaves the screen as it is.
-    (void)shell.shell.enter(destination);
+    (void)view.setup.enter(destination);
 }
 
 constexpr std::uint8_t kInformationItems = 9;
@@ -59,12 +56,12 @@ constexpr float kInformationHeight = 160.0f;
 
 }  // namespace
 
-void open_home_information(desktop::DesktopShell& shell, std::uint8_t item) {
-    if (item < kInformationItems) shell.open_dialog = item;
+void open_home_information(const HomeHostView& view, std::uint8_t item) {
+    if (item < kInformationItems) view.open_dialog = item;
 }
 
-void home_information_modal(desktop::DesktopShell& shell, ui::Ui& root) {
-    const std::uint8_t item = shell.open_dialog;
+void home_information_modal(const HomeHostView& view, ui::Ui& root) {
+    const std::uint8_t item = view.open_dialog;
     if (item >= kInformationItems) return;
     const ui::Id id = ui::Id::from_text("original-menu-information");
     const FrontendModal m = begin_frontend_modal(root, id, kInformationHeight);
@@ -74,9 +71,9 @@ void home_information_modal(desktop::DesktopShell& shell, ui::Ui& root) {
     const ui::Response back = frontend_ui::classic_button(contents, "Back", true);
     const bool close = end_frontend_modal(root.ctx(), m, contents.min_rect().max.y);
     // The About page keeps the modal until it closes.
-    if ((close || back.clicked) && !shell.frontend.home.about_open) {
-        shell.open_dialog = desktop::kNoDialog;
-        shell.frontend.home.focus = item;
+    if ((close || back.clicked) && !view.frontend.home.about_open) {
+        view.open_dialog = kNoOpenDialog;
+        view.frontend.home.focus = item;
     }
 }
 
@@ -90,64 +87,64 @@ std::uint8_t take_home_focus_item(HomeFlags& home) {
     return item_of(request);
 }
 
-void open_help_page(desktop::DesktopShell& shell, const ui::Context& ctx) {
-    shell.frontend.home.help_open = true;
-    shell.frontend.home.help_first_frame = true;
-    shell.dialog_return_focus = ctx.focused();
+void open_help_page(const HomeHostView& view, const ui::Context& ctx) {
+    view.frontend.home.help_open = true;
+    view.frontend.home.help_first_frame = true;
+    view.dialog_return_focus = ctx.focused();
 }
 
-void open_local_setup_panel(desktop::DesktopShell& shell, std::uint8_t panel) {
-    if (shell.shell.page == shell::ShellPage::Home) {
-        if (auto entered = shell.shell.enter(kPlayDestination); !entered) {
-            shell.status_message = shell::shell_error_string(entered.error());
+void open_local_setup_panel(const HomeHostView& view, std::uint8_t panel) {
+    if (view.setup.page == shell::ShellPage::Home) {
+        if (auto entered = view.setup.enter(kPlayDestination); !entered) {
+            view.status_message = shell::shell_error_string(entered.error());
             return;
         }
     }
-    if (auto r = shell.shell.hotseat(); !r) {
-        shell.status_message = shell::shell_error_string(r.error());
+    if (auto r = view.setup.hotseat(); !r) {
+        view.status_message = shell::shell_error_string(r.error());
         return;
     }
     // The start panel is the quick game the setup prepares its teams for.
-    shell.quick_game_request = panel;
-    HomeFlags& home = shell.frontend.home;
+    view.quick_game_request = panel;
+    HomeFlags& home = view.frontend.home;
     home.open_setup_panel = true;
     home.entered_through_play = false;
 }
 
-void perform_home_action(desktop::DesktopShell& shell, const ui::Context& ctx, std::uint8_t action) {
-    HomeFlags& home = shell.frontend.home;
+void perform_home_action(const HomeHostView& view, const ui::Context& ctx, std::uint8_t action) {
+    HomeFlags& home = view.frontend.home;
     home.last_action = static_cast<HomeAction>(action);
     switch (action) {
         case 0:
-            enter(shell, kPlayDestination);
-            if (shell.frontend.panel.menu_images.contains(kSetupImage)) {
-                if (auto r = shell.shell.hotseat(); !r) shell.status_message = shell::shell_error_string(r.error());
+            enter(view, kPlayDestination);
+            if (view.frontend.panel.menu_images.contains(kSetupImage)) {
+                if (auto r = view.setup.hotseat(); !r) view.status_message = shell::shell_error_string(r.error());
             }
             break;
-        case 1: enter(shell, kMultiplayerDestination); break;
-        case 2: enter(shell, kSettingsDestination); break;
+        case 1: enter(view, kMultiplayerDestination); break;
+        case 2: enter(view, kSettingsDestination); break;
         case 3:
             home.about_open = true;
-            shell.frontend.about.from_help = false;
-            read_about_document(shell);
+            view.frontend.about.from_help = false;
+            view.read_about_document();
             break;
-        case 4: open_help_page(shell, ctx); break;
-        case 5: case 6: case 7: open_local_setup_panel(shell, static_cast<std::uint8_t>(action - 5)); break;
-        case 8: enter(shell, kLibraryDestination); break;
-        case 9: shell.open_exit_confirmation(ctx); break;
+        case 4: open_help_page(view, ctx); break;
+        case 5: case 6: case 7: open_local_setup_panel(view, static_cast<std::uint8_t>(action - 5)); break;
+        case 8: enter(view, kLibraryDestination); break;
+        case 9: view.open_exit_confirmation(ctx); break;
         default: return;
     }
     home.entered_through_play = action == 0;
 }
 
-bool draw_home_host(desktop::DesktopShell& shell, ui::Ui& root) {
-    const std::uint8_t focus = take_home_focus_item(shell.frontend.home);
+bool draw_home_host(const HomeHostView& view, ui::Ui& root) {
+    const std::uint8_t focus = take_home_focus_item(view.frontend.home);
     const ui::Rect whole = root.max_rect();
     ui::Ui page = black_central_panel(root);
-    const HomePageOutcome out = original_home_page(page, shell.frontend.panel, focus, whole.size());
-    if (out.cue_requested) shell.services->request_frontend_cue(shell, static_cast<std::uint8_t>(out.cue));
-    if (out.action != kNoHomeItem) perform_home_action(shell, root.ctx(), out.action);
-    if (shell.open_dialog < kInformationItems) home_information_modal(shell, root);
+    const HomePageOutcome out = original_home_page(page, view.frontend.panel, focus, whole.size());
+    if (out.cue_requested) view.request_frontend_cue(static_cast<std::uint8_t>(out.cue));
+    if (out.action != kNoHomeItem) perform_home_action(view, root.ctx(), out.action);
+    if (view.open_dialog < kInformationItems) home_information_modal(view, root);
     return true;
 }
 

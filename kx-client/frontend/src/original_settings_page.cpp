@@ -9,14 +9,14 @@
 #include <cmath>
 #include <string_view>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/settings_calls.hpp"
+#include "kx/client/frontend/original_settings_page.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend_kit/classic_region.hpp"
-#include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/settings/settings_state.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
@@ -47,36 +47,35 @@ constexpr float kExtensionWidth = 154.0f;
 
 // Entering the page on the first tab, or the window coming back into
 // focus, asks the window's lists to load again.
-void note_refresh(DesktopShell& shell, const ui::Context& ctx) {
-    SettingsState& s = shell.settings;
+void note_refresh(SettingsState& s, const ui::Context& ctx) {
     const std::uint64_t frame = ctx.cumulative_frame_nr();
     const bool entered = !s.last_drawn_frame || *s.last_drawn_frame + 1 != frame;
     if (s.window_page == 0 && (entered || ui::window_focus_gained(ctx))) s.refresh_requested = true;
     s.last_drawn_frame = frame;
 }
 
-void extension_strip(DesktopShell& shell, ui::Ui& content, ui::Pos2 dialog) {
+void extension_strip(SettingsState& settings, ui::Ui& content, ui::Pos2 dialog) {
     const ui::Rect strip = ui::Rect::from_min_size(dialog + ui::Vec2{0, kDialogSize.y}, {kDialogSize.x, kStripHeight});
     ui::Ui region = frontend::classic_region(content, "original-settings-extensions", strip);
     frontend::paint_classic_bevel(region.painter(), strip, false, kStripFace);
     for (const Extension& e : kExtensions) {
         const ui::Rect rect = ui::Rect::from_min_size(strip.min + ui::Vec2{e.offset, 0}, {kExtensionWidth, kStripHeight});
         const ui::Response r = frontend::selectable_button(region, rect, {"original-settings-extension", e.label},
-                                                           e.label, true, shell.settings.window_page == e.tab);
+                                                           e.label, true, settings.window_page == e.tab);
         region.ctx().edit_accessible_node(
             r.id, [](ui::AccessNode& n) { n.description = "Additional setting, not part of the original game."; });
-        if (r.clicked) shell.settings.window_page = e.tab;
+        if (r.clicked) settings.window_page = e.tab;
     }
 }
 
 }  // namespace
 
-bool DesktopShell::original_settings_page(ui::Ui& root) {
-    if (route().page != DesktopPage::Settings || menu.modern_menus) return false;
-    const auto backdrop = frontend.panel.menu_images.find(frontend::kBackdropImage);
-    if (backdrop == frontend.panel.menu_images.end()) return false;
+bool original_settings_page(const OriginalSettingsView& view, ui::Ui& root) {
+    if (!view.shown) return false;
+    const auto backdrop = view.panel.menu_images.find(frontend::kBackdropImage);
+    if (backdrop == view.panel.menu_images.end()) return false;
     const ui::Context& ctx = root.ctx();
-    note_refresh(*this, ctx);
+    note_refresh(view.settings, ctx);
 
     ui::Ui panel = frontend::black_central_panel(root);
     ui::ScrollAreaOptions scroll;
@@ -92,10 +91,10 @@ bool DesktopShell::original_settings_page(ui::Ui& root) {
                               area.min.y + std::min(std::floor(free_y / 2.0f), size.y - kDialogSize.y - kStripHeight)};
         frontend::paint_image_pixel_snapped(content, backdrop->second, dialog);
         ui::Ui window = frontend::classic_region(content, "original-settings", ui::Rect::from_min_size(dialog, kDialogSize));
-        original_settings_tabs(*this, window, dialog);
-        extension_strip(*this, content, dialog);
+        view.settings_tabs(window, dialog);
+        extension_strip(view.settings, content, dialog);
     });
-    release_sample_preview(*this);
+    view.release_sample_preview();
     return true;
 }
 

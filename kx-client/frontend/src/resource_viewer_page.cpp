@@ -13,7 +13,6 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/client/viewer/canvas.hpp"
 #include "kx/client/viewer/controls.hpp"
@@ -29,8 +28,6 @@
 namespace kx::client::frontend {
 
 namespace {
-
-using desktop::DesktopShell;
 
 constexpr float kViewerHeadingSize = 22.0f;
 constexpr float kCanvasMinHeight = 128.0f;
@@ -69,8 +66,8 @@ bool viewer_text_field(ui::Ui& ui, std::string& text, std::string_view name, std
     return r.changed;
 }
 
-void request_fields(DesktopShell& shell, ui::Ui& ui, bool running) {
-    desktop::ResourceViewerInputs& inputs = shell.resource_viewer;
+void request_fields(const ResourceViewerView& view, ui::Ui& ui, bool running) {
+    const ResourceViewerFields& inputs = view.inputs;
     viewer_label(ui, "Relative filename");
     if (viewer_text_field(ui, inputs.file_name, "Relative filename", kResourceFileNameMaxChars, !running)) {
         // Another file: what was listed and counted for the old one is gone.
@@ -84,8 +81,8 @@ void request_fields(DesktopShell& shell, ui::Ui& ui, bool running) {
     (void)viewer_text_field(ui, inputs.archive_entry, "Archive entry", kResourceEntryMaxChars, !running);
 }
 
-void entry_listing(DesktopShell& shell, ui::Ui& ui) {
-    desktop::ResourceViewerInputs& inputs = shell.resource_viewer;
+void entry_listing(const ResourceViewerView& view, ui::Ui& ui) {
+    const ResourceViewerFields& inputs = view.inputs;
     if (inputs.listed_entries.empty()) return;
     const std::string shown = inputs.archive_entry.empty() ? std::string("Select entry") : inputs.archive_entry;
     std::optional<std::string> picked;
@@ -101,8 +98,8 @@ void entry_listing(DesktopShell& shell, ui::Ui& ui) {
                                  inputs.listed_entries.size(), inputs.entry_total));
 }
 
-void slot_row(DesktopShell& shell, ui::Ui& ui, bool running) {
-    desktop::ResourceViewerInputs& inputs = shell.resource_viewer;
+void slot_row(const ResourceViewerView& view, ui::Ui& ui, bool running) {
+    const ResourceViewerFields& inputs = view.inputs;
     ui::Ui strip = viewer_row(ui);
     viewer_label(strip, "LND image slot (stored order)");
     viewer_with_enabled(strip, !running, [&] {
@@ -116,32 +113,32 @@ void slot_row(DesktopShell& shell, ui::Ui& ui, bool running) {
     end_viewer_row(ui, strip);
 }
 
-void start_preview(DesktopShell& shell) {
-    const desktop::ResourceViewerInputs& inputs = shell.resource_viewer;
+void start_preview(const ResourceViewerView& view) {
+    const ResourceViewerFields& inputs = view.inputs;
     source::PreviewRequest request;
     request.path = inputs.file_name;
     if (!inputs.archive_entry.empty()) request.entry = inputs.archive_entry;
     request.view = inputs.choice;
     if (auto started =
-            shell.source_worker.preview(shell.data_directory, std::move(request), source::resource_preview_decoder());
+            view.source_worker.preview(view.data_directory, std::move(request), source::resource_preview_decoder());
         !started) {
-        shell.data_notice = std::move(started.error());
+        view.data_notice = std::move(started.error());
         return;
     }
-    shell.note_job_started();
-    shell.data_notice = "Loading resource…";
+    view.note_job_started();
+    view.data_notice = "Loading resource…";
 }
 
-void job_controls(DesktopShell& shell, ui::Ui& ui, bool running) {
-    if (viewer_button(ui, "Load resource", shell.data_directory != nullptr && !running)) start_preview(shell);
-    viewer_label(ui, shell.data_notice);
+void job_controls(const ResourceViewerView& view, ui::Ui& ui, bool running) {
+    if (viewer_button(ui, "Load resource", view.data_directory != nullptr && !running)) start_preview(view);
+    viewer_label(ui, view.data_notice);
     if (!running) return;
     ui::Ui strip = viewer_row(ui);
     // The end of the job must be seen at once.
     ui.ctx().request_repaint();
     viewer_label(strip, "◌");
     // The job may have ended since the frame began: then there is nothing to cancel.
-    if (viewer_button(strip, "Cancel loading") && !shell.source_worker.idle()) shell.source_worker.cancel();
+    if (viewer_button(strip, "Cancel loading") && !view.source_worker.idle()) view.source_worker.cancel();
     end_viewer_row(ui, strip);
 }
 
@@ -163,7 +160,7 @@ void pan_row(ui::Ui& ui, viewer::ViewerCamera& camera) {
     end_viewer_row(ui, strip);
 }
 
-void picture(ui::Ui& ui, desktop::RetainedResourcePreview& preview) {
+void picture(ui::Ui& ui, const ResourcePictureFields& preview) {
     if (!preview.texture || !preview.camera || !preview.pixels || preview.pixels->size() < 4) return;
     viewer::ViewerCamera& camera = *preview.camera;
     camera.set_mode(preview.saved_mode);
@@ -186,8 +183,8 @@ void picture(ui::Ui& ui, desktop::RetainedResourcePreview& preview) {
 
 }  // namespace
 
-void resource_viewer_page(DesktopShell& shell, ui::Ui& ui) {
-    const bool running = !shell.source_worker.idle();
+void resource_viewer_page(const ResourceViewerView& view, ui::Ui& ui) {
+    const bool running = !view.source_worker.idle();
     ui::Label(ui::WidgetText("Resource viewer").with_size(kViewerHeadingSize)).ui(ui);
     viewer_label(ui,
                  "Browse IMG, LND and SPR resources, or select an entry from a DIR archive in your game-data folder.");
@@ -195,18 +192,18 @@ void resource_viewer_page(DesktopShell& shell, ui::Ui& ui) {
                  "SPR previews show the first frame using the palette stored in the resource. Clear SPR pixels reveal "
                  "the background.");
     viewer_label(ui, "Monochrome previews show stored rows and bits in diagnostic black and white.");
-    if (!shell.data_folder)
+    if (!view.data_folder)
         viewer_label(ui, "Choose a game-data folder in Settings first.");
     else
-        viewer_label(ui, "Data folder: " + shell.data_folder->string());
-    request_fields(shell, ui, running);
-    entry_listing(shell, ui);
-    slot_row(shell, ui, running);
-    job_controls(shell, ui, running);
-    if (shell.resource_preview.text.empty()) return;
+        viewer_label(ui, "Data folder: " + view.data_folder->string());
+    request_fields(view, ui, running);
+    entry_listing(view, ui);
+    slot_row(view, ui, running);
+    job_controls(view, ui, running);
+    if (view.preview.text.empty()) return;
     ui.separator();
-    viewer_label(ui, shell.resource_preview.text);
-    picture(ui, shell.resource_preview);
+    viewer_label(ui, view.preview.text);
+    picture(ui, view.preview);
 }
 
 }  // namespace kx::client::frontend

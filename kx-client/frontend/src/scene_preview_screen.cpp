@@ -12,8 +12,6 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/client/viewer/canvas.hpp"
@@ -39,7 +37,6 @@ namespace kx::client::frontend {
 
 namespace {
 
-using desktop::DesktopShell;
 using match_scene::WorldScene;
 
 constexpr float kHeadingSize = 22.0f;
@@ -72,16 +69,17 @@ Movement movement_of(const WorldScene& scene) {
                                                                                                   : Movement::Stopped;
 }
 
-std::string key_name(const DesktopShell& shell, std::size_t side) {
-    return std::string(shell.preview_keys[side].name());
+std::string key_name(const ScenePreviewView& view, std::size_t side) {
+    return std::string(view.preview_keys[side].name());
 }
 
 // The textures follow the scene, keeping the camera.
-void follow(DesktopShell& shell, const ui::Context& ctx) { shell.services->upload_scene_preview(shell, ctx, false); }
+void follow(const ScenePreviewView& view, const ui::Context& ctx) { view.follow_scene(ctx); }
 
-void anchor_from_scene(DesktopShell& shell) {
-    const WorldScene& scene = *shell.scene_preview.scene;
-    shell.scene_anchor = {scene.anchor_x, scene.anchor_y};
+void anchor_from_scene(const ScenePreviewView& view) {
+    const WorldScene& scene = *view.scene;
+    view.anchor_x = scene.anchor_x;
+    view.anchor_y = scene.anchor_y;
 }
 
 // The scene's movement back to walking at (x, y), when it is not there yet.
@@ -129,8 +127,8 @@ struct Buttons {
 
 // Step 3 and 4: the movement row and its actions, in the order the screen
 // gives them.
-Buttons movement_row(DesktopShell& shell, const ui::Context& ctx, ui::Ui& ui, bool running) {
-    WorldScene* scene = shell.scene_preview.scene.get();
+Buttons movement_row(const ScenePreviewView& view, const ui::Context& ctx, ui::Ui& ui, bool running) {
+    WorldScene* scene = view.scene.get();
     const Movement movement = scene ? movement_of(*scene) : Movement::Walking;
     const bool can_step = scene && scene->walk && movement == Movement::Walking && !running;
     ui::Ui strip = row(ui);
@@ -141,10 +139,10 @@ Buttons movement_row(DesktopShell& shell, const ui::Context& ctx, ui::Ui& ui, bo
     const bool focus = button(strip, "Focus kelbo", scene != nullptr).clicked;
     end_row(ui, strip);
 
-    const std::int16_t ax = static_cast<std::int16_t>(shell.scene_anchor.x);
-    const std::int16_t ay = static_cast<std::int16_t>(shell.scene_anchor.y);
+    const std::int16_t ax = static_cast<std::int16_t>(view.anchor_x);
+    const std::int16_t ay = static_cast<std::int16_t>(view.anchor_y);
     if (focus && scene) {
-        std::optional<viewer::ViewerCamera>& camera = shell.scene_preview.camera;
+        std::optional<viewer::ViewerCamera>& camera = view.camera;
         const bool inside = ax >= 0 && ay >= 0 && ax <= scene->scene_width && ay <= scene->scene_height;
         if (camera && (inside || camera->extent)) {
             camera->set_pixel_scale(4.0);
@@ -154,25 +152,25 @@ Buttons movement_row(DesktopShell& shell, const ui::Context& ctx, ui::Ui& ui, bo
     if (falling && scene) {
         const auto step = scene->step_airborne();
         if (!step)
-            shell.data_notice = step.error().to_string();
+            view.data_notice = step.error().to_string();
         else if (movement_of(*scene) != Movement::Falling)
-            shell.data_notice = "Manual airborne preview landed; reset movement to continue.";
+            view.data_notice = "Manual airborne preview landed; reset movement to continue.";
         else
-            shell.data_notice = "Manual airborne preview advanced once.";
-        anchor_from_scene(shell);
-        follow(shell, ctx);
+            view.data_notice = "Manual airborne preview advanced once.";
+        anchor_from_scene(view);
+        follow(view, ctx);
     }
-    if (reset && scene) (void)move_preview_anchor(shell, ctx, ax, ay);
-    if (b.left.clicked || b.right.clicked) step_scene_walk(shell, ctx, walk_request(b.left.clicked, b.right.clicked));
+    if (reset && scene) (void)move_preview_anchor(view, ctx, ax, ay);
+    if (b.left.clicked || b.right.clicked) step_scene_walk(view, ctx, walk_request(b.left.clicked, b.right.clicked));
     return b;
 }
 
 // Step 8: the loading row.
-void loading_row(DesktopShell& shell, ui::Ui& ui) {
+void loading_row(const ScenePreviewView& view, ui::Ui& ui) {
     ui::Ui strip = row(ui);
     label(strip, "◌");
     // The job may have ended since the frame began: then there is nothing to cancel.
-    if (button(strip, "Cancel loading", true).clicked && !shell.source_worker.idle()) shell.source_worker.cancel();
+    if (button(strip, "Cancel loading", true).clicked && !view.source_worker.idle()) view.source_worker.cancel();
     end_row(ui, strip);
     ui.ctx().request_repaint();
 }
@@ -209,21 +207,21 @@ void kelbo_marker(const ui::Ui& ui, const WorldScene& scene, ui::Rect image, ui:
 }
 
 // Step 9: the scene under the camera; the canvas's identity when drawn.
-std::optional<ui::Id> preview(DesktopShell& shell, const ui::Context& ctx, ui::Ui& ui, bool running) {
-    desktop::RetainedScene& shown = shell.scene_preview;
-    const std::optional<ui::TextureHandle>& picture = shell.scene_textures[0];
-    const std::optional<ui::TextureHandle>& atlas = shell.scene_textures[1];
+std::optional<ui::Id> preview(const ScenePreviewView& view, const ui::Context& ctx, ui::Ui& ui, bool running) {
+    const ScenePreviewView& shown = view;
+    const std::optional<ui::TextureHandle>& picture = view.scene_textures[0];
+    const std::optional<ui::TextureHandle>& atlas = view.scene_textures[1];
     if (!shown.camera || !picture || !shown.scene) return std::nullopt;
     viewer::ViewerCamera& camera = *shown.camera;
     const WorldScene& scene = *shown.scene;
     const viewer::ViewerMode mode =
-        shell.adaptive_scene_preview ? viewer::ViewerMode::Adaptive : viewer::ViewerMode::Classic;
+        view.adaptive_scene_preview ? viewer::ViewerMode::Adaptive : viewer::ViewerMode::Classic;
     camera.set_mode(mode);
     viewer::presentation::controls(ui, camera, "Fit scene", {"Classic", "Smooth"});
-    shell.adaptive_scene_preview = camera.mode == viewer::ViewerMode::Adaptive;
+    view.adaptive_scene_preview = camera.mode == viewer::ViewerMode::Adaptive;
     const std::string canvas_label =
         fmt::format("Terrain and kelbo scene preview; Ctrl-click places the kelbo, {} and {} step, arrow keys pan",
-                    key_name(shell, 0), key_name(shell, 1));
+                    key_name(view, 0), key_name(view, 1));
     const auto canvas = viewer::presentation::image_canvas(
         ui, camera.mode, camera, picture->id(), viewer::presentation::kWorldBackground, canvas_label,
         std::max(ui.available_width(), 1.0f), std::max(ui.available_height(), 1.0f));
@@ -235,7 +233,7 @@ std::optional<ui::Id> preview(DesktopShell& shell, const ui::Context& ctx, ui::U
     const ui::Rect visible = canvas.response.rect.intersect(ui.clip_rect());
     if (atlas) atlas_overlay(ui, scene, atlas->id(), canvas.image_rect, visible);
     kelbo_marker(ui, scene, canvas.image_rect, visible);
-    if (!running && canvas.pick) (void)move_preview_anchor(shell, ctx, canvas.pick->x, canvas.pick->y);
+    if (!running && canvas.pick) (void)move_preview_anchor(view, ctx, canvas.pick->x, canvas.pick->y);
     return canvas.response.id;
 }
 
@@ -266,21 +264,21 @@ ui::Id text_field(ui::Ui& ui, std::string& text, std::string_view name, std::siz
 }
 
 // The window's content, top to bottom.
-void sources_content(DesktopShell& shell, const ui::Context& ctx, ui::Ui& body, bool running,
+void sources_content(const ScenePreviewView& view, const ui::Context& ctx, ui::Ui& body, bool running,
                      std::vector<ui::Id>& fields) {
-    if (shell.data_folder)
-        label(body, "Data folder: " + shell.data_folder->string());
+    if (view.data_folder)
+        label(body, "Data folder: " + view.data_folder->string());
     else
         label(body, "Choose a game-data folder in Settings first.");
-    desktop::GameFileNames& names = shell.file_names;
+    const SceneFileNames& names = view.file_names;
     fields.push_back(text_field(body, names.scene_terrain, "Terrain filename", kFileNameMaxChars, !running));
     fields.push_back(text_field(body, names.scene_archive, "Kelbo archive filename", kFileNameMaxChars, !running));
     fields.push_back(text_field(body, names.scene_entry, "Kelbo archive entry", kEntryMaxChars, !running));
 
     ui::Ui strip = row(body);
     label(strip, "Preview anchor");
-    std::int16_t x = static_cast<std::int16_t>(shell.scene_anchor.x);
-    std::int16_t y = static_cast<std::int16_t>(shell.scene_anchor.y);
+    std::int16_t x = static_cast<std::int16_t>(view.anchor_x);
+    std::int16_t y = static_cast<std::int16_t>(view.anchor_y);
     bool changed = false;
     for (auto [text, value] : {std::pair<const char*, std::int16_t*>{"X: ", &x}, {"Y: ", &y}}) {
         label(strip, text);
@@ -294,19 +292,20 @@ void sources_content(DesktopShell& shell, const ui::Context& ctx, ui::Ui& body, 
     }
     end_row(body, strip);
     if (changed) {
-        shell.scene_anchor = {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)};
-        if (WorldScene* scene = shell.scene_preview.scene.get()) {
+        view.anchor_x = static_cast<std::uint16_t>(x);
+        view.anchor_y = static_cast<std::uint16_t>(y);
+        if (WorldScene* scene = view.scene.get()) {
             reset_movement(*scene, x, y);
-            follow(shell, ctx);
+            follow(view, ctx);
         }
     }
-    if (button(body, "Load terrain and kelbo", shell.data_folder.has_value() && !running).clicked)
-        shell.request_scene_preview();
-    if (!shell.scene_preview.label.empty()) label(body, shell.scene_preview.label, kSmallText);
+    if (button(body, "Load terrain and kelbo", view.data_folder.has_value() && !running).clicked)
+        view.request_scene_preview();
+    if (!view.label.empty()) label(body, view.label, kSmallText);
 }
 
 // Step 11: the floating "Scene sources" window; the identities of its fields.
-void sources_window(DesktopShell& shell, const ui::Context& ctx, const ui::Ui& page, bool running,
+void sources_window(const ScenePreviewView& view, const ui::Context& ctx, const ui::Ui& page, bool running,
                     std::vector<ui::Id>& fields) {
     const ui::Id id = window_id();
     const ui::Id geometry_id = ui::Id::child_str(id, "window-geometry");
@@ -359,7 +358,7 @@ void sources_window(DesktopShell& shell, const ui::Context& ctx, const ui::Ui& p
     ui::ScrollAreaOptions scroll;
     scroll.max_height = std::max(rect.max.y - kInset - moved_title.max.y, 1.0f);
     scroll.bar_thickness = 16.0f;  // the original dialogs' bar
-    ui::ScrollArea(scroll).show(window, [&](ui::Ui& body) { sources_content(shell, ctx, body, running, fields); });
+    ui::ScrollArea(scroll).show(window, [&](ui::Ui& body) { sources_content(view, ctx, body, running, fields); });
     ctx.set_shape(fill, ui::Shape::rect_filled(rect, {}, style.panel_fill));
     ctx.set_shape(stroke, ui::Shape::rect_stroke(rect, {}, style.noninteractive.bg_stroke, ui::StrokeKind::Inside));
     ctx.layer_painter(layer).line_segment({rect.max.x - kGrip, rect.max.y}, {rect.max.x, rect.max.y - kGrip},
@@ -368,12 +367,12 @@ void sources_window(DesktopShell& shell, const ui::Context& ctx, const ui::Ui& p
     rect = keep_inside(rect, content);
     ctx.with_typed_values([&](ui::TypedValues& v) { v.insert_value(geometry_id, rect); });
     if (rect != before) ctx.request_repaint();
-    if (closed) shell.scene_preview.source_open = false;
+    if (closed) view.source_open = false;
 }
 
 // Step 12: one step per press of exactly one preview key, read while a
 // step button or the canvas kept the keyboard focus since the last frame.
-void keyboard_steps(DesktopShell& shell, const ui::Context& ctx, const ScenePreviewIds& ids, const Buttons& clicked,
+void keyboard_steps(const ScenePreviewView& view, const ui::Context& ctx, const ScenePreviewIds& ids, const Buttons& clicked,
                     bool can_step) {
     const std::optional<ui::Id> focused = ctx.focused();
     std::optional<ui::Id> last;
@@ -392,11 +391,11 @@ void keyboard_steps(DesktopShell& shell, const ui::Context& ctx, const ScenePrev
             const auto* key = e.get_if<ui::Event::KeyEvent>();
             if (key == nullptr || !key->pressed || key->repeat || key->modifiers.any()) continue;
             for (std::size_t side = 0; side < 2; ++side)
-                if (key->key == shell.preview_keys[side]) pressed[side] = true;
+                if (key->key == view.preview_keys[side]) pressed[side] = true;
         }
     });
     if (!window_focused || pressed[0] == pressed[1]) return;
-    step_scene_walk(shell, ctx, walk_request(pressed[0], pressed[1]));
+    step_scene_walk(view, ctx, walk_request(pressed[0], pressed[1]));
     ctx.request_repaint();
 }
 
@@ -410,60 +409,60 @@ ui::Rect kelbo_tag_rect(ui::Rect kelbo, ui::Rect visible, ui::Vec2 text) {
     return ui::Rect::from_min_size({x, y}, size);
 }
 
-void step_scene_walk(DesktopShell& shell, const ui::Context& ctx, const walk_preview::WalkRequest& request) {
-    WorldScene* scene = shell.scene_preview.scene.get();
+void step_scene_walk(const ScenePreviewView& view, const ui::Context& ctx, const walk_preview::WalkRequest& request) {
+    WorldScene* scene = view.scene.get();
     if (!scene) return;
     const auto step = scene->step_walk(request);
     if (!step)
-        shell.data_notice = step.error().to_string();
+        view.data_notice = step.error().to_string();
     else if (scene->airborne.presence == match_scene::kAirborneAbsent)
-        shell.data_notice = "Walking preview advanced.";
+        view.data_notice = "Walking preview advanced.";
     else
-        shell.data_notice = "Manual airborne preview entered. Press Step falling to update once.";
-    anchor_from_scene(shell);
-    follow(shell, ctx);
+        view.data_notice = "Manual airborne preview entered. Press Step falling to update once.";
+    anchor_from_scene(view);
+    follow(view, ctx);
 }
 
-bool move_preview_anchor(DesktopShell& shell, const ui::Context& ctx, std::int16_t x, std::int16_t y) {
-    WorldScene* scene = shell.scene_preview.scene.get();
+bool move_preview_anchor(const ScenePreviewView& view, const ui::Context& ctx, std::int16_t x, std::int16_t y) {
+    WorldScene* scene = view.scene.get();
     if (!scene) return false;
     reset_movement(*scene, x, y);
-    anchor_from_scene(shell);
-    shell.data_notice =
-        fmt::format("Preview anchor moved. Press {} or {} to step.", key_name(shell, 0), key_name(shell, 1));
-    follow(shell, ctx);
+    anchor_from_scene(view);
+    view.data_notice =
+        fmt::format("Preview anchor moved. Press {} or {} to step.", key_name(view, 0), key_name(view, 1));
+    follow(view, ctx);
     ctx.request_repaint();
     return true;
 }
 
-ScenePreviewIds scene_preview_screen(DesktopShell& shell, const ui::Context& ctx, ui::Ui& ui) {
-    const bool running = !shell.source_worker.idle();
+ScenePreviewIds scene_preview_screen(const ScenePreviewView& view, const ui::Context& ctx, ui::Ui& ui) {
+    const bool running = !view.source_worker.idle();
     ScenePreviewIds ids;
     ids.step_left = step_left_id();
     ids.step_right = step_right_id();
 
     label(ui, "Terrain & revivo", kHeadingSize);
     label(ui, "Movement preview", std::nullopt, kGrey);
-    if (button(ui, "Scene sources", true).clicked) shell.scene_preview.source_open = !shell.scene_preview.source_open;
-    const Buttons clicked = movement_row(shell, ctx, ui, running);
-    const std::string keys = fmt::format("{} / {}: one step per press", key_name(shell, 0), key_name(shell, 1));
+    if (button(ui, "Scene sources", true).clicked) view.source_open = !view.source_open;
+    const Buttons clicked = movement_row(view, ctx, ui, running);
+    const std::string keys = fmt::format("{} / {}: one step per press", key_name(view, 0), key_name(view, 1));
     label(ui, fmt::format("{} · Ctrl-click: place kelbo · Drag or arrow keys: pan", keys), kSmallText);
-    if (const WorldScene* scene = shell.scene_preview.scene.get()) {
+    if (const WorldScene* scene = view.scene.get()) {
         const Movement movement = movement_of(*scene);
         if (movement == Movement::Falling)
             label(ui, "Manual falling preview: each click advances one update.", kSmallText);
         else if (movement == Movement::Stopped)
             label(ui, "Falling preview stopped. Reset movement to continue.", kSmallText);
     }
-    label(ui, shell.data_notice);
-    if (running) loading_row(shell, ui);
-    ids.canvas = preview(shell, ctx, ui, running);
-    if (!shell.scene_preview.scene && !running) label(ui, "Load your terrain and kelbo sprites through Scene sources.");
-    if (shell.scene_preview.source_open) sources_window(shell, ctx, ui, running, ids.source_fields);
+    label(ui, view.data_notice);
+    if (running) loading_row(view, ui);
+    ids.canvas = preview(view, ctx, ui, running);
+    if (!view.scene && !running) label(ui, "Load your terrain and kelbo sprites through Scene sources.");
+    if (view.source_open) sources_window(view, ctx, ui, running, ids.source_fields);
 
-    const WorldScene* scene = shell.scene_preview.scene.get();
+    const WorldScene* scene = view.scene.get();
     const bool can_step = scene && scene->walk && movement_of(*scene) == Movement::Walking && !running;
-    keyboard_steps(shell, ctx, ids, clicked, can_step);
+    keyboard_steps(view, ctx, ids, clicked, can_step);
     return ids;
 }
 

@@ -10,10 +10,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/bytes.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/frontend/frontend_demo.hpp"
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_list.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
@@ -27,13 +24,13 @@
 #include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/setup/setup_services.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
-#include "kx/client/menu/play_terrain.hpp"
-#include "kx/client/setup/hotseat_options.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/client/setup/setup_team_list.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/client/team_library/competition.hpp"
+#include "kx/client/team_library/team_panel.hpp"
+#include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/formats/team.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/child_region.hpp"
@@ -99,16 +96,16 @@ constexpr ui::Color32 kSeparator{128, 128, 128, 255};
 
 constexpr std::array<std::size_t, 7> kStatisticsOffsets{360, 364, 376, 380, 400, 404, 408};
 
-std::string frontend_text(const desktop::DesktopShell& shell, std::uint16_t id, std::string_view fallback) {
-    return shell.frontend.panel.frontend_string(id).value_or(std::string(fallback));
+std::string frontend_text(const SetupPageView& view, std::uint16_t id, std::string_view fallback) {
+    return view.frontend.panel.frontend_string(id).value_or(std::string(fallback));
 }
 
-void help(const desktop::DesktopShell& shell, const ui::Ui& ui, const ui::Response& r, std::uint16_t id) {
-    const std::optional<std::string> text = shell.frontend.panel.frontend_string(id);
+void help(const SetupPageView& view, const ui::Ui& ui, const ui::Response& r, std::uint16_t id) {
+    const std::optional<std::string> text = view.frontend.panel.frontend_string(id);
     register_original_control(ui, r, text ? std::optional<std::string_view>(*text) : std::nullopt);
 }
 
-void request_cue(desktop::DesktopShell& shell, std::uint8_t cue) { shell.services->request_frontend_cue(shell, cue); }
+void request_cue(const SetupPageView& view, std::uint8_t cue) { view.request_frontend_cue(cue); }
 
 bool hovered_or_focused(const ui::Response& r) { return r.hovered || r.has_focus(); }
 
@@ -123,11 +120,11 @@ void fit_original_text(ui::Ui& ui, ui::Rect rect, std::string_view text, const u
 ui::FontId bold_face() { return init_ui_statics().font; }
 
 // The two captioned group frames; the roster's top edge sits 6 points lower.
-void paint_setup_roster(desktop::DesktopShell& shell, ui::Ui& ui, const SetupLayout& layout) {
+void paint_setup_roster(const SetupPageView& view, ui::Ui& ui, const SetupLayout& layout) {
     ui::Rect roster = rect_of(layout, kRosterFrame);
     roster.min.y += 6.0f;
-    paint_classic_group_box(ui, roster, frontend_text(shell, kRosterName, "Player roster"), frontend_ui::frontend_font(ui));
-    paint_classic_group_box(ui, rect_of(layout, kTerrainFrame), frontend_text(shell, kTerrainCaption, "Selected terrain"),
+    paint_classic_group_box(ui, roster, frontend_text(view, kRosterName, "Player roster"), frontend_ui::frontend_font(ui));
+    paint_classic_group_box(ui, rect_of(layout, kTerrainFrame), frontend_text(view, kTerrainCaption, "Selected terrain"),
                             frontend_ui::frontend_font(ui));
 }
 
@@ -172,27 +169,27 @@ std::optional<std::uint8_t> sort_column(const ui::Context& ctx, ui::Id key) {
 }
 
 // Step 4: the selected teams, one row each, in slot order.
-void roster_list(const SetupLayout& layout, desktop::DesktopShell& shell, std::optional<std::string>& hint, ui::Ui& ui,
+void roster_list(const SetupLayout& layout, const SetupPageView& view, std::optional<std::string>& hint, ui::Ui& ui,
                  const std::vector<desktop::PoolEntry>& entries) {
-    const bool frozen = setup_terrain_pending(shell);
+    const bool frozen = view.setup_terrain_pending();
     const ui::Rect rect = rect_of(layout, kRosterList);
     paint_classic_bevel(ui.painter(), layout.template_found ? rect : rect.expand(1.0f), true, kSetupWhite);
     const ui::Id frame_id = ui::Id::child_str(ui.id(), "selected-team-roster-help");
     const ui::Response frame = ui.interact(rect, frame_id, ui::Sense::hover());
     ui.ctx().register_widget(frame_id, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Selected team roster"));
-    help(shell, ui, frame, kRosterHelp);
+    help(view, ui, frame, kRosterHelp);
     const std::vector<ui::Id> before = ui.ctx().declared_focus_ids();
     ui::Ui list = ui::child_region(ui, ui::Id::from_text("selected-team-roster"), rect.shrink(2.0f), {.clip = true});
     const bool contrast = normal_ui_comfort_choice(ui.ctx()).value_or(ComfortChoice{}).high_contrast;
     const ui::Color32 fill = contrast ? kContrastFill : kRosterFill;
     const ui::Color32 text = contrast ? kContrastText : kSetupWhite;
-    const auto icon = shell.frontend.panel.icons.find(kRosterIcon);
+    const auto icon = view.frontend.panel.icons.find(kRosterIcon);
     std::vector<ui::Response> rows;
     std::vector<std::uint32_t> indices;
     ui::ScrollAreaOptions scroll;
     scroll.max_height = list.max_rect().height();
     ui::ScrollArea(scroll).show(list, [&](ui::Ui& area) {
-        for (const std::int32_t slot : shell.shell.team_selectors) {
+        for (const std::int32_t slot : view.setup.team_selectors) {
             if (slot < 0 || static_cast<std::size_t>(slot) >= entries.size()) continue;
             const desktop::PoolEntry& entry = entries[static_cast<std::size_t>(slot)];
             const ui::Rect row = area.reserve({area.max_rect().width(), kSetupRowHeight});
@@ -202,7 +199,7 @@ void roster_list(const SetupLayout& layout, desktop::DesktopShell& shell, std::o
             cell.painter().rect_filled(row, {}, fill);
             float name_x = row.min.x + 4.0f;
             if (const std::optional<std::uint32_t> frame_no = roster_icon_frame(entry.control);
-                frame_no && icon != shell.frontend.panel.icons.end()) {
+                frame_no && icon != view.frontend.panel.icons.end()) {
                 const ui::Pos2 at{std::floor(row.min.x + 2.0f), std::floor(row.center().y - 8.0f)};
                 const float u = static_cast<float>(*frame_no) / 5.0f;
                 cell.painter().image(icon->second.id(), ui::Rect::from_min_size(at, {32, 16}),
@@ -219,7 +216,7 @@ void roster_list(const SetupLayout& layout, desktop::DesktopShell& shell, std::o
                 node.label = fmt::format("Remove team {}", entry.name);
                 node.value = entry.name;
             });
-            help(shell, cell, r, kRowHelp);
+            help(view, cell, r, kRowHelp);
             if (hovered_or_focused(r))
                 hint = fmt::format("Click {} to remove it. Right click, F2 or Shift+F10 edits its details.", entry.name);
             rows.push_back(r);
@@ -227,16 +224,16 @@ void roster_list(const SetupLayout& layout, desktop::DesktopShell& shell, std::o
         }
     });
     (void)original_list_navigation(ui.ctx(), rows, false);
-    original_list_rows(list, frontend_text(shell, kRosterName, "Player roster"), rows, true);
+    original_list_rows(list, frontend_text(view, kRosterName, "Player roster"), rows, true);
     // Actions after the rows are drawn: a removal reorders the slots.
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (frozen) break;
         if (context_menu_requested(ui.ctx(), rows[i])) {
-            open_setup_team_editor(shell, kExistingPoolTeam, indices[i]);
+            view.open_setup_team_editor(kExistingPoolTeam, indices[i]);
             break;
         }
         if (rows[i].clicked) {
-            setup_roster(shell, indices[i]);
+            view.setup_roster(indices[i]);
             break;
         }
     }
@@ -244,22 +241,22 @@ void roster_list(const SetupLayout& layout, desktop::DesktopShell& shell, std::o
 }
 
 // Step 5: the landscape picture, which regenerates the terrain.
-ui::Response terrain_button(const SetupLayout& layout, desktop::DesktopShell& shell, std::optional<std::string>& hint,
+ui::Response terrain_button(const SetupLayout& layout, const SetupPageView& view, std::optional<std::string>& hint,
                             ui::Ui& ui) {
-    const bool frozen = setup_terrain_pending(shell);
+    const bool frozen = view.setup_terrain_pending();
     const ui::Rect control = rect_of(layout, kTerrainButton);
     const ui::Rect picture = layout.template_found ? control.shrink(2.0f) : control;
     paint_classic_bevel(ui.painter(), layout.template_found ? control : control.expand(2.0f), true, kTerrainFill);
-    if (const auto& texture = shell.terrain.preview.texture; texture && shell.terrain.preview.installed) {
+    if (const auto& texture = view.terrain_preview.texture; texture && view.terrain_preview.installed) {
         ui.painter().image(texture->id(), picture, {{0, 0}, {1, 1}}, kSetupWhite);
     } else {
         ui::Ui label = ui::child_region(ui, std::nullopt, picture, {.clip = true});
         (void)sized_label(label, picture, frozen ? "Preparing selected terrain…" : "Choose terrain");
     }
-    const bool regenerable = menu::check_data_folder_terrain(shell);
+    const bool regenerable = view.check_data_folder_terrain();
     bool focus = false;
-    if (shell.terrain.setup_terrain_focus && !shell.frontend.setup.more_options_open) {
-        shell.terrain.setup_terrain_focus = false;
+    if (view.setup_terrain_focus && !view.frontend.setup.more_options_open) {
+        view.setup_terrain_focus = false;
         focus = true;
     }
     ui::Ui button =
@@ -274,25 +271,25 @@ ui::Response terrain_button(const SetupLayout& layout, desktop::DesktopShell& sh
     });
     paint_original_focus_frame(button, r, ui::Color32::kBlack, true);
     layout.layout.register_control(kTerrainButton, r);
-    help(shell, button, r, kTerrainHelp);
+    help(view, button, r, kTerrainHelp);
     if (!frozen) {
         if (context_menu_requested(ui.ctx(), r)) {
-            if (auto opened = open_setup_editor(shell, shell::EditorKind::Terrain); !opened)
-                shell.setup_notice = std::move(opened.error());
-            else if (shell.route().shows_editor(shell::EditorKind::Terrain))
-                request_cue(shell, kEditorCue);
+            if (auto opened = view.open_setup_editor(shell::EditorKind::Terrain); !opened)
+                view.setup_notice = std::move(opened.error());
+            else if (view.shows_terrain_editor())
+                request_cue(view, kEditorCue);
         } else if (r.clicked && regenerable) {
-            auto word = frontend_clock_word(shell);
+            auto word = view.frontend_clock_word();
             std::expected<void, std::string> regenerated =
-                word ? menu::regenerate_menu_terrain(shell, *word) : std::unexpected(std::move(word.error()));
+                word ? view.regenerate_menu_terrain(*word) : std::unexpected(std::move(word.error()));
             if (regenerated) {
-                shell.terrain.setup_regeneration = true;
-                request_cue(shell, kEditorCue);
+                view.setup_regeneration = true;
+                request_cue(view, kEditorCue);
             } else {
-                shell.setup_notice = std::move(regenerated.error());
+                view.setup_notice = std::move(regenerated.error());
             }
         } else if (r.clicked) {
-            shell.setup_notice =
+            view.setup_notice =
                 "The selected terrain controller is unavailable. Open Terrain editor to inspect or choose terrain.";
         }
     }
@@ -314,11 +311,11 @@ struct TrackbarOutcome {
     bool hovered = false;
 };
 
-TrackbarOutcome trackbar(const SetupLayout& layout, desktop::DesktopShell& shell, ui::Ui& ui,
+TrackbarOutcome trackbar(const SetupLayout& layout, const SetupPageView& view, ui::Ui& ui,
                                      const Trackbar& spec, std::string_view caption, std::uint8_t value,
                                      std::uint8_t maximum, std::optional<std::string_view> description,
                                      std::string_view shown) {
-    const bool frozen = setup_terrain_pending(shell);
+    const bool frozen = view.setup_terrain_pending();
     const ui::Rect label_rect = rect_of(layout, spec.label);
     fit_original_text(ui, label_rect, caption, bold_face());
     const ui::Id label_id = ui::Id::child_str(ui.id(), fmt::format("{}-label", spec.region_id));
@@ -351,44 +348,44 @@ TrackbarOutcome trackbar(const SetupLayout& layout, desktop::DesktopShell& shell
     return out;
 }
 
-void kelbo_trackbar(const SetupLayout& layout, desktop::DesktopShell& shell, std::optional<std::string>& hint,
+void kelbo_trackbar(const SetupLayout& layout, const SetupPageView& view, std::optional<std::string>& hint,
                     ui::Ui& ui) {
-    const std::size_t n = selected_team_count(shell);
-    auto& counts = shell.match_options.revivo_per_team;
-    const std::string caption = frontend_text(shell, kKelboCaption, "Revivo in team");
+    const std::size_t n = view.selected_team_count();
+    auto& counts = view.revivo_per_team;
+    const std::string caption = frontend_text(view, kKelboCaption, "Revivo in team");
     const std::uint8_t limit = kelbo_team_limit(n);
     const std::uint8_t first = std::clamp<std::uint8_t>(counts[0], 1, limit);
     const Trackbar spec{kKelboLabel, kKelboControl, kKelboValue, "setup-kelbo-count", {31, 198}};
     const TrackbarOutcome out =
-        trackbar(layout, shell, ui, spec, caption, first, limit, std::nullopt, kelbo_count_text(counts, n));
+        trackbar(layout, view, ui, spec, caption, first, limit, std::nullopt, kelbo_count_text(counts, n));
     if (out.changed) {
         counts = uniform_kelbo_counts(n, *out.changed);
-        request_cue(shell, kTrackbarCue);
+        request_cue(view, kTrackbarCue);
     }
     if (out.hovered)
         hint = "Choose how many revivo enter for each selected team, within the original per-team and eighteen-kelbo limits.";
 }
 
-void victories_trackbar(const SetupLayout& layout, desktop::DesktopShell& shell, std::optional<std::string>& hint,
+void victories_trackbar(const SetupLayout& layout, const SetupPageView& view, std::optional<std::string>& hint,
                         ui::Ui& ui) {
-    std::uint8_t& victories = shell.frontend.setup.victories_required;
+    std::uint8_t& victories = view.frontend.setup.victories_required;
     victories = std::clamp<std::uint8_t>(victories, 1, kMaxVictories);
-    const std::string caption = frontend_text(shell, kVictoriesCaption, "Victories required");
+    const std::string caption = frontend_text(view, kVictoriesCaption, "Victories required");
     const Trackbar spec{kVictoriesLabel, kVictoriesControl, kVictoriesValue, "setup-victory-target", {182, 198}};
     const TrackbarOutcome out = trackbar(
-        layout, shell, ui, spec, caption, victories, kMaxVictories,
+        layout, view, ui, spec, caption, victories, kMaxVictories,
         "Choose one through nine round victories for the next local series. Missions retain their separate one-win rule.",
         std::to_string(victories));
     if (out.changed) {
         victories = *out.changed;
-        request_cue(shell, kTrackbarCue);
+        request_cue(view, kTrackbarCue);
     }
     if (out.hovered)
         hint = "Choose how many round victories win the next local series. This value stays fixed until returning to setup.";
 }
 
 // Step 9: the available teams with their headings.
-void available_teams(const SetupLayout& layout, desktop::DesktopShell& shell, std::optional<std::string>& hint,
+void available_teams(const SetupLayout& layout, const SetupPageView& view, std::optional<std::string>& hint,
                      ui::Ui& ui, const std::vector<desktop::PoolEntry>& entries) {
     const std::vector<ui::Id> before = ui.ctx().declared_focus_ids();
     const ui::Rect rect = rect_of(layout, kTeamsList);
@@ -396,9 +393,9 @@ void available_teams(const SetupLayout& layout, desktop::DesktopShell& shell, st
     paint_classic_bevel(ui.painter(), rect, true, kSetupWhite);
 
     std::optional<std::uint32_t> highlight;
-    if (shell.frontend.setup.last_edited_kind == kExistingPoolTeam) highlight = shell.frontend.setup.last_edited_index;
-    const bool first_showing = !shell.frontend.setup.teams_shown && !shell.frontend.setup.more_options_open;
-    if (first_showing) shell.frontend.setup.teams_shown = true;
+    if (view.frontend.setup.last_edited_kind == kExistingPoolTeam) highlight = view.frontend.setup.last_edited_index;
+    const bool first_showing = !view.frontend.setup.teams_shown && !view.frontend.setup.more_options_open;
+    if (first_showing) view.frontend.setup.teams_shown = true;
 
     const ui::Id outer = ui::Id::child_str(ui.id(), "setup169-list-outer");
     const ui::Response frame = ui.interact(rect, outer, ui::Sense::hover());
@@ -439,10 +436,10 @@ void available_teams(const SetupLayout& layout, desktop::DesktopShell& shell, st
     std::optional<team_import::TeamImport> statistics;
     std::vector<std::size_t> order(entries.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (shell.shell.team_pool) {
+    if (view.setup.team_pool) {
         std::vector<std::span<const std::uint8_t>> library;
-        for (const auto& team : shell.team_panel.editor.working().teams) library.emplace_back(team.record);
-        auto checked = team_import::TeamImport::from_bytes(pool_with_library_statistics(*shell.shell.team_pool, library));
+        for (const auto& team : view.team_panel.editor.working().teams) library.emplace_back(team.record);
+        auto checked = team_import::TeamImport::from_bytes(pool_with_library_statistics(*view.setup.team_pool, library));
         if (checked) {
             statistics = std::move(*checked);
             if (sorted)
@@ -469,57 +466,57 @@ void available_teams(const SetupLayout& layout, desktop::DesktopShell& shell, st
         list.focus_team = highlight;
         list.help_line = &hint;
         if (statistics) list.pool = statistics->pool();
-        setup::setup_team_list(shell, list, inner);
+        view.setup_team_list(list, inner);
     });
     layout.layout.register_declared(kTeamsList, before, ui);
 }
 
 // Step 10: Start match, or Missions for one human team.
-void start_button(const SetupLayout& layout, desktop::DesktopShell& shell, std::optional<std::string>& hint, bool ready,
+void start_button(const SetupLayout& layout, const SetupPageView& view, std::optional<std::string>& hint, bool ready,
                   ui::Ui& ui) {
-    const std::optional<std::uint32_t> human = desktop::single_selected_human_team(shell);
+    const std::optional<std::uint32_t> human = view.single_selected_human_team();
     const bool missions = human.has_value();
-    const bool frozen = setup_terrain_pending(shell);
-    const std::size_t n = selected_team_count(shell);
-    const bool match_play = shell.match_engine.has_value();
+    const bool frozen = view.setup_terrain_pending();
+    const std::size_t n = view.selected_team_count();
+    const bool match_play = view.match_play();
     bool enabled = false;
-    if (!shell.match_preparation) {
-        enabled = missions ? !frozen && !shell.active_match : !frozen && match_play && ready && n >= 2 && n <= 6;
+    if (!view.preparing()) {
+        enabled = missions ? !frozen && !view.match_running() : !frozen && match_play && ready && n >= 2 && n <= 6;
     }
-    const bool focus = enabled && shell.frontend.setup.focus_start;
-    if (focus) shell.frontend.setup.focus_start = false;
+    const bool focus = enabled && view.frontend.setup.focus_start;
+    if (focus) view.frontend.setup.focus_start = false;
     const ui::Rect rect = rect_of(layout, kStartButton);
     const ui::Rect picture = ui::Rect::from_min_size(rect.min, {70, 88});
     ui::Response r;
     if (!missions) {
-        r = frontend_ui::image_button(ui, shell.frontend.panel, rect, picture, kSetupStartPictures, "Start match",
+        r = frontend_ui::image_button(ui, view.frontend.panel, rect, picture, kSetupStartPictures, "Start match",
                                       enabled, focus);
-    } else if (shell.frontend.panel.menu_images.contains(kMissionsPictures.normal)) {
-        r = frontend_ui::image_button(ui, shell.frontend.panel, rect, picture, kMissionsPictures, "Missions", enabled, focus);
+    } else if (view.frontend.panel.menu_images.contains(kMissionsPictures.normal)) {
+        r = frontend_ui::image_button(ui, view.frontend.panel, rect, picture, kMissionsPictures, "Missions", enabled, focus);
     } else {
         r = original_push_button(ui, rect, "original-setup-missions", "Missions", enabled, focus);
     }
     layout.layout.register_control(kStartButton, r);
-    help(shell, ui, r, missions ? kMissionsHelp : kStartHelp);
-    if (response_is_held(ui, r)) request_cue(shell, kSetupStartCue);
+    help(view, ui, r, missions ? kMissionsHelp : kStartHelp);
+    if (response_is_held(ui, r)) request_cue(view, kSetupStartCue);
     if (r.clicked && enabled) {
         std::expected<void, std::string> outcome;
         if (missions) {
-            const auto& pool = shell.shell.team_pool;
+            const auto& pool = view.setup.team_pool;
             if (pool && (std::size_t{*human} + 1) * formats::kTeamRecordSize <= pool->size()) {
                 const std::vector<std::uint8_t> record(pool->begin() + std::size_t{*human} * formats::kTeamRecordSize,
                                                        pool->begin() + (std::size_t{*human} + 1) * formats::kTeamRecordSize);
-                outcome = shell.selected_mission_team(record);
+                outcome = view.selected_mission_team(record);
             } else {
                 outcome = std::unexpected(std::string("Selected human team is no longer available. Choose it again."));
             }
         } else {
-            outcome = desktop::request_match_start(shell);
+            outcome = view.request_match_start();
         }
-        shell.frontend.setup.start_notice = outcome ? std::string() : std::move(outcome.error());
+        view.frontend.setup.start_notice = outcome ? std::string() : std::move(outcome.error());
     }
     if (hovered_or_focused(r)) {
-        if (missions) hint = frontend_text(shell, kMissionsHelp, "Play Missions with the selected human team.");
+        if (missions) hint = frontend_text(view, kMissionsHelp, "Play Missions with the selected human team.");
         else hint = std::string(start_match_hint(enabled, n, match_play));
     }
 }
@@ -568,7 +565,7 @@ std::string_view start_match_hint(bool enabled, std::size_t team_count, bool mat
     return "Match play is not implemented yet. Your setup remains editable.";
 }
 
-ui::Response original_setup_page(const SetupLayout& layout, desktop::DesktopShell& shell,
+ui::Response original_setup_page(const SetupLayout& layout, const SetupPageView& view,
                                  std::optional<std::string>& hint, bool ready, ui::Ui& ui) {
     const auto& dialog = layout.layout.dialog();
     original_template_fonts(ui, dialog ? dialog->font : std::nullopt);
@@ -583,17 +580,17 @@ ui::Response original_setup_page(const SetupLayout& layout, desktop::DesktopShel
     (void)ui.interact(bounds, bounds_id, ui::Sense::hover());
     ui.ctx().register_widget(bounds_id, bounds, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Game controls dialog"));
 
-    paint_setup_roster(shell, ui, layout);
-    const std::vector<desktop::PoolEntry> entries = desktop::checked_team_pool_names(shell);
-    roster_list(layout, shell, hint, ui, entries);
-    const ui::Response terrain = terrain_button(layout, shell, hint, ui);
-    kelbo_trackbar(layout, shell, hint, ui);
-    victories_trackbar(layout, shell, hint, ui);
-    setup::original_scheme_chooser(shell, ui, layout, setup::kWeaponSchemeKind, hint);
-    setup::original_scheme_chooser(shell, ui, layout, setup::kOptionSchemeKind, hint);
+    paint_setup_roster(view, ui, layout);
+    const std::vector<desktop::PoolEntry> entries = view.checked_team_pool_names();
+    roster_list(layout, view, hint, ui, entries);
+    const ui::Response terrain = terrain_button(layout, view, hint, ui);
+    kelbo_trackbar(layout, view, hint, ui);
+    victories_trackbar(layout, view, hint, ui);
+    view.scheme_chooser(ui, layout, setup::kWeaponSchemeKind, hint);
+    view.scheme_chooser(ui, layout, setup::kOptionSchemeKind, hint);
     // A roster click above may have changed the pool's selection marks.
-    available_teams(layout, shell, hint, ui, desktop::checked_team_pool_names(shell));
-    start_button(layout, shell, hint, ready, ui);
+    available_teams(layout, view, hint, ui, view.checked_team_pool_names());
+    start_button(layout, view, hint, ready, ui);
     layout.layout.finish(ui);
     return terrain;
 }

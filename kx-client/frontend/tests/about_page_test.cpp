@@ -9,10 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/client/frontend/about_page.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/document.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"

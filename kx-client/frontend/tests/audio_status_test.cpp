@@ -1,7 +1,7 @@
 // The audio output's retry and the controllers' repaint cadence on a clock
 // moved by hand: the once-per-frame guard, the wake-up cap while failed, the
 // retry period, the cadence during an open, with and without controllers.
-#include "kx/client/frontend/audio_status.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 
 #include <deque>
 

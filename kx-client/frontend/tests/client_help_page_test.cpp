@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/home_host.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/sunken_field.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"

@@ -3,6 +3,7 @@
 // leaving the local setup for Home.
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/escape.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 
 #include <chrono>
 #include <functional>
@@ -15,7 +16,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/containers/popup.hpp"

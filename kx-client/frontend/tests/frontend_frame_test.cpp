@@ -3,7 +3,7 @@
 // in the frame, and the data and artwork steps before the pages.
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
-#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -15,9 +15,9 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/device_loss.hpp"
-#include "kx/client/frontend/data_artwork.hpp"
+#include "kx/client/desktop/data_artwork.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/frontend/running_match.hpp"
+#include "kx/client/desktop/running_match.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"

@@ -9,10 +9,9 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/home_host.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
-#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend/setup_host.hpp"
 #include "kx/client/frontend_kit/modal_frame.hpp"
 #include "kx/client/frontend_menu/dialog_templates.hpp"

@@ -2,7 +2,7 @@
 // the one-shot focus marks and the card list the home page reads.
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/hub_cards.hpp"
-#include "kx/client/frontend/hub_page.hpp"
+#include "kx/client/desktop/hub_page.hpp"
 
 #include <functional>
 #include <string>
@@ -11,7 +11,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"

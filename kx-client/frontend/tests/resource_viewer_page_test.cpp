@@ -1,7 +1,7 @@
 // The resource viewer page through the shell's own frame, on the sample data
 // folder: the request fields and what they clear, the listing drop-down, the
 // slot, Load and Cancel, the description and the Pan buttons.
-#include "kx/client/frontend/resource_viewer_page.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 
 #include <chrono>
 #include <optional>

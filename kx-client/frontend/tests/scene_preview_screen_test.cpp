@@ -3,7 +3,7 @@
 // the falling preview and back, Ctrl-click while a job runs, "Focus kelbo",
 // the tag at the canvas's edge, and the whole road on the sample folder from
 // the setup page to a step of the kelbo.
-#include "kx/client/frontend/scene_preview_screen.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 
 #include <chrono>
 #include <optional>

@@ -4,7 +4,6 @@
 // trackbars, the roster rows, sorting and the frozen page while the
 // landscape is prepared), and teams added and Start pressed in the program's
 // frame reaching the match preparation.
-#include "kx/client/frontend/setup_page.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -18,10 +17,11 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
-#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"
 #include "kx/client/setup/setup_roster.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend_kit/setup_list_layout.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/setup/match_launch.hpp"

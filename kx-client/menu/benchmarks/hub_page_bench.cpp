@@ -9,8 +9,8 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frontend_frame.hpp"
-#include "kx/client/frontend/menu_frame_pages.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/menu_frame_pages.hpp"
 #include "kx/client/menu/modern_pages.hpp"
 #include "kx/client/menu_kit/texture_cache.hpp"
 #include "kx/testkit/temp_dir.hpp"

@@ -13,7 +13,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
-#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"

@@ -6,7 +6,7 @@
 #include "kx/app/round_report.hpp"
 #include "kx/app/round_series.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"

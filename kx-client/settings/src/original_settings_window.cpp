@@ -10,6 +10,10 @@
 
 #include <fmt/format.h>
 
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/hint_footer.hpp"
+#include "kx/client/frontend_kit/page_operations.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/bank_library/shared_bytes_reader.hpp"
 #include "kx/client/frontend_cd/cd_order.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
@@ -17,10 +21,6 @@
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/dialog_geometry.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
-#include "kx/client/frontend_kit/frontend_widgets.hpp"
-#include "kx/client/frontend_kit/hint_footer.hpp"
-#include "kx/client/frontend_kit/page_operations.hpp"
-#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/settings/settings_pages.hpp"

@@ -16,7 +16,7 @@
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/team_library/narrow_display.hpp"

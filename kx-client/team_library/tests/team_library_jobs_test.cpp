@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/team_library/competition.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/testkit/team.hpp"

@@ -8,17 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kx::client::desktop {
-class DesktopShell;
-}
-
 namespace kx::client::frontend {
-
-// The quick setup's default-weapons step, once a frame: a load that ended
-// without delivering the scheme shows its failure once; otherwise, until the
-// defaults are loaded and while no job runs, the starter setup is applied
-// without its rules (it may start the load).
-void load_default_weapons(desktop::DesktopShell& shell);
 
 // Each 412-byte team record's name (bytes 2 to 67, up to the first zero) in
 // its display form, in order. A record too short for a name gives an empty one.

@@ -1,5 +1,5 @@
 // The running program's frame pages.
-#include "kx/client/frontend/menu_frame_pages.hpp"
+#include "kx/client/desktop/menu_frame_pages.hpp"
 
 #include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/menu/menu_driver.hpp"

@@ -4,7 +4,7 @@
 // for, the dialogs over it, and the tab change that waited for the leave
 // question. The scheme window itself and its dialogs belong to the scheme
 // editors; the host only places them and acts on their answers.
-#include "kx/client/frontend/scheme_editor_host.hpp"
+#include "kx/client/desktop/scheme_editor_host.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/escape.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/frontend_widgets.hpp"

@@ -1,7 +1,7 @@
 // The running match's frame. The match draws itself through its runtime; the
 // pages around it (chat, replay review, match menu, status and results) are
 // the frame pages' operations.
-#include "kx/client/frontend/running_match.hpp"
+#include "kx/client/desktop/running_match.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The data and artwork step of the frontend frame. Each failure ends in a
 // notice; a result that belongs to another folder is dropped, never installed.
-#include "kx/client/frontend/data_artwork.hpp"
+#include "kx/client/desktop/data_artwork.hpp"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 // The frontend hub's screens. Each is thin: a heading, a few texts and
 // buttons, and the cards or page operations that lead on. The page keeps no
 // state of its own; what it changes lives in the shell.
-#include "kx/client/frontend/hub_page.hpp"
+#include "kx/client/desktop/hub_page.hpp"
 
 #include <algorithm>
 #include <string>
@@ -11,9 +11,9 @@
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/home_host.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend/hub_cards.hpp"
 #include "kx/client/frontend/quick_setup.hpp"
-#include "kx/client/frontend/resource_viewer_page.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/ui/accessibility.hpp"

@@ -18,4 +18,10 @@ namespace kx::client::frontend {
 // label. `no_game_data` is true only on Home without a data folder.
 void original_hub_page(desktop::DesktopShell& shell, ui::Ui& ui, bool no_game_data);
 
+// The quick setup's default-weapons step, once a frame: a load that ended
+// without delivering the scheme shows its failure once; otherwise, until the
+// defaults are loaded and while no job runs, the starter setup is applied
+// without its rules (it may start the load).
+void load_default_weapons(desktop::DesktopShell& shell);
+
 }  // namespace kx::client::frontend

@@ -2,7 +2,7 @@
 // steps run first, in a fixed order, then the frame goes to exactly one page
 // and the first page that says it drew ends the frame. Every screen no page
 // took goes to the page host.
-#include "kx/client/frontend/frontend_frame.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 
 #include <cmath>
 
@@ -10,10 +10,10 @@
 #include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/audio_status.hpp"
-#include "kx/client/frontend/data_artwork.hpp"
+#include "kx/client/desktop/data_artwork.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/frontend/running_match.hpp"
-#include "kx/client/frontend/setup_host.hpp"
+#include "kx/client/desktop/running_match.hpp"
 #include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/client/settings/settings_pages.hpp"
