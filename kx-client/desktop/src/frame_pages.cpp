@@ -15,7 +15,7 @@
 #include "kx/client/frontend/about_page.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend/client_help_page.hpp"
-#include "kx/client/frontend/frontend_demo.hpp"
+#include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/hub_page.hpp"
 #include "kx/client/desktop/scheme_editor_host.hpp"
 #include "kx/client/setup/local_setup_page.hpp"

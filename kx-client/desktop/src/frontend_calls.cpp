@@ -8,7 +8,7 @@
 #include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/shell_services.hpp"
-#include "kx/client/frontend/frontend_demo.hpp"
+#include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/setup/setup_services.hpp"
 #include "kx/client/menu/play_terrain.hpp"

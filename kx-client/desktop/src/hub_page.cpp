@@ -12,7 +12,7 @@
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
-#include "kx/client/frontend/hub_cards.hpp"
+#include "kx/client/desktop/hub_cards.hpp"
 #include "kx/client/frontend/quick_setup.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/team_import/team_import.hpp"

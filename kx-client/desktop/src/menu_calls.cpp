@@ -11,7 +11,7 @@
 #include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
-#include "kx/client/frontend/frontend_demo.hpp"
+#include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/setup/setup_services.hpp"
 #include "kx/client/menu/hub_page.hpp"
 #include "kx/client/menu/menu_destination.hpp"

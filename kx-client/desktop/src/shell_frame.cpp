@@ -15,7 +15,7 @@
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
-#include "kx/client/frontend/frontend_demo.hpp"
+#include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/menu_art/art_loader.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"

@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 
 #include "kx/base/bytes.hpp"
-#include "kx/client/frontend/frontend_demo.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_list.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"

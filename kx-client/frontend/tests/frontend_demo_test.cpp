@@ -2,7 +2,7 @@
 // the timer, the start after two idle minutes, the clock's two refusals, a
 // data-folder change stopping it, a finished round starting the next, and
 // input putting the user's frontend back exactly.
-#include "kx/client/frontend/frontend_demo.hpp"
+#include "kx/client/desktop/frontend_demo.hpp"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // The hub's home cards and library buttons: the screen a click leads to,
 // the one-shot focus marks and the card list the home page reads.
 #include "kx/client/desktop/setup_calls.hpp"
-#include "kx/client/frontend/hub_cards.hpp"
+#include "kx/client/desktop/hub_cards.hpp"
 #include "kx/client/desktop/hub_page.hpp"
 
 #include <functional>

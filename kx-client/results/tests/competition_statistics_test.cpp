@@ -14,7 +14,7 @@
 #include "kx/base/atomic_file.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/frontend_demo.hpp"
+#include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/profile_store/content.hpp"
 #include "kx/client/results/team_statistics_save.hpp"
 #include "kx/client/team_library/team_panel.hpp"

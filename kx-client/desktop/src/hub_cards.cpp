@@ -2,7 +2,7 @@
 // with its title in the heading style and its description below; a click
 // moves the shell from Home to the card's screen. The one-shot focus marks
 // that Back leaves are consumed here the first frame the widget is drawn.
-#include "kx/client/frontend/hub_cards.hpp"
+#include "kx/client/desktop/hub_cards.hpp"
 
 #include <algorithm>
 #include <array>

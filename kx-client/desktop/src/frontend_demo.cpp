@@ -1,5 +1,5 @@
 // The automatic demonstration's frame step, its start and its stop.
-#include "kx/client/frontend/frontend_demo.hpp"
+#include "kx/client/desktop/frontend_demo.hpp"
 
 #include <algorithm>
 #include <chrono>
