@@ -73,7 +73,8 @@ void request_menu_artwork(desktop::DesktopShell& shell, const ui::Context& ctx) 
     const auto page = shell.route().page;
     const bool frontend_page = page == desktop::DesktopPage::Home || page == desktop::DesktopPage::Settings;
     if (shell.settings.artwork_attempted || job_running(shell) || !frontend_page || !shell.data_directory) return;
-    if (!folder_has(*shell.data_directory, kFrontendExecutable) && !folder_has(*shell.data_directory, kDataOnlyBundle)) {
+    if (!folder_has(*shell.data_directory, kFrontendExecutable) &&
+        !folder_has(*shell.data_directory, kDataOnlyBundle)) {
         shell.settings.artwork_attempted = true;
         shell.artwork_notice = std::string(kArtworkNotImported);
         return;

@@ -4,34 +4,34 @@
 // and the page host draws the frontend hub in its host page. The running
 // match's page is the hotseat status page.
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/match_ui_calls.hpp"
 
-#include "kx/client/controls_input/classic_ui.hpp"
 #include "kx/client/action_replay/page_commands.hpp"
 #include "kx/client/action_replay/review_panel.hpp"
+#include "kx/client/controls_input/classic_ui.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/results_calls.hpp"
-#include "kx/client/desktop/setup_calls.hpp"
-#include "kx/client/frontend/about_page.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
-#include "kx/client/frontend/client_help_page.hpp"
 #include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/hub_page.hpp"
+#include "kx/client/desktop/match_ui_calls.hpp"
+#include "kx/client/desktop/missions_calls.hpp"
+#include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/desktop/scheme_editor_host.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/frontend/about_page.hpp"
+#include "kx/client/frontend/client_help_page.hpp"
+#include "kx/client/hotseat_match/runtime/match_hud.hpp"
+#include "kx/client/match_ui/hotseat_world_screen.hpp"
+#include "kx/client/match_ui/match_menu.hpp"
+#include "kx/client/match_ui/mission_result_page.hpp"
+#include "kx/client/menu_kit/menu_focus_state.hpp"
+#include "kx/client/missions/original_missions_page.hpp"
+#include "kx/client/results/hotseat_status_page.hpp"
+#include "kx/client/results/hub_host_page.hpp"
+#include "kx/client/setup/hotseat_options.hpp"
 #include "kx/client/setup/local_setup_page.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/setup_record_page.hpp"
 #include "kx/client/setup/starter_setup.hpp"
-#include "kx/client/match_ui/hotseat_world_screen.hpp"
-#include "kx/client/match_ui/match_menu.hpp"
-#include "kx/client/match_ui/mission_result_page.hpp"
-#include "kx/client/desktop/missions_calls.hpp"
-#include "kx/client/missions/original_missions_page.hpp"
-#include "kx/client/menu_kit/menu_focus_state.hpp"
-#include "kx/client/hotseat_match/runtime/match_hud.hpp"
-#include "kx/client/results/hotseat_status_page.hpp"
-#include "kx/client/results/hub_host_page.hpp"
-#include "kx/client/setup/hotseat_options.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/ui.hpp"
@@ -69,11 +69,12 @@ bool FramePages::local_setup_host(DesktopShell& shell, ui::Ui& root, std::uint8_
     return setup::original_local_setup_page(shell, root, ready);
 }
 bool FramePages::portable_client_help_page(DesktopShell& shell, ui::Ui& root) {
-    const HelpPageView view{.data_directory = shell.data_directory,
-                            .frontend = shell.frontend,
-                            .dialog_return_focus = shell.dialog_return_focus,
-                            .data_work_idle = [&shell] { return shell.source_worker.idle() && !shell.data_job_running; },
-                            .read_about_document = [&shell] { read_about_document(shell); }};
+    const HelpPageView view{
+        .data_directory = shell.data_directory,
+        .frontend = shell.frontend,
+        .dialog_return_focus = shell.dialog_return_focus,
+        .data_work_idle = [&shell] { return shell.source_worker.idle() && !shell.data_job_running; },
+        .read_about_document = [&shell] { read_about_document(shell); }};
     return frontend::portable_client_help_page(view, root);
 }
 bool FramePages::original_about_page(DesktopShell& shell, ui::Ui& root) {
@@ -126,8 +127,8 @@ void FramePages::hotseat_status_page(DesktopShell& shell, ui::Ui& area, bool res
                     shell.active_match->runtime->hud()))
                 hud = *model;
     }
-    results::hotseat_status_page(shell, area, result && shell.active_match && shell.active_match->accepted,
-                                 end_handled, hud);
+    results::hotseat_status_page(shell, area, result && shell.active_match && shell.active_match->accepted, end_handled,
+                                 hud);
 }
 
 void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {

@@ -4,16 +4,16 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/shell_services.hpp"
-#include "kx/client/desktop/frontend_demo.hpp"
-#include "kx/client/setup/setup_roster.hpp"
-#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/menu/play_terrain.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/setup/hotseat_options.hpp"
+#include "kx/client/setup/setup_roster.hpp"
+#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/setup/setup_team_list.hpp"
 
 namespace kx::client::desktop {
@@ -51,28 +51,27 @@ void install_menu_panel(desktop::DesktopShell& shell, const ui::Context& ctx,
 }
 
 AboutView about_view(desktop::DesktopShell& shell) {
-    return AboutView{
-        .frontend = shell.frontend,
-        .about_notice = shell.about_notice,
-        .data_job_running = shell.data_job_running,
-        .source_worker = shell.source_worker,
-        .data_directory = shell.data_directory,
-        .folder_choice_count = shell.folder_choice_count,
-        .data_folder_text = [&shell] { return shell.data_folder_text(); },
-        .request_pending = [&shell] { return shell.requests.about.has_value(); },
-        .note_request =
-            [&shell](std::uint64_t number) {
-                shell.note_job_started();
-                shell.requests.about = shell.page_request(number);
-            },
-        .drop_request = [&shell] { shell.requests.about.reset(); },
-        .take_request = [&shell](std::uint64_t number) -> std::optional<AboutRequestMarks> {
-            if (!shell.requests.about || shell.requests.about->number != number) return std::nullopt;
-            const desktop::PageRequest pending = *std::exchange(shell.requests.about, std::nullopt);
-            return AboutRequestMarks{.folder = pending.folder,
-                                     .folder_choice_count = pending.folder_choice_count,
-                                     .directory = pending.directory};
-        }};
+    return AboutView{.frontend = shell.frontend,
+                     .about_notice = shell.about_notice,
+                     .data_job_running = shell.data_job_running,
+                     .source_worker = shell.source_worker,
+                     .data_directory = shell.data_directory,
+                     .folder_choice_count = shell.folder_choice_count,
+                     .data_folder_text = [&shell] { return shell.data_folder_text(); },
+                     .request_pending = [&shell] { return shell.requests.about.has_value(); },
+                     .note_request =
+                         [&shell](std::uint64_t number) {
+                             shell.note_job_started();
+                             shell.requests.about = shell.page_request(number);
+                         },
+                     .drop_request = [&shell] { shell.requests.about.reset(); },
+                     .take_request = [&shell](std::uint64_t number) -> std::optional<AboutRequestMarks> {
+                         if (!shell.requests.about || shell.requests.about->number != number) return std::nullopt;
+                         const desktop::PageRequest pending = *std::exchange(shell.requests.about, std::nullopt);
+                         return AboutRequestMarks{.folder = pending.folder,
+                                                  .folder_choice_count = pending.folder_choice_count,
+                                                  .directory = pending.directory};
+                     }};
 }
 
 void read_about_document(desktop::DesktopShell& shell) { read_about_document(about_view(shell)); }
@@ -81,8 +80,12 @@ void apply_about_document(desktop::DesktopShell& shell,
     apply_about_document(about_view(shell), std::move(document), request);
 }
 void cancel_about_document(desktop::DesktopShell& shell) { cancel_about_document(about_view(shell)); }
-bool original_about_page(desktop::DesktopShell& shell, ui::Ui& root) { return original_about_page(about_view(shell), root); }
-bool original_credits_page(desktop::DesktopShell& shell, ui::Ui& ui) { return original_credits_page(about_view(shell), ui); }
+bool original_about_page(desktop::DesktopShell& shell, ui::Ui& root) {
+    return original_about_page(about_view(shell), root);
+}
+bool original_credits_page(desktop::DesktopShell& shell, ui::Ui& ui) {
+    return original_credits_page(about_view(shell), ui);
+}
 bool about_document_actions(ui::Ui& parent, bool vertical, desktop::DesktopShell& shell) {
     return about_document_actions(parent, vertical, about_view(shell));
 }
@@ -117,7 +120,8 @@ EscapeView escape_view(desktop::DesktopShell& shell) {
         .weapons_question = shell.editors.scheme.weapons_question,
         .multiplayer_status = shell.multiplayer.status,
         .setup_selection_pending = shell.setup_selection_pending,
-        .connection_attempt_abandonable = [&shell] { return shell.frontend.pages->connection_attempt_abandonable(shell); },
+        .connection_attempt_abandonable =
+            [&shell] { return shell.frontend.pages->connection_attempt_abandonable(shell); },
         .leave_network_session = [&shell] { shell.frontend.pages->leave_network_session(shell); },
         .team_editor_escape = [&shell] { return shell.frontend.pages->team_editor_escape(shell); },
         .scheme_editor_escape = [&shell] { return shell.frontend.pages->scheme_editor_escape(shell); },
@@ -128,7 +132,9 @@ EscapeView escape_view(desktop::DesktopShell& shell) {
         .go_back = [&shell] { shell.go_back(); }};
 }
 
-void handle_frontend_escape(desktop::DesktopShell& shell, ui::Ui& root) { handle_frontend_escape(escape_view(shell), root); }
+void handle_frontend_escape(desktop::DesktopShell& shell, ui::Ui& root) {
+    handle_frontend_escape(escape_view(shell), root);
+}
 bool escape_local_setup(desktop::DesktopShell& shell) { return escape_local_setup(escape_view(shell)); }
 bool scheme_editor_changed(const desktop::DesktopShell& shell, app::Editor kind) {
     return scheme_editor_changed(scheme_drafts_view(shell), kind);
@@ -171,7 +177,9 @@ HomeHostView home_host_view(desktop::DesktopShell& shell) {
         .open_exit_confirmation = [&shell](const ui::Context& ctx) { shell.open_exit_confirmation(ctx); }};
 }
 
-void open_help_page(desktop::DesktopShell& shell, const ui::Context& ctx) { open_help_page(home_host_view(shell), ctx); }
+void open_help_page(desktop::DesktopShell& shell, const ui::Context& ctx) {
+    open_help_page(home_host_view(shell), ctx);
+}
 void open_local_setup_panel(desktop::DesktopShell& shell, std::uint8_t panel) {
     open_local_setup_panel(home_host_view(shell), panel);
 }
@@ -181,7 +189,9 @@ void perform_home_action(desktop::DesktopShell& shell, const ui::Context& ctx, s
 void open_home_information(desktop::DesktopShell& shell, std::uint8_t item) {
     open_home_information(home_host_view(shell), item);
 }
-void home_information_modal(desktop::DesktopShell& shell, ui::Ui& root) { home_information_modal(home_host_view(shell), root); }
+void home_information_modal(desktop::DesktopShell& shell, ui::Ui& root) {
+    home_information_modal(home_host_view(shell), root);
+}
 bool draw_home_host(desktop::DesktopShell& shell, ui::Ui& root) { return draw_home_host(home_host_view(shell), root); }
 
 ResourceViewerView resource_viewer_view(desktop::DesktopShell& shell) {
@@ -205,7 +215,9 @@ ResourceViewerView resource_viewer_view(desktop::DesktopShell& shell) {
                               .note_job_started = [&shell] { shell.note_job_started(); }};
 }
 
-void resource_viewer_page(desktop::DesktopShell& shell, ui::Ui& ui) { resource_viewer_page(resource_viewer_view(shell), ui); }
+void resource_viewer_page(desktop::DesktopShell& shell, ui::Ui& ui) {
+    resource_viewer_page(resource_viewer_view(shell), ui);
+}
 
 ScenePreviewView scene_preview_view(desktop::DesktopShell& shell) {
     desktop::RetainedScene& scene = shell.scene_preview;
@@ -257,8 +269,8 @@ SetupPageView original_setup_page_view(desktop::DesktopShell& shell) {
         .setup_terrain_pending = [&shell] { return setup_terrain_pending(shell); },
         .selected_team_count = [&shell] { return selected_team_count(shell); },
         .setup_roster = [&shell](std::uint32_t index) { setup_roster(shell, index); },
-        .open_setup_team_editor =
-            [&shell](std::uint32_t kind, std::uint32_t index) { open_setup_team_editor(shell, kind, index); },
+        .open_setup_team_editor = [&shell](std::uint32_t kind,
+                                           std::uint32_t index) { open_setup_team_editor(shell, kind, index); },
         .open_setup_editor = [&shell](shell::EditorKind kind) { return open_setup_editor(shell, kind); },
         .shows_terrain_editor = [&shell] { return shell.route().shows_editor(shell::EditorKind::Terrain); },
         .check_data_folder_terrain = [&shell] { return menu::check_data_folder_terrain(shell); },
@@ -271,10 +283,10 @@ SetupPageView original_setup_page_view(desktop::DesktopShell& shell) {
         .request_match_start = [&shell] { return desktop::request_match_start(shell); },
         .setup_team_list = [&shell](const setup::SetupTeamList& list,
                                     ui::Ui& ui) { setup::setup_team_list(shell, list, ui); },
-        .scheme_chooser = [&shell](ui::Ui& region, const SetupLayout& layout, std::uint8_t kind,
-                                   std::optional<std::string>& help) {
-            setup::original_scheme_chooser(shell, region, layout, kind, help);
-        }};
+        .scheme_chooser =
+            [&shell](ui::Ui& region, const SetupLayout& layout, std::uint8_t kind, std::optional<std::string>& help) {
+                setup::original_scheme_chooser(shell, region, layout, kind, help);
+            }};
 }
 
 ui::Response original_setup_page(const SetupLayout& layout, desktop::DesktopShell& shell,

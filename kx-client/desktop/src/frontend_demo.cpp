@@ -52,9 +52,7 @@ double demo_idle_seconds() {
     return idle;
 }
 
-DataIdentity current_data(const DesktopShell& shell) {
-    return {shell.data_directory, shell.folder_choice_count};
-}
+DataIdentity current_data(const DesktopShell& shell) { return {shell.data_directory, shell.folder_choice_count}; }
 
 bool data_changed(const DesktopShell& shell, const DemoSnapshot& snapshot) {
     return shell.data_folder != snapshot.folder || current_data(shell) != snapshot.data;
@@ -172,7 +170,8 @@ Next running(DesktopShell& shell, ui::Ui& root, bool focused) {
 
 std::expected<std::uint32_t, std::string> frontend_clock_word(std::int64_t s) {
     if (s < 0)
-        return std::unexpected(std::string("The frontend clock is outside the supported epoch. Previous terrain retained."));
+        return std::unexpected(
+            std::string("The frontend clock is outside the supported epoch. Previous terrain retained."));
     if (s > std::int64_t{std::numeric_limits<std::uint32_t>::max()})
         return std::unexpected(std::string("The frontend clock exceeds its 32-bit word. Previous terrain retained."));
     return static_cast<std::uint32_t>(s);

@@ -6,16 +6,16 @@
 
 #include <cmath>
 
+#include "kx/client/desktop/data_artwork.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/running_match.hpp"
 #include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/audio_status.hpp"
-#include "kx/client/desktop/data_artwork.hpp"
-#include "kx/client/desktop/frontend_calls.hpp"
-#include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/running_match.hpp"
-#include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
+#include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
@@ -84,7 +84,8 @@ bool draw_remaining_pages(desktop::DesktopShell& shell, ui::Ui& root) {
 void draw_page_host(desktop::DesktopShell& shell, ui::Ui& root) {
     const DesktopPage page = shell.route().page;
     std::optional<ui::Ui> area;
-    if (page != DesktopPage::ScenePreview && page != DesktopPage::ResourceViewer) area = draw_menu_backdrop(shell, root);
+    if (page != DesktopPage::ScenePreview && page != DesktopPage::ResourceViewer)
+        area = draw_menu_backdrop(shell, root);
     if (!area) area = draw_plain_page_area(root);
     shell.frontend.pages->results_summary_page(shell, *area);
     shell.frontend.pages->scheme_back_dialogs(shell, root);

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/preferences/storage.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/ui/context.hpp"
 
 namespace kx::client::desktop {

@@ -40,7 +40,7 @@ constexpr std::array<std::string_view, 5> kLibraryButtons{"Teams", "Options sche
                                                           "Sound banks"};
 
 constexpr std::uint8_t kNoMark = 255;
-constexpr std::uint8_t kNoAlign = 0xFF;
+constexpr std::uint8_t kCardNoAlign = 0xFF;
 
 bool outside_view(const ui::Ui& ui, const ui::Response& r) {
     const ui::Rect clip = ui.clip_rect();
@@ -86,9 +86,9 @@ void hub_card(desktop::DesktopShell& shell, ui::Ui& ui, std::uint8_t index, floa
     if (hub.card_to_focus == index) {
         r.request_focus();
         hub.card_to_focus = kNoMark;
-        r.scroll_to_me(kNoAlign);
+        r.scroll_to_me(kCardNoAlign);
     } else if (r.gained_focus || (r.has_focus() && outside_view(card, r))) {
-        r.scroll_to_me(kNoAlign);
+        r.scroll_to_me(kCardNoAlign);
     }
     if (card.enabled()) record_card(hub, r.id, index);
 
@@ -113,9 +113,9 @@ void hub_workshop_cards(desktop::DesktopShell& shell, ui::Ui& ui) {
         if (hub.library_button_focus == index) {
             r.request_focus();
             hub.library_button_focus = kNoMark;
-            r.scroll_to_me(kNoAlign);
+            r.scroll_to_me(kCardNoAlign);
         } else if (r.gained_focus) {
-            r.scroll_to_me(kNoAlign);
+            r.scroll_to_me(kCardNoAlign);
         }
         if (r.clicked) {
             const DesktopPage before = shell.route().page;

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/setup_calls.hpp"
-#include "kx/client/frontend/home_host.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/hub_cards.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/quick_setup.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/team_import/team_import.hpp"
@@ -24,8 +24,8 @@
 #include "kx/ui/response.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
-#include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widget_info.hpp"
+#include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/label.hpp"
 
 namespace kx::client::frontend {
@@ -44,9 +44,7 @@ FramePages& pages_of(desktop::DesktopShell& shell) {
     return shell.frontend.pages ? *shell.frontend.pages : program_pages;
 }
 
-void heading(ui::Ui& ui, std::string text) {
-    ui::Label(ui::WidgetText(std::move(text)).with_size(22.0f)).ui(ui);
-}
+void heading(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(std::move(text)).with_size(22.0f)).ui(ui); }
 
 void gap(ui::Ui& ui, float spacings) {
     ui.set_cursor({ui.cursor().x, ui.cursor().y + spacings * ui.style().item_spacing.y});
@@ -77,7 +75,8 @@ void disclosure(ui::Ui& ui, std::string_view text, Body&& body, bool open_until_
     const ui::Id id = ui::Id::with(ui.id(), ui::Id::from_text(text));
     const ui::Id open_key = ui::Id::child_str(id, "open");
     bool open = false;
-    ui.ctx().with_typed_values([&](ui::TypedValues& v) { open = v.get_value<bool>(open_key).value_or(open_until_closed); });
+    ui.ctx().with_typed_values(
+        [&](ui::TypedValues& v) { open = v.get_value<bool>(open_key).value_or(open_until_closed); });
     ui::UiOptions options;
     options.id = id;
     ui::Ui row = ui.new_child(options);
@@ -85,7 +84,8 @@ void disclosure(ui::Ui& ui, std::string_view text, Body&& body, bool open_until_
     button.id = ui::Id::child_str(id, "button");
     button.selected = open;
     const ui::Response r = std::move(button).ui(row);
-    row.ctx().register_widget(r.id, r.rect, ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive, std::string(text)));
+    row.ctx().register_widget(r.id, r.rect,
+                              ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive, std::string(text)));
     row.ctx().edit_accessible_node(r.id, [&](ui::AccessNode& node) { node.expanded = open; });
     (void)ui.allocate_exact_size(row.min_rect().size(), ui::Sense::hover());
     if (r.clicked) ui.ctx().with_typed_values([&](ui::TypedValues& v) { v.set_temp_bool(open_key, !open); });
@@ -106,13 +106,13 @@ float one_line_width(const ui::Ui& ui, std::string_view text, ui::TextStyle styl
 void home_cards(desktop::DesktopShell& shell, ui::Ui& ui) {
     static constexpr std::string_view kTitles[] = {"Play", "Multiplayer", "Library", "Settings"};
     static constexpr std::string_view kDescriptions[] = {"Local hotseat and missions", "Host or join a game",
-                                                          "Teams, schemes, terrain and sound banks",
-                                                          "Game-data folder, display and accessibility"};
+                                                         "Teams, schemes, terrain and sound banks",
+                                                         "Game-data folder, display and accessibility"};
     const ui::Style& style = ui.style();
     float needed = 0.0f;
     for (std::size_t i = 0; i < 4; ++i) {
-        needed = std::max(needed, one_line_width(ui, kTitles[i], ui::TextStyle::Kind::Heading) +
-                                      2.0f * style.button_padding.x);
+        needed = std::max(needed,
+                          one_line_width(ui, kTitles[i], ui::TextStyle::Kind::Heading) + 2.0f * style.button_padding.x);
         needed = std::max(needed, one_line_width(ui, kDescriptions[i], ui::TextStyle::Kind::Body));
     }
     const float available = ui.available_width();
@@ -154,7 +154,8 @@ void exit_and_help(desktop::DesktopShell& shell, ui::Ui& ui, bool artwork_import
 void home_screen(desktop::DesktopShell& shell, ui::Ui& ui, bool no_game_data) {
     if (no_game_data) {
         heading(ui, "Set up game data");
-        ui::Label(ui::WidgetText("Tarvold plays using your original Davove 2 data. Locate the game's .exe file to begin."))
+        ui::Label(
+            ui::WidgetText("Tarvold plays using your original Davove 2 data. Locate the game's .exe file to begin."))
             .ui(ui);
         gap(ui, 4.0f);
         desktop::locate_game_button(shell, ui, 240.0f);
@@ -179,7 +180,8 @@ void mission_menu_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
     FramePages& pages = pages_of(shell);
     ui::UiOptions options;
     options.id = ui::Id::child_str(ui.id(), "mission-menu-content");
-    options.max_rect = ui::Rect::from_min_size(ui.cursor(), {ui.available_width(), std::max(ui.available_height(), 1.0f)});
+    options.max_rect =
+        ui::Rect::from_min_size(ui.cursor(), {ui.available_width(), std::max(ui.available_height(), 1.0f)});
     ui::Ui content = ui.new_child(options);
     ui::ScrollAreaOptions scroll;
     scroll.scroll_x = true;
@@ -202,7 +204,8 @@ void play_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
     if (local.clicked) (void)shell.shell.hotseat();  // a refusal stays where it is
     ui::Label(ui::WidgetText("Choose human or computer teams, rules and terrain.")).ui(ui);
     if (ui::Button(ui::WidgetText("Quick 1 Player")).ui(ui).clicked) open_local_setup_panel(shell, 1);
-    ui::Label(ui::WidgetText("Play against the computer. Edit its team to choose Easy, Good, Hard or a skill from 1 to 100."))
+    ui::Label(
+        ui::WidgetText("Play against the computer. Edit its team to choose Easy, Good, Hard or a skill from 1 to 100."))
         .ui(ui);
     if (ui::Button(ui::WidgetText("Computer vs computer")).ui(ui).clicked) open_local_setup_panel(shell, 2);
     ui::Label(ui::WidgetText("Watch computer teams play automatically, or select any mix in Setup.")).ui(ui);
@@ -241,7 +244,8 @@ void quick_setup(desktop::DesktopShell& shell, ui::Ui& ui) {
         wrapped_label(ui, hub.quick_status);
     }
     if (const auto& options = shell.shell.option_bytes) {
-        if (shell.shell.weapon_settings) wrapped_label(ui, "Ready to customize or play. A blank seed starts a new random match.");
+        if (shell.shell.weapon_settings)
+            wrapped_label(ui, "Ready to customize or play. A blank seed starts a new random match.");
         if (stockpiling_on(*options)) wrapped_label(ui, "Stockpiling retains round supplies between rounds.");
     }
     static constexpr std::string_view kPresets[] = {"Use ordinary defaults", "Use preview preset"};
@@ -325,8 +329,10 @@ void load_default_weapons(desktop::DesktopShell& shell) {
     if (hub.defaults_loading && !running) {
         hub.defaults_loading = false;
         // The finished read put the scheme into the setup, or it says why not.
-        if (shell.shell.weapon_scheme) hub.defaults_loaded = true;
-        else hub.quick_status = "Default weapons could not be loaded. " + shell.status_message;
+        if (shell.shell.weapon_scheme)
+            hub.defaults_loaded = true;
+        else
+            hub.quick_status = "Default weapons could not be loaded. " + shell.status_message;
     }
     if (hub.defaults_loaded || running) return;
     if (std::optional<std::string> text = pages_of(shell).apply_starter_setup(shell, false))

@@ -38,8 +38,7 @@ void DesktopShell::poll_match_preparation() {
     MatchPreparation finished = std::move(*match_preparation);
     match_preparation.reset();
     if (*outcome) {
-        active_match =
-            ActiveMatch{install_local_match(std::move((*outcome)->runtime)), ++match_sessions, false};
+        active_match = ActiveMatch{install_local_match(std::move((*outcome)->runtime)), ++match_sessions, false};
         // The start names no activation value of its own yet: the session stands for it.
         prepare_match_music({active_match->session, active_match->session, false}, *active_match->runtime);
         return;

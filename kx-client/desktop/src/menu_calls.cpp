@@ -6,13 +6,12 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/missions_calls.hpp"
 #include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
-#include "kx/client/desktop/frontend_demo.hpp"
-#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/menu/hub_page.hpp"
 #include "kx/client/menu/menu_destination.hpp"
 #include "kx/client/menu/menu_driver.hpp"
@@ -27,6 +26,7 @@
 #include "kx/client/results/modern_results_page.hpp"
 #include "kx/client/settings/settings_screen.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
+#include "kx/client/setup/setup_services.hpp"
 
 namespace kx::client::desktop {
 

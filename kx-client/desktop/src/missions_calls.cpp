@@ -6,9 +6,9 @@
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
-#include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/missions/missions_menu_page.hpp"
 #include "kx/client/missions/original_missions_page.hpp"
+#include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/match_launch.hpp"
 
 namespace kx::client::desktop {

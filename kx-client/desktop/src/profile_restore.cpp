@@ -11,8 +11,8 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
-#include "kx/client/setup/last_setup.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
+#include "kx/client/setup/last_setup.hpp"
 
 namespace kx::client::desktop {
 

@@ -3,12 +3,12 @@
 #include "kx/client/desktop/results_calls.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/hub_page.hpp"
 #include "kx/client/desktop/match_ui_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/escape.hpp"
-#include "kx/client/desktop/frontend_calls.hpp"
-#include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/hub_page.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/committed_descriptions.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
@@ -52,15 +52,20 @@ results::ResultsShell results_shell(DesktopShell& shell) {
         .request_frontend_cue = [&shell](std::uint8_t kind) { shell.request_frontend_cue(kind); },
         .go_back = [&shell] { shell.go_back(); },
         .return_to_setup = [&shell] { (void)shell.services->return_to_setup(shell); },
-        .review_panel = [&shell](ui::Ui& area) { return shell.frontend.pages->action_replay_review_panel(shell, area); },
-        .mission_result_page = [&shell](const ui::Context& ctx) { shell.frontend.pages->mission_result_page(shell, ctx); },
+        .review_panel =
+            [&shell](ui::Ui& area) { return shell.frontend.pages->action_replay_review_panel(shell, area); },
+        .mission_result_page =
+            [&shell](const ui::Context& ctx) { shell.frontend.pages->mission_result_page(shell, ctx); },
         .world_screen =
             [&shell](ui::Ui& content, bool halted, const hotseat_match::runtime::MatchHud& hud) {
                 match_ui::hotseat_world_screen(halted, false, shell, hud, content);
             },
         .committed_descriptions =
-            [&shell](ui::Ui& region) { match_ui::draw_committed_descriptions(shell.active_match->page.descriptions, region); },
-        .focus_visible_button = [](ui::Ui& ui, std::string_view text) { return match_ui::focus_visible_button(ui, text); },
+            [&shell](ui::Ui& region) {
+                match_ui::draw_committed_descriptions(shell.active_match->page.descriptions, region);
+            },
+        .focus_visible_button = [](ui::Ui& ui,
+                                   std::string_view text) { return match_ui::focus_visible_button(ui, text); },
     };
 }
 
@@ -84,7 +89,8 @@ results::HubHost hub_host(DesktopShell& shell) {
         .page_notice = shell.frontend.hub.page_notice,
         .confirmation_open = scheme.weapons_question || scheme.options_question || shell.open_dialog == kExitDialog,
         .data_folder = shell.data_folder.has_value(),
-        .scene_preview_screen = [&shell](ui::Ui& content) { shell.frontend.pages->scene_preview_screen(shell, content); },
+        .scene_preview_screen =
+            [&shell](ui::Ui& content) { shell.frontend.pages->scene_preview_screen(shell, content); },
         .hub_page = [&shell](ui::Ui& content,
                              bool no_game_data) { frontend::original_hub_page(shell, content, no_game_data); },
         .go_back = [&shell] { shell.go_back(); },
@@ -112,7 +118,8 @@ void round_details_panel(bool end_handled, desktop::DesktopShell& shell, const h
                          ui::Ui& region, frontend::FramePages* pages) {
     ResultsShell view = desktop::results_shell(shell);
     view.review_panel = nullptr;
-    if (pages) view.review_panel = [&shell, pages](ui::Ui& area) { return pages->action_replay_review_panel(shell, area); };
+    if (pages)
+        view.review_panel = [&shell, pages](ui::Ui& area) { return pages->action_replay_review_panel(shell, area); };
     round_details_panel(end_handled, view, hud, region);
 }
 
@@ -141,7 +148,9 @@ HubSection hub_section_of(const desktop::DesktopShell& shell) {
     return {hub_section::kOther, 0};
 }
 
-void hub_host_page(desktop::DesktopShell& shell, ui::Ui& region) { hub_host_page(shell, region, hub_section_of(shell)); }
+void hub_host_page(desktop::DesktopShell& shell, ui::Ui& region) {
+    hub_host_page(shell, region, hub_section_of(shell));
+}
 
 void hub_host_page(desktop::DesktopShell& shell, ui::Ui& region, HubSection section) {
     HubHost host = desktop::hub_host(shell);

@@ -7,8 +7,8 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/ui/child_region.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
+#include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/paint/text.hpp"
@@ -137,7 +137,8 @@ void draw_running_match(desktop::DesktopShell& shell, ui::Ui& root) {
     // The full-window match has no "Control kelbo" button: while it is shown
     // (and no replay is under review) the game bindings drive the match.
     shell.controls.bindings_always_engaged = immersive && !replay;
-    ctx.with_typed_values([&](ui::TypedValues& v) { v.insert_value<bool>(ui::Id::from_text("immersive-match"), immersive); });
+    ctx.with_typed_values(
+        [&](ui::TypedValues& v) { v.insert_value<bool>(ui::Id::from_text("immersive-match"), immersive); });
     if (result && shell.frontend.pages->draw_frontend_pages(shell, root)) return;
     if (immersive && !replay) {
         draw_immersive(shell, root, runtime);

@@ -51,52 +51,50 @@ AudioView audio_view(DesktopShell& shell) {
 }
 
 DataView data_view(DesktopShell& shell) {
-    return DataView{
-        .storage = shell.storage,
-        .stores = shell.stores.get(),
-        .source_worker = shell.source_worker,
-        .data_job_running = shell.data_job_running,
-        .data_directory = shell.data_directory,
-        .data_folder = shell.data_folder,
-        .data_file_count = shell.data_file_count,
-        .data_folder_input = shell.data_folder_input,
-        .data_notice = shell.data_notice,
-        .folder_pick_pending = shell.folder_pick_pending,
-        .discovery_running = shell.discovery_running,
-        .artwork_notice = shell.artwork_notice,
-        .artwork_request = {.pending = [&shell] { return shell.requests.artwork.has_value(); },
-                            .forget = [&shell] { shell.requests.artwork.reset(); },
-                            .start =
-                                [&shell] {
-                                    PageRequest request = shell.page_request(0);
-                                    request.any_page = true;
-                                    shell.requests.artwork = std::move(request);
-                                }},
-        .language_resources = shell.language_resources,
-        .language_notice = shell.language_notice,
-        .settings_notice = shell.settings_notice,
-        .display_notice = shell.display_notice,
-        .controller_notice = shell.controller_notice,
-        .controls = shell.controls,
-        .file_names = {.scene_terrain = shell.file_names.scene_terrain,
-                       .scene_archive = shell.file_names.scene_archive,
-                       .scene_entry = shell.file_names.scene_entry},
-        .scene_anchor = {.x = shell.scene_anchor.x, .y = shell.scene_anchor.y},
-        .audio_preview_file = shell.audio_preview_file,
-        .audio_origin = shell.audio_origin,
-        .settings = shell.settings,
-        .audio = audio_view(shell),
-        .display = display_view(shell),
-        .preview_keys = preview_keys_view(shell),
-        .controls_panel = controls_panel_view(shell),
-        .original_data_roots = [&shell] { return shell.original_data_roots(); },
-        .note_job_started = [&shell] { shell.note_job_started(); },
-        .load_language_data = [&shell](std::uint16_t kind, std::uint16_t langid) {
-            shell.load_language_data(kind, langid);
-        },
-        .prompt_data_folder = [&shell](const ui::Context& ctx) { shell.prompt_data_folder(ctx); },
-        .inspect_data_folder = [&shell] { shell.inspect_data_folder(); },
-        .take_over_folder_choice = [&shell] { shell.take_over_folder_choice(); }};
+    return DataView{.storage = shell.storage,
+                    .stores = shell.stores.get(),
+                    .source_worker = shell.source_worker,
+                    .data_job_running = shell.data_job_running,
+                    .data_directory = shell.data_directory,
+                    .data_folder = shell.data_folder,
+                    .data_file_count = shell.data_file_count,
+                    .data_folder_input = shell.data_folder_input,
+                    .data_notice = shell.data_notice,
+                    .folder_pick_pending = shell.folder_pick_pending,
+                    .discovery_running = shell.discovery_running,
+                    .artwork_notice = shell.artwork_notice,
+                    .artwork_request = {.pending = [&shell] { return shell.requests.artwork.has_value(); },
+                                        .forget = [&shell] { shell.requests.artwork.reset(); },
+                                        .start =
+                                            [&shell] {
+                                                PageRequest request = shell.page_request(0);
+                                                request.any_page = true;
+                                                shell.requests.artwork = std::move(request);
+                                            }},
+                    .language_resources = shell.language_resources,
+                    .language_notice = shell.language_notice,
+                    .settings_notice = shell.settings_notice,
+                    .display_notice = shell.display_notice,
+                    .controller_notice = shell.controller_notice,
+                    .controls = shell.controls,
+                    .file_names = {.scene_terrain = shell.file_names.scene_terrain,
+                                   .scene_archive = shell.file_names.scene_archive,
+                                   .scene_entry = shell.file_names.scene_entry},
+                    .scene_anchor = {.x = shell.scene_anchor.x, .y = shell.scene_anchor.y},
+                    .audio_preview_file = shell.audio_preview_file,
+                    .audio_origin = shell.audio_origin,
+                    .settings = shell.settings,
+                    .audio = audio_view(shell),
+                    .display = display_view(shell),
+                    .preview_keys = preview_keys_view(shell),
+                    .controls_panel = controls_panel_view(shell),
+                    .original_data_roots = [&shell] { return shell.original_data_roots(); },
+                    .note_job_started = [&shell] { shell.note_job_started(); },
+                    .load_language_data = [&shell](std::uint16_t kind,
+                                                   std::uint16_t langid) { shell.load_language_data(kind, langid); },
+                    .prompt_data_folder = [&shell](const ui::Context& ctx) { shell.prompt_data_folder(ctx); },
+                    .inspect_data_folder = [&shell] { shell.inspect_data_folder(); },
+                    .take_over_folder_choice = [&shell] { shell.take_over_folder_choice(); }};
 }
 
 MenuRowsView menu_rows_view(DesktopShell& shell) {
@@ -221,10 +219,9 @@ SettingsScreenView settings_screen_view(DesktopShell& shell) {
                 shell.cd.store.reset();
             },
         .user_storage_dir = [&shell](std::string_view unavailable) { return shell.user_storage_dir(unavailable); },
-        .open_mission_store =
-            [&shell](std::string_view file, std::uint64_t bound) {
-                return shell.open_mission_store(file, bound, std::nullopt);
-            },
+        .open_mission_store = [&shell](
+                                  std::string_view file,
+                                  std::uint64_t bound) { return shell.open_mission_store(file, bound, std::nullopt); },
         .apply_cd_order_action =
             [&shell](std::uint8_t action) { shell.services->apply_cd_order_action(shell, action); },
         .request_frontend_cue = [&shell](std::uint8_t cue) { shell.services->request_frontend_cue(shell, cue); },
@@ -340,8 +337,8 @@ std::expected<std::unique_ptr<PreviewKeyStore>, std::string> ShellStores::open_p
 
 namespace kx::client::menu {
 
-std::string rebind_cell_value(const desktop::DesktopShell& shell, BindingSet set, std::uint8_t index,
-                              BindingSlot slot, std::uint8_t device) {
+std::string rebind_cell_value(const desktop::DesktopShell& shell, BindingSet set, std::uint8_t index, BindingSlot slot,
+                              std::uint8_t device) {
     return rebind_cell_value(shell.controls, set, index, slot, device);
 }
 void apply_rebind_edit(desktop::DesktopShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line) {
@@ -351,8 +348,8 @@ void clear_rebind_cell(desktop::DesktopShell& shell, std::vector<std::uint8_t>& 
                        BindingSet set, std::uint8_t index, BindingSlot slot) {
     clear_rebind_cell(shell.controls_shell(), cues, status_line, set, index, slot);
 }
-void draw_rebind_row(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set,
-                     std::uint8_t index, std::string_view label, std::string& status_line, bool& clear_request) {
+void draw_rebind_row(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set, std::uint8_t index,
+                     std::string_view label, std::string& status_line, bool& clear_request) {
     draw_rebind_row(shell.controls_shell(), frame, rect, set, index, label, status_line, clear_request);
 }
 

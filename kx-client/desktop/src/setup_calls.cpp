@@ -4,14 +4,14 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/results_calls.hpp"
-#include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/hub_cards.hpp"
+#include "kx/client/desktop/results_calls.hpp"
+#include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/frontend/setup_page.hpp"
-#include "kx/ui/response.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/setup/setup_fingerprint.hpp"
+#include "kx/ui/response.hpp"
 
 namespace kx::client::desktop {
 
@@ -63,8 +63,7 @@ std::array<std::uint8_t, 32> DesktopShell::setup_fingerprint() const {
 
 DemoSetupView demo_setup_view(DesktopShell& shell) {
     return DemoSetupView{setup_view(shell), [&shell] { return shell.match_preparation.has_value(); },
-                         match_seed_store(shell),
-                         [&shell] { return terrain_jobs(shell); }};
+                         match_seed_store(shell), [&shell] { return terrain_jobs(shell); }};
 }
 
 setup::SetupPageView setup_page_view(DesktopShell& shell) {
@@ -94,19 +93,20 @@ setup::SetupPageView setup_page_view(DesktopShell& shell) {
 }
 
 LastSetupView last_setup_view(DesktopShell& shell) {
-    return LastSetupView{demo_setup_view(shell),
-                         shell.data_folder,
-                         shell.quick_game_request,
-                         [&shell] { return frontend::frontend_clock_word(shell); },
-                         [&shell] { shell.import_game_teams(); },
-                         [&shell] { shell.request_saved_teams(); },
-                         [&shell](std::string_view unavailable) { return shell.user_storage_dir(unavailable).has_value(); },
-                         [&shell] { shell.restore_saved_setup(); },
-                         [&shell] { return shell.assemble_setup_profile(); },
-                         [&shell] { return shell.check_profile_savable(); },
-                         [&shell](std::shared_ptr<const profile_store::UserProfile> record) {
-                             return save_setup_profile_record(shell, std::move(record));
-                         }};
+    return LastSetupView{
+        demo_setup_view(shell),
+        shell.data_folder,
+        shell.quick_game_request,
+        [&shell] { return frontend::frontend_clock_word(shell); },
+        [&shell] { shell.import_game_teams(); },
+        [&shell] { shell.request_saved_teams(); },
+        [&shell](std::string_view unavailable) { return shell.user_storage_dir(unavailable).has_value(); },
+        [&shell] { shell.restore_saved_setup(); },
+        [&shell] { return shell.assemble_setup_profile(); },
+        [&shell] { return shell.check_profile_savable(); },
+        [&shell](std::shared_ptr<const profile_store::UserProfile> record) {
+            return save_setup_profile_record(shell, std::move(record));
+        }};
 }
 
 setup::ImportSectionView import_section_view(DesktopShell& shell) {
@@ -132,10 +132,9 @@ setup::ImportSectionView import_section_view(DesktopShell& shell) {
                 const SchemeEditorState& scheme = shell.editors.scheme;
                 return scheme.weapon_table && scheme.weapon_table != scheme.saved_weapon_table;
             },
-        .weapons_summary =
-            [&shell]() -> const std::string* {
-                return shell.retained_weapons ? &shell.retained_weapons->summary : nullptr;
-            },
+        .weapons_summary = [&shell]() -> const std::string* {
+            return shell.retained_weapons ? &shell.retained_weapons->summary : nullptr;
+        },
         .legacy_summary = [&shell]() -> const std::string* { return shell.legacy ? &shell.legacy->summary : nullptr; },
         .legacy_record = [&shell]() -> const preview::LegacyInspection* {
             return shell.legacy ? shell.legacy->record.get() : nullptr;
@@ -346,7 +345,9 @@ void hotseat_options_panel(desktop::DesktopShell& shell, ui::Ui& region) {
     auto view = setup_page_view_of(shell);
     hotseat_options_panel(view, region);
 }
-bool hotseat_start_enabled(const desktop::DesktopShell& shell) { return hotseat_start_enabled(setup_page_view_of(shell)); }
+bool hotseat_start_enabled(const desktop::DesktopShell& shell) {
+    return hotseat_start_enabled(setup_page_view_of(shell));
+}
 void original_scheme_chooser(desktop::DesktopShell& shell, ui::Ui& region, const frontend::SetupLayout& layout,
                              std::uint8_t kind, std::optional<std::string>& help) {
     auto view = setup_page_view_of(shell);
@@ -406,7 +407,9 @@ void play_scheme_card(desktop::DesktopShell& shell, menu::MenuFrame& page, ui::R
 std::vector<PoolTeamEntry> pool_team_entries(const desktop::DesktopShell& shell) {
     return pool_team_entries(setup_page_view_of(shell));
 }
-std::vector<PlayTeamRow> play_team_rows(const desktop::DesktopShell& shell) { return play_team_rows(setup_page_view_of(shell)); }
+std::vector<PlayTeamRow> play_team_rows(const desktop::DesktopShell& shell) {
+    return play_team_rows(setup_page_view_of(shell));
+}
 std::expected<void, std::string> toggle_roster_team(desktop::DesktopShell& shell, std::uint32_t pool_index) {
     auto view = setup_page_view_of(shell);
     return toggle_roster_team(view, pool_index);

@@ -11,8 +11,8 @@
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
-#include "kx/client/preferences/storage.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
+#include "kx/client/preferences/storage.hpp"
 #include "kx/client/setup/last_setup.hpp"
 
 namespace kx::client::desktop {
@@ -158,11 +158,12 @@ struct ProfileRestore {
 }  // namespace
 
 void DesktopShell::save_setup_profile() {
-    if (auto started = content::start_library_job(*this, ProfileSave{this, nullptr}); !started) data_notice = started.error();
+    if (auto started = content::start_library_job(*this, ProfileSave{this, nullptr}); !started)
+        data_notice = started.error();
 }
 
 std::expected<void, std::string> save_setup_profile_record(DesktopShell& shell,
-                                                          std::shared_ptr<const profile_store::UserProfile> record) {
+                                                           std::shared_ptr<const profile_store::UserProfile> record) {
     return content::start_library_job(shell, ProfileSave{&shell, std::move(record)});
 }
 

@@ -14,9 +14,9 @@
 
 #include "kx/base/utf8.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/menu_art/art_loader.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/context.hpp"
@@ -403,8 +403,8 @@ void DesktopShell::apply_picked_folder(const ui::Context& ctx) {
     folder_pick_pending = false;
     folder_picker_unavailable = !answer->path && answer->unavailable;
     if (folder_picker_unavailable) {
-        data_notice = fmt::format("No folder picker could open: {}. Type the folder's path below instead.",
-                                  *answer->unavailable);
+        data_notice =
+            fmt::format("No folder picker could open: {}. Type the folder's path below instead.", *answer->unavailable);
         return;
     }
     if (!answer->path) {

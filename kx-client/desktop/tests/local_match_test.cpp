@@ -3,18 +3,17 @@
 // the match's ticks following its clock in the shell's logic passes, its
 // inputs through `submit_input`; a failed preparation gives its text back
 // and keeps the shell as it was, a failed tick halts only the match.
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/match_runtime/local_match.hpp"
 
 #include <algorithm>
 #include <atomic>
-#include <set>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include <fmt/format.h>
@@ -26,37 +25,36 @@
 #include "kx/client/bank_library/resolver.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/cue_audio/cue_samples.hpp"
-#include "kx/client/match_runtime/music.hpp"
-#include "kx/client/hotseat_match/preparation/cue_projection.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/menu_frame_pages.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/preparation/cue_projection.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/replay/replay_identity.hpp"
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+#include "kx/client/match_runtime/music.hpp"
 #include "kx/client/match_ui/match_menu_state.hpp"
+#include "kx/client/menu/modern_pages.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/formats/team.hpp"
-#include "kx/testkit/bank_names.hpp"
-#include "kx/client/frontend_kit/menu_panel.hpp"
-#include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/menu_frame_pages.hpp"
-#include "kx/client/desktop/frontend_calls.hpp"
-#include "kx/client/menu/modern_pages.hpp"
-#include "kx/client/frontend_menu/menu_bundle.hpp"
-#include "kx/ui/accessibility.hpp"
-#include "kx/testkit/sample_data.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/platform/sdl_audio.hpp"
+#include "kx/testkit/bank_names.hpp"
+#include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/virtual_pad.hpp"
 #include "kx/testkit/wav.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/ui.hpp"
-
-#include "kx/testkit/virtual_pad.hpp"
 
 #include "end_to_end_match.hpp"
 #include "hotseat_fixture.hpp"
@@ -326,7 +324,8 @@ TEST(LocalMatch, AVirtualPadsStickWalksTheActiveKelbo) {
         ui::RawInput raw;
         raw.time = s.time;
         shell.raw_input_hook(s.ctx, raw);
-        s.ctx.run_ui(std::move(raw), [&](const ui::Context& c) { shell.logic(c, s.window); }, [](ui::Ui&) {});
+        s.ctx.run_ui(
+            std::move(raw), [&](const ui::Context& c) { shell.logic(c, s.window); }, [](ui::Ui&) {});
     };
     const engine::MatchCore& core = local->runtime()->core();
     for (int f = 0; f < 40 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) frame(0.1);
@@ -547,8 +546,7 @@ TEST(LocalMatch, TheModernLookEndsInTheLocalResultsAndItsFullReport) {
     s.dir.write("storage/logic-seed-v1.bin", std::vector<std::uint8_t>{'K', 'X', 'S', 'E', 'E', 'D', 1, 0, 1, 0, 0, 0});
     s.shell->match_options.revivo_per_team = {1, 1, 0, 0, 0, 0};
     s.shell->runtime_builder = s.inputs().builder;
-    s.shell->frontend.pages =
-        std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
+    s.shell->frontend.pages = std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
     s.ctx.set_accessibility_active(true);
     ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
     ASSERT_TRUE(request_match_start(*s.shell)) << s.shell->setup_notice;
@@ -771,8 +769,8 @@ std::optional<CueAsk> cue_ask(const preparation::Emission& e, const preparation:
         return CueAsk{actor->cue, speech, bank ? std::string(*bank) : std::string()};
     }
     if (const auto* common = std::get_if<preparation::CommonCue>(&e)) {
-        auto bank = binding.common_bank(common->source.tag, common->source.team, common->source.words[0],
-                                        common->speech != 0);
+        auto bank =
+            binding.common_bank(common->source.tag, common->source.team, common->source.words[0], common->speech != 0);
         return CueAsk{common->words[0], common->speech != 0, bank ? std::string(*bank) : std::string()};
     }
     if (const auto* entity = std::get_if<preparation::EntityCue>(&e)) return CueAsk{entity->words[0], false, {}};
@@ -844,7 +842,8 @@ struct MixedFile {
     }
     // Waits until the file holds `count` samples more than `from`.
     bool grows(std::size_t from, std::size_t count) const {
-        for (int i = 0; i < 5000 && size() < from + count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 5000 && size() < from + count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return size() >= from + count;
     }
     bool sounds_between(std::size_t from, std::size_t to) const {
@@ -880,9 +879,11 @@ TEST(LocalMatch, ATeamOfASavedUserBankSpeaksWithItsSounds) {
         bank.original_sounds.emplace(key, *assets::AssetPath::parse(fmt::format("{}{}", folder, name)));
     };
     for (std::uint32_t id = 1; id < 0x100; ++id)
-        if (auto file = cue_audio::speech_file(id)) add(bank_library::SoundCategory::Speech, *file, "Data/Wav/Speech/English/");
+        if (auto file = cue_audio::speech_file(id))
+            add(bank_library::SoundCategory::Speech, *file, "Data/Wav/Speech/English/");
     for (std::uint32_t id = 1; id < 0x100; ++id)
-        if (auto file = cue_audio::effect_file(id)) add(bank_library::SoundCategory::Effects, *file, "Data/Wav/Effects/");
+        if (auto file = cue_audio::effect_file(id))
+            add(bank_library::SoundCategory::Effects, *file, "Data/Wav/Effects/");
     bank.catalogue = std::make_shared<const std::vector<std::uint8_t>>(testkit::write_bank_names(cues));
     library.banks.push_back(bank);
     library.next_identity = 2;
@@ -1100,9 +1101,8 @@ TEST(LocalMatch, AWeaponChosenOnThePaletteIsTheActiveKelbosWeapon) {
         if (!core.controls.slots[slot].current_selection) return std::nullopt;
         return core.weapons[static_cast<std::size_t>(core.controls.slots[slot].descriptor)].weapon_number;
     };
-    const auto wanted = std::ranges::find_if(entries, [&](const PaletteEntry& e) {
-        return e.available && e.slot != held().value_or(0) && e.slot != 32;
-    });
+    const auto wanted = std::ranges::find_if(
+        entries, [&](const PaletteEntry& e) { return e.available && e.slot != held().value_or(0) && e.slot != 32; });
     ASSERT_NE(wanted, entries.end());
     EXPECT_EQ(local->weapon_delay(wanted->slot), 0);
 
@@ -1248,7 +1248,8 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
         return std::nullopt;
     };
     const auto enabled = [&](std::string_view label) {
-        return find([&](ui::Id, const ui::AccessNode& n) { return n.label && n.label->starts_with(label) && !n.disabled; });
+        return find(
+            [&](ui::Id, const ui::AccessNode& n) { return n.label && n.label->starts_with(label) && !n.disabled; });
     };
     const auto by_id = [&](ui::Id want) {
         return find([&](ui::Id id, const ui::AccessNode& n) { return id == want && !n.disabled; });
@@ -1283,7 +1284,8 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     const auto step_card = [&](std::string_view card, auto loaded) {
         const ui::Id id = ui::Id::from_text(card);
         last = s.window_frame(0.05, {ui::Event::accessibility(id, ui::action::kFocus)});
-        last = s.window_frame(0.05, {ui::Event::key(ui::Key::ArrowRight, true), ui::Event::key(ui::Key::ArrowRight, false)});
+        last = s.window_frame(0.05,
+                              {ui::Event::key(ui::Key::ArrowRight, true), ui::Event::key(ui::Key::ArrowRight, false)});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!loaded() && std::chrono::steady_clock::now() < deadline) {
             last = s.window_frame(0.05, {});
@@ -1292,8 +1294,7 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
         ASSERT_TRUE(loaded()) << card << ": " << s.shell->setup_notice;
     };
     ASSERT_NO_FATAL_FAILURE(step_card("menu-play-options", [&] { return s.shell->shell.option_bytes.has_value(); }));
-    ASSERT_NO_FATAL_FAILURE(
-        step_card("menu-play-weapons", [&] { return s.shell->shell.weapon_settings.has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(step_card("menu-play-weapons", [&] { return s.shell->shell.weapon_settings.has_value(); }));
     ASSERT_NO_FATAL_FAILURE(click_when("start", [&] { return enabled("Start battle"); }));
     ASSERT_EQ(s.shell->menu.play.panel, menu::kPlayPanelReady);
     ASSERT_NO_FATAL_FAILURE(click_when("ready", [&] { return by_id(ui::Id::from_text("menu-play-ready-go")); }));

@@ -8,9 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend_kit/dialog_faces.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/frontend_menu/menu_textures.hpp"
 #include "kx/testkit/frontend_program.hpp"

@@ -2,10 +2,11 @@
 // menu bundle, beside one frame of as many plain toolkit buttons as the page
 // has items (seven pictures and three push buttons): the page's templates,
 // pictures, fonts and hint footer should cost a small multiple of that.
+#include "kx/client/frontend/home_page.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/home_page.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"

@@ -5,8 +5,8 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/testkit/team.hpp"

@@ -51,9 +51,7 @@ constexpr float kStackBelow = 400.0f;
 constexpr std::uint8_t kCreditsItem = 3;
 const ui::Color32 kWhite = ui::Color32::from_rgb(255, 255, 255);
 
-bool data_operation_running(const AboutView& view) {
-    return view.data_job_running || !view.source_worker.idle();
-}
+bool data_operation_running(const AboutView& view) { return view.data_job_running || !view.source_worker.idle(); }
 
 // "\about.rtf" in any ASCII case, as the supported frontend names it.
 bool supported_about_name(const std::string& name) {
@@ -208,8 +206,9 @@ void close_about_page(const AboutView& view) {
 void read_about_document(const AboutView& view) {
     if (const std::optional<std::string> name = base_string(view, kAboutNameString);
         name && !supported_about_name(*name)) {
-        view.about_notice = "This frontend profile names an unsupported About document. Reimport the supported "
-                             "frontend resources; accepted text is retained.";
+        view.about_notice =
+            "This frontend profile names an unsupported About document. Reimport the supported "
+            "frontend resources; accepted text is retained.";
         return;
     }
     if (data_operation_running(view)) {
@@ -278,7 +277,8 @@ bool about_document_actions(ui::Ui& parent, bool vertical, const AboutView& view
         return r;
     };
     if (view.request_pending()) {
-        const ui::Response c = original_push_button(row, next(), "original-credits-cancel", "Cancel loading", true, false);
+        const ui::Response c =
+            original_push_button(row, next(), "original-credits-cancel", "Cancel loading", true, false);
         paint_original_focus_frame(row, c, ui::Color32::kBlack, true);
         if (c.clicked) cancel_about_document(view);
     } else {
@@ -356,8 +356,8 @@ bool original_about_page(const AboutView& view, ui::Ui& root) {
     ctx.set_modal_layer(layer);
     const ui::Rect content = ctx.content_rect();
     ctx.add_shape(layer, content, ui::Shape::rect_filled(content, {}, ui::Color32::from_rgba(0, 0, 0, 160)));
-    ui::Ui backdrop = root.new_child(ui::UiOptions{ui::Id::child_str(id, "backdrop"), std::nullopt, layer, content,
-                                                   std::nullopt, false});
+    ui::Ui backdrop = root.new_child(
+        ui::UiOptions{ui::Id::child_str(id, "backdrop"), std::nullopt, layer, content, std::nullopt, false});
     (void)backdrop.interact(content, ui::Id::child_str(id, "backdrop"), ui::Sense::clickable());
 
     // The first frame takes the dialog's own size.

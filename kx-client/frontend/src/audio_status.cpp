@@ -26,7 +26,9 @@ ui::Duration duration_of(std::chrono::steady_clock::duration d) {
 }
 
 // The audio output's own status line, which the pages show.
-void audio_status(const AudioStatusView& shell, std::string_view text) { shell.audio_output_notice = std::string(text); }
+void audio_status(const AudioStatusView& shell, std::string_view text) {
+    shell.audio_output_notice = std::string(text);
+}
 
 void note_opened(const AudioStatusView& shell) {
     shell.audio_output = desktop::AudioOutputState::Ready;
@@ -115,8 +117,7 @@ void frame_audio_status(const AudioStatusView& shell, const ui::Context& ctx) {
     // The music track belongs to the match music, which plays nothing yet.
     settle_open(shell);
     if (shell.audio_host.pending) ctx.request_repaint_after({0, 16'000'000});
-    if (shell.frontend.controllers && !shell.frontend.controllers->empty())
-        ctx.request_repaint_after({0, 100'000'000});
+    if (shell.frontend.controllers && !shell.frontend.controllers->empty()) ctx.request_repaint_after({0, 100'000'000});
 }
 
 void controller_repaint_cadence(const FrontendState& frontend, const ui::Context& ctx) {

@@ -9,11 +9,11 @@
 
 #include <fmt/format.h>
 
+#include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/frontend_kit/modal_frame.hpp"
 #include "kx/client/frontend_kit/page_operations.hpp"
 #include "kx/client/frontend_kit/push_buttons.hpp"
-#include "kx/client/frontend_kit/classic_look.hpp"
-#include "kx/client/frontend_kit/modal_frame.hpp"
 #include "kx/client/frontend_menu/document.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
@@ -43,16 +43,6 @@ constexpr std::string_view kGuide =
 
 constexpr float kDefaultHeight = 420.0f;
 constexpr float kUnboundedHeight = 100'000.0f;
-
-bool escape_pressed(const ui::Context& ctx) {
-    bool pressed = false;
-    ctx.with_input([&](ui::InputState& in) {
-        for (const ui::Event& e : in.events)
-            if (const auto* k = std::get_if<ui::Event::KeyEvent>(&e.value); k && k->key == ui::Key::Escape && k->pressed)
-                pressed = true;
-    });
-    return pressed;
-}
 
 void help_label(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(text)).ui(ui); }
 
@@ -135,9 +125,8 @@ bool portable_client_help_page(const HelpPageView& view, ui::Ui& root) {
         original_push_button(contents, ui::Rect::from_min_size(at, {150, 24}), "portable-client-help-notes",
                              "Read supplied notes", enabled, take_focus);
     paint_original_focus_frame(contents, notes, ui::Color32::kBlack, true);
-    const ui::Response back =
-        original_push_button(contents, ui::Rect::from_min_size(at + ui::Vec2{156, 0}, {150, 24}),
-                             "portable-client-help-back", "Back from Help", true, false);
+    const ui::Response back = original_push_button(contents, ui::Rect::from_min_size(at + ui::Vec2{156, 0}, {150, 24}),
+                                                   "portable-client-help-back", "Back from Help", true, false);
     paint_original_focus_frame(contents, back, ui::Color32::kBlack, true);
     restore_remembered_focus(contents, back);
     contents.reserve({0.0f, at.y + 24.0f - contents.cursor().y});

@@ -8,6 +8,7 @@
 
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/frontend_kit/modal_frame.hpp"
 #include "kx/client/match_ui/mission_result_page.hpp"
 #include "kx/ui/containers/popup.hpp"
 #include "kx/ui/context.hpp"
@@ -21,19 +22,9 @@ namespace {
 
 using shell::EditorKind;
 
-bool escape_pressed(const ui::Context& ctx) {
-    bool pressed = false;
-    ctx.with_input([&](ui::InputState& input) {
-        pressed = std::ranges::any_of(input.events, [](const ui::Event& e) {
-            const auto* key = e.get_if<ui::Event::KeyEvent>();
-            return key != nullptr && key->pressed && key->key == ui::Key::Escape;
-        });
-    });
-    return pressed;
-}
-
 void consume_escape(const ui::Context& ctx) {
-    ctx.with_input([](ui::InputState& input) { (void)input.count_and_consume_key(ui::Modifiers::none(), ui::Key::Escape); });
+    ctx.with_input(
+        [](ui::InputState& input) { (void)input.count_and_consume_key(ui::Modifiers::none(), ui::Key::Escape); });
 }
 
 bool window_focused(const ui::Context& ctx) {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend/home_page.hpp"
-#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/classic_region.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/modal_frame.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/ui/context.hpp"
@@ -29,7 +29,10 @@ constexpr std::uint8_t kNoDestination = 255;
 
 std::uint8_t destination_of(std::uint8_t action) {
     switch (action) {
-        case 0: case 5: case 6: case 7: return kPlayDestination;
+        case 0:
+        case 5:
+        case 6:
+        case 7: return kPlayDestination;
         case 1: return kMultiplayerDestination;
         case 8: return kLibraryDestination;
         case 2: return kSettingsDestination;
@@ -129,7 +132,9 @@ void perform_home_action(const HomeHostView& view, const ui::Context& ctx, std::
             view.read_about_document();
             break;
         case 4: open_help_page(view, ctx); break;
-        case 5: case 6: case 7: open_local_setup_panel(view, static_cast<std::uint8_t>(action - 5)); break;
+        case 5:
+        case 6:
+        case 7: open_local_setup_panel(view, static_cast<std::uint8_t>(action - 5)); break;
         case 8: enter(view, kLibraryDestination); break;
         case 9: view.open_exit_confirmation(ctx); break;
         default: return;

@@ -21,8 +21,7 @@ constexpr std::uint8_t kNone = 255;
 
 void choose_first_focus(const MenuPanelInstallView& view, const ui::Context& ctx) {
     HomeFlags& home = view.home;
-    if (!view.home_page_idle() || home.about_open || home.help_open || home.help_at_start)
-        return;
+    if (!view.home_page_idle() || home.about_open || home.help_open || home.help_at_start) return;
     if (home.focus_request != kNone || home.focus != kNone) return;
     const std::optional<ui::Id> focused = ctx.focused();
     if (focused) {

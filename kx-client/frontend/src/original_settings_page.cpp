@@ -4,17 +4,18 @@
 // under it a strip of four buttons for the pages the original game did not
 // have. Entering the screen on the Video options tab asks the window's lists
 // to refresh.
+#include "kx/client/frontend/original_settings_page.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
 
-#include "kx/client/frontend/original_settings_page.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/classic_region.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_kit/frontend_widgets.hpp"
-#include "kx/client/frontend_kit/classic_region.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/settings/settings_state.hpp"
 #include "kx/ui/accessibility.hpp"
@@ -59,7 +60,8 @@ void extension_strip(SettingsState& settings, ui::Ui& content, ui::Pos2 dialog) 
     ui::Ui region = frontend::classic_region(content, "original-settings-extensions", strip);
     frontend::paint_classic_bevel(region.painter(), strip, false, kStripFace);
     for (const Extension& e : kExtensions) {
-        const ui::Rect rect = ui::Rect::from_min_size(strip.min + ui::Vec2{e.offset, 0}, {kExtensionWidth, kStripHeight});
+        const ui::Rect rect =
+            ui::Rect::from_min_size(strip.min + ui::Vec2{e.offset, 0}, {kExtensionWidth, kStripHeight});
         const ui::Response r = frontend::selectable_button(region, rect, {"original-settings-extension", e.label},
                                                            e.label, true, settings.window_page == e.tab);
         region.ctx().edit_accessible_node(
@@ -90,7 +92,8 @@ bool original_settings_page(const OriginalSettingsView& view, ui::Ui& root) {
         const ui::Pos2 dialog{area.min.x + std::floor(std::max(size.x - kDialogSize.x, 0.0f) / 2.0f),
                               area.min.y + std::min(std::floor(free_y / 2.0f), size.y - kDialogSize.y - kStripHeight)};
         frontend::paint_image_pixel_snapped(content, backdrop->second, dialog);
-        ui::Ui window = frontend::classic_region(content, "original-settings", ui::Rect::from_min_size(dialog, kDialogSize));
+        ui::Ui window =
+            frontend::classic_region(content, "original-settings", ui::Rect::from_min_size(dialog, kDialogSize));
         view.settings_tabs(window, dialog);
         extension_strip(view.settings, content, dialog);
     });

@@ -4,13 +4,12 @@
 #include <algorithm>
 
 #include "kx/client/team_library/narrow_display.hpp"
+#include "kx/client/team_library/team_library.hpp"
 #include "kx/formats/option_rules.hpp"
 
 namespace kx::client::frontend {
 
 namespace {
-constexpr std::size_t kNameOffset = 2;
-constexpr std::size_t kNameWindow = 66;
 constexpr std::size_t kStockpilingWord = 22;
 }  // namespace
 
@@ -18,11 +17,12 @@ std::vector<std::string> selected_team_names(std::span<const std::vector<std::ui
     std::vector<std::string> names;
     names.reserve(records.size());
     for (const std::vector<std::uint8_t>& record : records) {
-        if (record.size() <= kNameOffset) {
+        if (record.size() <= team_library::kNameOffset) {
             names.emplace_back();
             continue;
         }
-        const auto window = std::span(record).subspan(kNameOffset, std::min(kNameWindow, record.size() - kNameOffset));
+        const auto window = std::span(record).subspan(
+            team_library::kNameOffset, std::min(team_library::kNameWindow, record.size() - team_library::kNameOffset));
         const auto end = std::ranges::find(window, std::uint8_t{0});
         names.push_back(team_library::display_narrow(window.first(static_cast<std::size_t>(end - window.begin()))));
     }

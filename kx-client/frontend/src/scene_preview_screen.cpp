@@ -372,8 +372,8 @@ void sources_window(const ScenePreviewView& view, const ui::Context& ctx, const 
 
 // Step 12: one step per press of exactly one preview key, read while a
 // step button or the canvas kept the keyboard focus since the last frame.
-void keyboard_steps(const ScenePreviewView& view, const ui::Context& ctx, const ScenePreviewIds& ids, const Buttons& clicked,
-                    bool can_step) {
+void keyboard_steps(const ScenePreviewView& view, const ui::Context& ctx, const ScenePreviewIds& ids,
+                    const Buttons& clicked, bool can_step) {
     const std::optional<ui::Id> focused = ctx.focused();
     std::optional<ui::Id> last;
     ctx.with_typed_values([&](ui::TypedValues& v) {

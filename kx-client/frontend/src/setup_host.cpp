@@ -3,12 +3,12 @@
 
 #include <utility>
 
+#include "kx/client/frontend_kit/classic_text_edit.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/frontend_kit/modal_frame.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/settings/game_controls_page.hpp"
 #include "kx/client/shell/shell.hpp"
-#include "kx/client/frontend_kit/frontend_state.hpp"
-#include "kx/client/frontend_kit/push_buttons.hpp"
-#include "kx/client/frontend_kit/classic_text_edit.hpp"
-#include "kx/client/frontend_kit/modal_frame.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
@@ -20,7 +20,7 @@ namespace kx::client::frontend {
 
 namespace {
 
-constexpr float kDefaultHeight = 240.0f;
+constexpr float kOptionsDefaultHeight = 240.0f;
 constexpr std::uint64_t kSeedCharacters = 32;
 constexpr float kSeedWidth = 220.0f;
 
@@ -52,7 +52,7 @@ void more_setup_options_modal(const SetupHostView& view, ui::Ui& root) {
         return;
     }
     const ui::Id id = ui::Id::from_text("original-setup-more-options");
-    const FrontendModal m = begin_frontend_modal(root, id, kDefaultHeight);
+    const FrontendModal m = begin_frontend_modal(root, id, kOptionsDefaultHeight);
     ui::Ui contents = root.new_child(ui::UiOptions{id, std::nullopt, m.layer, m.inner, std::nullopt, false});
     const bool controls = view.flags.overlay_controls;
     ui::Label(ui::WidgetText(controls ? "Game controls" : "More setup options")).ui(contents);

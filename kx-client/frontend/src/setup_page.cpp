@@ -20,11 +20,11 @@
 #include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/push_buttons.hpp"
-#include "kx/client/setup/setup_roster.hpp"
-#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
+#include "kx/client/setup/setup_roster.hpp"
+#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/setup/setup_team_list.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/client/team_library/competition.hpp"
@@ -122,9 +122,10 @@ ui::FontId bold_face() { return init_ui_statics().font; }
 void paint_setup_roster(const SetupPageView& view, ui::Ui& ui, const SetupLayout& layout) {
     ui::Rect roster = rect_of(layout, kRosterFrame);
     roster.min.y += 6.0f;
-    paint_classic_group_box(ui, roster, frontend_text(view, kRosterName, "Player roster"), frontend_ui::frontend_font(ui));
-    paint_classic_group_box(ui, rect_of(layout, kTerrainFrame), frontend_text(view, kTerrainCaption, "Selected terrain"),
+    paint_classic_group_box(ui, roster, frontend_text(view, kRosterName, "Player roster"),
                             frontend_ui::frontend_font(ui));
+    paint_classic_group_box(ui, rect_of(layout, kTerrainFrame),
+                            frontend_text(view, kTerrainCaption, "Selected terrain"), frontend_ui::frontend_font(ui));
 }
 
 bool equal_outside_statistics(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
@@ -135,7 +136,8 @@ bool equal_outside_statistics(std::span<const std::uint8_t> a, std::span<const s
             return false;
         from = offset + 4;
     }
-    return std::equal(a.begin() + static_cast<std::ptrdiff_t>(from), a.end(), b.begin() + static_cast<std::ptrdiff_t>(from));
+    return std::equal(a.begin() + static_cast<std::ptrdiff_t>(from), a.end(),
+                      b.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
 struct Column {
@@ -152,7 +154,8 @@ std::array<Column, TeamRankingColumn::kCount> column_widths(const ui::Ui& ui, fl
         columns[c].heading = heading;
         if (c == 0) continue;
         const float base = c == columns.size() - 1 ? 68.0f : 50.0f;
-        const float text = std::ceil(ui.fonts().layout_no_wrap(std::string(heading), face, ui::Color32::kBlack)->rect.width() + 8.0f);
+        const float text =
+            std::ceil(ui.fonts().layout_no_wrap(std::string(heading), face, ui::Color32::kBlack)->rect.width() + 8.0f);
         columns[c].width = std::max(base, text);
         rest -= columns[c].width;
     }
@@ -175,7 +178,8 @@ void roster_list(const SetupLayout& layout, const SetupPageView& view, std::opti
     paint_classic_bevel(ui.painter(), layout.template_found ? rect : rect.expand(1.0f), true, kSetupWhite);
     const ui::Id frame_id = ui::Id::child_str(ui.id(), "selected-team-roster-help");
     const ui::Response frame = ui.interact(rect, frame_id, ui::Sense::hover());
-    ui.ctx().register_widget(frame_id, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Selected team roster"));
+    ui.ctx().register_widget(frame_id, rect,
+                             ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Selected team roster"));
     help(view, ui, frame, kRosterHelp);
     const std::vector<ui::Id> before = ui.ctx().declared_focus_ids();
     ui::Ui list = ui::child_region(ui, ui::Id::from_text("selected-team-roster"), rect.shrink(2.0f), {.clip = true});
@@ -217,7 +221,8 @@ void roster_list(const SetupLayout& layout, const SetupPageView& view, std::opti
             });
             help(view, cell, r, kRowHelp);
             if (hovered_or_focused(r))
-                hint = fmt::format("Click {} to remove it. Right click, F2 or Shift+F10 edits its details.", entry.name);
+                hint =
+                    fmt::format("Click {} to remove it. Right click, F2 or Shift+F10 edits its details.", entry.name);
             rows.push_back(r);
             indices.push_back(entry.index);
         }
@@ -263,10 +268,12 @@ ui::Response terrain_button(const SetupLayout& layout, const SetupPageView& view
     const ui::Id id = ui::Id::child_str(button.id(), "button");
     const ui::Response r = button.interact(control, id, ui::Sense::clickable());
     if (focus) r.request_focus();
-    button.ctx().register_widget(id, control, ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive, "Choose terrain"));
+    button.ctx().register_widget(id, control,
+                                 ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive, "Choose terrain"));
     button.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) {
-        node.description = regenerable ? "Regenerate from the retained type preference. Show context menu opens Terrain editor."
-                                       : "Regeneration unavailable. Show context menu opens Terrain editor.";
+        node.description = regenerable
+                               ? "Regenerate from the retained type preference. Show context menu opens Terrain editor."
+                               : "Regeneration unavailable. Show context menu opens Terrain editor.";
     });
     paint_original_focus_frame(button, r, ui::Color32::kBlack, true);
     layout.layout.register_control(kTerrainButton, r);
@@ -293,8 +300,10 @@ ui::Response terrain_button(const SetupLayout& layout, const SetupPageView& view
         }
     }
     if (hovered_or_focused(r))
-        hint = regenerable ? "Regenerate from the retained terrain type preference. Right click, F2 or Shift+F10 opens its editor."
-                           : "The selected terrain controller is unavailable. Right click, F2 or Shift+F10 opens Terrain editor.";
+        hint =
+            regenerable
+                ? "Regenerate from the retained terrain type preference. Right click, F2 or Shift+F10 opens its editor."
+                : "The selected terrain controller is unavailable. Right click, F2 or Shift+F10 opens Terrain editor.";
     return r;
 }
 
@@ -310,16 +319,16 @@ struct TrackbarOutcome {
     bool hovered = false;
 };
 
-TrackbarOutcome trackbar(const SetupLayout& layout, const SetupPageView& view, ui::Ui& ui,
-                                     const Trackbar& spec, std::string_view caption, std::uint8_t value,
-                                     std::uint8_t maximum, std::optional<std::string_view> description,
-                                     std::string_view shown) {
+TrackbarOutcome trackbar(const SetupLayout& layout, const SetupPageView& view, ui::Ui& ui, const Trackbar& spec,
+                         std::string_view caption, std::uint8_t value, std::uint8_t maximum,
+                         std::optional<std::string_view> description, std::string_view shown) {
     const bool frozen = view.setup_terrain_pending();
     const ui::Rect label_rect = rect_of(layout, spec.label);
     fit_original_text(ui, label_rect, caption, bold_face());
     const ui::Id label_id = ui::Id::child_str(ui.id(), fmt::format("{}-label", spec.region_id));
     (void)ui.interact(label_rect, label_id, ui::Sense::hover());
-    ui.ctx().register_widget(label_id, label_rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, std::string(caption)));
+    ui.ctx().register_widget(label_id, label_rect,
+                             ui::WidgetInfo::labelled(ui::WidgetType::Label, true, std::string(caption)));
     const ui::Rect control = rect_of(layout, spec.control);
     paint_classic_bevel(ui.painter(), control, true, kTrackbarFill);
     const ui::Rect inner =
@@ -362,7 +371,9 @@ void kelbo_trackbar(const SetupLayout& layout, const SetupPageView& view, std::o
         request_cue(view, kTrackbarCue);
     }
     if (out.hovered)
-        hint = "Choose how many revivo enter for each selected team, within the original per-team and eighteen-kelbo limits.";
+        hint =
+            "Choose how many revivo enter for each selected team, within the original per-team and eighteen-kelbo "
+            "limits.";
 }
 
 void victories_trackbar(const SetupLayout& layout, const SetupPageView& view, std::optional<std::string>& hint,
@@ -371,21 +382,23 @@ void victories_trackbar(const SetupLayout& layout, const SetupPageView& view, st
     victories = std::clamp<std::uint8_t>(victories, 1, kMaxVictories);
     const std::string caption = frontend_text(view, kVictoriesCaption, "Victories required");
     const Trackbar spec{kVictoriesLabel, kVictoriesControl, kVictoriesValue, "setup-victory-target", {182, 198}};
-    const TrackbarOutcome out = trackbar(
-        layout, view, ui, spec, caption, victories, kMaxVictories,
-        "Choose one through nine round victories for the next local series. Missions retain their separate one-win rule.",
-        std::to_string(victories));
+    const TrackbarOutcome out = trackbar(layout, view, ui, spec, caption, victories, kMaxVictories,
+                                         "Choose one through nine round victories for the next local series. Missions "
+                                         "retain their separate one-win rule.",
+                                         std::to_string(victories));
     if (out.changed) {
         victories = *out.changed;
         request_cue(view, kTrackbarCue);
     }
     if (out.hovered)
-        hint = "Choose how many round victories win the next local series. This value stays fixed until returning to setup.";
+        hint =
+            "Choose how many round victories win the next local series. This value stays fixed until returning to "
+            "setup.";
 }
 
 // Step 9: the available teams with their headings.
-void available_teams(const SetupLayout& layout, const SetupPageView& view, std::optional<std::string>& hint,
-                     ui::Ui& ui, const std::vector<desktop::PoolEntry>& entries) {
+void available_teams(const SetupLayout& layout, const SetupPageView& view, std::optional<std::string>& hint, ui::Ui& ui,
+                     const std::vector<desktop::PoolEntry>& entries) {
     const std::vector<ui::Id> before = ui.ctx().declared_focus_ids();
     const ui::Rect rect = rect_of(layout, kTeamsList);
     const ui::Rect area{{rect.min.x + 5.0f, rect.min.y + 4.0f}, {rect.max.x - 5.0f, rect.max.y - 4.0f}};
@@ -398,7 +411,8 @@ void available_teams(const SetupLayout& layout, const SetupPageView& view, std::
 
     const ui::Id outer = ui::Id::child_str(ui.id(), "setup169-list-outer");
     const ui::Response frame = ui.interact(rect, outer, ui::Sense::hover());
-    ui.ctx().register_widget(outer, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Available team table"));
+    ui.ctx().register_widget(outer, rect,
+                             ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Available team table"));
     set_context_help(ui, frame, std::nullopt);
 
     const ui::Id region_id = ui::Id::from_text("setup-team-library");
@@ -413,12 +427,13 @@ void available_teams(const SetupLayout& layout, const SetupPageView& view, std::
         const ui::Rect cell = ui::Rect::from_min_size({x, area.min.y}, {columns[c].width, kHeadingHeight});
         const ui::Id id = ui::Id::with_text(list.id(), "team169-heading", columns[c].heading);
         const ui::Response r = list.interact(cell, id, ui::Sense::clickable());
-        paint_text_no_wrap(list.painter().with_clip_rect(cell), {cell.min.x + 4.0f, cell.min.y + 3.0f}, TextAnchor{0, false},
-                           columns[c].heading, frontend_ui::frontend_font(list), ui::Color32::kBlack);
+        paint_text_no_wrap(list.painter().with_clip_rect(cell), {cell.min.x + 4.0f, cell.min.y + 3.0f},
+                           TextAnchor{0, false}, columns[c].heading, frontend_ui::frontend_font(list),
+                           ui::Color32::kBlack);
         list.painter().rect_filled({{cell.max.x - 1.0f, cell.min.y}, cell.max}, {}, kSeparator);
         paint_original_focus_frame(list, r, ui::Color32::kBlack, true);
-        list.ctx().register_widget(id, cell, ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive,
-                                                                      std::string(columns[c].heading)));
+        list.ctx().register_widget(
+            id, cell, ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive, std::string(columns[c].heading)));
         list.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) {
             node.label = fmt::format("Sort available teams by {}", columns[c].heading);
             node.value = std::string(columns[c].heading);
@@ -426,7 +441,8 @@ void available_teams(const SetupLayout& layout, const SetupPageView& view, std::
         ui::set_accessible_selected(list, r, sorted == c, false);
         if (r.clicked) {
             sorted = static_cast<std::uint8_t>(c);
-            ui.ctx().with_typed_values([&](ui::TypedValues& values) { values.insert_value<std::uint8_t>(sort_key, *sorted); });
+            ui.ctx().with_typed_values(
+                [&](ui::TypedValues& values) { values.insert_value<std::uint8_t>(sort_key, *sorted); });
         }
         x += columns[c].width;
     }
@@ -438,11 +454,13 @@ void available_teams(const SetupLayout& layout, const SetupPageView& view, std::
     if (view.setup.team_pool) {
         std::vector<std::span<const std::uint8_t>> library;
         for (const auto& team : view.team_panel.editor.working().teams) library.emplace_back(team.record);
-        auto checked = team_import::TeamImport::from_bytes(pool_with_library_statistics(*view.setup.team_pool, library));
+        auto checked =
+            team_import::TeamImport::from_bytes(pool_with_library_statistics(*view.setup.team_pool, library));
         if (checked) {
             statistics = std::move(*checked);
             if (sorted)
-                order = TeamRankingColumn::rank_pool(static_cast<TeamRankingColumn::Value>(*sorted), statistics->pool());
+                order =
+                    TeamRankingColumn::rank_pool(static_cast<TeamRankingColumn::Value>(*sorted), statistics->pool());
         }
     }
     const ui::Rect rows_rect{{area.min.x, area.min.y + kHeadingHeight}, area.max};
@@ -491,7 +509,8 @@ void start_button(const SetupLayout& layout, const SetupPageView& view, std::opt
         r = frontend_ui::image_button(ui, view.frontend.panel, rect, picture, kSetupStartPictures, "Start match",
                                       enabled, focus);
     } else if (view.frontend.panel.menu_images.contains(kMissionsPictures.normal)) {
-        r = frontend_ui::image_button(ui, view.frontend.panel, rect, picture, kMissionsPictures, "Missions", enabled, focus);
+        r = frontend_ui::image_button(ui, view.frontend.panel, rect, picture, kMissionsPictures, "Missions", enabled,
+                                      focus);
     } else {
         r = original_push_button(ui, rect, "original-setup-missions", "Missions", enabled, focus);
     }
@@ -503,8 +522,9 @@ void start_button(const SetupLayout& layout, const SetupPageView& view, std::opt
         if (missions) {
             const auto& pool = view.setup.team_pool;
             if (pool && (std::size_t{*human} + 1) * formats::kTeamRecordSize <= pool->size()) {
-                const std::vector<std::uint8_t> record(pool->begin() + std::size_t{*human} * formats::kTeamRecordSize,
-                                                       pool->begin() + (std::size_t{*human} + 1) * formats::kTeamRecordSize);
+                const std::vector<std::uint8_t> record(
+                    pool->begin() + std::size_t{*human} * formats::kTeamRecordSize,
+                    pool->begin() + (std::size_t{*human} + 1) * formats::kTeamRecordSize);
                 outcome = view.selected_mission_team(record);
             } else {
                 outcome = std::unexpected(std::string("Selected human team is no longer available. Choose it again."));
@@ -515,8 +535,10 @@ void start_button(const SetupLayout& layout, const SetupPageView& view, std::opt
         view.frontend.setup.start_notice = outcome ? std::string() : std::move(outcome.error());
     }
     if (hovered_or_focused(r)) {
-        if (missions) hint = frontend_text(view, kMissionsHelp, "Play Missions with the selected human team.");
-        else hint = std::string(start_match_hint(enabled, n, match_play));
+        if (missions)
+            hint = frontend_text(view, kMissionsHelp, "Play Missions with the selected human team.");
+        else
+            hint = std::string(start_match_hint(enabled, n, match_play));
     }
 }
 
@@ -525,7 +547,7 @@ void start_button(const SetupLayout& layout, const SetupPageView& view, std::opt
 std::string kelbo_count_text(std::span<const std::uint8_t, 6> counts, std::size_t team_count) {
     const std::size_t n = std::min<std::size_t>(team_count, counts.size());
     if (n >= 1 && !std::all_of(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(n),
-                                [&](std::uint8_t c) { return c == counts[0]; }))
+                               [&](std::uint8_t c) { return c == counts[0]; }))
         return "Mixed";
     return std::to_string(counts[0]);
 }
@@ -552,7 +574,8 @@ std::vector<std::uint8_t> pool_with_library_statistics(std::span<const std::uint
         }
         if (matches != 1) continue;
         for (const std::size_t offset : kStatisticsOffsets)
-            std::copy_n(match->begin() + static_cast<std::ptrdiff_t>(offset), 4, record.begin() + static_cast<std::ptrdiff_t>(offset));
+            std::copy_n(match->begin() + static_cast<std::ptrdiff_t>(offset), 4,
+                        record.begin() + static_cast<std::ptrdiff_t>(offset));
     }
     return copy;
 }
@@ -564,8 +587,8 @@ std::string_view start_match_hint(bool enabled, std::size_t team_count, bool mat
     return "Match play is not implemented yet. Your setup remains editable.";
 }
 
-ui::Response original_setup_page(const SetupLayout& layout, const SetupPageView& view,
-                                 std::optional<std::string>& hint, bool ready, ui::Ui& ui) {
+ui::Response original_setup_page(const SetupLayout& layout, const SetupPageView& view, std::optional<std::string>& hint,
+                                 bool ready, ui::Ui& ui) {
     const auto& dialog = layout.layout.dialog();
     original_template_fonts(ui, dialog ? dialog->font : std::nullopt);
     frontend_ui::apply_classic_style(ui);
@@ -577,7 +600,8 @@ ui::Response original_setup_page(const SetupLayout& layout, const SetupPageView&
         {static_cast<float>(dialog_units_to_points_x(width)), static_cast<float>(dialog_units_to_points_y(height))});
     const ui::Id bounds_id = ui::Id::child_str(ui.id(), "setup149-bounds");
     (void)ui.interact(bounds, bounds_id, ui::Sense::hover());
-    ui.ctx().register_widget(bounds_id, bounds, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Game controls dialog"));
+    ui.ctx().register_widget(bounds_id, bounds,
+                             ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Game controls dialog"));
 
     paint_setup_roster(view, ui, layout);
     const std::vector<desktop::PoolEntry> entries = view.checked_team_pool_names();

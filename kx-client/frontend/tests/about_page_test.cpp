@@ -2,16 +2,15 @@
 // bounds, and the requests and Credits page through the shell, from the
 // sample folder's "Data/About.rtf" read by the source worker to the text
 // shown, with stale, cancelled and refused requests.
-#include "kx/client/frontend/about_layout.hpp"
-
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/frontend/about_layout.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/document.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
@@ -74,7 +73,8 @@ struct AboutLayoutRun {
     std::string status = "old";
     std::shared_ptr<const ui::Galley> galley;
     void run(const doc::Document& d, float width, const AboutFontServices& fonts) {
-        (void)ctx.run_ui(ui::RawInput{}, [&](ui::Ui& u) { galley = about_document_layouter(u, d, width, status, fonts); });
+        (void)ctx.run_ui(ui::RawInput{},
+                         [&](ui::Ui& u) { galley = about_document_layouter(u, d, width, status, fonts); });
     }
 };
 
@@ -121,7 +121,8 @@ TEST(AboutDocumentLayouter, EveryFailureShowsThePlainTextWithItsReason) {
         {"negative width", [](doc::Document&) {}, -5.0f, no_width},
         {"infinite width", [](doc::Document&) {}, inf, no_width},
         {"NaN width", [](doc::Document&) {}, nan, no_width},
-        {"no paragraph", [](doc::Document& d) { d.paragraphs.clear(); }, 200, "About document exceeds its layout bound."},
+        {"no paragraph", [](doc::Document& d) { d.paragraphs.clear(); }, 200,
+         "About document exceeds its layout bound."},
         {"paragraph text", [](doc::Document& d) { d.paragraphs[0].text = "Onx"; }, 200,
          "About paragraph does not match its retained text."},
         {"run text", [](doc::Document& d) { d.paragraphs[0].runs[0].text = "Onx"; }, 200,
@@ -138,7 +139,11 @@ TEST(AboutDocumentLayouter, EveryFailureShowsThePlainTextWithItsReason) {
          "About final paragraph has no retained font record."},
         {"uncovered", [](doc::Document& d) { d.text += "\nmore"; }, 200,
          "About paragraph ranges do not cover its retained text."},
-        {"face", [](doc::Document& d) { d.fonts = {{"missing", 0, 0, 0}}; }, 200, ""},
+        {"face",
+         [](doc::Document& d) {
+             d.fonts = {{"missing", 0, 0, 0}};
+         },
+         200, ""},
     };
     for (const Case& c : cases) {
         FakeFonts fonts;
@@ -226,8 +231,9 @@ TEST(AboutRequests, TheSampleDocumentLoadsThroughTheWorkerAndShows) {
 TEST(AboutRequests, RefusalsKeepTheLoadedDocument) {
     AboutRig txt("\\about.txt");
     txt.open();
-    EXPECT_EQ(txt.shell().about_notice, "This frontend profile names an unsupported About document. Reimport the "
-                                        "supported frontend resources; accepted text is retained.");
+    EXPECT_EQ(txt.shell().about_notice,
+              "This frontend profile names an unsupported About document. Reimport the "
+              "supported frontend resources; accepted text is retained.");
     EXPECT_FALSE(txt.shell().requests.about);
 
     AboutRig r;
@@ -237,8 +243,7 @@ TEST(AboutRequests, RefusalsKeepTheLoadedDocument) {
     r.shell().data_job_running = false;
     r.shell().frontend.about.counter = std::numeric_limits<std::uint64_t>::max();
     r.open();
-    EXPECT_EQ(r.shell().about_notice,
-              "The document request limit has been reached. Restart to load another document.");
+    EXPECT_EQ(r.shell().about_notice, "The document request limit has been reached. Restart to load another document.");
     r.shell().frontend.about.counter = 0;
     *r.sound->jobs.refuse = "The worker refuses.";
     r.open();

@@ -1,12 +1,11 @@
 // The audio output's retry and the controllers' repaint cadence on a clock
 // moved by hand: the once-per-frame guard, the wake-up cap while failed, the
 // retry period, the cadence during an open, with and without controllers.
-#include "kx/client/desktop/frontend_calls.hpp"
-
 #include <deque>
 
 #include <gtest/gtest.h>
 
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/ui.hpp"
@@ -52,8 +51,8 @@ struct Audio {
     ui::Context ctx;
 
     Audio() {
-        shell = std::make_unique<DesktopShell>(std::nullopt,
-                                               rig.environment(std::unexpected(std::string("none")), {}, {}));
+        shell =
+            std::make_unique<DesktopShell>(std::nullopt, rig.environment(std::unexpected(std::string("none")), {}, {}));
         auto fresh = std::make_unique<ScriptedBackend>();
         backend = fresh.get();
         shell->audio_host = platform::AudioHost(std::move(fresh));

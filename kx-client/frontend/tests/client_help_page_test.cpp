@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/sunken_field.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
@@ -62,7 +62,8 @@ TEST(ClientHelp, ReportsWhatTheFolderSuppliesAndWhenNotesCanBeRead) {
     HelpRig missing;
     open_help_page(missing.shell(), missing.sound->ctx);
     missing.frame();
-    EXPECT_TRUE(missing.shown("Data/About.rtf is missing. Previously accepted notes remain available through Credits."));
+    EXPECT_TRUE(
+        missing.shown("Data/About.rtf is missing. Previously accepted notes remain available through Credits."));
 }
 
 TEST(ClientHelp, ARunningJobDisablesTheNotesAndEscapeGivesTheFocusBack) {
@@ -84,7 +85,8 @@ TEST(ClientHelp, ARunningJobDisablesTheNotesAndEscapeGivesTheFocusBack) {
 }
 
 TEST(ClientHelp, TheTextAreaHeightIsClamped) {
-    for (const auto& [window, want] : {std::pair{100.0f, 220.0f}, std::pair{400.0f, 352.0f}, std::pair{2000.0f, 560.0f}})
+    for (const auto& [window, want] :
+         {std::pair{100.0f, 220.0f}, std::pair{400.0f, 352.0f}, std::pair{2000.0f, 560.0f}})
         EXPECT_EQ(help_text_height(window), want) << window;
 }
 

@@ -1,9 +1,7 @@
 // Escape through the frame router: what one press closes for each screen and
 // set of open things, that the key is taken once, and the running program
 // leaving the local setup for Home.
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/escape.hpp"
-#include "kx/client/desktop/frontend_calls.hpp"
 
 #include <chrono>
 #include <functional>
@@ -16,7 +14,10 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/containers/popup.hpp"
@@ -27,7 +28,6 @@
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 
-#include "kx/client/frontend_kit/classic_look.hpp"
 #include "shell_fakes.hpp"
 
 namespace kx::client::frontend {
@@ -92,14 +92,14 @@ struct EscapeRig {
     std::uint32_t escapes_left = 0;  // what reached the end of the last frame
 
     EscapeRig() {
-        shell = std::make_unique<DesktopShell>(std::nullopt,
-                                               rig.environment(std::unexpected(std::string("none")), {}, {}));
+        shell =
+            std::make_unique<DesktopShell>(std::nullopt, rig.environment(std::unexpected(std::string("none")), {}, {}));
         shell->services = services;
         shell->frontend.pages = pages;
     }
     void image(std::uint16_t number) {
-        shell->frontend.panel.menu_images.emplace(number, ctx.add_named_texture("menu-" + std::to_string(number),
-                                                                          ui::ColorImage({8, 8}, {}), {}));
+        shell->frontend.panel.menu_images.emplace(
+            number, ctx.add_named_texture("menu-" + std::to_string(number), ui::ColorImage({8, 8}, {}), {}));
     }
     void frame(bool escape = true, const std::function<void()>& before = {}) {
         ui::RawInput raw;
@@ -157,8 +157,10 @@ TEST(FrontendEscape, ThePressClosesTheInnermostThingInOrder) {
          },
          DesktopPage::Editor,
          {"team"}},
-        {"team editor without a dialog leaves", [](EscapeRig& r) { r.to_editor(EditorKind::Teams); },
-         DesktopPage::Setup, {"team"}},
+        {"team editor without a dialog leaves",
+         [](EscapeRig& r) { r.to_editor(EditorKind::Teams); },
+         DesktopPage::Setup,
+         {"team"}},
         {"busy scheme editor keeps the key",
          [](EscapeRig& r) {
              r.to_editor(EditorKind::Options);

@@ -1,8 +1,6 @@
 // The frontend frame router on a shell with recording pages: which page each
 // screen and set of flags reaches and where the frame ends, the running match
 // in the frame, and the data and artwork steps before the pages.
-#include "kx/client/desktop/setup_calls.hpp"
-#include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
 
 #include <algorithm>
@@ -14,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
-#include "kx/client/desktop/device_loss.hpp"
 #include "kx/client/desktop/data_artwork.hpp"
+#include "kx/client/desktop/device_loss.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/running_match.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
+#include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
@@ -104,8 +104,8 @@ struct Router {
     ui::FrameOutput last;
 
     Router() {
-        shell = std::make_unique<DesktopShell>(std::nullopt,
-                                               rig.environment(std::unexpected(std::string("none")), {}, {}));
+        shell =
+            std::make_unique<DesktopShell>(std::nullopt, rig.environment(std::unexpected(std::string("none")), {}, {}));
         shell->frontend.pages = pages;
         ctx.set_accessibility_active(true);
     }
@@ -131,8 +131,8 @@ struct Router {
         return pages->ran;
     }
     void image(std::uint16_t number) {
-        shell->frontend.panel.menu_images.emplace(number, ctx.add_named_texture("menu-" + std::to_string(number),
-                                                                          ui::ColorImage({64, 48}, {}), {}));
+        shell->frontend.panel.menu_images.emplace(
+            number, ctx.add_named_texture("menu-" + std::to_string(number), ui::ColorImage({64, 48}, {}), {}));
     }
     FakeRuntime& start_match() {
         auto runtime = std::make_unique<FakeRuntime>();
@@ -170,11 +170,7 @@ TEST(FrontendRouter, EachScreenAndFlagReachesItsPageAndEndsTheFrameThere) {
          {},
          then(then({"demo", "menu", "escape"}, tail), {"host", "back-dialogs"})},
         {"home, modern menus: the menu ends the frame", ShellPage::Home, {227}, {"menu"}, {"demo", "menu"}},
-        {"home with the backdrop: the home host",
-         ShellPage::Home,
-         {227},
-         {"home"},
-         {"demo", "menu", "escape", "home"}},
+        {"home with the backdrop: the home host", ShellPage::Home, {227}, {"home"}, {"demo", "menu", "escape", "home"}},
         {"home with images but the host not drawing: over the backdrop",
          ShellPage::Home,
          {227},
@@ -206,7 +202,12 @@ TEST(FrontendRouter, EachScreenAndFlagReachesItsPageAndEndsTheFrameThere) {
          {227, 248},
          {"setup"},
          {"demo", "menu", "escape", "restore", "setup"},
-         false, false, false, false, shell::EditorKind::Teams, true},
+         false,
+         false,
+         false,
+         false,
+         shell::EditorKind::Teams,
+         true},
         {"setup with 248 whose restore fails: on to the pages",
          ShellPage::Setup,
          {248},
@@ -217,19 +218,32 @@ TEST(FrontendRouter, EachScreenAndFlagReachesItsPageAndEndsTheFrameThere) {
          {227},
          {"setup"},
          then(then({"demo", "menu", "escape"}, tail), {"host+backdrop", "back-dialogs"}),
-         false, false, false, false, shell::EditorKind::Teams, true},
+         false,
+         false,
+         false,
+         false,
+         shell::EditorKind::Teams,
+         true},
         {"weapons editor with the backdrop: the scheme host",
          ShellPage::SetupEditor,
          {227},
          {"scheme"},
          {"demo", "menu", "escape", "team", "scheme"},
-         false, false, false, false, shell::EditorKind::Weapons},
+         false,
+         false,
+         false,
+         false,
+         shell::EditorKind::Weapons},
         {"options editor without the backdrop: no scheme host",
          ShellPage::ResourceEditor,
          {},
          {"scheme"},
          then(then({"demo", "menu", "escape"}, tail), {"host", "back-dialogs"}),
-         false, false, false, false, shell::EditorKind::Options},
+         false,
+         false,
+         false,
+         false,
+         shell::EditorKind::Options},
         {"multiplayer: its team page",
          ShellPage::Multiplayer,
          {},
@@ -246,19 +260,28 @@ TEST(FrontendRouter, EachScreenAndFlagReachesItsPageAndEndsTheFrameThere) {
          {227},
          {},
          {"demo", "chat", "replay", "match-menu"},
-         false, false, false, true},
+         false,
+         false,
+         false,
+         true},
         {"results with modern menus: the modern results",
          ShellPage::Results,
          {},
          {"menu"},
          {"demo", "menu"},
-         false, false, false, true},
+         false,
+         false,
+         false,
+         true},
         {"results with classic menus: the original results page, full",
          ShellPage::Results,
          {},
          {},
          {"demo", "menu", "results:full"},
-         false, false, false, true},
+         false,
+         false,
+         false,
+         true},
     };
     for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +319,9 @@ TEST(FrontendRouter, TheBaseHostDrawsTheHubsHome) {
     r.shell->data_notice = "Choose your Davove 2 folder to begin.";
     r.frame();
     std::vector<std::string> labels = r.labels();
-    const auto has = [&](std::string_view text) { return std::find(labels.begin(), labels.end(), text) != labels.end(); };
+    const auto has = [&](std::string_view text) {
+        return std::find(labels.begin(), labels.end(), text) != labels.end();
+    };
     EXPECT_TRUE(has("Set up game data"));
     EXPECT_TRUE(has("Choose your Davove 2 folder to begin."));
     EXPECT_TRUE(has("Locate game…"));
@@ -305,7 +330,8 @@ TEST(FrontendRouter, TheBaseHostDrawsTheHubsHome) {
     r.frame();
     labels = r.labels();
     EXPECT_FALSE(has("Locate game…"));
-    for (const char* card : {"Play", "Multiplayer", "Library", "Settings", "Exit", "Help"}) EXPECT_TRUE(has(card)) << card;
+    for (const char* card : {"Play", "Multiplayer", "Library", "Settings", "Exit", "Help"})
+        EXPECT_TRUE(has(card)) << card;
 }
 
 TEST(RunningMatch, ImmersiveDrawsTheWorldAndThePageLayoutTheStatusPage) {

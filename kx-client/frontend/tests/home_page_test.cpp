@@ -2,17 +2,17 @@
 // bundles without templates, its centring, focus, cues and click
 // precedence, the host's focus rules and each item's effect, and Play
 // clicked in the program's frame leading to the setup.
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/home_page.hpp"
 
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/frontend_frame.hpp"
-#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/setup_host.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/modal_frame.hpp"
 #include "kx/client/frontend_menu/dialog_templates.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"

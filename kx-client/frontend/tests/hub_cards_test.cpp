@@ -1,8 +1,6 @@
 // The hub's home cards and library buttons: the screen a click leads to,
 // the one-shot focus marks and the card list the home page reads.
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/hub_cards.hpp"
-#include "kx/client/desktop/hub_page.hpp"
 
 #include <functional>
 #include <string>
@@ -12,15 +10,16 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/hub_page.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/frontend/quick_setup.hpp"
+#include "kx/testkit/team.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/label.hpp"
-
-#include "kx/client/frontend/quick_setup.hpp"
-#include "kx/testkit/team.hpp"
 
 #include "manual_spawner.hpp"
 #include "shell_fakes.hpp"
@@ -81,9 +80,10 @@ struct CardRig {
 };
 
 TEST(HubCard, EachCardLeadsFromHomeToItsScreen) {
-    const std::vector<std::pair<std::string, DesktopPage>> cases{
-        {"Play", DesktopPage::Play}, {"Multiplayer", DesktopPage::Multiplayer},
-        {"Library", DesktopPage::Library}, {"Settings", DesktopPage::Settings}};
+    const std::vector<std::pair<std::string, DesktopPage>> cases{{"Play", DesktopPage::Play},
+                                                                 {"Multiplayer", DesktopPage::Multiplayer},
+                                                                 {"Library", DesktopPage::Library},
+                                                                 {"Settings", DesktopPage::Settings}};
     for (std::uint8_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].first);
         CardRig r;
@@ -281,12 +281,19 @@ TEST(HubPage, EachScreenDrawsItsPages) {
         std::string_view shown;
     };
     const std::vector<Case> cases{
-        {ShellPage::Setup, EditorKind::Teams, true, {"import teams", "starter", "match settings"}, "Use preview preset"},
+        {ShellPage::Setup,
+         EditorKind::Teams,
+         true,
+         {"import teams", "starter", "match settings"},
+         "Use preview preset"},
         {ShellPage::Setup, EditorKind::Teams, false, {"import teams", "setup record"}, "Local hotseat setup"},
         {ShellPage::SetupEditor, EditorKind::Teams, true, {"team library"}, "team library"},
         {ShellPage::SetupEditor, EditorKind::Options, true, {"scheme files 0"}, "scheme files 0"},
         {ShellPage::ResourceEditor, EditorKind::Weapons, true, {"scheme files 1"}, "scheme files 1"},
-        {ShellPage::ResourceEditor, EditorKind::Terrain, true, {"terrain storage", "terrain controls"},
+        {ShellPage::ResourceEditor,
+         EditorKind::Terrain,
+         true,
+         {"terrain storage", "terrain controls"},
          "Terrain browser and editor"},
         {ShellPage::SetupEditor, EditorKind::SoundBanks, true, {"bank library"}, "bank library"},
         {ShellPage::SetupRecord, EditorKind::Teams, true, {"scene preview"}, "scene preview"},
@@ -339,7 +346,8 @@ TEST(HubPage, PresetsWaitForEveryJobAndApplyTheStarterSetup) {
     ASSERT_TRUE(r.shell->source_worker.idle());
     r.frame();
     r.frame();
-    EXPECT_EQ(r.shell->frontend.hub.quick_status, "Default weapons could not be loaded. Weapons/Revivo.wep is missing.");
+    EXPECT_EQ(r.shell->frontend.hub.quick_status,
+              "Default weapons could not be loaded. Weapons/Revivo.wep is missing.");
     EXPECT_TRUE(r.shows(r.shell->frontend.hub.quick_status));
     EXPECT_EQ(std::count(r.pages->calls.begin(), r.pages->calls.end(), "starter"), 1);
     // A preset click stores its choice and shows what the starter setup said.

@@ -1,8 +1,6 @@
 // The resource viewer page through the shell's own frame, on the sample data
 // folder: the request fields and what they clear, the listing drop-down, the
 // slot, Load and Cancel, the description and the Pan buttons.
-#include "kx/client/desktop/frontend_calls.hpp"
-
 #include <chrono>
 #include <optional>
 #include <string>
@@ -14,6 +12,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"

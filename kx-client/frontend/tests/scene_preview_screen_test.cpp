@@ -3,8 +3,6 @@
 // the falling preview and back, Ctrl-click while a job runs, "Focus kelbo",
 // the tag at the canvas's edge, and the whole road on the sample folder from
 // the setup page to a step of the kelbo.
-#include "kx/client/desktop/frontend_calls.hpp"
-
 #include <chrono>
 #include <optional>
 #include <string>
@@ -17,6 +15,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/testkit/image.hpp"

@@ -3,7 +3,6 @@
 // by its own history, the bounded histories of both editors, Apply while a
 // job runs, the finished save's text, the library asked for once, and the
 // tab change that waits for the leave question.
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/scheme_editor_host.hpp"
 
 #include <functional>
@@ -18,6 +17,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/testkit/temp_dir.hpp"

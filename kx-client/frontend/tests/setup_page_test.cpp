@@ -16,15 +16,15 @@
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/setup_calls.hpp"
-#include "kx/client/desktop/frontend_frame.hpp"
-#include "kx/client/frontend_kit/menu_panel.hpp"
-#include "kx/client/frontend/menu_panel_install.hpp"
-#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/frontend/menu_panel_install.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/setup_list_layout.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/setup/match_launch.hpp"
+#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/team_library/competition.hpp"
 #include "kx/formats/team.hpp"
 #include "kx/testkit/sample_data.hpp"
@@ -154,12 +154,28 @@ TEST(SetupRoster, AClickAddsOrRemovesATeamWithinTheKelboLimits) {
     const Slots six{0, 1, 2, 3, 4, 5};
     const std::vector<Case> cases{
         {"added to an empty roster", none, {}, 5, {5, -1, -1, -1, -1, -1}, {1, 0, 0, 0, 0, 0}, ""},
-        {"removed from the middle", {3, 7, 1, -1, -1, -1}, {4, 4, 4}, 7, {3, 1, -1, -1, -1, -1}, {4, 4, 0, 0, 0, 0}, ""},
+        {"removed from the middle",
+         {3, 7, 1, -1, -1, -1},
+         {4, 4, 4},
+         7,
+         {3, 1, -1, -1, -1, -1},
+         {4, 4, 0, 0, 0, 0},
+         ""},
         {"a third team beside two of eight", {0, 1, -1, -1, -1, -1}, {8, 8}, 2, {0, 1, 2, -1, -1, -1}, {6, 6, 6}, ""},
         {"a sixth team of three", {0, 1, 2, 3, 4, -1}, {3, 3, 3, 3, 3}, 5, six, {3, 3, 3, 3, 3, 3}, ""},
-        {"a seventh team", six, {3, 3, 3, 3, 3, 3}, 6, six, {3, 3, 3, 3, 3, 3},
+        {"a seventh team",
+         six,
+         {3, 3, 3, 3, 3, 3},
+         6,
+         six,
+         {3, 3, 3, 3, 3, 3},
          "All six team slots are occupied. Remove a team first."},
-        {"a team gone from the pool", {0, 1, -1, -1, -1, -1}, {4, 4}, 8, {0, 1, -1, -1, -1, -1}, {4, 4},
+        {"a team gone from the pool",
+         {0, 1, -1, -1, -1, -1},
+         {4, 4},
+         8,
+         {0, 1, -1, -1, -1, -1},
+         {4, 4},
          "This team is no longer in the setup pool."},
         {"the last team removed", {2, -1, -1, -1, -1, -1}, {4}, 2, none, {}, ""},
     };
@@ -243,15 +259,16 @@ TEST(ContextMenuRequest, KeysRequestsAndClicksAreConsumedOnce) {
     int answers = 0;
     std::uint32_t f10 = 0, f2 = 0;
     run({}, true, true, answers, f10, f2);  // focus the row
-    run({ui::Event::key(ui::Key::F2, true), ui::Event::key(ui::Key::F10, true, ui::Modifiers::shift_only())}, true, false,
-        answers, f10, f2);
+    run({ui::Event::key(ui::Key::F2, true), ui::Event::key(ui::Key::F10, true, ui::Modifiers::shift_only())}, true,
+        false, answers, f10, f2);
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(f10, 1u);  // only F2 was taken: Shift+F10 stayed for the next caller
     EXPECT_EQ(f2, 0u);
     // Two requests for the widget count once, and both are gone.
     answers = 0;
     twice = true;
-    run({ui::Event::accessibility(id, ui::action::kShowContextMenu), ui::Event::accessibility(id, ui::action::kShowContextMenu)},
+    run({ui::Event::accessibility(id, ui::action::kShowContextMenu),
+         ui::Event::accessibility(id, ui::action::kShowContextMenu)},
         true, false, answers, f10, f2);
     EXPECT_EQ(answers, 1);
     twice = false;

@@ -51,12 +51,13 @@ FrontendModal begin_frontend_modal(ui::Ui& root, ui::Id modal, float default_hei
     ctx.set_modal_layer(m.layer);
     const ui::Rect content = ctx.content_rect();
     ctx.add_shape(m.layer, content, ui::Shape::rect_filled(content, {}, ui::Color32::from_rgba(0, 0, 0, 160)));
-    ui::Ui backdrop = root.new_child(ui::UiOptions{ui::Id::child_str(modal, "backdrop"), std::nullopt, m.layer,
-                                                   content, std::nullopt, false});
+    ui::Ui backdrop = root.new_child(
+        ui::UiOptions{ui::Id::child_str(modal, "backdrop"), std::nullopt, m.layer, content, std::nullopt, false});
     (void)backdrop.interact(content, ui::Id::child_str(modal, "backdrop"), ui::Sense::clickable());
     m.window = frontend_modal_window(content, height, default_height, ctx.pixels_per_point());
     ctx.add_shape(m.layer, content, ui::Shape::rect_filled(m.window, {}, kClassicFace));
-    ctx.add_shape(m.layer, content, ui::Shape::rect_stroke(m.window, {}, {1.0f, kClassicBorder}, ui::StrokeKind::Inside));
+    ctx.add_shape(m.layer, content,
+                  ui::Shape::rect_stroke(m.window, {}, {1.0f, kClassicBorder}, ui::StrokeKind::Inside));
     m.inner = m.window.shrink(kModalInset);
     return m;
 }
@@ -75,6 +76,17 @@ bool end_frontend_modal(const ui::Context& ctx, const FrontendModal& m, float co
                 outside = true;
     });
     return escape || (outside && m.frame > m.first_frame);
+}
+
+bool escape_pressed(const ui::Context& ctx) {
+    bool pressed = false;
+    ctx.with_input([&](ui::InputState& input) {
+        pressed = std::ranges::any_of(input.events, [](const ui::Event& e) {
+            const auto* key = e.get_if<ui::Event::KeyEvent>();
+            return key != nullptr && key->pressed && key->key == ui::Key::Escape;
+        });
+    });
+    return pressed;
 }
 
 }  // namespace kx::client::frontend

@@ -11,8 +11,8 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/frontend_menu/menu_textures.hpp"
 #include "kx/testkit/frontend_program.hpp"
@@ -242,8 +242,7 @@ TEST(MenuPanel, TheSampleFoldersCdTitlesAreOrderedSavedAndLoadedAgain) {
         env.stores = std::make_shared<desktop::ShellStores>();
         auto shell = std::make_unique<desktop::DesktopShell>(std::nullopt, std::move(env));
         shell->frontend.pages = std::make_shared<FramePages>();
-        shell->data_directory =
-            assets::NativeDirectory::open(dir.path() / "game", assets::kSourceWorkerLimits).value();
+        shell->data_directory = assets::NativeDirectory::open(dir.path() / "game", assets::kSourceWorkerLimits).value();
         shell->data_folder = dir.path() / "game";
         return shell;
     };

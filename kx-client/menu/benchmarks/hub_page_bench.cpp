@@ -1,11 +1,11 @@
 // One headless frame of the modern hub through the frontend router, its six
 // cards painted with their art, beside one toolkit frame of six image buttons
 // (a button and its picture each), in the same executable.
-#include <benchmark/benchmark.h>
-
 #include <array>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"

@@ -20,6 +20,7 @@
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
+#include "kx/client/team_library/team_panel.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
@@ -49,7 +50,6 @@ constexpr std::array<HubCard, 6> kCards{{
 
 // The translucent dark wash over the cards that have no focus.
 constexpr ui::Color32 kCardWash{12, 6, 24, 0x28};
-
 
 // One card, painted; the interaction was taken before drawing began.
 void paint_hub_card(MenuShell& shell, MenuFrame& frame, std::size_t index, ui::Rect rect, std::string_view subtitle,
@@ -84,7 +84,8 @@ void paint_hub_card(MenuShell& shell, MenuFrame& frame, std::size_t index, ui::R
     const float sub_top = r.max.y - 1.2f * u - sub_h;
     paint_menu_paragraph(painter, subtitle, kLabelBrown, left, sub_top, room, 0.8f * u);
     const MenuTextStyle title_style = MenuTextStyle::title();
-    const float size = fit_menu_text_size(painter.ctx(), card.title, title_style, index == 0 ? 3.4f * u : 2.3f * u, room);
+    const float size =
+        fit_menu_text_size(painter.ctx(), card.title, title_style, index == 0 ? 3.4f * u : 2.3f * u, room);
     const float title_h = measure_menu_text(painter.ctx(), card.title, title_style, size).y;
     const float title_top = sub_top - 0.2f * u - title_h;
     paint_menu_text(painter, card.title, title_style, left, title_top, size);
@@ -168,7 +169,7 @@ void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page) {
         in[i] = menu_interact_focus(frame, id, cards[i], kFocusButton, true);
         const std::string_view sub = i == 3 ? std::string_view(teams) : kCards[i].subtitle;
         register_menu_widget(frame.ui, id, cards[i], ui::WidgetType::Button,
-                                       fmt::format("{}: {}", kCards[i].title, sub), true);
+                             fmt::format("{}: {}", kCards[i].title, sub), true);
         if (in[i].focused) focused_card = i;
         if (in[i].activated) chosen = i;
     }
@@ -189,8 +190,10 @@ void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page) {
         std::size_t i = step;
         if (focused_card) {
             // The focused card last, so that it lies on top.
-            if (step == 5) i = *focused_card;
-            else if (step >= *focused_card) i = step + 1;
+            if (step == 5)
+                i = *focused_card;
+            else if (step >= *focused_card)
+                i = step + 1;
         }
         const std::string_view sub = i == 3 ? std::string_view(teams) : kCards[i].subtitle;
         paint_hub_card(shell, frame, i, cards[i], sub, focused_card == i, f[i], e[i]);
@@ -213,17 +216,17 @@ void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page) {
                          MenuFill::solid(quit.focused ? ui::Color32{20, 10, 30, 230} : ui::Color32{20, 10, 30, 160}));
     if (quit.focused) paint_menu_outline(painter, rounded_rect_points(qr, 1.0f * u), {80, 170, 255, 255}, 2.0f);
     paint_menu_art(painter, menu.art, quit.focused ? "234" : "233",
-                   ui::Rect::from_min_size({qr.min.x + 0.3f * u, qr.min.y + 0.3f * u}, {qr.height() - 0.6f * u,
-                                                                                          qr.height() - 0.6f * u}),
+                   ui::Rect::from_min_size({qr.min.x + 0.3f * u, qr.min.y + 0.3f * u},
+                                           {qr.height() - 0.6f * u, qr.height() - 0.6f * u}),
                    ui::Color32{255, 255, 255, 255}, 0.0f);
-    paint_menu_text(painter, "Quit", MenuTextStyle::display(kPaper), qr.min.x + qr.height(),
-                    qr.center().y - 0.65f * u, 1.3f * u);
+    paint_menu_text(painter, "Quit", MenuTextStyle::display(kPaper), qr.min.x + qr.height(), qr.center().y - 0.65f * u,
+                    1.3f * u);
 
     const float line = quit_rect.min.y + 0.6f * u;
     const ui::Rect credits_rect = ui::Rect::from_min_size({quit_rect.max.x + 0.8f * u, line}, {6.2f * u, 2.6f * u});
     const ui::Rect notes_rect = ui::Rect::from_min_size({credits_rect.max.x + 0.6f * u, line}, {7.6f * u, 2.6f * u});
-    const bool credits = menu_option_row(frame, ui::Id::from_text("menu-hub-credits"), credits_rect, "Credits", 2, true)
-                             .activated;
+    const bool credits =
+        menu_option_row(frame, ui::Id::from_text("menu-hub-credits"), credits_rect, "Credits", 2, true).activated;
     const bool notes =
         menu_option_row(frame, ui::Id::from_text("menu-hub-changelog"), notes_rect, "What's new", 2, true).activated;
     bool update = false;

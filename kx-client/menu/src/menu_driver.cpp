@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_destination.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
@@ -17,7 +18,10 @@
 #include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
+#include "kx/client/missions/mission_page.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/input.hpp"
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"

@@ -11,6 +11,7 @@
 #include "kx/client/menu/diorama_scene.hpp"
 #include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu_art/diorama_loader.hpp"
+#include "kx/client/preferences/audio_settings.hpp"
 #include "kx/platform/audio.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/ui/paint/shape.hpp"

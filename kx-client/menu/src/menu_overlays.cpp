@@ -47,9 +47,8 @@ void lower_layer(MenuFrame& frame) {
 void quit_confirmation(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
     MenuUi& menu = shell.menu;
     const float u = frame.u;
-    const ui::Rect c =
-        paint_menu_title_card(frame, screen, {34.0f * u, 22.0f * u}, "Leaving so soon?", std::nullopt,
-                              menu.screen_changed_at);
+    const ui::Rect c = paint_menu_title_card(frame, screen, {34.0f * u, 22.0f * u}, "Leaving so soon?", std::nullopt,
+                                             menu.screen_changed_at);
     const ui::Id stay = ui::Id::from_text("menu-quit-stay");
     const ui::Id go = ui::Id::from_text("menu-quit-go");
     const bool go_focused = frame.focus.current && *frame.focus.current == go;
@@ -144,8 +143,8 @@ void changelog(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
         frame.ui.painter().rect_filled({{track.min.x, ty}, {track.max.x, ty + thumb}}, ui::CornerRadius{},
                                        ui::Color32{58, 26, 8, 160});
     }
-    register_menu_widget(frame.ui, ui::Id::from_text("menu-changelog-notes"), area, ui::WidgetType::Label,
-                                   spoken, true);
+    register_menu_widget(frame.ui, ui::Id::from_text("menu-changelog-notes"), area, ui::WidgetType::Label, spoken,
+                         true);
     const ui::Id close = ui::Id::from_text("menu-changelog-close");
     remember_focus_order(frame, close);
     if (menu_option_row(frame, close, button_at(c.center().x, c.max.y, u), "Close", 0, true).activated)
@@ -169,8 +168,8 @@ void player_card(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
     auto& settings = shell.multiplayer_settings;
     paint_menu_text(painter, "Name", MenuTextStyle::body(kLabelBrown), c.min.x, c.min.y, 0.9f * u);
     std::string name = settings.name;  // the working copy; every change is stored in its frame
-    const ui::Rect field = ui::Rect::from_min_size({c.min.x, c.min.y + 1.6f * u},
-                                                   {std::min(c.width(), 24.0f * u), 2.8f * u});
+    const ui::Rect field =
+        ui::Rect::from_min_size({c.min.x, c.min.y + 1.6f * u}, {std::min(c.width(), 24.0f * u), 2.8f * u});
     menu_text_edit(frame, ui::Id::from_text("menu-player-name"), field, name, "Your name", 16, false);
 
     const NationGrid grid = nation_grid(c.width(), u);
@@ -186,8 +185,10 @@ void player_card(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
         const MenuInteraction in = menu_interact_focus(frame, id, cell, kFocusButton, true);
         const std::string label = nation_name(shell, n);
         register_menu_widget(frame.ui, id, cell, ui::WidgetType::RadioButton, label, true);
-        if (settings.nation == n) painter.rect_filled(cell, ui::CornerRadius::same(4), kTitleRed);
-        else if (in.focused || in.hovered) painter.rect_filled(cell, ui::CornerRadius::same(4), {255, 255, 255, 90});
+        if (settings.nation == n)
+            painter.rect_filled(cell, ui::CornerRadius::same(4), kTitleRed);
+        else if (in.focused || in.hovered)
+            painter.rect_filled(cell, ui::CornerRadius::same(4), {255, 255, 255, 90});
         if (n > 0) {
             const ui::Rect flag{{cell.center().x - 22.0f, cell.min.y + 0.2f * u},
                                 {cell.center().x + 22.0f, cell.min.y + 0.2f * u + 36.0f}};
@@ -223,8 +224,8 @@ std::string megabytes(std::uint64_t bytes) {
 void update_dialog(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
     MenuUi& menu = shell.menu;
     const float u = frame.u;
-    const ui::Rect c = paint_menu_title_card(frame, screen, {34.0f * u, 21.0f * u}, "Update", std::nullopt,
-                                             menu.screen_changed_at);
+    const ui::Rect c =
+        paint_menu_title_card(frame, screen, {34.0f * u, 21.0f * u}, "Update", std::nullopt, menu.screen_changed_at);
     const desktop::UpdateStatus status = shell.update_status;
     const UpdateDialogText text = update_dialog_text(status);
     const ui::Painter& painter = frame.ui.painter();
@@ -235,9 +236,9 @@ void update_dialog(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
         const ui::Rect bar{{c.min.x, py + ph + u}, {c.max.x, py + ph + 1.8f * u}};
         painter.rect_filled(bar, ui::CornerRadius::same(3), ui::Color32{0, 0, 0, 40});
         if (status.total) {
-            const float t = std::min(static_cast<float>(status.received) /
-                                         static_cast<float>(std::max<std::uint64_t>(*status.total, 1)),
-                                     1.0f);
+            const float t = std::min(
+                static_cast<float>(status.received) / static_cast<float>(std::max<std::uint64_t>(*status.total, 1)),
+                1.0f);
             painter.rect_filled({bar.min, {bar.min.x + t * bar.width(), bar.max.y}}, ui::CornerRadius::same(3),
                                 kTitleRed);
         }
@@ -292,8 +293,9 @@ UpdateDialogText update_dialog_text(const desktop::UpdateStatus& status) {
                     "Tarvold closes and the installer updates it. Start Tarvold again when the installer finishes.",
                     "Later", "Install now"};
         case Kind::Failed:
-            return {"The update didn't finish", fmt::format("{} Tarvold {} is still in place.", status.text, kCurrentVersion),
-                    "Close", "Try again"};
+            return {"The update didn't finish",
+                    fmt::format("{} Tarvold {} is still in place.", status.text, kCurrentVersion), "Close",
+                    "Try again"};
     }
     return {"Updates", "", "Close", ""};
 }
@@ -327,8 +329,10 @@ std::vector<ChangelogEntry> changelog_entries(std::string_view document) {
         std::string_view line = document.substr(0, end);
         document = end == std::string_view::npos ? std::string_view{} : document.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.starts_with("## ")) out.push_back({true, line.substr(3)});
-        else if (line.starts_with("- ")) out.push_back({false, line.substr(2)});
+        if (line.starts_with("## "))
+            out.push_back({true, line.substr(3)});
+        else if (line.starts_with("- "))
+            out.push_back({false, line.substr(2)});
     }
     return out;
 }

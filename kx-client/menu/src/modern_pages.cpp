@@ -15,8 +15,9 @@
 namespace kx::client::menu {
 
 bool ModernMenuPages::has_page(Screen screen) const {
-    return screen == Screen::Hub || screen == Screen::Play || screen == Screen::Workshop || screen == Screen::Settings ||
-           screen == Screen::Missions || screen == Screen::Results || MenuPages::has_page(screen);
+    return screen == Screen::Hub || screen == Screen::Play || screen == Screen::Workshop ||
+           screen == Screen::Settings || screen == Screen::Missions || screen == Screen::Results ||
+           MenuPages::has_page(screen);
 }
 
 void ModernMenuPages::draw_page(Screen screen, MenuShell& shell, MenuFrame& frame, ui::Rect page) {

@@ -13,8 +13,8 @@
 
 #include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
-#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_shell.hpp"
@@ -32,6 +32,7 @@
 #include "kx/client/menu_kit/option_row.hpp"
 #include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
+#include "kx/client/setup/setup_roster.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
@@ -69,10 +70,6 @@ constexpr std::string_view kReadyBackId = "menu-play-ready-back";
 
 ui::Id team_card_id(std::uint32_t team) { return ui::Id::with_number("menu-play-team", team); }
 
-void refuse(MenuFrame& frame, std::string_view title, std::string_view detail) {
-    show_menu_notice(frame, std::string(title), std::string(detail));
-    queue_cue(frame.cues, Cue::Refuse);
-}
 // Takes back a cue a widget queued this frame, where the action it stands
 // for sounds a cue of its own.
 void drop_cue(MenuFrame& frame, Cue c) {
@@ -320,7 +317,7 @@ private:
             paint_centred(painter_, "Browse terrain", MenuTextStyle::body(kChipGold), badge.center(), 0.8f * u_);
         }
         if (!in.activated) return;
-        if (job_) return refuse(frame_, "Terrain is preparing", "Try again in a moment.");
+        if (job_) return refuse_with_notice(frame_, "Terrain is preparing", "Try again in a moment.");
         if (auto opened = shell_.open_setup_editor(shell::EditorKind::Terrain);
             !opened || !shell_.shows_editor(shell::EditorKind::Terrain)) {
             queue_cue(frame_.cues, Cue::Refuse);
@@ -461,9 +458,9 @@ private:
             queue_cue(frame_.cues, Cue::Launch);
             play_line(2);
             if (auto started = shell_.start_from_play_page(); !started)
-                refuse(frame_, "Can't open Missions", started.error());
+                refuse_with_notice(frame_, "Can't open Missions", started.error());
         } else {
-            refuse(frame_, "Not ready yet", start_.reason);
+            refuse_with_notice(frame_, "Not ready yet", start_.reason);
         }
     }
 
@@ -570,7 +567,7 @@ private:
         if (!live) return;
         if (chosen) {
             if (auto added = shell_.toggle_roster_team(*chosen); !added) {
-                refuse(frame_, "Can't add this team", added.error());
+                refuse_with_notice(frame_, "Can't add this team", added.error());
                 return;
             }
             queue_cue(frame_.cues, Cue::Join);
@@ -618,7 +615,7 @@ private:
             launch_strike();
             play_line(battle_start_line(frame_.animations.clock));
             if (auto started = shell_.start_from_play_page(); !started)
-                refuse(frame_, "Can't start the battle", started.error());
+                refuse_with_notice(frame_, "Can't start the battle", started.error());
         } else if (back || panel_back()) {
             queue_cue(frame_.cues, Cue::Back);
             close_panel();

@@ -101,11 +101,6 @@ void select_diorama_theme(MenuShell& shell, std::string_view theme_path) {
     start_menu_diorama(diorama, found->level_dir);
 }
 
-void refuse(MenuFrame& frame, std::string_view title, std::string_view detail) {
-    show_menu_notice(frame, std::string(title), std::string(detail));
-    queue_cue(frame.cues, Cue::Refuse);
-}
-
 std::uint8_t preference_byte(const TerrainDocument& terrain) {
     return static_cast<std::uint8_t>(terrain.preference.value_or(GenerationPreference::Random));
 }
@@ -226,7 +221,7 @@ std::expected<void, std::string> regenerate_from_start_library(MenuShell& shell,
 std::string_view no_data_folder_error() { return "Choose original data in Settings first."; }
 
 void set_play_terrain_choice(MenuShell& shell, MenuFrame& frame, PlayTerrainChoice choice) {
-    if (!shell.data_directory) return refuse(frame, "No game data", no_data_folder_error());
+    if (!shell.data_directory) return refuse_with_notice(frame, "No game data", no_data_folder_error());
     if (choice.kind == PlayTerrainChoice::Kind::Theme) select_diorama_theme(shell, choice.theme);
     queue_cue(frame.cues, choice.kind == PlayTerrainChoice::Kind::NewTerrain ? Cue::Shuffle : Cue::Step);
     shell.menu.play.pending_terrain = std::move(choice);  // a choice still waiting is replaced
@@ -245,7 +240,8 @@ void apply_pending_terrain_choice(MenuShell& shell, MenuFrame& frame) {
     if (!play.pending_terrain || !shell.source_worker.idle()) return;
     if (play_terrain_info(shell).preparing) return;  // kept for a later frame
     const PlayTerrainChoice choice = *std::exchange(play.pending_terrain, std::nullopt);
-    if (auto made = make_terrain(shell, choice); !made) return refuse(frame, kCantMakeTerrain, made.error());
+    if (auto made = make_terrain(shell, choice); !made)
+        return refuse_with_notice(frame, kCantMakeTerrain, made.error());
     play.terrain_job_started = true;
 }
 
@@ -337,11 +333,10 @@ TerrainPreviewRecord terrain_preview_record(std::optional<SizedTexture> texture,
         record.size = texture->size;
     }
     record.canonical_code = terrain.settings.canonical_code();
-    if (const auto& code = terrain.provenance; code && !code->text.empty() &&
-                                               std::ranges::all_of(code->text, [](char c) {
-                                                   return static_cast<unsigned char>(c) >= 0x20 &&
-                                                          static_cast<unsigned char>(c) <= 0x7e;
-                                               }))
+    if (const auto& code = terrain.provenance;
+        code && !code->text.empty() && std::ranges::all_of(code->text, [](char c) {
+            return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7e;
+        }))
         record.text_code = code->text;
     record.type = type_of(terrain.preference);
     record.drawn = terrain.settings.drawing_mode;

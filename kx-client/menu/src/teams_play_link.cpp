@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/team_import/team_import.hpp"

@@ -219,7 +219,7 @@ struct Card {
     std::string_view title;
     std::string_view description;
 };
-constexpr std::array<Card, 2> kCards{{
+constexpr std::array<Card, 2> kControlCards{{
     {"Classic controls",
      "Exactly the original game's keys, shortcuts and mouse. The arrows walk and aim, Space fires."},
     {"Modern controls",
@@ -230,7 +230,7 @@ constexpr std::array<Card, 2> kCards{{
 // One card; true when it was activated this frame.
 bool onboarding_card(MenuFrame& frame, std::size_t index, ui::Rect rect) {
     const float u = frame.u;
-    const Card& card = kCards[index];
+    const Card& card = kControlCards[index];
     const ui::Id id = ui::Id::from_text_and_byte("menu-onboarding", index == 0 ? 1 : 0);
     if (index == 0) remember_focus_order(frame, id);
     const MenuInteraction in = menu_interact_focus(frame, id, rect, kFocusButton, true);
@@ -295,7 +295,7 @@ void onboarding_page(MenuShell& shell, MenuFrame& frame, ui::Rect content) {
     const float cards_bottom = std::max(panel.max.y - 1.8f * u, cards_top + 6.0f * u);
     const float card_w = (inner - u) / 2.0f;
     std::optional<std::uint8_t> chosen;
-    for (std::size_t i = 0; i < kCards.size(); ++i) {
+    for (std::size_t i = 0; i < kControlCards.size(); ++i) {
         const float l = left + static_cast<float>(i) * (card_w + u);
         if (onboarding_card(frame, i, {{l, cards_top}, {l + card_w, cards_bottom}}))
             chosen = static_cast<std::uint8_t>(i);
@@ -310,7 +310,7 @@ void onboarding_page(MenuShell& shell, MenuFrame& frame, ui::Rect content) {
     if (!chosen) return;
     if (!skipped) frame.cues.push_back(1);
     const std::optional<std::string> failure = apply_onboarding_preset(shell, *chosen);
-    show_menu_notice(frame, std::string(kCards[*chosen].title),
+    show_menu_notice(frame, std::string(kControlCards[*chosen].title),
                      failure ? *failure : std::string("Change them any time in Settings → Controls."));
     menu.queue(Request::reset(Screen::Hub));
 }

@@ -13,8 +13,8 @@
 #include "kx/assets/native.hpp"
 #include "kx/base/poison_mutex.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
-#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/menu_frame_pages.hpp"
 #include "kx/client/menu/menu_driver.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
@@ -224,20 +224,33 @@ TEST(MenuUpdateDialog, TextsAndButtonsFollowThePhase) {
         std::string title, text, close, action;
     };
     const std::vector<Case> cases{
-        {{Kind::Available, "0.3.0"}, "Tarvold 0.3.0 is out",
+        {{Kind::Available, "0.3.0"},
+         "Tarvold 0.3.0 is out",
          "You have 0.2.3. Updating downloads it from GitHub, checks it and replaces this copy. Your settings, teams "
          "and progress stay.",
-         "Later", "Update"},
-        {{Kind::Downloading, "0.3.0", 1'000'000, 12'345'678}, "Downloading Tarvold 0.3.0", "1.0 MB of 12.3 MB", "Hide",
+         "Later",
+         "Update"},
+        {{Kind::Downloading, "0.3.0", 1'000'000, 12'345'678},
+         "Downloading Tarvold 0.3.0",
+         "1.0 MB of 12.3 MB",
+         "Hide",
          ""},
         {{Kind::Downloading, "0.3.0", 1'000'000, std::nullopt}, "Downloading Tarvold 0.3.0", "1.0 MB", "Hide", ""},
-        {{Kind::Installed, "0.3.0"}, "Tarvold 0.3.0 is installed", "Restart Tarvold to start using it.", "Later",
+        {{Kind::Installed, "0.3.0"},
+         "Tarvold 0.3.0 is installed",
+         "Restart Tarvold to start using it.",
+         "Later",
          "Quit now"},
-        {{Kind::InstallerReady, "0.3.0"}, "The Tarvold 0.3.0 installer is ready",
-         "Tarvold closes and the installer updates it. Start Tarvold again when the installer finishes.", "Later",
+        {{Kind::InstallerReady, "0.3.0"},
+         "The Tarvold 0.3.0 installer is ready",
+         "Tarvold closes and the installer updates it. Start Tarvold again when the installer finishes.",
+         "Later",
          "Install now"},
-        {{Kind::Failed, "The download broke."}, "The update didn't finish",
-         "The download broke. Tarvold 0.2.3 is still in place.", "Close", "Try again"},
+        {{Kind::Failed, "The download broke."},
+         "The update didn't finish",
+         "The download broke. Tarvold 0.2.3 is still in place.",
+         "Close",
+         "Try again"},
     };
     for (const Case& c : cases) {
         const UpdateDialogText t = update_dialog_text(c.status);
@@ -255,8 +268,7 @@ TEST(MenuUpdateDialog, TextsAndButtonsFollowThePhase) {
     try {
         auto guard = shared.lock();
         throw 1;
-    } catch (int) {
-    }
+    } catch (int) {}
     EXPECT_EQ(read_update_status(shared).kind, Kind::Idle);
 }
 

@@ -16,8 +16,8 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
-#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/menu_frame_pages.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_pages.hpp"
@@ -739,7 +739,6 @@ TEST(MenuHeader, TheBreadcrumbNamesTheStackAndTheLastLabelIsLargest) {
     EXPECT_EQ(crumbs.back().first, "Teams");
     EXPECT_FLOAT_EQ(crumbs.back().second, 2.1f * u);
 }
-
 
 TEST(MenuLoaders, AChosenTerrainRestartsTheDioramaOnItsExactFolderName) {
     testkit::TempDir folder;

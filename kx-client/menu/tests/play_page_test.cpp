@@ -3,7 +3,6 @@
 // their limits, the scheme rows of an unusable scheme, Add team at six
 // teams, X on a team card, the status line's fading, the team picker and
 // the ready panel's hand-over to the match start.
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/menu/play_page.hpp"
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/menu_calls.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/testkit/sample_data.hpp"

@@ -89,7 +89,8 @@ struct TerrainRig {
         auto document = TerrainDocument::from_landscape(bytes, desktop::TerrainPanel::default_terrain_draft());
         ASSERT_TRUE(document) << document.error();
         document->settings = settings;
-        if (coded) document->provenance = *terrain_editor::TerrainCodeProvenance::parse_canonical(settings.canonical_code());
+        if (coded)
+            document->provenance = *terrain_editor::TerrainCodeProvenance::parse_canonical(settings.canonical_code());
         document->preference = terrain_editor::GenerationPreference::Cavern;
         shell->terrain.adopted = std::move(*document);
         shell->terrain.adopted_folder = shell->data_folder;
@@ -288,8 +289,8 @@ TEST(PlayTerrain, TheRegenerationCheckTable) {
          false},
         {"drawn", [](TerrainRig& r) { r.adopt(true); }, false},
         {"imported", [](TerrainRig& r) { r.adopt(false, false); }, false},
-        {"nothing adopted", [](TerrainRig& r) { r.shell->file_names.scene_terrain = std::string(kAdoptedLandscapePath); },
-         false},
+        {"nothing adopted",
+         [](TerrainRig& r) { r.shell->file_names.scene_terrain = std::string(kAdoptedLandscapePath); }, false},
         {"from the library",
          [](TerrainRig& r) {
              r.adopt(false, false);

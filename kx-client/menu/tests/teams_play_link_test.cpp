@@ -90,7 +90,8 @@ TEST(TeamsPlayLink, ANewTeamJoinsWithTheFirstSlotsCountWithinTheLimit) {
         std::optional<std::uint8_t> added;  // none: not added
     };
     const std::vector<Case> cases{
-        {1, 7, 7}, {1, 0, 1},  // at least 1
+        {1, 7, 7},
+        {1, 0, 1},             // at least 1
         {1, 9, 8},             // two teams: at most 8
         {4, 6, 3},             // five teams: at most 3
         {2, 8, 6},             // three teams: at most 6

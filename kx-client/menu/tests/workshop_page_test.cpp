@@ -41,7 +41,7 @@ TEST(MenuWorkshop, VoicesOpensTheBankEditorOverTheWorkshopAndBackReturnsToIt) {
     EXPECT_EQ(w.shell->page(), ShellPage::ResourceEditor);
     EXPECT_EQ(w.shell->shell.editor_kind, EditorKind::SoundBanks);
     EXPECT_TRUE(w.shell->menu.workshop_origin);
-    EXPECT_TRUE(w.shell->menu.bank_page.status.empty());  // the page opens fresh
+    EXPECT_TRUE(w.shell->menu.bank_page.status.empty());                // the page opens fresh
     EXPECT_EQ(w.frame(), static_cast<std::uint8_t>(Screen::Workshop));  // drawn beneath the editor
 
     w.frame({ui::Event::key(ui::Key::Escape, true)});
@@ -71,7 +71,8 @@ TEST(MenuWorkshop, ACardChosenAwayFromHomeOnlyRefuses) {
         raw.screen_rect = testing::kWindow;
         raw.events = std::move(events);
         (void)ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
-            MenuFrame frame{u, focus, h.shell->menu.animations, cues, notice, 16.0f, kDeviceKeyboard, 0.0, {}, {}, false, {}};
+            MenuFrame frame{u,     focus, h.shell->menu.animations, cues, notice, 16.0f, kDeviceKeyboard, 0.0, {}, {},
+                            false, {}};
             focus.begin_frame(true, false, 0, false);  // the activate input on the focused card
             focus.current = tool(1);
             frontend::workshop_screen_host(*h.shell, frame, {{0, 0}, {1280, 800}});
@@ -94,10 +95,10 @@ TEST(MenuResultsSource, AMissionAttemptOrAnAcceptedRoundHasASource) {
     // No mirror while an action replay is shown.
     struct Replaying final : desktop::HotseatRuntime {
         desktop::ActionReplayStatus action_replay_status() const override {
-        desktop::ActionReplayStatus status;
-        status.shown = true;
-        return status;
-    }
+            desktop::ActionReplayStatus status;
+            status.shown = true;
+            return status;
+        }
         bool action_replay_present() const override { return true; }
         void presentation_focus(bool) override {}
     };
@@ -132,14 +133,19 @@ TEST(MenuSchemeRow, StepsGoToTheNextMultipleAndStayInTheRange) {
         std::int32_t min, max, value, direction, want;
     };
     for (const Case c : {
-             Case{0, 1000, 37, -1, 30}, Case{0, 1000, 37, 1, 40}, Case{0, 1000, 30, -1, 20}, Case{0, 1000, 30, 1, 40},
-             Case{0, 1000, 1000, 1, 1000},                                 // at the maximum
-             Case{0, 1000, 1500, -1, 1000}, Case{0, 1000, 1500, 1, 1000},  // above it
-             Case{0, 1000, -7, 1, 0}, Case{0, 1000, 3, -1, 0}, Case{-1000, 1000, -37, -1, -40},
+             Case{0, 1000, 37, -1, 30},
+             Case{0, 1000, 37, 1, 40},
+             Case{0, 1000, 30, -1, 20},
+             Case{0, 1000, 30, 1, 40},
+             Case{0, 1000, 1000, 1, 1000},  // at the maximum
+             Case{0, 1000, 1500, -1, 1000},
+             Case{0, 1000, 1500, 1, 1000},  // above it
+             Case{0, 1000, -7, 1, 0},
+             Case{0, 1000, 3, -1, 0},
+             Case{-1000, 1000, -37, -1, -40},
              Case{-1000, 1000, -37, 1, -20},
          })
-        EXPECT_EQ(step_scheme_slider(c.min, c.max, c.value, c.direction), c.want)
-            << c.value << " by " << c.direction;
+        EXPECT_EQ(step_scheme_slider(c.min, c.max, c.value, c.direction), c.want) << c.value << " by " << c.direction;
 }
 
 TEST(MenuSchemeRow, AChoiceStepsWithoutWrappingAndAMissingValueEntersAtAnEnd) {
@@ -198,8 +204,7 @@ TEST(MenuSchemeRow, TheMaximumRefusesAndADisabledRowIsFadedButShown) {
     for (const auto& s : faded.out.shapes)
         if (const auto* t = s.shape.get_if<ui::Shape::Text>(); t && t->galley->text() == "45 s") {
             shown = true;
-            for (const auto& section : t->galley->job->sections)
-                EXPECT_LT(section.format.color.a, 128);
+            for (const auto& section : t->galley->job->sections) EXPECT_LT(section.format.color.a, 128);
         }
     EXPECT_TRUE(shown);
 }

@@ -6,6 +6,7 @@
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/vector_icon.hpp"
 #include "kx/ui/context.hpp"
@@ -69,6 +70,11 @@ std::uint8_t paint_menu_prompt(MenuFrame& frame, ui::Rect bar, std::span<const P
 
 void show_menu_notice(double now, std::optional<MenuNotice>& slot, std::string title, std::string detail) {
     slot = MenuNotice{std::move(title), std::move(detail), now};
+}
+
+void refuse_with_notice(MenuFrame& frame, std::string_view title, std::string_view detail) {
+    show_menu_notice(frame, std::string(title), std::string(detail));
+    queue_cue(frame.cues, Cue::Refuse);
 }
 
 void paint_menu_timed_text(MenuFrame& frame, ui::Rect rect) {

@@ -258,8 +258,8 @@ TEST(MenuDestination, TheShellBuildsTheTablesStackAndOpensThePendingPlay) {
     {
         ScreenVariable variable("workshop");
         ui::Context ctx;
-        auto app = desktop::create_desktop_shell(ui::native::CreationContext{ctx, nullptr}, std::nullopt,
-                                                 quiet_environment());
+        auto app =
+            desktop::create_desktop_shell(ui::native::CreationContext{ctx, nullptr}, std::nullopt, quiet_environment());
         auto* shell = dynamic_cast<desktop::DesktopShell*>(app.get());
         ASSERT_NE(shell, nullptr);
         EXPECT_EQ(shell->menu.stack, (std::vector<Screen>{S::Hub, S::Workshop}));

@@ -11,16 +11,16 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
-#include "kx/client/match_runtime/local_match.hpp"
-#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
-#include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/sim/turn_state.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/team.hpp"
@@ -95,7 +95,8 @@ struct MissionWindow {
         time += step;
         ui::RawInput raw;
         raw.time = time;
-        ctx.run_ui(std::move(raw), [&](const ui::Context& c) { shell->logic(c, window); }, [](ui::Ui&) {});
+        ctx.run_ui(
+            std::move(raw), [&](const ui::Context& c) { shell->logic(c, window); }, [](ui::Ui&) {});
     }
     void wait_for_worker() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);

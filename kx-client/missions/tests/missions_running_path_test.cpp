@@ -9,10 +9,10 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/missions_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
-#include "kx/client/desktop/missions_calls.hpp"
 #include "kx/client/missions/missions_menu_page.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/testkit/sample_data.hpp"
@@ -101,8 +101,7 @@ struct Road {
 TEST(MissionRoad, PlayWinSaveUnlockAndBackToTheSetup) {
     Road r;
     ASSERT_TRUE(testkit::write_sample_data(r.dir / "Davove2").has_value());
-    r.shell->data_directory =
-        assets::NativeDirectory::open(r.dir / "Davove2", assets::kSourceWorkerLimits).value();
+    r.shell->data_directory = assets::NativeDirectory::open(r.dir / "Davove2", assets::kSourceWorkerLimits).value();
     ASSERT_TRUE(r.shell->shell.enter(0));
     ASSERT_TRUE(r.shell->shell.hotseat());
     ASSERT_TRUE(r.shell->shell.edit_seed("77"));

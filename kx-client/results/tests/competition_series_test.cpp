@@ -132,7 +132,9 @@ TEST(CompetitionSeries, TheDecidingRoundSavesTheWinnersStatistics) {
     EXPECT_EQ(*saved, s.shell->team_panel.editor.saved());
     const auto& teams = s.shell->shell.state.draft.teams;
     const std::size_t winner = teams[0].team == first.winner ? 0 : 1;
-    const auto word = [&](std::size_t t, std::size_t offset) { return tl::record_word(saved->teams[t].record, offset); };
+    const auto word = [&](std::size_t t, std::size_t offset) {
+        return tl::record_word(saved->teams[t].record, offset);
+    };
     EXPECT_EQ(word(winner, tl::kPlayedOffset), 1);
     EXPECT_EQ(word(winner, tl::kGamesWonOffset), 1);
     EXPECT_EQ(word(1 - winner, tl::kGamesLostOffset), 1);

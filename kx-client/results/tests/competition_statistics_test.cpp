@@ -2,7 +2,6 @@
 // library: which series starts credited, how each accepted round is added,
 // what a decided series writes, and that every refusal leaves the file and
 // the library in memory as they were.
-#include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/results/competition_statistics.hpp"
 
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frontend_demo.hpp"
+#include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/profile_store/content.hpp"
 #include "kx/client/results/team_statistics_save.hpp"
 #include "kx/client/team_library/team_panel.hpp"
@@ -208,8 +208,7 @@ TEST(CompetitionRound, ARoundAddsOnceAndTheDecidingRoundSavesTheCredit) {
     r.finish(0, kFirstWins);
     EXPECT_EQ(r.record().status, kRetained);
     ASSERT_EQ(r.record().entries.size(), 1u);
-    EXPECT_EQ(r.record().team_rows,
-              (std::vector<CompetitionTeam>{{r.teams[0].team, 1}, {r.teams[1].team, 2}}));
+    EXPECT_EQ(r.record().team_rows, (std::vector<CompetitionTeam>{{r.teams[0].team, 1}, {r.teams[1].team, 2}}));
     // The same round handed again adds nothing.
     account_competition_round(*r.shell, r.health(kFirstWins));
     EXPECT_EQ(r.record().entries.size(), 1u);
@@ -218,7 +217,8 @@ TEST(CompetitionRound, ARoundAddsOnceAndTheDecidingRoundSavesTheCredit) {
     auto other = kFirstWins;
     other[0].health = 39;
     account_competition_round(*r.shell, r.health(other));
-    EXPECT_EQ(r.record().status, "Team statistics were not saved: The completed round's competition observation changed.");
+    EXPECT_EQ(r.record().status,
+              "Team statistics were not saved: The completed round's competition observation changed.");
     EXPECT_EQ(read_bytes(r.file), r.library.encode());
 
     r.next_round();
@@ -240,11 +240,19 @@ TEST(CompetitionRound, ARoundAddsOnceAndTheDecidingRoundSavesTheCredit) {
         std::size_t offset;
         std::int32_t value;
     } words[] = {
-        {0, tl::kPlayedOffset, 1}, {0, tl::kGamesWonOffset, 1},  {0, tl::kGamesLostOffset, 0},
-        {0, tl::kKillsOffset, 4},  {0, tl::kKilledOffset, 1},    {0, tl::kDifferenceOffset, 3},
+        {0, tl::kPlayedOffset, 1},
+        {0, tl::kGamesWonOffset, 1},
+        {0, tl::kGamesLostOffset, 0},
+        {0, tl::kKillsOffset, 4},
+        {0, tl::kKilledOffset, 1},
+        {0, tl::kDifferenceOffset, 3},
         {0, tl::kPointsOffset, 15 + 20 - 3},
-        {1, tl::kPlayedOffset, 1}, {1, tl::kGamesWonOffset, 0},  {1, tl::kGamesLostOffset, 1},
-        {1, tl::kKillsOffset, 1},  {1, tl::kKilledOffset, 4},    {1, tl::kDifferenceOffset, -3},
+        {1, tl::kPlayedOffset, 1},
+        {1, tl::kGamesWonOffset, 0},
+        {1, tl::kGamesLostOffset, 1},
+        {1, tl::kKillsOffset, 1},
+        {1, tl::kKilledOffset, 4},
+        {1, tl::kDifferenceOffset, -3},
         {1, tl::kPointsOffset, 5 - 10 - 12},
     };
     for (const auto& w : words) EXPECT_EQ(r.word(*saved, w.team, w.offset), w.value) << w.team << " @" << w.offset;
@@ -431,8 +439,8 @@ TEST(TeamStatisticsSave, TheGuardsInsideTheReplacementSeeAnotherWriter) {
     // with other bytes.
     for (const bool removed : {true, false}) {
         Rig r;
-        auto store = profile_store::ContentStore::make(r.dir.path() / "storage", {}, tl::kLibraryFileName,
-                                                       tl::kLibraryMaxBytes);
+        auto store =
+            profile_store::ContentStore::make(r.dir.path() / "storage", {}, tl::kLibraryFileName, tl::kLibraryMaxBytes);
         ASSERT_TRUE(store);
         tl::TeamLibrary other = r.library;
         tl::set_record_word(other.teams[0].record, tl::kPlayedOffset, 2);
@@ -455,8 +463,8 @@ TEST(TeamStatisticsSave, TheGuardsInsideTheReplacementSeeAnotherWriter) {
     {
         // Unchanged: the bytes replace the file.
         Rig r;
-        auto store = profile_store::ContentStore::make(r.dir.path() / "storage", {}, tl::kLibraryFileName,
-                                                       tl::kLibraryMaxBytes);
+        auto store =
+            profile_store::ContentStore::make(r.dir.path() / "storage", {}, tl::kLibraryFileName, tl::kLibraryMaxBytes);
         ASSERT_TRUE(store);
         tl::TeamLibrary other = r.library;
         tl::set_record_word(other.teams[0].record, tl::kPlayedOffset, 2);

@@ -10,8 +10,8 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
-#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/results/report_page.hpp"
 #include "kx/client/results/results_context.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
@@ -89,7 +89,8 @@ TEST(ReportPagePath, NextRoundWithTheOriginalSeedStartsRoundTwo) {
 
     // The results as the status page lends them.
     ResultsContext context;
-    for (const auto& slot : teams) context.teams.push_back({"Team " + std::to_string(slot.team.value), slot.team.value, 50});
+    for (const auto& slot : teams)
+        context.teams.push_back({"Team " + std::to_string(slot.team.value), slot.team.value, 50});
     context.result = {false, teams[1].team.value, shell.active_match->accepted->ticks};
     context.identity = {first, shell.active_match->accepted->ticks};
     context.series = &*shell.shell.state.series;

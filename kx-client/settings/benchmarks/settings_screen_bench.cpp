@@ -1,11 +1,11 @@
 // One headless frame of the settings screen's longest tab (Game data)
 // through the frontend router, beside one frame of as many of the menu
 // kit's rows with nothing behind them, in the same executable.
-#include <benchmark/benchmark.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
@@ -68,8 +68,8 @@ void BM_PlainMenuKitRowsFrame(benchmark::State& state) {
         auto out = ctx.run_ui(std::move(raw), [&](ui::Ui& root) {
             focus.begin_frame(false, false, 0, false);
             cues.clear();
-            menu::MenuFrame frame{root, focus, animations, cues, notice, 16.0f, menu::kDeviceKeyboard, time, {}, {},
-                                  false, {}};
+            menu::MenuFrame frame{root, focus, animations, cues,  notice, 16.0f, menu::kDeviceKeyboard,
+                                  time, {},    {},         false, {}};
             for (std::size_t i = 0; i < rows; ++i) {
                 const float y = 60.0f + static_cast<float>(i) * 48.0f;
                 const ui::Rect rect{{200.0f, y}, {936.0f, y + 43.2f}};

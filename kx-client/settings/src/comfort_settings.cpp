@@ -8,18 +8,14 @@
 #include <fmt/format.h>
 
 #include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/settings/settings_screen.hpp"
+#include "kx/client/settings/settings_widgets.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/choice_dropdown.hpp"
 
-#include "kx/client/settings/settings_widgets.hpp"
-
 namespace kx::client::desktop {
 
-namespace {
-
-constexpr std::uint16_t kTextSizes[] = {100, 125, 150, 175, 200};
-
-}  // namespace
+namespace {}  // namespace
 
 void comfort_settings_page(const DisplayView& view, ui::Ui& ui) {
     ComfortPreferences working = view.comfort;

@@ -37,10 +37,6 @@ constexpr std::array<ExtensionPage, 4> kExtensionPages = {{
     {kDataTab, "Data and controls"},
 }};
 
-bool output_usable(const SettingsScreenView& view) {
-    return view.audio_output == AudioOutputState::Ready || view.audio_output == AudioOutputState::Suspended;
-}
-
 bool has_original_settings_dialogs(const SettingsScreenView& view) {
     if (!view.frontend.panel.installed() || !view.data_directory) return false;
     for (std::uint16_t dialog : {2132, 2134, 2135, 2136}) {

@@ -68,8 +68,8 @@ menu::MenuInteraction text_and_button(menu::MenuColumn& column, MenuFrame& frame
     const float u = frame.u;
     const ui::Rect row = column.next_row(u);
     const ui::Rect room{row.min, {std::max(row.min.x, row.max.x - width - 0.6f * u), row.max.y}};
-    menu::paint_menu_paragraph(frame.ui.painter().with_clip_rect(room), text, colour, room.min.x,
-                               row.min.y + 0.5f * u, room.width(), 0.85f * u);
+    menu::paint_menu_paragraph(frame.ui.painter().with_clip_rect(room), text, colour, room.min.x, row.min.y + 0.5f * u,
+                               room.width(), 0.85f * u);
     const ui::Rect button_rect{{row.max.x - width, row.min.y}, row.max};
     const menu::MenuInteraction in = menu::menu_option_row(frame, id, button_rect, button, look, enabled);
     menu::menu_row_help(column, frame, id, button_rect, help);
@@ -93,8 +93,8 @@ void display_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuCol
         const ui::Id id = ui::Id::from_text("menu-settings-menu-size");
         const ui::Rect rect = column.next_row(frame.u);
         const std::size_t index = menu_size_index(copy.size);
-        const std::int32_t step = menu::menu_labelled_value_row(frame, id, rect, "Menu size",
-                                                                fmt::format("{}%", kMenuSizes[index]), true);
+        const std::int32_t step =
+            menu::menu_labelled_value_row(frame, id, rect, "Menu size", fmt::format("{}%", kMenuSizes[index]), true);
         if (auto next = step_in_list(frame, index, kMenuSizes.size(), step)) {
             copy.size = kMenuSizes[*next];
             menu.scale = static_cast<float>(copy.size) / 100.0f;
@@ -126,8 +126,9 @@ void display_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuCol
             }
         }
         menu::menu_row_help(column, frame, id, rect,
-                            lettering ? "Titles and buttons in the game's own lettering, or in a font on this computer."
-                                      : "The game's lettering needs Data/Gfx/Gfx.dir; titles use a font on this computer.");
+                            lettering
+                                ? "Titles and buttons in the game's own lettering, or in a font on this computer."
+                                : "The game's lettering needs Data/Gfx/Gfx.dir; titles use a font on this computer.");
     }
     if (copy != menu.preferences) {
         menu.preferences = copy;
@@ -191,16 +192,19 @@ bool icon_button(MenuFrame& frame, ui::Id id, ui::Pos2 centre, IconKind icon, st
     };
     switch (icon) {
         case IconKind::Play:
-            triangle({centre.x - 0.7f * s, centre.y - s}, {centre.x + s, centre.y}, {centre.x - 0.7f * s, centre.y + s});
+            triangle({centre.x - 0.7f * s, centre.y - s}, {centre.x + s, centre.y},
+                     {centre.x - 0.7f * s, centre.y + s});
             break;
         case IconKind::Stop:
             painter.rect_filled({{centre.x - s, centre.y - s}, {centre.x + s, centre.y + s}}, {}, menu::kArrowWhite);
             break;
         case IconKind::Up:
-            triangle({centre.x - s, centre.y + 0.6f * s}, {centre.x, centre.y - 0.8f * s}, {centre.x + s, centre.y + 0.6f * s});
+            triangle({centre.x - s, centre.y + 0.6f * s}, {centre.x, centre.y - 0.8f * s},
+                     {centre.x + s, centre.y + 0.6f * s});
             break;
         case IconKind::Down:
-            triangle({centre.x - s, centre.y - 0.6f * s}, {centre.x, centre.y + 0.8f * s}, {centre.x + s, centre.y - 0.6f * s});
+            triangle({centre.x - s, centre.y - 0.6f * s}, {centre.x, centre.y + 0.8f * s},
+                     {centre.x + s, centre.y - 0.6f * s});
             break;
     }
     return in.activated;
@@ -218,8 +222,8 @@ void music_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColum
         return;
     }
     if (!cd.editor) {
-        menu::menu_column_paragraph(column, painter, "No battle music is chosen yet, so battles play none.",
-                                    menu::kInk, u, 0.95f);
+        menu::menu_column_paragraph(column, painter, "No battle music is chosen yet, so battles play none.", menu::kInk,
+                                    u, 0.95f);
         const ui::Id id = ui::Id::from_text("menu-settings-music-default");
         const ui::Rect row = column.next_row(u);
         const ui::Rect rect{row.min, {std::min(row.max.x, row.min.x + 16.0f * u), row.max.y}};
@@ -258,7 +262,8 @@ void music_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColum
                 preview_music_track(view.rows, frame.cues, track);
             }
         }
-        menu::menu_row_help(column, frame, preview, switch_rect, previewing ? "Stop the preview." : "Preview this track.");
+        menu::menu_row_help(column, frame, preview, switch_rect,
+                            previewing ? "Stop the preview." : "Preview this track.");
         const ui::Id up = ui::Id::child_str(id, "up");
         if (icon_button(frame, up, {first + 2.85f * u, cy}, IconKind::Up, "Move up", i > 0))
             action = {frontend_cd::BattleMusicAction::MoveUp, i};
@@ -281,7 +286,8 @@ void music_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColum
     // The focus follows the moved track's button to its new row.
     const auto& [kind, row] = *action;
     if (kind == frontend_cd::BattleMusicAction::MoveUp && row > 0) {
-        menu::move_menu_focus(frame.focus, ui::Id::child_str(ui::Id::with_number("menu-settings-track", row - 1), "up"));
+        menu::move_menu_focus(frame.focus,
+                              ui::Id::child_str(ui::Id::with_number("menu-settings-track", row - 1), "up"));
     } else if (kind == frontend_cd::BattleMusicAction::MoveDown && row + 1 < count) {
         menu::move_menu_focus(frame.focus,
                               ui::Id::child_str(ui::Id::with_number("menu-settings-track", row + 1), "down"));
@@ -406,8 +412,8 @@ void accessibility_tab(const SettingsScreenView& view, MenuFrame& frame, menu::M
         const ui::Rect rect = column.next_row(frame.u);
         const auto* it = std::find(kTextSizes.begin(), kTextSizes.end(), choices.text);
         const std::size_t index = it == kTextSizes.end() ? 0 : static_cast<std::size_t>(it - kTextSizes.begin());
-        const std::int32_t step = menu::menu_labelled_value_row(frame, id, rect, "Text size",
-                                                                fmt::format("{}%", kTextSizes[index]), true);
+        const std::int32_t step =
+            menu::menu_labelled_value_row(frame, id, rect, "Text size", fmt::format("{}%", kTextSizes[index]), true);
         if (auto next = step_in_list(frame, index, kTextSizes.size(), step)) choices.text = kTextSizes[*next];
         menu::menu_row_help(column, frame, id, rect, "Enlarges the plain text of the editors and diagnostics.");
     }
@@ -424,8 +430,8 @@ void accessibility_tab(const SettingsScreenView& view, MenuFrame& frame, menu::M
         if (!available && !frame.modal_open) {
             bool pressed = frame.focus.current == id && frame.focus.activate;
             frame.ui.ctx().with_input([&](ui::InputState& in) {
-                pressed = pressed || (in.button_pressed(ui::PointerButton::Primary) && in.pointer &&
-                                      rect.contains(*in.pointer));
+                pressed = pressed ||
+                          (in.button_pressed(ui::PointerButton::Primary) && in.pointer && rect.contains(*in.pointer));
             });
             if (pressed) menu::show_menu_notice(frame, "Rumble", "No connected controller supports rumble.");
         }
@@ -479,8 +485,8 @@ void game_data_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuC
     if (view.data_health) {
         for (std::string_view file : {"Data/Gfx/Gfx.dir", "Data/land.dat", "Weapons/Revivo.wep"}) {
             const auto& problems = view.data_health->problems;
-            const auto it = std::find_if(problems.begin(), problems.end(),
-                                         [&](const auto& p) { return p.first == file; });
+            const auto it =
+                std::find_if(problems.begin(), problems.end(), [&](const auto& p) { return p.first == file; });
             const bool ok = it == problems.end();
             menu::menu_column_paragraph(column, painter,
                                         fmt::format("{} — {}", file, ok ? "OK" : problem_text(it->second)),

@@ -51,10 +51,6 @@ constexpr std::array<ChannelRow, 3> kRows = {{
     {"Speech", "speech", "Kelbo voices. Changing it plays a line."},
 }};
 
-bool output_usable(const SettingsScreenView& view) {
-    return view.audio_output == AudioOutputState::Ready || view.audio_output == AudioOutputState::Suspended;
-}
-
 ui::Rect next_row(MenuColumn& column, float text) {
     const ui::Rect r{{column.left, column.top}, {column.right, column.top + text * 2.7f}};
     column.top = r.max.y + text * 0.32f;

@@ -10,10 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/frontend_kit/frontend_widgets.hpp"
-#include "kx/client/frontend_kit/hint_footer.hpp"
-#include "kx/client/frontend_kit/page_operations.hpp"
-#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/bank_library/shared_bytes_reader.hpp"
 #include "kx/client/frontend_cd/cd_order.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
@@ -21,6 +17,10 @@
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/dialog_geometry.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/hint_footer.hpp"
+#include "kx/client/frontend_kit/page_operations.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/settings/settings_pages.hpp"
@@ -73,11 +73,11 @@ constexpr std::array<Tab, 3> kTabs = {{
 }};
 
 constexpr std::array<std::string_view, 6> kDetailCaptions = {
-    "Simple detail.",        "Additional water layers.", "Coloured sky.", "Gradient sky.", "Additional animation.",
-    "Full, including parallax background."};
+    "Simple detail.", "Additional water layers.", "Coloured sky.",
+    "Gradient sky.",  "Additional animation.",    "Full, including parallax background."};
 
 constexpr std::array<std::string_view, 4> kExtensionNames = {"Audio levels and device", "Display size and framing",
-                                                            "Music order tools", "Data and controls"};
+                                                             "Music order tools", "Data and controls"};
 
 bool output_open(const SettingsScreenView& view) {
     return view.audio_output == AudioOutputState::Ready || view.audio_output == AudioOutputState::Suspended;
@@ -131,8 +131,8 @@ void tab_strip(const SettingsScreenView& view, ui::Ui& ui, ui::Pos2 origin) {
         spec.state = current ? frontend::frontend_ui::kToggleOn : frontend::frontend_ui::kToggleOff;
         spec.caption = text_of(panel, t.string, t.fallback);
         spec.checked_face = current;
-        responses[i] =
-            frontend::frontend_ui::caption_button(strip, ui::Id::from_str_index("original-settings-page", t.string), spec);
+        responses[i] = frontend::frontend_ui::caption_button(
+            strip, ui::Id::from_str_index("original-settings-page", t.string), spec);
         frontend::frontend_ui::control_help(panel, strip, responses[i], t.help);
         if (responses[i].clicked) chosen = static_cast<std::uint8_t>(i);
     }
@@ -159,8 +159,8 @@ void video_page(const SettingsScreenView& view, ui::Ui& ui, ui::Pos2 origin) {
     if (s.detail_click && frame <= s.detail_click->second + 1) marked = s.detail_click->first;
     for (std::size_t i = 0; i < kDetailCaptions.size(); ++i) {
         const auto control = static_cast<std::uint16_t>(2002 + i);
-        const ui::Rect rect =
-            frontend::dialog_control_rect(layout, control, DialogUnits{24, 33 + 26 * static_cast<std::int32_t>(i), 158, 10});
+        const ui::Rect rect = frontend::dialog_control_rect(
+            layout, control, DialogUnits{24, 33 + 26 * static_cast<std::int32_t>(i), 158, 10});
         ui::Ui cell =
             ui::child_region(ui, ui::Id::from_str_index("dialog-template-control", control), rect, {.clip = true});
         ui::Response r =
@@ -238,8 +238,9 @@ void audio_page(const SettingsScreenView& view, ui::Ui& ui, ui::Pos2 origin) {
     const ui::Response pr =
         frontend::original_push_button(ui, play, "original-play-audio", play_caption, enabled, focus);
     ui.ctx().edit_accessible_node(pr.id, [](ui::AccessNode& n) {
-        n.description = "Samples follow Effects volume. Choose Apply audio settings in Audio levels and device to use "
-                        "pending volume changes.";
+        n.description =
+            "Samples follow Effects volume. Choose Apply audio settings in Audio levels and device to use "
+            "pending volume changes.";
     });
     frontend::frontend_ui::control_help(panel, ui, pr, 2528);
     layout.register_control(2028, pr);
@@ -270,8 +271,8 @@ void cd_row(const SettingsScreenView& view, ui::Ui& list, std::size_t index, ui:
     frontend_cd::CdOrderState& cd = view.cd;
     frontend_cd::Editor& editor = *cd.editor;
     frontend_cd::CdRow& row = editor.rows[index];
-    const std::string title = row.title_index < cd.titles.size() ? cd.titles[row.title_index]
-                                                                  : fmt::format("Track {}", row.title_index + 1);
+    const std::string title =
+        row.title_index < cd.titles.size() ? cd.titles[row.title_index] : fmt::format("Track {}", row.title_index + 1);
     ui::Ui box =
         ui::child_region(list, ui::Id::from_str_index("original-cd-include", static_cast<std::uint32_t>(index)),
                          ui::Rect::from_min_size(rect.min, {16, rect.height()}), {.clip = true});
@@ -284,8 +285,8 @@ void cd_row(const SettingsScreenView& view, ui::Ui& list, std::size_t index, ui:
     }
     const bool selected = editor.selection == index;
     const ui::Rect button{{rect.min.x + 18, rect.min.y}, rect.max};
-    const ui::Response r = frontend::selectable_button(
-        list, button, {"original-cd-row", std::to_string(index)}, title, true, selected);
+    const ui::Response r =
+        frontend::selectable_button(list, button, {"original-cd-row", std::to_string(index)}, title, true, selected);
     list.ctx().edit_accessible_node(
         r.id, [&](ui::AccessNode& n) { n.label = fmt::format("CD row {}: {}", index + 1, title); });
     frontend::paint_original_focus_frame(list, r, selected ? kWhite : ui::Color32::kBlack, true);
@@ -366,8 +367,8 @@ void music_page(const SettingsScreenView& view, ui::Ui& ui, ui::Pos2 origin) {
 void extension_page(const SettingsScreenView& view, ui::Ui& ui, ui::Pos2 origin, std::uint8_t number) {
     frontend::paint_classic_bevel(ui.painter(), ui::Rect::from_min_size(origin + ui::Vec2{15, 35}, {606, 325}), true,
                                   kExtensionFace);
-    const std::string caption =
-        fmt::format("{} — additional setting, not part of the original game", kExtensionNames[number - kAudioLevelsTab]);
+    const std::string caption = fmt::format("{} — additional setting, not part of the original game",
+                                            kExtensionNames[number - kAudioLevelsTab]);
     frontend::frontend_ui::default_font_label_owned(ui, ui::Rect::from_min_size(origin + ui::Vec2{21, 39}, {594, 18}),
                                                     caption);
     ui::Ui body = ui::child_region(ui, ui::Id::from_str_index("original-settings-extension-page", number),
@@ -426,8 +427,9 @@ void play_frontend_sample(const SettingsScreenView& view) {
     }
     if (data_operation_running(view)) return;
     if (!frontend_samples_ready(view)) {
-        s.sample_status = "Original frontend samples are missing or belong to another data root. Retry artwork "
-                          "import in Data and controls.";
+        s.sample_status =
+            "Original frontend samples are missing or belong to another data root. Retry artwork "
+            "import in Data and controls.";
         return;
     }
     if (!view.data_folder) return;
@@ -456,8 +458,9 @@ void play_frontend_sample(const SettingsScreenView& view) {
     }
     s.sample_root = *view.data_folder;
     s.sample_playback = s.repeat_samples ? SamplePlayback::Repeating : SamplePlayback::Once;
-    s.sample_status = s.repeat_samples ? "Playing frontend samples repeatedly. Use Stop samples or change Repeat to stop."
-                                       : "Playing frontend sample.";
+    s.sample_status = s.repeat_samples
+                          ? "Playing frontend samples repeatedly. Use Stop samples or change Repeat to stop."
+                          : "Playing frontend sample.";
 }
 
 bool take_audio_retry_focus(const SettingsScreenView& view, const ui::Context& ctx, bool enabled) {

@@ -32,8 +32,8 @@ namespace {
 using menu::MenuFrame;
 
 constexpr std::array<std::string_view, 9> kSettingsNames{
-    "audio-settings.bin", "cd-order-v1.bin",  "music-files-v1.txt",     "display-v1.conf",     "video-detail-v1.conf",
-    "comfort-v1.conf",    "menu-v1.conf",     "gameplay-controls.conf", "preview-keys-v1.conf"};
+    "audio-settings.bin", "cd-order-v1.bin", "music-files-v1.txt",     "display-v1.conf",     "video-detail-v1.conf",
+    "comfort-v1.conf",    "menu-v1.conf",    "gameplay-controls.conf", "preview-keys-v1.conf"};
 constexpr std::array<std::string_view, 24> kEraseNames{
     "audio-settings.bin",
     "cd-order-v1.bin",
@@ -154,12 +154,13 @@ struct PanelLayout {
 PanelLayout panel_layout(ui::Rect rect, float u, float content_height) {
     const float top = rect.min.y + 4.6f * u;
     const float width = std::min(rect.width(), 46.0f * u);
-    const float height =
-        std::min(std::max(rect.max.y - top, 10.0f * u), std::max(10.0f * u, content_height + 2.0f * 1.3f * u + 2.6f * u));
+    const float height = std::min(std::max(rect.max.y - top, 10.0f * u),
+                                  std::max(10.0f * u, content_height + 2.0f * 1.3f * u + 2.6f * u));
     const float left = rect.center().x - width / 2.0f;
     const ui::Rect panel{{left, top}, {left + width, top + height}};
-    const ui::Rect viewport{{panel.min.x + 1.4f * u, panel.min.y + 1.3f * u},
-                            {panel.max.x - 1.4f * u, std::max(panel.min.y + 1.3f * u, panel.max.y - 1.3f * u - 2.6f * u)}};
+    const ui::Rect viewport{
+        {panel.min.x + 1.4f * u, panel.min.y + 1.3f * u},
+        {panel.max.x - 1.4f * u, std::max(panel.min.y + 1.3f * u, panel.max.y - 1.3f * u - 2.6f * u)}};
     return {panel, viewport};
 }
 
@@ -187,7 +188,7 @@ void footer(MenuFrame& frame, const SettingsScreenState& screen, const menu::Men
     const ui::Painter& painter = frame.ui.painter();
     const float y = viewport.max.y + 0.25f * u;
     painter.line_segment({viewport.min.x, y}, {viewport.max.x, y}, ui::Stroke{1.0f, ui::Color32{183, 141, 72, 153}});
-    const std::string_view text = !screen.status.empty() ? std::string_view(screen.status)
+    const std::string_view text = !screen.status.empty()           ? std::string_view(screen.status)
                                   : column.help_set && column.help ? std::string_view(*column.help)
                                                                    : std::string_view();
     if (text.empty()) return;
@@ -268,8 +269,8 @@ void settings_tabs_page(const SettingsScreenView& view, MenuFrame& frame, ui::Re
     const float offset = menu::menu_scroll_offset(scroll, frame, viewport);
 
     const ui::Rect clip_before = frame.ui.clip_rect();
-    frame.ui.set_clip_rect(clip_before.intersect(
-        ui::Rect{{viewport.min.x - 0.9f * u, viewport.min.y - 0.12f * u}, {viewport.max.x + 0.9f * u, viewport.max.y + 0.12f * u}}));
+    frame.ui.set_clip_rect(clip_before.intersect(ui::Rect{{viewport.min.x - 0.9f * u, viewport.min.y - 0.12f * u},
+                                                          {viewport.max.x + 0.9f * u, viewport.max.y + 0.12f * u}}));
     menu::MenuColumn column;
     column.left = viewport.min.x;
     column.right = viewport.max.x;

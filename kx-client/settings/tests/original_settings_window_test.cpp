@@ -5,10 +5,10 @@
 // double click.
 #include <gtest/gtest.h>
 
-#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/settings/settings_pages.hpp"
@@ -152,7 +152,8 @@ TEST(OriginalSettingsPage, ScrollsBothWaysInASmallWindowAndKeepsTheStripInside) 
         const float left = c.bars ? 0.0f : 322.0f;
         EXPECT_EQ(r.corner("Back"), (ui::Pos2{left + 554, c.top})) << c.size.y;
         EXPECT_EQ(r.corner("Music order tools"), (ui::Pos2{left + 320, c.top + 431})) << c.size.y;
-        const ui::Id scroll = ui::Id::child_str(ui::Id::with(ui::Id::from_text("central-panel"), std::uint64_t{0}), "scroll");
+        const ui::Id scroll =
+            ui::Id::child_str(ui::Id::with(ui::Id::from_text("central-panel"), std::uint64_t{0}), "scroll");
         const ui::Context& ctx = r.sound->ctx;
         EXPECT_EQ(ctx.read_response(ui::Id::child_str(scroll, "v-bar")).has_value(), c.bars) << c.size.y;
         EXPECT_EQ(ctx.read_response(ui::Id::child_str(scroll, "h-bar")).has_value(), c.bars) << c.size.y;

@@ -3,12 +3,12 @@
 // with six selected teams out of a pool of 100, beside the same frame with
 // no teams at all, in the same executable: the difference is what the teams
 // cost a frame.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
@@ -61,14 +61,15 @@ struct PlayFrame {
         focus.begin_frame(false, false, 0, false);
         cues.clear();
         return ctx.run_ui(std::move(raw), [&](ui::Ui& root) {
-            menu::MenuFrame page{root, focus, animations, cues, notice, 16.0f, menu::kDeviceKeyboard, time, {}, {},
-                                 false, {}};
+            menu::MenuFrame page{root, focus, animations, cues,  notice, 16.0f, menu::kDeviceKeyboard,
+                                 time, {},    {},         false, {}};
             setup::play_scheme_card(*shell, page, {{40, 100}, {600, 150}}, setup::kOptionSchemeKind);
             setup::play_scheme_card(*shell, page, {{40, 160}, {600, 210}}, setup::kWeaponSchemeKind);
             float y = 230.0f;
             for (const setup::PlayTeamRow& row : setup::play_team_rows(*shell)) {
                 (void)menu::menu_labelled_option_row(page, ui::Id::with_number("menu-play-team", row.pool_index),
-                                                     {{40, y}, {600, y + 44}}, row.name, std::to_string(row.kelbo_count));
+                                                     {{40, y}, {600, y + 44}}, row.name,
+                                                     std::to_string(row.kelbo_count));
                 y += 50.0f;
             }
             const auto entries = setup::pool_team_entries(*shell);
@@ -85,7 +86,8 @@ void run(benchmark::State& state, std::size_t pool_teams) {
         benchmark::DoNotOptimize(out);
         f.ctx.reuse_output(std::move(out));
     }
-    if (setup::play_team_rows(*f.shell).size() != (pool_teams == 0 ? 0u : 6u)) state.SkipWithError("teams not selected");
+    if (setup::play_team_rows(*f.shell).size() != (pool_teams == 0 ? 0u : 6u))
+        state.SkipWithError("teams not selected");
 }
 
 void BM_PlaySetupFrameSixTeamsOfHundred(benchmark::State& state) { run(state, 100); }

@@ -10,15 +10,17 @@
 
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/client/setup/match_seed.hpp"
 #include "kx/client/shell/shell.hpp"
-#include "kx/client/terrain_work/setup_terrain.hpp"
-#include "kx/client/terrain_work/terrain_jobs.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/client/team_library/team_editor.hpp"
 #include "kx/client/team_library/team_library.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
+#include "kx/client/terrain_work/setup_terrain.hpp"
+#include "kx/client/terrain_work/terrain_jobs.hpp"
+#include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/terrain/output.hpp"
 
@@ -90,7 +92,8 @@ std::uint32_t shuffle_start_order(team_import::TeamSelectors& slots, std::uint32
 
 std::expected<void, std::string> prepare_quick_game_landscape(DemoSetupView& shell, std::uint32_t clock_word) {
     if (!setup_terrain_idle(shell.shell.page, shell.source_worker, shell.data_job_running, shell.match_preparing(),
-                            shell.terrain)) return std::unexpected(std::string(kQuickGameBusy));
+                            shell.terrain))
+        return std::unexpected(std::string(kQuickGameBusy));
     if (!shell.data_directory) return std::unexpected(std::string(kNoOriginalData));
     auto lists = terrain_folders(*shell.data_directory);
     if (!lists) return std::unexpected(std::move(lists.error()));
@@ -113,7 +116,9 @@ std::expected<void, std::string> prepare_quick_game_landscape(DemoSetupView& she
     std::uint32_t word = shell.frontend_random;
     draft.settings.theme = lists->themes[frontend_random_draw(word) % lists->themes.size()];
     draft.settings.water = lists->waters[frontend_random_draw(word) % lists->waters.size()];
-    if (auto started = generate_terrain_from_code(shell.terrain_jobs(), std::move(draft), terrain_random, kQuickGamePreparing); !started)
+    if (auto started =
+            generate_terrain_from_code(shell.terrain_jobs(), std::move(draft), terrain_random, kQuickGamePreparing);
+        !started)
         return started;
     shell.frontend_random = word;
     return {};
@@ -130,7 +135,7 @@ std::expected<std::uint32_t, std::string> demo_launch_seed(const DemoSetupView& 
 
 std::expected<void, std::string> build_demo_match_setup(DemoSetupView& shell, std::uint32_t clock_word) {
     // 1. From the start location into the local setup, on a copy.
-    if (shell.shell.page != ShellPage::Home)
+    if (shell.shell.page != shell::ShellPage::Home)
         return std::unexpected(shell::shell_error_string(
             app::AppStateError::invalid_transition(shell.shell.state.screen, "shell home destination")));
     shell::Shell copy = shell.shell;  // the setup inputs, the application state included
@@ -147,8 +152,7 @@ std::expected<void, std::string> build_demo_match_setup(DemoSetupView& shell, st
     // 4 and 5. The frontend's default rules and the demonstration weapons.
     auto rules = formats::ImportedOptions::frontend_defaults();
     if (!rules) return std::unexpected(formats::to_string(rules.error()));
-    if (auto imported = copy.import_options({rules->bytes().begin(), rules->bytes().end()}); !imported)
-        return imported;
+    if (auto imported = copy.import_options({rules->bytes().begin(), rules->bytes().end()}); !imported) return imported;
     const auto& bundle = shell.frontend.panel.bundle;
     if (!bundle || !bundle->default_weapon_scheme) return std::unexpected(std::string(kNoDemoWeapons));
     if (auto imported = copy.import_weapons(*bundle->default_weapon_scheme); !imported) return imported;

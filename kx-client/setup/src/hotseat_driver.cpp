@@ -12,14 +12,14 @@
 #include "kx/client/action_replay/owner.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/cue_audio/match_audio_pump.hpp"
-#include "kx/client/match_runtime/local_match.hpp"
+#include "kx/client/cue_audio/match_descriptions.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
-#include "kx/client/cue_audio/match_descriptions.hpp"
 #include "kx/client/hotseat_match/runtime/audio_binding.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/missions/mission_state.hpp"
 #include "kx/client/results/competition_statistics.hpp"
@@ -89,7 +89,8 @@ std::expected<PreparedMatch, std::string> check_prepared(HotseatView& shell, con
     if (launch.seed.kind == 1 && prepared.summary.seed != launch.seed.seed)
         return refuse("The prepared rematch changed your requested seed.");
     if (launch.seed_plan)
-        if (auto kept = store_match_seed(shell.seed_store, *launch.seed_plan); !kept) return std::unexpected(kept.error());
+        if (auto kept = store_match_seed(shell.seed_store, *launch.seed_plan); !kept)
+            return std::unexpected(kept.error());
     return prepared;
 }
 
@@ -153,7 +154,7 @@ void finish_round(HotseatView& shell, ActiveMatch& match, const HudCheck& hud, M
         shell.setup_notice = finish_error_text(finished.error());
         return;
     }
-    shell.shell.page = ShellPage::Results;
+    shell.shell.page = shell::ShellPage::Results;
     match.accepted = std::move(result);
     match.results_fresh = true;
     const ResultsMusic music = runtime.results_music_track(series_winner_of(shell.shell));
@@ -204,7 +205,7 @@ void run_match(HotseatView& shell, const ui::Context& ctx) {
         return;
     }
     const bool replay = runtime.action_replay_present() && runtime.action_replay_status().shown;
-    const bool in_match = shell.shell.page == ShellPage::Match;
+    const bool in_match = shell.shell.page == shell::ShellPage::Match;
     if (!in_match && !replay) return;
     const bool viewing_only = replay || !in_match;
     if (match.end_handled) return;
@@ -212,7 +213,7 @@ void run_match(HotseatView& shell, const ui::Context& ctx) {
     HudCheck check;
     const bool checked = check_view(runtime, check);
     follow_banner(match, checked ? &check : nullptr);
-    if (viewing_only || !shell.active_match || shell.shell.page != ShellPage::Match || match.end_handled) return;
+    if (viewing_only || !shell.active_match || shell.shell.page != shell::ShellPage::Match || match.end_handled) return;
     if (runtime.action_replay_present() && runtime.action_replay_status().shown) return;
 
     if (!shell.shell.state.session || !checked) return;
@@ -378,8 +379,7 @@ std::string finish_error_text(const app::AppStateError& error) { return shell::s
 
 shell::Shell clone_setup_inputs(const HotseatView& shell) { return shell.shell; }
 
-std::expected<PreparationStart, std::string> start_background_preparation(HotseatView& shell,
-                                                                          const SeedRequest& seed) {
+std::expected<PreparationStart, std::string> start_background_preparation(HotseatView& shell, const SeedRequest& seed) {
     return launch(shell, seed, requested_seed(seed));
 }
 
@@ -413,9 +413,9 @@ std::expected<void, std::string> start_prepared_match(HotseatView& shell, const 
     return {};
 }
 
-std::expected<app::SessionId, std::string> start_mission_match(
-    HotseatView& shell, shell::Shell mission, std::unique_ptr<preparation::PreparedRuntime> runtime,
-    const app::StartSummary& summary) {
+std::expected<app::SessionId, std::string> start_mission_match(HotseatView& shell, shell::Shell mission,
+                                                               std::unique_ptr<preparation::PreparedRuntime> runtime,
+                                                               const app::StartSummary& summary) {
     auto local = std::make_unique<LocalHotseatRuntime>(std::move(runtime));
     const std::shared_ptr<const void> hud = local->hud();
     if (hud == nullptr) return refuse(kTeamCount);
@@ -438,7 +438,7 @@ std::expected<void, std::string> continue_match_request(HotseatView& shell, bool
     const shell::Shell& s = shell.shell;
     if (shell.mission_state.attempt)
         return refuse("Use mission Retry or Next mission; ordinary rematch cannot replace mission rules.");
-    if (s.page != ShellPage::Results) return refuse("Finish the current match before starting a rematch.");
+    if (s.page != shell::ShellPage::Results) return refuse("Finish the current match before starting a rematch.");
     if (!s.state.series) return refuse("The completed round history is unavailable.");
     if (s.state.series->winner()) return refuse("The series winner is decided. Return to setup to start a new series.");
     if (s.state.series->rounds.empty() || !s.state.session ||

@@ -9,17 +9,17 @@
 
 #include "kx/base/check.hpp"
 #include "kx/client/bank_library/bank_panel.hpp"
-#include "kx/client/frontend_kit/frontend_state.hpp"
-#include "kx/client/frontend_kit/menu_panel.hpp"
-#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/classic_trackbar.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/setup_list_layout.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
+#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/formats/team.hpp"
@@ -141,8 +141,7 @@ void fuse_field(SetupPageView& shell, ui::Ui& ui) {
 
 void start_match(SetupPageView& shell, ui::Ui& ui) {
     shell.request_bank_sound();
-    if (!bank_library_loaded(shell) && !bank_library_loading(shell) && !setup_loading(shell))
-        shell.load_bank_library();
+    if (!bank_library_loaded(shell) && !bank_library_loading(shell) && !setup_loading(shell)) shell.load_bank_library();
     const bool enabled = hotseat_start_enabled(shell);
     const ui::Response r = with_enabled(ui, enabled, [&] { return ui::Button(ui::WidgetText("Start match")).ui(ui); });
     if (enabled && std::exchange(shell.frontend.setup.focus_start, false)) r.request_focus();

@@ -20,6 +20,7 @@
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/source/source_worker.hpp"
+#include "kx/client/team_library/team_library.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/formats/team.hpp"
@@ -31,13 +32,12 @@ constexpr std::string_view kNotRestored = "Part of your last battle setup was no
 constexpr std::string_view kTeamsGone = "its teams are no longer in your library";
 constexpr std::string_view kNotSaved = "Setup applies for this run; not saved: ";
 constexpr std::string_view kNoStorage = "user storage is unavailable";
-constexpr std::size_t kNameOffset = 2;
-constexpr std::size_t kNameBytes = 66;
 constexpr std::size_t kSlots = 6;
 
 // A team's identity in the library: its name bytes up to the first zero.
 std::string team_name(std::span<const std::uint8_t> pool, std::size_t index) {
-    const auto name = pool.subspan(index * formats::kTeamRecordSize + kNameOffset, kNameBytes);
+    const auto name =
+        pool.subspan(index * formats::kTeamRecordSize + team_library::kNameOffset, team_library::kNameWindow);
     const auto end = std::ranges::find(name, std::uint8_t{0});
     return std::string(name.begin(), end);
 }
@@ -130,7 +130,7 @@ void import_setup_teams(LastSetupView& shell, const LastSetupTasks& tasks) {
 }  // namespace
 
 std::optional<std::uint8_t> restore_last_setup(LastSetupView& shell, LastSetupTasks& tasks) {
-    if (shell.shell.page != ShellPage::Setup) return std::nullopt;
+    if (shell.shell.page != shell::ShellPage::Setup) return std::nullopt;
     import_setup_teams(shell, tasks);
     const auto ready = static_cast<std::uint8_t>(shell.data_directory ? 1 : 0);
     if (tasks.stage == LastSetupTasks::Stage::Done || !shell.data_folder || !shell.data_directory) return ready;
@@ -170,7 +170,7 @@ void finish_last_setup_restore(LastSetupView& shell, LastSetupTasks& tasks) {
 }
 
 void remember_battle_setup(LastSetupView& shell, LastSetupTasks& tasks) {
-    if (tasks.stage != LastSetupTasks::Stage::Done || shell.shell.page != ShellPage::Setup) return;
+    if (tasks.stage != LastSetupTasks::Stage::Done || shell.shell.page != shell::ShellPage::Setup) return;
     // A demonstration's setup is not the user's.
     if (shell.frontend.demo.snapshot) return;
     if (!shell.user_storage_available(kNoStorage)) return;

@@ -18,10 +18,10 @@
 #include "kx/client/frontend_kit/page_operations.hpp"
 #include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/setup_list_layout.hpp"
-#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
-#include "kx/client/source/source_worker.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/setup/setup_services.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/child_region.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
@@ -103,10 +103,14 @@ void editor_tabs(SetupPageView& shell, ui::Ui& ui, ui::Pos2 origin, std::optiona
             focus = true;
             flags.refocus_tab = 0;
         }
-        fe::frontend_ui::CaptionButtonSpec spec{fe::frontend_ui::frontend_font(ui), idle, at(origin, tab.at, tab.size),
-                                                focus, fe::frontend_ui::kPushButton, caption, false};
-        const ui::Response r =
-            fe::frontend_ui::caption_button(ui, ui::Id::with_number("original-setup-tab", i), spec);
+        fe::frontend_ui::CaptionButtonSpec spec{fe::frontend_ui::frontend_font(ui),
+                                                idle,
+                                                at(origin, tab.at, tab.size),
+                                                focus,
+                                                fe::frontend_ui::kPushButton,
+                                                caption,
+                                                false};
+        const ui::Response r = fe::frontend_ui::caption_button(ui, ui::Id::with_number("original-setup-tab", i), spec);
         fe::frontend_ui::control_help(shell.frontend.panel, ui, r, tab.control);
         if (fe::response_is_held(ui, r)) shell.services_frontend_cue(kClickCue);
         if (hovered_or_focused(r)) help = caption;
@@ -144,8 +148,8 @@ void more_setup_control(SetupPageView& shell, ui::Ui& ui, ui::Pos2 origin, std::
     fe::paint_text_no_wrap(box.painter().with_clip_rect(rect), {rect.min.x + 4.0f, rect.center().y},
                            fe::TextAnchor{0, true}, "More setup options", fe::frontend_ui::frontend_font(box),
                            ui::Color32::kBlack);
-    box.ctx().register_widget(id, rect, ui::WidgetInfo::labelled(ui::WidgetType::ChoiceDropdown, r.interactive,
-                                                                 "More setup options"));
+    box.ctx().register_widget(
+        id, rect, ui::WidgetInfo::labelled(ui::WidgetType::ChoiceDropdown, r.interactive, "More setup options"));
     fe::paint_original_focus_frame(box, r, ui::Color32::kBlack, true);
     if (hovered_or_focused(r)) help = std::string(kMoreHelp);
     if (r.clicked) {
@@ -193,8 +197,8 @@ void roster_hint(SetupPageView& shell, ui::Ui& ui, ui::Pos2 origin, bool enabled
         if (i > 0) joined += ' ';
         joined += lines[i];
         if (lines[i].empty()) continue;
-        const ui::Rect row = at(origin, {kHelpAt.x, kHintTop + kHintLineHeight * static_cast<float>(i)},
-                                {kHelpSize.x, kHintLineHeight});
+        const ui::Rect row =
+            at(origin, {kHelpAt.x, kHintTop + kHintLineHeight * static_cast<float>(i)}, {kHelpSize.x, kHintLineHeight});
         (void)fit_original_text(ui, row, lines[i], fe::frontend_ui::frontend_font(ui));
     }
     const ui::Id id = ui::Id::from_text("original-setup-roster-hint");
@@ -282,8 +286,10 @@ void close_active_editor(SetupPageView& shell) {
     fe::SetupFlags& flags = shell.frontend.setup;
     if (flags.more_options_open) {
         flags.more_options_open = false;
-        if (flags.overlay_controls) flags.refocus_controls_tab = true;
-        else flags.focus_opener = true;
+        if (flags.overlay_controls)
+            flags.refocus_controls_tab = true;
+        else
+            flags.focus_opener = true;
         flags.overlay_controls = false;
         return;
     }
@@ -303,8 +309,8 @@ bool original_local_setup_page(SetupPageView& shell, ui::Ui& root, std::uint8_t 
     scroll.scroll_y = true;
     ui::ScrollArea(scroll).show(panel, [&](ui::Ui& content) {
         const ui::Vec2 available{content.available_width(), content.available_height()};
-        const ui::Rect area = content.reserve({std::max(available.x, kLocalSetupSize.x),
-                                               std::max(available.y, kLocalSetupSize.y)});
+        const ui::Rect area =
+            content.reserve({std::max(available.x, kLocalSetupSize.x), std::max(available.y, kLocalSetupSize.y)});
         draw_dialog(shell, content, area.min + local_setup_origin(available), ready);
     });
     return true;

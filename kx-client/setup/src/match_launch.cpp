@@ -4,26 +4,25 @@
 #include <algorithm>
 
 #include "kx/base/bytes.hpp"
-#include "kx/client/shell/shell.hpp"
-#include "kx/client/team_library/team_panel.hpp"
-#include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/last_setup.hpp"
+#include "kx/client/shell/shell.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
+#include "kx/client/team_library/team_library.hpp"
+#include "kx/client/team_library/team_panel.hpp"
+#include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/formats/team.hpp"
 
 namespace kx::client::desktop {
 
 namespace {
 
-constexpr std::size_t kRecordNameOffset = 2;
-constexpr std::size_t kRecordNameBytes = 66;
 constexpr std::size_t kControlOffset = 384;
 constexpr std::string_view kNotOnSetup = "Finish loading and open local hotseat setup first.";
 
 std::string record_name(std::span<const std::uint8_t> record) {
-    const auto name = record.subspan(kRecordNameOffset, kRecordNameBytes);
+    const auto name = record.subspan(team_library::kNameOffset, team_library::kNameWindow);
     const auto end = std::ranges::find(name, std::uint8_t{0});
     return team_library::display_narrow(std::span(name.begin(), end));
 }
@@ -38,7 +37,8 @@ std::vector<PoolEntry> checked_team_pool_names(const setup::SetupView& shell) {
     for (std::size_t i = 0; (i + 1) * formats::kTeamRecordSize <= pool.size(); ++i) {
         const auto record = pool.subspan(i * formats::kTeamRecordSize, formats::kTeamRecordSize);
         const auto index = static_cast<std::int32_t>(i);
-        entries.push_back({record_name(record), static_cast<std::uint32_t>(i), std::ranges::find(slots, index) != slots.end(),
+        entries.push_back({record_name(record), static_cast<std::uint32_t>(i),
+                           std::ranges::find(slots, index) != slots.end(),
                            static_cast<std::int32_t>(base::load_u32le(record.data() + kControlOffset))});
     }
     return entries;
@@ -56,7 +56,7 @@ std::optional<std::uint32_t> single_selected_human_team(const setup::SetupView& 
 }
 
 std::optional<std::uint8_t> restore_setup_for_page(setup::SetupView& shell) {
-    if (shell.shell.page != ShellPage::Setup) return std::nullopt;
+    if (shell.shell.page != shell::ShellPage::Setup) return std::nullopt;
     if (!shell.shell.team_pool) {
         const std::vector<std::uint8_t> library = shell.team_panel.editor.working().pool_bytes();
         // A refused import leaves the setup without teams; the page says so.
@@ -67,7 +67,7 @@ std::optional<std::uint8_t> restore_setup_for_page(setup::SetupView& shell) {
 }
 
 std::expected<void, std::string> request_match_start(HotseatView& shell) {
-    if (shell.shell.page != ShellPage::Setup || !shell.terrain.operation.empty())
+    if (shell.shell.page != shell::ShellPage::Setup || !shell.terrain.operation.empty())
         return std::unexpected(std::string(kNotOnSetup));
     const std::string text = shell.shell.seed_text;
     if (auto entered = shell.shell.edit_seed(text); !entered) return entered;

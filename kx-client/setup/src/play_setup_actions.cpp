@@ -10,23 +10,24 @@
 #include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/base/check.hpp"
-#include "kx/client/setup/setup_roster.hpp"
-#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/hotseat_match/configuration/match_options.hpp"
+#include "kx/client/menu_art/sprites.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
-#include "kx/client/menu_art/sprites.hpp"
 #include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/match_launch.hpp"
+#include "kx/client/setup/setup_roster.hpp"
+#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/source/source_worker.hpp"
-#include "kx/client/frontend_kit/frontend_state.hpp"
-#include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
+#include "kx/client/team_library/team_library.hpp"
 #include "kx/formats/game_weapon_settings.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/formats/team.hpp"
@@ -38,9 +39,6 @@ namespace kx::client::setup {
 
 namespace {
 
-
-constexpr std::size_t kNameOffset = 2;
-constexpr std::size_t kNameBytes = 66;
 constexpr std::size_t kCpuWordOffset = 384;
 constexpr std::size_t kWeaponRows = 38;
 constexpr std::size_t kWeaponRowsStart = 24;
@@ -76,10 +74,11 @@ std::span<const std::uint8_t> record_at(std::span<const std::uint8_t> pool, std:
 
 PoolTeamEntry decode_entry(std::span<const std::uint8_t> record, std::uint32_t index) {
     PoolTeamEntry entry;
-    const auto name = record.subspan(kNameOffset, kNameBytes);
+    const auto name = record.subspan(team_library::kNameOffset, team_library::kNameWindow);
     entry.name = team_library::display_narrow(std::span(name.begin(), std::ranges::find(name, std::uint8_t{0})));
     if (auto parsed = formats::TeamRecord::parse(record)) {
-        if (auto bank = parsed->speech_bank(); bank && !bank->empty()) entry.speech_bank = team_library::display_narrow(*bank);
+        if (auto bank = parsed->speech_bank(); bank && !bank->empty())
+            entry.speech_bank = team_library::display_narrow(*bank);
     }
     entry.pool_index = index;
     entry.cpu_word = base::load_u32le(record.data() + kCpuWordOffset);
@@ -97,7 +96,8 @@ void step_scheme(SetupPageView& shell, menu::MenuFrame& page, std::uint8_t kind,
     const std::vector<std::string> files = list_legacy_scheme_files(shell, kind);
     const std::optional<std::string> next = stepped_scheme_file(files, current_scheme_path(shell, kind), step);
     if (!next) return refuse(page, kCantChangeScheme, shell.data_directory ? kNoSuppliedSchemes : kChooseOriginalData);
-    if (auto started = start_scheme_load(shell, kind, *next, kind == kOptionSchemeKind ? "Option scheme" : "Weapon scheme");
+    if (auto started =
+            start_scheme_load(shell, kind, *next, kind == kOptionSchemeKind ? "Option scheme" : "Weapon scheme");
         !started)
         return refuse(page, kCantChangeScheme, started.error());
     cue(page, menu::Cue::Step);
@@ -105,7 +105,8 @@ void step_scheme(SetupPageView& shell, menu::MenuFrame& page, std::uint8_t kind,
 
 void select_scheme(SetupPageView& shell, menu::MenuFrame& page, std::uint8_t kind) {
     if (setup_loading(shell)) return refuse(page, "Still loading", "Try again in a moment.");
-    const shell::EditorKind editor = kind == kOptionSchemeKind ? shell::EditorKind::Options : shell::EditorKind::Weapons;
+    const shell::EditorKind editor =
+        kind == kOptionSchemeKind ? shell::EditorKind::Options : shell::EditorKind::Weapons;
     if (auto opened = frontend::open_setup_editor(shell, editor); !opened || !shell.shows_editor(editor)) {
         cue(page, menu::Cue::Refuse);
         return;
@@ -128,7 +129,8 @@ void paint_weapon_icons(const SetupPageView& shell, menu::MenuFrame& page, ui::R
     float x = from;
     for (const std::string_view key : std::span(keys).first(shown)) {
         const ui::Rect square = ui::Rect::from_min_size({x, top}, {side, side});
-        menu::paint_filled_polygon(painter, menu::rounded_rect_points(square, 0.25f * s), menu::MenuFill::solid(kIconBacking));
+        menu::paint_filled_polygon(painter, menu::rounded_rect_points(square, 0.25f * s),
+                                   menu::MenuFill::solid(kIconBacking));
         (void)menu::paint_menu_art(painter, shell.menu.art, fmt::format("weapon-{}", key), square.shrink(0.1f * s),
                                    ui::Color32{255, 255, 255, 255}, 0.0f);
         x += side + gap;
@@ -148,14 +150,14 @@ std::vector<std::string> list_legacy_scheme_files(const SetupPageView& shell, st
         if (entry.is_directory()) continue;
         const std::string lower = base::ascii_lower(entry.text);
         // Directly inside the folder: a name, no further folders.
-        if (!lower.starts_with(folder) || !lower.ends_with(extension) || lower.size() <= folder.size() + extension.size())
+        if (!lower.starts_with(folder) || !lower.ends_with(extension) ||
+            lower.size() <= folder.size() + extension.size())
             continue;
         if (lower.find('/', folder.size()) != std::string::npos) continue;
         files.push_back(entry.text);
     }
-    std::ranges::sort(files, [](const std::string& a, const std::string& b) {
-        return base::ascii_lower(a) < base::ascii_lower(b);
-    });
+    std::ranges::sort(
+        files, [](const std::string& a, const std::string& b) { return base::ascii_lower(a) < base::ascii_lower(b); });
     return files;
 }
 
@@ -209,8 +211,8 @@ void play_scheme_card(SetupPageView& shell, menu::MenuFrame& page, ui::Rect rect
     const std::string name = path_file_name(current_scheme_path(shell, kind));
     menu::register_menu_widget(page.ui, id, rect, ui::WidgetType::ChoiceDropdown,
                                fmt::format("{}: {}. Left and right change scheme; select to edit.", label, name), true);
-    const float x = menu::animate_menu_value(page.animations, ui::Id::child_str(id, "focus"), in.focused ? 1.0f : 0.0f,
-                                             kFocusRate);
+    const float x =
+        menu::animate_menu_value(page.animations, ui::Id::child_str(id, "focus"), in.focused ? 1.0f : 0.0f, kFocusRate);
     const float h = menu::row_highlight_value(x, in.focused);
     const float s = page.u;
     const ui::Painter& painter = page.ui.painter();
@@ -228,7 +230,8 @@ void play_scheme_card(SetupPageView& shell, menu::MenuFrame& page, ui::Rect rect
         const menu::MenuTextStyle label_style = menu::MenuTextStyle::body(kCardBrown);
         const menu::MenuTextStyle name_style = menu::MenuTextStyle::display(kCardRed);
         const std::string text = in.focused ? fmt::format("‹ {} ›", name) : name;
-        const float label_width = menu::paint_menu_text(painter, label, label_style, inner.min.x, cy - 1.15f * s, 0.95f * s).x;
+        const float label_width =
+            menu::paint_menu_text(painter, label, label_style, inner.min.x, cy - 1.15f * s, 0.95f * s).x;
         const float name_width = menu::paint_menu_text(painter, text, name_style, inner.min.x, cy, 0.75f * s).x;
         paint_weapon_icons(shell, page, rect, inner.min.x + std::max(label_width, name_width) + 0.6f * s);
     }
@@ -246,7 +249,8 @@ std::vector<std::string_view> enabled_weapon_icons(std::span<const PlayWeaponIco
         for (std::size_t row = 0; row < kWeaponRows; ++row) {
             if (formats::weapon_row_name(row) != icon.weapon) continue;
             const std::size_t at = kWeaponRowsStart + row * kWeaponRowBytes;
-            if (at + 4 <= weapon_scheme.size() && base::load_u32le(weapon_scheme.data() + at) != 0) keys.push_back(icon.key);
+            if (at + 4 <= weapon_scheme.size() && base::load_u32le(weapon_scheme.data() + at) != 0)
+                keys.push_back(icon.key);
             break;
         }
     }

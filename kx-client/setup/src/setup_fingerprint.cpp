@@ -74,4 +74,4 @@ std::array<std::uint8_t, 32> setup_fingerprint(const FingerprintInputs& in) {
     return hash.finish();
 }
 
-}  // namespace kx::client::desktop
+}  // namespace kx::client::setup

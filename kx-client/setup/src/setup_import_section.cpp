@@ -14,11 +14,12 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/base/overloaded.hpp"
-#include "kx/client/source/source_worker.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
 #include "kx/client/shell/shell.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
+#include "kx/client/team_library/team_library.hpp"
 #include "kx/formats/game_config.hpp"
 #include "kx/formats/game_weapon_settings.hpp"
 #include "kx/formats/internet_directory.hpp"
@@ -33,8 +34,6 @@ namespace {
 
 using namespace widgets;
 
-constexpr std::size_t kNameOffset = 2;
-constexpr std::size_t kNameBytes = 66;
 constexpr std::size_t kSchemeRowsAt = 24;
 constexpr std::size_t kSchemeRowBytes = 140;
 constexpr std::uint32_t kUnlimitedStock = 10;
@@ -43,8 +42,7 @@ constexpr std::uint8_t kCrateWeightSetting = 2;
 
 // What the setup's GAME weapon settings are: absent, a setting that divides
 // by zero, or values.
-using WeaponSettingsState =
-    std::variant<std::monostate, formats::GameWeaponSettingsError, formats::GameWeaponSettings>;
+using WeaponSettingsState = std::variant<std::monostate, formats::GameWeaponSettingsError, formats::GameWeaponSettings>;
 
 WeaponSettingsState weapon_settings_of(const shell::Shell& shell) {
     if (shell.weapon_settings) return *shell.weapon_settings;
@@ -89,8 +87,8 @@ void file_field(ui::Ui& ui, std::string caption, std::string& name, bool enabled
 void team_pool(ImportSectionView& shell, ui::Ui& ui) {
     const bool running = busy(shell);
     file_field(ui, "Team pool filename", shell.team_pool_file, !running);
-    const ui::Response import = button(ui, "Import team pool", folder_open(shell) && !running,
-                                       ui::Id::from_text("setup-import-teams"));
+    const ui::Response import =
+        button(ui, "Import team pool", folder_open(shell) && !running, ui::Id::from_text("setup-import-teams"));
     if (import.clicked)
         start_job(shell, import, shell.source_worker.teams(shell.data_directory, shell.team_pool_file),
                   "Importing team pool…");
@@ -105,8 +103,8 @@ void team_pool(ImportSectionView& shell, ui::Ui& ui) {
 void option_scheme(ImportSectionView& shell, ui::Ui& ui) {
     const bool running = busy(shell);
     file_field(ui, "Option scheme filename", shell.option_scheme_file, !running);
-    const ui::Response import = button(ui, "Import option scheme", folder_open(shell) && !running,
-                                       ui::Id::from_text("setup-import-options"));
+    const ui::Response import =
+        button(ui, "Import option scheme", folder_open(shell) && !running, ui::Id::from_text("setup-import-options"));
     if (import.clicked)
         start_job(shell, import, shell.source_worker.options(shell.data_directory, shell.option_scheme_file),
                   "Importing option scheme…");
@@ -117,9 +115,9 @@ void option_scheme(ImportSectionView& shell, ui::Ui& ui) {
 void weapon_scheme(ImportSectionView& shell, ui::Ui& ui) {
     const bool running = busy(shell);
     file_field(ui, "Weapon scheme filename", shell.weapon_scheme_file, !running);
-    const ui::Response import = button(ui, "Import weapon scheme for setup",
-                                       folder_open(shell) && !running && !shell.weapon_draft_open(),
-                                       ui::Id::from_text("setup-import-weapons"));
+    const ui::Response import =
+        button(ui, "Import weapon scheme for setup", folder_open(shell) && !running && !shell.weapon_draft_open(),
+               ui::Id::from_text("setup-import-weapons"));
     if (import.clicked)
         start_job(shell, import, shell.source_worker.weapons(shell.data_directory, shell.weapon_scheme_file),
                   "Importing weapon scheme…");
@@ -128,14 +126,13 @@ void weapon_scheme(ImportSectionView& shell, ui::Ui& ui) {
     label(ui, "Weapon choice");
     std::uint8_t& choice = shell.setup_weapon_choice;
     choice = std::min<std::uint8_t>(choice, kSchemeRows - 1);
-    (void)ui::choice_dropdown(ui, ui::Id::from_text("setup-weapon-choice"),
-                              ui::WidgetText(formats::weapon_row_name(choice)), [&](ui::Ui& rows) {
-                                  for (std::uint8_t row = 0; row < kSchemeRows; ++row)
-                                      if (ui::choice_dropdown_row(rows, row == choice,
-                                                                  ui::WidgetText(formats::weapon_row_name(row)))
-                                              .clicked)
-                                          choice = row;
-                              });
+    (void)ui::choice_dropdown(
+        ui, ui::Id::from_text("setup-weapon-choice"), ui::WidgetText(formats::weapon_row_name(choice)),
+        [&](ui::Ui& rows) {
+            for (std::uint8_t row = 0; row < kSchemeRows; ++row)
+                if (ui::choice_dropdown_row(rows, row == choice, ui::WidgetText(formats::weapon_row_name(row))).clicked)
+                    choice = row;
+        });
     for (std::string& line : weapon_summary_lines(shell.shell, choice)) label(ui, std::move(line));
 }
 
@@ -147,12 +144,10 @@ void legacy_files(ImportSectionView& shell, ui::Ui& ui) {
         preview::LegacyKind kind;
     };
     static constexpr Inspect kInspections[] = {
-        {"Session filename", "Inspect session file", "Inspecting session file…", 0,
-         preview::LegacyKind::SessionStream},
-        {"Result filename", "Inspect result file", "Inspecting result file…", 1,
-         preview::LegacyKind::StatisticsRecord},
-        {"Server directory filename", "Inspect server directory", "Inspecting server directory…",
-         2, preview::LegacyKind::ServerDirectory},
+        {"Session filename", "Inspect session file", "Inspecting session file…", 0, preview::LegacyKind::SessionStream},
+        {"Result filename", "Inspect result file", "Inspecting result file…", 1, preview::LegacyKind::StatisticsRecord},
+        {"Server directory filename", "Inspect server directory", "Inspecting server directory…", 2,
+         preview::LegacyKind::ServerDirectory},
     };
     for (const Inspect& inspect : kInspections) {
         std::string& name = inspect.file == 0   ? shell.session_file
@@ -172,7 +167,7 @@ void legacy_files(ImportSectionView& shell, ui::Ui& ui) {
 }
 
 std::string team_entry_name(std::span<const std::uint8_t> record, std::uint32_t index) {
-    const std::span<const std::uint8_t> field = record.subspan(kNameOffset, kNameBytes);
+    const std::span<const std::uint8_t> field = record.subspan(team_library::kNameOffset, team_library::kNameWindow);
     const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
     if (end == field.begin()) return fmt::format("Team {} (empty name)", index + 1);
     if (end == field.end()) return fmt::format("Team {} (invalid name)", index + 1);
@@ -218,8 +213,8 @@ std::vector<TeamListEntry> team_list(std::span<const std::uint8_t> pool) {
     teams.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const auto index = static_cast<std::uint32_t>(i);
-        teams.push_back({index, team_entry_name(pool.subspan(i * formats::kTeamRecordSize, formats::kTeamRecordSize),
-                                                index)});
+        teams.push_back(
+            {index, team_entry_name(pool.subspan(i * formats::kTeamRecordSize, formats::kTeamRecordSize), index)});
     }
     return teams;
 }
@@ -296,7 +291,8 @@ void team_slot_row(std::size_t slot, const std::string& name, std::span<const Te
     label(region, fmt::format("Team slot {}", slot + 1));
     std::optional<std::optional<std::uint32_t>> picked;
     (void)ui::choice_dropdown(region, ui::Id::with_number("setup-team", slot), ui::WidgetText(name), [&](ui::Ui& rows) {
-        if (ui::choice_dropdown_row(rows, !slots[slot], ui::WidgetText("No team")).clicked) picked.emplace(std::nullopt);
+        if (ui::choice_dropdown_row(rows, !slots[slot], ui::WidgetText("No team")).clicked)
+            picked.emplace(std::nullopt);
         for (const TeamListEntry& team : teams)
             if (ui::choice_dropdown_row(rows, slots[slot] == team.index, ui::WidgetText(team.name)).clicked)
                 picked = std::optional(team.index);

@@ -84,8 +84,7 @@ void record_import(RecordPageView& shell, ui::Ui& ui) {
         import.request_focus();
         if (!shell.data_directory) {
             shell.data_notice = "Choose a game-data folder in Settings first.";
-        } else if (auto started = shell.source_worker.setup(shell.data_directory, shell.setup_record_file);
-                   !started) {
+        } else if (auto started = shell.source_worker.setup(shell.data_directory, shell.setup_record_file); !started) {
             shell.data_notice = std::move(started.error());
         } else {
             shell.focus_return = import.id;
@@ -110,8 +109,8 @@ void seed_and_notes(RecordPageView& shell, ui::Ui& ui) {
     (void)ui.separator();
     label(ui, "Seed (optional decimal 32-bit value)");
     std::string seed = shell.shell.seed_text;
-    const ui::Response field =
-        text_field(ui, seed, "Seed (optional decimal 32-bit value)", kSeedCharacters, true, ui::Id::from_text("setup-seed"));
+    const ui::Response field = text_field(ui, seed, "Seed (optional decimal 32-bit value)", kSeedCharacters, true,
+                                          ui::Id::from_text("setup-seed"));
     if (field.changed && !shell.shell.edit_seed(seed)) field.request_focus();
     label(ui, "Leave the seed blank for a new random match, or enter a seed to repeat one.");
     if (shell.shell.seed_error) label(ui, *shell.shell.seed_error);
@@ -163,8 +162,8 @@ std::vector<std::string> strike_availability_lines(const RecordPageView& shell) 
     std::vector<std::string> lines{"Strike availability"};
     const bool roofed = scene->terrain.roof != 0;
     for (const Strike& strike : kStrikes)
-        lines.push_back(fmt::format("{}: {}", strike.name, strike_status(shell, *shell.shell.weapon_settings, roofed,
-                                                                         strike.slot)));
+        lines.push_back(fmt::format("{}: {}", strike.name,
+                                    strike_status(shell, *shell.shell.weapon_settings, roofed, strike.slot)));
     return lines;
 }
 

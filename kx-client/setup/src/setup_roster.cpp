@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
+#include "kx/client/setup/setup_services.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/formats/team.hpp"

@@ -5,18 +5,18 @@
 #include <vector>
 
 #include "kx/base/bytes.hpp"
-#include "kx/client/frontend_kit/frontend_state.hpp"
-#include "kx/client/source/source_worker.hpp"
-#include "kx/client/frontend_kit/frontend_widgets.hpp"
-#include "kx/client/frontend_kit/menu_panel.hpp"
-#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_list.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/client/frontend_kit/dialog_faces.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/frontend_kit/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/setup_list_layout.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
+#include "kx/client/setup/setup_roster.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/team_library/competition.hpp"
 #include "kx/formats/team.hpp"
 #include "kx/ui/accessibility.hpp"
@@ -60,9 +60,7 @@ constexpr std::string_view kCreateHelp =
 constexpr std::string_view kCellDescription =
     "Read-only saved competition history. Credits remain owned by accepted result transactions.";
 
-bool team_list_idle(const SetupView& shell) {
-    return shell.source_worker.idle() && !shell.data_job_running;
-}
+bool team_list_idle(const SetupView& shell) { return shell.source_worker.idle() && !shell.data_job_running; }
 
 bool list_hovered_or_focused(const ui::Response& r) { return r.hovered || r.has_focus(); }
 
@@ -91,15 +89,16 @@ void paint_name(ui::Ui& ui, ui::Rect row, float x, std::string_view name, ui::Co
                            fe::frontend_ui::system_font().font, colour);
 }
 
-ui::Response create_team_row(SetupView& shell, const SetupTeamList& list, const Icons& icons,
-                             ui::Ui& ui, bool disabled) {
+ui::Response create_team_row(SetupView& shell, const SetupTeamList& list, const Icons& icons, ui::Ui& ui,
+                             bool disabled) {
     const ui::Rect row = ui.reserve({ui.max_rect().width(), kTeamListRowHeight});
     ui::Ui cell = ui::child_region(ui, std::nullopt, row, {.clip = true, .disabled = disabled});
     const ui::Id id = ui::Id::from_text("setup169-create");
     const ui::Response r = cell.interact(row, id, ui::Sense::clickable());
     const float x = icons.paint(cell, row, kCreateTeamIcon);
     paint_name(cell, row, x, "Create new team", ui::Color32::kBlack);
-    cell.ctx().register_widget(id, row, ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive, "Create new team"));
+    cell.ctx().register_widget(id, row,
+                               ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive, "Create new team"));
     const std::optional<std::string> name = shell.frontend.panel.frontend_string(kCreateTeamName);
     fe::register_original_control(cell, r, name ? std::optional<std::string_view>(*name) : std::nullopt);
     fe::paint_original_focus_frame(cell, r, ui::Color32::kBlack, true);
@@ -117,7 +116,8 @@ void statistics_cells(ui::Ui& cell, const SetupTeamList& list, const SetupTeamRo
     const auto record = list.pool.subspan(at, formats::kTeamRecordSize);
     // Rows scrolled out of view keep their cells' nodes but lay no text out.
     const ui::Rect clip = cell.clip_rect();
-    const bool shown = row.max.y > clip.min.y && row.min.y < clip.max.y && row.max.x > clip.min.x && row.min.x < clip.max.x;
+    const bool shown =
+        row.max.y > clip.min.y && row.min.y < clip.max.y && row.max.x > clip.min.x && row.min.x < clip.max.x;
     float x = row.min.x + list.column_widths[0];
     for (std::size_t c = 1; c < kTeamListColumns; ++c) {
         const ui::Rect rect = ui::Rect::from_min_size({x, row.min.y}, {list.column_widths[c], row.height()});
@@ -139,8 +139,8 @@ void statistics_cells(ui::Ui& cell, const SetupTeamList& list, const SetupTeamRo
     }
 }
 
-ui::Response team_row(SetupView& shell, const SetupTeamList& list, const Icons& icons,
-                      const SetupTeamRow& team, ui::Ui& ui, bool disabled, bool contrast) {
+ui::Response team_row(SetupView& shell, const SetupTeamList& list, const Icons& icons, const SetupTeamRow& team,
+                      ui::Ui& ui, bool disabled, bool contrast) {
     const ui::Rect row = ui.reserve({ui.max_rect().width(), kTeamListRowHeight});
     ui::Ui cell = ui::child_region(ui, std::nullopt, row, {.clip = true, .disabled = disabled});
     const ui::Id id = ui::Id::with_number("setup169-team", team.pool_index);
@@ -165,8 +165,10 @@ ui::Response team_row(SetupView& shell, const SetupTeamList& list, const Icons& 
         if (text) node.description = *text;
     });
     const ui::Id icon_id = ui::Id::child_str(id, "icon");
-    const ui::Rect icon_rect = ui::Rect::from_min_size(row.min + ui::Vec2{kIconLeft, 0.0f}, {kIconSize.x, row.height()});
-    cell.ctx().register_widget(icon_id, icon_rect, ui::WidgetInfo::labelled(ui::WidgetType::Image, true, action + " icon"));
+    const ui::Rect icon_rect =
+        ui::Rect::from_min_size(row.min + ui::Vec2{kIconLeft, 0.0f}, {kIconSize.x, row.height()});
+    cell.ctx().register_widget(icon_id, icon_rect,
+                               ui::WidgetInfo::labelled(ui::WidgetType::Image, true, action + " icon"));
     cell.ctx().edit_accessible_node(icon_id, [&](ui::AccessNode& node) {
         node.label.reset();
         node.description = std::string(icon_description(team.difficulty));
@@ -212,7 +214,8 @@ void setup_team_list(SetupView& shell, const SetupTeamList& list, ui::Ui& ui) {
     std::vector<ui::Response> rows;
     rows.reserve(list.rows.size() + 1);
     rows.push_back(create_team_row(shell, list, icons, ui, disabled));
-    for (const SetupTeamRow& team : list.rows) rows.push_back(team_row(shell, list, icons, team, ui, disabled, contrast));
+    for (const SetupTeamRow& team : list.rows)
+        rows.push_back(team_row(shell, list, icons, team, ui, disabled, contrast));
 
     (void)fe::original_list_navigation(ui.ctx(), rows, false);
     fe::original_list_rows(ui, "Available teams", std::span(rows).subspan(1), true);

@@ -6,9 +6,9 @@
 
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
-#include "kx/client/team_import/team_import.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/source/source_worker.hpp"
+#include "kx/client/team_import/team_import.hpp"
 #include "kx/client/team_library/team_library.hpp"
 #include "kx/formats/option_rules.hpp"
 

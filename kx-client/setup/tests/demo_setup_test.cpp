@@ -13,10 +13,10 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/setup_calls.hpp"
-#include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
@@ -238,11 +238,16 @@ TEST(DemoSetup, IdlingOnHomePlaysADemonstrationToItsLimit) {
         if (shell->frontend.demo.idle_since != since) ++resets;
         since = shell->frontend.demo.idle_since;
         return since.has_value() && time - *since > 2.0;
-    })) << shell->data_notice << resets;
+    })) << shell->data_notice
+        << resets;
     frame(time + 121.0);
     ASSERT_TRUE(shell->frontend.demo.snapshot)
         << shell->status_message << "|" << shell->frontend.demo.idle_since.value_or(-1) << "|" << time << "|"
-        << shell->source_worker.idle() << shell->data_job_running << static_cast<int>(shell->shell.page) << "|" << shell->match_preparation.has_value() << shell->active_match.has_value() << shell->frontend.home.about_open << shell->frontend.home.help_open << shell->frontend.home.help_at_start << shell->folder_pick_pending << static_cast<int>(shell->open_dialog) << shell->frontend.panel.menu_images.size() << (shell->data_directory != nullptr);
+        << shell->source_worker.idle() << shell->data_job_running << static_cast<int>(shell->shell.page) << "|"
+        << shell->match_preparation.has_value() << shell->active_match.has_value() << shell->frontend.home.about_open
+        << shell->frontend.home.help_open << shell->frontend.home.help_at_start << shell->folder_pick_pending
+        << static_cast<int>(shell->open_dialog) << shell->frontend.panel.menu_images.size()
+        << (shell->data_directory != nullptr);
     ASSERT_TRUE(run_until([&] { return shell->shell.page == ShellPage::Match && shell->active_match; }))
         << shell->status_message << " / " << shell->setup_notice << " / " << shell->terrain.status;
     ASSERT_TRUE(shell->shell.team_pool);
@@ -251,9 +256,8 @@ TEST(DemoSetup, IdlingOnHomePlaysADemonstrationToItsLimit) {
     shell->active_match->runtime->set_frontend_demo_limit(1);
     const auto* first = shell->active_match ? &*shell->active_match : nullptr;
     const std::uint64_t session = first->session;
-    ASSERT_TRUE(run_until([&] {
-        return !shell->active_match || shell->active_match->session != session;
-    })) << shell->status_message;
+    ASSERT_TRUE(run_until([&] { return !shell->active_match || shell->active_match->session != session; }))
+        << shell->status_message;
     EXPECT_TRUE(shell->frontend.demo.snapshot) << shell->status_message;
     // Any input returns to the user's own frontend.
     ui::RawInput key;

@@ -3,7 +3,6 @@
 // cancelled, outlived its setup or failed (with the results control told),
 // the end of a round through a scripted runtime, the continuation's
 // refusals, and the interface's own bodies.
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 
 #include <atomic>
@@ -13,11 +12,12 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/match_runtime/hotseat_runtime.hpp"
-#include "kx/client/match_runtime/local_match.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"

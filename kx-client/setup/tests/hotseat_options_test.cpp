@@ -3,20 +3,20 @@
 // line), the original-look scheme chooser without a menu bundle and on the
 // setup page (choose a scheme, then Start match begins the preparation), and
 // the selected teams' library ids with ties.
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/hotseat_options.hpp"
 
-#include <gtest/gtest.h>
-
 #include <iostream>
+
+#include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/frontend_frame.hpp"
-#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_kit/dialog_geometry.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/setup_list_layout.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
@@ -246,9 +246,10 @@ TEST(OriginalSchemeChooser, ChoosingBothSchemesLetsStartMatchBeginThePreparation
     PanelRig r(true);
     r.adopt_sample_data();
     r.shell->frontend.pages = std::make_shared<ReadyPages>();
-    r.shell->frontend.built_for = {r.shell->data_directory, r.shell->folder_choice_count};  // no folder change to rebuild
+    r.shell->frontend.built_for = {r.shell->data_directory,
+                                   r.shell->folder_choice_count};  // no folder change to rebuild
     frontend_menu::MenuAssets assets;
-    assets.images = {image(227, 40, 30), image(248, 4, 4), image(451, 80, 25), image(452, 80, 25),
+    assets.images = {image(227, 40, 30), image(248, 4, 4),   image(451, 80, 25), image(452, 80, 25),
                      image(235, 70, 88), image(236, 70, 88), image(237, 70, 88)};
     frontend::install_menu_panel(*r.shell, r.ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
                                  "ready");

@@ -2,7 +2,6 @@
 // the setup page remembers its teams and landscape, and a later run's setup
 // page brings them back from the same storage; teams that left the library
 // and a landscape the folder no longer holds are reported and skipped.
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/last_setup.hpp"
 
 #include <chrono>
@@ -14,8 +13,9 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/profile_store/user_profile.hpp"
@@ -111,8 +111,8 @@ struct Run {
                    !shell->data_job_running;
         });
         EXPECT_EQ(tasks().stage, LastSetupTasks::Stage::Done)
-            << shell->source_worker.idle() << shell->data_job_running
-            << static_cast<int>(shell->team_panel.library_job) << " " << shell->data_notice;
+            << shell->source_worker.idle() << shell->data_job_running << static_cast<int>(shell->team_panel.library_job)
+            << " " << shell->data_notice;
     }
     const ui::AccessNode* node(std::string_view label) const {
         if (!last.accessibility_update) return nullptr;

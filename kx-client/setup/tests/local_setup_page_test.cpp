@@ -2,7 +2,6 @@
 // dialog sits and that it scrolls, the tabs' captions and their state during
 // a data operation, the help line's order and the roster hint's lines, the
 // tabs, "More setup options" and Back, and the centred single-line text.
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/local_setup_page.hpp"
 
 #include <cmath>
@@ -11,10 +10,11 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/frontend_frame.hpp"
-#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/testkit/team.hpp"
@@ -34,8 +34,7 @@ using desktop::ShellPage;
 using frontend_menu::MenuAssets;
 using frontend_menu::MenuImage;
 
-constexpr std::string_view kClickHint =
-    "Click a team to add it. Right click, F2 or Shift+F10 edits the focused team.";
+constexpr std::string_view kClickHint = "Click a team to add it. Right click, F2 or Shift+F10 edits the focused team.";
 
 MenuImage image(std::uint16_t id, std::uint16_t w, std::uint16_t h) {
     return {std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0), id, w, h};
@@ -55,8 +54,8 @@ struct PageRig {
     double time = 0.0;
 
     explicit PageRig(std::map<std::uint16_t, std::string> strings = {}) {
-        shell = std::make_unique<desktop::DesktopShell>(
-            std::nullopt, rig.environment(std::unexpected(std::string("none")), {}, {}));
+        shell = std::make_unique<desktop::DesktopShell>(std::nullopt,
+                                                        rig.environment(std::unexpected(std::string("none")), {}, {}));
         shell->frontend.pages = std::make_shared<ReadyPages>();
         ctx.set_accessibility_active(true);
         MenuAssets assets;
@@ -114,7 +113,8 @@ TEST(LocalSetupPage, TheDialogIsCentredAndScrollsInASmallArea) {
     small.frame();
     EXPECT_EQ(small.origin(), (ui::Pos2{0, 0}));
     const ui::Pos2 p{300, 200};
-    small.frame({ui::Event::pointer_moved(p), ui::Event{ui::Event::MouseWheel{{-40, -40}, ui::WheelUnit::Point, 0, {}}}});
+    small.frame(
+        {ui::Event::pointer_moved(p), ui::Event{ui::Event::MouseWheel{{-40, -40}, ui::WheelUnit::Point, 0, {}}}});
     small.frame();
     const ui::Pos2 scrolled = small.origin();
     EXPECT_LT(scrolled.x, 0.0f);

@@ -3,16 +3,16 @@
 // and its refusals, the weapons card's icons, the team rows, adding and
 // removing teams with the focus that follows, one option value written, the
 // start, the terrain choice and the two screen hand-overs.
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu_art/diorama_loader.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
@@ -103,8 +103,8 @@ TEST(PlaySchemeCards, SteppingWrapsAndStartsFromEitherEndOfTheList) {
         std::string_view to;
     };
     const std::vector<Case> cases{
-        {&three, "b.opt", 1, "c.opt"},   {&three, "c.opt", 1, "a.opt"},   {&three, "a.opt", -1, "c.opt"},
-        {&one, "a.opt", 1, "a.opt"},     {&one, "a.opt", -1, "a.opt"},    {&three, "gone.opt", -1, "c.opt"},
+        {&three, "b.opt", 1, "c.opt"},    {&three, "c.opt", 1, "a.opt"}, {&three, "a.opt", -1, "c.opt"},
+        {&one, "a.opt", 1, "a.opt"},      {&one, "a.opt", -1, "a.opt"},  {&three, "gone.opt", -1, "c.opt"},
         {&three, "gone.opt", 1, "a.opt"}, {&three, "B.opt", 1, "a.opt"},  // the path is matched exactly
     };
     for (const Case& c : cases) EXPECT_EQ(stepped_scheme_file(*c.files, c.current, c.step), std::string(c.to));
@@ -319,7 +319,6 @@ TEST(PlayTerrain, Names) {
     EXPECT_EQ(terrain_display_name("Data/LEVEL/art", catalogue), "Art Gallery");
     // A file the catalogue does not list shows its path's display name.
     EXPECT_EQ(terrain_display_name("User/Island.lnd", catalogue), "Island.lnd");
-
 }
 
 TEST(PlayScreens, TheTeamAndTerrainScreensAreQueuedWithTheirEntry) {

@@ -1,13 +1,13 @@
 // The setup import section: what its summaries say for the bytes of a pool,
 // a scheme and the legacy files, and which of its controls a missing folder,
 // a running job or an open weapon draft leaves usable.
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/setup_import_section.hpp"
 
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/testkit/game.hpp"
@@ -41,7 +41,8 @@ testkit::WepFile scheme_of(std::int32_t word) {
 }
 
 struct SectionRig : desktop::testing::SetupPageRig {
-    SectionRig() : SetupPageRig([](desktop::DesktopShell& shell, ui::Ui& u) { setup_import_section(shell, u); }, 6000) {}
+    SectionRig()
+        : SetupPageRig([](desktop::DesktopShell& shell, ui::Ui& u) { setup_import_section(shell, u); }, 6000) {}
     void open_folder() {
         shell->data_directory = assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits).value();
     }
@@ -79,8 +80,8 @@ TEST(SetupImportSection, ARunningJobLeavesOnlyItsCancelAndTheChoicesUsable) {
     EXPECT_EQ(r.shell->data_notice, "Importing team pool…");
     ASSERT_FALSE(r.shell->source_worker.idle());
     r.frame();
-    for (std::string_view label : {"Team pool filename", "Session filename", "Import team pool", "Inspect result file",
-                                   "Apply selected teams"})
+    for (std::string_view label :
+         {"Team pool filename", "Session filename", "Import team pool", "Inspect result file", "Apply selected teams"})
         EXPECT_EQ(r.enabled(label), false) << label;
     EXPECT_EQ(r.enabled("No team"), true);  // the first slot's drop-down
     ASSERT_EQ(r.enabled("Cancel legacy inspection"), true);
@@ -132,7 +133,7 @@ TEST(SetupImportSection, ApplyingSkipsEmptySlotsAndAFailureKeepsTheDraft) {
 
 TEST(SetupImportSection, TheTeamListNamesEmptyAndUnterminatedRecordsByNumber) {
     std::vector<std::uint8_t> pool = testkit::write_team_pool({{.team_name = "Red"}, {.team_name = "B\\x"}, {}, {}});
-    pool[2 * 412 + 2] = 0;                                    // the third record: an empty name
+    pool[2 * 412 + 2] = 0;                                           // the third record: an empty name
     std::fill_n(pool.begin() + 3 * 412 + 2, 66, std::uint8_t{'A'});  // the fourth: no NUL in its 66 bytes
     const std::vector<TeamListEntry> teams = team_list(pool);
     EXPECT_EQ(teams, (std::vector<TeamListEntry>{
@@ -148,9 +149,8 @@ TEST(SetupImportSection, TheRuleSummaryShowsTheStoredShotsPlusOneAndHealthOnlyWi
     ASSERT_TRUE(s.hotseat());
     EXPECT_TRUE(option_rule_lines(s).empty());
     ASSERT_TRUE(s.import_options(options_with({{0, 2}, {1, 45}, {7, 30}, {13, 0}, {15, 12}, {28, 150}})));
-    const std::vector<std::string> rules{
-        "Round time: 120 seconds · Turn time: 45 seconds · Wind strength: 30",
-        "Default shots: 1 · Water rise: 12 pixels · Initial hazards: Mines"};
+    const std::vector<std::string> rules{"Round time: 120 seconds · Turn time: 45 seconds · Wind strength: 30",
+                                         "Default shots: 1 · Water rise: 12 pixels · Initial hazards: Mines"};
     EXPECT_EQ(option_rule_lines(s), rules);  // no weapon scheme: no effects
     ASSERT_TRUE(s.import_weapons(testkit::wepfile(scheme_of(2))));
     std::vector<std::string> with_health = rules;
@@ -218,10 +218,12 @@ TEST(SetupImportSection, ASessionListsItsTeamsWithTheirKelbo) {
     text(entry + 68, "English");
     text(entry + 104, "Ada");
     text(entry + 104 + 40, "Cy");
-    auto session = preview::LegacyInspection::from_bytes(preview::LegacyKind::SessionStream, testkit::game_record(record));
+    auto session =
+        preview::LegacyInspection::from_bytes(preview::LegacyKind::SessionStream, testkit::game_record(record));
     ASSERT_TRUE(session) << session.error();
-    EXPECT_EQ(legacy_record_lines(*session),
-              (std::vector<std::string>{"Team 2: Red · CPU value -2 · speech bank English", "Kelbo: Ada", "Kelbo: Cy"}));
+    EXPECT_EQ(
+        legacy_record_lines(*session),
+        (std::vector<std::string>{"Team 2: Red · CPU value -2 · speech bank English", "Kelbo: Ada", "Kelbo: Cy"}));
     auto result = preview::LegacyInspection::from_bytes(preview::LegacyKind::StatisticsRecord,
                                                         std::vector<std::uint8_t>(4572, 1));
     ASSERT_TRUE(result) << result.error();

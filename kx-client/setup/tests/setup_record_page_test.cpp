@@ -1,13 +1,13 @@
 // The setup record page: the seed and notes fields through typing, the
 // strike list's conditions, the job row's Cancel loading, Missions ending
 // the frame, and the cache line.
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/setup/setup_record_page.hpp"
 
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
 #include "kx/testkit/game.hpp"
 #include "kx/testkit/team.hpp"
@@ -46,12 +46,9 @@ TEST(SetupRecordPage, TheSeedFieldHandsEachTextToTheSetupAndShowsARefusal) {
         std::optional<std::uint32_t> seed;
         bool refused;
     } cases[] = {
-        {"   ", std::nullopt, false},
-        {"+7", 7u, false},
-        {"4294967295", 4294967295u, false},
-        {"-1", std::nullopt, true},
-        {"4294967296", std::nullopt, true},
-        {"+", std::nullopt, true},
+        {"   ", std::nullopt, false},       {"+7", 7u, false},
+        {"4294967295", 4294967295u, false}, {"-1", std::nullopt, true},
+        {"4294967296", std::nullopt, true}, {"+", std::nullopt, true},
         {"12a", std::nullopt, true},
     };
     for (const auto& c : cases) {
@@ -96,8 +93,8 @@ TEST(SetupRecordPage, StrikesWaitForTheSelectedTerrainsPreviewAndTheWeaponSettin
     const std::vector<std::string> lines = strike_availability_lines(shell);
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[0], "Strike availability");
-    const std::string_view names[] = {"Air Strike",  "Homing Strike", "Napalm Strike", "Zizu Rozeri",
-                                      "RE Vudi",     "Sheep Strike",  "Zevidu Zazo",   "Donkey"};
+    const std::string_view names[] = {"Air Strike", "Homing Strike", "Napalm Strike", "Zizu Rozeri",
+                                      "RE Vudi",    "Sheep Strike",  "Zevidu Zazo",   "Donkey"};
     std::size_t prepared = 0;
     for (std::size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(lines[i + 1]);

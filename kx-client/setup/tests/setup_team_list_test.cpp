@@ -8,9 +8,9 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/menu_panel_install.hpp"
-#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/setup/match_launch.hpp"
@@ -53,13 +53,13 @@ struct ListRig {
     double time = 0.0;
 
     explicit ListRig(const std::vector<std::int32_t>& difficulties, bool icons = true) {
-        shell = std::make_unique<desktop::DesktopShell>(
-            std::nullopt, rig.environment(std::unexpected(std::string("none")), {}, {}));
+        shell = std::make_unique<desktop::DesktopShell>(std::nullopt,
+                                                        rig.environment(std::unexpected(std::string("none")), {}, {}));
         ctx.set_accessibility_active(true);
         frontend_menu::MenuAssets assets;
         if (icons)
-            assets.editor_icons = std::vector<frontend_menu::MenuImage>{
-                {std::vector<std::uint8_t>(160 * 16 * 4, 0), 244, 160, 16}};
+            assets.editor_icons =
+                std::vector<frontend_menu::MenuImage>{{std::vector<std::uint8_t>(160 * 16 * 4, 0), 244, 160, 16}};
         frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
                                      "ready");
         EXPECT_TRUE(shell->shell.enter(0));
@@ -212,7 +212,8 @@ TEST(TeamNameField, EditsInPlaceAndNamesItsField) {
     const ui::FrameOutput out = frame({ui::Event{ui::Event::Text{"!"}}}, false);
     EXPECT_EQ(name, "Older");
     bool named = false;
-    for (const auto& [id, n] : out.accessibility_update->nodes) named = named || n.label == "Team name (up to 16 bytes)";
+    for (const auto& [id, n] : out.accessibility_update->nodes)
+        named = named || n.label == "Team name (up to 16 bytes)";
     EXPECT_TRUE(named);
 }
 

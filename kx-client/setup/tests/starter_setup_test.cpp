@@ -9,8 +9,8 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/team_library/team_library.hpp"
-#include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/sample_data.hpp"
+#include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 
 #include "shell_fakes.hpp"
@@ -25,8 +25,8 @@ struct Starter {
     std::unique_ptr<DesktopShell> shell;
     Starter() {
         dir.mkdir("storage");
-        shell = std::make_unique<DesktopShell>(std::nullopt, rig.environment(dir.path() / "storage", std::nullopt,
-                                                                             std::nullopt));
+        shell = std::make_unique<DesktopShell>(std::nullopt,
+                                               rig.environment(dir.path() / "storage", std::nullopt, std::nullopt));
         EXPECT_TRUE(shell->shell.enter(0));
         EXPECT_TRUE(shell->shell.hotseat());
     }

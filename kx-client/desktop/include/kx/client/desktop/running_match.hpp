@@ -21,8 +21,7 @@ namespace kx::client::frontend {
 
 struct ComfortChoice;
 
-inline constexpr std::string_view kWorldLabel =
-    "Match landscape; game controls active. Escape opens the match menu.";
+inline constexpr std::string_view kWorldLabel = "Match landscape; game controls active. Escape opens the match menu.";
 inline constexpr float kCaptionsMaxWidth = 760.0f;
 
 void draw_running_match(desktop::DesktopShell& shell, ui::Ui& root);

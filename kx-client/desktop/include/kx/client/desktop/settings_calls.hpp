@@ -88,12 +88,12 @@ void modern_settings_screen(DesktopShell& shell, ui::Ui& ui);
 
 namespace kx::client::menu {
 
-std::string rebind_cell_value(const desktop::DesktopShell& shell, BindingSet set, std::uint8_t index,
-                              BindingSlot slot, std::uint8_t device);
+std::string rebind_cell_value(const desktop::DesktopShell& shell, BindingSet set, std::uint8_t index, BindingSlot slot,
+                              std::uint8_t device);
 void apply_rebind_edit(desktop::DesktopShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line);
 void clear_rebind_cell(desktop::DesktopShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line,
                        BindingSet set, std::uint8_t index, BindingSlot slot);
-void draw_rebind_row(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set,
-                     std::uint8_t index, std::string_view label, std::string& status_line, bool& clear_request);
+void draw_rebind_row(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set, std::uint8_t index,
+                     std::string_view label, std::string& status_line, bool& clear_request);
 
 }  // namespace kx::client::menu

@@ -18,8 +18,8 @@
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/match_seed.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
-#include "kx/client/setup/setup_page_view.hpp"
 #include "kx/client/setup/setup_import_section.hpp"
+#include "kx/client/setup/setup_page_view.hpp"
 #include "kx/client/setup/setup_record_page.hpp"
 #include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/setup/setup_services.hpp"
@@ -98,8 +98,7 @@ void setup_roster(desktop::DesktopShell& shell, std::uint32_t index);
 void open_setup_team_editor(desktop::DesktopShell& shell, std::uint32_t kind, std::uint32_t index);
 [[nodiscard]] std::expected<void, std::string> edit_setup_team(desktop::DesktopShell& shell, std::uint32_t kind,
                                                                std::uint32_t index);
-[[nodiscard]] std::expected<void, std::string> open_setup_editor(desktop::DesktopShell& shell,
-                                                                 shell::EditorKind kind);
+[[nodiscard]] std::expected<void, std::string> open_setup_editor(desktop::DesktopShell& shell, shell::EditorKind kind);
 
 }  // namespace kx::client::frontend
 
@@ -137,8 +136,8 @@ std::vector<PlayTeamRow> play_team_rows(const desktop::DesktopShell& shell);
                                                                   std::uint32_t pool_index);
 void remove_play_team(desktop::DesktopShell& shell, menu::MenuFrame& page, std::uint32_t pool_index);
 std::vector<LandscapeEntry> landscape_catalogue(const desktop::DesktopShell& shell);
-[[nodiscard]] std::expected<void, std::string> set_option_scheme_value(desktop::DesktopShell& shell,
-                                                                       std::size_t field, std::int32_t value);
+[[nodiscard]] std::expected<void, std::string> set_option_scheme_value(desktop::DesktopShell& shell, std::size_t field,
+                                                                       std::int32_t value);
 std::optional<std::uint32_t> single_human_team(const desktop::DesktopShell& shell);
 [[nodiscard]] std::expected<void, std::string> start_from_play_page(desktop::DesktopShell& shell);
 void leave_setup_editor(desktop::DesktopShell& shell);

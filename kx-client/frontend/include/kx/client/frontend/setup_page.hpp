@@ -94,7 +94,7 @@ std::string_view start_match_hint(bool enabled, std::size_t team_count, bool mat
 
 // Draws the dialog's content; `hint` is the host's status slot, replaced
 // while a control is hovered or focused. Returns the terrain button's response.
-ui::Response original_setup_page(const SetupLayout& layout, const SetupPageView& view,
-                                 std::optional<std::string>& hint, bool ready, ui::Ui& ui);
+ui::Response original_setup_page(const SetupLayout& layout, const SetupPageView& view, std::optional<std::string>& hint,
+                                 bool ready, ui::Ui& ui);
 
 }  // namespace kx::client::frontend

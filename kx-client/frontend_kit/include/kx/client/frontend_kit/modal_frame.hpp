@@ -46,5 +46,7 @@ FrontendModal begin_frontend_modal(ui::Ui& root, ui::Id modal, float default_hei
 // the modal closes: Escape (consumed), or a primary press outside the window
 // after the modal's first frame.
 bool end_frontend_modal(const ui::Context& ctx, const FrontendModal& modal, float content_bottom);
+// Whether this frame's input holds an Escape press (left in the input).
+bool escape_pressed(const ui::Context& ctx);
 
 }  // namespace kx::client::frontend

@@ -34,6 +34,8 @@ void show_menu_notice(double now, std::optional<MenuNotice>& slot, std::string t
 inline void show_menu_notice(MenuFrame& frame, std::string title, std::string detail) {
     show_menu_notice(frame.time, frame.notice, std::move(title), std::move(detail));
 }
+// Shows why an action was refused and sounds the refusal.
+void refuse_with_notice(MenuFrame& frame, std::string_view title, std::string_view detail);
 // Paints the frame's notice while it is current (1.8 s), then clears it.
 void paint_menu_timed_text(MenuFrame& frame, ui::Rect rect);
 

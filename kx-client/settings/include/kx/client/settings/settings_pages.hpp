@@ -59,7 +59,8 @@ std::optional<DisplayChoice> unpack_display_result(const DisplayPageResult& resu
                                                                                   const DisplayChoice& choice);
 // Checks, writes the display record when there is a location (also for an
 // unchanged value), and only then installs the value.
-[[nodiscard]] std::expected<void, std::string> save_display_choices(const DisplayView& view, const DisplayChoice& choice);
+[[nodiscard]] std::expected<void, std::string> save_display_choices(const DisplayView& view,
+                                                                    const DisplayChoice& choice);
 // The display page, its save and its notice, then the comfort page.
 void display_choices_section(const DisplayView& view, ui::Ui& ui);
 

@@ -311,4 +311,9 @@ struct SettingsScreenView {
     std::function<void()> close_editor_or_confirm;
 };
 
+// Whether the audio output plays or can be resumed.
+inline bool output_usable(const SettingsScreenView& view) {
+    return view.audio_output == AudioOutputState::Ready || view.audio_output == AudioOutputState::Suspended;
+}
+
 }  // namespace kx::client::desktop

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "kx/app/app_state.hpp"
-#include "kx/client/results/results_page.hpp"
 #include "kx/client/missions/mission_state.hpp"
+#include "kx/client/results/results_page.hpp"
 #include "kx/client/setup/match_seed.hpp"
 #include "kx/client/setup/match_slots.hpp"
 #include "kx/client/setup/setup_view.hpp"
@@ -31,12 +31,12 @@ class Context;
 namespace kx::client::hotseat_match::runtime {
 struct MatchHud;
 struct HudCheck;
-}
+}  // namespace kx::client::hotseat_match::runtime
 namespace kx::client::hotseat_match::preparation {
 class PreparedRuntime;
 class MatchPreparationCache;
 class RuntimeBuilder;
-}
+}  // namespace kx::client::hotseat_match::preparation
 namespace kx::client::cue_audio {
 struct MatchAudioPump;
 }

@@ -74,5 +74,4 @@ void remember_battle_setup(LastSetupView& shell, LastSetupTasks& tasks);
 // Called on every frame: starts the pending store once the worker is free.
 void save_pending_battle_setup(LastSetupView& shell, LastSetupTasks& tasks);
 
-
 }  // namespace kx::client::desktop

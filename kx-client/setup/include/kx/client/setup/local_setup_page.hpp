@@ -20,7 +20,6 @@ struct Response;
 struct FontId;
 }  // namespace kx::ui
 
-
 namespace kx::client::setup {
 
 inline constexpr ui::Vec2 kLocalSetupSize{636.0f, 431.0f};

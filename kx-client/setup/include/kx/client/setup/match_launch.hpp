@@ -20,7 +20,7 @@ struct HotseatView;
 struct PoolEntry {
     std::string name;  // bytes 2 up to the first zero (at most 66), for display
     std::uint32_t index = 0;
-    bool selected = false;      // some slot holds it
+    bool selected = false;     // some slot holds it
     std::int32_t control = 0;  // byte 384: 0 a human team, else the computer's skill
 };
 // One entry per pool record in pool order; empty without a pool.

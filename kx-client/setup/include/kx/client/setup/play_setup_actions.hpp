@@ -126,8 +126,7 @@ std::vector<PoolTeamEntry> pool_team_entries(const SetupPageView& shell);
 std::vector<PlayTeamRow> play_team_rows(const SetupPageView& shell);
 // Adds the pool team to the first empty slot or takes it out; the roster's
 // refusal (such as six full slots) is the error.
-[[nodiscard]] std::expected<void, std::string> toggle_roster_team(SetupPageView& shell,
-                                                                  std::uint32_t pool_index);
+[[nodiscard]] std::expected<void, std::string> toggle_roster_team(SetupPageView& shell, std::uint32_t pool_index);
 // Takes the row's team out and moves the page's focus to the next row, the
 // previous one or "menu-play-add-team".
 void remove_play_team(SetupPageView& shell, menu::MenuFrame& page, std::uint32_t pool_index);
@@ -140,8 +139,8 @@ std::vector<LandscapeEntry> landscape_catalogue(const SetupPageView& shell);
 
 // Writes word `field` of the held option scheme (byte 7 + 4 × field) and
 // imports the result when it is still a valid scheme.
-[[nodiscard]] std::expected<void, std::string> set_option_scheme_value(SetupPageView& shell,
-                                                                       std::size_t field, std::int32_t value);
+[[nodiscard]] std::expected<void, std::string> set_option_scheme_value(SetupPageView& shell, std::size_t field,
+                                                                       std::int32_t value);
 
 // The pool index of the one selected team when it is a human team.
 std::optional<std::uint32_t> single_human_team(const SetupPageView& shell);

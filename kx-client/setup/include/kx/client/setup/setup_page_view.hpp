@@ -20,7 +20,7 @@
 namespace kx::ui {
 class Ui;
 struct Response;
-}
+}  // namespace kx::ui
 namespace kx::client::menu {
 struct MenuUi;
 }

@@ -7,9 +7,8 @@
 #include <expected>
 #include <string>
 
-#include "kx/client/shell/shell.hpp"
-
 #include "kx/client/setup/setup_view.hpp"
+#include "kx/client/shell/shell.hpp"
 
 namespace kx::client::frontend {
 
@@ -17,7 +16,6 @@ namespace kx::client::frontend {
 [[nodiscard]] std::expected<void, std::string> edit_setup_team(setup::SetupView& shell, std::uint32_t kind,
                                                                std::uint32_t index);
 // Opens a setup editor from the Setup screen.
-[[nodiscard]] std::expected<void, std::string> open_setup_editor(setup::SetupView& shell,
-                                                                 shell::EditorKind kind);
+[[nodiscard]] std::expected<void, std::string> open_setup_editor(setup::SetupView& shell, shell::EditorKind kind);
 
 }  // namespace kx::client::frontend
