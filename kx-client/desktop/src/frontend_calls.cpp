@@ -97,7 +97,8 @@ EscapeScreen escape_screen(const desktop::DesktopShell& shell) {
                         .play = route.page == DesktopPage::Play,
                         .setup = route.page == DesktopPage::Setup,
                         .settings = route.page == DesktopPage::Settings,
-                        .multiplayer = route.page == DesktopPage::Multiplayer};
+                        .multiplayer = route.page == DesktopPage::Multiplayer,
+                        .editor = std::nullopt};
     if (route.editor_page()) screen.editor = route.editor;
     return screen;
 }
