@@ -632,7 +632,10 @@ TEST(ActionReplayRuntime, ARuntimeDroppedWhileItsReplayIsPreparedLeavesNoPrepare
     const auto preparers = [] {
         return std::ranges::count(thread_names(), base::kernel_thread_name(kReplayThreadName));
     };
-    // The rebuild takes far longer than this step: the preparer is still at work.
+    // The preparer names itself once it runs; its rebuild takes far longer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (preparers() == 0 && !shared->finished.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(shared->finished.load());
     EXPECT_EQ(preparers(), 1);
 
