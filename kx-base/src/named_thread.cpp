@@ -1,11 +1,14 @@
-// Named detached threads over pthreads: the stack size is set on the
-// attributes, the kernel name after the start on the thread itself.
+// Named threads over pthreads, detached or joinable: the stack size is set
+// on the attributes, the kernel name after the start on the thread itself.
 #include "kx/base/named_thread.hpp"
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include <pthread.h>
+
+#include "kx/base/check.hpp"
 
 namespace kx::base {
 
@@ -42,20 +45,78 @@ std::string kernel_thread_name(std::string_view name) {
 
 const std::string& current_thread_name() { return t_name; }
 
-[[nodiscard]] std::expected<void, std::string> spawn_detached(std::string name, std::size_t stack_bytes,
-                                                              std::function<void()> body) {
+namespace {
+
+// The handle is kept as an integer so the header stays free of pthread.h.
+static_assert(std::is_trivially_copyable_v<pthread_t> && sizeof(pthread_t) <= sizeof(std::uintptr_t));
+
+std::uintptr_t to_handle(pthread_t thread) {
+    std::uintptr_t handle = 0;
+    std::memcpy(&handle, &thread, sizeof thread);
+    return handle;
+}
+
+pthread_t from_handle(std::uintptr_t handle) {
+    pthread_t thread;
+    std::memcpy(&thread, &handle, sizeof thread);
+    return thread;
+}
+
+std::expected<pthread_t, std::string> start_thread(std::string name, std::size_t stack_bytes,
+                                                   std::function<void()> body, bool detached) {
     pthread_attr_t attr;
     if (int e = ::pthread_attr_init(&attr); e != 0) return std::unexpected(os_error(e));
     std::unique_ptr<pthread_attr_t, void (*)(pthread_attr_t*)> guard(
         &attr, [](pthread_attr_t* a) { ::pthread_attr_destroy(a); });
     if (int e = ::pthread_attr_setstacksize(&attr, stack_bytes); e != 0) return std::unexpected(os_error(e));
-    if (int e = ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED); e != 0)
-        return std::unexpected(os_error(e));
+    const int state = detached ? PTHREAD_CREATE_DETACHED : PTHREAD_CREATE_JOINABLE;
+    if (int e = ::pthread_attr_setdetachstate(&attr, state); e != 0) return std::unexpected(os_error(e));
     auto start = std::make_unique<Start>(Start{std::move(name), std::move(body)});
     pthread_t thread;
     if (int e = ::pthread_create(&thread, &attr, run, start.get()); e != 0) return std::unexpected(os_error(e));
     start.release();  // the thread owns it now
+    return thread;
+}
+
+}  // namespace
+
+[[nodiscard]] std::expected<void, std::string> spawn_detached(std::string name, std::size_t stack_bytes,
+                                                              std::function<void()> body) {
+    auto started = start_thread(std::move(name), stack_bytes, std::move(body), true);
+    if (!started) return std::unexpected(std::move(started.error()));
     return {};
+}
+
+std::expected<NamedThread, std::string> spawn_named(std::string name, std::size_t stack_bytes,
+                                                    std::function<void()> body) {
+    auto started = start_thread(std::move(name), stack_bytes, std::move(body), false);
+    if (!started) return std::unexpected(std::move(started.error()));
+    return NamedThread(to_handle(*started));
+}
+
+NamedThread::NamedThread(NamedThread&& other) noexcept : handle_(other.handle_), joinable_(other.joinable_) {
+    other.joinable_ = false;
+}
+
+NamedThread& NamedThread::operator=(NamedThread&& other) noexcept {
+    if (this != &other) {
+        join();
+        handle_ = other.handle_;
+        joinable_ = other.joinable_;
+        other.joinable_ = false;
+    }
+    return *this;
+}
+
+NamedThread::~NamedThread() { join(); }
+
+void NamedThread::join() {
+    if (!joinable_) return;
+    const pthread_t thread = from_handle(handle_);
+    KX_CHECK(!::pthread_equal(thread, ::pthread_self()), "a thread is joined by its owner, never by itself");
+    joinable_ = false;
+    const int e = ::pthread_join(thread, nullptr);
+    KX_CHECK(e == 0, "a joinable thread that was started joins");
 }
 
 }  // namespace kx::base

@@ -38,6 +38,41 @@ TEST(NamedThread, AStackTooSmallIsRefusedWithTheSystemText) {
     auto refused = spawn_detached("tiny", 1, [] {});
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("(os error "), std::string::npos);
+    auto owned = spawn_named("tiny", 1, [] {});
+    ASSERT_FALSE(owned);
+    EXPECT_NE(owned.error().find("(os error "), std::string::npos);
+}
+
+// An owned thread is over once its handle is dropped or replaced: what its
+// body wrote is there to read, with no wait of the test's own.
+TEST(NamedThread, AnOwnedThreadIsJoinedWhenItsHandleGoesOrIsReplaced) {
+    std::atomic<int> ran{0};
+    std::string name;
+    {
+        auto t = spawn_named("kx-replay-prepare", kDefaultStackBytes, [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            name = current_thread_name();
+            ++ran;
+        });
+        ASSERT_TRUE(t) << t.error();
+        EXPECT_TRUE(t->joinable());
+    }
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_EQ(name, "kx-replay-prepare");
+
+    auto first = spawn_named("kx-first", kDefaultStackBytes, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++ran;
+    });
+    ASSERT_TRUE(first);
+    NamedThread held = std::move(*first);
+    EXPECT_FALSE(first->joinable());
+    held = *spawn_named("kx-second", kDefaultStackBytes, [&] { ++ran; });
+    EXPECT_GE(ran.load(), 2);  // the first was joined before the second took its place
+    held.join();
+    EXPECT_EQ(ran.load(), 3);
+    EXPECT_FALSE(held.joinable());
+    held.join();  // joining an ended thread again does nothing
 }
 
 TEST(OneShot, TellsEmptyFromSenderGoneAndDropsALateMessage) {

@@ -79,7 +79,7 @@ struct Played {
                 if (!*outcome) return void(error = outcome->error());
                 const ThreadSpawner holding = [this](std::string, std::size_t, std::function<void()> body) {
                     bodies.push_back(std::move(body));
-                    return std::expected<void, std::string>{};
+                    return std::expected<kx::base::NamedThread, std::string>{};
                 };
                 wrapped = std::make_unique<ActionReplayRuntime>(
                     std::make_unique<kx::client::desktop::LocalHotseatRuntime>(std::move((*outcome)->runtime)),

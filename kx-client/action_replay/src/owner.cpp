@@ -71,13 +71,13 @@ ActionReplayRuntime::ActionReplayRuntime(std::unique_ptr<desktop::HotseatRuntime
     if (rt != nullptr && rt->recorder() != nullptr) initial_ = rt->match().replay_preparation;
 }
 
-// No preparer outlives its runtime: a cancelled one ends after one step.
+// No preparer outlives its runtime: both are asked to stop before either is
+// joined, and a cancelled one ends after its current step.
 ActionReplayRuntime::~ActionReplayRuntime() {
-    for (auto* p : {&preparation_, &previous_}) {
-        if (!*p) continue;
-        (*p)->cancel();
-        (*p)->wait_finished();
-    }
+    for (auto* p : {&preparation_, &previous_})
+        if (*p) (*p)->cancel();
+    preparation_.reset();
+    previous_.reset();
 }
 
 runtime::NormalHotseatRuntime* ActionReplayRuntime::live_runtime() const { return live_runtime_; }

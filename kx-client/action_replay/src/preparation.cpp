@@ -1,10 +1,9 @@
 // The action replay's background preparation: the preparer runs on its own
 // thread, sends exactly one result and sets `finished` as its last act,
 // whether it succeeded, failed or was cancelled. A cancelled preparation
-// is never polled again, so it sends nothing.
+// is never polled again, so it sends nothing. The thread is the
+// preparation's own and ends no later than the preparation does.
 #include "kx/client/action_replay/preparation.hpp"
-
-#include <thread>
 
 #include "kx/base/named_thread.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
@@ -15,7 +14,7 @@ namespace runtime = hotseat_match::runtime;
 
 ThreadSpawner default_spawner() {
     return [](std::string name, std::size_t stack, std::function<void()> body) {
-        return base::spawn_detached(std::move(name), stack, std::move(body));
+        return base::spawn_named(std::move(name), stack, std::move(body));
     };
 }
 
@@ -48,19 +47,26 @@ std::expected<ReplayPreparation, std::string> ReplayPreparation::start(runtime::
         shared->finished.store(true, std::memory_order_seq_cst);
         return std::unexpected(std::move(started.error()));
     }
-    return ReplayPreparation(std::move(receiver), std::move(shared));
+    return ReplayPreparation(std::move(receiver), std::move(shared), std::move(*started));
 }
 
 ReplayPreparation& ReplayPreparation::operator=(ReplayPreparation&& other) noexcept {
     if (this != &other) {
-        cancel();
+        cancel_and_join();
         receiver_ = std::move(other.receiver_);
         shared_ = std::move(other.shared_);
+        thread_ = std::move(other.thread_);
     }
     return *this;
 }
 
-ReplayPreparation::~ReplayPreparation() { cancel(); }
+ReplayPreparation::~ReplayPreparation() { cancel_and_join(); }
+
+// A cancelled preparer stops at its next step and sends nothing.
+void ReplayPreparation::cancel_and_join() {
+    cancel();
+    thread_.join();
+}
 
 void ReplayPreparation::cancel() const {
     if (shared_) shared_->cancel.store(true, std::memory_order_seq_cst);
@@ -74,10 +80,6 @@ std::variant<ReplayPreparation::Pending, PreparedReplay> ReplayPreparation::poll
         case base::ReceiveState::Disconnected: break;
     }
     return PreparedReplay(std::unexpected(std::string(kPreparationStopped)));
-}
-
-void ReplayPreparation::wait_finished() const {
-    while (shared_ && !finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace kx::client::action_replay

@@ -5,14 +5,18 @@
 // on a fake clock, and the live match back, paused where it froze.
 #include "kx/client/action_replay/owner.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/base/named_thread.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
@@ -228,7 +232,8 @@ TEST(ActionReplayRuntime, ALoadedReplayStartsAtItsFirstSnapshotOrAMinuteBeforeIt
 
 TEST(ReplayPreparation, ThreadStartFailureDisconnectionAndAFailedPreparer) {
     const ThreadSpawner failing = [](std::string, std::size_t, std::function<void()>) {
-        return std::expected<void, std::string>(std::unexpected(std::string("Resource temporarily unavailable")));
+        return std::expected<base::NamedThread, std::string>(
+            std::unexpected(std::string("Resource temporarily unavailable")));
     };
     auto refused = ReplayPreparation::start({}, failing);
     ASSERT_FALSE(refused);
@@ -241,7 +246,7 @@ TEST(ReplayPreparation, ThreadStartFailureDisconnectionAndAFailedPreparer) {
         name = std::move(n);
         stack = s;
         held = std::move(body);
-        return std::expected<void, std::string>{};
+        return std::expected<base::NamedThread, std::string>{};
     };
     // A body that never runs and is dropped: the next poll says so.
     auto dropped = ReplayPreparation::start({}, holding);
@@ -271,6 +276,49 @@ TEST(ReplayPreparation, ThreadStartFailureDisconnectionAndAFailedPreparer) {
     held();
     EXPECT_TRUE(cancelled->finished());
     EXPECT_EQ(std::get<PreparedReplay>(cancelled->poll()).error(), kPreparationStopped);
+}
+
+// A preparation dropped while its thread still runs cancels and joins it:
+// nothing of the thread is left once the drop returns.
+TEST(ReplayPreparation, DroppingARunningPreparationJoinsItsThread) {
+    std::atomic<bool> started{false}, ended{false};
+    const ThreadSpawner delayed = [&](std::string n, std::size_t s, std::function<void()> body) {
+        return base::spawn_named(std::move(n), s, [&, body = std::move(body)] {
+            started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            body();
+            ended = true;
+        });
+    };
+    {
+        auto running = ReplayPreparation::start({}, delayed);
+        ASSERT_TRUE(running) << running.error();
+        while (!started) std::this_thread::yield();
+        EXPECT_FALSE(running->finished());
+    }
+    EXPECT_TRUE(ended);
+
+    // Moving another preparation into a running one joins the first.
+    started = ended = false;
+    auto first = ReplayPreparation::start({}, delayed);
+    ASSERT_TRUE(first);
+    while (!started) std::this_thread::yield();
+    const std::shared_ptr<ReplayPreparation::Shared> shared = first->shared();
+    *first = *ReplayPreparation::start({}, default_spawner());
+    EXPECT_TRUE(shared->cancel.load());
+    EXPECT_TRUE(shared->finished.load());
+    EXPECT_TRUE(ended);
+}
+
+// The names of this process's threads, as the kernel keeps them.
+std::vector<std::string> thread_names() {
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) names.push_back(name);
+    }
+    return names;
 }
 
 // --- The road through the shell.
@@ -567,6 +615,34 @@ TEST(ActionReplayRuntime, AQualifyingActionOpensItsReplayOnItsOwn) {
     m.frame(0.5);
     EXPECT_FALSE(live.paused());
     EXPECT_GT(live.committed_tick(), resumed);
+}
+
+// The match ends while its replay is being prepared: the preparer is asked
+// to stop and joined with its runtime, so no "kx-replay-prepare" thread is
+// left behind.
+TEST(ActionReplayRuntime, ARuntimeDroppedWhileItsReplayIsPreparedLeavesNoPreparer) {
+    ShellMatch m;
+    ActionReplayRuntime* r = m.start();
+    ASSERT_NE(r, nullptr) << m.shell->setup_notice;
+    runtime::NormalHotseatRuntime& live = *r->local_match()->runtime();
+    for (int f = 0; f < 8000 && !r->open() && !live.core().state.turn.outcome; ++f) m.frame(0.04);
+    ASSERT_TRUE(r->open()) << r->caption() << live.completed_action_error().value_or("");
+    ASSERT_NE(r->preparation(), nullptr);
+    const std::shared_ptr<ReplayPreparation::Shared> shared = r->preparation()->shared();
+    const auto preparers = [] {
+        return std::ranges::count(thread_names(), base::kernel_thread_name(kReplayThreadName));
+    };
+    // The preparer names itself once it runs; its rebuild takes far longer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (preparers() == 0 && !shared->finished.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(shared->finished.load());
+    EXPECT_EQ(preparers(), 1);
+
+    m.shell->active_match.reset();
+    EXPECT_TRUE(shared->cancel.load());
+    EXPECT_TRUE(shared->finished.load());
+    EXPECT_EQ(preparers(), 0);
 }
 
 TEST(ActionReplayRuntime, ARequestedActionReplaysOnItsOwnFromWhereItSettled) {

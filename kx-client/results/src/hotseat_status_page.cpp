@@ -23,9 +23,9 @@
 #include "kx/client/results/between_round_model.hpp"
 #include "kx/client/results/report_page.hpp"
 #include "kx/client/results/results_report.hpp"
-#include "kx/client/results/round_details_panel.hpp"
 #include "kx/client/results/results_page.hpp"
 #include "kx/client/results/results_shell.hpp"
+#include "kx/client/results/round_details.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/ui/accessibility.hpp"
@@ -268,8 +268,7 @@ void round_details(ResultsShell& shell, ui::Ui& region, ControlIdentity identity
         ui::child_region(region, ui::Id::from_text("results171-details-body"), *state->details_rect, {.clip = true});
     frontend::frontend_ui::apply_classic_style(body);
     ui::Ui scrolled = ui::child_region(body, ui::Id::from_text("results171-selected-details"));
-    original_scroll().show(scrolled,
-                                    [&](ui::Ui& content) { round_details_panel(content, end_handled, shell, hud); });
+    original_scroll().show(scrolled, [&](ui::Ui& content) { round_details_panel(end_handled, shell, &hud, content); });
 }
 
 // Steps 5 to 12.

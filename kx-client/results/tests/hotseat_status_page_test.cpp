@@ -1,7 +1,7 @@
 // The hotseat status page over a shell in a finished round: the review's
 // place, the status strip's charge label, the mission outcome lines, Escape
-// with a dirty and a clean seed, and which of the roster and the report a
-// series in a given state shows.
+// with a dirty and a clean seed, which of the roster and the report a
+// series in a given state shows, and the report's round details.
 #include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/results/hotseat_status_page.hpp"
 
@@ -208,6 +208,24 @@ TEST(HotseatStatusPage, ADecidedSeriesShowsTheReportWithBackToSetupFocused) {
     StatusRig open(1, 3, 2);
     open.frame();
     EXPECT_TRUE(open.f.shown("Between-round page"));
+}
+
+// "Round details" on the report replaces its body with the series' retained
+// details: scoring, wins, accounting and history reach the reader.
+TEST(HotseatStatusPage, RoundDetailsOnTheReportDrawTheSeriesDetails) {
+    StatusRig r(1, 3, 3);
+    r.frame();
+    r.frame();
+    ASSERT_TRUE(r.f.shown("Round details"));
+    EXPECT_FALSE(r.f.shows("Completed rounds: 1"));
+    r.frame({r.f.click("Round details")});
+    r.frame();
+    EXPECT_TRUE(r.f.shown("Return to report"));
+    for (const char* text : {"Series: first to 3 wins", "Red · Series wins: 3", "Blue · Series wins: 0",
+                             "Series winner: Red", "Completed rounds: 1"})
+        EXPECT_TRUE(r.f.shows(text) || r.f.painted(text)) << text;
+    // The match's end was handled: the review stays out of the details.
+    EXPECT_EQ(r.pages->reviews, 0);
 }
 
 TEST(HotseatStatusPage, AFullHistoryShowsTheRosterWithoutANextRound) {

@@ -133,7 +133,7 @@ std::int32_t ease_level_c(std::int32_t level, std::int32_t d) {
 }
 
 std::int32_t smooth_focus(std::int32_t old, std::int32_t target) {
-    if (std::abs(std::int64_t{target} - old) < kSmoothSnap) return target;
+    if (std::abs(std::int64_t{target} - old) <= kSmoothSnap) return target;
     return static_cast<std::int32_t>((std::int64_t{target} * kSmoothNew + std::int64_t{old} * kSmoothOld) >> 16);
 }
 

@@ -129,6 +129,21 @@ std::string identity_mismatch(std::span<const std::uint8_t> bytes, const kx::rep
     return fmt::format("Incompatible replay: mismatch in {}.", fmt::join(parts, ", "));
 }
 
+// A file cut inside its identity (before the snapshot version ends at byte
+// 92) whose identity fields already read differ from the expected ones
+// belongs to another match: it is told as such rather than as truncated.
+bool foreign_partial_identity(std::span<const std::uint8_t> bytes, const kx::replay::ReplayHeader& expected) {
+    if (bytes.size() >= 92) return false;
+    const auto holds = [&](std::size_t at, std::size_t n) { return bytes.size() >= at + n; };
+    if (holds(12, 8) && read_u64(bytes, 12) != expected.profile) return true;
+    if (holds(20, 4) && read_u32(bytes, 20) != expected.seed) return true;
+    if (holds(24, 32) &&
+        !std::equal(expected.configuration_digest.begin(), expected.configuration_digest.end(), bytes.begin() + 24))
+        return true;
+    return holds(56, 32) &&
+           !std::equal(expected.resources_digest.begin(), expected.resources_digest.end(), bytes.begin() + 56);
+}
+
 std::expected<void, std::string> check_replay_range(const kx::replay::ReplayLog& log) {
     if (log.snapshots.empty()) return std::unexpected(std::string("Replay has no final snapshot."));
     const std::uint64_t last = log.snapshots.back().tick;
@@ -210,6 +225,8 @@ std::expected<kx::replay::ReplayLog, std::string> decode_replay_execution(std::s
                                                    kx::replay::kReplayTickRate));
             case ReplayError::Kind::IncompatibleHeader: return std::unexpected(identity_mismatch(bytes, expected));
             case ReplayError::Kind::Truncated:
+                if (foreign_partial_identity(bytes, expected))
+                    return std::unexpected(identity_mismatch(bytes, expected));
                 return std::unexpected(std::string("Malformed replay file: data is truncated."));
             case ReplayError::Kind::Limit:
                 return std::unexpected(fmt::format("Replay exceeds supported limit ({} > {}).", e.first, e.second));

@@ -39,7 +39,14 @@ TEST(EnvironmentLevels, EachLevelEasesByItsOwnRule) {
 }
 
 TEST(EnvironmentLevels, SmoothingDriftAndFade) {
-    EXPECT_EQ(smooth_focus(0, 13106), 13106);  // within 0.2 pixel: snaps
+    // Within 0.2 pixel (13107) either way the focus snaps; beyond it blends.
+    struct Snap {
+        std::int32_t old, target, next;
+    };
+    for (const Snap c : {Snap{0, 13106, 13106}, Snap{0, 13107, 13107}, Snap{0, 13108, (13108 * 13107) >> 16},
+                         Snap{13107, 0, 0}, Snap{13108, 0, (13108 * 52428) >> 16}, Snap{-5, 13102, 13102},
+                         Snap{-6, 13102, (13102 * 13107 - 6 * 52428) >> 16}})
+        EXPECT_EQ(smooth_focus(c.old, c.target), c.next) << c.old << " -> " << c.target;
     EXPECT_EQ(smooth_focus(0, 100 * px), (100 * px * std::int64_t{13107}) >> 16);
     EXPECT_EQ(smooth_focus(100 * px, 0), (100 * px * std::int64_t{52428}) >> 16);
     EXPECT_EQ(decay_drift(px), 58982);

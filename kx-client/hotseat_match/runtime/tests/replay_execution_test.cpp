@@ -221,8 +221,26 @@ TEST(ReplayDecoding, EachWayAFileIsWrongHasItsText) {
                           "current {}), game assets/resources.",
                           header.schema_version, other.schema_version, header.seed, other.seed));
     EXPECT_EQ(text({good.begin(), good.begin() + 92}, other).substr(0, 34), "Incompatible replay: mismatch in s");
-    // Shorter, the identity is not whole yet: the file is cut short.
-    EXPECT_EQ(text({good.begin(), good.begin() + 91}, other), "Malformed replay file: data is truncated.");
+    // Shorter, the identity is not whole yet: a file cut inside it whose
+    // fields read so far are foreign belongs to another match; one whose
+    // fields agree (or whose only difference is the unread snapshot
+    // version) is cut short.
+    const std::string general = "Incompatible replay: belongs to a different match, version, or game assets.";
+    const std::string truncated = "Malformed replay file: data is truncated.";
+    kx::replay::ReplayHeader schema_only = header;
+    schema_only.schema_version += 1;
+    kx::replay::ReplayHeader profile_only = header;
+    profile_only.profile += 1;
+    struct Cut {
+        std::size_t size;
+        const kx::replay::ReplayHeader* expected;
+        const std::string* text;
+    };
+    for (const Cut c : {Cut{91, &other, &general}, Cut{91, &header, &truncated}, Cut{91, &schema_only, &truncated},
+                        Cut{60, &other, &general}, Cut{23, &other, &truncated}, Cut{20, &profile_only, &general},
+                        Cut{19, &profile_only, &truncated}})
+        EXPECT_EQ(text({good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c.size)}, *c.expected), *c.text)
+            << c.size;
 
     // Range: no snapshot, a last snapshot past a million ticks, a command
     // after the last snapshot.

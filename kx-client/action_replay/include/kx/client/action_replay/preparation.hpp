@@ -1,7 +1,8 @@
 // One background preparation of an action replay: the "kx-replay-prepare"
 // thread rebuilds the match from its prepared start and re-simulates it up
 // to the action's first tick, then sends one result. The main thread only
-// polls; the three shared values are the only state the thread shares.
+// polls; the three shared values are the only state the thread shares. The
+// preparation owns its thread: dropping it cancels the preparer and joins it.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <variant>
 
+#include "kx/base/named_thread.hpp"
 #include "kx/base/one_shot.hpp"
 
 namespace kx::client::hotseat_match::runtime {
@@ -29,15 +31,20 @@ inline constexpr std::size_t kReplayStackBytes = 8'388'608;
 inline constexpr std::string_view kPreparationStopped = "Replay preparation stopped unexpectedly.";
 inline constexpr std::string_view kPreparationCancelled = "Replay preparation cancelled.";
 
-// Starts a named thread with the given stack; the error is the system's text.
-using ThreadSpawner = std::function<std::expected<void, std::string>(std::string name, std::size_t stack_bytes,
-                                                                     std::function<void()> body)>;
+// Starts a named thread with the given stack and hands back its handle (an
+// empty one when the body runs elsewhere, as in tests); the error is the
+// system's text.
+using ThreadSpawner = std::function<std::expected<base::NamedThread, std::string>(
+    std::string name, std::size_t stack_bytes, std::function<void()> body)>;
 ThreadSpawner default_spawner();
 
 // The prepared replay, or why there is none.
 using PreparedReplay = std::expected<std::unique_ptr<hotseat_match::runtime::ReplayExecution>, std::string>;
 
-// The main thread's handle of one preparation. Dropping it asks the thread to stop.
+// The main thread's handle of one preparation. Dropping it (or moving
+// another into it) asks the thread to stop and joins it: the wait is for the
+// preparer's current step once the thread is still running, none once it
+// has set `finished`.
 class ReplayPreparation {
 public:
     struct Shared {
@@ -62,16 +69,16 @@ public:
     void cancel() const;
     bool finished() const { return shared_->finished.load(std::memory_order_acquire); }
     std::uint64_t progress() const { return shared_->progress.load(std::memory_order_acquire); }
-    // Waits until the thread has set `finished` (one replay step at most
-    // once cancelled).
-    void wait_finished() const;
     const std::shared_ptr<Shared>& shared() const { return shared_; }
 
 private:
-    ReplayPreparation(base::OneShotReceiver<PreparedReplay> receiver, std::shared_ptr<Shared> shared)
-        : receiver_(std::move(receiver)), shared_(std::move(shared)) {}
+    ReplayPreparation(base::OneShotReceiver<PreparedReplay> receiver, std::shared_ptr<Shared> shared,
+                      base::NamedThread thread)
+        : receiver_(std::move(receiver)), shared_(std::move(shared)), thread_(std::move(thread)) {}
+    void cancel_and_join();
     base::OneShotReceiver<PreparedReplay> receiver_;
     std::shared_ptr<Shared> shared_;
+    base::NamedThread thread_;
 };
 
 }  // namespace kx::client::action_replay
