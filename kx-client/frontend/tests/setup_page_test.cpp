@@ -414,6 +414,11 @@ TEST(OriginalSetupPage, TheTerrainPictureRegeneratesTheOriginalLandscape) {
     r.shell->settings.artwork_attempted = true;  // the rig's artwork stands for the folder's
     r.shell->frontend.demo.wall_clock = [] { return std::int64_t{1'000'000}; };
     r.shell->setup_notice.clear();
+    // The schemes the boxes show load into the setup first.
+    for (int i = 0; i < 4; ++i) {
+        r.frame();
+        desktop::testing::wait_for_job(*r.shell, r.ctx);
+    }
     r.frame();
     r.click("Choose terrain");
     EXPECT_EQ(r.shell->terrain.operation.kind, desktop::TerrainOperationKind::SetupLibraryImport)
