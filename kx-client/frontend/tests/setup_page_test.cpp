@@ -414,6 +414,11 @@ TEST(OriginalSetupPage, TheTerrainPictureRegeneratesTheOriginalLandscape) {
     r.shell->settings.artwork_attempted = true;  // the rig's artwork stands for the folder's
     r.shell->frontend.demo.wall_clock = [] { return std::int64_t{1'000'000}; };
     r.shell->setup_notice.clear();
+    // The schemes the boxes show load into the setup first.
+    for (int i = 0; i < 4; ++i) {
+        r.frame();
+        desktop::testing::wait_for_job(*r.shell, r.ctx);
+    }
     r.frame();
     r.click("Choose terrain");
     EXPECT_EQ(r.shell->terrain.operation.kind, desktop::TerrainOperationKind::SetupLibraryImport)
@@ -486,7 +491,7 @@ TEST(OriginalSetupPage, LibraryStatisticsComeFromTheOneMatchingRecord) {
 
 // ---- the running path ----
 
-TEST(OriginalSetupPage, TeamsClickedAndStartPressedStartTheMatchPreparation) {
+TEST(OriginalSetupPage, AFreshSetupStartsWithTheSchemesItsBoxesShow) {
     testkit::TempDir dir;
     const auto root = dir.path() / "Davove2";
     ASSERT_TRUE(testkit::write_sample_data(root).has_value());
@@ -513,10 +518,22 @@ TEST(OriginalSetupPage, TeamsClickedAndStartPressedStartTheMatchPreparation) {
     EXPECT_EQ(r.shell->match_options.revivo_per_team, (KelboCounts{1, 1}));
     // Ready once every data job the setup asked for has ended.
     settle([&] { return r.node("Start match") != nullptr && !r.node("Start match")->disabled; });
+    // What the scheme boxes show is what the setup holds: the fresh
+    // setup's boxes name the folder's schemes, and the lists stay closed.
+    EXPECT_EQ(r.node("Option scheme") ? r.node("Option scheme")->value : std::nullopt, "Revivo.opt");
+    EXPECT_EQ(r.node("Weapon scheme") ? r.node("Weapon scheme")->value : std::nullopt, "Revivo.wep");
+    EXPECT_TRUE(r.shell->shell.option_bytes) << r.shell->data_notice;
+    EXPECT_TRUE(r.shell->shell.weapon_scheme) << r.shell->data_notice;
     r.click("Start match");
     EXPECT_TRUE(r.shell->frontend.setup.start_notice.empty()) << r.shell->frontend.setup.start_notice;
     EXPECT_TRUE(r.shell->match_preparation.has_value()) << r.shell->setup_notice;
-    if (r.shell->match_preparation) r.shell->match_preparation->request_cancel();
+    // The preparation finds both schemes and the match begins.
+    settle([&] {
+        desktop::hotseat_tick(*r.shell, r.ctx);  // the logic pass of the program's frame
+        return !r.shell->match_preparation;
+    });
+    EXPECT_TRUE(r.shell->active_match) << r.shell->setup_notice;
+    EXPECT_EQ(r.shell->shell.page, ShellPage::Match) << r.shell->setup_notice;
 }
 
 }  // namespace

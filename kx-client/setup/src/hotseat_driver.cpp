@@ -23,7 +23,10 @@
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/missions/mission_state.hpp"
 #include "kx/client/results/competition_statistics.hpp"
+#include "kx/client/setup/match_launch.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/shell/shell.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
@@ -47,6 +50,7 @@ bool same_setup_inputs(const HotseatView& now, const LaunchRecord& then) {
         return s.state.session ? std::optional(s.state.session->session) : std::nullopt;
     };
     return a.page == b.page && session(a) == session(b) && a.state.draft == b.state.draft &&
+           now.match_options == then.options &&
            a.seed_text == b.seed_text && a.option_bytes == b.option_bytes && a.team_pool == b.team_pool &&
            a.team_selectors == b.team_selectors && a.weapons_id == b.weapons_id && a.weapon_scheme == b.weapon_scheme &&
            a.game_inventories == b.game_inventories && a.game_imported == b.game_imported &&
@@ -144,7 +148,7 @@ void finish_round(HotseatView& shell, ActiveMatch& match, const HudCheck& hud, M
     end.inventory = runtime.terminal_inventory();
     end.outcome_health = runtime.terminal_outcome_health();
     end.forced_draw = runtime.terminal_forced_draw() != 0;
-    end.rules = app::SeriesRules{runtime.terminal_series_rules(), 0};
+    end.rules = series_rules_of(runtime.terminal_series_rules(), shell.shell.series_rule);
     const app::RoundOutcome outcome =
         result.kind == 0 ? app::RoundOutcome::won_by(app::TeamId{result.team}) : app::RoundOutcome::drawn();
     auto finished =
@@ -283,6 +287,7 @@ std::expected<LaunchPlan, std::string> plan_launch(HotseatView& shell, const See
     LaunchPlan plan;
     auto& record = plan.record = std::make_shared<LaunchRecord>();
     record->snapshot = clone_setup_inputs(shell);
+    record->options = shell.match_options;
     record->directory = shell.data_directory;
     record->terrain_path = shell.scene_terrain;
     record->sprite_archive_path = shell.terrain.resource_path;
@@ -373,6 +378,13 @@ std::expected<void, std::string> validate_hotseat_match(const HudCheck& hud, std
 
 std::expected<void, std::string> validate_hotseat_match(const MatchHud& hud, std::span<const app::TeamSlot> teams) {
     return validate_hotseat_match(hotseat_match::runtime::hud_check_of(hud), teams);
+}
+
+app::SeriesRules series_rules_of(std::uint8_t answered, const std::optional<app::SeriesRules>& stored) {
+    if (answered != 0 || !stored) return app::SeriesRules{answered, 0};
+    // A stored rule of 2 carries no rules.
+    if (stored->mode == 2) return app::SeriesRules{};
+    return *stored;
 }
 
 std::string finish_error_text(const app::AppStateError& error) { return shell::shell_error_string(error); }
@@ -494,7 +506,48 @@ void cancel_launched_preparation(HotseatView& shell) {
     shell.setup_notice = std::string(kPreparationCancelled);
 }
 
+bool setup_scheme_load_running(const HotseatView& shell) {
+    if (shell.source_worker.idle()) return false;
+    return shell.frontend.hub.defaults_loading ||
+           std::ranges::any_of(shell.pending_scheme_paths, [](const auto& path) { return path.has_value(); });
+}
+
+void await_setup_loads(HotseatView& shell) {
+    MatchPreparation waiting;
+    waiting.launch = std::make_shared<LaunchRecord>();
+    waiting.launch->awaiting_loads = true;
+    shell.match_preparation = std::move(waiting);
+    shell.setup_notice = std::string(kPreparing);
+}
+
+namespace {
+
+// A start that waited for the setup's scheme loads goes ahead once they have
+// ended, from the setup as they left it; leaving the setup or cancelling
+// drops it.
+void resume_awaited_start(HotseatView& shell, const ui::Context& ctx) {
+    if (shell.match_preparation->cancel_requested()) {
+        shell.match_preparation.reset();
+        shell.setup_notice = std::string(kPreparationCancelled);
+        return;
+    }
+    if (setup_scheme_load_running(shell)) return;
+    shell.match_preparation.reset();
+    if (shell.shell.page != shell::ShellPage::Setup) {
+        shell.setup_notice = std::string(kSetupChanged);
+        return;
+    }
+    auto started = request_match_start(shell);
+    if (!started) shell.setup_notice = std::move(started.error());
+    ctx.request_repaint();
+}
+
+}  // namespace
+
 void hotseat_tick(HotseatView& shell, const ui::Context& ctx) {
+    if (shell.match_preparation && !shell.match_preparation->job && shell.match_preparation->launch &&
+        shell.match_preparation->launch->awaiting_loads)
+        resume_awaited_start(shell, ctx);
     if (shell.match_preparation && shell.match_preparation->job) {
         if (shell.match_preparation->launch)
             take_finished_preparation(shell, ctx);

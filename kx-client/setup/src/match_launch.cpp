@@ -73,6 +73,12 @@ std::expected<void, std::string> request_match_start(HotseatView& shell) {
     if (auto entered = shell.shell.edit_seed(text); !entered) return entered;
     if (shell.active_match || (shell.match_preparation && !shell.match_preparation->launch))
         return std::unexpected(std::string("Return to setup before starting another match."));
+    // A scheme load about to finish is waited for: preparing now would play
+    // the scheme it replaces.
+    if (!shell.match_preparation && setup_scheme_load_running(shell)) {
+        await_setup_loads(shell);
+        return {};
+    }
     shell.remember_battle_setup();
     auto started = start_background_preparation(shell, SeedRequest{});
     if (!started) return std::unexpected(std::move(started.error()));

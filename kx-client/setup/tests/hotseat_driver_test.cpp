@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include "kx/ui/ui.hpp"
 
 #include "end_to_end_match.hpp"
+#include "manual_spawner.hpp"
 
 namespace kx::client::desktop {
 namespace {
@@ -117,12 +119,14 @@ public:
     std::shared_ptr<const void> hud() const override { return std::make_shared<const rt::MatchHud>(shown); }
     std::optional<MatchResult> result() const override { return decided; }
     std::optional<std::vector<app::TeamValue>> terminal_outcome_health() const override { return outcome_health; }
+    std::uint8_t terminal_series_rules() const override { return series_byte; }
 
     bool replay = false;
     int passes = 0;
     rt::MatchHud shown;
     std::optional<MatchResult> decided;
     std::optional<std::vector<app::TeamValue>> outcome_health;
+    std::uint8_t series_byte = 255;
 };
 
 // A shell on the sample's setup, started through the application state,
@@ -247,6 +251,7 @@ FinishedJob own_finished_job(DesktopShell& shell) {
                                                               std::make_shared<preparation::PreparationJob::Shared>());
     owned.launch = std::make_shared<LaunchRecord>();
     owned.launch->snapshot = shell.shell;
+    owned.launch->options = shell.match_options;
     owned.launch->directory = shell.data_directory;
     owned.launch->terrain_path = shell.file_names.scene_terrain;
     owned.launch->sprite_archive_path = shell.terrain.resource_path;
@@ -272,10 +277,15 @@ TEST(HotseatTick, AFinishedJobIsDroppedWhenCancelledChangedOrFailed) {
                  *assets::NativeDirectory::open(r.dir.path() / "Davove2", assets::kSourceWorkerLimits);
          },
          std::string(kSetupChanged)},
+        {"kelbo counts",
+         [](DriverRig& r) { r.shell->match_options.revivo_per_team = {3, 3, 0, 0, 0, 0}; },
+         std::string(kSetupChanged)},
+        {"fuse", [](DriverRig& r) { r.shell->match_options.fuse_seconds = 5; }, std::string(kSetupChanged)},
         {"failed", [](DriverRig&) {}, "The preparation failed."},
     };
     for (const Case& c : cases) {
         DriverRig r;
+        r.shell->match_options.revivo_per_team = {4, 4, 0, 0, 0, 0};
         FinishedJob job = own_finished_job(*r.shell);
         const menu::ResultsAction action{menu::kNextRound, 0, {4, 9}};
         job.launch->pending = action;
@@ -295,6 +305,120 @@ TEST(HotseatTick, AFinishedJobIsDroppedWhenCancelledChangedOrFailed) {
         const menu::ResultsControl told = menu::read_results_control(r.ctx, action.owner);
         EXPECT_EQ(told.status, menu::ResultsControl::Status::NextRoundFailed) << c.name;
         EXPECT_EQ(told.failure, c.notice) << c.name;
+    }
+}
+
+// Ticks until no preparation is owned any more, or a minute has passed.
+void tick_until_prepared(DriverRig& r) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (r.shell->match_preparation && std::chrono::steady_clock::now() < deadline) {
+        r.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// A start prepared with 4 revivo per team and installed after the counts
+// changed to 3 is refused; unchanged, it is installed.
+TEST(HotseatTick, ChangedKelboCountsRefuseThePreparedStart) {
+    for (const bool changed : {false, true}) {
+        DriverRig r;
+        r.shell->match_options.revivo_per_team = {4, 4, 0, 0, 0, 0};
+        r.shell->shell.page = ShellPage::Setup;
+        const auto started = request_match_start(*r.shell);
+        ASSERT_TRUE(started) << started.error();
+        ASSERT_TRUE(r.shell->match_preparation && r.shell->match_preparation->job);
+        if (changed) r.shell->match_options.revivo_per_team = {3, 3, 0, 0, 0, 0};
+        tick_until_prepared(r);
+        ASSERT_FALSE(r.shell->match_preparation);
+        EXPECT_EQ(r.shell->setup_notice, changed ? std::string(kSetupChanged) : std::string()) << changed;
+        EXPECT_EQ(r.shell->active_match.has_value(), !changed);
+        EXPECT_EQ(r.shell->shell.page, changed ? ShellPage::Setup : ShellPage::Match);
+    }
+}
+
+TEST(SeriesRulesOf, TheStoredRuleStandsInForAPlainAnswer) {
+    struct Case {
+        std::uint8_t answered;
+        std::optional<app::SeriesRules> stored;
+        app::SeriesRules handed;
+    };
+    const app::SeriesRules none{};
+    const std::vector<Case> cases{
+        {255, std::nullopt, none},
+        {255, app::SeriesRules{1, 3}, none},
+        {2, app::SeriesRules{1, 3}, {2, 0}},
+        {0, std::nullopt, {0, 0}},
+        {0, app::SeriesRules{1, 3}, {1, 3}},
+        {0, app::SeriesRules{0, 0}, {0, 0}},
+        {0, app::SeriesRules{2, 0}, none},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(series_rules_of(c.answered, c.stored), c.handed)
+            << int(c.answered) << " / " << (c.stored ? int(c.stored->mode) : -1);
+}
+
+// Through the driver: a finished match answering 0 settles the series under
+// the shell's stored rule.
+TEST(HotseatTick, AFinishedMatchSettlesTheSeriesUnderTheStoredRule) {
+    DriverRig r;
+    r.shell->shell.series_rule = app::SeriesRules{1, 3};
+    r.start();
+    r.runtime->series_byte = 0;
+    r.runtime->outcome_health = std::vector<app::TeamValue>{{r.teams[0].team, 0}, {r.teams[1].team, 50}};
+    r.runtime->decided = MatchResult{0, r.teams[1].team.value, "Team wins.", 100};
+    r.tick();
+    ASSERT_EQ(r.shell->shell.page, ShellPage::Results) << r.shell->setup_notice;
+    EXPECT_EQ(r.shell->shell.state.series->mode, 1);
+    EXPECT_EQ(r.shell->shell.state.series->target, 3);
+}
+
+// A start pressed while the default weapons load waits for the load and
+// then prepares from the setup it left.
+TEST(RequestMatchStart, ADefaultWeaponsLoadIsWaitedFor) {
+    DriverRig r;
+    source::worker_testing::ManualSpawner spawner;
+    r.shell->source_worker = source::SourceWorker(spawner.spawner());
+    r.shell->match_options.revivo_per_team = {4, 4, 0, 0, 0, 0};
+    r.shell->shell.page = ShellPage::Setup;
+    ASSERT_TRUE(r.shell->source_worker.weapons(r.shell->data_directory, "Weapons/Revivo.wep"));
+    r.shell->frontend.hub.defaults_loading = true;
+    const auto started = request_match_start(*r.shell);
+    ASSERT_TRUE(started) << started.error();
+    ASSERT_TRUE(r.shell->match_preparation);
+    EXPECT_FALSE(r.shell->match_preparation->job);
+    EXPECT_EQ(r.shell->setup_notice, kPreparing);
+    r.tick();
+    EXPECT_TRUE(r.shell->match_preparation && !r.shell->match_preparation->job);
+    spawner.run_next();
+    r.shell->poll_data_jobs(r.ctx);
+    ASSERT_TRUE(r.shell->source_worker.idle());
+    r.tick();
+    ASSERT_TRUE(r.shell->match_preparation && r.shell->match_preparation->job) << r.shell->setup_notice;
+    tick_until_prepared(r);
+    EXPECT_TRUE(r.shell->active_match) << r.shell->setup_notice;
+    EXPECT_EQ(r.shell->setup_notice, "");
+}
+
+// A waiting start that is cancelled, or whose setup was left, is dropped.
+TEST(RequestMatchStart, AWaitingStartCancelledOrLeftIsDropped) {
+    for (const bool cancel : {true, false}) {
+        DriverRig r;
+        source::worker_testing::ManualSpawner spawner;
+        r.shell->source_worker = source::SourceWorker(spawner.spawner());
+        r.shell->shell.page = ShellPage::Setup;
+        ASSERT_TRUE(r.shell->source_worker.weapons(r.shell->data_directory, "Weapons/Revivo.wep"));
+        r.shell->frontend.hub.defaults_loading = true;
+        ASSERT_TRUE(request_match_start(*r.shell));
+        if (cancel)
+            cancel_launched_preparation(*r.shell);
+        else
+            r.shell->shell.page = ShellPage::Home;
+        spawner.run_next();
+        r.shell->poll_data_jobs(r.ctx);
+        r.tick();
+        EXPECT_FALSE(r.shell->match_preparation);
+        EXPECT_FALSE(r.shell->active_match);
+        EXPECT_EQ(r.shell->setup_notice, cancel ? kPreparationCancelled : kSetupChanged);
     }
 }
 

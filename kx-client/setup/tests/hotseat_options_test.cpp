@@ -257,7 +257,11 @@ TEST(OriginalSchemeChooser, ChoosingBothSchemesLetsStartMatchBeginThePreparation
     r.shell->match_options.revivo_per_team = {2, 2, 0, 0, 0, 0};
     r.shell->shell.option_bytes.reset();
     const auto page = [&](ui::Ui& u) { frontend::draw_frontend_frame(*r.shell, u); };
-    r.frame(page);
+    // The boxes' own schemes load first; then each is chosen again.
+    for (int i = 0; i < 4; ++i) {
+        r.frame(page);
+        desktop::testing::wait_for_job(*r.shell, r.ctx);
+    }
     for (const std::string_view caption : {"Option scheme", "Weapon scheme"}) {
         r.click(caption, page);
         r.click(caption == "Option scheme" ? "Revivo.opt" : "Revivo.wep", page);

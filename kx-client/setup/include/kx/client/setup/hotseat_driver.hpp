@@ -5,6 +5,7 @@
 // thread; the worker is only polled.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "kx/app/app_state.hpp"
+#include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/missions/mission_state.hpp"
 #include "kx/client/results/results_page.hpp"
 #include "kx/client/setup/match_seed.hpp"
@@ -59,10 +61,13 @@ struct SeedRequest {
 };
 
 // What a launched preparation was built from and what its hand-over needs:
-// the setup inputs as they were, the selected teams, the seed plan to keep
-// once the match is accepted, and the results action waiting for the outcome.
+// the setup inputs as they were (the match options among them), the selected
+// teams, the seed plan to keep once the match is accepted, and the results
+// action waiting for the outcome. A start that waits for the setup's scheme
+// loads owns a record with `awaiting_loads` set and no job yet.
 struct LaunchRecord {
     shell::Shell snapshot;
+    hotseat_match::configuration::SupportedMatchOptions options;
     std::shared_ptr<const assets::NativeDirectory> directory;
     std::string terrain_path;
     std::string sprite_archive_path;
@@ -70,6 +75,7 @@ struct LaunchRecord {
     std::optional<MatchSeedPlan> seed_plan;
     SeedRequest seed;
     std::optional<menu::ResultsAction> pending;
+    bool awaiting_loads = false;
 };
 
 // What the launch road reads and changes beyond the setup state: the
@@ -104,6 +110,8 @@ struct HotseatView : setup::SetupView {
     std::function<void()> go_back;
     // Stores the current setup as the last battle setup.
     std::function<void()> remember_battle_setup;
+    // The scheme files a running load will put in use (0 options, 1 weapons).
+    const std::array<std::optional<std::string>, 2>& pending_scheme_paths;
 };
 
 inline constexpr std::string_view kPreparationCancelled =
@@ -122,6 +130,11 @@ inline constexpr std::string_view kPreparing = "Preparing the match…";
 // The same checks over the HUD's check view, as each logic pass runs them.
 [[nodiscard]] std::expected<void, std::string> validate_hotseat_match(const hotseat_match::runtime::HudCheck& hud,
                                                                       std::span<const app::TeamSlot> teams);
+
+// The series rules a finished match hands on: the runtime's answer (255 no
+// rules, 0 or 2), except that a plain 0 gives way to the shell's stored
+// rule, which hands on no rules when its value is 2.
+app::SeriesRules series_rules_of(std::uint8_t answered, const std::optional<app::SeriesRules>& stored);
 
 // The sentences of the application state's errors.
 std::string finish_error_text(const app::AppStateError& error);
@@ -170,6 +183,14 @@ struct PreparedMatch {
 // A results page's action, at most one a frame: its outcome reaches the
 // page's control now, or once the preparation it started reports.
 void results_continue_action(HotseatView& shell, const ui::Context& ctx, const menu::ResultsAction& action);
+// A load that puts a scheme into the setup runs: the starter's default
+// weapons, or a scheme a setup page chose. A start waits for it rather than
+// preparing from the scheme it is about to replace.
+bool setup_scheme_load_running(const HotseatView& shell);
+// Owns a start that waits for the running scheme loads; `hotseat_tick`
+// starts it once they have ended.
+void await_setup_loads(HotseatView& shell);
+
 // Raises the launched preparation's cancel flag; it stays owned until the
 // worker reports.
 void cancel_launched_preparation(HotseatView& shell);
