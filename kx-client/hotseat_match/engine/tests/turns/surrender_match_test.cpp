@@ -18,8 +18,8 @@ struct Started {
 };
 
 struct SurrenderRun {
-    std::vector<Started> turns;      // every turn start, in order
-    int surrendered_at = -1;         // the tick the surrender was sent
+    std::vector<Started> turns;  // every turn start, in order
+    int surrendered_at = -1;     // the tick the surrender was sent
     int match_over_at = -1;
     std::unique_ptr<MatchCore> core;
 };
