@@ -150,20 +150,14 @@ TEST(MissionWindow, AMissionLostAndThenWonShowsItsResultDialogOverTheStatusPage)
     ASSERT_TRUE(s.start_prepared_mission()) << s.mission_notice;
     const std::uint64_t human = s.mission_state.attempt->human_team;
 
-    // The player's team gives up on its first turn. A team that gives up
-    // stays in play, so once the computer's shots have changed the landscape
-    // the round is scripted to end with the player's revivo spent and the
-    // computer's team the winner.
+    // The player's team gives up on its first turn: the round is over with
+    // the computer's team the winner and the player's revivo still standing.
+    bool surrendered = false;
     w.play([&](HotseatRuntime& r, std::uint64_t owner) {
-        if (owner != human) return;
-        (void)r.hud_action(runtime::action::SurrenderTeam{});
-        hotseat_match::engine::MatchCore& core = local_match_of(&r)->runtime()->match().core();
-        if (!core.state.turn.outcome && w.landscape_revision > 0) {
-            for (std::size_t k = 0; k < core.team_kelbo_counts[0]; ++k) core.actors->slots[k].binding.health = 0;
-            core.state.turn.outcome = sim::TurnOutcome{false, 2};
-            core.state.turn.phase = sim::turn_phase::kMatchOver;
-        }
+        if (owner != human || surrendered) return;
+        surrendered = r.hud_action(runtime::action::SurrenderTeam{}).has_value();
     });
+    ASSERT_TRUE(surrendered);
     EXPECT_EQ(s.mission_state.notice.kind, MissionResultNotice::Kind::Mission);
     EXPECT_FALSE(s.mission_state.pending_update);
     w.frame(0.0);
@@ -175,15 +169,16 @@ TEST(MissionWindow, AMissionLostAndThenWonShowsItsResultDialogOverTheStatusPage)
     EXPECT_EQ(s.mission_state.notice.kind, MissionResultNotice::Kind::None);
     EXPECT_FALSE(w.node("Mission result page"));
 
-    // Retried from the status page; the player skips its turn and, on the
-    // computer's, the round is scripted to end with the computer's revivo
-    // spent and the player's team the winner.
+    // Retried from the status page; the player skips its turns and, once the
+    // computer's shots have changed the landscape, the round is scripted to
+    // end on the computer's turn with its revivo spent and the player's team
+    // the winner.
     ASSERT_TRUE(w.node("Start prepared mission"));
     w.click("Start prepared mission");
     ASSERT_EQ(s.shell.page, shell::ShellPage::Match) << s.mission_notice;
     w.play([&](HotseatRuntime& r, std::uint64_t owner) {
         hotseat_match::engine::MatchCore& core = local_match_of(&r)->runtime()->match().core();
-        if (owner != human && !core.state.turn.outcome) {
+        if (owner != human && !core.state.turn.outcome && w.landscape_revision > 0) {
             for (std::size_t k = 0; k < core.team_kelbo_counts[1]; ++k) core.actors->slots[8 + k].binding.health = 0;
             core.state.turn.outcome = sim::TurnOutcome{false, 1};
             core.state.turn.phase = sim::turn_phase::kMatchOver;

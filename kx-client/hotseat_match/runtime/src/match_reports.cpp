@@ -4,6 +4,7 @@
 #include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/engine/turns/turn_controller.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/sim/roster.hpp"
 #include "match_reads.hpp"
@@ -76,6 +77,9 @@ std::optional<std::vector<KelboHealth>> NormalHotseatRuntime::terminal_kelbo_hea
 std::optional<std::vector<TeamHealth>> NormalHotseatRuntime::terminal_outcome_health() const {
     const engine::MatchCore& c = core();
     if (!reads::frozen(c) || failure_ || !reads::decided(c) || !valid_team_numbers(c)) return std::nullopt;
+    // A team the turn flow no longer counts (one that surrendered) ends the
+    // round with nothing, as a team without revivo does.
+    const auto excluded = engine::excluded_teams(c.state.controller, c.controls);
     std::vector<TeamHealth> out;
     for (std::size_t t = 0; t < c.teams.size() && t < 6; ++t) {
         const std::uint8_t number = c.teams[t].team_number;
@@ -85,6 +89,7 @@ std::optional<std::vector<TeamHealth>> NormalHotseatRuntime::terminal_outcome_he
             if (!health) return std::nullopt;
             total.total += *health;
         }
+        if (excluded[number - 1] != 0) total.total = 0;
         out.push_back(total);
     }
     return out;

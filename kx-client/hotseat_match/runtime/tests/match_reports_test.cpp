@@ -62,6 +62,14 @@ TEST(MatchReports, GiveHealthAndLengthOfAFinishedMatch) {
     }
     EXPECT_EQ((*teams)[0].total, first);
     EXPECT_GT(first, 0u);
+    // A team that surrendered ends with nothing, whatever health its revivo kept.
+    core.controls.teams[(*teams)[0].team - 1].surrendered = 1;
+    const auto surrendered = r.rt().terminal_outcome_health();
+    ASSERT_TRUE(surrendered);
+    EXPECT_EQ((*surrendered)[0].total, 0u);
+    EXPECT_EQ((*surrendered)[1].total, (*teams)[1].total);
+    EXPECT_EQ(r.rt().terminal_kelbo_health(), kelbo);
+    core.controls.teams[(*teams)[0].team - 1].surrendered = 0;
 
     EXPECT_EQ(match_length_seconds(3000), 60u);
     EXPECT_EQ(match_length_seconds(3049), 60u);

@@ -111,7 +111,8 @@ private:
         return a.occupied() && a.alive() && a.health() > 0 && !host_.control_work_pending(slot);
     }
     sim::Roster roster() const { return sim::roster_snapshot(work_.actors, work_.core.team_kelbo_counts); }
-    std::array<std::int32_t, 6> totals() const { return team_health_totals(cs_.team_excluded, roster()); }
+    std::array<std::uint8_t, 6> excluded() const { return excluded_teams(cs_, work_.controls); }
+    std::array<std::int32_t, 6> totals() const { return team_health_totals(excluded(), roster()); }
     std::uint32_t living_teams(const std::array<std::int32_t, 6>& t) const {
         std::uint32_t n = 0;
         for (std::uint32_t team = 1; team <= std::min<std::uint32_t>(team_count(), 6); ++team) n += t[team - 1] > 0;
@@ -346,7 +347,7 @@ ControllerResult Controller::special_crate_rain() {
 ControllerResult Controller::settlement(bool health_change_pending) {
     if (auto r = host_.drain_actor_requests(); !r) return r;
     const sim::Roster snapshot = roster();
-    const auto team_totals = team_health_totals(cs_.team_excluded, snapshot);
+    const auto team_totals = team_health_totals(excluded(), snapshot);
     if (turn_.previous_team != 0 && cs_.hud.timer == 0 && !cs_.hud.hold)
         cs_.hud.teams_alive = living_teams(team_totals);
 
@@ -431,7 +432,7 @@ ControllerResult Controller::turn_machine_and_after() {
         const bool may_act = active_may_act();
         const bool hold = world_moving_ || teams_settled_ || water_rising_ || crates_settled_;
         const sim::Roster snapshot = roster();
-        event = turn_.advance_core(snapshot, may_act, hold, team_health_totals(cs_.team_excluded, snapshot));
+        event = turn_.advance_core(snapshot, may_act, hold, team_health_totals(excluded(), snapshot));
     }
     const auto* ended = std::get_if<TurnEvent::TurnEnded>(&event.value);
 
@@ -689,6 +690,13 @@ ControllerResult Controller::run() {
 }
 
 [[nodiscard]] ControllerResult run_turn_controller(TurnControllerContext& context) { return Controller(context).run(); }
+
+std::array<std::uint8_t, 6> excluded_teams(const TurnControllerState& controller, const MatchControls& controls) {
+    std::array<std::uint8_t, 6> excluded{};
+    for (std::size_t t = 0; t < excluded.size(); ++t)
+        excluded[t] = controller.team_excluded[t] != 0 || controls.teams[t].surrendered != 0 ? 1 : 0;
+    return excluded;
+}
 
 std::array<std::int32_t, 6> team_health_totals(const std::array<std::uint8_t, 6>& excluded, const sim::Roster& roster) {
     std::array<std::int64_t, 6> sums{};

@@ -216,7 +216,7 @@ std::string slot_bounds_error(std::string_view name) { return sim::to_string(sim
 [[nodiscard]] StepValue<bool> turn_step_settle_crates(TurnFlow& flow, std::uint8_t current_team) {
     return run_step(flow, [&](sim::ActorTable& table) -> StepValue<bool> {
         const MatchCore& core = flow.work.core;
-        const auto totals = team_health_totals(flow.work.state.controller.team_excluded,
+        const auto totals = team_health_totals(excluded_teams(flow.work.state.controller, flow.work.controls),
                                                sim::roster_snapshot(table, core.team_kelbo_counts));
         const std::uint32_t n = std::min<std::uint32_t>(core.team_count, 6);
         std::uint8_t next = 0;

@@ -160,6 +160,11 @@ struct TurnControllerContext {
 // Retirement of a slot: the selection pause and the pending ammunition.
 [[nodiscard]] ControllerResult run_selection_pause(TurnControllerContext& context, std::uint32_t slot);
 
+// The teams whose health no longer counts: those the environment excludes
+// and those that surrendered. Such a team gets no further turn, and the round
+// is over once fewer than two teams count.
+std::array<std::uint8_t, 6> excluded_teams(const TurnControllerState& controller, const MatchControls& controls);
+
 // Settlement helpers over the root HUD team list.
 std::array<std::int32_t, 6> team_health_totals(const std::array<std::uint8_t, 6>& excluded, const sim::Roster& roster);
 bool settlement_has_unmarked_team(std::span<const std::uint32_t> teams, const std::array<std::int32_t, 6>& totals);
