@@ -2,8 +2,9 @@
 // (packed, plain theme, unpacked theme) and packed into its atlas. A decoded
 // frame holds four bytes a pixel of its size; a packed sheet has a cell per
 // frame in an atlas of columns × cells, at most 4096 pixels wide unless one
-// cell is, with every frame's pixels copied into its cell; its anchor and
-// ping-pong flag follow the sprite's box and flags.
+// cell is, and at most 2^26 pixels, with every drawable frame's pixels copied
+// into its cell; its anchor and ping-pong flag follow the sprite's box and
+// flags.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,20 +29,22 @@ void check_sheet(const art::RawSheet& raw, const art::Sheet& sheet) {
                  sheet.atlas_height == rows * sheet.cell_height,
              "an atlas is its cells");
     KX_CHECK(sheet.pixels.size() == sheet.atlas_width * sheet.atlas_height * 4, "an atlas holds four bytes a pixel");
+    KX_CHECK(sheet.atlas_width * sheet.atlas_height <= art::kAtlasMaxPixels, "an atlas is at most 2^26 pixels");
     KX_CHECK(sheet.ping_pong == ((raw.flags & 2) != 0), "ping-pong is bit 1 of the flags");
     std::int64_t min_x = INT64_MAX, min_y = INT64_MAX;
     for (const art::RawFrame& f : raw.frames)
-        if (f.width != 0 && f.height != 0) min_x = std::min<std::int64_t>(min_x, f.x), min_y = std::min<std::int64_t>(min_y, f.y);
+        if (f.width != 0 && f.height != 0)
+            min_x = std::min<std::int64_t>(min_x, f.x), min_y = std::min<std::int64_t>(min_y, f.y);
     KX_CHECK(sheet.anchor.first == raw.width / 2 - min_x && sheet.anchor.second == raw.height / 2 - min_y,
              "the anchor is the box's centre in the cell");
     for (std::size_t k = 0; k < n; ++k) {
         const art::SpriteFrame& cell = sheet.frames[k];
         const art::RawFrame& f = raw.frames[k];
+        KX_CHECK(cell.width == f.width && cell.height == f.height, "a cell keeps its frame's size");
+        if (f.width == 0 || f.height == 0) continue;
         KX_CHECK(std::uint64_t{cell.x} + cell.width <= sheet.cell_width &&
                      std::uint64_t{cell.y} + cell.height <= sheet.cell_height,
-                 "a frame lies inside its cell");
-        if (f.width == 0 || f.height == 0) continue;
-        KX_CHECK(cell.width == f.width && cell.height == f.height, "a cell keeps its frame's size");
+                 "a drawable frame lies inside its cell");
         const std::size_t left = (k % sheet.columns) * sheet.cell_width + cell.x;
         const std::size_t top = (k / sheet.columns) * sheet.cell_height + cell.y;
         for (std::size_t r = 0; r < f.height; ++r)

@@ -44,11 +44,19 @@ void image_seeds(const std::filesystem::path& corpus) {
     const auto dir = corpus / "menu-image";
     Bytes palette;
     for (std::uint8_t i = 0; i < 16; ++i) palette.insert(palette.end(), {static_cast<std::uint8_t>(i * 16), 80, 200});
-    const Bytes icon = testkit::write_image(
-        {.name = "grenade", .width = 32, .height = 32, .eight_bit = true, .palette = palette, .pixels = ramp(32 * 32, 16)});
+    const Bytes icon = testkit::write_image({.name = "grenade",
+                                             .width = 32,
+                                             .height = 32,
+                                             .eight_bit = true,
+                                             .palette = palette,
+                                             .pixels = ramp(32 * 32, 16)});
     const std::size_t row = testkit::image_row_bytes(13, false);
-    const Bytes mono = testkit::write_image(
-        {.name = "mask", .width = 13, .height = 5, .eight_bit = false, .palette = std::nullopt, .pixels = ramp(row * 5, 255)});
+    const Bytes mono = testkit::write_image({.name = "mask",
+                                             .width = 13,
+                                             .height = 5,
+                                             .eight_bit = false,
+                                             .palette = std::nullopt,
+                                             .pixels = ramp(row * 5, 255)});
     for (const auto& [name, bytes] : {std::pair{"icon.img", icon}, std::pair{"mono.img", mono}}) {
         if (auto decoded = menu_art::decode_image(bytes); !decoded) refuse(std::string(name) + ": " + decoded.error());
         testkit::write_seed(dir, name, bytes);
@@ -78,14 +86,15 @@ void sprite_seeds(const std::filesystem::path& corpus) {
         const std::vector<testkit::SpriteFramePixels> frames{frame(-3, -2, 6, 4, colours), frame(0, 0, 0, 0, colours),
                                                              frame(1, 1, 5, 3, colours), frame(-1, 0, 4, 6, colours)};
         testkit::SpriteSpec spec = s.packed ? testkit::packed_sprite(frames, 2, s.colours)
-                                            : s.kind == menu_art::kPlainThemeSprite
-                                                  ? testkit::plain_theme_sprite(frames, s.colours)
-                                                  : testkit::ordinary_theme_sprite(frames, s.colours);
+                                   : s.kind == menu_art::kPlainThemeSprite
+                                       ? testkit::plain_theme_sprite(frames, s.colours)
+                                       : testkit::ordinary_theme_sprite(frames, s.colours);
         spec.box_width = 9;
         spec.box_height = 7;
         spec.flags = 2;
         const Bytes bytes = testkit::write_sprite(spec);
-        if (auto sheet = menu_art::decode_sprite(bytes, s.kind); !sheet) refuse(std::string(s.name) + ": " + sheet.error());
+        if (auto sheet = menu_art::decode_sprite(bytes, s.kind); !sheet)
+            refuse(std::string(s.name) + ": " + sheet.error());
         testkit::write_seed(dir, s.name, bytes);
     }
 }
@@ -110,8 +119,14 @@ void bitmap_seeds(const std::filesystem::path& corpus) {
     std::vector<std::pair<std::string, Bytes>> seeds;
     for (const std::uint16_t bits : {std::uint16_t{1}, std::uint16_t{4}, std::uint16_t{8}})
         seeds.emplace_back(fmt::format("indexed-{}.dib", bits), testkit::sample_bitmap(13, 7, 3, bits));
-    testkit::DibSpec few{.width = 5, .height = 3, .bits = 8, .top_down = true, .palette = {}, .colours_used = 3,
-                         .indices = {0, 1, 2, 1, 0, 2, 2, 1, 0, 0, 1, 2, 0, 1, 2}, .image_size = std::nullopt};
+    testkit::DibSpec few{.width = 5,
+                         .height = 3,
+                         .bits = 8,
+                         .top_down = true,
+                         .palette = {},
+                         .colours_used = 3,
+                         .indices = {0, 1, 2, 1, 0, 2, 2, 1, 0, 0, 1, 2, 0, 1, 2},
+                         .image_size = std::nullopt};
     few.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     seeds.emplace_back("three-colours-top-down.dib", testkit::write_dib(few));
     seeds.emplace_back("rgb-24.dib", true_colour(7, 3, 24));

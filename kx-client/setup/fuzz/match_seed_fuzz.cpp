@@ -4,6 +4,8 @@
 // refused otherwise with the file's one sentence. An accepted seed plays
 // itself on a rematch and its successor on a start; kept again, it writes out
 // to the very same bytes.
+#include "kx/client/setup/match_seed.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +21,6 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/base/check.hpp"
-#include "kx/client/setup/match_seed.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
 namespace seed = kx::client::desktop;
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto rematch = seed::load_match_seed_at(store, false, true, now);
     auto start = seed::load_match_seed_at(store, false, false, now);
     const bool valid = size == 12 && std::memcmp(data, kHeader, sizeof kHeader) == 0;
-    KX_CHECK(rematch.has_value() == valid && start.has_value() == valid, "a seed file is read exactly when well formed");
+    KX_CHECK(rematch.has_value() == valid && start.has_value() == valid,
+             "a seed file is read exactly when well formed");
     if (!valid) {
         KX_CHECK(rematch.error() == "The saved match seed has an invalid version or length." &&
                      start.error() == rematch.error(),

@@ -12,10 +12,9 @@
 
 #include "kx/base/bytes.hpp"
 #include "kx/base/sha256.hpp"
+#include "kx/client/terrain_editor/codec.hpp"
 #include "kx/client/terrain_editor/family.hpp"
 #include "kx/client/terrain_editor/library.hpp"
-
-#include "kx/client/terrain_editor/codec.hpp"
 #include "kx/testkit/seed_corpus.hpp"
 
 #include "../tests/terrain_fixtures.hpp"
@@ -92,7 +91,8 @@ void put_image(std::vector<std::uint8_t>& out, std::uint16_t width, std::uint16_
 
 // Magic, version and the five card records, each field as laid out.
 std::vector<std::uint8_t> family_file(const std::vector<Card>& cards) {
-    std::vector<std::uint8_t> out(terrain_editor::kTerrainFamilyMagic.begin(), terrain_editor::kTerrainFamilyMagic.end());
+    std::vector<std::uint8_t> out(terrain_editor::kTerrainFamilyMagic.begin(),
+                                  terrain_editor::kTerrainFamilyMagic.end());
     base::put_u32le(out, 1);
     for (const Card& c : cards) {
         base::put_u32le(out, c.shape);

@@ -35,7 +35,8 @@ void reseal(std::span<std::uint8_t> bytes) {
 std::vector<std::string> walk_entries(std::span<std::uint8_t> body, bool seal) {
     std::vector<std::string> names;
     if (body.size() < 14) return names;
-    const std::size_t count = std::min<std::size_t>(kx::base::load_u16le(body.data() + 12), te::kTerrainLibraryMaxEntries);
+    const std::size_t count =
+        std::min<std::size_t>(kx::base::load_u16le(body.data() + 12), te::kTerrainLibraryMaxEntries);
     std::size_t pos = 14;
     for (std::size_t i = 0; i < count; ++i) {
         if (body.size() - pos < 1) break;
