@@ -16,6 +16,8 @@
 #include "kx/client/bank_library/wav.hpp"
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/content/library_result.hpp"
+#include "kx/client/source/job_context.hpp"
+#include "kx/client/source/source_worker.hpp"
 
 namespace kx::client::bank_library {
 

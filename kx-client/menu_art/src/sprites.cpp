@@ -264,6 +264,8 @@ std::expected<Sheet, std::string> RawSheet::normalise() const {
     const std::uint32_t rows = (count + sheet.columns - 1) / sheet.columns;
     sheet.atlas_width = std::size_t{sheet.columns} * sheet.cell_width;
     sheet.atlas_height = std::size_t{rows} * sheet.cell_height;
+    if (sheet.atlas_height != 0 && sheet.atlas_width > kAtlasMaxPixels / sheet.atlas_height)
+        return std::unexpected(std::string("atlas size"));
     sheet.pixels.assign(sheet.atlas_width * sheet.atlas_height * 4, 0);
     for (std::uint32_t k = 0; k < count; ++k) {
         const RawFrame& f = frames[k];

@@ -136,6 +136,18 @@ TEST(MenuArtSources, DecodesTheThreeSpriteKinds) {
     EXPECT_EQ(wrong.error(), "not a supported packed SPR profile");
 }
 
+TEST(MenuArtSources, RefusesAnAtlasOfFramesFarApart) {
+    // Two one-pixel frames at opposite corners of the 16-bit plane: one cell
+    // of 65,535 × 65,535 pixels. The sprite is refused, not packed into 16 GiB.
+    const std::vector<testkit::SpriteFramePixels> corners{{-32768, -32768, -32767, -32767, {1}},
+                                                          {32766, 32766, 32767, 32767, {1}}};
+    const Bytes bytes = testkit::write_sprite(testkit::ordinary_theme_sprite(corners));
+    ASSERT_TRUE(decode_raw_sprite(bytes, kUnpackedThemeSprite));
+    auto sheet = decode_sprite(bytes, kUnpackedThemeSprite);
+    ASSERT_FALSE(sheet);
+    EXPECT_EQ(sheet.error(), "atlas size");
+}
+
 TEST(MenuArtSources, KebabAndTitleCase) {
     const std::pair<std::string_view, std::string_view> kebabs[] = {
         {"Rock'n Roll!", "rockn-roll"}, {"--A--", "a"}, {"", ""}, {"Sea Side", "sea-side"}, {"x\xc3\xa9y", "x-y"}};

@@ -1,5 +1,7 @@
-// Seeds of the terrain recipe target: a recipe without a drawing, one with a
-// drawing, and one whose percentage is out of range.
+// Seeds of the setup's targets. The terrain recipe: a recipe without a
+// drawing, one with a drawing, and one whose percentage is out of range. The
+// match seed file: two well-formed files and two the reader refuses (another
+// version, a byte too many).
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,21 @@ void write_terrain_recipe_seeds(const std::filesystem::path& corpus) {
     testkit::write_seed(dir, "plain.bin", recipe(40, false));
     testkit::write_seed(dir, "drawn.bin", recipe(40, true));
     testkit::write_seed(dir, "amount-101.bin", recipe(101, false));
+}
+
+void write_match_seed_seeds(const std::filesystem::path& corpus) {
+    const auto dir = corpus / "match-seed";
+    const auto file = [](std::uint8_t version, std::uint32_t next) {
+        std::vector<std::uint8_t> out{'K', 'X', 'S', 'E', 'E', 'D', version, 0};
+        base::put_u32le(out, next);
+        return out;
+    };
+    testkit::write_seed(dir, "zero.bin", file(1, 0));
+    testkit::write_seed(dir, "high.bin", file(1, 0xFEDCBA98u));
+    testkit::write_seed(dir, "version-2.bin", file(2, 12345));
+    auto longer = file(1, 12345);
+    longer.push_back(0);
+    testkit::write_seed(dir, "thirteen.bin", longer);
 }
 
 }  // namespace kx::client::fuzz_seeds

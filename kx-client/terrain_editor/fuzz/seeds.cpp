@@ -1,10 +1,20 @@
-// Seeds of the saved terrain target: a complete record with a canonical
-// code and a preference, and one with a resolved blank code, each written by
-// the record's own writer over a testkit landscape.
+// Seeds of the terrain editor's targets. The saved terrain: a complete record
+// with a canonical code and a preference, and one with a resolved blank code,
+// each written by the record's own writer over a testkit landscape. The named
+// terrain library and the terrain family: files laid out field by field
+// (the library's entries around such records), each checked to read back.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "kx/base/bytes.hpp"
+#include "kx/base/sha256.hpp"
 #include "kx/client/terrain_editor/codec.hpp"
+#include "kx/client/terrain_editor/family.hpp"
+#include "kx/client/terrain_editor/library.hpp"
 #include "kx/testkit/seed_corpus.hpp"
 
 #include "../tests/terrain_fixtures.hpp"
@@ -21,6 +31,99 @@ void write_record(const std::filesystem::path& dir, const char* name, const terr
         std::exit(1);
     }
     testkit::write_seed(dir, name, *bytes);
+}
+
+std::vector<std::uint8_t> record_of(const terrain_editor::TerrainDocument& d) {
+    auto bytes = terrain_editor::TerrainSave::encode(d);
+    if (!bytes) {
+        std::fprintf(stderr, "terrain library seed: %s\n", bytes.error().c_str());
+        std::exit(1);
+    }
+    return std::move(*bytes);
+}
+
+void seal(std::vector<std::uint8_t>& body) { base::put_bytes(body, base::Sha256::digest(body)); }
+
+// Magic, version, count, then each entry's name and record in the order given.
+std::vector<std::uint8_t> library_file(
+    const std::vector<std::pair<std::string_view, const std::vector<std::uint8_t>*>>& entries) {
+    std::vector<std::uint8_t> out(terrain_editor::kTerrainLibraryMagic.begin(),
+                                  terrain_editor::kTerrainLibraryMagic.end());
+    base::put_u32le(out, 1);
+    base::put_u16le(out, static_cast<std::uint16_t>(entries.size()));
+    for (const auto& [name, record] : entries) {
+        base::put_u8(out, static_cast<std::uint8_t>(name.size()));
+        out.insert(out.end(), name.begin(), name.end());
+        base::put_u32le(out, static_cast<std::uint32_t>(record->size()));
+        out.insert(out.end(), record->begin(), record->end());
+    }
+    seal(out);
+    return out;
+}
+
+struct Card {
+    std::uint32_t shape = 0x00003232;
+    std::uint32_t object_code = 77;
+    std::uint32_t border = 0;
+    std::uint8_t cavern = 0;
+    std::uint8_t amount = 40;
+    std::uint8_t rough_first = 50;
+    std::uint8_t rough_second = 60;
+    std::uint8_t preference = 0;
+    std::string_view theme = "Data/LEVEL/CHEESE";
+    std::string_view water = "Data/Water/Purple";
+    std::string_view label;
+    bool drawing = false;
+    std::optional<std::pair<std::uint16_t, std::uint16_t>> picture;  // width, height
+};
+
+void put_text(std::vector<std::uint8_t>& out, std::string_view text) {
+    base::put_u8(out, static_cast<std::uint8_t>(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+void put_image(std::vector<std::uint8_t>& out, std::uint16_t width, std::uint16_t height, std::uint8_t fill) {
+    base::put_u8(out, 1);
+    base::put_u16le(out, width);
+    base::put_u16le(out, height);
+    out.insert(out.end(), std::size_t{height} * ((std::size_t{width} + 7) / 8), fill);
+}
+
+// Magic, version and the five card records, each field as laid out.
+std::vector<std::uint8_t> family_file(const std::vector<Card>& cards) {
+    std::vector<std::uint8_t> out(terrain_editor::kTerrainFamilyMagic.begin(),
+                                  terrain_editor::kTerrainFamilyMagic.end());
+    base::put_u32le(out, 1);
+    for (const Card& c : cards) {
+        base::put_u32le(out, c.shape);
+        base::put_u32le(out, c.object_code);
+        base::put_u32le(out, c.border);
+        for (const std::uint8_t b : {c.cavern, c.amount, c.rough_first, c.rough_second, c.preference})
+            base::put_u8(out, b);
+        put_text(out, c.theme);
+        put_text(out, c.water);
+        put_text(out, c.label);
+        if (c.drawing)
+            put_image(out, 1920, 696, 0x3C);
+        else
+            base::put_u8(out, 0);
+        if (c.picture)
+            put_image(out, c.picture->first, c.picture->second, 0xA5);
+        else
+            base::put_u8(out, 0);
+    }
+    seal(out);
+    return out;
+}
+
+template <typename Decode>
+void write_checked(const std::filesystem::path& dir, const char* name, const std::vector<std::uint8_t>& bytes,
+                   Decode decode) {
+    if (auto read = decode(bytes); !read) {
+        std::fprintf(stderr, "%s seed %s: %s\n", dir.filename().c_str(), name, read.error().c_str());
+        std::exit(1);
+    }
+    testkit::write_seed(dir, name, bytes);
 }
 
 }  // namespace
@@ -41,6 +144,40 @@ void write_saved_terrain_seeds(const std::filesystem::path& corpus) {
     drawn.roughness_first = blank.roughness->first;
     drawn.roughness_second = blank.roughness->second;
     write_record(dir, "blank-code.kxterrain", *te::testing::landscape_document(1, drawn).with_code_provenance(blank));
+}
+
+void write_terrain_library_seeds(const std::filesystem::path& corpus) {
+    namespace te = terrain_editor;
+    const auto dir = corpus / "terrain-library";
+    const auto decode = [](const std::vector<std::uint8_t>& b) { return te::Library::decode(b); };
+    const std::vector<std::uint8_t> first = record_of(te::testing::landscape_document(0));
+    const std::vector<std::uint8_t> second = record_of(te::testing::landscape_document(1));
+    write_checked(dir, "empty.kxterrains", library_file({}), decode);
+    write_checked(dir, "one.kxterrains", library_file({{"9 lives", &first}}), decode);
+    // Stored out of name order; the reader sorts them.
+    write_checked(dir, "two-unsorted.kxterrains", library_file({{"beta", &second}, {"Alpha ", &first}}), decode);
+}
+
+void write_terrain_family_seeds(const std::filesystem::path& corpus) {
+    namespace te = terrain_editor;
+    const auto dir = corpus / "terrain-family";
+    const auto decode = [](const std::vector<std::uint8_t>& b) { return te::decode_terrain_family(b); };
+    write_checked(dir, "plain.kxfamily", family_file(std::vector<Card>(5)), decode);
+    std::vector<Card> mixed(5);
+    mixed[0].label = "Centre";
+    mixed[1].cavern = 1;
+    mixed[1].preference = 2;
+    mixed[1].picture = {{160, 58}};
+    mixed[2].preference = 1;
+    mixed[2].theme = "A";
+    mixed[2].water = "B";
+    mixed[3].picture = {{160, 58}};
+    mixed[4].label = std::string_view("\xC3\xA9t\xC3\xA9");
+    write_checked(dir, "thumbnails.kxfamily", family_file(mixed), decode);
+    std::vector<Card> drawn(5);
+    drawn[0].drawing = true;
+    drawn[0].picture = {{1920, 696}};
+    write_checked(dir, "drawing.kxfamily", family_file(drawn), decode);
 }
 
 }  // namespace kx::client::fuzz_seeds

@@ -48,7 +48,6 @@ constexpr std::uint32_t kMaxAim = 0x10000;
 constexpr std::uint32_t kLevel = 0x8000;
 constexpr std::uint8_t kGirder = 27;
 constexpr std::uint8_t kNuclearBomb = 47;
-constexpr std::uint8_t kShotgun = 9;
 constexpr std::uint32_t kThrowSprite = 135;
 constexpr std::uint32_t kReleaseMessage = 26;
 // The phase a finished use leaves in the terrain tool's record.

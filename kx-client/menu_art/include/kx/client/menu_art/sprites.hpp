@@ -5,6 +5,7 @@
 // nothing here aborts on bad data, and nothing here owns a thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -34,6 +35,10 @@ inline constexpr std::size_t kImageFileMaxBytes = 67'108'864;
 inline constexpr std::size_t kSpriteFileMaxBytes = 4'194'304;
 // Atlas rows hold at most this many pixels unless one cell is wider.
 inline constexpr std::uint32_t kAtlasMaxWidth = 4096;
+// A sprite whose atlas would hold more pixels than this (a 256 MiB atlas) is
+// refused before the atlas is made: frames far apart in the 16-bit plane
+// would otherwise ask for gigabytes from a file of a few hundred bytes.
+inline constexpr std::size_t kAtlasMaxPixels = std::size_t{1} << 26;
 
 // Sprite kinds of `decode_raw_sprite`: packed (the graphics archive), plain
 // theme; any other value reads an unpacked theme sprite.
