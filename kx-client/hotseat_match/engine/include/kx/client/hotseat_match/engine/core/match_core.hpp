@@ -1040,6 +1040,18 @@ struct MatchState {
     std::uint64_t blasts_applied = 0;
 };
 
+// What the engine publishes for the match view each tick, 16.16: the
+// camera's shake level and the bounds of the camera (left margin, top and
+// bottom). The view alone reads them; they are no part of the canonical
+// state, and zero bounds mean an unbounded camera.
+struct PresentationWords {
+    std::int32_t shake_level = 0;
+    std::int32_t bounds_left = 0;
+    std::int32_t bounds_top = 0;
+    std::int32_t bounds_bottom = 0;
+    bool operator==(const PresentationWords&) const = default;
+};
+
 struct MatchCore {
     // Consumes a checked prepared start. A start that breaks what preparation
     // guarantees is a program fault and stops with its text.
@@ -1062,6 +1074,7 @@ struct MatchCore {
     std::uint16_t girder_range = 0;
     std::shared_ptr<const StampResources> stamp_resources;
     std::optional<std::string> notice_text;
+    PresentationWords presentation;
 
     // Tick scratch, reused so a tick allocates nothing for its copies: the
     // working actor table and the state and controls copies (see tick.cpp).
