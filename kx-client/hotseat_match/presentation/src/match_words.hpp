@@ -93,6 +93,7 @@ struct ProjectileWords {
     bool carrier() const { return p.carrier.has_value(); }
     bool burning() const { return p.flame.has_value(); }
     bool hidden() const { return p.words[engine::projectile_word::kHidden] != 0; }
+    bool alternate_art() const { return p.alternate_art[0] != 0 || p.alternate_art[1] != 0; }
     // Free-flying: no owner holds it and it is in none of its placed states.
     bool free_flying() const {
         return !p.held() && !p.carrier && p.words[engine::projectile_word::kStateA] == 0 &&

@@ -760,6 +760,9 @@ struct MatchProjectile {
     std::optional<StrikeCarrier> carrier;       // a strike carrier's part
     ProjectileControl control;                  // its team's control, once launched into it
     std::optional<MineFamilyState> mine;        // a world mine's life (world kind 0 and above 3)
+    // While either is non-zero the body shows its alternate art; the view
+    // alone reads them.
+    std::array<std::uint32_t, 2> alternate_art{};
 
     bool empty() const { return state == kEmpty; }
     std::uint64_t key() const { return serial; }
