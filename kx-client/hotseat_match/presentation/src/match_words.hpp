@@ -93,7 +93,6 @@ struct ProjectileWords {
     bool carrier() const { return p.carrier.has_value(); }
     bool burning() const { return p.flame.has_value(); }
     bool hidden() const { return p.words[engine::projectile_word::kHidden] != 0; }
-    bool alternate_art() const { return p.alternate_art[0] != 0 || p.alternate_art[1] != 0; }
     // Free-flying: no owner holds it and it is in none of its placed states.
     bool free_flying() const {
         return !p.held() && !p.carrier && p.words[engine::projectile_word::kStateA] == 0 &&
@@ -104,5 +103,13 @@ struct ProjectileWords {
 };
 
 inline ProjectileWords projectile(const engine::MatchProjectile& p) { return {p, p.body()}; }
+
+// Whether the projectile shows its alternate art: either of its two words
+// is non-zero.
+inline bool alternate_art(const engine::MatchCore& core, const engine::MatchProjectile& p) {
+    for (const engine::ProjectileArt& a : core.projectile_art)
+        if (a.serial == p.serial) return a.words[0] != 0 || a.words[1] != 0;
+    return false;
+}
 
 }  // namespace kx::client::hotseat_match::presentation::words

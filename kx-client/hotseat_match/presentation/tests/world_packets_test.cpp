@@ -295,8 +295,8 @@ TEST(RankedBodies, ProjectileLooksByWeaponKind) {
     EXPECT_EQ(f.rects_of(kAttackTextureName).size(), 2u);
     // Either alternate-art word turns the spinning body into its other art.
     for (const std::size_t word : {0u, 1u}) {
-        spinning.alternate_art = {};
-        spinning.alternate_art[word] = 1;
+        f.core.projectile_art = {{spinning.serial, {}}};
+        f.core.projectile_art[0].words[word] = 1;
         paint();
         ASSERT_EQ(f.rects_of(kAttackTextureName).size(), 2u);
         EXPECT_FLOAT_EQ(f.rects_of(kAttackTextureName)[0].width(), 40.0f) << word;  // sprite 541

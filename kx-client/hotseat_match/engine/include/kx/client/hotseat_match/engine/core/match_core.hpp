@@ -760,9 +760,6 @@ struct MatchProjectile {
     std::optional<StrikeCarrier> carrier;       // a strike carrier's part
     ProjectileControl control;                  // its team's control, once launched into it
     std::optional<MineFamilyState> mine;        // a world mine's life (world kind 0 and above 3)
-    // While either is non-zero the body shows its alternate art; the view
-    // alone reads them.
-    std::array<std::uint32_t, 2> alternate_art{};
 
     bool empty() const { return state == kEmpty; }
     std::uint64_t key() const { return serial; }
@@ -1055,6 +1052,15 @@ struct PresentationWords {
     bool operator==(const PresentationWords&) const = default;
 };
 
+// A projectile's two alternate-art words, by its physical key: while either
+// is non-zero the body shows its alternate art. The view alone reads them,
+// so they stay out of the tick's state.
+struct ProjectileArt {
+    std::uint64_t serial = 0;
+    std::array<std::uint32_t, 2> words{};
+    bool operator==(const ProjectileArt&) const = default;
+};
+
 struct MatchCore {
     // Consumes a checked prepared start. A start that breaks what preparation
     // guarantees is a program fault and stops with its text.
@@ -1078,6 +1084,7 @@ struct MatchCore {
     std::shared_ptr<const StampResources> stamp_resources;
     std::optional<std::string> notice_text;
     PresentationWords presentation;
+    std::vector<ProjectileArt> projectile_art;
 
     // Tick scratch, reused so a tick allocates nothing for its copies: the
     // working actor table and the state and controls copies (see tick.cpp).
