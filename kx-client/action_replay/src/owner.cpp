@@ -683,6 +683,11 @@ void ActionReplayRuntime::presentation_effect(const desktop::PresentationEffect&
     if (!open()) live_->presentation_effect(effect);
 }
 
+// Effects are only ever queued on the live match.
+std::vector<desktop::PresentationEffect> ActionReplayRuntime::take_presentation_effects() {
+    return live_->take_presentation_effects();
+}
+
 std::optional<std::uint64_t> ActionReplayRuntime::committed_tick() const { return live_->committed_tick(); }
 
 void ActionReplayRuntime::set_frontend_demo_limit(std::uint32_t seconds) { live_->set_frontend_demo_limit(seconds); }

@@ -126,7 +126,23 @@ void request_results_music(const MatchAudioFrame& f, std::uint64_t session) {
     f.runtime->configure_music(std::move(*playlist));
 }
 
-// The records of the frame's ticks, and the crowd's level.
+// The menu and chat cues queued since the last frame; without game data
+// or an open output they are dropped, so the queue never fills.
+void play_presentation_effects(const MatchAudioFrame& f, const std::vector<desktop::PresentationEffect>& effects) {
+    if (effects.empty() || !f.data || f.host.state != platform::OutputState::Open) return;
+    std::vector<EnvironmentOutcome> outcomes;
+    EnvironmentContext context{f.cue_audio, f.host, f.data, outcomes, 0};
+    for (const desktop::PresentationEffect& effect : effects) {
+        const auto& w = effect.words;
+        const platform::OriginalRequest request{w[0], static_cast<std::int32_t>(w[1]), static_cast<std::int32_t>(w[2]),
+                                                static_cast<std::int32_t>(w[3]), w[4]};
+        if (auto started = start_environment_request(context, request); !started)
+            f.pump.problem = std::move(started.error());
+    }
+}
+
+// The records of the frame's ticks, the queued presentation effects, and
+// the crowd's level.
 void drain_cues(const MatchAudioFrame& f, HotseatRuntime& runtime, std::uint64_t session) {
     match_ui::MatchPageState& page = *f.page;
     const std::uint64_t data = hotseat_match::runtime::folder_identity(f.data.get());
@@ -142,6 +158,7 @@ void drain_cues(const MatchAudioFrame& f, HotseatRuntime& runtime, std::uint64_t
         if (auto commit = cue_commit(queued))
             apply_audio_commit(session, f.cue_audio, page, f.host, f.pump.problem, data, *commit);
     });
+    play_presentation_effects(f, runtime.take_presentation_effects());
     if (!f.data) return;
     const auto crowd = runtime.crowd_observation();
     if (!crowd) return;

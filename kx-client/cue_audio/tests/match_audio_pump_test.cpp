@@ -10,6 +10,7 @@
 
 #include "kx/client/match_runtime/music.hpp"
 #include "kx/platform/audio_host.hpp"
+#include "kx/testkit/wav.hpp"
 
 #include "sound_rig.hpp"
 
@@ -36,7 +37,9 @@ struct PumpRuntime final : HotseatRuntime {
     std::optional<SourceMusicPlaylist> take_music() override { return std::exchange(music, std::nullopt); }
     bool music_status_requested() override { return std::exchange(next, false); }
     std::optional<std::pair<std::uint64_t, std::uint64_t>> crowd_observation() const override { return crowd; }
+    std::vector<PresentationEffect> take_presentation_effects() override { return std::exchange(effects, {}); }
     std::uint8_t paused = 0;
+    std::vector<PresentationEffect> effects;
     bool shown = false;
     bool next = false;
     std::optional<SourceMusicPlaylist> music;
@@ -221,6 +224,22 @@ TEST(MatchAudioPump, TheReplaySessionAndTheCrowdsSource) {
     p.runtime->crowd = std::pair<std::uint64_t, std::uint64_t>{12345, 0x8000};
     shell.play_music_track();
     EXPECT_EQ(shell.audio_notice, "The crowd observation belongs to another match resource source.");
+}
+
+TEST(MatchAudioPump, QueuedPresentationEffectsPlayOnceEach) {
+    PumpRig p;
+    p.r.dir.write("game/Data/Wav/Effects/CursorSelect.wav", testkit::write_wav(testkit::synth_tone(11025, 200, 440)));
+    p.r.adopt("game");
+    DesktopShell& shell = p.shell();
+    const std::size_t before = p.r.backend->started.size();
+    p.runtime->effects = {PresentationEffect(0x20053), PresentationEffect(0x20054)};
+    shell.play_music_track();
+    EXPECT_TRUE(p.runtime->effects.empty());
+    // The select cue sounds; the beep has no file and says so.
+    EXPECT_EQ(p.r.backend->started.size(), before + 1);
+    EXPECT_NE(shell.match_audio.problem.find("WarningBeep"), std::string::npos) << shell.match_audio.problem;
+    shell.play_music_track();
+    EXPECT_EQ(p.r.backend->started.size(), before + 1);  // taken once
 }
 
 }  // namespace

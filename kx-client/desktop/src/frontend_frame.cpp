@@ -119,9 +119,8 @@ void draw_frontend_frame(desktop::DesktopShell& shell, ui::Ui& root) {
     shell.stamp_menu_clock(ctx);
     apply_ui_display_choice(shell.display, ctx);
     apply_comfort_choice(ctx, shell.comfort, shell.text_scale);
-    // The match reads reduced flashing per frame; off until the comfort
-    // record carries it.
-    hotseat_match::presentation::set_reduce_flashing_setting(false);
+    // The match reads reduced flashing per frame, as the comfort record has it.
+    hotseat_match::presentation::set_reduce_flashing_setting(shell.comfort.flashing);
     // The root region took the style before the step; this frame's pages
     // already draw with the rescaled one.
     root.set_style(ctx.style());

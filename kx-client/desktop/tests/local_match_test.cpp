@@ -1038,6 +1038,8 @@ TEST(LocalMatch, EscapeOpensTheMatchMenuWhichPausesAndDrawGameEndsTheMatch) {
     click("Draw game");
     click("Yes");
     EXPECT_FALSE(match_ui::match_menu_state(s.ctx, session).open);
+    // The menu's cues went to the audio pump in the frames that queued them.
+    EXPECT_TRUE(local->runtime()->presentation_effects().empty());
     ASSERT_TRUE(s.shell->active_match);
     EXPECT_EQ(s.shell->active_match->runtime->result_text(), std::optional<std::string>("The match is a draw."));
     // A draw asked for in play is accepted with health left, and the

@@ -19,6 +19,7 @@
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/hotseat_match/presentation/announcement_packets.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
@@ -309,6 +310,17 @@ TEST(FrontendRouter, TheDemonstrationEndsTheFrameBeforeAnyPage) {
     r.pages->draws = {"demo"};
     EXPECT_EQ(r.frame(), std::vector<std::string>{"demo"});
     EXPECT_EQ(r.shell->frontend.passes, 1u);
+}
+
+// Every frame hands the comfort record's reduced flashing to the match.
+TEST(FrontendRouter, EachFrameTakesReducedFlashingFromTheComfortRecord) {
+    Router r;
+    for (const bool flashing : {true, false, true}) {
+        r.shell->comfort.flashing = flashing;
+        r.frame();
+        EXPECT_EQ(hotseat_match::presentation::reduce_flashing_setting(), flashing);
+    }
+    hotseat_match::presentation::set_reduce_flashing_setting(false);
 }
 
 // The base page host hands Home to the hub: its data-folder controls until a

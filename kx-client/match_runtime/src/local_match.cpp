@@ -415,6 +415,17 @@ void LocalHotseatRuntime::presentation_effect(const PresentationEffect& effect) 
     local_->presentation_effect(effect.words);
 }
 
+std::vector<PresentationEffect> LocalHotseatRuntime::take_presentation_effects() {
+    std::vector<PresentationEffect> out;
+    if (local_ == nullptr) return out;
+    for (const auto& words : local_->take_presentation_effects()) {
+        PresentationEffect effect(words[0]);
+        effect.words = words;
+        out.push_back(effect);
+    }
+    return out;
+}
+
 std::vector<PaletteEntry> LocalHotseatRuntime::weapon_palette_entries() const {
     if (local_ == nullptr) return {};
     std::vector<PaletteEntry> out;

@@ -223,6 +223,9 @@ void run_match(HotseatView& shell, const ui::Context& ctx) {
     if (!shell.shell.state.session || !checked) return;
     if (auto valid = validate_hotseat_match(check, shell.shell.state.session->draft.teams); !valid) {
         match.end_handled = true;
+        // The match page stops taking input and says why.
+        match.page.halted = true;
+        match.page.action_status = valid.error();
         shell.setup_notice = valid.error();
         return;
     }

@@ -217,9 +217,13 @@ TEST(HotseatTick, AnEndTheSeriesRefusesOrAStrangeWinnerStopsTheMatch) {
         DriverRig r;
         r.start();
         r.runtime->shown.team_bars.pop_back();
+        EXPECT_FALSE(r.shell->active_match->page.halted);
         r.tick();
         EXPECT_EQ(r.shell->setup_notice, kTeamCount);
         EXPECT_TRUE(r.shell->active_match->end_handled);
+        // The match page halts and shows the failed check under its controls.
+        EXPECT_TRUE(r.shell->active_match->page.halted);
+        EXPECT_EQ(r.shell->active_match->page.action_status, kTeamCount);
     }
 }
 

@@ -104,4 +104,12 @@ struct ProjectileWords {
 
 inline ProjectileWords projectile(const engine::MatchProjectile& p) { return {p, p.body()}; }
 
+// Whether the projectile shows its alternate art: either of its two words
+// is non-zero.
+inline bool alternate_art(const engine::MatchCore& core, const engine::MatchProjectile& p) {
+    for (const engine::ProjectileArt& a : core.projectile_art)
+        if (a.serial == p.serial) return a.words[0] != 0 || a.words[1] != 0;
+    return false;
+}
+
 }  // namespace kx::client::hotseat_match::presentation::words

@@ -281,7 +281,7 @@ namespace {
             phase = spin_phase(memories, g, c, v);
             sprite = base + static_cast<std::uint32_t>(std::clamp(v / 131'072, 0, 3));
             if (w.body.vx < 0) sprite |= environment_sprites::kMirrorBit;
-            auto converted = common_static_resource(sprite, false, phase);
+            auto converted = common_static_resource(sprite, words::alternate_art(core, w.p), phase);
             if (!converted) return std::unexpected(std::move(converted.error()));
             return Chosen{Look{converted->first, converted->second, at}};
         }
@@ -297,7 +297,7 @@ namespace {
         }
         case PhaseMode::Own: phase = w.phase(); break;
     }
-    auto converted = common_static_resource(sprite, false, phase);
+    auto converted = common_static_resource(sprite, words::alternate_art(core, w.p), phase);
     if (!converted) return std::unexpected(std::move(converted.error()));
     remember(*memories.phase, g, converted->second);
     return Chosen{Look{converted->first, converted->second, at}};
@@ -344,7 +344,7 @@ const engine::PreparedWeaponRecord* crate_sheep(const engine::MatchCore& core) {
             return fail("The committed strike payload has no checked presentation profile.");
         const bool variant_one = weapon->strike_contact && weapon->strike_contact->variant == 1;
         auto strike = strike_sprite(memories, p.serial, variant_one ? 507 : 473, variant_one ? 5 : 2, 0, w.phase(),
-                                    w.body.vx, w.body.vy, false);
+                                    w.body.vx, w.body.vy, words::alternate_art(core, p));
         if (!strike) return std::unexpected(std::move(strike.error()));
         return Chosen{Look{strike->first, strike->second, at}};
     }
@@ -352,7 +352,7 @@ const engine::PreparedWeaponRecord* crate_sheep(const engine::MatchCore& core) {
         auto special = special_visual_sprite(memories, p.serial, kind, 0, 0, weapon->time,
                                              w.p.word(engine::projectile_word::kFuse),
                                              w.p.word(engine::projectile_word::kProgress), w.phase(), w.body.vx,
-                                             w.body.vy, false);
+                                             w.body.vy, words::alternate_art(core, p));
         if (!special) return std::unexpected(std::move(special.error()));
         return Chosen{Look{special->first, special->second, at}};
     }

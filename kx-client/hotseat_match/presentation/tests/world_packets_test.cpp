@@ -251,6 +251,7 @@ TEST(RankedBodies, ProjectileLooksByWeaponKind) {
         return static_cast<std::int32_t>(f.core.weapons.size() - 1);
     };
     f.sprite(464, 1, 0, 14);
+    f.sprite(541, 1, 0, 20);  // its alternate art
     f.sprite(471, 4, 1, 6);
     f.core.state.projectiles.reserve(3);
     engine::MatchProjectile& spinning = projectile(f, px(100), px(100), 1, weapon(4));
@@ -292,6 +293,14 @@ TEST(RankedBodies, ProjectileLooksByWeaponKind) {
     paint();
     EXPECT_EQ(remembered(), 16384);
     EXPECT_EQ(f.rects_of(kAttackTextureName).size(), 2u);
+    // Either alternate-art word turns the spinning body into its other art.
+    for (const std::size_t word : {0u, 1u}) {
+        f.core.projectile_art = {{spinning.serial, {}}};
+        f.core.projectile_art[0].words[word] = 1;
+        paint();
+        ASSERT_EQ(f.rects_of(kAttackTextureName).size(), 2u);
+        EXPECT_FLOAT_EQ(f.rects_of(kAttackTextureName)[0].width(), 40.0f) << word;  // sprite 541
+    }
 }
 
 TEST(RankedBodies, StrikeSpecialAndVovuDiduSprites) {

@@ -46,8 +46,8 @@ std::expected<std::optional<WorldClick>, std::string> PreparedPresentation::pres
             return presentation::WorldPoint{checked->first, checked->second};
         };
     }
-    // The engine publishes no shake level or camera bounds yet: the frame
-    // sees them at rest.
+    const engine::PresentationWords& words = core.presentation;
+    inputs.words = {words.shake_level, words.bounds_left, words.bounds_top, words.bounds_bottom};
     auto outcome = presentation::present_match_frame(*record_, ui, core, status, inputs);
     if (!outcome) return std::unexpected(std::move(outcome.error()));
     publish_view_extent(state);

@@ -232,6 +232,52 @@ TEST(FrameClockRuntime, EachPaintedFramePresentsTheMatch) {
     EXPECT_TRUE(prepared->record().frame.terrain_texture.handle);
 }
 
+// The engine's presentation words reach the view: a shake level moves the
+// painted terrain sideways at the same clock, and published bounds become
+// the match camera's extent.
+TEST(FrameClockRuntime, TheEnginesShakeAndBoundsReachTheCamera) {
+    auto clock = std::make_shared<FakeClock>();
+    RuntimeServices services;
+    services.clock = clock;
+    auto built = NormalHotseatRuntime::new_reusing(std::make_unique<preparation::EngineMatchRuntime>(sample_start()),
+                                                   sample_start()->resources, std::move(services));
+    ASSERT_TRUE(built.has_value()) << built.error();
+    NormalHotseatRuntime& rt = **built;
+    ui::Context ctx;
+    const auto terrain_x = [&] {
+        ui::RawInput raw;
+        raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
+        const ui::FrameOutput out = ctx.run_ui(std::move(raw), [&](ui::Ui& ui) { rt.draw(ui); });
+        const auto* prepared = dynamic_cast<const PreparedPresentation*>(&rt.drawn_presentation());
+        std::optional<float> x;
+        if (prepared == nullptr || !prepared->record().frame.terrain_texture.handle) return x;
+        const ui::TextureId id = prepared->record().frame.terrain_texture.handle->id();
+        for (const ui::ClippedShape& s : out.shapes)
+            if (const auto* m = s.shape.get_if<ui::Shape::Mesh>(); m && m->mesh && m->mesh->texture_id == id)
+                if (!m->mesh->vertices.empty()) x = m->mesh->vertices.front().pos.x;
+        return x;
+    };
+    rt.presentation().outer_counter = 3;  // a phase whose sine is not 0
+    const std::optional<float> calm = terrain_x();
+    ASSERT_TRUE(calm) << rt.failure().value_or("no terrain painted");
+    EXPECT_EQ(terrain_x(), calm);  // at rest nothing moves
+    rt.core().presentation.shake_level = 65536;
+    const std::optional<float> shaken = terrain_x();
+    ASSERT_TRUE(shaken);
+    EXPECT_NE(*shaken, *calm);
+    rt.core().presentation.shake_level = 0;
+    EXPECT_EQ(terrain_x(), calm);
+
+    rt.core().presentation.bounds_left = 100 << 16;
+    rt.core().presentation.bounds_top = 20 << 16;
+    rt.core().presentation.bounds_bottom = 600 << 16;
+    (void)terrain_x();
+    const auto* prepared = dynamic_cast<const PreparedPresentation*>(&rt.drawn_presentation());
+    ASSERT_NE(prepared, nullptr);
+    ASSERT_TRUE(prepared->record().frame.camera);
+    EXPECT_EQ(prepared->record().frame.camera->extent, (viewer::ImageExtent{100.0, 20.0, 1820.0, 600.0}));
+}
+
 // The window's path for a targeted weapon: in the sample match's first
 // turn with the Teleport in hand, activating "Use world target" in the
 // frame's tool panel becomes one Target command carrying the point the

@@ -214,6 +214,8 @@ std::unique_ptr<MatchCore> copy_match_core(const MatchCore& core) {
     out->girder_range = core.girder_range;
     out->stamp_resources = core.stamp_resources;
     out->notice_text = core.notice_text;
+    out->presentation = core.presentation;
+    out->projectile_art = core.projectile_art;
     // The tick's scratch starts empty; a tick fills it before reading it.
     out->working_actors = std::make_unique<sim::ActorTable>();
     return out;

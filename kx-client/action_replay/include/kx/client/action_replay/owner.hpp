@@ -147,6 +147,7 @@ public:
                                                                                ui::Pos2 pointer) override;
     bool network_match() const override;
     void presentation_effect(const desktop::PresentationEffect& effect) override;
+    std::vector<desktop::PresentationEffect> take_presentation_effects() override;
     std::optional<std::uint64_t> committed_tick() const override;
     void set_frontend_demo_limit(std::uint32_t seconds) override;
     bool frontend_demo_expired() const override;

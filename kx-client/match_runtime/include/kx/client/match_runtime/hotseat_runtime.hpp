@@ -179,6 +179,9 @@ public:
     }
     // 35, 36: a presentation effect; the last committed lockstep tick.
     virtual void presentation_effect(const PresentationEffect& /*effect*/) {}
+    // The effects queued since the last call, oldest first; the audio pump
+    // takes them once a frame.
+    virtual std::vector<PresentationEffect> take_presentation_effects() { return {}; }
     virtual std::optional<std::uint64_t> committed_tick() const { return std::nullopt; }
     // 37, 38: the frontend demo's limit in seconds of elapsed ticks, and
     // whether a demonstration match has run its time.

@@ -108,6 +108,7 @@ public:
     bool sudden_death_request_available() const override;
     bool draw_request_available() const override;
     void presentation_effect(const PresentationEffect& effect) override;
+    std::vector<PresentationEffect> take_presentation_effects() override;
     // The weapon palette of the active team: its menu's weapons, their
     // delays and the original icons the match read.
     std::vector<PaletteEntry> weapon_palette_entries() const override;

@@ -1040,6 +1040,27 @@ struct MatchState {
     std::uint64_t blasts_applied = 0;
 };
 
+// What the engine publishes for the match view each tick, 16.16: the
+// camera's shake level and the bounds of the camera (left margin, top and
+// bottom). The view alone reads them; they are no part of the canonical
+// state, and zero bounds mean an unbounded camera.
+struct PresentationWords {
+    std::int32_t shake_level = 0;
+    std::int32_t bounds_left = 0;
+    std::int32_t bounds_top = 0;
+    std::int32_t bounds_bottom = 0;
+    bool operator==(const PresentationWords&) const = default;
+};
+
+// A projectile's two alternate-art words, by its physical key: while either
+// is non-zero the body shows its alternate art. The view alone reads them,
+// so they stay out of the tick's state.
+struct ProjectileArt {
+    std::uint64_t serial = 0;
+    std::array<std::uint32_t, 2> words{};
+    bool operator==(const ProjectileArt&) const = default;
+};
+
 struct MatchCore {
     // Consumes a checked prepared start. A start that breaks what preparation
     // guarantees is a program fault and stops with its text.
@@ -1062,6 +1083,8 @@ struct MatchCore {
     std::uint16_t girder_range = 0;
     std::shared_ptr<const StampResources> stamp_resources;
     std::optional<std::string> notice_text;
+    PresentationWords presentation;
+    std::vector<ProjectileArt> projectile_art;
 
     // Tick scratch, reused so a tick allocates nothing for its copies: the
     // working actor table and the state and controls copies (see tick.cpp).
