@@ -4,6 +4,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend/escape.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 
 namespace kx::client::desktop {
 

@@ -12,6 +12,7 @@
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/setup/setup_fingerprint.hpp"
 #include "kx/ui/response.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 
 namespace kx::client::desktop {
 

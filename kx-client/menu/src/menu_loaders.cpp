@@ -15,6 +15,7 @@
 #include "kx/platform/audio.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/ui/paint/shape.hpp"
+#include "kx/client/cue_audio/menu_audio_source.hpp"
 
 namespace kx::client::menu {
 

@@ -23,6 +23,7 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 
 namespace kx::client::menu {
 namespace {

@@ -38,6 +38,7 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 
 namespace kx::client::menu {
 

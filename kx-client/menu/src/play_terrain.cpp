@@ -21,6 +21,7 @@
 #include "kx/client/terrain_generation/terrain_import.hpp"
 #include "kx/client/terrain_work/setup_terrain.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
+#include "kx/client/source/source_worker.hpp"
 
 namespace kx::client::menu {
 

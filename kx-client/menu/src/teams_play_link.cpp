@@ -12,6 +12,7 @@
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/formats/team.hpp"
+#include "kx/client/team_library/team_panel.hpp"
 
 namespace kx::client::menu {
 

@@ -25,6 +25,7 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
+#include "kx/client/preferences/preferences.hpp"
 
 namespace kx::client::menu {
 

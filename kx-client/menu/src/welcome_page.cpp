@@ -20,6 +20,8 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
+#include "kx/client/preferences/multiplayer_records.hpp"
+#include "kx/client/source/source_worker.hpp"
 
 namespace kx::client::menu {
 

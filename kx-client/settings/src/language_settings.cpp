@@ -25,6 +25,7 @@
 #include "kx/ui/widgets/choice_dropdown.hpp"
 
 #include "kx/client/settings/settings_widgets.hpp"
+#include "kx/platform/audio_host.hpp"
 
 namespace kx::client::desktop {
 

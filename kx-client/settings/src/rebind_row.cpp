@@ -20,8 +20,6 @@ namespace {
 using desktop::kUnbound;
 constexpr std::string_view kAbsent = "—";
 
-constexpr std::array<std::string_view, 4> kCaptions{"Keyboard", "Second key", "Mouse", "Controller"};
-
 desktop::InputCapture& capture_of(desktop::ControlsState& c, BindingSet set) {
     return set == BindingSet::Action ? c.binding : c.shortcut;
 }
