@@ -190,7 +190,8 @@ HotseatView hotseat_view(DesktopShell& shell) {
         [&shell] { shell.poll_match_preparation(); },
         [&shell] { shell.play_music_track(); },
         [&shell] { shell.go_back(); },
-        [&shell] { remember_battle_setup(shell); }};
+        [&shell] { remember_battle_setup(shell); },
+        shell.series_wins_needed};
 }
 
 std::expected<void, std::string> request_match_start(DesktopShell& shell) {

@@ -104,6 +104,8 @@ struct HotseatView : setup::SetupView {
     std::function<void()> go_back;
     // Stores the current setup as the last battle setup.
     std::function<void()> remember_battle_setup;
+    // The round wins that decide the running series, as its start chose them.
+    std::optional<std::uint8_t>& series_wins_needed;
 };
 
 inline constexpr std::string_view kPreparationCancelled =
