@@ -504,6 +504,7 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     click("Statistics and rematch options");
     window_frame(0.0);
     EXPECT_TRUE(node("Results report"));
+    EXPECT_TRUE(node("Series: first to two wins"));
     const auto summary = node("Results summary");
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->second.value, expected);
@@ -592,7 +593,25 @@ TEST(LocalMatch, BackToSetupEndsTheMatchSoTheNextStartIsAccepted) {
     // drawn one leaves the roster, whose statistics lead to the report.
     last = s.window_frame(0.0, {});
     last = s.window_frame(0.0, {});
+    // The setup's one win needed: first to one win.
+    const app::RoundSeries& series = *s.shell->shell.state.series;
+    EXPECT_EQ(series.mode, 1);
+    EXPECT_EQ(series.target, 1);
+    const bool won = !series.rounds.at(0).outcome.draw;
+    EXPECT_EQ(node("Start next round").has_value(), !won);
     if (node("Statistics and rematch options")) ASSERT_NO_FATAL_FAILURE(click("Statistics and rematch options"));
+    const auto labelled = [&](std::string_view prefix) {
+        return std::ranges::any_of(last.accessibility_update->nodes,
+                                   [&](const auto& n) { return n.second.label && n.second.label->starts_with(prefix); });
+    };
+    if (won) {
+        EXPECT_EQ(series.winner(), series.rounds[0].outcome.winner);
+        EXPECT_TRUE(labelled("Series winner: "));
+        EXPECT_EQ(continue_match_request(*s.shell, false).error(),
+                  "The series winner is decided. Return to setup to start a new series.");
+    } else {
+        EXPECT_TRUE(labelled("Series: first to 1 win"));
+    }
     ASSERT_NO_FATAL_FAILURE(click("Back to setup"));
     for (int f = 0; f < 4 && s.shell->shell.page != ShellPage::Setup; ++f) last = s.window_frame(0.0, {});
     ASSERT_EQ(s.shell->shell.page, ShellPage::Setup);
