@@ -743,28 +743,49 @@ void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
     FAIL() << "sudden death left two teams standing for ten minutes";
 }
 
-// The between-rounds page lists the round's teams, the winner with one
-// round victory and the others with none, and offers the next round; its
-// report names the winner. A round can end with no team standing (the
-// rising water, or one blast, can take the last kelbos of both teams at
-// once): then no team has a victory and the report names a draw.
+// The round's results. The setup's one victory needed decides the series
+// with a won round: the report comes at once, names the winner and offers
+// no next round. A round can end with no team standing (the rising water,
+// or one blast, can take the last kelbos of both teams at once): the
+// series goes on, the between-rounds page lists the round's teams with no
+// victory and offers the next round, and its report names a draw.
 void see_between_rounds(Session& s, const std::vector<std::string>& teams) {
-    ASSERT_TRUE(s.wait("results", "label", "Between rounds", false, kStartLimit));
-    std::vector<std::string> winners;
+    auto shown = s.wait_for("results", "neither the between-rounds page nor the report",
+                            [](const AccessibleTree& t) -> const AccessibleNode* {
+                                if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
+                                return t.find("label", "Winner: ", true);
+                            },
+                            kStartLimit);
+    ASSERT_TRUE(shown);
+    expect_drawn(s.shoot("results"), "results");
+    if (shown->name != "Between rounds") {
+        const std::string winner = shown->name.substr(std::string("Winner: ").size());
+        EXPECT_NE(std::find(teams.begin(), teams.end(), winner), teams.end()) << "the report names " << winner;
+        EXPECT_EQ(s.tree().find("push button", "Start next round"), nullptr) << "a decided series offers a next round";
+        return;
+    }
     for (const std::string& team : teams) {
         auto row = s.wait("results", "list item", team);
         ASSERT_TRUE(row);
-        EXPECT_TRUE(row->value == "Round victories: 0" || row->value == "Round victories: 1") << team << ": " << row->value;
-        if (row->value == "Round victories: 1") winners.push_back(team);
+        EXPECT_EQ(row->value, "Round victories: 0") << team;
     }
-    ASSERT_LE(winners.size(), 1u) << "the round has more than one winner";
     ASSERT_TRUE(s.wait("results", "push button", "Start next round"));
-    expect_drawn(s.shoot("results"), "results");
     auto report = s.wait("results", "push button", "Statistics and rematch options");
     ASSERT_TRUE(report);
     s.click(*report);
-    const std::string winner = winners.empty() ? std::string("Draw") : winners.front();
-    EXPECT_TRUE(s.wait("results report", "label", "Winner: " + winner)) << "the report does not name the winner";
+    EXPECT_TRUE(s.wait("results report", "label", "Winner: Draw")) << "the report does not name the draw";
+}
+
+// Back to setup from the report ends the match; the setup's Start match
+// starts the next one.
+void play_again(Session& s) {
+    auto back = s.wait("results report", "push button", "Back to setup");
+    ASSERT_TRUE(back);
+    s.click(*back);
+    auto start = s.wait("setup again: start", "push button", "Start match", false, kStartLimit);
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "second-match"));
 }
 
 TEST(WindowedMatch, ModernMenu) {
@@ -837,6 +858,7 @@ TEST(WindowedMatch, OriginalLook) {
             std::cout << "the won round's details offer no replay of the shot\n";
         }
     }
+    ASSERT_NO_FATAL_FAILURE(play_again(s));
     s.finish();
 }
 
