@@ -599,7 +599,9 @@ TEST(LocalMatch, BackToSetupEndsTheMatchSoTheNextStartIsAccepted) {
     EXPECT_EQ(series.target, 1);
     const bool won = !series.rounds.at(0).outcome.draw;
     EXPECT_EQ(node("Start next round").has_value(), !won);
-    if (node("Statistics and rematch options")) ASSERT_NO_FATAL_FAILURE(click("Statistics and rematch options"));
+    if (node("Statistics and rematch options")) {
+        ASSERT_NO_FATAL_FAILURE(click("Statistics and rematch options"));
+    }
     const auto labelled = [&](std::string_view prefix) {
         return std::ranges::any_of(last.accessibility_update->nodes,
                                    [&](const auto& n) { return n.second.label && n.second.label->starts_with(prefix); });
