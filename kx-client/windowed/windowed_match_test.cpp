@@ -430,12 +430,19 @@ auto turn_of(std::optional<std::string> team, std::optional<std::string> other =
     };
 }
 
-// The between-rounds banner when the round has ended, else what `find`
-// gives.
+// The round's end: the between-rounds banner of a series that goes on, or
+// the report's winner line of one the round decided.
+const AccessibleNode* round_end(const AccessibleTree& t) {
+    if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
+    return t.find("label", "Winner: ", true);
+}
+bool is_round_end(const AccessibleNode& n) { return n.name == "Between rounds" || n.name.starts_with("Winner: "); }
+
+// The round's end when the round has ended, else what `find` gives.
 template <class Find>
 auto or_round_end(Find find) {
     return [find](const AccessibleTree& t) -> const AccessibleNode* {
-        if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
+        if (const AccessibleNode* n = round_end(t)) return n;
         return find(t);
     };
 }
@@ -486,7 +493,7 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
     auto turn = s.wait_for("turn starts", "no turn under way past its pre-action pause",
                            or_round_end(turn_of(human)), kStartLimit);
     ASSERT_TRUE(turn);
-    played.round_over = turn->name == "Between rounds";
+    played.round_over = is_round_end(*turn);
     if (played.round_over) return;
     const std::string team = turn->name.substr(0, turn->name.find("'s turn"));
     played.team = team;
@@ -497,7 +504,7 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
         if (attempt > 0) {
             auto again = s.wait_for(team + "'s turn to walk", "no next turn", or_round_end(turn_of(team)), kStartLimit);
             ASSERT_TRUE(again);
-            played.round_over = again->name == "Between rounds";
+            played.round_over = is_round_end(*again);
             if (played.round_over) return;
         }
         const std::vector<AccessibleNode> standing = kelbo_labels(s.tree());
@@ -522,12 +529,12 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
         auto other = s.wait_for("the other team's turn", "no other team's turn",
                                 or_round_end(turn_of(std::nullopt, team)), kStartLimit);
         ASSERT_TRUE(other);
-        played.round_over = other->name == "Between rounds";
+        played.round_over = is_round_end(*other);
         if (played.round_over) return;
         if (opponent_human) s.key("x");
         auto next = s.wait_for(team + "'s next turn", "no next turn", or_round_end(turn_of(team)), kStartLimit);
         ASSERT_TRUE(next);
-        played.round_over = next->name == "Between rounds";
+        played.round_over = is_round_end(*next);
         if (played.round_over) return;
         ASSERT_NO_FATAL_FAILURE(chosen = choose_weapon(s));
     }
@@ -552,11 +559,11 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
                             [&](const AccessibleTree& t) -> const AccessibleNode* {
                                 if (t.find("label", retreat, true)) retreated = true;
                                 if (const AccessibleNode* n = turn_of(std::nullopt, team)(t)) return n;
-                                return t.find("label", "Between rounds");
+                                return round_end(t);
                             }, kStartLimit);
     ASSERT_TRUE(after);
     EXPECT_TRUE(s.sound_played(heard_from)) << "nothing was heard after the shot";
-    played.round_over = after->name == "Between rounds";
+    played.round_over = is_round_end(*after);
     if (played.round_over) return;
     played.next = after->name.substr(0, after->name.find("'s turn"));
     const std::optional<long> round_then = clock_label(s.tree(), "Round time remaining: ");
@@ -618,7 +625,7 @@ std::optional<AccessibleNode> paused_replay_offer(Session& s, const std::string&
                                    return or_round_end(fired ? turn_of(std::nullopt, human) : turn_of(human))(t);
                                }, kStartLimit);
         if (!seen) return std::nullopt;
-        if (seen->name == "Between rounds") {
+        if (is_round_end(*seen)) {
             round_over = true;
             return std::nullopt;
         }
@@ -695,7 +702,7 @@ void review_the_shot(Session& s, const std::optional<std::string>& human, bool& 
                                              : nullptr;
                               }));
     ASSERT_TRUE(resumed);
-    round_over = resumed->name == "Between rounds";
+    round_over = is_round_end(*resumed);
 }
 
 // The match menu starts sudden death: the water rises each turn. The human
@@ -730,12 +737,12 @@ void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
     while (std::chrono::steady_clock::now() < until) {
         auto next = s.wait_for("sudden death", "neither a new turn nor the round's end",
                                [&](const AccessibleTree& t) -> const AccessibleNode* {
-                                   if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
+                                   if (const AccessibleNode* n = round_end(t)) return n;
                                    const AccessibleNode* n = turn_of(std::nullopt)(t);
                                    return n != nullptr && (!last || n->name != *last) ? n : nullptr;
                                }, kStartLimit);
         ASSERT_TRUE(next);
-        if (next->name == "Between rounds") return;
+        if (is_round_end(*next)) return;
         last = next->name;
         const std::string team = next->name.substr(0, next->name.find("'s turn"));
         if (std::find(humans.begin(), humans.end(), team) != humans.end()) s.key("x");
@@ -751,10 +758,7 @@ void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
 // victory and offers the next round, and its report names a draw.
 void see_between_rounds(Session& s, const std::vector<std::string>& teams) {
     auto shown = s.wait_for("results", "neither the between-rounds page nor the report",
-                            [](const AccessibleTree& t) -> const AccessibleNode* {
-                                if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
-                                return t.find("label", "Winner: ", true);
-                            },
+                            round_end,
                             kStartLimit);
     ASSERT_TRUE(shown);
     expect_drawn(s.shoot("results"), "results");
