@@ -167,6 +167,13 @@ std::optional<TeamId> series_winner(const RoundSeries& series) {
     return std::nullopt;
 }
 
+SeriesRules round_rules(std::uint8_t reported, std::optional<std::uint8_t> wins_needed) {
+    if (reported != 0 || !wins_needed) return SeriesRules{reported, 0};
+    const std::uint8_t wins = *wins_needed;
+    if (wins < 1 || wins > 9 || wins == 2) return SeriesRules{0, 0};
+    return SeriesRules{1, wins};
+}
+
 const CompletedRound* supply_source_round(const AppState& state, const SetupDraft& draft, const RoundSeries& series) {
     using Screen = AppScreen::Kind;
     if (series.rounds.empty()) return nullptr;

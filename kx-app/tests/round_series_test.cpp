@@ -297,6 +297,39 @@ TEST(RoundSeriesTest, SeriesWinnerPerMode) {
     }
 }
 
+TEST(RoundSeriesTest, TheSetupsWinsNeededDecideAPlayedSeries) {
+    const struct {
+        std::uint8_t reported;
+        std::optional<std::uint8_t> wins;
+        SeriesRules want;
+    } cases[] = {
+        {0, 1, {1, 1}}, {0, 2, {0, 0}}, {0, 3, {1, 3}},          {0, 9, {1, 9}},
+        {0, 0, {0, 0}}, {0, 10, {0, 0}}, {0, std::nullopt, {0, 0}}, {2, 5, {2, 0}},
+        {kNoSeriesMode, 5, {kNoSeriesMode, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(round_rules(c.reported, c.wins), c.want) << int{c.reported} << " " << int{c.wins.value_or(0)};
+
+    // One win needed: the first won round decides the series.
+    Fixture one;
+    MatchEndRecord end = one.end(3, 0, 0);
+    end.rules = round_rules(0, 1);
+    ASSERT_EQ(one.accept(RoundOutcome::won_by(TeamId{1}), end), std::nullopt);
+    EXPECT_EQ(one.series.winner(), TeamId{1});
+    ASSERT_FALSE(one.series.continuation_allowed());
+    EXPECT_EQ(one.series.continuation_allowed().error().kind, Kind::SeriesComplete);
+
+    // Three needed: two wins leave it open, the third decides it.
+    Fixture three;
+    end.rules = round_rules(0, 3);
+    for (int w = 1; w <= 3; ++w) {
+        ASSERT_EQ(three.accept(RoundOutcome::won_by(TeamId{1}), end), std::nullopt);
+        EXPECT_EQ(three.series.continuation_allowed().has_value(), w < 3) << w;
+        if (w < 3) three.next();
+    }
+    EXPECT_EQ(three.series.scoring(), (SeriesScoring{SeriesScoring::Kind::FirstTo, 3, TeamId{1}}));
+}
+
 TEST(RoundSeriesTest, SupplySourceRoundIsTheLastRoundOfTheSameSetup) {
     SetupDraft draft;
     draft.options = 11;

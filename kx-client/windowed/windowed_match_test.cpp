@@ -430,12 +430,19 @@ auto turn_of(std::optional<std::string> team, std::optional<std::string> other =
     };
 }
 
-// The between-rounds banner when the round has ended, else what `find`
-// gives.
+// The round's end: the between-rounds banner of a series that goes on, or
+// the report's winner line of one the round decided.
+const AccessibleNode* round_end(const AccessibleTree& t) {
+    if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
+    return t.find("label", "Winner: ", true);
+}
+bool is_round_end(const AccessibleNode& n) { return n.name == "Between rounds" || n.name.starts_with("Winner: "); }
+
+// The round's end when the round has ended, else what `find` gives.
 template <class Find>
 auto or_round_end(Find find) {
     return [find](const AccessibleTree& t) -> const AccessibleNode* {
-        if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
+        if (const AccessibleNode* n = round_end(t)) return n;
         return find(t);
     };
 }
@@ -486,7 +493,7 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
     auto turn = s.wait_for("turn starts", "no turn under way past its pre-action pause",
                            or_round_end(turn_of(human)), kStartLimit);
     ASSERT_TRUE(turn);
-    played.round_over = turn->name == "Between rounds";
+    played.round_over = is_round_end(*turn);
     if (played.round_over) return;
     const std::string team = turn->name.substr(0, turn->name.find("'s turn"));
     played.team = team;
@@ -497,7 +504,7 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
         if (attempt > 0) {
             auto again = s.wait_for(team + "'s turn to walk", "no next turn", or_round_end(turn_of(team)), kStartLimit);
             ASSERT_TRUE(again);
-            played.round_over = again->name == "Between rounds";
+            played.round_over = is_round_end(*again);
             if (played.round_over) return;
         }
         const std::vector<AccessibleNode> standing = kelbo_labels(s.tree());
@@ -522,12 +529,12 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
         auto other = s.wait_for("the other team's turn", "no other team's turn",
                                 or_round_end(turn_of(std::nullopt, team)), kStartLimit);
         ASSERT_TRUE(other);
-        played.round_over = other->name == "Between rounds";
+        played.round_over = is_round_end(*other);
         if (played.round_over) return;
         if (opponent_human) s.key("x");
         auto next = s.wait_for(team + "'s next turn", "no next turn", or_round_end(turn_of(team)), kStartLimit);
         ASSERT_TRUE(next);
-        played.round_over = next->name == "Between rounds";
+        played.round_over = is_round_end(*next);
         if (played.round_over) return;
         ASSERT_NO_FATAL_FAILURE(chosen = choose_weapon(s));
     }
@@ -552,11 +559,11 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
                             [&](const AccessibleTree& t) -> const AccessibleNode* {
                                 if (t.find("label", retreat, true)) retreated = true;
                                 if (const AccessibleNode* n = turn_of(std::nullopt, team)(t)) return n;
-                                return t.find("label", "Between rounds");
+                                return round_end(t);
                             }, kStartLimit);
     ASSERT_TRUE(after);
     EXPECT_TRUE(s.sound_played(heard_from)) << "nothing was heard after the shot";
-    played.round_over = after->name == "Between rounds";
+    played.round_over = is_round_end(*after);
     if (played.round_over) return;
     played.next = after->name.substr(0, after->name.find("'s turn"));
     const std::optional<long> round_then = clock_label(s.tree(), "Round time remaining: ");
@@ -618,7 +625,7 @@ std::optional<AccessibleNode> paused_replay_offer(Session& s, const std::string&
                                    return or_round_end(fired ? turn_of(std::nullopt, human) : turn_of(human))(t);
                                }, kStartLimit);
         if (!seen) return std::nullopt;
-        if (seen->name == "Between rounds") {
+        if (is_round_end(*seen)) {
             round_over = true;
             return std::nullopt;
         }
@@ -695,7 +702,7 @@ void review_the_shot(Session& s, const std::optional<std::string>& human, bool& 
                                              : nullptr;
                               }));
     ASSERT_TRUE(resumed);
-    round_over = resumed->name == "Between rounds";
+    round_over = is_round_end(*resumed);
 }
 
 // The match menu starts sudden death: the water rises each turn. The human
@@ -730,12 +737,12 @@ void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
     while (std::chrono::steady_clock::now() < until) {
         auto next = s.wait_for("sudden death", "neither a new turn nor the round's end",
                                [&](const AccessibleTree& t) -> const AccessibleNode* {
-                                   if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
+                                   if (const AccessibleNode* n = round_end(t)) return n;
                                    const AccessibleNode* n = turn_of(std::nullopt)(t);
                                    return n != nullptr && (!last || n->name != *last) ? n : nullptr;
                                }, kStartLimit);
         ASSERT_TRUE(next);
-        if (next->name == "Between rounds") return;
+        if (is_round_end(*next)) return;
         last = next->name;
         const std::string team = next->name.substr(0, next->name.find("'s turn"));
         if (std::find(humans.begin(), humans.end(), team) != humans.end()) s.key("x");
@@ -743,28 +750,46 @@ void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
     FAIL() << "sudden death left two teams standing for ten minutes";
 }
 
-// The between-rounds page lists the round's teams, the winner with one
-// round victory and the others with none, and offers the next round; its
-// report names the winner. A round can end with no team standing (the
-// rising water, or one blast, can take the last kelbos of both teams at
-// once): then no team has a victory and the report names a draw.
+// The round's results. The setup's one victory needed decides the series
+// with a won round: the report comes at once, names the winner and offers
+// no next round. A round can end with no team standing (the rising water,
+// or one blast, can take the last kelbos of both teams at once): the
+// series goes on, the between-rounds page lists the round's teams with no
+// victory and offers the next round, and its report names a draw.
 void see_between_rounds(Session& s, const std::vector<std::string>& teams) {
-    ASSERT_TRUE(s.wait("results", "label", "Between rounds", false, kStartLimit));
-    std::vector<std::string> winners;
+    auto shown = s.wait_for("results", "neither the between-rounds page nor the report",
+                            round_end,
+                            kStartLimit);
+    ASSERT_TRUE(shown);
+    expect_drawn(s.shoot("results"), "results");
+    if (shown->name != "Between rounds") {
+        const std::string winner = shown->name.substr(std::string("Winner: ").size());
+        EXPECT_NE(std::find(teams.begin(), teams.end(), winner), teams.end()) << "the report names " << winner;
+        EXPECT_EQ(s.tree().find("push button", "Start next round"), nullptr) << "a decided series offers a next round";
+        return;
+    }
     for (const std::string& team : teams) {
         auto row = s.wait("results", "list item", team);
         ASSERT_TRUE(row);
-        EXPECT_TRUE(row->value == "Round victories: 0" || row->value == "Round victories: 1") << team << ": " << row->value;
-        if (row->value == "Round victories: 1") winners.push_back(team);
+        EXPECT_EQ(row->value, "Round victories: 0") << team;
     }
-    ASSERT_LE(winners.size(), 1u) << "the round has more than one winner";
     ASSERT_TRUE(s.wait("results", "push button", "Start next round"));
-    expect_drawn(s.shoot("results"), "results");
     auto report = s.wait("results", "push button", "Statistics and rematch options");
     ASSERT_TRUE(report);
     s.click(*report);
-    const std::string winner = winners.empty() ? std::string("Draw") : winners.front();
-    EXPECT_TRUE(s.wait("results report", "label", "Winner: " + winner)) << "the report does not name the winner";
+    EXPECT_TRUE(s.wait("results report", "label", "Winner: Draw")) << "the report does not name the draw";
+}
+
+// Back to setup from the report ends the match; the setup's Start match
+// starts the next one.
+void play_again(Session& s) {
+    auto back = s.wait("results report", "push button", "Back to setup");
+    ASSERT_TRUE(back);
+    s.click(*back);
+    auto start = s.wait("setup again: start", "push button", "Start match", false, kStartLimit);
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "second-match"));
 }
 
 TEST(WindowedMatch, ModernMenu) {
@@ -837,6 +862,7 @@ TEST(WindowedMatch, OriginalLook) {
             std::cout << "the won round's details offer no replay of the shot\n";
         }
     }
+    ASSERT_NO_FATAL_FAILURE(play_again(s));
     s.finish();
 }
 

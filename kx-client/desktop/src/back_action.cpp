@@ -48,7 +48,11 @@ void DesktopShell::go_back() {
     }
     back_common_steps();
 
+    const bool leaves_match = shell.page == ShellPage::Match || shell.page == ShellPage::Results;
     if (!shell.back()) return;  // the state machine's refusal is not shown
+    // Leaving a match or its results for the setup ends that match, so
+    // that the setup can start the next one.
+    if (leaves_match) remove_running_match();
     const PageRoute to = route();
     hub_focus_marks(from, to);
     switch (to.page) {
@@ -83,6 +87,15 @@ void DesktopShell::hub_focus_marks(const PageRoute& from, const PageRoute& to) {
             break;
         default: break;
     }
+}
+
+void DesktopShell::remove_running_match() {
+    if (!active_match) return;
+    std::optional<std::uint64_t> scope;
+    if (active_match->runtime) scope = active_match->runtime->removing(active_match->session);
+    active_match.reset();
+    match_view.runtime = nullptr;
+    if (scope && audio_scope && audio_scope->activation == *scope) release_audio_scope(cue_audio, audio_scope);
 }
 
 // Each editor step answers whether Back goes on past it.

@@ -245,10 +245,7 @@ void stop_frontend_demo(DesktopShell& shell) {
         if (auto back = shell.shell.back(); !back) shell.status_message = shell::shell_error_string(back.error());
     }
     // The demonstration's match goes with it, so that the next match can start.
-    if (shell.active_match) {
-        (void)shell.active_match->runtime->removing(shell.active_match->session);
-        shell.active_match.reset();
-    }
+    shell.remove_running_match();
     if (shell.shell.page == ShellPage::Setup) {
         if (auto restored = shell.shell.restore_frontend_snapshot(snapshot->setup); !restored)
             shell.status_message = std::move(restored.error());

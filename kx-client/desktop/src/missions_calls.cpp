@@ -42,9 +42,7 @@ MissionsView missions_view(DesktopShell& s) {
         .remove_running_match =
             [&s] {
                 s.services->cancel_match_preparation(s);
-                if (!s.active_match) return;
-                if (s.active_match->runtime) (void)s.active_match->runtime->removing(s.active_match->session);
-                s.active_match.reset();
+                s.remove_running_match();
             },
     };
 }

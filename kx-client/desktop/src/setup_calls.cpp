@@ -192,7 +192,8 @@ HotseatView hotseat_view(DesktopShell& shell) {
         [&shell] { shell.play_music_track(); },
         [&shell] { shell.go_back(); },
         [&shell] { remember_battle_setup(shell); },
-        shell.pending_scheme_paths};
+        shell.pending_scheme_paths,
+        shell.series_wins_needed};
 }
 
 std::expected<void, std::string> request_match_start(DesktopShell& shell) {

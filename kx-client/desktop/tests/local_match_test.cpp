@@ -401,6 +401,7 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     s.dir.write("storage/logic-seed-v1.bin", std::vector<std::uint8_t>{'K', 'X', 'S', 'E', 'E', 'D', 1, 0, 1, 0, 0, 0});
     s.shell->match_options.revivo_per_team = {1, 1, 0, 0, 0, 0};
     s.shell->runtime_builder = s.inputs().builder;
+    s.shell->frontend.setup.victories_required = 2;  // one round cannot decide the series
 
     // The setup page of the window, drawn by the router over in-memory artwork.
     s.ctx.set_accessibility_active(true);
@@ -503,6 +504,7 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     click("Statistics and rematch options");
     window_frame(0.0);
     EXPECT_TRUE(node("Results report"));
+    EXPECT_TRUE(node("Series: first to two wins"));
     const auto summary = node("Results summary");
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->second.value, expected);
@@ -531,6 +533,121 @@ TEST(LocalMatch, AStartedMatchEndsInResultsAndTheNextRoundStarts) {
     for (const auto& [id, n] : last.accessibility_update->nodes)
         if (n.value && n.value->starts_with("Wind: ")) wind = true;
     EXPECT_TRUE(wind);
+}
+
+// Going back to the setup ends the match, finished or not, and the series
+// keeps the finished round with its report: the next Start is accepted at
+// once. The original look's page: a match played to its end, Back to setup
+// on its report, Start match again. Then, through the launch that the modern
+// and plain pages' Start share: a match quit from its menu (Quit game goes
+// back), and a match ended as a draw and left through its results.
+TEST(LocalMatch, BackToSetupEndsTheMatchSoTheNextStartIsAccepted) {
+    LocalShell s;
+    const auto directory = s.adopt_sample();
+    ASSERT_NE(directory, nullptr);
+    auto setup = end_to_end::shell_setup_of(*directory, s.shell->shell);
+    ASSERT_TRUE(setup) << setup.error();
+    s.shell->match_options.revivo_per_team = {1, 1, 0, 0, 0, 0};
+    s.shell->runtime_builder = s.inputs().builder;
+    s.ctx.set_accessibility_active(true);
+    s.install_menu_panel();
+    s.shell->frontend.match.immersive = false;  // the status page's layout
+    ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
+    ui::FrameOutput last;
+    const auto node = [&](std::string_view label) -> std::optional<std::pair<ui::Id, ui::AccessNode>> {
+        if (!last.accessibility_update) return std::nullopt;
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (n.label == label && !n.disabled) return std::pair{id, n};
+        return std::nullopt;
+    };
+    const auto until = [&](std::string_view label) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!node(label) && std::chrono::steady_clock::now() < deadline) {
+            last = s.window_frame(0.0, {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return node(label).has_value();
+    };
+    const auto click = [&](std::string_view label) {
+        ASSERT_TRUE(until(label)) << label << " · " << s.shell->setup_notice;
+        last = s.window_frame(0.0, {ui::Event::accessibility(node(label)->first, ui::action::kClick)});
+    };
+    const auto started = [&] {
+        s.wait_for_preparation();
+        if (!s.shell->active_match) return false;
+        local_match_of(s.shell->active_match->runtime.get())
+            ->runtime()
+            ->set_replay_policy(hotseat_match::runtime::ReplayPolicy{0, 0, 0, false});
+        return s.shell->shell.page == ShellPage::Match;
+    };
+    const auto play_out = [&] {
+        for (int f = 0; f < 40'000 && s.shell->shell.page == ShellPage::Match; ++f) s.frame(0.24);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(click("Start match"));
+    ASSERT_TRUE(started()) << s.shell->setup_notice;
+    const std::uint64_t first = s.shell->shell.state.session->session.value;
+    play_out();
+    ASSERT_EQ(s.shell->shell.page, ShellPage::Results) << s.shell->setup_notice;
+    // A won round decides the one-win series and the report comes first; a
+    // drawn one leaves the roster, whose statistics lead to the report.
+    last = s.window_frame(0.0, {});
+    last = s.window_frame(0.0, {});
+    // The setup's one win needed: first to one win.
+    const app::RoundSeries& series = *s.shell->shell.state.series;
+    EXPECT_EQ(series.mode, 1);
+    EXPECT_EQ(series.target, 1);
+    const bool won = !series.rounds.at(0).outcome.draw;
+    EXPECT_EQ(node("Start next round").has_value(), !won);
+    if (node("Statistics and rematch options")) {
+        ASSERT_NO_FATAL_FAILURE(click("Statistics and rematch options"));
+    }
+    const auto labelled = [&](std::string_view prefix) {
+        return std::ranges::any_of(last.accessibility_update->nodes,
+                                   [&](const auto& n) { return n.second.label && n.second.label->starts_with(prefix); });
+    };
+    if (won) {
+        EXPECT_EQ(series.winner(), series.rounds[0].outcome.winner);
+        EXPECT_TRUE(labelled("Series winner: "));
+        EXPECT_EQ(continue_match_request(*s.shell, false).error(),
+                  "The series winner is decided. Return to setup to start a new series.");
+    } else {
+        EXPECT_TRUE(labelled("Series: first to 1 win"));
+    }
+    ASSERT_NO_FATAL_FAILURE(click("Back to setup"));
+    for (int f = 0; f < 4 && s.shell->shell.page != ShellPage::Setup; ++f) last = s.window_frame(0.0, {});
+    ASSERT_EQ(s.shell->shell.page, ShellPage::Setup);
+    EXPECT_FALSE(s.shell->active_match);
+    ASSERT_TRUE(s.shell->shell.state.series);
+    ASSERT_EQ(s.shell->shell.state.series->rounds.size(), 1u);
+    EXPECT_TRUE(s.shell->shell.state.series->rounds[0].report);
+    EXPECT_EQ(s.shell->shell.state.series->rounds[0].session.value, first);
+
+    ASSERT_NO_FATAL_FAILURE(click("Start match"));
+    EXPECT_NE(s.shell->frontend.setup.start_notice, "Return to setup before starting another match.");
+    ASSERT_TRUE(started()) << s.shell->setup_notice;
+    EXPECT_GT(s.shell->shell.state.session->session.value, first);
+    EXPECT_TRUE(s.shell->shell.state.series->rounds.empty());  // a new series
+    s.frame(0.5);
+
+    // Quit game during play.
+    s.shell->go_back();
+    ASSERT_EQ(s.shell->shell.page, ShellPage::Setup);
+    EXPECT_FALSE(s.shell->active_match);
+    ASSERT_TRUE(request_match_start(*s.shell)) << s.shell->setup_notice;
+    ASSERT_TRUE(started()) << s.shell->setup_notice;
+
+    // Draw game, then Back to setup from its results.
+    for (int f = 0; f < 200 && !s.shell->active_match->runtime->hud_action(hotseat_match::runtime::action::Draw{});
+         ++f)
+        s.frame(0.1);
+    play_out();
+    ASSERT_EQ(s.shell->shell.page, ShellPage::Results) << s.shell->setup_notice;
+    EXPECT_TRUE(s.shell->shell.state.series->rounds.back().outcome.draw);
+    s.shell->go_back();
+    EXPECT_FALSE(s.shell->active_match);
+    ASSERT_TRUE(request_match_start(*s.shell)) << s.shell->setup_notice;
+    ASSERT_TRUE(started()) << s.shell->setup_notice;
 }
 
 // The modern look: the finished match shows the local results page, whose

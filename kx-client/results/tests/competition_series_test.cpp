@@ -94,6 +94,7 @@ TEST(CompetitionSeries, TheDecidingRoundSavesTheWinnersStatistics) {
     s.dir.write("storage/teams-v1.kxlib", library.encode());
     s.shell->team_panel.editor = tl::TeamEditor(library);
     s.shell->match_options.revivo_per_team = {1, 1, 0, 0, 0, 0};
+    s.shell->frontend.setup.victories_required = 2;
     s.shell->runtime_builder = std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>([clock = s.clock] {
         hotseat_match::runtime::RuntimeServices services;
         services.clock = clock;

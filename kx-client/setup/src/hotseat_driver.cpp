@@ -148,7 +148,7 @@ void finish_round(HotseatView& shell, ActiveMatch& match, const HudCheck& hud, M
     end.inventory = runtime.terminal_inventory();
     end.outcome_health = runtime.terminal_outcome_health();
     end.forced_draw = runtime.terminal_forced_draw() != 0;
-    end.rules = series_rules_of(runtime.terminal_series_rules(), shell.shell.series_rule);
+    end.rules = app::round_rules(runtime.terminal_series_rules(), shell.series_wins_needed);
     const app::RoundOutcome outcome =
         result.kind == 0 ? app::RoundOutcome::won_by(app::TeamId{result.team}) : app::RoundOutcome::drawn();
     auto finished =
@@ -383,13 +383,6 @@ std::expected<void, std::string> validate_hotseat_match(const MatchHud& hud, std
     return validate_hotseat_match(hotseat_match::runtime::hud_check_of(hud), teams);
 }
 
-app::SeriesRules series_rules_of(std::uint8_t answered, const std::optional<app::SeriesRules>& stored) {
-    if (answered != 0 || !stored) return app::SeriesRules{answered, 0};
-    // A stored rule of 2 carries no rules.
-    if (stored->mode == 2) return app::SeriesRules{};
-    return *stored;
-}
-
 std::string finish_error_text(const app::AppStateError& error) { return shell::shell_error_string(error); }
 
 shell::Shell clone_setup_inputs(const HotseatView& shell) { return shell.shell; }
@@ -419,6 +412,8 @@ std::expected<void, std::string> start_prepared_match(HotseatView& shell, const 
         auto started = shell.shell.start_match(prepared.summary);
         if (!started) return std::unexpected(std::move(started.error()));
         install_match(shell, std::move(prepared.runtime), started->session);
+        // The series plays to the wins chosen now; later changes wait for the next series.
+        shell.series_wins_needed = shell.frontend.setup.victories_required;
         shell.begin_competition_statistics();
         return {};
     }
@@ -442,6 +437,8 @@ std::expected<app::SessionId, std::string> start_mission_match(HotseatView& shel
     auto started = mission.start_match(summary);
     if (!started) return std::unexpected(std::move(started.error()));
     shell.shell = std::move(mission);
+    // A mission keeps its own one-win rule, not the setup's series length.
+    shell.series_wins_needed.reset();
     // Missions keep no competition statistics.
     shell.competition = results::CompetitionRecord{};
     shell.competition.generation = 0;

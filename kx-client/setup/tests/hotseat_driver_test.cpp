@@ -340,32 +340,11 @@ TEST(HotseatTick, ChangedKelboCountsRefuseThePreparedStart) {
     }
 }
 
-TEST(SeriesRulesOf, TheStoredRuleStandsInForAPlainAnswer) {
-    struct Case {
-        std::uint8_t answered;
-        std::optional<app::SeriesRules> stored;
-        app::SeriesRules handed;
-    };
-    const app::SeriesRules none{};
-    const std::vector<Case> cases{
-        {255, std::nullopt, none},
-        {255, app::SeriesRules{1, 3}, none},
-        {2, app::SeriesRules{1, 3}, {2, 0}},
-        {0, std::nullopt, {0, 0}},
-        {0, app::SeriesRules{1, 3}, {1, 3}},
-        {0, app::SeriesRules{0, 0}, {0, 0}},
-        {0, app::SeriesRules{2, 0}, none},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(series_rules_of(c.answered, c.stored), c.handed)
-            << int(c.answered) << " / " << (c.stored ? int(c.stored->mode) : -1);
-}
-
 // Through the driver: a finished match answering 0 settles the series under
-// the shell's stored rule.
+// the wins needed that the series' start stored.
 TEST(HotseatTick, AFinishedMatchSettlesTheSeriesUnderTheStoredRule) {
     DriverRig r;
-    r.shell->shell.series_rule = app::SeriesRules{1, 3};
+    r.shell->frontend.setup.victories_required = 3;
     r.start();
     r.runtime->series_byte = 0;
     r.runtime->outcome_health = std::vector<app::TeamValue>{{r.teams[0].team, 0}, {r.teams[1].team, 50}};

@@ -237,6 +237,14 @@ class AppState;
 // (0: two wins, 1: the target, 2: one win; any other mode has none).
 std::optional<TeamId> series_winner(const RoundSeries& series);
 
+// A round's series rules from the rule code its match reports and the round
+// wins the setup chose for the series. A match that decides its rounds by
+// play (code 0) counts toward the setup's wins: two wins are the first-to-
+// two rules, any other count from 1 to 9 the first to that many; a count
+// outside 1 to 9 counts as two. Any other code, or no chosen count, keeps
+// the code as the mode.
+SeriesRules round_rules(std::uint8_t reported, std::optional<std::uint8_t> wins_needed);
+
 // The series' last round when its supplies carry into the next round of
 // `draft`: in a match or its results of the series' own session, played
 // with the same teams and setup identities, with its inventory kept. Only

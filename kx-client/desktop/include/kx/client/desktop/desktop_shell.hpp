@@ -292,6 +292,9 @@ public:
     bool quick_start_presets(const source::inspection::Weapons& weapons);
     // Every Back and Cancel control ends here.
     void go_back();
+    // Drops the running match, finished or not; the application state keeps
+    // its series and round reports.
+    void remove_running_match();
     // The original-look settings screen: the settings window over picture
     // 227, centred and scrolling, with the additional pages' strip under
     // it; false, with nothing drawn, off that screen or without the picture.
@@ -627,6 +630,10 @@ public:
     std::shared_ptr<hotseat_match::preparation::MatchPreparationCache> preparation_cache;
     std::uint64_t match_sessions = 0;
     std::optional<ActiveMatch> active_match;
+    // The series length chosen at the setup when the running series began:
+    // the round wins that decide it. None for a series the setup did not
+    // start (a mission's).
+    std::optional<std::uint8_t> series_wins_needed;
     std::optional<MatchEngine> match_engine;
     // The seed the next seedless match starts from when no storage folder is known.
     std::optional<std::uint32_t> next_match_seed;

@@ -112,6 +112,8 @@ struct HotseatView : setup::SetupView {
     std::function<void()> remember_battle_setup;
     // The scheme files a running load will put in use (0 options, 1 weapons).
     const std::array<std::optional<std::string>, 2>& pending_scheme_paths;
+    // The round wins that decide the running series, as its start chose them.
+    std::optional<std::uint8_t>& series_wins_needed;
 };
 
 inline constexpr std::string_view kPreparationCancelled =
@@ -130,11 +132,6 @@ inline constexpr std::string_view kPreparing = "Preparing the match…";
 // The same checks over the HUD's check view, as each logic pass runs them.
 [[nodiscard]] std::expected<void, std::string> validate_hotseat_match(const hotseat_match::runtime::HudCheck& hud,
                                                                       std::span<const app::TeamSlot> teams);
-
-// The series rules a finished match hands on: the runtime's answer (255 no
-// rules, 0 or 2), except that a plain 0 gives way to the shell's stored
-// rule, which hands on no rules when its value is 2.
-app::SeriesRules series_rules_of(std::uint8_t answered, const std::optional<app::SeriesRules>& stored);
 
 // The sentences of the application state's errors.
 std::string finish_error_text(const app::AppStateError& error);

@@ -147,9 +147,6 @@ public:
     std::optional<std::vector<std::uint8_t>> weapon_scheme;
     Destination home_destination = 0;
     std::uint8_t game_rule_byte = kDefaultGameRuleByte;
-    // The series rule the shell keeps for the rounds it plays, when it keeps
-    // one: it stands in for a finished match's plain answer (rule 0).
-    std::optional<app::SeriesRules> series_rule;
 
 private:
     void recheck_seed();
