@@ -507,9 +507,9 @@ void cancel_launched_preparation(HotseatView& shell) {
 }
 
 bool setup_scheme_load_running(const HotseatView& shell) {
-    if (shell.source_worker.idle()) return false;
-    return shell.frontend.hub.defaults_loading ||
-           std::ranges::any_of(shell.pending_scheme_paths, [](const auto& path) { return path.has_value(); });
+    // A path stays pending after its load failed, so only the default weapons'
+    // load, which always ends its mark, holds a start back.
+    return !shell.source_worker.idle() && shell.frontend.hub.defaults_loading;
 }
 
 void await_setup_loads(HotseatView& shell) {

@@ -344,8 +344,8 @@ TEST(HotseatTick, ChangedKelboCountsRefuseThePreparedStart) {
 // the wins needed that the series' start stored.
 TEST(HotseatTick, AFinishedMatchSettlesTheSeriesUnderTheStoredRule) {
     DriverRig r;
-    r.shell->frontend.setup.victories_required = 3;
     r.start();
+    r.shell->series_wins_needed = 3;  // as the series' start stores it
     r.runtime->series_byte = 0;
     r.runtime->outcome_health = std::vector<app::TeamValue>{{r.teams[0].team, 0}, {r.teams[1].team, 50}};
     r.runtime->decided = MatchResult{0, r.teams[1].team.value, "Team wins.", 100};
