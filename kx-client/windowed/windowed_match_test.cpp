@@ -61,6 +61,11 @@ public:
     explicit Session(std::string name, std::vector<std::string> extra_env = {})
         : name_(std::move(name)), extra_env_(std::move(extra_env)) {}
 
+    // Puts a file into the program's storage folder before it starts.
+    void store(const std::string& name, const std::string& text) {
+        home_.write("home/.local/share/tarvold/" + name, text);
+    }
+
     // False (with the reason in `failure`) when something the session needs
     // is missing.
     bool start() {
@@ -863,6 +868,32 @@ TEST(WindowedMatch, OriginalLook) {
         }
     }
     ASSERT_NO_FATAL_FAILURE(play_again(s));
+    s.finish();
+}
+
+// A start over a menu record the program refuses (it holds a field no
+// version wrote): the settings screen says so in its footer, and the
+// Controls tab's binding cells each read their whole binding, as a screen
+// reader reads them.
+TEST(WindowedMatch, Accessibility) {
+    Session s("accessibility");
+    s.store("menu-v1.conf",
+            "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=0\nupdates=1\n");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto settings = s.wait("hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    ASSERT_TRUE(s.wait("settings: the refused record", "label",
+                       "Menu choices not loaded: Menu preferences hold an unknown choice.. Defaults retained."));
+    expect_drawn(s.shoot("settings"), "settings");
+    auto controls = s.wait("settings: tab bar", "radio button", "Controls");
+    ASSERT_TRUE(controls);
+    s.click(*controls);
+    // The classic controls chosen at the first start: Jump is W.
+    ASSERT_TRUE(s.wait("controls: Jump's keyboard cell", "push button", "Jump, Keyboard: W"));
+    ASSERT_TRUE(s.wait("controls: Jump's controller cell", "push button", "Jump, Controller: A"));
+    expect_drawn(s.shoot("controls"), "controls");
     s.finish();
 }
 

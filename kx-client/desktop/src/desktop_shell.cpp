@@ -322,16 +322,22 @@ void DesktopShell::load_display_and_comfort() {
 }
 
 void DesktopShell::load_menu() {
+    // The menu's status is the settings screen's status line: a refused
+    // record is what the settings footer says until something replaces it.
+    const auto refused = [this](const std::string& why) {
+        menu.status = rejected_record_notice(NoticeRecord::Menu, why);
+        settings.screen.status = menu.status;
+    };
     auto folder = checked_storage();
     if (!folder) {
-        menu.status = rejected_record_notice(NoticeRecord::Menu, folder.error());
+        refused(folder.error());
         return;
     }
     menu.location = location(kMenuFile);
     if (!menu.location) return;
     auto read = read_menu_preferences(*menu.location);
     if (!read) {
-        menu.status = rejected_record_notice(NoticeRecord::Menu, read.error().text);
+        refused(read.error().text);
         return;
     }
     if (!*read) return;

@@ -40,7 +40,10 @@ struct Hub {
     double time = 100.0;
     testkit::TempDir folder;
 
-    Hub() {
+    Hub() { start(); }
+    // The shell built (again) over the storage folder, as a start of the
+    // program reads the records found there.
+    void start() {
         shell = std::make_unique<DesktopShell>(std::nullopt, rig.environment(storage.path(), {}, {}));
         shell->frontend.pages = std::make_shared<frontend::MenuFramePages>(std::make_shared<ModernMenuPages>());
         shell->data_job_running = false;

@@ -7,6 +7,7 @@
 
 #include "kx/client/controls_input/controls_file.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/context.hpp"
@@ -19,6 +20,7 @@ namespace {
 
 using desktop::kUnbound;
 constexpr std::string_view kAbsent = "—";
+constexpr std::array<std::string_view, 4> kCellCaptions{"Keyboard", "Second key", "Mouse", "Controller"};
 
 desktop::InputCapture& capture_of(desktop::ControlsState& c, BindingSet set) {
     return set == BindingSet::Action ? c.binding : c.shortcut;
@@ -115,6 +117,15 @@ std::string rebind_cell_value(const desktop::ControlsState& controls, BindingSet
     return std::string(kAbsent);
 }
 
+std::string rebind_cell_label(std::string_view row, BindingSlot slot, std::string_view value) {
+    std::string label(row);
+    label += ", ";
+    label += kCellCaptions[static_cast<std::size_t>(slot)];
+    label += ": ";
+    label += value;
+    return label;
+}
+
 float fitted_menu_text_size(const std::function<float(float)>& width_at, float width, float start) {
     float size = start;
     while (size > 8.0f && width_at(size) > width) size = std::max(8.0f, size - 1.0f);
@@ -205,9 +216,13 @@ void draw_rebind_row(const desktop::ControlsShell& shell, MenuFrame& frame, ui::
             face = {255, 240, 200, 255};
         }
         painter.rect_filled(drawn, ui::CornerRadius::same(static_cast<std::uint8_t>(0.4f * u)), face);
-        const std::string value =
-            mine ? std::string(prompt_of(slot)) : rebind_cell_value(shell.controls, set, index, slot, frame.device);
-        paint_fitted_menu_text(painter, drawn, value, MenuTextStyle::body(kInk), 0.8f * u, 0.5f);
+        const std::string value = rebind_cell_value(shell.controls, set, index, slot, frame.device);
+        // A screen reader hears the whole binding, e.g. "Jump, Keyboard: W";
+        // while another cell captures, this one is there but inert.
+        register_menu_widget(frame.ui, id, cell_rect, ui::WidgetType::Button, rebind_cell_label(label, slot, value),
+                             joins);
+        paint_fitted_menu_text(painter, drawn, mine ? prompt_of(slot) : std::string_view(value),
+                               MenuTextStyle::body(kInk), 0.8f * u, 0.5f);
 
         if (interaction.focused) {
             frame.hint = mine ? (slot == BindingSlot::Pad ? "Press one controller button. Select cancels."

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_dialog_widgets.hpp"
 #include "kx/client/menu_kit/menu_scroll.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
@@ -192,8 +193,13 @@ void footer(MenuFrame& frame, const SettingsScreenState& screen, const menu::Men
                                   : column.help_set && column.help ? std::string_view(*column.help)
                                                                    : std::string_view();
     if (text.empty()) return;
-    menu::paint_menu_paragraph(painter, text, menu::kLabelBrown, viewport.min.x, y + 0.3f * u, viewport.width(),
-                               0.8f * u);
+    const float height = menu::paint_menu_paragraph(painter, text, menu::kLabelBrown, viewport.min.x, y + 0.3f * u,
+                                                     viewport.width(), 0.8f * u);
+    // The screen reader reads the footer too: a refusal said only in
+    // pixels is not said at all.
+    menu::register_menu_widget(frame.ui, ui::Id::from_text("menu-settings-footer"),
+                               ui::Rect{{viewport.min.x, y + 0.3f * u}, {viewport.max.x, y + 0.3f * u + height}},
+                               ui::WidgetType::Label, text, true);
 }
 
 void reset_confirmation(const SettingsScreenView& view, MenuFrame& frame) {

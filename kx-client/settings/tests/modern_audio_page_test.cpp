@@ -161,68 +161,6 @@ TEST(ModernAudioPage, TheMenuFocusWalksTheRowsThroughTheFrame) {
 namespace kx::client::desktop {
 namespace {
 
-// A refused menu record is reported on the page like the other records: the
-// modern settings page says what was refused and that the defaults hold.
-TEST(ModernSettingsPage, ARefusedMenuRecordIsReportedOnThePage) {
-    testing::SettingsRig r(true, true);
-    r.dir.write("storage/menu-v1.conf",
-                "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=0\nupdates=1\n");
-    r.start();
-    EXPECT_TRUE(r.shell->menu.modern_menus);  // the default, kept
-    r.frame();
-    const std::string notice = "Menu choices not loaded: Menu preferences hold an unknown choice.. Defaults retained.";
-    EXPECT_EQ(r.shell->menu.status, notice);
-    const ui::AccessNode* line = r.find(notice);
-    ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->role, ui::Role::StaticText);
-}
-
-}  // namespace
-}  // namespace kx::client::desktop
-
-namespace kx::client::desktop {
-namespace {
-
-ui::Event screen_reader(ui::Id target, std::uint32_t action, std::variant<std::monostate, double, std::string,
-                                                                           ui::TextSelectionData> data = {}) {
-    return ui::Event{ui::Event::AccessibilityAction{{target, action, std::move(data)}}};
-}
-
-// What the screen reader is told of the modern page: switches with their
-// state, sliders with their value and range that take a value set, and the
-// menu's focus, which a focus request moves.
-TEST(ModernSettingsPage, TheScreenReaderReadsStatesValuesAndTheMenuFocus) {
-    ModernRig r;
-    const ui::AccessNode* mute = r.find("Mute music");
-    ASSERT_NE(mute, nullptr);
-    EXPECT_EQ(mute->role, ui::Role::CheckBox);
-    EXPECT_EQ(mute->toggled, false);
-    r.frame(SettingsRig::click_at(r.centre("Mute music")));
-    EXPECT_EQ(r.find("Mute music")->toggled, true);
-
-    const ui::AccessNode* music = r.find("Music volume");
-    ASSERT_NE(music, nullptr);
-    EXPECT_EQ(music->role, ui::Role::Slider);
-    EXPECT_EQ(music->numeric_value, 100.0);
-    EXPECT_EQ(music->numeric_range, (ui::NumericRange{0.0, 100.0, 5.0}));
-    const ui::Id music_id = *r.find_id("Music volume");
-    r.frame({screen_reader(music_id, ui::action::kSetValue, 35.0)});
-    EXPECT_EQ(r.shell->pending_audio.channels[0].volume, 35);
-    EXPECT_EQ(r.find("Music volume")->numeric_value, 35.0);
-    r.frame({screen_reader(music_id, ui::action::kIncrement)});
-    EXPECT_EQ(r.shell->pending_audio.channels[0].volume, 40);
-
-    const ui::Id effects = *r.find_id("Effects volume");
-    r.frame({screen_reader(effects, ui::action::kFocus)});
-    r.frame();
-    ASSERT_TRUE(r.last.accessibility_update);
-    EXPECT_EQ(r.last.accessibility_update->focus, effects);
-    EXPECT_EQ(r.shell->menu.focus.focus, effects);
-    // The keys go on from there.
-    r.frame({ui::Event::key(Key::ArrowLeft, true)});
-    EXPECT_EQ(r.shell->pending_audio.channels[1].volume, 95);
-}
-
 // The classic pages name each control by what it changes, and what is
 // scrolled out of the window is marked so.
 TEST(ClassicSettingsPages, ControlsAreNamedByWhatTheyChange) {

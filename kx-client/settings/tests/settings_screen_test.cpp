@@ -1,13 +1,15 @@
 // The modern settings screen through the frontend router with the running
 // program's modern pages: the comfort and display choices, the rows' saves,
-// the music rows, the tab bar and its tidy-up, focus into view, the reset
-// card and the three resets with the removal of user files.
+// the music rows, the tab bar and its tidy-up, focus into view, what the
+// screen reader is told, the reset card and the three resets with the
+// removal of user files.
 #include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/settings/settings_screen.hpp"
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,15 @@ struct SettingsScreen : menu::testing::Hub {
         shell->display_location.reset();
     }
 };
+
+// The node a screen reader finds by its name (a text by what it reads), in
+// the last frame.
+const ui::AccessNode* reader_node(const menu::testing::Hub& h, std::string_view name) {
+    if (!h.last.accessibility_update) return nullptr;
+    for (const auto& [id, node] : h.last.accessibility_update->nodes)
+        if (node.label == name || (!node.label && node.value == name)) return &node;
+    return nullptr;
+}
 
 // ---- comfort and display ----
 
@@ -315,6 +326,78 @@ TEST(SettingsScreenTabs, AFocusedRowBelowTheViewScrollsIntoView) {
     EXPECT_FALSE(n->offscreen);
     // Another tab keeps its own position.
     EXPECT_FLOAT_EQ(s.screen().scrolls[1].offset, 0.0f);
+}
+
+// ---- what the screen reader is told ----
+
+ui::Event reader_action(ui::Id target, std::uint32_t action,
+                        std::variant<std::monostate, double, std::string, ui::TextSelectionData> data = {}) {
+    return ui::Event{ui::Event::AccessibilityAction{{target, action, std::move(data)}}};
+}
+
+// Switches with their state, sliders with their value and range that take
+// a value set, and the menu's focus, which a focus request moves.
+TEST(SettingsScreenReader, ReadsStatesValuesAndTheMenuFocus) {
+    SettingsScreen s(0);
+    const ui::AccessNode* mute = reader_node(s, "Mute music");
+    ASSERT_NE(mute, nullptr);
+    EXPECT_EQ(mute->role, ui::Role::CheckBox);
+    EXPECT_EQ(mute->toggled, false);
+    s.click(ui::Id::with_number("menu-settings-mute", 0));
+    s.frame();
+    EXPECT_EQ(reader_node(s, "Mute music")->toggled, true);
+
+    const ui::AccessNode* music = reader_node(s, "Music volume");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->role, ui::Role::Slider);
+    EXPECT_EQ(music->numeric_range, (ui::NumericRange{0.0, 100.0, 5.0}));
+    const ui::Id music_id = ui::Id::with_number("menu-settings-volume", 0);
+    s.frame({reader_action(music_id, ui::action::kSetValue, 35.0)});
+    s.frame();
+    EXPECT_EQ(s.shell->pending_audio.channels[0].volume, 35);
+    EXPECT_EQ(reader_node(s, "Music volume")->numeric_value, 35.0);
+
+    const ui::Id effects = ui::Id::with_number("menu-settings-volume", 1);
+    s.frame({focus_event(effects)});
+    s.frame();
+    ASSERT_TRUE(s.last.accessibility_update);
+    EXPECT_EQ(s.last.accessibility_update->focus, effects);
+    EXPECT_EQ(s.shell->menu.focus.focus, effects);
+}
+
+// A menu record refused at start-up is said in the settings footer, where
+// the screen reader reads it too, until a tab change empties the line.
+TEST(SettingsScreenReader, ARefusedMenuRecordIsReadInTheFooter) {
+    SettingsScreen s(0);
+    s.storage.write("menu-v1.conf",
+                    "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=0\nupdates=1\n");
+    s.start();
+    s.shell->menu.stack = {Screen::Hub, Screen::Settings};
+    s.frame();
+    s.frame();
+    EXPECT_TRUE(s.shell->menu.modern_menus);  // the default, kept
+    const std::string notice = "Menu choices not loaded: Menu preferences hold an unknown choice.. Defaults retained.";
+    const ui::AccessNode* footer = reader_node(s, notice);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->role, ui::Role::StaticText);
+
+    s.frame({ui::Event::key(Key::E, true), ui::Event::key(Key::E, false)});  // the next tab
+    s.frame();
+    EXPECT_EQ(s.screen().tab, 1);
+    EXPECT_EQ(reader_node(s, notice), nullptr);
+}
+
+// Each binding cell is named by its row, its column and what it holds.
+TEST(SettingsScreenReader, RebindCellsSayTheirWholeBinding) {
+    SettingsScreen s(3);
+    s.shell->controls.draft = desktop::initial_game_controls();
+    s.frame();
+    for (const char* name : {"Jump, Keyboard: W", "Jump, Second key: —", "Charge / fire, Mouse: Left click",
+                             "Jump, Controller: A"}) {
+        const ui::AccessNode* cell = reader_node(s, name);
+        ASSERT_NE(cell, nullptr) << name;
+        EXPECT_EQ(cell->role, ui::Role::Button) << name;
+    }
 }
 
 // ---- resets ----

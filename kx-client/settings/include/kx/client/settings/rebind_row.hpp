@@ -35,6 +35,10 @@ std::string_view rebind_pad_label(std::uint8_t button, std::uint8_t device);
 std::string rebind_cell_value(const desktop::ControlsState& controls, BindingSet set, std::uint8_t index,
                               BindingSlot slot, std::uint8_t device);
 
+// A cell's accessible name: the row, its caption and what it holds, as in
+// "Jump, Keyboard: W".
+std::string rebind_cell_label(std::string_view row, BindingSlot slot, std::string_view value);
+
 // The size a line is painted at: from `start` down by one while it is wider
 // than `width`, never below 8.
 float fitted_menu_text_size(const std::function<float(float)>& width_at, float width, float start);
