@@ -29,6 +29,8 @@ void DesktopShell::save_failure_banner(ui::Ui& root) {
     const ui::Rect content = ctx.content_rect();
     const float top = std::max(content.min.y, content.max.y - kSaveBannerHeight);
     const ui::Rect strip{{content.min.x, top}, content.max};
+    // Over the page for the pointer too, so that Dismiss can be clicked.
+    ctx.register_floating_area(layer, strip);
     ctx.add_shape(layer, strip, ui::Shape::rect_filled(strip, {}, ui::Color32::from_rgb(255, 236, 170)));
     ctx.add_shape(layer, strip,
                   ui::Shape::rect_stroke(strip, {}, {1.0f, ui::Color32::from_rgb(138, 13, 34)}, ui::StrokeKind::Inside));

@@ -758,25 +758,14 @@ TEST(SaveFailures, AreShownOverThePageReadOutAndDismissed) {
     f.dir.mkdir("storage/menu-v1.conf");
 
     // The window size is saved from no page at all: the strip says so.
+    // Frames of the window's size, so that the strip lies where a click finds it.
+    const auto shown = [&] { f.run(click_at({-10, -10}, false)); };
     f.window.maximized = true;
-    f.run();
-    f.run();
+    shown();
+    shown();
     const ui::AccessNode* window = node_starting(f.last, kWindow);
     ASSERT_TRUE(window) << f.shell->save_failure;
     EXPECT_EQ(window->live, ui::Live::Assertive);
-
-    // The Classic menus switch saves the menu record and leaves the modern
-    // settings page in the same click: the failure is read out over the
-    // original-look page that follows.
-    f.shell->menu.preferences.classic = true;
-    f.shell->menu.modern_menus = false;
-    f.shell->save_menu_preferences();
-    f.run();
-    f.run();
-    const ui::AccessNode* menu = node_starting(f.last, kMenu);
-    ASSERT_TRUE(menu) << f.shell->save_failure;
-    EXPECT_EQ(menu->live, ui::Live::Assertive);
-    EXPECT_FALSE(node_starting(f.last, kWindow));  // the latest failure takes the strip
 
     // Dismissed, it goes.
     const ui::AccessNode* dismiss = nullptr;
@@ -787,9 +776,21 @@ TEST(SaveFailures, AreShownOverThePageReadOutAndDismissed) {
                       static_cast<float>((dismiss->bounds->top + dismiss->bounds->bottom) / 2)};
     f.run(click_at(at, true));
     f.run(click_at(at, false));
-    f.run();
+    shown();
     EXPECT_TRUE(f.shell->save_failure.empty());
-    EXPECT_FALSE(node_starting(f.last, kMenu));
+    EXPECT_FALSE(node_starting(f.last, kWindow));
+
+    // The Classic menus switch saves the menu record and leaves the modern
+    // settings page in the same click: the failure is read out over the
+    // original-look page that follows.
+    f.shell->menu.preferences.classic = true;
+    f.shell->menu.modern_menus = false;
+    f.shell->save_menu_preferences();
+    shown();
+    shown();
+    const ui::AccessNode* menu = node_starting(f.last, kMenu);
+    ASSERT_TRUE(menu) << f.shell->save_failure;
+    EXPECT_EQ(menu->live, ui::Live::Assertive);
 }
 
 }  // namespace

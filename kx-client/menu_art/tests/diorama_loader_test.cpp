@@ -92,11 +92,14 @@ TEST(MenuDioramaLoader, OnlyTheLatestRequestIsUsed) {
 }
 
 TEST(MenuDioramaLoader, SpritesAskingForHugeAtlasesAreOnlyProblems) {
-    // Two one-pixel frames at opposite corners of the 16-bit plane ask for an
+    // Two small frames at opposite corners of the 16-bit plane ask for an
     // atlas of 34 GB. On the loader's own thread, every such sprite is a
     // refused piece: the theme and the graphics set still arrive, without it.
     const std::vector<testkit::SpriteFramePixels> corners{{-32768, -32768, -32767, -32767, {1}},
                                                           {32766, 32766, 32767, 32767, {1}}};
+    // A plain theme sprite's frames are 4 pixels wide at least.
+    const std::vector<testkit::SpriteFramePixels> wide_corners{{-32768, -32768, -32764, -32767, {1, 1, 1, 1}},
+                                                               {32763, 32766, 32767, 32767, {1, 1, 1, 1}}};
     const std::vector<testkit::SpriteFramePixels> small{{0, 0, 2, 2, {1, 1, 1, 1}}};
     const Bytes soil = testkit::write_image(
         {.name = "s", .width = 1, .height = 1, .eight_bit = true, .palette = Bytes{1, 2, 3}, .pixels = {1}});
@@ -104,11 +107,11 @@ TEST(MenuDioramaLoader, SpritesAskingForHugeAtlasesAreOnlyProblems) {
     dir.write("Data/LEVEL/Farm/LEVEL.DIR",
               testkit::write_dir(std::vector<testkit::DirMember>{
                   {"soil.img", soil},
-                  {"back.spr", testkit::write_sprite(testkit::plain_theme_sprite(corners))},
+                  {"back.spr", testkit::write_sprite(testkit::plain_theme_sprite(wide_corners))},
                   {"debris.spr", testkit::write_sprite(testkit::ordinary_theme_sprite(corners))}}));
     dir.write("Data/Water/blue/Water.dir",
               testkit::write_dir(std::vector<testkit::DirMember>{
-                  {"layer\\layer.spr", testkit::write_sprite(testkit::plain_theme_sprite(corners))},
+                  {"layer\\layer.spr", testkit::write_sprite(testkit::plain_theme_sprite(wide_corners))},
                   {"fill.img", soil}}));
     dir.write("Data/Gfx/Gfx.dir", testkit::write_dir(std::vector<testkit::DirMember>{
                                       {"data\\spr\\wwalk.spr", testkit::write_sprite(testkit::packed_sprite(corners, 2))},
@@ -130,7 +133,7 @@ TEST(MenuDioramaLoader, SpritesAskingForHugeAtlasesAreOnlyProblems) {
     const std::string refused = "atlas size: 65535 x 131070 pixels is above the 67108864-pixel limit";
     for (const std::string name : {"back.spr", "debris.spr", "layer\\layer.spr"})
         EXPECT_NE(std::find(theme.problems.begin(), theme.problems.end(), name + ": " + refused), theme.problems.end())
-            << name;
+            << name << ": " << ::testing::PrintToString(theme.problems);
     ASSERT_NE(diorama.gfx(), nullptr);
     EXPECT_FALSE(diorama.gfx()->kelbo.contains("walk"));
     EXPECT_TRUE(diorama.gfx()->kelbo.contains("idle-breathe"));

@@ -136,21 +136,21 @@ TEST(MenuArtSources, DecodesTheThreeSpriteKinds) {
     EXPECT_EQ(wrong.error(), "not a supported packed SPR profile");
 }
 
-// Two one-pixel frames at opposite corners of the 16-bit plane: one cell of
+// Two small frames at opposite corners of the 16-bit plane: one cell of
 // 65,535 × 65,535 pixels, two rows of it, 34 GB of atlas from a file of a few
-// hundred bytes.
-std::vector<testkit::SpriteFramePixels> far_apart_corners() {
-    return {{-32768, -32768, -32767, -32767, {1}}, {32766, 32766, 32767, 32767, {1}}};
+// hundred bytes. A plain theme sprite's frames are 4 pixels wide at least.
+std::vector<testkit::SpriteFramePixels> far_apart_corners(std::int16_t width) {
+    return {{-32768, -32768, static_cast<std::int16_t>(-32768 + width), -32767, std::vector<std::uint8_t>(width, 1)},
+            {static_cast<std::int16_t>(32767 - width), 32766, 32767, 32767, std::vector<std::uint8_t>(width, 1)}};
 }
 
 TEST(MenuArtSources, RefusesAnAtlasOfFramesFarApart) {
     // Every kind of sprite decodes its two frames and is then refused before
     // the atlas is made, with the size it asked for and the limit.
-    const auto corners = far_apart_corners();
     const std::pair<std::uint8_t, testkit::SpriteSpec> kinds[] = {
-        {kPackedSprite, testkit::packed_sprite(corners, 2)},
-        {kPlainThemeSprite, testkit::plain_theme_sprite(corners)},
-        {kUnpackedThemeSprite, testkit::ordinary_theme_sprite(corners)},
+        {kPackedSprite, testkit::packed_sprite(far_apart_corners(1), 2)},
+        {kPlainThemeSprite, testkit::plain_theme_sprite(far_apart_corners(4))},
+        {kUnpackedThemeSprite, testkit::ordinary_theme_sprite(far_apart_corners(1))},
     };
     for (const auto& [kind, spec] : kinds) {
         const Bytes bytes = testkit::write_sprite(spec);
