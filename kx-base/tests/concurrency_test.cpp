@@ -40,11 +40,11 @@ TEST(NamedThread, RunsDetachedWithItsFullNameAndTheKernelKeepsFifteenBytes) {
 // without a result.
 TEST(NamedThread, MemoryRunningOutEndsOnlyTheThreadAndClosesItsChannel) {
     auto [tx, rx] = one_shot<int>();
-    auto t = spawn_named("menu-diorama", kDefaultStackBytes,
-                         [tx = std::make_shared<OneShotSender<int>>(std::move(tx))] {
-                             (void)tx;
-                             throw std::bad_alloc();
-                         });
+    auto t =
+        spawn_named("menu-diorama", kDefaultStackBytes, [tx = std::make_shared<OneShotSender<int>>(std::move(tx))] {
+            (void)tx;
+            throw std::bad_alloc();
+        });
     ASSERT_TRUE(t) << t.error();
     t->join();
     std::optional<int> got;

@@ -316,12 +316,14 @@ TEST(ReplayStorage, RecoveryLeavesLiveSavesAndExistingFilesAlone) {
     EXPECT_EQ(load_replay_bytes(replays, "kept.kxreplay").value(), (std::vector<std::uint8_t>{1, 2}));
 
     // Names that only look like temporaries are not touched.
-    for (const std::string name : {".x.kxreplay.tmp.32", ".x.kxreplay.tmp.07", ".con.kxreplay.tmp.0", "x.kxreplay.tmp.0"}) {
+    for (const std::string name :
+         {".x.kxreplay.tmp.32", ".x.kxreplay.tmp.07", ".con.kxreplay.tmp.0", "x.kxreplay.tmp.0"}) {
         dir.write("replays/" + name, bytes);
         dir.set_mtime("replays/" + name, 1'000'000);
     }
     list_replays(replays).value();
-    for (const std::string name : {".x.kxreplay.tmp.32", ".x.kxreplay.tmp.07", ".con.kxreplay.tmp.0", "x.kxreplay.tmp.0"})
+    for (const std::string name :
+         {".x.kxreplay.tmp.32", ".x.kxreplay.tmp.07", ".con.kxreplay.tmp.0", "x.kxreplay.tmp.0"})
         EXPECT_TRUE(fs::exists(replays / name)) << name;
     EXPECT_FALSE(fs::exists(replays / "x.kxreplay"));
     EXPECT_FALSE(fs::exists(replays / "con.kxreplay"));

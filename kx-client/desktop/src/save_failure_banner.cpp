@@ -32,8 +32,9 @@ void DesktopShell::save_failure_banner(ui::Ui& root) {
     // Over the page for the pointer too, so that Dismiss can be clicked.
     ctx.register_floating_area(layer, strip);
     ctx.add_shape(layer, strip, ui::Shape::rect_filled(strip, {}, ui::Color32::from_rgb(255, 236, 170)));
-    ctx.add_shape(layer, strip,
-                  ui::Shape::rect_stroke(strip, {}, {1.0f, ui::Color32::from_rgb(138, 13, 34)}, ui::StrokeKind::Inside));
+    ctx.add_shape(
+        layer, strip,
+        ui::Shape::rect_stroke(strip, {}, {1.0f, ui::Color32::from_rgb(138, 13, 34)}, ui::StrokeKind::Inside));
 
     ui::Ui contents = root.new_child(
         ui::UiOptions{banner, std::nullopt, layer, strip.shrink(kSaveBannerMargin), std::nullopt, false});

@@ -266,15 +266,15 @@ std::expected<Sheet, std::string> RawSheet::normalise() const {
     sheet.atlas_width = std::size_t{sheet.columns} * sheet.cell_width;
     sheet.atlas_height = std::size_t{rows} * sheet.cell_height;
     if (sheet.atlas_height != 0 && sheet.atlas_width > kAtlasMaxPixels / sheet.atlas_height)
-        return std::unexpected(fmt::format("atlas size: {} x {} pixels is above the {}-pixel limit",
-                                           sheet.atlas_width, sheet.atlas_height, kAtlasMaxPixels));
+        return std::unexpected(fmt::format("atlas size: {} x {} pixels is above the {}-pixel limit", sheet.atlas_width,
+                                           sheet.atlas_height, kAtlasMaxPixels));
     // Within the limit the allocation can still fail on a small machine: the
     // sprite is refused like any other, the loader goes on.
     try {
         sheet.pixels.assign(sheet.atlas_width * sheet.atlas_height * 4, 0);
     } catch (const std::bad_alloc&) {
-        return std::unexpected(fmt::format("atlas size: no memory for {} x {} pixels", sheet.atlas_width,
-                                           sheet.atlas_height));
+        return std::unexpected(
+            fmt::format("atlas size: no memory for {} x {} pixels", sheet.atlas_width, sheet.atlas_height));
     }
     for (std::uint32_t k = 0; k < count; ++k) {
         const RawFrame& f = frames[k];

@@ -113,9 +113,10 @@ TEST(MenuDioramaLoader, SpritesAskingForHugeAtlasesAreOnlyProblems) {
               testkit::write_dir(std::vector<testkit::DirMember>{
                   {"layer\\layer.spr", testkit::write_sprite(testkit::plain_theme_sprite(wide_corners))},
                   {"fill.img", soil}}));
-    dir.write("Data/Gfx/Gfx.dir", testkit::write_dir(std::vector<testkit::DirMember>{
-                                      {"data\\spr\\wwalk.spr", testkit::write_sprite(testkit::packed_sprite(corners, 2))},
-                                      {"data\\spr\\wbrth1.spr", testkit::write_sprite(testkit::packed_sprite(small, 1))}}));
+    dir.write("Data/Gfx/Gfx.dir",
+              testkit::write_dir(std::vector<testkit::DirMember>{
+                  {"data\\spr\\wwalk.spr", testkit::write_sprite(testkit::packed_sprite(corners, 2))},
+                  {"data\\spr\\wbrth1.spr", testkit::write_sprite(testkit::packed_sprite(small, 1))}}));
     Diorama diorama;
     ASSERT_TRUE(diorama.start_load(open(dir), {"farm", "Farm", "blue", "Farm", "blue"}));
     std::optional<DioramaLoad> load;
