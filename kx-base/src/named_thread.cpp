@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <type_traits>
 
 #include <pthread.h>
@@ -27,7 +28,15 @@ void* run(void* arg) {
     ::pthread_setname_np(::pthread_self(), kernel_thread_name(t_name).c_str());
     std::function<void()> body = std::move(start->body);
     start.reset();
-    body();
+    // Every job catches the memory it runs out of and reports it as its own
+    // failure; one that does not ends here, its thread with it, and its
+    // channel closes as the body's captures go, which its receiver reads as
+    // a job that ended without a result. Running out of memory is not a
+    // programming error, so it never aborts the program from a worker.
+    try {
+        body();
+    } catch (const std::bad_alloc&) {}
+    body = nullptr;
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -32,6 +33,22 @@ TEST(NamedThread, RunsDetachedWithItsFullNameAndTheKernelKeepsFifteenBytes) {
     EXPECT_EQ(kernel_thread_name("kx-ääääääää"), "kx-ääääää");   // exactly 15 bytes
     EXPECT_EQ(kernel_thread_name("kx-aääääääää"), "kx-aäääää");  // 15 bytes would split the sixth
     EXPECT_TRUE(current_thread_name().empty());
+}
+
+// A body that runs out of memory without catching it ends its thread, not
+// the program, and its channel closes: the receiver reads a job that ended
+// without a result.
+TEST(NamedThread, MemoryRunningOutEndsOnlyTheThreadAndClosesItsChannel) {
+    auto [tx, rx] = one_shot<int>();
+    auto t =
+        spawn_named("menu-diorama", kDefaultStackBytes, [tx = std::make_shared<OneShotSender<int>>(std::move(tx))] {
+            (void)tx;
+            throw std::bad_alloc();
+        });
+    ASSERT_TRUE(t) << t.error();
+    t->join();
+    std::optional<int> got;
+    EXPECT_EQ(rx.try_receive(got), ReceiveState::Disconnected);
 }
 
 TEST(NamedThread, AStackTooSmallIsRefusedWithTheSystemText) {

@@ -172,33 +172,39 @@ std::expected<std::vector<std::uint8_t>, ReplayError> ReplayLog::encode(const Re
 
 namespace {
 
-// The identity of a file: magic, version, tick rate and the header fields,
-// compared with the expected header before the counts are read.
-std::expected<void, ReplayError> check_identity(std::span<const std::uint8_t> in, const ReplayHeader& expected) {
+// The identity of a file: magic, version, tick rate and the header fields.
+std::expected<ReplayHeader, ReplayError> read_identity(std::span<const std::uint8_t> in) {
     const auto need = [&](std::size_t offset, std::size_t size) -> std::expected<void, ReplayError> {
         if (in.size() < offset + size) return fail(ReplayError::truncated(offset, size));
         return {};
     };
-    if (auto ok = need(0, 8); !ok) return ok;
+    if (auto ok = need(0, 8); !ok) return fail(ok.error());
     if (!std::equal(kMagic.begin(), kMagic.end(), in.begin())) return fail(ReplayError::of(Kind::Magic));
-    if (auto ok = need(8, 2); !ok) return ok;
+    if (auto ok = need(8, 2); !ok) return fail(ok.error());
     if (const auto v = read_le(in, 8, 2); v != kReplayFormatVersion) return fail(ReplayError::value(Kind::Version, v));
-    if (auto ok = need(10, 2); !ok) return ok;
+    if (auto ok = need(10, 2); !ok) return fail(ok.error());
     if (const auto r = read_le(in, 10, 2); r != kReplayTickRate) return fail(ReplayError::value(Kind::TickRate, r));
-    if (auto ok = need(12, 8); !ok) return ok;
-    if (auto ok = need(20, 4); !ok) return ok;
-    if (auto ok = need(24, 32); !ok) return ok;
-    if (auto ok = need(56, 32); !ok) return ok;
-    if (auto ok = need(88, 4); !ok) return ok;
+    if (auto ok = need(12, 8); !ok) return fail(ok.error());
+    if (auto ok = need(20, 4); !ok) return fail(ok.error());
+    if (auto ok = need(24, 32); !ok) return fail(ok.error());
+    if (auto ok = need(56, 32); !ok) return fail(ok.error());
+    if (auto ok = need(88, 4); !ok) return fail(ok.error());
     ReplayHeader read;
     read.profile = read_le(in, 12, 8);
     read.seed = static_cast<std::uint32_t>(read_le(in, 20, 4));
     std::copy_n(in.begin() + 24, 32, read.configuration_digest.begin());
     std::copy_n(in.begin() + 56, 32, read.resources_digest.begin());
     read.schema_version = static_cast<std::uint32_t>(read_le(in, 88, 4));
-    if (read != expected) return fail(ReplayError::of(Kind::IncompatibleHeader));
-    if (auto ok = need(92, 4); !ok) return ok;
-    if (auto ok = need(96, 4); !ok) return ok;
+    return read;
+}
+
+// The identity compared with the expected header before the counts are read.
+std::expected<void, ReplayError> check_identity(std::span<const std::uint8_t> in, const ReplayHeader& expected) {
+    auto read = read_identity(in);
+    if (!read) return fail(read.error());
+    if (*read != expected) return fail(ReplayError::of(Kind::IncompatibleHeader));
+    if (in.size() < 96) return fail(ReplayError::truncated(92, 4));
+    if (in.size() < 100) return fail(ReplayError::truncated(96, 4));
     return {};
 }
 
@@ -209,6 +215,10 @@ struct CommandSpan {
 };
 
 }  // namespace
+
+std::expected<ReplayHeader, ReplayError> declared_header(std::span<const std::uint8_t> bytes) {
+    return read_identity(bytes);
+}
 
 std::expected<ReplayLog, ReplayError> ReplayLog::decode(std::span<const std::uint8_t> in, const ReplayHeader& expected,
                                                         const ReplayLimits& limits) {

@@ -5,6 +5,8 @@
 // preparation's own and ends no later than the preparation does.
 #include "kx/client/action_replay/preparation.hpp"
 
+#include <new>
+
 #include "kx/base/named_thread.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 
@@ -27,12 +29,19 @@ std::expected<ReplayPreparation, std::string> ReplayPreparation::start(runtime::
     auto sending = std::make_shared<base::OneShotSender<PreparedReplay>>(std::move(sender));
     auto body = [job = std::move(job), sending, shared]() mutable {
         {
-            auto outcome = runtime::action_replay_preparer(job);
-            if (outcome && !shared->cancel.load(std::memory_order_acquire)) {
-                if (*outcome)
-                    sending->send(std::make_unique<runtime::ReplayExecution>(std::move(**outcome)));
-                else
-                    sending->send(std::unexpected(std::move(outcome->error())));
+            // The job's boundary: memory that runs out while the replay is
+            // built fails the replay with a text, never the program.
+            try {
+                auto outcome = runtime::action_replay_preparer(job);
+                if (outcome && !shared->cancel.load(std::memory_order_acquire)) {
+                    if (*outcome)
+                        sending->send(std::make_unique<runtime::ReplayExecution>(std::move(**outcome)));
+                    else
+                        sending->send(std::unexpected(std::move(outcome->error())));
+                }
+            } catch (const std::bad_alloc&) {
+                if (!shared->cancel.load(std::memory_order_acquire))
+                    sending->send(std::unexpected(std::string(kReplayOutOfMemory)));
             }
             // The sender and the job go before `finished`, so nothing of the
             // match outlives the flag on this thread.

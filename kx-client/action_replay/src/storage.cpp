@@ -7,17 +7,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "kx/base/atomic_file.hpp"
 #include "kx/base/utf8.hpp"
+#include "kx/replay/replay_log.hpp"
 
 namespace kx::client::action_replay::storage {
 
@@ -49,7 +53,100 @@ struct Descriptor {
     }
 };
 
+// A temporary's target name: "." + name + ".tmp." + slot, the name a valid
+// replay file name and the slot one of the 32.
+std::optional<std::string> temporary_target(std::string_view temporary) {
+    if (!temporary.starts_with('.')) return std::nullopt;
+    const std::size_t marker = temporary.rfind(".tmp.");
+    if (marker == std::string_view::npos || marker < 1) return std::nullopt;
+    const std::string_view slot = temporary.substr(marker + 5);
+    if (slot.empty() || slot.size() > 2 || (slot.size() == 2 && slot[0] == '0')) return std::nullopt;
+    unsigned number = 0;
+    for (const char c : slot) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (number >= kTemporarySlots) return std::nullopt;
+    std::string target(temporary.substr(1, marker - 1));
+    if (!check_replay_file_name(target)) return std::nullopt;
+    return target;
+}
+
+// The temporary's bytes when they are at most one replay file's bound, else nothing.
+std::optional<std::vector<std::uint8_t>> read_temporary(int fd, std::size_t size) {
+    if (size == 0 || size > kMaxReplayBytes) return std::nullopt;
+    std::vector<std::uint8_t> bytes(size + 1);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    if (filled != size) return std::nullopt;  // changed while read
+    bytes.resize(filled);
+    return bytes;
+}
+
+// Whole: the bytes decode as one replay log under the identity they declare.
+bool whole_replay_log(std::span<const std::uint8_t> bytes) {
+    const auto header = kx::replay::declared_header(bytes);
+    return header && kx::replay::ReplayLog::decode(bytes, *header, kx::replay::ReplayLimits::caps()).has_value();
+}
+
+void sync_folder(int dir_fd) {
+    while (::fsync(dir_fd) != 0 && errno == EINTR) {}
+}
+
+// One temporary, decided while its lock is held, so that no live save is
+// touched: a save locks its temporary from creation to rename.
+void recover_temporary(int dir_fd, const std::string& name, const std::string& target) {
+    Descriptor file{::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0) return;
+    struct stat opened {};
+    if (::fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) return;
+    struct stat named {};
+    if (::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return;
+    const auto bytes = read_temporary(file.fd, static_cast<std::size_t>(opened.st_size));
+    if (bytes && whole_replay_log(*bytes)) {
+        // The save had written everything; only its rename was lost. A link
+        // never replaces a file that exists meanwhile.
+        if (::linkat(dir_fd, name.c_str(), dir_fd, target.c_str(), 0) != 0) return;
+        ::unlinkat(dir_fd, name.c_str(), 0);
+        sync_folder(dir_fd);
+        return;
+    }
+    if (std::time(nullptr) - named.st_mtime < base::kStaleSlotSeconds) return;
+    ::unlinkat(dir_fd, name.c_str(), 0);
+    sync_folder(dir_fd);
+}
+
 }  // namespace
+
+void recover_replay_temporaries(const fs::path& directory) {
+    const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir_fd < 0) return;
+    DIR* dir = ::fdopendir(dir_fd);
+    if (dir == nullptr) {
+        ::close(dir_fd);
+        return;
+    }
+    // The names first, then the work: the folder changes under readdir otherwise.
+    std::vector<std::pair<std::string, std::string>> found;
+    for (std::size_t examined = 0; examined < kListedEntryLimit; ++examined) {
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+        if (auto target = temporary_target(entry->d_name)) found.emplace_back(entry->d_name, std::move(*target));
+    }
+    for (const auto& [name, target] : found) recover_temporary(dir_fd, name, target);
+    ::closedir(dir);
+}
 
 std::string size_limit_text() { return fmt::format("Replay file exceeds the {} byte size limit.", kMaxReplayBytes); }
 
@@ -160,6 +257,7 @@ std::expected<std::vector<std::string>, std::string> list_replays(const fs::path
     auto exists = prepare_replay_directory(directory, false);
     if (!exists) return std::unexpected(std::move(exists.error()));
     if (!*exists) return std::vector<std::string>{};
+    recover_replay_temporaries(directory);
     const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir_fd < 0) return std::unexpected(fmt::format("Could not read replay directory: {}", os_text(errno)));
     DIR* dir = ::fdopendir(dir_fd);

@@ -1,9 +1,12 @@
 // Saved action replay files: the name and folder rules in their order, the
 // save's bounds and refusals (a link over the target, every temporary slot
 // taken), the listing's order, cap and skipped entries, and the load's
-// bounds, including a file that grows after it was checked.
+// bounds, including a file that grows after it was checked; and what a save
+// killed before its rename leaves for the next listing.
 #include "kx/client/action_replay/storage.hpp"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -11,6 +14,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "kx/base/atomic_file.hpp"
+#include "kx/replay/replay_log.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
 namespace kx::client::action_replay::storage {
@@ -218,6 +223,110 @@ TEST(ReplayStorage, AFileThatGrowsAfterItsCheckFailsWithTheSizeLimit) {
     // Growing within the bound reads everything that is there.
     dir.truncate("replays/grows.kxreplay", 3);
     EXPECT_EQ(detail::load_replay_bytes(replays, "grows.kxreplay", grow_to(100'000)).value().size(), 100'000u);
+}
+
+// A whole replay log of a few snapshots, as a match exports it.
+std::vector<std::uint8_t> whole_log() {
+    std::vector<kx::replay::Snapshot> snapshots{{5, std::vector<std::uint8_t>(64, 7)}, {9, {1, 2, 3}}};
+    auto log = kx::replay::ReplayLog::create({}, {}, std::move(snapshots), kx::replay::ReplayLimits::caps());
+    EXPECT_TRUE(log);
+    auto bytes = log->encode(kx::replay::ReplayLimits::caps());
+    EXPECT_TRUE(bytes);
+    return *bytes;
+}
+
+// A save in a child process, killed with SIGKILL once it has written `written`
+// bytes of `bytes` into its temporary; all of them, and the child stops just
+// before the rename.
+void killed_save(const fs::path& target, const std::vector<std::uint8_t>& bytes, std::size_t written) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        auto temporary = create_temporary_replay_file(target);
+        if (!temporary) ::_exit(2);
+        std::size_t done = 0;
+        while (done < written) {
+            const ssize_t n = ::write(temporary->fd(), bytes.data() + done, written - done);
+            if (n <= 0) ::_exit(3);
+            done += static_cast<std::size_t>(n);
+        }
+        ::fsync(temporary->fd());
+        const char go = 1;
+        if (::write(ready[1], &go, 1) != 1) ::_exit(4);
+        for (;;) ::pause();  // killed here, the temporary still locked and open
+    }
+    ::close(ready[1]);
+    char go = 0;
+    ASSERT_EQ(::read(ready[0], &go, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(ReplayStorage, AKilledSaveIsListedWhenWholeAndReclaimedWhenTorn) {
+    testkit::TempDir dir;
+    const fs::path replays = dir.mkdir("replays");
+    const std::vector<std::uint8_t> bytes = whole_log();
+
+    // Killed after its last byte: the next listing shows the replay under its
+    // own name, with the bytes the save wrote, and no temporary remains.
+    killed_save(replays / "whole.kxreplay", bytes, bytes.size());
+    ASSERT_TRUE(fs::exists(replays / ".whole.kxreplay.tmp.0"));
+    auto names = list_replays(replays);
+    ASSERT_TRUE(names) << names.error();
+    EXPECT_EQ(*names, std::vector<std::string>{"whole.kxreplay"});
+    EXPECT_EQ(load_replay_bytes(replays, "whole.kxreplay").value(), bytes);
+    EXPECT_FALSE(fs::exists(replays / ".whole.kxreplay.tmp.0"));
+
+    // Killed halfway: never listed. A fresh torn temporary may still belong to
+    // a save that has just created it, so it stays until it is stale; then
+    // the listing removes it.
+    killed_save(replays / "torn.kxreplay", bytes, bytes.size() / 2);
+    EXPECT_EQ(list_replays(replays).value(), std::vector<std::string>{"whole.kxreplay"});
+    ASSERT_TRUE(fs::exists(replays / ".torn.kxreplay.tmp.0"));
+    dir.set_mtime("replays/.torn.kxreplay.tmp.0", std::time(nullptr) - base::kStaleSlotSeconds - 1);
+    EXPECT_EQ(list_replays(replays).value(), std::vector<std::string>{"whole.kxreplay"});
+    EXPECT_FALSE(fs::exists(replays / ".torn.kxreplay.tmp.0"));
+    EXPECT_FALSE(fs::exists(replays / "torn.kxreplay"));
+}
+
+TEST(ReplayStorage, RecoveryLeavesLiveSavesAndExistingFilesAlone) {
+    testkit::TempDir dir;
+    const fs::path replays = dir.mkdir("replays");
+    const std::vector<std::uint8_t> bytes = whole_log();
+    // A save still under way holds its temporary locked: whole or not, old
+    // or not, the listing neither takes nor removes it.
+    auto live = create_temporary_replay_file(replays / "live.kxreplay");
+    ASSERT_TRUE(live) << live.error();
+    ASSERT_EQ(::write(live->fd(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    dir.set_mtime("replays/.live.kxreplay.tmp.0", 1'000'000);
+    EXPECT_TRUE(list_replays(replays).value().empty());
+    EXPECT_TRUE(fs::exists(replays / ".live.kxreplay.tmp.0"));
+    EXPECT_FALSE(fs::exists(replays / "live.kxreplay"));
+
+    // A whole temporary beside a file of its name never replaces that file.
+    ASSERT_TRUE(save_replay(replays, "kept", std::vector<std::uint8_t>{1, 2}));
+    dir.write("replays/.kept.kxreplay.tmp.3", bytes);
+    list_replays(replays).value();
+    EXPECT_EQ(load_replay_bytes(replays, "kept.kxreplay").value(), (std::vector<std::uint8_t>{1, 2}));
+
+    // Names that only look like temporaries are not touched.
+    for (const std::string name :
+         {".x.kxreplay.tmp.32", ".x.kxreplay.tmp.07", ".con.kxreplay.tmp.0", "x.kxreplay.tmp.0"}) {
+        dir.write("replays/" + name, bytes);
+        dir.set_mtime("replays/" + name, 1'000'000);
+    }
+    list_replays(replays).value();
+    for (const std::string name :
+         {".x.kxreplay.tmp.32", ".x.kxreplay.tmp.07", ".con.kxreplay.tmp.0", "x.kxreplay.tmp.0"})
+        EXPECT_TRUE(fs::exists(replays / name)) << name;
+    EXPECT_FALSE(fs::exists(replays / "x.kxreplay"));
+    EXPECT_FALSE(fs::exists(replays / "con.kxreplay"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -153,7 +154,11 @@ void MenuAudio::set_source(std::shared_ptr<const assets::NativeDirectory> direct
     auto stop = std::make_shared<std::atomic<bool>>(false);
     auto body = [directory = std::move(directory), stop,
                  sender = std::make_shared<base::OneShotSender<MenuSounds>>(std::move(sender))]() mutable {
-        sender->send(build_menu_sounds(directory, *stop));
+        // Memory that runs out leaves the menu silent: nothing is sent and
+        // the closed channel ends the load.
+        try {
+            sender->send(build_menu_sounds(directory, *stop));
+        } catch (const std::bad_alloc&) {}
     };
     if (!base::spawn_detached(std::string(kMenuAudioThreadName), base::kDefaultStackBytes, std::move(body))) return;
     receiver_.emplace(std::move(receiver));

@@ -194,7 +194,12 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
     data_notice = index.health ? fmt::format("Indexed {} data files. {}", index.file_count,
                                              source::data_health::report(*index.health))
                                : fmt::format("Indexed {} data files.", index.file_count);
-    if (!remembered) data_notice += remembered.error();
+    if (!remembered) {
+        data_notice += remembered.error();
+        // The data status is replaced as soon as the search reports, and is
+        // shown only on the game-data pages: the failure goes over every page.
+        report_save_failure(remembered.error().substr(1));
+    }
     data_health = index.health;
     services->refresh_readiness_notice(*this);
     return remembered;

@@ -29,8 +29,12 @@ void DesktopShell::toggle_fullscreen(const ui::Context& ctx) {
 
 void DesktopShell::save_menu_preferences() {
     if (!menu.location) return;
+    // The settings page shows the status line; the same sentence goes over
+    // every page, since a save can follow a click that leaves the page (the
+    // Classic menus switch) or come from no page at all (full screen).
     const auto failed = [&](const std::string& why) {
         menu.status = fmt::format("Applies for this run; not saved: {}", why);
+        report_save_failure(menu.status);
     };
     if (auto outside = check_outside_game_data(menu.location->folder(), original_data_roots()); !outside) {
         failed(outside.error().text);
@@ -46,9 +50,12 @@ void DesktopShell::save_menu_preferences() {
 
 void DesktopShell::save_window_preferences() {
     window_save_due.reset();
-    desktop::save_window_preferences(window_save, {window_width, window_height, window_maximized},
-                                     original_data_roots());
+    auto saved = desktop::save_window_preferences(window_save, {window_width, window_height, window_maximized},
+                                                  original_data_roots());
+    if (!saved) report_save_failure(fmt::format("The window size will not be remembered: {}", saved.error()));
 }
+
+void DesktopShell::report_save_failure(std::string text) { save_failure = std::move(text); }
 
 void DesktopShell::apply_audio_settings() {
     if (audio_store) {

@@ -1,7 +1,8 @@
 // The shell's frame on scripted input and a clock moved by hand: the full-screen
 // key, window-size memory, held keys across a restore, routing to a running
 // match, the preview-key capture, the folder picker's answer, the preparation
-// modal, the match-engine slot and the status line.
+// modal, the match-engine slot and the status line; failed saves shown over
+// every page and read out.
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -733,6 +734,63 @@ TEST(ShellFrame, TheRouterStampsTheMenuClockAndReadsTheMenuKeys) {
         EXPECT_DOUBLE_EQ(f.shell->menu.animation_clock, 12.5);
         EXPECT_EQ(f.shell->menu.focus.actions[menu::kActivate], 1);
     }
+}
+
+// The node whose text begins with `prefix`, or none.
+const ui::AccessNode* node_starting(const ui::FrameOutput& out, std::string_view prefix) {
+    if (!out.accessibility_update) return nullptr;
+    for (const auto& [id, n] : out.accessibility_update->nodes) {
+        for (const auto& text : {n.label, n.value})
+            if (text && text->starts_with(prefix)) return &n;
+    }
+    return nullptr;
+}
+
+TEST(SaveFailures, AreShownOverThePageReadOutAndDismissed) {
+    constexpr std::string_view kWindow = "The window size will not be remembered: ";
+    constexpr std::string_view kMenu = "Applies for this run; not saved: ";
+    Frame f;
+    f.ctx.set_accessibility_active(true);
+    f.run();
+    EXPECT_FALSE(node_starting(f.last, kWindow));
+    // A folder where each record goes: every write of it fails.
+    f.dir.mkdir("storage/window-v1.conf");
+    f.dir.mkdir("storage/menu-v1.conf");
+
+    // The window size is saved from no page at all: the strip says so.
+    // Frames of the window's size, so that the strip lies where a click finds it.
+    const auto shown = [&] { f.run(click_at({-10, -10}, false)); };
+    f.window.maximized = true;
+    shown();
+    shown();
+    const ui::AccessNode* window = node_starting(f.last, kWindow);
+    ASSERT_TRUE(window) << f.shell->save_failure;
+    EXPECT_EQ(window->live, ui::Live::Assertive);
+
+    // Dismissed, it goes.
+    const ui::AccessNode* dismiss = nullptr;
+    for (const auto& [id, n] : f.last.accessibility_update->nodes)
+        if (n.label == std::optional<std::string>("Dismiss") && n.role == ui::Role::Button) dismiss = &n;
+    ASSERT_TRUE(dismiss && dismiss->bounds);
+    const ui::Pos2 at{static_cast<float>((dismiss->bounds->left + dismiss->bounds->right) / 2),
+                      static_cast<float>((dismiss->bounds->top + dismiss->bounds->bottom) / 2)};
+    f.run(click_at(at, true));
+    f.run(click_at(at, false));
+    shown();
+    EXPECT_TRUE(f.shell->save_failure.empty());
+    EXPECT_FALSE(node_starting(f.last, kWindow));
+
+    // The Classic menus switch saves the menu record and leaves the modern
+    // settings page in the same click: the failure is read out over the
+    // original-look page that follows.
+    f.shell->menu.preferences.classic = true;
+    f.shell->menu.modern_menus = false;
+    f.shell->save_menu_preferences();
+    shown();
+    shown();
+    const ui::AccessNode* menu = node_starting(f.last, kMenu);
+    ASSERT_TRUE(menu) << f.shell->save_failure;
+    EXPECT_EQ(menu->live, ui::Live::Assertive);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
+#include <optional>
 
 #include "kx/assets/native.hpp"
 #include "kx/base/named_thread.hpp"
@@ -59,8 +61,17 @@ struct FaceWithTexture {
     ui::TextureHandle handle;
 };
 
+// The thread's job boundary: memory that runs out anywhere in the loading
+// fails the artwork with a text instead of ending the program.
 void run_loader(const assets::AssetSource& source, base::OneShotSender<LoadedMenuArt>& sender) {
-    sender.send(load_menu_art(source));
+    std::optional<LoadedMenuArt> loaded;
+    try {
+        loaded = load_menu_art(source);
+    } catch (const std::bad_alloc&) {
+        loaded.emplace();
+        loaded->art = std::string(kMenuArtOutOfMemory);
+    }
+    sender.send(std::move(*loaded));
 }
 
 }  // namespace

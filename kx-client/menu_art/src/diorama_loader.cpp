@@ -1,6 +1,8 @@
 // The "menu-diorama" loader and the diorama's end of its channel.
 #include "kx/client/menu_art/diorama_loader.hpp"
 
+#include <new>
+
 #include "kx/assets/native.hpp"
 #include "kx/base/named_thread.hpp"
 #include "kx/base/one_shot.hpp"
@@ -27,8 +29,18 @@ DioramaLoad load_diorama(const DioramaRequest& request) {
     return load;
 }
 
+// The thread's job boundary: memory that runs out anywhere in the loading
+// fails the theme with a text instead of ending the program.
 void run_diorama_load(DioramaRequest request) {
-    DioramaLoad load = load_diorama(request);
+    DioramaLoad load;
+    try {
+        load = load_diorama(request);
+    } catch (const std::bad_alloc&) {
+        load = DioramaLoad{};
+        load.key = request.key;
+        load.generation = request.generation;
+        load.theme = std::string(kDioramaOutOfMemory);
+    }
     if (request.sender) request.sender->send(std::move(load));
     // The request goes out of scope here, releasing the index and a carried set.
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -265,8 +266,16 @@ std::expected<Sheet, std::string> RawSheet::normalise() const {
     sheet.atlas_width = std::size_t{sheet.columns} * sheet.cell_width;
     sheet.atlas_height = std::size_t{rows} * sheet.cell_height;
     if (sheet.atlas_height != 0 && sheet.atlas_width > kAtlasMaxPixels / sheet.atlas_height)
-        return std::unexpected(std::string("atlas size"));
-    sheet.pixels.assign(sheet.atlas_width * sheet.atlas_height * 4, 0);
+        return std::unexpected(fmt::format("atlas size: {} x {} pixels is above the {}-pixel limit", sheet.atlas_width,
+                                           sheet.atlas_height, kAtlasMaxPixels));
+    // Within the limit the allocation can still fail on a small machine: the
+    // sprite is refused like any other, the loader goes on.
+    try {
+        sheet.pixels.assign(sheet.atlas_width * sheet.atlas_height * 4, 0);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(
+            fmt::format("atlas size: no memory for {} x {} pixels", sheet.atlas_width, sheet.atlas_height));
+    }
     for (std::uint32_t k = 0; k < count; ++k) {
         const RawFrame& f = frames[k];
         const auto ox = static_cast<std::uint32_t>(std::max<std::int64_t>(f.x - min_x, 0));

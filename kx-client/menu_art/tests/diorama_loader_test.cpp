@@ -1,6 +1,7 @@
 // The "menu-diorama" loader over small folders of writer-built archives.
 #include "kx/client/menu_art/diorama_loader.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -9,7 +10,9 @@
 #include "kx/assets/native.hpp"
 #include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/image.hpp"
+#include "kx/testkit/sprite.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/theme_sprite.hpp"
 
 namespace kx::client::menu_art {
 namespace {
@@ -86,6 +89,57 @@ TEST(MenuDioramaLoader, OnlyTheLatestRequestIsUsed) {
     EXPECT_FALSE(diorama.loading());
     ASSERT_NE(diorama.gfx(), nullptr);  // kept for the next request
     EXPECT_FALSE(diorama.poll());
+}
+
+TEST(MenuDioramaLoader, SpritesAskingForHugeAtlasesAreOnlyProblems) {
+    // Two small frames at opposite corners of the 16-bit plane ask for an
+    // atlas of 34 GB. On the loader's own thread, every such sprite is a
+    // refused piece: the theme and the graphics set still arrive, without it.
+    const std::vector<testkit::SpriteFramePixels> corners{{-32768, -32768, -32767, -32767, {1}},
+                                                          {32766, 32766, 32767, 32767, {1}}};
+    // A plain theme sprite's frames are 4 pixels wide at least.
+    const std::vector<testkit::SpriteFramePixels> wide_corners{{-32768, -32768, -32764, -32767, {1, 1, 1, 1}},
+                                                               {32763, 32766, 32767, 32767, {1, 1, 1, 1}}};
+    const std::vector<testkit::SpriteFramePixels> small{{0, 0, 2, 2, {1, 1, 1, 1}}};
+    const Bytes soil = testkit::write_image(
+        {.name = "s", .width = 1, .height = 1, .eight_bit = true, .palette = Bytes{1, 2, 3}, .pixels = {1}});
+    testkit::TempDir dir;
+    dir.write("Data/LEVEL/Farm/LEVEL.DIR",
+              testkit::write_dir(std::vector<testkit::DirMember>{
+                  {"soil.img", soil},
+                  {"back.spr", testkit::write_sprite(testkit::plain_theme_sprite(wide_corners))},
+                  {"debris.spr", testkit::write_sprite(testkit::ordinary_theme_sprite(corners))}}));
+    dir.write("Data/Water/blue/Water.dir",
+              testkit::write_dir(std::vector<testkit::DirMember>{
+                  {"layer\\layer.spr", testkit::write_sprite(testkit::plain_theme_sprite(wide_corners))},
+                  {"fill.img", soil}}));
+    dir.write("Data/Gfx/Gfx.dir",
+              testkit::write_dir(std::vector<testkit::DirMember>{
+                  {"data\\spr\\wwalk.spr", testkit::write_sprite(testkit::packed_sprite(corners, 2))},
+                  {"data\\spr\\wbrth1.spr", testkit::write_sprite(testkit::packed_sprite(small, 1))}}));
+    Diorama diorama;
+    ASSERT_TRUE(diorama.start_load(open(dir), {"farm", "Farm", "blue", "Farm", "blue"}));
+    std::optional<DioramaLoad> load;
+    for (int i = 0; i < 4000 && !load; ++i) {
+        load = diorama.poll();
+        if (!load) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(load);
+    ASSERT_TRUE(std::holds_alternative<ThemeArt>(load->theme)) << std::get<std::string>(load->theme);
+    const ThemeArt& theme = std::get<ThemeArt>(load->theme);
+    EXPECT_FALSE(theme.back);
+    EXPECT_FALSE(theme.debris);
+    EXPECT_FALSE(theme.water_layer);
+    EXPECT_TRUE(theme.water_fill);
+    const std::string refused = "atlas size: 65535 x 131070 pixels is above the 67108864-pixel limit";
+    for (const std::string name : {"back.spr", "debris.spr", "layer\\layer.spr"})
+        EXPECT_NE(std::find(theme.problems.begin(), theme.problems.end(), name + ": " + refused), theme.problems.end())
+            << name << ": " << ::testing::PrintToString(theme.problems);
+    ASSERT_NE(diorama.gfx(), nullptr);
+    EXPECT_FALSE(diorama.gfx()->kelbo.contains("walk"));
+    EXPECT_TRUE(diorama.gfx()->kelbo.contains("idle-breathe"));
+    const auto& problems = diorama.gfx()->problems;
+    EXPECT_NE(std::find(problems.begin(), problems.end(), "data\\spr\\wwalk.spr: " + refused), problems.end());
 }
 
 }  // namespace

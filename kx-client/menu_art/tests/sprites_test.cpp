@@ -136,16 +136,30 @@ TEST(MenuArtSources, DecodesTheThreeSpriteKinds) {
     EXPECT_EQ(wrong.error(), "not a supported packed SPR profile");
 }
 
+// Two small frames at opposite corners of the 16-bit plane: one cell of
+// 65,535 × 65,535 pixels, two rows of it, 34 GB of atlas from a file of a few
+// hundred bytes. A plain theme sprite's frames are 4 pixels wide at least.
+std::vector<testkit::SpriteFramePixels> far_apart_corners(std::int16_t width) {
+    return {{-32768, -32768, static_cast<std::int16_t>(-32768 + width), -32767, std::vector<std::uint8_t>(width, 1)},
+            {static_cast<std::int16_t>(32767 - width), 32766, 32767, 32767, std::vector<std::uint8_t>(width, 1)}};
+}
+
 TEST(MenuArtSources, RefusesAnAtlasOfFramesFarApart) {
-    // Two one-pixel frames at opposite corners of the 16-bit plane: one cell
-    // of 65,535 × 65,535 pixels. The sprite is refused, not packed into 16 GiB.
-    const std::vector<testkit::SpriteFramePixels> corners{{-32768, -32768, -32767, -32767, {1}},
-                                                          {32766, 32766, 32767, 32767, {1}}};
-    const Bytes bytes = testkit::write_sprite(testkit::ordinary_theme_sprite(corners));
-    ASSERT_TRUE(decode_raw_sprite(bytes, kUnpackedThemeSprite));
-    auto sheet = decode_sprite(bytes, kUnpackedThemeSprite);
-    ASSERT_FALSE(sheet);
-    EXPECT_EQ(sheet.error(), "atlas size");
+    // Every kind of sprite decodes its two frames and is then refused before
+    // the atlas is made, with the size it asked for and the limit.
+    const std::pair<std::uint8_t, testkit::SpriteSpec> kinds[] = {
+        {kPackedSprite, testkit::packed_sprite(far_apart_corners(1), 2)},
+        {kPlainThemeSprite, testkit::plain_theme_sprite(far_apart_corners(4))},
+        {kUnpackedThemeSprite, testkit::ordinary_theme_sprite(far_apart_corners(1))},
+    };
+    for (const auto& [kind, spec] : kinds) {
+        const Bytes bytes = testkit::write_sprite(spec);
+        auto raw = decode_raw_sprite(bytes, kind);
+        ASSERT_TRUE(raw) << int{kind} << ": " << raw.error();
+        auto sheet = decode_sprite(bytes, kind);
+        ASSERT_FALSE(sheet) << int{kind};
+        EXPECT_EQ(sheet.error(), "atlas size: 65535 x 131070 pixels is above the 67108864-pixel limit") << int{kind};
+    }
 }
 
 TEST(MenuArtSources, KebabAndTitleCase) {

@@ -9,11 +9,13 @@
 #include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/vector_icon.hpp"
+#include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
+#include "kx/ui/widget_info.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -119,6 +121,15 @@ void paint_menu_timed_text(MenuFrame& frame, ui::Rect rect) {
         paint_menu_text(painter, frame.notice->detail, style, rect.min.x + (rect.width() - d.x) / 2.0f,
                         band_top + (2.0f * u - d.y) / 2.0f, 1.2f * u);
     }
+    // The notice is painted, not a widget: its node is what the screen reader
+    // reads, for as long as it is shown. It takes no input.
+    const ui::Id node = ui::Id::from_text("menu-notice");
+    ctx.register_widget(node, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, frame.notice->title));
+    ctx.edit_accessible_node(node, [&](ui::AccessNode& n) {
+        if (!frame.notice->detail.empty()) n.description = frame.notice->detail;
+        n.live = ui::Live::Polite;
+        n.live_atomic = true;
+    });
 }
 
 // ---- value stepper ----

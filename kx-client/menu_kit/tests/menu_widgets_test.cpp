@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/frame_output.hpp"
 
 #include "menu_rig.hpp"
 
@@ -81,6 +83,22 @@ TEST(MenuNotice, PhasesAndRemoval) {
     EXPECT_EQ(t[0].color.a, 191);
     EXPECT_EQ(t[6].text, "Why");
     EXPECT_NEAR(t[6].size, 12.0f, 1e-4);
+
+    // Painted, not a widget, yet the screen reader reads it while it shows.
+    const auto notice_node = [&](const ui::FrameOutput& out) -> const ui::AccessNode* {
+        if (!out.accessibility_update) return nullptr;
+        for (const auto& [id, n] : out.accessibility_update->nodes)
+            if (n.value == std::optional<std::string>("Can't continue")) return &n;
+        return nullptr;
+    };
+    rig.h.ctx.set_accessibility_active(true);
+    const ui::FrameOutput shown = rig.run([&](MenuFrame& f) { paint_menu_timed_text(f, ui::testing::kScreen); });
+    const ui::AccessNode* node = notice_node(shown);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->description, std::optional<std::string>("Why"));
+    EXPECT_EQ(node->live, ui::Live::Polite);
+    rig.time = 22.0;
+    EXPECT_FALSE(notice_node(rig.run([&](MenuFrame& f) { paint_menu_timed_text(f, ui::testing::kScreen); })));
 }
 
 TEST(MenuStepper, StepsFromArrowsKeysAndNavigation) {

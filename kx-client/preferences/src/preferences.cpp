@@ -279,16 +279,18 @@ std::string rejected_record_notice(NoticeRecord record, std::string_view reason)
     return fmt::format("Your last battle setup was not loaded: {}", reason);
 }
 
-void save_window_preferences(WindowSaveState& state, const WindowPreferences& current,
-                             std::span<const std::filesystem::path> game_data_roots) {
+std::expected<void, std::string> save_window_preferences(WindowSaveState& state, const WindowPreferences& current,
+                                                         std::span<const std::filesystem::path> game_data_roots) {
     state.save_due = false;
-    if (state.last_saved && *state.last_saved == current) return;
-    if (!state.location) return;
-    if (!check_outside_game_data(state.location->folder(), game_data_roots)) return;
+    if (state.last_saved && *state.last_saved == current) return {};
+    if (!state.location) return {};
+    if (auto outside = check_outside_game_data(state.location->folder(), game_data_roots); !outside)
+        return std::unexpected(outside.error().text);
     auto text = check_window_size(current);
-    if (!text) return;
-    if (!write_user_file(*state.location, *text)) return;
+    if (!text) return std::unexpected(text.error().text);
+    if (auto written = write_user_file(*state.location, *text); !written) return std::unexpected(written.error().text);
     state.last_saved = current;
+    return {};
 }
 
 }  // namespace kx::client::desktop

@@ -257,17 +257,20 @@ TEST(RecordFiles, WindowSizeIsSavedOnceSettledAndOnlyWhenChanged) {
     testkit::TempDir dir;
     WindowSaveState state;
     state.save_due = true;
-    save_window_preferences(state, {1600, 900, false}, {});  // no location: nothing to do
+    EXPECT_TRUE(save_window_preferences(state, {1600, 900, false}, {}));  // no location: nothing to do
     EXPECT_FALSE(state.save_due);
     EXPECT_FALSE(state.last_saved);
 
     state.location = user_storage_file(dir / "tarvold", kWindowFile).value();
-    save_window_preferences(state, {1600, 900, false}, {});
+    EXPECT_TRUE(save_window_preferences(state, {1600, 900, false}, {}));
     EXPECT_EQ(read_window_preferences(*state.location).value(), (WindowPreferences{1600, 900, false}));
-    // A size out of bounds, or storage inside the game data, is not saved.
-    save_window_preferences(state, {300, 900, false}, {});
+    // A size out of bounds, or storage inside the game data, is not saved,
+    // and the caller is told why.
+    EXPECT_EQ(save_window_preferences(state, {300, 900, false}, {}).error(),
+              "Window size must be 480..=16384 by 360..=16384.");
     std::vector<std::filesystem::path> roots{dir.path()};
-    save_window_preferences(state, {1700, 900, false}, roots);
+    EXPECT_EQ(save_window_preferences(state, {1700, 900, false}, roots).error(),
+              "User settings must be outside the original game-data folder");
     EXPECT_EQ(state.last_saved, (WindowPreferences{1600, 900, false}));
     EXPECT_EQ(read_window_preferences(*state.location).value(), (WindowPreferences{1600, 900, false}));
 }

@@ -3,6 +3,8 @@
 // team and legacy files, the bank sound folder, the preview and the discovery.
 #include "kx/client/source/source_worker.hpp"
 
+#include <new>
+
 #include <fmt/format.h>
 
 #include "kx/assets/native.hpp"
@@ -60,7 +62,14 @@ std::expected<void, std::string> SourceWorker::start_context(ContextJob job) {
     auto shared_sender = std::make_shared<base::OneShotSender<JobResult>>(std::move(sender));
     auto shared_job = std::make_shared<ContextJob>(std::move(job));
     auto started = spawner_([context, shared_sender, shared_job]() mutable {
-        std::optional<JobResult> result = (*shared_job)(context);
+        // The job's boundary: memory that runs out anywhere inside it is the
+        // job's failure, never the program's end.
+        std::optional<JobResult> result;
+        try {
+            result = (*shared_job)(context);
+        } catch (const std::bad_alloc&) {
+            result = JobResult{std::string(kOutOfMemoryText)};
+        }
         shared_job.reset();
         if (result) shared_sender->send(std::move(*result));
         shared_sender.reset();
@@ -99,10 +108,15 @@ std::expected<void, std::string> SourceWorker::discover_roots(std::vector<std::s
         Inputs{std::move(candidates), std::move(request), std::move(scenes), std::move(checks)});
     auto shared_sender = std::make_shared<base::OneShotSender<data_detection::Outcome>>(std::move(sender));
     auto started = spawner_([context, inputs, shared_sender]() mutable {
-        data_detection::Outcome outcome = data_detection::scan_candidates(inputs->candidates, inputs->request, context,
-                                                                          *inputs->scenes, inputs->checks);
+        // A search that runs out of memory sends nothing: the closed channel
+        // reads as a search that found no folder.
+        std::optional<data_detection::Outcome> outcome;
+        try {
+            outcome = data_detection::scan_candidates(inputs->candidates, inputs->request, context, *inputs->scenes,
+                                                      inputs->checks);
+        } catch (const std::bad_alloc&) {}
         inputs.reset();
-        shared_sender->send(std::move(outcome));
+        if (outcome) shared_sender->send(std::move(*outcome));
         shared_sender.reset();
     });
     if (!started) return std::unexpected(fmt::format("Could not start data inspection: {}", started.error()));

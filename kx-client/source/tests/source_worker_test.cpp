@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <deque>
+#include <new>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,24 @@ TEST(SourceWorker, AVanishedJobFreesTheWorker) {
     s.run_next();
     EXPECT_EQ(error_of(worker.poll()), kVanishedText);
     EXPECT_TRUE(worker.idle());
+}
+
+TEST(SourceWorker, MemoryRunningOutInAJobIsItsFailureAndTheWorkerGoesOn) {
+    // On a real "kx-data-inspection" thread: the allocation that fails ends
+    // the job, not the program, and the next job runs.
+    SourceWorker worker;
+    const auto finished = [&] {
+        SourcePoll p;
+        for (int i = 0; i < 5000 && p.kind == SourcePoll::Kind::Pending; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            p = worker.poll();
+        }
+        return p;
+    };
+    ASSERT_TRUE(worker.start([]() -> JobResult { throw std::bad_alloc(); }));
+    EXPECT_EQ(error_of(finished()), kOutOfMemoryText);
+    ASSERT_TRUE(worker.start([] { return text("next"); }));
+    EXPECT_EQ(error_of(finished()), "next");
 }
 
 TEST(SourceWorker, CancelDiscardsEvenANormalResultAndDoesNothingWhenIdle) {

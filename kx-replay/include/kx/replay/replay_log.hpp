@@ -70,6 +70,11 @@ struct ReplayLog {
     friend bool operator==(const ReplayLog&, const ReplayLog&) = default;
 };
 
+// The identity a file declares (magic, version and tick rate checked, the
+// header fields read), for a reader that has no expected header of its own;
+// `ReplayLog::decode` with it then checks the rest of the file.
+[[nodiscard]] std::expected<ReplayHeader, ReplayError> declared_header(std::span<const std::uint8_t> bytes);
+
 // The exact size of the log's file.
 [[nodiscard]] std::expected<std::uint64_t, ReplayError> encoded_size(const ReplayLog& log);
 // The memory the log may hold: 100 + 64 a command slot + 32 a snapshot slot

@@ -27,6 +27,8 @@ struct ReplayExecution;
 namespace kx::client::action_replay {
 
 inline constexpr std::string_view kReplayThreadName = "kx-replay-prepare";
+// The replay's failure when memory runs out while it is prepared.
+inline constexpr std::string_view kReplayOutOfMemory = "Not enough memory to prepare the action replay.";
 inline constexpr std::size_t kReplayStackBytes = 8'388'608;
 inline constexpr std::string_view kPreparationStopped = "Replay preparation stopped unexpectedly.";
 inline constexpr std::string_view kPreparationCancelled = "Replay preparation cancelled.";

@@ -2,8 +2,9 @@
 // one replay log, in a folder the caller names. Names and folders are
 // checked before anything is touched, a save replaces its file atomically
 // (a reader sees the old file or the whole new one), the listing comes
-// newest first, and a load is bounded. The bytes are never interpreted here.
-// Every failure is one sentence the page shows as it stands.
+// newest first, and a load is bounded. The bytes are interpreted only to
+// tell a whole replay from a torn one in a temporary that a killed save left
+// behind. Every failure is one sentence the page shows as it stands.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,14 @@ using TemporaryReplayFile = base::TemporaryFile;
 // leftover is reclaimed, see base::create_temporary_file).
 [[nodiscard]] std::expected<TemporaryReplayFile, std::string> create_temporary_replay_file(
     const std::filesystem::path& target);
+
+// Temporaries that a save killed between its first byte and its rename left
+// behind in the folder: one whose bytes are a whole replay log becomes the
+// file it was to be (kept and listed); a torn one is removed once it has been
+// untouched for base::kStaleSlotSeconds. A temporary some writer still holds
+// locked is left alone, and so is a whole one whose file exists meanwhile.
+// Best effort: what cannot be read or moved stays for a later listing.
+void recover_replay_temporaries(const std::filesystem::path& directory);
 
 // The saved file's path.
 [[nodiscard]] std::expected<std::filesystem::path, std::string> save_replay(const std::filesystem::path& directory,

@@ -280,6 +280,10 @@ public:
     void stamp_menu_clock(const ui::Context& ctx);
     void save_menu_preferences();
     void save_window_preferences();
+    // A save that failed where no page of its own is in view (the window size,
+    // the menu record, the game-data folder record): shown over every page
+    // until it is dismissed or another takes its place, and read out at once.
+    void report_save_failure(std::string text);
     // Opens the audio output once it is asked for, and once a frame settles
     // the host: its category gains, a lost device, voices that ended.
     void pump_audio_output();
@@ -540,6 +544,9 @@ public:
     std::string controller_notice = "Controller input has not been opened.";
     std::string audio_output_notice = "Use Retry audio device to enable output.";
     std::string status_message;
+    // The last failed save that `report_save_failure` put over every page;
+    // empty once dismissed.
+    std::string save_failure;
 
     // Preview keys: left, right.
     std::array<ui::Key, 2> preview_keys{ui::Key::A, ui::Key::D};
@@ -800,6 +807,7 @@ private:
     void apply_picked_folder(const ui::Context& ctx);
     void leave_modern_menu(const ui::Context& ctx);
     void preparation_modal(ui::Ui& ui);
+    void save_failure_banner(ui::Ui& ui);
     void apply_finished(const ui::Context& ctx, source::Inspection inspection);
     bool route_failure(const ui::Context& ctx, const source::SourcePoll& polled);
     void general_failure(const source::SourcePoll& polled);

@@ -42,6 +42,8 @@ class Context;
 namespace kx::client::menu_art {
 
 inline constexpr std::string_view kMenuArtThread = "menu-art";
+// The artwork's failure when memory runs out while it loads.
+inline constexpr std::string_view kMenuArtOutOfMemory = "Not enough memory to load the menu artwork.";
 // Bounds on the title font's atlas.
 inline constexpr std::int32_t kFontGlyphMaxWidth = 254;
 inline constexpr std::size_t kFontAtlasMaxHeight = 4096;

@@ -28,6 +28,8 @@ namespace kx::client::menu_art {
 
 inline constexpr std::string_view kDioramaThread = "menu-diorama";
 inline constexpr std::string_view kDioramaStartFailure = "could not start the diorama loader: ";
+// The theme's failure when memory runs out while it loads.
+inline constexpr std::string_view kDioramaOutOfMemory = "not enough memory to load the diorama's artwork";
 
 // The one message of a request.
 struct DioramaLoad {

@@ -132,10 +132,11 @@ struct WindowSaveState {
     std::optional<UserFileLocation> location;  // absent without a storage folder
 };
 
-// Saves the current size unless it equals the last saved one. Failures are
-// dropped: the size then stays unsaved until it changes again.
-void save_window_preferences(WindowSaveState& state, const WindowPreferences& current,
-                             std::span<const std::filesystem::path> game_data_roots);
+// Saves the current size unless it equals the last saved one; without a
+// location there is nothing to save to. A failure is the sentence why, for
+// the caller to report; the size then stays unsaved until it changes again.
+[[nodiscard]] std::expected<void, std::string> save_window_preferences(
+    WindowSaveState& state, const WindowPreferences& current, std::span<const std::filesystem::path> game_data_roots);
 
 }  // namespace kx::client::desktop
 

@@ -47,6 +47,7 @@ namespace kx::client::source {
 inline constexpr std::string_view kThreadName = "kx-data-inspection";
 inline constexpr std::string_view kBusyText = "The previous data operation is still finishing. Wait before retrying.";
 inline constexpr std::string_view kVanishedText = "Data inspection stopped before returning a result.";
+inline constexpr std::string_view kOutOfMemoryText = "The data operation ran out of memory. Previous data retained.";
 inline constexpr std::string_view kRootLimitText = "Data discovery exceeds the 64-root limit.";
 inline constexpr std::size_t kDiscoveryRoots = 64;
 inline constexpr std::size_t kOptionFileBytes = 4096;
