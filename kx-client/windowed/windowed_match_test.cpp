@@ -823,17 +823,23 @@ void open_missions(Session& s, std::string& team) {
     auto missions = s.wait("hub", "push button", "Missions:", true);
     ASSERT_TRUE(missions);
     s.click(*missions);
-    // The team row names a team once the library and progress are loaded.
-    auto row = s.wait_for("missions: human team", "no human team to play as",
-                          [](const AccessibleTree& t) -> const AccessibleNode* {
-                              const AccessibleNode* n = t.find("slider", "Play as: ", true);
-                              if (n == nullptr || n->name == "Play as: …" || n->name == "Play as: No human team" ||
-                                  n->name == "Play as: Choose a team")
-                                  return nullptr;
-                              return n;
-                          },
-                          kStartLimit);
+    s.shoot("missions-opened");
+    // The team row answers once the library and progress are loaded; with
+    // no team chosen yet, a click on it steps to the first human team.
+    const auto team_row = [](bool chosen) {
+        return [chosen](const AccessibleTree& t) -> const AccessibleNode* {
+            const AccessibleNode* n = t.find("slider", "Play as: ", true);
+            if (n == nullptr || n->name == "Play as: …" || n->name == "Play as: No human team") return nullptr;
+            return !chosen || n->name != "Play as: Choose a team" ? n : nullptr;
+        };
+    };
+    auto row = s.wait_for("missions: human team", "no human team to play as", team_row(false), kStartLimit);
     ASSERT_TRUE(row);
+    if (row->name == "Play as: Choose a team") {
+        s.click(*row);
+        row = s.wait_for("missions: human team chosen", "no human team chosen", team_row(true));
+        ASSERT_TRUE(row);
+    }
     team = row->name.substr(std::string("Play as: ").size());
     ASSERT_TRUE(s.wait("missions: mission 1", "push button", "Mission 1", true));
     expect_drawn(s.shoot("missions"), "missions");
