@@ -755,6 +755,14 @@ void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
     FAIL() << "sudden death left two teams standing for ten minutes";
 }
 
+// A series of one victory needed, decided by its first won round: the
+// report's series line names the winner, and no next round is offered.
+void see_series_decided(Session& s, const std::string& winner) {
+    ASSERT_TRUE(s.wait("results report: the series", "label", "Series winner: " + winner))
+        << "the report does not name the series winner";
+    EXPECT_EQ(s.tree().find("push button", "Start next round"), nullptr) << "a decided series offers a next round";
+}
+
 // The round's results. The setup's one victory needed decides the series
 // with a won round: the report comes at once, names the winner and offers
 // no next round. A round can end with no team standing (the rising water,
@@ -770,7 +778,7 @@ void see_between_rounds(Session& s, const std::vector<std::string>& teams) {
     if (shown->name != "Between rounds") {
         const std::string winner = shown->name.substr(std::string("Winner: ").size());
         EXPECT_NE(std::find(teams.begin(), teams.end(), winner), teams.end()) << "the report names " << winner;
-        EXPECT_EQ(s.tree().find("push button", "Start next round"), nullptr) << "a decided series offers a next round";
+        ASSERT_NO_FATAL_FAILURE(see_series_decided(s, winner));
         return;
     }
     for (const std::string& team : teams) {
@@ -795,6 +803,71 @@ void play_again(Session& s) {
     ASSERT_TRUE(start);
     s.click(*start);
     ASSERT_NO_FATAL_FAILURE(see_match(s, "second-match"));
+}
+
+// Quit game from the match menu ends the running match and returns to the
+// setup, whose Start match starts another.
+void quit_and_play_again(Session& s, const std::string& step) {
+    s.key("Escape");
+    auto quit = s.wait("match menu", "push button", "Quit game");
+    ASSERT_TRUE(quit);
+    s.click(*quit);
+    auto yes = s.wait("match menu: quit", "push button", "Yes");
+    ASSERT_TRUE(yes);
+    s.shoot("quit-game");
+    s.click(*yes);
+    auto start = s.wait("setup after quitting: start", "push button", "Start match", false, kStartLimit);
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_NO_FATAL_FAILURE(see_match(s, step));
+}
+
+// From the hub to the modern missions page, with the library's first human
+// team chosen to play (its name is given back).
+void open_missions(Session& s, std::string& team) {
+    auto missions = s.wait("hub", "push button", "Missions:", true);
+    ASSERT_TRUE(missions);
+    s.click(*missions);
+    s.shoot("missions-opened");
+    // The team row answers once the library and progress are loaded; with
+    // no team chosen yet, a click on it steps to the first human team.
+    const auto team_row = [](bool chosen) {
+        return [chosen](const AccessibleTree& t) -> const AccessibleNode* {
+            const AccessibleNode* n = t.find("slider", "Play as: ", true);
+            if (n == nullptr || n->name == "Play as: …" || n->name == "Play as: No human team") return nullptr;
+            return !chosen || n->name != "Play as: Choose a team" ? n : nullptr;
+        };
+    };
+    auto row = s.wait_for("missions: human team", "no human team to play as", team_row(false), kStartLimit);
+    ASSERT_TRUE(row);
+    if (row->name == "Play as: Choose a team") {
+        s.click(*row);
+        row = s.wait_for("missions: human team chosen", "no human team chosen", team_row(true));
+        ASSERT_TRUE(row);
+    }
+    team = row->name.substr(std::string("Play as: ").size());
+    ASSERT_TRUE(s.wait("missions: mission 1", "push button", "Mission 1", true));
+    expect_drawn(s.shoot("missions"), "missions");
+}
+
+// The mission's first turn of the player's team (the sample's missions let
+// revivo walk): its kelbo walks and the turn is skipped, which hands it to
+// the computer's team.
+void play_first_mission_turn(Session& s, const std::string& team) {
+    auto turn = s.wait_for("mission: " + team + "'s turn", "no turn of the player's team", turn_of(team), kStartLimit);
+    ASSERT_TRUE(turn);
+    const std::vector<AccessibleNode> standing = kelbo_labels(s.tree());
+    ASSERT_FALSE(standing.empty()) << "no kelbo labels";
+    s.hold("Right", 1500ms);
+    std::this_thread::sleep_for(500ms);
+    bool moved = false;
+    for (const AccessibleNode& a : standing)
+        for (const AccessibleNode& b : kelbo_labels(s.tree())) moved |= a.name == b.name && (a.x != b.x || a.y != b.y);
+    EXPECT_TRUE(moved) << "no kelbo moved while the arrow key was held";
+    s.shoot("mission-walked");
+    s.key("x");
+    ASSERT_TRUE(s.wait_for("mission: the computer's turn", "no other team's turn",
+                           or_round_end(turn_of(std::nullopt, team)), kStartLimit));
 }
 
 TEST(WindowedMatch, ModernMenu) {
@@ -868,6 +941,24 @@ TEST(WindowedMatch, OriginalLook) {
         }
     }
     ASSERT_NO_FATAL_FAILURE(play_again(s));
+    ASSERT_NO_FATAL_FAILURE(quit_and_play_again(s, "third-match"));
+    s.finish();
+}
+
+// Mission 1 of the sample, from the modern missions page: Play prepares the
+// mission's files and then its match, which the program installs once
+// ready; the player's team plays its first turn.
+TEST(WindowedMatch, Mission) {
+    Session s("mission");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    std::string team;
+    ASSERT_NO_FATAL_FAILURE(open_missions(s, team));
+    auto play = s.wait("missions: play", "push button", "Play mission");
+    ASSERT_TRUE(play);
+    s.click(*play);
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "mission-match"));
+    ASSERT_NO_FATAL_FAILURE(play_first_mission_turn(s, team));
     s.finish();
 }
 

@@ -6,6 +6,7 @@
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
+#include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/missions/missions_menu_page.hpp"
 #include "kx/client/missions/original_missions_page.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
@@ -34,11 +35,8 @@ MissionsView missions_view(DesktopShell& s) {
         .match_in_play = [&s] { return s.active_match && !s.active_match->end_handled; },
         .setup_fingerprint = [&s] { return s.setup_fingerprint(); },
         .single_selected_human_team = [&s] { return single_selected_human_team(s); },
-        .start_mission_match =
-            [&s](shell::Shell mission, std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime,
-                 const app::StartSummary& summary) {
-                return start_mission_match(s, std::move(mission), std::move(runtime), summary);
-            },
+        .start_mission_preparation =
+            [&s](MissionLaunch launch) { return start_mission_preparation(s, std::move(launch)); },
         .remove_running_match =
             [&s] {
                 s.services->cancel_match_preparation(s);

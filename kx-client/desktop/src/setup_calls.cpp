@@ -10,6 +10,7 @@
 #include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/frontend/setup_page.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/setup/setup_fingerprint.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
@@ -170,6 +171,8 @@ HotseatView hotseat_view(DesktopShell& shell) {
         shell.match_engine,
         shell.runtime_builder,
         shell.mission_state,
+        shell.mission_notice,
+        shell.missions,
         shell.competition,
         shell.match_audio,
         shell.controls,
@@ -214,6 +217,10 @@ std::expected<void, std::string> start_prepared_match(DesktopShell& shell, const
                                                       PreparedMatch prepared) {
     auto view = hotseat_view(shell);
     return start_prepared_match(view, seed, std::move(prepared));
+}
+std::expected<void, std::string> start_mission_preparation(DesktopShell& shell, MissionLaunch launch) {
+    auto view = hotseat_view(shell);
+    return start_mission_preparation(view, std::move(launch));
 }
 std::expected<app::SessionId, std::string> start_mission_match(
     DesktopShell& shell, shell::Shell mission, std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime,

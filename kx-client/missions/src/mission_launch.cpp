@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include "kx/base/overloaded.hpp"
+#include "kx/client/missions/mission_page.hpp"
+#include "kx/client/missions/mission_state.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 
 namespace kx::client::desktop {
@@ -88,6 +90,29 @@ std::expected<preparation::WorkerInputs, std::string> mission_worker_inputs(
     if (bundle.landscape) in.preloaded = bundle.landscape->lnd;
     in.default_friction = shell::kDefaultGameRuleByte;
     return in;
+}
+
+std::optional<std::uint64_t> chosen_team_identity(const MissionPage& page) {
+    if (!page.menu || !page.human_team || *page.human_team >= page.menu->library.teams.size()) return std::nullopt;
+    return page.menu->library.teams[*page.human_team].identity;
+}
+
+bool same_mission_choices(const MissionState& state, const MissionPage& page, const MissionStartRecord& start) {
+    return state.prepared == start.bundle && state.selected == start.selected && !state.pending_update &&
+           chosen_team_identity(page) == start.team_choice;
+}
+
+void record_mission_start(MissionState& state, std::string& status, MissionStartRecord& start,
+                          app::SessionId session) {
+    if (start.kept) state.setup_snapshot = std::move(start.kept);
+    state.attempt = missions::MissionAttempt{false, 0, start.bundle->identity, start.human_team, session,
+                                             start.bundle->mission.number()};
+    state.last_outcome.reset();
+    state.outcome_available = false;
+    state.campaign_completed.reset();
+    state.final_mission_won.reset();
+    state.notice = MissionResultNotice{};
+    status.clear();
 }
 
 }  // namespace kx::client::desktop

@@ -11,7 +11,6 @@
 
 #include "kx/base/overloaded.hpp"
 #include "kx/client/content/library_job.hpp"
-#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/missions/mission_jobs.hpp"
 #include "kx/client/missions/mission_launch.hpp"
@@ -164,43 +163,32 @@ std::expected<void, std::string> start_prepared_mission(MissionsView& view) {
     auto setup = bundle->prepare_setup_from(view.shell, (*team)->record);
     if (!setup) return std::unexpected(std::move(setup.error()));
     if (!bundle->landscape || !bundle->landscape->lnd) return refuse("The mission terrain has no complete landscape.");
-    // A match still in play or a preparation holds the slot; an ended
-    // mission's match, shown in Results, gives way to the retry or the next.
-    if (view.match_in_play() || view.match_preparing())
-        return refuse("Return to setup before starting another match.");
+    // A match still in play holds the slot, as a preparation does until it
+    // has reported; an ended mission's match, shown in Results, gives way to
+    // the retry or the next.
+    if (view.match_in_play()) return refuse("Return to setup before starting another match.");
+    if (view.match_preparing()) return refuse("Wait for the previous match preparation to finish cancelling.");
 
-    // Step 9: the runtime request.
+    // Step 9: the runtime request, prepared off this thread; the hotseat
+    // driver installs the match (steps 10 to 12) once it is ready.
     auto inputs = mission_worker_inputs(*setup, *bundle, view.data_directory);
     if (!inputs) return std::unexpected(std::move(inputs.error()));
     inputs->sprite_archive_path = view.sprite_archive_path;
     if (!inputs->builder)
         inputs->builder =
             view.runtime_builder ? view.runtime_builder : std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>();
-    const preparation::MissionRetainedInputs retained =
+    preparation::MissionRetainedInputs retained =
         preparation::MissionRetainedInputs::from(*inputs, setup->mission, mission_record(*setup));
-    auto launch =
-        preparation::NormalHotseatFactory{}.prepare_runtime_for_mission(*inputs, bundle->landscape->lnd, retained);
-    if (!launch) return std::unexpected(std::move(launch.error()));
-
-    // Steps 10 and 11: the ordinary setup copied before the mission's replaces it.
-    std::optional<shell::Shell> kept;
-    if (!view.mission_state.setup_snapshot) kept = view.shell;
-    const preparation::StartIdentity& id = launch->identity;
-    auto session = view.start_mission_match(setup->shell, std::move(launch->runtime),
-                                           app::StartSummary{std::uint64_t{id.word} << 32 | id.tag, id.seed, id.seedless});
-    if (!session) return std::unexpected(std::move(session.error()));
-
-    // Step 12.
-    if (kept) view.mission_state.setup_snapshot = std::move(kept);
-    view.mission_state.attempt =
-        missions::MissionAttempt{false, 0, bundle->identity, setup->human_team, *session, setup->mission};
-    view.mission_state.last_outcome.reset();
-    view.mission_state.outcome_available = false;
-    view.mission_state.campaign_completed.reset();
-    view.mission_state.final_mission_won.reset();
-    view.mission_state.notice = MissionResultNotice{};
-    view.mission_notice.clear();
-    return {};
+    MissionLaunch launch{std::move(*inputs), bundle->landscape->lnd, std::move(retained), MissionStartRecord{}};
+    MissionStartRecord& start = launch.start;
+    start.human_team = setup->human_team;
+    start.mission = std::move(setup->shell);
+    // Step 10: the ordinary setup as it is now, when none is kept yet.
+    if (!view.mission_state.setup_snapshot) start.kept = view.shell;
+    start.bundle = bundle;
+    start.selected = view.mission_state.selected;
+    start.team_choice = chosen_team_identity(view.missions);
+    return view.start_mission_preparation(std::move(launch));
 }
 
 void accept_mission_result(MissionsView& view) {

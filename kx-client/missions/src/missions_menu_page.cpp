@@ -169,7 +169,9 @@ void follow_play_action(MissionsPageView& s, MissionFrameState& f) {
     PlayActionState& play = f.page.play;
     if (play.state != kPlayNone && play.mission != s.mission_state.selected) play = {};
     if (play.state == kPlayBusy) mission_play_action(s, f.frame, play.mission);
-    if (play.state == kPlayStarted && !(preparing(s) && s.mission_state.requested_mission == s.mission_state.selected))
+    // Started, the mission reads "Preparing…" while its files or its match are prepared.
+    if (play.state == kPlayStarted && !(preparing(s) && s.mission_state.requested_mission == s.mission_state.selected) &&
+        !s.match_preparing())
         play = {};
 }
 

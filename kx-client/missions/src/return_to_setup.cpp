@@ -66,6 +66,9 @@ bool leave_missions_menu(MissionsView& s) {
     // result reaches the missions and is dropped there.
     if (s.request == MissionRequest::Menu || s.request == MissionRequest::Prepare)
         s.source_worker.cancel();
+    // So does a started mission's match preparation, which reports once its
+    // thread has stopped.
+    if (s.match_preparing()) s.remove_running_match();
     s.mission_state.setup_snapshot.reset();
     s.mission_state.start_after_prepare = false;
     reset_mission_pages(s);

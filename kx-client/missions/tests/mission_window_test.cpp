@@ -98,6 +98,15 @@ struct MissionWindow {
         ctx.run_ui(
             std::move(raw), [&](const ui::Context& c) { shell->logic(c, window); }, [](ui::Ui&) {});
     }
+    // Frames until the match preparation has reported.
+    void until_match() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (shell->match_preparation && std::chrono::steady_clock::now() < deadline) {
+            frame(0.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(shell->match_preparation) << "the match preparation did not report";
+    }
     void wait_for_worker() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (!shell->source_worker.idle() && std::chrono::steady_clock::now() < deadline) {
@@ -148,6 +157,7 @@ TEST(MissionWindow, AMissionLostAndThenWonShowsItsResultDialogOverTheStatusPage)
     w.wait_for_worker();
     ASSERT_TRUE(s.mission_state.prepared) << s.mission_notice;
     ASSERT_TRUE(s.start_prepared_mission()) << s.mission_notice;
+    w.until_match();
     const std::uint64_t human = s.mission_state.attempt->human_team;
 
     // The player's team gives up on its first turn: the round is over with
@@ -175,6 +185,7 @@ TEST(MissionWindow, AMissionLostAndThenWonShowsItsResultDialogOverTheStatusPage)
     // the winner.
     ASSERT_TRUE(w.node("Start prepared mission"));
     w.click("Start prepared mission");
+    w.until_match();
     ASSERT_EQ(s.shell.page, shell::ShellPage::Match) << s.mission_notice;
     w.play([&](HotseatRuntime& r, std::uint64_t owner) {
         hotseat_match::engine::MatchCore& core = local_match_of(&r)->runtime()->match().core();

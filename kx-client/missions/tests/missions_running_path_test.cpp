@@ -92,6 +92,19 @@ struct Road {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
+    // Logic passes until the match preparation has reported.
+    void wait_for_match() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (shell->match_preparation && std::chrono::steady_clock::now() < deadline) {
+            tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    bool shown(std::string_view label) const {
+        for (const auto& [id, node] : last.accessibility_update->nodes)
+            if (node.label == label) return true;
+        return false;
+    }
     void tick() {
         ctx.run_ui(
             ui::RawInput{}, [&](const ui::Context& c) { desktop::hotseat_tick(*shell, c); }, [](ui::Ui&) {});
@@ -118,6 +131,14 @@ TEST(MissionRoad, PlayWinSaveUnlockAndBackToTheSetup) {
     r.click("Play mission");
     EXPECT_TRUE(r.shell->mission_state.start_after_prepare);
     r.wait();
+    // The prepared mission's match is prepared off the interface thread;
+    // the page reads "Preparing…" until the driver installs it.
+    ASSERT_TRUE(r.shell->match_preparation) << r.shell->mission_notice;
+    EXPECT_EQ(r.shell->shell.page, ShellPage::LocalPlay);
+    EXPECT_FALSE(r.shell->active_match);
+    r.page_frame();
+    EXPECT_TRUE(r.shown("Preparing…"));
+    r.wait_for_match();
     ASSERT_EQ(r.shell->shell.page, ShellPage::Match) << r.shell->mission_notice;
     ASSERT_TRUE(r.shell->mission_state.attempt);
     ASSERT_TRUE(r.shell->active_match);

@@ -3,7 +3,9 @@
 // starting it as a local match in mission mode, judging its round and saving
 // the progress it earned, with the refusals and stale results on the way.
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -11,10 +13,13 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/action_replay/owner.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/testkit/sample_data.hpp"
@@ -51,6 +56,15 @@ struct MissionShell {
         ASSERT_TRUE(shell->shell.enter(0));
         ASSERT_TRUE(shell->shell.hotseat());
     }
+    // Runs the hotseat driver until the match preparation has reported.
+    void wait_for_match() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (shell->match_preparation && std::chrono::steady_clock::now() < deadline) {
+            hotseat_tick(*shell, ctx);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(shell->match_preparation) << "the match preparation did not report";
+    }
     // Polls the shell's data jobs until the worker is idle; a landscape
     // generation under the sanitizers takes a while.
     void wait() {
@@ -82,7 +96,8 @@ TEST(Missions, PreparedStartedJudgedAndSavedThroughTheShell) {
 
     const shell::Shell before = m.shell->shell;
     ASSERT_TRUE(m.shell->start_prepared_mission()) << m.shell->mission_notice;
-    EXPECT_EQ(m.shell->shell.page, shell::ShellPage::Match);
+    m.wait_for_match();
+    EXPECT_EQ(m.shell->shell.page, shell::ShellPage::Match) << m.shell->mission_notice;
     EXPECT_EQ(before.page, shell::ShellPage::LocalPlay);
     ASSERT_TRUE(m.shell->active_match);
     auto* local = local_match_of(m.shell->active_match->runtime.get());
@@ -255,12 +270,6 @@ TEST(MissionStart, TheFirstFailingCheckWinsAndARefusalChangesNothing) {
     });
     const std::string no_setup = no_pool->prepare_setup_from(s.shell, human_team().record).error();
     ASSERT_FALSE(no_setup.empty());
-    // The landscape bytes the factory cannot read.
-    const auto bad_lnd = edited([](missions::MissionBundle& b) {
-        auto terrain = std::make_shared<terrain_generation::GeneratedTerrain>(*b.landscape);
-        terrain->lnd = std::make_shared<const std::vector<std::uint8_t>>(16, 0xEE);
-        b.landscape = terrain;
-    });
 
     struct Case {
         const char* name;
@@ -329,12 +338,10 @@ TEST(MissionStart, TheFirstFailingCheckWinsAndARefusalChangesNothing) {
         restore();
     }
 
-    // The factory's refusal installs nothing either.
-    s.mission_state.prepared = bad_lnd;
-    ASSERT_FALSE(s.start_prepared_mission());
-    EXPECT_FALSE(s.active_match);
-    EXPECT_TRUE(same_setup(s.shell, before));
-    restore();
+    // A second start while the first one's match is prepared.
+    s.match_preparation.emplace();
+    EXPECT_EQ(s.start_prepared_mission().error(), "Wait for the previous match preparation to finish cancelling.");
+    s.match_preparation.reset();
 
     // Opened with a team, Missions already keeps the setup: a start keeps
     // that copy, closes the old notice and records the attempt.
@@ -343,6 +350,7 @@ TEST(MissionStart, TheFirstFailingCheckWinsAndARefusalChangesNothing) {
     s.mission_state.notice = MissionResultNotice{MissionResultNotice::Kind::Mission, true, 2, false, true};
     s.competition.generation = 7;
     ASSERT_TRUE(s.start_prepared_mission());
+    m.wait_for_match();
     EXPECT_EQ(s.competition.generation, 0u);  // missions keep no competition record
     EXPECT_TRUE(same_copy(s.mission_state.setup_snapshot, opened_from));
     EXPECT_EQ(s.mission_state.notice, MissionResultNotice{});
@@ -367,8 +375,128 @@ TEST(MissionStart, TheFirstFailingCheckWinsAndARefusalChangesNothing) {
     s.shell = before;
     s.mission_state.setup_snapshot.reset();
     ASSERT_TRUE(s.start_prepared_mission());
+    m.wait_for_match();
     EXPECT_TRUE(same_copy(s.mission_state.setup_snapshot, before));
     EXPECT_FALSE(same_setup(s.shell, before));  // the mission's own setup runs
+}
+
+// The engine's runtime builder behind a gate: the world is built only once
+// the test opens it, and the builder notes the thread it ran on.
+class GatedBuilder final : public hotseat_match::preparation::RuntimeBuilder {
+public:
+    std::expected<std::unique_ptr<hotseat_match::preparation::PreparedRuntime>, std::string> build(
+        const hotseat_match::preparation::WorkerInputs& inputs,
+        const hotseat_match::preparation::PreparedHotseatStart& start,
+        std::shared_ptr<const hotseat_match::preparation::SceneLayers> reusable) override {
+        {
+            std::unique_lock lock(mutex_);
+            opened_.wait(lock, [&] { return open_; });
+            thread_ = std::this_thread::get_id();
+            ++builds_;
+        }
+        return engine_.build(inputs, start, std::move(reusable));
+    }
+    std::shared_ptr<const hotseat_match::preparation::SceneLayers> scene_layers(
+        hotseat_match::preparation::PreparedRuntime& runtime) override {
+        return engine_.scene_layers(runtime);
+    }
+    std::unique_ptr<hotseat_match::preparation::PreparedRuntime> wrap(
+        std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime) override {
+        return engine_.wrap(std::move(runtime));
+    }
+    void set_open(bool open) {
+        std::lock_guard lock(mutex_);
+        open_ = open;
+        opened_.notify_all();
+    }
+    int builds() {
+        std::lock_guard lock(mutex_);
+        return builds_;
+    }
+    std::thread::id thread() {
+        std::lock_guard lock(mutex_);
+        return thread_;
+    }
+
+private:
+    hotseat_match::runtime::EngineRuntimeBuilder engine_;
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    int builds_ = 0;
+    std::thread::id thread_;
+};
+
+TEST(MissionStart, TheMatchIsPreparedOnTheWorkerAndInstalledOnceReady) {
+    MissionShell m;
+    prepare_mission_one(m);
+    DesktopShell& s = *m.shell;
+    auto gate = std::make_shared<GatedBuilder>();
+    s.runtime_builder = gate;
+    const std::shared_ptr<const missions::MissionBundle> ready = s.mission_state.prepared;
+    const shell::Shell before = s.shell;
+    // What must stay as it was after a start that did not install its match.
+    const auto unchanged = [&](const std::string& text, const char* name) {
+        EXPECT_FALSE(s.match_preparation) << name;
+        EXPECT_FALSE(s.active_match) << name;
+        EXPECT_FALSE(s.mission_state.attempt) << name;
+        EXPECT_TRUE(same_setup(s.shell, before)) << name;
+        EXPECT_EQ(s.mission_state.prepared, ready) << name;
+        EXPECT_EQ(s.mission_notice, text) << name;
+        EXPECT_TRUE(s.setup_notice.empty()) << name;
+    };
+
+    // Started: the call returns with the world not built, the preparation
+    // owned and the missions page where it was.
+    s.mission_notice = "kept";
+    ASSERT_TRUE(s.start_prepared_mission()) << s.mission_notice;
+    ASSERT_TRUE(s.match_preparation && s.match_preparation->job);
+    EXPECT_FALSE(s.active_match);
+    EXPECT_EQ(s.shell.page, shell::ShellPage::LocalPlay);
+    EXPECT_EQ(s.setup_notice, "Preparing the match…");
+    EXPECT_EQ(s.mission_notice, "kept");
+    for (int i = 0; i < 3; ++i) hotseat_tick(s, m.ctx);
+    EXPECT_TRUE(s.match_preparation);
+    EXPECT_EQ(gate->builds(), 0);
+    // Cancelled, the prepared world is dropped when the worker reports.
+    s.services->cancel_match_preparation(s);
+    gate->set_open(true);
+    m.wait_for_match();
+    unchanged("Match preparation cancelled. Previous selections are retained.", "cancelled");
+
+    // The chosen mission changed while its match was prepared.
+    gate->set_open(false);
+    ASSERT_TRUE(s.start_prepared_mission());
+    s.mission_state.selected = 2;
+    gate->set_open(true);
+    m.wait_for_match();
+    s.mission_state.selected = 1;
+    unchanged("Setup or game data changed during preparation. Previous selections are retained.", "changed");
+
+    // The factory's refusal: landscape bytes it cannot read.
+    auto unreadable = std::make_shared<missions::MissionBundle>(*ready);
+    auto terrain = std::make_shared<terrain_generation::GeneratedTerrain>(*ready->landscape);
+    terrain->lnd = std::make_shared<const std::vector<std::uint8_t>>(16, 0xEE);
+    unreadable->landscape = terrain;
+    s.mission_state.prepared = unreadable;
+    ASSERT_TRUE(s.start_prepared_mission());
+    m.wait_for_match();
+    const std::string refused = s.mission_notice;
+    s.mission_state.prepared = ready;
+    unchanged(refused, "unreadable landscape");
+    EXPECT_FALSE(refused.empty());
+    EXPECT_NE(refused, "kept");
+
+    // Ready: installed by the driver, built off the test's thread.
+    s.mission_notice = "kept";
+    ASSERT_TRUE(s.start_prepared_mission());
+    m.wait_for_match();
+    EXPECT_NE(gate->thread(), std::this_thread::get_id());
+    EXPECT_EQ(s.shell.page, shell::ShellPage::Match) << s.mission_notice;
+    ASSERT_TRUE(s.active_match && s.mission_state.attempt);
+    EXPECT_EQ(*s.active_match->app_session, s.mission_state.attempt->session.value);
+    EXPECT_TRUE(s.mission_notice.empty());
+    EXPECT_TRUE(s.setup_notice.empty());
 }
 
 TEST(MissionStart, AWonMissionsProgressIsHandedToTheWorkerOrSaysWhyNot) {

@@ -5,7 +5,8 @@
 // HUD check and the result query. The goal: the driver adds under 2 %.
 // And the main thread's work per frame while the worker prepares that
 // match: whole shell frames (input hook, logic with the driver's poll, the
-// page), each under 4 ms, beside a frame of the same setup before Start.
+// page), each under 4 ms, beside a frame of the same setup before Start;
+// and the same for a mission started from the missions menu.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,8 +20,10 @@
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/match_runtime/local_match.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/setup/match_launch.hpp"
+#include "kx/testkit/team.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
@@ -280,5 +283,63 @@ void BM_FramesWhileTheWorkerPrepares(benchmark::State& state) {
     state.counters["preparing_frames"] = frames;
 }
 BENCHMARK(BM_FramesWhileTheWorkerPrepares)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The same frames for a mission's start: the missions menu on screen with
+// mission 1 of the sample prepared and the player's own team handed over;
+// each iteration presses Start (the start and its frame), then runs every
+// frame while the mission's match is prepared and the frame that installs
+// it. The counters are those of the ordinary start's measurement.
+void BM_FramesWhileTheWorkerPreparesAMission(benchmark::State& state) {
+    double worst = 0.0, start_frame = 0.0, handover = 0.0, frames = 0.0;
+    const std::vector<std::uint8_t> hero =
+        kx::testkit::write_team_record({"Hero", "", {"A", "B", "C", "D", "E", "F", "G", "H"}, 0, 0});
+    for (auto _ : state) {
+        StartedShell s;
+        if (auto failed = s.open()) return state.SkipWithError(failed->c_str());
+        if (!settle(s)) return state.SkipWithError("the shell's load jobs did not end");
+        desktop::DesktopShell& shell = *s.shell;
+        if (auto opened = shell.selected_mission_team(hero); !opened) return state.SkipWithError(opened.error().c_str());
+        shell.menu.stack = {kx::client::menu::Screen::Hub, kx::client::menu::Screen::Missions};
+        if (!settle(s) || !shell.missions.loaded) return state.SkipWithError("the missions menu did not load");
+        shell.mission_state.selected = 1;
+        if (auto asked = shell.request_mission_preparation(); !asked) return state.SkipWithError(asked.error().c_str());
+        if (!settle(s) || !shell.mission_state.prepared) return state.SkipWithError(shell.mission_notice.c_str());
+        double work = 0.0;
+        auto t = std::chrono::steady_clock::now();
+        if (auto started = shell.start_prepared_mission(); !started)
+            return state.SkipWithError(started.error().c_str());
+        shell_frame(shell, s.ctx);
+        const double first = elapsed_ms(t);
+        start_frame = std::max(start_frame, first);
+        work += first;
+        std::size_t n = 0;
+        while (shell.match_preparation) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            t = std::chrono::steady_clock::now();
+            shell_frame(shell, s.ctx);
+            const double ms = elapsed_ms(t);
+            work += ms;
+            if (shell.match_preparation) {
+                worst = std::max(worst, ms);
+                ++n;
+            } else {
+                handover = std::max(handover, ms);
+            }
+        }
+        if (!shell.active_match || shell.shell.page != kx::client::shell::ShellPage::Match)
+            return state.SkipWithError(shell.mission_notice.c_str());
+        frames = std::max(frames, static_cast<double>(n));
+        state.SetIterationTime(work / 1000.0);
+    }
+    state.counters["worst_preparing_frame_ms"] = worst;
+    state.counters["start_frame_ms"] = start_frame;
+    state.counters["handover_frame_ms"] = handover;
+    state.counters["preparing_frames"] = frames;
+}
+BENCHMARK(BM_FramesWhileTheWorkerPreparesAMission)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/cue_audio/match_audio_pump.hpp"
 #include "kx/client/cue_audio/match_descriptions.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/hotseat_match/runtime/audio_binding.hpp"
@@ -108,6 +109,27 @@ std::expected<void, std::string> take_prepared(HotseatView& shell, const LaunchR
     return start_prepared_match(shell, launch.seed, std::move(*prepared));
 }
 
+// A mission's match installed like every local match, and the start recorded.
+std::expected<void, std::string> install_mission(HotseatView& shell, MissionStartRecord& start,
+                                                 preparation::PreparedLaunch prepared) {
+    auto session = start_mission_match(shell, std::move(start.mission), std::move(prepared.runtime),
+                                       summary_of(prepared.identity));
+    if (!session) return std::unexpected(std::move(session.error()));
+    record_mission_start(shell.mission_state, shell.mission_notice, start, *session);
+    return {};
+}
+
+// Step A for a mission: the same checks, and the mission's choices as they were.
+std::expected<void, std::string> take_prepared_mission(HotseatView& shell, const LaunchRecord& launch,
+                                                       const MatchPreparation& finished,
+                                                       preparation::PreparationOutcome& out) {
+    if (finished.cancel_requested()) return refuse(kPreparationCancelled);
+    if (!same_setup_inputs(shell, launch) || !same_mission_choices(shell.mission_state, shell.missions, *launch.mission))
+        return refuse(kSetupChanged);
+    if (!out) return std::unexpected(std::move(out.error()));
+    return install_mission(shell, *launch.mission, std::move(*out));
+}
+
 void take_finished_preparation(HotseatView& shell, const ui::Context& ctx) {
     MatchPreparation& owned = *shell.match_preparation;
     auto polled = owned.job->poll();
@@ -116,6 +138,15 @@ void take_finished_preparation(HotseatView& shell, const ui::Context& ctx) {
     const MatchPreparation finished = std::move(owned);
     shell.match_preparation.reset();
     const std::shared_ptr<LaunchRecord> launch = finished.launch;
+    if (launch->mission) {
+        // The missions pages show the missions status; the shell's notice
+        // only said that the match was being prepared.
+        const auto taken = take_prepared_mission(shell, *launch, finished, *outcome);
+        if (!taken) shell.mission_notice = taken.error();
+        shell.setup_notice.clear();
+        ctx.request_repaint();
+        return;
+    }
     const auto taken = take_prepared(shell, *launch, finished, *outcome);
     const std::string text = taken ? std::string() : taken.error();
     if (launch->pending) menu::claim_results_control(ctx, *launch->pending, taken ? std::nullopt : std::optional(text));
@@ -444,6 +475,37 @@ std::expected<app::SessionId, std::string> start_mission_match(HotseatView& shel
     shell.competition.generation = 0;
     install_match(shell, std::move(wrapped), started->session);
     return started->session;
+}
+
+std::expected<void, std::string> start_mission_preparation(HotseatView& shell, MissionLaunch launch) {
+    if (shell.match_preparation) return refuse(kStillCancelling);
+    preparation::MatchPreparationCache& cache = preparation_cache(shell);
+    const preparation::NormalHotseatFactory factory;
+    if (!cache.background()) {
+        auto prepared = factory.prepare_runtime_for_mission(launch.inputs, launch.terrain, launch.retained);
+        if (!prepared) return std::unexpected(std::move(prepared.error()));
+        return install_mission(shell, launch.start, std::move(*prepared));
+    }
+    auto record = std::make_shared<LaunchRecord>();
+    record->snapshot = clone_setup_inputs(shell);
+    record->options = shell.match_options;
+    record->directory = shell.data_directory;
+    record->terrain_path = shell.scene_terrain;
+    record->sprite_archive_path = shell.terrain.resource_path;
+    record->teams = launch.start.mission.state.draft.teams;
+    record->mission = std::make_shared<MissionStartRecord>(std::move(launch.start));
+    auto job = factory.spawn_runtime_for_mission(std::move(launch.inputs), std::move(launch.terrain),
+                                                 std::move(launch.retained));
+    if (!job) {
+        cache.set_background(false);
+        return std::unexpected("Could not prepare the match in the background: " + job.error());
+    }
+    MatchPreparation running;
+    running.job = std::make_shared<preparation::PreparationJob>(std::move(*job));
+    running.launch = std::move(record);
+    shell.match_preparation = std::move(running);
+    shell.setup_notice = std::string(kPreparing);
+    return {};
 }
 
 std::expected<void, std::string> continue_match_request(HotseatView& shell, bool rematch) {

@@ -3,6 +3,8 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/base/expected.hpp"
+#include "kx/base/named_thread.hpp"
+#include "kx/base/one_shot.hpp"
 
 namespace kx::client::hotseat_match::preparation {
 namespace {
@@ -89,6 +91,41 @@ std::expected<PreparedLaunch, std::string> NormalHotseatFactory::prepare_runtime
     auto runtime = in.builder->build(in, *start, nullptr);
     if (!runtime) return std::unexpected(std::move(runtime.error()));
     return PreparedLaunch{std::move(*runtime), start->identity};
+}
+
+std::expected<PreparationJob, std::string> NormalHotseatFactory::spawn_runtime_for_mission(
+    WorkerInputs inputs, std::shared_ptr<const std::vector<std::uint8_t>> terrain,
+    MissionRetainedInputs retained) const {
+    auto [sender, receiver] = base::one_shot<PreparationOutcome>();
+    auto shared = std::make_shared<PreparationJob::Shared>();
+    auto tx = std::make_shared<base::OneShotSender<PreparationOutcome>>(std::move(sender));
+    struct Job {
+        WorkerInputs inputs;
+        std::shared_ptr<const std::vector<std::uint8_t>> terrain;
+        MissionRetainedInputs retained;
+    };
+    auto job = std::make_shared<Job>(Job{std::move(inputs), std::move(terrain), std::move(retained)});
+    auto body = [factory = *this, job, tx, shared]() mutable {
+        const auto cancelled = [&] { return shared->cancel.load(std::memory_order_acquire); };
+        // A throw sends nothing: the job then reports the stopped text.
+        try {
+            if (cancelled()) {
+                tx->send(fail(std::string(kPreparationCancelled)));
+            } else {
+                shared->stage.store(static_cast<std::uint8_t>(PreparationStage::Preparing), std::memory_order_seq_cst);
+                auto outcome = factory.prepare_runtime_for_mission(job->inputs, job->terrain, job->retained);
+                if (outcome && cancelled()) outcome = fail(std::string(kPreparationCancelled));
+                tx->send(std::move(outcome));
+            }
+        } catch (...) {}
+        // The runtime and the inputs are let go here, not on the main thread.
+        job.reset();
+        tx.reset();
+    };
+    if (auto started = base::spawn_detached(std::string(kPrepareThreadName), kPrepareStackBytes, std::move(body));
+        !started)
+        return std::unexpected(std::move(started.error()));
+    return PreparationJob(std::move(receiver), std::move(shared));
 }
 
 }  // namespace kx::client::hotseat_match::preparation

@@ -49,6 +49,7 @@ shell::Shell clone_setup_inputs(const DesktopShell& shell);
                                                                                 const SeedRequest& seed);
 [[nodiscard]] std::expected<void, std::string> start_prepared_match(DesktopShell& shell, const SeedRequest& seed,
                                                                     PreparedMatch prepared);
+[[nodiscard]] std::expected<void, std::string> start_mission_preparation(DesktopShell& shell, MissionLaunch launch);
 [[nodiscard]] std::expected<app::SessionId, std::string> start_mission_match(
     DesktopShell& shell, shell::Shell mission, std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime,
     const app::StartSummary& summary);

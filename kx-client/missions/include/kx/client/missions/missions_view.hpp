@@ -44,13 +44,13 @@ namespace kx::client::hotseat_match::configuration {
 struct SupportedMatchOptions;
 }
 namespace kx::client::hotseat_match::preparation {
-class PreparedRuntime;
 class RuntimeBuilder;
 }  // namespace kx::client::hotseat_match::preparation
 
 namespace kx::client::desktop {
 
 class ContentStore;
+struct MissionLaunch;
 
 struct MissionsView {
     shell::Shell& shell;
@@ -82,11 +82,9 @@ struct MissionsView {
     std::function<std::array<std::uint8_t, 32>()> setup_fingerprint;
     // The pool index of the single human team of the ordinary setup.
     std::function<std::optional<std::uint32_t>()> single_selected_human_team;
-    // Installs a prepared mission's runtime as a local match.
-    std::function<std::expected<app::SessionId, std::string>(
-        shell::Shell mission, std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime,
-        const app::StartSummary& summary)>
-        start_mission_match;
+    // Prepares a mission's match off the interface thread and installs it
+    // once ready, or here and now when no worker prepares matches.
+    std::function<std::expected<void, std::string>(MissionLaunch launch)> start_mission_preparation;
     // Ends a match preparation and removes the running match.
     std::function<void()> remove_running_match;
 };
@@ -121,7 +119,8 @@ void apply_saved_mission_progress(MissionsView& view, const source::MissionProgr
                                                              const std::optional<MissionTeam>& record);
 [[nodiscard]] std::expected<void, std::string> open_missions_from_setup(MissionsView& view, bool with_selected_team);
 // The chosen mission prepared on the source worker, and the prepared one
-// started as a local match.
+// started as a local match: checked here, its match prepared on the match
+// preparation's thread and installed by the hotseat driver.
 [[nodiscard]] std::expected<void, std::string> request_mission_preparation(MissionsView& view);
 void apply_mission_prepared(MissionsView& view, std::shared_ptr<const missions::MissionBundle> bundle);
 [[nodiscard]] std::expected<void, std::string> start_prepared_mission(MissionsView& view);

@@ -50,6 +50,9 @@ namespace kx::client::desktop {
 
 class HotseatRuntime;
 struct ControlsState;
+struct MissionLaunch;
+struct MissionPage;
+struct MissionStartRecord;
 
 // How the seed of the prepared round was asked for: kind 2 a new match, 0 a
 // continuation with the series' own seed, 1 one with `seed`.
@@ -64,7 +67,8 @@ struct SeedRequest {
 // the setup inputs as they were (the match options among them), the selected
 // teams, the seed plan to keep once the match is accepted, and the results
 // action waiting for the outcome. A start that waits for the setup's scheme
-// loads owns a record with `awaiting_loads` set and no job yet.
+// loads owns a record with `awaiting_loads` set and no job yet. A mission's
+// start keeps what it records once its match is installed.
 struct LaunchRecord {
     shell::Shell snapshot;
     hotseat_match::configuration::SupportedMatchOptions options;
@@ -76,6 +80,7 @@ struct LaunchRecord {
     SeedRequest seed;
     std::optional<menu::ResultsAction> pending;
     bool awaiting_loads = false;
+    std::shared_ptr<MissionStartRecord> mission;
 };
 
 // What the launch road reads and changes beyond the setup state: the
@@ -92,6 +97,10 @@ struct HotseatView : setup::SetupView {
     const std::optional<MatchEngine>& match_engine;
     const std::shared_ptr<hotseat_match::preparation::RuntimeBuilder>& runtime_builder;
     MissionState& mission_state;
+    // The missions status line and the missions' chosen team, which a
+    // mission's hand-over reads and writes.
+    std::string& mission_notice;
+    const MissionPage& missions;
     results::CompetitionRecord& competition;
     cue_audio::MatchAudioPump& match_audio;
     const ControlsState& controls;
@@ -175,6 +184,11 @@ struct PreparedMatch {
 [[nodiscard]] std::expected<app::SessionId, std::string> start_mission_match(
     HotseatView& shell, shell::Shell mission, std::unique_ptr<hotseat_match::preparation::PreparedRuntime> runtime,
     const app::StartSummary& summary);
+// A mission's start: its match prepared on the preparation thread and
+// installed by `hotseat_tick` once ready, after the same cancel and change
+// checks as every preparation and with the mission's choices unchanged; or
+// prepared and installed at once when starts prepare in the foreground.
+[[nodiscard]] std::expected<void, std::string> start_mission_preparation(HotseatView& shell, MissionLaunch launch);
 // A rematch or the next round from the results.
 [[nodiscard]] std::expected<void, std::string> continue_match_request(HotseatView& shell, bool rematch);
 // A results page's action, at most one a frame: its outcome reaches the

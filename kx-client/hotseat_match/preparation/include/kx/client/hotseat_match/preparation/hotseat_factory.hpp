@@ -1,8 +1,9 @@
 // The factory of a local match on the calling thread: the prepared start
 // built over a fresh read record with nothing cached, and the runtime built
 // from it and wrapped for action replays; and a mission's runtime, once its
-// inputs are proven to be the ones it was prepared with. The worker runs the
-// normal steps with its cache in front.
+// inputs are proven to be the ones it was prepared with, here or on the
+// preparation thread. The worker runs the normal steps with its cache in
+// front.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,14 @@ public:
     [[nodiscard]] std::expected<PreparedLaunch, std::string> prepare_runtime_for_mission(
         const WorkerInputs& inputs, std::shared_ptr<const std::vector<std::uint8_t>> terrain,
         const MissionRetainedInputs& retained) const;
+    // The same on the preparation thread ("kx-match-prepare", 8 MiB of
+    // stack), so that the frame that starts a mission builds no world: the
+    // job answers as a match preparation's does, and its cancel flag is
+    // read before the world is built and before the outcome is sent. The
+    // error is the thread's start failure.
+    [[nodiscard]] std::expected<PreparationJob, std::string> spawn_runtime_for_mission(
+        WorkerInputs inputs, std::shared_ptr<const std::vector<std::uint8_t>> terrain,
+        MissionRetainedInputs retained) const;
 };
 
 }  // namespace kx::client::hotseat_match::preparation
