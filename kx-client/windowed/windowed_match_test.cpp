@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -580,6 +581,95 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
     }
 }
 
+// Live play of one human turn each, as a person plays it with the
+// controls' drawn places and keys: W makes the active kelbo jump (its label
+// rises, then comes down where it lands), a Grenade chosen on the palette
+// is thrown and explodes, and a Minigun fires its whole burst. Each step
+// waits for `team`'s next turn and gives up quietly when the round ends
+// first; `round_over` tells the road.
+std::optional<std::string> live_turn_of(Session& s, const std::string& team, bool& round_over) {
+    auto turn = s.wait_for(team + "'s turn for live play", "no turn", or_round_end(turn_of(team)), kStartLimit);
+    if (!turn) return std::nullopt;
+    round_over = is_round_end(*turn);
+    return round_over ? std::nullopt : std::optional(turn->name);
+}
+
+void jump_step(Session& s) {
+    const std::vector<AccessibleNode> standing = kelbo_labels(s.tree());
+    ASSERT_FALSE(standing.empty()) << "no kelbo labels";
+    s.key("w");
+    std::optional<AccessibleNode> highest;
+    bool landed = false;
+    const auto deadline = std::chrono::steady_clock::now() + 6s;
+    while (!landed && std::chrono::steady_clock::now() < deadline) {
+        for (const AccessibleNode& now : kelbo_labels(s.tree()))
+            for (const AccessibleNode& before : standing) {
+                if (now.name != before.name) continue;
+                if (now.y < before.y - 4 && (!highest || now.y < highest->y)) highest = now;
+                if (highest && now.name == highest->name && now.y > highest->y + 4) landed = true;
+            }
+        std::this_thread::sleep_for(40ms);
+    }
+    EXPECT_TRUE(highest) << "no kelbo label rose after W";
+    EXPECT_TRUE(landed) << "the jumping kelbo did not come down again";
+    s.shoot("jumped");
+}
+
+// The status line of the held weapon ("Shot 3/19 · 0 actions remaining"):
+// the shot and the burst's length.
+std::optional<std::pair<long, long>> shot_of(const AccessibleTree& t) {
+    const AccessibleNode* n = t.find("label", "Shot ", true);
+    if (n == nullptr) return std::nullopt;
+    long shot = 0, shots = 0;
+    if (std::sscanf(n->name.c_str(), "Shot %ld/%ld", &shot, &shots) != 2) return std::nullopt;
+    return std::pair{shot, shots};
+}
+
+void grenade_step(Session& s) {
+    ASSERT_TRUE(choose_from_palette(s, {"Grenade"})) << "the Grenade could not be chosen";
+    const std::uintmax_t heard_from = s.audio_bytes();
+    s.hold("Up", 400ms);
+    s.hold("space", 600ms);
+    // While the Grenade flies its fuse line counts down ("Fuse: 2.40 s
+    // remaining"); it goes when the Grenade has gone off.
+    const auto flying = [](const AccessibleTree& t) -> const AccessibleNode* {
+        for (const AccessibleNode& n : t.nodes)
+            if (n.name.starts_with("Fuse: ") && n.name.find(" s remaining") != std::string::npos) return &n;
+        return nullptr;
+    };
+    ASSERT_TRUE(s.wait_for("grenade thrown", "no live Grenade fuse", flying, 10s)) << "the Grenade was not thrown";
+    ASSERT_TRUE(s.wait_for(
+        "grenade exploded", "the Grenade's fuse still runs",
+        [&](const AccessibleTree& t) -> const AccessibleNode* {
+            return t.nodes.empty() || flying(t) ? nullptr : &t.nodes.front();
+        },
+        kStartLimit))
+        << "the Grenade never went off";
+    EXPECT_TRUE(s.sound_played(heard_from)) << "the Grenade's explosion was not heard";
+    s.shoot("grenade");
+}
+
+void minigun_step(Session& s) {
+    ASSERT_TRUE(choose_from_palette(s, {"Minigun"})) << "the Minigun could not be chosen";
+    s.hold("space", 300ms);
+    auto last = s.wait_for("minigun burst", "the burst stopped before its last shot",
+                           [&](const AccessibleTree& t) -> const AccessibleNode* {
+                               const auto shot = shot_of(t);
+                               return shot && shot->first == shot->second ? t.find("label", "Shot ", true) : nullptr;
+                           }, kStartLimit);
+    EXPECT_TRUE(last) << "the Minigun's burst did not fire all its shots";
+    s.shoot("minigun");
+}
+
+void live_play_steps(Session& s, const std::string& team, bool& round_over) {
+    round_over = false;
+    if (!live_turn_of(s, team, round_over)) return;
+    ASSERT_NO_FATAL_FAILURE(jump_step(s));
+    ASSERT_NO_FATAL_FAILURE(grenade_step(s));
+    if (!live_turn_of(s, team, round_over)) return;
+    ASSERT_NO_FATAL_FAILURE(minigun_step(s));
+}
+
 // The frame times the program wrote while the match ran: the median and the
 // 99th percentile of the match driver's ticks, of the interface pass and of
 // the frame interval, in microseconds.
@@ -910,6 +1000,9 @@ TEST(WindowedMatch, OriginalLook) {
     ASSERT_NO_FATAL_FAILURE(see_match(s, "match"));
     Played played;
     ASSERT_NO_FATAL_FAILURE(play_turns(s, "Player 1", false, played));
+    if (!played.round_over) {
+        ASSERT_NO_FATAL_FAILURE(live_play_steps(s, "Player 1", played.round_over));
+    }
     ASSERT_NO_FATAL_FAILURE(report_frame_times(s));
     if (!played.round_over) {
         bool ended = false;

@@ -42,8 +42,8 @@ int ramp_of(std::string_view stem) {
 bool is_kelbo_pose(std::uint32_t pose) { return pose >= 14 && pose <= 440; }
 
 // The poses whose end ends a movement mode play by time: the death (14),
-// the landings (31, 34, 120, 331), the Teleport's use (312) and the getting
-// up (432, 435, 438). Their
+// the jump's wind-up (24), the landings (31, 34, 120, 331), the Teleport's
+// use (312) and the getting up (432, 435, 438). Their
 // header word is the rate, frames a second in 16.16: 8, so that the four
 // frames run in half a second. Every other pose is still (rate 0), which is
 // what the rules drive by their own phase.
@@ -52,6 +52,7 @@ constexpr std::uint32_t kTimedPoseRate = 8 << 16;
 bool timed_pose(std::uint32_t pose) {
     switch (pose) {
         case 14:
+        case 24:
         case 31:
         case 34:
         case 120:

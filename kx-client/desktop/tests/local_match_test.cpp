@@ -32,6 +32,7 @@
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/engine/weapons/firearm_world.hpp"
 #include "kx/client/hotseat_match/preparation/cue_projection.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/replay/replay_identity.hpp"
@@ -1421,6 +1422,331 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     ASSERT_TRUE(s.shell->match_preparation || s.shell->active_match) << s.shell->setup_notice;
     s.wait_for_preparation();
     EXPECT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+// A turn played the way a person plays it, through the window's frames: the
+// raw keys and clicks go through the shell's raw-input hook into the
+// running match, which ticks on its clock. The jump keys make the kelbo
+// jump and land, a Grenade chosen on the weapon palette is thrown with a
+// held Space and explodes, a Minigun fires its whole burst, a weapon held
+// back by its delay is shown and refused as such, and the round clock holds
+// while no turn runs.
+namespace kx::client::desktop {
+namespace {
+
+using W = sim::KelboMovementWords;
+
+class LivePlayClock final : public hotseat_match::runtime::MonotonicClock {
+public:
+    hotseat_match::runtime::Instant now() const override {
+        return hotseat_match::runtime::Instant(std::chrono::nanoseconds(ns_.load()));
+    }
+    void advance(std::chrono::nanoseconds d) { ns_ += d.count(); }
+
+private:
+    std::atomic<std::int64_t> ns_{1'000'000'000};
+};
+
+constexpr std::uint8_t kLiveGrenade = 5;
+constexpr std::uint8_t kLiveMinigun = 12;
+
+// The sample match of two human teams in the full window, as the setup's
+// Start leaves it, played with the default controls.
+struct LivePlay {
+    testkit::TempDir dir;
+    std::unique_ptr<DesktopShell> shell;
+    ui::Context ctx;
+    ui::native::WindowState window{nullptr, 1280, 800, false, false, false};
+    double time = 0.0;
+    preparation::Hotseat hotseat;
+    std::shared_ptr<LivePlayClock> clock = std::make_shared<LivePlayClock>();
+    LocalHotseatRuntime* local = nullptr;
+    ui::FrameOutput last;
+
+    LivePlay() {
+        dir.mkdir("storage");
+        ShellEnvironment env;
+        env.storage = dir.path() / "storage";
+        shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
+    }
+    preparation::WorkerInputs inputs() const {
+        preparation::WorkerInputs in;
+        in.shell = hotseat.shell();
+        in.selection = hotseat.selection();
+        in.options = hotseat.options;
+        in.terrain_path = "Data/land.dat";
+        in.sprite_archive_path = "Data/Gfx/Gfx.dir";
+        in.fallback_seed = 5;
+        in.default_friction = 96;
+        in.builder = std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>([clock = clock] {
+            hotseat_match::runtime::RuntimeServices services;
+            services.clock = clock;
+            return services;
+        });
+        return in;
+    }
+    // One frame as the native host runs it, `step` seconds after the last.
+    void frame(double step, std::vector<ui::Event> events = {}) {
+        clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
+        time += step;
+        ui::RawInput raw;
+        raw.time = time;
+        raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
+        raw.events = std::move(events);
+        last = testing::run_shell_frame(*shell, ctx, window, std::move(raw));
+    }
+    // Frames of `step` seconds until `done` holds, at most `limit` of them.
+    template <class Done>
+    bool until(Done done, int limit, double step = 0.02) {
+        for (int f = 0; f < limit && !done(); ++f) frame(step);
+        return done();
+    }
+    bool start() {
+        const auto root = dir.path() / "Davove2";
+        if (!testkit::write_sample_data(root)) return false;
+        auto directory = assets::NativeDirectory::open(root, assets::kSourceWorkerLimits);
+        if (!directory) return false;
+        shell->data_directory = *directory;
+        if (!shell->start_match_preparation(inputs(), std::nullopt)) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (shell->match_preparation && std::chrono::steady_clock::now() < deadline) {
+            frame(0.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!shell->active_match) return false;
+        local = local_match_of(shell->active_match->runtime.get());
+        if (local == nullptr) return false;
+        if (shell->page() != ShellPage::Match &&
+            !(shell->shell.enter(0) && shell->shell.hotseat() && shell->shell.start_match({1, 5, 0})))
+            return false;
+        ctx.set_accessibility_active(true);
+        return true;
+    }
+    engine::MatchCore& core() const { return local->runtime()->core(); }
+    bool turn_under_way() const {
+        const sim::TurnState& t = core().state.turn;
+        return t.phase == sim::turn_phase::kActive && t.active() && !t.controller_blocked;
+    }
+    std::size_t slot() const {
+        const sim::TurnState& t = core().state.turn;
+        return (t.active_team - 1u) * 8u + t.active_kelbo - 1u;
+    }
+    std::uint32_t word(std::size_t w) const { return core().actors->slots[slot()].movement.words[w]; }
+    std::int32_t y() const { return static_cast<std::int32_t>(word(W::kY)); }
+    // The team's weapons out of their delays and in stock.
+    void arm_team() {
+        engine::TeamControls& team = core().controls.teams[slot() / 8];
+        team.weapon_delays.fill(0);
+    }
+    void key(ui::Key k, bool pressed) { frame(0.02, {ui::Event::key(k, pressed, {})}); }
+    void tap(ui::Key k) {
+        key(k, true);
+        key(k, false);
+    }
+    void hold(ui::Key k, double seconds) {
+        key(k, true);
+        for (double t = 0.02; t < seconds; t += 0.02) frame(0.02);
+        key(k, false);
+    }
+    const ui::AccessNode* node(std::string_view label) const {
+        if (!last.accessibility_update) return nullptr;
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (n.label && *n.label == label) return &n;
+        return nullptr;
+    }
+    static ui::Pos2 centre(const ui::AccessNode& n) {
+        return {static_cast<float>((n.bounds->left + n.bounds->right) / 2),
+                static_cast<float>((n.bounds->top + n.bounds->bottom) / 2)};
+    }
+    // The pointer comes to rest first, so the match view has seen where it is.
+    void click(ui::Pos2 p, ui::PointerButton button = ui::PointerButton::Primary) {
+        frame(0.02, {ui::Event::pointer_moved(p)});
+        frame(0.02);
+        frame(0.02, {ui::Event::button(p, button, true)});
+        frame(0.02, {ui::Event::button(p, button, false)});
+    }
+    // The weapon palette opened with the secondary button over the world.
+    bool open_palette() {
+        click({300, 300}, ui::PointerButton::Secondary);
+        if (!shell->controls.input.weapon_panel_open) return false;
+        for (int f = 0; f < 12; ++f) frame(0.02);  // the slide's 160 ms
+        return true;
+    }
+    // Opens the palette and clicks the named weapon's cell.
+    bool choose(std::string_view name) {
+        if (!open_palette()) return false;
+        const ui::AccessNode* cell = node(name);
+        if (cell == nullptr || !cell->bounds) return false;
+        click(centre(*cell));
+        frame(0.02);
+        return true;
+    }
+    std::optional<std::uint8_t> held_weapon() const {
+        const engine::SlotControls& s = core().controls.slots[slot()];
+        if (!s.current_selection || s.descriptor < 0) return std::nullopt;
+        return core().weapons[static_cast<std::size_t>(s.descriptor)].weapon_number;
+    }
+};
+
+// W (the "Jump" control, which the classic marker sends as the jump
+// shortcut) and Enter (that shortcut's own key) each lift the active kelbo
+// off the ground; it lands again where it can stand.
+TEST(LivePlay, TheJumpKeysLiftTheActiveKelboAndItLands) {
+    LivePlay p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.until([&] { return p.turn_under_way(); }, 2000, 0.1));
+    const auto at_rest = [&] { return p.word(W::kVx) == 0 && p.word(W::kVy) == 0; };
+    for (const ui::Key key : {ui::Key::W, ui::Key::Enter}) {
+        SCOPED_TRACE(key.name());
+        const auto standing = [&] {
+            const std::uint32_t m = p.word(W::kMode);
+            return at_rest() && (m == 101 || m == 103);
+        };
+        ASSERT_TRUE(p.until(standing, 100, 0.1));
+        const std::int32_t ground = p.y();
+        p.tap(key);
+        std::int32_t highest = ground;
+        int still = 0;
+        for (int f = 0; f < 150 && still < 10; ++f) {
+            p.frame(0.02);
+            highest = std::min(highest, p.y());
+            still = standing() && highest < ground ? still + 1 : 0;
+        }
+        EXPECT_LT(highest, ground - 65536 * 4) << "the kelbo did not leave the ground";
+        EXPECT_EQ(still, 10) << "the kelbo did not land";
+        EXPECT_FALSE(p.local->runtime()->failure());
+    }
+}
+
+// The projectiles of one weapon in flight.
+std::size_t live_in_flight(const engine::MatchCore& core, std::uint8_t weapon) {
+    return static_cast<std::size_t>(std::ranges::count_if(core.state.projectiles, [&](const engine::MatchProjectile& m) {
+        return m.state != engine::MatchProjectile::kEmpty && m.weapon >= 0 &&
+               static_cast<std::size_t>(m.weapon) < core.weapons.size() &&
+               core.weapons[static_cast<std::size_t>(m.weapon)].weapon_number == weapon;
+    }));
+}
+
+// A Grenade chosen on the palette, aimed up a little with the arrow key and
+// thrown with Space held for 0.6 s, flies and explodes.
+TEST(LivePlay, AGrenadeChosenOnThePaletteIsThrownAndExplodes) {
+    LivePlay p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.until([&] { return p.turn_under_way(); }, 2000, 0.1));
+    p.arm_team();
+    ASSERT_TRUE(p.choose("Grenade"));
+    EXPECT_EQ(p.shell->match_notice, "");
+    EXPECT_FALSE(p.shell->controls.input.weapon_panel_open);
+    ASSERT_TRUE(p.until([&] { return p.held_weapon() == kLiveGrenade; }, 50));
+    p.hold(ui::Key::ArrowUp, 0.4);
+    const std::uint64_t blasts = p.core().state.blasts_applied;
+    p.hold(ui::Key::Space, 0.6);
+    ASSERT_TRUE(p.until([&] { return live_in_flight(p.core(), kLiveGrenade) > 0; }, 100)) << "the Grenade was not thrown";
+    ASSERT_TRUE(p.until([&] { return live_in_flight(p.core(), kLiveGrenade) == 0; }, 500)) << "the Grenade never settled";
+    EXPECT_GT(p.core().state.blasts_applied, blasts) << "the Grenade did not explode";
+    EXPECT_FALSE(p.local->runtime()->failure());
+}
+
+// The Minigun chosen on the palette and fired with Space fires every shot
+// of its burst, the key's release included.
+TEST(LivePlay, AMinigunBurstFiresAllItsShots) {
+    LivePlay p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.until([&] { return p.turn_under_way(); }, 2000, 0.1));
+    p.arm_team();
+    ASSERT_TRUE(p.choose("Minigun"));
+    ASSERT_TRUE(p.until([&] { return p.held_weapon() == kLiveMinigun; }, 50));
+    // The sample scheme's Minigun fires one shot; a burst as the original
+    // schemes give it takes 19, 60 ms apart.
+    for (auto& w : p.core().weapons)
+        if (w.weapon_number == kLiveMinigun && w.firearm) {
+            w.firearm->shots = 19;
+            w.firearm->repeat_delay = 60;
+        }
+    const std::size_t slot = p.slot();
+    const auto gun = [&]() -> const engine::FirearmState& { return p.core().controls.slots[slot].firearm; };
+    // Aimed up a little, and fired with Space held as for a thrown weapon.
+    p.hold(ui::Key::ArrowUp, 0.4);
+    p.hold(ui::Key::Space, 0.7);
+    ASSERT_TRUE(p.until([&] { return gun().shots > 0; }, 50)) << "the Minigun did not fire";
+    const std::uint32_t shots = gun().shots;
+    EXPECT_GT(shots, 1u);
+    std::uint32_t fired = 0;
+    for (int f = 0; f < 1000 && gun().phase != 4 && gun().phase != 0; ++f) {
+        p.frame(0.02);
+        fired = std::max(fired, gun().shot);
+    }
+    EXPECT_EQ(fired, shots) << "the burst stopped early";
+    EXPECT_FALSE(p.local->runtime()->failure());
+}
+
+// The round clock counts down only while a turn's controls are live: it
+// never goes up while the turn is skipped with X and the match settles,
+// it stands still once the turn's controls have ended, and the next turn
+// starts it from the whole second above where it stood.
+TEST(LivePlay, TheRoundClockHoldsBetweenTurns) {
+    LivePlay p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.until([&] { return p.turn_under_way(); }, 2000, 0.1));
+    const auto left = [&] { return p.core().state.round.time_left_ms; };
+    const std::int32_t started = left();
+    for (int f = 0; f < 10; ++f) p.frame(0.1);
+    EXPECT_LT(left(), started) << "the clock does not count during the turn";
+    const std::uint8_t team = p.core().state.turn.active_team;
+    p.tap(ui::Key::X);
+    std::int32_t last = left();
+    bool next = false;
+    for (int f = 0; f < 3000 && !next; ++f) {
+        p.frame(0.02);
+        const sim::TurnState& t = p.core().state.turn;
+        next = t.phase == sim::turn_phase::kActive && t.active_team != team;
+        if (next) break;
+        ASSERT_LE(left(), last) << "the clock went up in phase " << int{t.phase};
+        if (t.phase != sim::turn_phase::kActive && t.controls_ended != 0) {
+            ASSERT_EQ(left(), last) << "the clock ran after the turn's controls ended";
+        }
+        last = left();
+    }
+    ASSERT_TRUE(next);
+    EXPECT_EQ(left(), (last + 999) / 1000 * 1000);
+    EXPECT_FALSE(p.local->runtime()->failure());
+}
+
+// At the first turn the sample scheme still holds its weapons back: the
+// palette names a held-back weapon's delay and refuses it, staying open;
+// Skip Go, which has no delay, is taken and closes the palette, and the
+// palette stays closed through the next team's turn.
+TEST(LivePlay, TheWeaponPaletteShowsAndRefusesAHeldBackWeapon) {
+    LivePlay p;
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.until([&] { return p.turn_under_way(); }, 2000, 0.1));
+    ASSERT_EQ(p.local->weapon_delay(kLiveGrenade), 1);
+    const std::optional<std::uint8_t> before = p.held_weapon();
+    ASSERT_TRUE(p.open_palette());
+    const ui::AccessNode* grenade = p.node("Grenade");
+    ASSERT_TRUE(grenade && grenade->value);
+    EXPECT_NE(grenade->value->find("Delay: 1"), std::string::npos) << *grenade->value;
+    EXPECT_NE(grenade->value->find("Unavailable"), std::string::npos) << *grenade->value;
+    p.click(LivePlay::centre(*grenade));
+    p.frame(0.02);
+    EXPECT_TRUE(p.shell->controls.input.weapon_panel_open);
+    EXPECT_EQ(p.held_weapon(), before);
+
+    const ui::AccessNode* skip = p.node("Skip Go");
+    ASSERT_TRUE(skip && skip->bounds);
+    p.click(LivePlay::centre(*skip));
+    p.frame(0.02);
+    EXPECT_EQ(p.shell->match_notice, "");
+    EXPECT_FALSE(p.shell->controls.input.weapon_panel_open);
+    const std::uint8_t team = p.core().state.turn.active_team;
+    p.tap(ui::Key::Space);
+    ASSERT_TRUE(p.until([&] { return p.turn_under_way() && p.core().state.turn.active_team != team; }, 3000));
+    EXPECT_FALSE(p.shell->controls.input.weapon_panel_open);
+    EXPECT_EQ(p.node("Skip Go"), nullptr);
+    EXPECT_FALSE(p.local->runtime()->failure());
 }
 
 }  // namespace

@@ -133,9 +133,15 @@ struct Visit {
         } else if (value == 17) {
             emit(kind::kManualSelection);
         } else if (value == 18) {
+            // "Jump / use attached secondary weapon": the attached weapon
+            // while the kelbo hangs on its tool, else the jump. The classic
+            // controls send their Jump key as this shortcut, so without the
+            // jump here they could not jump at all.
             if (pose_in(120, 122)) {
                 emit(kind::kFirePressed);
                 emit(kind::kFireReleased);
+            } else {
+                emit(kind::kInput, 1029);
             }
         } else if (value == 19 || value == 20) {
             girder = (girder + (value == 19 ? kGirderVariants - 1 : 1)) % kGirderVariants;
