@@ -100,9 +100,11 @@ struct SampleMatch {
     }
 };
 
+// Drawn with minimal visuals: the frame's own queue, without a world view.
 TEST(SampleMatchWorld, EveryKelboIsPaintedInItsPoseAtItsScreenPosition) {
     SampleMatch m;
     ASSERT_TRUE(m.p);
+    m.p->scene.visual_detail_flag = 0;
     for (int t = 0; t < 5; ++t) m.tick();
     const auto outcome = m.frame();
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
