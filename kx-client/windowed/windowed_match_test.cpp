@@ -380,6 +380,26 @@ void see_match(Session& s, const std::string& step) {
         << step << ": nothing moved";
 }
 
+// The theme's sky over the world: a match draws its scene from the start,
+// so the top rows of the match canvas show the sky, not the canvas's clear
+// colour (18, 29, 46) that a match drawn without its scene leaves there.
+void see_sky(Session& s) {
+    auto world = s.wait("match sky", "image", "Match landscape", true);
+    ASSERT_TRUE(world);
+    const Screenshot shot = s.shoot("match-sky");
+    const int x0 = std::max(world->x, 0), x1 = std::min(world->x + world->width, static_cast<int>(shot.width));
+    const int y0 = std::max(world->y, 0), y1 = std::min(y0 + 24, static_cast<int>(shot.height));
+    std::size_t clear = 0, total = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t* p = &shot.rgb[3 * (static_cast<std::size_t>(y) * shot.width + x)];
+            clear += p[0] == 18 && p[1] == 29 && p[2] == 46 ? 1 : 0;
+            ++total;
+        }
+    ASSERT_GT(total, 0u) << "the match canvas lies outside the window";
+    EXPECT_LT(clear * 2, total) << clear << " of " << total << " pixels of the sky rows are the clear colour";
+}
+
 // The labels of every kelbo in the world, with their places.
 std::vector<AccessibleNode> kelbo_labels(const AccessibleTree& tree) {
     std::vector<AccessibleNode> labels;
@@ -998,6 +1018,7 @@ TEST(WindowedMatch, OriginalLook) {
     ASSERT_TRUE(start);
     s.click(*start);
     ASSERT_NO_FATAL_FAILURE(see_match(s, "match"));
+    ASSERT_NO_FATAL_FAILURE(see_sky(s));
     Played played;
     ASSERT_NO_FATAL_FAILURE(play_turns(s, "Player 1", false, played));
     if (!played.round_over) {

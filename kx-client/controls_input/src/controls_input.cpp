@@ -119,7 +119,7 @@ std::optional<std::string> binding_refusal(const GameControls& draft, std::uint8
 
 std::optional<std::string> shortcut_refusal(const GameControls& draft, std::uint8_t index, Binding input) {
     if (draft.control_for(input)) return "That input is assigned to a gameplay control.";
-    if (index == shortcut::kVisualDetail) return "Visual detail is fixed at the maximum.";
+    if (index == shortcut::kVisualDetail) return kVisualDetailFixedText;
     if (is_select(input) || is(input, ui::Key::Escape)) {
         return "Escape and controller Select remain navigation/cancel controls.";
     }

@@ -104,7 +104,7 @@ std::optional<std::string> check_shortcut_input(const GameControls& set, std::si
                              : kind == InputKind::Mouse      ? lowest(set.control_mouse, code).has_value()
                                                              : lowest_pad_action(set, code).has_value();
     if (index == shortcut::kVisualDetail) {
-        return action_uses ? kGameplayControl : "Visual detail is fixed at the maximum.";
+        return action_uses ? kGameplayControl : kVisualDetailFixedText;
     }
     if (action_uses) return kGameplayControl;
     if ((kind == InputKind::Key && code == k(Key::Escape)) || (kind == InputKind::Controller && code == pad::kSelect)) {

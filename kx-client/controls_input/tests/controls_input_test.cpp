@@ -8,6 +8,9 @@
 
 #include "kx/client/controls_input/controls_file.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/presentation/match_presentation.hpp"
+#include "kx/client/hotseat_match/presentation/visual_detail.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
@@ -193,6 +196,17 @@ TEST(ControlsRefusals, BindingAndShortcutRulesInTheirOrder) {
             c.binding ? binding_refusal(draft, c.index, c.input) : shortcut_refusal(draft, c.index, c.input);
         EXPECT_EQ(got, c.refusal) << c.binding << " " << int(c.index) << " " << int(c.input.code);
     }
+}
+
+// The visual detail shortcut is refused because detail is at the maximum: a
+// match's scene starts at the highest level its detail choice offers.
+TEST(ControlsCapture, TheVisualDetailRefusalAgreesWithTheLevelAMatchStartsAt) {
+    const hotseat_match::engine::MatchCore core;
+    const auto inputs = hotseat_match::presentation::theme_scene_inputs(core);
+    EXPECT_EQ(inputs.detail_present, 1);
+    EXPECT_EQ(inputs.detail_level, hotseat_match::presentation::kHighestVisualDetailLevel);
+    EXPECT_EQ(hotseat_match::presentation::visual_detail_text({inputs.detail_present, inputs.detail_level}),
+              "Detail 6");
 }
 
 TEST(ControlsCapture, OutcomesThroughTheFrame) {

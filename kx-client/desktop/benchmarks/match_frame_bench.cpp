@@ -16,6 +16,7 @@
 // of the match frame (presentation and HUD, texture uploads, tessellation,
 // the vertex upload and the recording) is counted apart as "cpu_us". The
 // validation layer stays off here.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -24,7 +25,9 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
+#include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
@@ -253,12 +256,29 @@ struct MatchFrameRig {
     }
 };
 
+// The argument is the visual detail level the frame draws at: -1 minimal
+// visuals, 0 the lowest level, 5 the full level a match starts at.
 void BM_DrawnMatchFrameOnLavapipe(benchmark::State& state) {
     MatchFrameRig rig;
     SoftwareFrame* gpu = &rig.gpu;
     if (!rig.error.empty()) {
         state.SkipWithError(rig.error.c_str());
         return;
+    }
+    auto& scene = const_cast<kx::client::hotseat_match::runtime::PreparedPresentation&>(
+                      dynamic_cast<const kx::client::hotseat_match::runtime::PreparedPresentation&>(
+                          rig.runtime->drawn_presentation()))
+                      .record()
+                      .scene;
+    scene.visual_detail_flag = state.range(0) < 0 ? 0 : 1;
+    scene.visual_detail_level = static_cast<std::uint32_t>(std::max<std::int64_t>(state.range(0), 0));
+    // A first frame at this level makes its scene textures.
+    {
+        kx::ui::FrameOutput first = rig.paint();
+        gpu->upload(first.textures_delta);
+        gpu->submit(first.shapes);
+        gpu->wait();
+        rig.ctx.reuse_output(std::move(first));
     }
     std::chrono::nanoseconds cpu{0};
     std::size_t vertices = 0;
@@ -279,7 +299,13 @@ void BM_DrawnMatchFrameOnLavapipe(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["draws"] = static_cast<double>(gpu->renderer->draws().size());
 }
-BENCHMARK(BM_DrawnMatchFrameOnLavapipe)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawnMatchFrameOnLavapipe)
+    ->ArgName("detail")
+    ->Arg(-1)
+    ->Arg(0)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The anchor: the terrain texture the match frame made, as one quad over the
 // whole window.

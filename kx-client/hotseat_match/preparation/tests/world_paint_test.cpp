@@ -100,9 +100,11 @@ struct SampleMatch {
     }
 };
 
+// Drawn with minimal visuals: the frame's own queue, without a world view.
 TEST(SampleMatchWorld, EveryKelboIsPaintedInItsPoseAtItsScreenPosition) {
     SampleMatch m;
     ASSERT_TRUE(m.p);
+    m.p->scene.visual_detail_flag = 0;
     for (int t = 0; t < 5; ++t) m.tick();
     const auto outcome = m.frame();
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
@@ -224,15 +226,15 @@ TEST(SampleMatchWorld, AFiredProjectileMovesByTheInterpolationFractionBetweenTic
     EXPECT_EQ(half.size(), whole.size());
 }
 
-// With a detail level chosen the frame composes the sample theme's scene:
-// it draws through a world view, the sky gradient and the water bands lie
-// behind the terrain, and a second frame at the same levels uploads no
-// scene image again.
+// At the full detail level a match starts at, the frame composes the sample
+// theme's scene: it draws through a world view, the sky gradient and the
+// water bands lie behind the terrain, and a second frame at the same levels
+// uploads no scene image again.
 TEST(SampleMatchWorld, TheThemeSceneIsDrawnBehindTheTerrainThroughAWorldView) {
     SampleMatch m;
     ASSERT_TRUE(m.p);
-    m.p->scene.visual_detail_flag = 1;
-    m.p->scene.visual_detail_level = 5;
+    EXPECT_EQ(m.p->scene.visual_detail_flag, 1u);
+    EXPECT_EQ(m.p->scene.visual_detail_level, 5u);
     m.tick();
     const auto outcome = m.frame();
     ASSERT_TRUE(outcome.has_value()) << outcome.error();
@@ -267,6 +269,7 @@ TEST(SampleMatchWorld, TheThemeSceneIsDrawnBehindTheTerrainThroughAWorldView) {
 TEST(SampleMatchWorld, MinimalVisualsDrawNoScene) {
     SampleMatch m;
     ASSERT_TRUE(m.p);
+    m.p->scene.visual_detail_flag = 0;
     ASSERT_TRUE(m.frame().has_value());
     EXPECT_EQ(m.p->scene.frame.world_view.kind, 0);
     EXPECT_TRUE(m.rects_of(presentation::environment::scene::kGradientTextureName).empty());

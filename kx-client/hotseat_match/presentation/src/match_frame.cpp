@@ -71,8 +71,9 @@ std::expected<std::uint32_t, std::string> outer_counter(const MatchFrameInputs& 
     return *in.outer_counter;
 }
 
-// Step 15.
-std::expected<void, std::string> check_texture_limits(const ui::Context& ctx, const MatchPresentation& p) {
+// Step 15. A scene too large for the device at its detail level is drawn at
+// the highest lower level that fits; only when none does is the frame refused.
+std::expected<void, std::string> check_texture_limits(const ui::Context& ctx, MatchPresentation& p) {
     const std::uint64_t m = ctx.max_texture_side();
     if (p.terrain_width > m || p.terrain_height > m || p.largest_atlas_edge > m) return fail(kTextureLimitText);
     return check_scene_textures(ctx, p.scene);

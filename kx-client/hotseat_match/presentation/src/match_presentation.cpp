@@ -75,9 +75,11 @@ TeamFonts presentation_team_fonts(const std::array<resources::TeamFontSlot, 7>& 
 ThemeSceneInputs theme_scene_inputs(const engine::MatchCore& core) {
     ThemeSceneInputs in;
     if (core.actors) in.waterline = static_cast<std::int32_t>(core.actors->shared[sim::shared_word::kWaterline]);
-    // The engine keeps no scene inset, cloud flag or visual detail level of
-    // its own yet: every match has the full-width scene with clouds and no
-    // detail level set.
+    // The engine keeps no scene inset of its own yet: every match has the
+    // full-width scene.
+    in.cloud_flag = core.visual_detail.no_clouds;
+    in.detail_present = core.visual_detail.present;
+    in.detail_level = core.visual_detail.level;
     return in;
 }
 

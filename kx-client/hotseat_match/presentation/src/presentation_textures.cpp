@@ -70,7 +70,7 @@ bool any_wider(const ScenePart<Frames>& frames, std::uint64_t m, bool both_sides
 }  // namespace
 
 bool scene_exceeds_texture_limit(const ThemeScene& scene, std::uint64_t m) {
-    if (scene.visual_detail_flag == 0) return false;
+    if (scene.visual_detail_flag != 1) return false;  // minimal visuals draw no scene
     const std::uint32_t d = scene.visual_detail_level;
     if (d > 2) {
         if (scene.gradient && (m < 64 || m < scene.gradient->rows)) return true;
@@ -84,8 +84,20 @@ bool scene_exceeds_texture_limit(const ThemeScene& scene, std::uint64_t m) {
     return false;
 }
 
-std::expected<void, std::string> check_scene_textures(const ui::Context& ctx, const ThemeScene& scene) {
-    if (scene_exceeds_texture_limit(scene, ctx.max_texture_side()))
+bool fit_scene_to_texture_limit(ThemeScene& scene, std::uint64_t m) {
+    const std::uint32_t chosen = scene.visual_detail_level;
+    while (scene_exceeds_texture_limit(scene, m)) {
+        if (scene.visual_detail_level == 0) {
+            scene.visual_detail_level = chosen;
+            return false;
+        }
+        --scene.visual_detail_level;
+    }
+    return true;
+}
+
+std::expected<void, std::string> check_scene_textures(const ui::Context& ctx, ThemeScene& scene) {
+    if (!fit_scene_to_texture_limit(scene, ctx.max_texture_side()))
         return std::unexpected(std::string(kTextureLimitText));
     return {};
 }

@@ -24,7 +24,7 @@ ui::Response visual_detail_popup(ui::Ui& ui, ui::Id field, std::string text, Vis
                 if (ui::choice_dropdown_row(rows, selected, std::move(label)).clicked && !selected)
                     detail = VisualDetail{1, level};
             };
-            for (std::uint32_t level = 0; level <= 5; ++level)
+            for (std::uint32_t level = 0; level <= kHighestVisualDetailLevel; ++level)
                 choose(level, ui::WidgetText(fmt::format("Detail {}", level + 1)));
             if (match_default) choose(*match_default, ui::WidgetText(std::string("Match default")));
         });

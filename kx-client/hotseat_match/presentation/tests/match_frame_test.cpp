@@ -38,10 +38,11 @@ struct Frame {
         for (std::size_t i = 0; i < 64 * 32; ++i) p.terrain_picture.insert(p.terrain_picture.end(), {30, 140, 60, 255});
         p.theme_records = std::string("no theme in this test");
     }
-    MatchFrameOutcome run(std::optional<ui::Pos2> pointer = std::nullopt) {
+    MatchFrameOutcome run(std::optional<ui::Pos2> pointer = std::nullopt, std::vector<ui::Event> events = {}) {
         MatchFrameOutcome out = FramePick{};
         ui::RawInput raw;
         if (pointer) raw.events.push_back(ui::Event::pointer_moved(*pointer));
+        raw.events.insert(raw.events.end(), events.begin(), events.end());
         raw.screen_rect = ui::Rect{{0, 0}, {640, 480}};
         raw.max_texture_side = max_side;
         output = ctx.run_ui(std::move(raw),
@@ -56,10 +57,20 @@ struct Frame {
                 found.push_back(m->mesh.get());
         return found;
     }
-    bool shows_text(std::string_view text) const {
+    std::optional<ui::Pos2> text_at(std::string_view text) const {
         for (const ui::ClippedShape& s : output.shapes)
-            if (const auto* t = s.shape.get_if<ui::Shape::Text>(); t && t->galley->text() == text) return true;
-        return false;
+            if (const auto* t = s.shape.get_if<ui::Shape::Text>(); t && t->galley->text() == text)
+                return ui::Pos2{t->pos.x + 2, t->pos.y + 4};
+        return std::nullopt;
+    }
+    bool shows_text(std::string_view text) const { return text_at(text).has_value(); }
+    // Clicks a text the last frame drew; false when it drew none.
+    bool click(std::string_view text) {
+        const auto at = text_at(text);
+        if (!at) return false;
+        return run(std::nullopt, {ui::Event::pointer_moved(*at), ui::Event::button(*at, ui::PointerButton::Primary, true),
+                                  ui::Event::button(*at, ui::PointerButton::Primary, false)})
+            .has_value();
     }
     template <class T>
     void remember(std::string_view key, T value) {
@@ -119,6 +130,58 @@ TEST(MatchFrame, ADeviceTooSmallFailsEveryFrameWhileTheCameraStillWorks) {
     EXPECT_FALSE(f.p.frame.terrain_texture.handle);
     f.max_side = 64;
     EXPECT_TRUE(f.run().has_value());
+}
+
+// A scene too large for the device at its level is drawn at a lower level
+// and the match plays on; only a scene that fits at no level is refused.
+TEST(MatchFrame, ASceneTooLargeForTheDeviceDropsItsLevelBeforeItIsRefused) {
+    Frame f;
+    f.max_side = 64;
+    f.p.scene.visual_detail_flag = 1;
+    f.p.scene.visual_detail_level = 5;
+    f.p.scene.gradient = Gradient{{}, 100, nullptr, {}};
+    f.p.scene.water = std::vector<plain::PlainFrame>{};
+    ASSERT_TRUE(f.run().has_value());
+    EXPECT_EQ(f.p.scene.visual_detail_flag, 1u);
+    EXPECT_EQ(f.p.scene.visual_detail_level, 2u);
+    EXPECT_TRUE(f.p.frame.terrain_texture.handle);
+
+    plain::PlainFrame water;
+    water.width = 65;
+    water.height = 1;
+    f.p.scene.water = std::vector<plain::PlainFrame>{water};
+    for (int i = 0; i < 2; ++i) {
+        const auto outcome = f.run();
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error(), kTextureLimitText);
+    }
+    EXPECT_EQ(f.p.scene.visual_detail_level, 2u);
+}
+
+// The strip's visual detail field works on the running match's scene: it
+// shows the level the match started at, offers the match's own level as its
+// default, and what is chosen there is the level the next frame draws.
+TEST(MatchFrame, TheStripsDetailChoiceChangesTheRunningScene) {
+    Frame f;
+    f.remember<bool>(kImmersiveMatchKey, false);
+    f.p.scene.visual_detail_flag = f.core.visual_detail.present;
+    f.p.scene.visual_detail_level = f.core.visual_detail.level;
+    ASSERT_TRUE(f.run().has_value());
+    ASSERT_TRUE(f.click("Detail 6"));
+    EXPECT_TRUE(f.shows_text("Match default"));
+    ASSERT_TRUE(f.click("Detail 2"));
+    EXPECT_EQ(f.p.scene.visual_detail_flag, 1u);
+    EXPECT_EQ(f.p.scene.visual_detail_level, 1u);
+    ASSERT_TRUE(f.run().has_value());
+    ASSERT_TRUE(f.click("Detail 2"));
+    ASSERT_TRUE(f.click("Minimal visuals"));
+    EXPECT_EQ(f.p.scene.visual_detail_flag, 0u);
+    ASSERT_TRUE(f.run().has_value());
+    EXPECT_TRUE(f.shows_text("Minimal visuals"));
+    ASSERT_TRUE(f.click("Minimal visuals"));
+    ASSERT_TRUE(f.click("Match default"));
+    EXPECT_EQ(f.p.scene.visual_detail_flag, 1u);
+    EXPECT_EQ(f.p.scene.visual_detail_level, engine::kFullVisualDetailLevel);
 }
 
 TEST(MatchFrame, AnUnavailableCounterFailsWithItsReason) {

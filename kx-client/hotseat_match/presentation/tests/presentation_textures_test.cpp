@@ -118,13 +118,59 @@ TEST(PresentationTextures, TheSizeCheckCoversTheListsOfEachDetailLevel) {
     EXPECT_TRUE(scene_exceeds_texture_limit(scene, 64));
 }
 
+// A scene too large at its level drops to the highest level that fits; the
+// device's refusal comes only when not even the lowest level fits, and then
+// leaves the level as it was.
+TEST(PresentationTextures, TheLevelDropsToTheHighestThatFitsTheDevice) {
+    ThemeScene scene;
+    scene.gradient = Gradient{{}, 100, nullptr, {}};  // levels 3 to 5
+    plain::PlainFrame back;
+    back.width = 80;
+    back.height = 1;
+    scene.back = std::vector<plain::PlainFrame>{back};  // levels 4 and 5
+    scene.water = std::vector<plain::PlainFrame>{};
+    struct Case {
+        std::uint32_t level;
+        std::uint64_t side;
+        std::uint32_t fitted;
+    };
+    for (const Case c : {Case{5, 100, 5}, Case{5, 99, 2}, Case{4, 80, 2}, Case{5, 16384, 5}, Case{2, 1, 2}}) {
+        scene.visual_detail_flag = 1;
+        scene.visual_detail_level = c.level;
+        EXPECT_TRUE(fit_scene_to_texture_limit(scene, c.side)) << c.level << " at " << c.side;
+        EXPECT_EQ(scene.visual_detail_level, c.fitted) << c.level << " at " << c.side;
+        EXPECT_EQ(scene.visual_detail_flag, 1u);
+    }
+    // Only the back layer too wide: level 3, which leaves it out, is kept.
+    scene.gradient = Gradient{{}, 50, nullptr, {}};
+    scene.visual_detail_level = 5;
+    EXPECT_TRUE(fit_scene_to_texture_limit(scene, 79));
+    EXPECT_EQ(scene.visual_detail_level, 3u);
+    // Water frames count at every level: nothing fits a side of 79.
+    plain::PlainFrame water;
+    water.width = 80;
+    water.height = 2;
+    scene.water = std::vector<plain::PlainFrame>{water};
+    scene.visual_detail_level = 4;
+    EXPECT_FALSE(fit_scene_to_texture_limit(scene, 79));
+    EXPECT_EQ(scene.visual_detail_level, 4u);
+    // Minimal visuals draw no scene, so they always fit.
+    scene.visual_detail_flag = 0;
+    EXPECT_TRUE(fit_scene_to_texture_limit(scene, 1));
+    EXPECT_EQ(scene.visual_detail_level, 4u);
+}
+
 TEST(PresentationTextures, TheDeviceLimitComesFromTheContext) {
     ThemeScene scene;
-    scene.visual_detail_flag = 1;
-    scene.visual_detail_level = 3;
     scene.gradient = Gradient{{}, 100, nullptr, {}};
+    plain::PlainFrame water;
+    water.width = 70;
+    water.height = 2;
+    scene.water = std::vector<plain::PlainFrame>{water};
     ui::Context ctx;
     const auto check_with = [&](std::optional<std::uint64_t> side) {
+        scene.visual_detail_flag = 1;
+        scene.visual_detail_level = 3;
         ui::RawInput raw;
         raw.max_texture_side = side;
         std::expected<void, std::string> out;
@@ -133,6 +179,9 @@ TEST(PresentationTextures, TheDeviceLimitComesFromTheContext) {
         return out;
     };
     EXPECT_TRUE(check_with(std::nullopt).has_value());  // the toolkit's default side
+    EXPECT_EQ(scene.visual_detail_level, 3u);
+    EXPECT_TRUE(check_with(70).has_value());  // the gradient no longer fits: level 2
+    EXPECT_EQ(scene.visual_detail_level, 2u);
     EXPECT_EQ(check_with(64).error(), kTextureLimitText);
     EXPECT_TRUE(check_with(100).has_value());
 }

@@ -13,6 +13,8 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_factory.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
+#include "kx/client/hotseat_match/presentation/scene_painters.hpp"
+#include "kx/client/hotseat_match/presentation/world_paint.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 #include "kx/sim/movement_step.hpp"
@@ -26,6 +28,7 @@
 #include "kx/testkit/temp_dir.hpp"
 
 #include "hotseat_fixture.hpp"
+#include "match_digest.hpp"
 
 namespace kx::client::hotseat_match::runtime {
 namespace {
@@ -180,11 +183,10 @@ TEST_F(Builder, AKelboThatLosesHealthShowsItsHealthNotice) {
     auto launched = run();
     ASSERT_TRUE(launched.has_value()) << launched.error();
     auto& runtime = dynamic_cast<NormalHotseatRuntime&>(*launched->runtime);
-    // Kelbo overlays are queued with the theme scene: a visual detail level
-    // chosen, as the control strip's "Visual detail" does.
-    presentation::MatchPresentation& record = presentation_of(*launched).record();
-    record.scene.visual_detail_flag = 1;
-    record.scene.visual_detail_level = 5;
+    // Kelbo overlays are queued with the theme scene, which the match draws
+    // from its start at the full detail level.
+    const presentation::MatchPresentation& record = presentation_of(*launched).record();
+    ASSERT_EQ(record.scene.visual_detail_flag, 1u);
     engine::MatchCore& core = runtime.core();
     std::size_t slot = 0;
     while (slot < sim::kActorSlots && core.actors->slots[slot].empty()) ++slot;
@@ -211,6 +213,95 @@ TEST_F(Builder, AKelboThatLosesHealthShowsItsHealthNotice) {
     // The notice's timer runs out within 72 ticks and takes it away.
     for (int i = 0; i < 72 && running(); ++i) ASSERT_TRUE(runtime.step_tick(false).value());
     EXPECT_FALSE(running());
+}
+
+// What a frame drew of the theme scene: its textured quads by texture name.
+struct SceneDrawn {
+    std::size_t gradient = 0, bands = 0, debris = 0, effects = 0;
+};
+SceneDrawn scene_drawn(ui::Context& ctx, NormalHotseatRuntime& runtime, float height = 800) {
+    ui::RawInput raw;
+    raw.screen_rect = ui::Rect{{0, 0}, {1280, height}};
+    const ui::FrameOutput out = ctx.run_ui(std::move(raw), [&](ui::Ui& ui) { runtime.draw(ui); });
+    SceneDrawn d;
+    const auto textures = ctx.textures()->read();
+    for (const ui::ClippedShape& s : out.shapes) {
+        const auto* m = s.shape.get_if<ui::Shape::Mesh>();
+        const auto* meta = m ? textures->meta(m->mesh->texture_id) : nullptr;
+        if (meta == nullptr) continue;
+        const std::size_t quads = m->mesh->vertices.size() / 4;
+        if (meta->name == presentation::environment::scene::kGradientTextureName) d.gradient += quads;
+        if (meta->name == presentation::environment::scene::kPlainTextureName) d.bands += quads;
+        if (meta->name == presentation::environment::scene::kDebrisTextureName) d.debris += quads;
+        if (meta->name == presentation::kEffectTextureName) d.effects += quads;
+    }
+    return d;
+}
+
+// A match starts at the full visual detail level, offered as its default,
+// and its frames draw the whole theme scene through the runtime's own draw:
+// the sky gradient, the water and back layer bands, the falling debris and
+// the clouds. Minimal visuals draw none of it.
+TEST_F(Builder, AMatchDrawsItsWholeThemeSceneFromItsStart) {
+    auto launched = run();
+    ASSERT_TRUE(launched.has_value()) << launched.error();
+    auto& runtime = dynamic_cast<NormalHotseatRuntime&>(*launched->runtime);
+    presentation::MatchPresentation& record = presentation_of(*launched).record();
+    EXPECT_EQ(runtime.core().visual_detail, (engine::MatchVisualDetail{1, engine::kFullVisualDetailLevel, 0}));
+    EXPECT_EQ(record.scene.visual_detail_flag, 1u);
+    EXPECT_EQ(record.scene.visual_detail_level, 5u);  // "Detail 6", the last of the choices
+    ASSERT_TRUE(record.scene.clouds.has_value()) << record.scene.clouds.error();
+    ASSERT_EQ(record.scene.clouds->size(), presentation::kCloudCount);
+
+    ui::Context ctx;
+    const SceneDrawn full = scene_drawn(ctx, runtime);
+    ASSERT_FALSE(runtime.failure()) << *runtime.failure();
+    EXPECT_EQ(record.scene.frame.world_view.kind, 1);
+    EXPECT_GT(full.gradient, 0u);
+    EXPECT_GT(full.bands, 0u);
+    EXPECT_GT(full.debris, 0u);
+    // The clouds are the scene's sprites 3 to 5, drawn as effect sprites.
+    const auto clouds = std::ranges::count_if(record.scene.frame.layers, [](const auto& l) {
+        return l.variant == 4 && l.sprite >= 3 && l.sprite <= 5;
+    });
+    EXPECT_EQ(clouds, static_cast<std::ptrdiff_t>(presentation::kCloudCount));
+    // They float above the world's top, out of a window of the match's
+    // proportions; a window tall enough shows them.
+    const SceneDrawn tall = scene_drawn(ctx, runtime, 3000);
+    ASSERT_FALSE(runtime.failure()) << *runtime.failure();
+    EXPECT_GT(tall.effects, full.effects);
+    // The back layer's band is drawn only at the full level.
+    const auto back_bands = std::ranges::count_if(record.scene.frame.layers,
+                                                  [](const auto& l) { return l.variant == 3 && l.selector == 1; });
+    EXPECT_EQ(back_bands, 1);
+
+    record.scene.visual_detail_flag = 0;
+    const SceneDrawn minimal = scene_drawn(ctx, runtime);
+    ASSERT_FALSE(runtime.failure()) << *runtime.failure();
+    EXPECT_EQ(minimal.gradient + minimal.bands + minimal.debris, 0u);
+    EXPECT_EQ(record.scene.frame.world_view.kind, 0);
+}
+
+// What the view draws never reaches the match: ticks drawn at the full
+// level and ticks drawn with minimal visuals leave the same engine state.
+TEST_F(Builder, TheDetailLevelLeavesTheMatchStateAlone) {
+    const auto play = [&](std::optional<std::uint32_t> level) {
+        auto launched = run();
+        EXPECT_TRUE(launched.has_value()) << launched.error();
+        if (!launched) return base::Sha256Digest{};
+        auto& runtime = dynamic_cast<NormalHotseatRuntime&>(*launched->runtime);
+        presentation::MatchPresentation& record = presentation_of(*launched).record();
+        record.scene.visual_detail_flag = level ? 1 : 0;
+        record.scene.visual_detail_level = level.value_or(0);
+        ui::Context ctx;
+        for (int t = 0; t < 300; ++t) {
+            EXPECT_TRUE(runtime.step_tick(false).value());
+            if (t % 10 == 0) (void)scene_drawn(ctx, runtime);
+        }
+        EXPECT_FALSE(runtime.failure());
+        return kx::testing::match_digest(runtime.core());
+    };
+    EXPECT_EQ(play(5), play(std::nullopt));
 }
 
 TEST_F(Builder, APreparationFailureBuildsNoRuntime) {

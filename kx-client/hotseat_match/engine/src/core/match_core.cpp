@@ -216,6 +216,7 @@ std::unique_ptr<MatchCore> copy_match_core(const MatchCore& core) {
     out->notice_text = core.notice_text;
     out->presentation = core.presentation;
     out->projectile_art = core.projectile_art;
+    out->visual_detail = core.visual_detail;
     // The tick's scratch starts empty; a tick fills it before reading it.
     out->working_actors = std::make_unique<sim::ActorTable>();
     return out;

@@ -60,6 +60,9 @@ namespace shortcut {
 inline constexpr std::uint8_t kNextKelbo = 17, kJump = 18, kDirectionLeft = 19, kDirectionRight = 20, kWeaponPanel = 21,
                               kCenterKelbo = 22, kKelboLabels = 23, kChat = 24, kVisualDetail = 25;
 }
+// Why the visual detail shortcut takes no input: every match starts at the
+// full detail level, and only the match's own detail choice changes it.
+inline constexpr const char* kVisualDetailFixedText = "Visual detail is fixed at the maximum.";
 
 // The bindings in force or being edited; 255 is unbound in every code field.
 struct GameControls {

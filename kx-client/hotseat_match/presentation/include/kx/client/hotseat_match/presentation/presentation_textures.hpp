@@ -66,9 +66,13 @@ ui::Color32 terrain_first_pixel(const ui::IndexedImage* indexed, std::span<const
 // Whether any texture the scene draws at its visual detail level is larger
 // than the device's largest side.
 bool scene_exceeds_texture_limit(const ThemeScene& scene, std::uint64_t max_side);
+// Lowers the scene's detail level, one level at a time, until what it draws
+// fits the device's largest side. False when not even the lowest level
+// fits; the level is then left as it was.
+[[nodiscard]] bool fit_scene_to_texture_limit(ThemeScene& scene, std::uint64_t max_side);
 // The same against the device's largest side as the context reports it:
-// the frame's failure text when the scene cannot be shown.
-[[nodiscard]] std::expected<void, std::string> check_scene_textures(const ui::Context& ctx, const ThemeScene& scene);
+// the frame's failure text when no level of the scene can be shown.
+[[nodiscard]] std::expected<void, std::string> check_scene_textures(const ui::Context& ctx, ThemeScene& scene);
 
 // A copy of the list for a later presentation: pixel stores and palette
 // images shared, every texture handle, shaded copy and device image dropped,

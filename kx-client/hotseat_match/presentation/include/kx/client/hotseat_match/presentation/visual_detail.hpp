@@ -21,6 +21,9 @@ inline constexpr std::string_view kVisualDetailKey = "normal-environment-detail"
 inline constexpr std::string_view kVisualDetailDescription =
     "Changes visuals only; match timing and physics stay the same.";
 
+// The choice offers levels 0 to 5, shown as "Detail 1" to "Detail 6".
+inline constexpr std::uint32_t kHighestVisualDetailLevel = 5;
+
 struct VisualDetail {
     std::uint32_t flag = 0;  // 1: `level` is chosen; anything else: minimal visuals
     std::uint32_t level = 0;

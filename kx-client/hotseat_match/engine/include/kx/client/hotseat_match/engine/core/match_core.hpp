@@ -1052,6 +1052,20 @@ struct PresentationWords {
     bool operator==(const PresentationWords&) const = default;
 };
 
+// The match's own visual detail for its view: the detail level its theme
+// scene starts at, and whether its clouds are left out. Every match starts
+// at the full level, the one the settings' video page and the classic
+// visual-detail shortcut promise; the view lowers it where the graphics
+// device cannot hold that level's scene. The view alone reads it, so it is
+// no part of the tick's state or of the canonical state.
+inline constexpr std::uint8_t kFullVisualDetailLevel = 5;
+struct MatchVisualDetail {
+    std::uint8_t present = 1;  // 1: `level` is set
+    std::uint8_t level = kFullVisualDetailLevel;
+    std::uint8_t no_clouds = 0;  // 1: no clouds
+    bool operator==(const MatchVisualDetail&) const = default;
+};
+
 // A projectile's two alternate-art words, by its physical key: while either
 // is non-zero the body shows its alternate art. The view alone reads them,
 // so they stay out of the tick's state.
@@ -1085,6 +1099,7 @@ struct MatchCore {
     std::optional<std::string> notice_text;
     PresentationWords presentation;
     std::vector<ProjectileArt> projectile_art;
+    MatchVisualDetail visual_detail;
 
     // Tick scratch, reused so a tick allocates nothing for its copies: the
     // working actor table and the state and controls copies (see tick.cpp).
