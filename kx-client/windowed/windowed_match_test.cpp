@@ -473,6 +473,107 @@ auto or_round_end(Find find) {
     };
 }
 
+// The camera steps. The road plays with the classic controls, whose mouse
+// camera pans the view with the pointer's movement; the camera follows the
+// action on its own once the player's move is two seconds old, from where
+// the player left it only when the action moves on.
+
+// The pointer comes to rest at a point of the world's left or right edge.
+void point_at_world_edge(Session& s, const AccessibleNode& world, bool right) {
+    AccessibleNode edge = world;
+    edge.x = right ? world.x + world.width - 2 : world.x + 1;
+    edge.width = 1;
+    s.hover(edge);
+}
+
+// How far the labels of `team`'s kelbos lie from the world's middle, the
+// nearest one; none when none is in the world's rectangle.
+std::optional<int> team_offset(const AccessibleTree& tree, const AccessibleNode& world, const std::string& team) {
+    std::optional<int> nearest;
+    for (const AccessibleNode& n : kelbo_labels(tree)) {
+        if (n.name.find(": " + team + "; kelbo ") == std::string::npos) continue;
+        if (n.centre_x() < world.x || n.centre_x() > world.x + world.width) continue;
+        const int d = std::abs(n.centre_x() - world.centre_x());
+        if (!nearest || d < *nearest) nearest = d;
+    }
+    return nearest;
+}
+
+// At `team`'s turn the pointer, moved to the world's left edge and then held
+// at its right edge, drags the view right: the window's picture changes and
+// the kelbos' labels move left with the world.
+void pan_with_the_pointer(Session& s, const std::string& team) {
+    auto turn = s.wait_for("pointer pan: " + team + "'s turn", "no turn of " + team, or_round_end(turn_of(team)),
+                           kStartLimit);
+    ASSERT_TRUE(turn);
+    if (is_round_end(*turn)) return;
+    auto world = s.wait("pointer pan", "image", "Match landscape", true);
+    ASSERT_TRUE(world);
+    point_at_world_edge(s, *world, false);
+    std::this_thread::sleep_for(1s);
+    const std::vector<AccessibleNode> left = kelbo_labels(s.tree());
+    const Screenshot before = s.shoot("pointer-left");
+    point_at_world_edge(s, *world, true);
+    std::this_thread::sleep_for(1s);
+    const std::vector<AccessibleNode> right = kelbo_labels(s.tree());
+    const Screenshot after = s.shoot("pointer-right");
+    EXPECT_GT(after.differing(before, world->x, world->y, world->width, world->height), 0u)
+        << "the pointer at the right edge left the picture as it was";
+    int shifted = 0;  // the farthest a label moved left
+    for (const AccessibleNode& a : left)
+        for (const AccessibleNode& b : right)
+            if (a.name == b.name) shifted = std::max(shifted, a.x - b.x);
+    EXPECT_GT(shifted, 100) << "no kelbo's label moved with the view";
+}
+
+// Before the shot: the view dragged away from `team`'s kelbos, and left
+// there past the hold: it rests. The nearest label's offset from the
+// world's middle afterwards (none: out of the world's rectangle).
+std::optional<int> look_away_before_the_shot(Session& s, const std::string& team) {
+    auto world = s.wait("look away", "image", "Match landscape", true);
+    if (!world) return std::nullopt;
+    int side = 0;  // where the team's labels lie, left (-) or right (+) of the middle
+    for (const AccessibleNode& n : kelbo_labels(s.tree()))
+        if (n.name.find(": " + team + "; kelbo ") != std::string::npos) side += n.centre_x() - world->centre_x();
+    // The view going left moves the world, and the labels, right; from the
+    // other edge, so the pointer's movement spans the world.
+    point_at_world_edge(s, *world, side >= 0);
+    std::this_thread::sleep_for(300ms);
+    point_at_world_edge(s, *world, side < 0);
+    std::this_thread::sleep_for(2500ms);
+    const AccessibleTree rested = s.tree();
+    return team_offset(rested, *world, team);
+}
+
+// After the shot: the camera comes back to the shot, and so to `team`'s
+// kelbos, which close in on the world's middle within a few seconds.
+void see_the_shot_followed(Session& s, const std::string& team, std::optional<int> away) {
+    auto world = s.wait("the shot followed", "image", "Match landscape", true);
+    ASSERT_TRUE(world);
+    bool back = false;
+    for (int i = 0; i < 16 && !back; ++i) {
+        std::this_thread::sleep_for(250ms);
+        const std::optional<int> now = team_offset(s.tree(), *world, team);
+        back = now && (!away || *now + 40 < *away);
+    }
+    s.shoot("shot-followed");
+    EXPECT_TRUE(back) << "the camera stayed away from the shot (" << team << "'s kelbos "
+                      << (away ? std::to_string(*away) + " points from the middle" : "out of view") << ")";
+}
+
+// At the next turn the camera has gone to the team whose turn it is: one of
+// its kelbos' labels lies in the window's world.
+void see_the_next_kelbo(Session& s, const std::string& next, bool round_over) {
+    if (round_over || next.empty()) return;
+    std::this_thread::sleep_for(2500ms);
+    auto world = s.wait("the next turn's kelbo", "image", "Match landscape", true);
+    ASSERT_TRUE(world);
+    const AccessibleTree tree = s.tree();
+    if (!turn_of(next)(tree)) return;  // the turn is over already
+    s.shoot("next-kelbo");
+    EXPECT_TRUE(team_offset(tree, *world, next)) << "no kelbo of " << next << " is in view";
+}
+
 // Opens the weapon palette with the secondary button over the world and
 // clicks the given weapons in turn until one is taken (the palette closes);
 // false, with the palette closed again, when none is.
@@ -574,8 +675,10 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
     ASSERT_TRUE(turn_left && round_left);
     const std::uintmax_t heard_from = s.audio_bytes();
     s.hold("Up", 400ms);
+    const std::optional<int> away = look_away_before_the_shot(s, team);
     s.hold("space", 700ms);
     s.shoot("fired");
+    ASSERT_NO_FATAL_FAILURE(see_the_shot_followed(s, team, away));
     // The shot hands the turn on, or ends the round when it leaves one
     // team standing. A shot that ends the turn leaves its team the retreat
     // first; a turn that runs out has none.
@@ -1019,8 +1122,10 @@ TEST(WindowedMatch, OriginalLook) {
     s.click(*start);
     ASSERT_NO_FATAL_FAILURE(see_match(s, "match"));
     ASSERT_NO_FATAL_FAILURE(see_sky(s));
+    ASSERT_NO_FATAL_FAILURE(pan_with_the_pointer(s, "Player 1"));
     Played played;
     ASSERT_NO_FATAL_FAILURE(play_turns(s, "Player 1", false, played));
+    ASSERT_NO_FATAL_FAILURE(see_the_next_kelbo(s, played.next, played.round_over));
     if (!played.round_over) {
         ASSERT_NO_FATAL_FAILURE(live_play_steps(s, "Player 1", played.round_over));
     }

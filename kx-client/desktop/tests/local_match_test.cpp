@@ -23,7 +23,9 @@
 #include "kx/base/bytes.hpp"
 #include "kx/client/bank_library/library.hpp"
 #include "kx/client/bank_library/resolver.hpp"
+#include "kx/client/controls_input/controls_file.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
+#include "kx/client/controls_input/game_bindings.hpp"
 #include "kx/client/cue_audio/cue_samples.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
@@ -35,9 +37,12 @@
 #include "kx/client/hotseat_match/engine/weapons/firearm_world.hpp"
 #include "kx/client/hotseat_match/preparation/cue_projection.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/presentation/match_camera.hpp"
+#include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/replay/replay_identity.hpp"
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/match_runtime/music.hpp"
 #include "kx/client/match_ui/match_menu_state.hpp"
@@ -54,6 +59,7 @@
 #include "kx/testkit/wav.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -784,6 +790,179 @@ TEST(LocalMatch, ATeleportAimedAtAWorldPointMovesTheKelbo) {
         s.frame(0.1);
     EXPECT_FALSE(match.failure()) << *match.failure();
     EXPECT_NEAR(static_cast<std::int32_t>(words[sim::KelboMovementWords::kX]) >> 16, target->x >> 16, 4);
+}
+
+// The match's frame state as the program draws it.
+const hotseat_match::presentation::FrameState& drawn_frame(const LocalHotseatRuntime& local) {
+    const auto& drawn =
+        dynamic_cast<const hotseat_match::runtime::PreparedPresentation&>(local.runtime()->drawn_presentation());
+    return drawn.record().frame;
+}
+
+// The camera's centre over the world, and where it stands when it is put
+// on a world point as nearly as its bounds allow.
+viewer::ViewPoint camera_centre(const hotseat_match::presentation::FrameState& frame) {
+    return frame.camera->source_center();
+}
+viewer::ViewPoint centred_on(const hotseat_match::presentation::FrameState& frame, double x, double y) {
+    viewer::ViewerCamera camera = *frame.camera;
+    camera.center_on(x, y);
+    return camera.source_center();
+}
+
+// The camera through the window's frames, as a person plays: the
+// controls pass decides the pointer's switches from the saved controls and
+// hands them to the match, whose frames pan the camera by them: with the
+// classic set's mouse camera the pointer's movement pans; with the modern
+// set's edge scrolling a pointer resting at the world's right edge does.
+TEST(LocalMatch, TheSavedMousePlayFlagsReachTheMatchCamera) {
+    LocalShell s;
+    ASSERT_TRUE(save_game_controls(s.dir.path() / "storage", classic_game_controls()));
+    auto* local = s.start_sample_match_on_its_page();
+    ASSERT_NE(local, nullptr);
+    const engine::MatchCore& core = local->runtime()->core();
+    const auto& frame = drawn_frame(*local);
+    for (int f = 0; f < 60 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f)
+        s.window_frame(0.1, {ui::Event::pointer_moved({640, 400})});
+    ASSERT_TRUE(frame.camera);
+    EXPECT_EQ(s.shell->controls.applied, classic_game_controls());  // read from the saved file
+    EXPECT_EQ(frame.pointer_switches, (viewer::PointerSwitches{true, false, false}));
+
+    // The view goes with the pointer: 80 points right moves it right.
+    const viewer::ViewPoint before = camera_centre(frame);
+    const double points_per_pixel = frame.camera->effective_scale() / frame.camera->viewport.pixels_per_point();
+    const bool room_right = centred_on(frame, before.x + 200, before.y).x > before.x + 79 / points_per_pixel;
+    const float dx = room_right ? 80.0f : -80.0f;
+    s.window_frame(0.02, {ui::Event::pointer_moved({640 + dx, 400}), ui::Event{ui::Event::MouseMoved{{dx, 0.0f}}}});
+    EXPECT_NEAR(camera_centre(frame).x - before.x, dx / points_per_pixel, 1.0);
+    EXPECT_EQ(frame.focus.manual_hold, 100u);
+
+    // The modern set, applied: the pointer is drawn and the screen edges pan.
+    s.shell->controls.applied = modern_game_controls();
+    s.window_frame(0.02, {ui::Event::pointer_moved({640, 400})});
+    EXPECT_EQ(frame.pointer_switches, (viewer::PointerSwitches{false, true, true}));
+    const viewer::ViewPoint resting = camera_centre(frame);
+    const bool right = centred_on(frame, resting.x + 50, resting.y).x > resting.x + 1;
+    const float edge = right ? 1279.0f : 1.0f;
+    for (int f = 0; f < 10; ++f) s.window_frame(0.02, {ui::Event::pointer_moved({edge, 400})});
+    if (right)
+        EXPECT_GT(camera_centre(frame).x, resting.x + 1);
+    else
+        EXPECT_LT(camera_centre(frame).x, resting.x - 1);
+    EXPECT_FALSE(local->runtime()->failure());
+}
+
+// Whether a world point lies in the camera's view.
+bool in_view(const hotseat_match::presentation::FrameState& frame, double x, double y) {
+    const viewer::ViewerCamera& camera = *frame.camera;
+    const double points_per_pixel = camera.effective_scale() / camera.viewport.pixels_per_point();
+    const viewer::ViewPoint c = camera.source_center();
+    return std::abs(x - c.x) <= camera.viewport.width() / 2 / points_per_pixel &&
+           std::abs(y - c.y) <= camera.viewport.height() / 2 / points_per_pixel;
+}
+
+// The camera follows the action through the running match, at twice the
+// original scale so the world is wider than the view: it keeps the active
+// kelbo in view; moved away with the mouse it stays there while nothing
+// happens; the shot brings it back to the action, and the next turn to the
+// kelbo whose turn it is. Each tick moves the follow focus towards the
+// environment base step's camera focus; each frame centres the camera on it.
+TEST(LocalMatch, TheCameraFollowsTheActiveKelboItsShotAndTheNextKelbo) {
+    namespace rt = hotseat_match::runtime;
+    LocalShell s;
+    ASSERT_TRUE(save_game_controls(s.dir.path() / "storage", classic_game_controls()));  // the mouse camera
+    auto* local = s.start_sample_match_on_its_page();
+    ASSERT_NE(local, nullptr);
+    rt::NormalHotseatRuntime& match = *local->runtime();
+    engine::MatchCore& core = match.core();
+    const auto& frame = drawn_frame(*local);
+    s.ctx.with_typed_values([](ui::TypedValues& v) {
+        v.insert_value(ui::Id::from_text(hotseat_match::presentation::kDisplayChoiceKey),
+                       hotseat_match::presentation::WorldScaleChoice{0});
+    });
+    ui::Pos2 pointer{640, 480};
+    const auto window_frame = [&](double step, std::optional<float> move = std::nullopt) {
+        std::vector<ui::Event> events;
+        if (move) {
+            // Back and forth over the window, each move as the mouse reports it.
+            pointer.x = pointer.x > 640 ? 440.0f : 840.0f;
+            events = {ui::Event::pointer_moved(pointer), ui::Event{ui::Event::MouseMoved{{*move, 0.0f}}}};
+        }
+        s.window_frame(step, std::move(events), 960.0f);
+    };
+    const auto turn_under_way = [&] { return core.state.turn.phase == 1 && core.state.turn.active(); };
+    for (int f = 0; f < 80 && !turn_under_way(); ++f) window_frame(0.1);
+    ASSERT_TRUE(turn_under_way());
+    ASSERT_TRUE(frame.camera);
+    ASSERT_LT(frame.camera->viewport.width() * frame.camera->viewport.pixels_per_point() / frame.camera->effective_scale(),
+              1000.0)
+        << "the view takes in most of the world";
+    const auto position = [&](std::size_t slot) {
+        const auto& w = core.actors->slots[slot].movement.words;
+        return std::pair{static_cast<std::int32_t>(w[sim::KelboMovementWords::kX]) / 65536.0,
+                         static_cast<std::int32_t>(w[sim::KelboMovementWords::kY]) / 65536.0};
+    };
+    const auto seen = [&](std::pair<double, double> at) { return in_view(frame, at.first, at.second); };
+    const auto centred = [&] {
+        const viewer::ViewPoint wanted = centred_on(frame, frame.focus.current.x / 65536.0, frame.focus.current.y / 65536.0);
+        return std::abs(camera_centre(frame).x - wanted.x) < 1.0 && std::abs(camera_centre(frame).y - wanted.y) < 1.0;
+    };
+    const std::size_t shooter = (core.state.turn.active_team - 1u) * 8u + core.state.turn.active_kelbo - 1u;
+    for (int f = 0; f < 20; ++f) window_frame(0.1);
+    EXPECT_TRUE(seen(position(shooter))) << "the active kelbo is out of view";
+    EXPECT_TRUE(centred());
+
+    // The view dragged away from the kelbo by the mouse's movement, towards
+    // the far side of the world.
+    const bool away_right = position(shooter).first < 960.0;
+    for (int f = 0; f < 10; ++f) window_frame(0.02, away_right ? 200.0f : -200.0f);
+    EXPECT_FALSE(seen(position(shooter))) << "the mouse did not move the view away";
+    for (int f = 0; f < 30; ++f) window_frame(0.1);  // past the hold: the view stays while the kelbo stands
+    EXPECT_FALSE(seen(position(shooter))) << "the view went back with nothing happening";
+
+    // A weapon that flies, aimed up, charged and fired.
+    core.controls.teams[shooter / 8].weapon_delays.fill(0);  // the sample scheme delays every weapon one turn
+    const std::vector<PaletteEntry> entries = local->weapon_palette_entries();
+    std::optional<std::uint8_t> weapon;
+    for (const char* name : {"Zadoda Vero", "Grenade", "Mortar", "Zivirod"})
+        for (const PaletteEntry& e : entries)
+            if (!weapon && e.available && e.name == name) weapon = e.slot;
+    ASSERT_TRUE(weapon) << "the sample scheme offers none of the thrown or fired weapons";
+    ASSERT_TRUE(match.action(rt::action::SelectWeapon{*weapon}));
+    window_frame(0.1);
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Press, 4}));
+    for (int f = 0; f < 3; ++f) window_frame(0.1);
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Release, 4}));
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Press, 9}));
+    for (int f = 0; f < 5; ++f) window_frame(0.1);
+    ASSERT_TRUE(local->submit_input({InputCommand::Kind::Release, 9}));
+    bool flew = false;
+    bool shot_seen = false;  // a projectile in flight lay in view
+    bool in_flight = false;
+    for (int f = 0; f < 150 && !(flew && !in_flight); ++f) {
+        window_frame(0.05);
+        in_flight = false;
+        for (const engine::MatchProjectile& p : core.state.projectiles) {
+            if (!p.live() || p.world_part()) continue;
+            flew = in_flight = true;
+            const engine::BallisticBody body = p.body();
+            const std::int32_t x = p.carrier ? p.carrier->x : body.x, y = p.carrier ? p.carrier->y : body.y;
+            shot_seen |= in_view(frame, x / 65536.0, y / 65536.0);
+        }
+    }
+    ASSERT_TRUE(flew) << "the shot launched no projectile";
+    EXPECT_TRUE(shot_seen) << "the camera did not come back to the shot in flight";
+
+    // The next turn's kelbo.
+    for (int f = 0; f < 400 && !(turn_under_way() && core.state.turn.active_team != shooter / 8 + 1); ++f)
+        window_frame(0.1);
+    ASSERT_TRUE(turn_under_way());
+    ASSERT_NE(core.state.turn.active_team, shooter / 8 + 1);
+    for (int f = 0; f < 20; ++f) window_frame(0.1);
+    const std::size_t next = (core.state.turn.active_team - 1u) * 8u + core.state.turn.active_kelbo - 1u;
+    EXPECT_TRUE(seen(position(next))) << "the next turn's kelbo is out of view";
+    EXPECT_TRUE(centred());
+    EXPECT_FALSE(match.failure());
 }
 
 // A tick that fails halts the match with its text, which the match page

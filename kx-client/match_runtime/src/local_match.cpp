@@ -137,6 +137,11 @@ std::optional<std::string> LocalHotseatRuntime::classic_view(std::uint8_t shortc
     return std::nullopt;
 }
 
+void LocalHotseatRuntime::world_pointer(std::optional<ui::Pos2>, const WorldPointerOptions& options) {
+    if (local_ == nullptr) return;
+    local_->presentation().pointer_switches = {options.mouse_camera, options.show_pointer, options.edge_pan};
+}
+
 std::optional<std::uint64_t> LocalHotseatRuntime::committed_tick() const {
     if (local_ == nullptr) return std::nullopt;
     return local_->committed_tick();

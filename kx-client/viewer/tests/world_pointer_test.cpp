@@ -1,4 +1,4 @@
-// The pointer record's freshness across frames and the three switches.
+// The pointer record's freshness across frames.
 #include "kx/client/viewer/world_pointer.hpp"
 
 #include <gtest/gtest.h>
@@ -50,27 +50,6 @@ TEST(WorldPointer, TheSecondPublishOfAFrameWins) {
     WorldPointer::publish(first, ctx);
     WorldPointer::publish(second, ctx);
     EXPECT_EQ(WorldPointer::latest(ctx), second);
-}
-
-TEST(WorldPointer, SwitchesDefaultToFalseAndKeepTheirValue) {
-    ui::Context ctx;
-    EXPECT_FALSE(world_pointer::mouse_camera(ctx));
-    EXPECT_FALSE(world_pointer::show_pointer(ctx));
-    EXPECT_FALSE(world_pointer::edge_pan(ctx));
-
-    world_pointer::set_edge_pan(ctx, true);
-    world_pointer::set_show_pointer(ctx, true);
-    for (int i = 0; i < 3; ++i) frame(ctx);
-    EXPECT_TRUE(world_pointer::edge_pan(ctx));
-    EXPECT_TRUE(world_pointer::show_pointer(ctx));
-    EXPECT_FALSE(world_pointer::mouse_camera(ctx));
-
-    // Edge panning lives under "match-mouse-play", as the input hook writes it.
-    std::optional<bool> stored;
-    ctx.with_typed_values([&](ui::TypedValues& v) { stored = v.temp_bool(ui::Id::from_text("match-mouse-play")); });
-    EXPECT_EQ(stored, true);
-    world_pointer::set_edge_pan(ctx, false);
-    EXPECT_FALSE(world_pointer::edge_pan(ctx));
 }
 
 }  // namespace

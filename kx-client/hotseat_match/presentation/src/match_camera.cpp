@@ -10,7 +10,6 @@
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/viewer/canvas.hpp"
-#include "kx/client/viewer/world_pointer.hpp"
 #include "kx/sim/prepared_control.hpp"
 #include "kx/sim/rope_constraint.hpp"
 #include "kx/sim/roster.hpp"
@@ -89,8 +88,8 @@ double edge_strength(double p, double low, double high, double zone) {
     return 0.0;
 }
 
-bool edge_pan(const ui::Context& ctx, viewer::ViewerCamera& camera, ui::Rect canvas) {
-    if (!viewer::world_pointer::edge_pan(ctx)) return false;
+bool edge_pan(const ui::Context& ctx, const FrameState& frame, viewer::ViewerCamera& camera, ui::Rect canvas) {
+    if (!frame.pointer_switches.edge_pan) return false;
     std::optional<ui::Pos2> pointer;
     double dt = 0.0;
     ctx.with_input([&](ui::InputState& input) {
@@ -110,7 +109,7 @@ bool edge_pan(const ui::Context& ctx, viewer::ViewerCamera& camera, ui::Rect can
 }
 
 bool mouse_pan(const ui::Context& ctx, FrameState& frame, viewer::ViewerCamera& camera, const CameraInteraction& in) {
-    if (!viewer::world_pointer::mouse_camera(ctx)) return false;
+    if (!frame.pointer_switches.mouse_camera) return false;
     if (in.targeting_weapon && (in.map_pick_armed || in.classic_controls)) return false;
     ui::Vec2 motion{};
     ctx.with_input([&](ui::InputState& input) { motion = input.pointer_motion; });
@@ -196,9 +195,9 @@ CanvasOutcome camera_canvas(ui::Ui& region, FrameState& frame, const CameraInter
     const ui::Rect planned = ui::Rect::from_min_size(region.cursor(), {width, height});
 
     bool moved = in.moved_by_controls;
-    const bool edge = viewer::world_pointer::edge_pan(ctx);
-    const bool mouse = viewer::world_pointer::mouse_camera(ctx);
-    moved = edge_pan(ctx, camera, planned) || moved;
+    const bool edge = frame.pointer_switches.edge_pan;
+    const bool mouse = frame.pointer_switches.mouse_camera;
+    moved = edge_pan(ctx, frame, camera, planned) || moved;
     moved = mouse_pan(ctx, frame, camera, in) || moved;
 
     const viewer::ViewerCamera before = camera;

@@ -247,7 +247,7 @@ void targeting_cursor(const ui::Context& ctx, MatchPresentation& p, const ui::Re
 // pointer's team, while no targeting cursor is asked for.
 [[nodiscard]] std::expected<void, std::string> paint_world_pointer(const ui::Context& ctx, MatchPresentation& p,
                                                                    const ui::Response& canvas) {
-    if (p.frame.cursor_request.kind != 0 || !viewer::world_pointer::show_pointer(ctx) || !canvas.hovered ||
+    if (p.frame.cursor_request.kind != 0 || !p.frame.pointer_switches.show_pointer || !canvas.hovered ||
         !canvas.pointer_pos)
         return {};
     const std::uint32_t number = 616 + (p.frame.pointer_team && *p.frame.pointer_team < 6 ? *p.frame.pointer_team : 0);

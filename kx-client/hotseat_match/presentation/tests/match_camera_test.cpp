@@ -154,7 +154,7 @@ struct Window {
 
 TEST(MatchCamera, MouseMovementsAreSummedUntilTheyPassTheThreshold) {
     Window w;
-    viewer::world_pointer::set_mouse_camera(w.ctx, true);
+    w.frame.pointer_switches.mouse_camera = true;
     w.pass(Window::moved_to(400, 300));
     w.frame.pan_accumulator = {0.0, 0.0};
     const double before = w.frame.camera->offset.x;
@@ -169,7 +169,7 @@ TEST(MatchCamera, MouseMovementsAreSummedUntilTheyPassTheThreshold) {
 
 TEST(MatchCamera, EdgePanMovesTowardTheEdgeThePointerIsIn) {
     Window w;
-    viewer::world_pointer::set_edge_pan(w.ctx, true);
+    w.frame.pointer_switches.edge_pan = true;
     w.pass(Window::moved_to(400, 300));
     const double before = w.frame.camera->offset.x;
     w.pass(Window::moved_to(1, 300));

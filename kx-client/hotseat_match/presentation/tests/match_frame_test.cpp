@@ -333,7 +333,7 @@ TEST(MatchFrame, TheWorldPointerShowsOverAHoveredCanvasInItsTeamsColour) {
     };
     ASSERT_TRUE(f.run(ui::Pos2{200, 100}).has_value());
     EXPECT_TRUE(pointers().empty());  // the setting is off
-    viewer::world_pointer::set_show_pointer(f.ctx, true);
+    f.p.frame.pointer_switches.show_pointer = true;
     ASSERT_TRUE(f.run(ui::Pos2{200, 100}).has_value());
     ASSERT_EQ(pointers().size(), 1u);
     EXPECT_EQ(pointers()[0], (ui::Rect{{209, 108}, {213, 114}}));

@@ -415,6 +415,7 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
     const std::optional<sim::TurnOwner> owner = reads::active(c);
     const bool owner_changed = owner != starting_owner;
     presentation_->rebuild_interpolation(presentation_state_, c, owner_changed);
+    presentation_->follow_focus(presentation_state_);
     if (snapshot) {
         if (auto pushed = recorder_->push_snapshot(serial, std::move(*snapshot)); !pushed)
             replay_error_ = std::move(pushed.error());

@@ -187,6 +187,13 @@ std::optional<InterestBox> interest_box(const engine::MatchCore& core) {
     return box;
 }
 
+std::uint64_t camera_subject(const engine::MatchCore& core) {
+    if (interest_box(core)) return kMovingBoxSubject;
+    const auto owner = core.state.turn.active();
+    if (!owner) return 0;
+    return std::uint64_t{owner->team} << 8 | owner->kelbo;
+}
+
 std::expected<void, std::string> environment_base_step(EnvironmentBaseState& state,
                                                        const PresentationState& presentation, engine::MatchCore& core,
                                                        bool live, std::optional<std::uint64_t> record) {

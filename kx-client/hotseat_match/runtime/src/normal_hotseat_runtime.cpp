@@ -44,6 +44,8 @@ std::expected<EnvironmentStepOutcome, std::string> EngineEnvironmentStep::step(P
     std::swap(previous_, core.working_actors);
     ++presentation.step_count;
     ++presentation.outer_counter;
+    presentation.camera_focus = std::pair{state_.focus_x, state_.focus_y};
+    presentation.camera_subject = camera_subject(core);
     return EnvironmentStepOutcome{};
 }
 

@@ -11,7 +11,6 @@
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
-#include "kx/client/viewer/world_pointer.hpp"
 #include "kx/formats/font_style.hpp"
 #include "kx/ui/painter.hpp"
 
@@ -62,7 +61,7 @@ std::expected<bool, std::string> NormalHotseatRuntime::draw_match_menu_marker(co
 std::expected<bool, std::string> NormalHotseatRuntime::draw_weapon_palette_pointer(const ui::Painter& painter,
                                                                                    ui::Pos2 point) {
     const auto owner = reads::active(core());
-    if (!owner || owner->team < 1 || owner->team > 6 || !viewer::world_pointer::show_pointer(painter.ctx()))
+    if (!owner || owner->team < 1 || owner->team > 6 || !presentation_state_.pointer_switches.show_pointer)
         return false;
     presentation::MatchPresentation* p = presentation_ ? presentation_->prepared_record() : nullptr;
     if (p == nullptr) return false;

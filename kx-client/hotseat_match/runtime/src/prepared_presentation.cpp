@@ -20,7 +20,8 @@ PresentationSceneLayers::PresentationSceneLayers(std::vector<presentation::sprit
 PresentationSceneLayers::~PresentationSceneLayers() = default;
 
 PreparedPresentation::PreparedPresentation(std::unique_ptr<presentation::MatchPresentation> record)
-    : record_(std::move(record)) {}
+    : record_(std::move(record)),
+      written_focus_{record_->frame.focus.current.x, record_->frame.focus.current.y} {}
 PreparedPresentation::~PreparedPresentation() = default;
 
 std::expected<std::optional<WorldClick>, std::string> PreparedPresentation::present_frame(
@@ -38,6 +39,7 @@ std::expected<std::optional<WorldClick>, std::string> PreparedPresentation::pres
     inputs.hud = &hud::paint_match_hud;
     inputs.targeting_switch = state.targeting_switch;
     inputs.manual_selection = state.manual_selection;
+    record_->frame.pointer_switches = state.pointer_switches;
     if (state.clicked_target) {
         inputs.target_check = [&state](presentation::WorldPoint point, bool teleport,
                                        bool girder) -> std::optional<presentation::WorldPoint> {
@@ -107,6 +109,29 @@ void PreparedPresentation::hold_picture(PresentationState&) {
     for (presentation::transforms::MotionRecord& r : record_->motion.records) r.previous = r.current;
     for (presentation::transforms::Tether& t : record_->motion.tethers) t.previous = t.current;
     record_->frame.interpolation_fraction = 1.0;
+}
+
+// Each committed tick: the focus the frames follow moves a smoothing step
+// towards the camera focus (the smoothing the environment base step uses),
+// unless the player's own camera move holds it. A view the player moved
+// stays where it is until the action moves on: the camera focus moves, or
+// what it follows changes (a shot flies, lands, the next turn begins).
+void PreparedPresentation::follow_focus(const PresentationState& state) {
+    presentation::FocusRecord& focus = record_->frame.focus;
+    focus.previous = focus.current;
+    const std::pair<std::int32_t, std::int32_t> now{focus.current.x, focus.current.y};
+    const bool moved_by_player = now != written_focus_;
+    if (focus.manual_hold != 0) --focus.manual_hold;
+    if (state.camera_focus) {
+        const std::pair target{*state.camera_focus, state.camera_subject};
+        if (moved_by_player) resting_target_ = target;
+        if (focus.manual_hold == 0 && resting_target_ != target) {
+            resting_target_.reset();
+            focus.current = {smooth_focus(focus.current.x, target.first.first),
+                             smooth_focus(focus.current.y, target.first.second)};
+        }
+    }
+    written_focus_ = {focus.current.x, focus.current.y};
 }
 
 std::shared_ptr<const PresentationSceneLayers> PreparedPresentation::scene_layers() const {

@@ -94,7 +94,7 @@ TEST(PanelPainting, ThePalettePointerIsTheActiveTeamsWhileThePointerShows) {
     const auto pointer = [&](ui::Pos2 at) {
         return t.paint([&](const ui::Painter& p) { drawn = t.rt().draw_weapon_palette_pointer(p, at); });
     };
-    viewer::world_pointer::set_show_pointer(t.ctx, true);
+    t.rt().presentation().pointer_switches.show_pointer = true;
     EXPECT_TRUE(pointer({10, 10}).empty());  // nobody's turn yet
     EXPECT_EQ(drawn, false);
     for (std::uint32_t n = 616; n < 622; ++n) add_sprite(t.record, n);
@@ -110,7 +110,7 @@ TEST(PanelPainting, ThePalettePointerIsTheActiveTeamsWhileThePointerShows) {
     EXPECT_EQ(drawn, true);
     EXPECT_TRUE(pointer({std::numeric_limits<float>::quiet_NaN(), 10}).empty());
     EXPECT_EQ(drawn, false);
-    viewer::world_pointer::set_show_pointer(t.ctx, false);
+    t.rt().presentation().pointer_switches.show_pointer = false;
     EXPECT_TRUE(pointer({10, 10}).empty());
     EXPECT_EQ(drawn, false);
 }

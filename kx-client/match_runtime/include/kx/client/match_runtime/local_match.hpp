@@ -58,6 +58,9 @@ public:
     std::optional<std::string> classic_view(std::uint8_t shortcut) override;
     std::optional<std::uint64_t> committed_tick() const override;
     void classic_overlay_changed(bool open) override;
+    // The pointer's switches the controls pass decided reach the match's
+    // frames; the position is the frames' own to read.
+    void world_pointer(std::optional<ui::Pos2> latest, const WorldPointerOptions& options) override;
     // The sound commits wait for the cue player in a bounded queue, the
     // oldest dropped first; the descriptions without a sink are counted
     // and dropped.

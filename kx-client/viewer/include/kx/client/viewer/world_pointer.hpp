@@ -1,9 +1,10 @@
 // What the match presentation and the raw-input hook tell each other about
-// the pointer over the world, through the UI memory rather than references:
-// the aiming request the presentation derives from the pointer, published
-// once per frame and read back only while at most one frame old, and three
-// switches the input hook sets for the presentation every pass. Nothing here
-// is saved; it lives as long as the window.
+// the pointer over the world: the aiming request the presentation derives
+// from the pointer, published in the UI memory once per frame and read back
+// only while at most one frame old, and the three switches of the pointer,
+// which the input hook decides every pass from the saved controls and hands
+// to the running match, whose frames read them from there. Nothing here is
+// saved; the record lives as long as the window.
 #pragma once
 
 #include <cstdint>
@@ -37,20 +38,19 @@ struct WorldPointer {
     static std::optional<WorldPointer> latest(const ui::Context& ctx);
 };
 
+// The pointer's switches over the match world: the pointer's movement moves
+// the camera, the pointer sprite is drawn, a pointer resting at the world's
+// edge pans. All off until the match is first told otherwise.
+struct PointerSwitches {
+    bool mouse_camera = false;
+    bool show_pointer = false;
+    bool edge_pan = false;
+    friend bool operator==(const PointerSwitches&, const PointerSwitches&) = default;
+};
+
 namespace world_pointer {
 
 inline constexpr std::string_view kPointerKey = "match-world-pointer";
-inline constexpr std::string_view kMouseCameraKey = "match-mouse-camera";
-inline constexpr std::string_view kShowPointerKey = "match-show-pointer";
-inline constexpr std::string_view kEdgePanKey = "match-mouse-play";  // the edge-pan switch's historic key
-
-// Each switch reads false until it is first set, and keeps its last value.
-bool mouse_camera(const ui::Context& ctx);
-bool show_pointer(const ui::Context& ctx);
-bool edge_pan(const ui::Context& ctx);
-void set_mouse_camera(const ui::Context& ctx, bool on);
-void set_show_pointer(const ui::Context& ctx, bool on);
-void set_edge_pan(const ui::Context& ctx, bool on);
 
 }  // namespace world_pointer
 }  // namespace kx::client::viewer

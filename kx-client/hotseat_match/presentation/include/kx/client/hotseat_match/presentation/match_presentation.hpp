@@ -27,6 +27,7 @@
 #include "kx/client/hotseat_match/presentation/theme_scene.hpp"
 #include "kx/client/hotseat_match/presentation/transforms.hpp"
 #include "kx/client/viewer/viewer_camera.hpp"
+#include "kx/client/viewer/world_pointer.hpp"
 
 namespace kx::client::hotseat_match::engine {
 struct MatchCore;
@@ -125,6 +126,8 @@ struct FrameState {
     std::array<bool, 6> announcement_flags{true, true, true, true, true, true};  // teams 1 to 6
     // The 0-based team whose colour the world pointer takes; none: 616.
     std::optional<std::uint8_t> pointer_team;
+    // The pointer's switches as the runtime was last handed them.
+    viewer::PointerSwitches pointer_switches;
     std::unique_ptr<FrameCounters> counters = std::make_unique<FrameCounters>();
     // The HUD's raise level (16.16; 1.0 shows the clock box at its place).
     std::uint32_t hud_raise_level = 65536;

@@ -91,6 +91,12 @@ void step_fade(FadeState& fade);
 // first half of its clock).
 std::optional<InterestBox> interest_box(const engine::MatchCore& core);
 
+// What the camera focus follows now: the box of what moves (all bits set),
+// else the active kelbo (team × 256 + kelbo), else nothing (0). A change
+// tells the camera that the action moved on even where the focus has not.
+inline constexpr std::uint64_t kMovingBoxSubject = ~std::uint64_t{0};
+std::uint64_t camera_subject(const engine::MatchCore& core);
+
 // The step over `state`: computes the new values, runs the engine's event
 // with the record and, when it accepts, commits them (the step counter,
 // hold and fade included). A refusal changes nothing.

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
@@ -41,6 +43,7 @@ public:
         PresentationState& state, ui::Ui& ui, const engine::MatchCore& core, const engine::TurnStatus& status) override;
     void rebuild_interpolation(PresentationState& state, const engine::MatchCore& core, bool snap) override;
     void hold_picture(PresentationState& state) override;
+    void follow_focus(const PresentationState& state) override;
     presentation::MatchPresentation* prepared_record() override { return record_.get(); }
     void copy_view_from(const MatchPresentation& other) override;
 
@@ -53,6 +56,12 @@ private:
     void observe_scene_wind(const engine::MatchCore& core);
 
     std::unique_ptr<presentation::MatchPresentation> record_;
+    // The follow focus as the last tick left it, which tells a frame's
+    // manual camera use (the frame puts the focus elsewhere), and the camera
+    // focus with its subject when the player last moved the view: followed
+    // again once either moves on.
+    std::pair<std::int32_t, std::int32_t> written_focus_;
+    std::optional<std::pair<std::pair<std::int32_t, std::int32_t>, std::uint64_t>> resting_target_;
 };
 
 // The presentation of a new match: the reused layers' sprite list when they

@@ -20,6 +20,7 @@
 #include "kx/client/hotseat_match/runtime/environment_base_step.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
 #include "kx/client/hotseat_match/runtime/tick_commits.hpp"
+#include "kx/client/viewer/world_pointer.hpp"
 
 namespace kx::ui {
 class Ui;
@@ -104,6 +105,14 @@ struct PresentationState {
     // clicked-target check (16.16 point, Teleport, Girder; none: refused).
     bool targeting_switch = false;
     bool manual_selection = false;
+    // The pointer's switches the controls pass decided for this frame, from
+    // the saved controls: what the camera and the pointer sprite obey.
+    viewer::PointerSwitches pointer_switches;
+    // Where the environment base step last left the camera's focus (16.16
+    // world point), none until a step has committed, and what it follows
+    // (`camera_subject`). The ticks move the frames' follow focus towards it.
+    std::optional<std::pair<std::int32_t, std::int32_t>> camera_focus;
+    std::uint64_t camera_subject = 0;
     std::function<std::optional<std::pair<std::int32_t, std::int32_t>>(std::int32_t, std::int32_t, bool, bool)>
         clicked_target;
 };
@@ -125,6 +134,10 @@ public:
     virtual void rebuild_interpolation(PresentationState&, const engine::MatchCore&, bool /*snap*/) {}
     // Every interpolation pair's previous value becomes its current one.
     virtual void hold_picture(PresentationState&) {}
+    // After a committed tick: the camera's follow focus takes one step
+    // towards the state's camera focus, or holds while the player's own
+    // camera move is fresh.
+    virtual void follow_focus(const PresentationState&) {}
     // The work state a presentation step changes (camera focus, levels),
     // put aside before the step and back when the tick fails.
     virtual void save_work_state() {}
