@@ -405,6 +405,7 @@ void leave_and_reenter_full_window(Session& s) {
 // menu with the series' round victories; "Return to match" closes it.
 void open_modern_match_menu(Session& s) {
     s.key("Escape");
+    s.shoot("modern-match-escape");
     auto back = s.wait("modern match menu", "push button", "Return to match");
     ASSERT_TRUE(back);
     ASSERT_TRUE(s.wait("modern match menu", "push button", "Options"));
