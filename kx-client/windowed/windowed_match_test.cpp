@@ -400,6 +400,52 @@ void see_sky(Session& s) {
     EXPECT_LT(clear * 2, total) << clear << " of " << total << " pixels of the sky rows are the clear colour";
 }
 
+// The match menu's one switch: "Full-window match view" in the menu's
+// dialog, then "Return to match".
+void switch_full_window(Session& s, const std::string& step) {
+    auto entry = s.wait(step + ": match menu", "check box", "Full-window match view");
+    ASSERT_TRUE(entry);
+    s.click(*entry);
+    auto back = s.wait(step + ": match menu", "push button", "Return to match");
+    ASSERT_TRUE(back);
+    s.click(*back);
+    ASSERT_TRUE(s.gone(step + ": match menu closed", "push button", "Return to match"));
+}
+
+// Leaving the full-window view from the match menu shows the match page, its
+// turn actions and the world's control strip; the same switch brings the
+// full window back (the rest of the road plays in it).
+void leave_and_reenter_full_window(Session& s) {
+    s.key("Escape");
+    ASSERT_NO_FATAL_FAILURE(switch_full_window(s, "leave the full window"));
+    ASSERT_TRUE(s.wait("match page", "push button", "Select next kelbo"));
+    ASSERT_TRUE(s.wait("match page", "push button", "Focus active kelbo"));
+    expect_drawn(s.shoot("match-page"), "match page");
+    s.key("Escape");
+    ASSERT_NO_FATAL_FAILURE(switch_full_window(s, "back to the full window"));
+    ASSERT_TRUE(s.gone("full window again", "push button", "Select next kelbo"));
+    ASSERT_TRUE(s.wait("full window again", "image", "Match landscape", true));
+}
+
+// Escape in a match started from the modern menu opens the modern match
+// menu with the series' round victories; "Return to match" closes it.
+void open_modern_match_menu(Session& s) {
+    s.key("Escape");
+    s.shoot("modern-match-escape");
+    auto back = s.wait("modern match menu", "push button", "Return to match");
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(s.wait("modern match menu", "push button", "Options"));
+    ASSERT_TRUE(
+        s.wait_for("modern match menu", "no round-victory line", [](const AccessibleTree& t) -> const AccessibleNode* {
+            for (const AccessibleNode& n : t.nodes)
+                if (n.role == "label" && n.name.ends_with(": 0 round wins")) return &n;
+            return nullptr;
+        }));
+    expect_drawn(s.shoot("modern-match-menu"), "modern match menu");
+    s.click(*back);
+    ASSERT_TRUE(s.gone("modern match menu closed", "push button", "Return to match"));
+}
+
 // The labels of every kelbo in the world, with their places.
 std::vector<AccessibleNode> kelbo_labels(const AccessibleTree& tree) {
     std::vector<AccessibleNode> labels;
@@ -1094,6 +1140,7 @@ TEST(WindowedMatch, ModernMenu) {
     ASSERT_NO_FATAL_FAILURE(step_scheme_cards(s));
     ASSERT_NO_FATAL_FAILURE(start_battle(s));
     ASSERT_NO_FATAL_FAILURE(see_match(s, "modern-match"));
+    ASSERT_NO_FATAL_FAILURE(open_modern_match_menu(s));
     s.finish();
 }
 
@@ -1123,6 +1170,7 @@ TEST(WindowedMatch, OriginalLook) {
     ASSERT_NO_FATAL_FAILURE(see_match(s, "match"));
     ASSERT_NO_FATAL_FAILURE(see_sky(s));
     ASSERT_NO_FATAL_FAILURE(pan_with_the_pointer(s, "Player 1"));
+    ASSERT_NO_FATAL_FAILURE(leave_and_reenter_full_window(s));
     Played played;
     ASSERT_NO_FATAL_FAILURE(play_turns(s, "Player 1", false, played));
     ASSERT_NO_FATAL_FAILURE(see_the_next_kelbo(s, played.next, played.round_over));

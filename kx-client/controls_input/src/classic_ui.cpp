@@ -364,6 +364,31 @@ std::optional<std::uint8_t> ControlsServices::match_weapon_palette(const Control
     return hotseat_match::hud::match_weapon_palette(palette ? &*palette : nullptr, panel, area, shown, state);
 }
 
+// The match page's palette: the same cells laid out in the page's flow at
+// `scale` (16.16), the whole palette in at once; a pick selects the weapon.
+// A paused match still takes the choice: the runtime says when it cannot.
+std::optional<hotseat_match::runtime::HotseatAction> ControlsServices::compact_weapon_palette(
+    const ControlsShell& shell, ui::Ui& ui, const hotseat_match::runtime::MatchHud& hud, std::uint32_t scale) {
+    HotseatRuntime* runtime = runtime_of(shell);
+    if (runtime == nullptr || scale == 0) return std::nullopt;
+    std::vector<hotseat_match::hud::PaletteEntry> shown;
+    for (const PaletteEntry& e : runtime->weapon_palette_entries())
+        shown.push_back({e.name, e.stock, e.available, e.slot});
+    const float s = static_cast<float>(scale) / 65536.0f;
+    const std::size_t rows = hotseat_match::hud::palette_layout({{0, 0}, {169, 10000}}, shown, 65536).rows.size();
+    if (rows == 0) return std::nullopt;
+    const ui::Vec2 size{169.0f * s, (29.0f * static_cast<float>(rows) + 52.0f) * s};
+    const ui::Rect area = ui::Rect::from_min_size(ui.cursor(), size);
+    hotseat_match::hud::PaletteState state;
+    state.paused = !match_takes_input(shell);
+    if (hud.has_weapon) state.selection = hud.weapon;
+    RuntimePalette palette(*runtime);
+    const std::optional<std::uint8_t> slot = hotseat_match::hud::match_weapon_palette(&palette, ui, area, shown, state);
+    ui.reserve(size);
+    if (!slot) return std::nullopt;
+    return hotseat_match::runtime::action::SelectWeapon{*slot};
+}
+
 std::optional<std::uint8_t> ControlsServices::chat_editor_cue(const std::vector<std::uint8_t>& keys, bool grew,
                                                               bool shrank) {
     std::uint8_t cue = 2;

@@ -246,10 +246,6 @@ std::string ControlsServices::admit_chat_draft(std::string draft) {
 }
 
 void ControlsServices::play_music_track(const ControlsShell& shell) { shell.play_music_track(); }
-std::optional<hotseat_match::runtime::HotseatAction> ControlsServices::compact_weapon_palette(
-    const ControlsShell&, ui::Ui&, const hotseat_match::runtime::MatchHud&, std::uint32_t) {
-    return std::nullopt;
-}
 
 namespace {
 

@@ -9,14 +9,16 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/match_ui/action_controls.hpp"
 #include "kx/client/match_ui/game_control_settings_window.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
+#include "kx/client/match_ui/match_menu.hpp"
 #include "kx/client/match_ui/mission_result_page.hpp"
 #include "kx/client/menu/menu_sound.hpp"
+#include "kx/client/menu_kit/menu_rows.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_value_rows.hpp"
@@ -59,6 +61,15 @@ void menu_size_row(menu::MenuFrame& frame, menu::MenuColumn& column, desktop::Co
     menu::menu_row_help(column, frame, id, rect, "The size of text in the menus and captions.");
 }
 
+// The one switch between the full-window match and the match page.
+void full_window_row(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column) {
+    const ui::Id id = ui::Id::from_text("menu-match-full-window");
+    const ui::Rect rect = column.next_row(frame.u);
+    (void)menu::menu_checkbox_row(frame, id, rect, match_ui::kFullWindowEntry, shell.frontend.match.immersive, true);
+    menu::menu_row_help(column, frame, id, rect,
+                        "Off: the match page shows the turn actions and camera controls beside the world.");
+}
+
 // The modern match menu's Options: the three sections; the column's help
 // names the focused row.
 void option_sections(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColumn& column) {
@@ -73,6 +84,7 @@ void option_sections(DesktopShell& shell, menu::MenuFrame& frame, menu::MenuColu
     desktop::ComfortChoices choices = shell.comfort;
     choices.text = match_ui::options_text_percent(shell.text_scale);
     desktop::comfort_rows(frame, column, choices, kBattleComfort, kBattleComfort.size());
+    full_window_row(shell, frame, column);
 
     section_heading(frame, column, "Screen and chat");
     desktop::fullscreen_row(shell, frame, column);
@@ -105,7 +117,9 @@ match_ui::MatchPageView match_page_view(DesktopShell& s) {
         .round_victories = [&s] { return s.services->round_victories(s); },
         .play_menu_cues =
             [&s] { menu::play_queued_menu_cues(s.menu_audio, s.menu.sound, s.audio_host, s.menu.cue_queue); },
-        .option_sections = [&s](menu::MenuFrame& frame, menu::MenuColumn& column) { option_sections(s, frame, column); },
+        .full_window_match = s.frontend.match.immersive,
+        .option_sections = [&s](menu::MenuFrame& frame,
+                                menu::MenuColumn& column) { option_sections(s, frame, column); },
         .preview_playing = s.menu.preview_playing,
         .binding_capture_active = s.menu.binding_capture_active,
         .audio_settings_changed = s.menu.audio_settings_changed,

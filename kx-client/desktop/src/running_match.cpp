@@ -4,6 +4,7 @@
 #include "kx/client/desktop/running_match.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
@@ -11,6 +12,7 @@
 #include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/layer.hpp"
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
@@ -54,19 +56,37 @@ void draw_captions(desktop::DesktopShell& shell, ui::Ui& area) {
     area.ctx().register_widget(ui::Id::from_text("comfort-match-captions"), box.rect, std::move(info));
 }
 
+// The replay review panel at the top of the central panel, on a layer
+// above the world: its buttons and lines cover the world's top edge and
+// take the clicks there, and the world keeps the whole region however many
+// lines the panel shows. True when an open replay took the region.
+bool review_panel_over_world(FramePages& pages, desktop::DesktopShell& shell, ui::Ui& area) {
+    const ui::Id id = ui::Id::from_text("central-panel-review");
+    const ui::LayerId layer = ui::LayerId::floating(id);
+    ui::UiOptions options;
+    options.id = id;
+    options.layer = layer;
+    options.max_rect = area.max_rect();
+    ui::Ui panel = area.new_child(options);
+    const bool replay = pages.action_replay_review_panel(shell, panel);
+    const ui::Rect used = panel.min_rect();
+    const bool drew = used.width() > 0.0f && used.height() > 0.0f;
+    // A panel that drew nothing leaves no area behind to shadow the world.
+    const float inf = std::numeric_limits<float>::infinity();
+    const ui::Rect nothing{{inf, inf}, {-inf, -inf}};
+    area.ctx().register_floating_area(layer, replay ? area.max_rect() : drew ? used : nothing);
+    return replay;
+}
+
 void draw_immersive(desktop::DesktopShell& shell, ui::Ui& root, desktop::HotseatRuntime& runtime) {
     FramePages& pages = *shell.frontend.pages;
     pages.classic_chat_panel(shell, root);
     ui::Ui area = ui::child_region(root, ui::Id::from_text("central-panel"), root.max_rect());
-    if (pages.action_replay_review_panel(shell, area)) return;
+    if (review_panel_over_world(pages, shell, area)) return;
 
     const ui::Context& ctx = area.ctx();
     const ui::Id world = ui::Id::from_text("gameplay-world");
-    // The world takes the clicks below the replay panel's buttons only, so
-    // that those stay clickable.
-    const ui::Rect world_rect{{area.max_rect().min.x, std::max(area.cursor().y, area.max_rect().min.y)},
-                              area.max_rect().max};
-    const ui::Response response = area.interact(world_rect, world, ui::Sense::clickable());
+    const ui::Response response = area.interact(area.max_rect(), world, ui::Sense::clickable());
     ctx.register_widget(world, response.rect,
                         ui::WidgetInfo::labelled(ui::WidgetType::Image, true, std::string(kWorldLabel)));
     if (shell.frontend.match.world_keeps_focus && !ctx.text_edit_focused()) {

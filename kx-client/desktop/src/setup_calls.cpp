@@ -201,7 +201,11 @@ HotseatView hotseat_view(DesktopShell& shell) {
 
 std::expected<void, std::string> request_match_start(DesktopShell& shell) {
     auto view = hotseat_view(shell);
-    return request_match_start(view);
+    auto started = request_match_start(view);
+    // A match started from the modern menu is navigated the modern way:
+    // its match menu takes the modern look, in this round and the next.
+    if (started) shell.menu.modern_hud_navigation = shell.menu.modern_menus;
+    return started;
 }
 shell::Shell clone_setup_inputs(const DesktopShell& shell) { return shell.shell; }
 std::expected<PreparationStart, std::string> start_background_preparation(DesktopShell& shell,

@@ -3,6 +3,8 @@
 // everything else does nothing.
 #include "kx/client/desktop/shell_services.hpp"
 
+#include <algorithm>
+
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/scene_preview_upload.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
@@ -154,8 +156,15 @@ std::expected<std::unique_ptr<ContentStore>, std::string> ShellStores::open_cont
 
 void ShellStores::load_cd_order(DesktopShell& shell) { frontend_cd::load_cd_order(shell.cd); }
 
-std::optional<std::vector<RoundVictory>> ShellServices::round_victories(const DesktopShell&) const {
-    return std::nullopt;
+// The running series' tally in setup order; none before a series began.
+std::optional<std::vector<RoundVictory>> ShellServices::round_victories(const DesktopShell& shell) const {
+    const std::optional<app::RoundSeries>& series = shell.shell.state.series;
+    if (!series || series->tallies.empty()) return std::nullopt;
+    std::vector<RoundVictory> lines;
+    lines.reserve(series->tallies.size());
+    for (const app::TeamValue& tally : series->tallies)
+        lines.push_back({tally.team.value, static_cast<std::uint32_t>(std::max(0, tally.value))});
+    return lines;
 }
 
 }  // namespace kx::client::desktop

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <set>
 #include <thread>
 
@@ -30,6 +31,7 @@
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/menu_frame_pages.hpp"
+#include "kx/client/desktop/running_match.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
@@ -45,6 +47,7 @@
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/match_runtime/music.hpp"
+#include "kx/client/match_ui/match_menu.hpp"
 #include "kx/client/match_ui/match_menu_state.hpp"
 #include "kx/client/menu/modern_pages.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
@@ -1926,6 +1929,202 @@ TEST(LivePlay, TheWeaponPaletteShowsAndRefusesAHeldBackWeapon) {
     EXPECT_FALSE(p.shell->controls.input.weapon_panel_open);
     EXPECT_EQ(p.node("Skip Go"), nullptr);
     EXPECT_FALSE(p.local->runtime()->failure());
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+// The sample match started as the setup's Start starts it, on a window tall
+// enough for the whole match page, with a helper that clicks a node of the
+// last frame by its label.
+struct StartedMatch {
+    LocalShell s;
+    LocalHotseatRuntime* local = nullptr;
+    ui::FrameOutput last;
+
+    explicit StartedMatch(bool modern_menus) {
+        const auto directory = s.adopt_sample();
+        if (!directory) return;
+        auto setup = end_to_end::shell_setup_of(*directory, s.shell->shell);
+        if (!setup) {
+            ADD_FAILURE() << setup.error();
+            return;
+        }
+        s.shell->shell.seed_text.clear();
+        s.shell->match_options.revivo_per_team = {1, 1, 0, 0, 0, 0};
+        s.shell->runtime_builder = s.inputs().builder;
+        s.shell->menu.modern_menus = modern_menus;
+        if (!request_match_start(*s.shell)) return;
+        s.wait_for_preparation();
+        if (!s.shell->active_match) return;
+        local = local_match_of(s.shell->active_match->runtime.get());
+        s.ctx.set_accessibility_active(true);
+    }
+    void frame(double step = 0.0, std::vector<ui::Event> events = {}) {
+        last = s.window_frame(step, std::move(events), 4000.0f);
+    }
+    const ui::AccessNode* node(std::string_view label) const {
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (n.label == label || n.value == label) return &n;
+        return nullptr;
+    }
+    bool shown(std::string_view label) const { return node(label) != nullptr; }
+    // A frame first, so the views have settled at the size they measured.
+    void click(std::string_view label) {
+        frame();
+        const ui::AccessNode* n = node(label);
+        ASSERT_TRUE(n && n->bounds) << label;
+        const ui::Pos2 p{static_cast<float>((n->bounds->left + n->bounds->right) / 2),
+                         static_cast<float>((n->bounds->top + n->bounds->bottom) / 2)};
+        frame(0.0, {ui::Event::pointer_moved(p), ui::Event::button(p, ui::PointerButton::Primary, true),
+                    ui::Event::button(p, ui::PointerButton::Primary, false)});
+        frame();
+    }
+    void escape() {
+        frame(0.0, {ui::Event::key(ui::Key::Escape, true, {}), ui::Event::key(ui::Key::Escape, false, {})});
+    }
+    bool menu_open() const { return match_ui::match_menu_state(s.ctx, s.shell->active_match->session).open; }
+    std::shared_ptr<const hotseat_match::runtime::MatchHud> hud() const {
+        return std::static_pointer_cast<const hotseat_match::runtime::MatchHud>(local->hud());
+    }
+};
+
+// The original-look match menu leaves the full-window view: the match page
+// shows the world with its control strip and the turn actions, each acting
+// on the running match, and the menu's same entry brings the full window
+// back.
+TEST(LocalMatch, TheMatchMenuLeavesTheFullWindowForTheMatchPageWhoseControlsDriveTheMatch) {
+    StartedMatch m(false);
+    ASSERT_NE(m.local, nullptr) << m.s.shell->setup_notice;
+    engine::MatchCore& core = m.local->runtime()->core();
+    for (int f = 0; f < 80 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) m.frame(0.1);
+    ASSERT_EQ(core.state.turn.phase, 1);
+    m.frame(0.02);
+    ASSERT_TRUE(m.shown(std::string(frontend::kWorldLabel)));
+    EXPECT_FALSE(m.shown("Select next kelbo"));
+
+    m.escape();
+    ASSERT_TRUE(m.menu_open());
+    ASSERT_NO_FATAL_FAILURE(m.click(match_ui::kFullWindowEntry));
+    EXPECT_FALSE(m.s.shell->frontend.match.immersive);
+    ASSERT_NO_FATAL_FAILURE(m.click("Return to match"));
+    EXPECT_FALSE(m.menu_open());
+    m.frame(0.02);
+    EXPECT_FALSE(m.shown(std::string(frontend::kWorldLabel)));
+    for (const char* control : {"Select next kelbo", "Skip turn", "Pause", "Focus active kelbo", "Fit match",
+                                "Match menu", "End match and return to setup"})
+        EXPECT_TRUE(m.shown(control)) << control;
+
+    // Pause and Resume reach the match.
+    ASSERT_NO_FATAL_FAILURE(m.click("Pause"));
+    EXPECT_TRUE(m.hud()->paused);
+    const std::uint64_t paused_at = core.actors->tick_counter();
+    m.frame(0.5);
+    EXPECT_EQ(core.actors->tick_counter(), paused_at);
+    ASSERT_NO_FATAL_FAILURE(m.click("Resume"));
+    EXPECT_FALSE(m.hud()->paused);
+
+    // The strip's camera controls move the match's camera.
+    const auto camera = [&] {
+        const auto& prepared =
+            dynamic_cast<const hotseat_match::runtime::PreparedPresentation&>(m.local->runtime()->drawn_presentation());
+        return *prepared.record().frame.camera;
+    };
+    ASSERT_NO_FATAL_FAILURE(m.click("Focus active kelbo"));
+    EXPECT_EQ(camera().pixel_scale, std::optional<double>(4.0));
+    ASSERT_NO_FATAL_FAILURE(m.click("Fit match"));
+    EXPECT_EQ(camera().pixel_scale, std::nullopt);
+
+    // The page's "Match menu" button opens the menu, as Escape does; the
+    // same entry brings the full window back.
+    ASSERT_NO_FATAL_FAILURE(m.click("Match menu"));
+    ASSERT_TRUE(m.menu_open());
+    ASSERT_NO_FATAL_FAILURE(m.click("Return to match"));
+    ASSERT_FALSE(m.menu_open());
+    m.escape();
+    ASSERT_TRUE(m.menu_open());
+    ASSERT_NO_FATAL_FAILURE(m.click(match_ui::kFullWindowEntry));
+    ASSERT_NO_FATAL_FAILURE(m.click("Return to match"));
+    EXPECT_TRUE(m.s.shell->frontend.match.immersive);
+    EXPECT_TRUE(m.shown(std::string(frontend::kWorldLabel)));
+    EXPECT_FALSE(m.shown("Select next kelbo"));
+    EXPECT_FALSE(m.local->runtime()->failure());
+}
+
+// The match page's compact palette, laid out among the action controls: a
+// click on a weapon's cell selects it for the active kelbo.
+TEST(LocalMatch, ACellOfTheMatchPagesCompactPaletteSelectsTheWeapon) {
+    LocalShell s;
+    auto* local = s.start_sample_match();
+    ASSERT_NE(local, nullptr);
+    engine::MatchCore& core = local->runtime()->core();
+    s.shell->shell.page = ShellPage::Match;
+    s.shell->frontend.match.immersive = false;
+    s.shell->controls.applied.classic = 0;  // the controls of no saved file: the palette is shown
+    s.ctx.set_accessibility_active(true);
+    ui::FrameOutput last;
+    const auto frame = [&](double step, std::vector<ui::Event> events = {}) {
+        last = s.window_frame(step, std::move(events), 4000.0f);
+    };
+    for (int f = 0; f < 80 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) frame(0.1);
+    ASSERT_EQ(core.state.turn.phase, 1);
+    const std::size_t slot = (core.state.turn.active_team - 1u) * 8u + core.state.turn.active_kelbo - 1u;
+    core.controls.teams[slot / 8].weapon_delays.fill(0);  // the sample scheme delays every weapon one turn
+    frame(0.02);
+    const auto held = [&]() -> std::optional<std::uint8_t> {
+        if (!core.controls.slots[slot].current_selection) return std::nullopt;
+        return core.weapons[static_cast<std::size_t>(core.controls.slots[slot].descriptor)].weapon_number;
+    };
+    const std::vector<PaletteEntry> entries = local->weapon_palette_entries();
+    const auto wanted = std::ranges::find_if(
+        entries, [&](const PaletteEntry& e) { return e.available && e.slot != held().value_or(0) && e.slot != 32; });
+    ASSERT_NE(wanted, entries.end());
+    frame(0.02);
+    const ui::AccessNode* cell = nullptr;
+    for (const auto& [id, n] : last.accessibility_update->nodes)
+        if (n.label == wanted->name) cell = &n;
+    ASSERT_TRUE(cell && cell->bounds) << wanted->name;
+    EXPECT_FALSE(s.shell->controls.input.weapon_panel_open);  // not the classic panel's cell
+    const ui::Pos2 p{static_cast<float>((cell->bounds->left + cell->bounds->right) / 2),
+                     static_cast<float>((cell->bounds->top + cell->bounds->bottom) / 2)};
+    frame(0.02, {ui::Event::pointer_moved(p), ui::Event::button(p, ui::PointerButton::Primary, true),
+                 ui::Event::button(p, ui::PointerButton::Primary, false)});
+    frame(0.1);
+    EXPECT_EQ(held(), wanted->slot);
+    EXPECT_EQ(s.shell->active_match->page.action_status, "");
+    EXPECT_FALSE(local->runtime()->failure());
+}
+
+// A match started from the modern menu opens the modern match menu, with the
+// running series' tally of every team; its Options hold the same switch.
+TEST(LocalMatch, TheModernMatchMenuShowsTheSeriesTallyAndItsOptionsLeaveTheFullWindow) {
+    StartedMatch m(true);
+    ASSERT_NE(m.local, nullptr) << m.s.shell->setup_notice;
+    EXPECT_TRUE(m.s.shell->menu.modern_hud_navigation);
+    m.frame(0.1);
+    m.escape();
+    ASSERT_TRUE(m.menu_open());
+    m.frame();
+    ASSERT_TRUE(m.shown("Return to match"));
+    EXPECT_TRUE(m.shown("Options"));
+    const auto hud = m.hud();
+    ASSERT_EQ(hud->team_bars.size(), 2u);
+    for (const auto& team : hud->team_bars)
+        EXPECT_TRUE(m.shown(fmt::format("{}: 0 round wins", team.name))) << team.name;
+
+    ASSERT_NO_FATAL_FAILURE(m.click("Options"));
+    ASSERT_NO_FATAL_FAILURE(m.click(match_ui::kFullWindowEntry));
+    EXPECT_FALSE(m.s.shell->frontend.match.immersive);
+    ASSERT_NO_FATAL_FAILURE(m.click("Back to match menu"));
+    ASSERT_NO_FATAL_FAILURE(m.click("Return to match"));
+    EXPECT_FALSE(m.menu_open());
+    m.frame(0.02);
+    EXPECT_TRUE(m.shown("Select next kelbo"));
+    EXPECT_TRUE(m.shown("Focus active kelbo"));
+    EXPECT_FALSE(m.local->runtime()->failure());
 }
 
 }  // namespace

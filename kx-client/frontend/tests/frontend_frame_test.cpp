@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
@@ -27,6 +28,8 @@
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/button.hpp"
+#include "kx/ui/widgets/label.hpp"
 
 #include "shell_fakes.hpp"
 
@@ -67,13 +70,23 @@ public:
     }
     void scheme_back_dialogs(DesktopShell&, ui::Ui&) override { record("back-dialogs"); }
     void classic_chat_panel(DesktopShell&, ui::Ui&) override { record("chat"); }
-    bool action_replay_review_panel(DesktopShell&, ui::Ui&) override { return record("replay"); }
+    bool action_replay_review_panel(DesktopShell&, ui::Ui& area) override {
+        // The panel's button and its status lines, as many as asked.
+        if (panel_lines > 0) {
+            panel_clicked = ui::Button(ui::WidgetText("Replay this action (R)")).ui(area).clicked;
+            for (int i = 1; i < panel_lines; ++i)
+                (void)ui::Label(ui::WidgetText(fmt::format("Status line {}", i))).ui(area);
+        }
+        return record("replay");
+    }
     void match_menu_page(DesktopShell&, ui::Ui&) override { record("match-menu"); }
     void hotseat_status_page(DesktopShell&, ui::Ui& area, bool result, bool) override {
         record(std::string(result ? "results:" : "status:") + (area.max_rect() == root ? "full" : "inset"));
     }
 
     ui::Rect root;
+    int panel_lines = 0;
+    bool panel_clicked = false;
 
 private:
     bool record(std::string name) {
@@ -87,7 +100,11 @@ class FakeRuntime final : public desktop::HotseatRuntime {
 public:
     bool action_replay_present() const override { return false; }
     void presentation_focus(bool) override {}
-    void draw(ui::Ui&) override { ++draws; }
+    void draw(ui::Ui& ui) override {
+        ++draws;
+        drawn_in = ui.max_rect();
+        drawn_from = ui.cursor();
+    }
     desktop::ActionReplayStatus action_replay_status() const override {
         desktop::ActionReplayStatus status;
         status.shown = replay_shown;
@@ -95,6 +112,8 @@ public:
     }
     int draws = 0;
     bool replay_shown = false;
+    ui::Rect drawn_in;
+    ui::Pos2 drawn_from;
 };
 
 struct Router {
@@ -123,9 +142,11 @@ struct Router {
     const ui::AccessNode* node(std::string_view name) const {
         return last.accessibility_update ? last.accessibility_update->find(ui::Id::from_text(name)) : nullptr;
     }
-    std::vector<std::string> frame() {
+    std::vector<std::string> frame(std::vector<ui::Event> events = {}) {
         pages->ran.clear();
-        last = ctx.run_ui({}, [&](ui::Ui& u) {
+        ui::RawInput raw;
+        raw.events = std::move(events);
+        last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
             pages->root = u.max_rect();
             draw_frontend_frame(*shell, u);
         });
@@ -373,6 +394,43 @@ TEST(RunningMatch, ImmersiveDrawsTheWorldAndThePageLayoutTheStatusPage) {
     r.pages->draws = {"replay"};
     EXPECT_EQ(r.frame(), (std::vector<std::string>{"demo", "chat", "replay"}));
     EXPECT_EQ(runtime.draws, 1);
+}
+
+// The replay panel lies over the top of the full-window world: the world
+// keeps the whole region however many lines the panel shows, and the
+// panel's button still takes its click there.
+TEST(RunningMatch, TheReplayPanelLiesOverTheWorldWhichKeepsItsRectangle) {
+    Router r;
+    r.shell->shell.page = ShellPage::Match;
+    FakeRuntime& runtime = r.start_match();
+    const auto world = [&]() -> std::optional<ui::Rect> {
+        const ui::AccessNode* n = r.node("gameplay-world");
+        if (!n || !n->bounds) return std::nullopt;
+        return ui::Rect{{static_cast<float>(n->bounds->left), static_cast<float>(n->bounds->top)},
+                        {static_cast<float>(n->bounds->right), static_cast<float>(n->bounds->bottom)}};
+    };
+    r.frame();
+    const ui::Rect whole = r.pages->root;
+    EXPECT_EQ(runtime.drawn_in, whole);
+    EXPECT_EQ(runtime.drawn_from, whole.min);
+    EXPECT_EQ(world(), whole);
+    for (const int lines : {1, 3, 5}) {
+        r.pages->panel_lines = lines;
+        r.frame();
+        EXPECT_EQ(runtime.drawn_in, whole) << lines << " lines";
+        EXPECT_EQ(runtime.drawn_from, whole.min) << lines << " lines";
+        EXPECT_EQ(world(), whole) << lines << " lines";
+    }
+    const ui::AccessNode* button = nullptr;
+    for (const auto& [id, n] : r.last.accessibility_update->nodes)
+        if (n.label == "Replay this action (R)") button = &n;
+    ASSERT_TRUE(button && button->bounds);
+    EXPECT_LT(button->bounds->bottom, whole.max.y / 2);  // at the top, over the world
+    const ui::Pos2 p{static_cast<float>((button->bounds->left + button->bounds->right) / 2),
+                     static_cast<float>((button->bounds->top + button->bounds->bottom) / 2)};
+    r.frame({ui::Event::pointer_moved(p), ui::Event::button(p, ui::PointerButton::Primary, true),
+             ui::Event::button(p, ui::PointerButton::Primary, false)});
+    EXPECT_TRUE(r.pages->panel_clicked) << "the world took the panel's click";
 }
 
 TEST(RunningMatch, CaptionsShowTheNewestLinesInABoxOfTheirOwnSize) {

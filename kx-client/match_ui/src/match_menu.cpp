@@ -377,8 +377,8 @@ void match_menu_page(MatchPageView& view, ui::Ui& ui, std::span<const MenuTeamRo
     if (view.modern_menus && view.modern_hud_navigation) {
         confirmed = modern_match_menu(view, ui, rows, halted, in);
     } else {
-        const OriginalMenuOutcome out =
-            original_match_menu(ui, in.key, !halted, in.draw_available, in.sudden_death_available, in.series, rows);
+        const OriginalMenuOutcome out = original_match_menu(
+            ui, in.key, !halted, in.draw_available, in.sudden_death_available, in.series, rows, view.full_window_match);
         served = out.key;
         confirmed = out.confirmed;
     }

@@ -109,8 +109,8 @@ OriginalBodyOutcome confirmation_view(ui::Ui& body, MatchMenuState& state) {
 }
 
 OriginalBodyOutcome main_view(ui::Ui& body, MatchMenuState& state, bool draw_available, bool sudden_death_available,
-                      const std::optional<std::vector<desktop::RoundVictory>>& series,
-                      std::span<const MenuTeamRow> rows) {
+                              const std::optional<std::vector<desktop::RoundVictory>>& series,
+                              std::span<const MenuTeamRow> rows, bool& full_window) {
     OriginalBodyOutcome out;
     ui::Label(ui::WidgetText("Match menu").with_size(kTitleText)).ui(body);
     ui::Label(ui::WidgetText("Round victories")).ui(body);
@@ -138,6 +138,8 @@ OriginalBodyOutcome main_view(ui::Ui& body, MatchMenuState& state, bool draw_ava
     }
     if (!sudden_death_available) ui::Label(ui::WidgetText("Sudden death is unavailable for this match state.")).ui(body);
     if (!draw_available) ui::Label(ui::WidgetText("Draw game is unavailable for this match state.")).ui(body);
+    const ui::Response full = ui::Checkbox(full_window, ui::WidgetText(kFullWindowEntry)).ui(body);
+    frontend::paint_original_focus_frame(body, full, kFocusBlack, false);
     out.returned = classic_button(body, "Return to match", true).clicked;
     return out;
 }
@@ -154,7 +156,7 @@ void close_dialog(const ui::Context& ctx, MatchMenuState& state) {
 OriginalMenuOutcome original_match_menu(ui::Ui& ui, std::uint64_t key, bool enabled, bool draw_available,
                                         bool sudden_death_available,
                                         const std::optional<std::vector<desktop::RoundVictory>>& series,
-                                        std::span<const MenuTeamRow> rows) {
+                                        std::span<const MenuTeamRow> rows, bool& full_window) {
     const ui::Context& ctx = ui.ctx();
     OriginalMenuOutcome outcome{key, kNoChoice};
 
@@ -241,7 +243,7 @@ OriginalMenuOutcome original_match_menu(ui::Ui& ui, std::uint64_t key, bool enab
     const bool confirming = state.pending_choice != kNoChoice;
     const OriginalBodyOutcome body = ui::ScrollArea(scroll).show(body_region, [&](ui::Ui& b) {
         return confirming ? confirmation_view(b, state)
-                          : main_view(b, state, draw_available, sudden_death_available, series, rows);
+                          : main_view(b, state, draw_available, sudden_death_available, series, rows, full_window);
     });
     box.reserve({body_region.min_rect().width(), body_region.min_rect().max.y - box.cursor().y});
 

@@ -268,8 +268,8 @@ public:
     // or none.
     virtual std::optional<std::uint8_t> chat_editor_cue(const std::vector<std::uint8_t>& keys, bool grew,
                                                         bool shrank);
-    // The match page's compact weapon palette at a 16.16 scale: the action
-    // the player picked in it this frame, if any. The base draws nothing.
+    // The match page's compact weapon palette at a 16.16 scale, in the
+    // page's flow: the weapon the player picked in it this frame, if any.
     virtual std::optional<hotseat_match::runtime::HotseatAction> compact_weapon_palette(
         const ControlsShell& shell, ui::Ui& ui, const hotseat_match::runtime::MatchHud& hud, std::uint32_t scale);
 };

@@ -50,6 +50,9 @@ void match_menu_page(MatchPageView& view, ui::Ui& ui, std::span<const MenuTeamRo
 // The match page's team rows for the menu, from the runtime's HUD model.
 std::vector<MenuTeamRow> match_menu_rows(const MatchPageView& view);
 
+// The menus' one entry that leaves or re-enters the full-window view.
+inline constexpr std::string_view kFullWindowEntry = "Full-window match view";
+
 // What the original look served: its match key and the confirmed choice.
 struct OriginalMenuOutcome {
     std::uint64_t key = 0;
@@ -58,7 +61,7 @@ struct OriginalMenuOutcome {
 OriginalMenuOutcome original_match_menu(ui::Ui& ui, std::uint64_t key, bool enabled, bool draw_available,
                                         bool sudden_death_available,
                                         const std::optional<std::vector<desktop::RoundVictory>>& series,
-                                        std::span<const MenuTeamRow> rows);
+                                        std::span<const MenuTeamRow> rows, bool& full_window);
 
 // The modern look's text unit for a content area and the menu's text scale.
 float match_menu_unit(float width, float height, float text_scale);

@@ -64,6 +64,9 @@ struct MatchPageView {
     const bool& modern_hud_navigation;
     std::function<std::optional<std::vector<desktop::RoundVictory>>()> round_victories;
     std::function<void()> play_menu_cues;
+    // The shell's switch between the full-window match and the match page,
+    // kept for the program run; both looks' menus offer it.
+    bool& full_window_match;
     // The modern look's Options view: its sections, and what leaving it ends.
     std::function<void(menu::MenuFrame&, menu::MenuColumn&)> option_sections;
     bool& preview_playing;
