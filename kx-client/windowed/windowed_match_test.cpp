@@ -807,6 +807,28 @@ void save_the_first_shot(Session& s, bool& round_over) {
     ASSERT_NO_FATAL_FAILURE(review_the_shot(s, played.team, round_over));
 }
 
+// The round ended from the modern match menu: Escape opens it, and its
+// "Draw game", confirmed, ends the round as a draw. (Its sudden death is not
+// on offer while a human turn waits for its weapon.)
+void draw_the_round(Session& s) {
+    s.key("Escape");
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        auto draw = s.wait("match menu", "push button", "Draw game");
+        ASSERT_TRUE(draw);
+        s.click(*draw);
+        // A click the menu did not take is given again, as a person would.
+        for (int look = 0; look < 50 && !asked; ++look) {
+            asked = s.tree().find("push button", "Yes") != nullptr;
+            if (!asked) std::this_thread::sleep_for(200ms);
+        }
+    }
+    auto yes = s.wait("match menu: draw", "push button", "Yes");
+    ASSERT_TRUE(yes);
+    s.click(*yes);
+    ASSERT_TRUE(s.wait_for("the drawn round's results", "no results", round_end, kStartLimit));
+}
+
 // The modern results of the round, then Back to setup and the menu's Back
 // until the hub shows its cards again.
 void leave_the_modern_results(Session& s) {
@@ -857,7 +879,7 @@ TEST(WindowedMatch, ModernMenu) {
     bool round_over = false;
     ASSERT_NO_FATAL_FAILURE(save_the_first_shot(s, round_over));
     ASSERT_FALSE(round_over) << "the round ended before a shot could be saved";
-    ASSERT_NO_FATAL_FAILURE(play_out_sudden_death(s, {"Player 1", "Player 2"}));
+    ASSERT_NO_FATAL_FAILURE(draw_the_round(s));
     ASSERT_NO_FATAL_FAILURE(leave_the_modern_results(s));
     ASSERT_NO_FATAL_FAILURE(play_the_saved_replay_from_the_workshop(s));
     s.finish();

@@ -219,7 +219,7 @@ struct MenuReplayRig {
     std::optional<ui::Id> node(std::string_view label) const {
         if (!last.accessibility_update) return std::nullopt;
         for (const auto& [id, n] : last.accessibility_update->nodes)
-            if (n.label == label) return id;
+            if (n.label == label || n.value == label) return id;  // a label's text is its value
         return std::nullopt;
     }
     void click(std::string_view label) {
@@ -257,6 +257,7 @@ TEST(SavedReplaysMenu, ADamagedOrMissingFileIsRefusedWithTheReplaysOwnText) {
     };
     for (const Case& c : cases) {
         MenuReplayRig rig;
+        rig.dir.mkdir("storage/replays");
         if (c.bytes) rig.write(c.name, *c.bytes);
         auto read = read_saved_replay(rig.shell->replay_page(), c.name);
         ASSERT_FALSE(read) << c.name;

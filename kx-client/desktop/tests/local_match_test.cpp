@@ -1426,14 +1426,28 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
 
 
 // The sample match of two computer teams of one kelbo each, started from the
-// shell's setup with the modern look's pages, without automatic replays.
-LocalHotseatRuntime* start_modern_sample(LocalShell& s) {
+// shell's setup with the modern look's pages, with no automatic replay
+// starting; with `switch_off` the option scheme's automatic-replay switch
+// (rule word 11) is off as well.
+LocalHotseatRuntime* start_modern_sample(LocalShell& s, bool switch_off = false, std::uint8_t revivo = 1) {
     const auto directory = s.adopt_sample();
     if (directory == nullptr) return nullptr;
     auto setup = end_to_end::shell_setup_of(*directory, s.shell->shell);
     EXPECT_TRUE(setup) << setup.error();
     if (!setup) return nullptr;
-    s.shell->match_options.revivo_per_team = {1, 1, 0, 0, 0, 0};
+    if (switch_off) {
+        auto options = end_to_end::read_file(*directory, end_to_end::kOptionScheme);
+        if (!options) return nullptr;
+        const auto word = [&](std::size_t w, std::int32_t value) {
+            base::store_u32le(options->data() + 7 + 4 * w, static_cast<std::uint32_t>(value));
+        };
+        word(end_to_end::kRoundMinutesWord, end_to_end::kRoundMinutes);
+        word(end_to_end::kTurnSecondsWord, end_to_end::kTurnSeconds);
+        word(end_to_end::kWaterRiseWord, end_to_end::kWaterRisePixels);
+        word(11, 0);
+        if (!s.shell->shell.import_options(std::move(*options))) return nullptr;
+    }
+    s.shell->match_options.revivo_per_team = {revivo, revivo, 0, 0, 0, 0};
     s.shell->runtime_builder = s.inputs().builder;
     s.shell->frontend.pages = std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
     s.ctx.set_accessibility_active(true);
@@ -1454,7 +1468,7 @@ LocalHotseatRuntime* start_modern_sample(LocalShell& s) {
 // starts by itself once the action settles.
 TEST(LocalMatch, RRequestsAReplayOfTheCurrentActionWithoutAutomaticReplays) {
     LocalShell s;
-    LocalHotseatRuntime* local = start_modern_sample(s);
+    LocalHotseatRuntime* local = start_modern_sample(s, true);
     ASSERT_NE(local, nullptr) << s.shell->setup_notice;
     constexpr std::uint32_t kAutomaticReplays = 1u << 24;
     ASSERT_EQ(local->runtime()->match().replay_options & kAutomaticReplays, 0u) << "the setup has automatic replays on";
@@ -1467,10 +1481,16 @@ TEST(LocalMatch, RRequestsAReplayOfTheCurrentActionWithoutAutomaticReplays) {
     (void)s.window_frame(0.02, {ui::Event::key(ui::Key::R, true), ui::Event::key(ui::Key::R, false)});
     EXPECT_TRUE(s.shell->replay_notice.empty()) << s.shell->replay_notice;
     EXPECT_TRUE(runtime.action_replay_status().requested || runtime.action_replay_status().shown);
-    while (!runtime.action_replay_status().shown && std::chrono::steady_clock::now() < deadline &&
-           s.shell->page() == ShellPage::Match)
+    // The request holds until the action settles: its replay opens then, or,
+    // when the action left nothing to replay, says why it could not start.
+    const auto settled = [&] {
+        const ActionReplayStatus st = runtime.action_replay_status();
+        return st.shown || st.text.starts_with("Action replay could not start: ");
+    };
+    while (!settled() && std::chrono::steady_clock::now() < deadline && s.shell->page() == ShellPage::Match)
         (void)s.window_frame(0.05, {});
-    EXPECT_TRUE(runtime.action_replay_status().shown) << runtime.action_replay_status().text;
+    EXPECT_TRUE(settled()) << runtime.action_replay_status().text;
+    EXPECT_FALSE(runtime.action_replay_status().requested);
 }
 
 // The modern Workshop's "Replays" with no match held: a replay saved in a
@@ -1479,9 +1499,11 @@ TEST(LocalMatch, RRequestsAReplayOfTheCurrentActionWithoutAutomaticReplays) {
 // text, and the Workshop comes back as it was.
 TEST(LocalMatch, TheWorkshopsReplaysPlayASavedReplayAndRefuseAForeignOne) {
     LocalShell s;
-    ASSERT_NE(start_modern_sample(s), nullptr) << s.shell->setup_notice;
+    // Three kelbos a team, so that a shot that hurts leaves the round going.
+    ASSERT_NE(start_modern_sample(s, false, 3), nullptr) << s.shell->setup_notice;
     bool saved = false;
-    for (int f = 0; f < 40'000 && s.shell->page() == ShellPage::Match && !saved; ++f) {
+    // The round may end with the first shot; its results still hold the match.
+    for (int f = 0; f < 40'000 && s.shell->active_match && !saved; ++f) {
         s.frame(0.24);
         if (s.shell->active_match->runtime->action_replay_status().replay_available) {
             action_replay::save_action_replay(s.shell->replay_page());

@@ -472,7 +472,7 @@ TEST(HomeHost, AContextRequestOnAHomeItemOpensItsInformationModal) {
         EXPECT_EQ(r.shell->shell.page, ShellPage::Home) << "the request is not the item's action";
         const auto labelled = [&](std::string_view text) {
             return std::ranges::any_of(r.last.accessibility_update->nodes,
-                                       [&](const auto& n) { return n.second.label == text; });
+                                       [&](const auto& n) { return n.second.value == text; });
         };
         EXPECT_TRUE(labelled("Game settings, original data, audio, controls and accessibility."));
         EXPECT_TRUE(r.bounds("Back"));
