@@ -503,12 +503,16 @@ auto turn_of(std::optional<std::string> team, std::optional<std::string> other =
 }
 
 // The round's end: the between-rounds banner of a series that goes on, or
-// the report's winner line of one the round decided.
+// the report's winner line of one the round decided; in the modern look,
+// the results page with its "Full report".
 const AccessibleNode* round_end(const AccessibleTree& t) {
     if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
-    return t.find("label", "Winner: ", true);
+    if (const AccessibleNode* n = t.find("label", "Winner: ", true)) return n;
+    return t.find("push button", "Full report");
 }
-bool is_round_end(const AccessibleNode& n) { return n.name == "Between rounds" || n.name.starts_with("Winner: "); }
+bool is_round_end(const AccessibleNode& n) {
+    return n.name == "Between rounds" || n.name.starts_with("Winner: ") || n.name == "Full report";
+}
 
 // The round's end when the round has ended, else what `find` gives.
 template <class Find>
@@ -1129,6 +1133,75 @@ void play_first_mission_turn(Session& s, const std::string& team) {
                            or_round_end(turn_of(std::nullopt, team)), kStartLimit));
 }
 
+// The ModernMenu road's shot: the first turn's shot, saved as a replay
+// while the live match stands paused, and reviewed (`review_the_shot`).
+// `round_over` is set when the round ends before a replay is on offer.
+void save_the_first_shot(Session& s, bool& round_over) {
+    Played played;
+    ASSERT_NO_FATAL_FAILURE(play_turns(s, std::nullopt, true, played));
+    round_over = played.round_over;
+    if (round_over) return;
+    ASSERT_NO_FATAL_FAILURE(review_the_shot(s, played.team, round_over));
+}
+
+// The round ended from the modern match menu: Escape opens it, and its
+// "Draw game", confirmed, ends the round as a draw. (Its sudden death is not
+// on offer while a human turn waits for its weapon.)
+void draw_the_round(Session& s) {
+    s.key("Escape");
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        auto draw = s.wait("match menu", "push button", "Draw game");
+        ASSERT_TRUE(draw);
+        s.click(*draw);
+        // A click the menu did not take is given again, as a person would.
+        for (int look = 0; look < 50 && !asked; ++look) {
+            asked = s.tree().find("push button", "Yes") != nullptr;
+            if (!asked) std::this_thread::sleep_for(200ms);
+        }
+    }
+    auto yes = s.wait("match menu: draw", "push button", "Yes");
+    ASSERT_TRUE(yes);
+    s.click(*yes);
+    ASSERT_TRUE(s.wait_for("the drawn round's results", "no results", round_end, kStartLimit));
+}
+
+// The modern results of the round, then Back to setup and the menu's Back
+// until the hub shows its cards again.
+void leave_the_modern_results(Session& s) {
+    auto back = s.wait("modern results", "push button", "Back to setup", false, kStartLimit);
+    ASSERT_TRUE(back) << "the round did not end in the modern results";
+    expect_drawn(s.shoot("modern-results"), "modern results");
+    s.click(*back);
+    for (int press = 0; press < 4 && !s.tree().find("push button", "Workshop:", true); ++press) {
+        std::this_thread::sleep_for(1s);
+        if (s.tree().find("push button", "Workshop:", true)) break;
+        s.key("Escape");
+    }
+    ASSERT_TRUE(s.wait("hub again", "push button", "Workshop:", true));
+}
+
+// The saved replay opened from the menus: the Workshop's "Replays" lists the
+// replays folder, "Load replay" starts the setup at the file's seed and the
+// replay plays in it to its end, checked against its recorded states.
+void play_the_saved_replay_from_the_workshop(Session& s) {
+    auto workshop = s.wait("hub", "push button", "Workshop:", true);
+    ASSERT_TRUE(workshop);
+    s.click(*workshop);
+    auto replays = s.wait("workshop", "push button", "Replays");
+    ASSERT_TRUE(replays);
+    s.click(*replays);
+    auto load = s.wait("workshop: saved replays", "push button", "Load replay");
+    ASSERT_TRUE(load);
+    s.shoot("workshop-replays");
+    s.click(*load);
+    auto finished = s.wait_named("the saved replay plays to its end",
+                                 "Action replay finished; returned to live match.", kStartLimit);
+    ASSERT_TRUE(finished) << "the saved replay did not finish checked against its recorded states";
+    EXPECT_TRUE(s.tree().find("label", "Loaded replay: replay-", true)) << "the replay was not the saved file";
+    s.shoot("saved-replay-played");
+}
+
 TEST(WindowedMatch, ModernMenu) {
     Session s("modern");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -1141,6 +1214,12 @@ TEST(WindowedMatch, ModernMenu) {
     ASSERT_NO_FATAL_FAILURE(start_battle(s));
     ASSERT_NO_FATAL_FAILURE(see_match(s, "modern-match"));
     ASSERT_NO_FATAL_FAILURE(open_modern_match_menu(s));
+    bool round_over = false;
+    ASSERT_NO_FATAL_FAILURE(save_the_first_shot(s, round_over));
+    ASSERT_FALSE(round_over) << "the round ended before a shot could be saved";
+    ASSERT_NO_FATAL_FAILURE(draw_the_round(s));
+    ASSERT_NO_FATAL_FAILURE(leave_the_modern_results(s));
+    ASSERT_NO_FATAL_FAILURE(play_the_saved_replay_from_the_workshop(s));
     s.finish();
 }
 

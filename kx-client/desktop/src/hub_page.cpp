@@ -289,6 +289,27 @@ void editor_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
     }
 }
 
+// "Replays" shows the saved replays chooser below it; opened, it lists the
+// folder afresh.
+void library_replays(desktop::DesktopShell& shell, ui::Ui& ui) {
+    const ui::Id id = ui::Id::with(ui.id(), ui::Id::from_text("library-replays"));
+    const ui::Id open_key = ui::Id::child_str(id, "open");
+    bool open = false;
+    ui.ctx().with_typed_values([&](ui::TypedValues& v) { open = v.get_value<bool>(open_key).value_or(false); });
+    ui::Button button{ui::WidgetText("Replays")};
+    button.id = ui::Id::child_str(id, "button");
+    button.selected = open;
+    const ui::Response r = std::move(button).ui(ui);
+    ui.ctx().register_widget(r.id, r.rect, ui::WidgetInfo::labelled(ui::WidgetType::Button, r.interactive, "Replays"));
+    ui.ctx().edit_accessible_node(r.id, [&](ui::AccessNode& node) { node.expanded = open; });
+    const bool relist = r.clicked && !open;
+    if (r.clicked) {
+        open = !open;
+        ui.ctx().with_typed_values([&](ui::TypedValues& v) { v.set_temp_bool(open_key, open); });
+    }
+    if (open && shell.shell.page == shell::ShellPage::Resources) shell.saved_replays_menu(ui, relist);
+}
+
 void library_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
     HubState& hub = shell.frontend.hub;
     heading(ui, "Library");
@@ -302,6 +323,7 @@ void library_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
         shell.shell.page = shell::ShellPage::ResourceViewer;
         hub.page_notice.reset();
     }
+    library_replays(shell, ui);
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ menu::MenuShell menu_shell(DesktopShell& shell) {
         .missions_page = [s](menu::MenuFrame& frame, ui::Rect page) { missions::missions_menu_page(*s, frame, page); },
         .results_page = [s](menu::MenuFrame& frame,
                             ui::Rect page) { results::results_between_rounds(*s, frame, page); },
+        .saved_replays_menu = [s](ui::Ui& region, bool relist) { s->saved_replays_menu(region, relist); },
     };
 }
 

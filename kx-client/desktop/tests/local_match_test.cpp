@@ -24,6 +24,7 @@
 #include "kx/base/bytes.hpp"
 #include "kx/client/bank_library/library.hpp"
 #include "kx/client/bank_library/resolver.hpp"
+#include "kx/client/action_replay/page_commands.hpp"
 #include "kx/client/controls_input/controls_file.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
@@ -1604,6 +1605,152 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     ASSERT_TRUE(s.shell->match_preparation || s.shell->active_match) << s.shell->setup_notice;
     s.wait_for_preparation();
     EXPECT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+}
+
+
+// The sample match of two computer teams of one kelbo each, started from the
+// shell's setup with the modern look's pages, with no automatic replay
+// starting; with `switch_off` the option scheme's automatic-replay switch
+// (rule word 11) is off as well.
+LocalHotseatRuntime* start_modern_sample(LocalShell& s, bool switch_off = false, std::uint8_t revivo = 1) {
+    const auto directory = s.adopt_sample();
+    if (directory == nullptr) return nullptr;
+    auto setup = end_to_end::shell_setup_of(*directory, s.shell->shell);
+    EXPECT_TRUE(setup) << setup.error();
+    if (!setup) return nullptr;
+    if (switch_off) {
+        auto options = end_to_end::read_file(*directory, end_to_end::kOptionScheme);
+        if (!options) return nullptr;
+        const auto word = [&](std::size_t w, std::int32_t value) {
+            base::store_u32le(options->data() + 7 + 4 * w, static_cast<std::uint32_t>(value));
+        };
+        word(end_to_end::kRoundMinutesWord, end_to_end::kRoundMinutes);
+        word(end_to_end::kTurnSecondsWord, end_to_end::kTurnSeconds);
+        word(end_to_end::kWaterRiseWord, end_to_end::kWaterRisePixels);
+        word(11, 0);
+        if (!s.shell->shell.import_options(std::move(*options))) return nullptr;
+    }
+    s.shell->match_options.revivo_per_team = {revivo, revivo, 0, 0, 0, 0};
+    s.shell->runtime_builder = s.inputs().builder;
+    s.shell->frontend.pages = std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
+    s.ctx.set_accessibility_active(true);
+    if (!s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>())) return nullptr;
+    if (auto started = request_match_start(*s.shell); !started) {
+        ADD_FAILURE() << started.error();
+        return nullptr;
+    }
+    s.wait_for_preparation();
+    if (!s.shell->active_match) return nullptr;
+    LocalHotseatRuntime* local = local_match_of(s.shell->active_match->runtime.get());
+    local->runtime()->set_replay_policy(hotseat_match::runtime::ReplayPolicy{0, 0, 0, false});
+    return local;
+}
+
+// "Replay this action (R)" on the match page of a match whose setup has
+// automatic replays off: R asks for the action under way, and the replay
+// starts by itself once the action settles.
+TEST(LocalMatch, RRequestsAReplayOfTheCurrentActionWithoutAutomaticReplays) {
+    LocalShell s;
+    LocalHotseatRuntime* local = start_modern_sample(s, true);
+    ASSERT_NE(local, nullptr) << s.shell->setup_notice;
+    constexpr std::uint32_t kAutomaticReplays = 1u << 24;
+    ASSERT_EQ(local->runtime()->match().replay_options & kAutomaticReplays, 0u) << "the setup has automatic replays on";
+    HotseatRuntime& runtime = *s.shell->active_match->runtime;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!runtime.action_replay_status().request_available && std::chrono::steady_clock::now() < deadline &&
+           s.shell->page() == ShellPage::Match)
+        (void)s.window_frame(0.05, {});
+    ASSERT_TRUE(runtime.action_replay_status().request_available) << "no action under way could be asked for";
+    (void)s.window_frame(0.02, {ui::Event::key(ui::Key::R, true), ui::Event::key(ui::Key::R, false)});
+    EXPECT_TRUE(s.shell->replay_notice.empty()) << s.shell->replay_notice;
+    EXPECT_TRUE(runtime.action_replay_status().requested || runtime.action_replay_status().shown);
+    // The request holds until the action settles: its replay opens then, or,
+    // when the action left nothing to replay, says why it could not start.
+    const auto settled = [&] {
+        const ActionReplayStatus st = runtime.action_replay_status();
+        return st.shown || st.text.starts_with("Action replay could not start: ");
+    };
+    while (!settled() && std::chrono::steady_clock::now() < deadline && s.shell->page() == ShellPage::Match)
+        (void)s.window_frame(0.05, {});
+    EXPECT_TRUE(settled()) << runtime.action_replay_status().text;
+    EXPECT_FALSE(runtime.action_replay_status().requested);
+}
+
+// The modern Workshop's "Replays" with no match held: a replay saved in a
+// match plays in a match of the setup started at the file's seed. A copy of
+// it from another data folder is refused by that match with the replay's
+// text, and the Workshop comes back as it was.
+TEST(LocalMatch, TheWorkshopsReplaysPlayASavedReplayAndRefuseAForeignOne) {
+    LocalShell s;
+    // Three kelbos a team, so that a shot that hurts leaves the round going.
+    ASSERT_NE(start_modern_sample(s, false, 3), nullptr) << s.shell->setup_notice;
+    bool saved = false;
+    // The round may end with the first shot; its results still hold the match.
+    for (int f = 0; f < 40'000 && s.shell->active_match && !saved; ++f) {
+        s.frame(0.24);
+        if (s.shell->active_match->runtime->action_replay_status().replay_available) {
+            action_replay::save_action_replay(s.shell->replay_page());
+            saved = s.shell->replay_file_notice.starts_with("Saved replay: ");
+        }
+    }
+    ASSERT_TRUE(saved) << s.shell->replay_file_notice;
+    const std::string name = s.shell->selected_replay;
+    const std::filesystem::path replays = s.dir.path() / "storage/replays";
+    std::vector<std::uint8_t> foreign;
+    {
+        std::ifstream in(replays / name, std::ios::binary);
+        foreign.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(foreign.size(), 92u);
+    foreign[56] ^= 0xFF;  // the resources digest of another data folder
+    s.dir.write("storage/replays/foreign.kxreplay", foreign);
+
+    for (int step = 0; step < 4 && s.shell->page() != ShellPage::Home; ++step) s.shell->go_back();
+    ASSERT_EQ(s.shell->page(), ShellPage::Home);
+    ASSERT_FALSE(s.shell->active_match);
+    ui::FrameOutput last = s.window_frame(0.05, {});
+    // Past the title, on the Workshop.
+    s.shell->menu.stack = {menu::Screen::Hub, menu::Screen::Workshop};
+    const auto node = [&](std::string_view label) -> std::optional<ui::Id> {
+        if (!last.accessibility_update) return std::nullopt;
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (n.label == label) return id;
+        return std::nullopt;
+    };
+    const auto click = [&](std::string_view label) {
+        for (int f = 0; f < 20 && !node(label); ++f) last = s.window_frame(0.05, {});
+        ASSERT_TRUE(node(label)) << label;
+        last = s.window_frame(0.05, {ui::Event::accessibility(*node(label), ui::action::kClick)});
+    };
+    const auto load = [&](const std::string& file) {
+        s.shell->selected_replay = file;  // as chosen in the drop-down
+        ASSERT_NO_FATAL_FAILURE(click("Load replay"));
+        ASSERT_TRUE(s.shell->menu_replay) << s.shell->replay_file_notice;
+        s.wait_for_preparation();
+        last = s.window_frame(0.05, {});
+        EXPECT_FALSE(s.shell->menu_replay);
+    };
+    ASSERT_NO_FATAL_FAILURE(click("Replays"));
+    const std::vector<menu::Screen> stack = s.shell->menu.stack;
+    ASSERT_NO_FATAL_FAILURE(load("foreign.kxreplay"));
+    EXPECT_EQ(s.shell->replay_file_notice,
+              "Could not load foreign.kxreplay: Incompatible replay: mismatch in game assets/resources.");
+    EXPECT_EQ(s.shell->page(), ShellPage::Home);
+    EXPECT_FALSE(s.shell->active_match);
+    EXPECT_EQ(s.shell->menu.stack, stack);
+
+    ASSERT_NO_FATAL_FAILURE(load(name));
+    EXPECT_EQ(s.shell->replay_file_notice, "Loaded replay: " + name);
+    ASSERT_TRUE(s.shell->active_match);
+    HotseatRuntime& runtime = *s.shell->active_match->runtime;
+    EXPECT_EQ(s.shell->page(), ShellPage::Match);
+    EXPECT_TRUE(runtime.action_replay_status().shown);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (runtime.action_replay_status().shown && std::chrono::steady_clock::now() < deadline) {
+        s.frame(0.02);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(runtime.action_replay_status().text, "Action replay finished; returned to live match.");
 }
 
 }  // namespace

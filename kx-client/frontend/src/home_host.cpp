@@ -54,7 +54,7 @@ void enter(const HomeHostView& view, shell::Destination destination) {
     (void)view.setup.enter(destination);
 }
 
-constexpr std::uint8_t kInformationItems = 9;
+constexpr std::uint8_t kInformationItems = kInformationItemCount;
 constexpr float kInformationHeight = 160.0f;
 
 }  // namespace
@@ -148,7 +148,10 @@ bool draw_home_host(const HomeHostView& view, ui::Ui& root) {
     ui::Ui page = black_central_panel(root);
     const HomePageOutcome out = original_home_page(page, view.frontend.panel, focus, whole.size());
     if (out.cue_requested) view.request_frontend_cue(static_cast<std::uint8_t>(out.cue));
-    if (out.action != kNoHomeItem) perform_home_action(view, root.ctx(), out.action);
+    if (out.action != kNoHomeItem)
+        perform_home_action(view, root.ctx(), out.action);
+    else if (out.information != kNoHomeItem && view.open_dialog == kNoOpenDialog)
+        open_home_information(view, out.information);
     if (view.open_dialog < kInformationItems) home_information_modal(view, root);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/dialog_geometry.hpp"
 #include "kx/client/frontend_kit/hint_footer.hpp"
+#include "kx/client/frontend_kit/setup_list_layout.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/accessibility.hpp"
@@ -138,6 +139,11 @@ struct Layouts {
     const Layout& home;
 };
 
+// A context request on an item asks for its explanation; Exit has none.
+void note_information_request(const ui::Ui& ui, const ui::Response& r, std::uint8_t action, HomePageOutcome& out) {
+    if (action < kInformationItemCount && context_menu_requested(ui.ctx(), r)) out.information = action;
+}
+
 // One picture button; true when it was clicked.
 bool picture_button(ui::Ui& ui, const ui::Painter& painter, const MenuPanel& panel, const PictureButton& b,
                     ui::Pos2 origin, std::uint8_t focus_item, Layouts layouts, HomePageOutcome& out) {
@@ -164,6 +170,7 @@ bool picture_button(ui::Ui& ui, const ui::Painter& painter, const MenuPanel& pan
     ui.ctx().register_widget(id, rect,
                              ui::WidgetInfo::labelled(ui::WidgetType::Button, press.interactive, std::string(label)));
     register_original_control(ui, r, kHomeItems[b.action].description);
+    note_information_request(ui, r, b.action, out);
     if (r.interactive && r.sense.focusable) {
         if (b.control == kExitControl) {
             layouts.frame.register_control(kExitControl, r);
@@ -196,7 +203,7 @@ bool picture_button(ui::Ui& ui, const ui::Painter& painter, const MenuPanel& pan
 }
 
 // The three push buttons; the last clicked wins.
-std::uint8_t push_buttons(ui::Ui& ui, ui::Pos2 origin, std::uint8_t focus_item) {
+std::uint8_t push_buttons(ui::Ui& ui, ui::Pos2 origin, std::uint8_t focus_item, HomePageOutcome& out) {
     std::uint8_t action = kNoHomeItem;
     for (const PushItem& item : kPushButtons) {
         const std::string_view label = kHomeItems[item.action].label;
@@ -213,6 +220,7 @@ std::uint8_t push_buttons(ui::Ui& ui, ui::Pos2 origin, std::uint8_t focus_item) 
         paint_original_focus_frame(ui, r, ui::Color32::kBlack, true);
         if (item.action == 4) (void)r.set_accessible_text(kHomeItems[item.action].description);
         register_original_control(ui, r, kHomeItems[item.action].description);
+        note_information_request(ui, r, item.action, out);
         if (r.clicked) action = item.action;
     }
     return action;
@@ -249,7 +257,7 @@ HomePageOutcome draw_home(ui::Ui& ui, const MenuPanel& panel, std::uint8_t focus
     home.finish(ui);
 
     // 11. The push buttons win over the pictures.
-    if (const std::uint8_t pushed = push_buttons(ui, origin, focus_item); pushed != kNoHomeItem) out.action = pushed;
+    if (const std::uint8_t pushed = push_buttons(ui, origin, focus_item, out); pushed != kNoHomeItem) out.action = pushed;
 
     // 12-13. The hint footer.
     install_fonts(ui, frame_dialog);

@@ -4,6 +4,8 @@
 // clicked in the program's frame leading to the setup.
 #include "kx/client/frontend/home_page.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
@@ -452,6 +454,48 @@ TEST(HomeHost, TheInformationModalClosesAndGivesTheItemTheFocus) {
         if (c.back) r.click(r.bounds("Back")->center());
         EXPECT_EQ(r.shell->open_dialog, desktop::kNoDialog) << c.name;
         EXPECT_EQ(r.shell->frontend.home.focus, 6) << c.name;
+    }
+}
+
+// Asking for an item's explanation (a secondary click, F2 on the focused
+// item, or the screen reader's context menu) opens its information modal
+// with the item's title and body; Exit has none to open.
+TEST(HomeHost, AContextRequestOnAHomeItemOpensItsInformationModal) {
+    {
+        HomeRig r;
+        r.frame();
+        const ui::Pos2 at = r.bounds("Settings")->center();
+        r.frame({ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Secondary, true)});
+        r.frame({ui::Event::button(at, ui::PointerButton::Secondary, false)});
+        r.frame();
+        EXPECT_EQ(r.shell->open_dialog, 2);
+        EXPECT_EQ(r.shell->shell.page, ShellPage::Home) << "the request is not the item's action";
+        const auto labelled = [&](std::string_view text) {
+            return std::ranges::any_of(r.last.accessibility_update->nodes,
+                                       [&](const auto& n) { return n.second.value == text; });
+        };
+        EXPECT_TRUE(labelled("Game settings, original data, audio, controls and accessibility."));
+        EXPECT_TRUE(r.bounds("Back"));
+    }
+    {
+        HomeRig r;
+        r.shell->frontend.home.focus = 8;
+        r.frame();
+        r.frame();
+        r.frame({ui::Event::key(ui::Key::F2, true)});
+        r.frame();
+        EXPECT_EQ(r.shell->open_dialog, 8) << "F2 on the focused Library button";
+    }
+    {
+        HomeRig r;
+        r.frame();
+        std::optional<ui::Id> exit;
+        for (const auto& [id, node] : r.last.accessibility_update->nodes)
+            if (node.label == "Exit" && node.role == ui::Role::Button) exit = id;
+        ASSERT_TRUE(exit);
+        r.frame({ui::Event::accessibility(*exit, ui::action::kShowContextMenu)});
+        r.frame();
+        EXPECT_EQ(r.shell->open_dialog, desktop::kNoDialog) << "Exit has no explanation";
     }
 }
 

@@ -51,6 +51,44 @@ TEST(MenuWorkshop, VoicesOpensTheBankEditorOverTheWorkshopAndBackReturnsToIt) {
     EXPECT_EQ(w.shell->menu.current_screen(), Screen::Workshop);
 }
 
+ui::Id entry(std::uint8_t n) { return ui::Id::from_text_and_byte("menu-workshop-entry", n); }
+
+// Below the cards, "Resource viewer" opens the Library's resource viewer,
+// whose Back returns to the Workshop.
+TEST(MenuWorkshop, TheResourceViewerEntryOpensTheViewerAndBackReturnsToTheWorkshop) {
+    WorkshopRig w;
+    EXPECT_TRUE(w.labelled("Resource viewer"));
+    w.click(entry(1));
+    EXPECT_EQ(w.shell->page(), ShellPage::ResourceViewer);
+    EXPECT_TRUE(w.shell->menu.workshop_origin);
+    w.frame();
+    EXPECT_TRUE(w.labelled("Back")) << "the resource viewer's page is not drawn";
+    w.shell->go_back();
+    w.frame();
+    w.frame();
+    EXPECT_EQ(w.shell->page(), ShellPage::Home);
+    EXPECT_FALSE(w.shell->menu.workshop_origin);
+    EXPECT_EQ(w.shell->menu.current_screen(), Screen::Workshop);
+}
+
+// "Replays" shows the saved replays chooser over the user's replays folder,
+// listed afresh each time it opens; a second press hides it.
+TEST(MenuWorkshop, TheReplaysEntryOpensTheSavedReplaysChooser) {
+    WorkshopRig w;
+    EXPECT_FALSE(w.labelled("Load replay"));
+    w.storage.write("replays/replay-1-s1-0000.kxreplay", "KXREPLAY");
+    w.shell->saved_replays_listed = true;  // listed before the file came
+    w.click(entry(0));
+    w.frame();
+    EXPECT_TRUE(w.labelled("Load replay"));
+    EXPECT_EQ(w.shell->saved_replays, std::vector<std::string>{"replay-1-s1-0000.kxreplay"});
+    EXPECT_EQ(w.shell->selected_replay, "replay-1-s1-0000.kxreplay");
+    w.click(entry(0));
+    w.frame();
+    EXPECT_FALSE(w.labelled("Load replay"));
+    EXPECT_EQ(w.shell->page(), ShellPage::Home);
+}
+
 TEST(MenuWorkshop, OptionsOpensItsSchemePageWithoutAPresetName) {
     WorkshopRig w;
     w.shell->menu.scheme_page.preset_name = "Old";

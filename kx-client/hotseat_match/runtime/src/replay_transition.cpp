@@ -19,15 +19,16 @@ namespace {
 
 constexpr std::int32_t kCovered = 65536;
 constexpr std::int32_t kCoverStep = 1966;
-// The setup's replay-options word keeps its automatic-replay switch in bit 24.
-constexpr std::uint32_t kAutomaticReplayBit = 1u << 24;
 
 }  // namespace
 
+// A match that keeps its replay log can replay the action under way on
+// request; the setup's automatic-replay switch governs only the replays
+// that start by themselves (the replay window's policy).
 std::optional<bool> NormalHotseatRuntime::replay_rule() const {
     if (replay_rule_override_) return *replay_rule_override_;
     if (!recorder_) return std::nullopt;
-    return (match_->replay_options & kAutomaticReplayBit) != 0;
+    return true;
 }
 
 std::uint32_t NormalHotseatRuntime::current_action_state() const {

@@ -85,6 +85,7 @@ struct LanguageDocument;
 
 namespace kx::ui {
 class Painter;
+class Ui;
 }
 
 namespace kx::client::desktop {
@@ -776,6 +777,28 @@ public:
     // Those fields with the running match and the services the page's
     // commands call (action_replay_calls.cpp).
     action_replay::ReplayPage replay_page();
+    // A saved replay chosen in the menus' chooser, played in a match of the
+    // setup started for it at the file's seed (menu_replay.cpp): the file,
+    // and the shell screen and menu screens to return to when the replay
+    // cannot be played there.
+    struct MenuReplay {
+        std::string name;
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        shell::ShellPage origin = shell::ShellPage::Home;
+        std::vector<menu::Screen> menu_stack;
+    };
+    std::optional<MenuReplay> menu_replay;
+    std::string menu_replay_seed_text;  // the setup's seed text before the replay's start
+    // The menus' "Load replay": the file checked, then the setup started at
+    // its seed; a refusal leaves the menu where it was, with the text in
+    // `replay_file_notice`.
+    void play_menu_replay(const std::string& name);
+    // Once a frame after the hotseat tick: the started match takes the file,
+    // or the menu comes back with the refusal.
+    void hand_over_menu_replay();
+    // The chooser of the menus' "Replays" entries over the replays folder;
+    // `relist` lists the folder afresh (the entry was just opened).
+    void saved_replays_menu(ui::Ui& region, bool relist);
     // Set while a match is played from the keyboard alone: the replay panel
     // hides and answers only R. An open replay clears it.
     bool keyboard_play = false;

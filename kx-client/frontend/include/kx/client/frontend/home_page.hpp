@@ -21,11 +21,16 @@ struct MenuPanel;
 inline constexpr std::uint16_t kFrameDialog = 102;
 inline constexpr std::uint16_t kHomeDialog = 209;
 inline constexpr std::uint8_t kNoHomeItem = 255;
+// The items 0 to 8 have an explanation; Exit has none.
+inline constexpr std::uint8_t kInformationItemCount = 9;
 
 struct HomePageOutcome {
     std::uint8_t action = kNoHomeItem;  // a HomeAction, or 255
     std::uint32_t cue_requested = 0;
     std::uint32_t cue = 0;
+    // The item whose explanation was asked for with a context request (F2,
+    // Shift+F10, a secondary click or the screen reader's context menu), or 255.
+    std::uint8_t information = kNoHomeItem;
 };
 
 // A home item's label and the description its control carries; empty past Exit.

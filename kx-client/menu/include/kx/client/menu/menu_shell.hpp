@@ -157,6 +157,9 @@ struct MenuShell {
     std::function<void(MenuFrame&, ui::Rect)> settings_page;
     std::function<void(MenuFrame&, ui::Rect)> missions_page;
     std::function<void(MenuFrame&, ui::Rect)> results_page;
+    // The saved replays chooser of the menus, drawn into a region; its
+    // "Load replay" plays the chosen file. `relist` lists the folder afresh.
+    std::function<void(ui::Ui&, bool relist)> saved_replays_menu;
 
     kx::client::shell::ShellPage page() const { return shell.page; }
 };

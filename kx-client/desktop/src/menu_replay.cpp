@@ -1,0 +1,110 @@
+// A saved replay played from the menus. The menus hold no match, and a
+// replay re-simulates only beside the match it was recorded in, so the
+// setup is started at the file's seed and the file handed to that match
+// once it is installed: the match tells a file of the same setup and data
+// folder from a foreign one. A refusal, at the start or at the hand-over,
+// brings the menu back where it was with the text.
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "kx/client/action_replay/page_commands.hpp"
+#include "kx/client/action_replay/saved_replays_menu.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
+
+namespace kx::client::desktop {
+
+namespace {
+
+constexpr shell::Destination kMenuReplayPlay = 0;
+constexpr shell::Destination kMenuReplayLibrary = 2;
+constexpr int kMenuReplayBackSteps = 4;
+
+std::string menu_replay_refusal(const std::string& name, const std::string& text) {
+    return fmt::format("Could not load {}: {}", name, text);
+}
+
+// Back through the setup to Home, then to the Library the chooser was on,
+// with the menu's screens as they were.
+void return_to_menu_replay_origin(DesktopShell& shell, const DesktopShell::MenuReplay& pending) {
+    shell.remove_running_match();
+    for (int step = 0; step < kMenuReplayBackSteps && shell.shell.page != ShellPage::Home; ++step) {
+        if (auto back = shell.shell.back(); !back) break;
+    }
+    if (pending.origin == ShellPage::Resources && shell.shell.page == ShellPage::Home)
+        (void)shell.shell.enter(kMenuReplayLibrary);
+    shell.menu.stack = pending.menu_stack;
+}
+
+}  // namespace
+
+void DesktopShell::play_menu_replay(const std::string& name) {
+    auto file = action_replay::read_saved_replay(replay_page(), name);
+    if (!file) {
+        replay_file_notice = std::move(file.error());
+        return;
+    }
+    if (menu_replay || match_preparation || active_match) {
+        replay_file_notice = menu_replay_refusal(name, "Return to setup before starting another match.");
+        return;
+    }
+    MenuReplay pending{name, file->bytes, shell.page, menu.stack};
+    const std::string seed_before = shell.seed_text;
+    if (shell.page == ShellPage::Resources) (void)shell.back();
+    std::expected<void, std::string> started;
+    if (auto entered = shell.enter(kMenuReplayPlay); !entered) {
+        started = std::unexpected(shell::shell_error_string(entered.error()));
+    } else if (auto setup = shell.hotseat(); !setup) {
+        started = std::unexpected(shell::shell_error_string(setup.error()));
+    } else {
+        shell.seed_text = std::to_string(file->header.seed);
+        started = request_match_start(*this);
+    }
+    if (!started) {
+        shell.seed_text = seed_before;
+        return_to_menu_replay_origin(*this, pending);
+        replay_file_notice = menu_replay_refusal(name, started.error());
+        return;
+    }
+    replay_file_notice.clear();
+    replay_notice.clear();
+    menu_replay_seed_text = seed_before;
+    menu_replay = std::move(pending);
+}
+
+void DesktopShell::saved_replays_menu(ui::Ui& region, bool relist) {
+    if (relist) saved_replays_listed = false;
+    if (auto chosen = action_replay::saved_replays_menu(replay_page(), region)) play_menu_replay(*chosen);
+}
+
+void DesktopShell::hand_over_menu_replay() {
+    if (!menu_replay || match_preparation) return;
+    MenuReplay pending = *std::exchange(menu_replay, std::nullopt);
+    // The setup keeps the seed the user typed; the match plays the file's.
+    shell.seed_text = std::exchange(menu_replay_seed_text, std::string());
+    if (!active_match || !active_match->runtime) {
+        const std::string reason = setup_notice.empty() ? std::string("The match did not start.") : setup_notice;
+        return_to_menu_replay_origin(*this, pending);
+        replay_file_notice = menu_replay_refusal(pending.name, reason);
+        return;
+    }
+    HotseatRuntime& runtime = *active_match->runtime;
+    if (auto loaded = runtime.load_action_replay_bytes(*pending.bytes); !loaded) {
+        return_to_menu_replay_origin(*this, pending);
+        replay_file_notice = menu_replay_refusal(pending.name, loaded.error());
+        return;
+    }
+    // The match page shows this load's outcome, not a fresh page's.
+    replay_page_session = active_match->session;
+    replay_notice.clear();
+    replay_file_notice = fmt::format("Loaded replay: {}", pending.name);
+    if (runtime.action_replay_status().shown) {
+        release_held_inputs();
+        keyboard_play = false;
+    }
+    play_music_track();
+}
+
+}  // namespace kx::client::desktop
