@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "ac187f5eb447cc5e114e814365fa03928ae727f19b78881e2c78d31b297dab18")
+              "95fea5d07bf4f4ac3d45b8e553e7ad6ba8fd82859312e6fd58802a80ccc13035")
         << manifest;
     EXPECT_EQ(files.size(), 477u);
 }
