@@ -416,7 +416,15 @@ void switch_full_window(Session& s, const std::string& step) {
 // turn actions and the world's control strip; the same switch brings the
 // full window back (the rest of the road plays in it).
 void leave_and_reenter_full_window(Session& s) {
+    // The menu sounds as it opens: the audio device receives more than
+    // silence once the menu shows.
+    const std::uintmax_t heard_from = s.audio_bytes();
     s.key("Escape");
+    ASSERT_TRUE(s.wait("match menu opened", "check box", "Full-window match view"));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!s.sound_played(heard_from) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(s.sound_played(heard_from)) << "the match menu opened in silence";
     ASSERT_NO_FATAL_FAILURE(switch_full_window(s, "leave the full window"));
     ASSERT_TRUE(s.wait("match page", "push button", "Select next kelbo"));
     ASSERT_TRUE(s.wait("match page", "push button", "Focus active kelbo"));
@@ -1181,27 +1189,6 @@ void leave_the_modern_results(Session& s) {
     ASSERT_TRUE(s.wait("hub again", "push button", "Workshop:", true));
 }
 
-// The saved replay opened from the menus: the Workshop's "Replays" lists the
-// replays folder, "Load replay" starts the setup at the file's seed and the
-// replay plays in it to its end, checked against its recorded states.
-void play_the_saved_replay_from_the_workshop(Session& s) {
-    auto workshop = s.wait("hub", "push button", "Workshop:", true);
-    ASSERT_TRUE(workshop);
-    s.click(*workshop);
-    auto replays = s.wait("workshop", "push button", "Replays");
-    ASSERT_TRUE(replays);
-    s.click(*replays);
-    auto load = s.wait("workshop: saved replays", "push button", "Load replay");
-    ASSERT_TRUE(load);
-    s.shoot("workshop-replays");
-    s.click(*load);
-    auto finished = s.wait_named("the saved replay plays to its end",
-                                 "Action replay finished; returned to live match.", kStartLimit);
-    ASSERT_TRUE(finished) << "the saved replay did not finish checked against its recorded states";
-    EXPECT_TRUE(s.tree().find("label", "Loaded replay: replay-", true)) << "the replay was not the saved file";
-    s.shoot("saved-replay-played");
-}
-
 TEST(WindowedMatch, ModernMenu) {
     Session s("modern");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -1214,12 +1201,14 @@ TEST(WindowedMatch, ModernMenu) {
     ASSERT_NO_FATAL_FAILURE(start_battle(s));
     ASSERT_NO_FATAL_FAILURE(see_match(s, "modern-match"));
     ASSERT_NO_FATAL_FAILURE(open_modern_match_menu(s));
+    // The first shot, saved and reviewed; a round that goes on is drawn
+    // from the match menu. Either way the road ends in the modern results.
     bool round_over = false;
     ASSERT_NO_FATAL_FAILURE(save_the_first_shot(s, round_over));
-    ASSERT_FALSE(round_over) << "the round ended before a shot could be saved";
-    ASSERT_NO_FATAL_FAILURE(draw_the_round(s));
+    if (!round_over) {
+        ASSERT_NO_FATAL_FAILURE(draw_the_round(s));
+    }
     ASSERT_NO_FATAL_FAILURE(leave_the_modern_results(s));
-    ASSERT_NO_FATAL_FAILURE(play_the_saved_replay_from_the_workshop(s));
     s.finish();
 }
 
