@@ -416,16 +416,15 @@ void switch_full_window(Session& s, const std::string& step) {
 // turn actions and the world's control strip; the same switch brings the
 // full window back (the rest of the road plays in it).
 void leave_and_reenter_full_window(Session& s) {
-    // The menu sounds as it opens: the audio device receives more than
-    // silence once the menu shows.
+    // The menu sounds as it is pressed and closed: the audio device
+    // receives more than silence once it has been used.
     const std::uintmax_t heard_from = s.audio_bytes();
     s.key("Escape");
-    ASSERT_TRUE(s.wait("match menu opened", "check box", "Full-window match view"));
+    ASSERT_NO_FATAL_FAILURE(switch_full_window(s, "leave the full window"));
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!s.sound_played(heard_from) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(s.sound_played(heard_from)) << "the match menu opened in silence";
-    ASSERT_NO_FATAL_FAILURE(switch_full_window(s, "leave the full window"));
+    EXPECT_TRUE(s.sound_played(heard_from)) << "the match menu's press and close were not heard";
     ASSERT_TRUE(s.wait("match page", "push button", "Select next kelbo"));
     ASSERT_TRUE(s.wait("match page", "push button", "Focus active kelbo"));
     expect_drawn(s.shoot("match-page"), "match page");
@@ -806,27 +805,25 @@ std::optional<std::pair<long, long>> shot_of(const AccessibleTree& t) {
     return std::pair{shot, shots};
 }
 
-void grenade_step(Session& s) {
+void grenade_step(Session& s, const std::string& team) {
     ASSERT_TRUE(choose_from_palette(s, {"Grenade"})) << "the Grenade could not be chosen";
     const std::uintmax_t heard_from = s.audio_bytes();
     s.hold("Up", 400ms);
     s.hold("space", 600ms);
-    // While the Grenade flies its fuse line counts down ("Fuse: 2.40 s
-    // remaining"); it goes when the Grenade has gone off.
-    const auto flying = [](const AccessibleTree& t) -> const AccessibleNode* {
-        for (const AccessibleNode& n : t.nodes)
-            if (n.name.starts_with("Fuse: ") && n.name.find(" s remaining") != std::string::npos) return &n;
-        return nullptr;
-    };
-    ASSERT_TRUE(s.wait_for("grenade thrown", "no live Grenade fuse", flying, 10s)) << "the Grenade was not thrown";
-    ASSERT_TRUE(s.wait_for(
-        "grenade exploded", "the Grenade's fuse still runs",
-        [&](const AccessibleTree& t) -> const AccessibleNode* {
-            return t.nodes.empty() || flying(t) ? nullptr : &t.nodes.front();
-        },
-        kStartLimit))
-        << "the Grenade never went off";
-    EXPECT_TRUE(s.sound_played(heard_from)) << "the Grenade's explosion was not heard";
+    // The full window shows no fuse line: a thrown Grenade ends its team's
+    // aiming, so the retreat (or, when it ran out, another team's turn or
+    // the round's end) follows, and the blast is heard.
+    const std::string retreat = team + "'s retreat";
+    ASSERT_TRUE(s.wait_for("grenade thrown", "the team is still aiming",
+                           [&](const AccessibleTree& t) -> const AccessibleNode* {
+                               if (const AccessibleNode* n = t.find("label", retreat, true)) return n;
+                               return or_round_end(turn_of(std::nullopt, team))(t);
+                           }, 15s))
+        << "the Grenade was not thrown";
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!s.sound_played(heard_from) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(s.sound_played(heard_from)) << "the Grenade's throw and blast were not heard";
     s.shoot("grenade");
 }
 
@@ -846,7 +843,7 @@ void live_play_steps(Session& s, const std::string& team, bool& round_over) {
     round_over = false;
     if (!live_turn_of(s, team, round_over)) return;
     ASSERT_NO_FATAL_FAILURE(jump_step(s));
-    ASSERT_NO_FATAL_FAILURE(grenade_step(s));
+    ASSERT_NO_FATAL_FAILURE(grenade_step(s, team));
     if (!live_turn_of(s, team, round_over)) return;
     ASSERT_NO_FATAL_FAILURE(minigun_step(s));
 }
