@@ -272,10 +272,11 @@ void open_hotseat_setup(DesktopShell& s) {
 // Still below it, and so not in the table yet: the modern missions page
 // (its Play control, disabled without a human team), the settings
 // screen's selected tab (accent red on tab yellow), the disabled stepper
-// arrows and titles row, the welcome page's folder field, the original
-// help page's notes button (disabled without an About document), the
-// original results report, and the modern play page, which the fixture
-// does not reach.
+// arrows and titles row, the welcome page's empty folder field (its hint
+// is the field's ink dimmed as the editor dims every hint, and Inspect is
+// disabled while the field is empty), the original help page's notes
+// button (disabled without an About document), the original results
+// report, and the modern play page, which the fixture does not reach.
 std::vector<ContrastPage> contrast_pages() {
     std::vector<ContrastPage> pages{
         {"modern title", true, [](DesktopShell& s) { s.menu.stack = {Screen::Opening}; }, Screen::Opening, false,
@@ -284,6 +285,15 @@ std::vector<ContrastPage> contrast_pages() {
         {"modern workshop", true, [](DesktopShell& s) { s.menu.stack = {Screen::Hub, Screen::Workshop}; },
          Screen::Workshop},
         {"modern results", true, open_finished_round, Screen::Results},
+        {"modern welcome", true,
+         [](DesktopShell& s) {
+             // No folder open yet, one typed: Inspect is enabled.
+             s.data_directory.reset();
+             s.data_folder.reset();
+             s.data_folder_input = "/home/player/davove";
+             s.menu.stack = {Screen::Welcome};
+         },
+         Screen::Welcome},
         {"modern hub", true, [](DesktopShell& s) { s.menu.stack = {Screen::Hub}; }, Screen::Hub},
         {"original home", false, [](DesktopShell& s) { s.shell.page = ShellPage::Home; }, std::nullopt},
         {"original setup", false, open_hotseat_setup, std::nullopt},
