@@ -135,6 +135,11 @@ protected:
                     m.contrast = std::max(m.contrast, contrast(&with_text[i], &bare[i]));
                 }
             }
+            // A row its scroll area cuts at the edge, so that only the empty
+            // top or bottom of its line lies inside, shows nothing of it.
+            const bool cut = g.min.y < s.clip_rect.min.y || g.max.y > s.clip_rect.max.y ||
+                             g.min.x < s.clip_rect.min.x || g.max.x > s.clip_rect.max.x;
+            if (cut && m.contrast == 1.0) continue;
             found.push_back(std::move(m));
         }
         return found;
@@ -264,12 +269,14 @@ void open_hotseat_setup(DesktopShell& s) {
 }
 
 // The pages of both looks that the window shows and that meet the mark.
-// Still below it, and so not in the table yet: the hub's card kickers, the
-// modern missions page, the settings screen's selected tab (accent red on
-// tab yellow), the disabled stepper arrows and titles row, the welcome
-// page's folder field, the original help page's notes button, the
-// original results report and the controls host of the original settings
-// window's own tabs.
+// Still below it, and so not in the table yet: the modern missions page
+// (its Play control, disabled without a human team), the settings
+// screen's selected tab (accent red on tab yellow), the disabled stepper
+// arrows and titles row, the welcome page's empty folder field (its hint
+// is the field's ink dimmed as the editor dims every hint, and Inspect is
+// disabled while the field is empty), the original help page's notes
+// button (disabled without an About document), the original results
+// report, and the modern play page, which the fixture does not reach.
 std::vector<ContrastPage> contrast_pages() {
     std::vector<ContrastPage> pages{
         {"modern title", true, [](DesktopShell& s) { s.menu.stack = {Screen::Opening}; }, Screen::Opening, false,
@@ -278,6 +285,16 @@ std::vector<ContrastPage> contrast_pages() {
         {"modern workshop", true, [](DesktopShell& s) { s.menu.stack = {Screen::Hub, Screen::Workshop}; },
          Screen::Workshop},
         {"modern results", true, open_finished_round, Screen::Results},
+        {"modern welcome", true,
+         [](DesktopShell& s) {
+             // No folder open yet, one typed: Inspect is enabled.
+             s.data_directory.reset();
+             s.data_folder.reset();
+             s.data_folder_input = "/home/player/davove";
+             s.menu.stack = {Screen::Welcome};
+         },
+         Screen::Welcome},
+        {"modern hub", true, [](DesktopShell& s) { s.menu.stack = {Screen::Hub}; }, Screen::Hub},
         {"original home", false, [](DesktopShell& s) { s.shell.page = ShellPage::Home; }, std::nullopt},
         {"original setup", false, open_hotseat_setup, std::nullopt},
         {"original about", false,
@@ -294,7 +311,8 @@ std::vector<ContrastPage> contrast_pages() {
          },
          std::nullopt},
     };
-    for (const std::uint8_t tab : {kAudioLevelsTab, kDisplayTab, kMusicOrderTab}) {
+    for (const std::uint8_t tab :
+         std::initializer_list<std::uint8_t>{0, 1, 2, kAudioLevelsTab, kDisplayTab, kMusicOrderTab, kDataTab}) {
         pages.push_back({"original settings tab " + std::to_string(tab), false,
                          [tab](DesktopShell& s) {
                              s.shell.page = ShellPage::HomeChoice;

@@ -89,7 +89,8 @@ void paint_hub_card(MenuShell& shell, MenuFrame& frame, std::size_t index, ui::R
     const float title_h = measure_menu_text(painter.ctx(), card.title, title_style, size).y;
     const float title_top = sub_top - 0.2f * u - title_h;
     paint_menu_text(painter, card.title, title_style, left, title_top, size);
-    paint_menu_caps(painter, card.kicker, kTitleRed, {left, title_top - 1.2f * u}, u);
+    // Deep red: the accent red reads below 4.5 to 1 on some of the paper.
+    paint_menu_caps(painter, card.kicker, kDeepRed, {left, title_top - 1.2f * u}, u);
 }
 
 }  // namespace

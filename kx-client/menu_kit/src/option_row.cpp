@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
@@ -11,6 +12,7 @@
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
 #include "kx/ui/painter.hpp"
+#include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/text_edit.hpp"
 
@@ -170,6 +172,11 @@ ui::Response menu_text_edit(MenuFrame& frame, ui::Id id, ui::Rect rect, std::str
     options.max_rect = area;
     ui::Ui child = frame.ui.new_child(options);
     const ui::Color32 ink = dark ? hex(0xfffaf0) : hex(0x3a1a08);
+    // The editor dims the hint from the style's text colour: the field's
+    // ink, not the page's, or the hint vanishes into the dark look.
+    auto style = std::make_shared<ui::Style>(child.style());
+    style->text_colour_override = ink;
+    child.set_style(std::move(style));
     ui::StringBuffer buffer(text);
     ui::TextEdit edit(buffer);
     edit.id = id;

@@ -536,6 +536,9 @@ void missions_menu_page(MissionsPageView& s, MenuFrame& frame, ui::Rect page) {
     const float u = frame.u;
     const float split = page.min.x + 0.58f * page.width();
     const ui::Rect tier{{page.min.x, page.min.y}, {split - u, page.min.y + 2.7f * u}};
+    // On paper, as the rows of the other pages: over the bare background
+    // the selector's brown and red read at barely 2 to 1.
+    menu::paint_menu_paper_panel(frame.ui.painter(), tier, 5, u, frame.animations.high_contrast);
     tier_selector(s, f, tier);
     mission_map(s, f, {{page.min.x, tier.max.y + u}, {split - u, page.max.y}});
 
