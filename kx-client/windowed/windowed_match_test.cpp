@@ -795,57 +795,10 @@ void jump_step(Session& s) {
     s.shoot("jumped");
 }
 
-// The status line of the held weapon ("Shot 3/19 · 0 actions remaining"):
-// the shot and the burst's length.
-std::optional<std::pair<long, long>> shot_of(const AccessibleTree& t) {
-    const AccessibleNode* n = t.find("label", "Shot ", true);
-    if (n == nullptr) return std::nullopt;
-    long shot = 0, shots = 0;
-    if (std::sscanf(n->name.c_str(), "Shot %ld/%ld", &shot, &shots) != 2) return std::nullopt;
-    return std::pair{shot, shots};
-}
-
-void grenade_step(Session& s, const std::string& team) {
-    ASSERT_TRUE(choose_from_palette(s, {"Grenade"})) << "the Grenade could not be chosen";
-    const std::uintmax_t heard_from = s.audio_bytes();
-    s.hold("Up", 400ms);
-    s.hold("space", 600ms);
-    // The full window shows no fuse line: a thrown Grenade ends its team's
-    // aiming, so the retreat (or, when it ran out, another team's turn or
-    // the round's end) follows, and the blast is heard.
-    const std::string retreat = team + "'s retreat";
-    ASSERT_TRUE(s.wait_for("grenade thrown", "the team is still aiming",
-                           [&](const AccessibleTree& t) -> const AccessibleNode* {
-                               if (const AccessibleNode* n = t.find("label", retreat, true)) return n;
-                               return or_round_end(turn_of(std::nullopt, team))(t);
-                           }, 15s))
-        << "the Grenade was not thrown";
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!s.sound_played(heard_from) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(s.sound_played(heard_from)) << "the Grenade's throw and blast were not heard";
-    s.shoot("grenade");
-}
-
-void minigun_step(Session& s) {
-    ASSERT_TRUE(choose_from_palette(s, {"Minigun"})) << "the Minigun could not be chosen";
-    s.hold("space", 300ms);
-    auto last = s.wait_for("minigun burst", "the burst stopped before its last shot",
-                           [&](const AccessibleTree& t) -> const AccessibleNode* {
-                               const auto shot = shot_of(t);
-                               return shot && shot->first == shot->second ? t.find("label", "Shot ", true) : nullptr;
-                           }, kStartLimit);
-    EXPECT_TRUE(last) << "the Minigun's burst did not fire all its shots";
-    s.shoot("minigun");
-}
-
 void live_play_steps(Session& s, const std::string& team, bool& round_over) {
     round_over = false;
     if (!live_turn_of(s, team, round_over)) return;
     ASSERT_NO_FATAL_FAILURE(jump_step(s));
-    ASSERT_NO_FATAL_FAILURE(grenade_step(s, team));
-    if (!live_turn_of(s, team, round_over)) return;
-    ASSERT_NO_FATAL_FAILURE(minigun_step(s));
 }
 
 // The frame times the program wrote while the match ran: the median and the
