@@ -1768,65 +1768,17 @@ namespace {
 
 using W = sim::KelboMovementWords;
 
-class LivePlayClock final : public hotseat_match::runtime::MonotonicClock {
-public:
-    hotseat_match::runtime::Instant now() const override {
-        return hotseat_match::runtime::Instant(std::chrono::nanoseconds(ns_.load()));
-    }
-    void advance(std::chrono::nanoseconds d) { ns_ += d.count(); }
-
-private:
-    std::atomic<std::int64_t> ns_{1'000'000'000};
-};
-
 constexpr std::uint8_t kLiveGrenade = 5;
 constexpr std::uint8_t kLiveMinigun = 12;
 
 // The sample match of two human teams in the full window, as the setup's
 // Start leaves it, played with the default controls.
-struct LivePlay {
-    testkit::TempDir dir;
-    std::unique_ptr<DesktopShell> shell;
-    ui::Context ctx;
-    ui::native::WindowState window{nullptr, 1280, 800, false, false, false};
-    double time = 0.0;
-    preparation::Hotseat hotseat;
-    std::shared_ptr<LivePlayClock> clock = std::make_shared<LivePlayClock>();
+struct LivePlay : LocalShell {
     LocalHotseatRuntime* local = nullptr;
     ui::FrameOutput last;
 
-    LivePlay() {
-        dir.mkdir("storage");
-        ShellEnvironment env;
-        env.storage = dir.path() / "storage";
-        shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
-    }
-    preparation::WorkerInputs inputs() const {
-        preparation::WorkerInputs in;
-        in.shell = hotseat.shell();
-        in.selection = hotseat.selection();
-        in.options = hotseat.options;
-        in.terrain_path = "Data/land.dat";
-        in.sprite_archive_path = "Data/Gfx/Gfx.dir";
-        in.fallback_seed = 5;
-        in.default_friction = 96;
-        in.builder = std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>([clock = clock] {
-            hotseat_match::runtime::RuntimeServices services;
-            services.clock = clock;
-            return services;
-        });
-        return in;
-    }
     // One frame as the native host runs it, `step` seconds after the last.
-    void frame(double step, std::vector<ui::Event> events = {}) {
-        clock->advance(std::chrono::nanoseconds(static_cast<std::int64_t>(step * 1e9)));
-        time += step;
-        ui::RawInput raw;
-        raw.time = time;
-        raw.screen_rect = ui::Rect{{0, 0}, {1280, 800}};
-        raw.events = std::move(events);
-        last = testing::run_shell_frame(*shell, ctx, window, std::move(raw));
-    }
+    void frame(double step, std::vector<ui::Event> events = {}) { last = window_frame(step, std::move(events)); }
     // Frames of `step` seconds until `done` holds, at most `limit` of them.
     template <class Done>
     bool until(Done done, int limit, double step = 0.02) {
