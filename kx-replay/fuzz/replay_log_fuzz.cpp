@@ -1,6 +1,7 @@
 // Fuzz target: "KXREPLAY" files, decoded against the identity they carry
 // (so the records are reached) and against another one; a decoded log must
-// encode back to the same bytes.
+// encode back to the same bytes, and the identity a file declares must be
+// the one it carries.
 #include "kx/replay/replay_log.hpp"
 
 #include <algorithm>
@@ -41,6 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KX_CHECK(encoded.has_value(), "a decoded log encodes");
         KX_CHECK(encoded->size() == size && std::equal(encoded->begin(), encoded->end(), data),
                  "a decoded log encodes to its file");
+    }
+    // The identity a file declares is the one it carries.
+    if (auto declared = declared_header(bytes)) {
+        KX_CHECK(size >= 92, "a declared identity is whole");
+        KX_CHECK(declared->seed == carried.seed && declared->profile == carried.profile &&
+                     declared->configuration_digest == carried.configuration_digest &&
+                     declared->resources_digest == carried.resources_digest &&
+                     declared->schema_version == carried.schema_version,
+                 "the declared identity is the file's own");
+    } else {
+        (void)declared.error().to_string();
     }
     ReplayHeader other = carried;
     other.seed ^= 1;
