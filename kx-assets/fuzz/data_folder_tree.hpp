@@ -80,12 +80,16 @@ inline std::vector<std::uint8_t> encode(std::span<const std::uint8_t, 4> limits,
     return out;
 }
 
-// A private folder under the temporary folder, removed when the target ends.
+// A private folder in memory-backed storage where there is one (else under
+// the temporary folder), removed when the target ends.
 class Scratch {
 public:
     Scratch() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kx-fuzz-index-XXXXXX";
+        const std::string base = ::access("/dev/shm", W_OK) == 0             ? "/dev/shm"
+                                 : tmp != nullptr && *tmp != '\0' ? tmp
+                                                                    : "/tmp";
+        std::string pattern = base + "/kx-fuzz-index-XXXXXX";
         if (::mkdtemp(pattern.data()) != nullptr) base_ = pattern;
     }
     ~Scratch() {
