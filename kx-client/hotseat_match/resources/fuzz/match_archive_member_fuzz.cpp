@@ -3,7 +3,8 @@
 // hundreds of members and a full-size landscape an execution) cannot. The
 // first two bytes pick a member name of the sample Gfx.dir (little-endian,
 // modulo their count); the rest is its payload, in an archive of that member
-// alone. The team fonts, the HUD art, the footprints of Masks.IMG and the
+// alone (a payload whose own declared length the archive refuses goes no
+// further). The team fonts, the HUD art, the footprints of Masks.IMG and the
 // sprite tables' rows that name the member are read from it: each ends with
 // its value or a sentence, and a footprint lies within its image.
 #include <cstddef>
@@ -70,8 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> payload(data + 2, size - 2);
     const std::vector<kx::testkit::DirMember> members{{name, {payload.begin(), payload.end()}}};
     const std::vector<std::uint8_t> bytes = kx::testkit::write_dir(members);
+    // The archive checks a payload's own declared length where it has one
+    // (a sprite's, say): a member that fails it never reaches the readers.
     const auto archive = kx::formats::Directory::parse(bytes);
-    KX_CHECK(archive.has_value(), "an archive of one member parses");
+    if (!archive) return 0;
 
     for (const resources::TeamFontSlot& slot : resources::prepare_team_fonts(*archive))
         KX_CHECK((slot.font != nullptr) != slot.error.has_value(), "a team font is there or says why not");
