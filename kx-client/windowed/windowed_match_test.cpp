@@ -984,6 +984,64 @@ void see_series_decided(Session& s, const std::string& winner) {
     EXPECT_EQ(s.tree().find("push button", "Start next round"), nullptr) << "a decided series offers a next round";
 }
 
+// Pixels of the report's own inks, its red rows and black cells, in a
+// band of the screenshot; the sample folder's backdrop holds neither.
+std::size_t report_ink(const Screenshot& shot, int x, int y, int w, int h) {
+    std::size_t ink = 0;
+    for (int row = std::max(y, 0); row < std::min<int>(y + h, static_cast<int>(shot.height)); ++row) {
+        for (int col = std::max(x, 0); col < std::min<int>(x + w, static_cast<int>(shot.width)); ++col) {
+            const std::uint8_t* p = &shot.rgb[(static_cast<std::size_t>(row) * shot.width + col) * 3];
+            const bool red = p[0] >= 180 && p[1] <= 80 && p[2] <= 80;
+            const bool black = p[0] <= 50 && p[1] <= 50 && p[2] <= 50;
+            if (red || black) ++ink;
+        }
+    }
+    return ink;
+}
+
+// The results report's text rows read back from the window: each row's
+// rectangle, as the screen reader places it, holds ink in its top half,
+// and its glyphs are whole rather than their lower halves pushed against
+// the row's top edge, so the ink reaches into the lower half as well. The
+// two heading rows must be there; the rows above the view bar that show
+// the report's inks at all are held to the same.
+void see_report_rows_whole(Session& s) {
+    ASSERT_TRUE(s.wait("results report: heading", "label", "Match results"));
+    ASSERT_TRUE(s.wait("results report: view bar", "list item", "Report"));
+    const Screenshot shot = s.shoot("results-report-rows");
+    const AccessibleTree t = s.tree();
+    const AccessibleNode* bounds = t.find("label", "Results report");
+    const AccessibleNode* bar = t.find("list item", "Report");
+    ASSERT_TRUE(bounds != nullptr && bar != nullptr) << t.describe();
+    std::size_t headings = 0;
+    for (const AccessibleNode& n : t.nodes) {
+        if (n.role != "label" || n.height < 8 || n.width < 8) continue;
+        if (n.x < bounds->x || n.y < bounds->y || n.x + n.width > bounds->x + bounds->width || n.y + n.height > bar->y)
+            continue;
+        const bool heading = n.name == "Match results" || n.name.starts_with("Winner: ");
+        const int half = n.height / 2;
+        const std::size_t top = report_ink(shot, n.x, n.y, n.width, half);
+        const std::size_t bottom = report_ink(shot, n.x, n.y + half, n.width, n.height - half);
+        if (!heading && top + bottom == 0) continue;
+        if (heading) ++headings;
+        EXPECT_GT(top, 0u) << "the top half of \"" << n.name << "\" at (" << n.x << ", " << n.y << ") "
+                           << n.width << " x " << n.height << " holds only the background";
+        EXPECT_GT(bottom, 0u) << "\"" << n.name << "\" at (" << n.x << ", " << n.y << ") " << n.width << " x "
+                              << n.height << " shows only the lower half of its glyphs, against its top edge";
+    }
+    EXPECT_EQ(headings, 2u) << "the report's two heading rows are not both inside the report";
+}
+
+// The between-rounds dialog stands in the middle of the window, as the
+// other original dialogs do.
+void see_between_rounds_centred(Session& s) {
+    auto page = s.wait("between rounds: the dialog", "label", "Between-round page");
+    ASSERT_TRUE(page);
+    const Screenshot shot = s.shoot("between-rounds");
+    EXPECT_NEAR(page->centre_x(), static_cast<int>(shot.width) / 2, 2) << "the between-rounds dialog is off centre";
+    EXPECT_NEAR(page->centre_y(), static_cast<int>(shot.height) / 2, 2) << "the between-rounds dialog is off centre";
+}
+
 // The round's results. The setup's one victory needed decides the series
 // with a won round: the report comes at once, names the winner and offers
 // no next round. A round can end with no team standing (the rising water,
@@ -1000,8 +1058,10 @@ void see_between_rounds(Session& s, const std::vector<std::string>& teams) {
         const std::string winner = shown->name.substr(std::string("Winner: ").size());
         EXPECT_NE(std::find(teams.begin(), teams.end(), winner), teams.end()) << "the report names " << winner;
         ASSERT_NO_FATAL_FAILURE(see_series_decided(s, winner));
+        ASSERT_NO_FATAL_FAILURE(see_report_rows_whole(s));
         return;
     }
+    ASSERT_NO_FATAL_FAILURE(see_between_rounds_centred(s));
     for (const std::string& team : teams) {
         auto row = s.wait("results", "list item", team);
         ASSERT_TRUE(row);
@@ -1012,6 +1072,7 @@ void see_between_rounds(Session& s, const std::vector<std::string>& teams) {
     ASSERT_TRUE(report);
     s.click(*report);
     EXPECT_TRUE(s.wait("results report", "label", "Winner: Draw")) << "the report does not name the draw";
+    ASSERT_NO_FATAL_FAILURE(see_report_rows_whole(s));
 }
 
 // Back to setup from the report ends the match; the setup's Start match
