@@ -393,10 +393,22 @@ void controls_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuCo
         column.y += 1.3f * u;
     }
     bool clear = frame.focus.navigation != nullptr && frame.focus.navigation->actions[menu::kActionX] != 0;
+    // A row names the focused cell's hint (or its capture prompt) through
+    // the frame's hint; the footer shows it as the row's help.
+    auto row_help = [&](ui::Rect rect) {
+        if (frame.hint.empty()) return;
+        if (!column.help_set) {
+            column.help = frame.hint;
+            column.help_rect = rect;
+            column.help_set = true;
+        }
+        frame.hint.clear();
+    };
     for (std::uint8_t a = 0; a < kGameplayControlCount; ++a) {
         const ui::Rect rect = column.next_row(u);
         menu::draw_rebind_row(view.controls_shell(), frame, rect, menu::BindingSet::Action, a, binding_label(a),
                               status_line(view), clear, view.menu.binding_capture_active);
+        row_help(rect);
     }
     heading(column, frame, "Classic shortcuts");
     for (std::uint8_t s = 0; std::size_t{s} + 1 < kShortcutCount; ++s) {
@@ -404,6 +416,7 @@ void controls_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuCo
         const std::string label = shortcut_label(s);
         menu::draw_rebind_row(view.controls_shell(), frame, rect, menu::BindingSet::Shortcut, s, label,
                               status_line(view), clear, view.menu.binding_capture_active);
+        row_help(rect);
     }
     menu::menu_column_paragraph(column, frame.ui.painter(),
                                 "The stick also walks and aims. Double-tap vertical jump for a backflip. Escape and "

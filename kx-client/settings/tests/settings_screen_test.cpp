@@ -445,6 +445,7 @@ TEST(SettingsScreenRebind, ACellTakesTheNextKeyAndSavesTheControlsFile) {
     s.click(*jump);
     s.frame();
     EXPECT_TRUE(painted("Press a key…"));
+    EXPECT_NE(reader_node(s, "Press one input. Escape cancels."), nullptr);  // the footer
     EXPECT_FALSE(fs::exists(file));
     press(Key::J);
     EXPECT_TRUE(cell("Jump, Keyboard: J").has_value());
