@@ -256,8 +256,8 @@ void draw_rebind_row(const desktop::ControlsShell& shell, MenuFrame& frame, ui::
         // The menu walks its rows with a focus of its own, while the controls
         // pass gives the next input only to a capture whose widget holds the
         // keyboard focus: the capturing cell keeps it through a focusable
-        // hold over its rectangle, so a click elsewhere or a lost window
-        // focus still cancels the capture.
+        // hold over its rectangle, so a lost window focus, or the keyboard
+        // focus taken by another widget, still cancels the capture.
         if (capturing(c, set, index, slot))
             (void)frame.ui.interact(cell_rect, rebind_focus_hold(id), ui::Sense{false, false, true});
     }
