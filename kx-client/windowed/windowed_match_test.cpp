@@ -1308,6 +1308,30 @@ TEST(WindowedMatch, Mission) {
     s.finish();
 }
 
+// Jump moved to J on the Controls tab as a person does it: a click where
+// the cell is drawn, then the key once the footer asks for it. The page
+// saves the set at once, so the controls file holds J for Jump.
+void rebind_jump_to_j(Session& s) {
+    auto cell = s.wait("controls: Jump's keyboard cell", "push button", "Jump, Keyboard: W");
+    ASSERT_TRUE(cell);
+    s.click(*cell);
+    ASSERT_TRUE(s.wait("controls: capturing Jump's key", "label", "Press one input. Escape cancels."));
+    expect_drawn(s.shoot("capturing"), "capturing");
+    s.key("j");
+    ASSERT_TRUE(s.wait("controls: Jump rebound", "push button", "Jump, Keyboard: J"));
+    std::vector<std::string> lines;
+    for (const std::filesystem::path& file : s.stored("")) {
+        if (file.filename() != "gameplay-controls.conf") continue;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 44u) << "gameplay-controls.conf holds 4 heading lines, 14 actions and 26 shortcuts";
+    EXPECT_EQ(lines[0], "kx-gameplay-controls");
+    EXPECT_EQ(lines[1], "version=5");
+    EXPECT_EQ(lines[2], "classic=1");
+    EXPECT_EQ(lines[6], "J,None,South,None");  // Jump, the third action
+}
+
 // A start over a menu record the program refuses (it holds a field no
 // version wrote): the settings screen says so in its footer, and the
 // Controls tab's binding cells each read their whole binding, as a screen
@@ -1331,6 +1355,7 @@ TEST(WindowedMatch, Accessibility) {
     ASSERT_TRUE(s.wait("controls: Jump's keyboard cell", "push button", "Jump, Keyboard: W"));
     ASSERT_TRUE(s.wait("controls: Jump's controller cell", "push button", "Jump, Controller: A"));
     expect_drawn(s.shoot("controls"), "controls");
+    ASSERT_NO_FATAL_FAILURE(rebind_jump_to_j(s));
     s.finish();
 }
 
