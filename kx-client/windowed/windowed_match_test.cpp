@@ -285,6 +285,17 @@ void see_roster(Session& s, const std::vector<std::string>& teams) {
     expect_drawn(s.shoot("setup"), "setup");
 }
 
+// The setup dialog's controls stand below the host's row of editor tabs,
+// where a person sees them: the roster (and its group frame's caption)
+// does not reach into the tab row.
+void see_setup_below_its_tabs(Session& s) {
+    auto tab = s.wait("setup: editor tabs", "push button", "Option editor");
+    ASSERT_TRUE(tab);
+    auto roster = s.wait_named("setup: roster", "Selected team roster");
+    ASSERT_TRUE(roster);
+    EXPECT_GE(roster->y, tab->y + tab->height) << "the roster reaches into the tab row";
+}
+
 // The same two teams on the modern play page, each through its picker
 // where the page does not show it yet.
 void add_two_teams(Session& s) {
@@ -1233,6 +1244,7 @@ TEST(WindowedMatch, OriginalLook) {
     ASSERT_TRUE(quick);
     s.click(*quick);
     ASSERT_NO_FATAL_FAILURE(see_roster(s, {"Player 1", "Computer Easy"}));
+    ASSERT_NO_FATAL_FAILURE(see_setup_below_its_tabs(s));
     // The folder's own schemes, chosen in the setup's two combo boxes; the
     // sample folder's texts name them by their string numbers.
     for (const auto& [box, file] : {std::pair{"Label 101", "Revivo.opt"}, {"Label 139", "Revivo.wep"}}) {
