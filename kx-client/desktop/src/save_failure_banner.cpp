@@ -50,6 +50,8 @@ void notice_strip(ui::Ui& root, std::string& text, std::string_view id_text, boo
         node.live = ui::Live::Assertive;
         node.live_atomic = true;
     });
+    // The button goes below the text, however many lines it wrapped to.
+    contents.set_cursor(ui::Pos2{contents.cursor().x, std::max(contents.cursor().y, label.rect.max.y + 4.0f)});
     ui::Button dismiss_button(ui::WidgetText("Dismiss"));
     dismiss_button.id = ui::Id::child_str(banner, "dismiss");
     const ui::Response dismiss = std::move(dismiss_button).ui(contents);
