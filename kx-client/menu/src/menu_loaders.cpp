@@ -132,6 +132,8 @@ void frame_menu_loaders(MenuShell& shell) {
     set_diorama_source(loaders.diorama, shell.data_directory);
     if (poll_diorama(loaders.diorama) && loaders.diorama.scene) note_diorama_damage(shell, *loaders.diorama.scene);
     set_menu_audio_source(shell, loaders);
+    for (desktop::DamagedSound& sound : shell.menu_audio.take_damaged())
+        note_damaged_data(shell, {std::move(sound.path), {}, std::move(sound.text)});
 }
 
 void start_menu_music(MenuShell& shell) {

@@ -69,7 +69,9 @@ bool data_health::note_damaged_member(DataHealth& health, DamagedMember member) 
 }
 
 namespace {
+// A file that is itself the refused member (a loose sound) has no member name.
 std::string damaged_member_phrase(const data_health::DamagedMember& m) {
+    if (m.member.empty()) return fmt::format("{} is damaged ({})", m.file, m.text);
     return fmt::format("{} is damaged ({}: {})", m.file, m.member, m.text);
 }
 }  // namespace

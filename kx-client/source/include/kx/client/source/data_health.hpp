@@ -40,7 +40,7 @@ using FileProblem = std::variant<Missing, Unreadable, Damaged>;
 // to use it (a sprite, an image, a mission, a sound), found after the check.
 struct DamagedMember {
     std::string file;    // relative path in the data folder
-    std::string member;  // the entry or part the reader refused
+    std::string member;  // the entry or part the reader refused; empty: the whole file
     std::string text;    // the reader's refusal
     bool operator==(const DamagedMember&) const = default;
 };
