@@ -22,6 +22,7 @@ namespace {
 
 constexpr float kSaveBannerMargin = 8.0f;
 constexpr float kSaveBannerHeight = 80.0f;
+constexpr float kSaveBannerButtonColumn = 90.0f;  // Dismiss at the strip's right end
 
 // One strip over every page, at the window's bottom or top edge, with its
 // text read out at once and a Dismiss button that empties the text.
@@ -42,19 +43,25 @@ void notice_strip(ui::Ui& root, std::string& text, std::string_view id_text, boo
         layer, strip,
         ui::Shape::rect_stroke(strip, {}, {1.0f, ui::Color32::from_rgb(138, 13, 34)}, ui::StrokeKind::Inside));
 
+    // The text wraps in the strip's left part, in the strip's own dark red;
+    // Dismiss keeps a column of its own at the right.
+    const ui::Rect inner = strip.shrink(kSaveBannerMargin);
+    const float text_right = std::max(inner.min.x + 1.0f, inner.max.x - kSaveBannerButtonColumn);
     ui::Ui contents = root.new_child(
-        ui::UiOptions{banner, std::nullopt, layer, strip.shrink(kSaveBannerMargin), std::nullopt, false});
-    contents.set_next_size(ui::Vec2{std::max(1.0f, strip.width() - 2.0f * kSaveBannerMargin), 0.0f});
-    const ui::Response label = ui::Label(ui::WidgetText(text)).ui(contents);
+        ui::UiOptions{banner, std::nullopt, layer, ui::Rect{inner.min, {text_right, inner.max.y}}, std::nullopt, false});
+    contents.set_next_size(ui::Vec2{std::max(1.0f, text_right - inner.min.x), 0.0f});
+    const ui::Response label =
+        ui::Label(ui::WidgetText(text).with_colour(ui::Color32::from_rgb(138, 13, 34))).ui(contents);
     ctx.edit_accessible_node(label.id, [](ui::AccessNode& node) {
         node.live = ui::Live::Assertive;
         node.live_atomic = true;
     });
-    // The button goes below the text, however many lines it wrapped to.
-    contents.set_cursor(ui::Pos2{contents.cursor().x, std::max(contents.cursor().y, label.rect.max.y + 4.0f)});
+    ui::Ui button_column = root.new_child(ui::UiOptions{ui::Id::child_str(banner, "actions"), std::nullopt, layer,
+                                                        ui::Rect{{text_right + kSaveBannerMargin, inner.min.y}, inner.max},
+                                                        std::nullopt, false});
     ui::Button dismiss_button(ui::WidgetText("Dismiss"));
     dismiss_button.id = ui::Id::child_str(banner, "dismiss");
-    const ui::Response dismiss = std::move(dismiss_button).ui(contents);
+    const ui::Response dismiss = std::move(dismiss_button).ui(button_column);
     if (dismiss.clicked) text.clear();
 }
 
