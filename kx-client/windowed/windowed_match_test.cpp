@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -23,7 +24,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "kx/formats/archive.hpp"
+#include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/sample_data.hpp"
+#include "kx/testkit/sprite.hpp"
+#include "kx/testkit/theme_sprite.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/virtual_display.hpp"
 #include "kx/testkit/window/accessible_tree.hpp"
@@ -62,6 +67,10 @@ public:
     explicit Session(std::string name, std::vector<std::string> extra_env = {})
         : name_(std::move(name)), extra_env_(std::move(extra_env)) {}
 
+    // Changes the copy of the sample folder after it is written and before
+    // the program starts, as a damaged installation would be.
+    void damage_sample(std::function<void(const std::filesystem::path&)> damage) { damage_ = std::move(damage); }
+
     // Puts a file into the program's storage folder before it starts.
     void store(const std::string& name, const std::string& text) {
         home_.write("home/.local/share/tarvold/" + name, text);
@@ -75,6 +84,7 @@ public:
         if (program_path().empty()) return fail("KX_WINDOWED_PROGRAM names no program");
         const auto sample = home_.path() / "sample-data";
         if (!write_sample_data(sample).has_value()) return fail("the sample folder could not be written");
+        if (damage_) damage_(sample);
         const auto runtime = home_.mkdir("run");
         ::chmod(runtime.c_str(), 0700);
         home_.mkdir("home");
@@ -247,6 +257,7 @@ private:
 
     std::string name_;
     std::vector<std::string> extra_env_;
+    std::function<void(const std::filesystem::path&)> damage_;
     int shots_ = 0;
     // Room for the program's first window of 1280 × 800.
     VirtualDisplay display_{1280, 1024};
@@ -1368,6 +1379,96 @@ TEST(WindowedMatch, Accessibility) {
     ASSERT_TRUE(s.wait("controls: Jump's controller cell", "push button", "Jump, Controller: A"));
     expect_drawn(s.shoot("controls"), "controls");
     ASSERT_NO_FATAL_FAILURE(rebind_jump_to_j(s));
+    s.finish();
+}
+
+// Every theme archive of the sample folder with its backdrop and debris
+// sprites replaced by two small frames at opposite corners of the 16-bit
+// plane, whose atlas would take 34 GB. The title theme is drawn at random,
+// so every theme is damaged the same way.
+void damage_theme_archives(const std::filesystem::path& sample) {
+    const std::vector<kx::testkit::SpriteFramePixels> corners{{-32768, -32768, -32767, -32767, {1}},
+                                                              {32766, 32766, 32767, 32767, {1}}};
+    // A plain theme sprite's frames are 4 pixels wide at least.
+    const std::vector<kx::testkit::SpriteFramePixels> wide_corners{{-32768, -32768, -32764, -32767, {1, 1, 1, 1}},
+                                                                   {32763, 32766, 32767, 32767, {1, 1, 1, 1}}};
+    const auto back = kx::testkit::write_sprite(kx::testkit::plain_theme_sprite(wide_corners));
+    const auto debris = kx::testkit::write_sprite(kx::testkit::ordinary_theme_sprite(corners));
+    for (const std::string_view theme : kx::testkit::kSampleLevelThemes) {
+        const auto path = sample / "Data/LEVEL" / std::string(theme) / "LEVEL.DIR";
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto archive = kx::formats::Directory::parse(bytes);
+        ASSERT_TRUE(archive) << path;
+        std::vector<kx::testkit::DirMember> members;
+        for (const auto& entry : archive->entries()) {
+            if (entry.name == "back.spr" || entry.name == "debris.spr") continue;
+            members.push_back({std::string(entry.name), {entry.payload.begin(), entry.payload.end()}});
+        }
+        members.push_back({"back.spr", back});
+        members.push_back({"debris.spr", debris});
+        const auto damaged = kx::testkit::write_dir(members);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    }
+}
+
+// A start with a damaged theme archive: the title comes up with the theme's
+// other art, the strip over the page names the archive and the refused
+// member, Dismiss takes it away, and the Game data page counts the archive
+// as damaged.
+TEST(WindowedMatch, DamagedTheme) {
+    Session s("damaged-theme");
+    s.damage_sample(damage_theme_archives);
+    ASSERT_TRUE(s.start()) << s.failure;
+    auto title = s.wait("home page", "push button", "Press any button", false, kStartLimit);
+    ASSERT_TRUE(title);
+    auto notice = s.wait_for("the damaged member's strip", "no label naming a damaged theme member",
+                             [](const AccessibleTree& t) -> const AccessibleNode* {
+                                 for (const AccessibleNode& n : t.nodes)
+                                     if (n.role == "label" && n.name.starts_with("Data/LEVEL/") &&
+                                         n.name.find("/LEVEL.DIR is damaged (") != std::string::npos &&
+                                         n.name.find(".spr: atlas size: ") != std::string::npos &&
+                                         n.name.ends_with("Replace this file from your original installation."))
+                                         return &n;
+                                 return nullptr;
+                             });
+    ASSERT_TRUE(notice);
+    expect_drawn(s.shoot("damaged-home"), "home page with a damaged theme");
+    auto dismiss = s.wait("the strip's Dismiss", "push button", "Dismiss");
+    ASSERT_TRUE(dismiss);
+    s.click(*dismiss);
+    ASSERT_TRUE(s.gone("strip dismissed", "label", notice->name));
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto settings = s.wait("hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto game_data = s.wait("settings: tab bar", "radio button", "Game data");
+    ASSERT_TRUE(game_data);
+    s.click(*game_data);
+    ASSERT_TRUE(s.wait("game data page", "push button", "Locate game…", true));
+    // The three starter files passed their check; the theme archive is counted apart.
+    ASSERT_TRUE(s.wait("game data: the starter archive", "label", "Data/Gfx/Gfx.dir — OK"));
+    auto counted = s.wait_for("game data: the damaged archive", "no theme archive counted as damaged",
+                              [](const AccessibleTree& t) -> const AccessibleNode* {
+                                  for (const AccessibleNode& n : t.nodes)
+                                      if (n.role == "label" && n.name.starts_with("Data/LEVEL/") &&
+                                          n.name.ends_with("/LEVEL.DIR — Damaged"))
+                                          return &n;
+                                  return nullptr;
+                              });
+    ASSERT_TRUE(counted);
+    // The folder's health sentence no longer says every file is readable.
+    ASSERT_TRUE(s.wait_for("game data: the health sentence", "no health sentence naming the damaged member",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               for (const AccessibleNode& n : t.nodes)
+                                   if (n.role == "label" && n.name.find("/LEVEL.DIR is damaged (") != std::string::npos &&
+                                       n.name.ends_with("Replace these files from your original installation."))
+                                       return &n;
+                               return nullptr;
+                           }));
+    EXPECT_FALSE(s.tree().find("label", "present and readable", true));
+    expect_drawn(s.shoot("game-data"), "game data page");
     s.finish();
 }
 

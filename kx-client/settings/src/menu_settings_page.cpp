@@ -485,6 +485,15 @@ std::string_view problem_text(const source::data_health::FileProblem& problem) {
     }
 }
 
+// One line of the folder's health, also read out by the screen reader.
+void health_line(menu::MenuColumn& column, MenuFrame& frame, const std::string& text, ui::Color32 colour) {
+    const float top = column.y;
+    menu::menu_column_paragraph(column, frame.ui.painter(), text, colour, frame.u, 0.85f);
+    frame.ui.ctx().register_widget(ui::Id::from_pair("menu-settings-health", text),
+                                   ui::Rect{{column.left, top}, {column.right, column.y}},
+                                   ui::WidgetInfo::labelled(ui::WidgetType::Label, true, text));
+}
+
 void reset_row(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColumn& column, std::string_view label,
                std::string_view button, std::string_view help, SettingsReset kind) {
     const bool enabled = !data_job_running(view) && !match_running(view);
@@ -512,16 +521,25 @@ void game_data_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuC
                 .activated)
             view.prompt_data_folder(frame.ui.ctx());
     }
-    menu::menu_column_paragraph(column, painter, view.data_notice, menu::kLabelBrown, u, 0.85f);
+    if (view.data_notice.empty())
+        menu::menu_column_paragraph(column, painter, view.data_notice, menu::kLabelBrown, u, 0.85f);
+    else
+        health_line(column, frame, view.data_notice, menu::kLabelBrown);
     if (view.data_health) {
+        const source::DataHealth& health = *view.data_health;
         for (std::string_view file : {"Data/Gfx/Gfx.dir", "Data/land.dat", "Weapons/Revivo.wep"}) {
-            const auto& problems = view.data_health->problems;
+            const auto& problems = health.problems;
             const auto it =
                 std::find_if(problems.begin(), problems.end(), [&](const auto& p) { return p.first == file; });
-            const bool ok = it == problems.end();
-            menu::menu_column_paragraph(column, painter,
-                                        fmt::format("{} — {}", file, ok ? "OK" : problem_text(it->second)),
-                                        ok ? kOkGreen : menu::kDeepRed, u, 0.85f);
+            // A file the check passed can still hold a member its reader refused later.
+            const std::string_view state = it != problems.end() ? problem_text(it->second)
+                                           : source::data_health::file_is_damaged(health, file) ? "Damaged"
+                                                                                                  : "OK";
+            health_line(column, frame, fmt::format("{} — {}", file, state), state == "OK" ? kOkGreen : menu::kDeepRed);
+        }
+        for (const std::string& file : source::data_health::files_with_damaged_members(health)) {
+            if (file == "Data/Gfx/Gfx.dir" || file == "Data/land.dat" || file == "Weapons/Revivo.wep") continue;
+            health_line(column, frame, fmt::format("{} — Damaged", file), menu::kDeepRed);
         }
     }
     heading(column, frame, "Original menu artwork");
