@@ -32,8 +32,8 @@ namespace platform = kx::platform;
 namespace {
 
 // Enough samples to cross a few of the decoders' blocks and, for a short
-// loop, its restart.
-constexpr int kSampleLimit = 20'000;
+// loop, its restart; the decoders' own target reads further.
+constexpr int kSampleLimit = 4'000;
 constexpr std::uint32_t kEffectCount = 86;
 constexpr std::uint32_t kSpeechCount = 56;
 
@@ -114,7 +114,7 @@ void open_user_file(const folder::Choice& choice, const assets::NativeDirectory&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const folder::Scratch scratch;
+    static folder::Scratch scratch;
     const auto choice = folder::parse(std::span(data, size));
     if (!choice) return 0;
     const auto file = std::span(data, size).subspan(3);
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string user_path;
     bool written = true;
-    const auto put = [&](const std::string& path) { written = written && folder::Scratch::put(*root, path, file); };
+    const auto put = [&](const std::string& path) { written = scratch.put(path, file) && written; };
     const std::uint32_t speech_identity = 1u + choice->identity % kSpeechCount;
     switch (choice->mode) {
         case folder::Mode::Effect:

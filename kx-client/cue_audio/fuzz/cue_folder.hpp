@@ -70,8 +70,14 @@ inline std::vector<std::uint8_t> encode(const Choice& c, std::span<const std::ui
     return out;
 }
 
-// A private folder in memory-backed storage where there is one (else under
-// the temporary folder), removed when the target ends.
+// The folders every input's files go into.
+inline constexpr std::string_view kFolders[] = {
+    "Data", "Data/Wav", "Data/Wav/Effects", "Data/Wav/Speech", "Data/Wav/Speech/Fuzz Bank", "music"};
+
+// A private data folder in memory-backed storage where there is one (else
+// under the temporary folder), removed when the target ends. Its folders
+// stay from one input to the next; only the files change, which keeps the
+// file system's share of an execution small.
 class Scratch {
 public:
     Scratch() {
@@ -80,7 +86,10 @@ public:
                                  : tmp != nullptr && *tmp != '\0' ? tmp
                                                                   : "/tmp";
         std::string pattern = base + "/kx-fuzz-cue-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) base_ = pattern;
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        base_ = pattern;
+        for (std::string_view folder : kFolders)
+            if (::mkdir((base_ / folder).c_str(), 0700) != 0) usable_ = false;
     }
     ~Scratch() {
         std::error_code ignored;
@@ -89,23 +98,19 @@ public:
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
-    // A fresh, empty data folder; none when the scratch folder is unusable.
-    std::optional<std::filesystem::path> fresh() const {
-        if (base_.empty()) return std::nullopt;
-        const std::filesystem::path root = base_ / "t";
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
-        if (error || ::mkdir(root.c_str(), 0700) != 0) return std::nullopt;
-        return root;
+    // The data folder without the files of the last input; none when the
+    // scratch folder is unusable.
+    std::optional<std::filesystem::path> fresh() {
+        if (base_.empty() || !usable_) return std::nullopt;
+        for (const std::string& file : written_) ::unlink((base_ / file).c_str());
+        written_.clear();
+        return base_;
     }
 
-    // Writes `bytes` at the relative `path` under `root`, making its folders.
-    static bool put(const std::filesystem::path& root, std::string_view path, std::span<const std::uint8_t> bytes) {
-        const std::filesystem::path target = root / path;
-        std::error_code error;
-        std::filesystem::create_directories(target.parent_path(), error);
-        if (error) return false;
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Writes `bytes` at the relative `path`, in one of the folders.
+    bool put(std::string_view path, std::span<const std::uint8_t> bytes) {
+        written_.emplace_back(path);
+        const int fd = ::open((base_ / path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) return false;
         std::size_t done = 0;
         while (done < bytes.size()) {
@@ -119,6 +124,8 @@ public:
 
 private:
     std::filesystem::path base_;
+    bool usable_ = true;
+    std::vector<std::string> written_;
 };
 
 }  // namespace kx::client::cue_audio::fuzz_folder

@@ -158,8 +158,8 @@ void write_saved_terrain_seeds(const std::filesystem::path& corpus) {
         *te::TerrainCodeProvenance::parse_canonical("000000003232"));
     coded.preference = te::GenerationPreference::Cavern;
     write_record(dir, "canonical.kxterrain", coded);
-    write_record_cut(fields, "canonical", coded, fr::LandscapePick::Fixture);
-    write_record_cut(fields, "canonical-no-landscape", coded, fr::LandscapePick::None);
+    write_record_cut(fields, "canonical", coded, fr::LandscapePick::None);
+    write_record_cut(fields, "canonical-cut-landscape", coded, fr::LandscapePick::Cut);
 
     std::uint32_t state = 1;
     const auto blank =
@@ -170,9 +170,8 @@ void write_saved_terrain_seeds(const std::filesystem::path& corpus) {
     drawn.roughness_second = blank.roughness->second;
     const auto blank_document = *te::testing::landscape_document(1, drawn).with_code_provenance(blank);
     write_record(dir, "blank-code.kxterrain", blank_document);
-    write_record_cut(fields, "blank-code", blank_document, fr::LandscapePick::Fixture);
-    write_record_cut(fields, "blank-code-cut-landscape", blank_document, fr::LandscapePick::Cut);
-    write_record_cut(fields, "uncoded", te::testing::landscape_document(), fr::LandscapePick::Fixture);
+    write_record_cut(fields, "blank-code", blank_document, fr::LandscapePick::None);
+    write_record_cut(fields, "uncoded", te::testing::landscape_document(), fr::LandscapePick::None);
 }
 
 void write_terrain_library_seeds(const std::filesystem::path& corpus) {

@@ -1,14 +1,18 @@
 // The saved terrain record of the terrain-record target, put together from a
 // small input. A record is at least 167 KB, nearly all of it the landscape
 // and the 1920 × 696 drawing, so that target takes only the fields around
-// them from its input: one byte picks the landscape (the fixture's complete
-// one, none, or the fixture's cut in half), one the drawing (its full size,
-// or a byte short), two give the length of the head (magic, version,
-// settings, theme and water names) and the rest is the tail (the code
-// section and the generation preference). The record is sealed with its
-// checksum. The seed program cuts its seeds out of whole records here too.
+// them from its input: one byte picks the landscape (none, or the first
+// 4 KiB of the fixture's), one the drawing (its full size, or a byte short),
+// two give the length of the head (magic, version, settings, theme and water
+// names) and the rest is the tail (the code section and the generation
+// preference). The record is sealed with its checksum. Every field is read
+// before the landscape is parsed, so they are all reached; a complete
+// landscape, whose parse costs a hundred times the rest, is left to the
+// saved-terrain target. The seed program cuts its seeds out of whole records
+// here too.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,7 +28,9 @@
 
 namespace kx::client::terrain_editor::fuzz_record {
 
-enum class LandscapePick : std::uint8_t { Fixture, None, Cut };
+enum class LandscapePick : std::uint8_t { None, Cut };
+
+inline constexpr std::size_t kCutLandscapeBytes = 4096;
 enum class DrawingPick : std::uint8_t { Full, Short };
 
 // The fixture's landscape, made once.
@@ -33,13 +39,7 @@ inline const std::vector<std::uint8_t>& fixture_landscape() {
     return *bytes;
 }
 
-// The landscape is the fixture's only for a pick whose low four bits are
-// clear: a complete landscape costs the decoder a full parse, so most
-// inputs stop before it and run fast.
-inline LandscapePick landscape_pick(std::uint8_t b) {
-    if ((b & 0x0F) == 0) return LandscapePick::Fixture;
-    return (b & 0x10) != 0 ? LandscapePick::Cut : LandscapePick::None;
-}
+inline LandscapePick landscape_pick(std::uint8_t b) { return (b & 1) != 0 ? LandscapePick::Cut : LandscapePick::None; }
 
 inline std::optional<std::vector<std::uint8_t>> compose(std::span<const std::uint8_t> in) {
     if (in.size() < 4) return std::nullopt;
@@ -49,9 +49,8 @@ inline std::optional<std::vector<std::uint8_t>> compose(std::span<const std::uin
     const auto rest = in.subspan(4);
     std::vector<std::uint8_t> out(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(head));
     const auto& fixture = fixture_landscape();
-    const std::size_t landscape_bytes = landscape == LandscapePick::Fixture ? fixture.size()
-                                        : landscape == LandscapePick::Cut   ? fixture.size() / 2
-                                                                            : 0;
+    const std::size_t landscape_bytes =
+        landscape == LandscapePick::Cut ? std::min(kCutLandscapeBytes, fixture.size()) : 0;
     const std::size_t drawing_bytes = drawing == DrawingPick::Full ? kDrawingBytes : kDrawingBytes - 1;
     out.reserve(out.size() + 8 + landscape_bytes + drawing_bytes + (rest.size() - head) + 32);
     base::put_u32le(out, static_cast<std::uint32_t>(landscape_bytes));
@@ -63,8 +62,8 @@ inline std::optional<std::vector<std::uint8_t>> compose(std::span<const std::uin
     return out;
 }
 
-// The input that composes to `record` with the landscape picked, a whole
-// record whose head is `head` bytes long; none when it is not one.
+// The input that gives `record`'s fields around the landscape picked, from a
+// whole record whose head is `head` bytes long; none when it is not one.
 inline std::optional<std::vector<std::uint8_t>> cut(std::span<const std::uint8_t> record, std::size_t head,
                                                     LandscapePick landscape) {
     const auto u32_at = [&](std::size_t at) -> std::optional<std::size_t> {
@@ -78,9 +77,7 @@ inline std::optional<std::vector<std::uint8_t>> cut(std::span<const std::uint8_t
     if (!drawing_bytes || head > 0xFFFF) return std::nullopt;
     const std::size_t tail = head + 8 + *landscape_bytes + *drawing_bytes;
     if (tail + 32 > record.size()) return std::nullopt;
-    const std::uint8_t pick = landscape == LandscapePick::Fixture ? 0x00
-                              : landscape == LandscapePick::Cut   ? 0x11
-                                                                  : 0x01;
+    const std::uint8_t pick = landscape == LandscapePick::Cut ? 1 : 0;
     std::vector<std::uint8_t> out{pick, 0, static_cast<std::uint8_t>(head & 0xFF),
                                   static_cast<std::uint8_t>(head >> 8)};
     out.insert(out.end(), record.begin(), record.begin() + static_cast<std::ptrdiff_t>(head));
