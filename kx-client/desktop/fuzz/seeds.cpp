@@ -3,13 +3,18 @@
 // too), written by the records' own writers, and a music pattern; the sample
 // folder's About document; a small WAV; two sound bank libraries; a walk
 // sprite with its footprint image; the sample frontend program, its menu
-// bundle and a language document imported from it. The other modules' seeds
-// are written by their own writers (client_seeds.hpp).
+// bundle, the program without its artwork and a language document imported
+// from it. The other modules' seeds are written by their own writers
+// (client_seeds.hpp).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "kx/client/bank_library/codec.hpp"
 #include "kx/client/frontend_cd/cd_order_record.hpp"
@@ -36,6 +41,10 @@ namespace fs = std::filesystem;
 using namespace kx::client::desktop;
 
 namespace {
+
+// Resource types of a program file.
+constexpr std::uint16_t kBitmapResource = 2;
+constexpr std::uint16_t kDialogResource = 5;
 
 void put_record(const fs::path& dir, const std::string& name, const PreferenceResult<std::string>& record) {
     if (!record) {
@@ -195,6 +204,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     kx::testkit::write_seed(*corpus / "menu-bundle", "frontend-menu-2057.kxui", *bundle);
+    // The same program without its bitmaps and samples, and with none or
+    // the first eight of its dialogs: the string tables, icons, labels and
+    // names, small enough to mutate quickly.
+    for (const std::size_t dialogs : {std::size_t{0}, std::size_t{8}}) {
+        std::vector<kx::testkit::PeResource> texts = kx::testkit::frontend_program_resources();
+        std::size_t kept = 0;
+        std::erase_if(texts, [&](const kx::testkit::PeResource& r) {
+            const auto* type = std::get_if<std::uint16_t>(&r.type);
+            if (type != nullptr && *type == kBitmapResource) return true;
+            if (type != nullptr && *type == kDialogResource) return kept++ >= dialogs;
+            return r.data.size() > 4'096;
+        });
+        const std::vector<std::uint8_t> text_program = kx::testkit::frontend_program(texts);
+        if (auto imported =
+                kx::client::language::LanguageDocument::import(text_program, "/home/player/Davove 2", std::nullopt);
+            !imported) {
+            std::fprintf(stderr, "frontend text seed: %s\n", imported.error().c_str());
+            return 1;
+        }
+        kx::testkit::write_seed(*corpus / "frontend-program-text", fmt::format("frontend-{}-dialogs.exe", dialogs),
+                                text_program);
+    }
     if (!write_menu_bitmap_seeds(*corpus / "menu-bitmaps")) return 1;
     kx::testkit::write_seed(*corpus / "language-document", "language.kxlang", document->encode().value());
 
