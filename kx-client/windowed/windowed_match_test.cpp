@@ -1139,6 +1139,35 @@ void leave_the_modern_results(Session& s) {
     ASSERT_TRUE(s.wait("hub again", "push button", "Workshop:", true));
 }
 
+// From the hub's Workshop, "Replays" lists the replays folder; the one
+// saved in the match is chosen, and "Load replay" starts the setup at the
+// file's seed, hands the file to that match and plays it to its end, checked
+// against the recorded states.
+void play_the_saved_replay(Session& s) {
+    auto workshop = s.wait("hub: workshop", "push button", "Workshop:", true);
+    ASSERT_TRUE(workshop);
+    s.click(*workshop);
+    auto replays = s.wait("workshop", "push button", "Replays");
+    ASSERT_TRUE(replays);
+    s.click(*replays);
+    auto load = s.wait("workshop: saved replays", "push button", "Load replay");
+    ASSERT_TRUE(load);
+    s.shoot("workshop-replays");
+    s.click(*load);
+    // The replay plays to its end, or the menu says why it could not.
+    auto ended = s.wait_for("the saved replay plays", "neither the replay's end nor a refusal",
+                            [](const AccessibleTree& t) -> const AccessibleNode* {
+                                for (const AccessibleNode& n : t.nodes)
+                                    if (n.name == "Action replay finished; returned to live match." ||
+                                        n.name.starts_with("Could not load "))
+                                        return &n;
+                                return nullptr;
+                            }, kStartLimit);
+    ASSERT_TRUE(ended);
+    s.shoot("saved-replay-played");
+    EXPECT_EQ(ended->name, "Action replay finished; returned to live match.");
+}
+
 TEST(WindowedMatch, ModernMenu) {
     Session s("modern");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -1159,6 +1188,7 @@ TEST(WindowedMatch, ModernMenu) {
         ASSERT_NO_FATAL_FAILURE(draw_the_round(s));
     }
     ASSERT_NO_FATAL_FAILURE(leave_the_modern_results(s));
+    ASSERT_NO_FATAL_FAILURE(play_the_saved_replay(s));
     s.finish();
 }
 
