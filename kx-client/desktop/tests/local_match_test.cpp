@@ -1604,7 +1604,66 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     EXPECT_EQ(s.shell->frontend.setup.start_notice, "");
     ASSERT_TRUE(s.shell->match_preparation || s.shell->active_match) << s.shell->setup_notice;
     s.wait_for_preparation();
-    EXPECT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+
+    // The round drawn from its menu ends in the modern results; their Back
+    // to setup returns to the play page, whose Start and the ready panel's
+    // Start battle begin a second match.
+    const std::uint64_t first = s.shell->shell.state.session->session.value;
+    for (int f = 0; f < 200 && !s.shell->active_match->runtime->hud_action(hotseat_match::runtime::action::Draw{});
+         ++f)
+        s.frame(0.1);
+    for (int f = 0; f < 40'000 && s.shell->shell.page == ShellPage::Match; ++f) s.frame(0.24);
+    ASSERT_EQ(s.shell->shell.page, ShellPage::Results) << s.shell->setup_notice;
+    ASSERT_NO_FATAL_FAILURE(click_when("results", [&] { return enabled("Back to setup"); }));
+    ASSERT_NO_FATAL_FAILURE(click_when("start again", [&] { return enabled("Start battle"); }));
+    ASSERT_EQ(s.shell->menu.play.panel, menu::kPlayPanelReady);
+    ASSERT_NO_FATAL_FAILURE(
+        click_when("ready again", [&] { return by_id(ui::Id::from_text("menu-play-ready-go")); }));
+    EXPECT_EQ(s.shell->frontend.setup.start_notice, "");
+    s.wait_for_preparation();
+    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    EXPECT_GT(s.shell->shell.state.session->session.value, first);
+}
+
+// The plain setup page's Start match, clicked again once the first match
+// was drawn and left through its results, starts a second match.
+TEST(LocalMatch, ThePlainSetupPagesStartBeginsASecondMatchAfterTheFirstEnded) {
+    LocalShell s;
+    const auto directory = s.adopt_sample_for_pages(std::make_shared<frontend::FramePages>());
+    ASSERT_NE(directory, nullptr);
+    auto setup = end_to_end::shell_setup_of(*directory, s.shell->shell);
+    ASSERT_TRUE(setup) << setup.error();
+    s.shell->match_options.revivo_per_team = {1, 1, 0, 0, 0, 0};
+    ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
+    ui::FrameOutput last;
+    const auto start = [&](std::string_view step) {
+        std::optional<ui::Id> button;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!button && std::chrono::steady_clock::now() < deadline) {
+            last = s.window_frame(0.05, {});
+            if (last.accessibility_update)
+                for (const auto& [id, n] : last.accessibility_update->nodes)
+                    if (n.label == "Start match" && !n.disabled) button = id;
+        }
+        ASSERT_TRUE(button) << step << ": " << s.shell->setup_notice;
+        last = s.window_frame(0.05, {ui::Event::accessibility(*button, ui::action::kClick)});
+        EXPECT_EQ(s.shell->frontend.hub.match_settings_message, "") << step;
+        s.wait_for_preparation();
+        ASSERT_TRUE(s.shell->active_match) << step << ": " << s.shell->setup_notice;
+        EXPECT_EQ(s.shell->shell.page, ShellPage::Match) << step;
+    };
+    ASSERT_NO_FATAL_FAILURE(start("first match"));
+    const std::uint64_t first = s.shell->shell.state.session->session.value;
+    for (int f = 0; f < 200 && !s.shell->active_match->runtime->hud_action(hotseat_match::runtime::action::Draw{});
+         ++f)
+        s.frame(0.1);
+    for (int f = 0; f < 40'000 && s.shell->shell.page == ShellPage::Match; ++f) s.frame(0.24);
+    ASSERT_EQ(s.shell->shell.page, ShellPage::Results) << s.shell->setup_notice;
+    s.shell->go_back();
+    ASSERT_EQ(s.shell->shell.page, ShellPage::Setup);
+    ASSERT_NO_FATAL_FAILURE(start("second match"));
+    EXPECT_GT(s.shell->shell.state.session->session.value, first);
 }
 
 
