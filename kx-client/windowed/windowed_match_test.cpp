@@ -801,6 +801,128 @@ void live_play_steps(Session& s, const std::string& team, bool& round_over) {
     ASSERT_NO_FATAL_FAILURE(jump_step(s));
 }
 
+// A match for the weapons' live play, set up on the original setup after
+// Quit game: the computer team gives its place to a second human team and
+// each team has more than one kelbo, so that only the players and the turn
+// clock end a turn and no single hit ends the round.
+void start_live_weapons_match(Session& s) {
+    s.key("Escape");
+    auto quit = s.wait("live weapons: match menu", "push button", "Quit game");
+    ASSERT_TRUE(quit);
+    s.click(*quit);
+    auto yes = s.wait("live weapons: quit", "push button", "Yes");
+    ASSERT_TRUE(yes);
+    s.click(*yes);
+    auto computer = s.wait("live weapons: setup", "list item", "Remove team Computer Easy", false, kStartLimit);
+    ASSERT_TRUE(computer);
+    s.click(*computer);
+    ASSERT_TRUE(s.gone("live weapons: computer team removed", "list item", "Remove team Computer Easy"));
+    auto second = s.wait("live weapons: setup", "list item", "Add team Player 2");
+    ASSERT_TRUE(second);
+    s.click(*second);
+    ASSERT_TRUE(s.wait("live weapons: second human team", "list item", "Remove team Player 2"));
+    // A click at the slider's left end takes its focus at one kelbo; Right
+    // steps it up.
+    auto kelbos = s.wait("live weapons: kelbo count", "slider", "Revivo in team");
+    ASSERT_TRUE(kelbos);
+    AccessibleNode left_end = *kelbos;
+    left_end.x = kelbos->x + 1;
+    left_end.width = 1;
+    s.click(left_end);
+    std::this_thread::sleep_for(300ms);
+    s.key("Right");
+    s.key("Right");
+    s.shoot("live-weapons-setup");
+    auto start = s.wait("live weapons: start", "push button", "Start match");
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "live-weapons-match"));
+    std::size_t second_team = 0;
+    for (const AccessibleNode& n : kelbo_labels(s.tree()))
+        second_team += n.name.find(": Player 2; kelbo ") != std::string::npos;
+    EXPECT_GE(second_team, 2u) << "the second team does not play more than one kelbo";
+}
+
+// The next turn of a team other than `last` (either, with none): its
+// team's name, or none when the round ended.
+std::optional<std::string> next_live_turn(Session& s, const std::optional<std::string>& last) {
+    auto turn = s.wait_for("live weapons: next turn", "no next turn", or_round_end(turn_of(std::nullopt, last)),
+                           kStartLimit);
+    if (!turn || is_round_end(*turn)) return std::nullopt;
+    return turn->name.substr(0, turn->name.find("'s turn"));
+}
+
+// Turns are skipped (X) until `weapon` is out of its delay for the team
+// whose turn it is, the first `blind` of them without a look at the palette
+// (the sample scheme holds its weapons back for a few rounds); then it is
+// chosen on the palette. The team, or none.
+std::optional<std::string> live_turn_with(Session& s, const std::string& weapon, std::optional<std::string>& last,
+                                          int blind) {
+    for (int turn = 0; turn < blind + 10; ++turn) {
+        last = next_live_turn(s, last);
+        if (!last) return std::nullopt;
+        if (turn >= blind && choose_from_palette(s, {weapon})) return last;
+        s.key("x");
+    }
+    return std::nullopt;
+}
+
+// The turn after a shot: the team's retreat, or another team's turn (a
+// weapon without a retreat hands the turn on at once).
+auto after_the_shot(const std::string& team, bool& retreated) {
+    return or_round_end([&team, &retreated](const AccessibleTree& t) -> const AccessibleNode* {
+        if (t.find("label", team + "'s retreat", true)) retreated = true;
+        return turn_of(std::nullopt, team)(t);
+    });
+}
+
+// Fires the chosen weapon with Space held for `held` and waits until the
+// turn has passed on: the shot ended the team's aiming, seen as its retreat
+// or, without one, as a turn that ended well before its clock ran out; the
+// shot was heard.
+void fire_and_see_the_turn_end(Session& s, const std::string& team, std::chrono::milliseconds held,
+                               const std::string& step) {
+    const AccessibleTree aiming = s.tree();
+    const std::optional<long> turn_left = clock_label(aiming, "Turn time remaining: ");
+    const std::optional<long> round_left = clock_label(aiming, "Round time remaining: ");
+    ASSERT_TRUE(turn_left && round_left) << step;
+    const std::uintmax_t heard_from = s.audio_bytes();
+    s.hold("space", held);
+    bool retreated = false;
+    auto after = s.wait_for(step, "no turn after the shot", after_the_shot(team, retreated), kStartLimit);
+    ASSERT_TRUE(after) << step;
+    s.shoot(step);
+    EXPECT_TRUE(s.sound_played(heard_from)) << step << ": nothing was heard";
+    if (retreated || is_round_end(*after)) return;
+    const std::optional<long> round_then = clock_label(s.tree(), "Round time remaining: ");
+    ASSERT_TRUE(round_then) << step;
+    EXPECT_LT(*round_left - *round_then, *turn_left - 2000) << step << ": the turn ran out instead of ending with the shot";
+}
+
+// A Grenade chosen on the palette, aimed up a little and thrown with Space
+// held for 0.6 s: the throw ends the team's aiming and is heard.
+void grenade_step(Session& s, std::optional<std::string>& last) {
+    auto team = live_turn_with(s, "Grenade", last, 4);
+    ASSERT_TRUE(team) << "no turn could choose the Grenade";
+    s.hold("Up", 400ms);
+    ASSERT_NO_FATAL_FAILURE(fire_and_see_the_turn_end(s, *team, 600ms, "grenade-thrown"));
+}
+
+// The Minigun chosen on the palette and fired with Space: its burst ends
+// the team's aiming and is heard.
+void minigun_step(Session& s, std::optional<std::string>& last) {
+    auto team = live_turn_with(s, "Minigun", last, 0);
+    ASSERT_TRUE(team) << "no turn could choose the Minigun";
+    ASSERT_NO_FATAL_FAILURE(fire_and_see_the_turn_end(s, *team, 700ms, "minigun-fired"));
+}
+
+void live_weapon_steps(Session& s) {
+    ASSERT_NO_FATAL_FAILURE(start_live_weapons_match(s));
+    std::optional<std::string> last;
+    ASSERT_NO_FATAL_FAILURE(grenade_step(s, last));
+    ASSERT_NO_FATAL_FAILURE(minigun_step(s, last));
+}
+
 // The frame times the program wrote while the match ran: the median and the
 // 99th percentile of the match driver's ticks, of the interface pass and of
 // the frame interval, in microseconds.
@@ -1257,6 +1379,7 @@ TEST(WindowedMatch, OriginalLook) {
     }
     ASSERT_NO_FATAL_FAILURE(play_again(s));
     ASSERT_NO_FATAL_FAILURE(quit_and_play_again(s, "third-match"));
+    ASSERT_NO_FATAL_FAILURE(live_weapon_steps(s));
     s.finish();
 }
 
