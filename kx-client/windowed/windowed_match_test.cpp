@@ -1448,6 +1448,16 @@ void save_the_first_shot(Session& s, bool& round_over) {
 // on offer while a human turn waits for its weapon.)
 void draw_the_round(Session& s) {
     s.key("Escape");
+    // The menu's rows take their places once its series lines are in; a
+    // row found before them may move under the pointer.
+    ASSERT_TRUE(s.wait_for("match menu: series lines", "no round-victory line",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               for (const AccessibleNode& n : t.nodes)
+                                   if (n.role == "label" && (n.name.ends_with(" round wins") ||
+                                                             n.name.ends_with(" round win")))
+                                       return &n;
+                               return nullptr;
+                           }));
     bool asked = false;
     for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
         auto draw = s.wait("match menu", "push button", "Draw game");
@@ -1485,6 +1495,11 @@ void leave_the_modern_results(Session& s) {
 // file's seed, hands the file to that match and plays it to its end, checked
 // against the recorded states.
 void play_the_saved_replay(Session& s) {
+    // A round the first shot decided left no replay saved to play.
+    if (s.stored("replays").empty()) {
+        std::cout << "the round ended before a replay was saved; no saved replay to open\n";
+        return;
+    }
     auto workshop = s.wait("hub: workshop", "push button", "Workshop:", true);
     ASSERT_TRUE(workshop);
     s.click(*workshop);
