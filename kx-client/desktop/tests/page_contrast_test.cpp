@@ -5,6 +5,7 @@
 // against what lies under them is measured. The frame is drawn twice, with
 // and without its texts, so a text's background is what the page drew
 // there, whatever the colour; its strongest pixels are the glyphs' cores.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
