@@ -14,6 +14,7 @@
 #include <functional>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -68,8 +69,9 @@ public:
         : name_(std::move(name)), extra_env_(std::move(extra_env)) {}
 
     // Changes the copy of the sample folder after it is written and before
-    // the program starts, as a damaged installation would be.
-    void damage_sample(std::function<void(const std::filesystem::path&)> damage) { damage_ = std::move(damage); }
+    // the program starts: files added beside the sample's own, or damaged
+    // as in a damaged installation.
+    void change_sample(std::function<void(const std::filesystem::path&)> change) { change_ = std::move(change); }
 
     // Puts a file into the program's storage folder before it starts.
     void store(const std::string& name, const std::string& text) {
@@ -84,7 +86,7 @@ public:
         if (program_path().empty()) return fail("KX_WINDOWED_PROGRAM names no program");
         if (!prepared_) {
             if (!write_sample_data(sample_folder()).has_value()) return fail("the sample folder could not be written");
-            if (damage_) damage_(sample_folder());
+            if (change_) change_(sample_folder());
             const auto runtime = home_.mkdir("run");
             ::chmod(runtime.c_str(), 0700);
             home_.mkdir("home");
@@ -321,7 +323,7 @@ private:
 
     std::string name_;
     std::vector<std::string> extra_env_;
-    std::function<void(const std::filesystem::path&)> damage_;
+    std::function<void(const std::filesystem::path&)> change_;
     int shots_ = 0;
     bool prepared_ = false;
     int starts_ = 0;
@@ -889,6 +891,214 @@ void live_play_steps(Session& s, const std::string& team, bool& round_over) {
     ASSERT_NO_FATAL_FAILURE(jump_step(s));
 }
 
+// The original setup's two scheme boxes, each opened and its file chosen;
+// the sample folder's texts name the boxes by their string numbers.
+void choose_schemes(Session& s, const std::string& options, const std::string& weapons) {
+    for (const auto& [box, file] : {std::pair{"Label 101", options}, {"Label 139", weapons}}) {
+        auto combo = s.wait_named(std::string("setup: ") + box, box);
+        ASSERT_TRUE(combo);
+        // A box opens no list while the other box's scheme still loads; it
+        // is pressed again, as a person would.
+        std::optional<AccessibleNode> item;
+        for (int press = 0; press < 10 && !item; ++press) {
+            s.click(*combo);
+            for (int look = 0; look < 10 && !item; ++look) {
+                std::this_thread::sleep_for(200ms);
+                for (const AccessibleNode& n : s.tree().nodes)
+                    if (n.name == file && n.role == "list item") item = n;
+            }
+        }
+        ASSERT_TRUE(item) << box << " lists no " << file;
+        s.click(*item);
+    }
+}
+
+// The drill schemes the original road adds to its data folder beside the
+// sample's own: a turn of 90 seconds (the longest an option scheme allows), and no weapon held back by a delay, so
+// that a turn has the time to choose, aim and fire whatever the palette
+// offers.
+constexpr std::int32_t kDrillTurnSeconds = 90;
+void add_drill_schemes(const std::filesystem::path& sample) {
+    const auto copy = [&](const std::string& from, const std::string& to, auto&& change) {
+        std::ifstream in(sample / from, std::ios::binary);
+        std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+        change(bytes);
+        std::ofstream(sample / to, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    const auto put = [](std::vector<char>& bytes, std::size_t at, std::int32_t value) {
+        for (int i = 0; i < 4 && at + i < bytes.size(); ++i)
+            bytes[at + i] = static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
+    };
+    // OPTFILE: seven signature bytes, then the words; word 1 is the turn time.
+    copy("Options/Revivo.opt", "Options/Drill.opt", [&](std::vector<char>& b) { put(b, 7 + 4, kDrillTurnSeconds); });
+    // WEPFILE: 24 bytes before 38 rows of 35 words; word 1 of a row is the
+    // weapon's delay at the match's start.
+    copy("Weapons/Revivo.wep", "Weapons/Drill.wep", [&](std::vector<char>& b) {
+        for (std::size_t row = 0; row < 38; ++row) put(b, 24 + (row * 35 + 1) * 4, 0);
+    });
+}
+
+// Quit game from the match menu, confirmed: the setup comes back.
+void quit_to_setup(Session& s, const std::string& step) {
+    s.key("Escape");
+    auto quit = s.wait(step + ": match menu", "push button", "Quit game");
+    ASSERT_TRUE(quit);
+    s.click(*quit);
+    auto yes = s.wait(step + ": quit", "push button", "Yes");
+    ASSERT_TRUE(yes);
+    s.shoot("quit-game");
+    s.click(*yes);
+    ASSERT_TRUE(s.wait(step + ": setup", "push button", "Start match", false, kStartLimit));
+}
+
+// The setup changed for the weapons' live play: the computer team gives its
+// place to a second human team, each team plays three kelbos, so that only
+// the players and the turn clock end a turn and no single hit ends the
+// round, and the drill schemes are chosen.
+void set_up_live_weapons(Session& s) {
+    auto computer = s.wait("live weapons: setup", "list item", "Remove team Computer Easy", false, kStartLimit);
+    ASSERT_TRUE(computer);
+    s.click(*computer);
+    ASSERT_TRUE(s.gone("live weapons: computer team removed", "list item", "Remove team Computer Easy"));
+    auto second = s.wait("live weapons: setup", "list item", "Add team Player 2");
+    ASSERT_TRUE(second);
+    s.click(*second);
+    ASSERT_TRUE(s.wait("live weapons: second human team", "list item", "Remove team Player 2"));
+    // A click at the slider's left end takes its focus at one kelbo; Right
+    // steps it up.
+    auto kelbos = s.wait("live weapons: kelbo count", "slider", "Revivo in team");
+    ASSERT_TRUE(kelbos);
+    AccessibleNode left_end = *kelbos;
+    left_end.x = kelbos->x + 1;
+    left_end.width = 1;
+    s.click(left_end);
+    std::this_thread::sleep_for(300ms);
+    s.key("Right");
+    s.key("Right");
+    ASSERT_NO_FATAL_FAILURE(choose_schemes(s, "Drill.opt", "Drill.wep"));
+    s.shoot("live-weapons-setup");
+}
+
+// The teams' health together, as the HUD's team bars say it ("Team 1:
+// Player 2; health 300"); none without bars.
+std::optional<long> teams_health(const AccessibleTree& tree) {
+    std::optional<long> total;
+    for (const AccessibleNode& n : tree.nodes) {
+        const auto at = n.name.rfind("; health ");
+        if (n.role != "label" || !n.name.starts_with("Team ") || n.name.find("; kelbo ") != std::string::npos ||
+            at == std::string::npos)
+            continue;
+        total = total.value_or(0) + std::strtol(n.name.c_str() + at + 9, nullptr, 10);
+    }
+    return total;
+}
+
+// The turn of another team than `last` (any, with none) under way: its
+// team's name, or none when the round ended first.
+std::optional<std::string> next_live_turn(Session& s, const std::optional<std::string>& last,
+                                          const std::string& step) {
+    auto turn = s.wait_for(step, "no next turn", or_round_end(turn_of(std::nullopt, last)), kStartLimit);
+    if (!turn || is_round_end(*turn)) return std::nullopt;
+    return turn->name.substr(0, turn->name.find("'s turn"));
+}
+
+// A Grenade chosen on the palette in the first turn, aimed steeply up and
+// thrown with a short press of Space, falls close to its thrower and
+// explodes there: the team's retreat follows the throw, and at the next
+// turn the teams' health is lower than when the Grenade was thrown. The team
+// that threw it is given back.
+void grenade_step(Session& s, std::optional<std::string>& last) {
+    last = next_live_turn(s, std::nullopt, "grenade: first turn");
+    ASSERT_TRUE(last) << "the round ended before its first turn";
+    ASSERT_TRUE(choose_from_palette(s, {"Grenade"})) << "the Grenade could not be chosen";
+    ASSERT_TRUE(s.gone("grenade chosen", "label", "Select a weapon"));
+    s.hold("Up", 1200ms);
+    const std::optional<long> before = teams_health(s.tree());
+    ASSERT_TRUE(before) << "no team bar names its health";
+    const std::uintmax_t heard_from = s.audio_bytes();
+    s.hold("space", 150ms);
+    bool retreated = false;
+    auto after = s.wait_for("grenade thrown", "neither the retreat nor another turn",
+                            or_round_end([&](const AccessibleTree& t) -> const AccessibleNode* {
+                                if (const AccessibleNode* n = t.find("label", *last + "'s retreat", true)) {
+                                    retreated = true;
+                                    return n;
+                                }
+                                return turn_of(std::nullopt, *last)(t);
+                            }), kStartLimit);
+    ASSERT_TRUE(after);
+    s.shoot("grenade-thrown");
+    EXPECT_TRUE(retreated || is_round_end(*after)) << "the throw did not end the team's aiming";
+    const std::optional<std::string> next = next_live_turn(s, last, "grenade: the next turn");
+    s.shoot("grenade-exploded");
+    EXPECT_TRUE(s.sound_played(heard_from)) << "the Grenade was not heard";
+    if (!next) return;
+    const std::optional<long> after_blast = teams_health(s.tree());
+    ASSERT_TRUE(after_blast) << "no team bar names its health";
+    EXPECT_LT(*after_blast, *before) << "the teams' health did not fall: the Grenade did not explode beside its thrower";
+    last = next;
+}
+
+// The Minigun chosen on the palette by the next team, aimed steeply up (so
+// that no ray stops at the shooter's feet) and fired with Space, fires its
+// whole burst: the HUD's "Shot N/M" counts up to M. The burst leaves the
+// turn to its player, who ends it with X.
+void minigun_step(Session& s, const std::string& team) {
+    ASSERT_TRUE(choose_from_palette(s, {"Minigun"})) << "the Minigun could not be chosen";
+    ASSERT_TRUE(s.gone("minigun chosen", "label", "Select a weapon"));
+    s.hold("Up", 1200ms);
+    const std::uintmax_t heard_from = s.audio_bytes();
+    long fired = 0, burst = 0;
+    // The HUD's firearm line, "Shot N/M · K actions remaining".
+    const auto shot_line = [&](const AccessibleTree& t) -> const AccessibleNode* {
+        for (const AccessibleNode& n : t.nodes) {
+            if (n.role != "label" || !n.name.starts_with("Shot ")) continue;
+            char* end = nullptr;
+            const long shot = std::strtol(n.name.c_str() + 5, &end, 10);
+            if (end == nullptr || *end != '/') continue;
+            fired = std::max(fired, shot);
+            burst = std::strtol(end + 1, nullptr, 10);
+            return &n;
+        }
+        return nullptr;
+    };
+    s.hold("space", 700ms);
+    // The burst's last shot, or the turn's or the round's end before it.
+    auto last = s.wait_for("minigun burst", "neither the burst's last shot nor another turn",
+                           or_round_end([&](const AccessibleTree& t) -> const AccessibleNode* {
+                               if (const AccessibleNode* n = shot_line(t); n && burst > 0 && fired == burst) return n;
+                               return turn_of(std::nullopt, team)(t);
+                           }), kStartLimit);
+    ASSERT_TRUE(last);
+    s.shoot("minigun-fired");
+    EXPECT_TRUE(s.sound_played(heard_from)) << "the Minigun was not heard";
+    EXPECT_GT(burst, 1) << "the HUD counted no burst of the Minigun";
+    EXPECT_EQ(fired, burst) << "the burst stopped after " << fired << " of " << burst << " shots";
+    if (is_round_end(*last) || !last->name.starts_with("Shot ")) return;
+    s.key("x");
+    ASSERT_TRUE(next_live_turn(s, team, "after the burst, X")) << "X did not hand the turn on";
+}
+
+
+// The third match, after Quit game: two human teams on the drill schemes
+// throw a Grenade and fire a Minigun, as a person does it.
+void live_weapons_match(Session& s) {
+    ASSERT_NO_FATAL_FAILURE(quit_to_setup(s, "third match"));
+    ASSERT_NO_FATAL_FAILURE(set_up_live_weapons(s));
+    auto start = s.wait("third match: start", "push button", "Start match");
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "third-match"));
+    std::size_t second_team = 0;
+    for (const AccessibleNode& n : kelbo_labels(s.tree()))
+        second_team += n.name.find(": Player 2; kelbo ") != std::string::npos;
+    EXPECT_GE(second_team, 2u) << "the second team does not play more than one kelbo";
+    std::optional<std::string> last;
+    ASSERT_NO_FATAL_FAILURE(grenade_step(s, last));
+    ASSERT_TRUE(last) << "the round ended with the Grenade";
+    ASSERT_NO_FATAL_FAILURE(minigun_step(s, *last));
+}
+
 // The frame times the program wrote while the match ran: the median and the
 // 99th percentile of the match driver's ticks, of the interface pass and of
 // the frame interval, in microseconds.
@@ -1175,23 +1385,6 @@ void play_again(Session& s) {
     ASSERT_NO_FATAL_FAILURE(see_match(s, "second-match"));
 }
 
-// Quit game from the match menu ends the running match and returns to the
-// setup, whose Start match starts another.
-void quit_and_play_again(Session& s, const std::string& step) {
-    s.key("Escape");
-    auto quit = s.wait("match menu", "push button", "Quit game");
-    ASSERT_TRUE(quit);
-    s.click(*quit);
-    auto yes = s.wait("match menu: quit", "push button", "Yes");
-    ASSERT_TRUE(yes);
-    s.shoot("quit-game");
-    s.click(*yes);
-    auto start = s.wait("setup after quitting: start", "push button", "Start match", false, kStartLimit);
-    ASSERT_TRUE(start);
-    s.click(*start);
-    ASSERT_NO_FATAL_FAILURE(see_match(s, step));
-}
-
 // From the hub to the modern missions page, with the library's first human
 // team chosen to play (its name is given back).
 void open_missions(Session& s, std::string& team) {
@@ -1256,6 +1449,16 @@ void save_the_first_shot(Session& s, bool& round_over) {
 // on offer while a human turn waits for its weapon.)
 void draw_the_round(Session& s) {
     s.key("Escape");
+    // The menu's rows take their places once its series lines are in; a
+    // row found before them may move under the pointer.
+    ASSERT_TRUE(s.wait_for("match menu: series lines", "no round-victory line",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               for (const AccessibleNode& n : t.nodes)
+                                   if (n.role == "label" && (n.name.ends_with(" round wins") ||
+                                                             n.name.ends_with(" round win")))
+                                       return &n;
+                               return nullptr;
+                           }));
     bool asked = false;
     for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
         auto draw = s.wait("match menu", "push button", "Draw game");
@@ -1288,6 +1491,40 @@ void leave_the_modern_results(Session& s) {
     ASSERT_TRUE(s.wait("hub again", "push button", "Workshop:", true));
 }
 
+// From the hub's Workshop, "Replays" lists the replays folder; the one
+// saved in the match is chosen, and "Load replay" starts the setup at the
+// file's seed, hands the file to that match and plays it to its end, checked
+// against the recorded states.
+void play_the_saved_replay(Session& s) {
+    // A round the first shot decided left no replay saved to play.
+    if (s.stored("replays").empty()) {
+        std::cout << "the round ended before a replay was saved; no saved replay to open\n";
+        return;
+    }
+    auto workshop = s.wait("hub: workshop", "push button", "Workshop:", true);
+    ASSERT_TRUE(workshop);
+    s.click(*workshop);
+    auto replays = s.wait("workshop", "push button", "Replays");
+    ASSERT_TRUE(replays);
+    s.click(*replays);
+    auto load = s.wait("workshop: saved replays", "push button", "Load replay");
+    ASSERT_TRUE(load);
+    s.shoot("workshop-replays");
+    s.click(*load);
+    // The replay plays to its end, or the menu says why it could not.
+    auto ended = s.wait_for("the saved replay plays", "neither the replay's end nor a refusal",
+                            [](const AccessibleTree& t) -> const AccessibleNode* {
+                                for (const AccessibleNode& n : t.nodes)
+                                    if (n.name == "Action replay finished; returned to live match." ||
+                                        n.name.starts_with("Could not load "))
+                                        return &n;
+                                return nullptr;
+                            }, kStartLimit);
+    ASSERT_TRUE(ended);
+    s.shoot("saved-replay-played");
+    EXPECT_EQ(ended->name, "Action replay finished; returned to live match.");
+}
+
 TEST(WindowedMatch, ModernMenu) {
     Session s("modern");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -1308,11 +1545,13 @@ TEST(WindowedMatch, ModernMenu) {
         ASSERT_NO_FATAL_FAILURE(draw_the_round(s));
     }
     ASSERT_NO_FATAL_FAILURE(leave_the_modern_results(s));
+    ASSERT_NO_FATAL_FAILURE(play_the_saved_replay(s));
     s.finish();
 }
 
 TEST(WindowedMatch, OriginalLook) {
     Session s("original");
+    s.change_sample(add_drill_schemes);
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
     // A game against the computer: the quick game puts a human team and a
@@ -1322,16 +1561,8 @@ TEST(WindowedMatch, OriginalLook) {
     s.click(*quick);
     ASSERT_NO_FATAL_FAILURE(see_roster(s, {"Player 1", "Computer Easy"}));
     ASSERT_NO_FATAL_FAILURE(see_setup_below_its_tabs(s));
-    // The folder's own schemes, chosen in the setup's two combo boxes; the
-    // sample folder's texts name them by their string numbers.
-    for (const auto& [box, file] : {std::pair{"Label 101", "Revivo.opt"}, {"Label 139", "Revivo.wep"}}) {
-        auto combo = s.wait_named(std::string("setup: ") + box, box);
-        ASSERT_TRUE(combo);
-        s.click(*combo);
-        auto item = s.wait_named(std::string("setup: ") + box + " list", file);
-        ASSERT_TRUE(item);
-        s.click(*item);
-    }
+    // The folder's own schemes, chosen in the setup's two combo boxes.
+    ASSERT_NO_FATAL_FAILURE(choose_schemes(s, "Revivo.opt", "Revivo.wep"));
     auto start = s.wait("setup: start", "push button", "Start match");
     ASSERT_TRUE(start);
     s.click(*start);
@@ -1376,7 +1607,7 @@ TEST(WindowedMatch, OriginalLook) {
         }
     }
     ASSERT_NO_FATAL_FAILURE(play_again(s));
-    ASSERT_NO_FATAL_FAILURE(quit_and_play_again(s, "third-match"));
+    ASSERT_NO_FATAL_FAILURE(live_weapons_match(s));
     s.finish();
 }
 
@@ -1485,7 +1716,7 @@ void damage_theme_archives(const std::filesystem::path& sample) {
 // as damaged.
 TEST(WindowedMatch, DamagedTheme) {
     Session s("damaged-theme");
-    s.damage_sample(damage_theme_archives);
+    s.change_sample(damage_theme_archives);
     ASSERT_TRUE(s.start()) << s.failure;
     auto title = s.wait("home page", "push button", "Press any button", false, kStartLimit);
     ASSERT_TRUE(title);

@@ -2,9 +2,13 @@
 // replay re-simulates only beside the match it was recorded in, so the
 // setup is started at the file's seed and the file handed to that match
 // once it is installed: the match tells a file of the same setup and data
-// folder from a foreign one. A refusal, at the start or at the hand-over,
-// brings the menu back where it was with the text.
+// folder from a foreign one. Whether the file's match had a typed seed is
+// part of its configuration but not of the file's header, so the match is
+// started without a typed seed first, and once more with one when the file
+// differs from it in its configuration. A refusal, at the start or at
+// the hand-over, brings the menu back where it was with the text.
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -21,6 +25,10 @@ namespace {
 constexpr shell::Destination kMenuReplayPlay = 0;
 constexpr shell::Destination kMenuReplayLibrary = 2;
 constexpr int kMenuReplayBackSteps = 4;
+// The start of the running match's refusal of a file whose identity agrees
+// with its own in version, profile and seed, and differs in the match
+// configuration (and maybe in the resources after it).
+constexpr std::string_view kMenuReplayConfigurationMismatch = "Incompatible replay: mismatch in match configuration";
 
 std::string menu_replay_refusal(const std::string& name, const std::string& text) {
     return fmt::format("Could not load {}: {}", name, text);
@@ -50,8 +58,14 @@ void DesktopShell::play_menu_replay(const std::string& name) {
         replay_file_notice = menu_replay_refusal(name, "Return to setup before starting another match.");
         return;
     }
-    MenuReplay pending{name, file->bytes, shell.page, menu.stack};
-    const std::string seed_before = shell.seed_text;
+    menu_replay_seed_text = shell.seed_text;
+    if (start_menu_replay(MenuReplay{name, file->bytes, shell.page, menu.stack}, file->header.seed)) {
+        replay_notice.clear();
+        replay_file_notice.clear();
+    }
+}
+
+bool DesktopShell::start_menu_replay(MenuReplay pending, std::uint32_t seed) {
     if (shell.page == ShellPage::Resources) (void)shell.back();
     std::expected<void, std::string> started;
     if (auto entered = shell.enter(kMenuReplayPlay); !entered) {
@@ -59,19 +73,21 @@ void DesktopShell::play_menu_replay(const std::string& name) {
     } else if (auto setup = shell.hotseat(); !setup) {
         started = std::unexpected(shell::shell_error_string(setup.error()));
     } else {
-        shell.seed_text = std::to_string(file->header.seed);
+        // Without a typed seed the start plays the file's in place of the
+        // stored one; typed, the seed is the setup's own.
+        shell.seed_text = pending.typed_seed ? std::to_string(seed) : std::string();
+        menu_replay_seed = pending.typed_seed ? std::nullopt : std::optional(seed);
         started = request_match_start(*this);
     }
     if (!started) {
-        shell.seed_text = seed_before;
+        menu_replay_seed.reset();
+        shell.seed_text = std::exchange(menu_replay_seed_text, std::string());
         return_to_menu_replay_origin(*this, pending);
-        replay_file_notice = menu_replay_refusal(name, started.error());
-        return;
+        replay_file_notice = menu_replay_refusal(pending.name, started.error());
+        return false;
     }
-    replay_file_notice.clear();
-    replay_notice.clear();
-    menu_replay_seed_text = seed_before;
     menu_replay = std::move(pending);
+    return true;
 }
 
 void DesktopShell::saved_replays_menu(ui::Ui& region, bool relist) {
@@ -82,10 +98,10 @@ void DesktopShell::saved_replays_menu(ui::Ui& region, bool relist) {
 void DesktopShell::hand_over_menu_replay() {
     if (!menu_replay || match_preparation) return;
     MenuReplay pending = *std::exchange(menu_replay, std::nullopt);
-    // The setup keeps the seed the user typed; the match plays the file's.
-    shell.seed_text = std::exchange(menu_replay_seed_text, std::string());
+    menu_replay_seed.reset();
     if (!active_match || !active_match->runtime) {
         const std::string reason = setup_notice.empty() ? std::string("The match did not start.") : setup_notice;
+        shell.seed_text = std::exchange(menu_replay_seed_text, std::string());
         return_to_menu_replay_origin(*this, pending);
         replay_file_notice = menu_replay_refusal(pending.name, reason);
         return;
@@ -93,9 +109,21 @@ void DesktopShell::hand_over_menu_replay() {
     HotseatRuntime& runtime = *active_match->runtime;
     if (auto loaded = runtime.load_action_replay_bytes(*pending.bytes); !loaded) {
         return_to_menu_replay_origin(*this, pending);
+        // A file whose match was started from a typed seed differs from the
+        // match started without one in its configuration: the typed start
+        // tells whether that was all.
+        if (!pending.typed_seed && loaded.error().starts_with(kMenuReplayConfigurationMismatch)) {
+            pending.typed_seed = true;
+            const std::uint32_t seed = action_replay::replay_file_header(*pending.bytes).seed;
+            (void)start_menu_replay(std::move(pending), seed);
+            return;
+        }
+        shell.seed_text = std::exchange(menu_replay_seed_text, std::string());
         replay_file_notice = menu_replay_refusal(pending.name, loaded.error());
         return;
     }
+    // The setup keeps the seed the user typed; the match plays the file's.
+    shell.seed_text = std::exchange(menu_replay_seed_text, std::string());
     // The match page shows this load's outcome, not a fresh page's.
     replay_page_session = active_match->session;
     replay_notice.clear();

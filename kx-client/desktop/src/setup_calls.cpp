@@ -39,7 +39,8 @@ setup::SetupView setup_view(const DesktopShell& shell) { return setup_view(const
 MatchSeedStore match_seed_store(const DesktopShell& shell) {
     return MatchSeedStore{.storage = shell.storage,
                           .next_match_seed = const_cast<DesktopShell&>(shell).next_match_seed,
-                          .original_data_roots = [&shell] { return shell.original_data_roots(); }};
+                          .original_data_roots = [&shell] { return shell.original_data_roots(); },
+                          .replay_seed = shell.menu_replay_seed};
 }
 
 std::array<std::uint8_t, 32> DesktopShell::setup_fingerprint() const {

@@ -1604,7 +1604,66 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     EXPECT_EQ(s.shell->frontend.setup.start_notice, "");
     ASSERT_TRUE(s.shell->match_preparation || s.shell->active_match) << s.shell->setup_notice;
     s.wait_for_preparation();
-    EXPECT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+
+    // The round drawn from its menu ends in the modern results; their Back
+    // to setup returns to the play page, whose Start and the ready panel's
+    // Start battle begin a second match.
+    const std::uint64_t first = s.shell->shell.state.session->session.value;
+    for (int f = 0; f < 200 && !s.shell->active_match->runtime->hud_action(hotseat_match::runtime::action::Draw{});
+         ++f)
+        s.frame(0.1);
+    for (int f = 0; f < 40'000 && s.shell->shell.page == ShellPage::Match; ++f) s.frame(0.24);
+    ASSERT_EQ(s.shell->shell.page, ShellPage::Results) << s.shell->setup_notice;
+    ASSERT_NO_FATAL_FAILURE(click_when("results", [&] { return enabled("Back to setup"); }));
+    ASSERT_NO_FATAL_FAILURE(click_when("start again", [&] { return enabled("Start battle"); }));
+    ASSERT_EQ(s.shell->menu.play.panel, menu::kPlayPanelReady);
+    ASSERT_NO_FATAL_FAILURE(
+        click_when("ready again", [&] { return by_id(ui::Id::from_text("menu-play-ready-go")); }));
+    EXPECT_EQ(s.shell->frontend.setup.start_notice, "");
+    s.wait_for_preparation();
+    ASSERT_TRUE(s.shell->active_match) << s.shell->setup_notice;
+    EXPECT_GT(s.shell->shell.state.session->session.value, first);
+}
+
+// The plain setup page's Start match, clicked again once the first match
+// was drawn and left through its results, starts a second match.
+TEST(LocalMatch, ThePlainSetupPagesStartBeginsASecondMatchAfterTheFirstEnded) {
+    LocalShell s;
+    const auto directory = s.adopt_sample_for_pages(std::make_shared<frontend::FramePages>());
+    ASSERT_NE(directory, nullptr);
+    auto setup = end_to_end::shell_setup_of(*directory, s.shell->shell);
+    ASSERT_TRUE(setup) << setup.error();
+    s.shell->match_options.revivo_per_team = {1, 1, 0, 0, 0, 0};
+    ASSERT_TRUE(s.shell->replace_match_engine("normal", std::make_shared<const std::vector<std::uint8_t>>()));
+    ui::FrameOutput last;
+    const auto start = [&](std::string_view step) {
+        std::optional<ui::Id> button;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!button && std::chrono::steady_clock::now() < deadline) {
+            last = s.window_frame(0.05, {});
+            if (last.accessibility_update)
+                for (const auto& [id, n] : last.accessibility_update->nodes)
+                    if (n.label == "Start match" && !n.disabled) button = id;
+        }
+        ASSERT_TRUE(button) << step << ": " << s.shell->setup_notice;
+        last = s.window_frame(0.05, {ui::Event::accessibility(*button, ui::action::kClick)});
+        EXPECT_EQ(s.shell->frontend.hub.match_settings_message, "") << step;
+        s.wait_for_preparation();
+        ASSERT_TRUE(s.shell->active_match) << step << ": " << s.shell->setup_notice;
+        EXPECT_EQ(s.shell->shell.page, ShellPage::Match) << step;
+    };
+    ASSERT_NO_FATAL_FAILURE(start("first match"));
+    const std::uint64_t first = s.shell->shell.state.session->session.value;
+    for (int f = 0; f < 200 && !s.shell->active_match->runtime->hud_action(hotseat_match::runtime::action::Draw{});
+         ++f)
+        s.frame(0.1);
+    for (int f = 0; f < 40'000 && s.shell->shell.page == ShellPage::Match; ++f) s.frame(0.24);
+    ASSERT_EQ(s.shell->shell.page, ShellPage::Results) << s.shell->setup_notice;
+    s.shell->go_back();
+    ASSERT_EQ(s.shell->shell.page, ShellPage::Setup);
+    ASSERT_NO_FATAL_FAILURE(start("second match"));
+    EXPECT_GT(s.shell->shell.state.session->session.value, first);
 }
 
 
@@ -1612,12 +1671,15 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
 // shell's setup with the modern look's pages, with no automatic replay
 // starting; with `switch_off` the option scheme's automatic-replay switch
 // (rule word 11) is off as well.
-LocalHotseatRuntime* start_modern_sample(LocalShell& s, bool switch_off = false, std::uint8_t revivo = 1) {
+LocalHotseatRuntime* start_modern_sample(LocalShell& s, bool switch_off = false, std::uint8_t revivo = 1,
+                                         bool typed_seed = true) {
     const auto directory = s.adopt_sample();
     if (directory == nullptr) return nullptr;
     auto setup = end_to_end::shell_setup_of(*directory, s.shell->shell);
     EXPECT_TRUE(setup) << setup.error();
     if (!setup) return nullptr;
+    // Without a typed seed the start plays the next stored one.
+    if (!typed_seed && !s.shell->shell.edit_seed("")) return nullptr;
     if (switch_off) {
         auto options = end_to_end::read_file(*directory, end_to_end::kOptionScheme);
         if (!options) return nullptr;
@@ -1676,6 +1738,74 @@ TEST(LocalMatch, RRequestsAReplayOfTheCurrentActionWithoutAutomaticReplays) {
     EXPECT_FALSE(runtime.action_replay_status().requested);
 }
 
+// The first action of the running match that leaves a replay, saved to the
+// replays folder; its file name, or empty when none was saved.
+std::string save_first_replay(LocalShell& s) {
+    // The round may end with the first shot; its results still hold the match.
+    for (int f = 0; f < 40'000 && s.shell->active_match; ++f) {
+        s.frame(0.24);
+        if (s.shell->active_match->runtime->action_replay_status().replay_available) {
+            action_replay::save_action_replay(s.shell->replay_page());
+            if (s.shell->replay_file_notice.starts_with("Saved replay: ")) return s.shell->selected_replay;
+        }
+    }
+    ADD_FAILURE() << s.shell->replay_file_notice;
+    return {};
+}
+
+// The modern Workshop's "Replays" over a shell with no match held, reached
+// as the menus leave a finished match: back to Home, past the title.
+struct WorkshopReplays {
+    LocalShell& s;
+    ui::FrameOutput last;
+
+    explicit WorkshopReplays(LocalShell& shell) : s(shell) {
+        for (int step = 0; step < 4 && s.shell->page() != ShellPage::Home; ++step) s.shell->go_back();
+        EXPECT_EQ(s.shell->page(), ShellPage::Home);
+        EXPECT_FALSE(s.shell->active_match);
+        last = s.window_frame(0.05, {});
+        s.shell->menu.stack = {menu::Screen::Hub, menu::Screen::Workshop};
+    }
+    std::optional<ui::Id> node(std::string_view label) const {
+        if (!last.accessibility_update) return std::nullopt;
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (n.label == label) return id;
+        return std::nullopt;
+    }
+    void click(std::string_view label) {
+        for (int f = 0; f < 20 && !node(label); ++f) last = s.window_frame(0.05, {});
+        ASSERT_TRUE(node(label)) << label;
+        last = s.window_frame(0.05, {ui::Event::accessibility(*node(label), ui::action::kClick)});
+    }
+    // "Load replay" on `file`, as chosen in the drop-down, and the frames
+    // until the match started for it has taken it or refused it.
+    void load(const std::string& file) {
+        s.shell->selected_replay = file;
+        ASSERT_NO_FATAL_FAILURE(click("Load replay"));
+        ASSERT_TRUE(s.shell->menu_replay) << s.shell->replay_file_notice;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (s.shell->menu_replay && std::chrono::steady_clock::now() < deadline) {
+            s.wait_for_preparation();
+            last = s.window_frame(0.05, {});
+        }
+        EXPECT_FALSE(s.shell->menu_replay);
+    }
+    // The loaded replay played to its end in the match started for it.
+    void see_it_play(const std::string& file) {
+        EXPECT_EQ(s.shell->replay_file_notice, "Loaded replay: " + file);
+        ASSERT_TRUE(s.shell->active_match);
+        HotseatRuntime& runtime = *s.shell->active_match->runtime;
+        EXPECT_EQ(s.shell->page(), ShellPage::Match);
+        EXPECT_TRUE(runtime.action_replay_status().shown);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (runtime.action_replay_status().shown && std::chrono::steady_clock::now() < deadline) {
+            s.frame(0.02);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(runtime.action_replay_status().text, "Action replay finished; returned to live match.");
+    }
+};
+
 // The modern Workshop's "Replays" with no match held: a replay saved in a
 // match plays in a match of the setup started at the file's seed. A copy of
 // it from another data folder is refused by that match with the replay's
@@ -1684,17 +1814,8 @@ TEST(LocalMatch, TheWorkshopsReplaysPlayASavedReplayAndRefuseAForeignOne) {
     LocalShell s;
     // Three kelbos a team, so that a shot that hurts leaves the round going.
     ASSERT_NE(start_modern_sample(s, false, 3), nullptr) << s.shell->setup_notice;
-    bool saved = false;
-    // The round may end with the first shot; its results still hold the match.
-    for (int f = 0; f < 40'000 && s.shell->active_match && !saved; ++f) {
-        s.frame(0.24);
-        if (s.shell->active_match->runtime->action_replay_status().replay_available) {
-            action_replay::save_action_replay(s.shell->replay_page());
-            saved = s.shell->replay_file_notice.starts_with("Saved replay: ");
-        }
-    }
-    ASSERT_TRUE(saved) << s.shell->replay_file_notice;
-    const std::string name = s.shell->selected_replay;
+    const std::string name = save_first_replay(s);
+    ASSERT_FALSE(name.empty());
     const std::filesystem::path replays = s.dir.path() / "storage/replays";
     std::vector<std::uint8_t> foreign;
     {
@@ -1705,52 +1826,45 @@ TEST(LocalMatch, TheWorkshopsReplaysPlayASavedReplayAndRefuseAForeignOne) {
     foreign[56] ^= 0xFF;  // the resources digest of another data folder
     s.dir.write("storage/replays/foreign.kxreplay", foreign);
 
-    for (int step = 0; step < 4 && s.shell->page() != ShellPage::Home; ++step) s.shell->go_back();
-    ASSERT_EQ(s.shell->page(), ShellPage::Home);
-    ASSERT_FALSE(s.shell->active_match);
-    ui::FrameOutput last = s.window_frame(0.05, {});
-    // Past the title, on the Workshop.
-    s.shell->menu.stack = {menu::Screen::Hub, menu::Screen::Workshop};
-    const auto node = [&](std::string_view label) -> std::optional<ui::Id> {
-        if (!last.accessibility_update) return std::nullopt;
-        for (const auto& [id, n] : last.accessibility_update->nodes)
-            if (n.label == label) return id;
-        return std::nullopt;
-    };
-    const auto click = [&](std::string_view label) {
-        for (int f = 0; f < 20 && !node(label); ++f) last = s.window_frame(0.05, {});
-        ASSERT_TRUE(node(label)) << label;
-        last = s.window_frame(0.05, {ui::Event::accessibility(*node(label), ui::action::kClick)});
-    };
-    const auto load = [&](const std::string& file) {
-        s.shell->selected_replay = file;  // as chosen in the drop-down
-        ASSERT_NO_FATAL_FAILURE(click("Load replay"));
-        ASSERT_TRUE(s.shell->menu_replay) << s.shell->replay_file_notice;
-        s.wait_for_preparation();
-        last = s.window_frame(0.05, {});
-        EXPECT_FALSE(s.shell->menu_replay);
-    };
-    ASSERT_NO_FATAL_FAILURE(click("Replays"));
+    WorkshopReplays w(s);
+    ASSERT_NO_FATAL_FAILURE(w.click("Replays"));
     const std::vector<menu::Screen> stack = s.shell->menu.stack;
-    ASSERT_NO_FATAL_FAILURE(load("foreign.kxreplay"));
+    ASSERT_NO_FATAL_FAILURE(w.load("foreign.kxreplay"));
     EXPECT_EQ(s.shell->replay_file_notice,
               "Could not load foreign.kxreplay: Incompatible replay: mismatch in game assets/resources.");
     EXPECT_EQ(s.shell->page(), ShellPage::Home);
     EXPECT_FALSE(s.shell->active_match);
     EXPECT_EQ(s.shell->menu.stack, stack);
 
-    ASSERT_NO_FATAL_FAILURE(load(name));
-    EXPECT_EQ(s.shell->replay_file_notice, "Loaded replay: " + name);
-    ASSERT_TRUE(s.shell->active_match);
-    HotseatRuntime& runtime = *s.shell->active_match->runtime;
-    EXPECT_EQ(s.shell->page(), ShellPage::Match);
-    EXPECT_TRUE(runtime.action_replay_status().shown);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (runtime.action_replay_status().shown && std::chrono::steady_clock::now() < deadline) {
-        s.frame(0.02);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(runtime.action_replay_status().text, "Action replay finished; returned to live match.");
+    ASSERT_NO_FATAL_FAILURE(w.load(name));
+    ASSERT_NO_FATAL_FAILURE(w.see_it_play(name));
+    EXPECT_EQ(s.shell->shell.seed_text, end_to_end::kMatchSeed) << "the setup lost its typed seed";
+}
+
+// A match started without a typed seed, as the setup starts one by
+// default, plays the next stored seed and records that it had none of its
+// own: its saved replay plays from the Workshop all the same, in a match
+// that plays the file's seed without a typed one, and the seed stored for
+// the next match is neither used up nor advanced by it.
+TEST(LocalMatch, TheWorkshopsReplaysPlayAReplayOfAMatchStartedWithoutATypedSeed) {
+    LocalShell s;
+    ASSERT_NE(start_modern_sample(s, false, 3, false), nullptr) << s.shell->setup_notice;
+    const std::string name = save_first_replay(s);
+    ASSERT_FALSE(name.empty());
+    const std::filesystem::path seed_file = s.dir.path() / "storage" / kMatchSeedFile;
+    const auto stored = [&] {
+        std::ifstream in(seed_file, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::vector<std::uint8_t> next_seed = stored();
+    ASSERT_FALSE(next_seed.empty()) << "the seedless start stored no next seed";
+
+    WorkshopReplays w(s);
+    ASSERT_NO_FATAL_FAILURE(w.click("Replays"));
+    ASSERT_NO_FATAL_FAILURE(w.load(name));
+    ASSERT_NO_FATAL_FAILURE(w.see_it_play(name));
+    EXPECT_EQ(s.shell->shell.seed_text, "") << "the setup took the replay's seed as its own";
+    EXPECT_EQ(stored(), next_seed) << "the replay's start advanced the stored seed";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // against what lies under them is measured. The frame is drawn twice, with
 // and without its texts, so a text's background is what the page drew
 // there, whatever the colour; its strongest pixels are the glyphs' cores.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -114,6 +115,15 @@ protected:
             if (s.shape.get_if<ui::Shape::Text>() != nullptr) s.shape = ui::Shape{ui::Shape::Noop{}};
         const std::vector<std::uint8_t> with_text = draw(out, out.shapes);
         const std::vector<std::uint8_t> bare = draw(out, without);
+        // The controls a person cannot use now: their captions are exempt,
+        // as contrast rules exempt an inactive control.
+        std::vector<ui::Rect> inactive;
+        if (out.accessibility_update)
+            for (const auto& [id, n] : out.accessibility_update->nodes)
+                if (n.disabled && n.bounds)
+                    inactive.push_back(ui::Rect::from_min_max(
+                        {static_cast<float>(n.bounds->left), static_cast<float>(n.bounds->top)},
+                        {static_cast<float>(n.bounds->right), static_cast<float>(n.bounds->bottom)}));
         std::vector<MeasuredText> found;
         for (const ui::ClippedShape& s : out.shapes) {
             const auto* t = s.shape.get_if<ui::Shape::Text>();
@@ -121,6 +131,7 @@ protected:
             const std::string text(t->galley->text());
             if (text.find_first_not_of(" \t\n") == std::string::npos) continue;
             const ui::Rect g = t->galley->rect.translate(ui::Vec2{t->pos.x, t->pos.y});
+            if (std::ranges::any_of(inactive, [&](const ui::Rect& r) { return r.contains(g.center()); })) continue;
             const auto x0 = static_cast<std::int64_t>(std::floor(std::max({g.min.x, s.clip_rect.min.x, 0.0f})));
             const auto y0 = static_cast<std::int64_t>(std::floor(std::max({g.min.y, s.clip_rect.min.y, 0.0f})));
             const auto x1 = static_cast<std::int64_t>(
@@ -268,15 +279,14 @@ void open_hotseat_setup(DesktopShell& s) {
     ASSERT_TRUE(s.shell.hotseat());
 }
 
-// The pages of both looks that the window shows and that meet the mark.
-// Still below it, and so not in the table yet: the modern missions page
-// (its Play control, disabled without a human team), the settings
-// screen's selected tab (accent red on tab yellow), the disabled stepper
-// arrows and titles row, the welcome page's empty folder field (its hint
-// is the field's ink dimmed as the editor dims every hint, and Inspect is
-// disabled while the field is empty), the original help page's notes
-// button (disabled without an About document), the original results
-// report, and the modern play page, which the fixture does not reach.
+// The pages of both looks that the window shows and that meet the mark; a
+// disabled control's caption is exempt. Still below it, and so not in the
+// table yet: the modern missions page (its stepper arrows, paper on the
+// half-clear red circle), the settings screen's selected tab (accent red
+// on tab yellow), the welcome page's empty folder field (its hint is the
+// field's ink dimmed as the editor dims every hint), the original results
+// report (black on the report's dark cells), and the modern play page,
+// which the fixture does not reach.
 std::vector<ContrastPage> contrast_pages() {
     std::vector<ContrastPage> pages{
         {"modern title", true, [](DesktopShell& s) { s.menu.stack = {Screen::Opening}; }, Screen::Opening, false,
@@ -301,6 +311,12 @@ std::vector<ContrastPage> contrast_pages() {
          [](DesktopShell& s) {
              s.shell.page = ShellPage::Home;
              s.frontend.home.about_open = true;
+         },
+         std::nullopt},
+        {"original help", false,
+         [](DesktopShell& s) {
+             s.shell.page = ShellPage::Home;
+             s.frontend.home.help_open = true;
          },
          std::nullopt},
         {"original play", false, [](DesktopShell& s) { s.shell.page = ShellPage::LocalPlay; }, std::nullopt},

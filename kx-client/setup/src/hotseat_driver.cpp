@@ -314,7 +314,12 @@ std::expected<LaunchPlan, std::string> plan_launch(HotseatView& shell, const See
     // the application state checks; only a new match can need the file.
     if (seed.kind != 2 && !requested && shell.shell.state.session) requested = shell.shell.state.session->resolved_seed;
     const bool own_seed = seed.kind == 2 ? setup->selection.seed.has_value() : requested.has_value();
-    auto decision = load_match_seed(shell.seed_store, own_seed, seed.rematch);
+    // A saved replay's match plays the file's seed, as its start without a
+    // seed of its own did, and leaves the stored seed alone.
+    const bool replaying = !own_seed && shell.seed_store.replay_seed.has_value();
+    const std::uint32_t replay_seed = shell.seed_store.replay_seed.value_or(0);
+    auto decision = replaying ? std::expected<SeedDecision, std::string>(SeedNotNeeded{})
+                              : load_match_seed(shell.seed_store, own_seed, seed.rematch);
     if (!decision) return std::unexpected(std::move(decision.error()));
     if (!shell.data_directory) return refuse("Choose the original game-data folder before starting.");
 
@@ -335,6 +340,7 @@ std::expected<LaunchPlan, std::string> plan_launch(HotseatView& shell, const See
         record->seed_plan = *derived;
         in.fallback_seed = derived->match_seed;
     }
+    if (replaying) in.fallback_seed = replay_seed;
     in.options = shell.match_options;
     in.terrain_path = record->terrain_path;
     // A landscape adopted into the setup lives in memory, not in the data folder.

@@ -786,15 +786,22 @@ public:
     // A saved replay chosen in the menus' chooser, played in a match of the
     // setup started for it at the file's seed (menu_replay.cpp): the file,
     // and the shell screen and menu screens to return to when the replay
-    // cannot be played there.
+    // cannot be played there. The file does not say whether its match was
+    // started from a typed seed or without one, which its configuration
+    // tells apart: the match is started without one first (`typed_seed`
+    // false), and typed once when that configuration is not the file's.
     struct MenuReplay {
         std::string name;
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
         shell::ShellPage origin = shell::ShellPage::Home;
         std::vector<menu::Screen> menu_stack;
+        bool typed_seed = false;
     };
     std::optional<MenuReplay> menu_replay;
     std::string menu_replay_seed_text;  // the setup's seed text before the replay's start
+    // The file's seed, which a start without a typed seed plays in place of
+    // the next stored one while the replay's match is prepared.
+    std::optional<std::uint32_t> menu_replay_seed;
     // The menus' "Load replay": the file checked, then the setup started at
     // its seed; a refusal leaves the menu where it was, with the text in
     // `replay_file_notice`.
@@ -802,6 +809,9 @@ public:
     // Once a frame after the hotseat tick: the started match takes the file,
     // or the menu comes back with the refusal.
     void hand_over_menu_replay();
+    // Starts the setup for a checked replay file; false, with the menu back
+    // where it was and the refusal in `replay_file_notice`, when it cannot.
+    bool start_menu_replay(MenuReplay pending, std::uint32_t seed);
     // The chooser of the menus' "Replays" entries over the replays folder;
     // `relist` lists the folder afresh (the entry was just opened).
     void saved_replays_menu(ui::Ui& region, bool relist);

@@ -24,6 +24,9 @@ struct MatchSeedStore {
     const std::expected<std::filesystem::path, std::string>& storage;
     std::optional<std::uint32_t>& next_match_seed;
     std::function<std::vector<std::filesystem::path>()> original_data_roots;
+    // A saved replay's seed: a start without its own seed plays it, and the
+    // stored seed is neither read nor advanced.
+    std::optional<std::uint32_t> replay_seed = std::nullopt;
 };
 
 inline constexpr std::string_view kMatchSeedFile = "logic-seed-v1.bin";
