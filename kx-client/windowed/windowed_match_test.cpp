@@ -697,11 +697,15 @@ std::optional<int> look_away_before_the_shot(Session& s, const std::string& team
 void see_the_shot_followed(Session& s, const std::string& team, std::optional<int> away) {
     auto world = s.wait("the shot followed", "image", "Match landscape", true);
     ASSERT_TRUE(world);
+    // A view that could not be taken far (held at the world's edge) has
+    // nothing to come back from: the kelbos staying near the middle is
+    // the camera on the shot.
+    constexpr int kNearMiddle = 80;
     bool back = false;
     for (int i = 0; i < 16 && !back; ++i) {
         std::this_thread::sleep_for(250ms);
         const std::optional<int> now = team_offset(s.tree(), *world, team);
-        back = now && (!away || *now + 40 < *away);
+        back = now && (!away || *now + 40 < *away || (*away < kNearMiddle && *now < kNearMiddle));
     }
     s.shoot("shot-followed");
     EXPECT_TRUE(back) << "the camera stayed away from the shot (" << team << "'s kelbos "
