@@ -181,6 +181,23 @@ public:
         return false;
     }
     void key(const std::string& name) { EXPECT_TRUE(input_.key(name)) << name; }
+    // Types the text key by key into the focused field: ASCII letters and
+    // digits, the space, the point, the hyphen and the underscore.
+    void type(const std::string& text) {
+        for (const char c : text) {
+            std::string name;
+            if (std::isalnum(static_cast<unsigned char>(c)) != 0) name = std::string(1, c);
+            else if (c == ' ') name = "space";
+            else if (c == '.') name = "period";
+            else if (c == '-') name = "minus";
+            else if (c == '_') name = "underscore";
+            else {
+                ADD_FAILURE() << "no key types '" << c << "'";
+                continue;
+            }
+            key(name);
+        }
+    }
     // A key held down for a while, as a person holds it.
     void hold(const std::string& name, std::chrono::milliseconds held) {
         EXPECT_TRUE(input_.key_state(name, true)) << name;

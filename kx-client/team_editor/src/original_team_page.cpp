@@ -170,7 +170,9 @@ StripResult strip(const TeamPageView& view, ui::Ui& content, ui::Pos2 origin, te
     {
         ui::Ui field = ui::child_region(row, ui::Id::from_text("computer-difficulty"), at(corner, 270, 0, 90, 20),
                                         {.clip = true, .disabled = !(idle && computer)});
-        std::int32_t difficulty = std::clamp(fields.cpu_word, 1, team_library::kMaxComputerDifficulty);
+        // A human team shows the difficulty a switch to computer starts from.
+        std::int32_t difficulty = std::clamp(computer ? fields.cpu_word : std::int32_t{view.remembered_difficulty}, 1,
+                                             team_library::kMaxComputerDifficulty);
         ui::NumericField<std::int32_t> entry(difficulty);
         entry.label = std::string("CPU difficulty");
         entry.range = std::pair{1, team_library::kMaxComputerDifficulty};

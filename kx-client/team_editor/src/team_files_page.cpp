@@ -182,7 +182,7 @@ void legacy_teams(const TeamPageView& view, ui::Ui& page) {
     name_dropdown(page, files.field, "Legacy team file", view.legacy_team_file);
     page.set_enabled(was_enabled);
 
-    label(page, "Legacy ST1 filename in the selected game-data folder");
+    // The field draws its own caption.
     (void)frontend::original_text_edit(page, "Legacy ST1 filename in the selected game-data folder",
                                        "original-team-file-path", view.legacy_team_file, kLegacyTeamFileCharacters,
                                        std::max(1.0f, page.available_width()), idle && page.enabled());
