@@ -22,6 +22,7 @@ team_editor::TeamPageView team_page_view(DesktopShell& shell) {
         .worker = shell.source_worker,
         .worker_status = shell.data_notice,
         .legacy_team_file = shell.file_names.team_pool,
+        .random_name_stream = shell.random_name_stream,
         .data_directory = shell.data_directory,
         .menu = shell.frontend.panel,
         .on_team_page = [s] { return s->route().shows_editor(shell::EditorKind::Teams); },

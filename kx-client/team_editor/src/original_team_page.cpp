@@ -216,6 +216,9 @@ void status_area(const TeamPageView& view, ui::Ui& content, ui::Pos2 origin, con
 void options_dialog(const TeamPageView& view, ui::Ui& root) {
     TeamPanel& panel = view.panel;
     if (!panel.options_dialog_open || !view.on_team_page()) return;
+    // A confirmation over the dialog takes the presses: one outside both
+    // boxes answers the confirmation only.
+    const bool covered = confirmation_pending(panel);
     bool back = false;
     const bool dismissed =
         frontend::original_modal(root, ui::Id::from_text("original-team-library-options"), [&](ui::Ui& body) {
@@ -236,7 +239,7 @@ void options_dialog(const TeamPageView& view, ui::Ui& root) {
                                true)
                        .clicked;
         });
-    if (!back && !dismissed) return;
+    if (!back && !(dismissed && !covered)) return;
     panel.options_dialog_open = false;
     panel.focus_return.reset();
     panel.focus_speech_button = panel.options_show_speech;

@@ -20,8 +20,10 @@ enum class Answer : std::uint8_t { Undecided, Act, Keep };
 
 // One confirmation: its question, the destructive button (only while no job
 // runs) and the keep button, which holds the focus inside the dialog.
+// A confirmation covered by another drawn after it takes no dismissal: the
+// press belongs to the one on top.
 Answer confirmation(const TeamPageView& view, ui::Ui& root, std::string_view id, const std::string& question,
-                    std::string_view act, std::string_view keep) {
+                    std::string_view act, std::string_view keep, bool covered = false) {
     Answer answer = Answer::Undecided;
     const ui::Id modal = ui::Id::from_text(id);
     const bool dismissed = frontend::original_modal(root, modal, [&](ui::Ui& body) {
@@ -34,7 +36,7 @@ Answer confirmation(const TeamPageView& view, ui::Ui& root, std::string_view id,
             if (kept.clicked && answer == Answer::Undecided) answer = Answer::Keep;
         });
     });
-    if (dismissed && answer == Answer::Undecided) answer = Answer::Keep;
+    if (dismissed && !covered && answer == Answer::Undecided) answer = Answer::Keep;
     return answer;
 }
 
@@ -42,8 +44,8 @@ void delete_confirmation(const TeamPageView& view, ui::Ui& root, std::uint64_t t
     team_library::TeamPanel& panel = view.panel;
     const std::string question = "Delete " + team_library::team_label(panel.editor.working().teams, team) +
                                  " from the working library?";
-    const Answer answer =
-        confirmation(view, root, "original-team-delete", question, "Delete selected team", "Keep selected team");
+    const Answer answer = confirmation(view, root, "original-team-delete", question, "Delete selected team",
+                                       "Keep selected team", panel.reload_confirmation_open);
     if (answer == Answer::Undecided) return;
     if (answer == Answer::Act) {
         if (auto deleted = panel.editor.delete_team(team); deleted) {

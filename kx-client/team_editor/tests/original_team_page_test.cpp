@@ -16,6 +16,7 @@
 #include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/desktop/team_editor_calls.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/team_editor/random_team_names.hpp"
 #include "kx/client/team_editor/team_delete_dialog.hpp"
 #include "kx/client/team_editor/team_files_page.hpp"
 #include "kx/client/team_library/team_operations.hpp"
@@ -40,13 +41,15 @@ struct TeamPage {
     ui::Rect screen{{0, 0}, {1000, 700}};
     bool drew = false;
 
-    explicit TeamPage(bool from_setup = false, bool backdrop = true) {
+    explicit TeamPage(bool from_setup = false, bool backdrop = true,
+                      std::optional<std::vector<std::string>> random_names = std::nullopt) {
         shell = std::make_unique<desktop::DesktopShell>(std::nullopt,
                                                         rig.environment(std::unexpected(std::string("none")), {}, {}));
         shell->frontend.pages = std::make_shared<frontend::FramePages>();
         ctx.set_accessibility_active(true);
         frontend_menu::MenuAssets assets;
         if (backdrop) assets.images = {{std::vector<std::uint8_t>(64 * 43 * 4, 0), kTeamBackdropImage, 64, 43}};
+        assets.random_names = std::move(random_names);
         frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
                                      "ready");
         if (from_setup) {
@@ -126,6 +129,19 @@ TEST(OriginalTeamPage, WithoutTheBackdropOrOffTheTeamEditorItAnswersFalse) {
     (void)page.ctx.run_ui(ui::RawInput{.screen_rect = page.screen},
                           [&](ui::Ui& u) { drew = page.shell->original_team_page(u); });
     EXPECT_FALSE(drew);
+}
+
+TEST(OriginalTeamPage, ATeamJobThatEndedUnappliedIsDroppedWithTheWorkersStatus) {
+    TeamPage page;
+    page.panel().library_load_requested = true;
+    page.panel().library_job = team_library::TeamLibraryJob::Saving;
+    page.shell->editors.team.waiting = true;
+    page.shell->data_notice = "Loading cancelled. Previous resources retained.";
+    page.frame();
+    EXPECT_EQ(page.panel().library_job, team_library::TeamLibraryJob::None);
+    EXPECT_FALSE(page.shell->editors.team.waiting);
+    EXPECT_EQ(page.shell->editors.team.notice,
+              "Loading cancelled. Previous resources retained. Existing teams retained.");
 }
 
 TEST(OriginalTeamPage, ThePanelIsCentredAtWholePointsAndScrollsInASmallWindow) {
@@ -209,6 +225,14 @@ TEST(OriginalTeamPage, DeleteIsConfirmedKeptOrRefusedAndTheFocusComesBack) {
     page.frame();
     EXPECT_TRUE(page.focused("Delete team…"));
 
+    // A press outside the confirmation keeps the team too.
+    page.click("Delete team…");
+    page.settle();
+    page.frame({ui::Event::pointer_moved({2, 2}), ui::Event::button({2, 2}, ui::PointerButton::Primary, true)});
+    page.frame({ui::Event::button({2, 2}, ui::PointerButton::Primary, false)});
+    EXPECT_FALSE(page.panel().pending_delete);
+    EXPECT_EQ(page.panel().editor.working().teams.size(), 2u);
+
     page.click("Delete team…");
     page.click("Delete selected team");
     EXPECT_EQ(page.panel().editor.working().teams.size(), 1u);
@@ -232,11 +256,13 @@ TEST(OriginalTeamPage, BothConfirmationsShowAndAJobDisablesTheirDestructiveButto
     EXPECT_NE(page.node("Delete selected team"), nullptr);
     EXPECT_NE(page.node("Open saved teams"), nullptr);
 
-    // The reload confirmation is drawn last, on top: it takes the input.
+    // The reload confirmation is drawn last, on top: it takes the input, and
+    // a press on it leaves the one beneath open.
     EXPECT_TRUE(page.enabled("Keep current teams"));
     EXPECT_FALSE(page.enabled("Keep selected team"));
     page.click("Keep current teams");
     EXPECT_FALSE(page.panel().reload_confirmation_open);
+    EXPECT_EQ(page.panel().pending_delete, ids[0]);
 
     TeamPageView view = desktop::team_page_view(*page.shell);
     view.worker_idle = [] { return false; };
@@ -343,6 +369,27 @@ TEST(OriginalTeamPage, NewTeamOpensItsDetailsAndEscapeThenLeaves) {
     EXPECT_NE(page.node("Save library"), nullptr);
     page.key(ui::Key::Escape);
     EXPECT_EQ(page.shell->route().page, desktop::DesktopPage::Library);
+}
+
+TEST(OriginalTeamPage, RandomNamesNeedAnOpenTeamAndTheOriginalList) {
+    TeamPage page(false, true, std::vector<std::string>{"Ash", "Birch", "Cedar", "Dogwood", "Elm"});
+    TeamFields fields;
+    EXPECT_EQ(choose_random_team_names(desktop::team_page_view(*page.shell), fields, 0),
+              "Finish the current operation and select a team before choosing random names.");
+    const auto ids = page.teams(1);
+    page.open(ids[0]);
+    fields = *page.panel().form;
+    ASSERT_FALSE(choose_random_team_names(desktop::team_page_view(*page.shell), fields, 0));
+    EXPECT_NE(fields.name, "New team");
+    EXPECT_EQ(page.shell->editors.team.notice, "Random names chosen. Keep or save the team edits to accept them.");
+
+    TeamPage bare;
+    bare.open(bare.teams(1)[0]);
+    fields = *bare.panel().form;
+    const auto refused = choose_random_team_names(desktop::team_page_view(*bare.shell), fields, 1, 2);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find("Original random names are missing"), std::string::npos);
+    EXPECT_EQ(fields, *bare.panel().form);
 }
 
 }  // namespace

@@ -733,6 +733,8 @@ public:
     // The page that started the running source job, when a page recorded one
     // (the team files page's legacy import); reset when its result arrives.
     std::optional<PageRoute> source_job_page;
+    // The original frontend's random stream the team names are drawn from.
+    std::uint32_t random_name_stream = 0;
     // The user's sound banks, their editor, resolver and one pending job.
     bank_library::BankPanel bank_panel;
 

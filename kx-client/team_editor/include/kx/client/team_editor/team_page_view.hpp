@@ -45,6 +45,7 @@ struct TeamPageView {
     source::SourceWorker& worker;
     const std::string& worker_status;
     std::string& legacy_team_file;
+    std::uint32_t& random_name_stream;  // the original frontend's random stream
     const std::shared_ptr<const assets::NativeDirectory>& data_directory;
     const frontend::MenuPanel& menu;
 
