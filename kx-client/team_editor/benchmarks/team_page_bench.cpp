@@ -23,7 +23,7 @@ namespace {
 
 using namespace kx::client;
 
-constexpr kx::ui::Rect kScreen{{0, 0}, {1000, 700}};
+constexpr kx::ui::Rect kTeamPageScreen{{0, 0}, {1000, 700}};
 
 void BM_TeamLibraryViewFrameWithHundredTeams(benchmark::State& state) {
     desktop::testing::Rig rig;
@@ -42,7 +42,7 @@ void BM_TeamLibraryViewFrameWithHundredTeams(benchmark::State& state) {
     panel.editor.saved_snapshot(panel.editor.working());
     for (auto _ : state) {
         kx::ui::RawInput raw;
-        raw.screen_rect = kScreen;
+        raw.screen_rect = kTeamPageScreen;
         auto out = ctx.run_ui(std::move(raw), [&](kx::ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); });
         benchmark::DoNotOptimize(out);
         ctx.reuse_output(std::move(out));
@@ -57,7 +57,7 @@ void BM_HundredClassicButtons(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) captions.push_back("Team " + std::to_string(i));
     for (auto _ : state) {
         kx::ui::RawInput raw;
-        raw.screen_rect = kScreen;
+        raw.screen_rect = kTeamPageScreen;
         auto out = ctx.run_ui(std::move(raw), [&](kx::ui::Ui& u) {
             frontend::frontend_ui::apply_classic_style(u);
             kx::ui::ScrollArea::vertical().show(u, [&](kx::ui::Ui& inner) {
