@@ -230,13 +230,9 @@ void cancel_team_operation(const TeamPageView& view, ui::Ui& page) {
     if (worker_idle(view)) return;
     const bool library_job = panel.library_job != team_library::TeamLibraryJob::None;
     if (!library_job && !view.source_job_is_this_page()) return;
-    // Drawn enabled even under a confirmation: it is the one way out of a job.
-    const bool was_enabled = page.enabled();
-    page.set_enabled(true);
-    const bool clicked =
-        team_button(page, ui::Id::from_text("original-team-cancel"), "Cancel team operation", true).clicked;
-    page.set_enabled(was_enabled);
-    if (!clicked) return;
+    // Enabled whatever else is disabled, except under a confirmation, which
+    // disables the whole page.
+    if (!team_button(page, ui::Id::from_text("original-team-cancel"), "Cancel team operation", true).clicked) return;
     if (!library_job) view.clear_source_job_page();
     if (!view.worker.idle()) view.worker.cancel();
     view.close_after_job = false;
@@ -262,8 +258,8 @@ void team_files_page(const TeamPageView& view, ui::Ui& ui) {
     if (view.from_setup()) match_slots(view, ui);
     ui::add_live_status_label(ui, view.notice);
     ui::add_live_status_label(ui, view.worker_status);
+    cancel_team_operation(view, ui);
     ui.set_enabled(was_enabled);
-    if (!panel.pending_delete && !panel.reload_confirmation_open) cancel_team_operation(view, ui);
 }
 
 }  // namespace kx::client::team_editor
