@@ -52,8 +52,8 @@ TEST(WindowedEditors, OriginalTeams) {
     ASSERT_TRUE(save);
     expect_drawn(s.shoot("team-details"), "start 1: team details");
     s.click(*save);
-    ASSERT_TRUE(s.wait_named("start 1: saved",
-                             "Team library saved. These teams will be available after restarting.", kStartLimit));
+    ASSERT_TRUE(s.wait_named("start 1: saved", "Team library saved. These teams will be available after restarting.",
+                             kStartLimit));
     s.key("Escape");
     ASSERT_TRUE(s.wait("start 1: library again", "push button", "Teams"));
 

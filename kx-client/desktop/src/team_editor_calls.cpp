@@ -44,7 +44,9 @@ team_editor::TeamPageView team_page_view(DesktopShell& shell) {
     };
 }
 
-bool DesktopShell::original_team_page(ui::Ui& root) { return team_editor::original_team_page(team_page_view(*this), root); }
+bool DesktopShell::original_team_page(ui::Ui& root) {
+    return team_editor::original_team_page(team_page_view(*this), root);
+}
 
 void DesktopShell::team_files_page(ui::Ui& ui) { team_editor::team_files_page(team_page_view(*this), ui); }
 

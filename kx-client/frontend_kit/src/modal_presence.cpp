@@ -22,7 +22,8 @@ std::uint64_t note_modal_presence(const ui::Context& ctx, ui::Id modal) {
 }
 
 void forget_modal_presence(const ui::Context& ctx, ui::Id modal) {
-    ctx.with_typed_values([&](ui::TypedValues& values) { values.take_value<ModalPresence>(ui::Id::child_str(modal, "modal-presence")); });
+    ctx.with_typed_values(
+        [&](ui::TypedValues& values) { values.take_value<ModalPresence>(ui::Id::child_str(modal, "modal-presence")); });
 }
 
 ui::Vec2 clamp_modal_size(ui::Vec2 size, ui::Rect content) {

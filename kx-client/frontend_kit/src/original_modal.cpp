@@ -54,8 +54,8 @@ bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&
 
     // The backdrop takes every press, so nothing behind the dialog does.
     ctx.add_shape(layer, screen, ui::Shape::rect_filled(screen, {}, ui::Color32::from_rgba(0, 0, 0, 160)));
-    ui::Ui backdrop = root.new_child(ui::UiOptions{ui::Id::child_str(modal, "backdrop"), std::nullopt, layer, screen,
-                                                   std::nullopt, false});
+    ui::Ui backdrop = root.new_child(
+        ui::UiOptions{ui::Id::child_str(modal, "backdrop"), std::nullopt, layer, screen, std::nullopt, false});
     (void)backdrop.interact(screen, ui::Id::child_str(modal, "backdrop"), ui::Sense::clickable());
 
     const float ppp = ctx.pixels_per_point() > 0.0f ? ctx.pixels_per_point() : 1.0f;
@@ -67,8 +67,8 @@ bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&
     const float p = kOriginalModalPadding;
     const ui::Rect room{{corner.x + p, corner.y + p},
                         {std::max(corner.x + p, corner.x + size.x - p), std::max(corner.y + p, screen.max.y - 24.0f)}};
-    ui::Ui inner = root.new_child(ui::UiOptions{ui::Id::child_str(modal, "body"), std::nullopt, layer, room,
-                                                std::nullopt, false});
+    ui::Ui inner =
+        root.new_child(ui::UiOptions{ui::Id::child_str(modal, "body"), std::nullopt, layer, room, std::nullopt, false});
     inner.set_clip_rect(screen);
     frontend_ui::apply_classic_style(inner);
     contents(inner);
@@ -80,9 +80,9 @@ bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&
     ctx.with_typed_values([&](ui::TypedValues& values) { values.insert_value(size_key, measured); });
     ctx.with_memory([&](ui::Memory& memory) { memory.set_area_rect(modal, box); });
     ctx.register_floating_area(layer, box);
-    ctx.set_shape(box_shape, ui::Shape::Group{{ui::Shape::rect_filled(box, {}, kClassicFace),
-                                               ui::Shape::rect_stroke(box, {}, {1.0f, kClassicBorder},
-                                                                      ui::StrokeKind::Inside)}});
+    ctx.set_shape(box_shape,
+                  ui::Shape::Group{{ui::Shape::rect_filled(box, {}, kClassicFace),
+                                    ui::Shape::rect_stroke(box, {}, {1.0f, kClassicBorder}, ui::StrokeKind::Inside)}});
 
     const auto [escape, outside] = dismissal_input(ctx, box);
     const bool dismissed = escape || (frame != first && outside);

@@ -20,7 +20,7 @@ struct ModalRig {
     ui::Context ctx;
     ui::Rect screen{{0, 0}, {1000, 700}};
     ui::Vec2 contents{100, 50};
-    ui::Rect placed;          // the contents' region in the last frame
+    ui::Rect placed;  // the contents' region in the last frame
     bool dismissed = false;
     std::uint32_t escape_left = 0;  // Escape presses still in the input after the frame
     void frame(std::vector<ui::Event> events = {}, bool draw = true) {

@@ -61,7 +61,8 @@ struct PageRig {
         shell->frontend.pages = std::make_shared<SetupReadyPages>();
         ctx.set_accessibility_active(true);
         MenuAssets assets;
-        assets.images = {setup_image(227, 40, 30), setup_image(248, 4, 4), setup_image(451, 80, 25), setup_image(452, 80, 25)};
+        assets.images = {setup_image(227, 40, 30), setup_image(248, 4, 4), setup_image(451, 80, 25),
+                         setup_image(452, 80, 25)};
         assets.base_table = std::move(strings);
         if (setup_dialog) assets.dialogs = frontend_menu::DialogMap{{frontend::kSetupDialog, *setup_dialog}};
         frontend::install_menu_panel(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), "ready");

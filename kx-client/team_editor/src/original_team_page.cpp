@@ -21,10 +21,10 @@
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/child_region.hpp"
+#include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/response.hpp"
-#include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/label.hpp"
 #include "kx/ui/widgets/numeric.hpp"
@@ -106,8 +106,8 @@ void library_view(const TeamPageView& view, ui::Ui& content, ui::Pos2 origin, co
     (void)frontend::frontend_ui::default_font_label(root, at(origin, 88, 7, 300, 20), "Team library");
     const ui::Rect frame = at(origin, 12, 38, 612, 321);
     frontend::paint_classic_bevel(root.painter(), frame, false, kFrameFill);
-    ui::Ui list = ui::child_region(root, ui::Id::from_text("original-team-library-scroll"), frame.shrink(8.0f),
-                                   {.clip = true});
+    ui::Ui list =
+        ui::child_region(root, ui::Id::from_text("original-team-library-scroll"), frame.shrink(8.0f), {.clip = true});
     ui::ScrollAreaOptions options;
     options.scroll_x = true;
     options.scroll_y = true;
@@ -153,13 +153,14 @@ StripResult strip(const TeamPageView& view, ui::Ui& content, ui::Pos2 origin, te
     TeamPanel& panel = view.panel;
     StripResult result;
     const ui::Pos2 corner = origin + kStripOffset;
-    ui::Ui row = frontend::classic_region(content, "original-team-extensions", ui::Rect::from_min_size(corner, kStripSize));
+    ui::Ui row =
+        frontend::classic_region(content, "original-team-extensions", ui::Rect::from_min_size(corner, kStripSize));
     if (panel.options_dialog_open || confirmation_pending(panel)) row.set_enabled(false);
     const bool idle = worker_idle(view);
     const bool computer = fields.cpu_word != 0;
-    result.save =
-        strip_caption_button(row, ui::Id::from_text("save-original-team"), at(corner, 0, 0, 80, 20), "Save library", idle)
-            .clicked;
+    result.save = strip_caption_button(row, ui::Id::from_text("save-original-team"), at(corner, 0, 0, 80, 20),
+                                       "Save library", idle)
+                      .clicked;
     const bool focus_options = std::exchange(panel.focus_team_options_button, false);
     if (strip_caption_button(row, ui::Id::from_text("more-team-options"), at(corner, 86, 0, 178, 20),
                              "Team library and speech", idle, focus_options)
@@ -185,10 +186,10 @@ StripResult strip(const TeamPageView& view, ui::Ui& content, ui::Pos2 origin, te
         {{1, 366.0f, "Easy"}, {50, 406.0f, "Good"}, {100, 446.0f, "Hard"}}};
     for (const auto& [value, x, caption] : kPresets) {
         const bool pressed = computer && fields.cpu_word == value;
-        const ui::Response r = strip_caption_button(
-            row, ui::Id::with_number("computer-preset", static_cast<std::uint64_t>(value)), at(corner, x, 0, 36, 20),
-            std::string(caption), idle && computer, false,
-            pressed ? frontend::frontend_ui::kToggleOn : frontend::frontend_ui::kToggleOff);
+        const ui::Response r =
+            strip_caption_button(row, ui::Id::with_number("computer-preset", static_cast<std::uint64_t>(value)),
+                                 at(corner, x, 0, 36, 20), std::string(caption), idle && computer, false,
+                                 pressed ? frontend::frontend_ui::kToggleOn : frontend::frontend_ui::kToggleOff);
         row.ctx().edit_accessible_node(r.id, [&](ui::AccessNode& node) {
             node.label = "Computer " + std::string(caption) + " (" + std::to_string(value) + ")";
             node.toggled = pressed;
@@ -235,8 +236,7 @@ void options_dialog(const TeamPageView& view, ui::Ui& root) {
                     ui::Label(ui::WidgetText("Choose an available speech bank, or enter its name in the team form."))
                         .ui(page);
             });
-            back = team_button(body, ui::Id::from_text("original-team-options-return"), "Return to team details",
-                               true)
+            back = team_button(body, ui::Id::from_text("original-team-options-return"), "Return to team details", true)
                        .clicked;
         });
     if (!back && !(dismissed && !covered)) return;

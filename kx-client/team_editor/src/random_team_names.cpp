@@ -15,8 +15,7 @@ std::optional<std::string> choose_random_team_names(const TeamPageView& view, te
     if (!worker_idle(view) || !view.on_team_page() || !view.panel.selected) return std::string(kRandomNamesRefused);
     const std::shared_ptr<const frontend_menu::MenuAssets>& bundle = view.menu.bundle;
     const std::vector<std::string>* names = bundle && bundle->random_names ? &*bundle->random_names : nullptr;
-    if (auto drawn = frontend_menu::draw_random_names(names, view.random_name_stream, fields, mode == 1, kelbo);
-        !drawn)
+    if (auto drawn = frontend_menu::draw_random_names(names, view.random_name_stream, fields, mode == 1, kelbo); !drawn)
         return std::move(drawn.error());
     view.notice = std::string(kRandomNamesChosen);
     return std::nullopt;

@@ -29,8 +29,7 @@ Answer confirmation(const TeamPageView& view, ui::Ui& root, std::string_view id,
     const bool dismissed = frontend::original_modal(root, modal, [&](ui::Ui& body) {
         wrapping_label(body, question);
         wrapping_row(body, [&](ui::Ui& row) {
-            if (team_button(row, ui::Id::child_str(modal, "act"), act, worker_idle(view)).clicked)
-                answer = Answer::Act;
+            if (team_button(row, ui::Id::child_str(modal, "act"), act, worker_idle(view)).clicked) answer = Answer::Act;
             const ui::Response kept = team_button(row, ui::Id::child_str(modal, "keep"), keep, true);
             frontend::restore_remembered_focus(row, kept);
             if (kept.clicked && answer == Answer::Undecided) answer = Answer::Keep;
@@ -42,8 +41,8 @@ Answer confirmation(const TeamPageView& view, ui::Ui& root, std::string_view id,
 
 void delete_confirmation(const TeamPageView& view, ui::Ui& root, std::uint64_t team) {
     team_library::TeamPanel& panel = view.panel;
-    const std::string question = "Delete " + team_library::team_label(panel.editor.working().teams, team) +
-                                 " from the working library?";
+    const std::string question =
+        "Delete " + team_library::team_label(panel.editor.working().teams, team) + " from the working library?";
     const Answer answer = confirmation(view, root, "original-team-delete", question, "Delete selected team",
                                        "Keep selected team", panel.reload_confirmation_open);
     if (answer == Answer::Undecided) return;

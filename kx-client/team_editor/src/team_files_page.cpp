@@ -20,9 +20,9 @@
 #include "kx/client/team_library/team_operations.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/response.hpp"
-#include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/choice_dropdown.hpp"
@@ -112,8 +112,8 @@ void team_list(const TeamPageView& view, ui::Ui& page) {
     options.max_rect = ui::Rect::from_min_size(page.cursor(), {page.available_width(), page.max_rect().height()});
     ui::Ui area = page.new_child(options);
     ui::ScrollAreaOptions scroll;
-    scroll.max_height = std::max(1.0f, std::min({rows_height, kTeamListMaxHeight,
-                                                 std::max(1.0f, page.available_height())}));
+    scroll.max_height =
+        std::max(1.0f, std::min({rows_height, kTeamListMaxHeight, std::max(1.0f, page.available_height())}));
     std::vector<ui::Response> rows;
     rows.reserve(teams.size());
     std::optional<std::uint64_t> clicked;
@@ -214,7 +214,8 @@ void match_slots(const TeamPageView& view, ui::Ui& page) {
                 if (ui::choice_dropdown_row(rows, !chosen, ui::WidgetText("No team")).clicked) chosen.reset();
                 for (const team_library::LibraryTeam& team : teams) {
                     const bool mine = chosen == team.identity;
-                    if (ui::choice_dropdown_row(rows, mine, ui::WidgetText(team_library::team_label(teams, team.identity)))
+                    if (ui::choice_dropdown_row(rows, mine,
+                                                ui::WidgetText(team_library::team_label(teams, team.identity)))
                             .clicked &&
                         !mine)
                         chosen = team.identity;
@@ -247,8 +248,7 @@ void team_files_page(const TeamPageView& view, ui::Ui& ui) {
     label(ui, "Teams");
     team_actions(view, ui);
     if (panel.editor.working().teams.empty() &&
-        team_button(ui, ui::Id::from_text("original-team-starters"), "Create starter teams", worker_idle(view))
-            .clicked)
+        team_button(ui, ui::Id::from_text("original-team-starters"), "Create starter teams", worker_idle(view)).clicked)
         if (auto refused = team_library::add_starter_teams(panel, view.notice, view.remembered_difficulty))
             view.notice = std::move(*refused);
     team_list(view, ui);

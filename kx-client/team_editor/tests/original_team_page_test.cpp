@@ -14,6 +14,7 @@
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/team_editor_calls.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/team_editor/random_team_names.hpp"
@@ -267,8 +268,8 @@ TEST(OriginalTeamPage, BothConfirmationsShowAndAJobDisablesTheirDestructiveButto
     TeamPageView view = desktop::team_page_view(*page.shell);
     view.worker_idle = [] { return false; };
     const auto busy_frame = [&] {
-        page.last = page.ctx.run_ui(ui::RawInput{.screen_rect = page.screen},
-                                    [&](ui::Ui& u) { team_delete_dialog(view, u); });
+        page.last =
+            page.ctx.run_ui(ui::RawInput{.screen_rect = page.screen}, [&](ui::Ui& u) { team_delete_dialog(view, u); });
     };
     page.panel().pending_delete = ids[0];
     busy_frame();
@@ -295,9 +296,9 @@ TEST(OriginalTeamPage, DuringALegacyImportOnlyCancelIsEnabledAndOnlyForThisPages
     const auto ids = page.teams(2);
     page.open(ids[0]);
     page.last = busy_files_page(page, true);
-    for (const char* label : {"New team", "Duplicate team", "Delete team…", "Save team library",
-                              "Open saved team library…", "Revert field edits", "Add legacy teams",
-                              "Legacy team file", "Match team slot 1"})
+    for (const char* label :
+         {"New team", "Duplicate team", "Delete team…", "Save team library", "Open saved team library…",
+          "Revert field edits", "Add legacy teams", "Legacy team file", "Match team slot 1"})
         EXPECT_FALSE(page.enabled(label)) << label;
     EXPECT_TRUE(page.enabled("Cancel team operation"));
 
@@ -314,6 +315,25 @@ TEST(OriginalTeamPage, MatchSlotsShowOnlyFromTheSetup) {
     workshop.teams(1);
     workshop.frame();
     EXPECT_EQ(workshop.node("Match team slot 1"), nullptr);
+}
+
+TEST(OriginalTeamPage, TheSlotsLibraryTeamsGoToTheSetupAndComeBackAsItsSelection) {
+    TeamPage page(true);
+    const auto ids = page.teams(3);
+    TeamFields reds = TeamFields::from_record((*page.panel().editor.working().team(ids[2]))->record);
+    reds.name = "Reds";
+    ASSERT_TRUE(page.panel().editor.edit(ids[2], reds));
+    page.panel().match_slots = {ids[2], ids[0], std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    ASSERT_FALSE(page.shell->select_library_teams());
+    EXPECT_EQ(page.shell->route().page, desktop::DesktopPage::Setup);
+    ASSERT_TRUE(page.shell->shell.team_pool);
+    EXPECT_EQ(page.shell->shell.team_pool->size(), 3u * formats::kTeamRecordSize);
+
+    // Reopened from the setup, the slots show the setup's teams again: Reds
+    // is told apart, the second team matches two alike library teams.
+    ASSERT_TRUE(frontend::open_setup_editor(*page.shell, shell::EditorKind::Teams));
+    EXPECT_EQ(page.panel().match_slots[0], ids[2]);
+    EXPECT_FALSE(page.panel().match_slots[1]);
 }
 
 TEST(OriginalTeamPage, TheStripFollowsTheTeamsKind) {

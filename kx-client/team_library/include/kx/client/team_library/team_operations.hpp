@@ -22,7 +22,8 @@ namespace kx::client::team_library {
 struct TeamPanel;
 
 inline constexpr std::string_view kDeletedTeamLabel = "Deleted team — choose a replacement";
-inline constexpr std::string_view kStarterTeamsReady = "Player 1 and Player 2 are ready. Save the library to keep them.";
+inline constexpr std::string_view kStarterTeamsReady =
+    "Player 1 and Player 2 are ready. Save the library to keep them.";
 inline constexpr std::string_view kTeamEditsRetained =
     "Team edits retained. Save the library to keep them after restarting.";
 
