@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
@@ -21,6 +22,8 @@
 #include "kx/client/team_editor/team_delete_dialog.hpp"
 #include "kx/client/team_editor/team_files_page.hpp"
 #include "kx/client/team_library/team_operations.hpp"
+#include "kx/testkit/team.hpp"
+#include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
@@ -304,6 +307,33 @@ TEST(OriginalTeamPage, DuringALegacyImportOnlyCancelIsEnabledAndOnlyForThisPages
 
     page.last = busy_files_page(page, false);
     EXPECT_EQ(page.node("Cancel team operation"), nullptr);
+}
+
+TEST(OriginalTeamPage, ALegacyTeamFileOfTheGameDataIsImportedThroughTheEditor) {
+    TeamPage page;
+    testkit::TempDir data;
+    const std::vector<std::uint8_t> pool = testkit::write_team_pool({{.team_name = "Red"}, {.team_name = "Blue"}});
+    data.write("Teams/Reds.ST1", pool);
+    auto folder = assets::NativeDirectory::open(data.path(), assets::kSourceWorkerLimits);
+    ASSERT_TRUE(folder);
+    page.shell->data_directory = *folder;
+    page.panel().library_load_requested = true;
+    page.shell->file_names.team_pool = "Teams/Reds.ST1";
+    page.frame();  // a new folder drops the artwork read from the old one: install it again
+    frontend_menu::MenuAssets assets;
+    assets.images = {{std::vector<std::uint8_t>(64 * 43 * 4, 0), kTeamBackdropImage, 64, 43}};
+    frontend::install_menu_panel(*page.shell, page.ctx,
+                                 std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)), "ready");
+    page.frame();
+    EXPECT_NE(page.node("Teams/Reds.ST1"), nullptr) << "the file is offered";
+    page.click("Add legacy teams");
+    EXPECT_EQ(page.shell->editors.team.notice, "Importing legacy teams…");
+    EXPECT_TRUE(page.shell->source_job_page);
+    desktop::testing::wait_for_job(*page.shell, page.ctx);
+    EXPECT_FALSE(page.shell->source_job_page);
+    EXPECT_EQ(page.shell->editors.team.notice, "Added 2 teams. Save the library to keep them.");
+    ASSERT_EQ(page.panel().editor.working().teams.size(), 2u);
+    EXPECT_EQ(page.panel().selected, page.panel().editor.working().teams[0].identity);
 }
 
 TEST(OriginalTeamPage, MatchSlotsShowOnlyFromTheSetup) {
