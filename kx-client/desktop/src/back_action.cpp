@@ -170,9 +170,9 @@ bool DesktopShell::back_from_team_editor() {
     // Leaving the team pages drops what was not saved.
     team_panel.editor.cancel();
     team_panel.reset_form();
-    t.slot_selection_counts = {};
-    t.selected_team.reset();
-    t.draft.reset();
+    team_panel.pending_delete.reset();
+    team_panel.reload_confirmation_open = false;
+    team_panel.options_dialog_open = false;
     t.computer_skill = kDefaultComputerSkill;
     t.notice = "Unsaved team edits discarded. Saved library retained.";
     return true;

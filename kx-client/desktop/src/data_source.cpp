@@ -226,6 +226,7 @@ bool DesktopShell::route_failure(const ui::Context& ctx, const source::SourcePol
     const std::string* failure = failure_text(polled);
     const bool cancelled = polled.kind == SourcePoll::Kind::Cancelled;
     if (!failure && !cancelled) return true;  // a finished poll without a result carries nothing
+    source_job_page.reset();
     if (fail_team_library_job(failure)) return true;
     if (fail_bank_library_job(failure)) return true;
     if (fail_terrain_storage(failure ? *failure : std::string(source::kCancelledText))) return true;
@@ -318,6 +319,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
             },
             [&](s::Weapons& weapons) { apply_weapons(weapons); },
             [&](s::Teams& teams) {
+                source_job_page.reset();
                 if (!teams.import) return;
                 const auto pool = teams.import->pool();
                 if (team_editor_shown()) {

@@ -1,6 +1,6 @@
 // The frame pages of a build in which they are not all there yet: the home
-// page, the local setup page, the automatic demonstration, the client guide
-// and the About page draw; every other page answers that it did not draw,
+// page, the local setup page, the original team page, the automatic
+// demonstration, the client guide and the About page draw; every other page answers that it did not draw,
 // and the page host draws the frontend hub in its host page. The running
 // match's page is the hotseat status page.
 #include "kx/client/desktop/frame_pages.hpp"
@@ -17,6 +17,7 @@
 #include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/desktop/scheme_editor_host.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/desktop/team_editor_calls.hpp"
 #include "kx/client/frontend/about_page.hpp"
 #include "kx/client/frontend/client_help_page.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
@@ -32,6 +33,7 @@
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/setup_record_page.hpp"
 #include "kx/client/setup/starter_setup.hpp"
+#include "kx/client/team_editor/original_team_page.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/ui.hpp"
@@ -45,7 +47,9 @@ bool FramePages::automatic_demonstration(DesktopShell& shell, ui::Ui& root) {
 }
 bool FramePages::draw_frontend_pages(DesktopShell&, ui::Ui&) { return false; }
 void FramePages::handle_escape(DesktopShell& shell, ui::Ui& root) { handle_frontend_escape(shell, root); }
-bool FramePages::team_editor_escape(DesktopShell&) { return false; }
+bool FramePages::team_editor_escape(DesktopShell& shell) {
+    return team_editor::team_editor_escape(desktop::team_page_view(shell));
+}
 // A busy scheme or bank editor takes the key and nothing closes; otherwise
 // the scheme files and tools dialog closes and its strip button takes the
 // focus back.
@@ -81,7 +85,7 @@ bool FramePages::original_about_page(DesktopShell& shell, ui::Ui& root) {
     return frontend::original_about_page(shell, root);
 }
 bool FramePages::home_host(DesktopShell& shell, ui::Ui& root) { return draw_home_host(shell, root); }
-bool FramePages::original_team_page(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::original_team_page(DesktopShell& shell, ui::Ui& root) { return shell.original_team_page(root); }
 bool FramePages::scheme_editor_host(DesktopShell& shell, ui::Ui& root) { return draw_scheme_editor_host(shell, root); }
 bool FramePages::terrain_browser_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::original_bank_page(DesktopShell&, ui::Ui&) { return false; }

@@ -116,20 +116,6 @@ void DesktopShell::import_team_pool_into_editor(std::span<const std::uint8_t> po
     if (auto status = services->import_team_pool(*this, pool)) editors.team.notice = std::move(*status);
 }
 
-void DesktopShell::reset_team_form() {
-    TeamEditorState& t = editors.team;
-    t.open_row.reset();
-    t.form.reset();
-    t.form_number = 50;
-    team_panel.reset_form();
-}
-
-std::optional<std::string> DesktopShell::apply_team_form() {
-    TeamEditorState& t = editors.team;
-    if (!t.form_editing || !t.form || !t.edited_index) return std::nullopt;
-    return services->apply_team_record(*this, *t.edited_index, t.form->record);
-}
-
 void DesktopShell::release_preview_cache_slot() {
     if (preview_slot.busy) return;
     preview_slot.file.reset();

@@ -334,7 +334,9 @@ std::expected<void, std::string> edit_setup_team(desktop::DesktopShell& shell, s
 }
 std::expected<void, std::string> open_setup_editor(desktop::DesktopShell& shell, shell::EditorKind kind) {
     auto view = desktop::setup_view(shell);
-    return open_setup_editor(view, kind);
+    auto opened = open_setup_editor(view, kind);
+    if (opened && kind == shell::EditorKind::Teams) shell.team_import_selection();
+    return opened;
 }
 
 }  // namespace kx::client::frontend

@@ -102,12 +102,9 @@ bool ShellServices::finish_option_load(DesktopShell&, const source::inspection::
 bool ShellServices::finish_content(DesktopShell&, source::Inspection&) { return false; }
 // The base imports through the team editor.
 std::optional<std::string> ShellServices::import_team_pool(DesktopShell& shell, std::span<const std::uint8_t> pool) {
-    auto added = team_library::add_teams_to_library(shell.team_panel, pool);
+    auto added = team_library::add_teams_to_library(shell.team_panel, pool, shell.editors.team.computer_skill);
     if (!added) return std::move(added.error());
     return team_library::teams_added_notice(added->size());
-}
-std::optional<std::string> ShellServices::apply_team_record(DesktopShell&, std::size_t, std::span<const std::uint8_t>) {
-    return std::nullopt;
 }
 void ShellServices::stop_cue_voices(DesktopShell& shell) {
     shell.audio_host.stop_voices([](const platform::Active& a) { return a.category <= kSpeechChannel; });

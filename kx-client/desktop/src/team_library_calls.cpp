@@ -31,7 +31,10 @@ void DesktopShell::load_team_library() { team_library::load_team_library(team_st
 void DesktopShell::save_team_library() { team_library::save_team_library(team_storage_view(*this)); }
 
 bool DesktopShell::finish_team_library_job(source::Inspection& inspection) {
-    return team_library::finish_team_library_job(team_storage_view(*this), inspection);
+    const bool loading = team_panel.library_job == team_library::TeamLibraryJob::Loading;
+    if (!team_library::finish_team_library_job(team_storage_view(*this), inspection)) return false;
+    if (loading) team_import_selection();
+    return true;
 }
 
 bool DesktopShell::fail_team_library_job(const std::string* failure) {

@@ -108,14 +108,16 @@ TEST(BackAction, TeamEditsAreDiscardedAndTheWeaponTableReset) {
     Back b;
     b.editor(EditorKind::Teams);
     TeamEditorState& t = b.shell->editors.team;
-    t.slot_selection_counts = {1, 2, 0, 0, 0, 0};
-    t.selected_team = 3;
-    t.draft = TeamDraft{{"Reds"}, {1, 2}};
+    team_library::TeamPanel& panel = b.shell->team_panel;
+    const std::uint64_t team = *panel.editor.create();
+    panel.selected = team;
+    panel.form = team_library::TeamFields::from_record((*panel.editor.working().team(team))->record);
+    panel.pending_delete = team;
     t.computer_skill = 90;
     b.shell->go_back();
     EXPECT_EQ(b.services->team_cancels, 1);
-    EXPECT_EQ(t.slot_selection_counts, (std::array<std::uint8_t, 6>{}));
-    EXPECT_FALSE(t.selected_team || t.draft);
+    EXPECT_TRUE(panel.editor.working().teams.empty());
+    EXPECT_FALSE(panel.selected || panel.form || panel.pending_delete);
     EXPECT_EQ(t.computer_skill, 50);
     EXPECT_EQ(b.page(), ShellPage::Setup);
 

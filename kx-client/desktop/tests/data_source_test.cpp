@@ -30,12 +30,12 @@ namespace detection = source::data_detection;
 namespace ins = source::inspection;
 using source::SourcePoll;
 
-struct Fixture {
+struct DataSourceFixture {
     testkit::TempDir dir;
     testing::Rig rig;
     ui::Context ctx;
     std::unique_ptr<DesktopShell> shell;
-    Fixture() {
+    DataSourceFixture() {
         dir.mkdir("storage");
         shell = std::make_unique<DesktopShell>(std::nullopt,
                                                rig.environment(dir.path() / "storage", std::nullopt, std::nullopt));
@@ -76,7 +76,7 @@ TEST(DataSource, DiscoveryOutcomeTexts) {
         {found_at("/games/d2"), "Found game data in /games/d2. All required game files are present and readable."},
     };
     for (const auto& c : cases) {
-        Fixture f;
+        DataSourceFixture f;
         f.shell->discovery_running = true;
         f.shell->apply_discovery(c.outcome, f.shell->folder_choice_count, false);
         EXPECT_EQ(f.shell->data_notice, c.text);
@@ -85,14 +85,14 @@ TEST(DataSource, DiscoveryOutcomeTexts) {
 }
 
 TEST(DataSource, StaleDiscoveryOutcomesAreDroppedSilently) {
-    const std::vector<std::pair<std::string, std::function<void(Fixture&, std::uint64_t&, bool&)>>> cases{
-        {"older count", [](Fixture& f, std::uint64_t& count, bool&) { count = f.shell->folder_choice_count + 1; }},
-        {"cancelled", [](Fixture&, std::uint64_t&, bool& cancelled) { cancelled = true; }},
-        {"user folder", [](Fixture& f, std::uint64_t&, bool&) { f.shell->user_inspects = true; }},
-        {"count run out", [](Fixture& f, std::uint64_t&, bool&) { f.shell->folder_choice_run_out = true; }},
+    const std::vector<std::pair<std::string, std::function<void(DataSourceFixture&, std::uint64_t&, bool&)>>> cases{
+        {"older count", [](DataSourceFixture& f, std::uint64_t& count, bool&) { count = f.shell->folder_choice_count + 1; }},
+        {"cancelled", [](DataSourceFixture&, std::uint64_t&, bool& cancelled) { cancelled = true; }},
+        {"user folder", [](DataSourceFixture& f, std::uint64_t&, bool&) { f.shell->user_inspects = true; }},
+        {"count run out", [](DataSourceFixture& f, std::uint64_t&, bool&) { f.shell->folder_choice_run_out = true; }},
     };
     for (const auto& [name, make_stale] : cases) {
-        Fixture f;
+        DataSourceFixture f;
         std::uint64_t count = f.shell->folder_choice_count;
         bool cancelled = false;
         make_stale(f, count, cancelled);
@@ -105,7 +105,7 @@ TEST(DataSource, StaleDiscoveryOutcomesAreDroppedSilently) {
 }
 
 TEST(DataSource, AdoptionForgetsThePreviousFolderAndRemembersTheNewOne) {
-    Fixture f;
+    DataSourceFixture f;
     f.shell->scene_probe = detection::SceneProbe{};
     f.shell->resource_viewer.choice = 3;
     f.shell->retained_weapons = RetainedWeapons{nullptr, "old"};
@@ -126,7 +126,7 @@ TEST(DataSource, AdoptionForgetsThePreviousFolderAndRemembersTheNewOne) {
 }
 
 TEST(DataSource, AFailedRememberStaysVisible) {
-    Fixture f;
+    DataSourceFixture f;
     f.dir.mkdir("storage/data-folder-v1.conf");  // a folder where the record goes
     f.shell->apply_discovery(found_at("/games/d2"), f.shell->folder_choice_count, false);
     const std::string prefix =
@@ -144,7 +144,7 @@ TEST(DataSource, AFailedRememberStaysVisible) {
 }
 
 TEST(DataSource, FailureAndCancellationTexts) {
-    Fixture f;
+    DataSourceFixture f;
     f.shell->data_job_running = true;
     f.shell->apply_inspection(f.ctx, {SourcePoll::Kind::Cancelled, std::nullopt});
     EXPECT_EQ(f.shell->data_notice, "Loading cancelled. Previous folder, setup and previews retained.");
@@ -168,7 +168,7 @@ TEST(DataSource, KindsReachTheSetup) {
     const auto options = testkit::optfile(words);
     const auto pool = testkit::write_team_pool({{.team_name = "Red"}, {.team_name = "Blue"}});
 
-    Fixture f;
+    DataSourceFixture f;
     f.finish(ins::File{"Data/land.dat", 9});
     EXPECT_EQ(f.shell->data_notice, "Read Data/land.dat (9 bytes). Format validity has not been checked.");
     // Off the setup page the import refuses with its own text.
@@ -204,7 +204,7 @@ TEST(DataSource, KindsReachTheSetup) {
 }
 
 TEST(DataSource, AChangedFingerprintCancelsTheRunningJob) {
-    Fixture f;
+    DataSourceFixture f;
     ASSERT_TRUE(
         f.shell->source_worker.start_context([](const source::JobContext& ctx) -> std::optional<source::JobResult> {
             while (!ctx.is_cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -230,7 +230,7 @@ PageRequest request() { return PageRequest{}; }
 
 TEST(DataSource, FailuresReachThePendingRequestsInOrder) {
     {  // the mission request ends the call and keeps every later request
-        Fixture f;
+        DataSourceFixture f;
         f.shell->requests.mission = MissionRequest::SaveProgress;
         f.shell->requests.frontend_cue = request();
         f.shell->apply_inspection(f.ctx, cancelled());
@@ -249,7 +249,7 @@ TEST(DataSource, FailuresReachThePendingRequestsInOrder) {
         EXPECT_EQ(f.shell->data_notice, "before");
     }
     {  // language, About and artwork each take it, and the data status shows it too
-        Fixture f;
+        DataSourceFixture f;
         f.shell->requests.language = request();
         f.shell->requests.about = request();
         f.shell->requests.artwork = request();
@@ -274,7 +274,7 @@ TEST(DataSource, FailuresReachThePendingRequestsInOrder) {
         EXPECT_FALSE(f.shell->bank_library_loading);
     }
     {  // a pending speech request takes the failure ahead of the audio-origin flag
-        Fixture f;
+        DataSourceFixture f;
         f.shell->requests.speech = SpeechRequest{};
         f.shell->audio_origin = true;
         f.shell->editors.scheme.weapon_load_wait = true;
@@ -292,7 +292,7 @@ TEST(DataSource, FailuresReachThePendingRequestsInOrder) {
 }
 
 TEST(DataSource, FocusReturnsOnlyOnTheSetupPageAndNeverOverAWaitingRequest) {
-    Fixture f;
+    DataSourceFixture f;
     const ui::Id widget = ui::Id::from_text("setup-load-weapons");
     f.shell->focus_return = widget;
     f.finish(ins::File{"a", 1});
@@ -338,7 +338,7 @@ TEST(DataSource, LegacyBanksAndSceneDataOnTheirPagesAndElsewhere) {
     auto catalogue = std::make_shared<preview::BankCatalogue>();
     catalogue->cues.resize(4, preview::BankCue{"", *assets::AssetPath::parse("a.wav"), ""});
 
-    Fixture f;
+    DataSourceFixture f;
     f.to_setup();
     f.finish(ins::Legacy{"Data/session.dat", 4000, record});
     EXPECT_EQ(f.shell->data_notice, "Legacy file inspection complete.");
@@ -365,7 +365,7 @@ TEST(DataSource, LegacyBanksAndSceneDataOnTheirPagesAndElsewhere) {
     f.finish(scene_data());
     EXPECT_EQ(f.shell->data_notice, "kept");
     EXPECT_FALSE(f.shell->scene_probe);
-    Fixture settings;
+    DataSourceFixture settings;
     ASSERT_TRUE(settings.shell->shell.enter(3));
     settings.finish(scene_data());
     EXPECT_EQ(settings.shell->data_notice, "Selected terrain and kelbo resources are ready to preview.");
@@ -375,7 +375,7 @@ TEST(DataSource, LegacyBanksAndSceneDataOnTheirPagesAndElsewhere) {
 }
 
 TEST(DataSource, WeaponsGoToTheQuickStartFirstThenToTheSetupOrEditor) {
-    Fixture f;
+    DataSourceFixture f;
     f.to_setup();
     f.shell->quick_start_requested = true;
     f.finish(ins::Weapons{"Weapons/Revivo.wep", 5344, weapons_editor()});
@@ -405,7 +405,7 @@ source::inspection::Preview picture(std::uint32_t w, std::uint32_t h, std::uint6
 }
 
 TEST(DataSource, PreviewsWithinTheTextureLimitAndATextureKeptWhenUnchanged) {
-    Fixture f;
+    DataSourceFixture f;
     const std::uint32_t limit = static_cast<std::uint32_t>(f.ctx.max_texture_side());
     f.finish(picture(limit, 1));
     EXPECT_EQ(f.shell->data_notice, "Resource loaded.");
@@ -431,7 +431,7 @@ TEST(DataSource, PreviewsWithinTheTextureLimitAndATextureKeptWhenUnchanged) {
 }
 
 TEST(DataSource, ScenesAtTheLimitAreShownAndOnePastItRefused) {
-    Fixture f;
+    DataSourceFixture f;
     const auto limit = static_cast<std::uint16_t>(std::min<std::uint64_t>(f.ctx.max_texture_side(), 65535));
     const auto scene_of = [](std::uint16_t w, std::uint16_t atlas_h) {
         auto scene = std::make_shared<match_scene::WorldScene>();
@@ -463,7 +463,7 @@ TEST(DataSource, ScenesAtTheLimitAreShownAndOnePastItRefused) {
 }
 
 TEST(DataSource, SceneRequestsNeedAFolderAndRecordTheFingerprint) {
-    Fixture f;
+    DataSourceFixture f;
     f.shell->request_scene_preview();
     EXPECT_EQ(f.shell->data_notice, "Choose a game-data folder in Settings first.");
     auto folder = assets::NativeDirectory::open(f.dir.path(), assets::kSourceWorkerLimits);

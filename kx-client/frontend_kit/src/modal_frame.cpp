@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/modal_presence.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/input.hpp"
@@ -14,11 +15,6 @@
 namespace kx::client::frontend {
 
 namespace {
-
-struct ModalPresence {
-    std::uint64_t last_frame = 0;
-    std::uint64_t first_frame = 0;
-};
 
 float snap(float v, float ppp) { return std::round(v * ppp) / ppp; }
 
@@ -38,13 +34,10 @@ FrontendModal begin_frontend_modal(ui::Ui& root, ui::Id modal, float default_hei
     FrontendModal m;
     m.id = modal;
     m.frame = ctx.cumulative_frame_nr();
-    const ui::Id presence = ui::Id::child_str(modal, "modal-presence");
     const ui::Id size = ui::Id::child_str(modal, "modal-size");
+    m.first_frame = note_modal_presence(ctx, modal);
     std::optional<float> height;
     ctx.with_typed_values([&](ui::TypedValues& values) {
-        const auto old = values.get_value<ModalPresence>(presence);
-        m.first_frame = old && old->last_frame + 1 >= m.frame ? old->first_frame : m.frame;
-        values.insert_value(presence, ModalPresence{m.frame, m.first_frame});
         if (const auto r = values.get_value<ui::Rect>(size)) height = r->height();
     });
     m.layer = ui::LayerId{ui::Order::Overlay, modal};

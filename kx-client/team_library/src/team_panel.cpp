@@ -17,6 +17,12 @@ bool TeamPanel::form_has_pending_edits() const {
     return team && *form != TeamFields::from_record((*team)->record);
 }
 
+std::optional<std::string> TeamPanel::apply_form() {
+    if (!selected || !form) return std::nullopt;
+    if (auto applied = editor.edit(*selected, *form); !applied) return std::move(applied.error());
+    return std::nullopt;
+}
+
 std::expected<void, std::string> verify_team_library(std::span<const std::uint8_t> bytes) {
     auto decoded = TeamLibrary::decode(bytes);
     if (!decoded) return std::unexpected(std::move(decoded.error()));

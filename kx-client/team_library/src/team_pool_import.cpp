@@ -2,12 +2,14 @@
 // of it so that a refusal leaves the panel as it was.
 #include "kx/client/team_library/team_pool_import.hpp"
 
+#include "kx/client/team_library/team_operations.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 
 namespace kx::client::team_library {
 
 std::expected<std::vector<std::uint64_t>, std::string> add_teams_to_library(TeamPanel& panel,
-                                                                            std::span<const std::uint8_t> pool) {
+                                                                            std::span<const std::uint8_t> pool,
+                                                                            std::uint8_t& remembered_difficulty) {
     TeamEditor copy = panel.editor;
     if (panel.selected && panel.form) {
         if (auto applied = copy.edit(*panel.selected, *panel.form); !applied)
@@ -16,11 +18,7 @@ std::expected<std::vector<std::uint64_t>, std::string> add_teams_to_library(Team
     auto identities = copy.import(pool);
     if (!identities) return identities;
     panel.editor = std::move(copy);
-    panel.reset_form();
-    if (!identities->empty()) {
-        panel.selected = identities->front();
-        panel.form = TeamFields::from_record((*panel.editor.working().team(identities->front()))->record);
-    }
+    if (!identities->empty()) team_fields_by_id(panel, true, identities->front(), remembered_difficulty);
     return identities;
 }
 

@@ -52,22 +52,11 @@ struct SchemeEditorState : EditorSlot {
 
 using team_library::kDefaultComputerSkill;
 
-struct TeamDraft {
-    std::vector<std::string> names;
-    std::vector<std::uint8_t> record;
-};
-
+// The team pages' notice, whether Back waits for the running team job
+// (`waiting`), and the computer difficulty a team switched from human to
+// computer starts from. The rest of the team pages' state is the team panel.
 struct TeamEditorState : EditorSlot {
-    std::array<std::uint8_t, 6> slot_selection_counts{};
-    std::optional<std::size_t> selected_team;
-    std::optional<TeamDraft> draft;
     std::uint8_t computer_skill = kDefaultComputerSkill;
-    // The team form: its open row, fields, number field and edit mode.
-    std::optional<std::size_t> open_row;
-    std::optional<TeamDraft> form;
-    std::uint32_t form_number = 50;
-    bool form_editing = false;
-    std::optional<std::size_t> edited_index;
 };
 
 struct BankEditorState : EditorSlot {

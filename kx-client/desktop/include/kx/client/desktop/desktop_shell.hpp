@@ -75,6 +75,10 @@ namespace kx::client::menu_art {
 class MenuArt;
 }
 
+namespace kx::client::team_editor {
+struct TeamDetailsContext;
+}
+
 namespace kx::client::action_replay {
 struct ReplayPage;
 }
@@ -407,6 +411,18 @@ public:
     bool fail_team_library_job(const std::string* failure);
     bool offer_starter_teams();
     void request_saved_teams();
+    // The original-look team page and the pages and dialogs drawn in it (the
+    // team details dialog and the speech-bank chooser draw nothing yet), and
+    // the match slots' library teams handed to the setup (the refusal).
+    bool original_team_page(ui::Ui& root);
+    void team_files_page(ui::Ui& ui);
+    void team_delete_dialog(ui::Ui& root);
+    void team_details_dialog(team_editor::TeamDetailsContext& context, ui::Ui& panel);
+    void team_speech_bank_view(ui::Ui& ui);
+    [[nodiscard]] std::optional<std::string> select_library_teams();
+    // The team editor opened from the setup shows the setup's teams in its
+    // match slots.
+    void team_import_selection();
     // The setup's teams without the team editor, every frame the setup
     // shows: two human teams of the library chosen once a run, and the
     // teams of a pending quick game found or created; the choice of two
@@ -427,8 +443,6 @@ public:
     void request_saved_banks();
     void request_bank_sound();
     void finish_sound_replacement(source::inspection::BankSoundBytes& sound);
-    void reset_team_form();
-    [[nodiscard]] std::optional<std::string> apply_team_form();
     void release_preview_cache_slot();
 
     // Cue playback: a frontend cue requested and its finished job, a sound
@@ -716,6 +730,11 @@ public:
 
     // The team library, its editor and its job, for the setup and the team pages.
     team_library::TeamPanel team_panel;
+    // The page that started the running source job, when a page recorded one
+    // (the team files page's legacy import); reset when its result arrives.
+    std::optional<PageRoute> source_job_page;
+    // The original frontend's random stream the team names are drawn from.
+    std::uint32_t random_name_stream = 0;
     // The user's sound banks, their editor, resolver and one pending job.
     bank_library::BankPanel bank_panel;
 

@@ -118,10 +118,6 @@ public:
     virtual bool finish_content(DesktopShell& shell, source::Inspection& content);
     // The team editor's pool import; its status text.
     virtual std::optional<std::string> import_team_pool(DesktopShell& shell, std::span<const std::uint8_t> pool);
-    // The team form's record applied to the team editor at that index; the
-    // editor's error text.
-    virtual std::optional<std::string> apply_team_record(DesktopShell& shell, std::size_t index,
-                                                         std::span<const std::uint8_t> record);
     // Stops the original cue voices on the Music, Effects and Speech channels.
     virtual void stop_cue_voices(DesktopShell& shell);
     // Rewrites the audio-output and controller readiness notice.

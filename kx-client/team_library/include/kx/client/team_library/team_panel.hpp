@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,10 @@
 
 #include "kx/client/team_library/competition.hpp"
 #include "kx/client/team_library/team_editor.hpp"
+
+namespace kx::ui {
+class Ui;
+}
 
 namespace kx::client::team_library {
 
@@ -34,9 +39,23 @@ struct TeamPanel {
     std::array<std::optional<std::uint64_t>, team_import::kTeamSlots> match_slots{};
     std::optional<std::uint64_t> selected;  // the team open in the form
     std::optional<TeamFields> form;         // its fields, not yet applied
+    // The team whose delete confirmation is open, and the control (a widget
+    // id's value) that takes the keyboard focus back once it has closed.
+    std::optional<std::uint64_t> pending_delete;
+    std::optional<std::uint64_t> focus_return;
+    // Draws the speech-bank chooser inside the team form, once installed.
+    std::function<void(ui::Ui&)> speech_bank_chooser;
     bool library_load_requested = false;    // the saved library was asked for once
     bool library_loaded = false;            // a load completed (restored, or nothing saved yet)
     bool quick_teams_done = false;          // the setup's teams were chosen automatically once
+    // The original team page's dialogs: more team options (its speech or its
+    // files view) and the reload confirmation; and the one-shot focus
+    // requests of the two buttons that open the options dialog.
+    bool options_dialog_open = false;
+    bool options_show_speech = false;
+    bool focus_team_options_button = false;
+    bool focus_speech_button = false;
+    bool reload_confirmation_open = false;
     // The column the setup's team list ranks by.
     TeamRankingColumn setup_column = TeamRankingColumn::Points;
 
@@ -45,6 +64,9 @@ struct TeamPanel {
     // The form holds fields of a team still in the working library that
     // differ from that team's record.
     bool form_has_pending_edits() const;
+    // Commits the open form into the working library; nothing to do without
+    // an open team and form. The editor's refusal text.
+    [[nodiscard]] std::optional<std::string> apply_form();
 };
 
 // The load job's check of stored bytes, and the save job's check that the

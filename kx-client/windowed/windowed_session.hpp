@@ -1,0 +1,388 @@
+// The windowed roads' session: the built program started under X on the
+// software Vulkan device with the validation layer, a fresh home folder and
+// the generated sample data folder, read through its accessibility tree and
+// driven with key presses and clicks sent to the display; and the first
+// steps every road takes, to the modern and to the original hub.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "kx/testkit/sample_data.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/virtual_display.hpp"
+#include "kx/testkit/window/accessible_tree.hpp"
+#include "kx/testkit/window/program.hpp"
+#include "kx/testkit/window/x_input.hpp"
+
+#include "accessibility_desktop.hpp"
+
+namespace kx::testkit::window {
+
+using namespace std::chrono_literals;
+
+// A software GPU under the sanitizers on a loaded machine is slow to start
+// and to draw; every wait is bounded and says what it waited for.
+inline constexpr auto kStartLimit = 180s;
+inline constexpr auto kStepLimit = 60s;
+
+inline std::filesystem::path program_path() {
+    const char* p = std::getenv("KX_WINDOWED_PROGRAM");
+    return p != nullptr ? p : "";
+}
+
+inline std::filesystem::path artifacts() {
+    const char* p = std::getenv("KX_WINDOWED_ARTIFACTS");
+    std::filesystem::path dir = p != nullptr ? p : std::filesystem::temp_directory_path() / "kx-windowed";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+// The program on a display, a desktop accessibility bus and the sample folder.
+class Session {
+public:
+    // `extra_env` adds variables to the program's environment.
+    explicit Session(std::string name, std::vector<std::string> extra_env = {})
+        : name_(std::move(name)), extra_env_(std::move(extra_env)) {}
+
+    // Changes the copy of the sample folder after it is written and before
+    // the program starts: files added beside the sample's own, or damaged
+    // as in a damaged installation.
+    void change_sample(std::function<void(const std::filesystem::path&)> change) { change_ = std::move(change); }
+
+    // Puts a file into the program's storage folder before it starts.
+    void store(const std::string& name, const std::string& text) {
+        home_.write("home/.local/share/tarvold/" + name, text);
+    }
+
+    // False (with the reason in `failure`) when something the session needs
+    // is missing.
+    bool start() {
+        if (!display_.ok()) return fail("no display and Xvfb could not start");
+        if (!desktop_.ok()) return fail("the AT-SPI launcher did not come up (at-spi2-core)");
+        if (program_path().empty()) return fail("KX_WINDOWED_PROGRAM names no program");
+        if (!prepared_) {
+            if (!write_sample_data(sample_folder()).has_value()) return fail("the sample folder could not be written");
+            if (change_) change_(sample_folder());
+            const auto runtime = home_.mkdir("run");
+            ::chmod(runtime.c_str(), 0700);
+            home_.mkdir("home");
+            prepared_ = true;
+        }
+        return launch();
+    }
+
+    // The program ends as it does when its window is closed from outside
+    // (the checks of `finish` apply), and starts again on the same storage
+    // folder and data folder, as a person starts it the next day.
+    bool restart() {
+        finish();
+        program_.reset();
+        return launch();
+    }
+    // How many times the program has been started in this session.
+    int starts() const { return starts_; }
+
+    // Waits for an object of this role and name; the failure names the step
+    // and what the tree showed instead.
+    std::optional<AccessibleNode> wait(const std::string& step, const std::string& role, const std::string& name,
+                                       bool prefix = false, std::chrono::milliseconds limit = kStepLimit) {
+        return settled(step, "no [" + role + "] \"" + name + "\"", limit,
+                       [&](const AccessibleTree& t) { return t.find(role, name, prefix); });
+    }
+
+    // Waits for an object of any role with this name.
+    std::optional<AccessibleNode> wait_named(const std::string& step, const std::string& name,
+                                             std::chrono::milliseconds limit = kStepLimit) {
+        return settled(step, "nothing named \"" + name + "\"", limit,
+                       [&](const AccessibleTree& t) -> const AccessibleNode* {
+                           for (const AccessibleNode& n : t.nodes)
+                               if (n.name == name) return &n;
+                           return nullptr;
+                       });
+    }
+
+    // Waits until no object of this role and name is shown.
+    bool gone(const std::string& step, const std::string& role, const std::string& name,
+              std::chrono::milliseconds limit = kStepLimit) {
+        return until(step, "[" + role + "] \"" + name + "\" still shown", limit,
+                     [&](const AccessibleTree& t) -> const AccessibleNode* {
+                         return t.nodes.empty() || t.find(role, name) ? nullptr : &t.nodes.front();
+                     })
+            .has_value();
+    }
+
+    // Waits for the first node `find` gives, settled in one place.
+    template <class Find>
+    std::optional<AccessibleNode> wait_for(const std::string& step, const std::string& missing, Find find,
+                                           std::chrono::milliseconds limit = kStepLimit) {
+        return settled(step, missing, limit, find);
+    }
+    // The tree as it is now.
+    AccessibleTree tree() { return reader_->read("Tarvold"); }
+
+    // A press as a person makes it, at the middle of what the screen reader
+    // says is the control: the control must lie in the window and be drawn
+    // there. Button 1 is the primary button, 3 the secondary.
+    void click(const AccessibleNode& node, unsigned button = 1) {
+        if (!seen_drawn(node)) return;
+        input_.click(node.centre_x(), node.centre_y(), button);
+    }
+    // The pointer comes to rest over the node, without a click (before a
+    // key that acts on what it points at), under the same check.
+    void hover(const AccessibleNode& node) {
+        if (!seen_drawn(node)) return;
+        point_at(node);
+    }
+    // The pointer moved to a point of the node with no check (a drag's end
+    // at the edge of the world).
+    void point_at(const AccessibleNode& node) { input_.move(node.centre_x(), node.centre_y()); }
+    // Whether the node lies in the window and something is drawn in its
+    // rectangle: a rectangle that shows one colour only is the page's ground
+    // with nothing on it. A page still arriving gets a moment to be drawn.
+    // A failure names the node and keeps a picture of the window.
+    bool seen_drawn(const AccessibleNode& node) {
+        const auto [width, height] = input_.window_size();
+        if (node.width <= 0 || node.height <= 0 || node.x < 0 || node.y < 0 || node.x + node.width > width ||
+            node.y + node.height > height) {
+            shoot("outside-window");
+            ADD_FAILURE() << "[" << node.role << "] \"" << node.name << "\" at (" << node.x << ", " << node.y << ") "
+                          << node.width << " × " << node.height << " lies outside the " << width << " × " << height
+                          << " window";
+            return false;
+        }
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        for (;;) {
+            const Screenshot part = input_.screenshot(node.x, node.y, node.width, node.height);
+            if (part.width > 0 && part.colours() > 1) return true;
+            if (std::chrono::steady_clock::now() >= until) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        shoot("not-drawn");
+        ADD_FAILURE() << "[" << node.role << "] \"" << node.name << "\" at (" << node.x << ", " << node.y << ") "
+                      << node.width << " × " << node.height << " shows nothing drawn: one colour only";
+        return false;
+    }
+    void key(const std::string& name) { EXPECT_TRUE(input_.key(name)) << name; }
+    // Types the text key by key into the focused field: ASCII letters and
+    // digits, the space, the point, the hyphen and the underscore.
+    void type(const std::string& text) {
+        for (const char c : text) {
+            std::string name;
+            if (std::isalnum(static_cast<unsigned char>(c)) != 0) name = std::string(1, c);
+            else if (c == ' ') name = "space";
+            else if (c == '.') name = "period";
+            else if (c == '-') name = "minus";
+            else if (c == '_') name = "underscore";
+            else {
+                ADD_FAILURE() << "no key types '" << c << "'";
+                continue;
+            }
+            key(name);
+        }
+    }
+    // A key held down for a while, as a person holds it.
+    void hold(const std::string& name, std::chrono::milliseconds held) {
+        EXPECT_TRUE(input_.key_state(name, true)) << name;
+        std::this_thread::sleep_for(held);
+        input_.key_state(name, false);
+    }
+    // How much the (file) audio device has received so far.
+    std::uintmax_t audio_bytes() const {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(home_.path() / "audio.raw", ec);
+        return ec ? 0 : size;
+    }
+    // The files the program keeps in a folder of its storage folder.
+    std::vector<std::filesystem::path> stored(const std::string& folder) const {
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        for (const auto& e :
+             std::filesystem::directory_iterator(home_.path() / "home/.local/share/tarvold" / folder, ec))
+            if (e.is_regular_file()) files.push_back(e.path());
+        return files;
+    }
+    // The per-frame timings the program writes while a match runs.
+    std::filesystem::path frame_times_path() const { return home_.path() / "frame-times.txt"; }
+    // Whether anything but silence reached the audio device after its first
+    // `from` bytes.
+    bool sound_played(std::uintmax_t from = 0) const {
+        std::ifstream in(home_.path() / "audio.raw", std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(from));
+        char block[4096];
+        while (in.read(block, sizeof block) || in.gcount() > 0) {
+            for (std::streamsize i = 0; i < in.gcount(); ++i)
+                if (block[i] != 0) return true;
+        }
+        return false;
+    }
+
+    // The window now, kept as "<case>-<n>-<step>.png".
+    Screenshot shoot(const std::string& step) {
+        // The frame after the last input has to reach the display first.
+        std::this_thread::sleep_for(500ms);
+        Screenshot shot = input_.screenshot();
+        const auto file = artifacts() / (name_ + "-" + std::to_string(++shots_) + "-" + step + ".png");
+        EXPECT_TRUE(shot.write_png(file)) << file;
+        return shot;
+    }
+
+    // The pixels of a node's rectangle now.
+    Screenshot look(const AccessibleNode& node) {
+        return input_.screenshot(node.x, node.y, node.width, node.height);
+    }
+
+    // Stops the program: it must not have exited on its own before, and its
+    // output must hold no validation message.
+    void finish() {
+        if (!program_) return;
+        EXPECT_FALSE(program_->exited().has_value())
+            << "the program exited early with " << *program_->exited() << ":\n"
+            << program_->log_text();
+        program_->stop();
+        const std::string log = program_->log_text();
+        EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
+        EXPECT_EQ(log.find("VUID-"), std::string::npos) << log;
+    }
+
+    std::string failure;
+
+private:
+    std::filesystem::path sample_folder() const { return home_.path() / "sample-data"; }
+
+    bool launch() {
+        const auto runtime = home_.path() / "run";
+        std::vector<std::string> env{
+            "PATH=/usr/bin:/bin",
+            "HOME=" + (home_.path() / "home").string(),
+            "XDG_RUNTIME_DIR=" + runtime.string(),
+            "DBUS_SESSION_BUS_ADDRESS=" + desktop_.session(),
+            "TARVOLD_NO_ERROR_DIALOG=1",
+            "SDL_AUDIODRIVER=disk",
+            "SDL_DISKAUDIOFILE=" + (home_.path() / "audio.raw").string(),
+            "VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation",
+            "TARVOLD_FRAME_TIMES=" + frame_times_path().string(),
+        };
+        for (const char* inherited_name :
+             {"DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "VK_ICD_FILENAMES", "LANG"}) {
+            if (auto v = inherited(inherited_name)) env.push_back(*v);
+        }
+        env.insert(env.end(), extra_env_.begin(), extra_env_.end());
+        // Each start keeps its own log, so each is checked on its own.
+        const std::string log = starts_ == 0 ? "program.log" : "program-" + std::to_string(starts_ + 1) + ".log";
+        ++starts_;
+        program_.emplace(std::vector<std::string>{program_path().string(), "--asset-root", sample_folder().string()},
+                         std::move(env), home_.path() / log);
+        if (!program_->failure().empty()) return fail(program_->failure());
+        if (!reader_) reader_.emplace(desktop_.accessibility_bus());
+        if (!reader_->ok()) return fail("cannot connect to the accessibility bus");
+        if (!input_.ok()) return fail(input_.failure());
+        if (!input_.find_window("Tarvold", kStartLimit)) return fail(input_.failure());
+        return true;
+    }
+
+    // Reads the tree until `find` gives a node or `limit` passes; the failure
+    // names the step, what was missing and what the tree showed.
+    template <class Find>
+    std::optional<AccessibleNode> until(const std::string& step, const std::string& missing,
+                                        std::chrono::milliseconds limit, Find find) {
+        AccessibleTree last;
+        auto found = reader_->wait_for("Tarvold", limit, find, &last);
+        if (!found) {
+            ADD_FAILURE() << step << ": " << missing << " after " << limit.count() << " ms; the tree showed:\n"
+                          << last.describe() << "program log:\n"
+                          << program_->log_text();
+        }
+        return found;
+    }
+    // The same for an object to click: a page sliding in moves its objects,
+    // so it counts as found once two reads in a row show it in one place.
+    template <class Find>
+    std::optional<AccessibleNode> settled(const std::string& step, const std::string& missing,
+                                          std::chrono::milliseconds limit, Find find) {
+        std::optional<AccessibleNode> before;
+        return until(step, missing, limit, [&](const AccessibleTree& t) -> const AccessibleNode* {
+            const AccessibleNode* n = find(t);
+            const bool same = n != nullptr && before && before->x == n->x && before->y == n->y &&
+                              before->width == n->width && before->height == n->height;
+            before = n != nullptr ? std::optional(*n) : std::nullopt;
+            return same ? n : nullptr;
+        });
+    }
+
+    bool fail(std::string why) {
+        failure = std::move(why);
+        return false;
+    }
+
+    std::string name_;
+    std::vector<std::string> extra_env_;
+    std::function<void(const std::filesystem::path&)> change_;
+    int shots_ = 0;
+    bool prepared_ = false;
+    int starts_ = 0;
+    // Room for the program's first window of 1280 × 800.
+    VirtualDisplay display_{1280, 1024};
+    ui::native::AccessibilityDesktop desktop_;
+    TempDir home_;
+    std::optional<Program> program_;
+    std::optional<AccessibleReader> reader_;
+    XInput input_;
+};
+
+inline void expect_drawn(const Screenshot& shot, const std::string& step) {
+    ASSERT_GT(shot.width, 0u) << step;
+    EXPECT_GT(shot.colours(), 16u) << step << ": the window is nearly one flat colour";
+}
+
+// From the title through the first start's controls choice to the hub.
+inline void reach_hub(Session& s) {
+    // The title of the modern menu: any button moves on.
+    auto title = s.wait("home page", "push button", "Press any button", false, kStartLimit);
+    ASSERT_TRUE(title);
+    expect_drawn(s.shoot("home"), "home page");
+    s.click(*title);
+    // The first start asks which controls to play with.
+    auto classic = s.wait("controls choice", "push button", "Classic controls", true);
+    ASSERT_TRUE(classic);
+    s.click(*classic);
+    ASSERT_TRUE(s.wait("hub", "push button", "Play:", true));
+    expect_drawn(s.shoot("hub"), "hub");
+}
+
+// From the hub through Settings, Display, "Classic menus" to the original
+// hub, which replaces the modern one at once.
+inline void reach_original_hub(Session& s) {
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto settings = s.wait("hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto display = s.wait("settings", "radio button", "Display");
+    ASSERT_TRUE(display);
+    s.click(*display);
+    auto classic = s.wait("settings: display", "check box", "Classic menus");
+    ASSERT_TRUE(classic);
+    s.click(*classic);
+    ASSERT_TRUE(s.wait("original hub", "push button", "Quick 1 Player"));
+    expect_drawn(s.shoot("original-hub"), "original hub");
+}
+
+}  // namespace kx::testkit::window
