@@ -264,7 +264,7 @@ void setup_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
     pages_of(shell).import_game_teams(shell);
     teams_line(shell, ui);
     // The scene preview; its "Back to setup" returns here.
-    if (ui::Button(ui::WidgetText("Terrain & revivo preview")).ui(ui).clicked &&
+    if (ui::Button(ui::WidgetText("Terrain & kelbo preview")).ui(ui).clicked &&
         shell.shell.page == shell::ShellPage::Setup)
         shell.shell.page = shell::ShellPage::SetupRecord;
     if (!shell.frontend.hub.quick_setup) {
