@@ -184,6 +184,7 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
     scene_preview = RetainedScene{};
     scene_textures = {};
     retained_weapons.reset();
+    frontend.hub.defaults_failed = false;  // this folder's scheme is still to try
     forget_scheme_loads();
     catalogue.reset();
     bank_selection.reset();

@@ -15,6 +15,7 @@
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/quick_setup.hpp"
 #include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/source/data_health.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
@@ -36,6 +37,7 @@ using desktop::DesktopPage;
 
 constexpr std::uint8_t kNoAlign = 0xFF;
 constexpr ui::Duration kLoadingRepaint{0, 50'000'000};
+constexpr std::string_view kDefaultWeaponsFailed = "Default weapons could not be loaded. ";
 
 // The pages of other subsystems; a shell without its own pages gets the
 // program's.
@@ -170,6 +172,9 @@ void home_screen(desktop::DesktopShell& shell, ui::Ui& ui, bool no_game_data) {
     }
     heading(ui, "Home");
     ui::Label(ui::WidgetText("Play local games with human and computer teams using your original game data.")).ui(ui);
+    // A folder whose check found files at fault says so before Play does.
+    if (shell.data_health && !shell.data_health->problems.empty())
+        wrapped_label(ui, source::data_health::report(*shell.data_health));
     gap(ui, 4.0f);
     home_cards(shell, ui);
     exit_and_help(shell, ui, true);
@@ -233,6 +238,18 @@ void teams_line(desktop::DesktopShell& shell, ui::Ui& ui) {
     if (!shell.editors.team.notice.empty()) wrapped_label(ui, shell.editors.team.notice);
 }
 
+// What the folder's check said of the default weapon scheme, as the game
+// data page reports it; none when the check found nothing wrong with it.
+std::optional<std::string> starter_weapons_fault(const desktop::DesktopShell& shell) {
+    if (!shell.data_health) return std::nullopt;
+    for (const auto& problem : shell.data_health->problems) {
+        if (problem.first != source::kStarterWeapons) continue;
+        source::DataHealth only{{problem}, true};
+        return source::data_health::report(only);
+    }
+    return std::nullopt;
+}
+
 void quick_setup(desktop::DesktopShell& shell, ui::Ui& ui) {
     HubState& hub = shell.frontend.hub;
     FramePages& pages = pages_of(shell);
@@ -252,6 +269,7 @@ void quick_setup(desktop::DesktopShell& shell, ui::Ui& ui) {
     for (std::uint8_t preset = 0; preset < 2; ++preset) {
         if (!enabled_button(ui, std::string(kPresets[preset]), shell.source_worker.idle()).clicked) continue;
         hub.rules_preset = preset;
+        hub.defaults_failed = false;
         hub.quick_status = pages.apply_starter_setup(shell, true).value_or(std::string());
         hub.match_settings_message.clear();
     }
@@ -351,12 +369,22 @@ void load_default_weapons(desktop::DesktopShell& shell) {
     if (hub.defaults_loading && !running) {
         hub.defaults_loading = false;
         // The finished read put the scheme into the setup, or it says why not.
-        if (shell.shell.weapon_scheme)
+        if (shell.shell.weapon_scheme) {
             hub.defaults_loaded = true;
-        else
-            hub.quick_status = "Default weapons could not be loaded. " + shell.status_message;
+        } else {
+            hub.quick_status = std::string(kDefaultWeaponsFailed) + shell.status_message;
+            hub.defaults_failed = true;
+        }
     }
-    if (hub.defaults_loaded || running) return;
+    // A failed load says so once and waits for the user: starting it again
+    // every frame would keep the page preparing for ever.
+    if (hub.defaults_loaded || hub.defaults_failed || running) return;
+    // A scheme file the folder's check already found at fault cannot load.
+    if (std::optional<std::string> fault = starter_weapons_fault(shell)) {
+        hub.quick_status = std::string(kDefaultWeaponsFailed) + *fault;
+        hub.defaults_failed = true;
+        return;
+    }
     if (std::optional<std::string> text = pages_of(shell).apply_starter_setup(shell, false))
         hub.quick_status = std::move(*text);
 }

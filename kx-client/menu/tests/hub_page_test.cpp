@@ -5,6 +5,7 @@
 #include "kx/client/menu/hub_page.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,25 @@ TEST(MenuHub, TheTeamsCardNamesTheLibraryOnceItHasLoaded) {
     h.shell->team_panel.library_loaded = true;
     h.frame();
     EXPECT_TRUE(h.labelled("Teams: 3 teams · 24 revivo"));
+}
+
+// The card counts the missions only once the game data holds every one of
+// their descriptors; one missing descriptor drops the count.
+TEST(MenuHub, TheMissionsCardCountsTheMissionsOnlyWhenTheDataHoldsThem) {
+    Hub h;
+    EXPECT_TRUE(h.labelled("Missions: Progress saved"));
+    EXPECT_EQ(hub_missions_subtitle(nullptr), "Progress saved");
+    for (int n = 1; n <= 45; ++n) h.folder.write("Data/Mission/" + std::to_string(n) + "/MISSION.DAT", "x");
+    auto all = assets::NativeDirectory::open(h.folder.path(), assets::kSourceWorkerLimits);
+    ASSERT_TRUE(all.has_value());
+    h.shell->data_directory = *all;
+    h.frame();
+    EXPECT_TRUE(h.labelled("Missions: 45 missions · Progress saved"));
+
+    std::filesystem::remove(h.folder.path() / "Data/Mission/45/MISSION.DAT");
+    auto short_one = assets::NativeDirectory::open(h.folder.path(), assets::kSourceWorkerLimits);
+    ASSERT_TRUE(short_one.has_value());
+    EXPECT_EQ(hub_missions_subtitle(short_one->get()), "Progress saved");
 }
 
 TEST(MenuHub, TheUpdateButtonFollowsThePhase) {
