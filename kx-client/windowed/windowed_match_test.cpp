@@ -55,12 +55,20 @@ std::filesystem::path artifacts() {
     return dir;
 }
 
+// The game-data folder a session starts the program on: the generated
+// sample, an empty folder, or the sample with its default weapon scheme cut
+// short, as a damaged copy would hold it.
+enum class DataFolder { Sample, Empty, Damaged };
+
 // The program on a display, a desktop accessibility bus and the sample folder.
 class Session {
 public:
     // `extra_env` adds variables to the program's environment.
     explicit Session(std::string name, std::vector<std::string> extra_env = {})
         : name_(std::move(name)), extra_env_(std::move(extra_env)) {}
+
+    // The folder `--asset-root` names; the sample unless set before start().
+    void use_folder(DataFolder folder) { folder_ = folder; }
 
     // Puts a file into the program's storage folder before it starts.
     void store(const std::string& name, const std::string& text) {
@@ -74,7 +82,7 @@ public:
         if (!desktop_.ok()) return fail("the AT-SPI launcher did not come up (at-spi2-core)");
         if (program_path().empty()) return fail("KX_WINDOWED_PROGRAM names no program");
         const auto sample = home_.path() / "sample-data";
-        if (!write_sample_data(sample).has_value()) return fail("the sample folder could not be written");
+        if (!write_folder(sample)) return fail("the game-data folder could not be written");
         const auto runtime = home_.mkdir("run");
         ::chmod(runtime.c_str(), 0700);
         home_.mkdir("home");
@@ -149,6 +157,8 @@ public:
     // The pointer comes to rest over the node, without a click.
     void hover(const AccessibleNode& node) { input_.move(node.centre_x(), node.centre_y()); }
     void key(const std::string& name) { EXPECT_TRUE(input_.key(name)) << name; }
+    // The title bar's close, as a window manager sends it.
+    void close_window() { EXPECT_TRUE(input_.close_window()) << "the close could not be sent"; }
     // A key held down for a while, as a person holds it.
     void hold(const std::string& name, std::chrono::milliseconds held) {
         EXPECT_TRUE(input_.key_state(name, true)) << name;
@@ -245,8 +255,19 @@ private:
         return false;
     }
 
+    bool write_folder(const std::filesystem::path& root) const {
+        std::error_code ec;
+        if (folder_ == DataFolder::Empty) return std::filesystem::create_directories(root, ec) && !ec;
+        if (!write_sample_data(root).has_value()) return false;
+        if (folder_ == DataFolder::Sample) return true;
+        // Past its magic the scheme file ends, as a copy that stopped short.
+        std::filesystem::resize_file(root / "Weapons/Revivo.wep", 8, ec);
+        return !ec;
+    }
+
     std::string name_;
     std::vector<std::string> extra_env_;
+    DataFolder folder_ = DataFolder::Sample;
     int shots_ = 0;
     // Room for the program's first window of 1280 × 800.
     VirtualDisplay display_{1280, 1024};
@@ -1271,6 +1292,87 @@ TEST(WindowedMatch, Accessibility) {
     ASSERT_TRUE(s.wait("controls: Jump's controller cell", "push button", "Jump, Controller: A"));
     expect_drawn(s.shoot("controls"), "controls");
     s.finish();
+}
+
+// The required files as the welcome page names them, each with its state.
+void see_files_named(Session& s, const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& [file, state] : files)
+        ASSERT_TRUE(s.wait("welcome: " + file, "label", file + ": " + state, false, kStartLimit));
+    expect_drawn(s.shoot("welcome"), "welcome page");
+    // The page holds: a folder at fault leads to no title, and so to no Play.
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(s.tree().find("push button", "Press any button"), nullptr) << "the title came up";
+    ASSERT_TRUE(s.wait("welcome: still shown", "label", files.front().first + ": " + files.front().second));
+}
+
+// The window's close asks the question the page's Quit asks, and staying
+// keeps the program running where it was.
+void close_asks_first(Session& s, const std::string& stay, const std::string& still_shown) {
+    s.close_window();
+    auto answer = s.wait("close: the quit question", "push button", stay);
+    ASSERT_TRUE(answer);
+    s.shoot("close-asks");
+    s.click(*answer);
+    ASSERT_TRUE(s.gone("close: stayed", "push button", stay));
+    ASSERT_TRUE(s.wait_named("close: still where it was", still_shown));
+}
+
+// A new user whose data folder is empty or damaged is told which files are
+// at fault on the first page, and never waits on a preparation that cannot
+// finish: the original-look Play fails at once with the same words.
+TEST(WindowedMatch, BadData) {
+    {
+        Session s("empty");
+        s.use_folder(DataFolder::Empty);
+        ASSERT_TRUE(s.start()) << s.failure;
+        ASSERT_NO_FATAL_FAILURE(see_files_named(
+            s, {{"Data/Gfx/Gfx.dir", "Missing"}, {"Data/land.dat", "Missing"}, {"Weapons/Revivo.wep", "Missing"}}));
+        s.finish();
+    }
+    {
+        Session s("damaged");
+        s.use_folder(DataFolder::Damaged);
+        ASSERT_TRUE(s.start()) << s.failure;
+        ASSERT_NO_FATAL_FAILURE(see_files_named(
+            s, {{"Weapons/Revivo.wep", "Damaged"}, {"Data/Gfx/Gfx.dir", "OK"}, {"Data/land.dat", "OK"}}));
+        ASSERT_NO_FATAL_FAILURE(close_asks_first(s, "Stay", "Weapons/Revivo.wep: Damaged"));
+        s.finish();
+    }
+    {
+        // The classic menus, chosen at an earlier start, on the empty folder.
+        Session s("empty-classic");
+        s.use_folder(DataFolder::Empty);
+        s.store("menu-v1.conf",
+                "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=1\n"
+                "onboarded=1\n");
+        ASSERT_TRUE(s.start()) << s.failure;
+        const std::string missing =
+            "Data/Gfx/Gfx.dir is missing; Data/land.dat is missing; Weapons/Revivo.wep is missing. Replace these "
+            "files from your original installation.";
+        ASSERT_TRUE(s.wait("home: the folder's files", "label", missing, false, kStartLimit));
+        expect_drawn(s.shoot("home"), "home");
+        auto play = s.wait("home: play", "push button", "Play");
+        ASSERT_TRUE(play);
+        s.click(*play);
+        auto local = s.wait("play", "push button", "Local hotseat setup");
+        ASSERT_TRUE(local);
+        s.click(*local);
+        ASSERT_TRUE(s.wait("setup: the defaults fail at once", "label",
+                           "Default weapons could not be loaded. Weapons/Revivo.wep is missing. Replace these files "
+                           "from your original installation."));
+        ASSERT_TRUE(s.gone("setup: nothing prepares", "label", "Preparing default weapons…"));
+        expect_drawn(s.shoot("setup"), "setup");
+        // A preset tries the load again, which ends with its reason too.
+        auto preset = s.wait("setup: presets usable", "push button", "Use ordinary defaults");
+        ASSERT_TRUE(preset);
+        s.click(*preset);
+        std::this_thread::sleep_for(2s);
+        ASSERT_TRUE(s.gone("setup: the retry ends", "label", "Preparing default weapons…"));
+        ASSERT_TRUE(s.wait("setup: the retry's reason", "label", "Default weapons could not be loaded. ", true));
+        s.shoot("setup-retried");
+        ASSERT_NO_FATAL_FAILURE(close_asks_first(s, "No", "Use ordinary defaults"));
+        s.finish();
+    }
 }
 
 // Idle minutes on the original home page start a demonstration: a

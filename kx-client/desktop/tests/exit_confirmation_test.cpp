@@ -87,6 +87,21 @@ TEST(ExitConfirmation, YesClosesTheWindowAtTheDeadlineEvenAfterNo) {
     EXPECT_FALSE(e.shell->quit_deadline);
 }
 
+// The window's close on an original-look page asks the exit confirmation;
+// asking twice keeps one question, and once Yes is chosen the close goes on.
+TEST(ExitConfirmation, TheWindowsCloseAsksItOnTheOriginalLook) {
+    Exit e;
+    e.shell->menu.modern_menus = false;
+    e.frame();
+    EXPECT_TRUE(e.shell->close_requested(e.ctx));
+    EXPECT_TRUE(e.shell->close_requested(e.ctx));
+    EXPECT_EQ(e.shell->open_dialog, kExitDialog);
+    e.frame();
+    e.frame(Exit::click_at(kYes));
+    ASSERT_TRUE(e.shell->quit_deadline);
+    EXPECT_FALSE(e.shell->close_requested(e.ctx));
+}
+
 TEST(ExitConfirmation, EscapeIsConsumedAndFocusGoesBack) {
     Exit e;
     const ui::Id exit_control = ui::Id::from_text("original-home-exit");

@@ -165,6 +165,22 @@ TEST(MenuHub, QuitOpensTheConfirmationWhichQuitsOrStays) {
     EXPECT_TRUE(h.shell->menu.closing_time.has_value());
 }
 
+// The window's close on the hub asks "Leaving so soon?" once, however often
+// it comes; once the quit fade runs the close goes on.
+TEST(MenuHub, TheWindowsCloseAsksTheQuitQuestion) {
+    Hub h;
+    ASSERT_EQ(h.frame(), static_cast<std::uint8_t>(Screen::Hub));
+    EXPECT_TRUE(h.shell->close_requested(h.ctx));
+    EXPECT_TRUE(h.shell->close_requested(h.ctx));
+    h.frame();
+    EXPECT_EQ(h.overlay(), byte(MenuOverlay::QuitConfirm));
+    EXPECT_TRUE(h.shell->close_requested(h.ctx));
+    EXPECT_TRUE(h.shell->menu.requests.empty());
+    EXPECT_EQ(h.shell->open_dialog, desktop::kNoDialog);
+    h.shell->menu.closing_time = 1.0;
+    EXPECT_FALSE(h.shell->close_requested(h.ctx));
+}
+
 TEST(MenuHub, CreditsAndWhatsNewOpenTheirPanels) {
     Hub h;
     h.click("menu-hub-credits");
@@ -236,6 +252,30 @@ TEST(MenuPlayerCard, ASpaceIsStoredAsADotAndTheStoredNationSavesNothing) {
     EXPECT_EQ(h.shell->multiplayer.settings.name, "Ann.B");
     h.click(ui::Id::from_text_and_byte("menu-nation", 7));
     EXPECT_EQ(h.shell->multiplayer.settings.nation, 7);
+}
+
+// The card is in the screen reader's tree with its named field, and Escape
+// while the name is being typed leaves the card with the name kept.
+TEST(MenuPlayerCard, IsReadAloudAndEscapeInTheNameClosesIt) {
+    Hub h;
+    h.shell->multiplayer.settings.name = "Ann";
+    h.shell->menu.queue(Request::open_overlay(MenuOverlay::PlayerCard));
+    h.frame();
+    h.frame();
+    ASSERT_EQ(h.overlay(), byte(MenuOverlay::PlayerCard));
+    const auto spoken = [&](std::string_view text) {
+        for (const auto& [id, node] : h.last.accessibility_update->nodes)
+            if (node.label == text || node.value == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(spoken("Player card"));
+    EXPECT_TRUE(h.labelled("Name"));
+    h.click("menu-player-name");
+    h.frame({ui::Event::key(ui::Key::End, true), ui::Event{ui::Event::Text{"e"}}});
+    h.frame({ui::Event::key(ui::Key::Escape, true)});
+    h.frame();
+    EXPECT_EQ(h.overlay(), kNoOverlay);
+    EXPECT_EQ(h.shell->multiplayer.settings.name, "Anne");
 }
 
 TEST(MenuUpdateDialog, TextsAndButtonsFollowThePhase) {

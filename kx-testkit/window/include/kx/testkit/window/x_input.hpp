@@ -45,6 +45,9 @@ public:
     // An X key symbol name ("Return", "Escape", "space", "Right", "a").
     bool key(const std::string& name);
     bool key_state(const std::string& name, bool down);
+    // The close a window manager sends when the title bar's close button is
+    // pressed (a WM_DELETE_WINDOW message); false when it could not be sent.
+    bool close_window();
     // The window's pixels now.
     Screenshot screenshot();
 
