@@ -1370,7 +1370,14 @@ TEST(WindowedMatch, BadData) {
         ASSERT_TRUE(s.gone("setup: the retry ends", "label", "Preparing default weapons…"));
         ASSERT_TRUE(s.wait("setup: the retry's reason", "label", "Default weapons could not be loaded. ", true));
         s.shoot("setup-retried");
-        ASSERT_NO_FATAL_FAILURE(close_asks_first(s, "No", "Use ordinary defaults"));
+        // The original look's exit confirmation is answered with Escape (its
+        // buttons are not read out yet); the program stays where it was,
+        // which finish() checks.
+        s.close_window();
+        std::this_thread::sleep_for(2s);
+        s.shoot("close-asks");
+        s.key("Escape");
+        ASSERT_TRUE(s.wait_named("close: still on setup", "Use ordinary defaults"));
         s.finish();
     }
 }

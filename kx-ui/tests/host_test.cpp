@@ -344,14 +344,15 @@ TEST_F(HostTest, RepaintPolicy) {
     }
 }
 
-// An app that answers a close itself (with its quit question) keeps the
-// window and its frames; the next close it lets through ends the loop.
-TEST_F(HostTest, AnAppMayKeepTheWindowOpenOnAClose) {
+// An app that answers the window's close itself (with its quit question)
+// keeps the window and its frames; a quit the system asks for (here the
+// scripted end of the run) is not the app's to refuse.
+TEST_F(HostTest, AnAppMayKeepTheWindowOpenOnItsClose) {
     auto host = make_host();
-    rec.keep_open = 1;
-    world.events.push_back({WindowEvent{WindowEvent::CloseRequested{}}});
+    rec.keep_open = 5;
+    world.events.push_back({WindowEvent{WindowEvent::CloseRequested{true}}});
     ASSERT_TRUE(run_loop(*host, platform).has_value());
-    EXPECT_EQ(rec.closes, 2u);
+    EXPECT_EQ(rec.closes, 1u);
     EXPECT_GE(rec.ui, 1u);  // the answer was drawn
     ASSERT_FALSE(rec.hooks.empty());
     EXPECT_FALSE(rec.hooks.back().focused);  // only the close let through says so

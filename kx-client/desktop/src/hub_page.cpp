@@ -372,7 +372,9 @@ void load_default_weapons(desktop::DesktopShell& shell) {
         if (shell.shell.weapon_scheme) {
             hub.defaults_loaded = true;
         } else {
-            hub.quick_status = std::string(kDefaultWeaponsFailed) + shell.status_message;
+            // The worker's failure text lands in the data status line.
+            hub.quick_status = std::string(kDefaultWeaponsFailed) +
+                               (shell.status_message.empty() ? shell.data_notice : shell.status_message);
             hub.defaults_failed = true;
         }
     }

@@ -37,6 +37,7 @@ struct Exit {
         auto env = rig.environment(std::unexpected(std::string("none")), std::nullopt, std::nullopt);
         env.services = services;
         shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
+        ctx.set_accessibility_active(true);
     }
     ui::FrameOutput& frame(std::vector<ui::Event> events = {}) {
         ui::RawInput raw;
@@ -100,6 +101,19 @@ TEST(ExitConfirmation, TheWindowsCloseAsksItOnTheOriginalLook) {
     e.frame(Exit::click_at(kYes));
     ASSERT_TRUE(e.shell->quit_deadline);
     EXPECT_FALSE(e.shell->close_requested(e.ctx));
+
+    // Away from Home too: the question is drawn over the page in view.
+    Exit setup;
+    setup.shell->menu.modern_menus = false;
+    setup.shell->shell.page = shell::ShellPage::Setup;
+    setup.frame();
+    EXPECT_TRUE(setup.shell->close_requested(setup.ctx));
+    setup.frame();
+    setup.frame();
+    EXPECT_EQ(setup.shell->open_dialog, kExitDialog);
+    bool asked = false;
+    for (const auto& [id, node] : setup.last.accessibility_update->nodes) asked = asked || node.label == "No";
+    EXPECT_TRUE(asked);
 }
 
 TEST(ExitConfirmation, EscapeIsConsumedAndFocusGoesBack) {
