@@ -8,6 +8,7 @@
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/wav.hpp"
 #include "kx/ui/context.hpp"
 
 #include "manual_spawner.hpp"
@@ -46,7 +47,9 @@ struct SoundRig {
 
     explicit SoundRig(std::shared_ptr<ShellServices> services = nullptr) {
         dir.mkdir("storage");
-        dir.write("game/Data/Wav/Effects/Teleport.wav", std::string_view("x"));
+        // A sound the menu keeps only when it decodes.
+        const auto teleport = testkit::write_wav(testkit::synth_tone(11025, 100, 440));
+        dir.write("game/Data/Wav/Effects/Teleport.wav", teleport);
         ShellEnvironment env = rig.environment(dir.path() / "storage", std::nullopt, std::nullopt);
         env.spawner = jobs.spawner();
         if (services) env.services = std::move(services);

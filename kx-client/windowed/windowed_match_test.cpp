@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -23,7 +24,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "kx/formats/archive.hpp"
+#include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/sample_data.hpp"
+#include "kx/testkit/sprite.hpp"
+#include "kx/testkit/theme_sprite.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/virtual_display.hpp"
 #include "kx/testkit/window/accessible_tree.hpp"
@@ -70,6 +75,10 @@ public:
     // The folder `--asset-root` names; the sample unless set before start().
     void use_folder(DataFolder folder) { folder_ = folder; }
 
+    // Changes the copy of the sample folder after it is written and before
+    // the program starts, as a damaged installation would be.
+    void damage_sample(std::function<void(const std::filesystem::path&)> damage) { damage_ = std::move(damage); }
+
     // Puts a file into the program's storage folder before it starts.
     void store(const std::string& name, const std::string& text) {
         home_.write("home/.local/share/tarvold/" + name, text);
@@ -81,36 +90,27 @@ public:
         if (!display_.ok()) return fail("no display and Xvfb could not start");
         if (!desktop_.ok()) return fail("the AT-SPI launcher did not come up (at-spi2-core)");
         if (program_path().empty()) return fail("KX_WINDOWED_PROGRAM names no program");
-        const auto sample = home_.path() / "sample-data";
-        if (!write_folder(sample)) return fail("the game-data folder could not be written");
-        const auto runtime = home_.mkdir("run");
-        ::chmod(runtime.c_str(), 0700);
-        home_.mkdir("home");
-        std::vector<std::string> env{
-            "PATH=/usr/bin:/bin",
-            "HOME=" + (home_.path() / "home").string(),
-            "XDG_RUNTIME_DIR=" + runtime.string(),
-            "DBUS_SESSION_BUS_ADDRESS=" + desktop_.session(),
-            "TARVOLD_NO_ERROR_DIALOG=1",
-            "SDL_AUDIODRIVER=disk",
-            "SDL_DISKAUDIOFILE=" + (home_.path() / "audio.raw").string(),
-            "VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation",
-            "TARVOLD_FRAME_TIMES=" + frame_times_path().string(),
-        };
-        for (const char* inherited_name :
-             {"DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "VK_ICD_FILENAMES", "LANG"}) {
-            if (auto v = inherited(inherited_name)) env.push_back(*v);
+        if (!prepared_) {
+            if (!write_folder(sample_folder())) return fail("the game-data folder could not be written");
+            if (damage_) damage_(sample_folder());
+            const auto runtime = home_.mkdir("run");
+            ::chmod(runtime.c_str(), 0700);
+            home_.mkdir("home");
+            prepared_ = true;
         }
-        env.insert(env.end(), extra_env_.begin(), extra_env_.end());
-        program_.emplace(std::vector<std::string>{program_path().string(), "--asset-root", sample.string()},
-                         std::move(env), home_.path() / "program.log");
-        if (!program_->failure().empty()) return fail(program_->failure());
-        reader_.emplace(desktop_.accessibility_bus());
-        if (!reader_->ok()) return fail("cannot connect to the accessibility bus");
-        if (!input_.ok()) return fail(input_.failure());
-        if (!input_.find_window("Tarvold", kStartLimit)) return fail(input_.failure());
-        return true;
+        return launch();
     }
+
+    // The program ends as it does when its window is closed from outside
+    // (the checks of `finish` apply), and starts again on the same storage
+    // folder and data folder, as a person starts it the next day.
+    bool restart() {
+        finish();
+        program_.reset();
+        return launch();
+    }
+    // How many times the program has been started in this session.
+    int starts() const { return starts_; }
 
     // Waits for an object of this role and name; the failure names the step
     // and what the tree showed instead.
@@ -150,12 +150,48 @@ public:
     // The tree as it is now.
     AccessibleTree tree() { return reader_->read("Tarvold"); }
 
-    // Button 1 is the primary button, 3 the secondary.
+    // A press as a person makes it, at the middle of what the screen reader
+    // says is the control: the control must lie in the window and be drawn
+    // there. Button 1 is the primary button, 3 the secondary.
     void click(const AccessibleNode& node, unsigned button = 1) {
+        if (!seen_drawn(node)) return;
         input_.click(node.centre_x(), node.centre_y(), button);
     }
-    // The pointer comes to rest over the node, without a click.
-    void hover(const AccessibleNode& node) { input_.move(node.centre_x(), node.centre_y()); }
+    // The pointer comes to rest over the node, without a click (before a
+    // key that acts on what it points at), under the same check.
+    void hover(const AccessibleNode& node) {
+        if (!seen_drawn(node)) return;
+        point_at(node);
+    }
+    // The pointer moved to a point of the node with no check (a drag's end
+    // at the edge of the world).
+    void point_at(const AccessibleNode& node) { input_.move(node.centre_x(), node.centre_y()); }
+    // Whether the node lies in the window and something is drawn in its
+    // rectangle: a rectangle that shows one colour only is the page's ground
+    // with nothing on it. A page still arriving gets a moment to be drawn.
+    // A failure names the node and keeps a picture of the window.
+    bool seen_drawn(const AccessibleNode& node) {
+        const auto [width, height] = input_.window_size();
+        if (node.width <= 0 || node.height <= 0 || node.x < 0 || node.y < 0 || node.x + node.width > width ||
+            node.y + node.height > height) {
+            shoot("outside-window");
+            ADD_FAILURE() << "[" << node.role << "] \"" << node.name << "\" at (" << node.x << ", " << node.y << ") "
+                          << node.width << " × " << node.height << " lies outside the " << width << " × " << height
+                          << " window";
+            return false;
+        }
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        for (;;) {
+            const Screenshot part = input_.screenshot(node.x, node.y, node.width, node.height);
+            if (part.width > 0 && part.colours() > 1) return true;
+            if (std::chrono::steady_clock::now() >= until) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        shoot("not-drawn");
+        ADD_FAILURE() << "[" << node.role << "] \"" << node.name << "\" at (" << node.x << ", " << node.y << ") "
+                      << node.width << " × " << node.height << " shows nothing drawn: one colour only";
+        return false;
+    }
     void key(const std::string& name) { EXPECT_TRUE(input_.key(name)) << name; }
     // The title bar's close, as a window manager sends it.
     void close_window() { EXPECT_TRUE(input_.close_window()) << "the close could not be sent"; }
@@ -205,6 +241,11 @@ public:
         return shot;
     }
 
+    // The pixels of a node's rectangle now.
+    Screenshot look(const AccessibleNode& node) {
+        return input_.screenshot(node.x, node.y, node.width, node.height);
+    }
+
     // Stops the program: it must not have exited on its own before, and its
     // output must hold no validation message.
     void finish() {
@@ -221,6 +262,39 @@ public:
     std::string failure;
 
 private:
+    std::filesystem::path sample_folder() const { return home_.path() / "sample-data"; }
+
+    bool launch() {
+        const auto runtime = home_.path() / "run";
+        std::vector<std::string> env{
+            "PATH=/usr/bin:/bin",
+            "HOME=" + (home_.path() / "home").string(),
+            "XDG_RUNTIME_DIR=" + runtime.string(),
+            "DBUS_SESSION_BUS_ADDRESS=" + desktop_.session(),
+            "TARVOLD_NO_ERROR_DIALOG=1",
+            "SDL_AUDIODRIVER=disk",
+            "SDL_DISKAUDIOFILE=" + (home_.path() / "audio.raw").string(),
+            "VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation",
+            "TARVOLD_FRAME_TIMES=" + frame_times_path().string(),
+        };
+        for (const char* inherited_name :
+             {"DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "VK_ICD_FILENAMES", "LANG"}) {
+            if (auto v = inherited(inherited_name)) env.push_back(*v);
+        }
+        env.insert(env.end(), extra_env_.begin(), extra_env_.end());
+        // Each start keeps its own log, so each is checked on its own.
+        const std::string log = starts_ == 0 ? "program.log" : "program-" + std::to_string(starts_ + 1) + ".log";
+        ++starts_;
+        program_.emplace(std::vector<std::string>{program_path().string(), "--asset-root", sample_folder().string()},
+                         std::move(env), home_.path() / log);
+        if (!program_->failure().empty()) return fail(program_->failure());
+        if (!reader_) reader_.emplace(desktop_.accessibility_bus());
+        if (!reader_->ok()) return fail("cannot connect to the accessibility bus");
+        if (!input_.ok()) return fail(input_.failure());
+        if (!input_.find_window("Tarvold", kStartLimit)) return fail(input_.failure());
+        return true;
+    }
+
     // Reads the tree until `find` gives a node or `limit` passes; the failure
     // names the step, what was missing and what the tree showed.
     template <class Find>
@@ -268,7 +342,10 @@ private:
     std::string name_;
     std::vector<std::string> extra_env_;
     DataFolder folder_ = DataFolder::Sample;
+    std::function<void(const std::filesystem::path&)> damage_;
     int shots_ = 0;
+    bool prepared_ = false;
+    int starts_ = 0;
     // Room for the program's first window of 1280 × 800.
     VirtualDisplay display_{1280, 1024};
     ui::native::AccessibilityDesktop desktop_;
@@ -304,6 +381,17 @@ void see_roster(Session& s, const std::vector<std::string>& teams) {
         ASSERT_TRUE(s.wait("setup: " + team + " in the roster", "list item", "Remove team " + team));
     ASSERT_TRUE(s.wait("setup: start", "push button", "Start match"));
     expect_drawn(s.shoot("setup"), "setup");
+}
+
+// The setup dialog's controls stand below the host's row of editor tabs,
+// where a person sees them: the roster (and its group frame's caption)
+// does not reach into the tab row.
+void see_setup_below_its_tabs(Session& s) {
+    auto tab = s.wait("setup: editor tabs", "push button", "Option editor");
+    ASSERT_TRUE(tab);
+    auto roster = s.wait_named("setup: roster", "Selected team roster");
+    ASSERT_TRUE(roster);
+    EXPECT_GE(roster->y, tab->y + tab->height) << "the roster reaches into the tab row";
 }
 
 // The same two teams on the modern play page, each through its picker
@@ -561,7 +649,7 @@ void point_at_world_edge(Session& s, const AccessibleNode& world, bool right) {
     AccessibleNode edge = world;
     edge.x = right ? world.x + world.width - 2 : world.x + 1;
     edge.width = 1;
-    s.hover(edge);
+    s.point_at(edge);
 }
 
 // How far the labels of `team`'s kelbos lie from the world's middle, the
@@ -1005,6 +1093,64 @@ void see_series_decided(Session& s, const std::string& winner) {
     EXPECT_EQ(s.tree().find("push button", "Start next round"), nullptr) << "a decided series offers a next round";
 }
 
+// Pixels of the report's own inks, its red rows and black cells, in a
+// band of the screenshot; the sample folder's backdrop holds neither.
+std::size_t report_ink(const Screenshot& shot, int x, int y, int w, int h) {
+    std::size_t ink = 0;
+    for (int row = std::max(y, 0); row < std::min<int>(y + h, static_cast<int>(shot.height)); ++row) {
+        for (int col = std::max(x, 0); col < std::min<int>(x + w, static_cast<int>(shot.width)); ++col) {
+            const std::uint8_t* p = &shot.rgb[(static_cast<std::size_t>(row) * shot.width + col) * 3];
+            const bool red = p[0] >= 180 && p[1] <= 80 && p[2] <= 80;
+            const bool black = p[0] <= 50 && p[1] <= 50 && p[2] <= 50;
+            if (red || black) ++ink;
+        }
+    }
+    return ink;
+}
+
+// The results report's text rows read back from the window: each row's
+// rectangle, as the screen reader places it, holds ink in its top half,
+// and its glyphs are whole rather than their lower halves pushed against
+// the row's top edge, so the ink reaches into the lower half as well. The
+// two heading rows must be there; the rows above the view bar that show
+// the report's inks at all are held to the same.
+void see_report_rows_whole(Session& s) {
+    ASSERT_TRUE(s.wait("results report: heading", "label", "Match results"));
+    ASSERT_TRUE(s.wait("results report: view bar", "list item", "Report"));
+    const Screenshot shot = s.shoot("results-report-rows");
+    const AccessibleTree t = s.tree();
+    const AccessibleNode* bounds = t.find("label", "Results report");
+    const AccessibleNode* bar = t.find("list item", "Report");
+    ASSERT_TRUE(bounds != nullptr && bar != nullptr) << t.describe();
+    std::size_t headings = 0;
+    for (const AccessibleNode& n : t.nodes) {
+        if (n.role != "label" || n.height < 8 || n.width < 8) continue;
+        if (n.x < bounds->x || n.y < bounds->y || n.x + n.width > bounds->x + bounds->width || n.y + n.height > bar->y)
+            continue;
+        const bool heading = n.name == "Match results" || n.name.starts_with("Winner: ");
+        const int half = n.height / 2;
+        const std::size_t top = report_ink(shot, n.x, n.y, n.width, half);
+        const std::size_t bottom = report_ink(shot, n.x, n.y + half, n.width, n.height - half);
+        if (!heading && top + bottom == 0) continue;
+        if (heading) ++headings;
+        EXPECT_GT(top, 0u) << "the top half of \"" << n.name << "\" at (" << n.x << ", " << n.y << ") "
+                           << n.width << " x " << n.height << " holds only the background";
+        EXPECT_GT(bottom, 0u) << "\"" << n.name << "\" at (" << n.x << ", " << n.y << ") " << n.width << " x "
+                              << n.height << " shows only the lower half of its glyphs, against its top edge";
+    }
+    EXPECT_EQ(headings, 2u) << "the report's two heading rows are not both inside the report";
+}
+
+// The between-rounds dialog stands in the middle of the window, as the
+// other original dialogs do.
+void see_between_rounds_centred(Session& s) {
+    auto page = s.wait("between rounds: the dialog", "label", "Between-round page");
+    ASSERT_TRUE(page);
+    const Screenshot shot = s.shoot("between-rounds");
+    EXPECT_NEAR(page->centre_x(), static_cast<int>(shot.width) / 2, 2) << "the between-rounds dialog is off centre";
+    EXPECT_NEAR(page->centre_y(), static_cast<int>(shot.height) / 2, 2) << "the between-rounds dialog is off centre";
+}
+
 // The round's results. The setup's one victory needed decides the series
 // with a won round: the report comes at once, names the winner and offers
 // no next round. A round can end with no team standing (the rising water,
@@ -1021,8 +1167,10 @@ void see_between_rounds(Session& s, const std::vector<std::string>& teams) {
         const std::string winner = shown->name.substr(std::string("Winner: ").size());
         EXPECT_NE(std::find(teams.begin(), teams.end(), winner), teams.end()) << "the report names " << winner;
         ASSERT_NO_FATAL_FAILURE(see_series_decided(s, winner));
+        ASSERT_NO_FATAL_FAILURE(see_report_rows_whole(s));
         return;
     }
+    ASSERT_NO_FATAL_FAILURE(see_between_rounds_centred(s));
     for (const std::string& team : teams) {
         auto row = s.wait("results", "list item", team);
         ASSERT_TRUE(row);
@@ -1033,6 +1181,7 @@ void see_between_rounds(Session& s, const std::vector<std::string>& teams) {
     ASSERT_TRUE(report);
     s.click(*report);
     EXPECT_TRUE(s.wait("results report", "label", "Winner: Draw")) << "the report does not name the draw";
+    ASSERT_NO_FATAL_FAILURE(see_report_rows_whole(s));
 }
 
 // Back to setup from the report ends the match; the setup's Start match
@@ -1193,6 +1342,7 @@ TEST(WindowedMatch, OriginalLook) {
     ASSERT_TRUE(quick);
     s.click(*quick);
     ASSERT_NO_FATAL_FAILURE(see_roster(s, {"Player 1", "Computer Easy"}));
+    ASSERT_NO_FATAL_FAILURE(see_setup_below_its_tabs(s));
     // The folder's own schemes, chosen in the setup's two combo boxes; the
     // sample folder's texts name them by their string numbers.
     for (const auto& [box, file] : {std::pair{"Label 101", "Revivo.opt"}, {"Label 139", "Revivo.wep"}}) {
@@ -1268,6 +1418,30 @@ TEST(WindowedMatch, Mission) {
     s.finish();
 }
 
+// Jump moved to J on the Controls tab as a person does it: a click where
+// the cell is drawn, then the key once the footer asks for it. The page
+// saves the set at once, so the controls file holds J for Jump.
+void rebind_jump_to_j(Session& s) {
+    auto cell = s.wait("controls: Jump's keyboard cell", "push button", "Jump, Keyboard: W");
+    ASSERT_TRUE(cell);
+    s.click(*cell);
+    ASSERT_TRUE(s.wait("controls: capturing Jump's key", "label", "Press one input. Escape cancels."));
+    expect_drawn(s.shoot("capturing"), "capturing");
+    s.key("j");
+    ASSERT_TRUE(s.wait("controls: Jump rebound", "push button", "Jump, Keyboard: J"));
+    std::vector<std::string> lines;
+    for (const std::filesystem::path& file : s.stored("")) {
+        if (file.filename() != "gameplay-controls.conf") continue;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 44u) << "gameplay-controls.conf holds 4 heading lines, 14 actions and 26 shortcuts";
+    EXPECT_EQ(lines[0], "kx-gameplay-controls");
+    EXPECT_EQ(lines[1], "version=5");
+    EXPECT_EQ(lines[2], "classic=1");
+    EXPECT_EQ(lines[6], "J,None,South,None");  // Jump, the third action
+}
+
 // A start over a menu record the program refuses (it holds a field no
 // version wrote): the settings screen says so in its footer, and the
 // Controls tab's binding cells each read their whole binding, as a screen
@@ -1291,6 +1465,97 @@ TEST(WindowedMatch, Accessibility) {
     ASSERT_TRUE(s.wait("controls: Jump's keyboard cell", "push button", "Jump, Keyboard: W"));
     ASSERT_TRUE(s.wait("controls: Jump's controller cell", "push button", "Jump, Controller: A"));
     expect_drawn(s.shoot("controls"), "controls");
+    ASSERT_NO_FATAL_FAILURE(rebind_jump_to_j(s));
+    s.finish();
+}
+
+// Every theme archive of the sample folder with its backdrop and debris
+// sprites replaced by two small frames at opposite corners of the 16-bit
+// plane, whose atlas would take 34 GB. The title theme is drawn at random,
+// so every theme is damaged the same way.
+void damage_theme_archives(const std::filesystem::path& sample) {
+    const std::vector<kx::testkit::SpriteFramePixels> corners{{-32768, -32768, -32767, -32767, {1}},
+                                                              {32766, 32766, 32767, 32767, {1}}};
+    // A plain theme sprite's frames are 4 pixels wide at least.
+    const std::vector<kx::testkit::SpriteFramePixels> wide_corners{{-32768, -32768, -32764, -32767, {1, 1, 1, 1}},
+                                                                   {32763, 32766, 32767, 32767, {1, 1, 1, 1}}};
+    const auto back = kx::testkit::write_sprite(kx::testkit::plain_theme_sprite(wide_corners));
+    const auto debris = kx::testkit::write_sprite(kx::testkit::ordinary_theme_sprite(corners));
+    for (const std::string_view theme : kx::testkit::kSampleLevelThemes) {
+        const auto path = sample / "Data/LEVEL" / std::string(theme) / "LEVEL.DIR";
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto archive = kx::formats::Directory::parse(bytes);
+        ASSERT_TRUE(archive) << path;
+        std::vector<kx::testkit::DirMember> members;
+        for (const auto& entry : archive->entries()) {
+            if (entry.name == "back.spr" || entry.name == "debris.spr") continue;
+            members.push_back({std::string(entry.name), {entry.payload.begin(), entry.payload.end()}});
+        }
+        members.push_back({"back.spr", back});
+        members.push_back({"debris.spr", debris});
+        const auto damaged = kx::testkit::write_dir(members);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    }
+}
+
+// A start with a damaged theme archive: the title comes up with the theme's
+// other art, the strip over the page names the archive and the refused
+// member, Dismiss takes it away, and the Game data page counts the archive
+// as damaged.
+TEST(WindowedMatch, DamagedTheme) {
+    Session s("damaged-theme");
+    s.damage_sample(damage_theme_archives);
+    ASSERT_TRUE(s.start()) << s.failure;
+    auto title = s.wait("home page", "push button", "Press any button", false, kStartLimit);
+    ASSERT_TRUE(title);
+    auto notice = s.wait_for("the damaged member's strip", "no label naming a damaged theme member",
+                             [](const AccessibleTree& t) -> const AccessibleNode* {
+                                 for (const AccessibleNode& n : t.nodes)
+                                     if (n.role == "label" && n.name.starts_with("Data/LEVEL/") &&
+                                         n.name.find("/LEVEL.DIR is damaged (") != std::string::npos &&
+                                         n.name.find(".spr: atlas size: ") != std::string::npos &&
+                                         n.name.ends_with("Replace this file from your original installation."))
+                                         return &n;
+                                 return nullptr;
+                             });
+    ASSERT_TRUE(notice);
+    expect_drawn(s.shoot("damaged-home"), "home page with a damaged theme");
+    auto dismiss = s.wait("the strip's Dismiss", "push button", "Dismiss");
+    ASSERT_TRUE(dismiss);
+    s.click(*dismiss);
+    ASSERT_TRUE(s.gone("strip dismissed", "label", notice->name));
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto settings = s.wait("hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto game_data = s.wait("settings: tab bar", "radio button", "Game data");
+    ASSERT_TRUE(game_data);
+    s.click(*game_data);
+    ASSERT_TRUE(s.wait("game data page", "push button", "Locate game…", true));
+    // The three starter files passed their check; the theme archive is counted apart.
+    ASSERT_TRUE(s.wait("game data: the starter archive", "label", "Data/Gfx/Gfx.dir — OK"));
+    auto counted = s.wait_for("game data: the damaged archive", "no theme archive counted as damaged",
+                              [](const AccessibleTree& t) -> const AccessibleNode* {
+                                  for (const AccessibleNode& n : t.nodes)
+                                      if (n.role == "label" && n.name.starts_with("Data/LEVEL/") &&
+                                          n.name.ends_with("/LEVEL.DIR — Damaged"))
+                                          return &n;
+                                  return nullptr;
+                              });
+    ASSERT_TRUE(counted);
+    // The folder's health sentence no longer says every file is readable.
+    ASSERT_TRUE(s.wait_for("game data: the health sentence", "no health sentence naming the damaged member",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               for (const AccessibleNode& n : t.nodes)
+                                   if (n.role == "label" && n.name.find("/LEVEL.DIR is damaged (") != std::string::npos &&
+                                       n.name.ends_with("Replace these files from your original installation."))
+                                       return &n;
+                               return nullptr;
+                           }));
+    EXPECT_FALSE(s.tree().find("label", "present and readable", true));
+    expect_drawn(s.shoot("game-data"), "game data page");
     s.finish();
 }
 
@@ -1399,6 +1664,218 @@ TEST(WindowedMatch, IdleDemo) {
     EXPECT_TRUE(s.sound_played()) << "the audio device received only silence";
     s.key("space");
     ASSERT_TRUE(s.wait("back on the original hub", "push button", "Quick 1 Player"));
+    s.finish();
+}
+
+// The NewUser road: one storage folder over four starts of the program, as
+// a new user meets it on the first day and the days after. Every press is
+// made where the control is drawn (the session checks that before each).
+
+// The modern menu's hub: the title's press, and on the first start only the
+// controls choice.
+void arrive_at_modern_hub(Session& s, bool first) {
+    const std::string step = "start " + std::to_string(s.starts());
+    auto title = s.wait(step + ": title", "push button", "Press any button", false, kStartLimit);
+    ASSERT_TRUE(title);
+    s.click(*title);
+    if (first) {
+        auto classic = s.wait(step + ": controls choice", "push button", "Classic controls", true);
+        ASSERT_TRUE(classic);
+        s.click(*classic);
+    }
+    ASSERT_TRUE(s.wait(step + ": hub", "push button", "Play:", true));
+    EXPECT_EQ(s.tree().find("push button", "Classic controls", true), nullptr)
+        << step << ": the controls choice is asked again";
+    expect_drawn(s.shoot("hub"), step + ": hub");
+}
+
+// The modern Play page, its Add team and the picker's Close: the page is the
+// Play screen itself, never the stand-in of a start without the menu artwork.
+void press_modern_play(Session& s) {
+    const std::string step = "start " + std::to_string(s.starts());
+    auto play = s.wait(step + ": hub", "push button", "Play:", true);
+    ASSERT_TRUE(play);
+    s.click(*play);
+    auto page = s.wait_for(step + ": play page", "neither the Play page nor its stand-in",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               if (const AccessibleNode* n = t.find("label", "Hotseat preview", true)) return n;
+                               return t.find("push button", "+ Add team");
+                           },
+                           kStartLimit);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->name, "+ Add team") << step << ": Play opened the stand-in page \"" << page->name << "\"";
+    // A later start restores the saved setup a moment after the page opens,
+    // which changes its team cards (and moves Add team): the press waits
+    // until the cards have stood still for two seconds.
+    std::vector<std::string> cards, before;
+    for (int still = 0, look = 0; still < 4 && look < 60; ++look) {
+        std::this_thread::sleep_for(500ms);
+        cards.clear();
+        for (const AccessibleNode& n : s.tree().nodes)
+            if (n.role == "push button" && n.name.starts_with("Remove ")) cards.push_back(n.name);
+        still = cards == before ? still + 1 : 0;
+        before = cards;
+    }
+    page = s.wait(step + ": play page", "push button", "+ Add team");
+    ASSERT_TRUE(page);
+    expect_drawn(s.shoot("modern-play"), step + ": play page");
+    s.click(*page);
+    ASSERT_TRUE(s.wait(step + ": the team picker", "push button", "New team"));
+    auto close = s.wait(step + ": the team picker", "push button", "Close");
+    ASSERT_TRUE(close);
+    s.click(*close);
+    ASSERT_TRUE(s.gone(step + ": the team picker closed", "push button", "New team"));
+    // By now the setup saved at the first start is restored: the page is
+    // still the Play screen.
+    std::this_thread::sleep_for(2s);
+    const AccessibleTree after = s.tree();
+    EXPECT_EQ(after.find("label", "Hotseat preview", true), nullptr) << step << ": Play fell back to its stand-in";
+    EXPECT_NE(after.find("push button", "+ Add team"), nullptr) << step << ": Play lost its Add team";
+}
+
+// Back to the hub, then Settings, Display and "Classic menus": the original
+// home page with its pictures.
+void modern_to_original_home(Session& s) {
+    const std::string step = "start " + std::to_string(s.starts());
+    for (int press = 0; press < 4 && !s.tree().find("push button", "Settings:", true); ++press) {
+        s.key("Escape");
+        std::this_thread::sleep_for(1s);
+    }
+    auto settings = s.wait(step + ": hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto display = s.wait(step + ": settings", "radio button", "Display");
+    ASSERT_TRUE(display);
+    s.click(*display);
+    auto classic = s.wait(step + ": settings: display", "check box", "Classic menus");
+    ASSERT_TRUE(classic);
+    s.click(*classic);
+    // The home page of the original look, not the hub that stands in for it
+    // without the menu artwork.
+    ASSERT_TRUE(s.wait(step + ": original home", "push button", "Quick 2 Player", false, kStartLimit));
+    ASSERT_TRUE(s.wait(step + ": original home", "push button", "Credits"));
+}
+
+const char* const kHomePictures[] = {"Play",           "Multiplayer",    "Settings", "Credits",
+                                     "Quick 2 Player", "Quick 1 Player", "Exit"};
+
+// The seven pictures drawn where the screen reader places them, and Tab's
+// focus seen on one of them.
+void see_original_home(Session& s) {
+    const std::string step = "start " + std::to_string(s.starts()) + ": original home";
+    std::vector<AccessibleNode> pictures;
+    for (const char* name : kHomePictures) {
+        auto n = s.wait(step, "push button", name);
+        ASSERT_TRUE(n);
+        pictures.push_back(*n);
+        EXPECT_TRUE(s.seen_drawn(*n)) << step << ": " << name;
+    }
+    expect_drawn(s.shoot("original-home"), step);
+    // The pointer away from every picture, then Tab.
+    AccessibleNode corner;
+    corner.x = 1;
+    corner.y = 1;
+    s.point_at(corner);
+    std::this_thread::sleep_for(500ms);
+    std::vector<Screenshot> before;
+    for (const AccessibleNode& n : pictures) before.push_back(s.look(n));
+    s.key("Tab");
+    bool focus_seen = false;
+    for (int look = 0; look < 20 && !focus_seen; ++look) {
+        std::this_thread::sleep_for(200ms);
+        for (std::size_t i = 0; i < pictures.size() && !focus_seen; ++i) {
+            const Screenshot now = s.look(pictures[i]);
+            focus_seen = now.differing(before[i], 0, 0, static_cast<int>(now.width), static_cast<int>(now.height)) > 0;
+        }
+    }
+    s.shoot("original-home-tab");
+    EXPECT_TRUE(focus_seen) << step << ": Tab changed none of the seven pictures";
+}
+
+// The original Play picture opens the local setup (its start button reads
+// Missions while one human team is chosen), whose Back returns home; Quick 1
+// Player opens it with its two teams.
+void press_original_play(Session& s) {
+    const std::string step = "start " + std::to_string(s.starts());
+    for (const std::string picture : {"Play", "Quick 1 Player"}) {
+        auto button = s.wait(step + ": original home", "push button", picture);
+        ASSERT_TRUE(button);
+        s.click(*button);
+        ASSERT_TRUE(s.wait_for(step + ": original setup from " + picture, "no setup with its start button",
+                               [](const AccessibleTree& t) -> const AccessibleNode* {
+                                   if (const AccessibleNode* n = t.find("push button", "Start match")) return n;
+                                   return t.find("push button", "Missions");
+                               },
+                               kStartLimit));
+        if (picture == "Quick 1 Player") {
+            ASSERT_TRUE(s.wait(step + ": quick game's roster", "list item", "Remove team Computer Easy"));
+            // The setup reads the folder's schemes meanwhile.
+            ASSERT_TRUE(s.wait(step + ": quick game's start", "push button", "Start match", false, kStartLimit));
+        }
+        expect_drawn(s.shoot("original-setup"), step + ": original setup");
+        auto back = s.wait(step + ": original setup", "push button", "Back");
+        ASSERT_TRUE(back);
+        s.click(*back);
+        ASSERT_TRUE(s.wait(step + ": original home again", "push button", "Quick 2 Player"));
+    }
+}
+
+// The first start's match, from the quick game's setup, left from its menu:
+// starting it saves the setup, which every later start restores.
+void start_and_quit_a_match(Session& s) {
+    auto quick = s.wait("start 1: original home", "push button", "Quick 1 Player");
+    ASSERT_TRUE(quick);
+    s.click(*quick);
+    auto start = s.wait("start 1: original setup", "push button", "Start match", false, kStartLimit);
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_TRUE(s.wait("start 1: the match", "image", "Match landscape", true, kStartLimit));
+    s.key("Escape");
+    auto quit = s.wait("start 1: match menu", "push button", "Quit game");
+    ASSERT_TRUE(quit);
+    s.click(*quit);
+    auto yes = s.wait("start 1: match menu: quit", "push button", "Yes");
+    ASSERT_TRUE(yes);
+    s.click(*yes);
+    auto back = s.wait("start 1: setup after the match", "push button", "Back", false, kStartLimit);
+    ASSERT_TRUE(back);
+    s.click(*back);
+    ASSERT_TRUE(s.wait("start 1: original home again", "push button", "Quick 2 Player"));
+}
+
+// The Settings picture opens the original settings, whose "Modern menus"
+// brings the modern menu back for the next start.
+void original_settings_to_modern(Session& s) {
+    const std::string step = "start " + std::to_string(s.starts());
+    auto settings = s.wait(step + ": original home", "push button", "Settings");
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto tab = s.wait_named(step + ": original settings", "Data and controls");
+    ASSERT_TRUE(tab);
+    s.click(*tab);
+    auto modern = s.wait(step + ": data and controls", "check box", "Modern menus");
+    ASSERT_TRUE(modern);
+    s.click(*modern);
+    ASSERT_TRUE(s.gone(step + ": the modern menu again", "check box", "Modern menus"));
+}
+
+TEST(WindowedMatch, NewUser) {
+    Session s("newuser");
+    ASSERT_TRUE(s.start()) << s.failure;
+    for (int start = 1; start <= 4; ++start) {
+        if (start > 1) {
+            ASSERT_TRUE(s.restart()) << s.failure;
+        }
+        ASSERT_NO_FATAL_FAILURE(arrive_at_modern_hub(s, start == 1));
+        ASSERT_NO_FATAL_FAILURE(press_modern_play(s));
+        ASSERT_NO_FATAL_FAILURE(modern_to_original_home(s));
+        ASSERT_NO_FATAL_FAILURE(see_original_home(s));
+        ASSERT_NO_FATAL_FAILURE(press_original_play(s));
+        if (start == 1) {
+            ASSERT_NO_FATAL_FAILURE(start_and_quit_a_match(s));
+        }
+        ASSERT_NO_FATAL_FAILURE(original_settings_to_modern(s));
+    }
     s.finish();
 }
 

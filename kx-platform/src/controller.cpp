@@ -204,6 +204,8 @@ void GamepadInput::rumble(bool enable, float strength) {
     for (const auto& entry : state_->pads) static_cast<void>(entry);
 }
 
+std::size_t GamepadInput::connected() const { return state_->pads.size(); }
+
 PadKind GamepadInput::kind(std::uintptr_t pad) const {
     const auto it = state_->pads.find(static_cast<SDL_JoystickID>(pad));
     if (it == state_->pads.end()) return {PadKind::Other};

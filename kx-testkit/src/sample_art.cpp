@@ -118,14 +118,16 @@ std::vector<std::uint8_t> sprite_palette() {
         {{32, 32, 32, 224, 224, 224}},  // grey
         {{56, 32, 8, 200, 144, 88}},    // brown
     }};
-    std::vector<std::uint8_t> p = {0, 0, 0, 255, 255, 255, 24, 16, 16};
+    // A sprite's palette starts at pixel value 1 (0 is transparent and has
+    // no entry), so the first triple is kWhite's and the second kOutline's.
+    std::vector<std::uint8_t> p = {255, 255, 255, 24, 16, 16};
     for (const auto& r : kRamps) {
         const auto ramp = gradient_palette({r[0], r[1], r[2]}, {r[3], r[4], r[5]}, 8);
         p.insert(p.end(), ramp.begin(), ramp.end());
     }
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         for (int c = 0; c < 3; ++c) p.push_back(static_cast<std::uint8_t>(200 + 10 * i));
-    return p;  // 80 triples
+    return p;  // 80 triples, for pixel values 1 to 80
 }
 
 std::vector<std::uint8_t> gradient_palette(std::array<std::uint8_t, 3> from, std::array<std::uint8_t, 3> to,

@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "95fea5d07bf4f4ac3d45b8e553e7ad6ba8fd82859312e6fd58802a80ccc13035")
+              "93b3322309a7f0e1fa79a13e38bfba2326578d042ce3b27621c01833fa147e59")
         << manifest;
     EXPECT_EQ(files.size(), 477u);
 }

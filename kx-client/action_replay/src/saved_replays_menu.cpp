@@ -1,31 +1,21 @@
 // The saved replays chooser of the menus and the check of a chosen file.
 #include "kx/client/action_replay/saved_replays_menu.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
-#include "kx/base/bytes.hpp"
 #include "kx/client/action_replay/owner.hpp"
 #include "kx/client/action_replay/page_commands.hpp"
 #include "kx/client/action_replay/review_panel.hpp"
 #include "kx/client/action_replay/saved_replays_chooser.hpp"
 #include "kx/client/action_replay/storage.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
+#include "kx/replay/replay_log.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/label.hpp"
 
 namespace kx::client::action_replay {
 
 namespace {
-
-// The header's fields after the magic, version and tick rate.
-constexpr std::size_t kProfileAt = 12;
-constexpr std::size_t kSeedAt = 20;
-constexpr std::size_t kConfigurationAt = 24;
-constexpr std::size_t kResourcesAt = 56;
-constexpr std::size_t kSchemaAt = 88;
-constexpr std::size_t kIdentityEnd = 92;
 
 std::string refused_load(const std::string& name, const std::string& text) {
     return fmt::format("Could not load {}: {}", name, text);
@@ -34,15 +24,9 @@ std::string refused_load(const std::string& name, const std::string& text) {
 }  // namespace
 
 kx::replay::ReplayHeader replay_file_header(std::span<const std::uint8_t> bytes) {
-    kx::replay::ReplayHeader header;
-    if (bytes.size() < kIdentityEnd) return header;
-    header.profile = base::load_u64le(bytes.data() + kProfileAt);
-    header.seed = base::load_u32le(bytes.data() + kSeedAt);
-    std::copy_n(bytes.begin() + kConfigurationAt, header.configuration_digest.size(),
-                header.configuration_digest.begin());
-    std::copy_n(bytes.begin() + kResourcesAt, header.resources_digest.size(), header.resources_digest.begin());
-    header.schema_version = base::load_u32le(bytes.data() + kSchemaAt);
-    return header;
+    // A file that cannot name itself gets the default identity, which its
+    // decoding then refuses by the field that is wrong.
+    return kx::replay::declared_header(bytes).value_or(kx::replay::ReplayHeader{});
 }
 
 std::expected<SavedReplayFile, std::string> read_saved_replay(const ReplayPage& page, const std::string& name) {

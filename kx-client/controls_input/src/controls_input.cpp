@@ -272,6 +272,9 @@ private:
 std::expected<std::unique_ptr<Gamepad>, std::string> ControlsServices::open_gamepad() {
     auto opened = platform::GamepadInput::open();
     if (!opened) return std::unexpected(std::move(opened.error()));
+    // Without a pad the controller stays closed and says so; "Look again"
+    // opens it once one is plugged in.
+    if (opened->connected() == 0) return std::unexpected(std::string(kNoControllerText));
     return std::make_unique<SdlGamepad>(std::move(*opened));
 }
 

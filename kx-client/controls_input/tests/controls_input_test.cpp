@@ -13,6 +13,7 @@
 #include "kx/client/hotseat_match/presentation/visual_detail.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/virtual_pad.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 
@@ -704,6 +705,28 @@ TEST(ControlsPanel, BothRetryButtonsReopenTheController) {
     r.frame();
     EXPECT_EQ(r.shell->controller_notice,
               "Controller ready: D-pad/stick moves focus, South activates, East goes Back.");
+}
+
+// The controller layer itself: with no pad plugged in it stays closed and
+// says so; a pad plugged in later is found by the retry.
+TEST(ControlsPanel, WithoutAPadTheControllerStaysClosedUntilARetryFindsOne) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    testing::SettingsRig r;
+    r.shell->settings.window_page = kDataTab;
+    r.frame();
+    r.click("Retry controller input");
+    const std::string none = "Controller unavailable: no controller is connected. Retry in Settings.";
+    EXPECT_EQ(r.shell->controller_notice, none);
+    EXPECT_TRUE(r.shown(none));
+    EXPECT_EQ(r.shell->controls.gamepad, nullptr);
+
+    testkit::VirtualPad pad;
+    ASSERT_TRUE(pad.ok()) << SDL_GetError();
+    r.click("Retry controller input");
+    EXPECT_EQ(r.shell->controller_notice,
+              "Controller ready: D-pad/stick moves focus, South activates, East goes Back.");
+    EXPECT_NE(r.shell->controls.gamepad, nullptr);
+    r.shell->controls.gamepad.reset();  // closes the layer before the pad goes
 }
 
 }  // namespace

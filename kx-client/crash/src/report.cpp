@@ -13,21 +13,29 @@
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include "kx/base/atomic_file.hpp"
 #include "kx/base/check.hpp"
+#include "kx/base/named_thread.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/preferences/storage.hpp"
 #include "kx/ui/native/host.hpp"
+
+// The linker's marks around the program's own code.
+extern "C" char __executable_start;
+extern "C" char etext;
 
 namespace kx::client::crash {
 
 namespace fs = std::filesystem;
 
-std::string panic_text(std::string_view message, const std::optional<Location>& location) {
-    std::string where =
-        location ? fmt::format("{}:{}:{}", location->file, location->line, location->column) : std::string("unknown");
+std::string panic_text(std::string_view message, const std::optional<Location>& location,
+                       std::string_view unknown_where) {
+    std::string where = location ? fmt::format("{}:{}:{}", location->file, location->line, location->column)
+                                 : std::string(unknown_where);
     return fmt::format("Tarvold {} panic\nLocation: {}\nMessage: {}\n", kVersion, where, message);
 }
 
@@ -76,9 +84,10 @@ std::optional<fs::path> write_crash_log(std::string_view text) {
 Reporter::Reporter(LogPath log_path, Dialog dialog, Stream err)
     : log_path_(std::move(log_path)), dialog_(std::move(dialog)), err_(std::move(err)) {}
 
-void Reporter::report_panic(const std::optional<std::string>& message, const std::optional<Location>& location) {
+void Reporter::report_panic(const std::optional<std::string>& message, const std::optional<Location>& location,
+                            std::string_view unknown_where) {
     const std::string shown = message.value_or("unknown panic payload");
-    const std::string text = panic_text(shown, location);
+    const std::string text = panic_text(shown, location, unknown_where);
     std::optional<fs::path> log;
     {
         // A second panic waits here, so neither the log nor standard error
@@ -132,8 +141,20 @@ Reporter& process_reporter() {
 
 void report_diagnostic(std::string_view line) { process_reporter().report_diagnostic(line); }
 
+namespace {
+// Async-signal-safe: two system calls.
+bool on_first_thread() { return ::getpid() == static_cast<pid_t>(::syscall(SYS_gettid)); }
+}  // namespace
+
+std::string thread_location() {
+    const std::string& name = base::current_thread_name();
+    if (!name.empty()) return fmt::format("thread \"{}\"", name);
+    if (on_first_thread()) return "thread \"main\"";
+    return std::string(kUnknownLocation);
+}
+
 void panic_hook(const std::optional<std::string>& message, const std::optional<Location>& location) {
-    process_reporter().report_panic(message, location);
+    process_reporter().report_panic(message, location, location ? kUnknownLocation : thread_location());
 }
 
 namespace {
@@ -172,6 +193,8 @@ void report_escaped(std::exception_ptr e) {
     } catch (...) {}
     if (t_reporting) return;
     t_reporting = true;
+    // An exception carries no source location; the thread it escaped on
+    // names the job that failed.
     panic_hook(payload_text(e), std::nullopt);
     t_reporting = false;
 }
@@ -213,7 +236,7 @@ bool copy_path(char* dst, const fs::path& p) {
 }
 
 struct Buffer {
-    char data[kPathBuffer + 256];
+    char data[kPathBuffer + 512];
     std::size_t size = 0;
     void add(std::string_view s) {
         for (char c : s) {
@@ -221,7 +244,65 @@ struct Buffer {
             data[size++] = c;
         }
     }
+    void add_hex(std::uintptr_t value) {
+        char digits[2 * sizeof value];
+        std::size_t n = 0;
+        do {
+            digits[n++] = "0123456789abcdef"[value & 0xF];
+            value >>= 4;
+        } while (value != 0);
+        add("0x");
+        while (n > 0) add(std::string_view(&digits[--n], 1));
+    }
 };
+
+// The instruction that faulted, from the signal's saved registers; 0 where
+// this platform's layout is not known here.
+std::uintptr_t faulting_instruction(const void* context) {
+    if (context == nullptr) return 0;
+    const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
+#else
+    (void)uc;
+    return 0;
+#endif
+}
+
+// Where a fatal signal hit, from what a handler may read: the thread's name,
+// the address the kernel names for a fault it raised itself, and the
+// faulting instruction as an offset into the program's own code, which
+// `addr2line -e <program>` turns into a source line. "unknown" when none of
+// these is known.
+void add_signal_location(Buffer& text, const siginfo_t* info, const void* context) {
+    const std::size_t start = text.size;
+    const std::string& name = base::current_thread_name();
+    if (!name.empty()) {
+        text.add("thread \"");
+        text.add(name);
+        text.add("\"");
+    } else if (on_first_thread()) {
+        text.add("thread \"main\"");
+    }
+    // A positive code is a fault the kernel raised, whose address is meaningful.
+    if (info != nullptr && info->si_code > 0) {
+        if (text.size != start) text.add(", ");
+        text.add("address ");
+        text.add_hex(reinterpret_cast<std::uintptr_t>(info->si_addr));
+    }
+    const std::uintptr_t pc = faulting_instruction(context);
+    const auto base_address = reinterpret_cast<std::uintptr_t>(&__executable_start);
+    if (pc >= base_address && pc < reinterpret_cast<std::uintptr_t>(&etext)) {
+        if (text.size != start) text.add(", ");
+        text.add("code ");
+        text.add(program_invocation_short_name != nullptr ? program_invocation_short_name : "program");
+        text.add("+");
+        text.add_hex(pc - base_address);
+    }
+    if (text.size == start) text.add(kUnknownLocation);
+}
 
 // Async-signal-safe: mkdir, open, write, fsync, lstat, rename, unlink only.
 bool write_signal_log(const Buffer& text) {
@@ -246,7 +327,7 @@ bool write_signal_log(const Buffer& text) {
     return false;
 }
 
-void on_fatal_signal(int sig) {
+void on_fatal_signal(int sig, siginfo_t* info, void* context) {
     const char* name = sig == SIGSEGV  ? "SIGSEGV (invalid memory access)"
                        : sig == SIGBUS ? "SIGBUS (bus error)"
                        : sig == SIGFPE ? "SIGFPE (arithmetic error)"
@@ -255,7 +336,9 @@ void on_fatal_signal(int sig) {
     Buffer text;
     text.add("Tarvold ");
     text.add(kVersion);
-    text.add(" panic\nLocation: unknown\nMessage: fatal signal ");
+    text.add(" panic\nLocation: ");
+    add_signal_location(text, info, context);
+    text.add("\nMessage: fatal signal ");
     text.add(name);
     text.add("\n");
     bool logged = write_signal_log(text);
@@ -307,8 +390,8 @@ void install_panic_hook() {
     stack.ss_size = sizeof g_signal_stack;
     ::sigaltstack(&stack, nullptr);
     struct sigaction action {};
-    action.sa_handler = on_fatal_signal;
-    action.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    action.sa_sigaction = on_fatal_signal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::sigaction(sig, &action, nullptr);
 }

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include "kx/base/check.hpp"
+#include "kx/base/named_thread.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/crash/report.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -190,14 +191,37 @@ TEST(Panic, UnwindsToTheThreadEntry) {
         ::setenv("XDG_DATA_HOME", restore->c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+    // An exception has no source location: the thread it escaped on stands in.
     EXPECT_EQ(slurp(data_home / "tarvold/crash-last.log"),
-              "Tarvold 0.2.3 panic\nLocation: unknown\nMessage: escaped\n");
+              "Tarvold 0.2.3 panic\nLocation: thread \"main\"\nMessage: escaped\n");
     EXPECT_FALSE(ok);
     EXPECT_FALSE(after);
     EXPECT_FALSE(thrown);
     EXPECT_NE(err.find("Message: broken invariant\n"), std::string::npos);
     EXPECT_NE(err.find("crash_report_test.cpp:"), std::string::npos);
-    EXPECT_NE(err.find("Location: unknown\nMessage: escaped\n"), std::string::npos);
+    EXPECT_NE(err.find("Location: thread \"main\"\nMessage: escaped\n"), std::string::npos);
+}
+
+TEST(Panic, AnEscapeOnANamedThreadNamesTheThread) {
+    testkit::TempDir data_home;
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
+    ::setenv("TARVOLD_NO_ERROR_DIALOG", "1", 1);
+    testing::internal::CaptureStderr();
+    auto worker = base::spawn_named("menu-diorama-long-name", base::kDefaultStackBytes,
+                                    [] { run_guarded([] { throw std::bad_alloc(); }); });
+    ASSERT_TRUE(worker.has_value());
+    worker->join();
+    (void)testing::internal::GetCapturedStderr();
+    ::unsetenv("TARVOLD_NO_ERROR_DIALOG");
+    if (restore)
+        ::setenv("XDG_DATA_HOME", restore->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    // The full name, not the kernel's 15 bytes.
+    EXPECT_EQ(slurp(data_home / "tarvold/crash-last.log"),
+              "Tarvold 0.2.3 panic\nLocation: thread \"menu-diorama-long-name\"\nMessage: std::bad_alloc\n");
 }
 
 TEST(Panic, FailedCheckIsReportedAtItsLocation) {
@@ -243,8 +267,31 @@ TEST(FatalSignal, ReportsToStandardErrorAndTheLog) {
         },
         testing::KilledBySignal(SIGILL),
         "Message: fatal signal SIGILL \\(illegal instruction\\)\n\nCrash log written to: .*crash-last.log");
+    // A raised signal has no fault address and stops outside the program's code.
     EXPECT_EQ(slurp(log),
-              "Tarvold 0.2.3 panic\nLocation: unknown\nMessage: fatal signal SIGILL (illegal instruction)\n");
+              "Tarvold 0.2.3 panic\nLocation: thread \"main\"\nMessage: fatal signal SIGILL (illegal instruction)\n");
+}
+
+// An address of the first page, which is never mapped.
+volatile std::uintptr_t g_unmapped_address = 0x10;
+
+TEST(FatalSignal, AFaultNamesItsThreadAddressAndCode) {
+    testkit::TempDir data_home;
+    const std::string log = (data_home / "tarvold/crash-last.log").string();
+    fs::create_directories(data_home / "tarvold");
+    EXPECT_EXIT(
+        {
+            ::setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
+            install_panic_hook();
+            auto worker = base::spawn_named("kx-source-job", base::kDefaultStackBytes, [] { *reinterpret_cast<volatile int*>(g_unmapped_address) = 1; });
+            if (worker) worker->join();
+        },
+        testing::KilledBySignal(SIGSEGV), "Message: fatal signal SIGSEGV");
+    const std::string logged = slurp(log);
+    EXPECT_TRUE(logged.starts_with("Tarvold 0.2.3 panic\nLocation: thread \"kx-source-job\", address 0x10, code "))
+        << logged;
+    EXPECT_NE(logged.find("+0x"), std::string::npos) << logged;
+    EXPECT_TRUE(logged.ends_with("\nMessage: fatal signal SIGSEGV (invalid memory access)\n")) << logged;
 }
 
 TEST(FatalSignal, AFirstRunCreatesTheStorageFolderForTheLog) {
@@ -258,7 +305,7 @@ TEST(FatalSignal, AFirstRunCreatesTheStorageFolderForTheLog) {
         },
         testing::KilledBySignal(SIGSEGV), "Message: fatal signal SIGSEGV");
     EXPECT_EQ(slurp(log),
-              "Tarvold 0.2.3 panic\nLocation: unknown\nMessage: fatal signal SIGSEGV (invalid memory access)\n");
+              "Tarvold 0.2.3 panic\nLocation: thread \"main\"\nMessage: fatal signal SIGSEGV (invalid memory access)\n");
 }
 
 }  // namespace

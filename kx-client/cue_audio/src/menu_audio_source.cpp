@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/platform/audio.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/base/named_thread.hpp"
@@ -77,6 +78,20 @@ SoundBytes read(const std::shared_ptr<const assets::NativeDirectory>& directory,
     return assets::read_shared_asset(directory, path);
 }
 
+// A read sound kept only when its decoder opens on it, as it will when
+// played; otherwise it is listed as damaged and left out.
+SoundBytes checked_sound(SoundBytes bytes, const std::string& path, platform::AudioCategory category,
+                         MenuSounds& sounds) {
+    if (!bytes) return nullptr;
+    const platform::AudioSource source{std::make_shared<platform::MemoryReader>(*bytes), bytes->size(),
+                                       platform::AudioFormat::Wav};
+    if (auto opened = platform::open_checked_decoder(category, source); !opened) {
+        sounds.damaged.push_back({path, std::string(platform::audio_error_text(opened.error()))});
+        return nullptr;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 std::span<const Partial> cue_partials(std::uint8_t cue) {
@@ -134,16 +149,23 @@ MenuSounds build_menu_sounds(const std::shared_ptr<const assets::NativeDirectory
     MenuSounds sounds;
     for (std::uint8_t cue = 0; cue < kInterfaceCues && !stop.load(std::memory_order_acquire); ++cue) {
         if (auto name = effect_sample(cue)) {
-            if (auto bytes = read(directory, fmt::format("Data/Wav/Effects/{}.wav", *name))) sounds.cues[cue] = bytes;
+            const std::string path = fmt::format("Data/Wav/Effects/{}.wav", *name);
+            if (auto bytes = checked_sound(read(directory, path), path, platform::AudioCategory::Effects, sounds))
+                sounds.cues[cue] = bytes;
             continue;
         }
         sounds.cues[cue] = shared(wav_image(synthesise(cue_partials(cue))));
     }
     for (std::uint8_t line = 0; line < kSpeechLines && !stop.load(std::memory_order_acquire); ++line) {
         const std::string_view name = kLineNames[line];
-        auto bytes = read(directory, fmt::format("Data/Wav/Speech/{}/{}.wav", kMenuSpeechBank, name));
-        if (!bytes) bytes = read(directory, fmt::format("Data/Wav/Speech/{}.wav", name));
-        if (bytes) sounds.lines[line] = bytes;
+        std::string path = fmt::format("Data/Wav/Speech/{}/{}.wav", kMenuSpeechBank, name);
+        auto bytes = read(directory, path);
+        if (!bytes) {
+            path = fmt::format("Data/Wav/Speech/{}.wav", name);
+            bytes = read(directory, path);
+        }
+        if (auto kept = checked_sound(std::move(bytes), path, platform::AudioCategory::Speech, sounds))
+            sounds.lines[line] = kept;
     }
     return sounds;
 }
@@ -170,7 +192,10 @@ void MenuAudio::poll() {
     std::optional<MenuSounds> arrived;
     switch (receiver_->try_receive(arrived)) {
         case base::ReceiveState::Empty: return;
-        case base::ReceiveState::Received: sounds_ = std::move(*arrived); break;
+        case base::ReceiveState::Received:
+            sounds_ = std::move(*arrived);
+            unreported_damage_ = sounds_.damaged;
+            break;
         case base::ReceiveState::Disconnected: break;
     }
     receiver_.reset();

@@ -69,19 +69,31 @@ TEST(MenuAudioSource, TablesWithAndWithoutData) {
     EXPECT_EQ(cues, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 9}));
     EXPECT_TRUE(none.lines.empty());
 
+    // Sounds are kept only when they decode: a text where a WAV belongs and a
+    // WAV cut inside its header are damaged, named and left out.
+    const std::vector<std::uint8_t> plain = wav_image(std::vector<std::int16_t>(441, 100));
+    const std::vector<std::uint8_t> bank = wav_image(std::vector<std::int16_t>(441, -100));
     testkit::TempDir dir;
-    dir.write("Data/Wav/Effects/Splash.wav", std::string_view("splash"));
-    dir.write("Data/Wav/Speech/Hello.wav", std::string_view("plain hello"));
-    dir.write("Data/Wav/Speech/Laugh.wav", std::string_view("plain laugh"));
-    dir.write("Data/Wav/Speech/Cockney Wideboy/Laugh.wav", std::string_view("bank laugh"));
+    dir.write("Data/Wav/Effects/Splash.wav", plain);
+    dir.write("Data/Wav/Effects/Teleport.wav", std::string_view("teleport"));
+    dir.write("Data/Wav/Effects/Explosion1.wav", std::span(plain).first(30));
+    dir.write("Data/Wav/Speech/Hello.wav", plain);
+    dir.write("Data/Wav/Speech/Laugh.wav", plain);
+    dir.write("Data/Wav/Speech/Cockney Wideboy/Laugh.wav", bank);
     auto directory = assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits);
     ASSERT_TRUE(directory);
     const MenuSounds read = build_menu_sounds(*directory, stop);
     EXPECT_EQ(read.cues.size(), 10u);
-    EXPECT_EQ(text(*read.cues.at(11), 0, 6), "splash");
+    EXPECT_EQ(*read.cues.at(11), plain);
+    EXPECT_FALSE(read.cues.contains(8));
+    EXPECT_FALSE(read.cues.contains(10));
+    ASSERT_EQ(read.damaged.size(), 2u);
+    EXPECT_EQ(read.damaged[0].path, "Data/Wav/Effects/Teleport.wav");
+    EXPECT_EQ(read.damaged[1].path, "Data/Wav/Effects/Explosion1.wav");
+    EXPECT_FALSE(read.damaged[0].text.empty());
     ASSERT_EQ(read.lines.size(), 2u);
-    EXPECT_EQ(text(*read.lines.at(0), 0, 11), "plain hello");  // no bank file: the plain path
-    EXPECT_EQ(text(*read.lines.at(6), 0, 10), "bank laugh");   // the bank path first
+    EXPECT_EQ(*read.lines.at(0), plain);  // no bank file: the plain path
+    EXPECT_EQ(*read.lines.at(6), bank);   // the bank path first
 
     stop = true;
     EXPECT_TRUE(build_menu_sounds(*directory, stop).cues.empty());

@@ -111,6 +111,7 @@ menu::MenuShell menu_shell(DesktopShell& shell) {
         .results_page = [s](menu::MenuFrame& frame,
                             ui::Rect page) { results::results_between_rounds(*s, frame, page); },
         .saved_replays_menu = [s](ui::Ui& region, bool relist) { s->saved_replays_menu(region, relist); },
+        .report_damaged_data = [s](std::string text) { s->report_damaged_data(std::move(text)); },
     };
 }
 

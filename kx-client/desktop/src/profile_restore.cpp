@@ -72,14 +72,16 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
         return;
     }
 
-    // Every check passed: the folder first, then the setup.
+    // Every check passed: the folder first, then the setup. Another folder
+    // is adopted with the read's index; the folder in use keeps its own, so
+    // that what was built from it (the menu artwork, previews, caches) is
+    // not dropped as if the folder had changed.
     if (!data_folder || !same_by_components(*data_folder, fs::path(profile.data_folder))) {
         const std::uint64_t files = directory ? source::indexed_file_count(*directory) : 0;
         source::inspection::Index index{profile.data_folder, std::nullopt, directory, files};
         apply_inspection(ctx, {source::SourcePoll::Kind::Finished, source::JobResult{source::Inspection{index}}});
     }
-    // A read that did not index the folder again keeps the folder's index.
-    if (directory) data_directory = std::move(directory);
+    if (!data_directory && directory) data_directory = std::move(directory);
     shell = state;
     saved_game_setup = profile.game_setup;
     game_setup_label = profile.game_setup ? "Saved applied GAME setup restored." : "";

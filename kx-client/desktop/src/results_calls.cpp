@@ -37,6 +37,7 @@ results::ResultsShell results_shell(DesktopShell& shell) {
         .memory = shell.menu.results_page,
         .art = shell.menu.art,
         .panel = shell.frontend.panel,
+        .next_round_landscape = shell.terrain.preview.installed ? shell.terrain.preview.texture : std::nullopt,
         .setup_notice = shell.setup_notice,
         .mission_notice = shell.mission_notice,
         .match_notice = shell.match_notice,

@@ -1,8 +1,12 @@
 // The strip along the bottom of the window that tells of a failed save whose
 // own page is not in view: drawn over every page of both looks and over a
 // running match, read out at once by the screen reader, and kept until the
-// person dismisses it or another failure takes its place.
+// person dismisses it or another failure takes its place. A strip of the
+// same kind along the top tells of a member of the game data that its
+// reader refused (a damaged sprite, image, mission or sound).
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/ui/accessibility.hpp"
@@ -18,17 +22,20 @@ namespace {
 
 constexpr float kSaveBannerMargin = 8.0f;
 constexpr float kSaveBannerHeight = 80.0f;
+constexpr float kSaveBannerButtonColumn = 90.0f;  // Dismiss at the strip's right end
 
-}  // namespace
-
-void DesktopShell::save_failure_banner(ui::Ui& root) {
-    if (save_failure.empty()) return;
+// One strip over every page, at the window's bottom or top edge, with its
+// text read out at once and a Dismiss button that empties the text.
+void notice_strip(ui::Ui& root, std::string& text, std::string_view id_text, bool at_top) {
+    if (text.empty()) return;
     const ui::Context& ctx = root.ctx();
-    const ui::Id banner = ui::Id::from_text("shell-save-failure");
+    const ui::Id banner = ui::Id::from_text(id_text);
     const ui::LayerId layer = ui::LayerId::floating(banner);
     const ui::Rect content = ctx.content_rect();
-    const float top = std::max(content.min.y, content.max.y - kSaveBannerHeight);
-    const ui::Rect strip{{content.min.x, top}, content.max};
+    const ui::Rect strip = at_top ? ui::Rect{content.min, {content.max.x, std::min(content.max.y, content.min.y +
+                                                                                         kSaveBannerHeight)}}
+                                  : ui::Rect{{content.min.x, std::max(content.min.y, content.max.y - kSaveBannerHeight)},
+                                             content.max};
     // Over the page for the pointer too, so that Dismiss can be clicked.
     ctx.register_floating_area(layer, strip);
     ctx.add_shape(layer, strip, ui::Shape::rect_filled(strip, {}, ui::Color32::from_rgb(255, 236, 170)));
@@ -36,18 +43,34 @@ void DesktopShell::save_failure_banner(ui::Ui& root) {
         layer, strip,
         ui::Shape::rect_stroke(strip, {}, {1.0f, ui::Color32::from_rgb(138, 13, 34)}, ui::StrokeKind::Inside));
 
+    // The text wraps in the strip's left part, in the strip's own dark red;
+    // Dismiss keeps a column of its own at the right.
+    const ui::Rect inner = strip.shrink(kSaveBannerMargin);
+    const float text_right = std::max(inner.min.x + 1.0f, inner.max.x - kSaveBannerButtonColumn);
     ui::Ui contents = root.new_child(
-        ui::UiOptions{banner, std::nullopt, layer, strip.shrink(kSaveBannerMargin), std::nullopt, false});
-    contents.set_next_size(ui::Vec2{std::max(1.0f, strip.width() - 2.0f * kSaveBannerMargin), 0.0f});
-    const ui::Response text = ui::Label(ui::WidgetText(save_failure)).ui(contents);
-    ctx.edit_accessible_node(text.id, [](ui::AccessNode& node) {
+        ui::UiOptions{banner, std::nullopt, layer, ui::Rect{inner.min, {text_right, inner.max.y}}, std::nullopt, false});
+    contents.set_next_size(ui::Vec2{std::max(1.0f, text_right - inner.min.x), 0.0f});
+    const ui::Response label =
+        ui::Label(ui::WidgetText(text).with_colour(ui::Color32::from_rgb(138, 13, 34))).ui(contents);
+    ctx.edit_accessible_node(label.id, [](ui::AccessNode& node) {
         node.live = ui::Live::Assertive;
         node.live_atomic = true;
     });
+    ui::Ui button_column = root.new_child(ui::UiOptions{ui::Id::child_str(banner, "actions"), std::nullopt, layer,
+                                                        ui::Rect{{text_right + kSaveBannerMargin, inner.min.y}, inner.max},
+                                                        std::nullopt, false});
     ui::Button dismiss_button(ui::WidgetText("Dismiss"));
     dismiss_button.id = ui::Id::child_str(banner, "dismiss");
-    const ui::Response dismiss = std::move(dismiss_button).ui(contents);
-    if (dismiss.clicked) save_failure.clear();
+    const ui::Response dismiss = std::move(dismiss_button).ui(button_column);
+    if (dismiss.clicked) text.clear();
+}
+
+}  // namespace
+
+void DesktopShell::save_failure_banner(ui::Ui& root) { notice_strip(root, save_failure, "shell-save-failure", false); }
+
+void DesktopShell::damaged_data_banner(ui::Ui& root) {
+    notice_strip(root, damaged_data_notice, "shell-damaged-data", true);
 }
 
 }  // namespace kx::client::desktop

@@ -350,8 +350,10 @@ void clear_rebind_cell(desktop::DesktopShell& shell, std::vector<std::uint8_t>& 
     clear_rebind_cell(shell.controls_shell(), cues, status_line, set, index, slot);
 }
 void draw_rebind_row(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set, std::uint8_t index,
-                     std::string_view label, std::string& status_line, bool& clear_request) {
-    draw_rebind_row(shell.controls_shell(), frame, rect, set, index, label, status_line, clear_request);
+                     std::string_view label, std::string& status_line, bool& clear_request,
+                     bool& capture_pending) {
+    draw_rebind_row(shell.controls_shell(), frame, rect, set, index, label, status_line, clear_request,
+                    capture_pending);
 }
 
 }  // namespace kx::client::menu

@@ -1902,6 +1902,46 @@ TEST(LivePlay, TheJumpKeysLiftTheActiveKelboAndItLands) {
     }
 }
 
+// Rebound keys reach the match: Jump on J read from the controls file a
+// settings page wrote before the run, then Jump moved to K while the match
+// runs, applied as the settings rows apply an edit. Each new key lifts the
+// active kelbo and the key it replaced no longer does.
+TEST(LivePlay, ARecapturedJumpKeyLiftsTheKelboAndTheOldOneNoLonger) {
+    LivePlay p;
+    GameControls saved = modern_game_controls();
+    saved.control_key[2] = ui::Key::J;
+    ASSERT_TRUE(save_game_controls(p.dir.path() / "storage", saved));
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.until([&] { return p.turn_under_way(); }, 2000, 0.1));
+    ASSERT_EQ(p.shell->controls.input.notice, "Saved game controls restored.");
+
+    const auto standing = [&] {
+        const std::uint32_t m = p.word(W::kMode);
+        return p.word(W::kVx) == 0 && p.word(W::kVy) == 0 && (m == 101 || m == 103);
+    };
+    // How far the active kelbo rises in the three seconds after a tap.
+    const auto rise_after = [&](ui::Key key) {
+        EXPECT_TRUE(p.until(standing, 100, 0.1));
+        const std::int32_t ground = p.y();
+        std::int32_t highest = ground;
+        p.tap(key);
+        for (int f = 0; f < 150; ++f) {
+            p.frame(0.02);
+            highest = std::min(highest, p.y());
+        }
+        return ground - highest;
+    };
+    constexpr std::int32_t kJumped = 65536 * 4;
+    EXPECT_LT(rise_after(ui::Key::W), kJumped) << "W still jumps";
+    EXPECT_GT(rise_after(ui::Key::J), kJumped) << "J from the file does not jump";
+
+    p.shell->controls.draft.control_key[2] = ui::Key::K;
+    ASSERT_EQ(apply_game_controls(p.shell->controls_shell()), std::nullopt);
+    EXPECT_LT(rise_after(ui::Key::J), kJumped) << "J still jumps";
+    EXPECT_GT(rise_after(ui::Key::K), kJumped) << "K applied in the match does not jump";
+    EXPECT_FALSE(p.local->runtime()->failure());
+}
+
 // The projectiles of one weapon in flight.
 std::size_t live_in_flight(const engine::MatchCore& core, std::uint8_t weapon) {
     return static_cast<std::size_t>(std::ranges::count_if(core.state.projectiles, [&](const engine::MatchProjectile& m) {

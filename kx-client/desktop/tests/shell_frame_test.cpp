@@ -793,5 +793,38 @@ TEST(SaveFailures, AreShownOverThePageReadOutAndDismissed) {
     EXPECT_EQ(menu->live, ui::Live::Assertive);
 }
 
+TEST(SaveFailures, ADamagedMemberHasAStripOfItsOwn) {
+    constexpr std::string_view kDamaged = "Data/LEVEL/Farm/LEVEL.DIR is damaged (back.spr: atlas size). ";
+    Frame f;
+    f.ctx.set_accessibility_active(true);
+    f.shell->report_save_failure("The window size will not be remembered: no room.");
+    f.shell->report_damaged_data(std::string(kDamaged) + "Replace this file from your original installation.");
+    const auto shown = [&] { f.run(click_at({-10, -10}, false)); };
+    shown();
+    shown();
+    // Both are read out, each with its own Dismiss, one above the other.
+    const ui::AccessNode* damaged = node_starting(f.last, kDamaged);
+    const ui::AccessNode* save = node_starting(f.last, "The window size will not be remembered: ");
+    ASSERT_TRUE(damaged && save && damaged->bounds && save->bounds);
+    EXPECT_EQ(damaged->live, ui::Live::Assertive);
+    EXPECT_LT(damaged->bounds->bottom, save->bounds->top);
+    std::vector<const ui::AccessNode*> dismisses;
+    for (const auto& [id, n] : f.last.accessibility_update->nodes)
+        if (n.label == std::optional<std::string>("Dismiss") && n.role == ui::Role::Button) dismisses.push_back(&n);
+    ASSERT_EQ(dismisses.size(), 2u);
+    const ui::AccessNode* top = dismisses[0]->bounds->top < dismisses[1]->bounds->top ? dismisses[0] : dismisses[1];
+    // The button does not cover the start of the text.
+    EXPECT_GT(top->bounds->left, damaged->bounds->left);
+    const ui::Pos2 at{static_cast<float>((top->bounds->left + top->bounds->right) / 2),
+                      static_cast<float>((top->bounds->top + top->bounds->bottom) / 2)};
+    f.run(click_at(at, true));
+    f.run(click_at(at, false));
+    shown();
+    // The damaged member's strip went; the failed save's stays.
+    EXPECT_TRUE(f.shell->damaged_data_notice.empty());
+    EXPECT_FALSE(node_starting(f.last, kDamaged));
+    EXPECT_TRUE(node_starting(f.last, "The window size will not be remembered: "));
+}
+
 }  // namespace
 }  // namespace kx::client::desktop

@@ -243,8 +243,10 @@ HomePageOutcome draw_home(ui::Ui& ui, const MenuPanel& panel, std::uint8_t focus
     const ui::Rect page_area = dialog_control_rect(frame, kPageAreaControl, {2, 15, 419, 218});
     const Layout home(home_dialog, page_area.min + ui::Vec2{0, 1});
 
-    // 5-7. Painter, backdrop and caption.
-    const ui::Painter painter = ui.painter().with_clip_rect(ui.clip_rect().intersect(home_frame_rect(origin, size)));
+    // 5-7. Painter, backdrop and caption. The pictures keep their fixed
+    // offsets from the origin, and a frame dialog smaller than they reach
+    // must not hide them: the painter clips to the page region alone.
+    const ui::Painter painter = ui.painter().with_clip_rect(ui.clip_rect());
     paint_image(painter, panel, kBackdrop, origin + ui::Vec2{0, -23});
     paint_image(painter, panel, kLogo, origin + ui::Vec2{3, 5});
     caption_box(ui, painter, panel, origin, frame_dialog.has_value());
@@ -285,8 +287,6 @@ ui::Vec2 home_dialog_size(const MenuPanel& panel) {
     }
     return {static_cast<float>(dialog_units_to_points_x(width)), static_cast<float>(dialog_units_to_points_y(height))};
 }
-
-ui::Rect home_frame_rect(ui::Pos2 origin, ui::Vec2 size) { return ui::Rect::from_min_size(origin, size); }
 
 HomePageOutcome original_home_page(ui::Ui& page, const MenuPanel& panel, std::uint8_t focus_item, ui::Vec2 available) {
     ui::ScrollAreaOptions options;

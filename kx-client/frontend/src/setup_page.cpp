@@ -596,7 +596,7 @@ ui::Response original_setup_page(const SetupLayout& layout, const SetupPageView&
     const std::int32_t width = dialog ? static_cast<std::int16_t>(dialog->rect.width) : kSetupDialogWidth;
     const std::int32_t height = dialog ? static_cast<std::int16_t>(dialog->rect.height) : kSetupDialogHeight;
     const ui::Rect bounds = ui::Rect::from_min_size(
-        layout.frame_origin + ui::Vec2{3, 25},
+        layout.frame_origin + kSetupDialogInset,
         {static_cast<float>(dialog_units_to_points_x(width)), static_cast<float>(dialog_units_to_points_y(height))});
     const ui::Id bounds_id = ui::Id::child_str(ui.id(), "setup149-bounds");
     (void)ui.interact(bounds, bounds_id, ui::Sense::hover());

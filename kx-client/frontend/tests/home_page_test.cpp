@@ -179,6 +179,39 @@ TEST(OriginalHomePage, TemplatesPlaceTheButtonsAndMissingPartsFallBack) {
     }
 }
 
+// A frame dialog smaller than the pictures reach (200 × 100 units, 300 ×
+// 163 points) still shows every picture where its button is, and the Tab
+// focus outline around the focused one.
+TEST(OriginalHomePage, PicturesBeyondASmallFrameDialogAreDrawnWithTheirFocus) {
+    HomeRig r(true, frontend_menu::DialogMap{{kFrameDialog, dialog(200, 100, {})}});
+    r.shell->frontend.home.focus = 3;  // Credits
+    r.frame();
+    r.frame();
+    const auto shown = [&](const ui::ClippedShape& c, ui::Rect wanted) {
+        const ui::Rect seen = c.clip_rect.intersect(wanted);
+        return seen.min == wanted.min && seen.max == wanted.max;
+    };
+    for (const auto& [label, normal] : {std::pair{"Play", 211}, {"Multiplayer", 334}, {"Settings", 217},
+                                        {"Quick 2 Player", 272}, {"Quick 1 Player", 270}, {"Exit", 323}}) {
+        const std::optional<ui::Rect> at = r.bounds(label);
+        ASSERT_TRUE(at) << label;
+        const ui::TextureId texture = r.shell->frontend.panel.menu_images.at(static_cast<std::uint16_t>(normal)).id();
+        bool drawn = false;
+        for (const ui::ClippedShape& c : r.last.shapes)
+            if (const auto* m = c.shape.get_if<ui::Shape::Mesh>(); m && m->mesh->texture_id == texture)
+                drawn = shown(c, *at);
+        EXPECT_TRUE(drawn) << label << " is clipped away from its button";
+    }
+    const std::optional<ui::Rect> credits = r.bounds("Credits");
+    ASSERT_TRUE(credits);
+    bool outlined = false;
+    for (const ui::ClippedShape& c : r.last.shapes)
+        if (const auto* o = c.shape.get_if<ui::Shape::Rect>();
+            o && o->stroke.color == ui::Color32{120, 0, 20, 255} && o->rect.min == credits->shrink(1.0f).min)
+            outlined = shown(c, o->rect);
+    EXPECT_TRUE(outlined) << "the focused Credits picture shows no outline";
+}
+
 TEST(OriginalHomePage, TheLitPictureTakesTheNormalPicturesCentredPlace) {
     HomeRig r(true, frontend_menu::DialogMap{{kFrameDialog, frame_dialog()},
                                              {kHomeDialog, dialog(300, 200, {control(1216, 100, 20, 40, 40)})}});

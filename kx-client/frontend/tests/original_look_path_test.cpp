@@ -46,6 +46,12 @@ struct ProgramRig {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         EXPECT_TRUE(testkit::write_sample_data(dir.path() / "sample").has_value());
         dir.mkdir("storage");
+        start();
+    }
+    // A start of the program over the same folders; the previous one ends first.
+    void start() {
+        shell.reset();
+        ctx = ui::Context();
         desktop::ShellEnvironment env = rig.environment(dir.path() / "storage", std::nullopt, std::nullopt);
         env.services = std::make_shared<desktop::ShellServices>();
         env.stores = std::make_shared<desktop::ShellStores>();
@@ -130,6 +136,35 @@ TEST(OriginalLookPath, SettingsPlaysASampleAndHelpReadsTheSuppliedNotes) {
     ASSERT_NE(text, nullptr);
     EXPECT_NE(text->value.value_or("").find("Tarvold sample data"), std::string::npos);
     EXPECT_TRUE(r.node("Back to Help"));
+}
+
+// A later start on the same storage folder: the menu artwork comes back, and
+// the saved setup that the local setup restores (read with a fresh index of
+// the same folder) leaves it in place, so the original setup page is drawn.
+TEST(OriginalLookPath, ALaterStartKeepsItsArtworkThroughTheSavedSetup) {
+    ProgramRig r;
+    const auto home_ready = [&] {
+        return r.shell->frontend.panel.installed() && r.shell->source_worker.idle() && r.node("Play") != nullptr;
+    };
+    ASSERT_TRUE(r.frames_until(home_ready)) << r.shell->artwork_notice;
+    ASSERT_NO_FATAL_FAILURE(r.click("Play"));
+    ASSERT_TRUE(r.frames_until([&] { return r.node("Start match") && r.shell->source_worker.idle(); }))
+        << r.shell->data_notice;
+    r.shell->save_setup_profile();  // as the setup record page's "Save setup profile" does
+    ASSERT_TRUE(r.frames_until([&] { return r.shell->data_notice == "Applied setup profile saved atomically."; }))
+        << r.shell->data_notice;
+
+    r.start();
+    ASSERT_TRUE(r.frames_until(home_ready)) << r.shell->artwork_notice;
+    const std::string notice = r.shell->artwork_notice;
+    ASSERT_NO_FATAL_FAILURE(r.click("Play"));
+    ASSERT_TRUE(r.frames_until([&] {
+        return r.shell->data_notice == "Saved setup profile restored. Original files remain unchanged.";
+    })) << r.shell->data_notice;
+    for (int i = 0; i < 5; ++i) r.frame();
+    EXPECT_TRUE(r.shell->frontend.panel.menu_images.contains(248));
+    EXPECT_EQ(r.shell->artwork_notice, notice);
+    EXPECT_TRUE(r.node("Start match")) << "the original setup page is not drawn";
 }
 
 }  // namespace

@@ -20,6 +20,40 @@ namespace kx::client::frontend {
 namespace {
 
 constexpr ui::Color32 kFace{245, 245, 245, 255};
+constexpr ui::Color32 kEmbossLight{255, 255, 255, 255};
+constexpr ui::Color32 kEmbossShade{166, 166, 166, 255};
+// Room kept free at each side of a caption that is wrapped.
+constexpr float kCaptionMargin = 3.0f;
+
+// A caption too wide for its button is wrapped onto centred lines when the
+// button is tall enough for two of them (the setup's help line is), so that it
+// is read whole instead of losing both of its ends to the clip. Returns false
+// when the caption is drawn on one line as usual.
+bool paint_wrapped_caption(const ui::Painter& painter, ui::Rect rect, ui::Pos2 centre, const std::string& caption,
+                           const ui::FontId& font, bool enabled) {
+    const std::shared_ptr<const ui::Fonts> fonts = painter.ctx().fonts();
+    const float room = rect.width() - 2.0f * kCaptionMargin;
+    if (room <= 0.0f || rect.height() < 2.0f * fonts->row_height(font)) return false;
+    if (fonts->layout_no_wrap(caption, font, ui::Color32::kBlack)->rect.width() <= room) return false;
+    const auto wrapped = [&](ui::Color32 colour) {
+        ui::LayoutJob job = ui::LayoutJob::simple(caption, font, colour, room);
+        job.halign = ui::HorizontalAlign::Center;
+        return fonts->layout_job(std::move(job));
+    };
+    const auto place = [&](const ui::Galley& g, float d) {
+        return ui::Pos2{centre.x - g.rect.width() / 2.0f + d, centre.y - g.rect.height() / 2.0f + d};
+    };
+    if (enabled) {
+        const auto g = wrapped(ui::Color32::kBlack);
+        painter.galley(place(*g, 0.0f), g, ui::Color32::kBlack);
+    } else {
+        const auto light = wrapped(kEmbossLight);
+        painter.galley(place(*light, 1.0f), light, kEmbossLight);
+        const auto shade = wrapped(kEmbossShade);
+        painter.galley(place(*shade, 0.0f), shade, kEmbossShade);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -61,7 +95,9 @@ ui::Response caption_button(ui::Ui& ui, ui::Id key, const CaptionButtonSpec& spe
         paint_classic_bevel(painter, face, false, kFace);
     }
     const ui::Pos2 centre{spec.rect.center().x + d, spec.rect.center().y + d};
-    if (press.interactive) {
+    if (paint_wrapped_caption(painter, spec.rect, centre, spec.caption, spec.font, press.interactive)) {
+        // drawn on several lines
+    } else if (press.interactive) {
         ui::paint_aligned_text(painter, centre, ui::kTextAlignCenter, spec.caption, spec.font, ui::Color32::kBlack);
     } else {
         paint_embossed_text(painter, spec.caption, centre, spec.font);
@@ -110,9 +146,8 @@ void paint_classic_box_outline(const ui::Painter& painter, ui::Rect rect) {
 }
 
 void paint_embossed_text(const ui::Painter& painter, std::string_view text, ui::Pos2 centre, const ui::FontId& font) {
-    ui::paint_aligned_text(painter, {centre.x + 1, centre.y + 1}, ui::kTextAlignCenter, text, font,
-                           ui::Color32{255, 255, 255, 255});
-    ui::paint_aligned_text(painter, centre, ui::kTextAlignCenter, text, font, ui::Color32{166, 166, 166, 255});
+    ui::paint_aligned_text(painter, {centre.x + 1, centre.y + 1}, ui::kTextAlignCenter, text, font, kEmbossLight);
+    ui::paint_aligned_text(painter, centre, ui::kTextAlignCenter, text, font, kEmbossShade);
 }
 
 ui::Response selectable_button(ui::Ui& ui, ui::Rect rect, std::pair<std::string_view, std::string_view> key,

@@ -47,6 +47,11 @@ bool show_context_request(const ui::Event& event, ui::Id target) {
 
 }  // namespace
 
+SetupLayout setup_dialog_layout(std::optional<frontend_menu::DialogTemplate> dialog, ui::Pos2 frame_origin) {
+    const bool found = dialog.has_value();
+    return {Layout(std::move(dialog), frame_origin + kSetupDialogInset), frame_origin, found};
+}
+
 ui::Rect setup_list_rect(const SetupLayout& layout, std::int32_t control) {
     const auto it = std::ranges::find(kControls, control, &SetupControl::id);
     if (it == kControls.end()) return ui::Rect::from_min_size(layout.frame_origin, {0, 0});

@@ -141,6 +141,40 @@ TEST(PushButton, HeldSpaceShowsItPressedUntilReleased) {
     EXPECT_EQ(texts_of(frame({})).at(0).size, frontend_ui::system_font().font.size);
 }
 
+// The setup's help line is a push button 487 × 46 points: a hint wider than it
+// wraps onto centred lines inside it instead of losing both ends to the clip;
+// a button one line high keeps its caption on one line.
+TEST(PushButton, ACaptionTooWideWrapsInsideATallButton) {
+    ui::testing::FrameHarness h;
+    std::string hint = "Choose";
+    for (int i = 0; i < 24; ++i) hint += " revivo";
+    const auto frame = [&](ui::Rect rect, std::string caption, bool enabled = true) {
+        return h.run({}, [&](const ui::Context& ctx, int) {
+            ui::Ui ui = page_region(ctx);
+            (void)original_push_button(ui, rect, "help", caption, enabled, false);
+        });
+    };
+    const ui::Rect help{{100, 100}, {587, 146}};
+    for (const bool enabled : {true, false}) {
+        const ui::FrameOutput out = frame(help, hint, enabled);
+        const auto texts = shapes_of<ui::Shape::Text>(out);
+        ASSERT_FALSE(texts.empty()) << enabled;
+        for (const auto* t : texts) {
+            EXPECT_GE(t->galley->rows.size(), 2u) << enabled;
+            EXPECT_GE(t->pos.x, help.min.x) << enabled;
+            EXPECT_LE(t->pos.x + t->galley->rect.width(), help.max.x) << enabled;
+            EXPECT_GE(t->pos.y, help.min.y) << enabled;
+            EXPECT_LE(t->pos.y + t->galley->rect.height(), help.max.y + 1.0f) << enabled;
+        }
+    }
+    for (const auto& [rect, caption] : {std::pair{kRect, hint}, std::pair{help, std::string("OK")}}) {
+        const ui::FrameOutput out = frame(rect, caption);
+        const auto texts = shapes_of<ui::Shape::Text>(out);
+        ASSERT_EQ(texts.size(), 1u) << caption;
+        EXPECT_EQ(texts[0]->galley->rows.size(), 1u) << caption;
+    }
+}
+
 TEST(ClassicButton, ClassicFacesAndTheFocusFrame) {
     ui::testing::FrameHarness h;
     ui::Response r;

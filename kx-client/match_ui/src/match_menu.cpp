@@ -280,7 +280,7 @@ std::uint8_t modern_match_menu(MatchPageView& view, ui::Ui& ui, std::span<const 
         {menu::Prompt{0, mm.options_open ? "Change" : "Select"}, menu::Prompt{1, "Back"}}};
     const ui::Rect bar{{page.min.x, content.max.y - 4.5f * u}, {page.max.x, content.max.y - u}};
     (void)menu::paint_menu_prompt(frame, bar, prompts);
-    menu::paint_menu_timed_text(frame, {{page.min.x, bar.min.y - 3.0f * u}, {page.max.x, bar.min.y}});
+    menu::paint_menu_timed_text(frame, menu::menu_notice_rect(bar, u));
     view.menu.cue_queue.insert(view.menu.cue_queue.end(), cues.begin(), cues.end());
     view.play_menu_cues();
     ctx.request_repaint_after(kMenuRepaint);

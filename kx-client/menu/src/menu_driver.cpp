@@ -424,7 +424,7 @@ bool draw_frontend_pages(MenuShell& shell, ui::Ui& root, MenuPages& pages) {
     const ui::Rect bar{{content.min.x + side, content.max.y - 4.5f * u}, {content.max.x - side, content.max.y - u}};
     if (const std::uint8_t chosen = paint_menu_prompt(frame, bar, prompts); chosen != kNoPrompt)
         menu.prompt_result = chosen;
-    paint_menu_timed_text(frame, {{content.min.x + side, bar.min.y - 3.0f * u}, {content.max.x - side, bar.min.y}});
+    paint_menu_timed_text(frame, menu_notice_rect(bar, u));
     quit_fade_step(shell, root, content);
 
     menu.cue_queue.insert(menu.cue_queue.end(), cues.begin(), cues.end());

@@ -12,6 +12,7 @@
 #include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu_art/diorama_loader.hpp"
 #include "kx/client/preferences/audio_settings.hpp"
+#include "kx/client/source/data_health.hpp"
 #include "kx/platform/audio.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/ui/paint/shape.hpp"
@@ -74,12 +75,35 @@ bool set_diorama_source(MenuDiorama& d, std::shared_ptr<const assets::NativeDire
     return true;
 }
 
-void poll_diorama(MenuDiorama& d) {
-    if (!d.loader) return;
-    if (auto arrived = d.loader->poll()) {
-        if (const auto* failed = std::get_if<std::string>(&arrived->theme)) d.error = *failed;
-        d.scene = std::make_shared<const menu_art::DioramaLoad>(std::move(*arrived));
+bool poll_diorama(MenuDiorama& d) {
+    if (!d.loader) return false;
+    auto arrived = d.loader->poll();
+    if (!arrived) return false;
+    if (const auto* failed = std::get_if<std::string>(&arrived->theme)) d.error = *failed;
+    d.scene = std::make_shared<const menu_art::DioramaLoad>(std::move(*arrived));
+    return true;
+}
+
+void note_damaged_data(MenuShell& shell, source::data_health::DamagedMember member) {
+    namespace health = source::data_health;
+    std::string sentence = health::damaged_member_sentence(member);
+    if (shell.data_health) {
+        const std::string before = health::report(*shell.data_health);
+        if (!health::note_damaged_member(*shell.data_health, std::move(member))) return;
+        // The notice ends in the health sentence the check left; it now
+        // counts the damaged member too.
+        if (const auto at = shell.data_notice.rfind(before); at != std::string::npos)
+            shell.data_notice.replace(at, before.size(), health::report(*shell.data_health));
     }
+    if (shell.report_damaged_data) shell.report_damaged_data(std::move(sentence));
+}
+
+void note_diorama_damage(MenuShell& shell, const menu_art::DioramaLoad& load) {
+    const auto note = [&](const std::vector<menu_art::DamagedArtMember>& damaged) {
+        for (const menu_art::DamagedArtMember& m : damaged) note_damaged_data(shell, {m.file, m.member, m.text});
+    };
+    if (load.gfx) note(load.gfx->damaged);
+    if (const auto* theme = std::get_if<menu_art::ThemeArt>(&load.theme)) note(theme->damaged);
 }
 
 void start_menu_diorama(MenuDiorama& d, std::string_view level_dir) {
@@ -106,8 +130,10 @@ void frame_menu_loaders(MenuShell& shell) {
     if (!shell.menu.loaders) shell.menu.loaders = std::make_shared<MenuLoaders>();
     MenuLoaders& loaders = *shell.menu.loaders;
     set_diorama_source(loaders.diorama, shell.data_directory);
-    poll_diorama(loaders.diorama);
+    if (poll_diorama(loaders.diorama) && loaders.diorama.scene) note_diorama_damage(shell, *loaders.diorama.scene);
     set_menu_audio_source(shell, loaders);
+    for (desktop::DamagedSound& sound : shell.menu_audio.take_damaged())
+        note_damaged_data(shell, {std::move(sound.path), {}, std::move(sound.text)});
 }
 
 void start_menu_music(MenuShell& shell) {

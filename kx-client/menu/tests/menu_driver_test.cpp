@@ -178,7 +178,7 @@ TEST(MenuDriver, TheWelcomePageHoldsUntilAFolderPassesItsCheck) {
 
     // A folder whose check named a problem keeps it.
     d.open_data();
-    d.shell->data_health = source::DataHealth{{{"Data/land.dat", source::data_health::Missing{}}}, true};
+    d.shell->data_health = source::DataHealth{{{"Data/land.dat", source::data_health::Missing{}}}, true, {}};
     EXPECT_EQ(d.frame(), byte(Screen::Welcome));
     d.shell->data_health = source::DataHealth{};
     EXPECT_EQ(d.frame(), byte(Screen::Opening));
@@ -190,7 +190,7 @@ TEST(MenuDriver, TheWelcomePageHoldsUntilAFolderPassesItsCheck) {
 // before the hub's inner pages back to the welcome page, which names the
 // files to the screen reader too; an inner page such as Settings stays.
 TEST(MenuDriver, AFolderAtFaultTurnsTheScreensBeforePlayBackToTheWelcomePage) {
-    const source::DataHealth fault{{{"Weapons/Revivo.wep", source::data_health::Damaged{"short"}}}, true};
+    const source::DataHealth fault{{{"Weapons/Revivo.wep", source::data_health::Damaged{"short"}}}, true, {}};
     const std::vector<std::vector<Screen>> led_back{{Screen::Opening}, {Screen::Onboarding}, {Screen::Hub}};
     for (const std::vector<Screen>& stack : led_back) {
         Driver d;
@@ -207,6 +207,37 @@ TEST(MenuDriver, AFolderAtFaultTurnsTheScreensBeforePlayBackToTheWelcomePage) {
     d.shell->menu.stack = {Screen::Hub, Screen::Settings};
     d.shell->data_health = fault;
     EXPECT_EQ(d.frame(), byte(Screen::Settings));
+}
+
+TEST(MenuDriver, ADamagedMemberIsCountedNamedAndShownOnce) {
+    Driver d;
+    d.shell->data_health = source::DataHealth{};
+    d.shell->data_notice = "Found game data in /g. All required game files are present and readable.";
+    menu::MenuShell view = desktop::menu_shell(*d.shell);
+    const source::data_health::DamagedMember back{"Data/LEVEL/Farm/LEVEL.DIR", "back.spr", "atlas size"};
+    note_damaged_data(view, back);
+    // The folder's health no longer says every file is readable ...
+    EXPECT_EQ(d.shell->data_notice,
+              "Found game data in /g. Data/LEVEL/Farm/LEVEL.DIR is damaged (back.spr: atlas size). Replace these "
+              "files from your original installation.");
+    EXPECT_TRUE(source::data_health::file_is_damaged(*d.shell->data_health, "Data/LEVEL/Farm/LEVEL.DIR"));
+    EXPECT_EQ(source::data_health::files_with_damaged_members(*d.shell->data_health),
+              std::vector<std::string>{"Data/LEVEL/Farm/LEVEL.DIR"});
+    // ... and the strip over every page names the file and the member.
+    EXPECT_EQ(d.shell->damaged_data_notice,
+              "Data/LEVEL/Farm/LEVEL.DIR is damaged (back.spr: atlas size). Replace this file from your original "
+              "installation.");
+
+    // The same member found again (the theme loaded once more) is not shown again.
+    d.shell->damaged_data_notice.clear();
+    note_damaged_data(view, back);
+    EXPECT_TRUE(d.shell->damaged_data_notice.empty());
+    EXPECT_EQ(d.shell->data_health->damaged_members.size(), 1u);
+    // A second member joins the sentence of the first.
+    note_damaged_data(view, {"Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr", "atlas size"});
+    EXPECT_EQ(d.shell->data_notice,
+              "Found game data in /g. Data/LEVEL/Farm/LEVEL.DIR is damaged (back.spr: atlas size); Data/Gfx/Gfx.dir "
+              "is damaged (data\\spr\\wwalk.spr: atlas size). Replace these files from your original installation.");
 }
 
 struct MirrorCase {
@@ -630,7 +661,8 @@ TEST(MenuWelcome, TheFilesShowWhileACheckRunsOrAProblemIsReported) {
 
     source::DataHealth report{{{"DATA/GFX/GFX.DIR", source::data_health::Damaged{"bad"}},
                                {"weapons/revivo.wep", source::data_health::Unreadable{"no"}}},
-                              true};
+                              true,
+                              {}};
     EXPECT_EQ(required_file_status(report, "Data/Gfx/Gfx.dir"), "Damaged");
     EXPECT_EQ(required_file_status(report, "Data/land.dat"), "OK");
     EXPECT_EQ(required_file_status(report, "Weapons/Revivo.wep"), "Unreadable");

@@ -58,11 +58,15 @@ struct Hub {
         shell->menu.stack = {Screen::Hub};
         frame();
     }
+    // Frames go through the shell's raw-input hook first, as the window's
+    // host runs them, once this is set.
+    bool raw_hook = false;
     std::uint8_t frame(std::vector<ui::Event> events = {}) {
         ui::RawInput raw;
         raw.time = time;
         raw.screen_rect = kWindow;
         raw.events = std::move(events);
+        if (raw_hook) shell->raw_input_hook(ctx, raw);
         last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); });
         time += 0.1;
         return shell->frontend.drawn_screen;

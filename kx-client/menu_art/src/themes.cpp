@@ -105,12 +105,26 @@ std::expected<formats::Directory, std::string> parse_archive(const std::vector<s
     return std::move(*archive);
 }
 
-void load_objects(const formats::Directory& archive, ThemeArt& theme) {
+// A failed optional piece: always a problem, and a damaged member when the
+// entry is there but did not decode.
+void note_theme_problem(ThemeArt& theme, const formats::Directory& archive, std::string_view file,
+                        std::string_view name, std::string problem) {
+    if (archive.get(name)) {
+        const std::string prefix = std::string(name) + ": ";
+        const std::string_view text =
+            std::string_view(problem).starts_with(prefix) ? std::string_view(problem).substr(prefix.size()) : problem;
+        theme.damaged.push_back({std::string(file), std::string(name), std::string(text)});
+    }
+    theme.problems.push_back(std::move(problem));
+}
+
+void load_objects(const formats::Directory& archive, std::string_view file, ThemeArt& theme) {
     for (const formats::ArchiveEntry& entry : archive.entries()) {
         const std::string name = lower(entry.name);
         if (!name.ends_with(".img") || std::ranges::find(kNotObjects, name) != kNotObjects.end()) continue;
         auto image = decode_image(entry.payload);
         if (!image) {
+            theme.damaged.push_back({std::string(file), name, image.error()});
             theme.problems.push_back(name + ": " + image.error());
             continue;
         }
@@ -122,7 +136,8 @@ void load_objects(const formats::Directory& archive, ThemeArt& theme) {
 }
 
 void load_water(const assets::AssetSource& source, std::string_view water_dir, ThemeArt& theme) {
-    auto bytes = read_original_file(source, "Data/Water/" + std::string(water_dir) + "/Water.dir");
+    const std::string file = "Data/Water/" + std::string(water_dir) + "/Water.dir";
+    auto bytes = read_original_file(source, file);
     if (!bytes) {
         theme.problems.push_back(std::move(bytes.error()));
         return;
@@ -135,11 +150,11 @@ void load_water(const assets::AssetSource& source, std::string_view water_dir, T
     if (auto layer = archive_sprite(*archive, "layer\\layer.spr", kPlainThemeSprite))
         theme.water_layer = std::move(*layer);
     else
-        theme.problems.push_back(std::move(layer.error()));
+        note_theme_problem(theme, *archive, file, "layer\\layer.spr", std::move(layer.error()));
     if (auto fill = archive_image(*archive, "fill.img"))
         theme.water_fill = std::move(*fill);
     else
-        theme.problems.push_back(std::move(fill.error()));
+        note_theme_problem(theme, *archive, file, "fill.img", std::move(fill.error()));
 }
 
 }  // namespace
@@ -159,6 +174,7 @@ std::expected<GfxArt, std::string> GfxArt::load(const assets::AssetSource& sourc
         }
         auto sheet = decode_sprite(entry->payload, kPackedSprite);
         if (!sheet) {
+            art.damaged.push_back({"Data/Gfx/Gfx.dir", entry_name, sheet.error()});
             art.problems.push_back(entry_name + ": " + sheet.error());
             continue;
         }
@@ -169,7 +185,8 @@ std::expected<GfxArt, std::string> GfxArt::load(const assets::AssetSource& sourc
 
 std::expected<ThemeArt, std::string> ThemeArt::load(const assets::AssetSource& source, std::string_view level_dir,
                                                     std::string_view water_dir) {
-    auto bytes = read_original_file(source, "Data/LEVEL/" + std::string(level_dir) + "/LEVEL.DIR");
+    const std::string file = "Data/LEVEL/" + std::string(level_dir) + "/LEVEL.DIR";
+    auto bytes = read_original_file(source, file);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     auto archive = parse_archive(*bytes, std::string(level_dir) + " LEVEL.DIR: ");
     if (!archive) return std::unexpected(std::move(archive.error()));
@@ -181,19 +198,19 @@ std::expected<ThemeArt, std::string> ThemeArt::load(const assets::AssetSource& s
         if (auto image = archive_image(*archive, name))
             slot = std::move(*image);
         else
-            theme.problems.push_back(std::move(image.error()));
+            note_theme_problem(theme, *archive, file, name, std::move(image.error()));
     };
     const auto optional_sheet = [&](std::string_view name, std::uint8_t kind, std::optional<Sheet>& slot) {
         if (auto sheet = archive_sprite(*archive, name, kind))
             slot = std::move(*sheet);
         else
-            theme.problems.push_back(std::move(sheet.error()));
+            note_theme_problem(theme, *archive, file, name, std::move(sheet.error()));
     };
     optional_image("grass.img", theme.grass);
     optional_image("gradient.img", theme.gradient);
     optional_sheet("back.spr", kPlainThemeSprite, theme.back);
     optional_sheet("debris.spr", kUnpackedThemeSprite, theme.debris);
-    load_objects(*archive, theme);
+    load_objects(*archive, file, theme);
     load_water(source, water_dir, theme);
     theme.id = kebab(level_dir);
     return theme;

@@ -140,6 +140,15 @@ TEST(MenuDioramaLoader, SpritesAskingForHugeAtlasesAreOnlyProblems) {
     EXPECT_TRUE(diorama.gfx()->kelbo.contains("idle-breathe"));
     const auto& problems = diorama.gfx()->problems;
     EXPECT_NE(std::find(problems.begin(), problems.end(), "data\\spr\\wwalk.spr: " + refused), problems.end());
+
+    // The refused members are named with their archives, for the message the
+    // person sees; the sprites merely absent from the graphics set are not.
+    const std::vector<DamagedArtMember> theme_damage{{"Data/LEVEL/Farm/LEVEL.DIR", "back.spr", refused},
+                                                     {"Data/LEVEL/Farm/LEVEL.DIR", "debris.spr", refused},
+                                                     {"Data/Water/blue/Water.dir", "layer\\layer.spr", refused}};
+    EXPECT_EQ(theme.damaged, theme_damage);
+    const std::vector<DamagedArtMember> gfx_damage{{"Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr", refused}};
+    EXPECT_EQ(diorama.gfx()->damaged, gfx_damage);
 }
 
 }  // namespace

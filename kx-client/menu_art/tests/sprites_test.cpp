@@ -10,6 +10,7 @@
 #include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/image.hpp"
 #include "kx/testkit/sprite.hpp"
+#include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/theme_sprite.hpp"
 
@@ -247,6 +248,30 @@ TEST(MenuArtSources, LoadsThemeAndGraphicsArchive) {
     EXPECT_TRUE(art->kelbo.contains("walk"));
     EXPECT_EQ(art->problems.size(), 20u);
     EXPECT_EQ(art->problems[0], "data\\spr\\wbrth1.spr not found");
+}
+
+// The sample folder's clouds are white puffs between two grey ones: drawn
+// through the palette rule (its first triple is pixel value 1), no opaque
+// pixel of them is black.
+TEST(MenuArtSources, SampleCloudsAreWhiteAndGrey) {
+    testkit::TempDir dir;
+    for (const testkit::SampleFile& f : testkit::sample_data_files())
+        if (f.path == "Data/Gfx/Gfx.dir") dir.write(f.path, f.bytes);
+    auto art = GfxArt::load(*open(dir));
+    ASSERT_TRUE(art) << art.error();
+    for (const char* name : {"cloud-large", "cloud-medium"}) {
+        const auto cloud = art->effects.find(name);
+        ASSERT_NE(cloud, art->effects.end()) << name;
+        std::size_t white = 0, black = 0;
+        const std::vector<std::uint8_t>& px = cloud->second.pixels;
+        for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
+            if (px[i + 3] == 0) continue;
+            white += px[i] == 255 && px[i + 1] == 255 && px[i + 2] == 255;
+            black += px[i] < 64 && px[i + 1] < 64 && px[i + 2] < 64;
+        }
+        EXPECT_GT(white, 0u) << name;
+        EXPECT_EQ(black, 0u) << name;
+    }
 }
 
 }  // namespace

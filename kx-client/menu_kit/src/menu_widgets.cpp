@@ -79,6 +79,14 @@ void refuse_with_notice(MenuFrame& frame, std::string_view title, std::string_vi
     queue_cue(frame.cues, Cue::Refuse);
 }
 
+ui::Rect menu_notice_rect(ui::Rect bar, float u) {
+    // The title is centred 0.42 of the way down and grows to 4.2u × 1.2 as
+    // it fades; the 2u detail band follows 0.2u below it. Nine units keep
+    // both above the bar.
+    constexpr float kNoticeHeight = 9.0f;
+    return {{bar.min.x, bar.min.y - kNoticeHeight * u}, {bar.max.x, bar.min.y}};
+}
+
 void paint_menu_timed_text(MenuFrame& frame, ui::Rect rect) {
     if (!frame.notice) return;
     const double t = (frame.time - frame.notice->shown_at) / 1.8;

@@ -101,6 +101,30 @@ TEST(MenuNotice, PhasesAndRemoval) {
     EXPECT_FALSE(notice_node(rig.run([&](MenuFrame& f) { paint_menu_timed_text(f, ui::testing::kScreen); })));
 }
 
+// A refusal's notice ("Can't start…" and its reason) stands above the prompt
+// bar at every phase, even while the title grows as it fades out, so the key
+// hints stay readable beneath it.
+TEST(MenuNotice, StaysAboveThePromptBar) {
+    MenuRig rig;
+    const ui::Rect bar{{25.6f, 435.0f}, {614.4f, 470.0f}};  // 4.5u to 1u above the foot of the screen
+    for (const double at : {20.05, 20.5, 21.79}) {
+        show_menu_notice(20.0, rig.notice, "Can't start yet", "Choose at least two teams before starting.");
+        rig.time = at;
+        const ui::FrameOutput out = rig.run([&](MenuFrame& f) {
+            (void)paint_menu_prompt(f, bar, std::vector<Prompt>{{0, "Select"}, {1, "Back"}});
+            paint_menu_timed_text(f, menu_notice_rect(bar, f.u));
+        });
+        bool detail = false;
+        for (const auto* t : shapes_of<ui::Shape::Text>(out)) {
+            const std::string_view text = t->galley->text();
+            if (text != "Can't start yet" && !text.starts_with("Choose")) continue;
+            detail = detail || text.starts_with("Choose");
+            EXPECT_LE(t->pos.y + t->galley->rect.height(), bar.min.y) << text << " at " << at;
+        }
+        EXPECT_TRUE(detail) << at;
+    }
+}
+
 TEST(MenuStepper, StepsFromArrowsKeysAndNavigation) {
     const ui::Id id = ui::Id::make("volume");
     const ui::Rect row{{0, 0}, {300, 30}};

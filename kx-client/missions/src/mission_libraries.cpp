@@ -88,7 +88,7 @@ void apply_mission_menu(MissionsView& view, const MissionMenu& menu) {
         }
     } else {
         auto it = std::find_if(menu.teams.begin(), menu.teams.end(),
-                               [](const MissionTeam& t) { return t.record[kMissionTeamFlagByte] == 0; });
+                               [](const MissionTeam& t) { return t.record[kMissionSkillByte] == 0; });
         if (it != menu.teams.end()) view.missions.human_team = static_cast<std::size_t>(it - menu.teams.begin());
         view.missions.held_team.reset();
     }

@@ -128,6 +128,7 @@ void retry_load(MissionsPageView& s, MissionsPageState& page, double now) {
 void follow_data_folder(MissionsPageView& s, MissionsPageState& page) {
     if (page.previews_folder != s.data_directory) {
         page.previews.clear();
+        page.preview_failures.clear();
         page.previews_folder = s.data_directory;
     }
     if (!page.summaries || page.summaries_folder != s.data_directory) {
@@ -148,7 +149,15 @@ void first_selection(MissionsPageView& s, MissionFrameState& f) {
 
 void status_to_notice(MissionsPageView& s, MissionFrameState& f) {
     std::string status = std::exchange(s.mission_notice, std::string());
-    if (!status.empty() && status != kPreparedStatus) page_notice(f, std::move(status));
+    if (status.empty() || status == kPreparedStatus) return;
+    // A preparation that ended without a mission: its text stays in the
+    // mission's preview, where the person looks for the landscape.
+    const std::uint8_t requested = s.mission_state.requested_mission;
+    const auto& prepared = s.mission_state.prepared;
+    const bool have_mission = prepared && prepared->folder == s.data_directory && prepared->mission.number() == requested;
+    if (requested != 0 && !have_mission && !f.page.previews.contains(requested) && !preparing(s))
+        f.page.preview_failures.insert_or_assign(requested, status);
+    page_notice(f, std::move(status));
 }
 
 void upload_preview(MissionsPageView& s, MissionFrameState& f) {
@@ -284,6 +293,16 @@ void preview_box(MissionsPageView& s, MissionFrameState& f, ui::Rect rect) {
         painter.image(pic->second.id(), rect, uv, {255, 255, 255, 255});
     } else {
         painter.rect_filled(rect, ui::CornerRadius{}, {20, 8, 2, 255});
+    }
+    if (auto failed = f.page.preview_failures.find(mission);
+        failed != f.page.preview_failures.end() && !f.page.previews.contains(mission) &&
+        !(preparing(s) && s.mission_state.requested_mission == mission)) {
+        const float u = f.frame.u;
+        painter.rect_filled(rect, ui::CornerRadius{}, {20, 8, 2, 255});
+        menu::paint_menu_paragraph(painter, failed->second, menu::kPaper, rect.min.x + u, rect.min.y + u,
+                                   std::max(1.0f, rect.width() - 2.0f * u), 0.9f * u);
+        f.frame.ui.ctx().register_widget(ui::Id::with_number("menu-missions-preview-failure", mission), rect,
+                                         ui::WidgetInfo::labelled(ui::WidgetType::Label, true, failed->second));
     }
     if (preparing(s) && s.mission_state.requested_mission == mission) {
         const ui::Rect band{{rect.min.x, rect.center().y - f.frame.u}, {rect.max.x, rect.center().y + f.frame.u}};

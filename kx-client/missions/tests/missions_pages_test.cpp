@@ -17,6 +17,7 @@
 #include "kx/client/missions/original_missions_page.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/sample_data.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
@@ -215,6 +216,30 @@ TEST(MissionsMenuPage, DwellingPreparesOncePerVisit) {
     for (int i = 0; i < 6; ++i) r.frame();
     EXPECT_EQ(r.shell->requests.mission, MissionRequest::Prepare);
     r.wait();
+}
+
+TEST(MissionsMenuPage, ATruncatedMissionShowsWhyInItsPreview) {
+    PageRig r;
+    ASSERT_TRUE(testkit::write_sample_data(r.dir / "Davove2").has_value());
+    // Mission 1's landscape cut to its first bytes.
+    const auto lev = r.dir / "Davove2/Data/Mission/1/MISSION.LEV";
+    std::filesystem::resize_file(lev, 16);
+    r.shell->data_directory = *assets::NativeDirectory::open(r.dir / "Davove2", assets::kSourceWorkerLimits);
+    r.menu_open({team("Hero", 0)});
+    for (int i = 0; i < 6; ++i) r.frame();  // past the dwell: mission 1 is prepared
+    ASSERT_EQ(r.shell->requests.mission, MissionRequest::Prepare);
+    r.wait();
+    r.frame();
+    r.frame();
+    // The preview keeps the reader's refusal instead of a dark picture, and
+    // another mission's preview does not show it.
+    const auto& failures = r.shell->menu.missions_page.preview_failures;
+    ASSERT_TRUE(failures.contains(1));
+    EXPECT_TRUE(failures.at(1).starts_with("Mission 1 landscape: ")) << failures.at(1);
+    EXPECT_TRUE(r.shown(failures.at(1)));
+    r.shell->mission_state.selected = 2;
+    r.frame();
+    EXPECT_FALSE(r.shown(failures.at(1)));
 }
 
 TEST(MissionsMenuPage, PlayWithoutAHumanTeamIsDisabledAndSaysWhy) {

@@ -184,8 +184,9 @@ ResultsViewState roster_view(const ResultsControlRecord& record) {
     return view;
 }
 
-BetweenRoundData roster_data(const ResultsContext& context) {
+BetweenRoundData roster_data(const ResultsShell& shell, const ResultsContext& context) {
     BetweenRoundData data;
+    data.landscape_preview = shell.next_round_landscape;
     for (const ResultsTeam& t : context.teams) data.teams.push_back({t.name, t.team});
     if (context.series != nullptr) {
         std::vector<std::pair<std::uint64_t, std::uint32_t>> wins;
@@ -207,13 +208,17 @@ void between_round_roster(ResultsShell& shell, ui::Ui& region, const ResultsCont
                           std::optional<std::string_view> refusal) {
     ResultsViewState view = roster_view(record);
     ResultsAction action;
-    const BetweenRoundData data = roster_data(context);
+    const BetweenRoundData data = roster_data(shell, context);
     NextRoundAvailability next{offered, refusal ? std::optional<std::string>(*refusal) : std::nullopt};
     ui::Ui area = ui::child_region(
         region,
         ui::Id::with(ui::Id::with(ui::Id::from_text("original295"), context.identity.session), context.identity.round));
-    original_scroll(std::max(0.0f, area.max_rect().max.y - area.cursor().y), true).show(area, [&](ui::Ui& content) {
-        frontend::BetweenRoundPageInput input{kRosterSize, shell.panel, view, action, data, next};
+    // The scrolled content fills the view and is never smaller than the
+    // original dialog, which the page centres in it.
+    const float height = std::max(0.0f, area.max_rect().max.y - area.cursor().y);
+    const ui::Vec2 content_size{std::max(kRosterSize.x, area.max_rect().width()), std::max(kRosterSize.y, height)};
+    original_scroll(height, true).show(area, [&](ui::Ui& content) {
+        frontend::BetweenRoundPageInput input{content_size, shell.panel, view, action, data, next};
         frontend::original_between_rounds_page(input, content);
     });
     close_child(region, area);

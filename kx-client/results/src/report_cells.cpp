@@ -54,7 +54,8 @@ ui::Response original_font_label(ui::Ui& ui, std::uint8_t font, ui::Rect rect, s
     ui::Ui cell = ui.new_child(options);
     cell.set_clip_rect(rect.intersect(ui.clip_rect()));
     const ui::Response r = cell.interact(rect, id, ui::Sense::hover());
-    cell.painter().text(rect.min, ui::kTextAlignLeftTop, std::string(text), face(font).font, colour);
+    // The text hangs from the rectangle's top-left corner, inside its clip.
+    (void)ui::paint_aligned_text(cell.painter(), rect.min, ui::kTextAlignLeftTop, text, face(font).font, colour);
     ui.ctx().register_widget(id, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, std::string(text)));
     ui.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) {
         node.label = std::string(text);

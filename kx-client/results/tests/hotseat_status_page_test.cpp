@@ -240,6 +240,36 @@ TEST(HotseatStatusPage, AFullHistoryShowsTheRosterWithoutANextRound) {
     EXPECT_TRUE(refused || r.f.painted(std::string(kHistoryFull)));
 }
 
+// The roster's dialog stands in the middle of the results area, as the
+// other original dialogs do, and previews the landscape the setup plays,
+// from which the next round is prepared.
+TEST(HotseatStatusPage, TheRosterIsCentredAndPreviewsTheSetupLandscape) {
+    StatusRig r;
+    r.frame();
+    const auto page = r.f.node("Between-round page");
+    ASSERT_TRUE(page && page->bounds);
+    // 636 × 431 in the middle of 900 × 700, on whole points.
+    EXPECT_EQ(page->bounds->left, 132);
+    EXPECT_EQ(page->bounds->top, 134);
+    EXPECT_EQ(page->bounds->right - page->bounds->left, 636);
+    EXPECT_EQ(page->bounds->bottom - page->bounds->top, 431);
+    EXPECT_TRUE(r.f.shown("Next round landscape preview unavailable"));
+
+    const ui::TextureHandle landscape = r.f.h.ctx.add_named_texture("landscape", ui::ColorImage({8, 4}, {}), {});
+    r.shell->terrain.preview.texture = landscape;
+    r.shell->terrain.preview.installed = true;
+    r.frame();
+    EXPECT_TRUE(r.f.shown("Next round landscape"));
+    bool painted = false;
+    for (const auto& s : r.f.out.shapes)
+        if (const auto* m = s.shape.get_if<ui::Shape::Mesh>(); m && m->mesh->texture_id == landscape.id()) painted = true;
+    EXPECT_TRUE(painted);
+    // A preview the setup has not installed is not the setup's landscape.
+    r.shell->terrain.preview.installed = false;
+    r.frame();
+    EXPECT_TRUE(r.f.shown("Next round landscape preview unavailable"));
+}
+
 TEST(HotseatStatusPage, WithoutASessionTheResultsAreRetained) {
     StatusRig r;
     r.shell->shell.state.session.reset();

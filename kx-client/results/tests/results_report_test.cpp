@@ -3,10 +3,13 @@
 // decision's messages, the fixed status lines and "Back to setup".
 #include "kx/client/results/results_report.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "kx/app/round_series.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/results/report_cells.hpp"
 #include "kx/client/results/results_context.hpp"
 #include "kx/client/results/results_control.hpp"
 #include "kx/ui/context.hpp"
@@ -230,6 +233,26 @@ TEST(OriginalResultsReport, AStatusTextEqualToTheReferenceTextIsNotRepeated) {
     EXPECT_EQ(r.f.node("Next round was not started")->value, "No landscape.");
     ASSERT_TRUE(r.f.node("Next round unavailable"));
     EXPECT_EQ(r.f.node("Next round unavailable")->value, std::string(kResourceOperationBusy));
+}
+
+// The report's red rows, the two heading lines among them, hang from their
+// cells' top-left corners inside the cells' clips: no row loses the top
+// half or the start of its glyphs.
+TEST(OriginalResultsReport, TheRedRowsStartInsideTheirCells) {
+    ReportRig r;
+    r.f.page = {{0, 0}, {638, 431}};
+    r.frame();
+    std::vector<std::string> rows;
+    for (const ui::ClippedShape& s : r.f.out.shapes) {
+        const auto* t = s.shape.get_if<ui::Shape::Text>();
+        if (t == nullptr || t->color != kResultsRed || t->galley->text().empty()) continue;
+        rows.emplace_back(t->galley->text());
+        EXPECT_GE(t->pos.y + 0.5f, s.clip_rect.min.y) << t->galley->text();
+        EXPECT_GE(t->pos.x + 0.5f, s.clip_rect.min.x) << t->galley->text();
+        EXPECT_LE(t->pos.y + t->galley->size().y, s.clip_rect.max.y + 0.5f) << t->galley->text();
+    }
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "End of round 1."), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Red is currently in the lead."), rows.end());
 }
 
 TEST(OriginalResultsReport, BackToSetupIsTrueForExactlyOneFrameAndInertWhenDisabled) {

@@ -50,11 +50,18 @@ void select_for_capture(InputCapture& capture, InputCapture& other, const ui::Re
     capture.widget = r.id;
 }
 
+// The preset in force is drawn selected, so the page shows which set plays.
 void preset_buttons(ControlsState& c, ui::Ui& ui) {
     settings::row(ui, [&](ui::Ui& row) {
         for (const auto& [label, preset] : {std::pair{"Modern game controls", &modern_game_controls},
                                             std::pair{"Classic game controls", &classic_game_controls}}) {
-            if (!settings::button(row, label).clicked) continue;
+            const bool in_force = c.applied == preset();
+            ui::Button b{ui::WidgetText(label)};
+            b.selected = in_force;
+            const ui::Response r = std::move(b).ui(row);
+            settings::focus_frame(row, r);
+            row.ctx().edit_accessible_node(r.id, [&](ui::AccessNode& n) { n.selected = in_force; });
+            if (!r.clicked) continue;
             c.draft = preset();
             c.end_captures();
             c.input.notice = std::string(label) + " selected. Apply controls to use them.";

@@ -6,6 +6,7 @@
 // page starts jobs and never waits for them; every button that would start
 // another job is disabled while one runs.
 #include <array>
+#include <memory>
 #include <utility>
 
 #include <fmt/format.h>
@@ -21,6 +22,7 @@
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
+#include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/choice_dropdown.hpp"
 
@@ -33,6 +35,8 @@ namespace {
 
 constexpr std::size_t kNameCharacters = 4096;
 constexpr std::array<std::string_view, 3> kChannelNames = {"Music", "Effects", "Speech"};
+// The channel level bars of the settings window's audio tab.
+constexpr float kLevelBarWidth = 130.0f;
 constexpr std::array<std::string_view, 4> kOutputNames = {"Unavailable", "Ready", "Suspended", "Lost"};
 constexpr std::string_view kClientLabels = "Client labels";
 
@@ -119,9 +123,19 @@ void settings::audio_channel_rows(const AudioView& view, ui::Ui& ui, bool volume
         AudioChannelSettings& channel = view.pending_audio.channels[c];
         settings::row(ui, [&](ui::Ui& row) {
             settings::label_in_column(row, kChannelNames[c], names);
+            // The settings window's audio tab shows a bare 130-point bar: no
+            // caption and no number on it, which the moving thumb would cover.
             const std::string caption = volume_caption ? "Volume" : std::string();
-            ui::Response volume = frontend::original_number_control(
-                row, frontend::TrackbarSpec{caption, channel.volume, 0, 100, false, true, true});
+            ui::Response volume = [&] {
+                if (volume_caption)
+                    return frontend::original_number_control(
+                        row, frontend::TrackbarSpec{caption, channel.volume, 0, 100, false, true, true});
+                auto style = std::make_shared<ui::Style>(row.style());
+                style->slider_width = kLevelBarWidth;
+                row.set_style(style);
+                return frontend::original_number_control(
+                    row, frontend::TrackbarSpec{caption, channel.volume, 0, 100, false, false, true});
+            }();
             // The screen reader hears which channel each control changes,
             // whatever the caption drawn beside it.
             row.ctx().edit_accessible_node(volume.id,

@@ -26,6 +26,7 @@
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/client/settings/settings_screen.hpp"
 #include "kx/client/source/data_health.hpp"
+#include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
@@ -305,6 +306,14 @@ void apply_edited_controls(const SettingsScreenView& view, MenuFrame& frame) {
     }
 }
 
+// The keyboard focus a capturing cell held goes once the capture has ended;
+// an ended capture still names its widget.
+void release_capture_hold(const MenuFrame& frame, const ControlsState& controls) {
+    const ui::Context& ctx = frame.ui.ctx();
+    const std::optional<ui::Id> focus = ctx.focused();
+    if (focus && (*focus == controls.binding.widget || *focus == controls.shortcut.widget)) ctx.set_focus(std::nullopt);
+}
+
 bool capture_selected(const SettingsScreenView& view) {
     return view.controls.binding.active() || view.controls.shortcut.active();
 }
@@ -314,9 +323,12 @@ void controls_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuCo
     ControlsState& controls = view.controls;
     if (view.menu.binding_capture_active && !capture_selected(view)) {
         view.menu.binding_capture_active = false;
+        release_capture_hold(frame, controls);
         if (controls.draft == controls.applied) {
+            // A cancel, a refusal or "Shortcuts take one key.": what the
+            // controls pass or the row said.
             menu::queue_cue(frame.cues, menu::Cue::Back);
-            status_line(view) = view.controller_notice;
+            status_line(view) = controls.input.notice;
         } else {
             menu::queue_cue(frame.cues, menu::Cue::Select);
             menu::apply_rebind_edit(view.controls_shell(), frame.cues, status_line(view));
@@ -334,7 +346,13 @@ void controls_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuCo
             const float x = row.min.x + static_cast<float>(i) * (half + 1.6f * u);
             const ui::Rect rect{{x, row.min.y}, {x + half, row.max.y}};
             const ui::Id id = ui::Id::from_text_and_byte("menu-settings-preset", i);
-            if (menu::menu_option_row(frame, id, rect, labels[i], 0, !capturing).activated) {
+            // The set in force is the raised button and reads as selected;
+            // the other is flat, so the two never look alike.
+            const bool in_force = controls.applied == (i == 0 ? modern_game_controls() : classic_game_controls());
+            const std::uint8_t look = in_force ? 0 : 2;
+            const bool activated = menu::menu_option_row(frame, id, rect, labels[i], look, !capturing).activated;
+            frame.ui.ctx().edit_accessible_node(id, [&](ui::AccessNode& n) { n.selected = in_force; });
+            if (activated) {
                 controls.end_captures();
                 controls.draft = i == 0 ? modern_game_controls() : classic_game_controls();
                 apply_edited_controls(view, frame);
@@ -375,17 +393,30 @@ void controls_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuCo
         column.y += 1.3f * u;
     }
     bool clear = frame.focus.navigation != nullptr && frame.focus.navigation->actions[menu::kActionX] != 0;
+    // A row names the focused cell's hint (or its capture prompt) through
+    // the frame's hint; the footer shows it as the row's help.
+    auto row_help = [&](ui::Rect rect) {
+        if (frame.hint.empty()) return;
+        if (!column.help_set) {
+            column.help = frame.hint;
+            column.help_rect = rect;
+            column.help_set = true;
+        }
+        frame.hint.clear();
+    };
     for (std::uint8_t a = 0; a < kGameplayControlCount; ++a) {
         const ui::Rect rect = column.next_row(u);
         menu::draw_rebind_row(view.controls_shell(), frame, rect, menu::BindingSet::Action, a, binding_label(a),
-                              status_line(view), clear);
+                              status_line(view), clear, view.menu.binding_capture_active);
+        row_help(rect);
     }
     heading(column, frame, "Classic shortcuts");
     for (std::uint8_t s = 0; std::size_t{s} + 1 < kShortcutCount; ++s) {
         const ui::Rect rect = column.next_row(u);
         const std::string label = shortcut_label(s);
         menu::draw_rebind_row(view.controls_shell(), frame, rect, menu::BindingSet::Shortcut, s, label,
-                              status_line(view), clear);
+                              status_line(view), clear, view.menu.binding_capture_active);
+        row_help(rect);
     }
     menu::menu_column_paragraph(column, frame.ui.painter(),
                                 "The stick also walks and aims. Double-tap vertical jump for a backflip. Escape and "
@@ -454,6 +485,15 @@ std::string_view problem_text(const source::data_health::FileProblem& problem) {
     }
 }
 
+// One line of the folder's health, also read out by the screen reader.
+void health_line(menu::MenuColumn& column, MenuFrame& frame, const std::string& text, ui::Color32 colour) {
+    const float top = column.y;
+    menu::menu_column_paragraph(column, frame.ui.painter(), text, colour, frame.u, 0.85f);
+    frame.ui.ctx().register_widget(ui::Id::from_pair("menu-settings-health", text),
+                                   ui::Rect{{column.left, top}, {column.right, column.y}},
+                                   ui::WidgetInfo::labelled(ui::WidgetType::Label, true, text));
+}
+
 void reset_row(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColumn& column, std::string_view label,
                std::string_view button, std::string_view help, SettingsReset kind) {
     const bool enabled = !data_job_running(view) && !match_running(view);
@@ -481,16 +521,25 @@ void game_data_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuC
                 .activated)
             view.prompt_data_folder(frame.ui.ctx());
     }
-    menu::menu_column_paragraph(column, painter, view.data_notice, menu::kLabelBrown, u, 0.85f);
+    if (view.data_notice.empty())
+        menu::menu_column_paragraph(column, painter, view.data_notice, menu::kLabelBrown, u, 0.85f);
+    else
+        health_line(column, frame, view.data_notice, menu::kLabelBrown);
     if (view.data_health) {
+        const source::DataHealth& health = *view.data_health;
         for (std::string_view file : {"Data/Gfx/Gfx.dir", "Data/land.dat", "Weapons/Revivo.wep"}) {
-            const auto& problems = view.data_health->problems;
+            const auto& problems = health.problems;
             const auto it =
                 std::find_if(problems.begin(), problems.end(), [&](const auto& p) { return p.first == file; });
-            const bool ok = it == problems.end();
-            menu::menu_column_paragraph(column, painter,
-                                        fmt::format("{} — {}", file, ok ? "OK" : problem_text(it->second)),
-                                        ok ? kOkGreen : menu::kDeepRed, u, 0.85f);
+            // A file the check passed can still hold a member its reader refused later.
+            const std::string_view state = it != problems.end() ? problem_text(it->second)
+                                           : source::data_health::file_is_damaged(health, file) ? "Damaged"
+                                                                                                  : "OK";
+            health_line(column, frame, fmt::format("{} — {}", file, state), state == "OK" ? kOkGreen : menu::kDeepRed);
+        }
+        for (const std::string& file : source::data_health::files_with_damaged_members(health)) {
+            if (file == "Data/Gfx/Gfx.dir" || file == "Data/land.dat" || file == "Weapons/Revivo.wep") continue;
+            health_line(column, frame, fmt::format("{} — Damaged", file), menu::kDeepRed);
         }
     }
     heading(column, frame, "Original menu artwork");

@@ -51,6 +51,8 @@ std::string lower_ascii(std::string_view text) {
 
 }  // namespace
 
+ui::Id rebind_focus_hold(ui::Id cell) { return ui::Id::with(cell, std::string_view("capture-hold")); }
+
 std::string_view rebind_key_label(std::uint8_t key) {
     using ui::Key;
     switch (key) {
@@ -177,7 +179,8 @@ void clear_rebind_cell(const desktop::ControlsShell& shell, std::vector<std::uin
 }
 
 void draw_rebind_row(const desktop::ControlsShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set,
-                     std::uint8_t index, std::string_view label, std::string& status_line, bool& clear_request) {
+                     std::uint8_t index, std::string_view label, std::string& status_line, bool& clear_request,
+                     bool& capture_pending) {
     desktop::ControlsState& c = shell.controls;
     const ui::Painter& painter = frame.ui.painter();
     const float u = frame.u;
@@ -229,8 +232,10 @@ void draw_rebind_row(const desktop::ControlsShell& shell, MenuFrame& frame, ui::
                                                           : "Press one input. Escape cancels.")
                               : "Select to rebind " + lower_ascii(label) + ". X clears it.";
         }
-        if (any_capture) continue;
-        if (interaction.activated) {
+        if (!any_capture && interaction.activated) {
+            // The page hears when the capture ends, also for a cell that
+            // starts none, and then shows what the controls pass said.
+            capture_pending = true;
             queue_cue(frame.cues, Cue::Quit);
             status_line.clear();
             if (set == BindingSet::Shortcut && slot == BindingSlot::AltKey) {
@@ -240,13 +245,21 @@ void draw_rebind_row(const desktop::ControlsShell& shell, MenuFrame& frame, ui::
                 desktop::InputCapture& capture = capture_of(c, set);
                 capture.slot = cell;
                 capture.index = index;
-                capture.widget = id;
+                capture.widget = rebind_focus_hold(id);
                 c.input.notice.clear();
+                frame.ui.ctx().set_focus(capture.widget);
             }
-        } else if (interaction.focused && clear_request) {
+        } else if (!any_capture && interaction.focused && clear_request) {
             clear_request = false;
             clear_rebind_cell(shell, frame.cues, status_line, set, index, slot);
         }
+        // The menu walks its rows with a focus of its own, while the controls
+        // pass gives the next input only to a capture whose widget holds the
+        // keyboard focus: the capturing cell keeps it through a focusable
+        // hold over its rectangle, so a lost window focus, or the keyboard
+        // focus taken by another widget, still cancels the capture.
+        if (capturing(c, set, index, slot))
+            (void)frame.ui.interact(cell_rect, rebind_focus_hold(id), ui::Sense{false, false, true});
     }
 }
 

@@ -39,11 +39,19 @@ struct PageRig : testing::SettingsRig {
 TEST(GameControlsPage, APresetStaysUnappliedUntilAppliedAndCancelRestores) {
     PageRig r;
     const GameControls before = r.c().applied;
+    // The preset in force (the modern one at start) reads as selected.
+    auto selected = [&](std::string_view preset) {
+        const ui::AccessNode* n = r.find(preset);
+        return n != nullptr && n->selected.value_or(false);
+    };
+    EXPECT_TRUE(selected("Modern game controls"));
+    EXPECT_FALSE(selected("Classic game controls"));
     r.click("Classic game controls");
     EXPECT_EQ(r.c().draft, classic_game_controls());
     EXPECT_EQ(r.c().applied, before);
     EXPECT_TRUE(r.shown("Classic game controls selected. Apply controls to use them."));
     EXPECT_FALSE(std::filesystem::exists(r.stored("gameplay-controls.conf")));
+    EXPECT_TRUE(selected("Modern game controls"));  // only once applied
 
     r.click("Cancel control edits");
     EXPECT_EQ(r.c().draft, before);

@@ -91,22 +91,28 @@ TEST(RebindRow, ActivatingCellsStartsCapturesExceptAShortcutsSecondKey) {
     testing::MenuRig m;
     std::string status = "old";
     bool clear = false;
+    bool pending = false;
     const ui::Rect row{{0, 0}, {400, 20}};
     auto cell_centre = [](int cell) { return ui::Pos2{144.0f + 64.0f * cell + 32.0f, 10.0f}; };
     auto draw = [&](BindingSet set, std::uint8_t index, std::string_view label) {
-        return [&, set, index, label](MenuFrame& f) { draw_rebind_row(shell, f, row, set, index, label, status, clear); };
+        return [&, set, index, label](MenuFrame& f) { draw_rebind_row(shell, f, row, set, index, label, status, clear, pending); };
     };
 
     m.run(draw(BindingSet::Shortcut, 3, "Number 4: fuse / animal count"), testing::click_at(cell_centre(1)));
     EXPECT_FALSE(shell.controls.shortcut.active());
     EXPECT_EQ(shell.controls.input.notice, "Shortcuts take one key.");
     EXPECT_EQ(status, "");
+    EXPECT_TRUE(pending);  // so the page shows that text once the click is over
 
     m.run(draw(BindingSet::Action, 2, "Jump"), testing::click_at(cell_centre(3)));
     ASSERT_TRUE(shell.controls.binding.active());
     EXPECT_EQ(shell.controls.binding.slot, 3);
     EXPECT_EQ(shell.controls.binding.index, 2);
     EXPECT_EQ(m.cues, std::vector<std::uint8_t>{static_cast<std::uint8_t>(Cue::Quit)});
+    // The capturing cell holds the keyboard focus the controls pass asks for.
+    EXPECT_EQ(shell.controls.binding.widget, rebind_focus_hold(ui::Id::make(std::string_view("menu-settings-binding"),
+                                                                            std::string_view("Jump"), std::uint8_t{3})));
+    EXPECT_EQ(m.h.ctx.focused(), shell.controls.binding.widget);
 
     // While it captures, the prompt shows and other cells take neither clicks nor clears.
     clear = true;

@@ -675,6 +675,29 @@ TEST(ArtworkSection, FocusReturnsToRetryOnceTheCancelledJobEnds) {
 
 // ---- the extension tabs ----
 
+// The audio tab's level bars are 130 points wide with nothing written over
+// them, so the thumb covers no number; the screen reader reads the volume.
+TEST(AudioLevelsTab, LevelBarsCarryNoTextUnderTheirThumbs) {
+    SettingsRig r;
+    r.shell->settings.window_page = kAudioLevelsTab;
+    r.shell->pending_audio.channels[1].volume = 50;
+    r.frame();
+    for (const char* name : {"Music volume", "Effects volume", "Speech volume"}) {
+        const ui::AccessNode* bar = r.find(name);
+        ASSERT_TRUE(bar && bar->bounds) << name;
+        EXPECT_DOUBLE_EQ(bar->bounds->right - bar->bounds->left, 130.0) << name;
+        for (const auto& s : r.last.shapes) {
+            const auto* t = s.shape.get_if<ui::Shape::Text>();
+            if (t == nullptr) continue;
+            const double x = t->pos.x, y = t->pos.y;
+            EXPECT_FALSE(x >= bar->bounds->left && x < bar->bounds->right && y >= bar->bounds->top &&
+                         y < bar->bounds->bottom)
+                << name << ": \"" << t->galley->text() << "\"";
+        }
+    }
+    EXPECT_EQ(r.find("Effects volume")->numeric_value, std::optional<double>(50));
+}
+
 TEST(MusicTab, APatternIsCheckedSavedAndPutInForceOrRefusedWithTheOldOneKept) {
     SettingsRig r;
     r.shell->settings.window_page = kMusicOrderTab;

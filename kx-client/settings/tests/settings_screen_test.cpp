@@ -20,6 +20,7 @@
 #include "kx/client/source/mission_progress.hpp"
 #include "kx/ui/viewport_command.hpp"
 
+#include "menu_rig.hpp"
 #include "modern_menu_rig.hpp"
 #include "sound_rig.hpp"
 
@@ -398,6 +399,108 @@ TEST(SettingsScreenReader, RebindCellsSayTheirWholeBinding) {
         ASSERT_NE(cell, nullptr) << name;
         EXPECT_EQ(cell->role, ui::Role::Button) << name;
     }
+}
+
+// ---- rebinding ----
+
+// The initial set as "gameplay-controls.conf" holds it, with Jump on J.
+std::string initial_controls_file_with_jump_on_j() {
+    std::string text = "kx-gameplay-controls\nversion=5\nclassic=0\nmouse_play=0,0,0\n";
+    for (const char* line : {"A,None,Left,None", "D,None,Right,None", "J,None,South,None", "S,None,East,None",
+                             "ArrowUp,None,Up,None", "ArrowDown,None,Down,None", "Q,None,LeftShoulder,None",
+                             "E,Secondary,RightShoulder,None", "F,Middle,LeftTrigger,None",
+                             "Space,Primary,RightTrigger,None", "X,None,North,None", "P,None,Start,None",
+                             "Minus,None,None:West,None", "Plus,None,None:West,None"})
+        text += std::string(line) + "\n";
+    for (int i = 0; i < 26; ++i) text += "None,None,None\n";
+    return text;
+}
+
+// A binding cell rebinds through the page's own input path: the shell's
+// raw-input hook takes the key after a click or Enter starts the capture,
+// and the page applies and saves it at once.
+TEST(SettingsScreenRebind, ACellTakesTheNextKeyAndSavesTheControlsFile) {
+    SettingsScreen s(3);
+    s.raw_hook = true;
+    s.frame();
+    auto painted = [&](std::string_view text) {
+        const auto texts = menu::testing::texts_of(s.last);
+        return std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == text; });
+    };
+    auto cell = [&](std::string_view name) -> std::optional<ui::Id> {
+        if (!s.last.accessibility_update) return std::nullopt;
+        for (const auto& [id, node] : s.last.accessibility_update->nodes)
+            if (node.label == name) return id;
+        return std::nullopt;
+    };
+    auto press = [&](Key k) {
+        s.frame({ui::Event::key(k, true), ui::Event::key(k, false)});
+        s.frame();
+    };
+    const fs::path file = s.store() / "gameplay-controls.conf";
+
+    // A click starts the capture; the next key is Jump's.
+    const auto jump = cell("Jump, Keyboard: W");
+    ASSERT_TRUE(jump.has_value());
+    s.click(*jump);
+    s.frame();
+    EXPECT_TRUE(painted("Press a key…"));
+    EXPECT_NE(reader_node(s, "Press one input. Escape cancels."), nullptr);  // the footer
+    EXPECT_FALSE(fs::exists(file));
+    press(Key::J);
+    EXPECT_TRUE(cell("Jump, Keyboard: J").has_value());
+    EXPECT_FALSE(painted("Press a key…"));
+    EXPECT_EQ(s.shell->controls.applied.control_key[2], Key::J);
+    EXPECT_EQ(s.screen().status, "");
+    EXPECT_EQ(read_file(file), initial_controls_file_with_jump_on_j());
+
+    // Enter on the focused cell starts it too; Escape is the capture's cancel,
+    // not the menu's Back, and the file stays as it was.
+    s.frame({focus_event(*jump)});
+    s.frame();
+    press(Key::Enter);
+    EXPECT_TRUE(painted("Press a key…"));
+    press(Key::Escape);
+    EXPECT_EQ(s.screen().status, "Binding capture canceled. Controls retained.");
+    EXPECT_EQ(s.shell->menu.current_screen(), Screen::Settings);
+    EXPECT_TRUE(cell("Jump, Keyboard: J").has_value());
+    EXPECT_EQ(read_file(file), initial_controls_file_with_jump_on_j());
+
+    // A key another action holds is refused with its rule's text.
+    s.frame({focus_event(*jump)});
+    s.frame();
+    press(Key::Enter);
+    press(Key::A);
+    EXPECT_EQ(s.screen().status, "That input is assigned to another action.");
+    EXPECT_EQ(s.shell->controls.applied.control_key[2], Key::J);
+
+    // A shortcut's second key cell takes none, and the footer says why.
+    const auto second = cell("Number 1: fuse / animal count, Second key: —");
+    ASSERT_TRUE(second.has_value());
+    s.frame({focus_event(*second)});
+    s.frame();
+    press(Key::Enter);
+    EXPECT_EQ(s.screen().status, "Shortcuts take one key.");
+}
+
+// The preset in force is the one drawn and read as selected.
+TEST(SettingsScreenRebind, ThePresetInForceReadsAsSelected) {
+    SettingsScreen s(3);
+    auto selected = [&](std::uint8_t i) {
+        const ui::AccessNode* n = s.node(ui::Id::from_text_and_byte("menu-settings-preset", i));
+        return n != nullptr && n->selected.value_or(false);
+    };
+    EXPECT_FALSE(selected(0));  // the initial set is neither preset
+    EXPECT_FALSE(selected(1));
+    s.click(ui::Id::from_text_and_byte("menu-settings-preset", 1));
+    s.frame();
+    EXPECT_EQ(s.shell->controls.applied, desktop::classic_game_controls());
+    EXPECT_FALSE(selected(0));
+    EXPECT_TRUE(selected(1));
+    s.click(ui::Id::from_text_and_byte("menu-settings-preset", 0));
+    s.frame();
+    EXPECT_TRUE(selected(0));
+    EXPECT_FALSE(selected(1));
 }
 
 // ---- resets ----

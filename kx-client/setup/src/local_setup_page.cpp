@@ -219,8 +219,7 @@ std::optional<frontend_menu::DialogTemplate> setup_template(const SetupPageView&
 bool setup_dialog(SetupPageView& shell, ui::Ui& area, ui::Pos2 origin, std::uint8_t ready, bool disabled,
                   std::optional<std::string>& help) {
     std::optional<frontend_menu::DialogTemplate> dialog = setup_template(shell);
-    const bool found = dialog.has_value();
-    fe::SetupLayout layout{fe::Layout(std::move(dialog), origin), origin, found};
+    const fe::SetupLayout layout = fe::setup_dialog_layout(std::move(dialog), origin);
     ui::Ui page =
         ui::child_region(area, ui::Id::from_text("original-setup-page"),
                          ui::Rect::from_min_size(origin, kLocalSetupSize), {.clip = true, .disabled = disabled});

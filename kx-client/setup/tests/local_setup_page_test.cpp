@@ -15,6 +15,7 @@
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_kit/setup_list_layout.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/testkit/team.hpp"
@@ -53,7 +54,8 @@ struct PageRig {
     ui::Rect screen{{0, 0}, {800, 600}};
     double time = 0.0;
 
-    explicit PageRig(std::map<std::uint16_t, std::string> strings = {}) {
+    explicit PageRig(std::map<std::uint16_t, std::string> strings = {},
+                     std::optional<frontend_menu::DialogTemplate> setup_dialog = std::nullopt) {
         shell = std::make_unique<desktop::DesktopShell>(std::nullopt,
                                                         rig.environment(std::unexpected(std::string("none")), {}, {}));
         shell->frontend.pages = std::make_shared<ReadyPages>();
@@ -61,6 +63,7 @@ struct PageRig {
         MenuAssets assets;
         assets.images = {image(227, 40, 30), image(248, 4, 4), image(451, 80, 25), image(452, 80, 25)};
         assets.base_table = std::move(strings);
+        if (setup_dialog) assets.dialogs = frontend_menu::DialogMap{{frontend::kSetupDialog, *setup_dialog}};
         frontend::install_menu_panel(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), "ready");
         EXPECT_TRUE(shell->shell.enter(0));
         EXPECT_TRUE(shell->shell.hotseat());
@@ -119,6 +122,27 @@ TEST(LocalSetupPage, TheDialogIsCentredAndScrollsInASmallArea) {
     const ui::Pos2 scrolled = small.origin();
     EXPECT_LT(scrolled.x, 0.0f);
     EXPECT_LT(scrolled.y, 0.0f);
+}
+
+// The template's rectangles count from the dialog's client area, below the
+// tabs, as the fixed table does: the roster's group frame and its caption
+// never reach into the tab row.
+TEST(LocalSetupPage, TheTemplatesControlsLieBelowTheTabs) {
+    frontend_menu::DialogTemplate dialog;
+    dialog.rect = {0, 0, 419, 199};
+    dialog.control_rects[1033] = {13, 11, 185, 71};
+    PageRig r({}, dialog);
+    r.frame();
+    const ui::Pos2 o = r.origin();
+    const ui::AccessNode* tab = r.node("Game controls");
+    ASSERT_NE(tab, nullptr);
+    const ui::Pos2 roster = r.corner("Selected team roster");
+    EXPECT_GE(roster.y, static_cast<float>(tab->bounds->bottom));
+    // (13, 11) dialog units are (20, 18) points from the client area at (3, 25).
+    EXPECT_EQ(roster, (o + ui::Vec2{23, 43}));
+    PageRig fixed;
+    fixed.frame();
+    EXPECT_EQ(fixed.corner("Selected team roster"), (fixed.origin() + ui::Vec2{23, 45}));
 }
 
 TEST(LocalSetupPage, TheFirstTabTakesItsOriginalCaptionOnlyWhenTheGameTextsAreOn) {

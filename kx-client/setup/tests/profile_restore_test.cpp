@@ -101,10 +101,10 @@ TEST(ProfileRestore, AppliesTheSetupAndAdoptsOnlyAnotherFolder) {
     EXPECT_EQ(r.shell->data_notice, "Saved setup profile restored. Original files remain unchanged.");
 }
 
-MissionTeam team(std::uint8_t tag, std::uint8_t flag) {
+MissionTeam team(std::uint8_t tag, std::uint8_t skill) {
     MissionTeam t;
     t.record[0] = tag;
-    t.record[kMissionTeamFlagByte] = flag;
+    t.record[kMissionSkillByte] = skill;
     return t;
 }
 
@@ -122,7 +122,7 @@ TEST(MissionMenu, AcceptedOnlyWhileAwaitedAndTheHumanTeamChosenAgain) {
     r.shell->apply_mission_menu(menu);
     EXPECT_TRUE(r.shell->missions.loaded);
     EXPECT_EQ(r.shell->requests.mission, MissionRequest::Idle);
-    EXPECT_EQ(r.shell->missions.human_team, 1u);     // the first with a clear flag byte
+    EXPECT_EQ(r.shell->missions.human_team, 1u);     // the first human team (skill byte 0)
     EXPECT_FALSE(r.shell->missions.pending_choice);  // the menu holds no selection: expressed
 
     r.shell->requests.mission = MissionRequest::Menu;

@@ -1,6 +1,8 @@
 // The starter-file check and its report.
 #include "kx/client/source/data_health.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "kx/assets/native.hpp"
@@ -60,8 +62,39 @@ DataHealth read_checked_starter_files(const assets::NativeDirectory& directory, 
     return health;
 }
 
+bool data_health::note_damaged_member(DataHealth& health, DamagedMember member) {
+    if (std::ranges::find(health.damaged_members, member) != health.damaged_members.end()) return false;
+    health.damaged_members.push_back(std::move(member));
+    return true;
+}
+
+namespace {
+// A file that is itself the refused member (a loose sound) has no member name.
+std::string damaged_member_phrase(const data_health::DamagedMember& m) {
+    if (m.member.empty()) return fmt::format("{} is damaged ({})", m.file, m.text);
+    return fmt::format("{} is damaged ({}: {})", m.file, m.member, m.text);
+}
+}  // namespace
+
+std::string data_health::damaged_member_sentence(const DamagedMember& member) {
+    return damaged_member_phrase(member) + ". Replace this file from your original installation.";
+}
+
+bool data_health::file_is_damaged(const DataHealth& health, std::string_view file) {
+    return std::ranges::any_of(health.damaged_members, [&](const auto& m) { return m.file == file; });
+}
+
+std::vector<std::string> data_health::files_with_damaged_members(const DataHealth& health) {
+    std::vector<std::string> files;
+    for (const DamagedMember& m : health.damaged_members) {
+        const bool own = std::ranges::any_of(health.problems, [&](const auto& p) { return p.first == m.file; });
+        if (!own && std::ranges::find(files, m.file) == files.end()) files.push_back(m.file);
+    }
+    return files;
+}
+
 std::string data_health::report(const DataHealth& health) {
-    if (!health.problems.empty()) {
+    if (!health.problems.empty() || !health.damaged_members.empty()) {
         std::string phrases;
         for (const auto& [path, problem] : health.problems) {
             if (!phrases.empty()) phrases += "; ";
@@ -72,6 +105,10 @@ std::string data_health::report(const DataHealth& health) {
             } else {
                 phrases += fmt::format("{} is damaged ({})", path, std::get<Damaged>(problem).text);
             }
+        }
+        for (const DamagedMember& member : health.damaged_members) {
+            if (!phrases.empty()) phrases += "; ";
+            phrases += damaged_member_phrase(member);
         }
         return phrases + ". Replace these files from your original installation.";
     }

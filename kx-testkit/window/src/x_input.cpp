@@ -205,35 +205,58 @@ bool XInput::close_window() {
 }
 
 Screenshot XInput::screenshot() {
+    const auto [w, h] = window_size();
+    if (window_ == 0) {
+        Screenshot shot;
+        if (!ok()) return shot;
+        XWindowAttributes screen;
+        if (XGetWindowAttributes(dpy(display_), DefaultRootWindow(dpy(display_)), &screen) == 0) return shot;
+        return read_root(0, 0, screen.width, screen.height);
+    }
+    return screenshot(0, 0, w, h);
+}
+
+Screenshot XInput::screenshot(int x, int y, int w, int h) {
+    if (!ok() || window_ == 0) return {};
+    const auto [width, height] = window_size();
+    // Only what lies inside the window.
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + w, width), bottom = std::min(y + h, height);
+    if (right <= left || bottom <= top) return {};
+    int sx = left, sy = top;
+    to_screen(sx, sy);
+    return read_root(sx, sy, right - left, bottom - top);
+}
+
+std::pair<int, int> XInput::window_size() {
+    if (!ok() || window_ == 0) return {0, 0};
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(dpy(display_), window_, &attributes) == 0) return {0, 0};
+    return {attributes.width, attributes.height};
+}
+
+Screenshot XInput::read_root(int x, int y, int w, int h) {
     Screenshot shot;
-    if (!ok()) return shot;
     Display* d = dpy(display_);
     const Window root = DefaultRootWindow(d);
     XWindowAttributes screen;
     if (XGetWindowAttributes(d, root, &screen) == 0) return shot;
-    // What shows of the window on the screen: read from the root, so a
-    // window larger than the screen gives its visible part.
-    int x = 0, y = 0, w = screen.width, h = screen.height;
-    if (window_ != 0) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(d, window_, &attributes) == 0) return shot;
-        to_screen(x, y);
-        const int left = std::max(x, 0), top = std::max(y, 0);
-        w = std::min(x + attributes.width, screen.width) - left;
-        h = std::min(y + attributes.height, screen.height) - top;
-        x = left;
-        y = top;
-        if (w <= 0 || h <= 0) return shot;
-    }
-    XImage* image = XGetImage(d, root, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    // What shows on the screen: read from the root, so a window larger than
+    // the screen gives its visible part.
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    w = std::min(x + w, screen.width) - left;
+    h = std::min(y + h, screen.height) - top;
+    if (w <= 0 || h <= 0) return shot;
+    XImage* image =
+        XGetImage(d, root, left, top, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (image == nullptr) return shot;
     shot.width = static_cast<std::uint32_t>(w);
     shot.height = static_cast<std::uint32_t>(h);
     shot.rgb.resize(std::size_t{shot.width} * shot.height * 3);
-    for (std::uint32_t y = 0; y < shot.height; ++y) {
-        for (std::uint32_t x = 0; x < shot.width; ++x) {
-            const unsigned long p = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
-            std::uint8_t* o = &shot.rgb[(std::size_t{y} * shot.width + x) * 3];
+    for (std::uint32_t row = 0; row < shot.height; ++row) {
+        for (std::uint32_t col = 0; col < shot.width; ++col) {
+            const unsigned long p = XGetPixel(image, static_cast<int>(col), static_cast<int>(row));
+            std::uint8_t* o = &shot.rgb[(std::size_t{row} * shot.width + col) * 3];
             o[0] = static_cast<std::uint8_t>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
             o[1] = static_cast<std::uint8_t>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
             o[2] = static_cast<std::uint8_t>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));

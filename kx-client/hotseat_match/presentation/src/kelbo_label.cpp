@@ -121,7 +121,8 @@ struct GlyphLabel {
 std::expected<GlyphLabel, std::string> paint_glyph_rows(const ui::Painter& painter, const formats::BitmapFont& font,
                                                         std::uint32_t role, const std::string& name,
                                                         const std::string& health, ui::Pos2 at,
-                                                        std::optional<ui::Color32> plate) {
+                                                        std::optional<ui::Color32> plate,
+                                                        std::span<const ui::Rect> placed) {
     auto row1 = original_glyph_texture(painter.ctx(), font, name);
     if (!row1) return std::unexpected(std::move(row1.error()));
     auto row2 = original_glyph_texture(painter.ctx(), font, health);
@@ -131,8 +132,12 @@ std::expected<GlyphLabel, std::string> paint_glyph_rows(const ui::Painter& paint
         return std::unexpected(std::string(kGlyphColourText));
     const std::int32_t h = row1->extent_height;
     if (h < 1 || h > 4096) return std::unexpected(std::string(kFontHeightText));
-    const ui::Pos2 c1{at.x, at.y - 1.5f * static_cast<float>(h)}, c2{at.x, at.y - 0.5f * static_cast<float>(h)};
-    const ui::Rect rect = centered_points_bounds(*row1, c1).union_with(centered_points_bounds(*row2, c2));
+    ui::Pos2 c1{at.x, at.y - 1.5f * static_cast<float>(h)}, c2{at.x, at.y - 0.5f * static_cast<float>(h)};
+    ui::Rect rect = centered_points_bounds(*row1, c1).union_with(centered_points_bounds(*row2, c2));
+    const float shift = stacked_label_shift(rect, placed);
+    c1.y += shift;
+    c2.y += shift;
+    rect = rect.translate({0.0f, shift});
     if (plate) painter.rect_filled(rect.expand(2.0f), ui::CornerRadius::same(2), *plate);
     if (auto r = prepare_glyph_textures(c1, 1.0f, *row1, font, role, painter, font.palette); !r)
         return std::unexpected(std::move(r.error()));
@@ -141,10 +146,34 @@ std::expected<GlyphLabel, std::string> paint_glyph_rows(const ui::Painter& paint
     return GlyphLabel{rect, std::string(kGlyphLabelText)};
 }
 
+// A plate reaches 2 points past the label and a colour strip 4 below it.
+ui::Rect label_footprint(ui::Rect label) {
+    return {{label.min.x - 2.0f, label.min.y - 2.0f}, {label.max.x + 2.0f, label.max.y + 4.0f}};
+}
+
 }  // namespace
 
+float stacked_label_shift(ui::Rect label, std::span<const ui::Rect> placed) {
+    float shift = 0.0f;
+    // Each move puts the label above one more of the placed labels, so it is
+    // clear after at most one move per placed label.
+    for (std::size_t round = 0; round <= placed.size(); ++round) {
+        const ui::Rect here = label_footprint(label.translate({0.0f, shift}));
+        const auto blocking = std::find_if(placed.begin(), placed.end(), [&](const ui::Rect& p) {
+            const ui::Rect other = label_footprint(p);
+            return here.min.x < other.max.x && other.min.x < here.max.x && here.min.y < other.max.y &&
+                   other.min.y < here.max.y;
+        });
+        if (blocking == placed.end()) break;
+        shift = label_footprint(*blocking).min.y - (label.max.y + 4.0f) - 2.0f;
+    }
+    return shift;
+}
+
 void paint_prepared_kelbo_label(ui::Ui& region, const ui::Painter& painter, const engine::MatchCore& core,
-                                std::size_t slot, ui::Rect anchor, const TeamFonts* fonts) {
+                                std::size_t slot, ui::Rect anchor, const TeamFonts* fonts,
+                                std::vector<ui::Rect>* placed) {
+    const std::span<const ui::Rect> before = placed ? std::span<const ui::Rect>(*placed) : std::span<const ui::Rect>();
     const std::uint8_t detail = label_detail_setting(region.ctx()).value_or(0);
     if (detail >= 2 || slot >= sim::kActorSlots) return;
     const sim::PreparedControl& actor = core.actors->slots[slot];
@@ -180,7 +209,7 @@ void paint_prepared_kelbo_label(ui::Ui& region, const ui::Painter& painter, cons
         result = kLabelSourceUnavailableText;
     } else if (!glyph_role(role)) {
         result = kFontSelectorText;
-    } else if (auto glyphs = paint_glyph_rows(painter, *entry->font, role, *name, summary->health, at, plate)) {
+    } else if (auto glyphs = paint_glyph_rows(painter, *entry->font, role, *name, summary->health, at, plate, before)) {
         result = std::move(glyphs->result);
         rect = glyphs->rect;
     } else {
@@ -195,6 +224,7 @@ void paint_prepared_kelbo_label(ui::Ui& region, const ui::Painter& painter, cons
         auto galley = region.ctx().fonts()->layout_no_wrap(text, font, ink);
         const ui::Vec2 size = galley->size();
         rect = ui::Rect::from_min_size({at.x - size.x * 0.5f, at.y - size.y}, size);
+        rect = rect->translate({0.0f, stacked_label_shift(*rect, before)});
         if (plate) painter.rect_filled(rect->expand(2.0f), ui::CornerRadius::same(2), *plate);
         painter.galley(rect->min, std::move(galley), ink);
         if (entry && entry->font->ink.size() >= 2) {
@@ -210,6 +240,7 @@ void paint_prepared_kelbo_label(ui::Ui& region, const ui::Painter& painter, cons
         }
     }
 
+    if (placed) placed->push_back(*rect);
     const std::string described = fmt::format("{}; {}", font_part(entry, fonts, role, summary->font_file), result);
     const ui::Id id = ui::Id::with_number_text_number(region.id(), "prepared-kelbo-label", slot);
     region.interact_only(*rect, id, ui::Sense::hover());

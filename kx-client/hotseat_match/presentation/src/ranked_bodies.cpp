@@ -192,7 +192,7 @@ using Chosen = std::variant<std::monostate, Look, Circle>;
         !painted)
         return painted;
     if (f.mode == QueueMode::Immediate && drawn.is_positive())
-        paint_prepared_kelbo_label(f.region, f.view.painter, core, slot, drawn, &f.p.team_fonts);
+        paint_prepared_kelbo_label(f.region, f.view.painter, core, slot, drawn, &f.p.team_fonts, &f.placed_labels);
     return {};
 }
 

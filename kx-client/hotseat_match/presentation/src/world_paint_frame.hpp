@@ -20,6 +20,9 @@ struct PaintFrame {
     const FrameWorldView& view;
     QueueMode mode;
     double fraction;  // clamped below at 0
+    // The kelbo labels painted so far in this pass, so that the labels of
+    // kelbos standing together stack apart instead of overprinting.
+    std::vector<ui::Rect> placed_labels = {};
 };
 
 [[nodiscard]] std::expected<void, std::string> paint_ranked_body(PaintFrame& frame, const WorldDrawEntry& entry,

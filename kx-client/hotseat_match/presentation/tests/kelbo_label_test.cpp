@@ -73,6 +73,42 @@ TEST(KelboLabel, HostTextByDetailLevelWithItsAccessibleNode) {
     EXPECT_TRUE(label_at(f, 7).texts.empty());
 }
 
+// Kelbos standing together: each later label moves up until it stands clear
+// of those painted before it in the pass; a kelbo apart keeps its place.
+TEST(KelboLabel, LabelsOfKelbosStandingTogetherStackApart) {
+    testing::WorldFixture f;
+    f.team(1);
+    f.team(2);
+    for (const std::size_t slot : {8, 9, 10}) f.kelbo(slot, 300, 300).binding.health = 100;
+    f.ctx.set_accessibility_active(true);
+    const ui::Rect together{{100, 200}, {120, 230}};
+    f.pass([&](ui::Ui& ui) {
+        std::vector<ui::Rect> placed;
+        paint_prepared_kelbo_label(ui, ui.painter(), f.core, 8, together, nullptr, &placed);
+        paint_prepared_kelbo_label(ui, ui.painter(), f.core, 9, together.translate({6, 2}), nullptr, &placed);
+        paint_prepared_kelbo_label(ui, ui.painter(), f.core, 10, together.translate({400, 0}), nullptr, &placed);
+        EXPECT_EQ(placed.size(), 3u);
+    });
+    std::vector<ui::AccessNode> labels;
+    for (const auto& [id, node] : f.output.accessibility_update->nodes)
+        if (node.value && node.value->starts_with("Team 2: ")) labels.push_back(node);
+    ASSERT_EQ(labels.size(), 3u);
+    std::ranges::sort(labels, {}, [](const ui::AccessNode& n) { return n.bounds->left; });
+    const auto& first = *labels[0].bounds;
+    const auto& second = *labels[1].bounds;
+    const auto& apart = *labels[2].bounds;
+    EXPECT_DOUBLE_EQ(first.bottom, 196.0);
+    // Clear of the first label with its plate and colour strip.
+    EXPECT_LE(second.bottom + 4.0 + 2.0, first.top - 2.0);
+    EXPECT_DOUBLE_EQ(apart.bottom, 196.0);
+
+    EXPECT_EQ(stacked_label_shift({{0, 0}, {10, 10}}, {}), 0.0f);
+    // Three labels in one column: the new one climbs above both.
+    const std::vector<ui::Rect> column{{{0, 100}, {50, 110}}, {{0, 84}, {50, 94}}};
+    const float shift = stacked_label_shift({{10, 100}, {60, 110}}, column);
+    EXPECT_LE(110.0f + shift + 4.0f, 84.0f - 2.0f);
+}
+
 TEST(KelboLabel, SummaryAndRawNameBounds) {
     engine::TeamRecord record;
     record.name = "Red";

@@ -4,6 +4,7 @@
 // the pages can name its buttons. The only user of SDL's controller API.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -68,6 +69,8 @@ public:
     void rumble(bool enable, float strength);
     // The family of a connected pad; Other for a pad that is gone.
     PadKind kind(std::uintptr_t pad) const;
+    // How many pads are connected now.
+    std::size_t connected() const;
 
 private:
     struct State;

@@ -112,6 +112,9 @@ std::optional<std::string> assign_control_binding(GameControls& profile, std::ui
                                                   std::uint8_t code);
 std::optional<std::string> assign_control_second_key(GameControls& profile, std::uint8_t control, std::uint8_t key);
 
+// Why the controller is not opened when the layer runs but no pad is there.
+inline constexpr const char* kNoControllerText = "no controller is connected";
+
 // One controller event of a frame, as the controller layer hands it out.
 using GamepadEvent = platform::GamepadEvent;
 

@@ -34,8 +34,13 @@ struct Location {
     std::uint32_t column = 0;
 };
 
-// The three-line panic form and the two-line start-up form.
-std::string panic_text(std::string_view message, const std::optional<Location>& location);
+inline constexpr std::string_view kUnknownLocation = "unknown";
+
+// The three-line panic form and the two-line start-up form. Without a source
+// location the Location line says `unknown_where`: what the program still
+// knows of where it failed, or "unknown".
+std::string panic_text(std::string_view message, const std::optional<Location>& location,
+                       std::string_view unknown_where = kUnknownLocation);
 std::string startup_text(std::string_view error);
 
 std::string crash_dialog_text(std::string_view intro, std::string_view message,
@@ -63,7 +68,8 @@ public:
     Reporter(LogPath log_path, Dialog dialog, Stream err);
 
     // message: the panic's text, or nothing for a payload that is not text.
-    void report_panic(const std::optional<std::string>& message, const std::optional<Location>& location);
+    void report_panic(const std::optional<std::string>& message, const std::optional<Location>& location,
+                      std::string_view unknown_where = kUnknownLocation);
     void report_startup_failure(std::string_view error);
     // A line for the diagnostic output (standard error) that ends nothing, such
     // as a GPU error of the window; never mixed into a report.
@@ -87,8 +93,14 @@ Reporter& process_reporter();
 // window's GPU errors are routed here (ui::native::run_native's sink).
 void report_diagnostic(std::string_view line);
 
-// The process-wide hook: reports through process_reporter().
+// The process-wide hook: reports through process_reporter(). A report with no
+// source location names the thread it runs on instead (thread_location).
 void panic_hook(const std::optional<std::string>& message, const std::optional<Location>& location);
+
+// Where the calling thread is, for a report without a source location: the
+// thread's full name as it was started (`thread "menu-diorama"`), `thread
+// "main"` on the process's first thread, else "unknown".
+std::string thread_location();
 
 // Installs the terminate handler, the fatal-signal report and the check
 // handler. Once per process, after the command line was accepted.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -34,9 +35,18 @@ inline constexpr std::string_view kMenuAudioThreadName = "kx-menu-audio";
 
 using SoundBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
+// A sound file of the data folder that was read but does not decode: its
+// relative path and the decoder's refusal. It is left out of the tables.
+struct DamagedSound {
+    std::string path;
+    std::string text;
+    bool operator==(const DamagedSound&) const = default;
+};
+
 struct MenuSounds {
     std::map<std::uint8_t, SoundBytes> cues;   // by interface cue, 0..11
     std::map<std::uint8_t, SoundBytes> lines;  // by speech line, 0..10
+    std::vector<DamagedSound> damaged;         // in reading order
 };
 
 // One partial of a synthesised cue; times in seconds, frequencies in Hz.
@@ -67,6 +77,8 @@ public:
     // Marks the running load cancelled and raises its stop flag.
     void cancel_load();
     const MenuSounds& sounds() const { return sounds_; }
+    // The damaged sounds of the last arrived set, once: emptied by the call.
+    std::vector<DamagedSound> take_damaged() { return std::exchange(unreported_damage_, {}); }
     // Installs a sound set built elsewhere, in place of any load under way.
     void adopt(MenuSounds sounds) {
         cancel_load();
@@ -77,6 +89,7 @@ private:
     std::optional<base::OneShotReceiver<MenuSounds>> receiver_;
     std::shared_ptr<std::atomic<bool>> stop_;
     MenuSounds sounds_;
+    std::vector<DamagedSound> unreported_damage_;
 };
 
 }  // namespace kx::client::desktop

@@ -289,6 +289,9 @@ public:
     // the menu record, the game-data folder record): shown over every page
     // until it is dismissed or another takes its place, and read out at once.
     void report_save_failure(std::string text);
+    // A member of the game data that its reader refused: its sentence shown
+    // over every page until dismissed or another takes its place.
+    void report_damaged_data(std::string text) { damaged_data_notice = std::move(text); }
     // Opens the audio output once it is asked for, and once a frame settles
     // the host: its category gains, a lost device, voices that ended.
     void pump_audio_output();
@@ -552,6 +555,9 @@ public:
     // The last failed save that `report_save_failure` put over every page;
     // empty once dismissed.
     std::string save_failure;
+    // The last damaged member's sentence (`report_damaged_data`); empty once
+    // dismissed.
+    std::string damaged_data_notice;
 
     // Preview keys: left, right.
     std::array<ui::Key, 2> preview_keys{ui::Key::A, ui::Key::D};
@@ -835,6 +841,7 @@ private:
     void leave_modern_menu(const ui::Context& ctx);
     void preparation_modal(ui::Ui& ui);
     void save_failure_banner(ui::Ui& ui);
+    void damaged_data_banner(ui::Ui& ui);
     void apply_finished(const ui::Context& ctx, source::Inspection inspection);
     bool route_failure(const ui::Context& ctx, const source::SourcePoll& polled);
     void general_failure(const source::SourcePoll& polled);

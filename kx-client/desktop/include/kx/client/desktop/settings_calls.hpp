@@ -94,6 +94,7 @@ void apply_rebind_edit(desktop::DesktopShell& shell, std::vector<std::uint8_t>& 
 void clear_rebind_cell(desktop::DesktopShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line,
                        BindingSet set, std::uint8_t index, BindingSlot slot);
 void draw_rebind_row(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set, std::uint8_t index,
-                     std::string_view label, std::string& status_line, bool& clear_request);
+                     std::string_view label, std::string& status_line, bool& clear_request,
+                     bool& capture_pending);
 
 }  // namespace kx::client::menu

@@ -40,8 +40,6 @@ std::string_view home_action_description(std::uint8_t action);
 // The frame dialog's size in points: the template's, else 424 × 265 dialog units.
 ui::Vec2 home_dialog_size(const MenuPanel& panel);
 
-ui::Rect home_frame_rect(ui::Pos2 origin, ui::Vec2 size);
-
 HomePageOutcome original_home_page(ui::Ui& page, const MenuPanel& panel, std::uint8_t focus_item, ui::Vec2 available);
 
 }  // namespace kx::client::frontend

@@ -20,6 +20,9 @@ inline constexpr std::uint16_t kSetupDialog = 149;
 // Without the template the dialog measures 419 × 199 dialog units.
 inline constexpr std::int32_t kSetupDialogWidth = 419;
 inline constexpr std::int32_t kSetupDialogHeight = 199;
+// The dialog's client area lies this far inside the frame's top-left point,
+// below the host's row of editor tabs; a template's rectangles count from it.
+inline constexpr ui::Vec2 kSetupDialogInset{3, 25};
 
 // The setup dialog's layout as its host builds it: the dialog frame's
 // top-left point and whether the template was found.
@@ -28,6 +31,10 @@ struct SetupLayout {
     ui::Pos2 frame_origin;
     bool template_found = false;
 };
+
+// The layout the host builds for one frame: the template's rectangles count
+// from the client area, the fixed table from the frame's corner.
+SetupLayout setup_dialog_layout(std::optional<frontend_menu::DialogTemplate> dialog, ui::Pos2 frame_origin);
 
 // Defined for the sixteen controls of the dialog's table; any other id gives
 // an empty rectangle at the frame's corner.

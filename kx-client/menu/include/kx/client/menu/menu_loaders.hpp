@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/source/data_health.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::assets {
@@ -81,8 +82,15 @@ bool set_diorama_source(MenuDiorama& diorama, std::shared_ptr<const assets::Nati
 // preferred themes the list holds drawn by `draw`, else the first theme.
 std::optional<std::string> choose_menu_theme(const std::vector<menu_art::ThemeChoice>& themes,
                                              const std::optional<std::string>& previous, std::uint32_t draw);
-// The diorama's finished load, taken when it has arrived.
-void poll_diorama(MenuDiorama& diorama);
+// The diorama's finished load, taken when it has arrived; true when one did.
+bool poll_diorama(MenuDiorama& diorama);
+// Counts a member of the data folder that its reader refused as damaged in
+// the folder's health, restates the health sentence of the data notice and
+// reports the member's sentence once.
+void note_damaged_data(MenuShell& shell, source::data_health::DamagedMember member);
+// The damaged members of the diorama's last load (its theme's and its
+// graphics archive's), each noted.
+void note_diorama_damage(MenuShell& shell, const menu_art::DioramaLoad& load);
 // The chosen terrain changed: the running load is retired (not waited for)
 // and the theme whose folder is exactly `level_dir` (byte for byte) starts
 // loading. Without a data folder or such a theme nothing starts; a thread

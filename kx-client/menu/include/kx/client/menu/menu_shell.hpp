@@ -160,6 +160,9 @@ struct MenuShell {
     // The saved replays chooser of the menus, drawn into a region; its
     // "Load replay" plays the chosen file. `relist` lists the folder afresh.
     std::function<void(ui::Ui&, bool relist)> saved_replays_menu;
+    // Puts the sentence about a member of the data folder that its reader
+    // refused where the person is looking, whatever the page.
+    std::function<void(std::string)> report_damaged_data;
 
     kx::client::shell::ShellPage page() const { return shell.page; }
 };

@@ -92,8 +92,19 @@ struct Sheet {
 
 using SheetMap = std::map<std::string, Sheet, std::less<>>;
 
+// A member that is in its archive but does not decode: what the person is
+// told about, and what the data folder's health counts as a damaged file.
+// A member that is merely absent is not listed here.
+struct DamagedArtMember {
+    std::string file;    // the archive's path in the data folder
+    std::string member;  // the entry name as looked up
+    std::string text;    // the decoder's refusal
+    bool operator==(const DamagedArtMember&) const = default;
+};
+
 struct GfxArt {
     std::vector<std::string> problems;
+    std::vector<DamagedArtMember> damaged;  // the problems that are decode failures
     SheetMap kelbo;
     SheetMap effects;
 
@@ -111,6 +122,7 @@ struct ThemeArt {
     std::optional<Sheet> water_layer;
     std::optional<Rgba> water_fill;
     std::vector<std::string> problems;
+    std::vector<DamagedArtMember> damaged;  // the problems that are decode failures
 
     [[nodiscard]] static std::expected<ThemeArt, std::string> load(const assets::AssetSource& source,
                                                                    std::string_view level_dir,

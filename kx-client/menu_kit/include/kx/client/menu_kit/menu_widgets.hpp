@@ -38,6 +38,10 @@ inline void show_menu_notice(MenuFrame& frame, std::string title, std::string de
 void refuse_with_notice(MenuFrame& frame, std::string_view title, std::string_view detail);
 // Paints the frame's notice while it is current (1.8 s), then clears it.
 void paint_menu_timed_text(MenuFrame& frame, ui::Rect rect);
+// Where a page's notice goes: across the bar's width, ending at the prompt
+// bar's top and tall enough that the title at its largest and the detail
+// line below it stay clear of the prompts' key hints.
+ui::Rect menu_notice_rect(ui::Rect bar, float u);
 
 // −1, 0 or +1; the caller changes the value.
 std::int32_t menu_value_stepper(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label,

@@ -21,7 +21,6 @@ namespace kx::client::desktop {
 // The missions' job the source worker holds, if any.
 enum class MissionRequest : std::uint8_t { Idle = 255, Menu = 0, Prepare = 1, SaveProgress = 2 };
 
-inline constexpr std::size_t kMissionTeamFlagByte = 392;
 inline constexpr std::size_t kMissionSkillByte = 384;  // the computer-skill byte: 0 for a human team
 
 struct MissionTeam {

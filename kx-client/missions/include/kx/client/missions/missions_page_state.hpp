@@ -55,6 +55,10 @@ struct MissionsPageState {
     std::shared_ptr<const assets::NativeDirectory> summaries_folder;
     std::map<std::uint8_t, ui::TextureHandle> previews;
     std::shared_ptr<const assets::NativeDirectory> previews_folder;
+    // Per mission, the text of the preparation that failed (a damaged or
+    // truncated mission file), shown where its preview would be; emptied
+    // with the previews.
+    std::map<std::uint8_t, std::string> preview_failures;
 
     // Leaving the page: the visit's marks go, the summaries and previews stay.
     void reset_visit() {

@@ -58,6 +58,9 @@ struct ResultsShell {
     ModernResultsMemory& memory;  // the modern results page's, in the menu state
     const menu::MenuArt& art;
     const frontend::MenuPanel& panel;  // the original look's installed resources
+    // The landscape the setup plays, which the next round is prepared from,
+    // as the setup pages preview it; none while the setup shows none.
+    std::optional<ui::TextureHandle> next_round_landscape;
     const std::string& setup_notice;
     std::string& mission_notice;
     std::string& match_notice;

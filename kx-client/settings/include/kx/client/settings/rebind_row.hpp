@@ -13,6 +13,7 @@
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/paint/color.hpp"
+#include "kx/ui/id.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
@@ -52,9 +53,15 @@ void apply_rebind_edit(const desktop::ControlsShell& shell, std::vector<std::uin
 void clear_rebind_cell(const desktop::ControlsShell& shell, std::vector<std::uint8_t>& cues, std::string& status_line,
                        BindingSet set, std::uint8_t index, BindingSlot slot);
 
+// The widget that holds the keyboard focus for a capturing cell; a capture
+// names it as its widget.
+ui::Id rebind_focus_hold(ui::Id cell);
+
 // `clear_request` is the menu's clear input (controller X) of this frame; the
-// focused cell consumes it.
+// focused cell consumes it. An activated cell sets `capture_pending`, which
+// the page clears when the capture has ended.
 void draw_rebind_row(const desktop::ControlsShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set,
-                     std::uint8_t index, std::string_view label, std::string& status_line, bool& clear_request);
+                     std::uint8_t index, std::string_view label, std::string& status_line, bool& clear_request,
+                     bool& capture_pending);
 
 }  // namespace kx::client::menu

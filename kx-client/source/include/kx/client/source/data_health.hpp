@@ -36,11 +36,20 @@ struct Damaged {
     bool operator==(const Damaged&) const = default;
 };
 using FileProblem = std::variant<Missing, Unreadable, Damaged>;
+// A member of a readable file that its reader refused when the program came
+// to use it (a sprite, an image, a mission, a sound), found after the check.
+struct DamagedMember {
+    std::string file;    // relative path in the data folder
+    std::string member;  // the entry or part the reader refused; empty: the whole file
+    std::string text;    // the reader's refusal
+    bool operator==(const DamagedMember&) const = default;
+};
 }  // namespace data_health
 
 struct DataHealth {
     std::vector<std::pair<std::string, data_health::FileProblem>> problems;
     bool matches_tested_release = true;
+    std::vector<data_health::DamagedMember> damaged_members;  // in the order found
 };
 
 // The terrain file's format check, which belongs to match preparation (none:
@@ -63,6 +72,15 @@ DataHealth read_checked_starter_files(const assets::NativeDirectory& directory,
 
 namespace data_health {
 std::string report(const DataHealth& health);
+// Lists a damaged member once; false when it was already listed.
+bool note_damaged_member(DataHealth& health, DamagedMember member);
+// The sentence that names one damaged member and its file.
+std::string damaged_member_sentence(const DamagedMember& member);
+// Whether the file has a problem of its own or a damaged member.
+bool file_is_damaged(const DataHealth& health, std::string_view file);
+// The files with damaged members that the check itself found nothing
+// wrong with, each once, in the order found.
+std::vector<std::string> files_with_damaged_members(const DataHealth& health);
 }
 
 }  // namespace kx::client::source

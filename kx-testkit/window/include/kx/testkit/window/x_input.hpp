@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kx::testkit::window {
@@ -50,9 +51,15 @@ public:
     bool close_window();
     // The window's pixels now.
     Screenshot screenshot();
+    // The pixels of one rectangle of the window now (the part that shows on
+    // the screen), read alone so that looking at one control stays cheap.
+    Screenshot screenshot(int x, int y, int w, int h);
+    // The window's size; zero before the window is found.
+    std::pair<int, int> window_size();
 
 private:
     void to_screen(int& x, int& y);
+    Screenshot read_root(int x, int y, int w, int h);
     void* display_ = nullptr;
     unsigned long window_ = 0;
     std::string failure_;

@@ -3,6 +3,10 @@
 // node that says which font and which path were taken.
 #pragma once
 
+#include <vector>
+
+#include <span>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -53,7 +57,15 @@ std::string display_narrow(std::string_view bytes);
 
 // Paints the label of the kelbo in `slot` over `anchor`, its rectangle on
 // screen, as the label detail setting asks, in the team's font from `fonts`.
+// `placed` holds the labels already painted in this pass: a label that would
+// overlap one of them moves up until it stands clear, and is added to it.
 void paint_prepared_kelbo_label(ui::Ui& region, const ui::Painter& painter, const engine::MatchCore& core,
-                                std::size_t slot, ui::Rect anchor, const TeamFonts* fonts = nullptr);
+                                std::size_t slot, ui::Rect anchor, const TeamFonts* fonts = nullptr,
+                                std::vector<ui::Rect>* placed = nullptr);
+
+// How far (zero or upwards, so never positive) a label's rectangle moves to
+// stand clear of the labels placed before it, with their plates and colour
+// strips.
+float stacked_label_shift(ui::Rect label, std::span<const ui::Rect> placed);
 
 }  // namespace kx::client::hotseat_match::presentation
