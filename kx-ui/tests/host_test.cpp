@@ -1,6 +1,5 @@
 #include "kx/ui/native/host.hpp"
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -39,8 +38,6 @@ struct Recorder {
     std::optional<Duration> repaint;
     std::vector<ViewportCommand> commands_once;
     std::optional<WindowState> last_state;
-    std::size_t keep_open = 0;  // closes the app answers itself
-    std::size_t closes = 0;
 };
 
 class RecordingApp final : public App {
@@ -55,12 +52,6 @@ public:
         r_.commands_once.clear();
     }
     void ui(Ui&, const WindowState&) override { ++r_.ui; }
-    bool close_requested(const Context&) override {
-        ++r_.closes;
-        if (r_.keep_open == 0) return false;
-        --r_.keep_open;
-        return true;
-    }
 
 private:
     Recorder& r_;
@@ -342,21 +333,6 @@ TEST_F(HostTest, RepaintPolicy) {
         EXPECT_GE(rec.logic, 60u);
         EXPECT_LE(rec.logic, 64u);
     }
-}
-
-// An app that answers the window's close itself (with its quit question)
-// keeps the window and its frames; a quit the system asks for (here the
-// scripted end of the run) is not the app's to refuse.
-TEST_F(HostTest, AnAppMayKeepTheWindowOpenOnItsClose) {
-    auto host = make_host();
-    rec.keep_open = 5;
-    world.events.push_back({WindowEvent{WindowEvent::CloseRequested{true}}});
-    ASSERT_TRUE(run_loop(*host, platform).has_value());
-    EXPECT_EQ(rec.closes, 1u);
-    EXPECT_GE(rec.ui, 1u);  // the answer was drawn
-    ASSERT_FALSE(rec.hooks.empty());
-    EXPECT_FALSE(rec.hooks.back().focused);  // only the close let through says so
-    EXPECT_EQ(std::count_if(rec.hooks.begin(), rec.hooks.end(), [](const RawInput& r) { return !r.focused; }), 1);
 }
 
 TEST_F(HostTest, CloseCallsTheHookOnceUnfocusedAndEndsTheLoop) {

@@ -1,8 +1,7 @@
 // The exit confirmation of the home page, drawn like one of the original
 // frontend's message boxes: Yes closes the window 0.6 s later so that the
 // confirmation sound can play; No, Escape or a press outside the box closes
-// the dialog and gives focus back. The window's close asks the same
-// question the page in view asks before quitting.
+// the dialog and gives focus back.
 #include <algorithm>
 #include <cmath>
 
@@ -33,27 +32,6 @@ ui::Duration seconds(double s) {
 }
 
 }  // namespace
-
-bool DesktopShell::close_requested(const ui::Context& ctx) {
-    // A quit already confirmed closes as it would have.
-    if (menu.closing_time || quit_deadline) return false;
-    if (active_match && page() == ShellPage::Match) {
-        menu.match_menu.quit_asked = true;
-        return true;
-    }
-    if (frontend.drawn_screen != frontend::kNoScreenDrawn) {
-        // The window manager may send one close twice; one question answers both.
-        const menu::Request ask = menu::Request::open_overlay(menu::MenuOverlay::QuitConfirm);
-        const bool asked = menu.overlay == ask.payload ||
-                           std::any_of(menu.requests.begin(), menu.requests.end(), [&](const menu::Request& r) {
-                               return r.kind == ask.kind && r.payload == ask.payload;
-                           });
-        if (!asked) menu.queue(ask);
-        return true;
-    }
-    open_exit_confirmation(ctx);
-    return true;
-}
 
 void DesktopShell::open_exit_confirmation(const ui::Context& ctx) {
     // A second request would take the confirmation's own focus as the one to give back.

@@ -244,7 +244,7 @@ std::optional<std::string> starter_weapons_fault(const desktop::DesktopShell& sh
     if (!shell.data_health) return std::nullopt;
     for (const auto& problem : shell.data_health->problems) {
         if (problem.first != source::kStarterWeapons) continue;
-        source::DataHealth only{{problem}, true};
+        source::DataHealth only{{problem}, true, {}};
         return source::data_health::report(only);
     }
     return std::nullopt;

@@ -37,7 +37,6 @@ struct Exit {
         auto env = rig.environment(std::unexpected(std::string("none")), std::nullopt, std::nullopt);
         env.services = services;
         shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
-        ctx.set_accessibility_active(true);
     }
     ui::FrameOutput& frame(std::vector<ui::Event> events = {}) {
         ui::RawInput raw;
@@ -86,34 +85,6 @@ TEST(ExitConfirmation, YesClosesTheWindowAtTheDeadlineEvenAfterNo) {
     EXPECT_TRUE(e.closed());
     EXPECT_EQ(e.shell->open_dialog, kNoDialog);
     EXPECT_FALSE(e.shell->quit_deadline);
-}
-
-// The window's close on an original-look page asks the exit confirmation;
-// asking twice keeps one question, and once Yes is chosen the close goes on.
-TEST(ExitConfirmation, TheWindowsCloseAsksItOnTheOriginalLook) {
-    Exit e;
-    e.shell->menu.modern_menus = false;
-    e.frame();
-    EXPECT_TRUE(e.shell->close_requested(e.ctx));
-    EXPECT_TRUE(e.shell->close_requested(e.ctx));
-    EXPECT_EQ(e.shell->open_dialog, kExitDialog);
-    e.frame();
-    e.frame(Exit::click_at(kYes));
-    ASSERT_TRUE(e.shell->quit_deadline);
-    EXPECT_FALSE(e.shell->close_requested(e.ctx));
-
-    // Away from Home too: the question is drawn over the page in view.
-    Exit setup;
-    setup.shell->menu.modern_menus = false;
-    setup.shell->shell.page = shell::ShellPage::Setup;
-    setup.frame();
-    EXPECT_TRUE(setup.shell->close_requested(setup.ctx));
-    setup.frame();
-    setup.frame();
-    EXPECT_EQ(setup.shell->open_dialog, kExitDialog);
-    bool asked = false;
-    for (const auto& [id, node] : setup.last.accessibility_update->nodes) asked = asked || node.label == "No";
-    EXPECT_TRUE(asked);
 }
 
 TEST(ExitConfirmation, EscapeIsConsumedAndFocusGoesBack) {

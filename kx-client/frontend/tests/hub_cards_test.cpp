@@ -367,7 +367,7 @@ TEST(HubPage, AFolderAtFaultIsNamedOnHomeAndTheDefaultsFailWithoutWaiting) {
     HubRig r;
     r.pages->starter_starts_load = true;
     r.shell->data_health =
-        source::DataHealth{{{"Weapons/Revivo.wep", source::data_health::Damaged{"too short"}}}, true};
+        source::DataHealth{{{"Weapons/Revivo.wep", source::data_health::Damaged{"too short"}}}, true, {}};
     const std::string report =
         "Weapons/Revivo.wep is damaged (too short). Replace these files from your original installation.";
     r.frame();

@@ -323,22 +323,6 @@ void report_open_state(MatchPageView& view, const ui::Context& ctx, std::uint64_
     store_match_menu_state(ctx, state);
 }
 
-// The window's close during a match asks what the menu's Quit game asks:
-// the menu opens (the runtime is told as for any opening) on its question.
-void ask_quit_question(MatchPageView& view, const ui::Context& ctx, std::uint64_t key) {
-    MatchMenuState state = match_menu_state(ctx, key);
-    state.open = true;
-    state.pending_choice = kQuitGame;
-    store_match_menu_state(ctx, state);
-    ModernMatchMenu& mm = view.match_menu;
-    mm.reset_for(key);
-    mm.options_open = false;
-    mm.pending_choice = kQuitGame;
-    mm.changed_at = input_time(ctx);
-    mm.pending_focus = ui::Id::from_text("menu-match-no");
-    ctx.request_repaint();
-}
-
 // Step 8: a confirmed choice, only for the match the look served.
 void carry_out(MatchPageView& view, std::uint64_t served, std::uint8_t choice, bool halted) {
     if (choice == kNoChoice) return;
@@ -387,7 +371,6 @@ void match_menu_page(MatchPageView& view, ui::Ui& ui, std::span<const MenuTeamRo
     in.sudden_death_available = runtime.sudden_death_request_available();
     in.series = view.round_victories();
     const bool was_open = match_menu_state(ctx, in.key).open;
-    if (std::exchange(view.match_menu.quit_asked, false) && !halted) ask_quit_question(view, ctx, in.key);
 
     std::uint64_t served = in.key;
     std::uint8_t confirmed = kNoChoice;
@@ -404,5 +387,4 @@ void match_menu_page(MatchPageView& view, ui::Ui& ui, std::span<const MenuTeamRo
     carry_out(view, served, confirmed, halted);
 }
 
-}  // namespace kx::client::match_ui#include <utility>
-
+}  // namespace kx::client::match_ui

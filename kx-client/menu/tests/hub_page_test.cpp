@@ -165,22 +165,6 @@ TEST(MenuHub, QuitOpensTheConfirmationWhichQuitsOrStays) {
     EXPECT_TRUE(h.shell->menu.closing_time.has_value());
 }
 
-// The window's close on the hub asks "Leaving so soon?" once, however often
-// it comes; once the quit fade runs the close goes on.
-TEST(MenuHub, TheWindowsCloseAsksTheQuitQuestion) {
-    Hub h;
-    ASSERT_EQ(h.frame(), static_cast<std::uint8_t>(Screen::Hub));
-    EXPECT_TRUE(h.shell->close_requested(h.ctx));
-    EXPECT_TRUE(h.shell->close_requested(h.ctx));
-    h.frame();
-    EXPECT_EQ(h.overlay(), byte(MenuOverlay::QuitConfirm));
-    EXPECT_TRUE(h.shell->close_requested(h.ctx));
-    EXPECT_TRUE(h.shell->menu.requests.empty());
-    EXPECT_EQ(h.shell->open_dialog, desktop::kNoDialog);
-    h.shell->menu.closing_time = 1.0;
-    EXPECT_FALSE(h.shell->close_requested(h.ctx));
-}
-
 TEST(MenuHub, CreditsAndWhatsNewOpenTheirPanels) {
     Hub h;
     h.click("menu-hub-credits");

@@ -342,8 +342,6 @@ void Host::window_event(const WindowEvent& event) {
             if constexpr (std::is_same_v<T, WindowEvent::Resized>) {
                 reconfigure_surface();
             } else if constexpr (std::is_same_v<T, WindowEvent::CloseRequested>) {
-                // The frame after it shows the app's answer (the redraw below).
-                if (e.by_window && s.app && s.app->close_requested(s.context)) return;
                 s.raw.focused = false;
                 s.call_hook();
                 exit_ = true;

@@ -346,7 +346,7 @@ private:
                         push({WindowEvent::Resized{window_->physical_size()}});
                         break;
                     case SDL_WINDOWEVENT_DISPLAY_CHANGED: check_scale(); break;
-                    case SDL_WINDOWEVENT_CLOSE: push({WindowEvent::CloseRequested{true}}); break;
+                    case SDL_WINDOWEVENT_CLOSE: push({WindowEvent::CloseRequested{}}); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: push({WindowEvent::Focused{true}}); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         if (composing_ || ime_enabled_) {
@@ -450,9 +450,6 @@ private:
     if (g_loop_created.exchange(true)) return std::unexpected(std::string(kEventLoopExists));
     // The X11 window class carries the application identifier.
     setenv("SDL_VIDEO_X11_WMCLASS", app_id.c_str(), 0);
-    // A window's close is the window's event alone; a quit event then means
-    // the system asked the program to end.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return std::unexpected(std::string(SDL_GetError()));
     return std::make_unique<SdlPlatform>(app_id, std::move(options));
 }

@@ -58,13 +58,6 @@ public:
     virtual void raw_input_hook(const Context& ctx, RawInput& raw) = 0;
     virtual void logic(const Context& ctx, const WindowState& window) = 0;
     virtual void ui(Ui& ui, const WindowState& window) = 0;
-    // The window's close button (or the window manager's close): true when
-    // the app keeps the window open to answer the close itself, as it does
-    // to ask its quit question; false lets the close end the loop.
-    virtual bool close_requested(const Context& ctx) {
-        (void)ctx;
-        return false;
-    }
 };
 
 struct CreationContext {

@@ -95,12 +95,7 @@ struct WindowEvent {
     struct Resized {
         PhysicalSize size;
     };
-    struct CloseRequested {
-        // The window's own close (its title bar's button, sent by the window
-        // manager), which the app may answer; otherwise the system asked the
-        // program to end (a signal, a log-out), which always ends the loop.
-        bool by_window = false;
-    };
+    struct CloseRequested {};
     struct Focused {
         bool focused = true;
     };

@@ -274,10 +274,6 @@ public:
     ControlsShell controls_shell();
     void logic(const ui::Context& ctx, const ui::native::WindowState& window) override;
     void ui(ui::Ui& ui, const ui::native::WindowState& window) override;
-    // The window's close asks what Quit asks where the user is: the modern
-    // menu's quit question, the original look's exit confirmation, or the
-    // running match's Quit game question. A confirmed quit closes at once.
-    bool close_requested(const ui::Context& ctx) override;
 
     // Operations other parts of the shell call.
     void toggle_fullscreen(const ui::Context& ctx);

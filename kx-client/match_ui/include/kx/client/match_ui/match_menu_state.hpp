@@ -79,9 +79,6 @@ struct ModernMatchMenu {
     std::optional<ui::Id> options_last_focus;
     std::string options_hint;
     bool binding_capture_armed = false;
-    // The window's close asked to leave the running match: its next menu
-    // frame opens the menu on the Quit question, in either look.
-    bool quit_asked = false;
 
     // Forgets everything of another match.
     void reset_for(std::uint64_t match);
