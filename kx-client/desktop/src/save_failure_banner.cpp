@@ -3,7 +3,10 @@
 // running match, read out at once by the screen reader, and kept until the
 // person dismisses it or another failure takes its place. A strip of the
 // same kind along the top tells of a member of the game data that its
-// reader refused (a damaged sprite, image, mission or sound).
+// reader refused (a damaged sprite, image, mission or sound). Both stand
+// above any modal dialog: a dialog does not dim or block them, and a click
+// on a strip is the strip's alone, so it neither reaches the page below nor
+// counts as a click outside the dialog.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -30,7 +33,7 @@ void notice_strip(ui::Ui& root, std::string& text, std::string_view id_text, boo
     if (text.empty()) return;
     const ui::Context& ctx = root.ctx();
     const ui::Id banner = ui::Id::from_text(id_text);
-    const ui::LayerId layer = ui::LayerId::floating(banner);
+    const ui::LayerId layer = ui::LayerId::notice(banner);
     const ui::Rect content = ctx.content_rect();
     const ui::Rect strip = at_top ? ui::Rect{content.min, {content.max.x, std::min(content.max.y, content.min.y +
                                                                                          kSaveBannerHeight)}}
@@ -62,7 +65,10 @@ void notice_strip(ui::Ui& root, std::string& text, std::string_view id_text, boo
     ui::Button dismiss_button(ui::WidgetText("Dismiss"));
     dismiss_button.id = ui::Id::child_str(banner, "dismiss");
     const ui::Response dismiss = std::move(dismiss_button).ui(button_column);
-    if (dismiss.clicked) text.clear();
+    if (!dismiss.clicked) return;
+    text.clear();
+    // Gone from this frame on, so the next press there is the page's again.
+    ctx.register_floating_area(layer, ui::Rect{strip.max, strip.min});
 }
 
 }  // namespace

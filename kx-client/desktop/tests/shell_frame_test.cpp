@@ -826,5 +826,52 @@ TEST(SaveFailures, ADamagedMemberHasAStripOfItsOwn) {
     EXPECT_TRUE(node_starting(f.last, "The window size will not be remembered: "));
 }
 
+// A failed save's strip over the match preparation's modal: the strip is
+// drawn above the dimmed backdrop and stays usable, its Dismiss (by the
+// pointer and by the screen reader) empties it, and neither click reaches
+// the backdrop, whose click would cancel the preparation.
+TEST(SaveFailures, DismissWorksWhileAModalIsOpen) {
+    constexpr std::string_view kFailure = "The window size will not be remembered: no room.";
+    Frame f;
+    f.ctx.set_accessibility_active(true);
+    const auto shown = [&] { f.run(click_at({-10, -10}, false)); };
+    f.shell->match_preparation = MatchPreparation{};
+    f.shell->report_save_failure(std::string(kFailure));
+    shown();
+    shown();
+    const auto dismiss = [&]() -> std::optional<std::pair<ui::Id, ui::AccessNode>> {
+        for (const auto& [id, n] : f.last.accessibility_update->nodes)
+            if (n.label == std::optional<std::string>("Dismiss") && n.role == ui::Role::Button) return std::pair{id, n};
+        return std::nullopt;
+    };
+    ASSERT_TRUE(node_starting(f.last, "Your previous selections are retained"));
+    const auto button = dismiss();
+    ASSERT_TRUE(button && button->second.bounds);
+    EXPECT_FALSE(button->second.disabled) << "the modal blocks the strip's Dismiss";
+    const ui::Pos2 at{static_cast<float>((button->second.bounds->left + button->second.bounds->right) / 2),
+                      static_cast<float>((button->second.bounds->top + button->second.bounds->bottom) / 2)};
+    f.run(click_at(at, true));
+    f.run(click_at(at, false));
+    shown();
+    EXPECT_TRUE(f.shell->save_failure.empty());
+    EXPECT_FALSE(node_starting(f.last, kFailure.substr(0, 20)));
+    ASSERT_TRUE(f.shell->match_preparation);
+    EXPECT_FALSE(f.shell->match_preparation->cancel_requested());
+    EXPECT_TRUE(node_starting(f.last, "Your previous selections are retained"));
+
+    // The screen reader's press of Dismiss, on the damaged-data strip.
+    f.shell->report_damaged_data("Data/Gfx/Gfx.dir is damaged (x.spr: atlas size). Replace this file.");
+    shown();
+    shown();
+    const auto again = dismiss();
+    ASSERT_TRUE(again);
+    ui::RawInput raw;
+    raw.events.push_back(ui::Event::accessibility(again->first, ui::action::kClick));
+    f.run(std::move(raw));
+    shown();
+    EXPECT_TRUE(f.shell->damaged_data_notice.empty());
+    EXPECT_FALSE(f.shell->match_preparation->cancel_requested());
+}
+
 }  // namespace
 }  // namespace kx::client::desktop
