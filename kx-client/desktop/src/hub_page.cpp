@@ -281,14 +281,16 @@ void setup_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
     heading(ui, "Local hotseat setup");
     pages_of(shell).import_game_teams(shell);
     teams_line(shell, ui);
-    // The scene preview; its "Back to setup" returns here.
-    if (ui::Button(ui::WidgetText("Terrain & kelbo preview")).ui(ui).clicked &&
-        shell.shell.page == shell::ShellPage::Setup)
-        shell.shell.page = shell::ShellPage::SetupRecord;
     if (!shell.frontend.hub.quick_setup) {
         pages_of(shell).setup_record_page(shell, ui);
         return;
     }
+    // The quick setup folds the setup record page (and its preview button)
+    // away under "Customize match", so the scene preview gets a button of
+    // its own here; its "Back to setup" returns here.
+    if (ui::Button(ui::WidgetText("Preview terrain and kelbo")).ui(ui).clicked &&
+        shell.shell.page == shell::ShellPage::Setup)
+        shell.shell.page = shell::ShellPage::SetupRecord;
     quick_setup(shell, ui);
 }
 

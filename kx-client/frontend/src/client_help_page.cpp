@@ -41,11 +41,6 @@ constexpr std::string_view kGuide =
     "Supplied notes opens the original Credits document through the same read-only reader. It may contain patch "
     "notes rather than a manual. Original context Help and PDF rendering remain unavailable.";
 
-// The original game's help file cannot be opened from here, so the guide
-// above stands in for it.
-constexpr std::string_view kContextHelpUnavailable =
-    "The original game's own help can't be opened here. The guide above explains the controls instead.";
-
 constexpr float kDefaultHeight = 420.0f;
 constexpr float kUnboundedHeight = 100'000.0f;
 
@@ -53,7 +48,8 @@ void help_label(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(text)).
 
 // What the data folder supplies; true when its About document can be read.
 bool help_resources(const HelpPageView& view, ui::Ui& ui) {
-    help_label(ui, std::string(kContextHelpUnavailable));
+    help_label(
+        ui, "Original context Help is unavailable: its game-owned filename and topic route have not been recovered.");
     if (!view.data_directory) {
         help_label(ui, "Choose an original data folder in Settings to read its supplied notes.");
         return false;

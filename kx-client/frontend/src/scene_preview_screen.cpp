@@ -441,7 +441,7 @@ ScenePreviewIds scene_preview_screen(const ScenePreviewView& view, const ui::Con
     ids.step_left = step_left_id();
     ids.step_right = step_right_id();
 
-    label(ui, "Terrain & kelbo", kHeadingSize);
+    label(ui, "Terrain & revivo", kHeadingSize);
     label(ui, "Movement preview", std::nullopt, kGrey);
     if (button(ui, "Scene sources", true).clicked) view.source_open = !view.source_open;
     const Buttons clicked = movement_row(view, ctx, ui, running);

@@ -372,7 +372,7 @@ void kelbo_trackbar(const SetupLayout& layout, const SetupPageView& view, std::o
     }
     if (out.hovered)
         hint =
-            "Choose how many revivo enter for each selected team, within the original per-team and eighteen-revivo "
+            "Choose how many revivo enter for each selected team, within the original per-team and eighteen-kelbo "
             "limits.";
 }
 

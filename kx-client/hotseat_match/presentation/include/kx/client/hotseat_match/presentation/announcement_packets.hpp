@@ -22,7 +22,7 @@ inline constexpr std::size_t kAnnouncementTextBytes = 80;
 inline constexpr std::size_t kBannerTextBytes = 512;
 inline constexpr std::uint32_t kAnnouncementRow = 3;
 inline constexpr std::string_view kAnnouncementSelectorText =
-    "The original announcement selector is outside the supported 17..23 roles.";
+    "The original announcement selector is outside the supported17..23 roles.";
 inline constexpr std::string_view kAnnouncementBoundText = "The original announcement text exceeds its source bound.";
 inline constexpr std::string_view kWeaponNameBoundText =
     "Actor status weapon name exceeds its32-byte descriptor bound.";
