@@ -172,9 +172,6 @@ void home_screen(desktop::DesktopShell& shell, ui::Ui& ui, bool no_game_data) {
     }
     heading(ui, "Home");
     ui::Label(ui::WidgetText("Play local games with human and computer teams using your original game data.")).ui(ui);
-    // A folder whose check found files at fault says so before Play does.
-    if (shell.data_health && !shell.data_health->problems.empty())
-        wrapped_label(ui, source::data_health::report(*shell.data_health));
     gap(ui, 4.0f);
     home_cards(shell, ui);
     exit_and_help(shell, ui, true);

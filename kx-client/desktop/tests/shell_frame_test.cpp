@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/source/data_health.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -871,6 +872,39 @@ TEST(SaveFailures, DismissWorksWhileAModalIsOpen) {
     shown();
     EXPECT_TRUE(f.shell->damaged_data_notice.empty());
     EXPECT_FALSE(f.shell->match_preparation->cancel_requested());
+}
+
+// A folder whose check named files at fault: the original look, which has
+// no page that waits for a usable folder, says so in the damaged-data strip
+// over its first page, once per check; the modern menu leaves it to its
+// welcome page.
+TEST(DataFolderAtFault, TheOriginalLookTellsItInTheStripOnce) {
+    const std::string report =
+        "Data/Gfx/Gfx.dir is missing; Weapons/Revivo.wep is damaged (short). Replace these files from your "
+        "original installation.";
+    Frame f;
+    f.ctx.set_accessibility_active(true);
+    f.shell->data_health = source::DataHealth{{{"Data/Gfx/Gfx.dir", source::data_health::Missing{}},
+                                               {"Weapons/Revivo.wep", source::data_health::Damaged{"short"}}},
+                                              true,
+                                              {}};
+    f.run();
+    EXPECT_TRUE(f.shell->damaged_data_notice.empty()) << "the modern menu's welcome page names the files";
+
+    f.shell->menu.modern_menus = false;
+    f.run();
+    f.run();
+    EXPECT_EQ(f.shell->damaged_data_notice, report);
+    const ui::AccessNode* told = node_starting(f.last, report);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->live, ui::Live::Assertive);
+    // Dismissed, it stays away until another check names files at fault.
+    f.shell->damaged_data_notice.clear();
+    f.run();
+    EXPECT_TRUE(f.shell->damaged_data_notice.empty());
+    f.shell->data_problems_reported = false;  // as a new folder's check leaves it
+    f.run();
+    EXPECT_EQ(f.shell->damaged_data_notice, report);
 }
 
 }  // namespace

@@ -360,19 +360,16 @@ TEST(HubPage, PresetsWaitForEveryJobAndApplyTheStarterSetup) {
     EXPECT_EQ(std::count(r.pages->calls.begin(), r.pages->calls.end(), "starter with rules"), 1);
 }
 
-// A folder whose check found the default weapon scheme at fault: Home says
-// what the game-data page says, and the quick setup fails at once with the
-// same words instead of preparing what cannot load; the presets stay usable.
-TEST(HubPage, AFolderAtFaultIsNamedOnHomeAndTheDefaultsFailWithoutWaiting) {
+// A folder whose check found the default weapon scheme at fault: the quick
+// setup fails at once with the game-data page's words instead of preparing
+// what cannot load, and the presets stay usable.
+TEST(HubPage, AFolderAtFaultFailsTheDefaultsWithoutWaiting) {
     HubRig r;
     r.pages->starter_starts_load = true;
     r.shell->data_health =
         source::DataHealth{{{"Weapons/Revivo.wep", source::data_health::Damaged{"too short"}}}, true, {}};
     const std::string report =
         "Weapons/Revivo.wep is damaged (too short). Replace these files from your original installation.";
-    r.frame();
-    EXPECT_TRUE(r.shows(report));
-
     r.shell->shell.page = shell::ShellPage::Setup;
     r.frame();
     r.frame();
