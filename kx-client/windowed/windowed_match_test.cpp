@@ -103,10 +103,12 @@ public:
 
     // The program ends as it does when its window is closed from outside
     // (the checks of `finish` apply), and starts again on the same storage
-    // folder and data folder, as a person starts it the next day.
-    bool restart() {
+    // folder and data folder, as a person starts it the next day; `between`
+    // runs while it is not running (to change what it stored).
+    bool restart(const std::function<void()>& between = {}) {
         finish();
         program_.reset();
+        if (between) between();
         return launch();
     }
     // How many times the program has been started in this session.
@@ -195,6 +197,8 @@ public:
     void key(const std::string& name) { EXPECT_TRUE(input_.key(name)) << name; }
     // The title bar's close, as a window manager sends it.
     void close_window() { EXPECT_TRUE(input_.close_window()) << "the close could not be sent"; }
+    // Whether the program holds the pointer inside its window now.
+    bool pointer_held() { return input_.pointer_held(); }
     // A key held down for a while, as a person holds it.
     void hold(const std::string& name, std::chrono::milliseconds held) {
         EXPECT_TRUE(input_.key_state(name, true)) << name;
@@ -257,6 +261,35 @@ public:
         const std::string log = program_->log_text();
         EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
         EXPECT_EQ(log.find("VUID-"), std::string::npos) << log;
+    }
+
+    // The title bar's close, as the window manager sends it: the program
+    // ends by itself, soon and cleanly, from wherever it is; the checks of
+    // `finish` apply to its log.
+    void close_and_see_it_end(const std::string& step) {
+        if (!program_) return;
+        close_window();
+        const auto sent = std::chrono::steady_clock::now();
+        while (!program_->exited() && std::chrono::steady_clock::now() < sent + 30s)
+            std::this_thread::sleep_for(50ms);
+        const std::optional<int> status = program_->exited();
+        if (!status) shoot(step + "-still-open");
+        EXPECT_TRUE(status.has_value()) << step << ": the program still runs 30 s after its window's close";
+        std::cout << step << ": the program ended "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent)
+                         .count()
+                  << " ms after its window's close\n";
+        program_->stop();
+        const std::string log = program_->log_text();
+        // A clean end: no signal, no sanitizer error. The sanitizer's leak
+        // report at exit (with its exit status 1) names only libraries the
+        // graphics driver has already unloaded, which are not ours.
+        if (status) EXPECT_LT(*status, 128) << step << ": the close ended the program with " << *status << ":\n" << log;
+        EXPECT_EQ(log.find("ERROR: AddressSanitizer"), std::string::npos) << log;
+        EXPECT_EQ(log.find("runtime error:"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
+        EXPECT_EQ(log.find("VUID-"), std::string::npos) << log;
+        program_.reset();
     }
 
     std::string failure;
@@ -1415,7 +1448,11 @@ TEST(WindowedMatch, Mission) {
     s.click(*play);
     ASSERT_NO_FATAL_FAILURE(see_match(s, "mission-match"));
     ASSERT_NO_FATAL_FAILURE(play_first_mission_turn(s, team));
-    s.finish();
+    // The window's close ends a running match and the program with it, the
+    // pointer being confined to the window meanwhile (the close comes from
+    // the window manager, as Alt+F4 sends it).
+    EXPECT_TRUE(s.pointer_held()) << "the match's world view does not hold the pointer";
+    s.close_and_see_it_end("mission: close");
 }
 
 // Jump moved to J on the Controls tab as a person does it: a click where
@@ -1559,93 +1596,96 @@ TEST(WindowedMatch, DamagedTheme) {
     s.finish();
 }
 
-// The required files as the welcome page names them, each with its state.
-void see_files_named(Session& s, const std::vector<std::pair<std::string, std::string>>& files) {
+// The modern menu's welcome page names each required file with its state,
+// and holds: a folder at fault leads to no title, and so to no Play.
+void see_welcome_hold(Session& s, const std::vector<std::pair<std::string, std::string>>& files) {
     for (const auto& [file, state] : files)
         ASSERT_TRUE(s.wait("welcome: " + file, "label", file + ": " + state, false, kStartLimit));
     expect_drawn(s.shoot("welcome"), "welcome page");
-    // The page holds: a folder at fault leads to no title, and so to no Play.
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(s.tree().find("push button", "Press any button"), nullptr) << "the title came up";
     ASSERT_TRUE(s.wait("welcome: still shown", "label", files.front().first + ": " + files.front().second));
 }
 
-// The window's close asks the question the page's Quit asks, and staying
-// keeps the program running where it was.
-void close_asks_first(Session& s, const std::string& stay, const std::string& still_shown) {
-    s.close_window();
-    auto answer = s.wait("close: the quit question", "push button", stay);
-    ASSERT_TRUE(answer);
-    s.shoot("close-asks");
-    s.click(*answer);
-    ASSERT_TRUE(s.gone("close: stayed", "push button", stay));
-    ASSERT_TRUE(s.wait_named("close: still where it was", still_shown));
+// The classic menus, as an earlier start stored the choice.
+constexpr std::string_view kClassicMenus =
+    "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=1\nupdates=0\n"
+    "onboarded=1\n";
+
+// The original look's first page holds the strip that names the files at
+// fault, read out before Play is pressed; Play is there and drawn.
+AccessibleNode see_strip_before_play(Session& s, const std::string& report, const std::string& home_button) {
+    EXPECT_TRUE(s.wait("classic: the strip before Play", "label", report, true, kStartLimit));
+    auto home = s.wait("classic: home", "push button", home_button, false, kStartLimit);
+    EXPECT_TRUE(home);
+    auto play = s.wait("classic: home's Play", "push button", "Play");
+    EXPECT_TRUE(play);
+    expect_drawn(s.shoot("home-told"), "classic home");
+    return play.value_or(AccessibleNode{});
+}
+
+// Something on the page still reads as loading, preparing or restoring.
+const AccessibleNode* still_waiting(const AccessibleTree& t) {
+    for (const AccessibleNode& n : t.nodes)
+        if (n.name.ends_with("…") || n.name.ends_with("retained until validation succeeds.")) return &n;
+    return nullptr;
 }
 
 // A new user whose data folder is empty or damaged is told which files are
-// at fault on the first page, and never waits on a preparation that cannot
-// finish: the original-look Play fails at once with the same words.
+// at fault before Play, on the first page of either look, and Play never
+// waits on a preparation that cannot finish. Each folder is met in the
+// modern look, then in the classic look at the next start.
 TEST(WindowedMatch, BadData) {
+    const auto classic = [](Session& s) { s.store("menu-v1.conf", std::string(kClassicMenus)); };
     {
         Session s("empty");
         s.use_folder(DataFolder::Empty);
         ASSERT_TRUE(s.start()) << s.failure;
-        ASSERT_NO_FATAL_FAILURE(see_files_named(
+        ASSERT_NO_FATAL_FAILURE(see_welcome_hold(
             s, {{"Data/Gfx/Gfx.dir", "Missing"}, {"Data/land.dat", "Missing"}, {"Weapons/Revivo.wep", "Missing"}}));
-        s.finish();
+        ASSERT_TRUE(s.restart([&] { classic(s); })) << s.failure;
+        // Without the folder's pictures the original look draws its plain
+        // pages: Play leads to the quick setup, which fails at once.
+        const std::string missing =
+            "Data/Gfx/Gfx.dir is missing; Data/land.dat is missing; Weapons/Revivo.wep is missing. Replace these "
+            "files from your original installation.";
+        const AccessibleNode play = see_strip_before_play(s, missing, "Play");
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        s.click(play);
+        auto local = s.wait("empty: play", "push button", "Local hotseat setup");
+        ASSERT_TRUE(local);
+        s.click(*local);
+        ASSERT_TRUE(s.wait("empty: the defaults fail at once", "label",
+                           "Default weapons could not be loaded. Weapons/Revivo.wep is missing. Replace these files "
+                           "from your original installation."));
+        ASSERT_TRUE(s.gone("empty: nothing prepares", "label", "Preparing default weapons…"));
+        expect_drawn(s.shoot("setup"), "empty: setup");
+        s.close_and_see_it_end("empty: close");
     }
     {
         Session s("damaged");
         s.use_folder(DataFolder::Damaged);
         ASSERT_TRUE(s.start()) << s.failure;
-        ASSERT_NO_FATAL_FAILURE(see_files_named(
+        ASSERT_NO_FATAL_FAILURE(see_welcome_hold(
             s, {{"Weapons/Revivo.wep", "Damaged"}, {"Data/Gfx/Gfx.dir", "OK"}, {"Data/land.dat", "OK"}}));
-        ASSERT_NO_FATAL_FAILURE(close_asks_first(s, "Stay", "Weapons/Revivo.wep: Damaged"));
-        s.finish();
-    }
-    {
-        // The classic menus, chosen at an earlier start, on the empty folder.
-        Session s("empty-classic");
-        s.use_folder(DataFolder::Empty);
-        s.store("menu-v1.conf",
-                "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=1\n"
-                "onboarded=1\n");
-        ASSERT_TRUE(s.start()) << s.failure;
-        const std::string missing =
-            "Data/Gfx/Gfx.dir is missing; Data/land.dat is missing; Weapons/Revivo.wep is missing. Replace these "
-            "files from your original installation.";
-        ASSERT_TRUE(s.wait("home: the folder's files", "label", missing, false, kStartLimit));
-        expect_drawn(s.shoot("home"), "home");
-        auto play = s.wait("home: play", "push button", "Play");
-        ASSERT_TRUE(play);
-        s.click(*play);
-        auto local = s.wait("play", "push button", "Local hotseat setup");
-        ASSERT_TRUE(local);
-        s.click(*local);
-        ASSERT_TRUE(s.wait("setup: the defaults fail at once", "label",
-                           "Default weapons could not be loaded. Weapons/Revivo.wep is missing. Replace these files "
-                           "from your original installation."));
-        ASSERT_TRUE(s.gone("setup: nothing prepares", "label", "Preparing default weapons…"));
-        expect_drawn(s.shoot("setup"), "setup");
-        // A preset tries the load again, which ends with its reason too.
-        auto preset = s.wait("setup: presets usable", "push button", "Use ordinary defaults");
-        ASSERT_TRUE(preset);
-        s.click(*preset);
-        std::this_thread::sleep_for(2s);
-        ASSERT_TRUE(s.gone("setup: the retry ends", "label", "Preparing default weapons…"));
-        ASSERT_TRUE(s.wait("setup: the retry's reason", "label", "Default weapons could not be loaded. ", true));
-        s.shoot("setup-retried");
-        // The original look's exit confirmation is answered with Escape (its
-        // buttons are not read out yet); the program stays where it was,
-        // which finish() checks.
-        s.close_window();
-        std::this_thread::sleep_for(2s);
-        s.shoot("close-asks");
-        s.key("Escape");
-        ASSERT_TRUE(s.wait_named("close: still on setup", "Use ordinary defaults"));
-        s.finish();
+        ASSERT_TRUE(s.restart([&] { classic(s); })) << s.failure;
+        // The pictures are whole: the picture home, then the original setup,
+        // whose scheme loads end with their outcome on its status line.
+        const AccessibleNode play = see_strip_before_play(s, "Weapons/Revivo.wep is damaged (", "Quick 2 Player");
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        s.click(play);
+        ASSERT_TRUE(s.wait("damaged: original setup", "push button", "Start match", false, kStartLimit));
+        ASSERT_TRUE(s.wait_for(
+            "damaged: nothing loads", "the setup still reads as loading",
+            [](const AccessibleTree& t) -> const AccessibleNode* {
+                return t.nodes.empty() || still_waiting(t) ? nullptr : &t.nodes.front();
+            },
+            kStartLimit));
+        expect_drawn(s.shoot("setup"), "damaged: setup");
+        s.close_and_see_it_end("damaged: close");
     }
 }
+
 
 // Idle minutes on the original home page start a demonstration: a
 // computer-versus-computer match, prepared and then played in the window

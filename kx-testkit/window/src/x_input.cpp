@@ -204,6 +204,16 @@ bool XInput::close_window() {
     return sent;
 }
 
+bool XInput::pointer_held() {
+    if (!ok()) return false;
+    Display* d = dpy(display_);
+    const int got = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                                 None, CurrentTime);
+    if (got == GrabSuccess) XUngrabPointer(d, CurrentTime);
+    XSync(d, False);
+    return got == AlreadyGrabbed;
+}
+
 Screenshot XInput::screenshot() {
     const auto [w, h] = window_size();
     if (window_ == 0) {
