@@ -17,8 +17,10 @@ namespace platform = kx::platform;
 
 namespace {
 
-// Enough samples to cross a few of the decoders' internal blocks.
-constexpr int kSampleLimit = 20'000;
+// Enough samples to cross a few of the decoders' internal blocks (1,024
+// frames each) and a short loop's restarts; every sample costs the checked
+// source's checks, so a longer drain mostly slows the campaign down.
+constexpr int kSampleLimit = 4'096;
 
 template <class Source>
 void drain(Source& source) {

@@ -199,7 +199,9 @@ std::vector<std::uint8_t> back_sprite(const ThemeLook& look) {
     return write_sprite(spec);
 }
 
-// Falling debris: small chips of the theme's land, a packed match sprite.
+// Falling debris: small chips of the theme's land, an ordinary theme sprite
+// of the 80-colour profile as a theme's own debris is, which the match and
+// the menu's scenes both read.
 std::vector<std::uint8_t> debris_sprite() {
     std::vector<SpriteFramePixels> frames;
     for (int k = 0; k < 4; ++k) {
@@ -207,7 +209,7 @@ std::vector<std::uint8_t> debris_sprite() {
         c.ellipse(k % 2, k / 2, 8 - k % 2, 8 - k / 2, ramp(8, 2 + k));
         frames.push_back({-4, -4, 4, 4, c.pixels});
     }
-    SpriteSpec spec = packed_sprite(frames, 4, 80);
+    SpriteSpec spec = ordinary_theme_sprite(frames, 80);
     spec.name = "debris";
     spec.palette = sprite_palette();
     spec.flags = 1;

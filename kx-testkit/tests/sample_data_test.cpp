@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "93b3322309a7f0e1fa79a13e38bfba2326578d042ce3b27621c01833fa147e59")
+              "fa5f978176ddd958a7686dbab33704b904c278d7443c8f388b43822a18045c3d")
         << manifest;
     EXPECT_EQ(files.size(), 477u);
 }

@@ -222,7 +222,13 @@ TEST_F(SampleFolder, LevelArchivesHoldWhatGenerationAndTheSceneRead) {
         EXPECT_GT(plain->frame_count, 0);
         auto debris = dir->get("debris.spr");
         ASSERT_TRUE(debris);
-        EXPECT_TRUE(decodes_as_match_sprite(debris->payload));
+        // Not a packed envelope: the match reads it as an ordinary theme
+        // sprite, as the menu's scenes do.
+        EXPECT_FALSE(formats::SpriteEnvelope::parse(debris->payload));
+        auto ordinary =
+            formats::OrdinaryThemeSprite::parse_with_profile(debris->payload, formats::SpriteProfile::ThemeUnpacked80);
+        ASSERT_TRUE(ordinary) << why(ordinary.error());
+        EXPECT_GT(ordinary->layout.frame_count, 0u);
     }
 }
 

@@ -3,19 +3,25 @@
 // too), written by the records' own writers, and a music pattern; the sample
 // folder's About document; a small WAV; two sound bank libraries; a walk
 // sprite with its footprint image; the sample frontend program, its menu
-// bundle and a language document imported from it. The other modules' seeds
-// are written by their own writers (client_seeds.hpp).
+// bundle, the program without its artwork and a language document imported
+// from it. The other modules' seeds are written by their own writers
+// (client_seeds.hpp).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "kx/client/bank_library/codec.hpp"
 #include "kx/client/frontend_cd/cd_order_record.hpp"
 #include "kx/client/preferences/data_folder_record.hpp"
 #include "kx/client/preferences/multiplayer_records.hpp"
 #include "kx/client/preferences/preferences.hpp"
+#include "kx/client/frontend_menu/menu_bitmaps.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/language/language_document.hpp"
 #include "kx/client/preferences/audio_settings.hpp"
@@ -23,6 +29,7 @@
 #include "kx/client/setup/play_setup_record.hpp"
 #include "kx/testkit/bank_names.hpp"
 #include "kx/testkit/frontend_program.hpp"
+#include "kx/testkit/pe_resources.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/scene_sprites.hpp"
 #include "kx/testkit/seed_corpus.hpp"
@@ -34,6 +41,10 @@ namespace fs = std::filesystem;
 using namespace kx::client::desktop;
 
 namespace {
+
+// Resource types of a program file.
+constexpr std::uint16_t kBitmapResource = 2;
+constexpr std::uint16_t kDialogResource = 5;
 
 void put_record(const fs::path& dir, const std::string& name, const PreferenceResult<std::string>& record) {
     if (!record) {
@@ -79,6 +90,66 @@ void put_text(const fs::path& dir, const std::string& name, const std::expected<
 }
 
 }  // namespace
+
+// Small bitmaps of each decoder behind the four bytes that pick it and its
+// size: 8-bit bitmaps bottom-up and top-down, a results bitmap, a 4-bit
+// multiplayer bitmap and a 4-bit icon with its mask; each is checked to
+// decode before it is kept.
+bool write_menu_bitmap_seeds(const std::filesystem::path& dir) {
+    namespace fm = kx::client::frontend_menu;
+    namespace tk = kx::testkit;
+    tk::DibSpec few{.width = 5,
+                    .height = 3,
+                    .bits = 8,
+                    .top_down = true,
+                    .palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
+                    .colours_used = 3,
+                    .indices = {0, 1, 2, 1, 0, 2, 2, 1, 0, 0, 1, 2, 0, 1, 2},
+                    .image_size = std::nullopt};
+    tk::DibSpec icon{.width = 16,
+                     .height = 16,
+                     .bits = 4,
+                     .top_down = false,
+                     .palette = std::vector<tk::Rgb>(16, tk::Rgb{0, 0, 0}),
+                     .colours_used = 0,
+                     .indices = std::vector<std::uint8_t>(256, 0),
+                     .image_size = std::nullopt};
+    std::vector<bool> mask(256, false);
+    for (std::size_t i = 0; i < 256; ++i) {
+        icon.indices[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 1 + i % 15);
+        mask[i] = i % 3 == 0;
+        if (i < 16) icon.palette[i] = {static_cast<std::uint8_t>(i * 16), 40, 200};
+    }
+    icon.palette[0] = {0, 0, 0};
+    struct Seed {
+        const char* name;
+        std::vector<std::uint8_t> head;
+        std::vector<std::uint8_t> body;
+    };
+    const std::vector<Seed> seeds{
+        {"menu-bottom-up.bin", {0, 12, 6, 1}, tk::sample_bitmap(13, 7, 3)},
+        {"menu-top-down.bin", {0, 4, 2, 1}, tk::write_dib(few)},
+        {"results.bin", {1, 12, 6, 1}, tk::sample_bitmap(13, 7, 5)},
+        {"multiplayer-4.bin", {2, 12, 6, 0}, tk::sample_bitmap(13, 7, 9, 4)},
+        {"multiplayer-8.bin", {2, 12, 6, 1}, tk::sample_bitmap(13, 7, 2)},
+        {"icon.bin", {3, 0, 0, 0}, tk::write_icon(icon, mask)}};
+    for (const Seed& seed : seeds) {
+        const std::uint16_t w = 1 + seed.head[1] % 64, h = 1 + seed.head[2] % 64;
+        const std::uint16_t depth = (seed.head[3] & 1) != 0 ? 8 : 4;
+        const bool ok = seed.head[0] == 0   ? fm::menu_bitmap(7, w, h, seed.body).has_value()
+                        : seed.head[0] == 1 ? fm::results_bitmap(7, w, h, seed.body).has_value()
+                        : seed.head[0] == 2 ? fm::multiplayer_bitmap(7, w, h, depth, seed.body).has_value()
+                                            : fm::icon_face(7, 16, 16, seed.body).has_value();
+        if (!ok) {
+            std::fprintf(stderr, "menu bitmap seed %s does not decode\n", seed.name);
+            return false;
+        }
+        std::vector<std::uint8_t> bytes = seed.head;
+        bytes.insert(bytes.end(), seed.body.begin(), seed.body.end());
+        kx::testkit::write_seed(dir, seed.name, bytes);
+    }
+    return true;
+}
 
 int main(int argc, char** argv) {
     const auto corpus = kx::testkit::seed_corpus_root(argc, argv);
@@ -133,6 +204,29 @@ int main(int argc, char** argv) {
         return 1;
     }
     kx::testkit::write_seed(*corpus / "menu-bundle", "frontend-menu-2057.kxui", *bundle);
+    // The same program without its bitmaps and samples, and with none or
+    // the first eight of its dialogs: the string tables, icons, labels and
+    // names, small enough to mutate quickly.
+    for (const std::size_t dialogs : {std::size_t{0}, std::size_t{8}}) {
+        std::vector<kx::testkit::PeResource> texts = kx::testkit::frontend_program_resources();
+        std::size_t kept = 0;
+        std::erase_if(texts, [&](const kx::testkit::PeResource& r) {
+            const auto* type = std::get_if<std::uint16_t>(&r.type);
+            if (type != nullptr && *type == kBitmapResource) return true;
+            if (type != nullptr && *type == kDialogResource) return kept++ >= dialogs;
+            return r.data.size() > 4'096;
+        });
+        const std::vector<std::uint8_t> text_program = kx::testkit::frontend_program(texts);
+        if (auto imported =
+                kx::client::language::LanguageDocument::import(text_program, "/home/player/Davove 2", std::nullopt);
+            !imported) {
+            std::fprintf(stderr, "frontend text seed: %s\n", imported.error().c_str());
+            return 1;
+        }
+        kx::testkit::write_seed(*corpus / "frontend-program-text", fmt::format("frontend-{}-dialogs.exe", dialogs),
+                                text_program);
+    }
+    if (!write_menu_bitmap_seeds(*corpus / "menu-bitmaps")) return 1;
     kx::testkit::write_seed(*corpus / "language-document", "language.kxlang", document->encode().value());
 
     kx::client::fuzz_seeds::write_user_library_seeds(*corpus);

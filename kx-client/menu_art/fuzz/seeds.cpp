@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/bytes.hpp"
+#include "kx/client/menu_art/art_loader.hpp"
 #include "kx/client/menu_art/frontend.hpp"
 #include "kx/client/menu_art/sprites.hpp"
 #include "kx/testkit/image.hpp"
@@ -22,6 +23,7 @@
 #include "kx/testkit/theme_sprite.hpp"
 
 #include "client_seeds.hpp"
+#include "menu_archives.hpp"
 
 namespace kx::client::fuzz_seeds {
 
@@ -138,12 +140,37 @@ void bitmap_seeds(const std::filesystem::path& corpus) {
     }
 }
 
+// The whole archives, each behind the byte of its role; the theme and the
+// graphics archive are checked to load with no problem but the ones they
+// leave out on purpose.
+void archive_seeds(const std::filesystem::path& corpus) {
+    const auto dir = corpus / "menu-archives";
+    const auto files = menu_art::fuzz_archives::base_files();
+    const menu_art::fuzz_archives::MemorySource source(files, "", {});
+    auto theme = menu_art::ThemeArt::load(source, menu_art::fuzz_archives::kLevelDir,
+                                          menu_art::fuzz_archives::kWaterDir);
+    if (!theme) refuse("menu archives: " + theme.error());
+    if (!theme->problems.empty()) refuse("menu archives: " + theme->problems.front());
+    auto gfx = menu_art::GfxArt::load(source);
+    if (!gfx || gfx->kelbo.size() != 2 || gfx->effects.size() != 1) refuse("menu archives: the graphics sheets");
+    const auto menu = menu_art::load_menu_art(source);
+    if (menu.icons.size() != 1 || !menu.title_font) refuse("menu archives: the icon and title font");
+    const auto& roles = menu_art::fuzz_archives::kRoles;
+    for (std::size_t role = 0; role < roles.size(); ++role) {
+        Bytes bytes{static_cast<std::uint8_t>(role)};
+        const auto& file = files.find(roles[role])->second;
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        testkit::write_seed(dir, fmt::format("role-{}.bin", role), bytes);
+    }
+}
+
 }  // namespace
 
 void write_menu_art_seeds(const std::filesystem::path& corpus) {
     image_seeds(corpus);
     sprite_seeds(corpus);
     bitmap_seeds(corpus);
+    archive_seeds(corpus);
 }
 
 }  // namespace kx::client::fuzz_seeds

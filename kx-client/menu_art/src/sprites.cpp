@@ -284,10 +284,11 @@ std::expected<Sheet, std::string> RawSheet::normalise() const {
         const std::size_t cell_y = std::size_t{k / sheet.columns} * sheet.cell_height + oy;
         const std::size_t row_bytes = std::size_t{f.width} * 4;
         // A frame's rows are copied only when it has every pixel it declares
-        // and they fit inside its cell.
+        // and they fit inside its cell; a frame with no pixels (no width or
+        // no height) has nothing to copy, and its empty buffer no address.
         const bool fits = f.rgba.size() == row_bytes * f.height && ox + f.width <= sheet.cell_width &&
                           oy + f.height <= sheet.cell_height;
-        if (f.height != 0 && fits) {
+        if (f.height != 0 && row_bytes != 0 && fits) {
             for (std::uint32_t r = 0; r < f.height; ++r)
                 std::memcpy(sheet.pixels.data() + ((cell_y + r) * sheet.atlas_width + cell_x) * 4,
                             f.rgba.data() + r * row_bytes, row_bytes);

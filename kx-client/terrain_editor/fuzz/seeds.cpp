@@ -1,6 +1,8 @@
 // Seeds of the terrain editor's targets. The saved terrain: a complete record
 // with a canonical code and a preference, and one with a resolved blank code,
-// each written by the record's own writer over a testkit landscape. The named
+// each written by the record's own writer over a testkit landscape; the same
+// records, and one without a code, cut to their fields for the terrain record
+// target. The named
 // terrain library and the terrain family: files laid out field by field
 // (the library's entries around such records), each checked to read back.
 #include <cstdio>
@@ -19,6 +21,7 @@
 
 #include "../tests/terrain_fixtures.hpp"
 #include "client_seeds.hpp"
+#include "terrain_record.hpp"
 
 namespace kx::client::fuzz_seeds {
 
@@ -128,13 +131,35 @@ void write_checked(const std::filesystem::path& dir, const char* name, const std
 
 }  // namespace
 
+namespace {
+
+// The terrain-record target's inputs cut out of a whole record: the head up
+// to the water name, the tail after the drawing.
+void write_record_cut(const std::filesystem::path& dir, const char* name, const terrain_editor::TerrainDocument& d,
+                      terrain_editor::fuzz_record::LandscapePick landscape) {
+    const auto& s = d.settings;
+    const std::size_t head = 28 + 2 + s.theme.size() + 2 + s.water.size();
+    const auto input = terrain_editor::fuzz_record::cut(record_of(d), head, landscape);
+    if (!input) {
+        std::fprintf(stderr, "terrain record seed %s: the record has no landscape and drawing to cut\n", name);
+        std::exit(1);
+    }
+    testkit::write_seed(dir, name, *input);
+}
+
+}  // namespace
+
 void write_saved_terrain_seeds(const std::filesystem::path& corpus) {
     namespace te = terrain_editor;
+    namespace fr = te::fuzz_record;
     const auto dir = corpus / "saved-terrain";
+    const auto fields = corpus / "terrain-record";
     te::TerrainDocument coded = *te::testing::landscape_document().with_code_provenance(
         *te::TerrainCodeProvenance::parse_canonical("000000003232"));
     coded.preference = te::GenerationPreference::Cavern;
     write_record(dir, "canonical.kxterrain", coded);
+    write_record_cut(fields, "canonical", coded, fr::LandscapePick::None);
+    write_record_cut(fields, "canonical-cut-landscape", coded, fr::LandscapePick::Cut);
 
     std::uint32_t state = 1;
     const auto blank =
@@ -143,7 +168,10 @@ void write_saved_terrain_seeds(const std::filesystem::path& corpus) {
     drawn.shape = blank.shape;
     drawn.roughness_first = blank.roughness->first;
     drawn.roughness_second = blank.roughness->second;
-    write_record(dir, "blank-code.kxterrain", *te::testing::landscape_document(1, drawn).with_code_provenance(blank));
+    const auto blank_document = *te::testing::landscape_document(1, drawn).with_code_provenance(blank);
+    write_record(dir, "blank-code.kxterrain", blank_document);
+    write_record_cut(fields, "blank-code", blank_document, fr::LandscapePick::None);
+    write_record_cut(fields, "uncoded", te::testing::landscape_document(), fr::LandscapePick::None);
 }
 
 void write_terrain_library_seeds(const std::filesystem::path& corpus) {

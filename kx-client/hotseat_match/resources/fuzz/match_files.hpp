@@ -1,6 +1,7 @@
 // The match resource target's view of the sample folder: the files a whole
 // load reads, in the order it first reads them, and the folder with one of
-// them replaced. The seed program writes one seed per file in that order.
+// them replaced, and the member names of its sprite archive. The seed
+// program writes one seed per file in that order, and one per member.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "kx/base/ascii.hpp"
 #include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/resources/load_match_resources.hpp"
+#include "kx/formats/archive.hpp"
 
 #include "sample_folder.hpp"
 
@@ -51,6 +53,16 @@ inline const std::vector<std::string>& read_files(const SampleFolder& folder) {
         return distinct;
     }();
     return files;
+}
+
+// The member names of the sample sprite archive, in its order.
+inline std::vector<std::string> sample_archive_names() {
+    const SampleFolder folder;
+    const auto archive = formats::Directory::parse(folder.bytes(kSampleGfx));
+    KX_CHECK(archive.has_value(), "the sample sprite archive parses");
+    std::vector<std::string> names;
+    for (const auto& entry : archive->entries()) names.emplace_back(entry.name);
+    return names;
 }
 
 }  // namespace kx::client::hotseat_match::resources::fuzz

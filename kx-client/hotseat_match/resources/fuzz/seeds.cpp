@@ -1,7 +1,8 @@
 // Writes the seed corpus of the match resources' fuzz targets: a caption
 // program file with every table, and one whose strings lie in a second
 // section; and for the load, one seed per file it reads, with that file's
-// sample bytes.
+// sample bytes; and for the readers of one sprite archive member, one seed
+// per member of the sample archive.
 #include <filesystem>
 #include <vector>
 
@@ -37,6 +38,13 @@ int main(int argc, char** argv) {
         const auto& bytes = folder.bytes(files[i]);
         seed.insert(seed.end(), bytes.begin(), bytes.end());
         kx::testkit::write_seed(*corpus / "match-resources", fmt::format("{:02}.bin", i), seed);
+    }
+    const auto archive = kx::formats::Directory::parse(folder.bytes(resources::kSampleGfx));
+    for (std::size_t i = 0; i < archive->entries().size(); ++i) {
+        const auto& entry = archive->entries()[i];
+        std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)};
+        seed.insert(seed.end(), entry.payload.begin(), entry.payload.end());
+        kx::testkit::write_seed(*corpus / "match-archive-member", fmt::format("{:03}.bin", i), seed);
     }
     return 0;
 }

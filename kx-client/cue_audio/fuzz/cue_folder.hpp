@@ -1,0 +1,131 @@
+// The game-data folders of the cue audio target. An input is three choice
+// bytes and a sound file's bytes:
+//   byte 0  bits 0-1: an effect cue, a speech cue of the default bank, a
+//                     speech cue of a named bank, or a music or user file;
+//           bit 2:    the default bank holds the speech file too;
+//           bit 3:    the named bank lacks the file;
+//           bit 4:    the effect cue carries the loop bit;
+//           bit 5:    the byte cache is bound to the folder first;
+//   byte 1  the cue's identity (an index into the effect or speech table);
+//   byte 2  a user file's extension (low two bits: wav, ogg, flac, mp3) and
+//           its channel (bits 2-3: music, effects, speech);
+// and the rest is the file. The seed program and the target both take the
+// layout from here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kx::client::cue_audio::fuzz_folder {
+
+enum class Mode : std::uint8_t { Effect, DefaultSpeech, BankSpeech, UserFile };
+
+inline constexpr std::string_view kBank = "Fuzz Bank";
+inline constexpr std::string_view kUserStem = "music/Track03";
+inline constexpr std::string_view kExtensions[] = {".wav", ".ogg", ".flac", ".mp3"};
+
+struct Choice {
+    Mode mode = Mode::Effect;
+    bool default_too = false;
+    bool bank_lacks = false;
+    bool loop = false;
+    bool bound = false;
+    std::uint8_t identity = 0;
+    std::uint8_t extension = 0;  // into kExtensions
+    std::uint8_t channel = 0;    // 0 music, 1 effects, 2 speech
+};
+
+inline std::optional<Choice> parse(std::span<const std::uint8_t> in) {
+    if (in.size() < 3) return std::nullopt;
+    Choice c;
+    c.mode = static_cast<Mode>(in[0] & 3);
+    c.default_too = (in[0] & 4) != 0;
+    c.bank_lacks = (in[0] & 8) != 0;
+    c.loop = (in[0] & 16) != 0;
+    c.bound = (in[0] & 32) != 0;
+    c.identity = in[1];
+    c.extension = in[2] & 3;
+    c.channel = static_cast<std::uint8_t>(((in[2] >> 2) & 3) % 3);
+    return c;
+}
+
+inline std::vector<std::uint8_t> encode(const Choice& c, std::span<const std::uint8_t> file) {
+    std::vector<std::uint8_t> out{
+        static_cast<std::uint8_t>(static_cast<unsigned>(c.mode) | (c.default_too ? 4u : 0u) | (c.bank_lacks ? 8u : 0u) |
+                                  (c.loop ? 16u : 0u) | (c.bound ? 32u : 0u)),
+        c.identity, static_cast<std::uint8_t>(c.extension | (c.channel << 2))};
+    out.insert(out.end(), file.begin(), file.end());
+    return out;
+}
+
+// The folders every input's files go into.
+inline constexpr std::string_view kFolders[] = {
+    "Data", "Data/Wav", "Data/Wav/Effects", "Data/Wav/Speech", "Data/Wav/Speech/Fuzz Bank", "music"};
+
+// A private data folder in memory-backed storage where there is one (else
+// under the temporary folder), removed when the target ends. Its folders
+// stay from one input to the next; only the files change, which keeps the
+// file system's share of an execution small.
+class Scratch {
+public:
+    Scratch() {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string base = ::access("/dev/shm", W_OK) == 0  ? "/dev/shm"
+                                 : tmp != nullptr && *tmp != '\0' ? tmp
+                                                                  : "/tmp";
+        std::string pattern = base + "/kx-fuzz-cue-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        base_ = pattern;
+        for (std::string_view folder : kFolders)
+            if (::mkdir((base_ / folder).c_str(), 0700) != 0) usable_ = false;
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        if (!base_.empty()) std::filesystem::remove_all(base_, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    // The data folder without the files of the last input; none when the
+    // scratch folder is unusable.
+    std::optional<std::filesystem::path> fresh() {
+        if (base_.empty() || !usable_) return std::nullopt;
+        for (const std::string& file : written_) ::unlink((base_ / file).c_str());
+        written_.clear();
+        return base_;
+    }
+
+    // Writes `bytes` at the relative `path`, in one of the folders.
+    bool put(std::string_view path, std::span<const std::uint8_t> bytes) {
+        written_.emplace_back(path);
+        const int fd = ::open((base_ / path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        return done == bytes.size();
+    }
+
+private:
+    std::filesystem::path base_;
+    bool usable_ = true;
+    std::vector<std::string> written_;
+};
+
+}  // namespace kx::client::cue_audio::fuzz_folder
