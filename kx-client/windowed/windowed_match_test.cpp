@@ -1292,7 +1292,11 @@ TEST(WindowedMatch, Mission) {
     s.click(*play);
     ASSERT_NO_FATAL_FAILURE(see_match(s, "mission-match"));
     ASSERT_NO_FATAL_FAILURE(play_first_mission_turn(s, team));
-    s.finish();
+    // The window's close ends a running match and the program with it, the
+    // pointer being confined to the window meanwhile (the close comes from
+    // the window manager, as Alt+F4 sends it).
+    EXPECT_TRUE(s.pointer_held()) << "the match's world view does not hold the pointer";
+    s.close_and_see_it_end("mission: close");
 }
 
 // Jump moved to J on the Controls tab as a person does it: a click where
@@ -1435,6 +1439,97 @@ TEST(WindowedMatch, DamagedTheme) {
     expect_drawn(s.shoot("game-data"), "game data page");
     s.finish();
 }
+
+// The modern menu's welcome page names each required file with its state,
+// and holds: a folder at fault leads to no title, and so to no Play.
+void see_welcome_hold(Session& s, const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& [file, state] : files)
+        ASSERT_TRUE(s.wait("welcome: " + file, "label", file + ": " + state, false, kStartLimit));
+    expect_drawn(s.shoot("welcome"), "welcome page");
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(s.tree().find("push button", "Press any button"), nullptr) << "the title came up";
+    ASSERT_TRUE(s.wait("welcome: still shown", "label", files.front().first + ": " + files.front().second));
+}
+
+// The classic menus, as an earlier start stored the choice.
+constexpr std::string_view kClassicMenus =
+    "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=1\nupdates=0\n"
+    "onboarded=1\n";
+
+// The original look's first page holds the strip that names the files at
+// fault, read out before Play is pressed; Play is there and drawn.
+AccessibleNode see_strip_before_play(Session& s, const std::string& report, const std::string& home_button) {
+    EXPECT_TRUE(s.wait("classic: the strip before Play", "label", report, true, kStartLimit));
+    auto home = s.wait("classic: home", "push button", home_button, false, kStartLimit);
+    EXPECT_TRUE(home);
+    auto play = s.wait("classic: home's Play", "push button", "Play");
+    EXPECT_TRUE(play);
+    expect_drawn(s.shoot("home-told"), "classic home");
+    return play.value_or(AccessibleNode{});
+}
+
+// Something on the page still reads as loading, preparing or restoring.
+const AccessibleNode* still_waiting(const AccessibleTree& t) {
+    for (const AccessibleNode& n : t.nodes)
+        if (n.name.ends_with("…") || n.name.ends_with("retained until validation succeeds.")) return &n;
+    return nullptr;
+}
+
+// A new user whose data folder is empty or damaged is told which files are
+// at fault before Play, on the first page of either look, and Play never
+// waits on a preparation that cannot finish. Each folder is met in the
+// modern look, then in the classic look at the next start.
+TEST(WindowedMatch, BadData) {
+    const auto classic = [](Session& s) { s.store("menu-v1.conf", std::string(kClassicMenus)); };
+    {
+        Session s("empty");
+        s.use_folder(DataFolder::Empty);
+        ASSERT_TRUE(s.start()) << s.failure;
+        ASSERT_NO_FATAL_FAILURE(see_welcome_hold(
+            s, {{"Data/Gfx/Gfx.dir", "Missing"}, {"Data/land.dat", "Missing"}, {"Weapons/Revivo.wep", "Missing"}}));
+        ASSERT_TRUE(s.restart([&] { classic(s); })) << s.failure;
+        // Without the folder's pictures the original look draws its plain
+        // pages: Play leads to the quick setup, which fails at once.
+        const std::string missing =
+            "Data/Gfx/Gfx.dir is missing; Data/land.dat is missing; Weapons/Revivo.wep is missing. Replace these "
+            "files from your original installation.";
+        const AccessibleNode play = see_strip_before_play(s, missing, "Play");
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        s.click(play);
+        auto local = s.wait("empty: play", "push button", "Local hotseat setup");
+        ASSERT_TRUE(local);
+        s.click(*local);
+        ASSERT_TRUE(s.wait("empty: the defaults fail at once", "label",
+                           "Default weapons could not be loaded. Weapons/Revivo.wep is missing. Replace these files "
+                           "from your original installation."));
+        ASSERT_TRUE(s.gone("empty: nothing prepares", "label", "Preparing default weapons…"));
+        expect_drawn(s.shoot("setup"), "empty: setup");
+        s.close_and_see_it_end("empty: close");
+    }
+    {
+        Session s("damaged");
+        s.use_folder(DataFolder::Damaged);
+        ASSERT_TRUE(s.start()) << s.failure;
+        ASSERT_NO_FATAL_FAILURE(see_welcome_hold(
+            s, {{"Weapons/Revivo.wep", "Damaged"}, {"Data/Gfx/Gfx.dir", "OK"}, {"Data/land.dat", "OK"}}));
+        ASSERT_TRUE(s.restart([&] { classic(s); })) << s.failure;
+        // The pictures are whole: the picture home, then the original setup,
+        // whose scheme loads end with their outcome on its status line.
+        const AccessibleNode play = see_strip_before_play(s, "Weapons/Revivo.wep is damaged (", "Quick 2 Player");
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        s.click(play);
+        ASSERT_TRUE(s.wait("damaged: original setup", "push button", "Start match", false, kStartLimit));
+        ASSERT_TRUE(s.wait_for(
+            "damaged: nothing loads", "the setup still reads as loading",
+            [](const AccessibleTree& t) -> const AccessibleNode* {
+                return t.nodes.empty() || still_waiting(t) ? nullptr : &t.nodes.front();
+            },
+            kStartLimit));
+        expect_drawn(s.shoot("setup"), "damaged: setup");
+        s.close_and_see_it_end("damaged: close");
+    }
+}
+
 
 // Idle minutes on the original home page start a demonstration: a
 // computer-versus-computer match, prepared and then played in the window

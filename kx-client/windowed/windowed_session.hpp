@@ -57,11 +57,19 @@ inline std::filesystem::path artifacts() {
 }
 
 // The program on a display, a desktop accessibility bus and the sample folder.
+// The game-data folder a session starts the program on: the generated
+// sample, an empty folder, or the sample with its default weapon scheme cut
+// short, as a damaged copy would hold it.
+enum class DataFolder { Sample, Empty, Damaged };
+
 class Session {
 public:
     // `extra_env` adds variables to the program's environment.
     explicit Session(std::string name, std::vector<std::string> extra_env = {})
         : name_(std::move(name)), extra_env_(std::move(extra_env)) {}
+
+    // The folder `--asset-root` names; the sample unless set before start().
+    void use_folder(DataFolder folder) { folder_ = folder; }
 
     // Changes the copy of the sample folder after it is written and before
     // the program starts: files added beside the sample's own, or damaged
@@ -80,7 +88,7 @@ public:
         if (!desktop_.ok()) return fail("the AT-SPI launcher did not come up (at-spi2-core)");
         if (program_path().empty()) return fail("KX_WINDOWED_PROGRAM names no program");
         if (!prepared_) {
-            if (!write_sample_data(sample_folder()).has_value()) return fail("the sample folder could not be written");
+            if (!write_folder(sample_folder())) return fail("the game-data folder could not be written");
             if (change_) change_(sample_folder());
             const auto runtime = home_.mkdir("run");
             ::chmod(runtime.c_str(), 0700);
@@ -92,10 +100,12 @@ public:
 
     // The program ends as it does when its window is closed from outside
     // (the checks of `finish` apply), and starts again on the same storage
-    // folder and data folder, as a person starts it the next day.
-    bool restart() {
+    // folder and data folder, as a person starts it the next day; `between`
+    // runs while it is not running (to change what it stored).
+    bool restart(const std::function<void()>& between = {}) {
         finish();
         program_.reset();
+        if (between) between();
         return launch();
     }
     // How many times the program has been started in this session.
@@ -199,6 +209,10 @@ public:
             key(name);
         }
     }
+    // The title bar's close, as a window manager sends it.
+    void close_window() { EXPECT_TRUE(input_.close_window()) << "the close could not be sent"; }
+    // Whether the program holds the pointer inside its window now.
+    bool pointer_held() { return input_.pointer_held(); }
     // A key held down for a while, as a person holds it.
     void hold(const std::string& name, std::chrono::milliseconds held) {
         EXPECT_TRUE(input_.key_state(name, true)) << name;
@@ -261,6 +275,35 @@ public:
         const std::string log = program_->log_text();
         EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
         EXPECT_EQ(log.find("VUID-"), std::string::npos) << log;
+    }
+
+    // The title bar's close, as the window manager sends it: the program
+    // ends by itself, soon and cleanly, from wherever it is; the checks of
+    // `finish` apply to its log.
+    void close_and_see_it_end(const std::string& step) {
+        if (!program_) return;
+        close_window();
+        const auto sent = std::chrono::steady_clock::now();
+        while (!program_->exited() && std::chrono::steady_clock::now() < sent + 30s)
+            std::this_thread::sleep_for(50ms);
+        const std::optional<int> status = program_->exited();
+        if (!status) shoot(step + "-still-open");
+        EXPECT_TRUE(status.has_value()) << step << ": the program still runs 30 s after its window's close";
+        std::cout << step << ": the program ended "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent)
+                         .count()
+                  << " ms after its window's close\n";
+        program_->stop();
+        const std::string log = program_->log_text();
+        // A clean end: no signal, no sanitizer error. The sanitizer's leak
+        // report at exit (with its exit status 1) names only libraries the
+        // graphics driver has already unloaded, which are not ours.
+        if (status) EXPECT_LT(*status, 128) << step << ": the close ended the program with " << *status << ":\n" << log;
+        EXPECT_EQ(log.find("ERROR: AddressSanitizer"), std::string::npos) << log;
+        EXPECT_EQ(log.find("runtime error:"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
+        EXPECT_EQ(log.find("VUID-"), std::string::npos) << log;
+        program_.reset();
     }
 
     std::string failure;
@@ -333,8 +376,19 @@ private:
         return false;
     }
 
+    bool write_folder(const std::filesystem::path& root) const {
+        std::error_code ec;
+        if (folder_ == DataFolder::Empty) return std::filesystem::create_directories(root, ec) && !ec;
+        if (!write_sample_data(root).has_value()) return false;
+        if (folder_ == DataFolder::Sample) return true;
+        // Past its magic the scheme file ends, as a copy that stopped short.
+        std::filesystem::resize_file(root / "Weapons/Revivo.wep", 8, ec);
+        return !ec;
+    }
+
     std::string name_;
     std::vector<std::string> extra_env_;
+    DataFolder folder_ = DataFolder::Sample;
     std::function<void(const std::filesystem::path&)> change_;
     int shots_ = 0;
     bool prepared_ = false;

@@ -298,6 +298,59 @@ TEST(Interaction, ClosingModalRunsASecondPassWithoutTheClick) {
     EXPECT_EQ(h.passes_last_frame, 1);
 }
 
+// A notice layer over the page while a modal pop-up is open: its button
+// answers the pointer, the keyboard order and the screen reader as if there
+// were no modal, and a click on it is its own, so the pop-up's close on a
+// click outside and the page below never see it. Once the notice gives up
+// its area, a press there is the page's again.
+TEST(Interaction, ANoticeLayerStandsAboveAModal) {
+    const LayerId notice = LayerId::notice(Id::make("notice"));
+    const Rect notice_rect{{300, 10}, {400, 40}};
+    const Id kIdN = Id::make("n");
+    FrameHarness h;
+    h.ctx.set_accessibility_active(true);
+    ModalPage page;
+    bool notice_shown = true;
+    Response n;
+    const auto draw = [&](const Context& ctx, int pass) {
+        page(ctx, pass);
+        if (!notice_shown) return;
+        ctx.register_floating_area(notice, notice_rect);
+        n = ctx.interact(notice_rect, testing::kScreen, kIdN, Sense::clickable(), true, notice, {});
+        ctx.register_widget(kIdN, notice_rect, WidgetInfo::labelled(WidgetType::Button, true, "Dismiss"));
+    };
+    h.run({}, draw);
+    FrameOutput out = h.run({press({350, 20})}, draw);
+    EXPECT_TRUE(page.popup_open);
+    EXPECT_TRUE(n.interactive);
+    EXPECT_TRUE(n.pointer_down);
+    ASSERT_TRUE(out.accessibility_update && out.accessibility_update->find(kIdN));
+    EXPECT_FALSE(out.accessibility_update->find(kIdN)->disabled);
+    std::vector<Id> order;
+    h.ctx.with_memory([&](Memory& m) { order = m.focus_order.ids(); });
+    EXPECT_EQ(order, (std::vector<Id>{kIdC, kIdN}));
+    h.run({release({350, 20})}, draw);
+    EXPECT_TRUE(n.clicked);
+    EXPECT_TRUE(page.popup_open) << "the notice's click closed the pop-up below it";
+
+    // A click elsewhere outside the pop-up still closes it.
+    h.run({press({20, 20}), release({20, 20})}, draw);
+    EXPECT_FALSE(page.popup_open);
+    EXPECT_FALSE(page.a.clicked);
+
+    // A notice that left an empty area behind takes no press there.
+    h.run({}, [&](const Context& ctx, int pass) {
+        page(ctx, pass);
+        ctx.register_floating_area(notice, Rect{notice_rect.max, notice_rect.min});
+    });
+    notice_shown = false;
+    Response under;
+    h.run({press({350, 20}), release({350, 20})}, [&](const Context& ctx, int) {
+        under = widget(ctx, Id::make("under"), notice_rect);
+    });
+    EXPECT_TRUE(under.clicked);
+}
+
 TEST(Interaction, FocusSavedWhenModalOpensComesBack) {
     FrameHarness h;
     ModalPage page;

@@ -117,7 +117,15 @@ void DesktopShell::poll_data_jobs(const ui::Context& ctx) {
         source_worker.cancel();
     source::SourcePoll polled = source_worker.poll();
     if (polled.kind != source::SourcePoll::Kind::Pending) source_worker.request_fingerprint.reset();
+    // A setup scheme load that ends leaves its outcome in the data status
+    // line; the setup's own line, which said it was loading, says it too, so
+    // that it never reads as loading once nothing loads (a scheme file that
+    // fails its check is not tried again by itself: its path stays pending).
+    const bool scheme_loading =
+        polled.kind != source::SourcePoll::Kind::Pending && setup_notice.starts_with("Loading ") &&
+        setup_notice.ends_with(setup::kSchemeLoadingTail);
     apply_inspection(ctx, std::move(polled));
+    if (scheme_loading && setup_notice.ends_with(setup::kSchemeLoadingTail)) setup_notice = data_notice;
     start_pending_frontend_cue();
     menu_audio.poll();
     // The start-up language request: once per run, after the run's first
@@ -184,6 +192,7 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
     scene_preview = RetainedScene{};
     scene_textures = {};
     retained_weapons.reset();
+    frontend.hub.defaults_failed = false;  // this folder's scheme is still to try
     forget_scheme_loads();
     catalogue.reset();
     bank_selection.reset();
@@ -201,6 +210,7 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
         report_save_failure(remembered.error().substr(1));
     }
     data_health = index.health;
+    data_problems_reported = false;
     services->refresh_readiness_notice(*this);
     return remembered;
 }

@@ -15,6 +15,7 @@
 #include "kx/client/frontend/home_host.hpp"
 #include "kx/client/frontend/quick_setup.hpp"
 #include "kx/client/settings/settings_pages.hpp"
+#include "kx/client/source/data_health.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
@@ -36,6 +37,7 @@ using desktop::DesktopPage;
 
 constexpr std::uint8_t kNoAlign = 0xFF;
 constexpr ui::Duration kLoadingRepaint{0, 50'000'000};
+constexpr std::string_view kDefaultWeaponsFailed = "Default weapons could not be loaded. ";
 
 // The pages of other subsystems; a shell without its own pages gets the
 // program's.
@@ -233,6 +235,18 @@ void teams_line(desktop::DesktopShell& shell, ui::Ui& ui) {
     if (!shell.editors.team.notice.empty()) wrapped_label(ui, shell.editors.team.notice);
 }
 
+// What the folder's check said of the default weapon scheme, as the game
+// data page reports it; none when the check found nothing wrong with it.
+std::optional<std::string> starter_weapons_fault(const desktop::DesktopShell& shell) {
+    if (!shell.data_health) return std::nullopt;
+    for (const auto& problem : shell.data_health->problems) {
+        if (problem.first != source::kStarterWeapons) continue;
+        source::DataHealth only{{problem}, true, {}};
+        return source::data_health::report(only);
+    }
+    return std::nullopt;
+}
+
 void quick_setup(desktop::DesktopShell& shell, ui::Ui& ui) {
     HubState& hub = shell.frontend.hub;
     FramePages& pages = pages_of(shell);
@@ -252,6 +266,7 @@ void quick_setup(desktop::DesktopShell& shell, ui::Ui& ui) {
     for (std::uint8_t preset = 0; preset < 2; ++preset) {
         if (!enabled_button(ui, std::string(kPresets[preset]), shell.source_worker.idle()).clicked) continue;
         hub.rules_preset = preset;
+        hub.defaults_failed = false;
         hub.quick_status = pages.apply_starter_setup(shell, true).value_or(std::string());
         hub.match_settings_message.clear();
     }
@@ -263,14 +278,16 @@ void setup_screen(desktop::DesktopShell& shell, ui::Ui& ui) {
     heading(ui, "Local hotseat setup");
     pages_of(shell).import_game_teams(shell);
     teams_line(shell, ui);
-    // The scene preview; its "Back to setup" returns here.
-    if (ui::Button(ui::WidgetText("Terrain & revivo preview")).ui(ui).clicked &&
-        shell.shell.page == shell::ShellPage::Setup)
-        shell.shell.page = shell::ShellPage::SetupRecord;
     if (!shell.frontend.hub.quick_setup) {
         pages_of(shell).setup_record_page(shell, ui);
         return;
     }
+    // The quick setup folds the setup record page (and its preview button)
+    // away under "Customize match", so the scene preview gets a button of
+    // its own here; its "Back to setup" returns here.
+    if (ui::Button(ui::WidgetText("Preview terrain and kelbo")).ui(ui).clicked &&
+        shell.shell.page == shell::ShellPage::Setup)
+        shell.shell.page = shell::ShellPage::SetupRecord;
     quick_setup(shell, ui);
 }
 
@@ -351,12 +368,24 @@ void load_default_weapons(desktop::DesktopShell& shell) {
     if (hub.defaults_loading && !running) {
         hub.defaults_loading = false;
         // The finished read put the scheme into the setup, or it says why not.
-        if (shell.shell.weapon_scheme)
+        if (shell.shell.weapon_scheme) {
             hub.defaults_loaded = true;
-        else
-            hub.quick_status = "Default weapons could not be loaded. " + shell.status_message;
+        } else {
+            // The worker's failure text lands in the data status line.
+            hub.quick_status = std::string(kDefaultWeaponsFailed) +
+                               (shell.status_message.empty() ? shell.data_notice : shell.status_message);
+            hub.defaults_failed = true;
+        }
     }
-    if (hub.defaults_loaded || running) return;
+    // A failed load says so once and waits for the user: starting it again
+    // every frame would keep the page preparing for ever.
+    if (hub.defaults_loaded || hub.defaults_failed || running) return;
+    // A scheme file the folder's check already found at fault cannot load.
+    if (std::optional<std::string> fault = starter_weapons_fault(shell)) {
+        hub.quick_status = std::string(kDefaultWeaponsFailed) + *fault;
+        hub.defaults_failed = true;
+        return;
+    }
     if (std::optional<std::string> text = pages_of(shell).apply_starter_setup(shell, false))
         hub.quick_status = std::move(*text);
 }

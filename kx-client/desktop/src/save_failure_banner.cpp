@@ -3,12 +3,17 @@
 // running match, read out at once by the screen reader, and kept until the
 // person dismisses it or another failure takes its place. A strip of the
 // same kind along the top tells of a member of the game data that its
-// reader refused (a damaged sprite, image, mission or sound).
+// reader refused (a damaged sprite, image, mission or sound), and in the
+// original look of the files the folder's check found missing or damaged.
+// Both stand above any modal dialog: a dialog does not dim or block them,
+// and a click on a strip is the strip's alone, so it neither reaches the
+// page below nor counts as a click outside the dialog.
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/source/data_health.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/paint/shape.hpp"
@@ -30,7 +35,7 @@ void notice_strip(ui::Ui& root, std::string& text, std::string_view id_text, boo
     if (text.empty()) return;
     const ui::Context& ctx = root.ctx();
     const ui::Id banner = ui::Id::from_text(id_text);
-    const ui::LayerId layer = ui::LayerId::floating(banner);
+    const ui::LayerId layer = ui::LayerId::notice(banner);
     const ui::Rect content = ctx.content_rect();
     const ui::Rect strip = at_top ? ui::Rect{content.min, {content.max.x, std::min(content.max.y, content.min.y +
                                                                                          kSaveBannerHeight)}}
@@ -62,12 +67,24 @@ void notice_strip(ui::Ui& root, std::string& text, std::string_view id_text, boo
     ui::Button dismiss_button(ui::WidgetText("Dismiss"));
     dismiss_button.id = ui::Id::child_str(banner, "dismiss");
     const ui::Response dismiss = std::move(dismiss_button).ui(button_column);
-    if (dismiss.clicked) text.clear();
+    if (!dismiss.clicked) return;
+    text.clear();
+    // Gone from this frame on, so the next press there is the page's again.
+    ctx.register_floating_area(layer, ui::Rect{strip.max, strip.min});
 }
 
 }  // namespace
 
 void DesktopShell::save_failure_banner(ui::Ui& root) { notice_strip(root, save_failure, "shell-save-failure", false); }
+
+void DesktopShell::report_data_problems() {
+    // The modern menu holds on its welcome page, which names the files; the
+    // original look has no page that waits for a usable folder, so its first
+    // page gets the strip before Play can be pressed.
+    if (data_problems_reported || menu.modern_menus || !data_health || data_health->problems.empty()) return;
+    data_problems_reported = true;
+    report_damaged_data(source::data_health::report(*data_health));
+}
 
 void DesktopShell::damaged_data_banner(ui::Ui& root) {
     notice_strip(root, damaged_data_notice, "shell-damaged-data", true);

@@ -387,6 +387,7 @@ void DesktopShell::ui(ui::Ui& ui, const ui::native::WindowState&) {
     if (FrameTimes* times = FrameTimes::active())
         times->drawn(draw_start, active_match.has_value() && page() == ShellPage::Match);
     save_failure_banner(ui);
+    report_data_problems();
     damaged_data_banner(ui);
     if (services->exit_confirmation_open(*this)) services->quit_confirmation(*this, ui);
     if (match_preparation && !match_preparation->cancel_requested()) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/source/data_health.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -824,6 +825,86 @@ TEST(SaveFailures, ADamagedMemberHasAStripOfItsOwn) {
     EXPECT_TRUE(f.shell->damaged_data_notice.empty());
     EXPECT_FALSE(node_starting(f.last, kDamaged));
     EXPECT_TRUE(node_starting(f.last, "The window size will not be remembered: "));
+}
+
+// A failed save's strip over the match preparation's modal: the strip is
+// drawn above the dimmed backdrop and stays usable, its Dismiss (by the
+// pointer and by the screen reader) empties it, and neither click reaches
+// the backdrop, whose click would cancel the preparation.
+TEST(SaveFailures, DismissWorksWhileAModalIsOpen) {
+    constexpr std::string_view kFailure = "The window size will not be remembered: no room.";
+    Frame f;
+    f.ctx.set_accessibility_active(true);
+    const auto shown = [&] { f.run(click_at({-10, -10}, false)); };
+    f.shell->match_preparation = MatchPreparation{};
+    f.shell->report_save_failure(std::string(kFailure));
+    shown();
+    shown();
+    const auto dismiss = [&]() -> std::optional<std::pair<ui::Id, ui::AccessNode>> {
+        for (const auto& [id, n] : f.last.accessibility_update->nodes)
+            if (n.label == std::optional<std::string>("Dismiss") && n.role == ui::Role::Button) return std::pair{id, n};
+        return std::nullopt;
+    };
+    ASSERT_TRUE(node_starting(f.last, "Your previous selections are retained"));
+    const auto button = dismiss();
+    ASSERT_TRUE(button && button->second.bounds);
+    EXPECT_FALSE(button->second.disabled) << "the modal blocks the strip's Dismiss";
+    const ui::Pos2 at{static_cast<float>((button->second.bounds->left + button->second.bounds->right) / 2),
+                      static_cast<float>((button->second.bounds->top + button->second.bounds->bottom) / 2)};
+    f.run(click_at(at, true));
+    f.run(click_at(at, false));
+    shown();
+    EXPECT_TRUE(f.shell->save_failure.empty());
+    EXPECT_FALSE(node_starting(f.last, kFailure.substr(0, 20)));
+    ASSERT_TRUE(f.shell->match_preparation);
+    EXPECT_FALSE(f.shell->match_preparation->cancel_requested());
+    EXPECT_TRUE(node_starting(f.last, "Your previous selections are retained"));
+
+    // The screen reader's press of Dismiss, on the damaged-data strip.
+    f.shell->report_damaged_data("Data/Gfx/Gfx.dir is damaged (x.spr: atlas size). Replace this file.");
+    shown();
+    shown();
+    const auto again = dismiss();
+    ASSERT_TRUE(again);
+    ui::RawInput raw;
+    raw.events.push_back(ui::Event::accessibility(again->first, ui::action::kClick));
+    f.run(std::move(raw));
+    shown();
+    EXPECT_TRUE(f.shell->damaged_data_notice.empty());
+    EXPECT_FALSE(f.shell->match_preparation->cancel_requested());
+}
+
+// A folder whose check named files at fault: the original look, which has
+// no page that waits for a usable folder, says so in the damaged-data strip
+// over its first page, once per check; the modern menu leaves it to its
+// welcome page.
+TEST(DataFolderAtFault, TheOriginalLookTellsItInTheStripOnce) {
+    const std::string report =
+        "Data/Gfx/Gfx.dir is missing; Weapons/Revivo.wep is damaged (short). Replace these files from your "
+        "original installation.";
+    Frame f;
+    f.ctx.set_accessibility_active(true);
+    f.shell->data_health = source::DataHealth{{{"Data/Gfx/Gfx.dir", source::data_health::Missing{}},
+                                               {"Weapons/Revivo.wep", source::data_health::Damaged{"short"}}},
+                                              true,
+                                              {}};
+    f.run();
+    EXPECT_TRUE(f.shell->damaged_data_notice.empty()) << "the modern menu's welcome page names the files";
+
+    f.shell->menu.modern_menus = false;
+    f.run();
+    f.run();
+    EXPECT_EQ(f.shell->damaged_data_notice, report);
+    const ui::AccessNode* told = node_starting(f.last, report);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->live, ui::Live::Assertive);
+    // Dismissed, it stays away until another check names files at fault.
+    f.shell->damaged_data_notice.clear();
+    f.run();
+    EXPECT_TRUE(f.shell->damaged_data_notice.empty());
+    f.shell->data_problems_reported = false;  // as a new folder's check leaves it
+    f.run();
+    EXPECT_EQ(f.shell->damaged_data_notice, report);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ void more_setup_options_modal(const SetupHostView& view, ui::Ui& root) {
             (void)desktop::draw_game_controls_page(view.controls, inner);
         } else {
             seed_field(view.setup, inner);
-            if (frontend_ui::classic_button(inner, "Terrain & revivo preview", true).clicked) preview = true;
+            if (frontend_ui::classic_button(inner, "Preview terrain and kelbo", true).clicked) preview = true;
         }
     });
     const ui::Response back = frontend_ui::classic_button(contents, "Return to game controls", true);

@@ -13,6 +13,7 @@
 #include "kx/client/desktop/hub_page.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/quick_setup.hpp"
+#include "kx/client/source/data_health.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
@@ -251,7 +252,6 @@ public:
         if (!rules && starter_starts_load) {
             EXPECT_TRUE(shell.source_worker.start_context([](const source::JobContext&) { return std::nullopt; }));
             shell.frontend.hub.defaults_loading = true;
-            shell.frontend.hub.defaults_loaded = true;
         }
         return starter_answer;
     }
@@ -358,6 +358,26 @@ TEST(HubPage, PresetsWaitForEveryJobAndApplyTheStarterSetup) {
     EXPECT_EQ(r.shell->frontend.hub.quick_status, *r.pages->starter_answer);
     EXPECT_TRUE(r.shell->frontend.hub.match_settings_message.empty());
     EXPECT_EQ(std::count(r.pages->calls.begin(), r.pages->calls.end(), "starter with rules"), 1);
+}
+
+// A folder whose check found the default weapon scheme at fault: the quick
+// setup fails at once with the game-data page's words instead of preparing
+// what cannot load, and the presets stay usable.
+TEST(HubPage, AFolderAtFaultFailsTheDefaultsWithoutWaiting) {
+    HubRig r;
+    r.pages->starter_starts_load = true;
+    r.shell->data_health =
+        source::DataHealth{{{"Weapons/Revivo.wep", source::data_health::Damaged{"too short"}}}, true, {}};
+    const std::string report =
+        "Weapons/Revivo.wep is damaged (too short). Replace these files from your original installation.";
+    r.shell->shell.page = shell::ShellPage::Setup;
+    r.frame();
+    r.frame();
+    EXPECT_EQ(r.shell->frontend.hub.quick_status, "Default weapons could not be loaded. " + report);
+    EXPECT_FALSE(r.shows("Preparing default weapons…"));
+    EXPECT_EQ(std::count(r.pages->calls.begin(), r.pages->calls.end(), "starter"), 0);
+    ASSERT_NE(r.node("Use ordinary defaults"), nullptr);
+    EXPECT_FALSE(r.node("Use ordinary defaults")->disabled);
 }
 
 TEST(HubPage, TheTeamsLineNamesOnlyAChosenSelection) {

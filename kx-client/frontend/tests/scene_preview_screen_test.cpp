@@ -307,7 +307,7 @@ TEST(ScenePreviewScreen, LoadAndStepOnTheSampleFolder) {
     w.frame();
     w.click("More setup options");
     w.frame();
-    w.click("Terrain & revivo preview");
+    w.click("Preview terrain and kelbo");
     w.frame();
     ASSERT_EQ(w.shell->page(), shell::ShellPage::SetupRecord);
     w.finish_job();  // the setup page's own jobs (its default weapons)

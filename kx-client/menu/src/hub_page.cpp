@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/assets/native.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_destination.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
@@ -20,6 +21,7 @@
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
+#include "kx/client/source/mission_progress.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
@@ -47,6 +49,10 @@ constexpr std::array<HubCard, 6> kCards{{
     {"s216", "s217", "Editors", "Workshop", "Terrain · Schemes · Voices", Screen::Workshop, 4, -1.6f},
     {"s334", "s335", "Options", "Settings", "Audio · Video · Controls", Screen::Settings, 5, 1.2f},
 }};
+
+// The Missions card without a count, while the game data does not hold all
+// the missions.
+constexpr std::string_view kMissionsUnread = "Progress saved";
 
 // The translucent dark wash over the cards that have no focus.
 constexpr ui::Color32 kCardWash{12, 6, 24, 0x28};
@@ -130,6 +136,13 @@ std::string hub_teams_subtitle(bool loaded, std::size_t teams) {
     return fmt::format("{} teams · {} revivo", teams, teams * 8);
 }
 
+std::string hub_missions_subtitle(const assets::NativeDirectory* directory) {
+    if (directory == nullptr) return std::string(kMissionsUnread);
+    for (std::uint8_t n = 1; n <= source::kMissionCount; ++n)
+        if (!directory->info(fmt::format("Data/Mission/{}/MISSION.DAT", n))) return std::string(kMissionsUnread);
+    return std::string(kCards[2].subtitle);
+}
+
 std::optional<std::string> hub_update_label(const desktop::UpdateStatus& status) {
     using Kind = desktop::UpdateStatus::Kind;
     switch (status.kind) {
@@ -156,6 +169,11 @@ void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page) {
     const std::array<ui::Rect, 6> cards = hub_card_layout(page, window, u);
     const std::string teams =
         hub_teams_subtitle(shell.team_panel.library_loaded, shell.team_panel.editor.working().teams.size());
+    const std::string missions = hub_missions_subtitle(shell.data_directory.get());
+    const auto subtitle = [&](std::size_t i) -> std::string_view {
+        if (i == 2) return missions;
+        return i == 3 ? std::string_view(teams) : kCards[i].subtitle;
+    };
 
     // The Y action puts the focus on Play while no overlay is above the hub.
     const ui::Id play = ui::Id::from_pair("menu-hub-card", kCards[0].title);
@@ -168,7 +186,7 @@ void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page) {
     for (std::size_t i = 0; i < 6; ++i) {
         const ui::Id id = ui::Id::from_pair("menu-hub-card", kCards[i].title);
         in[i] = menu_interact_focus(frame, id, cards[i], kFocusButton, true);
-        const std::string_view sub = i == 3 ? std::string_view(teams) : kCards[i].subtitle;
+        const std::string_view sub = subtitle(i);
         register_menu_widget(frame.ui, id, cards[i], ui::WidgetType::Button,
                              fmt::format("{}: {}", kCards[i].title, sub), true);
         if (in[i].focused) focused_card = i;
@@ -196,7 +214,7 @@ void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page) {
             else if (step >= *focused_card)
                 i = step + 1;
         }
-        const std::string_view sub = i == 3 ? std::string_view(teams) : kCards[i].subtitle;
+        const std::string_view sub = subtitle(i);
         paint_hub_card(shell, frame, i, cards[i], sub, focused_card == i, f[i], e[i]);
         if (focused_card && *focused_card != i) {
             const ui::Rect r = cards[i].translate({0.0f, 2.2f * u * (1.0f - e[i])});

@@ -44,6 +44,11 @@ bool inner_screen(Screen s) { return s >= Screen::Play && s <= Screen::Terrain; 
 
 bool has_setup_image(const MenuShell& shell) { return shell.frontend.panel.menu_images.contains(kSetupImage); }
 
+// The screens that lead up to the hub: a folder whose check named a problem
+// sends them back to the welcome page, which says which files are at fault,
+// so that no page before Play takes a damaged folder for a usable one.
+bool leads_to_hub(Screen s) { return s == Screen::Opening || s == Screen::Onboarding || s == Screen::Hub; }
+
 // Step 2: the welcome page until a usable folder is open, then the title.
 bool gate_welcome_and_title(MenuShell& shell, double now) {
     MenuUi& menu = shell.menu;
@@ -55,6 +60,10 @@ bool gate_welcome_and_title(MenuShell& shell, double now) {
     };
     if (!shell.data_directory) {
         if (shell.page() != ShellPage::Home) return false;
+        welcome_only();
+        return true;
+    }
+    if (problems && shell.page() == ShellPage::Home && leads_to_hub(menu.current_screen())) {
         welcome_only();
         return true;
     }

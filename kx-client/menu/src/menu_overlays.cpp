@@ -19,6 +19,7 @@
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
 #include "kx/client/preferences/multiplayer_records.hpp"
+#include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
@@ -171,7 +172,19 @@ void player_card(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
     std::string name = settings.name;  // the working copy; every change is stored in its frame
     const ui::Rect field =
         ui::Rect::from_min_size({c.min.x, c.min.y + 1.6f * u}, {std::min(c.width(), 24.0f * u), 2.8f * u});
-    menu_text_edit(frame, ui::Id::from_text("menu-player-name"), field, name, "Your name", 16, false);
+    const ui::Id name_id = ui::Id::from_text("menu-player-name");
+    const ui::Response typed = menu_text_edit(frame, name_id, field, name, "Your name", 16, false);
+    // The screen reader hears the card and what its field asks for.
+    register_menu_widget(frame.ui, ui::Id::from_text("menu-player-card"),
+                         {{c.min.x, c.min.y - 1.6f * u}, {c.max.x, c.min.y}}, ui::WidgetType::Label, "Player card",
+                         true);
+    frame.ui.ctx().edit_accessible_node(typed.id, [](ui::AccessNode& node) { node.label = "Name"; });
+    // Each change of the name is stored as it is typed, so Escape in the
+    // field leaves the card at once, as it does anywhere else on it.
+    if (frame.focus.left_text_field && frame.focus.navigation && frame.focus.navigation->typing_id == typed.id) {
+        queue_cue(frame.cues, Cue::Back);
+        shell.menu.queue(Request::close_overlay());
+    }
 
     const NationGrid grid = nation_grid(c.width(), u);
     const float grid_top = field.max.y + 1.2f * u;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "kx/assets/path.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
@@ -95,6 +97,10 @@ void required_files(MenuShell& shell, MenuFrame& frame, ui::Rect content, float 
         const float w = measure_menu_text(frame.ui.ctx(), status, MenuTextStyle::body(colour), size).x;
         paint_menu_text(painter, status, MenuTextStyle::body(colour), std::max(content.min.x, content.max.x - w), y,
                         size);
+        // A screen reader hears each file with its state, as the row shows it.
+        register_menu_widget(frame.ui, ui::Id::from_pair("menu-welcome-file", kRequiredFiles[i]),
+                             {{content.min.x, y}, {content.max.x, y + 1.25f * u}}, ui::WidgetType::Label,
+                             fmt::format("{}: {}", kRequiredFiles[i], status), true);
     }
 }
 
@@ -106,7 +112,11 @@ void status_line(MenuShell& shell, MenuFrame& frame, ui::Rect content, float top
     options.max_rect = ui::Rect{{content.min.x, top}, {content.max.x, std::max(top, content.max.y - 2.6f * frame.u)}};
     ui::Ui clip = frame.ui.new_child(options);
     clip.set_clip_rect(*options.max_rect);
-    paint_menu_paragraph(clip.painter(), text, kLabelBrown, content.min.x, top, content.width(), 0.85f * frame.u);
+    const float height =
+        paint_menu_paragraph(clip.painter(), text, kLabelBrown, content.min.x, top, content.width(), 0.85f * frame.u);
+    register_menu_widget(frame.ui, ui::Id::from_text("menu-welcome-status"),
+                         {{content.min.x, top}, {content.max.x, std::min(top + height, options.max_rect->max.y)}},
+                         ui::WidgetType::Label, text, true);
 }
 
 }  // namespace

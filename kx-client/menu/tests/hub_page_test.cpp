@@ -5,6 +5,7 @@
 #include "kx/client/menu/hub_page.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,25 @@ TEST(MenuHub, TheTeamsCardNamesTheLibraryOnceItHasLoaded) {
     h.shell->team_panel.library_loaded = true;
     h.frame();
     EXPECT_TRUE(h.labelled("Teams: 3 teams · 24 revivo"));
+}
+
+// The card counts the missions only once the game data holds every one of
+// their descriptors; one missing descriptor drops the count.
+TEST(MenuHub, TheMissionsCardCountsTheMissionsOnlyWhenTheDataHoldsThem) {
+    Hub h;
+    EXPECT_TRUE(h.labelled("Missions: Progress saved"));
+    EXPECT_EQ(hub_missions_subtitle(nullptr), "Progress saved");
+    for (int n = 1; n <= 45; ++n) h.folder.write("Data/Mission/" + std::to_string(n) + "/MISSION.DAT", "x");
+    auto all = assets::NativeDirectory::open(h.folder.path(), assets::kSourceWorkerLimits);
+    ASSERT_TRUE(all.has_value());
+    h.shell->data_directory = *all;
+    h.frame();
+    EXPECT_TRUE(h.labelled("Missions: 45 missions · Progress saved"));
+
+    std::filesystem::remove(h.folder.path() / "Data/Mission/45/MISSION.DAT");
+    auto short_one = assets::NativeDirectory::open(h.folder.path(), assets::kSourceWorkerLimits);
+    ASSERT_TRUE(short_one.has_value());
+    EXPECT_EQ(hub_missions_subtitle(short_one->get()), "Progress saved");
 }
 
 TEST(MenuHub, TheUpdateButtonFollowsThePhase) {
@@ -216,6 +236,30 @@ TEST(MenuPlayerCard, ASpaceIsStoredAsADotAndTheStoredNationSavesNothing) {
     EXPECT_EQ(h.shell->multiplayer.settings.name, "Ann.B");
     h.click(ui::Id::from_text_and_byte("menu-nation", 7));
     EXPECT_EQ(h.shell->multiplayer.settings.nation, 7);
+}
+
+// The card is in the screen reader's tree with its named field, and Escape
+// while the name is being typed leaves the card with the name kept.
+TEST(MenuPlayerCard, IsReadAloudAndEscapeInTheNameClosesIt) {
+    Hub h;
+    h.shell->multiplayer.settings.name = "Ann";
+    h.shell->menu.queue(Request::open_overlay(MenuOverlay::PlayerCard));
+    h.frame();
+    h.frame();
+    ASSERT_EQ(h.overlay(), byte(MenuOverlay::PlayerCard));
+    const auto spoken = [&](std::string_view text) {
+        for (const auto& [id, node] : h.last.accessibility_update->nodes)
+            if (node.label == text || node.value == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(spoken("Player card"));
+    EXPECT_TRUE(h.labelled("Name"));
+    h.click("menu-player-name");
+    h.frame({ui::Event::key(ui::Key::End, true), ui::Event{ui::Event::Text{"e"}}});
+    h.frame({ui::Event::key(ui::Key::Escape, true)});
+    h.frame();
+    EXPECT_EQ(h.overlay(), kNoOverlay);
+    EXPECT_EQ(h.shell->multiplayer.settings.name, "Anne");
 }
 
 TEST(MenuUpdateDialog, TextsAndButtonsFollowThePhase) {

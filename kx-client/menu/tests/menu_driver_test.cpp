@@ -136,6 +136,13 @@ struct Driver {
             if (node.label) out.push_back(*node.label);
         return out;
     }
+    // A node whose label or value reads the text, as a screen reader hears it.
+    bool spoken(std::string_view text) const {
+        if (!last.accessibility_update) return false;
+        for (const auto& [id, node] : last.accessibility_update->nodes)
+            if (node.label == text || node.value == text) return true;
+        return false;
+    }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
         for (const auto& s : last.shapes)
@@ -176,6 +183,30 @@ TEST(MenuDriver, TheWelcomePageHoldsUntilAFolderPassesItsCheck) {
     d.shell->data_health = source::DataHealth{};
     EXPECT_EQ(d.frame(), byte(Screen::Opening));
     EXPECT_EQ(d.shell->menu.stack, std::vector<Screen>{Screen::Opening});
+}
+
+// A folder found at fault after the title came up (its check ended after the
+// first frame, or the start went straight to the hub) sends every screen
+// before the hub's inner pages back to the welcome page, which names the
+// files to the screen reader too; an inner page such as Settings stays.
+TEST(MenuDriver, AFolderAtFaultTurnsTheScreensBeforePlayBackToTheWelcomePage) {
+    const source::DataHealth fault{{{"Weapons/Revivo.wep", source::data_health::Damaged{"short"}}}, true, {}};
+    const std::vector<std::vector<Screen>> led_back{{Screen::Opening}, {Screen::Onboarding}, {Screen::Hub}};
+    for (const std::vector<Screen>& stack : led_back) {
+        Driver d;
+        d.open_data();
+        d.shell->menu.stack = stack;
+        d.shell->data_health = fault;
+        EXPECT_EQ(d.frame(), byte(Screen::Welcome)) << byte(stack.back());
+        EXPECT_EQ(d.shell->menu.stack, std::vector<Screen>{Screen::Welcome});
+        EXPECT_TRUE(d.spoken("Weapons/Revivo.wep: Damaged"));
+        EXPECT_TRUE(d.spoken("Data/land.dat: OK"));
+    }
+    Driver d;
+    d.open_data();
+    d.shell->menu.stack = {Screen::Hub, Screen::Settings};
+    d.shell->data_health = fault;
+    EXPECT_EQ(d.frame(), byte(Screen::Settings));
 }
 
 TEST(MenuDriver, ADamagedMemberIsCountedNamedAndShownOnce) {

@@ -220,7 +220,8 @@ void menu_frame_input(MenuFocusState& s, const ui::Context& ctx) {
     } else if (keys.handled_any) {
         s.pointer_active = false;
     }
-    if (s.typing && s.actions[kBack]) {
+    s.typing_left = s.typing && s.actions[kBack];
+    if (s.typing_left) {
         s.actions[kBack] = 0;
         take_keyboard_focus_from(ctx, s.typing_id);
     }

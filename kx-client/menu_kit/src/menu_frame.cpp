@@ -20,6 +20,7 @@ void MenuFocus::begin_frame(bool activate_input, bool back_input, std::int8_t di
     list.clear();
     activate = activate_input;
     back = back_input;
+    left_text_field = false;
     direction_x = direction;
     pointer_moved = moved;
     previous_tab = false;
@@ -36,6 +37,7 @@ void MenuFocus::follow(MenuFocusState& state, std::optional<ui::Id> started_with
                                       : std::int8_t{0},
                 state.pointer_moved);
     focus_moved = state.navigated;
+    left_text_field = state.typing_left;
     previous_tab = state.actions[kActionQ] != 0;
     next_tab = state.actions[kActionE] != 0;
     previous = started_with;

@@ -183,7 +183,7 @@ std::expected<void, std::string> start_scheme_load(SetupPageView& shell, std::ui
     if (!started) return started;
     shell.pending_scheme_paths[kind == kOptionSchemeKind ? 0 : 1] = std::move(path);
     shell.note_job_started();
-    shell.setup_notice = fmt::format("Loading {}… Previous selection retained until validation succeeds.", caption);
+    shell.setup_notice = fmt::format("Loading {}{}", caption, kSchemeLoadingTail);
     return {};
 }
 

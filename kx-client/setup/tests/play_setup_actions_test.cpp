@@ -140,6 +140,23 @@ TEST(PlaySchemeCards, AStepLoadsTheNextSchemeAndKeepsTheCurrentOneUntilItValidat
     r.wait();
     EXPECT_EQ(r.shell->file_names.option_scheme, "Options/zeta.OPT");
     EXPECT_FALSE(r.shell->pending_scheme_paths[0]);
+    // The setup's line no longer says it is loading.
+    EXPECT_EQ(r.shell->setup_notice, "Option scheme imported.");
+}
+
+// A scheme file that fails its check: the setup's line says why once the
+// load has ended, the scheme in use stays, and nothing is loading any more.
+TEST(PlaySchemeCards, AFailedLoadEndsWithItsReasonOnTheSetupsLine) {
+    PlayRig r;
+    r.dir.write("game/Options/zeta.OPT", "OPTFILE");
+    r.step(kOptionSchemeKind, 1);
+    ASSERT_TRUE(r.shell->setup_notice.ends_with(kSchemeLoadingTail));
+    r.wait();
+    EXPECT_EQ(r.shell->file_names.option_scheme, "Options/Revivo.opt");
+    EXPECT_FALSE(r.shell->setup_notice.ends_with(kSchemeLoadingTail)) << r.shell->setup_notice;
+    EXPECT_FALSE(r.shell->setup_notice.empty());
+    EXPECT_EQ(r.shell->setup_notice, r.shell->data_notice);
+    EXPECT_TRUE(r.shell->source_worker.idle());
 }
 
 TEST(PlaySchemeCards, RefusalsWithoutSchemesOrData) {

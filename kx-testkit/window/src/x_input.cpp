@@ -189,6 +189,31 @@ bool XInput::key(const std::string& name) {
     return key_state(name, false);
 }
 
+bool XInput::close_window() {
+    if (window_ == 0) return false;
+    Display* d = dpy(display_);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window_;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, window_, False, NoEventMask, &e) != 0;
+    XFlush(d);
+    return sent;
+}
+
+bool XInput::pointer_held() {
+    if (!ok()) return false;
+    Display* d = dpy(display_);
+    const int got = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                                 None, CurrentTime);
+    if (got == GrabSuccess) XUngrabPointer(d, CurrentTime);
+    XSync(d, False);
+    return got == AlreadyGrabbed;
+}
+
 Screenshot XInput::screenshot() {
     const auto [w, h] = window_size();
     if (window_ == 0) {

@@ -182,6 +182,7 @@ void Context::begin_frame(RawInput raw) const {
         fs->text_edit_id.reset();
         fs->modal_active = false;
         fs->prev_modal_layer = modal;
+        take_notice_pointer_events(*fs, *lock_input(*state_));
     }
 
     // Tab moves the focus one step along the previous frame's order, however

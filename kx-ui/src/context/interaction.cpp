@@ -91,8 +91,11 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
     const std::optional<LayerId> prev_modal = fs->prev_modal_layer;
     const std::optional<LayerId> closed = fs->closed_modal_layer;
     const bool no_modal = !pass_modal && !prev_modal && !closed;
-    bool allowed = no_modal || layer == first_present({closed, prev_modal, pass_modal});
-    bool interactive = (!pass_modal && !prev_modal) || layer == first_present({pass_modal, prev_modal});
+    // A notice layer stands above every modal layer.
+    const bool notice = layer.order == Order::Notice;
+    bool allowed = notice || no_modal || layer == first_present({closed, prev_modal, pass_modal});
+    bool interactive =
+        notice || (!pass_modal && !prev_modal) || layer == first_present({pass_modal, prev_modal});
     if (!enabled) allowed = interactive = false;
 
     Rect irect = rect.intersect(clip);
@@ -115,9 +118,11 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
 
     bool enter_activated = false;
     bool space_activated = false;
-    for (const Event& ev : in->events) {
+    // The pointer buttons of a notice layer's widgets are the presses taken
+    // for the notice layers; every other event is the frame's input.
+    const auto handle = [&](const Event& ev) {
         if (const auto* a = ev.get_if<Event::AccessibilityAction>()) {
-            if (!allowed || a->request.target != id) continue;
+            if (!allowed || a->request.target != id) return;
             if (a->request.action == action::kFocus) mem->focus = id;
             if (a->request.action == action::kClick && sense.click) r.clicked = true;
         } else if (const auto* b = ev.get_if<Event::PointerButton>()) {
@@ -140,7 +145,7 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
             }
         } else if (const auto* k = ev.get_if<Event::KeyEvent>()) {
             if (!k->pressed || k->repeat || (k->key != Key::Enter && k->key != Key::Space) || k->modifiers.any()) {
-                continue;
+                return;
             }
             // The widget's type is looked up only for a key that could activate it.
             if (mem->focus == id && allowed && sense.click && !sense.drag && activates_by_key(*fs, id)) {
@@ -148,6 +153,12 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
                 (k->key == Key::Enter ? enter_activated : space_activated) = true;
             }
         }
+    };
+    for (const Event& ev : in->events) {
+        if (!notice || !ev.get_if<Event::PointerButton>()) handle(ev);
+    }
+    if (notice) {
+        for (const Event& ev : fs->notice_pointer_events) handle(ev);
     }
     if (enter_activated) in->count_and_consume_key(Modifiers::none(), Key::Enter);
     if (space_activated) in->count_and_consume_key(Modifiers::none(), Key::Space);
@@ -192,7 +203,7 @@ void Context::set_modal_layer(LayerId layer) const {
         fs->modal_active = true;
         if (!contains(fs->modal_layers, layer)) fs->modal_layers.push_back(layer);
         for (const auto& [id, r] : fs->responses) {
-            if (r.layer == layer) on_layer.push_back(id);
+            if (r.layer == layer || r.layer.order == Order::Notice) on_layer.push_back(id);
         }
     }
     auto mem = lock_memory(*state_);
@@ -246,6 +257,35 @@ std::optional<Id> Context::focused() const { return lock_memory(*state_)->focus;
 void Context::set_focus(std::optional<Id> id) const { lock_memory(*state_)->focus = id; }
 bool Context::has_focus(Id id) const { return lock_memory(*state_)->focus == id; }
 
+void take_notice_pointer_events(FrameState& fs, InputState& in) {
+    fs.notice_pointer_events.clear();
+    const auto on_notice = [&](Pos2 p) {
+        return std::any_of(fs.prev_floating_areas.begin(), fs.prev_floating_areas.end(),
+                           [&](const auto& area) { return area.first.order == Order::Notice && area.second.contains(p); });
+    };
+    std::erase_if(in.events, [&](const Event& ev) {
+        const auto* b = ev.get_if<Event::PointerButton>();
+        if (b == nullptr) return false;
+        const std::uint8_t bit = button_bit(b->button);
+        if (b->pressed ? !on_notice(b->pos) : (fs.notice_buttons & bit) == 0) return false;
+        if (b->pressed) {
+            fs.notice_buttons |= bit;
+        } else {
+            fs.notice_buttons &= static_cast<std::uint8_t>(~bit);
+        }
+        fs.notice_pointer_events.push_back(ev);
+        return true;
+    });
+    if (fs.notice_pointer_events.empty()) return;
+    // The frame's press and release marks follow the events left to the pages.
+    in.buttons_pressed = 0;
+    in.buttons_released = 0;
+    for (const Event& ev : in.events) {
+        if (const auto* b = ev.get_if<Event::PointerButton>())
+            (b->pressed ? in.buttons_pressed : in.buttons_released) |= button_bit(b->button);
+    }
+}
+
 void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs) {
     auto focusable_and_interactive = [&](std::optional<Id> id) {
         const Response* r = id ? fs->response(*id) : nullptr;
@@ -273,7 +313,7 @@ void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs) 
     if (mem->modal_layer) {
         const LayerId modal = *mem->modal_layer;
         for (auto& [id, r] : fs->responses) {
-            if (r.layer == modal) continue;
+            if (r.layer == modal || r.layer.order == Order::Notice) continue;
             r.interactive = false;
             r.clicked = false;
             r.secondary_clicked = false;

@@ -39,7 +39,8 @@ void Popup::close_all(const Context& ctx) {
                 auto it = fs->responses.find(id);
                 if (it == fs->responses.end()) continue;
                 Response& r = it->second;
-                const bool interactive = enabled && (top ? r.layer == *top : r.layer != closed);
+                const bool interactive = enabled && (r.layer.order == Order::Notice ||
+                                                     (top ? r.layer == *top : r.layer != closed));
                 r.interactive = interactive;
                 if (!interactive) {
                     r.clicked = false;

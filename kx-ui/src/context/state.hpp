@@ -64,6 +64,11 @@ struct FrameState {
     std::optional<LayerId> closed_modal_layer;
     std::optional<LayerId> prev_modal_layer;
     bool modal_active = false;
+    // The frame's pointer-button events that landed on a notice layer, taken
+    // out of the input for the widgets of that layer alone, and the buttons
+    // whose press a notice layer took (their release goes the same way).
+    std::vector<Event> notice_pointer_events;
+    std::uint8_t notice_buttons = 0;
     IdList declared_focus_ids;
     std::string copied_text;
     Duration repaint_delay = Duration::seconds(60);
@@ -145,6 +150,9 @@ void keep_label(FrameState& fs, Id id, const std::shared_ptr<const Fonts>& fonts
 bool layer_is_topmost_at(const FrameGuard& fs, LayerId layer, Pos2 point);
 TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& fs);
 void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs);
+// Moves this frame's pointer-button events on the notice layers (as the last
+// frame placed them) out of the input into the frame state.
+void take_notice_pointer_events(FrameState& fs, InputState& in);
 // Places the node of `id` under the node of `parent` (two distinct ids).
 void place_accessible_node(FrameState& fs, Id id, Id parent);
 

@@ -679,6 +679,9 @@ public:
     std::unique_ptr<menu_art::MenuArt> menu_art;
     std::uint64_t data_file_count = 0;
     std::optional<source::DataHealth> data_health;
+    // The files `data_health` names at fault went to the damaged-data strip
+    // (once per folder check, in the original look).
+    bool data_problems_reported = false;
     std::string data_folder_label;
     std::optional<source::data_detection::SceneProbe> scene_probe;
     bool scene_outdated = false;
@@ -867,6 +870,7 @@ private:
     void preparation_modal(ui::Ui& ui);
     void save_failure_banner(ui::Ui& ui);
     void damaged_data_banner(ui::Ui& ui);
+    void report_data_problems();
     void apply_finished(const ui::Context& ctx, source::Inspection inspection);
     bool route_failure(const ui::Context& ctx, const source::SourcePoll& polled);
     void general_failure(const source::SourcePoll& polled);

@@ -129,6 +129,9 @@ struct HubState {
     std::string quick_status;
     bool defaults_loaded = false;
     bool defaults_loading = false;
+    // The last load of the default weapons failed: it is not started again
+    // by itself (a preset button or another data folder tries again).
+    bool defaults_failed = false;
     std::uint8_t rules_preset = 0;
     std::uint8_t quick_play_request = 255;
     std::string match_settings_message;

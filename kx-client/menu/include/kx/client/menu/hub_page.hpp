@@ -12,6 +12,9 @@
 #include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
+namespace kx::assets {
+class NativeDirectory;
+}
 namespace kx::client::desktop {
 struct UpdateStatus;
 }
@@ -26,6 +29,9 @@ struct MenuShell;
 std::array<ui::Rect, 6> hub_card_layout(ui::Rect page, ui::Rect window, float u);
 // The Teams card's subtitle: the library's size once it has loaded.
 std::string hub_teams_subtitle(bool loaded, std::size_t teams);
+// The Missions card's subtitle: the number of missions only once the game
+// data holds the descriptor of every one of them.
+std::string hub_missions_subtitle(const assets::NativeDirectory* directory);
 // The update button's label for a phase; none where the hub shows no button.
 std::optional<std::string> hub_update_label(const desktop::UpdateStatus& status);
 

@@ -41,6 +41,9 @@ struct MenuFocusState {
     std::optional<ui::Id> focus_changed;
     bool typing = false;
     ui::Id typing_id = ui::Id::from_value(1);
+    // This frame's back input only took the keyboard focus from the text
+    // field `typing_id`; a page whose field has nothing to confirm may close.
+    bool typing_left = false;
     std::vector<FocusItem> items;
     std::vector<FocusItem> previous_items;
     std::map<std::uint32_t, ui::Id> focus_memory;

@@ -50,6 +50,7 @@ struct MenuFocus {
     std::vector<MenuFocusEntry> list;
     bool activate = false;        // the menu's activate input this frame
     bool back = false;            // the menu's back input this frame
+    bool left_text_field = false;  // the back input only left a text field this frame
     std::int8_t direction_x = 0;  // −1 left, +1 right this frame
     bool previous_tab = false;    // the previous-tab and next-tab inputs this frame
     bool next_tab = false;

@@ -97,6 +97,8 @@ const std::string& current_scheme_path(const SetupPageView& shell, std::uint8_t 
 // empty list.
 std::optional<std::string> stepped_scheme_file(std::span<const std::string> files, std::string_view current,
                                                std::int32_t step);
+// The end of the status line while a scheme file loads.
+inline constexpr std::string_view kSchemeLoadingTail = "… Previous selection retained until validation succeeds.";
 // Starts loading a scheme file of a kind on the source worker: the pending
 // path, the loading mark, the job's fingerprint and the status line. The
 // scheme in use stays until the job's result is accepted.

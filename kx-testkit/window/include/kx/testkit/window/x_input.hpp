@@ -46,6 +46,12 @@ public:
     // An X key symbol name ("Return", "Escape", "space", "Right", "a").
     bool key(const std::string& name);
     bool key_state(const std::string& name, bool down);
+    // The close a window manager sends when the title bar's close button is
+    // pressed (a WM_DELETE_WINDOW message); false when it could not be sent.
+    bool close_window();
+    // Whether another client holds the pointer (a window that confines it),
+    // so that it cannot reach the window manager's title bar.
+    bool pointer_held();
     // The window's pixels now.
     Screenshot screenshot();
     // The pixels of one rectangle of the window now (the part that shows on
