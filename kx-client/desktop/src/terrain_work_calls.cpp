@@ -38,8 +38,8 @@ std::vector<std::string> terrain_resource_choices(const DesktopShell& shell, std
     return terrain_resource_choices(shell.data_directory, resource);
 }
 
-std::vector<std::string> terrain_theme_choices(const DesktopShell& shell) {
-    return terrain_theme_choices(shell.data_directory);
+std::vector<std::string> terrain_theme_choices(const DesktopShell& shell, bool include_hidden) {
+    return terrain_theme_choices(shell.data_directory, include_hidden, shell.terrain.show_hidden_themes);
 }
 
 bool setup_terrain_idle(const DesktopShell& shell) {

@@ -22,6 +22,7 @@
 #include "kx/client/terrain_editor/terrain_editor.hpp"
 #include "kx/terrain/mono_image.hpp"
 #include "kx/ui/context/textures.hpp"
+#include "kx/ui/id.hpp"
 
 namespace kx::assets {
 class NativeDirectory;
@@ -252,6 +253,25 @@ struct TerrainWork {
     // The named terrain library as last read or written; null until read.
     std::shared_ptr<const terrain_editor::Library> named_library;
     bool named_library_requested = false;
+    // The import the pages ask for: the entry's path (relative to the data
+    // folder or to `import_folder`, empty for the data folder) and its
+    // format (0 landscape, 1 drawing, 2 bitmap, 3 five-terrain start library).
+    std::string import_name = "Data/land.dat";
+    std::string import_folder;
+    std::uint8_t import_format = 0;
+    // The widget that held the focus when a page started a job, given back
+    // once the job has ended.
+    std::optional<ui::Id> focus_after_job;
+    // Hidden themes ("-" names) are listed for the rest of the run.
+    bool show_hidden_themes = false;
+    bool saved_terrain_requested = false;  // once a run
+    bool auto_import_requested = false;    // an import on the next idle frame
+    bool initial_choices_requested = false;
+    bool close_after_storage = false;  // go back when the storage job ends
+    bool family_retention_refused = false;
+    // The landscape code the frontend shows for the setup's landscape, when
+    // it came with one; typing it again lists the hidden themes instead.
+    std::optional<std::string> supplied_code;
 };
 
 // The terrain pages' own operations, which the results hand on to. The base
