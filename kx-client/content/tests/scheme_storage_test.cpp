@@ -27,7 +27,7 @@ namespace {
 using desktop::DesktopShell;
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> defaults() {
+std::vector<std::uint8_t> default_options() {
     const auto options = formats::ImportedOptions::frontend_defaults().value();
     return {options.bytes().begin(), options.bytes().end()};
 }
@@ -78,7 +78,7 @@ struct SchemeRig {
         env.stores = stores;
         env.spawner = jobs.spawner();
         shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
-        shell->schemes.options = OptionEditor::from_bytes(defaults()).value();
+        shell->schemes.options = OptionEditor::from_bytes(default_options()).value();
         shell->schemes.option_name = "Alpha";
     }
     // Runs the started job and applies its result.
@@ -110,7 +110,7 @@ TEST(SchemeStorage, LoadsReportAMissingFileAndKeepTheLibraryOnADecodeFailure) {
     EXPECT_EQ(r.shell->schemes.notice, "No saved scheme library yet. New copies start a library.");
     ASSERT_TRUE(r.shell->schemes.library);
 
-    r.shell->schemes.library->copies.push_back(SchemeCopy::make("Kept", SchemeKind::Options, defaults()).value());
+    r.shell->schemes.library->copies.push_back(SchemeCopy::make("Kept", SchemeKind::Options, default_options()).value());
     const SchemeLibrary before = *r.shell->schemes.library;
     r.dir.write("storage/schemes-v1.kxschemes", std::string(64, 'x'));
     r.shell->start_scheme_library_load();
@@ -145,7 +145,7 @@ TEST(SchemeStorage, CancellationBeforeTheRenameKeepsTheOldFile) {
     EXPECT_EQ(r.stored(), first);
     for (const auto& entry : fs::directory_iterator(r.dir.path() / "storage"))
         EXPECT_FALSE(entry.path().filename().native().starts_with(".schemes")) << entry.path();
-    EXPECT_EQ(r.shell->schemes.library->copies[0].payload, defaults());  // the library in memory as it was
+    EXPECT_EQ(r.shell->schemes.library->copies[0].payload, default_options());  // the library in memory as it was
 }
 
 TEST(SchemeStorage, ASaveCancelledAfterItsRenameStandsAsSaved) {
@@ -193,7 +193,7 @@ TEST(SchemeStorage, SavesRefuseWithoutASchemeOrStorageAndWriteLegacyCopies) {
     r.shell->start_legacy_user_load(SchemeKind::Options, "Basic");
     r.finish();
     ASSERT_TRUE(r.shell->schemes.options);
-    EXPECT_EQ(r.shell->schemes.options->draft(), defaults());
+    EXPECT_EQ(r.shell->schemes.options->draft(), default_options());
 
     r.shell->storage = std::unexpected(std::string("no home"));
     r.shell->start_scheme_save(SchemeKind::Options, false);
@@ -230,7 +230,7 @@ TEST(SchemeStorage, ACopySavedFromTheWindowOpensAgainAfterARestart) {
     testkit::TempDir dir;
     {
         RunningShell first(dir.path() / "storage");
-        first.shell->schemes.options = OptionEditor::from_bytes(defaults()).value();
+        first.shell->schemes.options = OptionEditor::from_bytes(default_options()).value();
         const OptionWordEdit e{1, 45};
         ASSERT_TRUE(first.shell->schemes.options->edit({&e, 1}));
         first.shell->schemes.option_name = "Alpha";

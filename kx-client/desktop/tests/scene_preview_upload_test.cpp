@@ -24,9 +24,9 @@
 namespace kx::client::desktop {
 namespace {
 
-constexpr ui::TextureOptions kSharp{ui::TextureFilter::Sharp, ui::TextureFilter::Sharp,
+constexpr ui::TextureOptions kSharpSampling{ui::TextureFilter::Sharp, ui::TextureFilter::Sharp,
                                     ui::TextureWrapMode::ClampToEdge};
-constexpr ui::TextureOptions kLinear{ui::TextureFilter::Linear, ui::TextureFilter::Linear,
+constexpr ui::TextureOptions kLinearSampling{ui::TextureFilter::Linear, ui::TextureFilter::Linear,
                                      ui::TextureWrapMode::ClampToEdge};
 
 std::shared_ptr<match_scene::WorldScene> scene_of(std::uint16_t w, std::uint16_t h, std::uint8_t shade,
@@ -141,14 +141,14 @@ TEST(SceneUpload, SamplingFollowsTheCameraScale) {
     (void)r.upload(false);
     // The first upload makes the camera first and samples as it asks: the
     // 4 × 3 scene fitted into the start viewport reaches the whole scale cap.
-    EXPECT_EQ(r.options(0), kSharp);
+    EXPECT_EQ(r.options(0), kSharpSampling);
     ASSERT_EQ(r.shell->scene_preview.camera->mode, viewer::ViewerMode::Adaptive);
 
     struct Case {
         double scale;
         ui::TextureOptions expected;
     };
-    for (const Case c : {Case{2.0000001, kSharp}, Case{2.01, kLinear}, Case{0.5, kLinear}, Case{1.0, kSharp}}) {
+    for (const Case c : {Case{2.0000001, kSharpSampling}, Case{2.01, kLinearSampling}, Case{0.5, kLinearSampling}, Case{1.0, kSharpSampling}}) {
         r.shell->scene_preview.camera->set_pixel_scale(c.scale);
         (void)r.upload(true);  // forced: the picture sent with the options of the camera as it was
         EXPECT_EQ(r.options(0), c.expected) << c.scale;
@@ -156,7 +156,7 @@ TEST(SceneUpload, SamplingFollowsTheCameraScale) {
     r.shell->scene_preview.camera->set_mode(viewer::ViewerMode::Classic);
     r.shell->scene_preview.camera->set_pixel_scale(2.5);
     (void)r.upload(true);
-    EXPECT_EQ(r.options(0), kSharp);
+    EXPECT_EQ(r.options(0), kSharpSampling);
 }
 
 // A scene without pixels, or whose bytes do not cover it, sends nothing and

@@ -38,14 +38,14 @@ MenuImage image(std::uint16_t id, std::uint16_t w, std::uint16_t h) {
     return {std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0), id, w, h};
 }
 
-constexpr ui::Rect kScreen{{0, 0}, {1000, 700}};
+constexpr ui::Rect kHomeScreen{{0, 0}, {1000, 700}};
 
 struct HomeRig {
     desktop::testing::Rig rig;
     std::unique_ptr<desktop::DesktopShell> shell;
     ui::Context ctx;
     ui::FrameOutput last;
-    ui::Rect screen = kScreen;
+    ui::Rect screen = kHomeScreen;
     explicit HomeRig(bool setup_image = true, std::optional<frontend_menu::DialogMap> dialogs = std::nullopt) {
         shell = std::make_unique<desktop::DesktopShell>(std::nullopt,
                                                         rig.environment(std::unexpected(std::string("none")), {}, {}));
@@ -348,18 +348,18 @@ TEST(OriginalHomePage, PressingAPictureAsksForItsCue) {
     const auto press = [&](ui::Pos2 at) {
         HomePageOutcome out;
         ui::RawInput raw;
-        raw.screen_rect = kScreen;
+        raw.screen_rect = kHomeScreen;
         raw.events = {ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)};
         const auto draw = [&](ui::Ui& u) {
             ui::UiOptions o;
             o.id = ui::Id::from_text("central-panel");
-            o.max_rect = kScreen;
+            o.max_rect = kHomeScreen;
             ui::Ui page = u.new_child(o);
-            out = original_home_page(page, r.shell->frontend.panel, 255, kScreen.size());
+            out = original_home_page(page, r.shell->frontend.panel, 255, kHomeScreen.size());
         };
         (void)r.ctx.run_ui(std::move(raw), draw);
         ui::RawInput release;
-        release.screen_rect = kScreen;
+        release.screen_rect = kHomeScreen;
         release.events = {ui::Event::button(at, ui::PointerButton::Primary, false)};
         (void)r.ctx.run_ui(std::move(release), draw);
         return out;
@@ -368,15 +368,15 @@ TEST(OriginalHomePage, PressingAPictureAsksForItsCue) {
     HomePageOutcome held;
     {
         ui::RawInput raw;
-        raw.screen_rect = kScreen;
+        raw.screen_rect = kHomeScreen;
         raw.events = {ui::Event::pointer_moved(exit.center()),
                       ui::Event::button(exit.center(), ui::PointerButton::Primary, true)};
         (void)r.ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
             ui::UiOptions o;
             o.id = ui::Id::from_text("central-panel");
-            o.max_rect = kScreen;
+            o.max_rect = kHomeScreen;
             ui::Ui page = u.new_child(o);
-            held = original_home_page(page, r.shell->frontend.panel, 255, kScreen.size());
+            held = original_home_page(page, r.shell->frontend.panel, 255, kHomeScreen.size());
         });
     }
     EXPECT_EQ(held.cue_requested, 1u);
@@ -397,14 +397,14 @@ TEST(OriginalHomePage, HeldPicturesAskForTheirCuesAndPushButtonsForNone) {
         const ui::Pos2 at = r.bounds(c.label)->center();
         HomePageOutcome held;
         ui::RawInput raw;
-        raw.screen_rect = kScreen;
+        raw.screen_rect = kHomeScreen;
         raw.events = {ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)};
         (void)r.ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
             ui::UiOptions o;
             o.id = ui::Id::from_text("central-panel");
-            o.max_rect = kScreen;
+            o.max_rect = kHomeScreen;
             ui::Ui page = u.new_child(o);
-            held = original_home_page(page, r.shell->frontend.panel, 255, kScreen.size());
+            held = original_home_page(page, r.shell->frontend.panel, 255, kHomeScreen.size());
         });
         EXPECT_EQ(held.cue_requested, c.requested) << c.label;
         EXPECT_EQ(held.cue, c.cue) << c.label;

@@ -20,7 +20,7 @@ namespace kx::client::desktop {
 namespace {
 
 using ui::Key;
-constexpr std::uint8_t k(Key key) { return static_cast<std::uint8_t>(key.value()); }
+constexpr std::uint8_t key_byte(Key key) { return static_cast<std::uint8_t>(key.value()); }
 
 struct QueuedPad final : Gamepad {
     std::vector<GamepadEvent> next;
@@ -96,7 +96,7 @@ TEST(GameControlsPage, ACapturedKeyAndTheSlotPrompts) {
     r.click("Jump Second key: Unbound");
     EXPECT_EQ(r.c().input.notice, "Press a AltKey input for Jump.");
     r.press(Key::K);
-    EXPECT_EQ(r.c().draft.control_key2[2], k(Key::K));
+    EXPECT_EQ(r.c().draft.control_key2[2], key_byte(Key::K));
     EXPECT_TRUE(r.shown("Jump Second key: K"));
     // A clear ends the capture of its kind; a key capture leaves clicks to the page.
     r.click("Jump Second key: K");

@@ -37,11 +37,11 @@ using frontend_menu::MenuImage;
 
 constexpr std::string_view kClickHint = "Click a team to add it. Right click, F2 or Shift+F10 edits the focused team.";
 
-MenuImage image(std::uint16_t id, std::uint16_t w, std::uint16_t h) {
+MenuImage menu_image(std::uint16_t id, std::uint16_t w, std::uint16_t h) {
     return {std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0), id, w, h};
 }
 
-class ReadyPages final : public frontend::FramePages {
+class RestoringPages final : public frontend::FramePages {
 public:
     std::optional<std::uint8_t> restore_last_setup(desktop::DesktopShell&) override { return 1; }
 };
@@ -58,10 +58,10 @@ struct PageRig {
                      std::optional<frontend_menu::DialogTemplate> setup_dialog = std::nullopt) {
         shell = std::make_unique<desktop::DesktopShell>(std::nullopt,
                                                         rig.environment(std::unexpected(std::string("none")), {}, {}));
-        shell->frontend.pages = std::make_shared<ReadyPages>();
+        shell->frontend.pages = std::make_shared<RestoringPages>();
         ctx.set_accessibility_active(true);
         MenuAssets assets;
-        assets.images = {image(227, 40, 30), image(248, 4, 4), image(451, 80, 25), image(452, 80, 25)};
+        assets.images = {menu_image(227, 40, 30), menu_image(248, 4, 4), menu_image(451, 80, 25), menu_image(452, 80, 25)};
         assets.base_table = std::move(strings);
         if (setup_dialog) assets.dialogs = frontend_menu::DialogMap{{frontend::kSetupDialog, *setup_dialog}};
         frontend::install_menu_panel(*shell, ctx, std::make_shared<const MenuAssets>(std::move(assets)), "ready");

@@ -27,14 +27,7 @@ std::optional<assets::AssetPath> resource_folder_matches(ResourceFolderWalk& wal
     return std::nullopt;
 }
 
-std::vector<std::string> terrain_resource_choices(const std::shared_ptr<const assets::NativeDirectory>& data_directory,
-                                                  std::string_view archive) {
-    auto requested = assets::AssetPath::parse(archive);
-    if (!requested || !data_directory) return {};
-    const auto& entries = data_directory->entries();
-    ResourceFolderWalk walk{entries.begin(), entries.end(), kResourceChoicesMax, std::move(*requested)};
-    std::vector<assets::AssetPath> found;
-    while (auto folder = resource_folder_matches(walk)) found.push_back(std::move(*folder));
+std::vector<std::string> sorted_resource_folders(std::vector<assets::AssetPath> found) {
     std::ranges::stable_sort(found, [](const assets::AssetPath& a, const assets::AssetPath& b) {
         return a.key() < b.key();
     });
@@ -46,6 +39,17 @@ std::vector<std::string> terrain_resource_choices(const std::shared_ptr<const as
     out.reserve(found.size());
     for (assets::AssetPath& folder : found) out.push_back(std::move(folder).into_text_and_key().first);
     return out;
+}
+
+std::vector<std::string> terrain_resource_choices(const std::shared_ptr<const assets::NativeDirectory>& data_directory,
+                                                  std::string_view archive) {
+    auto requested = assets::AssetPath::parse(archive);
+    if (!requested || !data_directory) return {};
+    const auto& entries = data_directory->entries();
+    ResourceFolderWalk walk{entries.begin(), entries.end(), kResourceChoicesMax, std::move(*requested)};
+    std::vector<assets::AssetPath> found;
+    while (auto folder = resource_folder_matches(walk)) found.push_back(std::move(*folder));
+    return sorted_resource_folders(std::move(found));
 }
 
 std::vector<std::string> terrain_theme_choices(const std::shared_ptr<const assets::NativeDirectory>& data_directory,

@@ -40,14 +40,14 @@ TerrainDocument document(std::uint32_t variant) {
 std::vector<std::uint8_t> record_of(std::uint32_t variant) { return *te::TerrainSave::encode(document(variant)); }
 
 // A shell on disk stores in a temporary storage folder, its jobs on a manual spawner.
-struct Fixture {
+struct StorageFixture {
     testkit::TempDir dir;
     testing::Rig rig;
     source::worker_testing::ManualSpawner spawner;
     ui::Context ctx;
     std::unique_ptr<DesktopShell> shell;
 
-    Fixture() {
+    StorageFixture() {
         dir.mkdir("storage");
         dir.mkdir("data");
         restart("data");
@@ -91,7 +91,7 @@ te::LibraryEntry entry(std::string name, std::uint32_t variant) {
 }
 
 TEST(TerrainStorage, NoSavedFileLeavesTheEditorAndSaysSo) {
-    Fixture f;
+    StorageFixture f;
     f.t().editor.current = document(1);
     f.shell->load_saved_terrain();
     ASSERT_EQ(f.t().operation.kind, Kind::SavedLoad);
@@ -124,7 +124,7 @@ TEST(TerrainStorage, ReadFailuresKeepTheLibraryAndTheTerrain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        StorageFixture f;
         auto previous = std::make_shared<const te::Library>(te::Library{{entry("Old", 3)}});
         f.t().named_library = previous;
         f.t().editor.current = document(4);
@@ -142,7 +142,7 @@ TEST(TerrainStorage, ReadFailuresKeepTheLibraryAndTheTerrain) {
 }
 
 TEST(TerrainStorage, NoStorageFolderKeepsTheTerrainInMemory) {
-    Fixture f;
+    StorageFixture f;
     f.shell->storage = std::unexpected(std::string());
     f.t().editor.current = document(1);
     f.shell->load_saved_terrain();
@@ -160,7 +160,7 @@ TEST(TerrainStorage, NoStorageFolderKeepsTheTerrainInMemory) {
 // arrives after the job filled its slot drops the prepared terrain with the
 // operation, and the editor keeps its terrain.
 TEST(TerrainStorage, ABusyReadIsIgnoredAndACancelledLoadDropsItsSlot) {
-    Fixture f;
+    StorageFixture f;
     f.store(kSavedTerrainFile, record_of(5));
     f.t().editor.current = document(1);
     f.shell->load_saved_terrain();
@@ -188,7 +188,7 @@ TEST(TerrainStorage, ABusyReadIsIgnoredAndACancelledLoadDropsItsSlot) {
 // sample data, saved, saved under a name, the shell restarted, the saved
 // terrain restored and the named one prepared by its name in lower case.
 TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
-    Fixture f;
+    StorageFixture f;
     ASSERT_TRUE(testkit::write_sample_data(f.dir / "sample").has_value());
     f.restart("sample");
     TerrainPanel& panel = f.t().panel;
@@ -235,7 +235,7 @@ TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
 // Save on the name field: a bad name only shows the rule; a new name writes
 // the library; a name already stored (in any case) waits for confirmation.
 TEST(TerrainStorage, TheNameFieldsSaveChecksTheNameAndTheLibrary) {
-    Fixture f;
+    StorageFixture f;
     TerrainPanel& panel = f.t().panel;
     f.t().editor.current = document(1);
     f.t().named_library = std::make_shared<const te::Library>(te::Library{{entry("Alps", 2)}});

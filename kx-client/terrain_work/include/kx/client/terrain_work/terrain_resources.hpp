@@ -34,6 +34,10 @@ struct ResourceFolderWalk {
 // The next folder holding the requested archive, or none when the walk is done.
 std::optional<assets::AssetPath> resource_folder_matches(ResourceFolderWalk& walk);
 
+// The folders sorted by their case-folded keys (stable), neighbours with
+// equal keys reduced to the first, as their texts.
+std::vector<std::string> sorted_resource_folders(std::vector<assets::AssetPath> folders);
+
 // The folders holding `archive` ("Level.dir" or "Water.dir", compared by the
 // case-folded key), as written in the index; empty without a data folder or
 // for a name that is not an asset path.

@@ -232,7 +232,10 @@ struct TerrainWork {
     TerrainEditor editor;
     TerrainOperation operation;
     TerrainPanel panel;
-    std::string status;  // the terrain pages' status line
+    // The terrain pages' one-line notice.
+    std::string status =
+        "Choose original text or the compatible decimal seed profile, or import terrain. Apply returns the checked "
+        "landscape to Setup.";
     bool setup_regeneration = false;
     std::optional<ChooserCards> pending_choices;
     std::optional<ChooserCards> choices;
