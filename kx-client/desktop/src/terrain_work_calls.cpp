@@ -148,8 +148,8 @@ std::expected<void, std::string> DesktopShell::write_named_terrain(std::string n
     return desktop::write_named_terrain(terrain_jobs(*this), std::move(name), std::move(document));
 }
 void DesktopShell::prepare_named_terrain_entry() { desktop::prepare_named_terrain_entry(terrain_jobs(*this)); }
-bool DesktopShell::finish_terrain_storage(const source::Inspection& inspection) {
-    return desktop::finish_terrain_storage(terrain_jobs(*this), inspection);
+bool DesktopShell::finish_terrain_storage(const ui::Context& ctx, const source::Inspection& inspection) {
+    return desktop::finish_terrain_storage(terrain_jobs(*this), ctx, inspection);
 }
 bool DesktopShell::fail_terrain_storage(const std::string& message) {
     return desktop::fail_terrain_storage(terrain_jobs(*this), message);

@@ -11,9 +11,14 @@
 namespace kx::client::desktop {
 
 std::optional<assets::AssetPath> resource_folder_matches(ResourceFolderWalk& walk) {
+    const std::string& wanted = walk.requested.key();
     while (walk.remaining > 0 && walk.next != walk.end) {
-        const assets::IndexEntry& entry = (walk.next++)->second;
+        const auto& [key, entry] = *walk.next++;
         if (entry.is_directory()) continue;
+        // The index key is the path's case-folded form: an entry whose key
+        // does not end in "/{name}" cannot match, and costs no parse.
+        if (key.size() <= wanted.size() || !key.ends_with(wanted) || key[key.size() - wanted.size() - 1] != '/')
+            continue;
         const std::string_view text = entry.text;
         const std::size_t slash = text.rfind('/');
         if (slash == std::string_view::npos) continue;

@@ -510,7 +510,7 @@ public:
     void load_saved_terrain();
     void read_named_terrains(std::optional<std::string> name = std::nullopt);
     [[nodiscard]] std::expected<void, std::string> write_named_terrain(std::string name, TerrainDocument document);
-    bool finish_terrain_storage(const source::Inspection& inspection);
+    bool finish_terrain_storage(const ui::Context& ctx, const source::Inspection& inspection);
     bool fail_terrain_storage(const std::string& message);
     // Save on the named-terrain name field.
     void prepare_named_terrain_entry();

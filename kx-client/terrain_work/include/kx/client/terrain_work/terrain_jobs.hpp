@@ -137,7 +137,12 @@ void read_named_terrains(const TerrainJobs& jobs, std::optional<std::string> nam
 [[nodiscard]] std::expected<void, std::string> write_named_terrain(const TerrainJobs& jobs, std::string name,
                                                                    TerrainDocument document);
 void prepare_named_terrain_entry(const TerrainJobs& jobs);
-bool finish_terrain_storage(const TerrainJobs& jobs, const source::Inspection& inspection);
+bool finish_terrain_storage(const TerrainJobs& jobs, const ui::Context& ctx, const source::Inspection& inspection);
+// A loaded saved terrain installed from its prepared snapshot: true when
+// restored, false when nothing is saved yet.
+[[nodiscard]] std::expected<bool, std::string> finish_saved_terrain_load(
+    const std::optional<std::vector<std::uint8_t>>& bytes, const std::shared_ptr<TerrainPreparation>& slot,
+    const TerrainJobs& jobs, const ui::Context& ctx);
 bool fail_terrain_storage(const TerrainJobs& jobs, const std::string& message);
 
 }  // namespace kx::client::desktop

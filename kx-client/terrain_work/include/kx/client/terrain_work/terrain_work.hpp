@@ -181,6 +181,7 @@ struct TerrainOperation {
     std::shared_ptr<TerrainPreparation> slot;
     bool terrain_requested = false;
     std::shared_ptr<const terrain_editor::Library> library;
+    std::string written_name;  // named library write: the name written (with `document`)
 
     bool empty() const { return kind == TerrainOperationKind::None; }
 };
@@ -256,6 +257,8 @@ struct TerrainWork {
     // The named terrain library as last read or written; null until read.
     std::shared_ptr<const terrain_editor::Library> named_library;
     bool named_library_requested = false;
+    bool library_loaded = false;
+    std::optional<std::string> selected_named_terrain;  // the name selected in the library list
     // The import the pages ask for: the entry's path (relative to the data
     // folder or to `import_folder`, empty for the data folder) and its
     // format (0 landscape, 1 drawing, 2 bitmap, 3 five-terrain start library).
