@@ -28,6 +28,8 @@ TerrainJobs terrain_jobs(DesktopShell& shell) {
                        .refresh_terrain_drafts = [s] { s->services->refresh_terrain_drafts(*s); },
                        .request_frontend_cue = [s](std::uint8_t cue) { s->request_frontend_cue(cue); },
                        .go_back = [s] { s->go_back(); },
+                       .upload_scene_preview =
+                           [s](const ui::Context& ctx) { s->services->upload_scene_preview(*s, ctx, true); },
                        .replace_match_engine =
                            [s](std::string name, TerrainBytes data) {
                                return s->replace_match_engine(std::move(name), std::move(data));
@@ -113,10 +115,10 @@ std::expected<void, std::string> DesktopShell::begin_terrain_adoption(std::uint6
     return desktop::begin_terrain_adoption(terrain_jobs(*this), identity, std::move(landscape));
 }
 std::expected<void, std::string> DesktopShell::finish_terrain_adoption(
-    const ui::Context& ctx, const source::inspection::TerrainAdoption& result) {
+    const ui::Context& ctx, source::inspection::TerrainAdoption& result) {
     return desktop::finish_terrain_adoption(terrain_jobs(*this), ctx, result);
 }
-void DesktopShell::apply_adoption_result(const ui::Context& ctx, const source::inspection::TerrainAdoption& result) {
+void DesktopShell::apply_adoption_result(const ui::Context& ctx, source::inspection::TerrainAdoption& result) {
     desktop::apply_adoption_result(terrain_jobs(*this), ctx, result);
 }
 

@@ -491,11 +491,11 @@ public:
     // drawn blank one) generated with the render kind (-1: the settings' own).
     void start_terrain_generation(std::int32_t render_kind, std::uint8_t follow_up);
     void apply_terrain_to_setup(std::uint32_t random_changed, std::uint32_t random_state);
-    void apply_adoption_result(const ui::Context& ctx, const source::inspection::TerrainAdoption& result);
+    void apply_adoption_result(const ui::Context& ctx, source::inspection::TerrainAdoption& result);
     [[nodiscard]] std::expected<void, std::string> begin_terrain_adoption(std::uint64_t identity,
                                                                           TerrainBytes landscape);
     [[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(
-        const ui::Context& ctx, const source::inspection::TerrainAdoption& result);
+        const ui::Context& ctx, source::inspection::TerrainAdoption& result);
     [[nodiscard]] std::expected<void, std::string> install_terrain_preview(const ui::Context& ctx,
                                                                            const preview::Picture* preview,
                                                                            const base::Sha256Digest& identity,

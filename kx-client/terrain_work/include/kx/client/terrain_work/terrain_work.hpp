@@ -252,6 +252,7 @@ struct TerrainWork {
     std::optional<TerrainDocument> returned;         // kept by a follow-up for the page Back returns to
     std::string resource_path = "Data/Gfx/Gfx.dir";  // the setup's selected terrain resource
     std::shared_ptr<const void> setup_resources;     // the adopted terrain's prepared match resources
+    std::string setup_terrain_line;                  // the setup's line on its terrain
     bool setup_terrain_focus = false;
     std::optional<std::uint8_t> hub_focus;  // an EditorKind's value
     // The named terrain library as last read or written; null until read.
