@@ -12,6 +12,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
 #include "kx/client/terrain_work/terrain_drafts.hpp"
 #include "kx/client/terrain_work/terrain_operations.hpp"
@@ -639,6 +640,49 @@ TEST(TerrainStorageStep, AnIdleFrameStartsTheRequestedImport) {
     terrain_storage_action(f.jobs(), f.ctx);
     EXPECT_FALSE(f.t().auto_import_requested);
     EXPECT_EQ(f.started(), 0u);
+}
+
+// An accepted result: a cavern override sets the shape's lowest bit, the
+// cavern flag and the border; the previous document's terrain type stays.
+TEST(TerrainResults, ACavernOverrideDecidesTheShapeBitAndTheBorder) {
+    struct Case {
+        std::optional<std::uint32_t> override_value;
+        bool cavern;
+        std::uint32_t shape;
+        std::uint32_t border;
+    };
+    for (const Case& c : std::vector<Case>{{1, true, 7, 1}, {0, false, 6, 0}, {std::nullopt, false, 6, 0},
+                                            {9, false, 6, 9}}) {
+        SCOPED_TRACE(c.override_value.value_or(99));
+        PanelFixture f;
+        f.t().panel.landscape_code_text = "6";
+        TerrainDocument previous = panel_document();
+        previous.preference = te::GenerationPreference::Cavern;
+        f.t().editor.current = previous;
+        auto key = f.t().editor.begin_generation();
+        ASSERT_TRUE(key);
+        const preview::Picture picture{std::vector<std::uint8_t>(4 * 2 * 4, 5), "", 4, 2};
+        TerrainResult result;
+        // The override is the landscape's own border word, which the document checks.
+        testkit::LandscapeSpec spec = testkit::generated_landscape();
+        spec.border_word = c.border;
+        result.landscape = std::make_shared<const std::vector<std::uint8_t>>(testkit::write_landscape(spec));
+        result.theme = "Data/LEVEL/HELL";
+        result.cavern_override = c.override_value;
+        result.picture = &picture;
+        auto accepted = accept_terrain_result(f.jobs(), f.ctx, result);
+        ASSERT_TRUE(accepted) << accepted.error();
+        const TerrainDocument& d = *f.t().editor.current;
+        EXPECT_EQ(d.settings.cavern, c.cavern);
+        EXPECT_EQ(d.settings.shape, c.shape);
+        EXPECT_EQ(d.settings.border, c.border);
+        EXPECT_EQ(d.settings.theme, "Data/LEVEL/HELL");
+        EXPECT_TRUE(d.settings.drawing_mode);
+        EXPECT_EQ(d.preference, te::GenerationPreference::Cavern);
+        EXPECT_FALSE(f.t().editor.operation);
+        EXPECT_EQ(f.t().panel.draft, d.settings);  // the drafts follow
+        EXPECT_TRUE(f.t().preview.installed);
+    }
 }
 
 }  // namespace

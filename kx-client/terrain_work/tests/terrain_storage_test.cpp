@@ -13,6 +13,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/terrain_editor/codec.hpp"
 #include "kx/client/terrain_editor/library.hpp"
 #include "kx/client/terrain_generation/preview.hpp"
@@ -379,6 +380,30 @@ TEST(TerrainStorage, AStorageResultOfTheWrongOperationIsReported) {
     EXPECT_FALSE(f.shell->finish_terrain_storage(
         f.ctx, source::Inspection{source::inspection::StoredContent{"teams-v1.kxlib", {}, {}}}));
     EXPECT_EQ(f.t().operation.kind, Kind::SavedLoad);
+}
+
+// The frame's storage step on the sample folder: the first idle frame in
+// the terrain editor reads the saved terrain the user left, once a run.
+TEST(TerrainStorage, TheFirstIdleStorageStepRestoresTheSavedTerrain) {
+    StorageFixture f;
+    ASSERT_TRUE(testkit::write_sample_data(f.dir / "sample").has_value());
+    f.restart("sample");
+    f.store(kSavedTerrainFile, record_of(5));
+    frontend::FramePages pages;
+    pages.terrain_storage_action(*f.shell, f.ctx);
+    EXPECT_TRUE(f.t().saved_terrain_requested);
+    ASSERT_EQ(f.t().operation.kind, Kind::SavedLoad);
+    f.run();
+    EXPECT_EQ(f.t().status, "Saved terrain restored to the editor. Apply to use it in Setup.");
+    ASSERT_TRUE(f.t().editor.current);
+    EXPECT_EQ(*f.t().editor.current, document(5));
+    EXPECT_EQ(f.t().editor.saved, document(5));
+    EXPECT_TRUE(f.t().preview.installed);
+
+    f.t().editor.current.reset();
+    pages.terrain_storage_action(*f.shell, f.ctx);
+    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_TRUE(f.spawner.bodies->empty());
 }
 
 }  // namespace

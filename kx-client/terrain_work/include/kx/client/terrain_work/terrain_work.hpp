@@ -308,6 +308,25 @@ public:
     [[nodiscard]] virtual std::expected<void, std::string> check_saved_terrain(std::span<const std::uint8_t> bytes);
 };
 
+// A finished import or generation as the editor accepts it: a complete
+// landscape or else the drawing, the folders it names, a cavern override
+// (0 open, 1 cavern; other values are none) and its preview.
+struct TerrainResult {
+    TerrainBytes landscape;
+    terrain::SharedMonoImage drawing;
+    std::string theme;
+    std::string water;
+    std::optional<std::uint32_t> cavern_override;
+    const preview::Picture* picture = nullptr;
+    base::Sha256Digest identity{};
+    std::uint64_t preview_kind = 0;
+};
+
+// The result becomes the current document, carrying the previous one's
+// terrain type; the drafts follow it and its preview is installed.
+[[nodiscard]] std::expected<void, std::string> accept_terrain_result(const TerrainJobs& jobs, const ui::Context& ctx,
+                                                                     const TerrainResult& result);
+
 // The generation job's request for a draft: a complete landscape (from the
 // drawing when there is one), a shape render or a thumbnail render.
 terrain::GenerationRequest generation_request(const TerrainDraft& draft, std::int32_t kind, std::uint64_t identity);
