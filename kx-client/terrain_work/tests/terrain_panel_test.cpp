@@ -685,5 +685,28 @@ TEST(TerrainResults, ACavernOverrideDecidesTheShapeBitAndTheBorder) {
     }
 }
 
+// Leaving the setup while its terrain regenerates stops the job and puts
+// the setup's terrain back into the editor and the drafts.
+TEST(TerrainOperations, CancellingARegenerationReopensTheSetupsTerrain) {
+    PanelFixture f;
+    te::TerrainSettings used = TerrainPanel::default_terrain_draft();
+    used.theme = "Data/LEVEL/HELL";
+    f.t().adopted = panel_document(used);
+    f.t().editor.current = panel_document();
+    TerrainDraft draft;
+    draft.settings = TerrainPanel::default_terrain_draft();
+    ASSERT_TRUE(generate_terrain_from_code(*f.shell, draft, 5, "Preparing."));
+    ASSERT_TRUE(f.t().setup_regeneration);
+    f.t().pending_choices.emplace();
+    f.shell->cancel_terrain_regeneration();
+    EXPECT_TRUE(f.shell->source_worker.cancel_requested());
+    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_FALSE(f.t().setup_regeneration);
+    EXPECT_FALSE(f.t().pending_choices);
+    EXPECT_EQ(f.t().editor.current, f.t().adopted);
+    EXPECT_EQ(f.t().panel.draft.theme, "Data/LEVEL/HELL");
+    EXPECT_EQ(f.shell->data_notice, "Terrain regeneration cancelled. Previous landscape retained.");
+}
+
 }  // namespace
 }  // namespace kx::client::desktop
