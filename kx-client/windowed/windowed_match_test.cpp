@@ -1763,5 +1763,46 @@ TEST(WindowedMatch, NewUser) {
     s.finish();
 }
 
+// The play page's Theme row stepped with Right: the terrain card reads
+// "Preparing terrain…" while the new landscape is generated in the chosen
+// theme, then the row and the card show it adopted, and a match starts on it.
+void step_the_theme(Session& s) {
+    auto theme = s.wait("play: theme row", "combo box", "Theme: ", true);
+    ASSERT_TRUE(theme);
+    const std::string before = theme->name;
+    s.hover(*theme);
+    std::this_thread::sleep_for(300ms);
+    s.key("Right");
+    ASSERT_TRUE(s.wait("play: the card prepares the new terrain", "push button",
+                       "Terrain preview: Preparing terrain…", true));
+    s.shoot("theme-preparing");
+    auto after = s.wait_for("play: the new theme adopted", "the Theme row still shows " + before + " or the card prepares",
+                            [&](const AccessibleTree& t) -> const AccessibleNode* {
+                                if (t.find("push button", "Terrain preview: Preparing terrain…", true)) return nullptr;
+                                const AccessibleNode* row = t.find("combo box", "Theme: ", true);
+                                return row != nullptr && row->name != before ? row : nullptr;
+                            },
+                            kStartLimit);
+    ASSERT_TRUE(after);
+    ASSERT_TRUE(s.wait("play: the card shows the terrain", "push button", "Terrain preview. Select", true));
+    expect_drawn(s.shoot("theme-adopted"), "play: the new theme adopted");
+}
+
+TEST(WindowedTerrain, PlayPageTheme) {
+    Session s("terrain-theme");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto play = s.wait("hub", "push button", "Play:", true);
+    ASSERT_TRUE(play);
+    s.click(*play);
+    ASSERT_TRUE(s.wait("play page", "push button", "+ Add team", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(step_the_theme(s));
+    ASSERT_NO_FATAL_FAILURE(add_two_teams(s));
+    ASSERT_NO_FATAL_FAILURE(step_scheme_cards(s));
+    ASSERT_NO_FATAL_FAILURE(start_battle(s));
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "terrain-theme-match"));
+    s.finish();
+}
+
 }  // namespace
 }  // namespace kx::testkit::window

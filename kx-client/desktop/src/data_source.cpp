@@ -361,17 +361,15 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                 data_notice = "Speech cue catalogue loaded.";
             },
             [&](s::StoredContent&) {
-                if (finish_terrain_storage(inspection)) return;
+                if (finish_terrain_storage(ctx, inspection)) return;
                 if (finish_team_library_job(inspection)) return;
                 if (finish_bank_storage(inspection)) return;
                 if (finish_scheme_storage(inspection)) return;
                 if (!services->finish_content(*this, inspection))
                     data_notice = "Named user-content operation finished. Previous setup retained.";
             },
-            [&](s::ContentSaved& saved) {
-                if (terrain.operation.kind == TerrainOperationKind::Saving && saved.file == kSavedTerrainFile)
-                    terrain.operation = {};
-                if (finish_terrain_storage(inspection)) return;
+            [&](s::ContentSaved&) {
+                if (finish_terrain_storage(ctx, inspection)) return;
                 if (finish_team_library_job(inspection)) return;
                 if (finish_bank_storage(inspection)) return;
                 if (finish_scheme_storage(inspection)) return;

@@ -18,6 +18,7 @@
 #include "kx/client/desktop/scheme_editor_host.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/team_editor_calls.hpp"
+#include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/frontend/about_page.hpp"
 #include "kx/client/frontend/client_help_page.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
@@ -155,8 +156,10 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
 // sends nothing).
 void FramePages::team_library_page(DesktopShell&, ui::Ui&) {}
 void FramePages::scheme_files_page(DesktopShell&, ui::Ui&, std::uint8_t) {}
-void FramePages::terrain_storage_action(DesktopShell&, const ui::Context&) {}
 void FramePages::terrain_controls_page(DesktopShell&, ui::Ui&) {}
+void FramePages::terrain_storage_action(DesktopShell& shell, const ui::Context& ctx) {
+    desktop::terrain_storage_action(terrain_jobs(shell), ctx);
+}
 void FramePages::bank_library_page(DesktopShell&, ui::Ui&) {}
 void FramePages::scene_preview_screen(DesktopShell& shell, ui::Ui& ui) {
     shell.services->upload_scene_preview(shell, ui.ctx(), false);

@@ -15,6 +15,7 @@
 #include "kx/client/profile_store/content.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/team_library/team_pool_import.hpp"
+#include "kx/client/terrain_work/terrain_drafts.hpp"
 #include "kx/ui/context.hpp"
 
 namespace kx::client::desktop {
@@ -126,7 +127,9 @@ void ShellServices::request_bank_sound(DesktopShell& shell) { shell.request_bank
 std::expected<void, std::string> ShellServices::assign_speech_bank(DesktopShell&) { return {}; }
 void ShellServices::stop_edited_sound_preview(DesktopShell&) {}
 void ShellServices::stop_speech_preview(DesktopShell&) {}
-void ShellServices::refresh_terrain_drafts(DesktopShell&) {}
+void ShellServices::refresh_terrain_drafts(DesktopShell& shell) {
+    desktop::refresh_terrain_drafts(shell.terrain, shell.editors.terrain.family_changed);
+}
 bool ShellServices::retain_terrain_family(DesktopShell&) { return false; }
 void ShellServices::cancel_match_preparation(DesktopShell& shell) {
     if (!shell.match_preparation) return;

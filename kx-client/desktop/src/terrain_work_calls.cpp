@@ -28,6 +28,8 @@ TerrainJobs terrain_jobs(DesktopShell& shell) {
                        .refresh_terrain_drafts = [s] { s->services->refresh_terrain_drafts(*s); },
                        .request_frontend_cue = [s](std::uint8_t cue) { s->request_frontend_cue(cue); },
                        .go_back = [s] { s->go_back(); },
+                       .upload_scene_preview =
+                           [s](const ui::Context& ctx) { s->services->upload_scene_preview(*s, ctx, true); },
                        .replace_match_engine =
                            [s](std::string name, TerrainBytes data) {
                                return s->replace_match_engine(std::move(name), std::move(data));
@@ -38,8 +40,8 @@ std::vector<std::string> terrain_resource_choices(const DesktopShell& shell, std
     return terrain_resource_choices(shell.data_directory, resource);
 }
 
-std::vector<std::string> terrain_theme_choices(const DesktopShell& shell) {
-    return terrain_theme_choices(shell.data_directory);
+std::vector<std::string> terrain_theme_choices(const DesktopShell& shell, bool include_hidden) {
+    return terrain_theme_choices(shell.data_directory, include_hidden, shell.terrain.show_hidden_themes);
 }
 
 bool setup_terrain_idle(const DesktopShell& shell) {
@@ -113,10 +115,10 @@ std::expected<void, std::string> DesktopShell::begin_terrain_adoption(std::uint6
     return desktop::begin_terrain_adoption(terrain_jobs(*this), identity, std::move(landscape));
 }
 std::expected<void, std::string> DesktopShell::finish_terrain_adoption(
-    const ui::Context& ctx, const source::inspection::TerrainAdoption& result) {
+    const ui::Context& ctx, source::inspection::TerrainAdoption& result) {
     return desktop::finish_terrain_adoption(terrain_jobs(*this), ctx, result);
 }
-void DesktopShell::apply_adoption_result(const ui::Context& ctx, const source::inspection::TerrainAdoption& result) {
+void DesktopShell::apply_adoption_result(const ui::Context& ctx, source::inspection::TerrainAdoption& result) {
     desktop::apply_adoption_result(terrain_jobs(*this), ctx, result);
 }
 
@@ -148,8 +150,8 @@ std::expected<void, std::string> DesktopShell::write_named_terrain(std::string n
     return desktop::write_named_terrain(terrain_jobs(*this), std::move(name), std::move(document));
 }
 void DesktopShell::prepare_named_terrain_entry() { desktop::prepare_named_terrain_entry(terrain_jobs(*this)); }
-bool DesktopShell::finish_terrain_storage(const source::Inspection& inspection) {
-    return desktop::finish_terrain_storage(terrain_jobs(*this), inspection);
+bool DesktopShell::finish_terrain_storage(const ui::Context& ctx, const source::Inspection& inspection) {
+    return desktop::finish_terrain_storage(terrain_jobs(*this), ctx, inspection);
 }
 bool DesktopShell::fail_terrain_storage(const std::string& message) {
     return desktop::fail_terrain_storage(terrain_jobs(*this), message);

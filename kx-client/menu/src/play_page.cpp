@@ -293,8 +293,11 @@ private:
     void terrain_preview(ui::Rect rect) {
         const ui::Id id = ui::Id::from_text("menu-play-terrain-preview");
         const MenuInteraction in = menu_interact_focus(frame_, id, rect, kFocusButton, true);
+        // The caption painted over a preparing terrain is read out with the card.
         register_menu_widget(frame_.ui, id, rect, ui::WidgetType::Button,
-                             "Terrain preview. Select to browse and edit terrain.", true);
+                             terrain_.preparing ? "Terrain preview: Preparing terrain… Select to browse and edit terrain."
+                                                : "Terrain preview. Select to browse and edit terrain.",
+                             true);
         const bool high = in.focused || in.hovered;
         const ui::Rect r = menu_grown_rect(rect, 1.0f + 0.015f * menu_focus_value(frame_, id, high));
         const std::optional<ui::TextureHandle>& texture = shell_.terrain.preview.texture;

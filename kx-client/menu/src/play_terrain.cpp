@@ -139,7 +139,7 @@ std::expected<void, std::string> generate_choice(MenuShell& shell, const PlayTer
                                                  std::uint32_t clock_word) {
     std::uint32_t random_state = shell.terrain.random_state;
     TerrainDraft draft;
-    const std::vector<std::string> themes = desktop::terrain_theme_choices(shell.data_directory);
+    const std::vector<std::string> themes = desktop::terrain_theme_choices(shell.data_directory, false, shell.terrain.show_hidden_themes);
     if (const auto adopted = adopted_terrain_settings(shell)) {
         draft.settings = *adopted;
         draft.preference = preference_byte(*shell.terrain.adopted);

@@ -145,7 +145,9 @@ TEST(PlayTerrain, ANewLandscapeIsGeneratedAndAdoptedThroughTheJobs) {
     const auto& settings = r.operation().draft.settings;
     const std::vector<std::string> themes = sample_themes(*r.shell);
     const std::vector<std::string> waters = desktop::terrain_resource_choices(*r.shell, "Water.dir");
-    ASSERT_EQ(themes.size(), testkit::kSampleLevelThemes.size());
+    // The hidden themes ("-" names) are not drawn from.
+    ASSERT_EQ(themes.size(), static_cast<std::size_t>(std::ranges::count_if(
+                                 testkit::kSampleLevelThemes, [](std::string_view t) { return !t.starts_with('-'); })));
     ASSERT_EQ(waters.size(), testkit::kSampleWaterColours.size());
     std::uint32_t word = 12345;
     EXPECT_EQ(settings.theme, themes[terrain_editor::frontend_random_draw(word) % themes.size()]);

@@ -27,26 +27,6 @@ std::expected<TerrainFolders, std::string> terrain_folders(const assets::NativeD
     return out;
 }
 
-std::vector<std::string> terrain_resource_choices(const std::shared_ptr<const assets::NativeDirectory>& data_directory,
-                                                  std::string_view resource) {
-    if (!data_directory) return {};
-    auto folders = terrain_folders(*data_directory);
-    if (!folders) return {};
-    const bool level = base::equal_ignoring_ascii_case(resource, "Level.dir");
-    if (!level && !base::equal_ignoring_ascii_case(resource, "Water.dir")) return {};
-    std::vector<std::string> out = level ? std::move(folders->themes) : std::move(folders->waters);
-    std::ranges::sort(out, [](const std::string& a, const std::string& b) {
-        const std::string la = base::ascii_lower(a);
-        const std::string lb = base::ascii_lower(b);
-        return la != lb ? la < lb : a < b;
-    });
-    return out;
-}
-
-std::vector<std::string> terrain_theme_choices(const std::shared_ptr<const assets::NativeDirectory>& data_directory) {
-    return terrain_resource_choices(data_directory, "Level.dir");
-}
-
 bool setup_terrain_preparing(const TerrainWork& terrain) {
     return terrain.setup_regeneration && !terrain.operation.empty();
 }
@@ -62,6 +42,8 @@ bool setup_terrain_idle(kx::client::shell::ShellPage page, const source::SourceW
 std::expected<void, std::string> generate_terrain_from_code(const TerrainJobs& jobs, TerrainDraft draft,
                                                             std::uint32_t random_state, std::string_view status) {
     TerrainWork& t = jobs.terrain;
+    // Refused before anything changes: the document and the request in flight stay.
+    if (!jobs.source_worker.idle() || !t.operation.empty()) return std::unexpected(std::string(kTerrainBusyText));
     if (!jobs.data_directory) return std::unexpected(std::string(kNoFolderText));
     if (auto valid = draft.settings.validate(); !valid) return valid;
     // The landscape keeps its canonical code as the code it came from.

@@ -71,8 +71,19 @@ std::expected<void, std::string> begin_terrain_adoption(const TerrainJobs& jobs,
     return {};
 }
 
+std::expected<source::OwnedPayload, source::OwnedPayload> take_prepared_adoption(source::OwnedPayload& shared) {
+    // The job moved its only reference into the result: a count of one is this holder's alone.
+    if (shared && shared.use_count() == 1) return std::exchange(shared, nullptr);
+    return std::unexpected(shared);
+}
+
+std::string prepared_adoption_shared_error(source::OwnedPayload shared) {
+    shared.reset();
+    return "The prepared terrain preview is still shared. Previous selection retained.";
+}
+
 std::expected<void, std::string> finish_terrain_adoption(const TerrainJobs& jobs, const ui::Context& ctx,
-                                                         const source::inspection::TerrainAdoption& result) {
+                                                         source::inspection::TerrainAdoption& result) {
     const bool setup_editor =
         jobs.shell.page == ShellPage::SetupEditor && jobs.shell.editor_kind == EditorKind::Terrain;
     if ((!setup_editor && !setup_regenerating(jobs)) || !jobs.source_worker.idle() || jobs.match_preparing())
@@ -87,19 +98,23 @@ std::expected<void, std::string> finish_terrain_adoption(const TerrainJobs& jobs
         const preview::Picture& picture = *jobs.terrain.pending_preview->result->preview.picture;
         const std::uint64_t limit = texture_size_limit(ctx);
         if (picture.width > limit || picture.height > limit)
-            return std::unexpected(
-                std::string("Terrain loaded, but this display cannot show its preview size. Previous Setup retained."));
+            return std::unexpected(fmt::format(
+                "Terrain exceeds this display's {}-pixel texture limit. Previous selection retained.", limit));
     }
+    auto prepared = take_prepared_adoption(result.resources);
+    if (!prepared) return std::unexpected(prepared_adoption_shared_error(std::move(prepared.error())));
     if (auto replaced = jobs.replace_match_engine(result.landscape_path, result.landscape); !replaced) return replaced;
-    jobs.terrain.setup_resources = result.resources;
+    jobs.terrain.setup_resources = std::move(*prepared);
     // The setup plays the adopted landscape from now on, whatever it used before.
     jobs.scene_terrain = std::string(kAdoptedLandscapePath);
+    jobs.terrain.setup_terrain_line = "User terrain selected for the next match and rematches.";
+    jobs.upload_scene_preview(ctx);
     jobs.terrain.status = "Terrain applied. Other setup choices retained.";
     return {};
 }
 
 void apply_adoption_result(const TerrainJobs& jobs, const ui::Context& ctx,
-                           const source::inspection::TerrainAdoption& result) {
+                           source::inspection::TerrainAdoption& result) {
     TerrainWork& t = jobs.terrain;
     const TerrainOperation& op = t.operation;
     const bool answers =

@@ -8,7 +8,9 @@
 
 #include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
+#include "kx/client/terrain_work/terrain_drafts.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
+#include "kx/client/terrain_work/terrain_resources.hpp"
 #include "kx/terrain/mono_image.hpp"
 #include "kx/terrain/output.hpp"
 
@@ -59,6 +61,36 @@ std::optional<std::uint8_t> recorded_preference(const TerrainWork& t, const te::
     return out;
 }
 
+// The setup's own supplied code typed again under a text profile.
+bool supplied_code_repeated(const TerrainWork& t) {
+    return t.panel.code_profile != te::TerrainCodeProfile::Decimal && t.supplied_code &&
+           *t.supplied_code == t.panel.landscape_code_text;
+}
+
+// Instead of a job: the hidden themes are listed from now on and the first
+// theme becomes the terrain's, its geometry kept.
+void show_supplied_themes(const TerrainJobs& jobs) {
+    TerrainWork& t = jobs.terrain;
+    t.show_hidden_themes = true;
+    if (t.editor.current) {
+        refresh_terrain_drafts(t, jobs.family_changed);
+    } else {
+        t.panel.landscape_code_text = t.panel.draft.canonical_code();
+        t.panel.code_profile = te::TerrainCodeProfile::Canonical;
+    }
+    const std::vector<std::string> themes = terrain_theme_choices(jobs.data_directory, true, true);
+    if (!themes.empty()) {
+        t.panel.draft.theme = themes.front();
+        if (t.editor.current) {
+            if (auto edited = t.editor.edit_settings(t.panel.draft); !edited) {
+                t.status = edited.error();
+                return;
+            }
+        }
+    }
+    t.status = "Additional supplied terrain themes are available. The current geometry is retained.";
+}
+
 }  // namespace
 
 void start_terrain_generation(const TerrainJobs& jobs, std::int32_t render_kind, std::uint8_t follow_up) {
@@ -67,6 +99,7 @@ void start_terrain_generation(const TerrainJobs& jobs, std::int32_t render_kind,
         t.status = std::string(kTerrainBusyText);
         return;
     }
+    if (supplied_code_repeated(t)) return show_supplied_themes(jobs);
     const TerrainPanel& panel = t.panel;
     auto refuse = [&](std::string text) {
         t.editor.clear_request();

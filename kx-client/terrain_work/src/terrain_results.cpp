@@ -122,6 +122,10 @@ void cancel_terrain_regeneration(const TerrainJobs& jobs) {
     abandon_terrain_operation(jobs);
     jobs.terrain.setup_regeneration = false;
     jobs.terrain.pending_choices.reset();
+    jobs.terrain.pending_preview.reset();
+    // The editor goes back to the terrain the setup uses, and the drafts with it.
+    jobs.terrain.editor.reopen(jobs.terrain.adopted);
+    jobs.refresh_terrain_drafts();
     jobs.terrain.status = "Terrain regeneration cancelled. Previous landscape retained.";
     jobs.data_notice = jobs.terrain.status;
 }

@@ -6,8 +6,10 @@
 #include "kx/client/terrain_work/terrain_storage.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
+#include "kx/base/ascii.hpp"
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/preferences/content_store.hpp"
 #include "kx/client/source/source_worker.hpp"
@@ -78,8 +80,8 @@ struct SavedTerrainLoad {
                 auto restore = restore_of(bytes);
                 if (!restore) return std::unexpected(std::move(restore.error()));
                 const auto target = cell.lock();
-                if (!target) return std::unexpected(std::string("Saved terrain preparation is unavailable."));
-                target->put(std::move(*restore));
+                if (!target || !target->put(std::move(*restore)))
+                    return std::unexpected(std::string("Saved terrain preparation is unavailable."));
                 return source::OwnedPayload{};
             });
     }
@@ -124,8 +126,8 @@ struct NamedLibraryRead {
                 read.library = std::move(*library);
                 read.file_digest = base::Sha256::digest(bytes);
                 const auto target = cell.lock();
-                if (!target) return std::unexpected(std::string("Terrain library preparation is unavailable."));
-                target->put(std::move(read));
+                if (!target || !target->put(std::move(read)))
+                    return std::unexpected(std::string("Terrain library preparation is unavailable."));
                 return source::OwnedPayload{};
             });
     }
@@ -142,6 +144,8 @@ struct NamedLibraryRead {
 
 struct NamedLibraryWrite {
     std::shared_ptr<const Library> library;
+    std::string name;
+    TerrainDocument document;
     content::LibraryFile file() const { return terrain_library_file(); }
     std::expected<std::vector<std::uint8_t>, std::string> encode() const { return Library::encode(library->entries); }
     std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) const {
@@ -153,21 +157,12 @@ struct NamedLibraryWrite {
         TerrainOperation op;
         op.kind = TerrainKind::NamedWrite;
         op.library = library;
+        op.written_name = name;
+        op.document = document;
         s.terrain.operation = std::move(op);
         s.terrain.status = "Saving the named terrain library…";
     }
 };
-
-// A prepared terrain answers only the request its starter recorded, at that revision.
-bool adopt_restore(TerrainEditor& editor, const TerrainRequestKey& key, TerrainRestore restore, bool saved) {
-    if (!editor.awaits(key)) return false;
-    editor.clear_request();
-    if (saved)
-        editor.restore_saved(std::move(restore.document));
-    else
-        editor.select(std::move(restore.document));
-    return true;
-}
 
 }  // namespace
 
@@ -212,6 +207,7 @@ std::expected<void, std::string> write_named_terrain(const TerrainJobs& jobs, st
     auto same = std::ranges::find_if(
         next->entries, [&](const LibraryEntry& e) { return terrain_editor::same_terrain_name(e.name, name); });
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*record));
+    std::string written = name;
     if (same != next->entries.end()) {
         *same = {std::move(name), std::move(bytes)};
     } else {
@@ -220,7 +216,7 @@ std::expected<void, std::string> write_named_terrain(const TerrainJobs& jobs, st
         next->entries.push_back({std::move(name), std::move(bytes)});
     }
     std::ranges::stable_sort(next->entries, terrain_editor::terrain_name_less, &LibraryEntry::name);
-    return content::start_library_job(jobs, NamedLibraryWrite{std::move(next)});
+    return content::start_library_job(jobs, NamedLibraryWrite{std::move(next), std::move(written), std::move(document)});
 }
 
 void prepare_named_terrain_entry(const TerrainJobs& jobs) {
@@ -250,64 +246,148 @@ void prepare_named_terrain_entry(const TerrainJobs& jobs) {
     jobs.request_frontend_cue(0);
 }
 
-bool finish_terrain_storage(const TerrainJobs& jobs, const source::Inspection& inspection) {
+bool named_terrain_missing(const std::vector<LibraryEntry>& entries, std::string_view name) {
+    return std::ranges::none_of(
+        entries, [&](const LibraryEntry& e) { return base::equal_ignoring_ascii_case(e.name, name); });
+}
+
+std::expected<bool, std::string> finish_saved_terrain_load(const std::optional<std::vector<std::uint8_t>>& bytes,
+                                                           const std::shared_ptr<TerrainPreparation>& slot,
+                                                           const TerrainJobs& jobs, const ui::Context& ctx) {
+    if (!bytes) return false;
+    std::optional<TerrainPreparation::Value> prepared = slot ? slot->take() : std::nullopt;
+    if (!prepared) return std::unexpected(std::string("Saved terrain preparation is unavailable."));
+    auto* restore = std::get_if<TerrainRestore>(&*prepared);
+    if (!restore) return std::unexpected(std::string("Saved terrain was not prepared by its current worker request."));
+    if (restore->record_length != bytes->size() || restore->record_checksum != last_32(*bytes))
+        return std::unexpected(std::string("Saved terrain completion does not match its prepared snapshot."));
     TerrainWork& t = jobs.terrain;
-    if (const auto* saved = std::get_if<source::inspection::ContentSaved>(&inspection)) {
-        if (t.operation.kind != TerrainKind::NamedWrite || saved->file != terrain_editor::kTerrainLibraryFile)
-            return false;
-        t.named_library = std::exchange(t.operation, {}).library;
-        t.status = "Named terrain saved in your user folder.";
-        return true;
+    t.auto_import_requested = false;
+    t.editor.restore_saved(std::move(restore->document));
+    jobs.refresh_terrain_drafts();
+    const preview::Picture* picture =
+        restore->preview && restore->preview->picture ? &*restore->preview->picture : nullptr;
+    if (auto installed = install_terrain_preview(jobs, ctx, picture, restore->identity, kPreviewComplete); !installed)
+        return std::unexpected(std::move(installed.error()));
+    return true;
+}
+
+namespace {
+
+void close_after_storage(const TerrainJobs& jobs) {
+    if (!std::exchange(jobs.terrain.close_after_storage, false)) return;
+    jobs.go_back();
+}
+
+// Steps 2 to 6 of the library read; a refusal's text is returned.
+std::expected<void, std::string> install_named_library(const TerrainJobs& jobs, const ui::Context& ctx,
+                                                       const std::optional<std::vector<std::uint8_t>>& bytes,
+                                                       const std::shared_ptr<TerrainPreparation>& slot) {
+    TerrainWork& t = jobs.terrain;
+    Library library;  // a user without a library file yet gets an empty one to save names in
+    if (bytes) {
+        std::optional<TerrainPreparation::Value> prepared = slot ? slot->take() : std::nullopt;
+        if (!prepared) return std::unexpected(std::string("Terrain library preparation is unavailable."));
+        auto* read = std::get_if<ReadResult>(&*prepared);
+        if (!read) return std::unexpected(std::string("The terrain library was not prepared by this request."));
+        if (read->file_digest != base::Sha256::digest(*bytes))
+            return std::unexpected(std::string("Terrain library completion changed after preparation."));
+        if (read->terrain) {
+            const TerrainRestore& selected = *read->terrain;
+            const auto* picture = selected.preview && selected.preview->picture ? &*selected.preview->picture : nullptr;
+            if (!picture) return std::unexpected(std::string("The selected terrain has no image."));
+            if (std::max<std::uint64_t>(picture->width, picture->height) > texture_size_limit(ctx))
+                return std::unexpected(
+                    std::string("This display cannot show the selected terrain. Previous terrain retained."));
+            t.editor.restore_saved(selected.document);
+            if (auto installed = install_terrain_preview(jobs, ctx, picture, selected.identity, kPreviewComplete);
+                !installed)
+                return std::unexpected(std::move(installed.error()));
+            t.auto_import_requested = false;
+            jobs.refresh_terrain_drafts();
+        }
+        library = std::move(read->library);
     }
+    t.named_library = std::make_shared<const Library>(std::move(library));
+    t.library_loaded = true;
+    if (t.selected_named_terrain && named_terrain_missing(t.named_library->entries, *t.selected_named_terrain))
+        t.selected_named_terrain.reset();
+    return {};
+}
+
+// A named library read: the result of a read that holds a request must
+// still match the editor, else it is dropped.
+void finish_library_read(const TerrainJobs& jobs, const ui::Context& ctx, const TerrainOperation& op,
+                         const std::optional<std::vector<std::uint8_t>>& bytes) {
+    TerrainWork& t = jobs.terrain;
+    if (!jobs.terrain_editor_open()) return;
+    if (op.terrain_requested) {
+        if (!t.editor.awaits(op.request.key)) return;
+        t.editor.clear_request();
+    }
+    if (auto installed = install_named_library(jobs, ctx, bytes, op.slot); !installed) {
+        t.editor.clear_request();
+        t.status = std::move(installed.error());
+        return;
+    }
+    t.status = "Named terrain library loaded. Apply selects a loaded landscape for Setup.";
+}
+
+void finish_saved_load(const TerrainJobs& jobs, const ui::Context& ctx, const TerrainOperation& op,
+                       const std::optional<std::vector<std::uint8_t>>& bytes) {
+    TerrainWork& t = jobs.terrain;
+    if (!jobs.terrain_editor_open() || !t.editor.awaits(op.request.key)) return;
+    t.editor.clear_request();
+    auto restored = finish_saved_terrain_load(bytes, op.slot, jobs, ctx);
+    if (!restored)
+        t.status = std::move(restored.error());
+    else
+        t.status = *restored ? "Saved terrain restored to the editor. Apply to use it in Setup."
+                             : "No saved user terrain yet. Choose an original landscape or generate one.";
+}
+
+}  // namespace
+
+bool finish_terrain_storage(const TerrainJobs& jobs, const ui::Context& ctx, const source::Inspection& inspection) {
+    TerrainWork& t = jobs.terrain;
+    const bool saved = std::holds_alternative<source::inspection::ContentSaved>(inspection);
     const auto* loaded = std::get_if<source::inspection::StoredContent>(&inspection);
-    if (!loaded) return false;
-    const bool saved_load = t.operation.kind == TerrainKind::SavedLoad && loaded->file == kSavedTerrainFile;
-    const bool library_read =
-        t.operation.kind == TerrainKind::NamedRead && loaded->file == terrain_editor::kTerrainLibraryFile;
-    if (!saved_load && !library_read) return false;
+    if (!saved && !loaded) return false;
+    const std::string& file =
+        saved ? std::get<source::inspection::ContentSaved>(inspection).file : loaded->file;
+    const TerrainKind kind = t.operation.kind;
+    if (file == kSavedTerrainFile) {
+        if (saved && kind == TerrainKind::Saving) {
+            TerrainOperation op = std::exchange(t.operation, {});
+            t.editor.saved = std::move(op.document);
+            t.status = "Terrain saved. It can be restored after restarting.";
+            close_after_storage(jobs);
+            return true;
+        }
+        if (loaded && kind == TerrainKind::SavedLoad) {
+            const TerrainOperation op = std::exchange(t.operation, {});
+            finish_saved_load(jobs, ctx, op, loaded->bytes);
+            return true;
+        }
+        return false;
+    }
+    if (file != terrain_editor::kTerrainLibraryFile) return false;
+    if (kind != TerrainKind::NamedRead && kind != TerrainKind::NamedWrite) return false;
     TerrainOperation op = std::exchange(t.operation, {});
-    TerrainPreparation::Value prepared = op.slot ? op.slot->take() : TerrainPreparation::Value{};
-    if (saved_load) {
-        if (!loaded->bytes) {
-            t.editor.clear_request();
-            t.status = "No terrain is saved yet.";
-            return true;
-        }
-        auto* restore = std::get_if<TerrainRestore>(&prepared);
-        if (!restore || restore->record_length != loaded->bytes->size() ||
-            restore->record_checksum != last_32(*loaded->bytes) ||
-            !adopt_restore(t.editor, op.request.key, std::move(*restore), true)) {
-            t.editor.clear_request();
-            t.status = "The saved terrain changed while it loaded. Previous terrain retained.";
-            return true;
-        }
-        t.status = "Saved terrain restored.";
+    if (saved && kind == TerrainKind::NamedWrite) {
+        t.named_library = std::move(op.library);
+        t.selected_named_terrain = std::move(op.written_name);
+        if (op.document) t.editor.saved = std::move(op.document);
+        t.status = "Named terrain library saved.";
+        close_after_storage(jobs);
         return true;
     }
-    if (!loaded->bytes) {
-        t.named_library = std::make_shared<const Library>();
-        t.editor.clear_request();
-        t.status =
-            op.terrain_requested ? std::string(kNamedTerrainGoneText) : std::string("No named terrains are saved yet.");
+    if (loaded && kind == TerrainKind::NamedRead) {
+        finish_library_read(jobs, ctx, op, loaded->bytes);
         return true;
     }
-    auto* read = std::get_if<ReadResult>(&prepared);
-    if (!read || read->file_digest != base::Sha256::digest(*loaded->bytes)) {
-        t.editor.clear_request();
-        t.status = "The terrain library changed while it loaded. Previous library retained.";
-        return true;
-    }
-    t.named_library = std::make_shared<const Library>(std::move(read->library));
-    if (!op.terrain_requested) {
-        t.status = "Named terrain library loaded.";
-        return true;
-    }
-    if (!read->terrain || !adopt_restore(t.editor, op.request.key, std::move(*read->terrain), false)) {
-        t.editor.clear_request();
-        t.status = "The terrain changed while the named terrain loaded. Previous terrain retained.";
-        return true;
-    }
-    t.status = "Named terrain restored.";
+    t.editor.clear_request();
+    t.status = "Terrain library completion has the wrong operation.";
     return true;
 }
 

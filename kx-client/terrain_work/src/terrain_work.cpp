@@ -37,32 +37,62 @@ std::expected<bool, std::string> accept_terrain_render(TerrainEditor& editor, Te
 
 std::uint64_t texture_size_limit(const ui::Context& ctx) { return ctx.max_texture_side(); }
 
-// The stand-in pages make the imported terrain the editor's document: a
-// complete landscape checked as the editor needs it, else its drawing.
+// An imported landscape or drawing becomes the editor's document.
 std::expected<void, std::string> TerrainPages::accept_terrain_result(const TerrainJobs& jobs, const ui::Context& ctx,
                                                                      const tg::ImportedTerrainResult& result) {
     if (!result.terrain)
         return std::unexpected(std::string("The imported terrain is empty. Previous terrain retained."));
     const tg::ImportedTerrain& imported = *result.terrain;
-    TerrainEditor& editor = jobs.terrain.editor;
-    terrain_editor::TerrainSettings settings = editor.current ? editor.current->settings : jobs.terrain.panel.draft;
-    settings.theme = imported.theme_directory;
-    settings.water = imported.water_directory;
+    TerrainResult accepted;
+    accepted.landscape = imported.complete ? imported.lnd : nullptr;
+    accepted.drawing = imported.image;
+    accepted.theme = imported.theme_directory;
+    accepted.water = imported.water_directory;
+    if (accepted.landscape) {
+        // A landscape's border word says whether it is a cavern.
+        if (auto record = formats::LandscapeRecord::parse(*accepted.landscape)) accepted.cavern_override = record->border_word;
+    }
+    const auto& picture = imported.preview.picture;
+    accepted.picture = picture ? &*picture : nullptr;
+    accepted.identity = result.digest;
+    accepted.preview_kind = imported.complete ? kPreviewComplete : kPreviewShape;
+    return desktop::accept_terrain_result(jobs, ctx, accepted);
+}
+
+std::expected<void, std::string> accept_terrain_result(const TerrainJobs& jobs, const ui::Context& ctx,
+                                                       const TerrainResult& result) {
+    TerrainWork& t = jobs.terrain;
+    TerrainEditor& editor = t.editor;
+    const TerrainPanel& panel = t.panel;
+    auto parsed = terrain_editor::parse_terrain_code_input(panel.draft, panel.landscape_code_text, panel.code_profile,
+                                                           panel.object_code_decimal,
+                                                           editor.current ? editor.current->provenance : std::nullopt);
+    terrain_editor::TerrainSettings settings =
+        parsed ? *parsed : editor.current ? editor.current->settings : panel.draft;
+    if (auto valid = settings.validate(); !valid) return std::unexpected(std::move(valid.error()));
+    if (!result.theme.empty()) settings.theme = result.theme;
+    if (!result.water.empty()) settings.water = result.water;
+    if (result.cavern_override && *result.cavern_override <= 1) {
+        const bool cavern = *result.cavern_override == 1;
+        settings.shape = (settings.shape & ~1u) | (cavern ? 1u : 0u);
+        settings.cavern = cavern;
+        settings.border = *result.cavern_override;
+    } else if (result.cavern_override) {
+        settings.border = *result.cavern_override;  // another border word is carried unchanged
+    }
+    settings.drawing_mode = true;
     std::expected<TerrainDocument, std::string> document = std::unexpected(
         std::string("The imported terrain has neither a complete landscape nor a drawing. Previous terrain retained."));
-    if (imported.complete && imported.lnd) {
-        auto record = formats::LandscapeRecord::parse(*imported.lnd);
-        if (record) settings.border = record->border_word;  // an imported border is kept exactly
-        document = TerrainDocument::from_landscape(imported.lnd, settings);
-    } else if (imported.image) {
-        document = TerrainDocument::from_drawing(*imported.image, settings);
-    }
+    if (result.landscape && !result.landscape->empty())
+        document = TerrainDocument::from_landscape(result.landscape, settings);
+    else if (result.drawing)
+        document = TerrainDocument::from_drawing(*result.drawing, settings);
     if (!document) return std::unexpected(std::move(document).error());
     editor.clear_request();
+    if (editor.current) document->preference = editor.current->preference;
     editor.select(std::move(*document));
-    const auto& picture = imported.preview.picture;
-    return install_terrain_preview(jobs, ctx, picture ? &*picture : nullptr, result.digest,
-                                   imported.complete ? kPreviewComplete : kPreviewShape);
+    jobs.refresh_terrain_drafts();
+    return install_terrain_preview(jobs, ctx, result.picture, result.identity, result.preview_kind);
 }
 
 std::expected<ChoicePreviews, std::string> TerrainPages::choice_preview(

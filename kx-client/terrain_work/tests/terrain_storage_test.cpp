@@ -7,11 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <variant>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/terrain_editor/codec.hpp"
 #include "kx/client/terrain_editor/library.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
+#include "kx/client/terrain_work/terrain_jobs.hpp"
+#include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/testkit/landscape.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -40,14 +47,14 @@ TerrainDocument document(std::uint32_t variant) {
 std::vector<std::uint8_t> record_of(std::uint32_t variant) { return *te::TerrainSave::encode(document(variant)); }
 
 // A shell on disk stores in a temporary storage folder, its jobs on a manual spawner.
-struct Fixture {
+struct StorageFixture {
     testkit::TempDir dir;
     testing::Rig rig;
     source::worker_testing::ManualSpawner spawner;
     ui::Context ctx;
     std::unique_ptr<DesktopShell> shell;
 
-    Fixture() {
+    StorageFixture() {
         dir.mkdir("storage");
         dir.mkdir("data");
         restart("data");
@@ -91,7 +98,7 @@ te::LibraryEntry entry(std::string name, std::uint32_t variant) {
 }
 
 TEST(TerrainStorage, NoSavedFileLeavesTheEditorAndSaysSo) {
-    Fixture f;
+    StorageFixture f;
     f.t().editor.current = document(1);
     f.shell->load_saved_terrain();
     ASSERT_EQ(f.t().operation.kind, Kind::SavedLoad);
@@ -103,7 +110,7 @@ TEST(TerrainStorage, NoSavedFileLeavesTheEditorAndSaysSo) {
     EXPECT_TRUE(slot.expired());
     EXPECT_FALSE(f.t().editor.operation);
     EXPECT_EQ(f.t().editor.current, document(1));
-    EXPECT_EQ(f.t().status, "No terrain is saved yet.");
+    EXPECT_EQ(f.t().status, "No saved user terrain yet. Choose an original landscape or generate one.");
 }
 
 TEST(TerrainStorage, ReadFailuresKeepTheLibraryAndTheTerrain) {
@@ -124,7 +131,7 @@ TEST(TerrainStorage, ReadFailuresKeepTheLibraryAndTheTerrain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        StorageFixture f;
         auto previous = std::make_shared<const te::Library>(te::Library{{entry("Old", 3)}});
         f.t().named_library = previous;
         f.t().editor.current = document(4);
@@ -142,7 +149,7 @@ TEST(TerrainStorage, ReadFailuresKeepTheLibraryAndTheTerrain) {
 }
 
 TEST(TerrainStorage, NoStorageFolderKeepsTheTerrainInMemory) {
-    Fixture f;
+    StorageFixture f;
     f.shell->storage = std::unexpected(std::string());
     f.t().editor.current = document(1);
     f.shell->load_saved_terrain();
@@ -160,7 +167,7 @@ TEST(TerrainStorage, NoStorageFolderKeepsTheTerrainInMemory) {
 // arrives after the job filled its slot drops the prepared terrain with the
 // operation, and the editor keeps its terrain.
 TEST(TerrainStorage, ABusyReadIsIgnoredAndACancelledLoadDropsItsSlot) {
-    Fixture f;
+    StorageFixture f;
     f.store(kSavedTerrainFile, record_of(5));
     f.t().editor.current = document(1);
     f.shell->load_saved_terrain();
@@ -188,7 +195,7 @@ TEST(TerrainStorage, ABusyReadIsIgnoredAndACancelledLoadDropsItsSlot) {
 // sample data, saved, saved under a name, the shell restarted, the saved
 // terrain restored and the named one prepared by its name in lower case.
 TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
-    Fixture f;
+    StorageFixture f;
     ASSERT_TRUE(testkit::write_sample_data(f.dir / "sample").has_value());
     f.restart("sample");
     TerrainPanel& panel = f.t().panel;
@@ -205,19 +212,25 @@ TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
 
     f.shell->read_named_terrains();
     f.run();
-    EXPECT_EQ(f.t().status, "No named terrains are saved yet.");
+    // Without a file yet the library is there, empty, so a name can be saved.
+    EXPECT_EQ(f.t().status, "Named terrain library loaded. Apply selects a loaded landscape for Setup.");
+    EXPECT_TRUE(f.t().library_loaded);
     ASSERT_TRUE(f.t().named_library);
     ASSERT_TRUE(f.shell->write_named_terrain("Alps", generated));
     EXPECT_EQ(f.t().operation.kind, Kind::NamedWrite);
     f.run();
-    EXPECT_EQ(f.t().status, "Named terrain saved in your user folder.");
+    EXPECT_EQ(f.t().status, "Named terrain library saved.");
+    EXPECT_EQ(f.t().selected_named_terrain, "Alps");
+    EXPECT_EQ(f.t().editor.saved, generated);
     ASSERT_EQ(f.t().named_library->entries.size(), 1u);
 
     f.restart("sample");
     EXPECT_FALSE(f.t().editor.current);
     f.shell->load_saved_terrain();
     f.run();
-    EXPECT_EQ(f.t().status, "Saved terrain restored.");
+    EXPECT_EQ(f.t().status, "Saved terrain restored to the editor. Apply to use it in Setup.");
+    EXPECT_TRUE(f.t().preview.installed);
+    EXPECT_EQ(f.t().panel.landscape_code_text, "0000abcd3219");  // the drafts follow the restored terrain
     ASSERT_TRUE(f.t().editor.current);
     EXPECT_EQ(f.t().editor.current->identity(), generated.identity());
     EXPECT_EQ(*f.t().editor.current, generated);
@@ -225,7 +238,7 @@ TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
     f.t().editor.current = document(7);
     f.shell->read_named_terrains("alps");
     f.run();
-    EXPECT_EQ(f.t().status, "Named terrain restored.");
+    EXPECT_EQ(f.t().status, "Named terrain library loaded. Apply selects a loaded landscape for Setup.");
     ASSERT_TRUE(f.t().editor.current);
     EXPECT_EQ(f.t().editor.current->identity(), generated.identity());
     ASSERT_TRUE(f.t().named_library);
@@ -235,7 +248,7 @@ TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
 // Save on the name field: a bad name only shows the rule; a new name writes
 // the library; a name already stored (in any case) waits for confirmation.
 TEST(TerrainStorage, TheNameFieldsSaveChecksTheNameAndTheLibrary) {
-    Fixture f;
+    StorageFixture f;
     TerrainPanel& panel = f.t().panel;
     f.t().editor.current = document(1);
     f.t().named_library = std::make_shared<const te::Library>(te::Library{{entry("Alps", 2)}});
@@ -269,6 +282,128 @@ TEST(TerrainStorage, TheNameFieldsSaveChecksTheNameAndTheLibrary) {
     ASSERT_EQ(f.t().named_library->entries.size(), 2u);
     EXPECT_EQ(f.t().named_library->entries[0].name, "Alps");
     EXPECT_EQ(f.t().named_library->entries[1].name, "Dunes 2");
+}
+
+// The saved terrain's completion against its prepared snapshot, one way
+// to fail at a time; a refusal keeps the editor's document.
+TEST(TerrainStorage, ASavedTerrainCompletesOnlyAgainstItsSnapshot) {
+    const std::vector<std::uint8_t> record = record_of(5);
+    auto restore = [&] {
+        TerrainRestore r;
+        r.document = document(5);
+        r.identity = r.document.identity();
+        preview::ResourcePreview shown;
+        shown.picture = preview::Picture{std::vector<std::uint8_t>(4 * 4 * 4, 9), "", 4, 4};
+        r.preview = std::make_shared<const preview::ResourcePreview>(std::move(shown));
+        r.record_length = record.size();
+        std::copy(record.end() - 32, record.end(), r.record_checksum.begin());
+        return r;
+    };
+    std::vector<std::uint8_t> rewritten = record;  // same length, another checksum trailer
+    rewritten.back() ^= 0xff;
+    struct Case {
+        const char* name;
+        std::optional<std::vector<std::uint8_t>> bytes;
+        std::function<void(TerrainPreparation&)> prepare;
+        std::variant<bool, std::string> outcome;
+    };
+    const std::vector<Case> cases = {
+        {"no file", std::nullopt, [&](TerrainPreparation& p) { p.put(restore()); }, false},
+        {"poisoned slot", record,
+         [](TerrainPreparation& p) {
+             try {
+                 p.with_value([](TerrainPreparation::Value&) { throw std::runtime_error("half-written"); });
+             } catch (const std::runtime_error&) {
+             }
+         },
+         std::string("Saved terrain preparation is unavailable.")},
+        {"empty slot", record, [](TerrainPreparation&) {},
+         std::string("Saved terrain was not prepared by its current worker request.")},
+        {"rewritten file", rewritten, [&](TerrainPreparation& p) { p.put(restore()); },
+         std::string("Saved terrain completion does not match its prepared snapshot.")},
+        {"the snapshot's bytes", record, [&](TerrainPreparation& p) { p.put(restore()); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StorageFixture f;
+        f.t().editor.current = document(1);
+        f.t().auto_import_requested = true;
+        auto slot = std::make_shared<TerrainPreparation>();
+        c.prepare(*slot);
+        auto restored = finish_saved_terrain_load(c.bytes, slot, terrain_jobs(*f.shell), f.ctx);
+        if (const auto* text = std::get_if<std::string>(&c.outcome)) {
+            ASSERT_FALSE(restored);
+            EXPECT_EQ(restored.error(), *text);
+        } else {
+            ASSERT_TRUE(restored) << restored.error();
+            EXPECT_EQ(*restored, std::get<bool>(c.outcome));
+        }
+        const bool installed = c.outcome == std::variant<bool, std::string>(true);
+        EXPECT_EQ(*f.t().editor.current, installed ? document(5) : document(1));
+        EXPECT_EQ(f.t().auto_import_requested, !installed);
+    }
+}
+
+TEST(TerrainStorage, ALibraryReloadKeepsTheSelectionByAsciiCaseOnly) {
+    const std::vector<te::LibraryEntry> entries = {entry("Alps", 1), entry("Dunes", 2)};
+    EXPECT_FALSE(named_terrain_missing(entries, "ALPS"));
+    EXPECT_FALSE(named_terrain_missing(entries, "dunes"));
+    EXPECT_TRUE(named_terrain_missing(entries, "Alp"));
+    EXPECT_TRUE(named_terrain_missing(entries, "Alps "));
+    EXPECT_TRUE(named_terrain_missing({}, "Alps"));
+
+    for (const auto& [selected, kept] : std::vector<std::pair<std::string, bool>>{{"aLPS", true}, {"Gone", false}}) {
+        SCOPED_TRACE(selected);
+        StorageFixture f;
+        f.library(entries);
+        f.t().selected_named_terrain = selected;
+        f.shell->read_named_terrains();
+        f.run();
+        EXPECT_EQ(f.t().status, "Named terrain library loaded. Apply selects a loaded landscape for Setup.");
+        EXPECT_EQ(f.t().selected_named_terrain.has_value(), kept);
+        ASSERT_TRUE(f.t().named_library);
+        EXPECT_EQ(f.t().named_library->entries.size(), 2u);
+    }
+}
+
+// A library result while another library job is recorded is that job's
+// wrong completion; a storage result of another file is left alone.
+TEST(TerrainStorage, AStorageResultOfTheWrongOperationIsReported) {
+    StorageFixture f;
+    f.t().operation.kind = Kind::NamedWrite;
+    EXPECT_TRUE(f.shell->finish_terrain_storage(
+        f.ctx, source::Inspection{source::inspection::StoredContent{std::string(te::kTerrainLibraryFile), {}, {}}}));
+    EXPECT_EQ(f.t().status, "Terrain library completion has the wrong operation.");
+    EXPECT_TRUE(f.t().operation.empty());
+
+    f.t().operation.kind = Kind::SavedLoad;
+    EXPECT_FALSE(f.shell->finish_terrain_storage(
+        f.ctx, source::Inspection{source::inspection::StoredContent{"teams-v1.kxlib", {}, {}}}));
+    EXPECT_EQ(f.t().operation.kind, Kind::SavedLoad);
+}
+
+// The frame's storage step on the sample folder: the first idle frame in
+// the terrain editor reads the saved terrain the user left, once a run.
+TEST(TerrainStorage, TheFirstIdleStorageStepRestoresTheSavedTerrain) {
+    StorageFixture f;
+    ASSERT_TRUE(testkit::write_sample_data(f.dir / "sample").has_value());
+    f.restart("sample");
+    f.store(kSavedTerrainFile, record_of(5));
+    frontend::FramePages pages;
+    pages.terrain_storage_action(*f.shell, f.ctx);
+    EXPECT_TRUE(f.t().saved_terrain_requested);
+    ASSERT_EQ(f.t().operation.kind, Kind::SavedLoad);
+    f.run();
+    EXPECT_EQ(f.t().status, "Saved terrain restored to the editor. Apply to use it in Setup.");
+    ASSERT_TRUE(f.t().editor.current);
+    EXPECT_EQ(*f.t().editor.current, document(5));
+    EXPECT_EQ(f.t().editor.saved, document(5));
+    EXPECT_TRUE(f.t().preview.installed);
+
+    f.t().editor.current.reset();
+    pages.terrain_storage_action(*f.shell, f.ctx);
+    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_TRUE(f.spawner.bodies->empty());
 }
 
 }  // namespace

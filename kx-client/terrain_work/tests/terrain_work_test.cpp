@@ -388,8 +388,10 @@ TEST(TerrainImports, SetupRegenerationAbandonedSilentlyOrRefusedWithBothLines) {
 // generation, the generation an adoption, and only the adoption's success
 // installs the held preview, the new choices and the advanced random state.
 TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds) {
-    for (const bool succeeds : {true, false}) {
-        SCOPED_TRACE(succeeds);
+    enum class Ends : std::uint8_t { Adopted, SelectionChanged, PreviewTooLarge, StillShared };
+    for (const Ends ends : {Ends::Adopted, Ends::SelectionChanged, Ends::PreviewTooLarge, Ends::StillShared}) {
+        SCOPED_TRACE(static_cast<int>(ends));
+        const bool succeeds = ends == Ends::Adopted;
         Fixture f;
         f.to_setup_regenerating();
         f.shell->terrain.random_state = 9;
@@ -413,7 +415,9 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
         f.settle();
 
         // Follow-up 5: no preview yet, the adoption starts with the very landscape buffer.
-        f.finish(generation({f.operation().request.key.identity, true, true, 0, 8, 4, 4}));
+        const std::uint64_t limit = texture_size_limit(f.ctx);
+        const auto width = static_cast<std::uint16_t>(ends == Ends::PreviewTooLarge ? limit + 1 : 8);
+        f.finish(generation({f.operation().request.key.identity, true, true, 0, width, 4, 4}));
         EXPECT_FALSE(f.shell->terrain.preview.installed);
         ASSERT_EQ(f.operation().kind, Kind::Adoption) << f.shell->terrain.status;
         EXPECT_EQ(f.shell->terrain.status,
@@ -424,8 +428,11 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
         ins::TerrainAdoption adoption{std::string(kAdoptedLandscapePath), f.shell->terrain.resource_path,
                                       f.operation().document->landscape, f.operation().request.key.identity,
                                       std::make_shared<const int>(1)};
-        if (!succeeds) adoption.resource_path = "Data/Other.dir";
-        f.finish(adoption);
+        if (ends == Ends::SelectionChanged) adoption.resource_path = "Data/Other.dir";
+        const TerrainBytes sent = adoption.landscape;
+        // The job hands its only reference over; a second holder keeps it shared.
+        const source::OwnedPayload share = ends == Ends::StillShared ? adoption.resources : nullptr;
+        f.finish(std::move(adoption));
         EXPECT_TRUE(f.operation().empty());
         EXPECT_FALSE(f.shell->terrain.setup_regeneration);
         EXPECT_FALSE(f.shell->terrain.pending_choices);
@@ -435,14 +442,20 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
             EXPECT_EQ(f.shell->terrain.preview.identity, digest(4));
             ASSERT_TRUE(f.shell->terrain.choices);
             EXPECT_TRUE(f.shell->terrain.adopted);
-            EXPECT_EQ(f.shell->match_engine->data, adoption.landscape);
+            EXPECT_EQ(f.shell->match_engine->data, sent);
+            EXPECT_EQ(f.shell->terrain.setup_terrain_line, "User terrain selected for the next match and rematches.");
             // The setup now plays the adopted landscape, not the one it had.
             EXPECT_EQ(f.shell->file_names.scene_terrain, kAdoptedLandscapePath);
             EXPECT_TRUE(f.shell->terrain.setup_terrain_focus);
             EXPECT_EQ(f.shell->terrain.status, "Terrain applied. Other setup choices retained.");
         } else {
             const std::string text =
-                "Terrain resource selection changed during preparation. Previous selection retained.";
+                ends == Ends::SelectionChanged
+                    ? "Terrain resource selection changed during preparation. Previous selection retained."
+                : ends == Ends::PreviewTooLarge
+                    ? fmt::format("Terrain exceeds this display's {}-pixel texture limit. Previous selection retained.",
+                                  limit)
+                    : "The prepared terrain preview is still shared. Previous selection retained.";
             EXPECT_EQ(f.shell->terrain.status, text);
             EXPECT_EQ(f.shell->data_notice, text);
             EXPECT_EQ(f.shell->terrain.random_state, 9u);
@@ -450,6 +463,8 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
             EXPECT_FALSE(f.shell->terrain.preview.installed);
             EXPECT_FALSE(f.shell->terrain.adopted);
             EXPECT_EQ(f.shell->file_names.scene_terrain, "Data/land.dat");
+            EXPECT_TRUE(f.shell->terrain.setup_terrain_line.empty());
+            EXPECT_FALSE(f.shell->match_engine);
         }
     }
 }

@@ -505,11 +505,11 @@ public:
     // drawn blank one) generated with the render kind (-1: the settings' own).
     void start_terrain_generation(std::int32_t render_kind, std::uint8_t follow_up);
     void apply_terrain_to_setup(std::uint32_t random_changed, std::uint32_t random_state);
-    void apply_adoption_result(const ui::Context& ctx, const source::inspection::TerrainAdoption& result);
+    void apply_adoption_result(const ui::Context& ctx, source::inspection::TerrainAdoption& result);
     [[nodiscard]] std::expected<void, std::string> begin_terrain_adoption(std::uint64_t identity,
                                                                           TerrainBytes landscape);
     [[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(
-        const ui::Context& ctx, const source::inspection::TerrainAdoption& result);
+        const ui::Context& ctx, source::inspection::TerrainAdoption& result);
     [[nodiscard]] std::expected<void, std::string> install_terrain_preview(const ui::Context& ctx,
                                                                            const preview::Picture* preview,
                                                                            const base::Sha256Digest& identity,
@@ -524,7 +524,7 @@ public:
     void load_saved_terrain();
     void read_named_terrains(std::optional<std::string> name = std::nullopt);
     [[nodiscard]] std::expected<void, std::string> write_named_terrain(std::string name, TerrainDocument document);
-    bool finish_terrain_storage(const source::Inspection& inspection);
+    bool finish_terrain_storage(const ui::Context& ctx, const source::Inspection& inspection);
     bool fail_terrain_storage(const std::string& message);
     // Save on the named-terrain name field.
     void prepare_named_terrain_entry();

@@ -10,6 +10,7 @@
 
 #include "kx/client/terrain_work/setup_terrain.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
+#include "kx/client/terrain_work/terrain_operations.hpp"
 
 namespace kx::client::desktop {
 
@@ -19,7 +20,7 @@ class DesktopShell;
 TerrainJobs terrain_jobs(DesktopShell& shell);
 
 std::vector<std::string> terrain_resource_choices(const DesktopShell& shell, std::string_view resource);
-std::vector<std::string> terrain_theme_choices(const DesktopShell& shell);
+std::vector<std::string> terrain_theme_choices(const DesktopShell& shell, bool include_hidden = false);
 bool setup_terrain_idle(const DesktopShell& shell);
 bool setup_terrain_preparing(const DesktopShell& shell);
 [[nodiscard]] std::expected<void, std::string> generate_terrain_from_code(DesktopShell& shell, TerrainDraft draft,

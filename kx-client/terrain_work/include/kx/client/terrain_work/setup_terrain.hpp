@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kx/client/shell/shell_page.hpp"
+#include "kx/client/terrain_work/terrain_resources.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
 
 namespace kx::assets {
@@ -34,14 +35,6 @@ struct TerrainFolders {
     std::vector<std::string> waters;
 };
 [[nodiscard]] std::expected<TerrainFolders, std::string> terrain_folders(const assets::NativeDirectory& directory);
-
-// The folders holding `resource` ("Level.dir" or "Water.dir", letters in any
-// case) in the data folder's index, sorted for display; empty without a data
-// folder or a readable catalogue.
-std::vector<std::string> terrain_resource_choices(const std::shared_ptr<const assets::NativeDirectory>& data_directory,
-                                                  std::string_view resource);
-// The themes: the folders holding "Level.dir".
-std::vector<std::string> terrain_theme_choices(const std::shared_ptr<const assets::NativeDirectory>& data_directory);
 
 // The setup is on its page with nothing running that a terrain job would
 // collide with: the worker idle, no data job, no terrain operation, no

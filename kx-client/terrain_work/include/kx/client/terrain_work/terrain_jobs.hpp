@@ -67,6 +67,8 @@ struct TerrainJobs {
     std::function<void()> refresh_terrain_drafts;
     std::function<void(std::uint8_t cue)> request_frontend_cue;
     std::function<void()> go_back;
+    // The scene preview's textures uploaded again for the adopted terrain.
+    std::function<void(const ui::Context&)> upload_scene_preview;
     // The match engine's landscape replaced by these bytes under that name.
     std::function<std::expected<void, std::string>(std::string name, TerrainBytes data)> replace_match_engine;
 };
@@ -116,9 +118,14 @@ void apply_terrain_to_setup(const TerrainJobs& jobs, std::uint32_t random_change
 [[nodiscard]] std::expected<void, std::string> begin_terrain_adoption(const TerrainJobs& jobs, std::uint64_t identity,
                                                                       TerrainBytes landscape);
 [[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(
-    const TerrainJobs& jobs, const ui::Context& ctx, const source::inspection::TerrainAdoption& result);
+    const TerrainJobs& jobs, const ui::Context& ctx, source::inspection::TerrainAdoption& result);
 void apply_adoption_result(const TerrainJobs& jobs, const ui::Context& ctx,
-                           const source::inspection::TerrainAdoption& result);
+                           source::inspection::TerrainAdoption& result);
+// The prepared match resources taken over when this is their last holder;
+// else the shared value back, whose refusal text drops the share.
+[[nodiscard]] std::expected<source::OwnedPayload, source::OwnedPayload> take_prepared_adoption(
+    source::OwnedPayload& shared);
+std::string prepared_adoption_shared_error(source::OwnedPayload shared);
 
 // The preview texture and the variation chooser.
 [[nodiscard]] std::expected<void, std::string> install_terrain_preview(const TerrainJobs& jobs, const ui::Context& ctx,
@@ -137,7 +144,12 @@ void read_named_terrains(const TerrainJobs& jobs, std::optional<std::string> nam
 [[nodiscard]] std::expected<void, std::string> write_named_terrain(const TerrainJobs& jobs, std::string name,
                                                                    TerrainDocument document);
 void prepare_named_terrain_entry(const TerrainJobs& jobs);
-bool finish_terrain_storage(const TerrainJobs& jobs, const source::Inspection& inspection);
+bool finish_terrain_storage(const TerrainJobs& jobs, const ui::Context& ctx, const source::Inspection& inspection);
+// A loaded saved terrain installed from its prepared snapshot: true when
+// restored, false when nothing is saved yet.
+[[nodiscard]] std::expected<bool, std::string> finish_saved_terrain_load(
+    const std::optional<std::vector<std::uint8_t>>& bytes, const std::shared_ptr<TerrainPreparation>& slot,
+    const TerrainJobs& jobs, const ui::Context& ctx);
 bool fail_terrain_storage(const TerrainJobs& jobs, const std::string& message);
 
 }  // namespace kx::client::desktop

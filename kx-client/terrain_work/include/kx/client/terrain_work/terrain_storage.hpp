@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <string_view>
+#include <vector>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
 
+#include "kx/base/poison_mutex.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/client/terrain_editor/library.hpp"
 #include "kx/client/terrain_editor/terrain_document.hpp"
@@ -44,21 +46,36 @@ struct ReadResult {
     std::optional<TerrainRestore> terrain;
 };
 
+// The slot a load job prepares its value in. A holder that threw while it
+// held the lock leaves it poisoned: the value may be half-written and is
+// never handed out.
 class TerrainPreparation {
 public:
     using Value = std::variant<std::monostate, TerrainRestore, ReadResult>;
-    void put(Value value) {
-        const std::lock_guard lock(mutex_);
-        value_ = std::move(value);
+    // False when the slot is poisoned.
+    bool put(Value value) {
+        auto guard = value_.lock();
+        if (!guard) return false;
+        **guard = std::move(value);
+        return true;
     }
-    Value take() {
-        const std::lock_guard lock(mutex_);
-        return std::exchange(value_, std::monostate{});
+    // The value taken out (the slot is empty afterwards); none when poisoned.
+    std::optional<Value> take() {
+        auto guard = value_.lock();
+        if (!guard) return std::nullopt;
+        return std::exchange(**guard, std::monostate{});
+    }
+    // A holder that fails half-way through, as a test makes one.
+    template <class F>
+    void with_value(F&& f) {
+        if (auto guard = value_.lock()) f(**guard);
     }
 
 private:
-    std::mutex mutex_;
-    Value value_;
+    base::PoisonMutex<Value> value_;
 };
+
+[[nodiscard]] bool named_terrain_missing(const std::vector<terrain_editor::LibraryEntry>& entries,
+                                         std::string_view name);
 
 }  // namespace kx::client::desktop

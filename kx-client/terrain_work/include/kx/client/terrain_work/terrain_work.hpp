@@ -22,6 +22,7 @@
 #include "kx/client/terrain_editor/terrain_editor.hpp"
 #include "kx/terrain/mono_image.hpp"
 #include "kx/ui/context/textures.hpp"
+#include "kx/ui/id.hpp"
 
 namespace kx::assets {
 class NativeDirectory;
@@ -180,6 +181,7 @@ struct TerrainOperation {
     std::shared_ptr<TerrainPreparation> slot;
     bool terrain_requested = false;
     std::shared_ptr<const terrain_editor::Library> library;
+    std::string written_name;  // named library write: the name written (with `document`)
 
     bool empty() const { return kind == TerrainOperationKind::None; }
 };
@@ -231,7 +233,10 @@ struct TerrainWork {
     TerrainEditor editor;
     TerrainOperation operation;
     TerrainPanel panel;
-    std::string status;  // the terrain pages' status line
+    // The terrain pages' one-line notice.
+    std::string status =
+        "Choose original text or the compatible decimal seed profile, or import terrain. Apply returns the checked "
+        "landscape to Setup.";
     bool setup_regeneration = false;
     std::optional<ChooserCards> pending_choices;
     std::optional<ChooserCards> choices;
@@ -247,11 +252,33 @@ struct TerrainWork {
     std::optional<TerrainDocument> returned;         // kept by a follow-up for the page Back returns to
     std::string resource_path = "Data/Gfx/Gfx.dir";  // the setup's selected terrain resource
     std::shared_ptr<const void> setup_resources;     // the adopted terrain's prepared match resources
+    std::string setup_terrain_line;                  // the setup's line on its terrain
     bool setup_terrain_focus = false;
     std::optional<std::uint8_t> hub_focus;  // an EditorKind's value
     // The named terrain library as last read or written; null until read.
     std::shared_ptr<const terrain_editor::Library> named_library;
     bool named_library_requested = false;
+    bool library_loaded = false;
+    std::optional<std::string> selected_named_terrain;  // the name selected in the library list
+    // The import the pages ask for: the entry's path (relative to the data
+    // folder or to `import_folder`, empty for the data folder) and its
+    // format (0 landscape, 1 drawing, 2 bitmap, 3 five-terrain start library).
+    std::string import_name = "Data/land.dat";
+    std::string import_folder;
+    std::uint8_t import_format = 0;
+    // The widget that held the focus when a page started a job, given back
+    // once the job has ended.
+    std::optional<ui::Id> focus_after_job;
+    // Hidden themes ("-" names) are listed for the rest of the run.
+    bool show_hidden_themes = false;
+    bool saved_terrain_requested = false;  // once a run
+    bool auto_import_requested = false;    // an import on the next idle frame
+    bool initial_choices_requested = false;
+    bool close_after_storage = false;  // go back when the storage job ends
+    bool family_retention_refused = false;
+    // The landscape code the frontend shows for the setup's landscape, when
+    // it came with one; typing it again lists the hidden themes instead.
+    std::optional<std::string> supplied_code;
 };
 
 // The terrain pages' own operations, which the results hand on to. The base
@@ -280,6 +307,25 @@ public:
         const TerrainDocument& document);
     [[nodiscard]] virtual std::expected<void, std::string> check_saved_terrain(std::span<const std::uint8_t> bytes);
 };
+
+// A finished import or generation as the editor accepts it: a complete
+// landscape or else the drawing, the folders it names, a cavern override
+// (0 open, 1 cavern; other values are none) and its preview.
+struct TerrainResult {
+    TerrainBytes landscape;
+    terrain::SharedMonoImage drawing;
+    std::string theme;
+    std::string water;
+    std::optional<std::uint32_t> cavern_override;
+    const preview::Picture* picture = nullptr;
+    base::Sha256Digest identity{};
+    std::uint64_t preview_kind = 0;
+};
+
+// The result becomes the current document, carrying the previous one's
+// terrain type; the drafts follow it and its preview is installed.
+[[nodiscard]] std::expected<void, std::string> accept_terrain_result(const TerrainJobs& jobs, const ui::Context& ctx,
+                                                                     const TerrainResult& result);
 
 // The generation job's request for a draft: a complete landscape (from the
 // drawing when there is one), a shape render or a thumbnail render.
