@@ -298,7 +298,9 @@ public:
         // A clean end: no signal, no sanitizer error. The sanitizer's leak
         // report at exit (with its exit status 1) names only libraries the
         // graphics driver has already unloaded, which are not ours.
-        if (status) EXPECT_LT(*status, 128) << step << ": the close ended the program with " << *status << ":\n" << log;
+        if (status) {
+            EXPECT_LT(*status, 128) << step << ": the close ended the program with " << *status << ":\n" << log;
+        }
         EXPECT_EQ(log.find("ERROR: AddressSanitizer"), std::string::npos) << log;
         EXPECT_EQ(log.find("runtime error:"), std::string::npos) << log;
         EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;

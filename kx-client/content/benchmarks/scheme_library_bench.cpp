@@ -15,7 +15,7 @@ namespace {
 
 using namespace kx::client::content;
 
-const SchemeLibrary& full_library() {
+const SchemeLibrary& full_scheme_library() {
     static const SchemeLibrary library = [] {
         SchemeLibrary l;
         for (int n = 0; n < 128; ++n) {
@@ -30,12 +30,12 @@ const SchemeLibrary& full_library() {
 }
 
 const std::vector<std::uint8_t>& full_file() {
-    static const std::vector<std::uint8_t> bytes = SchemeLibrary::encode(full_library()).value();
+    static const std::vector<std::uint8_t> bytes = SchemeLibrary::encode(full_scheme_library()).value();
     return bytes;
 }
 
 void BM_EncodeFullSchemeLibrary(benchmark::State& state) {
-    const SchemeLibrary& library = full_library();
+    const SchemeLibrary& library = full_scheme_library();
     for (auto _ : state) {
         auto bytes = SchemeLibrary::encode(library);
         benchmark::DoNotOptimize(bytes->data());

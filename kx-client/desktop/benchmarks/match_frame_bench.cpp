@@ -203,7 +203,7 @@ bool shot_in_flight(const kx::client::hotseat_match::engine::MatchCore& core) {
 struct MatchFrameRig {
     SoftwareFrame gpu;
     kx::testkit::TempDir dir;
-    std::optional<PreparedMatch> prepared;
+    std::optional<kx::client::end_to_end::PreparedMatch> prepared;
     NormalHotseatRuntime* runtime = nullptr;
     kx::ui::Context ctx;
     std::optional<kx::ui::TextureId> terrain;

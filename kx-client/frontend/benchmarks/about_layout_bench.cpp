@@ -34,14 +34,14 @@ const doc::Document& sample_document() {
     return document;
 }
 
-constexpr float kWidth = 600.0f;
+constexpr float kAboutWidth = 600.0f;
 
 void BM_AboutDocumentLayouter(benchmark::State& state) {
     const doc::Document& d = sample_document();
     kx::ui::Context ctx;
     ctx.set_fonts(std::make_shared<kx::ui::TextEngine>());
     std::string status;
-    float width = kWidth;  // a new width each time, as for the anchor
+    float width = kAboutWidth;  // a new width each time, as for the anchor
     (void)ctx.run_ui(kx::ui::RawInput{}, [&](kx::ui::Ui& u) {
         for (auto _ : state) {
             width += 0.001f;
@@ -57,7 +57,7 @@ void BM_PlainLayoutOfTheAboutText(benchmark::State& state) {
     const doc::Document& d = sample_document();
     kx::ui::Context ctx;
     ctx.set_fonts(std::make_shared<kx::ui::TextEngine>());
-    float width = kWidth;
+    float width = kAboutWidth;
     (void)ctx.run_ui(kx::ui::RawInput{}, [&](kx::ui::Ui& u) {
         for (auto _ : state) {
             width += 0.001f;

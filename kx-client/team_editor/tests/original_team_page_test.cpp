@@ -35,6 +35,13 @@
 namespace kx::client::team_editor {
 namespace {
 
+// A frame's input that only gives the window's rectangle.
+ui::RawInput screen_input(ui::Rect screen) {
+    ui::RawInput in;
+    in.screen_rect = screen;
+    return in;
+}
+
 using team_library::TeamFields;
 
 struct TeamPage {
@@ -124,13 +131,13 @@ struct TeamPage {
 TEST(OriginalTeamPage, WithoutTheBackdropOrOffTheTeamEditorItAnswersFalse) {
     TeamPage none(false, false);
     bool drew = true;
-    (void)none.ctx.run_ui(ui::RawInput{.screen_rect = none.screen},
+    (void)none.ctx.run_ui(screen_input(none.screen),
                           [&](ui::Ui& u) { drew = none.shell->original_team_page(u); });
     EXPECT_FALSE(drew);
 
     TeamPage page;
     ASSERT_TRUE(page.shell->shell.back());
-    (void)page.ctx.run_ui(ui::RawInput{.screen_rect = page.screen},
+    (void)page.ctx.run_ui(screen_input(page.screen),
                           [&](ui::Ui& u) { drew = page.shell->original_team_page(u); });
     EXPECT_FALSE(drew);
 }
@@ -272,7 +279,7 @@ TEST(OriginalTeamPage, BothConfirmationsShowAndAJobDisablesTheirDestructiveButto
     view.worker_idle = [] { return false; };
     const auto busy_frame = [&] {
         page.last =
-            page.ctx.run_ui(ui::RawInput{.screen_rect = page.screen}, [&](ui::Ui& u) { team_delete_dialog(view, u); });
+            page.ctx.run_ui(screen_input(page.screen), [&](ui::Ui& u) { team_delete_dialog(view, u); });
     };
     page.panel().pending_delete = ids[0];
     busy_frame();
@@ -291,7 +298,7 @@ ui::FrameOutput busy_files_page(TeamPage& page, bool this_page) {
     TeamPageView view = desktop::team_page_view(*page.shell);
     view.worker_idle = [] { return false; };
     view.source_job_is_this_page = [this_page] { return this_page; };
-    return page.ctx.run_ui(ui::RawInput{.screen_rect = page.screen}, [&](ui::Ui& u) { team_files_page(view, u); });
+    return page.ctx.run_ui(screen_input(page.screen), [&](ui::Ui& u) { team_files_page(view, u); });
 }
 
 TEST(OriginalTeamPage, DuringALegacyImportOnlyCancelIsEnabledAndOnlyForThisPagesJob) {

@@ -18,7 +18,7 @@ using namespace kx::client::team_library;
 // Points in a scrambled but fixed order, with some ties.
 std::int32_t points_of(std::size_t i) { return static_cast<std::int32_t>((i * 37 + 11) % 61); }
 
-TeamLibrary full_library() {
+TeamLibrary full_team_library() {
     TeamLibrary library;
     for (std::size_t i = 0; i < kLibraryTeams; ++i) {
         TeamRecord r = new_team_record();
@@ -30,7 +30,7 @@ TeamLibrary full_library() {
 }
 
 void BM_RankPoolOf100(benchmark::State& state) {
-    const std::vector<std::uint8_t> pool = full_library().pool_bytes();
+    const std::vector<std::uint8_t> pool = full_team_library().pool_bytes();
     for (auto _ : state) {
         auto ranked = TeamRankingColumn::rank_pool(TeamRankingColumn::Points, pool);
         benchmark::DoNotOptimize(ranked.data());
@@ -50,7 +50,7 @@ void BM_StableSortOf100Integers(benchmark::State& state) {
 BENCHMARK(BM_StableSortOf100Integers);
 
 void BM_EditFullLibraryWithUndoCopy(benchmark::State& state) {
-    TeamEditor editor(full_library());
+    TeamEditor editor(full_team_library());
     TeamFields fields = TeamFields::from_record(editor.working().teams[50].record);
     const std::uint64_t identity = editor.working().teams[50].identity;
     bool flip = false;

@@ -286,7 +286,9 @@ TEST(TerrainResources, PickingAnotherResourceFoldsOnlyAsciiLetters) {
         for (std::uint32_t seed : {1u, 2u, 77u, 0xFFFFFFFFu}) {
             std::uint32_t state = seed;
             EXPECT_EQ(pick_other_resource(c.entries, c.current, state), c.always);
-            if (c.current == *c.always) EXPECT_EQ(state, seed);  // no hit: the state stays
+            if (c.current == *c.always) {
+                EXPECT_EQ(state, seed);  // no hit: the state stays
+            }
         }
     }
     // The draw itself: state 1 steps to 2745024, whose draw is 41 (odd of two).
@@ -488,8 +490,9 @@ TEST(TerrainOperations, TheStartLibraryImportPutsTheImportFieldsBack) {
         EXPECT_EQ(f.t().import_format, 1);
         EXPECT_EQ(f.t().operation.kind, refused ? Kind::None : Kind::EditorImport);
         EXPECT_EQ(f.started(), refused ? 0u : 1u);
-        if (!refused)
+        if (!refused) {
             EXPECT_EQ(f.t().status, "Loading terrain or drawing… Current terrain retained on error or cancellation.");
+        }
     }
 }
 
