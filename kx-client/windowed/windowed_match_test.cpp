@@ -1776,8 +1776,17 @@ void step_the_theme(Session& s) {
     s.hover(*theme);
     std::this_thread::sleep_for(300ms);
     s.key("Right");
-    ASSERT_TRUE(s.wait("play: the card prepares the new terrain", "push button",
-                       "Terrain preview: Preparing terrain…", true));
+    // An optimised program may generate the landscape between two reads of
+    // the tree: the new theme on the row counts as the preparation seen.
+    ASSERT_TRUE(s.wait_for("play: the card prepares the new terrain",
+                           "neither \"Terrain preview: Preparing terrain…\" nor a new theme",
+                           [&](const AccessibleTree& t) -> const AccessibleNode* {
+                               if (const AccessibleNode* n =
+                                       t.find("push button", "Terrain preview: Preparing terrain…", true))
+                                   return n;
+                               const AccessibleNode* row = t.find("combo box", "Theme: ", true);
+                               return row != nullptr && row->name != before ? row : nullptr;
+                           }));
     s.shoot("theme-preparing");
     auto after = s.wait_for("play: the new theme adopted", "the Theme row still shows " + before + " or the card prepares",
                             [&](const AccessibleTree& t) -> const AccessibleNode* {
