@@ -171,13 +171,33 @@ TEST_F(CrashReport, ConcurrentPanicsLeaveOneWholeReport) {
     for (const std::string& t : texts) EXPECT_NE(c.err.find(t + "\nCrash log written to: "), std::string::npos);
 }
 
+// The process reporter writes into the user storage folder: `folder` while
+// the guard lives, with the error dialog off; both variables are put back
+// as they were.
+class StorageHome {
+public:
+    explicit StorageHome(const fs::path& folder) {
+        if (const char* saved = std::getenv("XDG_DATA_HOME")) restore_ = saved;
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        ::setenv("TARVOLD_NO_ERROR_DIALOG", "1", 1);
+    }
+    StorageHome(const StorageHome&) = delete;
+    StorageHome& operator=(const StorageHome&) = delete;
+    ~StorageHome() {
+        ::unsetenv("TARVOLD_NO_ERROR_DIALOG");
+        if (restore_)
+            ::setenv("XDG_DATA_HOME", restore_->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    std::optional<std::string> restore_;
+};
+
 TEST(Panic, UnwindsToTheThreadEntry) {
-    // The process reporter writes into the user storage folder: keep it in a temporary one.
     testkit::TempDir data_home;
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
-    ::setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
-    ::setenv("TARVOLD_NO_ERROR_DIALOG", "1", 1);
+    std::optional<StorageHome> home(std::in_place, data_home.path());
     bool after = false;
     testing::internal::CaptureStderr();
     bool ok = run_guarded([&] {
@@ -186,11 +206,7 @@ TEST(Panic, UnwindsToTheThreadEntry) {
     });
     bool thrown = run_guarded([] { throw std::runtime_error("escaped"); });
     std::string err = testing::internal::GetCapturedStderr();
-    ::unsetenv("TARVOLD_NO_ERROR_DIALOG");
-    if (restore)
-        ::setenv("XDG_DATA_HOME", restore->c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
+    home.reset();
     // An exception has no source location: the thread it escaped on stands in.
     EXPECT_EQ(slurp(data_home / "tarvold/crash-last.log"),
               "Tarvold 0.2.3 panic\nLocation: thread \"main\"\nMessage: escaped\n");
@@ -204,21 +220,14 @@ TEST(Panic, UnwindsToTheThreadEntry) {
 
 TEST(Panic, AnEscapeOnANamedThreadNamesTheThread) {
     testkit::TempDir data_home;
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
-    ::setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
-    ::setenv("TARVOLD_NO_ERROR_DIALOG", "1", 1);
+    std::optional<StorageHome> home(std::in_place, data_home.path());
     testing::internal::CaptureStderr();
     auto worker = base::spawn_named("menu-diorama-long-name", base::kDefaultStackBytes,
                                     [] { run_guarded([] { throw std::bad_alloc(); }); });
     ASSERT_TRUE(worker.has_value());
     worker->join();
     (void)testing::internal::GetCapturedStderr();
-    ::unsetenv("TARVOLD_NO_ERROR_DIALOG");
-    if (restore)
-        ::setenv("XDG_DATA_HOME", restore->c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
+    home.reset();
     // The full name, not the kernel's 15 bytes.
     EXPECT_EQ(slurp(data_home / "tarvold/crash-last.log"),
               "Tarvold 0.2.3 panic\nLocation: thread \"menu-diorama-long-name\"\nMessage: std::bad_alloc\n");
@@ -226,21 +235,14 @@ TEST(Panic, AnEscapeOnANamedThreadNamesTheThread) {
 
 TEST(Panic, FailedCheckIsReportedAtItsLocation) {
     testkit::TempDir data_home;
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
-    ::setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
-    ::setenv("TARVOLD_NO_ERROR_DIALOG", "1", 1);
+    std::optional<StorageHome> home(std::in_place, data_home.path());
     install_check_handler();
     testing::internal::CaptureStderr();
     const std::uint32_t line = __LINE__ + 1;
     const bool ok = run_guarded([] { KX_CHECK(1 + 1 == 3, "arithmetic holds"); });
     const std::string err = testing::internal::GetCapturedStderr();
     base::set_check_handler(nullptr);
-    ::unsetenv("TARVOLD_NO_ERROR_DIALOG");
-    if (restore)
-        ::setenv("XDG_DATA_HOME", restore->c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
+    home.reset();
     EXPECT_FALSE(ok);
     const std::string logged = slurp(data_home / "tarvold/crash-last.log");
     EXPECT_TRUE(logged.starts_with("Tarvold 0.2.3 panic\nLocation: ")) << logged;

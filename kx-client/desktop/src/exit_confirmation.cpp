@@ -7,6 +7,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/frontend_kit/frontend_widgets.hpp"
+#include "kx/client/frontend_kit/modal_presence.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -88,14 +89,7 @@ void DesktopShell::quit_confirmation(ui::Ui& root) {
     ctx.with_typed_values([&](ui::TypedValues& values) { values.insert_value(m.size_id, ui::Vec2{300, 130}); });
 
     if (quit_deadline) return;  // quitting: answers are ignored
-    bool escape = false;
-    bool outside = false;
-    ctx.with_input([&](ui::InputState& input) {
-        escape = input.count_and_consume_key(ui::Modifiers::none(), ui::Key::Escape) > 0;
-        for (const ui::Event& e : input.events)
-            if (const auto* p = e.get_if<ui::Event::PointerButton>(); p && p->pressed && !box.contains(p->pos))
-                outside = true;
-    });
+    auto [escape, outside] = frontend::modal_dismissal_input(ctx, box);
     outside = outside && m.frame > m.appeared_frame;
     answer_exit_confirmation(ctx, yes.clicked, no.clicked || escape || outside);
 }

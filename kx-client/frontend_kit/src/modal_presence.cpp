@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kx/ui/context.hpp"
+#include "kx/ui/input.hpp"
 #include "kx/ui/context/typed_values.hpp"
 
 namespace kx::client::frontend {
@@ -30,6 +31,18 @@ ui::Vec2 clamp_modal_size(ui::Vec2 size, ui::Rect content) {
     const float room_x = std::max(1.0f, content.width() - 24.0f);
     const float room_y = std::max(1.0f, content.height() - 24.0f);
     return {std::clamp(size.x, 1.0f, room_x), std::clamp(size.y, 1.0f, room_y)};
+}
+
+std::pair<bool, bool> modal_dismissal_input(const ui::Context& ctx, ui::Rect box) {
+    bool escape = false;
+    bool outside = false;
+    ctx.with_input([&](ui::InputState& input) {
+        escape = input.count_and_consume_key(ui::Modifiers::none(), ui::Key::Escape) > 0;
+        for (const ui::Event& e : input.events)
+            if (const auto* p = e.get_if<ui::Event::PointerButton>(); p && p->pressed && !box.contains(p->pos))
+                outside = true;
+    });
+    return {escape, outside};
 }
 
 }  // namespace kx::client::frontend

@@ -22,20 +22,6 @@ namespace {
 float modal_snap(float v, float ppp) { return std::round(v * ppp) / ppp; }
 float modal_snap_up(float v, float ppp) { return std::ceil(v * ppp) / ppp; }
 
-// Escape presses counted and consumed, and whether a primary press landed at
-// a known position outside the box.
-std::pair<bool, bool> dismissal_input(const ui::Context& ctx, ui::Rect box) {
-    bool escape = false;
-    bool outside = false;
-    ctx.with_input([&](ui::InputState& input) {
-        escape = input.count_and_consume_key(ui::Modifiers::none(), ui::Key::Escape) > 0;
-        for (const ui::Event& e : input.events)
-            if (const auto* p = e.get_if<ui::Event::PointerButton>(); p && p->pressed && !box.contains(p->pos))
-                outside = true;
-    });
-    return {escape, outside};
-}
-
 }  // namespace
 
 bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&)>& contents) {
@@ -84,7 +70,7 @@ bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&
                   ui::Shape::Group{{ui::Shape::rect_filled(box, {}, kClassicFace),
                                     ui::Shape::rect_stroke(box, {}, {1.0f, kClassicBorder}, ui::StrokeKind::Inside)}});
 
-    const auto [escape, outside] = dismissal_input(ctx, box);
+    const auto [escape, outside] = modal_dismissal_input(ctx, box);
     const bool dismissed = escape || (frame != first && outside);
     if (dismissed) forget_modal_presence(ctx, modal);
     return dismissed;

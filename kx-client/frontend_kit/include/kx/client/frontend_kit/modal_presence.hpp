@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "kx/ui/id.hpp"
 #include "kx/ui/paint/geometry.hpp"
@@ -27,5 +28,8 @@ std::uint64_t note_modal_presence(const ui::Context& ctx, ui::Id modal);
 void forget_modal_presence(const ui::Context& ctx, ui::Id modal);
 // Each side at most the content's less 24 points and at least 1 point.
 ui::Vec2 clamp_modal_size(ui::Vec2 size, ui::Rect content);
+// The frame's dismissals of a modal box: Escape presses (counted and
+// consumed) and whether a press of any button landed outside `box`.
+std::pair<bool, bool> modal_dismissal_input(const ui::Context& ctx, ui::Rect box);
 
 }  // namespace kx::client::frontend
