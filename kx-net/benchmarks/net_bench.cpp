@@ -32,7 +32,8 @@ Message full_tick() {
         f.tick = 1004;
         f.end = 1005;
         f.claim = FrameClaim{99, 1, 0};
-        f.commands.assign(8, std::vector<std::uint8_t>(17, static_cast<std::uint8_t>(peer)));
+        const std::vector<std::uint8_t> packet(17, static_cast<std::uint8_t>(peer));
+        f.commands.assign(8, *CommandPacket::of(packet));
         batch.announced.push_back(std::move(f));
     }
     return Message{std::move(batch)};

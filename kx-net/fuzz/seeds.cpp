@@ -39,7 +39,9 @@ PeerFrame seed_frame(PeerId peer, std::uint64_t base, std::uint64_t tick, bool c
     f.end = tick + 1;
     if (claimed) {
         f.claim = FrameClaim{42, 2, 1};
-        f.commands = {{0, 1, 2}, std::vector<std::uint8_t>(17, 9)};
+        const std::vector<std::uint8_t> three{0, 1, 2};
+        const std::vector<std::uint8_t> seventeen(17, 9);
+        f.commands = {*CommandPacket::of(three), *CommandPacket::of(seventeen)};
     }
     return f;
 }

@@ -3,6 +3,7 @@
 #include "kx/net/chat.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "kx/base/ascii.hpp"
 #include "kx/base/debug_form.hpp"
@@ -291,7 +292,11 @@ std::string LanguageFilter::apply(std::string_view line) const {
         if (n == 0 || n > length) continue;
         const auto* word = reinterpret_cast<const std::uint8_t*>(entry.word.data());
         for (std::size_t i = 0; i + n <= length;) {
-            if (search[i] != word[0] || !std::equal(word, word + n, search.begin() + static_cast<std::ptrdiff_t>(i))) {
+            // Only where the first byte matches can the word start.
+            const void* first = std::memchr(search.data() + i, word[0], length - n + 1 - i);
+            if (first == nullptr) break;
+            i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(first) - search.data());
+            if (!std::equal(word, word + n, search.begin() + static_cast<std::ptrdiff_t>(i))) {
                 ++i;
                 continue;
             }

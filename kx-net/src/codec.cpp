@@ -2,6 +2,7 @@
 // read, every count checked against its limit before anything is kept.
 #include "kx/net/codec.hpp"
 
+#include <cstring>
 #include <limits>
 
 #include "kx/base/bytes.hpp"
@@ -34,7 +35,7 @@ bool body_valid(const PeerFrame& frame) {
     if (frame.claim.has_value() == frame.commands.empty()) return false;
     if (frame.commands.size() > kMaxFrameCommands) return false;
     for (const auto& command : frame.commands) {
-        if (command.empty() || command.size() > kMaxCommandBytes) return false;
+        if (command.size == 0 || command.size > kMaxCommandBytes) return false;
     }
     if (frame.claim && (frame.claim->team < 1 || frame.claim->team > kMaxTeam || frame.claim->kelbo > kMaxKelbo)) {
         return false;
@@ -59,17 +60,34 @@ std::expected<void, Error> check_frame(const PeerFrame& frame) {
     return {};
 }
 
+std::size_t body_size(const PeerFrame& frame) {
+    std::size_t size = 2 + (frame.claim ? 10 : 0);
+    for (const auto& command : frame.commands) size += 1 + command.size;
+    return size;
+}
+
+// Written into room made once: a frame body is at most 2 + 10 + 8 * 18 bytes.
 void put_body(std::vector<std::uint8_t>& out, const PeerFrame& frame) {
-    put_u8(out, frame.claim ? 1 : 0);
+    std::uint8_t* p = wire::append(out, body_size(frame));
+    std::uint8_t* const end = out.data() + out.size();
+    *p++ = frame.claim ? 1 : 0;
     if (frame.claim) {
-        put_u8(out, frame.claim->team);
-        put_u8(out, frame.claim->kelbo);
-        put_u64le(out, frame.claim->turn);
+        *p++ = frame.claim->team;
+        *p++ = frame.claim->kelbo;
+        base::store_u64le(p, frame.claim->turn);
+        p += 8;
     }
-    put_u8(out, static_cast<std::uint8_t>(frame.commands.size()));
+    *p++ = static_cast<std::uint8_t>(frame.commands.size());
     for (const auto& command : frame.commands) {
-        put_u8(out, static_cast<std::uint8_t>(command.size()));
-        base::put_bytes(out, command);
+        *p++ = command.size;
+        // A whole packet's width where the room allows, then what follows
+        // overwrites the excess.
+        if (end - p >= static_cast<std::ptrdiff_t>(kMaxCommandBytes)) {
+            std::memcpy(p, command.bytes.data(), kMaxCommandBytes);
+        } else {
+            std::memcpy(p, command.bytes.data(), command.size);
+        }
+        p += command.size;
     }
 }
 
@@ -91,13 +109,35 @@ void read_body(wire::Reader& in, PeerFrame& frame) {
     const std::size_t count = in.u8();
     if (count > kMaxFrameCommands) in.bad();
     if ((claimed == 1) != (count > 0)) in.bad();
-    for (std::size_t i = 0; i < count && !in.stopped(); ++i) {
-        const std::size_t length = in.u8();
+    // The packets are walked over the bytes left, in one tight loop.
+    const std::span<const std::uint8_t> rest = in.rest();
+    const std::size_t kept = std::min(count, kMaxFrameCommands);
+    frame.commands.resize(kept);
+    std::size_t offset = 0;
+    std::size_t read = 0;
+    for (; read < count; ++read) {
+        if (offset == rest.size()) break;
+        const std::size_t length = rest[offset];
         if (length == 0 || length > kMaxCommandBytes) in.bad();
-        const auto bytes = in.take(length);
-        if (i < kMaxFrameCommands && length <= kMaxCommandBytes && !in.stopped()) {
-            frame.commands.emplace_back(bytes.begin(), bytes.end());
+        if (rest.size() - offset - 1 < length) break;
+        if (read < kept && length <= kMaxCommandBytes) {
+            CommandPacket& packet = frame.commands[read];
+            // A whole packet's width is copied where the input holds it: a
+            // fixed-size copy is a few moves, a sized one a slow string copy.
+            const std::uint8_t* from = rest.data() + offset + 1;
+            if (rest.size() - offset - 1 >= kMaxCommandBytes) {
+                std::memcpy(packet.bytes.data(), from, kMaxCommandBytes);
+            } else {
+                std::memcpy(packet.bytes.data(), from, length);
+            }
+            packet.size = static_cast<std::uint8_t>(length);
         }
+        offset += 1 + length;
+    }
+    in.skip(offset);
+    if (read < count) {
+        (void)in.take(rest.size() - offset + 1);  // the input ended inside a packet
+        frame.commands.clear();
     }
 }
 
@@ -324,8 +364,10 @@ TickBatch read_tick(wire::Reader& in) {
     const bool overflows = batch.tick > kLastTick - batch.delay;
     if (overflows) in.bad();
     if (count > 0 && (!prefix_set(p) || (!overflows && batch.tick + batch.delay == kLastTick))) in.bad();
+    batch.announced.reserve(std::min(count, kMaxBatchFrames));
+    PeerFrame beyond;  // a frame past the limit is walked, not kept
     for (std::size_t i = 0; i < count && !in.stopped(); ++i) {
-        PeerFrame frame;
+        PeerFrame& frame = i < kMaxBatchFrames ? batch.announced.emplace_back() : beyond;
         frame.session = p.session;
         frame.revision = p.revision;
         frame.peer = in.u32();
@@ -334,7 +376,7 @@ TickBatch read_tick(wire::Reader& in) {
         frame.tick = batch.tick + batch.delay;
         frame.end = frame.tick + 1;
         read_body(in, frame);
-        if (i < kMaxBatchFrames) batch.announced.push_back(std::move(frame));
+        beyond.commands.clear();
     }
     return batch;
 }
@@ -502,9 +544,32 @@ std::expected<Message, Error> read_message(std::span<const std::uint8_t> frame, 
     return message;
 }
 
+// Room for the whole frame, so that it is written without regrowing.
+std::size_t reserved_size(const Message::Value& value) {
+    constexpr std::size_t kSmall = 80;
+    if (const auto* batch = std::get_if<TickBatch>(&value)) {
+        std::size_t size = 41;
+        for (const PeerFrame& frame : batch->announced) size += 4 + body_size(frame);
+        return size;
+    }
+    if (const auto* frame = std::get_if<PeerFrame>(&value)) return 44 + body_size(*frame);
+    if (const auto* chunk = std::get_if<Message::RecoveryChunk>(&value)) return 85 + chunk->data.size();
+    if (const auto* report = std::get_if<HashReport>(&value)) return 44 + 32 * report->digests.size();
+    if (const auto* config = std::get_if<SessionConfig>(&value)) return 7 + config->encoded_size();
+    return kSmall;
+}
+
 }  // namespace session_wire
 
 using namespace session_wire;
+
+std::optional<CommandPacket> CommandPacket::of(std::span<const std::uint8_t> packet) {
+    if (packet.size() > kMaxCommandBytes) return std::nullopt;
+    CommandPacket out;
+    std::copy(packet.begin(), packet.end(), out.bytes.begin());
+    out.size = static_cast<std::uint8_t>(packet.size());
+    return out;
+}
 
 std::expected<void, Error> encode_stored_frame(const PeerFrame& frame, std::vector<std::uint8_t>& out) {
     if (!frame_identity_valid(frame)) return bounds();
@@ -536,7 +601,7 @@ std::expected<PeerFrame, Error> decode_stored_frame(std::span<const std::uint8_t
 
 std::expected<std::vector<std::uint8_t>, Error> Message::encode() const {
     std::vector<std::uint8_t> out;
-    out.reserve(64);
+    out.reserve(reserved_size(value));
     base::put_bytes(out, kSessionMagic);
     put_u16le(out, kProtocolVersion);
     put_u8(out, tag());

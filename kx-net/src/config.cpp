@@ -59,38 +59,53 @@ std::expected<void, Error> SessionConfig::validate() const {
     return {};
 }
 
+std::size_t SessionConfig::encoded_size() const {
+    std::size_t size = 113 + 1 + 4 * peers.size() + 1 + 1 + 42 * assets.size();
+    for (const Controller& seat : seats) size += seat.form == Controller::Form::Peer ? 5 : 2;
+    return size;
+}
+
+// Written into room made once, field by field in the table's order.
 void SessionConfig::encode(std::vector<std::uint8_t>& out) const {
     using namespace base;
-    wire::put_array(out, session);
-    put_u64le(out, revision);
-    put_u32le(out, host);
-    put_u32le(out, seed);
-    put_u16le(out, tick_rate);
-    put_u8(out, input_delay);
-    put_u8(out, 0);  // reserved
-    put_u8(out, victories_required);
-    put_u16le(out, rules.protocol_version);
-    put_u32le(out, rules.rules_version);
-    put_u32le(out, rules.snapshot_version);
-    put_u16le(out, rules.ai_policy_version);
-    wire::put_array(out, rules.rules_digest);
-    wire::put_array(out, initial_state);
-    put_u8(out, static_cast<std::uint8_t>(peers.size()));
-    for (PeerId peer : peers) put_u32le(out, peer);
-    put_u8(out, static_cast<std::uint8_t>(seats.size()));
+    std::uint8_t* p = wire::append(out, encoded_size());
+    const auto put = [&p](auto bytes) { p = std::copy(bytes.begin(), bytes.end(), p); };
+    put(session);
+    store_u64le(p, revision);
+    store_u32le(p + 8, host);
+    store_u32le(p + 12, seed);
+    store_u16le(p + 16, tick_rate);
+    p[18] = input_delay;
+    p[19] = 0;  // reserved
+    p[20] = victories_required;
+    store_u16le(p + 21, rules.protocol_version);
+    store_u32le(p + 23, rules.rules_version);
+    store_u32le(p + 27, rules.snapshot_version);
+    store_u16le(p + 31, rules.ai_policy_version);
+    p += 33;
+    put(rules.rules_digest);
+    put(initial_state);
+    *p++ = static_cast<std::uint8_t>(peers.size());
+    for (PeerId peer : peers) {
+        store_u32le(p, peer);
+        p += 4;
+    }
+    *p++ = static_cast<std::uint8_t>(seats.size());
     for (const Controller& seat : seats) {
-        put_u8(out, static_cast<std::uint8_t>(seat.form));
+        *p++ = static_cast<std::uint8_t>(seat.form);
         if (seat.form == Controller::Form::Peer) {
-            put_u32le(out, seat.peer);
+            store_u32le(p, seat.peer);
+            p += 4;
         } else {
-            put_u8(out, seat.skill);
+            *p++ = seat.skill;
         }
     }
-    put_u8(out, static_cast<std::uint8_t>(assets.size()));
+    *p++ = static_cast<std::uint8_t>(assets.size());
     for (const AssetIdentity& asset : assets) {
-        put_u16le(out, asset.kind);
-        put_u64le(out, asset.length);
-        wire::put_array(out, asset.digest);
+        store_u16le(p, asset.kind);
+        store_u64le(p + 2, asset.length);
+        p += 10;
+        put(asset.digest);
     }
 }
 
@@ -153,7 +168,7 @@ std::expected<SessionConfig, Error> SessionConfig::decode(std::span<const std::u
 std::expected<Digest, Error> SessionConfig::fingerprint() const {
     KX_TRY(validate());
     std::vector<std::uint8_t> encoding;
-    encoding.reserve(166);
+    encoding.reserve(encoded_size());
     encode(encoding);
     return base::Sha256::digest(encoding);
 }

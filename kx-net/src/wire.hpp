@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kx/base/bytes.hpp"
 #include "kx/base/utf8.hpp"
@@ -43,6 +44,13 @@ public:
         faulted_ = true;
         stopped_ = true;
     }
+
+    // What is left to read, for a loop that walks it itself and then skips
+    // what it used (at most what is left).
+    std::span<const std::uint8_t> rest() const {
+        return stopped() ? std::span<const std::uint8_t>() : bytes_.subspan(position_);
+    }
+    void skip(std::size_t n) { position_ += n; }
 
     // The next n bytes, or an empty span once the input has ended.
     std::span<const std::uint8_t> take(std::size_t n) {
@@ -117,6 +125,14 @@ inline bool clean_text(std::string_view text) {
 template <std::size_t N>
 bool all_zero(const std::array<std::uint8_t, N>& bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// Grows the buffer by n bytes and gives where they start, for a record
+// written in one go.
+inline std::uint8_t* append(std::vector<std::uint8_t>& out, std::size_t n) {
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    return out.data() + at;
 }
 
 inline void put_array(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {

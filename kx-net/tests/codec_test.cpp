@@ -44,9 +44,11 @@ PeerFrame frame_of(PeerId peer, std::uint64_t base, std::uint64_t tick) {
     return f;
 }
 
+CommandPacket packet(std::vector<std::uint8_t> bytes) { return CommandPacket::of(bytes).value(); }
+
 PeerFrame claimed(PeerFrame f, FrameClaim claim, std::vector<std::vector<std::uint8_t>> commands) {
     f.claim = claim;
-    f.commands = std::move(commands);
+    for (const auto& command : commands) f.commands.push_back(packet(command));
     return f;
 }
 
@@ -182,7 +184,7 @@ TEST(SessionCodec, AHandWrittenTickDecodesToItsBatch) {
     EXPECT_EQ(f.session, session_of(0x11));
     EXPECT_EQ(f.revision, 2u);
     EXPECT_EQ(f.claim, (FrameClaim{9, 6, 7}));
-    EXPECT_EQ(f.commands, (std::vector<std::vector<std::uint8_t>>{{0xA0, 0xA1}}));
+    EXPECT_EQ(f.commands, std::vector{packet({0xA0, 0xA1})});
 }
 
 TEST(SessionCodec, DecodeRefusesAtEachStepOfItsOrder) {
@@ -304,9 +306,14 @@ TEST(SessionCodec, EncodeRefusesTheSameFaults) {
     const std::pair<const char*, std::function<void(PeerFrame&)>> bounds_cases[] = {
         {"claim without commands", [](PeerFrame& f) { f.commands.clear(); }},
         {"commands without claim", [](PeerFrame& f) { f.claim.reset(); }},
-        {"command of 0 bytes", [](PeerFrame& f) { f.commands.push_back({}); }},
-        {"command of 18 bytes", [](PeerFrame& f) { f.commands.push_back(std::vector<std::uint8_t>(18, 1)); }},
-        {"nine commands", [](PeerFrame& f) { f.commands.assign(9, {1}); }},
+        {"command of 0 bytes", [](PeerFrame& f) { f.commands.push_back(CommandPacket{}); }},
+        {"command of 18 bytes",
+         [](PeerFrame& f) {
+             CommandPacket long_packet = packet(std::vector<std::uint8_t>(17, 1));
+             long_packet.size = 18;
+             f.commands.push_back(long_packet);
+         }},
+        {"nine commands", [](PeerFrame& f) { f.commands.assign(9, packet({1})); }},
         {"team 7", [](PeerFrame& f) { f.claim->team = 7; }},
         {"kelbo 8", [](PeerFrame& f) { f.claim->kelbo = 8; }},
         {"no session", [](PeerFrame& f) { f.session.fill(0); }},
@@ -383,6 +390,13 @@ TEST(SessionCodec, EncodeRefusesTheSameFaults) {
     SessionConfig invalid = small_config();
     invalid.tick_rate = 60;
     EXPECT_EQ(encode_error(Message{invalid}), "InvalidConfig");
+}
+
+TEST(CommandPacket, HoldsOneToSeventeenBytes) {
+    EXPECT_EQ(packet(std::vector<std::uint8_t>(17, 4)).view().size(), 17u);
+    EXPECT_FALSE(CommandPacket::of(std::vector<std::uint8_t>(18, 4)).has_value());
+    EXPECT_EQ(packet({1, 2}), packet({1, 2}));
+    EXPECT_NE(packet({1, 2}), packet({1, 2, 0}));
 }
 
 TEST(StoredFrame, ReadsItsTableAndLeavesTheTicksAlone) {

@@ -8,6 +8,8 @@
 // (`TickBatch`) and a peer's state digests (`HashReport`).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -29,6 +31,21 @@ inline constexpr std::size_t kMaxBatchFrames = 8;
 inline constexpr std::size_t kMaxHashDigests = 16;
 inline constexpr std::size_t kMaxChunkData = 15360;
 
+// One engine command packet as it travels: 1 to 17 opaque bytes, kept
+// inline so that a frame's commands cost no allocation each.
+struct CommandPacket {
+    // The packet is the first `size` bytes; those after it mean nothing.
+    std::array<std::uint8_t, kMaxCommandBytes> bytes{};
+    std::uint8_t size = 0;  // 1 to 17 in a valid frame
+
+    // None when the bytes are more than a packet holds.
+    static std::optional<CommandPacket> of(std::span<const std::uint8_t> packet);
+    std::span<const std::uint8_t> view() const { return {bytes.data(), size <= kMaxCommandBytes ? size : 0u}; }
+    friend bool operator==(const CommandPacket& a, const CommandPacket& b) {
+        return a.size == b.size && std::ranges::equal(a.view(), b.view());
+    }
+};
+
 // The turn a frame's commands were made in.
 struct FrameClaim {
     std::uint64_t turn = 0;  // the engine's identity of the turn
@@ -41,7 +58,7 @@ struct FrameClaim {
 // commands; one with neither says the peer has nothing for that tick.
 struct PeerFrame {
     std::optional<FrameClaim> claim;
-    std::vector<std::vector<std::uint8_t>> commands;  // at most 8 packets of 1 to 17 bytes
+    std::vector<CommandPacket> commands;  // at most 8
     SessionId session{};
     std::uint64_t revision = 0;
     std::uint64_t base = 0;  // tick - delay

@@ -93,6 +93,8 @@ struct SessionConfig {
     [[nodiscard]] std::expected<void, Error> validate() const;
     // Appends the encoding. Callers validate first.
     void encode(std::vector<std::uint8_t>& out) const;
+    // The encoding's length in bytes.
+    std::size_t encoded_size() const;
     // Reads an encoding at `position` and advances past it; Truncated,
     // Bounds (reserved byte, victories, counts, seat forms), then validate's
     // errors. Bytes after the encoding are the caller's.
