@@ -61,6 +61,8 @@ std::vector<Message> session_seeds() {
         Message{Message::Control{s, 3, 3, 10, control::End{EndReason::MatchOver}}},
         Message{HashReport{{{}, {}}, s, 3, 14, 2}},
         Message{Message::RecoveryChunk{s, 3, 16, 0, 1, 5, {}, {1, 2, 3, 4, 5}}},
+        // The longest frame, so that campaigns reach the frame limit.
+        Message{Message::RecoveryChunk{s, 3, 16, 1, 2, 15365, {}, std::vector<std::uint8_t>(kMaxChunkData, 6)}},
         Message{Message::RecoveryConfirm{s, 3, 2, 16, {}}},
         Message{ChatRequest{ChatKind::Say, std::nullopt, {3}, "hello"}},
         Message{ChatRequest{ChatKind::Whisper, 2, {}, "psst"}},
@@ -86,6 +88,7 @@ std::vector<LobbyMessage> lobby_seeds() {
         LobbyMessage{LobbyMessage::Refused{Refusal::WrongPassword}},
         LobbyMessage{state},
         LobbyMessage{LobbyMessage::SetupPart{{}, 0, 2, {1, 2, 3}}},
+        LobbyMessage{LobbyMessage::SetupPart{{}, 1, 2, std::vector<std::uint8_t>(kMaxSetupPartBytes, 6)}},
         LobbyMessage{LobbyMessage::TakeSlot{3}},
         LobbyMessage{LobbyMessage::LeaveSlot{3}},
         LobbyMessage{LobbyMessage::Confirm{7, {}, true}},

@@ -392,6 +392,16 @@ TEST(SessionCodec, EncodeRefusesTheSameFaults) {
     EXPECT_EQ(encode_error(Message{invalid}), "InvalidConfig");
 }
 
+TEST(SessionValues, RecoveryChunkHeadersCompareWithoutTheirData) {
+    const Message::RecoveryChunk a{session_of(1), 2, 48, 1, 3, 40000, digest_of(5), {1, 2}};
+    Message::RecoveryChunk b = a;
+    b.data = {9};
+    EXPECT_TRUE(a.same_header(b));
+    EXPECT_NE(a, b);
+    b.index = 2;
+    EXPECT_FALSE(a.same_header(b));
+}
+
 TEST(CommandPacket, HoldsOneToSeventeenBytes) {
     EXPECT_EQ(packet(std::vector<std::uint8_t>(17, 4)).view().size(), 17u);
     EXPECT_FALSE(CommandPacket::of(std::vector<std::uint8_t>(18, 4)).has_value());

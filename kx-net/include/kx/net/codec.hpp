@@ -174,6 +174,12 @@ struct Message {
         std::uint32_t total_length = 0;
         Digest snapshot_digest{};
         std::vector<std::uint8_t> data;  // at most 15360 bytes
+        // Every field but the data: chunks of one snapshot share it.
+        bool same_header(const RecoveryChunk& other) const {
+            return session == other.session && revision == other.revision && snapshot_tick == other.snapshot_tick &&
+                   index == other.index && count == other.count && total_length == other.total_length &&
+                   snapshot_digest == other.snapshot_digest;
+        }
         friend bool operator==(const RecoveryChunk&, const RecoveryChunk&) = default;
     };
     struct RecoveryConfirm {
