@@ -571,6 +571,10 @@ std::optional<CommandPacket> CommandPacket::of(std::span<const std::uint8_t> pac
     return out;
 }
 
+bool operator==(const CommandPacket& a, const CommandPacket& b) {
+    return a.size == b.size && std::ranges::equal(a.view(), b.view());
+}
+
 std::expected<void, Error> encode_stored_frame(const PeerFrame& frame, std::vector<std::uint8_t>& out) {
     if (!frame_identity_valid(frame)) return bounds();
     put_prefix(out, frame.session, frame.revision);

@@ -8,7 +8,6 @@
 // (`TickBatch`) and a peer's state digests (`HashReport`).
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,9 +40,8 @@ struct CommandPacket {
     // None when the bytes are more than a packet holds.
     static std::optional<CommandPacket> of(std::span<const std::uint8_t> packet);
     std::span<const std::uint8_t> view() const { return {bytes.data(), size <= kMaxCommandBytes ? size : 0u}; }
-    friend bool operator==(const CommandPacket& a, const CommandPacket& b) {
-        return a.size == b.size && std::ranges::equal(a.view(), b.view());
-    }
+    // Packets compare byte by byte over their size.
+    friend bool operator==(const CommandPacket& a, const CommandPacket& b);
 };
 
 // The turn a frame's commands were made in.
