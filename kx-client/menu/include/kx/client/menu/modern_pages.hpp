@@ -1,5 +1,5 @@
 // The running program's modern menu pages: the hub, the play page, the
-// overlays, the live diorama behind them and the results source; screens
+// Teams screen through the shell, the overlays, the live diorama behind them and the results source; screens
 // whose pages are not here stay with the original look.
 #pragma once
 
