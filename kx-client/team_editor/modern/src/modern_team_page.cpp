@@ -52,6 +52,7 @@ constexpr std::string_view kNameId = "menu-teams-name";
 constexpr std::string_view kRetryId = "menu-teams-retry";
 constexpr std::string_view kDeleteKeepId = "menu-teams-delete-keep";
 constexpr std::string_view kDeleteGoId = "menu-teams-delete-go";
+constexpr double kNoticeSeconds = 1.8;  // as long as the menu shows a notice
 
 ui::Id roster_id(std::uint64_t team) { return ui::Id::with_number("menu-teams-roster", team); }
 
@@ -289,6 +290,17 @@ bool open_library(const ModernTeamView& view, MenuFrame& frame, ui::Rect form) {
     }
     error_card(view, frame, form);
     return false;
+}
+
+// The notice the menu paints over the prompt bar, read out while it shows.
+void announce_notice(MenuFrame& frame, ui::Rect page) {
+    if (!frame.notice || frame.time - frame.notice->shown_at > kNoticeSeconds) return;
+    const std::string text = frame.notice->detail.empty()
+                                 ? frame.notice->title
+                                 : fmt::format("{}: {}", frame.notice->title, frame.notice->detail);
+    const ui::Rect rect{{page.min.x, page.max.y - 2.0f * frame.u}, {page.max.x, page.max.y}};
+    menu::register_menu_widget(frame.ui, ui::Id::from_text("menu-teams-notice"), rect, ui::WidgetType::Label, text,
+                               true);
 }
 
 void delete_overlay(const ModernTeamView& view, MenuFrame& frame, ui::Rect page) {
@@ -642,6 +654,7 @@ void modern_team_page(const ModernTeamView& view, MenuFrame& frame, ui::Rect pag
     }
     // 10: the frame's action.
     if (action) apply_team_page_action(view, frame, action->action, action->team);
+    announce_notice(frame, page);
 }
 
 }  // namespace kx::client::team_editor::modern
