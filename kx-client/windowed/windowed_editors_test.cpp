@@ -91,12 +91,17 @@ TEST(WindowedEditors, ModernTeams) {
     s.click(*create);
     // The new team's name field takes the keyboard: its drawn name goes
     // and the typed one takes its place.
-    auto name = s.wait("start 1: new team", "entry", "Team name: ", true);
+    auto name = s.wait("start 1: new team", "entry", "Team name");
     ASSERT_TRUE(name);
     std::this_thread::sleep_for(500ms);
     for (int i = 0; i < 20; ++i) s.key("BackSpace");
     s.type("Robots");
-    ASSERT_TRUE(s.wait("start 1: typed name", "entry", "Team name: Robots"));
+    ASSERT_TRUE(s.wait_for("start 1: typed name", "no name field holding \"Robots\"",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               for (const AccessibleNode& n : t.nodes)
+                                   if (n.role == "entry" && n.name == "Team name" && n.value == "Robots") return &n;
+                               return nullptr;
+                           }));
     auto pill = s.wait("start 1: controller", "push button", "Controller: Human");
     ASSERT_TRUE(pill);
     s.click(*pill);

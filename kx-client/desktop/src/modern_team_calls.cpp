@@ -22,8 +22,7 @@ team_editor::modern::ModernTeamView modern_team_view(DesktopShell& shell) {
         .menu = shell.menu,
         .worker_status = shell.data_notice,
         .random_name_stream = shell.random_name_stream,
-        .random_names =
-            [s]() -> const std::vector<std::string>* {
+        .random_names = [s]() -> const std::vector<std::string>* {
             const auto& bundle = s->frontend.panel.bundle;
             return bundle && bundle->random_names ? &*bundle->random_names : nullptr;
         },
@@ -48,8 +47,7 @@ team_editor::modern::ModernTeamView modern_team_view(DesktopShell& shell) {
             },
         .play_menu_cue =
             [s](std::uint8_t cue) {
-                menu::play_menu_cue(s->menu_audio, s->menu.sound, s->audio_host, cue,
-                                    std::chrono::steady_clock::now());
+                menu::play_menu_cue(s->menu_audio, s->menu.sound, s->audio_host, cue, std::chrono::steady_clock::now());
             },
     };
 }

@@ -27,10 +27,12 @@
 #include "kx/client/team_library/team_operations.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/context/memory.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
+
 #include "team_page_parts.hpp"
 
 namespace kx::client::team_editor::modern {
@@ -63,7 +65,13 @@ void refuse(MenuFrame& frame, std::string_view title, std::string_view detail) {
     menu::show_menu_notice(frame, std::string(title), std::string(detail));
 }
 
-void focus_name_field(MenuFrame& frame) { menu::move_menu_focus(frame.focus, ui::Id::from_text(kNameId)); }
+// The menu's focus and the keyboard both: the field was focused by the
+// page, not reached, so it would not start editing by itself.
+void focus_name_field(MenuFrame& frame) {
+    const ui::Id id = ui::Id::from_text(kNameId);
+    menu::move_menu_focus(frame.focus, id);
+    frame.ui.ctx().with_memory([&](ui::Memory& memory) { memory.focus = id; });
+}
 
 // Selects `team` through the shared operation, which loads its form.
 void select_team(const ModernTeamView& view, std::optional<std::uint64_t> team) {
@@ -85,8 +93,7 @@ struct PageLayout {
 PageLayout page_layout(const MenuFrame& frame, ui::Rect page) {
     const float u = frame.u;
     const float w = frame.ui.ctx().content_rect().width();
-    const float xr =
-        page.min.x + std::min(22.0f * u, std::max(15.0f * u, 0.3f * (page.width() - 0.02f * w)));
+    const float xr = page.min.x + std::min(22.0f * u, std::max(15.0f * u, 0.3f * (page.width() - 0.02f * w)));
     const float yt = page.min.y + 3.5f * u;
     return {{{page.min.x, yt}, {xr, page.max.y}}, {{xr + 0.02f * w, yt}, {page.max.x, page.max.y}}, yt};
 }
@@ -171,7 +178,8 @@ bool roster_row(MenuFrame& frame, const RosterRow& row, ui::Rect rect, std::size
     if (selected) {
         const ui::Rect bar{{panel.min.x + 0.1f * u, panel.min.y + 0.35f * u},
                            {panel.min.x + 0.55f * u, panel.max.y - 0.35f * u}};
-        menu::paint_filled_polygon(painter, menu::rounded_rect_points(bar, 0.2f * u), menu::MenuFill::solid(parts::kRed));
+        menu::paint_filled_polygon(painter, menu::rounded_rect_points(bar, 0.2f * u),
+                                   menu::MenuFill::solid(parts::kRed));
         text_x += 0.3f * u;
     }
     const float room = panel.max.x - 0.6f * u - text_x;
@@ -248,7 +256,8 @@ void loading_card(MenuFrame& frame, ui::Rect form) {
 
 void error_card(const ModernTeamView& view, MenuFrame& frame, ui::Rect form) {
     const float u = frame.u;
-    const ui::Rect inner = menu::paint_menu_card(frame.ui.painter(), form, 7, u, frame.animations.high_contrast, "Teams");
+    const ui::Rect inner =
+        menu::paint_menu_card(frame.ui.painter(), form, 7, u, frame.animations.high_contrast, "Teams");
     const std::string text = fmt::format(fmt::runtime(kLibraryNotOpened), view.notice);
     const float h =
         menu::paint_menu_paragraph(frame.ui.painter(), text, parts::kInk, inner.min.x, inner.min.y, inner.width(), u);
@@ -426,8 +435,7 @@ void save_selected_team(const ModernTeamView& view, MenuFrame& frame) {
     const auto refuse_save = [&](std::string_view why) { refuse(frame, "Can't save yet", why); };
     if (!panel.selected || !panel.form) return refuse_save("Choose a team first.");
     const TeamFields& form = *panel.form;
-    if (form.name.find_first_not_of(" \t\r\n\f\v") == std::string::npos)
-        return refuse_save("Give the team a name.");
+    if (form.name.find_first_not_of(" \t\r\n\f\v") == std::string::npos) return refuse_save("Give the team a name.");
     const std::string lowered = assets::unicode_lower(form.name);
     for (const team_library::LibraryTeam& team : panel.editor.working().teams) {
         if (team.identity == *panel.selected) continue;
@@ -510,8 +518,7 @@ void delete_team(const ModernTeamView& view, MenuFrame& frame, std::uint64_t tea
     if (panel.selected) menu::move_menu_focus(frame.focus, roster_id(*panel.selected));
 }
 
-void apply_team_page_action(const ModernTeamView& view, MenuFrame& frame, TeamPageAction action,
-                            std::uint64_t team) {
+void apply_team_page_action(const ModernTeamView& view, MenuFrame& frame, TeamPageAction action, std::uint64_t team) {
     TeamPanel& panel = view.panel;
     TeamsPageState& st = state_of(view);
     switch (action) {

@@ -22,12 +22,13 @@
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
-#include "kx/ui/painter.hpp"
 #include "kx/ui/paint/text.hpp"
+#include "kx/ui/painter.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
 #include "kx/ui/widgets/text_edit.hpp"
+
 #include "team_page_parts.hpp"
 
 namespace kx::client::team_editor::modern {
@@ -101,8 +102,7 @@ private:
         const ui::Rect dice{{fx1_ - dice_w, fy0_ + 0.3f * u_}, {fx1_, fy0_ + 3.5f * u_}};
         const std::string pill_label = computer() ? "Computer" : "Human";
         const float pill_w =
-            menu::measure_menu_text(painter_.ctx(), pill_label, MenuTextStyle::display(parts::kInk), u_).x +
-            1.8f * u_;
+            menu::measure_menu_text(painter_.ctx(), pill_label, MenuTextStyle::display(parts::kInk), u_).x + 1.8f * u_;
         const ui::Rect pill{{dice.min.x - u_ - pill_w, ym - 1.1f * u_}, {dice.min.x - u_, ym + 1.1f * u_}};
         const ui::Rect name{{fx0_, ym - 1.6f * u_}, {pill.min.x - u_, ym + 1.6f * u_}};
 
@@ -181,7 +181,7 @@ private:
         const ui::Id id = ui::Id::with_number("menu-teams-kelbo-random", i);
         const menu::MenuInteraction in = menu::menu_interact_focus(frame_, id, rect, menu::kFocusButton, enabled_);
         menu::register_menu_widget(frame_.ui, id, rect, ui::WidgetType::Button,
-                                       fmt::format("Random name for kelbo {}", i + 1), enabled_);
+                                   fmt::format("Random name for kelbo {}", i + 1), enabled_);
         const float e = parts::focus_ease(frame_, id, in.focused);
         const ui::Color32 fill = in.focused ? parts::kRed : ui::Color32{226, 198, 106, 255};
         painter_.circle_filled(rect.center(), 0.8f * u_ * (1.0f + 0.12f * e),
@@ -203,9 +203,9 @@ private:
         if (step != 0) step_voice(step);
         if (!computer()) return;
         const ui::Rect skill{{voice.max.x + u_, voice.min.y}, {voice.max.x + u_ + half, voice.max.y}};
-        const std::int32_t skill_step = menu::menu_labelled_value_row(
-            frame_, ui::Id::from_text("menu-teams-skill"), skill, "CPU skill", fmt::format("{}", fields_.cpu_word),
-            enabled_);
+        const std::int32_t skill_step =
+            menu::menu_labelled_value_row(frame_, ui::Id::from_text("menu-teams-skill"), skill, "CPU skill",
+                                          fmt::format("{}", fields_.cpu_word), enabled_);
         if (skill_step != 0) {
             const std::int32_t next = step_computer_skill(fields_.cpu_word, skill_step);
             if (next == fields_.cpu_word) menu::queue_cue(frame_.cues, Cue::Refuse);
@@ -326,6 +326,9 @@ ui::Response menu_name_field(MenuFrame& frame, ui::Id id, ui::Rect rect, std::st
     ui::StringBuffer buffer(text);
     ui::TextEdit edit(buffer);
     edit.id = id;
+    // The label is the field's accessible name, its text the value, and
+    // the placeholder of an empty field.
+    edit.hint_text = std::string(label);
     edit.char_limit = char_limit;
     edit.frame = false;
     edit.interactive = style.enabled;
@@ -335,8 +338,6 @@ ui::Response menu_name_field(MenuFrame& frame, ui::Id id, ui::Rect rect, std::st
         return ui.ctx().fonts()->layout_no_wrap(std::string(s), menu::menu_display_font(text_size), ink);
     };
     ui::Response response = std::move(edit).ui(child);
-    menu::register_menu_widget(frame.ui, id, rect, ui::WidgetType::TextEdit,
-                                   fmt::format("{}: {}", label, text), style.enabled);
     if (style.enabled && (in.focus_arrived || (in.focused && frame.focus.activate)))
         frame.ui.ctx().with_memory([&](ui::Memory& memory) { memory.focus = response.id; });
     return response;
@@ -346,7 +347,7 @@ bool paint_controller_pill(MenuFrame& frame, ui::Id id, ui::Rect rect, std::stri
                            bool enabled) {
     const menu::MenuInteraction in = menu::menu_interact_focus(frame, id, rect, menu::kFocusButton, true);
     menu::register_menu_widget(frame.ui, id, rect, ui::WidgetType::Button, fmt::format("Controller: {}", label),
-                                   enabled);
+                               enabled);
     const float e = parts::focus_ease(frame, id, in.focused);
     const ui::Rect r = parts::scaled(rect, 1.0f + 0.06f * e);
     const ui::Painter& painter = frame.ui.painter();
@@ -369,9 +370,8 @@ std::optional<std::string> step_speech_bank(std::span<const std::string> choices
                                             std::int32_t step) {
     if (choices.empty() || step == 0) return std::nullopt;
     const auto n = static_cast<std::int64_t>(choices.size());
-    const auto at = std::ranges::find_if(choices, [&](const std::string& c) {
-        return base::equal_ignoring_ascii_case(c, bank);
-    });
+    const auto at =
+        std::ranges::find_if(choices, [&](const std::string& c) { return base::equal_ignoring_ascii_case(c, bank); });
     if (at == choices.end()) return step < 0 ? choices.back() : choices.front();
     const std::int64_t index = at - choices.begin();
     const std::int64_t next = ((index + step) % n + n) % n;

@@ -21,8 +21,8 @@ float focus_ease_of(float value, bool focused) {
 }
 
 float focus_ease(menu::MenuFrame& frame, ui::Id id, bool focused) {
-    const float v = menu::animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), focused ? 1.0f : 0.0f,
-                                             kFocusRate);
+    const float v =
+        menu::animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), focused ? 1.0f : 0.0f, kFocusRate);
     return focus_ease_of(v, focused);
 }
 
@@ -38,9 +38,9 @@ void with_clipped_frame(menu::MenuFrame& frame, ui::Rect clip, const std::functi
     options.max_rect = clip;
     ui::Ui child = frame.ui.new_child(options);
     child.set_clip_rect(clip);
-    menu::MenuFrame inner{child,        frame.focus,  frame.animations, frame.cues,       frame.notice,
-                          frame.u,      frame.device, frame.time,       frame.hint,       frame.prompts,
-                          frame.modal_open, frame.paint_art};
+    menu::MenuFrame inner{child,        frame.focus,   frame.animations, frame.cues,
+                          frame.notice, frame.u,       frame.device,     frame.time,
+                          frame.hint,   frame.prompts, frame.modal_open, frame.paint_art};
     body(inner);
 }
 

@@ -11,6 +11,7 @@
 #include "kx/client/team_editor/modern/modern_team_view.hpp"
 #include "kx/client/team_library/team_operations.hpp"
 #include "kx/client/team_library/team_panel.hpp"
+
 #include "team_page_parts.hpp"
 
 namespace kx::client::team_editor::modern {

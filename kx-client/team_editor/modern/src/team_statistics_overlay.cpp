@@ -20,6 +20,7 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
+
 #include "team_page_parts.hpp"
 
 namespace kx::client::team_editor::modern {
@@ -30,10 +31,10 @@ using menu::MenuFrame;
 using menu::MenuTextStyle;
 using team_library::TeamRankingColumn;
 
-constexpr std::array<std::size_t, 7> kValueOffsets{
-    team_library::kPlayedOffset, team_library::kGamesWonOffset,   team_library::kGamesLostOffset,
-    team_library::kKillsOffset,  team_library::kKilledOffset,     team_library::kDifferenceOffset,
-    team_library::kPointsOffset};
+constexpr std::array<std::size_t, 7> kValueOffsets{team_library::kPlayedOffset,    team_library::kGamesWonOffset,
+                                                   team_library::kGamesLostOffset, team_library::kKillsOffset,
+                                                   team_library::kKilledOffset,    team_library::kDifferenceOffset,
+                                                   team_library::kPointsOffset};
 
 std::string_view column_label(std::uint8_t column) {
     return TeamRankingColumn(static_cast<TeamRankingColumn::Value>(column)).label();
@@ -75,14 +76,14 @@ bool team_statistics_overlay(const ModernTeamView& view, MenuFrame& frame, ui::R
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
     const std::vector<StatisticsRow> rows = statistics_rows(view.panel.editor.working(), st.statistics_column);
-    const ui::Rect card =
-        menu::paint_menu_title_card(frame, page, {page.width(), page.height()}, "Statistics", std::nullopt,
-                                    st.overlay_opened_at);
+    const ui::Rect card = menu::paint_menu_title_card(frame, page, {page.width(), page.height()}, "Statistics",
+                                                      std::nullopt, st.overlay_opened_at);
 
     // The sort row.
     const ui::Id sort_id = ui::Id::from_text("menu-teams-sort");
     menu::remember_focus_order(frame, sort_id);
-    const ui::Rect sort{{card.min.x, card.min.y}, {card.min.x + std::min(card.width(), 26.0f * u), card.min.y + 2.8f * u}};
+    const ui::Rect sort{{card.min.x, card.min.y},
+                        {card.min.x + std::min(card.width(), 26.0f * u), card.min.y + 2.8f * u}};
     if (const std::int32_t step =
             menu::menu_labelled_value_row(frame, sort_id, sort, "Sort by", column_label(st.statistics_column), true);
         step != 0) {
@@ -125,7 +126,8 @@ bool team_statistics_overlay(const ModernTeamView& view, MenuFrame& frame, ui::R
             if (ui::Id::with_number("menu-teams-stat-row", rows[i].team) != *frame.focus.current) continue;
             const float top = pitch * static_cast<float>(i);
             if (top < st.statistics_scroll) st.statistics_scroll = top;
-            if (top + pitch > st.statistics_scroll + table.height()) st.statistics_scroll = top + pitch - table.height();
+            if (top + pitch > st.statistics_scroll + table.height())
+                st.statistics_scroll = top + pitch - table.height();
         }
     }
     st.statistics_scroll = std::clamp(st.statistics_scroll, 0.0f,
@@ -147,7 +149,7 @@ bool team_statistics_overlay(const ModernTeamView& view, MenuFrame& frame, ui::R
                 pairs += fmt::format("{}{} {}", k == 0 ? "" : ", ", column_label(static_cast<std::uint8_t>(k + 1)),
                                      row.values[k]);
             menu::register_menu_widget(inner.ui, id, rect, ui::WidgetType::Label,
-                                           fmt::format("{}: {}", row.name, pairs), true);
+                                       fmt::format("{}: {}", row.name, pairs), true);
             if (in.focused) {
                 const ui::Rect f{{rect.min.x + 1.0f, rect.min.y + 1.0f}, {rect.max.x - 1.0f, rect.max.y - 1.0f}};
                 const auto outline = menu::rounded_rect_points(f, 0.5f * u);

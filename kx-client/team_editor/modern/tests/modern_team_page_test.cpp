@@ -9,6 +9,7 @@
 #include "kx/client/team_editor/modern/team_statistics_overlay.hpp"
 #include "kx/client/team_library/competition.hpp"
 #include "kx/client/team_library/team_operations.hpp"
+#include "kx/ui/context/memory.hpp"
 
 #include "modern_team_rig.hpp"
 
@@ -322,6 +323,17 @@ TEST(ModernTeamForm, ANewTeamSwitchesControllerAndRestoresItsSkill) {
     EXPECT_EQ(r.panel.form->cpu_word, 73);
 }
 
+TEST(ModernTeamForm, NewTeamGivesTheNameFieldTheKeyboard) {
+    FormRig r(0, false);
+    r.press("menu-teams-new");
+    ASSERT_EQ(r.ids().size(), 2u);
+    r.frame();
+    std::optional<ui::Id> keyboard;
+    r.page.h.ctx.with_memory([&](ui::Memory& m) { keyboard = m.focus; });
+    EXPECT_EQ(keyboard, ui::Id::from_text("menu-teams-name"));
+    EXPECT_EQ(r.page.focus.current, ui::Id::from_text("menu-teams-name"));
+}
+
 TEST(ModernTeamForm, ASavedTeamsControllerIsFixed) {
     FormRig r(40, false);
     r.press("menu-teams-controller");
@@ -496,8 +508,7 @@ TEST(ModernTeamPlayLink, APoolTeamInTheLibraryIsSelected) {
     r.frame();
     EXPECT_EQ(r.panel.selected, 2u);
     EXPECT_EQ(r.menu.teams_page.play_answer.pool_team, (std::pair<std::uint32_t, std::uint64_t>{1, 2}));
-    EXPECT_EQ(r.menu.teams_page.play_answer.resolved_pool,
-              (std::vector<std::optional<std::uint64_t>>{1u, 2u}));
+    EXPECT_EQ(r.menu.teams_page.play_answer.resolved_pool, (std::vector<std::optional<std::uint64_t>>{1u, 2u}));
     EXPECT_FALSE(r.menu.team_screen_entry);
 }
 
