@@ -77,7 +77,7 @@ void open_modern_teams(Session& s, const std::string& step) {
     expect_drawn(s.shoot("modern-teams"), step + ": teams");
 }
 
-// Hub → Teams → "+ New team" → a typed name → the controller pill to
+// Hub → Teams → "+ New team" → a typed name (the session types lower case) → the controller pill to
 // Computer → Hard → Save; after a restart the roster lists the computer
 // team, Play's picker offers it and the battle's HUD names it.
 TEST(WindowedEditors, ModernTeams) {
@@ -95,20 +95,16 @@ TEST(WindowedEditors, ModernTeams) {
     ASSERT_TRUE(name);
     std::this_thread::sleep_for(500ms);
     for (int i = 0; i < 20; ++i) s.key("BackSpace");
-    s.type("Robots");
-    ASSERT_TRUE(s.wait_for("start 1: typed name", "no name field holding \"Robots\"",
-                           [](const AccessibleTree& t) -> const AccessibleNode* {
-                               for (const AccessibleNode& n : t.nodes)
-                                   if (n.role == "entry" && n.name == "Team name" && n.value == "Robots") return &n;
-                               return nullptr;
-                           }));
+    s.type("robots");
+    // The roster's row shows the form's name as it is typed.
+    ASSERT_TRUE(s.wait("start 1: typed name", "push button", "robots: Human", true));
     auto pill = s.wait("start 1: controller", "push button", "Controller: Human");
     ASSERT_TRUE(pill);
     s.click(*pill);
     auto hard = s.wait("start 1: computer skill", "push button", "Hard");
     ASSERT_TRUE(hard);
     s.click(*hard);
-    ASSERT_TRUE(s.wait("start 1: skill 100", "push button", "Robots: Computer · skill 100", true));
+    ASSERT_TRUE(s.wait("start 1: skill 100", "push button", "robots: Computer · skill 100", true));
     expect_drawn(s.shoot("modern-team-form"), "start 1: form");
     auto save = s.wait("start 1: form", "push button", "Save");
     ASSERT_TRUE(save);
@@ -121,7 +117,7 @@ TEST(WindowedEditors, ModernTeams) {
     s.click(*title);
     ASSERT_TRUE(s.wait("start 2: hub", "push button", "Play:", true));
     ASSERT_NO_FATAL_FAILURE(open_modern_teams(s, "start 2"));
-    ASSERT_TRUE(s.wait("start 2: roster", "push button", "Robots: Computer · skill 100", true));
+    ASSERT_TRUE(s.wait("start 2: roster", "push button", "robots: Computer · skill 100", true));
     s.key("Escape");
 
     auto play = s.wait("start 2: hub again", "push button", "Play:", true);
@@ -133,10 +129,10 @@ TEST(WindowedEditors, ModernTeams) {
     auto add = s.wait("start 2: play", "push button", "+ Add team");
     ASSERT_TRUE(add);
     s.click(*add);
-    auto row = s.wait("start 2: picker lists the team", "push button", "Robots");
+    auto row = s.wait("start 2: picker lists the team", "push button", "robots");
     ASSERT_TRUE(row);
     s.click(*row);
-    ASSERT_TRUE(s.wait("start 2: the team on its card", "push button", "Robots, ", true));
+    ASSERT_TRUE(s.wait("start 2: the team on its card", "push button", "robots, ", true));
     if (!s.tree().find("push button", "Player 1, ", true)) {
         auto more = s.wait("start 2: play", "push button", "+ Add team");
         ASSERT_TRUE(more);
@@ -145,6 +141,21 @@ TEST(WindowedEditors, ModernTeams) {
         ASSERT_TRUE(first);
         s.click(*first);
     }
+    // The folder's own schemes, stepped to on the scheme cards as the
+    // modern menu's road does: the pointer rests on a card and Right steps.
+    for (const std::string card : {"Options: ", "Weapons: "}) {
+        auto node = s.wait("start 2: scheme card", "combo box", card, true);
+        ASSERT_TRUE(node);
+        s.hover(*node);
+        std::this_thread::sleep_for(300ms);
+        s.key("Right");
+        std::this_thread::sleep_for(2s);
+    }
+    ASSERT_TRUE(s.wait_for("start 2: option scheme read", "the rule rows still show no scheme's values",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               const AccessibleNode* n = t.find("slider", "Turn time: ", true);
+                               return n != nullptr && n->name != "Turn time: —" ? n : nullptr;
+                           }));
     auto start = s.wait("start 2: start", "push button", "Start battle");
     ASSERT_TRUE(start);
     s.click(*start);
@@ -159,11 +170,11 @@ TEST(WindowedEditors, ModernTeams) {
     ASSERT_TRUE(go);
     s.click(*go);
     ASSERT_TRUE(s.wait("start 2: match", "image", "Match landscape", true, kStartLimit));
-    ASSERT_TRUE(s.wait_for("start 2: the HUD names the team", "no HUD row of Robots",
+    ASSERT_TRUE(s.wait_for("start 2: the HUD names the team", "no HUD row of robots",
                            [](const AccessibleTree& t) -> const AccessibleNode* {
                                for (const AccessibleNode& n : t.nodes)
                                    if (n.role == "label" && n.name.starts_with("Team ") &&
-                                       n.name.find(": Robots; health") != std::string::npos)
+                                       n.name.find(": robots; health") != std::string::npos)
                                        return &n;
                                return nullptr;
                            }));

@@ -12,6 +12,7 @@
 #include "kx/ui/context/memory.hpp"
 
 #include "modern_team_rig.hpp"
+#include "team_page_parts.hpp"
 
 namespace kx::client::team_editor::modern {
 namespace {
@@ -288,6 +289,69 @@ TEST(ModernTeamPage, TheDeleteConfirmationKeepsTheTeamOnCancelAndTakesThePageInp
     EXPECT_EQ(r.menu.teams_page.overlay, TeamsOverlay::None);
     EXPECT_EQ(r.ids().size(), 1u);
     EXPECT_TRUE(r.menu.requests.empty());
+}
+
+TEST(ModernTeamLayout, RosterAndFormFollowThePageWidth) {
+    struct Case {
+        float width;
+        float roster_right;  // x0 + min(22u, max(15u, 0.3 (w − 0.02 W))), u = 10, W = 640
+    };
+    for (const Case c : {Case{400.0f, 150.0f}, Case{640.0f, 188.16f}, Case{1000.0f, 220.0f}}) {
+        ModernTeamRig r;
+        r.load(library_of({{"Alpha", 0}}));
+        const ui::Rect page{{0, 0}, {c.width, 480}};
+        r.frame({}, page);
+        r.frame({}, page);
+        const auto row = r.rect_of(ui::Id::with_number("menu-teams-roster", 1));
+        ASSERT_TRUE(row) << c.width;
+        EXPECT_NEAR(row->min.x, 5.0f, 1e-3f);
+        EXPECT_NEAR(row->max.x, c.roster_right - 5.0f, 1e-3f) << c.width;
+        EXPECT_NEAR(row->min.y, 35.0f + 5.0f, 1e-3f);
+        EXPECT_NEAR(row->height(), 39.0f, 1e-3f);
+        const auto save = r.rect_of(ui::Id::from_text("menu-teams-save"));
+        ASSERT_TRUE(save);
+        EXPECT_NEAR(save->max.x, c.width - 14.0f, 1e-3f);
+        EXPECT_NEAR(save->width(), 70.0f, 1e-3f);
+        EXPECT_NEAR(save->max.y, 480.0f - 13.0f, 1e-3f);
+        const auto cancel = r.rect_of(ui::Id::from_text("menu-teams-cancel"));
+        ASSERT_TRUE(cancel);
+        EXPECT_NEAR(cancel->max.x, save->min.x - 8.0f, 1e-3f);
+    }
+}
+
+TEST(ModernTeamLayout, TheRosterScrollsToTheFocusedRowAndClamps) {
+    ModernTeamRig r;
+    team_library::TeamLibrary library;
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(library.insert(record_named(fmt::format("Team {}", i))));
+    r.load(library);
+    r.frame();
+    EXPECT_EQ(r.menu.teams_page.roster_scroll, 0.0f);
+    // The last row: its bottom meets the roster's bottom.
+    r.page.focus.current = ui::Id::with_number("menu-teams-roster", 30);
+    r.frame();
+    const float view_h = 480.0f - 35.0f;
+    EXPECT_NEAR(r.menu.teams_page.roster_scroll, 5.0f + 45.0f * 29.0f + 39.0f - view_h, 1e-3f);
+    // "Statistics" below it: its bottom meets the roster's bottom.
+    r.page.focus.current = ui::Id::from_text("menu-teams-stats");
+    r.frame();
+    EXPECT_NEAR(r.menu.teams_page.roster_scroll, 5.0f + 30.0f * 45.0f + 34.0f + 28.0f - view_h, 1e-3f);
+    // A scroll past the content's end is clamped to it.
+    r.menu.teams_page.roster_scroll = 5000.0f;
+    r.frame();
+    const float content = 6.0f + 10.0f + 30.0f * 45.0f + 56.0f;
+    EXPECT_NEAR(r.menu.teams_page.roster_scroll, content - view_h, 1e-3f);
+    r.page.focus.current = ui::Id::with_number("menu-teams-roster", 1);
+    r.frame();
+    EXPECT_NEAR(r.menu.teams_page.roster_scroll, 5.0f, 1e-3f);
+}
+
+TEST(ModernTeamLayout, TheFocusEaseOvershootsTowardsFocusAndSettles) {
+    EXPECT_NEAR(parts::focus_ease_of(0.0f, true), 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(parts::focus_ease_of(1.0f, true), 1.0f);
+    EXPECT_GT(parts::focus_ease_of(0.7f, true), 1.0f);  // the overshoot
+    EXPECT_FLOAT_EQ(parts::focus_ease_of(1.0f, false), 1.0f);
+    EXPECT_FLOAT_EQ(parts::focus_ease_of(0.0f, false), 0.0f);
+    EXPECT_FLOAT_EQ(parts::focus_ease_of(0.5f, false), 1.0f - 0.0625f);
 }
 
 // The form's controls, driven through the menu focus.

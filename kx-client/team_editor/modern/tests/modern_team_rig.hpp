@@ -127,10 +127,11 @@ struct ModernTeamRig {
 
     // One frame of the page; `before` runs first on the frame (to press
     // Back, say).
-    ui::FrameOutput frame(const std::function<void(menu::MenuFrame&)>& before = {}) {
+    ui::FrameOutput frame(const std::function<void(menu::MenuFrame&)>& before = {},
+                          ui::Rect rect = ui::Rect{{0, 0}, {640, 480}}) {
         last = page.run([&](menu::MenuFrame& f) {
             if (before) before(f);
-            modern_team_page(view(), f, ui::Rect{{0, 0}, {640, 480}});
+            modern_team_page(view(), f, rect);
         });
         page.time += 1.0 / 60.0;
         return last;
@@ -146,6 +147,12 @@ struct ModernTeamRig {
     std::optional<menu::MenuNotice>& shown() { return page.notice; }
     bool refused() const {
         return std::ranges::find(page.cues, static_cast<std::uint8_t>(menu::Cue::Refuse)) != page.cues.end();
+    }
+    // Where a widget joined the focus list this frame.
+    std::optional<ui::Rect> rect_of(ui::Id id) const {
+        for (const auto& e : page.focus.list)
+            if (e.id == id) return e.rect;
+        return std::nullopt;
     }
     std::vector<std::uint64_t> ids() const {
         std::vector<std::uint64_t> v;
