@@ -398,6 +398,30 @@ TEST(ModernTeamForm, NewTeamGivesTheNameFieldTheKeyboard) {
     EXPECT_EQ(r.page.focus.current, ui::Id::from_text("menu-teams-name"));
 }
 
+TEST(ModernTeamForm, SaveWinsOverCancelWhichWinsOverDelete) {
+    struct Case {
+        std::string_view focused;  // activated by the key
+        std::string_view clicked;  // activated by the pointer in the same frame
+        bool saved;
+        bool overlay;
+    };
+    for (const Case& c : {Case{"menu-teams-delete", "menu-teams-save", true, false},
+                          Case{"menu-teams-cancel", "menu-teams-save", true, false},
+                          Case{"menu-teams-delete", "menu-teams-cancel", false, false}}) {
+        FormRig r(0, false);
+        r.panel.form->name = "Edited";
+        const auto target = r.rect_of(ui::Id::from_text(c.clicked));
+        ASSERT_TRUE(target);
+        r.page.focus.current = ui::Id::from_text(c.focused);
+        r.page.activate = true;
+        r.frame({}, ui::Rect{{0, 0}, {640, 480}}, menu::testing::click_at(target->center()));
+        r.page.activate = false;
+        EXPECT_EQ(r.saves, c.saved ? 1 : 0) << c.focused << " " << c.clicked;
+        EXPECT_EQ(r.menu.teams_page.overlay != TeamsOverlay::None, c.overlay) << c.focused << " " << c.clicked;
+        if (!c.saved) EXPECT_EQ(r.panel.form->name, "Alpha");  // cancelled
+    }
+}
+
 TEST(ModernTeamForm, ASavedTeamsControllerIsFixed) {
     FormRig r(40, false);
     r.press("menu-teams-controller");
@@ -538,6 +562,16 @@ TEST(ModernTeamStatistics, TheOverlayListsTheTeamsSortsAndCloses) {
     r.frame([](menu::MenuFrame& f) { f.focus.back = true; });
     EXPECT_EQ(r.menu.teams_page.overlay, TeamsOverlay::None);
     EXPECT_TRUE(r.menu.requests.empty());
+}
+
+TEST(ModernTeamStatistics, TheTableScrollIsClamped) {
+    ModernTeamRig r;
+    r.load(library_of({{"Alpha", 0}, {"Bravo", 0}}));
+    r.frame();
+    r.act(TeamPageAction::Statistics);
+    r.menu.teams_page.statistics_scroll = 10'000.0f;
+    r.frame();
+    EXPECT_EQ(r.menu.teams_page.statistics_scroll, 0.0f);
 }
 
 TEST(ModernTeamStatistics, AnEmptyLibrarySaysSo) {

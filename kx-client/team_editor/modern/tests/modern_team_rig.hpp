@@ -128,11 +128,13 @@ struct ModernTeamRig {
     // One frame of the page; `before` runs first on the frame (to press
     // Back, say).
     ui::FrameOutput frame(const std::function<void(menu::MenuFrame&)>& before = {},
-                          ui::Rect rect = ui::Rect{{0, 0}, {640, 480}}) {
-        last = page.run([&](menu::MenuFrame& f) {
-            if (before) before(f);
-            modern_team_page(view(), f, rect);
-        });
+                          ui::Rect rect = ui::Rect{{0, 0}, {640, 480}}, std::vector<ui::Event> events = {}) {
+        last = page.run(
+            [&](menu::MenuFrame& f) {
+                if (before) before(f);
+                modern_team_page(view(), f, rect);
+            },
+            std::move(events));
         page.time += 1.0 / 60.0;
         return last;
     }
