@@ -418,7 +418,9 @@ TEST(ModernTeamForm, SaveWinsOverCancelWhichWinsOverDelete) {
         r.page.activate = false;
         EXPECT_EQ(r.saves, c.saved ? 1 : 0) << c.focused << " " << c.clicked;
         EXPECT_EQ(r.menu.teams_page.overlay != TeamsOverlay::None, c.overlay) << c.focused << " " << c.clicked;
-        if (!c.saved) EXPECT_EQ(r.panel.form->name, "Alpha");  // cancelled
+        if (!c.saved) {
+            EXPECT_EQ(r.panel.form->name, "Alpha");  // cancelled
+        }
     }
 }
 
