@@ -415,6 +415,8 @@ public:
     // team details dialog and the speech-bank chooser draw nothing yet), and
     // the match slots' library teams handed to the setup (the refusal).
     bool original_team_page(ui::Ui& root);
+    // The modern Teams screen, one frame of it in the page rectangle.
+    void modern_team_page(menu::MenuFrame& frame, ui::Rect page);
     void team_files_page(ui::Ui& ui);
     void team_delete_dialog(ui::Ui& root);
     void team_details_dialog(team_editor::TeamDetailsContext& context, ui::Ui& panel);
