@@ -30,7 +30,10 @@ setup::SetupView setup_view(DesktopShell& shell) {
                             .frontend_random = shell.frontend_random,
                             .scene_terrain = shell.file_names.scene_terrain,
                             .team_panel = shell.team_panel,
-                            .note_job_started = [&shell] { shell.note_job_started(); }};
+                            .note_job_started = [&shell] { shell.note_job_started(); },
+                            .edit_setup_team = [&shell](std::optional<std::uint32_t> slot) {
+                                return shell.edit_setup_team(slot);
+                            }};
 }
 
 // The readers given this view only read through it.

@@ -19,6 +19,7 @@ struct Rect;
 }  // namespace kx::ui
 
 #include "kx/client/setup/setup_view.hpp"
+#include "kx/ui/id.hpp"
 
 namespace kx::client::setup {
 
@@ -60,5 +61,8 @@ void setup_team_list(SetupView& shell, const SetupTeamList& list, ui::Ui& ui);
 // place with the editor's `limit`.
 ui::Response team_name_field(ui::Ui& ui, const ui::Rect& rect, std::string_view id, std::string_view label,
                              std::string& text, std::uint64_t limit, bool enabled);
+// The same under an id the caller made (one of a numbered row of fields).
+ui::Response team_name_field(ui::Ui& ui, const ui::Rect& rect, ui::Id id, std::string_view label, std::string& text,
+                             std::uint64_t limit, bool enabled);
 
 }  // namespace kx::client::setup
