@@ -8,12 +8,12 @@
 #include "kx/client/frontend/setup_page.hpp"
 #include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/match_launch.hpp"
-#include "kx/client/team_editor/original_team_page.hpp"
 #include "kx/client/team_editor/library_team_slots.hpp"
+#include "kx/client/team_editor/original_team_page.hpp"
 #include "kx/client/team_editor/setup_backdrop.hpp"
 #include "kx/client/team_editor/setup_team.hpp"
-#include "kx/client/team_editor/team_details_dialog.hpp"
 #include "kx/client/team_editor/team_delete_dialog.hpp"
+#include "kx/client/team_editor/team_details_dialog.hpp"
 #include "kx/client/team_editor/team_files_page.hpp"
 #include "kx/client/team_library/team_operations.hpp"
 
@@ -57,6 +57,14 @@ team_editor::TeamPageView team_page_view(DesktopShell& shell) {
         // shows as unavailable.
         .speech_bank_choices = [] { return std::vector<std::string>{}; },
     };
+}
+
+team_editor::SetupTeamsSummary setup_teams_summary(const DesktopShell& shell) {
+    return team_editor::SetupTeamsSummary{.pool = shell.shell.team_pool,
+                                          .slots = shell.shell.team_selectors,
+                                          .revivo_team_1 = shell.match_options.revivo_per_team[0],
+                                          .revivo_team_2 = shell.match_options.revivo_per_team[1],
+                                          .starting_team = shell.match_options.first_team};
 }
 
 team_editor::SetupStill setup_still(const DesktopShell& shell) {
@@ -108,12 +116,12 @@ std::expected<void, std::string> DesktopShell::edit_setup_team(std::optional<std
 
 std::optional<std::string> DesktopShell::select_library_teams() {
     auto view = team_page_view(*this);
-    return team_editor::select_library_teams(view, [this](std::span<const std::uint8_t> pool,
-                                                          const team_import::TeamSelectors& selectors) {
-        if (auto applied = shell.apply_team_edits(pool, selectors); !applied) return applied;
-        teams_summary = std::string(team_editor::kTeamsFromLibrary);
-        return std::expected<void, std::string>{};
-    });
+    return team_editor::select_library_teams(
+        view, [this](std::span<const std::uint8_t> pool, const team_import::TeamSelectors& selectors) {
+            if (auto applied = shell.apply_team_edits(pool, selectors); !applied) return applied;
+            teams_summary = std::string(team_editor::kTeamsFromLibrary);
+            return std::expected<void, std::string>{};
+        });
 }
 
 void DesktopShell::team_import_selection() {

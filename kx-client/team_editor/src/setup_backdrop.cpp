@@ -110,8 +110,8 @@ void plan_pool_panel(SetupBackdropPlan& plan, const SetupStill& still, const fe:
     plan.pool_inner = inner;
     plan.texts.push_back({"Team name", {inner.min.x + 4.0f, inner.min.y + 1.0f}, false});
     plan.icons.push_back(
-        {kNewTeamFrame, ui::Rect::from_min_size({std::floor(inner.min.x + 2.0f), std::floor(inner.min.y + 18.0f)},
-                                                {32, 16})});
+        {kNewTeamFrame,
+         ui::Rect::from_min_size({std::floor(inner.min.x + 2.0f), std::floor(inner.min.y + 18.0f)}, {32, 16})});
     plan.texts.push_back({"Create new team", {inner.min.x + 36.0f, inner.min.y + 20.0f}, false});
     for (std::size_t r = 0; r < still.pool.size() && r < kStillPoolRows; ++r)
         add_team_row(plan, still.pool[r], inner.min.x, inner.min.y + 35.0f + kStillRowHeight * static_cast<float>(r),
@@ -128,10 +128,9 @@ void paint_tabs(ui::Ui& ui, const fe::MenuPanel& menu, ui::Pos2 origin) {
                                             "Weapon editor", "Terrain editor"};
     const ui::FontId& font = fe::frontend_ui::system_font().font;
     for (std::size_t i = 0; i < kTabs.size(); ++i) {
-        const ui::Rect tab =
-            ui::Rect::from_min_max({origin.x + kTabs[i].x, origin.y + 3.0f},
-                                   {origin.x + kTabs[i].x + kTabs[i].width, origin.y + 24.0f})
-                .shrink(0.5f);
+        const ui::Rect tab = ui::Rect::from_min_max({origin.x + kTabs[i].x, origin.y + 3.0f},
+                                                    {origin.x + kTabs[i].x + kTabs[i].width, origin.y + 24.0f})
+                                 .shrink(0.5f);
         if (kTabs[i].pressed)
             fe::paint_classic_checked_face(ui, tab);
         else
@@ -148,8 +147,7 @@ void paint_plan(ui::Ui& ui, const TeamPageView& view, const SetupBackdropPlan& p
     const ui::Painter& painter = ui.painter();
     fe::paint_classic_bevel(painter, plan.selected_list, true, kStillWhite);
     fe::paint_classic_bevel(painter, plan.preview_frame, true, kStillSky);
-    if (preview)
-        painter.image(preview->id(), plan.preview_area, ui::Rect{{0, 0}, {1, 1}}, ui::Color32::kWhite);
+    if (preview) painter.image(preview->id(), plan.preview_area, ui::Rect{{0, 0}, {1, 1}}, ui::Color32::kWhite);
     for (const auto& [rect, caption] :
          {std::pair{plan.revivo_label, &plan.revivo_caption}, std::pair{plan.victories_label, &plan.victories_caption}})
         (void)fe::paint_text_no_wrap(painter.with_clip_rect(rect), {rect.min.x, rect.center().y},

@@ -30,8 +30,8 @@ std::vector<Record> pool_records(const std::optional<std::vector<std::uint8_t>>&
 }
 
 bool in_library(const team_library::TeamLibrary& library, Record record) {
-    return std::ranges::any_of(library.teams,
-                               [&](const team_library::LibraryTeam& team) { return std::ranges::equal(team.record, record); });
+    return std::ranges::any_of(
+        library.teams, [&](const team_library::LibraryTeam& team) { return std::ranges::equal(team.record, record); });
 }
 
 bool storage_available(const SetupTeamView& view) {
@@ -40,7 +40,8 @@ bool storage_available(const SetupTeamView& view) {
 
 // Every pool record the library lacks, each distinct record once, in pool
 // order: two identical records become one library team.
-std::vector<std::uint8_t> missing_records(const team_library::TeamLibrary& library, const std::vector<Record>& records) {
+std::vector<std::uint8_t> missing_records(const team_library::TeamLibrary& library,
+                                          const std::vector<Record>& records) {
     std::vector<std::uint8_t> missing;
     std::vector<Record> taken;
     for (const Record record : records) {

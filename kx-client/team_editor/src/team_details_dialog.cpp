@@ -26,6 +26,7 @@
 #include "kx/client/team_editor/setup_backdrop.hpp"
 #include "kx/client/team_editor/team_page_view.hpp"
 #include "kx/client/team_library/team_panel.hpp"
+#include "kx/formats/team.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
@@ -36,7 +37,6 @@
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
 #include "kx/ui/widgets/text_edit.hpp"
-#include "kx/formats/team.hpp"
 
 namespace kx::client::team_editor {
 
@@ -124,7 +124,8 @@ void dialog_region(DialogFrame& f, ui::Rect dialog) {
     (void)f.ui.interact(dialog, id, ui::Sense::hover());
     f.ui.ctx().register_widget(id, dialog,
                                ui::WidgetInfo::labelled(ui::WidgetType::Label, true, "Team details dialog"));
-    f.ui.ctx().edit_accessible_node(id, [](ui::AccessNode& node) { node.description = std::string(kDialogDescription); });
+    f.ui.ctx().edit_accessible_node(id,
+                                    [](ui::AccessNode& node) { node.description = std::string(kDialogDescription); });
 }
 
 // Step 5: image 260 from its point (10, 30) on, then the raised edge.
@@ -134,10 +135,10 @@ void dialog_face(DialogFrame& f, ui::Rect dialog) {
     if (found) {
         const ui::ImageSize size = face->second.size();
         if (size.width > 10 && size.height > 30)
-            f.ui.painter().image(face->second.id(), dialog,
-                                 {{10.0f / static_cast<float>(size.width), 30.0f / static_cast<float>(size.height)},
-                                  {1.0f, 1.0f}},
-                                 ui::Color32::kWhite);
+            f.ui.painter().image(
+                face->second.id(), dialog,
+                {{10.0f / static_cast<float>(size.width), 30.0f / static_cast<float>(size.height)}, {1.0f, 1.0f}},
+                ui::Color32::kWhite);
     }
     fe::paint_classic_bevel(f.ui.painter(), dialog, false,
                             found ? std::nullopt : std::optional<ui::Color32>(kDialogFace));
@@ -183,12 +184,12 @@ ui::Response small_random_button(DialogFrame& f, ui::Id id, ui::Rect rect) {
 // Steps 8 to 10.
 void name_fields(DialogFrame& f) {
     team_library::TeamFields& fields = f.context.fields;
-    const ui::Response team = name_field(f, kTeamNameControl, f.rect(kTeamNameControl),
-                                         ui::Id::from_text("original-team-name"), "Team name (up to 16 bytes)",
-                                         fields.name, kTeamNameCharacters);
+    const ui::Response team =
+        name_field(f, kTeamNameControl, f.rect(kTeamNameControl), ui::Id::from_text("original-team-name"),
+                   "Team name (up to 16 bytes)", fields.name, kTeamNameCharacters);
     describe(f, team, f.context.new_team ? 5 : 12);
-    const ui::Response random = details_button(f, ui::Id::from_text("random-team-name"), f.rect(kTeamRandomControl),
-                                               "?", f.idle());
+    const ui::Response random =
+        details_button(f, ui::Id::from_text("random-team-name"), f.rect(kTeamRandomControl), "?", f.idle());
     f.join(kTeamRandomControl, random);
     name_node(f.ui, random, "Randomize team and kelbo names");
     describe(f, random, 137);
@@ -274,8 +275,7 @@ void icon(DialogFrame& f, std::int32_t control, std::uint16_t image, std::string
         const ui::ImageSize size = it->second.size();
         const ui::Vec2 own{static_cast<float>(size.width), static_cast<float>(size.height)};
         const ui::Pos2 at{std::floor(rect.center().x - own.x / 2.0f), std::floor(rect.center().y - own.y / 2.0f)};
-        f.ui.painter().image(it->second.id(), ui::Rect::from_min_size(at, own), {{0, 0}, {1, 1}},
-                             ui::Color32::kWhite);
+        f.ui.painter().image(it->second.id(), ui::Rect::from_min_size(at, own), {{0, 0}, {1, 1}}, ui::Color32::kWhite);
         return;
     }
     const ui::Id id = ui::Id::with_number("dialog131-icon", static_cast<std::uint64_t>(control));
@@ -316,13 +316,14 @@ void control_type(DialogFrame& f) {
     describe(f, h, 6);
     f.join(kHumanControl, h);
     if (h.clicked) fields.cpu_word = 0;
-    const ui::Response k = radio(f, ui::Id::from_text("computer-controller"), f.rect(kComputerControl),
-                                 c.computer_caption, c.computer_name, !human,
-                                 f.idle() && (c.new_team || c.saved_difficulty != 0));
+    const ui::Response k =
+        radio(f, ui::Id::from_text("computer-controller"), f.rect(kComputerControl), c.computer_caption,
+              c.computer_name, !human, f.idle() && (c.new_team || c.saved_difficulty != 0));
     describe(f, k, 7);
     f.join(kComputerControl, k);
     if (k.clicked && human)
-        fields.cpu_word = std::clamp(std::int32_t{f.view.remembered_difficulty}, 1, team_library::kMaxComputerDifficulty);
+        fields.cpu_word =
+            std::clamp(std::int32_t{f.view.remembered_difficulty}, 1, team_library::kMaxComputerDifficulty);
     icon(f, 1064, 147, "Human controller icon");
     icon(f, 1063, 143, "Computer controller icon");
     icon(f, 1061, 145, "Computer difficulty icon");
@@ -333,17 +334,17 @@ void control_type(DialogFrame& f) {
 void speech_bank(DialogFrame& f) {
     TeamPanel& panel = f.view.panel;
     std::string& bank = f.context.fields.speech_bank;
-    const std::vector<std::string> choices = f.view.speech_bank_choices ? f.view.speech_bank_choices()
-                                                                        : std::vector<std::string>{};
-    const bool available =
-        std::ranges::any_of(choices, [&](const std::string& choice) { return base::equal_ignoring_ascii_case(choice, bank); });
+    const std::vector<std::string> choices =
+        f.view.speech_bank_choices ? f.view.speech_bank_choices() : std::vector<std::string>{};
+    const bool available = std::ranges::any_of(
+        choices, [&](const std::string& choice) { return base::equal_ignoring_ascii_case(choice, bank); });
     const ui::Rect control = f.rect(kSpeechControl);
     const ui::Rect field =
         ui::Rect::from_min_size(control.min, {std::max(0.0f, control.width() - kChooserWidth), kSpeechFieldHeight});
     ui::Ui blink = ui::child_region(f.ui, std::nullopt, field, {});
     if (!available) {
-        const ui::Color32 colour = fe::attention_blink(blink.ctx(), ui::Id::from_text("speech-bank-attention"),
-                                                       ui::Color32::kBlack, true);
+        const ui::Color32 colour =
+            fe::attention_blink(blink.ctx(), ui::Id::from_text("speech-bank-attention"), ui::Color32::kBlack, true);
         auto style = std::make_shared<ui::Style>(blink.style());
         style->text_colour_override = colour;
         blink.set_style(std::move(style));
@@ -356,13 +357,12 @@ void speech_bank(DialogFrame& f) {
     if (!available)
         f.ui.ctx().edit_accessible_node(r.id, [](ui::AccessNode& node) {
             node.description = node.description ? *node.description + " " + std::string(kSpeechUnavailable)
-                                                 : std::string(kSpeechUnavailable);
+                                                : std::string(kSpeechUnavailable);
         });
     const bool focus = std::exchange(panel.focus_speech_button, false);
-    const ui::Response chooser =
-        details_button(f, ui::Id::from_text("choose-team-speech"),
-                       ui::Rect::from_min_size({field.max.x, field.min.y}, {kChooserWidth, kSpeechFieldHeight}), "…",
-                       f.idle(), focus);
+    const ui::Response chooser = details_button(
+        f, ui::Id::from_text("choose-team-speech"),
+        ui::Rect::from_min_size({field.max.x, field.min.y}, {kChooserWidth, kSpeechFieldHeight}), "…", f.idle(), focus);
     name_node(f.ui, chooser, "Choose speech bank");
     describe(f, chooser, 32);
     f.join(kSpeechControl, chooser);

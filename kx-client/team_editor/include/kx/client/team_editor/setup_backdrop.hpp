@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kx/ui/paint/geometry.hpp"
 #include "kx/ui/context/textures.hpp"
+#include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
 class Ui;
@@ -19,7 +19,7 @@ class Ui;
 namespace kx::client::frontend {
 struct MenuPanel;
 struct SetupLayout;
-}
+}  // namespace kx::client::frontend
 
 namespace kx::client::team_editor {
 
@@ -76,7 +76,7 @@ struct SetupBackdropPlan {
     std::string victories_caption;
     std::vector<StillSchemeRow> schemes;
     ui::Rect pool_panel;
-    ui::Rect pool_inner;  // the panel's clip
+    ui::Rect pool_inner;           // the panel's clip
     std::vector<StillIcon> icons;  // the selected list's, then the pool panel's
     std::vector<StillText> texts;  // likewise: names, then header, new-team row and names
     ui::Pos2 start_picture;

@@ -33,7 +33,7 @@ struct TeamPanel;
 namespace kx::client::frontend {
 struct MenuPanel;
 struct SetupLayout;
-}
+}  // namespace kx::client::frontend
 
 namespace kx::client::team_editor {
 
