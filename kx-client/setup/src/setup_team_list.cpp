@@ -244,9 +244,14 @@ ui::Response team_name_field(ui::Ui& ui, const ui::Rect& rect, std::string_view 
 }
 
 ui::Response team_name_field(ui::Ui& ui, const ui::Rect& rect, ui::Id id, std::string_view label, std::string& text,
-                             std::uint64_t limit, bool enabled) {
+                             std::uint64_t limit, bool enabled, std::optional<ui::Color32> text_colour) {
     ui::Ui field = ui::child_region(ui, std::nullopt, rect, {.clip = true});
     fe::frontend_ui::apply_classic_style(field);
+    if (text_colour) {
+        auto style = std::make_shared<ui::Style>(field.style());
+        style->text_colour_override = *text_colour;
+        field.set_style(std::move(style));
+    }
     const std::string before = text;
     const bool was_enabled = field.enabled();
     field.set_enabled(was_enabled && enabled);

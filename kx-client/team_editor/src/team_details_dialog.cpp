@@ -112,8 +112,8 @@ ui::Response details_button(DialogFrame& f, ui::Id id, ui::Rect rect, std::strin
 }
 
 ui::Response name_field(DialogFrame& f, std::int32_t control, ui::Rect rect, ui::Id id, std::string name,
-                        std::string& text, std::size_t limit) {
-    const ui::Response r = setup::team_name_field(f.ui, rect, id, name, text, limit, f.idle());
+                        std::string& text, std::size_t limit, std::optional<ui::Color32> colour = std::nullopt) {
+    const ui::Response r = setup::team_name_field(f.ui, rect, id, name, text, limit, f.idle(), colour);
     f.join(control, r);
     return r;
 }
@@ -341,18 +341,11 @@ void speech_bank(DialogFrame& f) {
     const ui::Rect control = f.rect(kSpeechControl);
     const ui::Rect field =
         ui::Rect::from_min_size(control.min, {std::max(0.0f, control.width() - kChooserWidth), kSpeechFieldHeight});
-    ui::Ui blink = ui::child_region(f.ui, std::nullopt, field, {});
-    if (!available) {
-        const ui::Color32 colour =
-            fe::attention_blink(blink.ctx(), ui::Id::from_text("speech-bank-attention"), ui::Color32::kBlack, true);
-        auto style = std::make_shared<ui::Style>(blink.style());
-        style->text_colour_override = colour;
-        blink.set_style(std::move(style));
-    }
-    DialogFrame inner{f.view, f.context, blink, f.layout, {}};
-    const ui::Response r = name_field(inner, kSpeechControl, field, ui::Id::from_text("original-team-bank"),
-                                      "Speech bank (up to 32 bytes)", bank, kSpeechBankCharacters);
-    f.order.insert(f.order.end(), inner.order.begin(), inner.order.end());
+    std::optional<ui::Color32> colour;
+    if (!available)
+        colour = fe::attention_blink(f.ui.ctx(), ui::Id::from_text("speech-bank-attention"), ui::Color32::kBlack, true);
+    const ui::Response r = name_field(f, kSpeechControl, field, ui::Id::from_text("original-team-bank"),
+                                      "Speech bank (up to 32 bytes)", bank, kSpeechBankCharacters, colour);
     describe(f, r, 32);
     if (!available)
         f.ui.ctx().edit_accessible_node(r.id, [](ui::AccessNode& node) {
