@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kx::assets {
