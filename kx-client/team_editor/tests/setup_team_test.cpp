@@ -204,6 +204,11 @@ TEST(LibraryTeamSlots, ThePlainPageEndsWithTheSlotsOnlyFromTheSetup) {
     EXPECT_TRUE(has(from_setup, "Match team slot 6"));
     EXPECT_TRUE(has(from_setup, "Use selected teams in setup"));
     EXPECT_TRUE(has(from_setup, "Runtime team 2: Blues · Library ID 2 (selection slot 2)"));
+    EXPECT_TRUE(has(from_setup, "Blues · Library ID 2")) << "slot 2's face";
+    EXPECT_TRUE(has(from_setup, "No team")) << "an empty slot's face";
+    setup.panel().match_slots[3] = 77;
+    EXPECT_TRUE(has(draw(view), "Deleted team — choose a replacement"));
+    setup.panel().match_slots[3].reset();
 
     TeamPageView workshop = view;
     workshop.from_setup = [] { return false; };
