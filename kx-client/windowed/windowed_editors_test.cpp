@@ -40,9 +40,100 @@ void open_original_teams(Session& s, const std::string& step) {
     expect_drawn(s.shoot("original-teams"), step + ": team page");
 }
 
+// The sample frontend's string table names the computer radio (string 15)
+// and the details dialog's apply button (string 18) by number.
+constexpr const char* kComputerRadio = "Label 15";
+constexpr const char* kApplyTeams = "Label 18";
+constexpr const char* kComputerNote = "This computer team takes its turns automatically.";
+
+// The first node whose name starts with `prefix` and holds `part`.
+std::optional<AccessibleNode> wait_text(Session& s, const std::string& step, const std::string& prefix,
+                                        const std::string& part) {
+    return s.wait_for(
+        step, "nothing reads \"" + prefix + "…" + part + "\"",
+        [&](const AccessibleTree& t) -> const AccessibleNode* {
+            for (const AccessibleNode& n : t.nodes)
+                if (n.name.starts_with(prefix) && n.name.find(part) != std::string::npos) return &n;
+            return nullptr;
+        },
+        kStartLimit);
+}
+
+// The original setup's Create new team row opens the team details over the
+// setup: a computer team named rooks (typed keys give lower-case letters), set to Hard, saved and handed to the
+// setup, where it joins the roster beside Player 1 and plays a match.
+void create_computer_team_from_setup(Session& s, const std::string& step) {
+    auto play = s.wait(step + ": original home", "push button", "Play");
+    ASSERT_TRUE(play);
+    s.click(*play);
+    ASSERT_TRUE(s.wait(step + ": original setup", "push button", "Start match", false, kStartLimit));
+    // While the setup still reads its files the row answers "Finish loading
+    // before editing a team from Setup.": a person presses it again.
+    bool opened = false;
+    for (int press = 0; press < 20 && !opened; ++press) {
+        auto create = s.wait(step + ": original setup", "push button", "Create new team", false, kStartLimit);
+        ASSERT_TRUE(create);
+        s.click(*create);
+        for (int look = 0; look < 20 && !opened; ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            opened = s.tree().find("entry", "Team name (up to 16 bytes)") != nullptr;
+        }
+    }
+    auto name = s.wait(step + ": team details", "entry", "Team name (up to 16 bytes)");
+    ASSERT_TRUE(name);
+    expect_drawn(s.shoot("team-details-over-setup"), step + ": team details");
+    s.click(*name);
+    s.key("End");
+    for (int i = 0; i < 8; ++i) s.key("BackSpace");  // "New team"
+    s.type("rooks");
+    auto computer = s.wait(step + ": team details", "radio button", kComputerRadio);
+    ASSERT_TRUE(computer);
+    s.click(*computer);
+    // The strip's presets read as tabs to the screen reader.
+    auto hard = s.wait(step + ": computer team", "page tab", "Computer Hard (100)");
+    ASSERT_TRUE(hard);
+    s.click(*hard);
+    auto save = s.wait(step + ": computer team", "push button", "Save library");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(wait_text(s, step + ": saved", "Team library saved.", ""));
+    auto apply = s.wait(step + ": saved", "push button", kApplyTeams);
+    ASSERT_TRUE(apply);
+    s.click(*apply);
+
+    auto rooks = s.wait(step + ": setup with rooks", "list item", "Add team rooks", false, kStartLimit);
+    ASSERT_TRUE(rooks);
+    s.click(*rooks);
+    ASSERT_TRUE(s.wait(step + ": rooks in the roster", "list item", "Remove team rooks"));
+    auto other = s.wait_for(step + ": Player 1", "no Player 1 row", [](const AccessibleTree& t) {
+        if (const AccessibleNode* n = t.find("list item", "Add team Player 1")) return n;
+        return t.find("list item", "Remove team Player 1");
+    });
+    ASSERT_TRUE(other);
+    if (other->name.starts_with("Add")) {
+        s.click(*other);
+        ASSERT_TRUE(s.wait(step + ": Player 1 in the roster", "list item", "Remove team Player 1"));
+    }
+    auto start = s.wait(step + ": setup", "push button", "Start match", false, kStartLimit);
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_TRUE(s.wait(step + ": the match", "image", "Match landscape", true, kStartLimit));
+    ASSERT_TRUE(wait_text(s, step + ": the HUD names rooks", "Team ", ": rooks"));
+    s.shoot("rooks-match");
+    s.key("Escape");
+    auto quit = s.wait(step + ": match menu", "push button", "Quit game");
+    ASSERT_TRUE(quit);
+    s.click(*quit);
+    auto yes = s.wait(step + ": match menu: quit", "push button", "Yes");
+    ASSERT_TRUE(yes);
+    s.click(*yes);
+    ASSERT_TRUE(s.wait(step + ": setup after the match", "push button", "Back", false, kStartLimit));
+}
+
 // Original hub → Library → Teams → New team → Save library → Escape; the
 // next start on the same home folder lists the new team beside the starter
-// teams.
+// teams. From the original setup a computer team is created, saved, played
+// with, and after a further start listed as a computer team.
 TEST(WindowedEditors, OriginalTeams) {
     Session s("editors-teams");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -64,6 +155,18 @@ TEST(WindowedEditors, OriginalTeams) {
     ASSERT_TRUE(s.restart()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(open_original_teams(s, "start 2"));
     ASSERT_TRUE(wait_row(s, "start 2: team page", "New team · Library ID 3"));
+    s.key("Escape");
+    ASSERT_TRUE(s.wait("start 2: library again", "push button", "Teams"));
+    s.key("Escape");
+    ASSERT_NO_FATAL_FAILURE(create_computer_team_from_setup(s, "start 2"));
+
+    ASSERT_TRUE(s.restart()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(open_original_teams(s, "start 3"));
+    auto rooks = wait_row(s, "start 3: team page", "rooks · Library ID 4");
+    ASSERT_TRUE(rooks);
+    s.click(*rooks);
+    ASSERT_TRUE(s.wait("start 3: rooks' details", "radio button", kComputerRadio));
+    ASSERT_TRUE(wait_text(s, "start 3: rooks is a computer team", "", kComputerNote));
     s.finish();
 }
 

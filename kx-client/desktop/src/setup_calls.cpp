@@ -18,19 +18,21 @@
 namespace kx::client::desktop {
 
 setup::SetupView setup_view(DesktopShell& shell) {
-    return setup::SetupView{.shell = shell.shell,
-                            .setup_notice = shell.setup_notice,
-                            .match_options = shell.match_options,
-                            .frontend = shell.frontend,
-                            .terrain = shell.terrain,
-                            .data_directory = shell.data_directory,
-                            .source_worker = shell.source_worker,
-                            .data_job_running = shell.data_job_running,
-                            .setup_selection_pending = shell.setup_selection_pending,
-                            .frontend_random = shell.frontend_random,
-                            .scene_terrain = shell.file_names.scene_terrain,
-                            .team_panel = shell.team_panel,
-                            .note_job_started = [&shell] { shell.note_job_started(); }};
+    return setup::SetupView{
+        .shell = shell.shell,
+        .setup_notice = shell.setup_notice,
+        .match_options = shell.match_options,
+        .frontend = shell.frontend,
+        .terrain = shell.terrain,
+        .data_directory = shell.data_directory,
+        .source_worker = shell.source_worker,
+        .data_job_running = shell.data_job_running,
+        .setup_selection_pending = shell.setup_selection_pending,
+        .frontend_random = shell.frontend_random,
+        .scene_terrain = shell.file_names.scene_terrain,
+        .team_panel = shell.team_panel,
+        .note_job_started = [&shell] { shell.note_job_started(); },
+        .edit_setup_team = [&shell](std::optional<std::uint32_t> slot) { return shell.edit_setup_team(slot); }};
 }
 
 // The readers given this view only read through it.

@@ -1,13 +1,15 @@
-// This build's answers for the setup page's neighbours that are not there
-// yet: the editors open as screens of their own.
+// The setup page's way into the editors: the team editor on a pool team
+// through the shell's operation, a setup editor through the state machine.
 #include "kx/client/setup/setup_services.hpp"
 
+#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/shell/shell.hpp"
 
 namespace kx::client::frontend {
 
-std::expected<void, std::string> edit_setup_team(setup::SetupView& shell, std::uint32_t, std::uint32_t) {
-    return open_setup_editor(shell, shell::EditorKind::Teams);
+std::expected<void, std::string> edit_setup_team(setup::SetupView& shell, std::uint32_t kind, std::uint32_t index) {
+    if (!shell.edit_setup_team) return open_setup_editor(shell, shell::EditorKind::Teams);
+    return shell.edit_setup_team(kind == kExistingPoolTeam ? std::optional<std::uint32_t>(index) : std::nullopt);
 }
 
 std::expected<void, std::string> open_setup_editor(setup::SetupView& shell, shell::EditorKind kind) {

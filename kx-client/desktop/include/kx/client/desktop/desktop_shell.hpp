@@ -422,6 +422,8 @@ public:
     void team_details_dialog(team_editor::TeamDetailsContext& context, ui::Ui& panel);
     void team_speech_bank_view(ui::Ui& ui);
     [[nodiscard]] std::optional<std::string> select_library_teams();
+    // The team editor opened on setup pool team `slot` (none: a new team).
+    [[nodiscard]] std::expected<void, std::string> edit_setup_team(std::optional<std::uint32_t> slot);
     // The team editor opened from the setup shows the setup's teams in its
     // match slots.
     void team_import_selection();
