@@ -8,13 +8,14 @@
 #include <fmt/format.h>
 
 #include "kx/base/debug_text.hpp"
-#include "kx/client/match_runtime/local_match.hpp"
+#include "kx/client/action_replay/storage.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/frame_clock.hpp"
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/replay/replay_log.hpp"
 #include "kx/ui/context.hpp"
 
@@ -37,7 +38,6 @@ constexpr std::string_view kRequested = "Replay requested for this action's sett
 constexpr std::string_view kBoundaryGone = "The original action boundary is no longer available.";
 
 std::unexpected<std::string> refuse(std::string_view text) { return std::unexpected(std::string(text)); }
-
 
 std::string differs_text(const runtime::ReplayDivergence& d) {
     return fmt::format("Action replay differs at tick {} ({}).", d.tick,
@@ -116,7 +116,8 @@ void ActionReplayRuntime::note_completed_action() {
     if (rt == nullptr || rt->completed_action() == seen_completed_) return;
     seen_completed_ = rt->completed_action();
     completed_.reset();
-    if (const auto& c = seen_completed_) completed_ = CompletedAction{c->anchor, c->log, c->first_tick, c->last_tick, nullptr};
+    if (const auto& c = seen_completed_)
+        completed_ = CompletedAction{c->anchor, c->log, c->first_tick, c->last_tick, nullptr};
 }
 
 // An action that qualified for an automatic replay opens it at once, unless
@@ -331,12 +332,28 @@ std::expected<void, std::string> ActionReplayRuntime::load_action_replay_bytes(s
     return start_preparation(std::move(loaded), std::string(kSavedCaption));
 }
 
+std::expected<std::vector<std::uint8_t>, std::string> encode_replay_file(const kx::replay::ReplayLog& log) {
+    const auto encode = [](const kx::replay::ReplayLog& l) -> std::expected<std::vector<std::uint8_t>, std::string> {
+        auto bytes = l.encode(kx::replay::ReplayLimits::caps());
+        if (!bytes)
+            return std::unexpected(fmt::format("Could not encode action replay: {}", bytes.error().to_string()));
+        return std::move(*bytes);
+    };
+    auto encoded = encode(log);
+    if (!encoded || encoded->size() <= storage::kMaxReplayBytes || log.snapshots.size() <= 2) return encoded;
+    // A long action holds a snapshot every second, more than a replay file
+    // may hold; the file then keeps the action's first and last snapshots.
+    // Every command stays, so the replay still plays from the match's start
+    // and is checked at the action's end.
+    kx::replay::ReplayLog thinned = log;
+    thinned.snapshots = {log.snapshots.front(), log.snapshots.back()};
+    return encode(thinned);
+}
+
 std::expected<std::vector<std::uint8_t>, std::string> ActionReplayRuntime::export_action_replay_bytes() {
     const CompletedAction* action = open() ? (anchor_ ? &*anchor_ : nullptr) : (completed_ ? &*completed_ : nullptr);
     if (action == nullptr || !action->log) return refuse(kNothingToSave);
-    auto encoded = action->log->encode(kx::replay::ReplayLimits::caps());
-    if (!encoded) return std::unexpected(fmt::format("Could not encode action replay: {}", encoded.error().to_string()));
-    return std::move(*encoded);
+    return encode_replay_file(*action->log);
 }
 
 // --- Status and commands.
@@ -626,12 +643,14 @@ std::optional<std::uint32_t> ActionReplayRuntime::weapon_icon(std::uint8_t weapo
 }
 
 std::optional<hotseat_match::hud::PaletteIcon> ActionReplayRuntime::weapon_icon_variant(std::uint8_t weapon,
-                                                                                    bool variant) const {
+                                                                                        bool variant) const {
     return live_->weapon_icon_variant(weapon, variant);
 }
 
-std::expected<float, std::string> ActionReplayRuntime::paint_weapon_palette_text(
-    const ui::Painter& painter, std::uint8_t role, const std::vector<std::uint8_t>& bytes, ui::Rect rect) {
+std::expected<float, std::string> ActionReplayRuntime::paint_weapon_palette_text(const ui::Painter& painter,
+                                                                                 std::uint8_t role,
+                                                                                 const std::vector<std::uint8_t>& bytes,
+                                                                                 ui::Rect rect) {
     return live_->paint_weapon_palette_text(painter, role, bytes, rect);
 }
 

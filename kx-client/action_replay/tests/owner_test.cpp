@@ -17,8 +17,8 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/base/named_thread.hpp"
+#include "kx/client/action_replay/storage.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/presentation/match_presentation.hpp"
@@ -27,6 +27,8 @@
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
+#include "kx/replay/replay_log.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
@@ -61,9 +63,7 @@ public:
     std::optional<std::pair<std::uint64_t, std::uint64_t>> crowd_observation() const override {
         return note("crowd_observation"), std::pair<std::uint64_t, std::uint64_t>{7, 8};
     }
-    std::optional<cue_audio::SourceMusicPlaylist> take_music() override {
-        return note("take_music"), std::nullopt;
-    }
+    std::optional<cue_audio::SourceMusicPlaylist> take_music() override { return note("take_music"), std::nullopt; }
     bool music_status_requested() override { return note("music_status_requested"), true; }
     std::optional<std::uint8_t> input_context() const override { return note("input_context"), 3; }
     std::expected<void, std::string> submit_input(const desktop::InputCommand&) override {
@@ -89,7 +89,9 @@ public:
     std::optional<std::string> classic_view(std::uint8_t) override { return note("classic_view"), std::string("v"); }
     void classic_overlay_changed(bool) override { note("classic_overlay_changed"); }
     void weapon_palette_changed(bool) override { note("weapon_palette_changed"); }
-    desktop::PaletteSlide weapon_palette_fraction() const override { return note("weapon_palette_fraction"), desktop::PaletteSlide{}; }
+    desktop::PaletteSlide weapon_palette_fraction() const override {
+        return note("weapon_palette_fraction"), desktop::PaletteSlide{};
+    }
     void presentation_effect(const desktop::PresentationEffect&) override { note("presentation_effect"); }
     std::optional<std::uint64_t> committed_tick() const override { return note("committed_tick"), 9; }
     void set_frontend_demo_limit(std::uint32_t) override { note("set_frontend_demo_limit"); }
@@ -108,9 +110,7 @@ public:
     bool sudden_death_request_available() const override { return note("sudden_death_request_available"), true; }
     bool draw_request_available() const override { return note("draw_request_available"), true; }
     bool match_menu_actions_available() const override { return note("match_menu_actions_available"), true; }
-    bool manual_kelbo_selection_available() const override {
-        return note("manual_kelbo_selection_available"), true;
-    }
+    bool manual_kelbo_selection_available() const override { return note("manual_kelbo_selection_available"), true; }
     std::optional<std::uint32_t> spent_rope() override { return note("spent_rope"), 2; }
     std::expected<void, std::string> match_menu_changed(bool) override {
         return note("match_menu_changed"), std::unexpected(std::string("menu"));
@@ -139,12 +139,20 @@ TEST(ActionReplayRuntime, WithNoReplayOpenEveryOperationPassesToTheLiveMatch) {
         {"drain_descriptions", [&] { return r.drain_descriptions(), true; }},
         {"audio_paused", [&] { return r.audio_paused() == 1; }},
         {"presentation_focus", [&] { return r.presentation_focus(false), true; }},
-        {"crowd_observation", [&] { return r.crowd_observation() == std::pair<std::uint64_t, std::uint64_t>{7, 8}; }},
+        {"crowd_observation",
+         [&] {
+             return r.crowd_observation() == std::pair<std::uint64_t, std::uint64_t>{7, 8};
+         }},
         {"take_music", [&] { return !r.take_music().has_value(); }},
         {"music_status_requested", [&] { return r.music_status_requested(); }},
         {"input_context", [&] { return r.input_context() == 3; }},
         {"submit_input", [&] { return r.submit_input(input).error() == "live refusal"; }},
-        {"logic", [&] { return ctx.run_ui({}, [&](const ui::Context& c) { r.logic(c); }, [](ui::Ui&) {}), true; }},
+        {"logic",
+         [&] {
+             return ctx.run_ui(
+                        {}, [&](const ui::Context& c) { r.logic(c); }, [](ui::Ui&) {}),
+                    true;
+         }},
         {"hud", [&] { return r.hud() != nullptr; }},
         {"weapon_icon", [&] { return r.weapon_icon(1) == 5u; }},
         {"weapon_icon_variant", [&] { return r.weapon_icon_variant(1, true)->identity == 6u; }},
@@ -201,7 +209,8 @@ TEST(ActionReplayRuntime, CommandsAndStatusWhileLive) {
     EXPECT_EQ(r.load_action_replay_bytes({1, 2, 3}).error(), kNoInitialPreparation);
     EXPECT_EQ(r.export_action_replay_bytes().error(), kNothingToSave);
 
-    for (const std::uint32_t code : {command::kPause, command::kQuarterSpeed, command::kToEnd, command::kHoldFastForward})
+    for (const std::uint32_t code :
+         {command::kPause, command::kQuarterSpeed, command::kToEnd, command::kHoldFastForward})
         EXPECT_EQ(r.action_replay_command(code, true).error(), kNotOpen) << code;
     EXPECT_EQ(r.action_replay_command(command::kRequest, false).error(), kNoEligibleAction);
     ASSERT_TRUE(r.action_replay_command(command::kReturn, false));
@@ -226,6 +235,33 @@ TEST(ActionReplayRuntime, ALoadedReplayStartsAtItsFirstSnapshotOrAMinuteBeforeIt
     for (const Case c : {Case{100, 400, 100}, Case{2000, 2000, 0}, Case{10'000, 10'000, 7000}, Case{3000, 3000, 0},
                          Case{2999, 2999, 0}})
         EXPECT_EQ(loaded_start_tick(c.first, c.last), c.start) << c.first << " " << c.last;
+}
+
+// An action long enough to hold more snapshots than a replay file may: the
+// file keeps every command and the first and last snapshots; a log that
+// fits is written as it is.
+TEST(ActionReplayRuntime, AReplayFileOverItsBoundKeepsTheFirstAndLastSnapshots) {
+    kx::replay::ReplayLog log;
+    log.header.seed = 20261217;
+    kx::replay::Action fire = kx::replay::Action::of(kx::replay::ActionKind::ControlPress);
+    fire.values[0] = 4;
+    log.commands = {{10, 1, 7, std::nullopt, fire}, {260, 2, 7, std::nullopt, fire}};
+    for (std::uint64_t t = 1; t <= 4; ++t)
+        log.snapshots.push_back({t * 50, std::vector<std::uint8_t>(1'500'000, static_cast<std::uint8_t>(t))});
+    auto file = encode_replay_file(log);
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_LE(file->size(), storage::kMaxReplayBytes);
+    auto back = kx::replay::ReplayLog::decode(*file, log.header, kx::replay::ReplayLimits::caps());
+    ASSERT_TRUE(back) << back.error().to_string();
+    EXPECT_EQ(back->commands, log.commands);
+    ASSERT_EQ(back->snapshots.size(), 2u);
+    EXPECT_EQ(back->snapshots[0], log.snapshots[0]);
+    EXPECT_EQ(back->snapshots[1], log.snapshots[3]);
+
+    log.snapshots.resize(2);
+    file = encode_replay_file(log);
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_EQ(*file, log.encode(kx::replay::ReplayLimits::caps()).value());
 }
 
 // --- The preparation over spawners that fail, drop or hold the thread's body.
@@ -361,7 +397,8 @@ struct ShellMatch {
             desktop::testing::run_shell_frame(*shell, ctx, window, std::move(raw));
             return;
         }
-        ctx.run_ui(std::move(raw), [&](const ui::Context& c) { shell->logic(c, window); }, [](ui::Ui&) {});
+        ctx.run_ui(
+            std::move(raw), [&](const ui::Context& c) { shell->logic(c, window); }, [](ui::Ui&) {});
     }
     // A frame of the runtime's logic alone: what it asks of the window.
     ui::Duration logic_frame(HotseatRuntime& r, double step) {
@@ -369,7 +406,9 @@ struct ShellMatch {
         time += step;
         ui::RawInput raw;
         raw.time = time;
-        return ctx.run_ui(std::move(raw), [&](const ui::Context& c) { r.logic(c); }, [](ui::Ui&) {})
+        return ctx
+            .run_ui(
+                std::move(raw), [&](const ui::Context& c) { r.logic(c); }, [](ui::Ui&) {})
             .viewport_outputs.at(0)
             .repaint_delay;
     }
@@ -585,7 +624,6 @@ TEST(ActionReplayRuntime, TheSampleMatchsFirstActionReplaysAndTheLiveMatchResume
     EXPECT_FALSE(r->open());
     EXPECT_TRUE(r->has_previous_preparation());
 }
-
 
 TEST(ActionReplayRuntime, AQualifyingActionOpensItsReplayOnItsOwn) {
     ShellMatch m;
@@ -832,7 +870,8 @@ TEST(ActionReplayRuntime, TheFrozenSceneDarkensUnderItsCoverAndTheReplayComesOut
     ui::Duration last = ui::Duration::zero();
     for (int f = 0; f < 20000 && r->open(); ++f) {
         last = m.logic_frame(*r, 0.04);
-        if (r->slot() == ActionReplayRuntime::Slot::Preparing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (r->slot() == ActionReplayRuntime::Slot::Preparing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(r->open());
     EXPECT_EQ(r->caption(), kFinished);

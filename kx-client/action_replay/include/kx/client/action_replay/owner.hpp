@@ -61,6 +61,11 @@ inline constexpr std::string_view kFinished = "Action replay finished; returned 
 inline constexpr std::string_view kGraphicsLost = "Action replay stopped because graphics became unavailable.";
 inline constexpr std::string_view kSavedCaption = "Saved action replay · live match frozen";
 
+// The bytes of a replay file holding `log`: a log over the file's bound
+// (storage::kMaxReplayBytes) keeps only its first and last snapshots.
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_replay_file(
+    const kx::replay::ReplayLog& log);
+
 // The live match's last completed action: where it began, its log with the
 // match's state at its end, and its summary.
 struct CompletedAction {
