@@ -16,7 +16,7 @@ namespace kx::client::desktop {
 
 namespace tg = terrain_generation;
 
-terrain_editor::TerrainSettings TerrainPanel::default_terrain_draft() {
+terrain_editor::TerrainSettings TerrainPageState::default_terrain_draft() {
     terrain_editor::TerrainSettings s;
     s.theme = "Data/LEVEL/CHEESE";
     s.water = "Data/Water/Purple";
@@ -50,7 +50,8 @@ std::expected<void, std::string> TerrainPages::accept_terrain_result(const Terra
     accepted.water = imported.water_directory;
     if (accepted.landscape) {
         // A landscape's border word says whether it is a cavern.
-        if (auto record = formats::LandscapeRecord::parse(*accepted.landscape)) accepted.cavern_override = record->border_word;
+        if (auto record = formats::LandscapeRecord::parse(*accepted.landscape))
+            accepted.cavern_override = record->border_word;
     }
     const auto& picture = imported.preview.picture;
     accepted.picture = picture ? &*picture : nullptr;
@@ -61,14 +62,15 @@ std::expected<void, std::string> TerrainPages::accept_terrain_result(const Terra
 
 std::expected<void, std::string> accept_terrain_result(const TerrainJobs& jobs, const ui::Context& ctx,
                                                        const TerrainResult& result) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     TerrainEditor& editor = t.editor;
-    const TerrainPanel& panel = t.panel;
+    const TerrainPageState& panel = t.panel;
     auto parsed = terrain_editor::parse_terrain_code_input(panel.draft, panel.landscape_code_text, panel.code_profile,
                                                            panel.object_code_decimal,
                                                            editor.current ? editor.current->provenance : std::nullopt);
-    terrain_editor::TerrainSettings settings =
-        parsed ? *parsed : editor.current ? editor.current->settings : panel.draft;
+    terrain_editor::TerrainSettings settings = parsed           ? *parsed
+                                               : editor.current ? editor.current->settings
+                                                                : panel.draft;
     if (auto valid = settings.validate(); !valid) return std::unexpected(std::move(valid.error()));
     if (!result.theme.empty()) settings.theme = result.theme;
     if (!result.water.empty()) settings.water = result.water;

@@ -39,7 +39,7 @@ namespace kx::client::desktop {
 
 // What the terrain jobs use of the shell.
 struct TerrainJobs {
-    TerrainWork& terrain;
+    TerrainPanel& terrain;
     std::shared_ptr<TerrainPages>& pages;  // the terrain pages' own operations
     source::SourceWorker& source_worker;
     // The data folder in use: its index and its path.
@@ -48,7 +48,6 @@ struct TerrainJobs {
     const kx::client::shell::Shell& shell;  // the page and the editor shown
     bool& data_job_running;
     std::string& data_notice;
-    bool& family_changed;               // the terrain editor's family changed, for Back
     const bool& frontend_picture_flag;  // frontend pictures sample smoothly
     std::string& scene_terrain;         // the landscape the setup plays
     const std::shared_ptr<source::MatchResourceServices>& match_resources;
@@ -78,9 +77,9 @@ struct TerrainJobs {
 content::LibraryHost library_host(const TerrainJobs& jobs);
 
 // The pages a terrain result is for.
-bool setup_regenerating(kx::client::shell::ShellPage page, const TerrainWork& terrain);
+bool setup_regenerating(kx::client::shell::ShellPage page, const TerrainPanel& terrain);
 bool setup_regenerating(const TerrainJobs& jobs);
-bool terrain_result_page(bool editor_open, kx::client::shell::ShellPage page, const TerrainWork& terrain);
+bool terrain_result_page(bool editor_open, kx::client::shell::ShellPage page, const TerrainPanel& terrain);
 bool terrain_result_page(const TerrainJobs& jobs);
 // The request was started against this very folder index at that path.
 bool terrain_folder_matches(const TerrainRequestContext& request,
@@ -117,8 +116,8 @@ void start_terrain_generation(const TerrainJobs& jobs, std::int32_t render_kind,
 void apply_terrain_to_setup(const TerrainJobs& jobs, std::uint32_t random_changed, std::uint32_t random_state);
 [[nodiscard]] std::expected<void, std::string> begin_terrain_adoption(const TerrainJobs& jobs, std::uint64_t identity,
                                                                       TerrainBytes landscape);
-[[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(
-    const TerrainJobs& jobs, const ui::Context& ctx, source::inspection::TerrainAdoption& result);
+[[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(const TerrainJobs& jobs, const ui::Context& ctx,
+                                                                       source::inspection::TerrainAdoption& result);
 void apply_adoption_result(const TerrainJobs& jobs, const ui::Context& ctx,
                            source::inspection::TerrainAdoption& result);
 // The prepared match resources taken over when this is their last holder;

@@ -158,7 +158,7 @@ enum class TerrainOperationKind : std::uint8_t {
 
 // The shell's one pending terrain operation. Kinds 2 to 5 fill `request`;
 // the other fields belong to the kinds named beside them.
-struct TerrainOperation {
+struct PendingTerrainOperation {
     TerrainOperationKind kind = TerrainOperationKind::None;
     TerrainRequestContext request;
     // Generation.
@@ -202,7 +202,7 @@ struct HeldTerrainPreview {
 };
 
 // The terrain panel's flags the results touch.
-struct TerrainPanel {
+struct TerrainPageState {
     bool initial_load_pending = false;
     bool chooser_continuation = false;
     std::array<bool, 2> files_page{false, false};
@@ -229,30 +229,30 @@ struct TerrainPanel {
 };
 
 // Everything of the terrain work the shell owns.
-struct TerrainWork {
+struct TerrainPanel {
     TerrainEditor editor;
-    TerrainOperation operation;
-    TerrainPanel panel;
+    PendingTerrainOperation pending;
+    TerrainPageState panel;
     // The terrain pages' one-line notice.
-    std::string status =
+    std::string notice =
         "Choose original text or the compatible decimal seed profile, or import terrain. Apply returns the checked "
         "landscape to Setup.";
-    bool setup_regeneration = false;
-    std::optional<ChooserCards> pending_choices;
-    std::optional<ChooserCards> choices;
-    std::optional<HeldTerrainPreview> pending_preview;
+    bool regeneration_pending = false;
+    std::optional<ChooserCards> staged_family;
+    std::optional<ChooserCards> family;
+    std::optional<HeldTerrainPreview> staged_preview;
     InstalledTerrainPreview preview;
     std::uint32_t random_state = 0;  // the frontend random stream
-    std::optional<TerrainDocument> adopted;
-    std::optional<std::filesystem::path> adopted_folder;
+    std::optional<TerrainDocument> setup_terrain;
+    std::optional<std::filesystem::path> setup_terrain_folder;
     // Whether the adopted terrain is an original terrain of the start
     // library, and the same for the preparation that will be adopted next.
     bool adopted_from_start_library = false;
     bool preparing_start_library = false;
-    std::optional<TerrainDocument> returned;         // kept by a follow-up for the page Back returns to
-    std::string resource_path = "Data/Gfx/Gfx.dir";  // the setup's selected terrain resource
-    std::shared_ptr<const void> setup_resources;     // the adopted terrain's prepared match resources
-    std::string setup_terrain_line;                  // the setup's line on its terrain
+    std::optional<TerrainDocument> retained_library_terrain;  // kept by a follow-up for the page Back returns to
+    std::string resource_path = "Data/Gfx/Gfx.dir";           // the setup's selected terrain resource
+    std::shared_ptr<const void> setup_resources;              // the adopted terrain's prepared match resources
+    std::string setup_terrain_line;                           // the setup's line on its terrain
     bool setup_terrain_focus = false;
     std::optional<std::uint8_t> hub_focus;  // an EditorKind's value
     // The named terrain library as last read or written; null until read.
@@ -275,6 +275,7 @@ struct TerrainWork {
     bool auto_import_requested = false;    // an import on the next idle frame
     bool initial_choices_requested = false;
     bool close_after_storage = false;  // go back when the storage job ends
+    bool family_changed = false;       // since the family was last retained
     bool family_retention_refused = false;
     // The landscape code the frontend shows for the setup's landscape, when
     // it came with one; typing it again lists the hidden themes instead.
