@@ -157,7 +157,7 @@ std::expected<void, std::string> generate_choice(MenuShell& shell, const PlayTer
     const std::vector<std::string> waters = desktop::terrain_resource_choices(shell.data_directory, "Water.dir");
     if (themes.empty() || waters.empty()) return std::unexpected(std::string(kNoThemesOrWater));
     std::uint32_t word = shell.frontend_random;
-    draft.settings = desktop::TerrainPageState::default_terrain_draft();
+    draft.settings = desktop::TerrainPanel::default_terrain_draft();
     draft.settings.theme = choice.kind == PlayTerrainChoice::Kind::Theme
                                ? theme_path(themes, choice.theme)
                                : themes[terrain_editor::frontend_random_draw(word) % themes.size()];

@@ -81,12 +81,12 @@ struct TerrainRig {
         testkit::LandscapeSpec spec = testkit::generated_landscape();
         spec.border_word = 0;
         auto bytes = std::make_shared<const std::vector<std::uint8_t>>(testkit::write_landscape(spec));
-        terrain_editor::TerrainSettings settings = desktop::TerrainPageState::default_terrain_draft();
+        terrain_editor::TerrainSettings settings = desktop::TerrainPanel::default_terrain_draft();
         settings.theme = "Data/LEVEL/Gulf";  // the folder is "GULF"
         settings.shape = 0x1234;
         settings.object_code = 77;
         settings.drawing_mode = drawing;
-        auto document = TerrainDocument::from_landscape(bytes, desktop::TerrainPageState::default_terrain_draft());
+        auto document = TerrainDocument::from_landscape(bytes, desktop::TerrainPanel::default_terrain_draft());
         ASSERT_TRUE(document) << document.error();
         document->settings = settings;
         if (coded)
@@ -342,7 +342,7 @@ TEST(PlayTerrain, TheBrowsersPreparationAndPreviewRecord) {
     TerrainRig r;
     ASSERT_TRUE(r.shell->shell.open_editor(shell::EditorKind::Terrain));
     desktop::ChooserCard card;
-    card.draft.settings = desktop::TerrainPageState::default_terrain_draft();
+    card.draft.settings = desktop::TerrainPanel::default_terrain_draft();
     card.draft.preference = 1;
     const desktop::TerrainDraft chosen = clone_named_entry(card);
     EXPECT_EQ(chosen, card.draft);

@@ -154,7 +154,7 @@ void apply_adoption_result(const TerrainJobs& jobs, const ui::Context& ctx,
         t.hub_focus = static_cast<std::uint8_t>(EditorKind::Terrain);
     }
     t.regeneration_pending = false;
-    t.panel.focus_request.reset();
+    t.focus_request.reset();
 }
 
 }  // namespace kx::client::desktop

@@ -20,7 +20,7 @@ bool same_drawing(const terrain::SharedMonoImage& a, const terrain::SharedMonoIm
 }  // namespace
 
 void refresh_terrain_drafts(TerrainPanel& terrain) {
-    TerrainPageState& panel = terrain.panel;
+    TerrainPanel& panel = terrain;
     if (const auto& current = terrain.editor.current) {
         const te::TerrainSettings& s = current->settings;
         panel.draft = s;

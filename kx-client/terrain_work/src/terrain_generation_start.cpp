@@ -32,7 +32,7 @@ bool original_text_profile(te::TerrainCodeProfile profile) {
 [[nodiscard]] std::expected<te::TerrainCodeProvenance, std::string> blank_code(const TerrainPanel& t,
                                                                                std::int32_t render_kind,
                                                                                std::uint32_t& random_state) {
-    const TerrainPageState& panel = t.panel;
+    const TerrainPanel& panel = t;
     const auto& current = t.editor.current;
     if (render_kind != terrain::kKindLandscape && current && current->provenance) {
         const te::TerrainCodeProvenance& code = *current->provenance;
@@ -63,8 +63,8 @@ std::optional<std::uint8_t> recorded_preference(const TerrainPanel& t, const te:
 
 // The setup's own supplied code typed again under a text profile.
 bool supplied_code_repeated(const TerrainPanel& t) {
-    return t.panel.code_profile != te::TerrainCodeProfile::Decimal && t.supplied_code &&
-           *t.supplied_code == t.panel.landscape_code_text;
+    return t.code_profile != te::TerrainCodeProfile::Decimal && t.supplied_code &&
+           *t.supplied_code == t.landscape_code_text;
 }
 
 // Instead of a job: the hidden themes are listed from now on and the first
@@ -75,14 +75,14 @@ void show_supplied_themes(const TerrainJobs& jobs) {
     if (t.editor.current) {
         refresh_terrain_drafts(t);
     } else {
-        t.panel.landscape_code_text = t.panel.draft.canonical_code();
-        t.panel.code_profile = te::TerrainCodeProfile::Canonical;
+        t.landscape_code_text = t.draft.canonical_code();
+        t.code_profile = te::TerrainCodeProfile::Canonical;
     }
     const std::vector<std::string> themes = terrain_theme_choices(jobs.data_directory, true, true);
     if (!themes.empty()) {
-        t.panel.draft.theme = themes.front();
+        t.draft.theme = themes.front();
         if (t.editor.current) {
-            if (auto edited = t.editor.edit_settings(t.panel.draft); !edited) {
+            if (auto edited = t.editor.edit_settings(t.draft); !edited) {
                 t.notice = edited.error();
                 return;
             }
@@ -100,7 +100,7 @@ void start_terrain_generation(const TerrainJobs& jobs, std::int32_t render_kind,
         return;
     }
     if (supplied_code_repeated(t)) return show_supplied_themes(jobs);
-    const TerrainPageState& panel = t.panel;
+    const TerrainPanel& panel = t;
     auto refuse = [&](std::string text) {
         t.editor.clear_request();
         t.notice = std::move(text);

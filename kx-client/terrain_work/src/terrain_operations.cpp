@@ -101,16 +101,16 @@ void invert_terrain_drawing(const TerrainJobs& jobs) {
         t.notice = inverted.error();
         return;
     }
-    t.panel.draft.drawing_mode = true;
+    t.draft.drawing_mode = true;
     sync_family_centre(t);
-    t.panel.mask.revision.reset();
+    t.mask.revision.reset();
     t.notice = std::string(kInvertedText);
 }
 
 std::expected<void, std::string> select_terrain_resources(const TerrainJobs& jobs) {
     TerrainPanel& t = jobs.terrain;
     if (busy(jobs) || !t.pending.empty()) return std::unexpected(std::string(kResourcesBusyText));
-    const terrain_editor::TerrainSettings& draft = t.panel.draft;
+    const terrain_editor::TerrainSettings& draft = t.draft;
     if (t.editor.current) {
         terrain_editor::TerrainSettings settings = t.editor.current->settings;
         settings.theme = draft.theme;
@@ -129,7 +129,7 @@ std::expected<void, std::string> select_terrain_resources(const TerrainJobs& job
 
 std::expected<void, std::string> choose_terrain_resources(const TerrainJobs& jobs, std::optional<std::string> theme,
                                                           std::optional<std::string> water) {
-    terrain_editor::TerrainSettings& draft = jobs.terrain.panel.draft;
+    terrain_editor::TerrainSettings& draft = jobs.terrain.draft;
     std::string old_theme = draft.theme;
     std::string old_water = draft.water;
     if (theme) draft.theme = std::move(*theme);
@@ -144,7 +144,7 @@ std::expected<void, std::string> choose_terrain_resources(const TerrainJobs& job
 
 void commit_terrain_drafts(const TerrainJobs& jobs, std::uint8_t follow_up) {
     TerrainPanel& t = jobs.terrain;
-    const TerrainPageState& panel = t.panel;
+    const TerrainPanel& panel = t;
     auto parsed = terrain_editor::parse_terrain_code_input(
         panel.draft, panel.landscape_code_text, panel.code_profile, panel.object_code_decimal,
         t.editor.current ? t.editor.current->provenance : std::nullopt);

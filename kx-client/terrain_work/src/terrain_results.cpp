@@ -167,8 +167,8 @@ void finish_terrain_import(const TerrainJobs& jobs, const ui::Context& ctx,
         auto installed = (*library) ? install_start_choices(jobs, ctx, (*library)->digest, (*library)->choices)
                                     : std::expected<void, std::string>(std::unexpect, kUnexpectedFormatText);
         t.notice = installed ? std::string(kFiveChoicesText) : installed.error();
-        if (t.panel.chooser_continuation || (t.panel.files_page[0] && t.panel.files_page[1])) {
-            t.panel.chooser_continuation = false;
+        if (t.chooser_continuation || (t.files_page[0] && t.files_page[1])) {
+            t.chooser_continuation = false;
             jobs.pages->run_terrain_chooser_step(jobs);
         }
         return;
@@ -245,7 +245,7 @@ std::expected<void, std::string> install_start_choices(const TerrainJobs& jobs, 
     if (!previews) return std::unexpected(previews.error());
     jobs.terrain.family = std::move(previews->cards);
     jobs.terrain.family_changed = true;
-    jobs.terrain.panel.initial_load_pending = false;
+    jobs.terrain.initial_load_pending = false;
     return {};
 }
 
@@ -337,9 +337,9 @@ void run_terrain_follow_up(const TerrainJobs& jobs, std::uint8_t action) {
             return;
         case static_cast<std::uint8_t>(TerrainFollowUp::Save): save_terrain(jobs); return;
         case static_cast<std::uint8_t>(TerrainFollowUp::Name):
-            jobs.terrain.panel.name_entry = jobs.terrain.panel.committed_name;
-            jobs.terrain.panel.name_error.reset();
-            jobs.terrain.panel.name_field_open = true;
+            jobs.terrain.name_entry = jobs.terrain.committed_name;
+            jobs.terrain.name_error.reset();
+            jobs.terrain.name_field_open = true;
             return;
         default:
             jobs.terrain.retained_library_terrain = jobs.terrain.editor.current;

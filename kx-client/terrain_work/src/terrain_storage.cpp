@@ -221,7 +221,7 @@ std::expected<void, std::string> write_named_terrain(const TerrainJobs& jobs, st
 }
 
 void prepare_named_terrain_entry(const TerrainJobs& jobs) {
-    TerrainPageState& panel = jobs.terrain.panel;
+    TerrainPanel& panel = jobs.terrain;
     if (!jobs.source_worker.idle() || panel.name_error || !panel.name_field_open) return;
     if (!terrain_editor::valid_terrain_name(panel.name_entry)) {
         jobs.request_frontend_cue(0);

@@ -16,7 +16,7 @@ namespace kx::client::desktop {
 
 namespace tg = terrain_generation;
 
-terrain_editor::TerrainSettings TerrainPageState::default_terrain_draft() {
+terrain_editor::TerrainSettings TerrainPanel::default_terrain_draft() {
     terrain_editor::TerrainSettings s;
     s.theme = "Data/LEVEL/CHEESE";
     s.water = "Data/Water/Purple";
@@ -24,6 +24,24 @@ terrain_editor::TerrainSettings TerrainPageState::default_terrain_draft() {
     s.roughness_second = 50;
     s.object_amount = 100;
     return s;
+}
+
+void reset_terrain_pages(TerrainPanel& panel) {
+    panel.initial_load_pending = false;
+    panel.chooser_continuation = false;
+    panel.files_page = {false, false};
+    panel.committed_name.clear();
+    panel.name_entry.clear();
+    panel.name_error.reset();
+    panel.name_field_open = false;
+    panel.name_saves = false;
+    panel.pending_overwrite.reset();
+    panel.focus_request.reset();
+    panel.draft = TerrainPanel::default_terrain_draft();
+    panel.landscape_code_text = "0";
+    panel.object_code_decimal = "0";
+    panel.code_profile = terrain_editor::TerrainCodeProfile::Decimal;
+    panel.mask = {};
 }
 
 std::expected<bool, std::string> accept_terrain_render(TerrainEditor& editor, TerrainRequestKey key,
@@ -64,7 +82,7 @@ std::expected<void, std::string> accept_terrain_result(const TerrainJobs& jobs, 
                                                        const TerrainResult& result) {
     TerrainPanel& t = jobs.terrain;
     TerrainEditor& editor = t.editor;
-    const TerrainPageState& panel = t.panel;
+    const TerrainPanel& panel = t;
     auto parsed = terrain_editor::parse_terrain_code_input(panel.draft, panel.landscape_code_text, panel.code_profile,
                                                            panel.object_code_decimal,
                                                            editor.current ? editor.current->provenance : std::nullopt);

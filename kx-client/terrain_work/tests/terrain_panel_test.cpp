@@ -41,7 +41,7 @@ TerrainBytes panel_landscape() {
     return bytes;
 }
 
-TerrainDocument panel_document(te::TerrainSettings settings = TerrainPageState::default_terrain_draft()) {
+TerrainDocument panel_document(te::TerrainSettings settings = TerrainPanel::default_terrain_draft()) {
     auto made = TerrainDocument::from_landscape(panel_landscape(), settings);
     EXPECT_TRUE(made) << made.error();
     return *made;
@@ -98,14 +98,14 @@ TEST(TerrainPanelState, AFreshPanelHoldsItsDefaults) {
     EXPECT_EQ(t.notice,
               "Choose original text or the compatible decimal seed profile, or import terrain. Apply returns the "
               "checked landscape to Setup.");
-    EXPECT_EQ(t.panel.draft.theme, "Data/LEVEL/CHEESE");
-    EXPECT_EQ(t.panel.draft.water, "Data/Water/Purple");
-    EXPECT_EQ(t.panel.draft.roughness_first, 50);
-    EXPECT_EQ(t.panel.draft.roughness_second, 50);
-    EXPECT_EQ(t.panel.draft.object_amount, 100);
-    EXPECT_EQ(t.panel.draft.shape, 0u);
-    EXPECT_EQ(t.panel.landscape_code_text, "0");
-    EXPECT_EQ(t.panel.object_code_decimal, "0");
+    EXPECT_EQ(t.draft.theme, "Data/LEVEL/CHEESE");
+    EXPECT_EQ(t.draft.water, "Data/Water/Purple");
+    EXPECT_EQ(t.draft.roughness_first, 50);
+    EXPECT_EQ(t.draft.roughness_second, 50);
+    EXPECT_EQ(t.draft.object_amount, 100);
+    EXPECT_EQ(t.draft.shape, 0u);
+    EXPECT_EQ(t.landscape_code_text, "0");
+    EXPECT_EQ(t.object_code_decimal, "0");
     EXPECT_EQ(t.import_name, "Data/land.dat");
     EXPECT_TRUE(t.import_folder.empty());
     EXPECT_TRUE(t.pending.empty());
@@ -133,7 +133,7 @@ TEST(TerrainPanelState, TheDraftsFollowTheDocumentsCodeByItsProvenance) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PanelFixture f;
-        te::TerrainSettings s = TerrainPageState::default_terrain_draft();
+        te::TerrainSettings s = TerrainPanel::default_terrain_draft();
         s.shape = c.shape;
         s.cavern = c.cavern;
         s.object_code = 4'000'000'000u;
@@ -145,25 +145,25 @@ TEST(TerrainPanelState, TheDraftsFollowTheDocumentsCodeByItsProvenance) {
         TerrainDocument d = panel_document(s);
         d.provenance = c.provenance;
         f.t().editor.current = d;
-        f.t().panel.mask.revision = 3;
+        f.t().mask.revision = 3;
         refresh_terrain_drafts(f.t());
-        EXPECT_EQ(f.t().panel.draft, s);
-        EXPECT_EQ(f.t().panel.landscape_code_text, c.text);
-        EXPECT_EQ(f.t().panel.code_profile, c.profile);
-        EXPECT_EQ(f.t().panel.object_code_decimal, "4000000000");
-        EXPECT_FALSE(f.t().panel.mask.revision);
+        EXPECT_EQ(f.t().draft, s);
+        EXPECT_EQ(f.t().landscape_code_text, c.text);
+        EXPECT_EQ(f.t().code_profile, c.profile);
+        EXPECT_EQ(f.t().object_code_decimal, "4000000000");
+        EXPECT_FALSE(f.t().mask.revision);
     }
 }
 
 TEST(TerrainPanelState, WithoutADocumentTheDraftsStay) {
     PanelFixture f;
-    f.t().panel.draft.shape = 9;
-    f.t().panel.landscape_code_text = "typed";
-    const TerrainPageState before = f.t().panel;
+    f.t().draft.shape = 9;
+    f.t().landscape_code_text = "typed";
+    const terrain_editor::TerrainSettings before = f.t().draft;
     bool& changed = f.t().family_changed;
     refresh_terrain_drafts(f.t());
-    EXPECT_EQ(f.t().panel.draft, before.draft);
-    EXPECT_EQ(f.t().panel.landscape_code_text, "typed");
+    EXPECT_EQ(f.t().draft, before);
+    EXPECT_EQ(f.t().landscape_code_text, "typed");
     EXPECT_FALSE(changed);
 }
 
@@ -307,7 +307,7 @@ TEST(TerrainOperations, EveryStarterObservesTheBusyRule) {
         {"setup regeneration",
          [](PanelFixture& f) {
              TerrainDraft draft;
-             draft.settings = TerrainPageState::default_terrain_draft();
+             draft.settings = TerrainPanel::default_terrain_draft();
              auto r = generate_terrain_from_code(*f.shell, draft, 5, "status");
              ASSERT_FALSE(r);
              f.t().notice = r.error();
@@ -344,7 +344,7 @@ TEST(TerrainOperations, ASetupRegenerationKeepsAPendingOperationAndTheDocument) 
     f.t().pending.request.key = *key;
     const TerrainDocument before = *f.t().editor.current;
     TerrainDraft draft;
-    draft.settings = TerrainPageState::default_terrain_draft();
+    draft.settings = TerrainPanel::default_terrain_draft();
     auto r = generate_terrain_from_code(*f.shell, draft, 5, "status");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), kBusy);
@@ -364,16 +364,16 @@ TEST(TerrainOperations, RefusalsNameTheirReasonAndLeaveNoRequest) {
     const std::vector<Case> cases = {
         {"object code out of range",
          [](PanelFixture& f) {
-             f.t().panel.code_profile = te::TerrainCodeProfile::OriginalText;
-             f.t().panel.landscape_code_text.clear();
-             f.t().panel.object_code_decimal = "4294967296";
+             f.t().code_profile = te::TerrainCodeProfile::OriginalText;
+             f.t().landscape_code_text.clear();
+             f.t().object_code_decimal = "4294967296";
          },
          [](PanelFixture& f) { start_terrain_generation(f.jobs(), 0, 0); }, "Shape code is outside its 32-bit range."},
         {"object code not decimal",
          [](PanelFixture& f) {
-             f.t().panel.code_profile = te::TerrainCodeProfile::OriginalText;
-             f.t().panel.landscape_code_text.clear();
-             f.t().panel.object_code_decimal = "0x10";
+             f.t().code_profile = te::TerrainCodeProfile::OriginalText;
+             f.t().landscape_code_text.clear();
+             f.t().object_code_decimal = "0x10";
          },
          [](PanelFixture& f) { start_terrain_generation(f.jobs(), 0, 0); },
          "Enter a decimal shape code (signed 32-bit or 0–4294967295). Other code formats are unsupported."},
@@ -418,16 +418,16 @@ TEST(TerrainOperations, BlankCodesAreReusedOrDrawnByRenderKind) {
     std::uint32_t drawn_state = 1;
     auto code = te::TerrainCodeProvenance::with_frontend_random(te::TerrainCodeProfile::OriginalText, "", drawn_state);
     ASSERT_TRUE(code) << code.error();
-    te::TerrainSettings s = TerrainPageState::default_terrain_draft();
+    te::TerrainSettings s = TerrainPanel::default_terrain_draft();
     s.shape = code->shape;
     s.roughness_first = code->roughness->first;
     s.roughness_second = code->roughness->second;
     TerrainDocument d = panel_document(s);
     d.provenance = *code;
     f.t().editor.current = d;
-    f.t().panel.draft = s;
-    f.t().panel.code_profile = te::TerrainCodeProfile::OriginalText;
-    f.t().panel.landscape_code_text.clear();
+    f.t().draft = s;
+    f.t().code_profile = te::TerrainCodeProfile::OriginalText;
+    f.t().landscape_code_text.clear();
     f.t().random_state = 1;
 
     start_terrain_generation(f.jobs(), -1, 0);
@@ -458,15 +458,15 @@ TEST(TerrainOperations, TheSuppliedCodeShowsTheHiddenThemesInsteadOfAJob) {
     f.open_folder();
     EXPECT_EQ(terrain_theme_choices(*f.shell), (std::vector<std::string>{"Data/LEVEL/Art"}));
     f.t().supplied_code = "Supplied";
-    f.t().panel.code_profile = te::TerrainCodeProfile::OriginalText;
-    f.t().panel.landscape_code_text = "Supplied";
+    f.t().code_profile = te::TerrainCodeProfile::OriginalText;
+    f.t().landscape_code_text = "Supplied";
     start_terrain_generation(f.jobs(), 0, 0);
     EXPECT_EQ(f.t().notice, "Additional supplied terrain themes are available. The current geometry is retained.");
     EXPECT_EQ(f.started(), 0u);
     EXPECT_TRUE(f.t().pending.empty());
-    EXPECT_EQ(f.t().panel.draft.theme, "Data/LEVEL/-SECRET");
-    EXPECT_EQ(f.t().panel.code_profile, te::TerrainCodeProfile::Canonical);
-    EXPECT_EQ(f.t().panel.landscape_code_text, f.t().panel.draft.canonical_code());
+    EXPECT_EQ(f.t().draft.theme, "Data/LEVEL/-SECRET");
+    EXPECT_EQ(f.t().code_profile, te::TerrainCodeProfile::Canonical);
+    EXPECT_EQ(f.t().landscape_code_text, f.t().draft.canonical_code());
     EXPECT_EQ(terrain_theme_choices(*f.shell).size(), 2u);
 
     // The decimal profile reads the same text as a code.
@@ -508,7 +508,7 @@ TEST(TerrainOperations, CommittingUnchangedDraftsRunsTheFollowUpAtOnce) {
     invert_terrain_drawing(f.jobs());
     EXPECT_EQ(f.t().notice,
               "Terrain inverted. Update preview to regenerate texture and placements. Setup changes only after Apply.");
-    EXPECT_TRUE(f.t().panel.draft.drawing_mode);
+    EXPECT_TRUE(f.t().draft.drawing_mode);
     commit_terrain_drafts(f.jobs(), 2);
     EXPECT_EQ(f.t().pending.kind, Kind::Generation) << f.t().notice;
     EXPECT_EQ(f.t().pending.follow_up, 2);
@@ -525,7 +525,7 @@ TEST(TerrainOperations, ChoosingResourcesChangesTheDocumentAndCardsOrNothing) {
 
     f.t().pending.kind = Kind::Saving;
     EXPECT_EQ(choose_terrain_resources(f.jobs(), "Data/LEVEL/ART", std::nullopt).error(), kResourcesBusyText);
-    EXPECT_EQ(f.t().panel.draft.theme, "Data/LEVEL/HELL");
+    EXPECT_EQ(f.t().draft.theme, "Data/LEVEL/HELL");
     EXPECT_EQ(f.t().editor.current->settings.theme, "Data/LEVEL/HELL");
 }
 
@@ -657,7 +657,7 @@ TEST(TerrainResults, ACavernOverrideDecidesTheShapeBitAndTheBorder) {
          std::vector<Case>{{1, true, 7, 1}, {0, false, 6, 0}, {std::nullopt, false, 6, 0}, {9, false, 6, 9}}) {
         SCOPED_TRACE(c.override_value.value_or(99));
         PanelFixture f;
-        f.t().panel.landscape_code_text = "6";
+        f.t().landscape_code_text = "6";
         TerrainDocument previous = panel_document();
         previous.preference = te::GenerationPreference::Cavern;
         f.t().editor.current = previous;
@@ -682,7 +682,7 @@ TEST(TerrainResults, ACavernOverrideDecidesTheShapeBitAndTheBorder) {
         EXPECT_TRUE(d.settings.drawing_mode);
         EXPECT_EQ(d.preference, te::GenerationPreference::Cavern);
         EXPECT_FALSE(f.t().editor.operation);
-        EXPECT_EQ(f.t().panel.draft, d.settings);  // the drafts follow
+        EXPECT_EQ(f.t().draft, d.settings);  // the drafts follow
         EXPECT_TRUE(f.t().preview.installed);
     }
 }
@@ -691,12 +691,12 @@ TEST(TerrainResults, ACavernOverrideDecidesTheShapeBitAndTheBorder) {
 // the setup's terrain back into the editor and the drafts.
 TEST(TerrainOperations, CancellingARegenerationReopensTheSetupsTerrain) {
     PanelFixture f;
-    te::TerrainSettings used = TerrainPageState::default_terrain_draft();
+    te::TerrainSettings used = TerrainPanel::default_terrain_draft();
     used.theme = "Data/LEVEL/HELL";
     f.t().setup_terrain = panel_document(used);
     f.t().editor.current = panel_document();
     TerrainDraft draft;
-    draft.settings = TerrainPageState::default_terrain_draft();
+    draft.settings = TerrainPanel::default_terrain_draft();
     ASSERT_TRUE(generate_terrain_from_code(*f.shell, draft, 5, "Preparing."));
     ASSERT_TRUE(f.t().regeneration_pending);
     f.t().staged_family.emplace();
@@ -706,7 +706,7 @@ TEST(TerrainOperations, CancellingARegenerationReopensTheSetupsTerrain) {
     EXPECT_FALSE(f.t().regeneration_pending);
     EXPECT_FALSE(f.t().staged_family);
     EXPECT_EQ(f.t().editor.current, f.t().setup_terrain);
-    EXPECT_EQ(f.t().panel.draft.theme, "Data/LEVEL/HELL");
+    EXPECT_EQ(f.t().draft.theme, "Data/LEVEL/HELL");
     EXPECT_EQ(f.shell->data_notice, "Terrain regeneration cancelled. Previous landscape retained.");
 }
 

@@ -40,7 +40,7 @@ TerrainDocument document(std::uint32_t variant) {
     spec.border_word = 0;
     spec.placements0[0].first += variant;
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(testkit::write_landscape(spec));
-    auto d = TerrainDocument::from_landscape(bytes, TerrainPageState::default_terrain_draft());
+    auto d = TerrainDocument::from_landscape(bytes, TerrainPanel::default_terrain_draft());
     EXPECT_TRUE(d) << d.error();
     return std::move(*d);
 }
@@ -199,7 +199,7 @@ TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
     StorageFixture f;
     ASSERT_TRUE(testkit::write_sample_data(f.dir / "sample").has_value());
     f.restart("sample");
-    TerrainPageState& panel = f.t().panel;
+    TerrainPanel& panel = f.t();
     panel.code_profile = te::TerrainCodeProfile::Canonical;
     panel.landscape_code_text = "0000abcd3219";
     f.shell->start_terrain_generation(0, static_cast<std::uint8_t>(TerrainFollowUp::Save));
@@ -231,7 +231,7 @@ TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
     f.run();
     EXPECT_EQ(f.t().notice, "Saved terrain restored to the editor. Apply to use it in Setup.");
     EXPECT_TRUE(f.t().preview.installed);
-    EXPECT_EQ(f.t().panel.landscape_code_text, "0000abcd3219");  // the drafts follow the restored terrain
+    EXPECT_EQ(f.t().landscape_code_text, "0000abcd3219");  // the drafts follow the restored terrain
     ASSERT_TRUE(f.t().editor.current);
     EXPECT_EQ(f.t().editor.current->identity(), generated.identity());
     EXPECT_EQ(*f.t().editor.current, generated);
@@ -250,7 +250,7 @@ TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
 // the library; a name already stored (in any case) waits for confirmation.
 TEST(TerrainStorage, TheNameFieldsSaveChecksTheNameAndTheLibrary) {
     StorageFixture f;
-    TerrainPageState& panel = f.t().panel;
+    TerrainPanel& panel = f.t();
     f.t().editor.current = document(1);
     f.t().named_library = std::make_shared<const te::Library>(te::Library{{entry("Alps", 2)}});
     panel.name_field_open = true;

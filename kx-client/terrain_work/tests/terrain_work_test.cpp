@@ -201,14 +201,13 @@ struct Fixture {
         PendingTerrainOperation op;
         op.kind = kind;
         op.request = {*key, shell->data_directory, shell->data_folder};
-        op.draft.settings = TerrainPageState::default_terrain_draft();
+        op.draft.settings = TerrainPanel::default_terrain_draft();
         operation() = std::move(op);
         return *key;
     }
     // The editor's complete document, as an accepted render leaves it.
     void with_document() {
-        auto document =
-            TerrainDocument::from_landscape(complete_landscape(), TerrainPageState::default_terrain_draft());
+        auto document = TerrainDocument::from_landscape(complete_landscape(), TerrainPanel::default_terrain_draft());
         ASSERT_TRUE(document) << document.error();
         editor().current = std::move(*document);
     }
@@ -329,7 +328,7 @@ TEST(TerrainImports, EditorImportsInstallChoicesOrALandscapeAndDropStaleResults)
     // The same library again from the same folder keeps the installed choices,
     // and a pending chooser continuation runs the chooser step once.
     f.shell->terrain.family->cards[2].draft.settings.theme = "kept";
-    f.shell->terrain.panel.chooser_continuation = true;
+    f.shell->terrain.chooser_continuation = true;
     f.finish(library_import(f.pend(Kind::EditorImport).identity));
     EXPECT_EQ(f.pages->previews, 1);
     EXPECT_EQ(f.shell->terrain.family->cards[2].draft.settings.theme, "kept");
@@ -337,7 +336,7 @@ TEST(TerrainImports, EditorImportsInstallChoicesOrALandscapeAndDropStaleResults)
               "Five original terrain choices loaded. Choose one to prepare a complete "
               "landscape; Setup remains unchanged.");
     EXPECT_EQ(f.pages->chooser_steps, 1);
-    EXPECT_FALSE(f.shell->terrain.panel.chooser_continuation);
+    EXPECT_FALSE(f.shell->terrain.chooser_continuation);
     // From another folder it is built again.
     f.switch_folder("other");
     f.finish(library_import(f.pend(Kind::EditorImport).identity));
@@ -559,13 +558,13 @@ TEST(TerrainGeneration, CompleteRendersRunTheirFollowUps) {
     {  // 3: the name entry takes the committed name
         Fixture f;
         f.to_editor();
-        f.shell->terrain.panel.committed_name = "Hills";
-        f.shell->terrain.panel.name_error = "bad";
+        f.shell->terrain.committed_name = "Hills";
+        f.shell->terrain.name_error = "bad";
         f.pend(Kind::Generation);
         f.operation().follow_up = 3;
         f.finish(generation({f.operation().request.key.identity}));
-        EXPECT_EQ(f.shell->terrain.panel.name_entry, "Hills");
-        EXPECT_FALSE(f.shell->terrain.panel.name_error);
+        EXPECT_EQ(f.shell->terrain.name_entry, "Hills");
+        EXPECT_FALSE(f.shell->terrain.name_error);
     }
     {  // 9: keep the document and go back one screen
         Fixture f;
@@ -831,7 +830,7 @@ TEST(TerrainCodeGeneration, ATypedCanonicalCodeGeneratesThroughTheWorker) {
     ASSERT_TRUE(testkit::write_sample_data(f.dir / "sample").has_value());
     f.switch_folder("sample");
     f.to_editor();
-    TerrainPageState& panel = f.shell->terrain.panel;
+    TerrainPanel& panel = f.shell->terrain;
     panel.code_profile = te::TerrainCodeProfile::Canonical;
     panel.landscape_code_text = "0000abcd3219";
     panel.object_code_decimal = "77";
@@ -877,7 +876,7 @@ TEST(TerrainCodeGeneration, ATypedCanonicalCodeGeneratesThroughTheWorker) {
 TEST(TerrainCodeGeneration, RefusalsLeaveTheEditorAndAnEmptyCodeDrawsOnlyOnAcceptance) {
     Fixture f;
     f.to_editor();
-    TerrainPageState& panel = f.shell->terrain.panel;
+    TerrainPanel& panel = f.shell->terrain;
     struct Case {
         te::TerrainCodeProfile profile;
         std::string code;

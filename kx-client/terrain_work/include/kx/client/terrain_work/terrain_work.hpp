@@ -201,8 +201,11 @@ struct HeldTerrainPreview {
     std::shared_ptr<const terrain_generation::GeneratedTerrain> result;
 };
 
-// The terrain panel's flags the results touch.
-struct TerrainPageState {
+// The whole state of the terrain pages between frames; the shell owns one.
+struct TerrainPanel {
+    TerrainEditor editor;
+    PendingTerrainOperation pending;
+    // The pages' flags the results touch.
     bool initial_load_pending = false;
     bool chooser_continuation = false;
     std::array<bool, 2> files_page{false, false};
@@ -224,15 +227,6 @@ struct TerrainPageState {
     std::string object_code_decimal = "0";
     terrain_editor::TerrainCodeProfile code_profile = terrain_editor::TerrainCodeProfile::Decimal;
     terrain_editor::MaskTexture mask;
-
-    static terrain_editor::TerrainSettings default_terrain_draft();
-};
-
-// Everything of the terrain work the shell owns.
-struct TerrainPanel {
-    TerrainEditor editor;
-    PendingTerrainOperation pending;
-    TerrainPageState panel;
     // The terrain pages' one-line notice.
     std::string notice =
         "Choose original text or the compatible decimal seed profile, or import terrain. Apply returns the checked "
@@ -280,6 +274,8 @@ struct TerrainPanel {
     // The landscape code the frontend shows for the setup's landscape, when
     // it came with one; typing it again lists the hidden themes instead.
     std::optional<std::string> supplied_code;
+
+    static terrain_editor::TerrainSettings default_terrain_draft();
 };
 
 // The terrain pages' own operations, which the results hand on to. The base
@@ -338,6 +334,10 @@ terrain::GenerationRequest generation_request(const TerrainDraft& draft, std::in
 [[nodiscard]] std::expected<bool, std::string> accept_terrain_render(TerrainEditor& editor, TerrainRequestKey key,
                                                                      TerrainBytes landscape, const TerrainDraft& draft,
                                                                      bool preference_flag, std::uint8_t preference);
+
+// The pages' flags, drafts and code texts back to a fresh panel's; the
+// editor, the pending operation and the setup's terrain stay.
+void reset_terrain_pages(TerrainPanel& panel);
 
 // The largest texture side the display accepts, read afresh each time.
 std::uint64_t texture_size_limit(const ui::Context& ctx);
