@@ -3,6 +3,8 @@
 #include "kx/client/desktop/terrain_work_calls.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 
 namespace kx::client::desktop {
 
@@ -32,7 +34,20 @@ TerrainJobs terrain_jobs(DesktopShell& shell) {
         .replace_match_engine =
             [s](std::string name, TerrainBytes data) {
                 return s->replace_match_engine(std::move(name), std::move(data));
-            }};
+            },
+        .clone_setup_inputs = [s] { return clone_setup_inputs(*s); },
+        .replace_setup_inputs = [s](shell::Shell inputs) { s->shell = std::move(inputs); },
+        .start_terrain_preparation =
+            [s](std::expected<TerrainDraft, std::string> chosen) {
+                if (!chosen) {
+                    s->terrain.editor.clear_request();
+                    s->terrain.notice = std::move(chosen.error());
+                    return;
+                }
+                // The family's centre is the first of its original terrains.
+                menu::start_terrain_preparation(*s, *chosen, {menu::TerrainPreparationLabel::Kind::Original, 1});
+            },
+        .retain_terrain_family = [s] { return s->services->retain_terrain_family(*s); }};
 }
 
 std::vector<std::string> terrain_resource_choices(const DesktopShell& shell, std::string_view resource) {

@@ -103,7 +103,17 @@ std::expected<void, std::string> finish_terrain_adoption(const TerrainJobs& jobs
     }
     auto prepared = take_prepared_adoption(result.resources);
     if (!prepared) return std::unexpected(prepared_adoption_shared_error(std::move(prepared.error())));
+    // The setup's state machine takes the terrain on a copy: from the setup
+    // screen during a regeneration the copy first opens the terrain editor,
+    // so the edit is handed back the way the editor hands it.
+    kx::client::shell::Shell inputs = jobs.clone_setup_inputs();
+    if (setup_regenerating(jobs)) {
+        if (auto opened = inputs.open_editor(EditorKind::Terrain); !opened)
+            return std::unexpected(kx::client::shell::shell_error_string(opened.error()));
+    }
+    if (auto applied = inputs.apply_terrain_edits(); !applied) return applied;
     if (auto replaced = jobs.replace_match_engine(result.landscape_path, result.landscape); !replaced) return replaced;
+    jobs.replace_setup_inputs(std::move(inputs));
     jobs.terrain.setup_resources = std::move(*prepared);
     // The setup plays the adopted landscape from now on, whatever it used before.
     jobs.scene_terrain = std::string(kAdoptedLandscapePath);
@@ -137,6 +147,11 @@ void apply_adoption_result(const TerrainJobs& jobs, const ui::Context& ctx,
     }
     t.setup_terrain = std::move(taken.document);
     t.setup_terrain_folder = jobs.data_folder;
+    // The code the setup's landscape came from, as the frontend shows it;
+    // typing it again in the editor lists the hidden themes instead.
+    t.supplied_code.reset();
+    if (t.setup_terrain->provenance && !t.setup_terrain->provenance->text.empty())
+        t.supplied_code = t.setup_terrain->provenance->text;
     t.adopted_from_start_library = std::exchange(t.preparing_start_library, false);
     if (taken.random_changed) t.random_state = taken.random_state;
     if (t.staged_family) t.family = std::exchange(t.staged_family, std::nullopt);

@@ -219,6 +219,10 @@ void terrain_storage_action(const TerrainJobs& jobs, const ui::Context& ctx) {
             }
         }
     }
+    // A changed family is kept once nothing else runs.
+    if (!busy(jobs) && t.pending.empty() && t.family && t.family_changed && !t.family_retention_refused &&
+        jobs.storage.folder && jobs.storage.folder("").has_value())
+        (void)jobs.retain_terrain_family();
 }
 
 }  // namespace kx::client::desktop

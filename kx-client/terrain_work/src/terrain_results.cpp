@@ -320,13 +320,59 @@ void finish_choice_previews(const TerrainJobs& jobs, const ui::Context& ctx,
     }
     if (!boxed_request_answers(jobs, request->request)) return;
     if (request->done) {
-        jobs.pages->finish_terrain_type(jobs, ctx, *request, g);
+        finish_terrain_type(jobs, ctx, *request, g);
         return;
     }
     if (auto r = jobs.pages->refresh_terrain_thumbnail(jobs, g, *request, request->current); !r) {
         t.editor.clear_request();
         t.notice = fmt::format("{} Previous terrain and variations retained.", r.error());
     }
+}
+
+void finish_terrain_type(const TerrainJobs& jobs, const ui::Context& ctx, ChoicePreviewRequest& request,
+                         const tg::GeneratedTerrain& result) {
+    TerrainPanel& t = jobs.terrain;
+    auto refuse = [&](std::string_view text) {
+        t.editor.clear_request();
+        t.notice = std::string(text);
+    };
+    if (!result.lnd || result.lnd->empty())
+        return refuse("The new terrain type did not produce a complete landscape. Previous terrain retained.");
+    if (!result.output || !result.output->shape)
+        return refuse("The new terrain type has no editable source. Previous terrain retained.");
+    const TerrainDraft& centre = request.cards[0].draft;
+    auto completed = accept_terrain_render(t.editor, request.request.key, result.lnd, centre, centre.preference <= 2,
+                                           centre.preference);
+    if (!completed) return refuse(completed.error());
+    if (!*completed) return;
+    if (t.family) {
+        for (std::size_t i = 0; i < t.family->cards.size(); ++i) t.family->cards[i] = request.cards[i];
+    }
+    t.random_state = request.random_state;
+    t.family_changed = true;
+    jobs.refresh_terrain_drafts();
+    auto installed = install_terrain_preview(jobs, ctx, picture_of(result), result.identity, kPreviewComplete);
+    t.notice = installed ? "Terrain type selected. Seeds and roughness retained; all five silhouettes updated. Apply "
+                           "selects the complete center for Setup."
+                         : installed.error();
+}
+
+void use_family_centre_for_setup(const TerrainJobs& jobs) {
+    const TerrainPanel& t = jobs.terrain;
+    auto same_folder = [&] {
+        const auto& own = t.family->folder_path;
+        const auto& current = jobs.data_folder;
+        return own.has_value() == current.has_value() && (!own || *own == *current);
+    };
+    if (!t.family)
+        return jobs.start_terrain_preparation(std::unexpected("Load the original starting-terrain library first."));
+    if (!same_folder())
+        return jobs.start_terrain_preparation(
+            std::unexpected("The starting-terrain library belongs to a different game-data folder."));
+    const ChooserCard& centre = t.family->cards[0];
+    if (centre.draft.settings.theme.empty())
+        return jobs.start_terrain_preparation(std::unexpected("Choose one of the five original terrains."));
+    jobs.start_terrain_preparation(centre.draft);  // the drawing stays shared
 }
 
 void run_terrain_follow_up(const TerrainJobs& jobs, std::uint8_t action) {

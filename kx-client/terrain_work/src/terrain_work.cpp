@@ -151,9 +151,6 @@ std::expected<ChoicePreviews, std::string> TerrainPages::choice_preview(
     return out;
 }
 
-void TerrainPages::finish_terrain_type(const TerrainJobs&, const ui::Context&, ChoicePreviewRequest&,
-                                       const tg::GeneratedTerrain&) {}
-
 std::expected<void, std::string> TerrainPages::refresh_terrain_thumbnail(const TerrainJobs&,
                                                                          const tg::GeneratedTerrain&,
                                                                          ChoicePreviewRequest&, std::size_t) {

@@ -712,3 +712,84 @@ TEST(TerrainOperations, CancellingARegenerationReopensTheSetupsTerrain) {
 
 }  // namespace
 }  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+class FamilyServices : public testing::RecordingServices {
+public:
+    using RecordingServices::RecordingServices;
+    bool retain_terrain_family(DesktopShell&) override {
+        ++retained;
+        return true;
+    }
+    int retained = 0;
+};
+
+// Last on an idle frame: a changed family is kept, unless keeping it was
+// refused in this run or something else is still pending.
+TEST(TerrainStorageStep, AChangedFamilyIsRetainedWhenNothingElseRuns) {
+    struct Case {
+        const char* name;
+        std::function<void(PanelFixture&)> vary;
+        bool retained;
+    };
+    const std::vector<Case> cases = {
+        {"changed", [](PanelFixture&) {}, true},
+        {"unchanged", [](PanelFixture& f) { f.t().family_changed = false; }, false},
+        {"no family", [](PanelFixture& f) { f.t().family.reset(); }, false},
+        {"refused before", [](PanelFixture& f) { f.t().family_retention_refused = true; }, false},
+        {"saved terrain still loading", [](PanelFixture& f) { f.t().saved_terrain_requested = false; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelFixture f;
+        auto services = std::make_shared<FamilyServices>(f.rig.calls);
+        f.shell->services = services;
+        f.t().saved_terrain_requested = true;
+        f.t().family.emplace();
+        f.t().family_changed = true;
+        c.vary(f);
+        terrain_storage_action(f.jobs(), f.ctx);
+        EXPECT_EQ(services->retained, c.retained ? 1 : 0);
+    }
+}
+
+// The family's centre goes to the setup's terrain preparation; each reason
+// it cannot is the notice, and nothing is pending then.
+TEST(TerrainFamilyCentre, TheCentreCardStartsTheSetupsPreparationOrSaysWhyNot) {
+    struct Case {
+        const char* name;
+        std::function<void(PanelFixture&)> vary;
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {"no family", [](PanelFixture& f) { f.t().family.reset(); },
+         "Load the original starting-terrain library first."},
+        {"another folder", [](PanelFixture& f) { f.t().family->folder_path = f.dir / "elsewhere"; },
+         "The starting-terrain library belongs to a different game-data folder."},
+        {"no centre", [](PanelFixture& f) { f.t().family->cards[0] = {}; },
+         "Choose one of the five original terrains."},
+        {"the centre", [](PanelFixture&) {}, "Preparing original terrain 1… Previous Setup retained until Apply."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelFixture f;
+        ASSERT_TRUE(f.shell->shell.enter(0));
+        ASSERT_TRUE(f.shell->shell.hotseat());
+        f.t().family.emplace();
+        f.t().family->folder_path = f.dir / "data";
+        f.t().family->cards[0].draft.settings = TerrainPanel::default_terrain_draft();
+        f.t().family->cards[0].draft.settings.theme = "Data/LEVEL/HELL";
+        c.vary(f);
+        use_family_centre_for_setup(f.jobs());
+        EXPECT_EQ(f.t().notice, c.notice);
+        const bool starts = c.notice.starts_with("Preparing");
+        EXPECT_EQ(f.started(), starts ? 1u : 0u);
+        EXPECT_EQ(f.t().pending.kind, starts ? Kind::Generation : Kind::None);
+        if (starts) EXPECT_EQ(f.t().pending.draft.settings.theme, "Data/LEVEL/HELL");
+    }
+}
+
+}  // namespace
+}  // namespace kx::client::desktop

@@ -432,7 +432,11 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
         const TerrainBytes sent = adoption.landscape;
         // The job hands its only reference over; a second holder keeps it shared.
         const source::OwnedPayload share = ends == Ends::StillShared ? adoption.resources : nullptr;
+        const auto setup_terrain_before = f.shell->shell.state.draft.terrain;
         f.finish(std::move(adoption));
+        // The setup's own record of its terrain changes with the adoption only.
+        EXPECT_EQ(f.shell->shell.state.draft.terrain != setup_terrain_before, succeeds);
+        EXPECT_EQ(f.shell->page(), ShellPage::Setup);
         EXPECT_TRUE(f.operation().empty());
         EXPECT_FALSE(f.shell->terrain.regeneration_pending);
         EXPECT_FALSE(f.shell->terrain.staged_family);
@@ -523,6 +527,7 @@ TEST(TerrainAdoption, AnEditorAdoptionFocusesTheHubsTerrainCard) {
                                   f.editor().current->landscape, f.operation().request.key.identity,
                                   std::make_shared<const int>(1)});
     EXPECT_EQ(f.shell->terrain.hub_focus, static_cast<std::uint8_t>(EditorKind::Terrain));
+    EXPECT_EQ(f.shell->page(), ShellPage::Setup);  // the editor handed its terrain back
     EXPECT_EQ(f.shell->terrain.random_state, 55u);
     EXPECT_EQ(f.shell->terrain.setup_terrain, f.editor().current);
 }
@@ -926,6 +931,63 @@ TEST(TerrainCodeGeneration, RefusalsLeaveTheEditorAndAnEmptyCodeDrawsOnlyOnAccep
     ASSERT_TRUE(f.editor().current) << f.shell->terrain.notice;
     EXPECT_EQ(f.shell->terrain.random_state, 3'539'360'597u);
     EXPECT_TRUE(f.editor().current->provenance->is_resolved_blank());
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+// A terrain type change's centre render: the family takes the request's five
+// cards and the editor the complete centre; a result without a landscape or
+// without its source keeps everything.
+TEST(TerrainType, TheCompleteCentreReplacesTheFamilyOrNothingChanges) {
+    struct Case {
+        const char* name;
+        bool complete;
+        bool geometry;
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {"selected", true, true,
+         "Terrain type selected. Seeds and roughness retained; all five silhouettes updated. Apply selects the "
+         "complete center for Setup."},
+        {"no landscape", false, true,
+         "The new terrain type did not produce a complete landscape. Previous terrain retained."},
+        {"no source", true, false, "The new terrain type has no editable source. Previous terrain retained."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool selected = c.complete && c.geometry;
+        Fixture f;
+        f.to_editor();
+        f.shell->terrain.family.emplace();
+        f.shell->terrain.family->cards[2].draft.settings.theme = "Data/LEVEL/OLD";
+        const TerrainRequestKey key = f.pend(Kind::ChoicePreviews);
+        auto request = std::make_shared<ChoicePreviewRequest>();
+        request->request = f.operation().request;
+        request->done = true;
+        request->random_state = 4242;
+        for (std::size_t i = 0; i < 5; ++i) {
+            request->cards[i].draft.settings = TerrainPanel::default_terrain_draft();
+            request->cards[i].draft.settings.theme = fmt::format("Data/LEVEL/NEW{}", i);
+            request->cards[i].draft.preference = 2;
+        }
+        f.operation().choices = request;
+        f.finish(generation({key.identity, c.complete, c.geometry}));
+        EXPECT_EQ(f.shell->terrain.notice, c.notice);
+        EXPECT_FALSE(f.editor().operation);
+        EXPECT_EQ(f.shell->terrain.family->cards[2].draft.settings.theme,
+                  selected ? "Data/LEVEL/NEW2" : "Data/LEVEL/OLD");
+        EXPECT_EQ(f.shell->terrain.random_state, selected ? 4242u : 0u);
+        EXPECT_EQ(f.shell->terrain.family_changed, selected);
+        EXPECT_EQ(f.editor().current.has_value(), selected);
+        if (selected) {
+            EXPECT_EQ(f.editor().current->settings.theme, "Data/LEVEL/NEW0");
+            EXPECT_TRUE(f.shell->terrain.preview.installed);
+        }
+    }
 }
 
 }  // namespace

@@ -70,6 +70,14 @@ struct TerrainJobs {
     std::function<void(const ui::Context&)> upload_scene_preview;
     // The match engine's landscape replaced by these bytes under that name.
     std::function<std::expected<void, std::string>(std::string name, TerrainBytes data)> replace_match_engine;
+    // A full copy of the setup inputs, and a copy put in their place: the
+    // adoption edits the copy and commits it only once everything succeeded.
+    std::function<kx::client::shell::Shell()> clone_setup_inputs;
+    std::function<void(kx::client::shell::Shell)> replace_setup_inputs;
+    // The setup's terrain preparation given a terrain, or the reason there is none.
+    std::function<void(std::expected<TerrainDraft, std::string>)> start_terrain_preparation;
+    // The changed family kept in the user storage folder; false when no job started.
+    std::function<bool()> retain_terrain_family;
 };
 
 // The library jobs started on the terrain jobs: the shell's storage, its
@@ -105,6 +113,13 @@ void finish_plain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
 void finish_choice_previews(const TerrainJobs& jobs, const ui::Context& ctx,
                             const source::inspection::TerrainGenerated& result);
 void run_terrain_follow_up(const TerrainJobs& jobs, std::uint8_t action);
+// A terrain type change's complete centre: the family takes the request's
+// five cards and the editor the centre, or the previous terrain stays.
+void finish_terrain_type(const TerrainJobs& jobs, const ui::Context& ctx, ChoicePreviewRequest& request,
+                         const terrain_generation::GeneratedTerrain& result);
+// The family's centre card handed to the setup's terrain preparation, or the
+// reason it cannot be.
+void use_family_centre_for_setup(const TerrainJobs& jobs);
 void save_terrain(const TerrainJobs& jobs);
 void abandon_terrain_operation(const TerrainJobs& jobs);
 void cancel_terrain_regeneration(const TerrainJobs& jobs);

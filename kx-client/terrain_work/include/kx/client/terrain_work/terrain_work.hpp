@@ -130,6 +130,10 @@ struct ChoicePreviewRequest {
     bool done = false;
     std::vector<TerrainDraft> entries;
     std::size_t current = 0;  // below the number of entries
+    // The five cards the family takes once the centre is rendered, and the
+    // random state the change drew from.
+    std::array<ChooserCard, 5> cards;
+    std::uint32_t random_state = 0;
 };
 
 // The follow-up of an accepted complete render.
@@ -290,8 +294,6 @@ public:
     [[nodiscard]] virtual std::expected<ChoicePreviews, std::string> choice_preview(
         const TerrainJobs& jobs, const ui::Context& ctx, const std::optional<std::filesystem::path>& folder_path,
         const base::Sha256Digest& source, const TerrainStartLibrary& library);
-    virtual void finish_terrain_type(const TerrainJobs& jobs, const ui::Context& ctx, ChoicePreviewRequest& request,
-                                     const terrain_generation::GeneratedTerrain& result);
     [[nodiscard]] virtual std::expected<void, std::string> refresh_terrain_thumbnail(
         const TerrainJobs& jobs, const terrain_generation::GeneratedTerrain& result, ChoicePreviewRequest& request,
         std::size_t entry);
