@@ -787,7 +787,9 @@ TEST(TerrainFamilyCentre, TheCentreCardStartsTheSetupsPreparationOrSaysWhyNot) {
         const bool starts = c.notice.starts_with("Preparing");
         EXPECT_EQ(f.started(), starts ? 1u : 0u);
         EXPECT_EQ(f.t().pending.kind, starts ? Kind::Generation : Kind::None);
-        if (starts) EXPECT_EQ(f.t().pending.draft.settings.theme, "Data/LEVEL/HELL");
+        if (starts) {
+            EXPECT_EQ(f.t().pending.draft.settings.theme, "Data/LEVEL/HELL");
+        }
     }
 }
 
