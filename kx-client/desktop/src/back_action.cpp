@@ -192,13 +192,14 @@ bool DesktopShell::back_from_terrain_editor() {
     t.operation = EditorOperation::None;
     services->cancel_terrain_editor(*this);
     if (t.snapshot) {
-        if (t.snapshot->landscapes != t.current.landscapes) t.family_changed = true;
+        if (t.snapshot->landscapes != t.current.landscapes) terrain.family_changed = true;
         t.current = *t.snapshot;
     } else {
         services->refresh_terrain_drafts(*this);
     }
     t.preview_slot = false;
-    if (!data_job_runs(source_worker) && t.current.committed && t.family_changed && !t.family_save_refused && storage) {
+    if (!data_job_runs(source_worker) && t.current.committed && terrain.family_changed && !t.family_save_refused &&
+        storage) {
         if (services->retain_terrain_family(*this)) {
             t.operation = EditorOperation::Running;
             t.waiting = true;

@@ -37,11 +37,11 @@ void report_graphics_loss(desktop::DesktopShell& shell) {
 }
 
 void retain_terrain_notice(desktop::DesktopShell& shell) {
-    if (shell.page() != desktop::ShellPage::Setup || !shell.terrain.setup_regeneration || job_running(shell)) return;
+    if (shell.page() != desktop::ShellPage::Setup || !shell.terrain.regeneration_pending || job_running(shell)) return;
     // A regeneration whose job is gone will never answer: close it.
     shell.cancel_terrain_regeneration();
-    shell.terrain.status = fmt::format("{} Previous terrain and saved data retained.", shell.status_message);
-    shell.status_message = shell.terrain.status;
+    shell.terrain.notice = fmt::format("{} Previous terrain and saved data retained.", shell.status_message);
+    shell.status_message = shell.terrain.notice;
 }
 
 void drop_stale_cue_requests(desktop::DesktopShell& shell) {

@@ -259,7 +259,7 @@ SetupPageView original_setup_page_view(desktop::DesktopShell& shell) {
         .setup = shell.shell,
         .terrain_preview = shell.terrain.preview,
         .setup_terrain_focus = shell.terrain.setup_terrain_focus,
-        .setup_regeneration = shell.terrain.setup_regeneration,
+        .setup_regeneration = shell.terrain.regeneration_pending,
         .setup_notice = shell.setup_notice,
         .revivo_per_team = shell.match_options.revivo_per_team,
         .team_panel = shell.team_panel,

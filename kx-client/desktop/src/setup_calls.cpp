@@ -4,6 +4,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/hub_cards.hpp"
 #include "kx/client/desktop/results_calls.hpp"
@@ -13,7 +14,6 @@
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/setup/setup_fingerprint.hpp"
 #include "kx/ui/response.hpp"
-#include "kx/client/desktop/frontend_calls.hpp"
 
 namespace kx::client::desktop {
 
@@ -338,6 +338,9 @@ std::expected<void, std::string> open_setup_editor(desktop::DesktopShell& shell,
     auto view = desktop::setup_view(shell);
     auto opened = open_setup_editor(view, kind);
     if (opened && kind == shell::EditorKind::Teams) shell.team_import_selection();
+    // The terrain editor starts from the setup's landscape, or from the
+    // original choices, on its first idle frame.
+    if (opened && kind == shell::EditorKind::Terrain) shell.terrain.auto_import_requested = true;
     return opened;
 }
 

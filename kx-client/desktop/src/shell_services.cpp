@@ -117,7 +117,7 @@ void ShellServices::upload_scene_preview(DesktopShell& shell, const ui::Context&
 
 bool ShellServices::return_to_setup(DesktopShell& shell) { return shell.return_to_setup(); }
 bool ShellServices::terrain_regeneration_running(const DesktopShell& shell) const {
-    return shell.terrain.setup_regeneration;
+    return shell.terrain.regeneration_pending;
 }
 void ShellServices::cancel_terrain_regeneration(DesktopShell& shell) { shell.cancel_terrain_regeneration(); }
 void ShellServices::cancel_team_editor(DesktopShell&) {}
@@ -127,9 +127,7 @@ void ShellServices::request_bank_sound(DesktopShell& shell) { shell.request_bank
 std::expected<void, std::string> ShellServices::assign_speech_bank(DesktopShell&) { return {}; }
 void ShellServices::stop_edited_sound_preview(DesktopShell&) {}
 void ShellServices::stop_speech_preview(DesktopShell&) {}
-void ShellServices::refresh_terrain_drafts(DesktopShell& shell) {
-    desktop::refresh_terrain_drafts(shell.terrain, shell.editors.terrain.family_changed);
-}
+void ShellServices::refresh_terrain_drafts(DesktopShell& shell) { desktop::refresh_terrain_drafts(shell.terrain); }
 bool ShellServices::retain_terrain_family(DesktopShell&) { return false; }
 void ShellServices::cancel_match_preparation(DesktopShell& shell) {
     if (!shell.match_preparation) return;

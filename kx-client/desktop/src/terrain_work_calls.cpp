@@ -3,37 +3,51 @@
 #include "kx/client/desktop/terrain_work_calls.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 
 namespace kx::client::desktop {
 
 TerrainJobs terrain_jobs(DesktopShell& shell) {
     DesktopShell* s = &shell;
-    return TerrainJobs{.terrain = shell.terrain,
-                       .pages = shell.terrain_pages,
-                       .source_worker = shell.source_worker,
-                       .data_directory = shell.data_directory,
-                       .data_folder = shell.data_folder,
-                       .shell = shell.shell,
-                       .data_job_running = shell.data_job_running,
-                       .data_notice = shell.data_notice,
-                       .family_changed = shell.editors.terrain.family_changed,
-                       .frontend_picture_flag = shell.frontend_picture_flag,
-                       .scene_terrain = shell.file_names.scene_terrain,
-                       .match_resources = shell.match_resources,
-                       .storage = library_storage(shell),
-                       .terrain_editor_open = [s] { return s->terrain_editor_open(); },
-                       .match_preparing = [s] { return s->match_preparation.has_value(); },
-                       .setup_fingerprint = [s] { return s->setup_fingerprint(); },
-                       .note_job_started = [s] { s->note_job_started(); },
-                       .refresh_terrain_drafts = [s] { s->services->refresh_terrain_drafts(*s); },
-                       .request_frontend_cue = [s](std::uint8_t cue) { s->request_frontend_cue(cue); },
-                       .go_back = [s] { s->go_back(); },
-                       .upload_scene_preview =
-                           [s](const ui::Context& ctx) { s->services->upload_scene_preview(*s, ctx, true); },
-                       .replace_match_engine =
-                           [s](std::string name, TerrainBytes data) {
-                               return s->replace_match_engine(std::move(name), std::move(data));
-                           }};
+    return TerrainJobs{
+        .terrain = shell.terrain,
+        .pages = shell.terrain_pages,
+        .source_worker = shell.source_worker,
+        .data_directory = shell.data_directory,
+        .data_folder = shell.data_folder,
+        .shell = shell.shell,
+        .data_job_running = shell.data_job_running,
+        .data_notice = shell.data_notice,
+        .frontend_picture_flag = shell.frontend_picture_flag,
+        .scene_terrain = shell.file_names.scene_terrain,
+        .match_resources = shell.match_resources,
+        .storage = library_storage(shell),
+        .terrain_editor_open = [s] { return s->terrain_editor_open(); },
+        .match_preparing = [s] { return s->match_preparation.has_value(); },
+        .setup_fingerprint = [s] { return s->setup_fingerprint(); },
+        .note_job_started = [s] { s->note_job_started(); },
+        .refresh_terrain_drafts = [s] { s->services->refresh_terrain_drafts(*s); },
+        .request_frontend_cue = [s](std::uint8_t cue) { s->request_frontend_cue(cue); },
+        .go_back = [s] { s->go_back(); },
+        .upload_scene_preview = [s](const ui::Context& ctx) { s->services->upload_scene_preview(*s, ctx, true); },
+        .replace_match_engine =
+            [s](std::string name, TerrainBytes data) {
+                return s->replace_match_engine(std::move(name), std::move(data));
+            },
+        .clone_setup_inputs = [s] { return clone_setup_inputs(*s); },
+        .replace_setup_inputs = [s](shell::Shell inputs) { s->shell = std::move(inputs); },
+        .start_terrain_preparation =
+            [s](std::expected<TerrainDraft, std::string> chosen) {
+                if (!chosen) {
+                    s->terrain.editor.clear_request();
+                    s->terrain.notice = std::move(chosen.error());
+                    return;
+                }
+                // The family's centre is the first of its original terrains.
+                menu::start_terrain_preparation(*s, *chosen, {menu::TerrainPreparationLabel::Kind::Original, 1});
+            },
+        .retain_terrain_family = [s] { return s->services->retain_terrain_family(*s); }};
 }
 
 std::vector<std::string> terrain_resource_choices(const DesktopShell& shell, std::string_view resource) {
@@ -114,8 +128,8 @@ void DesktopShell::apply_terrain_to_setup(std::uint32_t random_changed, std::uin
 std::expected<void, std::string> DesktopShell::begin_terrain_adoption(std::uint64_t identity, TerrainBytes landscape) {
     return desktop::begin_terrain_adoption(terrain_jobs(*this), identity, std::move(landscape));
 }
-std::expected<void, std::string> DesktopShell::finish_terrain_adoption(
-    const ui::Context& ctx, source::inspection::TerrainAdoption& result) {
+std::expected<void, std::string> DesktopShell::finish_terrain_adoption(const ui::Context& ctx,
+                                                                       source::inspection::TerrainAdoption& result) {
     return desktop::finish_terrain_adoption(terrain_jobs(*this), ctx, result);
 }
 void DesktopShell::apply_adoption_result(const ui::Context& ctx, source::inspection::TerrainAdoption& result) {

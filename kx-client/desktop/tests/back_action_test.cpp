@@ -176,13 +176,13 @@ TEST(BackAction, AChangedTerrainFamilyIsSavedBeforeLeaving) {
     t.snapshot = t.current;
     t.current.landscapes[2] = {7};  // one of the five choices changed
     b.shell->go_back();
-    EXPECT_TRUE(t.family_changed);
+    EXPECT_TRUE(b.shell->terrain.family_changed);
     EXPECT_EQ(t.current.landscapes[2], std::vector<std::uint8_t>{});  // the snapshot is back
     EXPECT_EQ(b.services->family_saves, 1);
     EXPECT_TRUE(t.waiting);
     EXPECT_EQ(b.page(), ShellPage::SetupEditor);
     t.operation = EditorOperation::Finished;  // the save finished; the next Back leaves
-    t.family_changed = false;
+    b.shell->terrain.family_changed = false;
     b.shell->go_back();
     EXPECT_EQ(b.page(), ShellPage::Setup);
 }

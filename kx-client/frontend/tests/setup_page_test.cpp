@@ -195,7 +195,7 @@ TEST(SetupRoster, AClickDuringATerrainOperationChangesNothing) {
     SetupRig r;
     ASSERT_TRUE(r.shell->shell.select_imported_teams({0, 1, -1, -1, -1, -1}));
     r.shell->match_options.revivo_per_team = {4, 4};
-    r.shell->terrain.operation.kind = desktop::TerrainOperationKind::NamedRead;
+    r.shell->terrain.pending.kind = desktop::TerrainOperationKind::NamedRead;
     r.shell->setup_notice.clear();
     setup_roster(*r.shell, 2);
     setup_roster(*r.shell, 0);
@@ -390,7 +390,7 @@ TEST(OriginalSetupPage, WhileTheLandscapeIsPreparedInputsAreIgnored) {
     SetupRig r;
     ASSERT_TRUE(r.shell->shell.select_imported_teams({0, 1, -1, -1, -1, -1}));
     r.shell->match_options.revivo_per_team = {4, 4};
-    r.shell->terrain.operation.kind = desktop::TerrainOperationKind::NamedRead;
+    r.shell->terrain.pending.kind = desktop::TerrainOperationKind::NamedRead;
     r.shell->setup_notice.clear();
     r.frame();
     r.click("Remove team T1");
@@ -421,9 +421,9 @@ TEST(OriginalSetupPage, TheTerrainPictureRegeneratesTheOriginalLandscape) {
     }
     r.frame();
     r.click("Choose terrain");
-    EXPECT_EQ(r.shell->terrain.operation.kind, desktop::TerrainOperationKind::SetupLibraryImport)
+    EXPECT_EQ(r.shell->terrain.pending.kind, desktop::TerrainOperationKind::SetupLibraryImport)
         << r.shell->setup_notice;
-    EXPECT_TRUE(r.shell->terrain.setup_regeneration);
+    EXPECT_TRUE(r.shell->terrain.regeneration_pending);
     EXPECT_EQ(r.shell->file_names.scene_terrain, "Data/land.dat");
     r.shell->cancel_terrain_regeneration();
     desktop::testing::wait_for_job(*r.shell, r.ctx);

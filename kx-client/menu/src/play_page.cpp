@@ -14,6 +14,7 @@
 #include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
@@ -38,7 +39,6 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
-#include "kx/client/frontend_kit/frontend_state.hpp"
 
 namespace kx::client::menu {
 
@@ -295,8 +295,9 @@ private:
         const MenuInteraction in = menu_interact_focus(frame_, id, rect, kFocusButton, true);
         // The caption painted over a preparing terrain is read out with the card.
         register_menu_widget(frame_.ui, id, rect, ui::WidgetType::Button,
-                             terrain_.preparing ? "Terrain preview: Preparing terrain… Select to browse and edit terrain."
-                                                : "Terrain preview. Select to browse and edit terrain.",
+                             terrain_.preparing
+                                 ? "Terrain preview: Preparing terrain… Select to browse and edit terrain."
+                                 : "Terrain preview. Select to browse and edit terrain.",
                              true);
         const bool high = in.focused || in.hovered;
         const ui::Rect r = menu_grown_rect(rect, 1.0f + 0.015f * menu_focus_value(frame_, id, high));
@@ -472,8 +473,8 @@ private:
         // A terrain job started here reports on the terrain work's status;
         // the other data jobs and the setup on the setup's notice.
         const bool worker = job_ || state_.terrain_job_started;
-        const std::string& message = state_.terrain_job_started && !shell_.terrain.status.empty()
-                                         ? shell_.terrain.status
+        const std::string& message = state_.terrain_job_started && !shell_.terrain.notice.empty()
+                                         ? shell_.terrain.notice
                                      : !shell_.setup_notice.empty() ? shell_.setup_notice
                                                                     : shell_.status_message;
         if (message != state_.status_message) {

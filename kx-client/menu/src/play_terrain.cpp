@@ -17,11 +17,11 @@
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/setup/demo_setup.hpp"
 #include "kx/client/setup/launch_text.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
 #include "kx/client/terrain_work/setup_terrain.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
-#include "kx/client/source/source_worker.hpp"
 
 namespace kx::client::menu {
 
@@ -55,7 +55,7 @@ bool setup_terrain_idle(const MenuShell& shell) {
                                        shell.match_preparing(), shell.terrain);
 }
 
-bool same_folder(const MenuShell& shell) { return shell.terrain.adopted_folder == shell.data_folder; }
+bool same_folder(const MenuShell& shell) { return shell.terrain.setup_terrain_folder == shell.data_folder; }
 
 TerrainType type_of(std::optional<GenerationPreference> preference) {
     if (preference == GenerationPreference::Open) return TerrainType::Open;
@@ -84,7 +84,7 @@ PlayTerrainInfo describe(const TerrainSettings& settings, std::optional<std::str
 
 // The adopted terrain the setup plays, drawing or not.
 const TerrainDocument* setup_terrain(const MenuShell& shell) {
-    const auto& adopted = shell.terrain.adopted;
+    const auto& adopted = shell.terrain.setup_terrain;
     if (shell.scene_terrain != desktop::kAdoptedLandscapePath || !adopted || !same_folder(shell)) return nullptr;
     return &*adopted;
 }
@@ -139,10 +139,11 @@ std::expected<void, std::string> generate_choice(MenuShell& shell, const PlayTer
                                                  std::uint32_t clock_word) {
     std::uint32_t random_state = shell.terrain.random_state;
     TerrainDraft draft;
-    const std::vector<std::string> themes = desktop::terrain_theme_choices(shell.data_directory, false, shell.terrain.show_hidden_themes);
+    const std::vector<std::string> themes =
+        desktop::terrain_theme_choices(shell.data_directory, false, shell.terrain.show_hidden_themes);
     if (const auto adopted = adopted_terrain_settings(shell)) {
         draft.settings = *adopted;
-        draft.preference = preference_byte(*shell.terrain.adopted);
+        draft.preference = preference_byte(*shell.terrain.setup_terrain);
         if (choice.kind == PlayTerrainChoice::Kind::Theme) {
             draft.settings.theme = theme_path(themes, choice.theme);  // the landscape's shape words are kept
         } else {
@@ -186,9 +187,9 @@ std::expected<void, std::string> make_terrain(MenuShell& shell, const PlayTerrai
 // the adopted terrain's theme and water once it arrives.
 std::expected<void, std::string> regenerate_from_start_library(MenuShell& shell, std::uint32_t clock_word,
                                                                bool from_adopted) {
-    desktop::TerrainWork& t = shell.terrain;
+    desktop::TerrainPanel& t = shell.terrain;
     if (!shell.data_directory) return std::unexpected(std::string(desktop::kNoOriginalData));
-    t.editor.reopen(from_adopted ? t.adopted : std::nullopt);
+    t.editor.reopen(from_adopted ? t.setup_terrain : std::nullopt);
     auto key = t.editor.begin_generation();
     if (!key) return std::unexpected(std::move(key.error()));
     terrain_generation::ImportRequest request{std::string(kStartLibraryPath), key->identity,
@@ -198,22 +199,22 @@ std::expected<void, std::string> regenerate_from_start_library(MenuShell& shell,
         return std::unexpected(std::move(started.error()));
     }
     shell.note_job_started();
-    t.setup_regeneration = true;
+    t.regeneration_pending = true;
     t.preparing_start_library = true;
-    t.pending_preview.reset();
-    desktop::TerrainOperation op;
+    t.staged_preview.reset();
+    desktop::PendingTerrainOperation op;
     op.kind = desktop::TerrainOperationKind::SetupLibraryImport;
     op.request = {*key, shell.data_directory, shell.data_folder};
     op.preference = clock_word;
     if (from_adopted) {
         TerrainDraft adopted;
-        adopted.settings = t.adopted->settings;
-        adopted.preference = preference_byte(*t.adopted);
+        adopted.settings = t.setup_terrain->settings;
+        adopted.preference = preference_byte(*t.setup_terrain);
         op.adopted = std::move(adopted);
     }
-    t.operation = std::move(op);
-    t.status = std::string(kStartLibraryPreparing);
-    shell.data_notice = t.status;
+    t.pending = std::move(op);
+    t.notice = std::string(kStartLibraryPreparing);
+    shell.data_notice = t.notice;
     return {};
 }
 
@@ -247,10 +248,10 @@ void apply_pending_terrain_choice(MenuShell& shell, MenuFrame& frame) {
 }
 
 PlayTerrainInfo play_terrain_info(const MenuShell& shell) {
-    const desktop::TerrainWork& t = shell.terrain;
+    const desktop::TerrainPanel& t = shell.terrain;
     if (shell.shell.page == shell::ShellPage::Setup && desktop::setup_terrain_preparing(shell.terrain)) {
         PlayTerrainInfo info;
-        const desktop::TerrainOperation& op = t.operation;
+        const desktop::PendingTerrainOperation& op = t.pending;
         if (op.kind == desktop::TerrainOperationKind::Generation) {
             info = describe(op.draft.settings, std::nullopt,
                             op.preference_flag ? type_of(static_cast<GenerationPreference>(op.preference_value))
@@ -280,7 +281,7 @@ bool check_data_folder_terrain(const MenuShell& shell) {
     const std::string& path = shell.scene_terrain;
     if (original_landscape(path)) return start_library();
     if (path != desktop::kAdoptedLandscapePath) return false;
-    const auto& adopted = shell.terrain.adopted;
+    const auto& adopted = shell.terrain.setup_terrain;
     if (!same_folder(shell) || !adopted || adopted->settings.drawing_mode) return false;
     if (shell.terrain.adopted_from_start_library) return start_library();
     return ready && adopted->provenance.has_value();  // a generated terrain keeps its code
@@ -288,29 +289,29 @@ bool check_data_folder_terrain(const MenuShell& shell) {
 
 std::expected<void, std::string> regenerate_menu_terrain(MenuShell& shell, std::uint32_t clock_word) {
     if (!check_data_folder_terrain(shell)) return std::unexpected(std::string(kCannotRegenerate));
-    desktop::TerrainWork& t = shell.terrain;
-    const bool from_library = t.adopted && t.adopted_from_start_library;
+    desktop::TerrainPanel& t = shell.terrain;
+    const bool from_library = t.setup_terrain && t.adopted_from_start_library;
     if (original_landscape(shell.scene_terrain) || from_library)
         return regenerate_from_start_library(shell, clock_word, from_library);
-    if (!t.adopted) return std::unexpected(std::string(kNoGeneratedTerrain));
-    if (!t.adopted->preference) return std::unexpected(std::string(kNoTypePreference));
+    if (!t.setup_terrain) return std::unexpected(std::string(kNoGeneratedTerrain));
+    if (!t.setup_terrain->preference) return std::unexpected(std::string(kNoTypePreference));
     if (!shell.data_directory) return std::unexpected(std::string(kNoDataForRegeneration));
     TerrainDraft draft;
-    draft.settings = t.adopted->settings;
+    draft.settings = t.setup_terrain->settings;
     std::uint32_t random_state = t.random_state;
-    draft = regenerated(draft, clock_word, static_cast<std::uint8_t>(*t.adopted->preference), random_state);
+    draft = regenerated(draft, clock_word, static_cast<std::uint8_t>(*t.setup_terrain->preference), random_state);
     if (auto started =
             desktop::generate_terrain_from_code(shell.terrain_jobs(), std::move(draft), random_state, kRegenerating);
         !started)
         return started;
-    shell.data_notice = t.status;
+    shell.data_notice = t.notice;
     return {};
 }
 
 void start_terrain_preparation(MenuShell& shell, const TerrainDraft& chosen, TerrainPreparationLabel label) {
-    desktop::TerrainWork& t = shell.terrain;
+    desktop::TerrainPanel& t = shell.terrain;
     if (!shell.source_worker.idle()) {
-        t.status = std::string(desktop::kTerrainBusyText);
+        t.notice = std::string(desktop::kTerrainBusyText);
         return;
     }
     const std::string status =
@@ -321,7 +322,7 @@ void start_terrain_preparation(MenuShell& shell, const TerrainDraft& chosen, Ter
     if (auto started = desktop::generate_terrain_from_code(shell.terrain_jobs(), chosen, t.random_state, status);
         !started) {
         t.editor.clear_request();
-        t.status = std::move(started.error());
+        t.notice = std::move(started.error());
         return;
     }
     t.preparing_start_library = label.kind == TerrainPreparationLabel::Kind::Original;

@@ -92,11 +92,11 @@ struct TerrainRig {
         if (coded)
             document->provenance = *terrain_editor::TerrainCodeProvenance::parse_canonical(settings.canonical_code());
         document->preference = terrain_editor::GenerationPreference::Cavern;
-        shell->terrain.adopted = std::move(*document);
-        shell->terrain.adopted_folder = shell->data_folder;
+        shell->terrain.setup_terrain = std::move(*document);
+        shell->terrain.setup_terrain_folder = shell->data_folder;
         shell->file_names.scene_terrain = std::string(kAdoptedLandscapePath);
     }
-    const desktop::TerrainOperation& operation() const { return shell->terrain.operation; }
+    const desktop::PendingTerrainOperation& operation() const { return shell->terrain.pending; }
 };
 
 // The sample folder's level themes, as the theme row lists them.
@@ -161,16 +161,16 @@ TEST(PlayTerrain, ANewLandscapeIsGeneratedAndAdoptedThroughTheJobs) {
     EXPECT_EQ(preparing.code, settings.canonical_code());
 
     r.run_job();  // the generation; its adoption starts
-    ASSERT_EQ(r.operation().kind, TerrainOperationKind::Adoption) << r.shell->terrain.status;
+    ASSERT_EQ(r.operation().kind, TerrainOperationKind::Adoption) << r.shell->terrain.notice;
     EXPECT_EQ(r.shell->file_names.scene_terrain, "Data/land.dat");
     r.run_job();
-    ASSERT_TRUE(r.shell->terrain.adopted) << r.shell->terrain.status;
+    ASSERT_TRUE(r.shell->terrain.setup_terrain) << r.shell->terrain.notice;
     EXPECT_EQ(r.shell->file_names.scene_terrain, kAdoptedLandscapePath);
     EXPECT_EQ(r.shell->match_engine->name, kAdoptedLandscapePath);
     const PlayTerrainInfo adopted = play_terrain_info(*r.shell);
     EXPECT_FALSE(adopted.preparing);
-    EXPECT_EQ(adopted.theme, r.shell->terrain.adopted->settings.theme);
-    EXPECT_EQ(adopted.code, r.shell->terrain.adopted->settings.canonical_code());
+    EXPECT_EQ(adopted.theme, r.shell->terrain.setup_terrain->settings.theme);
+    EXPECT_EQ(adopted.code, r.shell->terrain.setup_terrain->settings.canonical_code());
     // Now a generated terrain: the next new landscape regenerates it.
     EXPECT_TRUE(check_data_folder_terrain(*r.shell));
 }
@@ -222,14 +222,14 @@ TEST(PlayTerrain, RefusalsShowTheirNoticeAndKeepTheLandscape) {
     TerrainRig refused;
     refused.adopt();
     *refused.spawner.refuse = "no thread today";
-    const auto before = *refused.shell->terrain.adopted;
+    const auto before = *refused.shell->terrain.setup_terrain;
     refused.choose(PlayTerrainChoice::of_theme("Data/LEVEL/ART"));
     ASSERT_TRUE(refused.page.notice);
     EXPECT_EQ(refused.page.notice->title, kCantMakeTerrain);
     EXPECT_EQ(refused.page.notice->detail, "Could not start data inspection: no thread today");
     EXPECT_TRUE(refused.operation().empty());
-    EXPECT_FALSE(refused.shell->terrain.setup_regeneration);
-    EXPECT_EQ(*refused.shell->terrain.adopted, before);
+    EXPECT_FALSE(refused.shell->terrain.regeneration_pending);
+    EXPECT_EQ(*refused.shell->terrain.setup_terrain, before);
     EXPECT_EQ(refused.shell->file_names.scene_terrain, kAdoptedLandscapePath);
     EXPECT_FALSE(refused.shell->menu.play.terrain_job_started);
 }
@@ -237,7 +237,7 @@ TEST(PlayTerrain, RefusalsShowTheirNoticeAndKeepTheLandscape) {
 TEST(PlayTerrain, ThemeAndTypeChoicesOfAGeneratedTerrain) {
     TerrainRig r;
     r.adopt();
-    const terrain_editor::TerrainSettings adopted = r.shell->terrain.adopted->settings;
+    const terrain_editor::TerrainSettings adopted = r.shell->terrain.setup_terrain->settings;
     const PlayTerrainInfo info = play_terrain_info(*r.shell);
     EXPECT_EQ(info.theme, "Data/LEVEL/Gulf");
     EXPECT_EQ(info.type, TerrainType::Cavern);
@@ -286,7 +286,7 @@ TEST(PlayTerrain, TheRegenerationCheckTable) {
         {"generated elsewhere",
          [](TerrainRig& r) {
              r.adopt();
-             r.shell->terrain.adopted_folder = r.dir / "other";
+             r.shell->terrain.setup_terrain_folder = r.dir / "other";
          },
          false},
         {"drawn", [](TerrainRig& r) { r.adopt(true); }, false},
@@ -327,14 +327,14 @@ TEST(PlayTerrain, TheRegenerationCheckTable) {
     // A generated terrain without its type preference cannot be regenerated.
     TerrainRig r;
     r.adopt();
-    r.shell->terrain.adopted->preference.reset();
+    r.shell->terrain.setup_terrain->preference.reset();
     EXPECT_EQ(regenerate_menu_terrain(*r.shell, 5).error(),
               "The selected terrain has no retained frontend type preference.");
-    r.shell->terrain.adopted->preference = terrain_editor::GenerationPreference::Open;
+    r.shell->terrain.setup_terrain->preference = terrain_editor::GenerationPreference::Open;
     ASSERT_TRUE(regenerate_menu_terrain(*r.shell, 5));
     EXPECT_EQ(r.operation().kind, TerrainOperationKind::Generation);
     EXPECT_FALSE(r.operation().draft.settings.cavern);
-    EXPECT_EQ(r.shell->terrain.status,
+    EXPECT_EQ(r.shell->terrain.notice,
               "Regenerating the selected landscape… Previous terrain remains selected until preparation succeeds.");
 }
 
@@ -347,17 +347,17 @@ TEST(PlayTerrain, TheBrowsersPreparationAndPreviewRecord) {
     const desktop::TerrainDraft chosen = clone_named_entry(card);
     EXPECT_EQ(chosen, card.draft);
     start_terrain_preparation(*r.shell, chosen, {TerrainPreparationLabel::Kind::Mission, 4});
-    EXPECT_EQ(r.shell->terrain.status, "Preparing mission 5's terrain… Previous Setup retained until Apply.");
+    EXPECT_EQ(r.shell->terrain.notice, "Preparing mission 5's terrain… Previous Setup retained until Apply.");
     EXPECT_EQ(r.operation().kind, TerrainOperationKind::Generation);
     EXPECT_FALSE(r.shell->terrain.preparing_start_library);
     // While it runs another waits; an original terrain is marked as the library's.
     start_terrain_preparation(*r.shell, chosen, {TerrainPreparationLabel::Kind::Original, 3});
-    EXPECT_EQ(r.shell->terrain.status, desktop::kTerrainBusyText);
+    EXPECT_EQ(r.shell->terrain.notice, desktop::kTerrainBusyText);
     r.shell->cancel_terrain_regeneration();
     r.spawner.bodies->clear();
     (void)r.shell->source_worker.poll();
     start_terrain_preparation(*r.shell, chosen, {TerrainPreparationLabel::Kind::Original, 3});
-    EXPECT_EQ(r.shell->terrain.status, "Preparing original terrain 3… Previous Setup retained until Apply.");
+    EXPECT_EQ(r.shell->terrain.notice, "Preparing original terrain 3… Previous Setup retained until Apply.");
     EXPECT_TRUE(r.shell->terrain.preparing_start_library);
     // Settings that do not validate are the editor's status, and nothing runs.
     r.shell->cancel_terrain_regeneration();
@@ -366,13 +366,13 @@ TEST(PlayTerrain, TheBrowsersPreparationAndPreviewRecord) {
     desktop::TerrainDraft bad = chosen;
     bad.settings.roughness_first = 101;
     start_terrain_preparation(*r.shell, bad, {TerrainPreparationLabel::Kind::Original, 1});
-    EXPECT_EQ(r.shell->terrain.status, "Terrain amount and roughness must be between 0 and 100.");
+    EXPECT_EQ(r.shell->terrain.notice, "Terrain amount and roughness must be between 0 and 100.");
     EXPECT_TRUE(r.operation().empty());
     EXPECT_FALSE(r.shell->terrain.editor.operation);
 
     // The preview record: a text code only when it is printable ASCII.
     r.adopt();
-    TerrainDocument terrain = *r.shell->terrain.adopted;
+    TerrainDocument terrain = *r.shell->terrain.setup_terrain;
     terrain.provenance->text = "Hello";
     const TerrainPreviewRecord record = terrain_preview_record(std::nullopt, terrain);
     EXPECT_FALSE(record.texture);

@@ -101,10 +101,10 @@ std::expected<void, std::string> prepare_quick_game_landscape(DemoSetupView& she
 
     // The choices of the terrain in use are kept; the shape is new.
     TerrainDraft draft;
-    draft.settings = shell.terrain.panel.draft;
-    if (shell.terrain.adopted) {
-        draft.settings = shell.terrain.adopted->settings;
-        if (const auto preference = shell.terrain.adopted->preference)
+    draft.settings = shell.terrain.draft;
+    if (shell.terrain.setup_terrain) {
+        draft.settings = shell.terrain.setup_terrain->settings;
+        if (const auto preference = shell.terrain.setup_terrain->preference)
             draft.preference = static_cast<std::uint8_t>(*preference);
     }
     draft.settings.drawing_mode = false;
@@ -168,7 +168,7 @@ std::expected<void, std::string> build_demo_match_setup(DemoSetupView& shell, st
     if (!shell.data_directory) return std::unexpected(std::string(kNoOriginalData));
 
     // 10 to 12. Installed whole.
-    shell.terrain.panel = TerrainPanel{};
+    reset_terrain_pages(shell.terrain);
     shell.shell = std::move(copy);
     shell.match_options = {};
     shell.match_options.revivo_per_team = {kDemoKelbo, kDemoKelbo, 0, 0, 0, 0};

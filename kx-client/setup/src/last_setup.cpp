@@ -92,7 +92,7 @@ std::optional<std::string> restore_landscape(LastSetupView& shell, const std::st
     if (name != kAdoptedLandscapePath) return name + " is not in this game-data folder.";
     const auto clock = shell.clock_word();
     if (!clock) return "Your last landscape could not be prepared: " + clock.error();
-    if (!shell.terrain.operation.empty()) return std::string("Setup is busy.");
+    if (!shell.terrain.pending.empty()) return std::string("Setup is busy.");
     if (auto prepared = prepare_quick_game_landscape(shell, *clock); !prepared)
         return "Your last landscape could not be prepared: " + prepared.error();
     return std::nullopt;

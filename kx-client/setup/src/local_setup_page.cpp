@@ -22,6 +22,7 @@
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/setup/setup_services.hpp"
 #include "kx/client/source/source_worker.hpp"
+#include "kx/client/terrain_work/terrain_work.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/child_region.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
@@ -178,6 +179,8 @@ std::optional<std::string> help_text(const SetupPageView& shell, bool dialog_foc
     if (!status.empty()) return status;
     if (!data_operation_idle(shell) && !shell.data_notice.empty()) return shell.data_notice;
     if (context_help && !context_help->empty()) return *context_help;
+    // Otherwise the line on the setup's terrain, once one was adopted.
+    if (!shell.terrain.setup_terrain_line.empty()) return shell.terrain.setup_terrain_line;
     return std::nullopt;
 }
 

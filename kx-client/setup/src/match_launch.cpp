@@ -67,7 +67,7 @@ std::optional<std::uint8_t> restore_setup_for_page(setup::SetupView& shell) {
 }
 
 std::expected<void, std::string> request_match_start(HotseatView& shell) {
-    if (shell.shell.page != shell::ShellPage::Setup || !shell.terrain.operation.empty())
+    if (shell.shell.page != shell::ShellPage::Setup || !shell.terrain.pending.empty())
         return std::unexpected(std::string(kNotOnSetup));
     const std::string text = shell.shell.seed_text;
     if (auto entered = shell.shell.edit_seed(text); !entered) return entered;

@@ -75,7 +75,7 @@ KelboCounts uniform_kelbo_counts(std::size_t team_count, std::uint8_t count) {
 
 std::size_t selected_team_count(const setup::SetupView& shell) { return occupied(shell.shell.team_selectors); }
 
-bool setup_terrain_pending(const setup::SetupView& shell) { return !shell.terrain.operation.empty(); }
+bool setup_terrain_pending(const setup::SetupView& shell) { return !shell.terrain.pending.empty(); }
 
 void setup_roster(setup::SetupView& shell, std::uint32_t index) {
     if (setup_terrain_pending(shell)) return;
@@ -112,7 +112,7 @@ void open_setup_team_editor(setup::SetupView& shell, std::uint32_t kind, std::ui
         return;
     }
     setup.pending_message = setup_terrain_pending(shell);
-    if (setup.pending_message) shell.setup_notice = shell.terrain.status;
+    if (setup.pending_message) shell.setup_notice = shell.terrain.notice;
 }
 
 }  // namespace kx::client::frontend

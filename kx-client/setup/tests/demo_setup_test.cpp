@@ -96,7 +96,7 @@ TEST(DemoSetup, TwoComputerTeamsWithBuiltInNamesAndALaunchSeed) {
     EXPECT_TRUE(d.shell->shell.weapon_scheme);
     EXPECT_EQ(d.shell->file_names.scene_terrain, "UserTerrain/Selected.lnd");
     // The landscape is being prepared.
-    EXPECT_EQ(d.shell->terrain.status, kQuickGamePreparing);
+    EXPECT_EQ(d.shell->terrain.notice, kQuickGamePreparing);
     EXPECT_TRUE(d.shell->setup_regenerating());
     d.shell->cancel_terrain_regeneration();
     testing::wait_for_job(*d.shell, d.ctx);
@@ -146,7 +146,7 @@ TEST(QuickGameLandscape, EachPreparationTakesTwoStepsOfTheRandomWord) {
         (void)terrain_editor::frontend_random_draw(word);
         (void)terrain_editor::frontend_random_draw(word);
         EXPECT_EQ(d.shell->frontend_random, word) << round;
-        const auto& settings = d.shell->terrain.operation.draft.settings;
+        const auto& settings = d.shell->terrain.pending.draft.settings;
         EXPECT_TRUE(settings.theme.starts_with("Data/")) << settings.theme;
         EXPECT_TRUE(settings.water.starts_with("Data/")) << settings.water;
         // While it runs, another is refused.
@@ -165,7 +165,7 @@ TEST(QuickGameLandscape, RefusalsKeepTheLandscapeAndTheWord) {
         d.shell->frontend_random = 9;
         EXPECT_EQ(prepare_quick_game_landscape(*d.shell, 1).error(), kNoQuickGameCatalogue);
         EXPECT_EQ(d.shell->frontend_random, 9u);
-        EXPECT_TRUE(d.shell->terrain.operation.empty());
+        EXPECT_TRUE(d.shell->terrain.pending.empty());
     }
     DemoShell d;
     EXPECT_EQ(prepare_quick_game_landscape(*d.shell, 1).error(), kQuickGameBusy);  // not on Setup
@@ -249,7 +249,7 @@ TEST(DemoSetup, IdlingOnHomePlaysADemonstrationToItsLimit) {
         << static_cast<int>(shell->open_dialog) << shell->frontend.panel.menu_images.size()
         << (shell->data_directory != nullptr);
     ASSERT_TRUE(run_until([&] { return shell->shell.page == ShellPage::Match && shell->active_match; }))
-        << shell->status_message << " / " << shell->setup_notice << " / " << shell->terrain.status;
+        << shell->status_message << " / " << shell->setup_notice << " / " << shell->terrain.notice;
     ASSERT_TRUE(shell->shell.team_pool);
     EXPECT_EQ(shell->match_engine->name, "UserTerrain/Selected.lnd");
     // A short limit: the match ends there and the next demonstration begins.

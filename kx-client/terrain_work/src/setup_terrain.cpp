@@ -27,23 +27,23 @@ std::expected<TerrainFolders, std::string> terrain_folders(const assets::NativeD
     return out;
 }
 
-bool setup_terrain_preparing(const TerrainWork& terrain) {
-    return terrain.setup_regeneration && !terrain.operation.empty();
+bool setup_terrain_preparing(const TerrainPanel& terrain) {
+    return terrain.regeneration_pending && !terrain.pending.empty();
 }
 
 // A finished match stays behind the shell until the next one replaces it;
 // on the setup page none is running.
 bool setup_terrain_idle(kx::client::shell::ShellPage page, const source::SourceWorker& source_worker,
-                        bool data_job_running, bool match_preparing, const TerrainWork& terrain) {
+                        bool data_job_running, bool match_preparing, const TerrainPanel& terrain) {
     return page == kx::client::shell::ShellPage::Setup && source_worker.idle() && !data_job_running &&
-           !match_preparing && terrain.operation.empty() && !setup_terrain_preparing(terrain);
+           !match_preparing && terrain.pending.empty() && !setup_terrain_preparing(terrain);
 }
 
 std::expected<void, std::string> generate_terrain_from_code(const TerrainJobs& jobs, TerrainDraft draft,
                                                             std::uint32_t random_state, std::string_view status) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     // Refused before anything changes: the document and the request in flight stay.
-    if (!jobs.source_worker.idle() || !t.operation.empty()) return std::unexpected(std::string(kTerrainBusyText));
+    if (!jobs.source_worker.idle() || !t.pending.empty()) return std::unexpected(std::string(kTerrainBusyText));
     if (!jobs.data_directory) return std::unexpected(std::string(kNoFolderText));
     if (auto valid = draft.settings.validate(); !valid) return valid;
     // The landscape keeps its canonical code as the code it came from.
@@ -59,9 +59,9 @@ std::expected<void, std::string> generate_terrain_from_code(const TerrainJobs& j
     }
     t.editor.pending_code = terrain_editor::PendingCode{*key, std::move(*code)};
     jobs.note_job_started();
-    t.setup_regeneration = true;
+    t.regeneration_pending = true;
     t.preparing_start_library = false;
-    TerrainOperation op;
+    PendingTerrainOperation op;
     op.kind = TerrainOperationKind::Generation;
     op.request = {*key, jobs.data_directory, jobs.data_folder};
     op.follow_up = static_cast<std::uint8_t>(TerrainFollowUp::PrepareForSetup);
@@ -70,8 +70,8 @@ std::expected<void, std::string> generate_terrain_from_code(const TerrainJobs& j
     op.random_changed = 1;
     op.random_state = random_state;
     op.draft = std::move(draft);
-    t.operation = std::move(op);
-    t.status = std::string(status);
+    t.pending = std::move(op);
+    t.notice = std::string(status);
     return {};
 }
 

@@ -23,14 +23,14 @@ constexpr std::string_view kOpenEditorText = "Finish loading and open the Setup 
 }  // namespace
 
 void apply_terrain_to_setup(const TerrainJobs& jobs, std::uint32_t random_changed, std::uint32_t random_state) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     if (!jobs.source_worker.idle()) {  // the running job's request stays the editor's
-        t.status = std::string(kTerrainBusyText);
+        t.notice = std::string(kTerrainBusyText);
         return;
     }
     auto refuse = [&](std::string text) {
         t.editor.clear_request();
-        t.status = std::move(text);
+        t.notice = std::move(text);
     };
     if (!t.editor.current || t.editor.current->landscape->empty()) return refuse(std::string(kNoTerrainText));
     if (t.editor.current->needs_update) return refuse("Update the edited terrain preview before applying or saving.");
@@ -43,14 +43,14 @@ void apply_terrain_to_setup(const TerrainJobs& jobs, std::uint32_t random_change
     request.key = *key;
     if (auto begun = begin_terrain_adoption(jobs, key->identity, std::move(landscape)); !begun)
         return refuse(begun.error());
-    TerrainOperation op;
+    PendingTerrainOperation op;
     op.kind = TerrainKind::Adoption;
     op.request = std::move(request);
     op.random_changed = random_changed;
     op.random_state = random_state;
     op.document = std::move(copy);
-    t.operation = std::move(op);
-    t.status = "Preparing terrain for Setup… Previous terrain remains selected until preparation succeeds.";
+    t.pending = std::move(op);
+    t.notice = "Preparing terrain for Setup… Previous terrain remains selected until preparation succeeds.";
 }
 
 std::expected<void, std::string> begin_terrain_adoption(const TerrainJobs& jobs, std::uint64_t identity,
@@ -93,9 +93,9 @@ std::expected<void, std::string> finish_terrain_adoption(const TerrainJobs& jobs
         return std::unexpected(
             std::string("Terrain resource selection changed during preparation. Previous selection retained."));
     // The preview the setup will show must fit the display before anything changes.
-    if (jobs.terrain.pending_preview && jobs.terrain.pending_preview->result &&
-        jobs.terrain.pending_preview->result->preview.picture) {
-        const preview::Picture& picture = *jobs.terrain.pending_preview->result->preview.picture;
+    if (jobs.terrain.staged_preview && jobs.terrain.staged_preview->result &&
+        jobs.terrain.staged_preview->result->preview.picture) {
+        const preview::Picture& picture = *jobs.terrain.staged_preview->result->preview.picture;
         const std::uint64_t limit = texture_size_limit(ctx);
         if (picture.width > limit || picture.height > limit)
             return std::unexpected(fmt::format(
@@ -103,20 +103,30 @@ std::expected<void, std::string> finish_terrain_adoption(const TerrainJobs& jobs
     }
     auto prepared = take_prepared_adoption(result.resources);
     if (!prepared) return std::unexpected(prepared_adoption_shared_error(std::move(prepared.error())));
+    // The setup's state machine takes the terrain on a copy: from the setup
+    // screen during a regeneration the copy first opens the terrain editor,
+    // so the edit is handed back the way the editor hands it.
+    kx::client::shell::Shell inputs = jobs.clone_setup_inputs();
+    if (setup_regenerating(jobs)) {
+        if (auto opened = inputs.open_editor(EditorKind::Terrain); !opened)
+            return std::unexpected(kx::client::shell::shell_error_string(opened.error()));
+    }
+    if (auto applied = inputs.apply_terrain_edits(); !applied) return applied;
     if (auto replaced = jobs.replace_match_engine(result.landscape_path, result.landscape); !replaced) return replaced;
+    jobs.replace_setup_inputs(std::move(inputs));
     jobs.terrain.setup_resources = std::move(*prepared);
     // The setup plays the adopted landscape from now on, whatever it used before.
     jobs.scene_terrain = std::string(kAdoptedLandscapePath);
     jobs.terrain.setup_terrain_line = "User terrain selected for the next match and rematches.";
     jobs.upload_scene_preview(ctx);
-    jobs.terrain.status = "Terrain applied. Other setup choices retained.";
+    jobs.terrain.notice = "Terrain applied. Other setup choices retained.";
     return {};
 }
 
 void apply_adoption_result(const TerrainJobs& jobs, const ui::Context& ctx,
                            source::inspection::TerrainAdoption& result) {
-    TerrainWork& t = jobs.terrain;
-    const TerrainOperation& op = t.operation;
+    TerrainPanel& t = jobs.terrain;
+    const PendingTerrainOperation& op = t.pending;
     const bool answers =
         terrain_result_page(jobs) && op.kind == TerrainKind::Adoption && result.request == op.request.key.identity &&
         t.editor.awaits(op.request.key) && t.editor.current && op.document && *t.editor.current == *op.document &&
@@ -124,37 +134,42 @@ void apply_adoption_result(const TerrainJobs& jobs, const ui::Context& ctx,
     if (!answers) return;
 
     const bool setup_mode = setup_regenerating(jobs);
-    TerrainOperation taken = std::exchange(t.operation, {});
+    PendingTerrainOperation taken = std::exchange(t.pending, {});
     t.editor.clear_request();
     if (auto finished = finish_terrain_adoption(jobs, ctx, result); !finished) {
-        t.setup_regeneration = false;
+        t.regeneration_pending = false;
         t.preparing_start_library = false;
-        t.pending_choices.reset();
-        t.pending_preview.reset();
+        t.staged_family.reset();
+        t.staged_preview.reset();
         if (setup_mode) jobs.data_notice = finished.error();
-        t.status = finished.error();
+        t.notice = finished.error();
         return;
     }
-    t.adopted = std::move(taken.document);
-    t.adopted_folder = jobs.data_folder;
+    t.setup_terrain = std::move(taken.document);
+    t.setup_terrain_folder = jobs.data_folder;
+    // The code the setup's landscape came from, as the frontend shows it;
+    // typing it again in the editor lists the hidden themes instead.
+    t.supplied_code.reset();
+    if (t.setup_terrain->provenance && !t.setup_terrain->provenance->text.empty())
+        t.supplied_code = t.setup_terrain->provenance->text;
     t.adopted_from_start_library = std::exchange(t.preparing_start_library, false);
     if (taken.random_changed) t.random_state = taken.random_state;
-    if (t.pending_choices) t.choices = std::exchange(t.pending_choices, std::nullopt);
+    if (t.staged_family) t.family = std::exchange(t.staged_family, std::nullopt);
     if (setup_mode) {
         jobs.refresh_terrain_drafts();
-        if (auto held = std::exchange(t.pending_preview, std::nullopt); held && held->result) {
+        if (auto held = std::exchange(t.staged_preview, std::nullopt); held && held->result) {
             const auto& picture = held->result->preview.picture;
             if (auto installed = install_terrain_preview(jobs, ctx, picture ? &*picture : nullptr,
                                                          held->result->identity, kPreviewComplete);
                 !installed)
-                t.status = installed.error();
+                t.notice = installed.error();
         }
         t.setup_terrain_focus = true;
     } else {
         t.hub_focus = static_cast<std::uint8_t>(EditorKind::Terrain);
     }
-    t.setup_regeneration = false;
-    t.panel.focus_request.reset();
+    t.regeneration_pending = false;
+    t.focus_request.reset();
 }
 
 }  // namespace kx::client::desktop

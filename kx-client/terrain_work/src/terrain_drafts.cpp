@@ -19,8 +19,8 @@ bool same_drawing(const terrain::SharedMonoImage& a, const terrain::SharedMonoIm
 
 }  // namespace
 
-void refresh_terrain_drafts(TerrainWork& terrain, bool& family_changed) {
-    TerrainPanel& panel = terrain.panel;
+void refresh_terrain_drafts(TerrainPanel& terrain) {
+    TerrainPanel& panel = terrain;
     if (const auto& current = terrain.editor.current) {
         const te::TerrainSettings& s = current->settings;
         panel.draft = s;
@@ -34,14 +34,14 @@ void refresh_terrain_drafts(TerrainWork& terrain, bool& family_changed) {
         }
         panel.object_code_decimal = std::to_string(s.object_code);
     }
-    sync_family_centre(terrain, family_changed);
+    sync_family_centre(terrain);
     panel.mask.revision.reset();
 }
 
-void sync_family_centre(TerrainWork& terrain, bool& family_changed) {
+void sync_family_centre(TerrainPanel& terrain) {
     const auto& current = terrain.editor.current;
-    if (!current || !terrain.choices) return;
-    ChooserCard& centre = terrain.choices->cards[0];
+    if (!current || !terrain.family) return;
+    ChooserCard& centre = terrain.family->cards[0];
     terrain::SharedMonoImage drawing;
     if (current->settings.drawing_mode) drawing = std::make_shared<const terrain::MonoImage>(current->drawing_image());
     const std::uint8_t preference =
@@ -53,7 +53,7 @@ void sync_family_centre(TerrainWork& terrain, bool& family_changed) {
     centre.draft.drawing = std::move(drawing);
     centre.draft.preference = preference;
     centre.texture.reset();
-    family_changed = true;
+    terrain.family_changed = true;
 }
 
 std::array<ChooserCard, 5> clone_family_cards(const std::array<ChooserCard, 5>& cards) {

@@ -29,10 +29,10 @@ bool original_text_profile(te::TerrainCodeProfile profile) {
 
 // An empty original-text code: the current document's drawn code when the
 // drafts still show it (and the render is not a fresh one), else new draws.
-[[nodiscard]] std::expected<te::TerrainCodeProvenance, std::string> blank_code(const TerrainWork& t,
+[[nodiscard]] std::expected<te::TerrainCodeProvenance, std::string> blank_code(const TerrainPanel& t,
                                                                                std::int32_t render_kind,
                                                                                std::uint32_t& random_state) {
-    const TerrainPanel& panel = t.panel;
+    const TerrainPanel& panel = t;
     const auto& current = t.editor.current;
     if (render_kind != terrain::kKindLandscape && current && current->provenance) {
         const te::TerrainCodeProvenance& code = *current->provenance;
@@ -44,7 +44,7 @@ bool original_text_profile(te::TerrainCodeProfile profile) {
 }
 
 // The kind to record in the resulting document.
-std::optional<std::uint8_t> recorded_preference(const TerrainWork& t, const te::TerrainSettings& settings,
+std::optional<std::uint8_t> recorded_preference(const TerrainPanel& t, const te::TerrainSettings& settings,
                                                 std::int32_t render_kind) {
     const std::uint8_t by_kind = settings.cavern ? 2 : 1;
     std::optional<std::uint8_t> out;
@@ -62,48 +62,48 @@ std::optional<std::uint8_t> recorded_preference(const TerrainWork& t, const te::
 }
 
 // The setup's own supplied code typed again under a text profile.
-bool supplied_code_repeated(const TerrainWork& t) {
-    return t.panel.code_profile != te::TerrainCodeProfile::Decimal && t.supplied_code &&
-           *t.supplied_code == t.panel.landscape_code_text;
+bool supplied_code_repeated(const TerrainPanel& t) {
+    return t.code_profile != te::TerrainCodeProfile::Decimal && t.supplied_code &&
+           *t.supplied_code == t.landscape_code_text;
 }
 
 // Instead of a job: the hidden themes are listed from now on and the first
 // theme becomes the terrain's, its geometry kept.
 void show_supplied_themes(const TerrainJobs& jobs) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     t.show_hidden_themes = true;
     if (t.editor.current) {
-        refresh_terrain_drafts(t, jobs.family_changed);
+        refresh_terrain_drafts(t);
     } else {
-        t.panel.landscape_code_text = t.panel.draft.canonical_code();
-        t.panel.code_profile = te::TerrainCodeProfile::Canonical;
+        t.landscape_code_text = t.draft.canonical_code();
+        t.code_profile = te::TerrainCodeProfile::Canonical;
     }
     const std::vector<std::string> themes = terrain_theme_choices(jobs.data_directory, true, true);
     if (!themes.empty()) {
-        t.panel.draft.theme = themes.front();
+        t.draft.theme = themes.front();
         if (t.editor.current) {
-            if (auto edited = t.editor.edit_settings(t.panel.draft); !edited) {
-                t.status = edited.error();
+            if (auto edited = t.editor.edit_settings(t.draft); !edited) {
+                t.notice = edited.error();
                 return;
             }
         }
     }
-    t.status = "Additional supplied terrain themes are available. The current geometry is retained.";
+    t.notice = "Additional supplied terrain themes are available. The current geometry is retained.";
 }
 
 }  // namespace
 
 void start_terrain_generation(const TerrainJobs& jobs, std::int32_t render_kind, std::uint8_t follow_up) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     if (!jobs.source_worker.idle()) {
-        t.status = std::string(kTerrainBusyText);
+        t.notice = std::string(kTerrainBusyText);
         return;
     }
     if (supplied_code_repeated(t)) return show_supplied_themes(jobs);
-    const TerrainPanel& panel = t.panel;
+    const TerrainPanel& panel = t;
     auto refuse = [&](std::string text) {
         t.editor.clear_request();
-        t.status = std::move(text);
+        t.notice = std::move(text);
     };
 
     // Settings from the typed code, or from an empty original-text code.
@@ -155,7 +155,7 @@ void start_terrain_generation(const TerrainJobs& jobs, std::int32_t render_kind,
 
     jobs.source_worker.request_fingerprint = jobs.setup_fingerprint();
     jobs.data_job_running = true;
-    TerrainOperation op;
+    PendingTerrainOperation op;
     op.kind = Kind::Generation;
     op.request = {*key, jobs.data_directory, jobs.data_folder};
     op.follow_up = follow_up;
@@ -165,8 +165,8 @@ void start_terrain_generation(const TerrainJobs& jobs, std::int32_t render_kind,
     op.random_changed = random_state != t.random_state ? 1 : 0;
     op.random_state = random_state;
     op.draft = std::move(draft);
-    t.operation = std::move(op);
-    t.status = std::string(kPreparingText);
+    t.pending = std::move(op);
+    t.notice = std::string(kPreparingText);
 }
 
 }  // namespace kx::client::desktop

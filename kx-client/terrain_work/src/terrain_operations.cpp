@@ -26,8 +26,7 @@ constexpr std::string_view kImportStartedText =
 constexpr std::string_view kLibraryNeedsDataFolderText =
     "Starting-terrain libraries use the selected game-data folder and its checked theme/water catalogue. Clear the "
     "user import folder for this format.";
-constexpr std::string_view kNoImportFolderText =
-    "Choose your original game-data folder or a user import folder first.";
+constexpr std::string_view kNoImportFolderText = "Choose your original game-data folder or a user import folder first.";
 constexpr std::string_view kInvertedText =
     "Terrain inverted. Update preview to regenerate texture and placements. Setup changes only after Apply.";
 constexpr std::string_view kResourcesSelectedText =
@@ -46,7 +45,7 @@ std::string_view trimmed(std::string_view s) {
 
 void refuse(const TerrainJobs& jobs, std::string text) {
     jobs.terrain.editor.clear_request();
-    jobs.terrain.status = std::move(text);
+    jobs.terrain.notice = std::move(text);
 }
 
 bool editor_from_setup(const TerrainJobs& jobs) {
@@ -56,9 +55,9 @@ bool editor_from_setup(const TerrainJobs& jobs) {
 }  // namespace
 
 void start_terrain_import(const TerrainJobs& jobs) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     if (busy(jobs)) {
-        t.status = std::string(kTerrainBusyText);
+        t.notice = std::string(kTerrainBusyText);
         return;
     }
     const std::string_view folder = trimmed(t.import_folder);
@@ -74,15 +73,15 @@ void start_terrain_import(const TerrainJobs& jobs) {
     if (!started) return refuse(jobs, started.error());
     jobs.source_worker.request_fingerprint = jobs.setup_fingerprint();
     jobs.data_job_running = true;
-    TerrainOperation op;
+    PendingTerrainOperation op;
     op.kind = Kind::EditorImport;
     op.request = {*key, jobs.data_directory, jobs.data_folder};
-    t.operation = std::move(op);
-    t.status = std::string(kImportStartedText);
+    t.pending = std::move(op);
+    t.notice = std::string(kImportStartedText);
 }
 
 void import_start_terrain_library(const TerrainJobs& jobs) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     std::string name = std::exchange(t.import_name, std::string(kStartTerrainLibraryPath));
     std::string folder = std::exchange(t.import_folder, std::string());
     const std::uint8_t format = std::exchange(t.import_format, static_cast<std::uint8_t>(tg::ImportKind::StartLibrary));
@@ -93,44 +92,44 @@ void import_start_terrain_library(const TerrainJobs& jobs) {
 }
 
 void invert_terrain_drawing(const TerrainJobs& jobs) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     if (busy(jobs)) {
-        t.status = std::string(kTerrainBusyText);
+        t.notice = std::string(kTerrainBusyText);
         return;
     }
     if (auto inverted = t.editor.invert_drawing(); !inverted) {
-        t.status = inverted.error();
+        t.notice = inverted.error();
         return;
     }
-    t.panel.draft.drawing_mode = true;
-    sync_family_centre(t, jobs.family_changed);
-    t.panel.mask.revision.reset();
-    t.status = std::string(kInvertedText);
+    t.draft.drawing_mode = true;
+    sync_family_centre(t);
+    t.mask.revision.reset();
+    t.notice = std::string(kInvertedText);
 }
 
 std::expected<void, std::string> select_terrain_resources(const TerrainJobs& jobs) {
-    TerrainWork& t = jobs.terrain;
-    if (busy(jobs) || !t.operation.empty()) return std::unexpected(std::string(kResourcesBusyText));
-    const terrain_editor::TerrainSettings& draft = t.panel.draft;
+    TerrainPanel& t = jobs.terrain;
+    if (busy(jobs) || !t.pending.empty()) return std::unexpected(std::string(kResourcesBusyText));
+    const terrain_editor::TerrainSettings& draft = t.draft;
     if (t.editor.current) {
         terrain_editor::TerrainSettings settings = t.editor.current->settings;
         settings.theme = draft.theme;
         settings.water = draft.water;
         if (auto edited = t.editor.edit_settings(settings); !edited) return edited;
     }
-    if (t.choices) {
-        for (ChooserCard& card : t.choices->cards) {
+    if (t.family) {
+        for (ChooserCard& card : t.family->cards) {
             card.draft.settings.theme = draft.theme;
             card.draft.settings.water = draft.water;
         }
     }
-    t.status = std::string(kResourcesSelectedText);
+    t.notice = std::string(kResourcesSelectedText);
     return {};
 }
 
 std::expected<void, std::string> choose_terrain_resources(const TerrainJobs& jobs, std::optional<std::string> theme,
                                                           std::optional<std::string> water) {
-    terrain_editor::TerrainSettings& draft = jobs.terrain.panel.draft;
+    terrain_editor::TerrainSettings& draft = jobs.terrain.draft;
     std::string old_theme = draft.theme;
     std::string old_water = draft.water;
     if (theme) draft.theme = std::move(*theme);
@@ -144,17 +143,17 @@ std::expected<void, std::string> choose_terrain_resources(const TerrainJobs& job
 }
 
 void commit_terrain_drafts(const TerrainJobs& jobs, std::uint8_t follow_up) {
-    TerrainWork& t = jobs.terrain;
-    const TerrainPanel& panel = t.panel;
+    TerrainPanel& t = jobs.terrain;
+    const TerrainPanel& panel = t;
     auto parsed = terrain_editor::parse_terrain_code_input(
         panel.draft, panel.landscape_code_text, panel.code_profile, panel.object_code_decimal,
         t.editor.current ? t.editor.current->provenance : std::nullopt);
     if (!parsed) {
-        t.status = parsed.error();
+        t.notice = parsed.error();
         return;
     }
     if (!t.editor.current) {
-        t.status = std::string(kNoTerrainText);
+        t.notice = std::string(kNoTerrainText);
         return;
     }
     if (*parsed == t.editor.current->settings && !t.editor.current->needs_update) {
@@ -164,39 +163,39 @@ void commit_terrain_drafts(const TerrainJobs& jobs, std::uint8_t follow_up) {
     start_terrain_generation(jobs, -1, follow_up);
 }
 
-bool terrain_operation_cancellable(const TerrainOperation& operation) {
+bool terrain_operation_cancellable(const PendingTerrainOperation& operation) {
     return !operation.empty() && operation.kind != Kind::Saving && operation.kind != Kind::NamedWrite;
 }
 
 void cancel_terrain_operation(const TerrainJobs& jobs) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     if (busy(jobs)) jobs.source_worker.cancel();
-    t.operation = {};
+    t.pending = {};
     t.editor.clear_request();
     t.initial_choices_requested = false;
-    t.status = std::string(kTerrainCancelledText);
+    t.notice = std::string(kTerrainCancelledText);
 }
 
 bool terrain_retained_notice(const TerrainJobs& jobs) {
-    TerrainWork& t = jobs.terrain;
-    if (t.operation.empty() || busy(jobs)) return false;
-    t.operation = {};
+    TerrainPanel& t = jobs.terrain;
+    if (t.pending.empty() || busy(jobs)) return false;
+    t.pending = {};
     t.editor.clear_request();
-    t.setup_regeneration = false;
+    t.regeneration_pending = false;
     t.preparing_start_library = false;
-    t.pending_choices.reset();
-    t.pending_preview.reset();
+    t.staged_family.reset();
+    t.staged_preview.reset();
     t.close_after_storage = false;
     t.initial_choices_requested = false;
-    t.status = jobs.data_notice + std::string(kRetainedSuffix);
+    t.notice = jobs.data_notice + std::string(kRetainedSuffix);
     return true;
 }
 
 void terrain_storage_action(const TerrainJobs& jobs, const ui::Context& ctx) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     terrain_retained_notice(jobs);
     if (busy(jobs)) return;
-    if (t.operation.empty()) {
+    if (t.pending.empty()) {
         if (auto widget = std::exchange(t.focus_after_job, std::nullopt)) {
             ctx.with_memory([&](ui::Memory& memory) {
                 if (!memory.focus_request) memory.focus_request = *widget;
@@ -206,7 +205,7 @@ void terrain_storage_action(const TerrainJobs& jobs, const ui::Context& ctx) {
     if (!t.saved_terrain_requested) {
         t.saved_terrain_requested = true;
         load_saved_terrain(jobs);
-    } else if (t.auto_import_requested && t.operation.empty()) {
+    } else if (t.auto_import_requested && t.pending.empty()) {
         t.auto_import_requested = false;
         if (jobs.data_directory) {
             // The five start terrains stand in for the choices kept from the
@@ -220,6 +219,10 @@ void terrain_storage_action(const TerrainJobs& jobs, const ui::Context& ctx) {
             }
         }
     }
+    // A changed family is kept once nothing else runs.
+    if (!busy(jobs) && t.pending.empty() && t.family && t.family_changed && !t.family_retention_refused &&
+        jobs.storage.folder && jobs.storage.folder("").has_value())
+        (void)jobs.retain_terrain_family();
 }
 
 }  // namespace kx::client::desktop

@@ -57,10 +57,10 @@ std::expected<void, std::string> install_terrain_preview(const TerrainJobs& jobs
 void finish_variation_generation(const TerrainJobs& jobs, const ui::Context& ctx,
                                  const source::inspection::TerrainGenerated& result) {
     const tg::GeneratedTerrain& g = *result.terrain;
-    TerrainOperation op = std::exchange(jobs.terrain.operation, {});
+    PendingTerrainOperation op = std::exchange(jobs.terrain.pending, {});
     const std::shared_ptr<VariationRequest> request = op.variations;
     if (!request || g.request_id != request->request.key.identity) {
-        jobs.terrain.operation = std::move(op);
+        jobs.terrain.pending = std::move(op);
         return;
     }
     if (!boxed_request_answers(jobs, request->request)) return;
@@ -76,7 +76,7 @@ void finish_variation_generation(const TerrainJobs& jobs, const ui::Context& ctx
         if (!started) return fail_terrain_variations(jobs, started.error());
         jobs.source_worker.request_fingerprint = jobs.setup_fingerprint();
         jobs.data_job_running = true;
-        jobs.terrain.operation = std::move(op);
+        jobs.terrain.pending = std::move(op);
         return;
     }
     // Phase two: the replacement's thumbnail.
@@ -106,8 +106,8 @@ void finish_variation_selection(const TerrainJobs& jobs, const ui::Context& ctx,
     if (!accepted) return fail_terrain_variations(jobs, accepted.error());
     if (!*accepted) return;
 
-    if (jobs.terrain.choices && request.selected < jobs.terrain.choices->cards.size()) {
-        auto& cards = jobs.terrain.choices->cards;
+    if (jobs.terrain.family && request.selected < jobs.terrain.family->cards.size()) {
+        auto& cards = jobs.terrain.family->cards;
         ChooserCard& centre = cards[0];
         ChooserCard& chosen = cards[request.selected];
         centre.mask = chosen.mask;
@@ -122,12 +122,12 @@ void finish_variation_selection(const TerrainJobs& jobs, const ui::Context& ctx,
         }
     }
     jobs.terrain.random_state = request.random_state;
-    jobs.family_changed = true;
+    jobs.terrain.family_changed = true;
     jobs.refresh_terrain_drafts();
     const auto& picture = stored->preview.picture;
     auto installed =
         install_terrain_preview(jobs, ctx, picture ? &*picture : nullptr, stored->identity, kPreviewComplete);
-    jobs.terrain.status = installed ? std::string(
+    jobs.terrain.notice = installed ? std::string(
                                           "Variation selected. The chosen outer card has been regenerated; Apply "
                                           "selects the complete landscape for Setup.")
                                     : installed.error();
@@ -135,7 +135,7 @@ void finish_variation_selection(const TerrainJobs& jobs, const ui::Context& ctx,
 
 void fail_terrain_variations(const TerrainJobs& jobs, std::string_view text) {
     jobs.terrain.editor.clear_request();
-    jobs.terrain.status = fmt::format("{} Previous terrain and variations retained.", text);
+    jobs.terrain.notice = fmt::format("{} Previous terrain and variations retained.", text);
 }
 
 }  // namespace kx::client::desktop

@@ -69,13 +69,13 @@ terrain::GenerationRequest generation_request(const TerrainDraft& draft, std::in
     return r;
 }
 
-bool setup_regenerating(ShellPage page, const TerrainWork& terrain) {
-    return page == ShellPage::Setup && terrain.setup_regeneration;
+bool setup_regenerating(ShellPage page, const TerrainPanel& terrain) {
+    return page == ShellPage::Setup && terrain.regeneration_pending;
 }
 
 bool setup_regenerating(const TerrainJobs& jobs) { return setup_regenerating(jobs.shell.page, jobs.terrain); }
 
-bool terrain_result_page(bool editor_open, ShellPage page, const TerrainWork& terrain) {
+bool terrain_result_page(bool editor_open, ShellPage page, const TerrainPanel& terrain) {
     return editor_open || setup_regenerating(page, terrain);
 }
 
@@ -108,67 +108,67 @@ bool boxed_request_answers(const TerrainJobs& jobs, const TerrainRequestContext&
 // A failed or cancelled terrain job ends the operation it belonged to: the
 // editor stops waiting and no half-finished regeneration stays behind.
 void abandon_terrain_operation(const TerrainJobs& jobs) {
-    if (jobs.terrain.operation.empty()) return;
-    jobs.terrain.operation = {};
+    if (jobs.terrain.pending.empty()) return;
+    jobs.terrain.pending = {};
     jobs.terrain.editor.clear_request();
-    jobs.terrain.setup_regeneration = false;
+    jobs.terrain.regeneration_pending = false;
     jobs.terrain.preparing_start_library = false;
-    jobs.terrain.pending_choices.reset();
-    jobs.terrain.pending_preview.reset();
+    jobs.terrain.staged_family.reset();
+    jobs.terrain.staged_preview.reset();
 }
 
 void cancel_terrain_regeneration(const TerrainJobs& jobs) {
     if (!jobs.source_worker.idle()) jobs.source_worker.cancel();
     abandon_terrain_operation(jobs);
-    jobs.terrain.setup_regeneration = false;
-    jobs.terrain.pending_choices.reset();
-    jobs.terrain.pending_preview.reset();
+    jobs.terrain.regeneration_pending = false;
+    jobs.terrain.staged_family.reset();
+    jobs.terrain.staged_preview.reset();
     // The editor goes back to the terrain the setup uses, and the drafts with it.
-    jobs.terrain.editor.reopen(jobs.terrain.adopted);
+    jobs.terrain.editor.reopen(jobs.terrain.setup_terrain);
     jobs.refresh_terrain_drafts();
-    jobs.terrain.status = "Terrain regeneration cancelled. Previous landscape retained.";
-    jobs.data_notice = jobs.terrain.status;
+    jobs.terrain.notice = "Terrain regeneration cancelled. Previous landscape retained.";
+    jobs.data_notice = jobs.terrain.notice;
 }
 
 void finish_terrain_import(const TerrainJobs& jobs, const ui::Context& ctx,
                            const source::inspection::TerrainImported& result) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     const std::uint64_t identity = import_identity(result);
     if (setup_regenerating(jobs)) {
-        if (t.operation.kind != TerrainKind::SetupLibraryImport || t.operation.request.key.identity != identity) return;
-        TerrainOperation op = std::exchange(t.operation, {});
+        if (t.pending.kind != TerrainKind::SetupLibraryImport || t.pending.request.key.identity != identity) return;
+        PendingTerrainOperation op = std::exchange(t.pending, {});
         const bool fresh = t.editor.awaits(op.request.key) && terrain_folder_matches(jobs, op.request);
         t.editor.clear_request();
         if (!fresh) {  // the user moved on: the regeneration ends without a word
-            t.setup_regeneration = false;
-            t.pending_choices.reset();
+            t.regeneration_pending = false;
+            t.staged_family.reset();
             return;
         }
         auto regenerated =
             regenerate_from_start_library(jobs, ctx, result, op.adopted, op.preference, op.request.folder);
         if (!regenerated) {
             t.editor.clear_request();
-            t.setup_regeneration = false;
-            t.pending_choices.reset();
+            t.regeneration_pending = false;
+            t.staged_family.reset();
             const std::string text =
                 fmt::format("{} Previous Setup and frontend random state retained.", regenerated.error());
-            t.status = text;
+            t.notice = text;
             jobs.data_notice = text;
         }
         return;
     }
     if (!jobs.terrain_editor_open()) return;
-    if (t.operation.kind != TerrainKind::EditorImport || t.operation.request.key.identity != identity ||
-        !t.editor.awaits(t.operation.request.key))
+    if (t.pending.kind != TerrainKind::EditorImport || t.pending.request.key.identity != identity ||
+        !t.editor.awaits(t.pending.request.key))
         return;
-    t.operation = {};
+    t.pending = {};
     if (const auto* library = std::get_if<std::shared_ptr<const tg::StartLibraryResult>>(&result.result)) {
         t.editor.clear_request();
         auto installed = (*library) ? install_start_choices(jobs, ctx, (*library)->digest, (*library)->choices)
                                     : std::expected<void, std::string>(std::unexpect, kUnexpectedFormatText);
-        t.status = installed ? std::string(kFiveChoicesText) : installed.error();
-        if (t.panel.chooser_continuation || (t.panel.files_page[0] && t.panel.files_page[1])) {
-            t.panel.chooser_continuation = false;
+        t.notice = installed ? std::string(kFiveChoicesText) : installed.error();
+        if (t.chooser_continuation || (t.files_page[0] && t.files_page[1])) {
+            t.chooser_continuation = false;
             jobs.pages->run_terrain_chooser_step(jobs);
         }
         return;
@@ -177,9 +177,9 @@ void finish_terrain_import(const TerrainJobs& jobs, const ui::Context& ctx,
     auto accepted = imported ? jobs.pages->accept_terrain_result(jobs, ctx, *imported)
                              : std::expected<void, std::string>(std::unexpect, kUnexpectedFormatText);
     if (accepted) {
-        t.status = std::string(kImportedText);
+        t.notice = std::string(kImportedText);
     } else {
-        t.status = accepted.error();
+        t.notice = accepted.error();
         t.editor.clear_request();
     }
 }
@@ -221,8 +221,8 @@ std::expected<void, std::string> regenerate_from_start_library(const TerrainJobs
 
     jobs.source_worker.request_fingerprint = jobs.setup_fingerprint();
     jobs.data_job_running = true;
-    jobs.terrain.pending_choices = std::move(previews->cards);
-    TerrainOperation op;
+    jobs.terrain.staged_family = std::move(previews->cards);
+    PendingTerrainOperation op;
     op.kind = TerrainKind::Generation;
     op.request = {*key, std::move(folder), jobs.data_folder};
     op.follow_up = static_cast<std::uint8_t>(TerrainFollowUp::PrepareForSetup);
@@ -231,28 +231,28 @@ std::expected<void, std::string> regenerate_from_start_library(const TerrainJobs
     op.random_changed = 1;
     op.random_state = random_state;
     op.draft = std::move(next);
-    jobs.terrain.operation = std::move(op);
+    jobs.terrain.pending = std::move(op);
     return {};
 }
 
 std::expected<void, std::string> install_start_choices(const TerrainJobs& jobs, const ui::Context& ctx,
                                                        const base::Sha256Digest& source,
                                                        const TerrainStartLibrary& library) {
-    if (jobs.terrain.choices && jobs.terrain.choices->source == source &&
-        jobs.terrain.choices->folder_path == jobs.data_folder)
+    if (jobs.terrain.family && jobs.terrain.family->source == source &&
+        jobs.terrain.family->folder_path == jobs.data_folder)
         return {};  // the same library from the same folder is already there
     auto previews = jobs.pages->choice_preview(jobs, ctx, jobs.data_folder, source, library);
     if (!previews) return std::unexpected(previews.error());
-    jobs.terrain.choices = std::move(previews->cards);
-    jobs.family_changed = true;
-    jobs.terrain.panel.initial_load_pending = false;
+    jobs.terrain.family = std::move(previews->cards);
+    jobs.terrain.family_changed = true;
+    jobs.terrain.initial_load_pending = false;
     return {};
 }
 
 void finish_terrain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
                                const source::inspection::TerrainGenerated& result) {
     if (!result.terrain || !terrain_result_page(jobs)) return;
-    switch (jobs.terrain.operation.kind) {
+    switch (jobs.terrain.pending.kind) {
         case TerrainKind::Variations: finish_variation_generation(jobs, ctx, result); return;
         case TerrainKind::ChoicePreviews: finish_choice_previews(jobs, ctx, result); return;
         case TerrainKind::Generation: finish_plain_generation(jobs, ctx, result); return;
@@ -262,16 +262,16 @@ void finish_terrain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
 
 void finish_plain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
                              const source::inspection::TerrainGenerated& result) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     const tg::GeneratedTerrain& g = *result.terrain;
-    if (g.request_id != t.operation.request.key.identity || !t.editor.awaits(t.operation.request.key)) return;
-    if (!terrain_folder_matches(jobs, t.operation.request)) {
-        t.operation = {};
+    if (g.request_id != t.pending.request.key.identity || !t.editor.awaits(t.pending.request.key)) return;
+    if (!terrain_folder_matches(jobs, t.pending.request)) {
+        t.pending = {};
         t.editor.clear_request();
-        t.status = std::string(kSourceChangedText);
+        t.notice = std::string(kSourceChangedText);
         return;
     }
-    const TerrainOperation op = std::exchange(t.operation, {});
+    const PendingTerrainOperation op = std::exchange(t.pending, {});
     if (!g.lnd) {  // a shape or thumbnail render: a preview only
         t.editor.clear_request();
         std::uint64_t kind = g.output && g.output->kind == kThumbnailRender ? kPreviewShapeThumbnail : kPreviewShape;
@@ -280,53 +280,99 @@ void finish_plain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
             kind |= std::uint64_t{g.output->shape_state} << 32;
         }
         auto installed = install_terrain_preview(jobs, ctx, picture_of(g), g.identity, kind);
-        t.status = installed ? std::string(kShapeReadyText) : installed.error();
+        t.notice = installed ? std::string(kShapeReadyText) : installed.error();
         return;
     }
     if (!g.output || !g.output->shape) {
         t.editor.clear_request();
-        t.status = std::string(kNoGeometryText);
+        t.notice = std::string(kNoGeometryText);
         return;
     }
     auto accepted =
         accept_terrain_render(t.editor, op.request.key, g.lnd, op.draft, op.preference_flag, op.preference_value);
     if (!accepted) {
         t.editor.clear_request();
-        t.status = accepted.error();
+        t.notice = accepted.error();
         return;
     }
     if (!*accepted) return;
     if (op.follow_up == static_cast<std::uint8_t>(TerrainFollowUp::PrepareForSetup)) {
-        t.pending_preview = HeldTerrainPreview{result.terrain};
+        t.staged_preview = HeldTerrainPreview{result.terrain};
         apply_terrain_to_setup(jobs, op.random_changed, op.random_state);
         return;
     }
     if (op.random_changed) t.random_state = op.random_state;
     jobs.refresh_terrain_drafts();
     auto installed = install_terrain_preview(jobs, ctx, picture_of(g), g.identity, kPreviewComplete);
-    t.status = installed ? std::string(kPreviewReadyText) : installed.error();
+    t.notice = installed ? std::string(kPreviewReadyText) : installed.error();
     run_terrain_follow_up(jobs, op.follow_up);
 }
 
 void finish_choice_previews(const TerrainJobs& jobs, const ui::Context& ctx,
                             const source::inspection::TerrainGenerated& result) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     const tg::GeneratedTerrain& g = *result.terrain;
-    TerrainOperation op = std::exchange(t.operation, {});
+    PendingTerrainOperation op = std::exchange(t.pending, {});
     const std::shared_ptr<ChoicePreviewRequest> request = op.choices;
     if (!request || g.request_id != request->request.key.identity) {
-        t.operation = std::move(op);
+        t.pending = std::move(op);
         return;
     }
     if (!boxed_request_answers(jobs, request->request)) return;
     if (request->done) {
-        jobs.pages->finish_terrain_type(jobs, ctx, *request, g);
+        finish_terrain_type(jobs, ctx, *request, g);
         return;
     }
     if (auto r = jobs.pages->refresh_terrain_thumbnail(jobs, g, *request, request->current); !r) {
         t.editor.clear_request();
-        t.status = fmt::format("{} Previous terrain and variations retained.", r.error());
+        t.notice = fmt::format("{} Previous terrain and variations retained.", r.error());
     }
+}
+
+void finish_terrain_type(const TerrainJobs& jobs, const ui::Context& ctx, ChoicePreviewRequest& request,
+                         const tg::GeneratedTerrain& result) {
+    TerrainPanel& t = jobs.terrain;
+    auto refuse = [&](std::string_view text) {
+        t.editor.clear_request();
+        t.notice = std::string(text);
+    };
+    if (!result.lnd || result.lnd->empty())
+        return refuse("The new terrain type did not produce a complete landscape. Previous terrain retained.");
+    if (!result.output || !result.output->shape)
+        return refuse("The new terrain type has no editable source. Previous terrain retained.");
+    const TerrainDraft& centre = request.cards[0].draft;
+    auto completed = accept_terrain_render(t.editor, request.request.key, result.lnd, centre, centre.preference <= 2,
+                                           centre.preference);
+    if (!completed) return refuse(completed.error());
+    if (!*completed) return;
+    if (t.family) {
+        for (std::size_t i = 0; i < t.family->cards.size(); ++i) t.family->cards[i] = request.cards[i];
+    }
+    t.random_state = request.random_state;
+    t.family_changed = true;
+    jobs.refresh_terrain_drafts();
+    auto installed = install_terrain_preview(jobs, ctx, picture_of(result), result.identity, kPreviewComplete);
+    t.notice = installed ? "Terrain type selected. Seeds and roughness retained; all five silhouettes updated. Apply "
+                           "selects the complete center for Setup."
+                         : installed.error();
+}
+
+void use_family_centre_for_setup(const TerrainJobs& jobs) {
+    const TerrainPanel& t = jobs.terrain;
+    auto same_folder = [&] {
+        const auto& own = t.family->folder_path;
+        const auto& current = jobs.data_folder;
+        return own.has_value() == current.has_value() && (!own || *own == *current);
+    };
+    if (!t.family)
+        return jobs.start_terrain_preparation(std::unexpected("Load the original starting-terrain library first."));
+    if (!same_folder())
+        return jobs.start_terrain_preparation(
+            std::unexpected("The starting-terrain library belongs to a different game-data folder."));
+    const ChooserCard& centre = t.family->cards[0];
+    if (centre.draft.settings.theme.empty())
+        return jobs.start_terrain_preparation(std::unexpected("Choose one of the five original terrains."));
+    jobs.start_terrain_preparation(centre.draft);  // the drawing stays shared
 }
 
 void run_terrain_follow_up(const TerrainJobs& jobs, std::uint8_t action) {
@@ -337,12 +383,12 @@ void run_terrain_follow_up(const TerrainJobs& jobs, std::uint8_t action) {
             return;
         case static_cast<std::uint8_t>(TerrainFollowUp::Save): save_terrain(jobs); return;
         case static_cast<std::uint8_t>(TerrainFollowUp::Name):
-            jobs.terrain.panel.name_entry = jobs.terrain.panel.committed_name;
-            jobs.terrain.panel.name_error.reset();
-            jobs.terrain.panel.name_field_open = true;
+            jobs.terrain.name_entry = jobs.terrain.committed_name;
+            jobs.terrain.name_error.reset();
+            jobs.terrain.name_field_open = true;
             return;
         default:
-            jobs.terrain.returned = jobs.terrain.editor.current;
+            jobs.terrain.retained_library_terrain = jobs.terrain.editor.current;
             jobs.go_back();
             return;
     }
@@ -350,39 +396,39 @@ void run_terrain_follow_up(const TerrainJobs& jobs, std::uint8_t action) {
 
 // The first refusal sets the status line and ends the save.
 void save_terrain(const TerrainJobs& jobs) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     if (!jobs.source_worker.idle()) {
-        t.status = std::string(kTerrainBusyText);
+        t.notice = std::string(kTerrainBusyText);
         return;
     }
     if (!t.editor.current) {
-        t.status = std::string(kNoTerrainText);
+        t.notice = std::string(kNoTerrainText);
         return;
     }
     TerrainDocument saved = *t.editor.current;
     if (saved.needs_update) {
-        t.status = "Update the edited terrain before saving.";
+        t.notice = "Update the edited terrain before saving.";
         return;
     }
     auto encoded = jobs.pages->encode_terrain(saved);
     if (!encoded) {
-        t.status = encoded.error();
+        t.notice = encoded.error();
         return;
     }
     auto folder = jobs.storage.folder(kStorageUnavailableText);
     if (!folder) {
-        t.status = folder.error();
+        t.notice = folder.error();
         return;
     }
     auto store =
         jobs.storage.stores.open_content(*folder, kSavedTerrainFile, kSavedTerrainBytes,
                                          {jobs.storage.original_roots(), ContentHeader::of({"KXTERR\x1A\0", 8}, 3)});
     if (!store || !*store) {
-        t.status = store ? std::string(kStorageUnavailableText) : store.error();
+        t.notice = store ? std::string(kStorageUnavailableText) : store.error();
         return;
     }
     if (encoded->size() > kSavedTerrainBytes) {
-        t.status = "User content exceeds its storage limit.";
+        t.notice = "User content exceeds its storage limit.";
         return;
     }
     std::shared_ptr<ContentStore> shared(std::move(*store));
@@ -392,16 +438,16 @@ void save_terrain(const TerrainJobs& jobs) {
     if (auto started = jobs.source_worker.save_content(std::move(shared), std::string(kSavedTerrainFile),
                                                        std::move(*encoded), check);
         !started) {
-        t.status = started.error();
+        t.notice = started.error();
         return;
     }
     jobs.source_worker.request_fingerprint = jobs.setup_fingerprint();
     jobs.data_job_running = true;
-    TerrainOperation op;
+    PendingTerrainOperation op;
     op.kind = TerrainKind::Saving;
     op.document = std::move(saved);
-    t.operation = std::move(op);
-    t.status = "Saving terrain atomically in your user folder…";
+    t.pending = std::move(op);
+    t.notice = "Saving terrain atomically in your user folder…";
 }
 
 }  // namespace kx::client::desktop

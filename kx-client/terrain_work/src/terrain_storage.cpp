@@ -6,8 +6,8 @@
 #include "kx/client/terrain_work/terrain_storage.hpp"
 
 #include <algorithm>
-#include <utility>
 #include <cstring>
+#include <utility>
 
 #include "kx/base/ascii.hpp"
 #include "kx/client/content/library_job.hpp"
@@ -86,12 +86,12 @@ struct SavedTerrainLoad {
             });
     }
     void started(const TerrainJobs& s) const {
-        TerrainOperation op;
+        PendingTerrainOperation op;
         op.kind = TerrainKind::SavedLoad;
         op.request.key = key;
         op.slot = slot;
-        s.terrain.operation = std::move(op);
-        s.terrain.status = std::string(kSavedLoadingText);
+        s.terrain.pending = std::move(op);
+        s.terrain.notice = std::string(kSavedLoadingText);
     }
 };
 
@@ -132,13 +132,13 @@ struct NamedLibraryRead {
             });
     }
     void started(const TerrainJobs& s) const {
-        TerrainOperation op;
+        PendingTerrainOperation op;
         op.kind = TerrainKind::NamedRead;
         op.terrain_requested = name.has_value();
         if (name) op.request.key = key;
         op.slot = slot;
-        s.terrain.operation = std::move(op);
-        s.terrain.status = std::string(kLibraryLoadingText);
+        s.terrain.pending = std::move(op);
+        s.terrain.notice = std::string(kLibraryLoadingText);
     }
 };
 
@@ -154,13 +154,13 @@ struct NamedLibraryWrite {
         return {};
     }
     void started(const TerrainJobs& s) const {
-        TerrainOperation op;
+        PendingTerrainOperation op;
         op.kind = TerrainKind::NamedWrite;
         op.library = library;
         op.written_name = name;
         op.document = document;
-        s.terrain.operation = std::move(op);
-        s.terrain.status = "Saving the named terrain library…";
+        s.terrain.pending = std::move(op);
+        s.terrain.notice = "Saving the named terrain library…";
     }
 };
 
@@ -172,25 +172,25 @@ content::LibraryHost library_host(const TerrainJobs& jobs) {
 
 void load_saved_terrain(const TerrainJobs& jobs) {
     if (!jobs.source_worker.idle()) {
-        jobs.terrain.status = std::string(kTerrainBusyText);
+        jobs.terrain.notice = std::string(kTerrainBusyText);
         return;
     }
     if (auto started = content::start_library_job(
             jobs, SavedTerrainLoad{&jobs.terrain.editor, std::make_shared<TerrainPreparation>(), {}});
         !started) {
         jobs.terrain.editor.clear_request();
-        jobs.terrain.status = std::move(started.error());
+        jobs.terrain.notice = std::move(started.error());
     }
 }
 
 void read_named_terrains(const TerrainJobs& jobs, std::optional<std::string> name) {
-    if (!jobs.source_worker.idle() || !jobs.terrain.operation.empty()) return;
+    if (!jobs.source_worker.idle() || !jobs.terrain.pending.empty()) return;
     jobs.terrain.named_library_requested = true;
     if (auto started = content::start_library_job(
             jobs, NamedLibraryRead{&jobs.terrain.editor, std::move(name), std::make_shared<TerrainPreparation>(), {}});
         !started) {
         jobs.terrain.editor.clear_request();
-        jobs.terrain.status = std::move(started.error());
+        jobs.terrain.notice = std::move(started.error());
     }
 }
 
@@ -216,11 +216,12 @@ std::expected<void, std::string> write_named_terrain(const TerrainJobs& jobs, st
         next->entries.push_back({std::move(name), std::move(bytes)});
     }
     std::ranges::stable_sort(next->entries, terrain_editor::terrain_name_less, &LibraryEntry::name);
-    return content::start_library_job(jobs, NamedLibraryWrite{std::move(next), std::move(written), std::move(document)});
+    return content::start_library_job(jobs,
+                                      NamedLibraryWrite{std::move(next), std::move(written), std::move(document)});
 }
 
 void prepare_named_terrain_entry(const TerrainJobs& jobs) {
-    TerrainPanel& panel = jobs.terrain.panel;
+    TerrainPanel& panel = jobs.terrain;
     if (!jobs.source_worker.idle() || panel.name_error || !panel.name_field_open) return;
     if (!terrain_editor::valid_terrain_name(panel.name_entry)) {
         jobs.request_frontend_cue(0);
@@ -232,23 +233,23 @@ void prepare_named_terrain_entry(const TerrainJobs& jobs) {
     panel.name_field_open = false;
     if (panel.name_saves) {
         if (!jobs.terrain.editor.current) {
-            jobs.terrain.status = std::string(kNoTerrainText);
+            jobs.terrain.notice = std::string(kNoTerrainText);
         } else if (jobs.terrain.editor.current->needs_update) {
-            jobs.terrain.status = "Update the edited terrain before saving.";
+            jobs.terrain.notice = "Update the edited terrain before saving.";
         } else if (jobs.terrain.named_library &&
                    terrain_editor::library_has_name(jobs.terrain.named_library->entries, panel.committed_name)) {
             panel.pending_overwrite.emplace(panel.committed_name, *jobs.terrain.editor.current);
         } else if (auto written = write_named_terrain(jobs, panel.committed_name, *jobs.terrain.editor.current);
                    !written) {
-            jobs.terrain.status = std::move(written.error());
+            jobs.terrain.notice = std::move(written.error());
         }
     }
     jobs.request_frontend_cue(0);
 }
 
 bool named_terrain_missing(const std::vector<LibraryEntry>& entries, std::string_view name) {
-    return std::ranges::none_of(
-        entries, [&](const LibraryEntry& e) { return base::equal_ignoring_ascii_case(e.name, name); });
+    return std::ranges::none_of(entries,
+                                [&](const LibraryEntry& e) { return base::equal_ignoring_ascii_case(e.name, name); });
 }
 
 std::expected<bool, std::string> finish_saved_terrain_load(const std::optional<std::vector<std::uint8_t>>& bytes,
@@ -261,7 +262,7 @@ std::expected<bool, std::string> finish_saved_terrain_load(const std::optional<s
     if (!restore) return std::unexpected(std::string("Saved terrain was not prepared by its current worker request."));
     if (restore->record_length != bytes->size() || restore->record_checksum != last_32(*bytes))
         return std::unexpected(std::string("Saved terrain completion does not match its prepared snapshot."));
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     t.auto_import_requested = false;
     t.editor.restore_saved(std::move(restore->document));
     jobs.refresh_terrain_drafts();
@@ -283,7 +284,7 @@ void close_after_storage(const TerrainJobs& jobs) {
 std::expected<void, std::string> install_named_library(const TerrainJobs& jobs, const ui::Context& ctx,
                                                        const std::optional<std::vector<std::uint8_t>>& bytes,
                                                        const std::shared_ptr<TerrainPreparation>& slot) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     Library library;  // a user without a library file yet gets an empty one to save names in
     if (bytes) {
         std::optional<TerrainPreparation::Value> prepared = slot ? slot->take() : std::nullopt;
@@ -317,9 +318,9 @@ std::expected<void, std::string> install_named_library(const TerrainJobs& jobs, 
 
 // A named library read: the result of a read that holds a request must
 // still match the editor, else it is dropped.
-void finish_library_read(const TerrainJobs& jobs, const ui::Context& ctx, const TerrainOperation& op,
+void finish_library_read(const TerrainJobs& jobs, const ui::Context& ctx, const PendingTerrainOperation& op,
                          const std::optional<std::vector<std::uint8_t>>& bytes) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     if (!jobs.terrain_editor_open()) return;
     if (op.terrain_requested) {
         if (!t.editor.awaits(op.request.key)) return;
@@ -327,45 +328,44 @@ void finish_library_read(const TerrainJobs& jobs, const ui::Context& ctx, const 
     }
     if (auto installed = install_named_library(jobs, ctx, bytes, op.slot); !installed) {
         t.editor.clear_request();
-        t.status = std::move(installed.error());
+        t.notice = std::move(installed.error());
         return;
     }
-    t.status = "Named terrain library loaded. Apply selects a loaded landscape for Setup.";
+    t.notice = "Named terrain library loaded. Apply selects a loaded landscape for Setup.";
 }
 
-void finish_saved_load(const TerrainJobs& jobs, const ui::Context& ctx, const TerrainOperation& op,
+void finish_saved_load(const TerrainJobs& jobs, const ui::Context& ctx, const PendingTerrainOperation& op,
                        const std::optional<std::vector<std::uint8_t>>& bytes) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     if (!jobs.terrain_editor_open() || !t.editor.awaits(op.request.key)) return;
     t.editor.clear_request();
     auto restored = finish_saved_terrain_load(bytes, op.slot, jobs, ctx);
     if (!restored)
-        t.status = std::move(restored.error());
+        t.notice = std::move(restored.error());
     else
-        t.status = *restored ? "Saved terrain restored to the editor. Apply to use it in Setup."
+        t.notice = *restored ? "Saved terrain restored to the editor. Apply to use it in Setup."
                              : "No saved user terrain yet. Choose an original landscape or generate one.";
 }
 
 }  // namespace
 
 bool finish_terrain_storage(const TerrainJobs& jobs, const ui::Context& ctx, const source::Inspection& inspection) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     const bool saved = std::holds_alternative<source::inspection::ContentSaved>(inspection);
     const auto* loaded = std::get_if<source::inspection::StoredContent>(&inspection);
     if (!saved && !loaded) return false;
-    const std::string& file =
-        saved ? std::get<source::inspection::ContentSaved>(inspection).file : loaded->file;
-    const TerrainKind kind = t.operation.kind;
+    const std::string& file = saved ? std::get<source::inspection::ContentSaved>(inspection).file : loaded->file;
+    const TerrainKind kind = t.pending.kind;
     if (file == kSavedTerrainFile) {
         if (saved && kind == TerrainKind::Saving) {
-            TerrainOperation op = std::exchange(t.operation, {});
+            PendingTerrainOperation op = std::exchange(t.pending, {});
             t.editor.saved = std::move(op.document);
-            t.status = "Terrain saved. It can be restored after restarting.";
+            t.notice = "Terrain saved. It can be restored after restarting.";
             close_after_storage(jobs);
             return true;
         }
         if (loaded && kind == TerrainKind::SavedLoad) {
-            const TerrainOperation op = std::exchange(t.operation, {});
+            const PendingTerrainOperation op = std::exchange(t.pending, {});
             finish_saved_load(jobs, ctx, op, loaded->bytes);
             return true;
         }
@@ -373,12 +373,12 @@ bool finish_terrain_storage(const TerrainJobs& jobs, const ui::Context& ctx, con
     }
     if (file != terrain_editor::kTerrainLibraryFile) return false;
     if (kind != TerrainKind::NamedRead && kind != TerrainKind::NamedWrite) return false;
-    TerrainOperation op = std::exchange(t.operation, {});
+    PendingTerrainOperation op = std::exchange(t.pending, {});
     if (saved && kind == TerrainKind::NamedWrite) {
         t.named_library = std::move(op.library);
         t.selected_named_terrain = std::move(op.written_name);
         if (op.document) t.editor.saved = std::move(op.document);
-        t.status = "Named terrain library saved.";
+        t.notice = "Named terrain library saved.";
         close_after_storage(jobs);
         return true;
     }
@@ -387,18 +387,18 @@ bool finish_terrain_storage(const TerrainJobs& jobs, const ui::Context& ctx, con
         return true;
     }
     t.editor.clear_request();
-    t.status = "Terrain library completion has the wrong operation.";
+    t.notice = "Terrain library completion has the wrong operation.";
     return true;
 }
 
 bool fail_terrain_storage(const TerrainJobs& jobs, const std::string& message) {
-    TerrainWork& t = jobs.terrain;
-    if (t.operation.kind != TerrainKind::SavedLoad && t.operation.kind != TerrainKind::NamedRead &&
-        t.operation.kind != TerrainKind::NamedWrite)
+    TerrainPanel& t = jobs.terrain;
+    if (t.pending.kind != TerrainKind::SavedLoad && t.pending.kind != TerrainKind::NamedRead &&
+        t.pending.kind != TerrainKind::NamedWrite)
         return false;
-    t.operation = {};  // a value left in the slot goes with it
+    t.pending = {};  // a value left in the slot goes with it
     t.editor.clear_request();
-    t.status = message;
+    t.notice = message;
     return true;
 }
 

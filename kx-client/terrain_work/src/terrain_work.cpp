@@ -26,6 +26,24 @@ terrain_editor::TerrainSettings TerrainPanel::default_terrain_draft() {
     return s;
 }
 
+void reset_terrain_pages(TerrainPanel& panel) {
+    panel.initial_load_pending = false;
+    panel.chooser_continuation = false;
+    panel.files_page = {false, false};
+    panel.committed_name.clear();
+    panel.name_entry.clear();
+    panel.name_error.reset();
+    panel.name_field_open = false;
+    panel.name_saves = false;
+    panel.pending_overwrite.reset();
+    panel.focus_request.reset();
+    panel.draft = TerrainPanel::default_terrain_draft();
+    panel.landscape_code_text = "0";
+    panel.object_code_decimal = "0";
+    panel.code_profile = terrain_editor::TerrainCodeProfile::Decimal;
+    panel.mask = {};
+}
+
 std::expected<bool, std::string> accept_terrain_render(TerrainEditor& editor, TerrainRequestKey key,
                                                        TerrainBytes landscape, const TerrainDraft& draft,
                                                        bool preference_flag, std::uint8_t preference) {
@@ -50,7 +68,8 @@ std::expected<void, std::string> TerrainPages::accept_terrain_result(const Terra
     accepted.water = imported.water_directory;
     if (accepted.landscape) {
         // A landscape's border word says whether it is a cavern.
-        if (auto record = formats::LandscapeRecord::parse(*accepted.landscape)) accepted.cavern_override = record->border_word;
+        if (auto record = formats::LandscapeRecord::parse(*accepted.landscape))
+            accepted.cavern_override = record->border_word;
     }
     const auto& picture = imported.preview.picture;
     accepted.picture = picture ? &*picture : nullptr;
@@ -61,14 +80,15 @@ std::expected<void, std::string> TerrainPages::accept_terrain_result(const Terra
 
 std::expected<void, std::string> accept_terrain_result(const TerrainJobs& jobs, const ui::Context& ctx,
                                                        const TerrainResult& result) {
-    TerrainWork& t = jobs.terrain;
+    TerrainPanel& t = jobs.terrain;
     TerrainEditor& editor = t.editor;
-    const TerrainPanel& panel = t.panel;
+    const TerrainPanel& panel = t;
     auto parsed = terrain_editor::parse_terrain_code_input(panel.draft, panel.landscape_code_text, panel.code_profile,
                                                            panel.object_code_decimal,
                                                            editor.current ? editor.current->provenance : std::nullopt);
-    terrain_editor::TerrainSettings settings =
-        parsed ? *parsed : editor.current ? editor.current->settings : panel.draft;
+    terrain_editor::TerrainSettings settings = parsed           ? *parsed
+                                               : editor.current ? editor.current->settings
+                                                                : panel.draft;
     if (auto valid = settings.validate(); !valid) return std::unexpected(std::move(valid.error()));
     if (!result.theme.empty()) settings.theme = result.theme;
     if (!result.water.empty()) settings.water = result.water;
@@ -130,9 +150,6 @@ std::expected<ChoicePreviews, std::string> TerrainPages::choice_preview(
     out.starting = out.cards.cards[0].draft;
     return out;
 }
-
-void TerrainPages::finish_terrain_type(const TerrainJobs&, const ui::Context&, ChoicePreviewRequest&,
-                                       const tg::GeneratedTerrain&) {}
 
 std::expected<void, std::string> TerrainPages::refresh_terrain_thumbnail(const TerrainJobs&,
                                                                          const tg::GeneratedTerrain&,

@@ -2,11 +2,9 @@
 // and the operations the pages start: each refusal, what a start records,
 // cancelling, and the storage step the pages run once a frame. Jobs are
 // started on a spawner the test holds, so none runs unless the test runs it.
-#include "kx/client/terrain_work/terrain_drafts.hpp"
+#include <functional>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
@@ -81,7 +79,7 @@ struct PanelFixture {
         ASSERT_TRUE(shell->shell.hotseat());
         ASSERT_TRUE(shell->shell.open_editor(EditorKind::Terrain));
     }
-    TerrainWork& t() { return shell->terrain; }
+    TerrainPanel& t() { return shell->terrain; }
     TerrainJobs jobs() { return terrain_jobs(*shell); }
     std::size_t started() const { return spawner.bodies->size(); }
     // A running job that is none of the terrain's.
@@ -96,21 +94,21 @@ struct PanelFixture {
 
 TEST(TerrainPanelState, AFreshPanelHoldsItsDefaults) {
     PanelFixture f;
-    const TerrainWork& t = f.t();
-    EXPECT_EQ(t.status,
+    const TerrainPanel& t = f.t();
+    EXPECT_EQ(t.notice,
               "Choose original text or the compatible decimal seed profile, or import terrain. Apply returns the "
               "checked landscape to Setup.");
-    EXPECT_EQ(t.panel.draft.theme, "Data/LEVEL/CHEESE");
-    EXPECT_EQ(t.panel.draft.water, "Data/Water/Purple");
-    EXPECT_EQ(t.panel.draft.roughness_first, 50);
-    EXPECT_EQ(t.panel.draft.roughness_second, 50);
-    EXPECT_EQ(t.panel.draft.object_amount, 100);
-    EXPECT_EQ(t.panel.draft.shape, 0u);
-    EXPECT_EQ(t.panel.landscape_code_text, "0");
-    EXPECT_EQ(t.panel.object_code_decimal, "0");
+    EXPECT_EQ(t.draft.theme, "Data/LEVEL/CHEESE");
+    EXPECT_EQ(t.draft.water, "Data/Water/Purple");
+    EXPECT_EQ(t.draft.roughness_first, 50);
+    EXPECT_EQ(t.draft.roughness_second, 50);
+    EXPECT_EQ(t.draft.object_amount, 100);
+    EXPECT_EQ(t.draft.shape, 0u);
+    EXPECT_EQ(t.landscape_code_text, "0");
+    EXPECT_EQ(t.object_code_decimal, "0");
     EXPECT_EQ(t.import_name, "Data/land.dat");
     EXPECT_TRUE(t.import_folder.empty());
-    EXPECT_TRUE(t.operation.empty());
+    EXPECT_TRUE(t.pending.empty());
     EXPECT_FALSE(t.editor.current);
 }
 
@@ -147,26 +145,25 @@ TEST(TerrainPanelState, TheDraftsFollowTheDocumentsCodeByItsProvenance) {
         TerrainDocument d = panel_document(s);
         d.provenance = c.provenance;
         f.t().editor.current = d;
-        f.t().panel.mask.revision = 3;
-        bool changed = false;
-        refresh_terrain_drafts(f.t(), changed);
-        EXPECT_EQ(f.t().panel.draft, s);
-        EXPECT_EQ(f.t().panel.landscape_code_text, c.text);
-        EXPECT_EQ(f.t().panel.code_profile, c.profile);
-        EXPECT_EQ(f.t().panel.object_code_decimal, "4000000000");
-        EXPECT_FALSE(f.t().panel.mask.revision);
+        f.t().mask.revision = 3;
+        refresh_terrain_drafts(f.t());
+        EXPECT_EQ(f.t().draft, s);
+        EXPECT_EQ(f.t().landscape_code_text, c.text);
+        EXPECT_EQ(f.t().code_profile, c.profile);
+        EXPECT_EQ(f.t().object_code_decimal, "4000000000");
+        EXPECT_FALSE(f.t().mask.revision);
     }
 }
 
 TEST(TerrainPanelState, WithoutADocumentTheDraftsStay) {
     PanelFixture f;
-    f.t().panel.draft.shape = 9;
-    f.t().panel.landscape_code_text = "typed";
-    const TerrainPanel before = f.t().panel;
-    bool changed = false;
-    refresh_terrain_drafts(f.t(), changed);
-    EXPECT_EQ(f.t().panel.draft, before.draft);
-    EXPECT_EQ(f.t().panel.landscape_code_text, "typed");
+    f.t().draft.shape = 9;
+    f.t().landscape_code_text = "typed";
+    const terrain_editor::TerrainSettings before = f.t().draft;
+    bool& changed = f.t().family_changed;
+    refresh_terrain_drafts(f.t());
+    EXPECT_EQ(f.t().draft, before);
+    EXPECT_EQ(f.t().landscape_code_text, "typed");
     EXPECT_FALSE(changed);
 }
 
@@ -174,37 +171,37 @@ TEST(TerrainPanelState, WithoutADocumentTheDraftsStay) {
 // texture and leaves the family unchanged.
 TEST(TerrainPanelState, TheCentreCardChangesOnlyWhenTheDocumentDiffers) {
     PanelFixture f;
-    f.t().choices.emplace();
-    ChooserCard& centre = f.t().choices->cards[0];
+    f.t().family.emplace();
+    ChooserCard& centre = f.t().family->cards[0];
     centre.draft.preference = 2;
     centre.texture = tiny_texture(f.ctx, "centre");
     f.t().editor.current = panel_document();
-    bool changed = false;
-    sync_family_centre(f.t(), changed);
+    bool& changed = f.t().family_changed;
+    sync_family_centre(f.t());
     EXPECT_TRUE(changed);
     EXPECT_FALSE(centre.texture);
     EXPECT_EQ(centre.draft.settings, f.t().editor.current->settings);
-    EXPECT_FALSE(centre.draft.drawing);  // a generated landscape's drawing does not count
+    EXPECT_FALSE(centre.draft.drawing);     // a generated landscape's drawing does not count
     EXPECT_EQ(centre.draft.preference, 2);  // the document records no type: the card's stays
 
     centre.texture = tiny_texture(f.ctx, "again");
     changed = false;
-    sync_family_centre(f.t(), changed);
+    sync_family_centre(f.t());
     EXPECT_FALSE(changed);
     EXPECT_TRUE(centre.texture);
 
     // A drawn document: an equal drawing in another buffer is the same drawing.
     f.t().editor.current->settings.drawing_mode = true;
-    sync_family_centre(f.t(), changed);
+    sync_family_centre(f.t());
     ASSERT_TRUE(centre.draft.drawing);
     centre.draft.drawing = std::make_shared<const terrain::MonoImage>(*centre.draft.drawing);
     centre.texture = tiny_texture(f.ctx, "third");
     changed = false;
-    sync_family_centre(f.t(), changed);
+    sync_family_centre(f.t());
     EXPECT_FALSE(changed);
     EXPECT_TRUE(centre.texture);
 
-    const auto cloned = clone_family_cards(f.t().choices->cards);
+    const auto cloned = clone_family_cards(f.t().family->cards);
     EXPECT_EQ(cloned[0].draft.drawing, centre.draft.drawing);  // shared, not copied
     EXPECT_FALSE(cloned[0].texture);
 }
@@ -227,7 +224,7 @@ TEST(TerrainResources, ListsFoldersHoldingTheArchiveSortedAndBounded) {
     f.file("Data/LEVEL/-SECRET/Level.dir");
     f.file("Data/LEVEL/Empty/Other.dir");
     f.file("Data/Water/Blue/Water.dir");
-    f.file("Level.dir");  // no folder
+    f.file("Level.dir");                         // no folder
     f.dir.mkdir("Data/LEVEL/Folder/Level.dir");  // a folder of that name holds no archive
     const auto index = f.open();
     EXPECT_EQ(terrain_resource_choices(index, "Level.dir"),
@@ -277,8 +274,10 @@ TEST(TerrainResources, PickingAnotherResourceFoldsOnlyAsciiLetters) {
     };
     const std::vector<Case> cases = {
         {"case variant of the current", {"Data/LEVEL/ART", "Data/LEVEL/Snow"}, "data/level/art", "Data/LEVEL/Snow"},
-        {"non-ASCII case differs", {"Data/LEVEL/\xC3\x89T\xC3\x89", "Data/LEVEL/\xC3\xA9t\xC3\xA9"},
-         "Data/LEVEL/\xC3\xA9t\xC3\xA9", "Data/LEVEL/\xC3\x89T\xC3\x89"},
+        {"non-ASCII case differs",
+         {"Data/LEVEL/\xC3\x89T\xC3\x89", "Data/LEVEL/\xC3\xA9t\xC3\xA9"},
+         "Data/LEVEL/\xC3\xA9t\xC3\xA9",
+         "Data/LEVEL/\xC3\x89T\xC3\x89"},
         {"every entry is the current", {"A", "a"}, "A", "A"},
     };
     for (const Case& c : cases) {
@@ -311,7 +310,7 @@ TEST(TerrainOperations, EveryStarterObservesTheBusyRule) {
              draft.settings = TerrainPanel::default_terrain_draft();
              auto r = generate_terrain_from_code(*f.shell, draft, 5, "status");
              ASSERT_FALSE(r);
-             f.t().status = r.error();
+             f.t().notice = r.error();
          }},
     };
     for (const auto& [name, start] : starters) {
@@ -322,8 +321,8 @@ TEST(TerrainOperations, EveryStarterObservesTheBusyRule) {
         const std::size_t jobs = f.started();
         const auto revision = f.t().editor.revision;
         start(f);
-        EXPECT_EQ(f.t().status, kBusy);
-        EXPECT_TRUE(f.t().operation.empty());
+        EXPECT_EQ(f.t().notice, kBusy);
+        EXPECT_TRUE(f.t().pending.empty());
         EXPECT_FALSE(f.t().editor.operation);
         EXPECT_EQ(f.t().editor.revision, revision);
         EXPECT_EQ(f.started(), jobs);
@@ -341,15 +340,15 @@ TEST(TerrainOperations, ASetupRegenerationKeepsAPendingOperationAndTheDocument) 
     f.t().editor.current = panel_document();
     auto key = f.t().editor.begin_generation();
     ASSERT_TRUE(key);
-    f.t().operation.kind = Kind::EditorImport;
-    f.t().operation.request.key = *key;
+    f.t().pending.kind = Kind::EditorImport;
+    f.t().pending.request.key = *key;
     const TerrainDocument before = *f.t().editor.current;
     TerrainDraft draft;
     draft.settings = TerrainPanel::default_terrain_draft();
     auto r = generate_terrain_from_code(*f.shell, draft, 5, "status");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), kBusy);
-    EXPECT_EQ(f.t().operation.kind, Kind::EditorImport);
+    EXPECT_EQ(f.t().pending.kind, Kind::EditorImport);
     EXPECT_EQ(f.t().editor.operation, *key);
     EXPECT_EQ(*f.t().editor.current, before);
     EXPECT_EQ(f.started(), 0u);
@@ -365,23 +364,24 @@ TEST(TerrainOperations, RefusalsNameTheirReasonAndLeaveNoRequest) {
     const std::vector<Case> cases = {
         {"object code out of range",
          [](PanelFixture& f) {
-             f.t().panel.code_profile = te::TerrainCodeProfile::OriginalText;
-             f.t().panel.landscape_code_text.clear();
-             f.t().panel.object_code_decimal = "4294967296";
+             f.t().code_profile = te::TerrainCodeProfile::OriginalText;
+             f.t().landscape_code_text.clear();
+             f.t().object_code_decimal = "4294967296";
          },
          [](PanelFixture& f) { start_terrain_generation(f.jobs(), 0, 0); }, "Shape code is outside its 32-bit range."},
         {"object code not decimal",
          [](PanelFixture& f) {
-             f.t().panel.code_profile = te::TerrainCodeProfile::OriginalText;
-             f.t().panel.landscape_code_text.clear();
-             f.t().panel.object_code_decimal = "0x10";
+             f.t().code_profile = te::TerrainCodeProfile::OriginalText;
+             f.t().landscape_code_text.clear();
+             f.t().object_code_decimal = "0x10";
          },
          [](PanelFixture& f) { start_terrain_generation(f.jobs(), 0, 0); },
          "Enter a decimal shape code (signed 32-bit or 0–4294967295). Other code formats are unsupported."},
-        {"drawing without a document", [](PanelFixture&) {}, [](PanelFixture& f) { start_terrain_generation(f.jobs(), 1, 0); },
-         "Choose or import a drawing first."},
+        {"drawing without a document", [](PanelFixture&) {},
+         [](PanelFixture& f) { start_terrain_generation(f.jobs(), 1, 0); }, "Choose or import a drawing first."},
         {"generation without data", [](PanelFixture& f) { f.shell->data_directory.reset(); },
-         [](PanelFixture& f) { start_terrain_generation(f.jobs(), 0, 0); }, "Choose your original game-data folder first."},
+         [](PanelFixture& f) { start_terrain_generation(f.jobs(), 0, 0); },
+         "Choose your original game-data folder first."},
         {"import without any folder", [](PanelFixture& f) { f.shell->data_directory.reset(); },
          [](PanelFixture& f) { start_terrain_import(f.jobs()); },
          "Choose your original game-data folder or a user import folder first."},
@@ -403,8 +403,8 @@ TEST(TerrainOperations, RefusalsNameTheirReasonAndLeaveNoRequest) {
         PanelFixture f;
         c.arrange(f);
         c.start(f);
-        EXPECT_EQ(f.t().status, c.text);
-        EXPECT_TRUE(f.t().operation.empty());
+        EXPECT_EQ(f.t().notice, c.text);
+        EXPECT_TRUE(f.t().pending.empty());
         EXPECT_FALSE(f.t().editor.operation);
         EXPECT_FALSE(f.t().editor.pending_code);
         EXPECT_EQ(f.started(), 0u);
@@ -425,28 +425,28 @@ TEST(TerrainOperations, BlankCodesAreReusedOrDrawnByRenderKind) {
     TerrainDocument d = panel_document(s);
     d.provenance = *code;
     f.t().editor.current = d;
-    f.t().panel.draft = s;
-    f.t().panel.code_profile = te::TerrainCodeProfile::OriginalText;
-    f.t().panel.landscape_code_text.clear();
+    f.t().draft = s;
+    f.t().code_profile = te::TerrainCodeProfile::OriginalText;
+    f.t().landscape_code_text.clear();
     f.t().random_state = 1;
 
     start_terrain_generation(f.jobs(), -1, 0);
-    ASSERT_EQ(f.t().operation.kind, Kind::Generation) << f.t().status;
+    ASSERT_EQ(f.t().pending.kind, Kind::Generation) << f.t().notice;
     ASSERT_TRUE(f.t().editor.pending_code);
     EXPECT_EQ(f.t().editor.pending_code->code, *code);
-    EXPECT_EQ(f.t().operation.random_changed, 0u);
-    EXPECT_EQ(f.t().status, "Preparing terrain preview… Setup remains unchanged until Apply.");
+    EXPECT_EQ(f.t().pending.random_changed, 0u);
+    EXPECT_EQ(f.t().notice, "Preparing terrain preview… Setup remains unchanged until Apply.");
 
     f.settle();
     cancel_terrain_operation(f.jobs());
     start_terrain_generation(f.jobs(), 0, 0);
-    ASSERT_EQ(f.t().operation.kind, Kind::Generation) << f.t().status;
-    EXPECT_EQ(f.t().operation.random_changed, 1u);
-    EXPECT_EQ(f.t().operation.random_state, drawn_state);
+    ASSERT_EQ(f.t().pending.kind, Kind::Generation) << f.t().notice;
+    EXPECT_EQ(f.t().pending.random_changed, 1u);
+    EXPECT_EQ(f.t().pending.random_state, drawn_state);
     EXPECT_EQ(f.t().random_state, 1u);  // advanced only when the result is accepted
     // A complete render of a generated terrain records its kind by the cavern flag.
-    EXPECT_TRUE(f.t().operation.preference_flag);
-    EXPECT_EQ(f.t().operation.preference_value, f.t().operation.draft.settings.cavern ? 2 : 1);
+    EXPECT_TRUE(f.t().pending.preference_flag);
+    EXPECT_EQ(f.t().pending.preference_value, f.t().pending.draft.settings.cavern ? 2 : 1);
 }
 
 // The setup's own supplied code typed again starts no job: the hidden
@@ -458,22 +458,22 @@ TEST(TerrainOperations, TheSuppliedCodeShowsTheHiddenThemesInsteadOfAJob) {
     f.open_folder();
     EXPECT_EQ(terrain_theme_choices(*f.shell), (std::vector<std::string>{"Data/LEVEL/Art"}));
     f.t().supplied_code = "Supplied";
-    f.t().panel.code_profile = te::TerrainCodeProfile::OriginalText;
-    f.t().panel.landscape_code_text = "Supplied";
+    f.t().code_profile = te::TerrainCodeProfile::OriginalText;
+    f.t().landscape_code_text = "Supplied";
     start_terrain_generation(f.jobs(), 0, 0);
-    EXPECT_EQ(f.t().status, "Additional supplied terrain themes are available. The current geometry is retained.");
+    EXPECT_EQ(f.t().notice, "Additional supplied terrain themes are available. The current geometry is retained.");
     EXPECT_EQ(f.started(), 0u);
-    EXPECT_TRUE(f.t().operation.empty());
-    EXPECT_EQ(f.t().panel.draft.theme, "Data/LEVEL/-SECRET");
-    EXPECT_EQ(f.t().panel.code_profile, te::TerrainCodeProfile::Canonical);
-    EXPECT_EQ(f.t().panel.landscape_code_text, f.t().panel.draft.canonical_code());
+    EXPECT_TRUE(f.t().pending.empty());
+    EXPECT_EQ(f.t().draft.theme, "Data/LEVEL/-SECRET");
+    EXPECT_EQ(f.t().code_profile, te::TerrainCodeProfile::Canonical);
+    EXPECT_EQ(f.t().landscape_code_text, f.t().draft.canonical_code());
     EXPECT_EQ(terrain_theme_choices(*f.shell).size(), 2u);
 
     // The decimal profile reads the same text as a code.
     PanelFixture g;
     g.t().supplied_code = "0";
     start_terrain_generation(g.jobs(), 0, 0);
-    EXPECT_EQ(g.t().operation.kind, Kind::Generation) << g.t().status;
+    EXPECT_EQ(g.t().pending.kind, Kind::Generation) << g.t().notice;
 }
 
 TEST(TerrainOperations, TheStartLibraryImportPutsTheImportFieldsBack) {
@@ -488,10 +488,10 @@ TEST(TerrainOperations, TheStartLibraryImportPutsTheImportFieldsBack) {
         EXPECT_EQ(f.t().import_name, "Data/mine.img");
         EXPECT_EQ(f.t().import_folder, "/home/user");
         EXPECT_EQ(f.t().import_format, 1);
-        EXPECT_EQ(f.t().operation.kind, refused ? Kind::None : Kind::EditorImport);
+        EXPECT_EQ(f.t().pending.kind, refused ? Kind::None : Kind::EditorImport);
         EXPECT_EQ(f.started(), refused ? 0u : 1u);
         if (!refused) {
-            EXPECT_EQ(f.t().status, "Loading terrain or drawing… Current terrain retained on error or cancellation.");
+            EXPECT_EQ(f.t().notice, "Loading terrain or drawing… Current terrain retained on error or cancellation.");
         }
     }
 }
@@ -499,78 +499,77 @@ TEST(TerrainOperations, TheStartLibraryImportPutsTheImportFieldsBack) {
 TEST(TerrainOperations, CommittingUnchangedDraftsRunsTheFollowUpAtOnce) {
     PanelFixture f;
     f.t().editor.current = panel_document();
-    bool changed = false;
-    refresh_terrain_drafts(f.t(), changed);
+    refresh_terrain_drafts(f.t());
     commit_terrain_drafts(f.jobs(), 4);  // keep a copy and go back
     EXPECT_EQ(f.started(), 0u);
-    EXPECT_EQ(f.t().returned, f.t().editor.current);
+    EXPECT_EQ(f.t().retained_library_terrain, f.t().editor.current);
 
     // After an inversion the terrain is regenerated first.
     invert_terrain_drawing(f.jobs());
-    EXPECT_EQ(f.t().status,
+    EXPECT_EQ(f.t().notice,
               "Terrain inverted. Update preview to regenerate texture and placements. Setup changes only after Apply.");
-    EXPECT_TRUE(f.t().panel.draft.drawing_mode);
+    EXPECT_TRUE(f.t().draft.drawing_mode);
     commit_terrain_drafts(f.jobs(), 2);
-    EXPECT_EQ(f.t().operation.kind, Kind::Generation) << f.t().status;
-    EXPECT_EQ(f.t().operation.follow_up, 2);
+    EXPECT_EQ(f.t().pending.kind, Kind::Generation) << f.t().notice;
+    EXPECT_EQ(f.t().pending.follow_up, 2);
 }
 
 TEST(TerrainOperations, ChoosingResourcesChangesTheDocumentAndCardsOrNothing) {
     PanelFixture f;
     f.t().editor.current = panel_document();
-    f.t().choices.emplace();
+    f.t().family.emplace();
     ASSERT_TRUE(choose_terrain_resources(f.jobs(), "Data/LEVEL/HELL", "Data/Water/Blue"));
     EXPECT_EQ(f.t().editor.current->settings.theme, "Data/LEVEL/HELL");
-    EXPECT_EQ(f.t().choices->cards[3].draft.settings.water, "Data/Water/Blue");
-    EXPECT_EQ(f.t().status, "Terrain resources selected. Update the center appearance before Apply.");
+    EXPECT_EQ(f.t().family->cards[3].draft.settings.water, "Data/Water/Blue");
+    EXPECT_EQ(f.t().notice, "Terrain resources selected. Update the center appearance before Apply.");
 
-    f.t().operation.kind = Kind::Saving;
+    f.t().pending.kind = Kind::Saving;
     EXPECT_EQ(choose_terrain_resources(f.jobs(), "Data/LEVEL/ART", std::nullopt).error(), kResourcesBusyText);
-    EXPECT_EQ(f.t().panel.draft.theme, "Data/LEVEL/HELL");
+    EXPECT_EQ(f.t().draft.theme, "Data/LEVEL/HELL");
     EXPECT_EQ(f.t().editor.current->settings.theme, "Data/LEVEL/HELL");
 }
 
 TEST(TerrainOperations, CancelIsOfferedForAllButSavesAndWrites) {
     for (Kind kind : {Kind::Variations, Kind::ChoicePreviews, Kind::Generation, Kind::EditorImport,
                       Kind::SetupLibraryImport, Kind::Adoption, Kind::SavedLoad, Kind::NamedRead}) {
-        TerrainOperation op;
+        PendingTerrainOperation op;
         op.kind = kind;
         EXPECT_TRUE(terrain_operation_cancellable(op)) << static_cast<int>(kind);
     }
     for (Kind kind : {Kind::Saving, Kind::NamedWrite, Kind::None}) {
-        TerrainOperation op;
+        PendingTerrainOperation op;
         op.kind = kind;
         EXPECT_FALSE(terrain_operation_cancellable(op)) << static_cast<int>(kind);
     }
     PanelFixture f;
     start_terrain_import(f.jobs());
-    ASSERT_EQ(f.t().operation.kind, Kind::EditorImport);
+    ASSERT_EQ(f.t().pending.kind, Kind::EditorImport);
     f.t().initial_choices_requested = true;
     cancel_terrain_operation(f.jobs());
     EXPECT_TRUE(f.shell->source_worker.cancel_requested());
-    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_TRUE(f.t().pending.empty());
     EXPECT_FALSE(f.t().editor.operation);
     EXPECT_FALSE(f.t().initial_choices_requested);
-    EXPECT_EQ(f.t().status, kTerrainCancelledText);
+    EXPECT_EQ(f.t().notice, kTerrainCancelledText);
 }
 
 // The storage step, one step at a time.
 TEST(TerrainStorageStep, AnAbandonedOperationSettlesWithTheStatusLine) {
     PanelFixture f;
     start_terrain_import(f.jobs());
-    f.t().setup_regeneration = true;
+    f.t().regeneration_pending = true;
     f.t().close_after_storage = true;
-    f.t().pending_choices.emplace();
+    f.t().staged_family.emplace();
     f.t().saved_terrain_requested = true;
     f.settle();  // the job ended; its result was never applied
     f.shell->data_notice = "Terrain import failed.";
     terrain_storage_action(f.jobs(), f.ctx);
-    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_TRUE(f.t().pending.empty());
     EXPECT_FALSE(f.t().editor.operation);
-    EXPECT_FALSE(f.t().setup_regeneration);
+    EXPECT_FALSE(f.t().regeneration_pending);
     EXPECT_FALSE(f.t().close_after_storage);
-    EXPECT_FALSE(f.t().pending_choices);
-    EXPECT_EQ(f.t().status, "Terrain import failed. Previous terrain and saved data retained.");
+    EXPECT_FALSE(f.t().staged_family);
+    EXPECT_EQ(f.t().notice, "Terrain import failed. Previous terrain and saved data retained.");
 }
 
 TEST(TerrainStorageStep, WhileBusyNothingMoreHappens) {
@@ -598,10 +597,10 @@ TEST(TerrainStorageStep, TheSavedTerrainIsAskedForOnceARun) {
     PanelFixture f;
     terrain_storage_action(f.jobs(), f.ctx);
     EXPECT_TRUE(f.t().saved_terrain_requested);
-    EXPECT_EQ(f.t().operation.kind, Kind::SavedLoad);
+    EXPECT_EQ(f.t().pending.kind, Kind::SavedLoad);
     EXPECT_EQ(f.started(), 1u);
     f.settle();
-    f.t().operation = {};
+    f.t().pending = {};
     terrain_storage_action(f.jobs(), f.ctx);
     EXPECT_EQ(f.started(), 0u);
 }
@@ -631,7 +630,7 @@ TEST(TerrainStorageStep, AnIdleFrameStartsTheRequestedImport) {
         terrain_storage_action(f.jobs(), f.ctx);
         EXPECT_FALSE(f.t().auto_import_requested);
         EXPECT_EQ(f.t().initial_choices_requested, c.initial_choices);
-        EXPECT_EQ(f.t().operation.kind, Kind::EditorImport);
+        EXPECT_EQ(f.t().pending.kind, Kind::EditorImport);
         ASSERT_EQ(f.started(), 1u);
         EXPECT_EQ(f.t().import_name, "Data/land.dat");
     }
@@ -654,11 +653,11 @@ TEST(TerrainResults, ACavernOverrideDecidesTheShapeBitAndTheBorder) {
         std::uint32_t shape;
         std::uint32_t border;
     };
-    for (const Case& c : std::vector<Case>{{1, true, 7, 1}, {0, false, 6, 0}, {std::nullopt, false, 6, 0},
-                                            {9, false, 6, 9}}) {
+    for (const Case& c :
+         std::vector<Case>{{1, true, 7, 1}, {0, false, 6, 0}, {std::nullopt, false, 6, 0}, {9, false, 6, 9}}) {
         SCOPED_TRACE(c.override_value.value_or(99));
         PanelFixture f;
-        f.t().panel.landscape_code_text = "6";
+        f.t().landscape_code_text = "6";
         TerrainDocument previous = panel_document();
         previous.preference = te::GenerationPreference::Cavern;
         f.t().editor.current = previous;
@@ -683,7 +682,7 @@ TEST(TerrainResults, ACavernOverrideDecidesTheShapeBitAndTheBorder) {
         EXPECT_TRUE(d.settings.drawing_mode);
         EXPECT_EQ(d.preference, te::GenerationPreference::Cavern);
         EXPECT_FALSE(f.t().editor.operation);
-        EXPECT_EQ(f.t().panel.draft, d.settings);  // the drafts follow
+        EXPECT_EQ(f.t().draft, d.settings);  // the drafts follow
         EXPECT_TRUE(f.t().preview.installed);
     }
 }
@@ -694,21 +693,104 @@ TEST(TerrainOperations, CancellingARegenerationReopensTheSetupsTerrain) {
     PanelFixture f;
     te::TerrainSettings used = TerrainPanel::default_terrain_draft();
     used.theme = "Data/LEVEL/HELL";
-    f.t().adopted = panel_document(used);
+    f.t().setup_terrain = panel_document(used);
     f.t().editor.current = panel_document();
     TerrainDraft draft;
     draft.settings = TerrainPanel::default_terrain_draft();
     ASSERT_TRUE(generate_terrain_from_code(*f.shell, draft, 5, "Preparing."));
-    ASSERT_TRUE(f.t().setup_regeneration);
-    f.t().pending_choices.emplace();
+    ASSERT_TRUE(f.t().regeneration_pending);
+    f.t().staged_family.emplace();
     f.shell->cancel_terrain_regeneration();
     EXPECT_TRUE(f.shell->source_worker.cancel_requested());
-    EXPECT_TRUE(f.t().operation.empty());
-    EXPECT_FALSE(f.t().setup_regeneration);
-    EXPECT_FALSE(f.t().pending_choices);
-    EXPECT_EQ(f.t().editor.current, f.t().adopted);
-    EXPECT_EQ(f.t().panel.draft.theme, "Data/LEVEL/HELL");
+    EXPECT_TRUE(f.t().pending.empty());
+    EXPECT_FALSE(f.t().regeneration_pending);
+    EXPECT_FALSE(f.t().staged_family);
+    EXPECT_EQ(f.t().editor.current, f.t().setup_terrain);
+    EXPECT_EQ(f.t().draft.theme, "Data/LEVEL/HELL");
     EXPECT_EQ(f.shell->data_notice, "Terrain regeneration cancelled. Previous landscape retained.");
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+class FamilyServices : public testing::RecordingServices {
+public:
+    using RecordingServices::RecordingServices;
+    bool retain_terrain_family(DesktopShell&) override {
+        ++retained;
+        return true;
+    }
+    int retained = 0;
+};
+
+// Last on an idle frame: a changed family is kept, unless keeping it was
+// refused in this run or something else is still pending.
+TEST(TerrainStorageStep, AChangedFamilyIsRetainedWhenNothingElseRuns) {
+    struct Case {
+        const char* name;
+        std::function<void(PanelFixture&)> vary;
+        bool retained;
+    };
+    const std::vector<Case> cases = {
+        {"changed", [](PanelFixture&) {}, true},
+        {"unchanged", [](PanelFixture& f) { f.t().family_changed = false; }, false},
+        {"no family", [](PanelFixture& f) { f.t().family.reset(); }, false},
+        {"refused before", [](PanelFixture& f) { f.t().family_retention_refused = true; }, false},
+        {"saved terrain still loading", [](PanelFixture& f) { f.t().saved_terrain_requested = false; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelFixture f;
+        auto services = std::make_shared<FamilyServices>(f.rig.calls);
+        f.shell->services = services;
+        f.t().saved_terrain_requested = true;
+        f.t().family.emplace();
+        f.t().family_changed = true;
+        c.vary(f);
+        terrain_storage_action(f.jobs(), f.ctx);
+        EXPECT_EQ(services->retained, c.retained ? 1 : 0);
+    }
+}
+
+// The family's centre goes to the setup's terrain preparation; each reason
+// it cannot is the notice, and nothing is pending then.
+TEST(TerrainFamilyCentre, TheCentreCardStartsTheSetupsPreparationOrSaysWhyNot) {
+    struct Case {
+        const char* name;
+        std::function<void(PanelFixture&)> vary;
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {"no family", [](PanelFixture& f) { f.t().family.reset(); },
+         "Load the original starting-terrain library first."},
+        {"another folder", [](PanelFixture& f) { f.t().family->folder_path = f.dir / "elsewhere"; },
+         "The starting-terrain library belongs to a different game-data folder."},
+        {"no centre", [](PanelFixture& f) { f.t().family->cards[0] = {}; },
+         "Choose one of the five original terrains."},
+        {"the centre", [](PanelFixture&) {}, "Preparing original terrain 1… Previous Setup retained until Apply."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelFixture f;
+        ASSERT_TRUE(f.shell->shell.enter(0));
+        ASSERT_TRUE(f.shell->shell.hotseat());
+        f.t().family.emplace();
+        f.t().family->folder_path = f.dir / "data";
+        f.t().family->cards[0].draft.settings = TerrainPanel::default_terrain_draft();
+        f.t().family->cards[0].draft.settings.theme = "Data/LEVEL/HELL";
+        c.vary(f);
+        use_family_centre_for_setup(f.jobs());
+        EXPECT_EQ(f.t().notice, c.notice);
+        const bool starts = c.notice.starts_with("Preparing");
+        EXPECT_EQ(f.started(), starts ? 1u : 0u);
+        EXPECT_EQ(f.t().pending.kind, starts ? Kind::Generation : Kind::None);
+        if (starts) {
+            EXPECT_EQ(f.t().pending.draft.settings.theme, "Data/LEVEL/HELL");
+        }
+    }
 }
 
 }  // namespace

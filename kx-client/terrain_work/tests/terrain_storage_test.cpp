@@ -4,25 +4,26 @@
 // on the setup, save, name, restart, restore and prepare by name.
 #include "kx/client/terrain_work/terrain_storage.hpp"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <variant>
 
+#include <gtest/gtest.h>
+
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/terrain_editor/codec.hpp"
 #include "kx/client/terrain_editor/library.hpp"
 #include "kx/client/terrain_generation/preview.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
-#include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/testkit/landscape.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
+
 #include "manual_spawner.hpp"
 #include "shell_fakes.hpp"
 
@@ -90,7 +91,7 @@ struct StorageFixture {
             shell->poll_data_jobs(ctx);
         } while (!spawner.bodies->empty());
     }
-    TerrainWork& t() { return shell->terrain; }
+    TerrainPanel& t() { return shell->terrain; }
 };
 
 te::LibraryEntry entry(std::string name, std::uint32_t variant) {
@@ -101,16 +102,16 @@ TEST(TerrainStorage, NoSavedFileLeavesTheEditorAndSaysSo) {
     StorageFixture f;
     f.t().editor.current = document(1);
     f.shell->load_saved_terrain();
-    ASSERT_EQ(f.t().operation.kind, Kind::SavedLoad);
-    EXPECT_EQ(f.t().status, "Loading saved terrain…");
+    ASSERT_EQ(f.t().pending.kind, Kind::SavedLoad);
+    EXPECT_EQ(f.t().notice, "Loading saved terrain…");
     ASSERT_TRUE(f.t().editor.operation);
-    std::weak_ptr<TerrainPreparation> slot = f.t().operation.slot;
+    std::weak_ptr<TerrainPreparation> slot = f.t().pending.slot;
     f.run();
-    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_TRUE(f.t().pending.empty());
     EXPECT_TRUE(slot.expired());
     EXPECT_FALSE(f.t().editor.operation);
     EXPECT_EQ(f.t().editor.current, document(1));
-    EXPECT_EQ(f.t().status, "No saved user terrain yet. Choose an original landscape or generate one.");
+    EXPECT_EQ(f.t().notice, "No saved user terrain yet. Choose an original landscape or generate one.");
 }
 
 TEST(TerrainStorage, ReadFailuresKeepTheLibraryAndTheTerrain) {
@@ -137,11 +138,11 @@ TEST(TerrainStorage, ReadFailuresKeepTheLibraryAndTheTerrain) {
         f.t().editor.current = document(4);
         f.library(c.stored);
         f.shell->read_named_terrains(c.requested);
-        ASSERT_EQ(f.t().operation.kind, Kind::NamedRead);
-        EXPECT_EQ(f.t().operation.terrain_requested, c.requested.has_value());
+        ASSERT_EQ(f.t().pending.kind, Kind::NamedRead);
+        EXPECT_EQ(f.t().pending.terrain_requested, c.requested.has_value());
         f.run();
-        EXPECT_EQ(f.t().status, c.text);
-        EXPECT_TRUE(f.t().operation.empty());
+        EXPECT_EQ(f.t().notice, c.text);
+        EXPECT_TRUE(f.t().pending.empty());
         EXPECT_FALSE(f.t().editor.operation);
         EXPECT_EQ(f.t().named_library, previous);
         EXPECT_EQ(f.t().editor.current, document(4));
@@ -153,11 +154,11 @@ TEST(TerrainStorage, NoStorageFolderKeepsTheTerrainInMemory) {
     f.shell->storage = std::unexpected(std::string());
     f.t().editor.current = document(1);
     f.shell->load_saved_terrain();
-    EXPECT_EQ(f.t().status, "User storage is unavailable. Terrain can still be used for this run.");
+    EXPECT_EQ(f.t().notice, "User storage is unavailable. Terrain can still be used for this run.");
     f.shell->read_named_terrains("Alps");
-    EXPECT_EQ(f.t().status, "User storage is unavailable. Terrain can still be used for this run.");
+    EXPECT_EQ(f.t().notice, "User storage is unavailable. Terrain can still be used for this run.");
     EXPECT_TRUE(f.t().named_library_requested);
-    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_TRUE(f.t().pending.empty());
     EXPECT_FALSE(f.t().editor.operation);
     EXPECT_EQ(f.spawner.bodies->size(), 0u);
     EXPECT_EQ(f.t().editor.current, document(1));
@@ -171,20 +172,20 @@ TEST(TerrainStorage, ABusyReadIsIgnoredAndACancelledLoadDropsItsSlot) {
     f.store(kSavedTerrainFile, record_of(5));
     f.t().editor.current = document(1);
     f.shell->load_saved_terrain();
-    ASSERT_EQ(f.t().operation.kind, Kind::SavedLoad);
+    ASSERT_EQ(f.t().pending.kind, Kind::SavedLoad);
     f.shell->read_named_terrains("Alps");
-    EXPECT_EQ(f.t().operation.kind, Kind::SavedLoad);
-    EXPECT_EQ(f.t().status, "Loading saved terrain…");
+    EXPECT_EQ(f.t().pending.kind, Kind::SavedLoad);
+    EXPECT_EQ(f.t().notice, "Loading saved terrain…");
     EXPECT_FALSE(f.t().named_library_requested);
     EXPECT_EQ(f.spawner.bodies->size(), 1u);
     f.shell->load_saved_terrain();
-    EXPECT_EQ(f.t().status, "Wait for the current terrain operation or cancel it first.");
+    EXPECT_EQ(f.t().notice, "Wait for the current terrain operation or cancel it first.");
 
-    std::weak_ptr<TerrainPreparation> slot = f.t().operation.slot;
+    std::weak_ptr<TerrainPreparation> slot = f.t().pending.slot;
     f.spawner.run_next();  // the slot is filled now
     f.shell->apply_inspection(f.ctx, SourcePoll{SourcePoll::Kind::Cancelled, std::nullopt});
-    EXPECT_EQ(f.t().status, "Loading cancelled. Previous resources retained.");
-    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_EQ(f.t().notice, "Loading cancelled. Previous resources retained.");
+    EXPECT_TRUE(f.t().pending.empty());
     EXPECT_FALSE(f.t().editor.operation);
     EXPECT_EQ(f.t().editor.current, document(1));
     (void)f.shell->source_worker.poll();  // the job's own report is taken unapplied
@@ -198,28 +199,28 @@ TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
     StorageFixture f;
     ASSERT_TRUE(testkit::write_sample_data(f.dir / "sample").has_value());
     f.restart("sample");
-    TerrainPanel& panel = f.t().panel;
+    TerrainPanel& panel = f.t();
     panel.code_profile = te::TerrainCodeProfile::Canonical;
     panel.landscape_code_text = "0000abcd3219";
     f.shell->start_terrain_generation(0, static_cast<std::uint8_t>(TerrainFollowUp::Save));
     f.spawner.run_next();
     f.shell->poll_data_jobs(f.ctx);  // accepted; the save follow-up starts
-    ASSERT_TRUE(f.t().editor.current) << f.t().status;
-    ASSERT_EQ(f.t().operation.kind, Kind::Saving) << f.t().status;
+    ASSERT_TRUE(f.t().editor.current) << f.t().notice;
+    ASSERT_EQ(f.t().pending.kind, Kind::Saving) << f.t().notice;
     const TerrainDocument generated = *f.t().editor.current;
     f.run();
-    EXPECT_TRUE(f.t().operation.empty()) << f.t().status;
+    EXPECT_TRUE(f.t().pending.empty()) << f.t().notice;
 
     f.shell->read_named_terrains();
     f.run();
     // Without a file yet the library is there, empty, so a name can be saved.
-    EXPECT_EQ(f.t().status, "Named terrain library loaded. Apply selects a loaded landscape for Setup.");
+    EXPECT_EQ(f.t().notice, "Named terrain library loaded. Apply selects a loaded landscape for Setup.");
     EXPECT_TRUE(f.t().library_loaded);
     ASSERT_TRUE(f.t().named_library);
     ASSERT_TRUE(f.shell->write_named_terrain("Alps", generated));
-    EXPECT_EQ(f.t().operation.kind, Kind::NamedWrite);
+    EXPECT_EQ(f.t().pending.kind, Kind::NamedWrite);
     f.run();
-    EXPECT_EQ(f.t().status, "Named terrain library saved.");
+    EXPECT_EQ(f.t().notice, "Named terrain library saved.");
     EXPECT_EQ(f.t().selected_named_terrain, "Alps");
     EXPECT_EQ(f.t().editor.saved, generated);
     ASSERT_EQ(f.t().named_library->entries.size(), 1u);
@@ -228,9 +229,9 @@ TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
     EXPECT_FALSE(f.t().editor.current);
     f.shell->load_saved_terrain();
     f.run();
-    EXPECT_EQ(f.t().status, "Saved terrain restored to the editor. Apply to use it in Setup.");
+    EXPECT_EQ(f.t().notice, "Saved terrain restored to the editor. Apply to use it in Setup.");
     EXPECT_TRUE(f.t().preview.installed);
-    EXPECT_EQ(f.t().panel.landscape_code_text, "0000abcd3219");  // the drafts follow the restored terrain
+    EXPECT_EQ(f.t().landscape_code_text, "0000abcd3219");  // the drafts follow the restored terrain
     ASSERT_TRUE(f.t().editor.current);
     EXPECT_EQ(f.t().editor.current->identity(), generated.identity());
     EXPECT_EQ(*f.t().editor.current, generated);
@@ -238,7 +239,7 @@ TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
     f.t().editor.current = document(7);
     f.shell->read_named_terrains("alps");
     f.run();
-    EXPECT_EQ(f.t().status, "Named terrain library loaded. Apply selects a loaded landscape for Setup.");
+    EXPECT_EQ(f.t().notice, "Named terrain library loaded. Apply selects a loaded landscape for Setup.");
     ASSERT_TRUE(f.t().editor.current);
     EXPECT_EQ(f.t().editor.current->identity(), generated.identity());
     ASSERT_TRUE(f.t().named_library);
@@ -249,7 +250,7 @@ TEST(TerrainStorage, SavedAndNamedTerrainsComeBackAfterARestart) {
 // the library; a name already stored (in any case) waits for confirmation.
 TEST(TerrainStorage, TheNameFieldsSaveChecksTheNameAndTheLibrary) {
     StorageFixture f;
-    TerrainPanel& panel = f.t().panel;
+    TerrainPanel& panel = f.t();
     f.t().editor.current = document(1);
     f.t().named_library = std::make_shared<const te::Library>(te::Library{{entry("Alps", 2)}});
     panel.name_field_open = true;
@@ -271,13 +272,13 @@ TEST(TerrainStorage, TheNameFieldsSaveChecksTheNameAndTheLibrary) {
     EXPECT_EQ(panel.committed_name, "ALPS");
     ASSERT_TRUE(panel.pending_overwrite);
     EXPECT_EQ(panel.pending_overwrite->first, "ALPS");
-    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_TRUE(f.t().pending.empty());
     f.run();
 
     panel.name_field_open = true;
     panel.name_entry = "Dunes 2";
     f.shell->prepare_named_terrain_entry();
-    ASSERT_EQ(f.t().operation.kind, Kind::NamedWrite) << f.t().status;
+    ASSERT_EQ(f.t().pending.kind, Kind::NamedWrite) << f.t().notice;
     f.run();
     ASSERT_EQ(f.t().named_library->entries.size(), 2u);
     EXPECT_EQ(f.t().named_library->entries[0].name, "Alps");
@@ -313,8 +314,7 @@ TEST(TerrainStorage, ASavedTerrainCompletesOnlyAgainstItsSnapshot) {
          [](TerrainPreparation& p) {
              try {
                  p.with_value([](TerrainPreparation::Value&) { throw std::runtime_error("half-written"); });
-             } catch (const std::runtime_error&) {
-             }
+             } catch (const std::runtime_error&) {}
          },
          std::string("Saved terrain preparation is unavailable.")},
         {"empty slot", record, [](TerrainPreparation&) {},
@@ -359,7 +359,7 @@ TEST(TerrainStorage, ALibraryReloadKeepsTheSelectionByAsciiCaseOnly) {
         f.t().selected_named_terrain = selected;
         f.shell->read_named_terrains();
         f.run();
-        EXPECT_EQ(f.t().status, "Named terrain library loaded. Apply selects a loaded landscape for Setup.");
+        EXPECT_EQ(f.t().notice, "Named terrain library loaded. Apply selects a loaded landscape for Setup.");
         EXPECT_EQ(f.t().selected_named_terrain.has_value(), kept);
         ASSERT_TRUE(f.t().named_library);
         EXPECT_EQ(f.t().named_library->entries.size(), 2u);
@@ -370,16 +370,16 @@ TEST(TerrainStorage, ALibraryReloadKeepsTheSelectionByAsciiCaseOnly) {
 // wrong completion; a storage result of another file is left alone.
 TEST(TerrainStorage, AStorageResultOfTheWrongOperationIsReported) {
     StorageFixture f;
-    f.t().operation.kind = Kind::NamedWrite;
+    f.t().pending.kind = Kind::NamedWrite;
     EXPECT_TRUE(f.shell->finish_terrain_storage(
         f.ctx, source::Inspection{source::inspection::StoredContent{std::string(te::kTerrainLibraryFile), {}, {}}}));
-    EXPECT_EQ(f.t().status, "Terrain library completion has the wrong operation.");
-    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_EQ(f.t().notice, "Terrain library completion has the wrong operation.");
+    EXPECT_TRUE(f.t().pending.empty());
 
-    f.t().operation.kind = Kind::SavedLoad;
+    f.t().pending.kind = Kind::SavedLoad;
     EXPECT_FALSE(f.shell->finish_terrain_storage(
         f.ctx, source::Inspection{source::inspection::StoredContent{"teams-v1.kxlib", {}, {}}}));
-    EXPECT_EQ(f.t().operation.kind, Kind::SavedLoad);
+    EXPECT_EQ(f.t().pending.kind, Kind::SavedLoad);
 }
 
 // The frame's storage step on the sample folder: the first idle frame in
@@ -392,9 +392,9 @@ TEST(TerrainStorage, TheFirstIdleStorageStepRestoresTheSavedTerrain) {
     frontend::FramePages pages;
     pages.terrain_storage_action(*f.shell, f.ctx);
     EXPECT_TRUE(f.t().saved_terrain_requested);
-    ASSERT_EQ(f.t().operation.kind, Kind::SavedLoad);
+    ASSERT_EQ(f.t().pending.kind, Kind::SavedLoad);
     f.run();
-    EXPECT_EQ(f.t().status, "Saved terrain restored to the editor. Apply to use it in Setup.");
+    EXPECT_EQ(f.t().notice, "Saved terrain restored to the editor. Apply to use it in Setup.");
     ASSERT_TRUE(f.t().editor.current);
     EXPECT_EQ(*f.t().editor.current, document(5));
     EXPECT_EQ(f.t().editor.saved, document(5));
@@ -402,7 +402,7 @@ TEST(TerrainStorage, TheFirstIdleStorageStepRestoresTheSavedTerrain) {
 
     f.t().editor.current.reset();
     pages.terrain_storage_action(*f.shell, f.ctx);
-    EXPECT_TRUE(f.t().operation.empty());
+    EXPECT_TRUE(f.t().pending.empty());
     EXPECT_TRUE(f.spawner.bodies->empty());
 }
 

@@ -9,11 +9,11 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/terrain_generation/preview.hpp"
+#include "kx/client/terrain_editor/codec.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
+#include "kx/client/terrain_generation/preview.hpp"
 #include "kx/client/terrain_generation/start_library.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
-#include "kx/client/terrain_editor/codec.hpp"
 #include "kx/testkit/landscape.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -172,7 +172,7 @@ struct Fixture {
         shell = std::make_unique<DesktopShell>(std::nullopt, std::move(env));
         shell->terrain_pages = pages;
         switch_folder("data");
-        shell->terrain.status = kStale;
+        shell->terrain.notice = kStale;
         shell->data_notice = kStale;
     }
     void switch_folder(std::string_view name) {
@@ -190,15 +190,15 @@ struct Fixture {
     void to_setup_regenerating() {
         ASSERT_TRUE(shell->shell.enter(0));
         ASSERT_TRUE(shell->shell.hotseat());
-        shell->terrain.setup_regeneration = true;
+        shell->terrain.regeneration_pending = true;
     }
     TerrainEditor& editor() { return shell->terrain.editor; }
-    TerrainOperation& operation() { return shell->terrain.operation; }
+    PendingTerrainOperation& operation() { return shell->terrain.pending; }
     // A pending operation as its starter leaves it, against the current folder.
     TerrainRequestKey pend(Kind kind) {
         auto key = editor().begin_generation();
         EXPECT_TRUE(key);
-        TerrainOperation op;
+        PendingTerrainOperation op;
         op.kind = kind;
         op.request = {*key, shell->data_directory, shell->data_folder};
         op.draft.settings = TerrainPanel::default_terrain_draft();
@@ -276,19 +276,19 @@ TEST(TerrainStaleness, EachFieldOfTheRuleAloneMakesAGenerationStale) {
                 EXPECT_TRUE(f.editor().current);
                 EXPECT_TRUE(f.operation().empty());
                 EXPECT_EQ(f.shell->terrain.random_state, 77u);
-                EXPECT_EQ(f.shell->terrain.status,
+                EXPECT_EQ(f.shell->terrain.notice,
                           "Terrain preview ready. Apply uses these exact complete landscape bytes.");
                 break;
             case Ends::Dropped:
                 EXPECT_FALSE(f.editor().current);
                 EXPECT_FALSE(f.operation().empty());
-                EXPECT_EQ(f.shell->terrain.status, kStale);
+                EXPECT_EQ(f.shell->terrain.notice, kStale);
                 break;
             case Ends::SourceChanged:
                 EXPECT_FALSE(f.editor().current);
                 EXPECT_TRUE(f.operation().empty());
                 EXPECT_FALSE(f.editor().operation);
-                EXPECT_EQ(f.shell->terrain.status,
+                EXPECT_EQ(f.shell->terrain.notice,
                           "The terrain source changed. Previous terrain and frontend random state retained.");
                 EXPECT_EQ(f.shell->terrain.preview.texture->size(), (ui::ImageSize{1, 1}));  // the old preview stays
                 break;
@@ -318,34 +318,34 @@ TEST(TerrainImports, EditorImportsInstallChoicesOrALandscapeAndDropStaleResults)
     EXPECT_EQ(f.pages->previews, 0);
 
     f.finish(library_import(newer.identity));
-    EXPECT_EQ(f.shell->terrain.status,
+    EXPECT_EQ(f.shell->terrain.notice,
               "Five original terrain choices loaded. Choose one to prepare a complete "
               "landscape; Setup remains unchanged.");
-    EXPECT_TRUE(f.shell->terrain.choices);
-    EXPECT_TRUE(f.shell->editors.terrain.family_changed);
+    EXPECT_TRUE(f.shell->terrain.family);
+    EXPECT_TRUE(f.shell->terrain.family_changed);
     EXPECT_FALSE(f.editor().operation);
 
     // The same library again from the same folder keeps the installed choices,
     // and a pending chooser continuation runs the chooser step once.
-    f.shell->terrain.choices->cards[2].draft.settings.theme = "kept";
-    f.shell->terrain.panel.chooser_continuation = true;
+    f.shell->terrain.family->cards[2].draft.settings.theme = "kept";
+    f.shell->terrain.chooser_continuation = true;
     f.finish(library_import(f.pend(Kind::EditorImport).identity));
     EXPECT_EQ(f.pages->previews, 1);
-    EXPECT_EQ(f.shell->terrain.choices->cards[2].draft.settings.theme, "kept");
-    EXPECT_EQ(f.shell->terrain.status,
+    EXPECT_EQ(f.shell->terrain.family->cards[2].draft.settings.theme, "kept");
+    EXPECT_EQ(f.shell->terrain.notice,
               "Five original terrain choices loaded. Choose one to prepare a complete "
               "landscape; Setup remains unchanged.");
     EXPECT_EQ(f.pages->chooser_steps, 1);
-    EXPECT_FALSE(f.shell->terrain.panel.chooser_continuation);
+    EXPECT_FALSE(f.shell->terrain.chooser_continuation);
     // From another folder it is built again.
     f.switch_folder("other");
     f.finish(library_import(f.pend(Kind::EditorImport).identity));
     EXPECT_EQ(f.pages->previews, 2);
-    EXPECT_EQ(f.shell->terrain.choices->cards[2].draft.settings.theme, "Data/LEVEL/T2");
+    EXPECT_EQ(f.shell->terrain.family->cards[2].draft.settings.theme, "Data/LEVEL/T2");
 
     // A single landscape goes into the editor with its preview.
     f.finish(landscape_import(f.pend(Kind::EditorImport).identity));
-    EXPECT_EQ(f.shell->terrain.status, "Terrain imported into the editor. Setup remains unchanged until Apply.");
+    EXPECT_EQ(f.shell->terrain.notice, "Terrain imported into the editor. Setup remains unchanged until Apply.");
     ASSERT_TRUE(f.editor().current);
     EXPECT_EQ(f.editor().current->landscape, complete_landscape());
     EXPECT_TRUE(f.shell->terrain.preview.installed);
@@ -357,14 +357,14 @@ TEST(TerrainImports, SetupRegenerationAbandonedSilentlyOrRefusedWithBothLines) {
         Fixture f;
         f.to_setup_regenerating();
         const auto key = f.pend(Kind::SetupLibraryImport);
-        f.shell->terrain.pending_choices = ChooserCards{};
+        f.shell->terrain.staged_family = ChooserCards{};
         ASSERT_TRUE(f.editor().begin_generation());  // the editor's request was replaced
         f.finish(library_import(key.identity));
         EXPECT_TRUE(f.operation().empty());
         EXPECT_FALSE(f.editor().operation);
-        EXPECT_FALSE(f.shell->terrain.setup_regeneration);
-        EXPECT_FALSE(f.shell->terrain.pending_choices);
-        EXPECT_EQ(f.shell->terrain.status, kStale);
+        EXPECT_FALSE(f.shell->terrain.regeneration_pending);
+        EXPECT_FALSE(f.shell->terrain.staged_family);
+        EXPECT_EQ(f.shell->terrain.notice, kStale);
         EXPECT_EQ(f.shell->data_notice, kStale);
     }
     {
@@ -375,9 +375,9 @@ TEST(TerrainImports, SetupRegenerationAbandonedSilentlyOrRefusedWithBothLines) {
         const std::string text =
             "The starting terrain library returned an unexpected format. Previous Setup and "
             "frontend random state retained.";
-        EXPECT_EQ(f.shell->terrain.status, text);
+        EXPECT_EQ(f.shell->terrain.notice, text);
         EXPECT_EQ(f.shell->data_notice, text);
-        EXPECT_FALSE(f.shell->terrain.setup_regeneration);
+        EXPECT_FALSE(f.shell->terrain.regeneration_pending);
         EXPECT_EQ(f.shell->terrain.random_state, 9u);
         EXPECT_FALSE(f.editor().operation);
         EXPECT_EQ(f.started(), 0u);
@@ -401,7 +401,7 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
         f.operation().adopted->settings.theme = "Data/LEVEL/ADOPTED";
         f.operation().adopted->settings.water = "Data/Water/Blue";
         f.finish(library_import(key.identity));
-        ASSERT_EQ(f.operation().kind, Kind::Generation) << f.shell->terrain.status;
+        ASSERT_EQ(f.operation().kind, Kind::Generation) << f.shell->terrain.notice;
         EXPECT_EQ(f.operation().follow_up, 5u);
         EXPECT_EQ(f.operation().random_state, 109u);
         EXPECT_EQ(f.operation().draft.settings.theme, "Data/LEVEL/ADOPTED");
@@ -409,7 +409,7 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
         ASSERT_TRUE(f.editor().pending_code);
         EXPECT_EQ(f.editor().pending_code->code.text, f.operation().draft.settings.canonical_code());
         EXPECT_EQ(f.shell->terrain.random_state, 9u);
-        EXPECT_TRUE(f.shell->terrain.pending_choices);
+        EXPECT_TRUE(f.shell->terrain.staged_family);
         EXPECT_EQ(f.started(), 1u);
         EXPECT_TRUE(f.shell->source_worker.request_fingerprint);
         f.settle();
@@ -419,8 +419,8 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
         const auto width = static_cast<std::uint16_t>(ends == Ends::PreviewTooLarge ? limit + 1 : 8);
         f.finish(generation({f.operation().request.key.identity, true, true, 0, width, 4, 4}));
         EXPECT_FALSE(f.shell->terrain.preview.installed);
-        ASSERT_EQ(f.operation().kind, Kind::Adoption) << f.shell->terrain.status;
-        EXPECT_EQ(f.shell->terrain.status,
+        ASSERT_EQ(f.operation().kind, Kind::Adoption) << f.shell->terrain.notice;
+        EXPECT_EQ(f.shell->terrain.notice,
                   "Preparing terrain for Setup… Previous terrain remains selected until preparation succeeds.");
         EXPECT_EQ(f.started(), 1u);
         f.settle();
@@ -432,22 +432,26 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
         const TerrainBytes sent = adoption.landscape;
         // The job hands its only reference over; a second holder keeps it shared.
         const source::OwnedPayload share = ends == Ends::StillShared ? adoption.resources : nullptr;
+        const auto setup_terrain_before = f.shell->shell.state.draft.terrain;
         f.finish(std::move(adoption));
+        // The setup's own record of its terrain changes with the adoption only.
+        EXPECT_EQ(f.shell->shell.state.draft.terrain != setup_terrain_before, succeeds);
+        EXPECT_EQ(f.shell->page(), ShellPage::Setup);
         EXPECT_TRUE(f.operation().empty());
-        EXPECT_FALSE(f.shell->terrain.setup_regeneration);
-        EXPECT_FALSE(f.shell->terrain.pending_choices);
+        EXPECT_FALSE(f.shell->terrain.regeneration_pending);
+        EXPECT_FALSE(f.shell->terrain.staged_family);
         if (succeeds) {
             EXPECT_EQ(f.shell->terrain.random_state, 109u);
             EXPECT_TRUE(f.shell->terrain.preview.installed);
             EXPECT_EQ(f.shell->terrain.preview.identity, digest(4));
-            ASSERT_TRUE(f.shell->terrain.choices);
-            EXPECT_TRUE(f.shell->terrain.adopted);
+            ASSERT_TRUE(f.shell->terrain.family);
+            EXPECT_TRUE(f.shell->terrain.setup_terrain);
             EXPECT_EQ(f.shell->match_engine->data, sent);
             EXPECT_EQ(f.shell->terrain.setup_terrain_line, "User terrain selected for the next match and rematches.");
             // The setup now plays the adopted landscape, not the one it had.
             EXPECT_EQ(f.shell->file_names.scene_terrain, kAdoptedLandscapePath);
             EXPECT_TRUE(f.shell->terrain.setup_terrain_focus);
-            EXPECT_EQ(f.shell->terrain.status, "Terrain applied. Other setup choices retained.");
+            EXPECT_EQ(f.shell->terrain.notice, "Terrain applied. Other setup choices retained.");
         } else {
             const std::string text =
                 ends == Ends::SelectionChanged
@@ -456,12 +460,12 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
                     ? fmt::format("Terrain exceeds this display's {}-pixel texture limit. Previous selection retained.",
                                   limit)
                     : "The prepared terrain preview is still shared. Previous selection retained.";
-            EXPECT_EQ(f.shell->terrain.status, text);
+            EXPECT_EQ(f.shell->terrain.notice, text);
             EXPECT_EQ(f.shell->data_notice, text);
             EXPECT_EQ(f.shell->terrain.random_state, 9u);
-            EXPECT_FALSE(f.shell->terrain.choices);
+            EXPECT_FALSE(f.shell->terrain.family);
             EXPECT_FALSE(f.shell->terrain.preview.installed);
-            EXPECT_FALSE(f.shell->terrain.adopted);
+            EXPECT_FALSE(f.shell->terrain.setup_terrain);
             EXPECT_EQ(f.shell->file_names.scene_terrain, "Data/land.dat");
             EXPECT_TRUE(f.shell->terrain.setup_terrain_line.empty());
             EXPECT_FALSE(f.shell->match_engine);
@@ -473,18 +477,18 @@ TEST(TerrainAdoption, ApplyRefusalsAndAStaleAdoption) {
     Fixture f;
     f.to_editor();
     f.shell->run_terrain_follow_up(1);
-    EXPECT_EQ(f.shell->terrain.status, "Choose or generate terrain first.");
+    EXPECT_EQ(f.shell->terrain.notice, "Choose or generate terrain first.");
 
     f.with_document();
     f.editor().current->needs_update = true;
     f.shell->run_terrain_follow_up(1);
-    EXPECT_EQ(f.shell->terrain.status, "Update the edited terrain preview before applying or saving.");
+    EXPECT_EQ(f.shell->terrain.notice, "Update the edited terrain preview before applying or saving.");
     EXPECT_EQ(f.started(), 0u);
 
     f.editor().current->needs_update = false;
     auto folder = std::exchange(f.shell->data_directory, nullptr);
     f.shell->run_terrain_follow_up(1);
-    EXPECT_EQ(f.shell->terrain.status, "Choose your original game-data folder first.");
+    EXPECT_EQ(f.shell->terrain.notice, "Choose your original game-data folder first.");
     EXPECT_FALSE(f.editor().operation);
     f.shell->data_directory = folder;
 
@@ -494,7 +498,7 @@ TEST(TerrainAdoption, ApplyRefusalsAndAStaleAdoption) {
     ASSERT_EQ(f.operation().kind, Kind::Adoption);
     EXPECT_EQ(f.started(), 1u);
     f.shell->apply_terrain_to_setup(0, 0);
-    EXPECT_EQ(f.shell->terrain.status, "Wait for the current terrain operation or cancel it first.");
+    EXPECT_EQ(f.shell->terrain.notice, "Wait for the current terrain operation or cancel it first.");
     EXPECT_TRUE(f.editor().operation);
     f.settle();
     const TerrainBytes sent = f.operation().document->landscape;
@@ -508,7 +512,7 @@ TEST(TerrainAdoption, ApplyRefusalsAndAStaleAdoption) {
     f.touch();
     f.finish(result(sent));
     EXPECT_EQ(f.operation().kind, Kind::Adoption);
-    EXPECT_FALSE(f.shell->terrain.adopted);
+    EXPECT_FALSE(f.shell->terrain.setup_terrain);
     EXPECT_EQ(f.shell->terrain.random_state, 0u);
     EXPECT_FALSE(f.shell->match_engine);
 }
@@ -523,8 +527,9 @@ TEST(TerrainAdoption, AnEditorAdoptionFocusesTheHubsTerrainCard) {
                                   f.editor().current->landscape, f.operation().request.key.identity,
                                   std::make_shared<const int>(1)});
     EXPECT_EQ(f.shell->terrain.hub_focus, static_cast<std::uint8_t>(EditorKind::Terrain));
+    EXPECT_EQ(f.shell->page(), ShellPage::Setup);  // the editor handed its terrain back
     EXPECT_EQ(f.shell->terrain.random_state, 55u);
-    EXPECT_EQ(f.shell->terrain.adopted, f.editor().current);
+    EXPECT_EQ(f.shell->terrain.setup_terrain, f.editor().current);
 }
 
 TEST(TerrainGeneration, AShapeOnlyResultNeverChangesRandomStateOrRunsAFollowUp) {
@@ -535,7 +540,7 @@ TEST(TerrainGeneration, AShapeOnlyResultNeverChangesRandomStateOrRunsAFollowUp) 
     f.operation().random_changed = 1;
     f.operation().random_state = 5;
     f.finish(generation({f.operation().request.key.identity, false, false, kThumbnailRender}));
-    EXPECT_EQ(f.shell->terrain.status,
+    EXPECT_EQ(f.shell->terrain.notice,
               "Shape preview ready. Generate complete terrain to include colors, objects and match placement.");
     EXPECT_EQ(f.shell->terrain.random_state, 0u);
     EXPECT_EQ(f.shell->page(), ShellPage::SetupEditor);
@@ -550,7 +555,7 @@ TEST(TerrainGeneration, CompleteRendersRunTheirFollowUps) {
         Fixture f;
         f.to_editor();
         f.finish(generation({f.pend(Kind::Generation).identity, true, false}));
-        EXPECT_EQ(f.shell->terrain.status,
+        EXPECT_EQ(f.shell->terrain.notice,
                   "Generated terrain has no retained source geometry. Previous terrain retained.");
         EXPECT_FALSE(f.editor().current);
         EXPECT_FALSE(f.editor().operation);
@@ -558,13 +563,13 @@ TEST(TerrainGeneration, CompleteRendersRunTheirFollowUps) {
     {  // 3: the name entry takes the committed name
         Fixture f;
         f.to_editor();
-        f.shell->terrain.panel.committed_name = "Hills";
-        f.shell->terrain.panel.name_error = "bad";
+        f.shell->terrain.committed_name = "Hills";
+        f.shell->terrain.name_error = "bad";
         f.pend(Kind::Generation);
         f.operation().follow_up = 3;
         f.finish(generation({f.operation().request.key.identity}));
-        EXPECT_EQ(f.shell->terrain.panel.name_entry, "Hills");
-        EXPECT_FALSE(f.shell->terrain.panel.name_error);
+        EXPECT_EQ(f.shell->terrain.name_entry, "Hills");
+        EXPECT_FALSE(f.shell->terrain.name_error);
     }
     {  // 9: keep the document and go back one screen
         Fixture f;
@@ -572,7 +577,7 @@ TEST(TerrainGeneration, CompleteRendersRunTheirFollowUps) {
         f.pend(Kind::Generation);
         f.operation().follow_up = 9;
         f.finish(generation({f.operation().request.key.identity}));
-        EXPECT_EQ(f.shell->terrain.returned, f.editor().current);
+        EXPECT_EQ(f.shell->terrain.retained_library_terrain, f.editor().current);
         EXPECT_EQ(f.shell->page(), ShellPage::Setup);
     }
     {  // 1: apply to the setup
@@ -593,7 +598,7 @@ TEST(TerrainGeneration, CompleteRendersRunTheirFollowUps) {
         f.operation().follow_up = 2;
         f.finish(generation({f.operation().request.key.identity}));
         EXPECT_EQ(f.operation().kind, Kind::Saving);
-        EXPECT_EQ(f.shell->terrain.status, "Saving terrain atomically in your user folder…");
+        EXPECT_EQ(f.shell->terrain.notice, "Saving terrain atomically in your user folder…");
         f.spawner.run_next();
         f.shell->poll_data_jobs(f.ctx);
         EXPECT_TRUE(f.operation().empty());
@@ -629,7 +634,7 @@ TEST(TerrainGeneration, SaveRefusalsAndTheSavedTerrainBound) {
         f.pages->encoded_size = 4;
         c.arrange(f);
         f.shell->run_terrain_follow_up(2);
-        EXPECT_EQ(f.shell->terrain.status, c.text);
+        EXPECT_EQ(f.shell->terrain.notice, c.text);
     }
 }
 
@@ -673,10 +678,10 @@ struct VariationFixture : Fixture {
             cards.cards[i].mask =
                 std::make_shared<const terrain::MonoImage>(blank(static_cast<std::uint16_t>(i + 1), 1));
         }
-        shell->terrain.choices = std::move(cards);
+        shell->terrain.family = std::move(cards);
         auto key = pend(Kind::Variations);
         request->selected = 3;
-        request->selected_draft = shell->terrain.choices->cards[3].draft;
+        request->selected_draft = shell->terrain.family->cards[3].draft;
         request->replacement_draft.settings.theme = "theme-new";
         request->replacement_draft.settings.shape = 99;
         request->random_state = 4242;
@@ -690,15 +695,15 @@ struct VariationFixture : Fixture {
 
 TEST(TerrainVariations, SelectingCardThreeMovesItToTheCentreAndRendersItsReplacement) {
     VariationFixture f;
-    const auto card3_mask = f.shell->terrain.choices->cards[3].mask;
+    const auto card3_mask = f.shell->terrain.family->cards[3].mask;
     f.finish(generation({f.id()}));
     EXPECT_EQ(f.operation().kind, Kind::Variations);  // the thumbnail job runs under the same request
     EXPECT_EQ(f.started(), 1u);
-    EXPECT_EQ(f.shell->terrain.choices->cards[0].draft.settings.shape, 0u);
+    EXPECT_EQ(f.shell->terrain.family->cards[0].draft.settings.shape, 0u);
     f.settle();
 
     f.finish(generation({f.id(), false, false, kThumbnailRender, 160, 58, 2}));
-    const auto& cards = f.shell->terrain.choices->cards;
+    const auto& cards = f.shell->terrain.family->cards;
     EXPECT_EQ(cards[0].draft.settings.shape, 3u);
     EXPECT_EQ(cards[0].mask, card3_mask);
     EXPECT_EQ(cards[3].draft.settings.shape, 99u);
@@ -713,7 +718,7 @@ TEST(TerrainVariations, SelectingCardThreeMovesItToTheCentreAndRendersItsReplace
     EXPECT_EQ(f.shell->terrain.random_state, 4242u);
     EXPECT_EQ(f.editor().current->preference, terrain_editor::GenerationPreference::Cavern);
     EXPECT_EQ(f.shell->terrain.preview.identity, digest(1));  // phase one's picture
-    EXPECT_EQ(f.shell->terrain.status,
+    EXPECT_EQ(f.shell->terrain.notice,
               "Variation selected. The chosen outer card has been regenerated; Apply selects "
               "the complete landscape for Setup.");
 }
@@ -724,7 +729,7 @@ TEST(TerrainVariations, AThumbnailRenderedInAdvanceNeedsOneJob) {
     f.finish(generation({f.id()}));
     EXPECT_EQ(f.started(), 0u);
     EXPECT_TRUE(f.operation().empty());
-    EXPECT_EQ(f.shell->terrain.choices->cards[0].draft.settings.shape, 3u);
+    EXPECT_EQ(f.shell->terrain.family->cards[0].draft.settings.shape, 3u);
     EXPECT_EQ(f.shell->terrain.random_state, 4242u);
 }
 
@@ -767,8 +772,8 @@ TEST(TerrainVariations, RefusalsKeepCardsAndRandomState) {
             f.settle();
             f.finish(generation(second));
         }
-        EXPECT_EQ(f.shell->terrain.status, c.text + " Previous terrain and variations retained.");
-        EXPECT_EQ(f.shell->terrain.choices->cards[0].draft.settings.shape, 0u);
+        EXPECT_EQ(f.shell->terrain.notice, c.text + " Previous terrain and variations retained.");
+        EXPECT_EQ(f.shell->terrain.family->cards[0].draft.settings.shape, 0u);
         EXPECT_EQ(f.shell->terrain.random_state, 0u);
         EXPECT_FALSE(f.editor().operation);
     }
@@ -781,17 +786,17 @@ TEST(TerrainJobs, AFailedOrCancelledJobEndsTheOperation) {
         Fixture f;
         f.to_setup_regenerating();
         f.pend(Kind::Generation);
-        f.shell->terrain.pending_choices = ChooserCards{};
-        f.shell->terrain.pending_preview = HeldTerrainPreview{};
+        f.shell->terrain.staged_family = ChooserCards{};
+        f.shell->terrain.staged_preview = HeldTerrainPreview{};
         SourcePoll polled{kind, std::nullopt};
         if (kind == SourcePoll::Kind::Finished)
             polled.result = source::JobResult{std::string("Could not read terrain.")};
         f.shell->apply_inspection(f.ctx, std::move(polled));
         EXPECT_TRUE(f.operation().empty());
         EXPECT_FALSE(f.editor().operation);
-        EXPECT_FALSE(f.shell->terrain.setup_regeneration);
-        EXPECT_FALSE(f.shell->terrain.pending_choices);
-        EXPECT_FALSE(f.shell->terrain.pending_preview);
+        EXPECT_FALSE(f.shell->terrain.regeneration_pending);
+        EXPECT_FALSE(f.shell->terrain.staged_family);
+        EXPECT_FALSE(f.shell->terrain.staged_preview);
         EXPECT_EQ(f.shell->data_notice, kind == SourcePoll::Kind::Finished
                                             ? "Could not read terrain."
                                             : "Loading cancelled. Previous folder, setup and previews retained.");
@@ -807,9 +812,9 @@ TEST(TerrainJobs, BackOnSetupCancelsARunningRegeneration) {
     f.shell->go_back();
     EXPECT_EQ(f.shell->page(), ShellPage::Setup);  // Back stops at the cancellation
     EXPECT_TRUE(f.operation().empty());
-    EXPECT_FALSE(f.shell->terrain.setup_regeneration);
-    EXPECT_FALSE(f.shell->terrain.pending_choices);
-    EXPECT_EQ(f.shell->terrain.status, "Terrain regeneration cancelled. Previous landscape retained.");
+    EXPECT_FALSE(f.shell->terrain.regeneration_pending);
+    EXPECT_FALSE(f.shell->terrain.staged_family);
+    EXPECT_EQ(f.shell->terrain.notice, "Terrain regeneration cancelled. Previous landscape retained.");
     EXPECT_TRUE(f.shell->source_worker.cancel_requested());
 }
 
@@ -830,23 +835,23 @@ TEST(TerrainCodeGeneration, ATypedCanonicalCodeGeneratesThroughTheWorker) {
     ASSERT_TRUE(testkit::write_sample_data(f.dir / "sample").has_value());
     f.switch_folder("sample");
     f.to_editor();
-    TerrainPanel& panel = f.shell->terrain.panel;
+    TerrainPanel& panel = f.shell->terrain;
     panel.code_profile = te::TerrainCodeProfile::Canonical;
     panel.landscape_code_text = "0000abcd3219";
     panel.object_code_decimal = "77";
     f.shell->start_terrain_generation(0, 0);
-    ASSERT_EQ(f.operation().kind, Kind::Generation) << f.shell->terrain.status;
-    EXPECT_EQ(f.shell->terrain.status, "Preparing terrain preview… Setup remains unchanged until Apply.");
+    ASSERT_EQ(f.operation().kind, Kind::Generation) << f.shell->terrain.notice;
+    EXPECT_EQ(f.shell->terrain.notice, "Preparing terrain preview… Setup remains unchanged until Apply.");
     EXPECT_EQ(f.operation().preference_value, 1u);  // an open terrain, recorded as such
     // A second start while the first runs changes nothing.
     f.shell->start_terrain_generation(0, 0);
-    EXPECT_EQ(f.shell->terrain.status, "Wait for the current terrain operation or cancel it first.");
+    EXPECT_EQ(f.shell->terrain.notice, "Wait for the current terrain operation or cancel it first.");
     EXPECT_EQ(f.editor().last_request, 1u);
 
     f.spawner.run_next();
     f.shell->poll_data_jobs(f.ctx);
-    ASSERT_TRUE(f.editor().current) << f.shell->terrain.status;
-    EXPECT_EQ(f.shell->terrain.status, "Terrain preview ready. Apply uses these exact complete landscape bytes.");
+    ASSERT_TRUE(f.editor().current) << f.shell->terrain.notice;
+    EXPECT_EQ(f.shell->terrain.notice, "Terrain preview ready. Apply uses these exact complete landscape bytes.");
     const TerrainDocument accepted = *f.editor().current;
     const auto code = *te::TerrainCodeProvenance::parse_canonical("0000abcd3219");
     EXPECT_EQ(accepted.provenance, code);
@@ -876,7 +881,7 @@ TEST(TerrainCodeGeneration, ATypedCanonicalCodeGeneratesThroughTheWorker) {
 TEST(TerrainCodeGeneration, RefusalsLeaveTheEditorAndAnEmptyCodeDrawsOnlyOnAcceptance) {
     Fixture f;
     f.to_editor();
-    TerrainPanel& panel = f.shell->terrain.panel;
+    TerrainPanel& panel = f.shell->terrain;
     struct Case {
         te::TerrainCodeProfile profile;
         std::string code;
@@ -898,7 +903,7 @@ TEST(TerrainCodeGeneration, RefusalsLeaveTheEditorAndAnEmptyCodeDrawsOnlyOnAccep
         panel.landscape_code_text = c.code;
         panel.object_code_decimal = c.object;
         f.shell->start_terrain_generation(0, 0);
-        EXPECT_EQ(f.shell->terrain.status, c.text);
+        EXPECT_EQ(f.shell->terrain.notice, c.text);
         EXPECT_TRUE(f.operation().empty());
         EXPECT_FALSE(f.editor().operation);
         EXPECT_EQ(f.editor().last_request, 0u);
@@ -912,7 +917,7 @@ TEST(TerrainCodeGeneration, RefusalsLeaveTheEditorAndAnEmptyCodeDrawsOnlyOnAccep
     panel.object_code_decimal = "0";
     f.shell->terrain.random_state = 0;
     f.shell->start_terrain_generation(0, 0);
-    ASSERT_EQ(f.operation().kind, Kind::Generation) << f.shell->terrain.status;
+    ASSERT_EQ(f.operation().kind, Kind::Generation) << f.shell->terrain.notice;
     EXPECT_EQ(f.shell->terrain.random_state, 0u);
     EXPECT_EQ(f.operation().random_state, 3'539'360'597u);
     EXPECT_EQ(f.operation().draft.settings.shape, 38u);
@@ -923,9 +928,66 @@ TEST(TerrainCodeGeneration, RefusalsLeaveTheEditorAndAnEmptyCodeDrawsOnlyOnAccep
     f.finish(generation(r));
     // The fixture's landscape was not made from this code's settings, but the
     // editor checks agreement of code and settings, which hold.
-    ASSERT_TRUE(f.editor().current) << f.shell->terrain.status;
+    ASSERT_TRUE(f.editor().current) << f.shell->terrain.notice;
     EXPECT_EQ(f.shell->terrain.random_state, 3'539'360'597u);
     EXPECT_TRUE(f.editor().current->provenance->is_resolved_blank());
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+// A terrain type change's centre render: the family takes the request's five
+// cards and the editor the complete centre; a result without a landscape or
+// without its source keeps everything.
+TEST(TerrainType, TheCompleteCentreReplacesTheFamilyOrNothingChanges) {
+    struct Case {
+        const char* name;
+        bool complete;
+        bool geometry;
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {"selected", true, true,
+         "Terrain type selected. Seeds and roughness retained; all five silhouettes updated. Apply selects the "
+         "complete center for Setup."},
+        {"no landscape", false, true,
+         "The new terrain type did not produce a complete landscape. Previous terrain retained."},
+        {"no source", true, false, "The new terrain type has no editable source. Previous terrain retained."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool selected = c.complete && c.geometry;
+        Fixture f;
+        f.to_editor();
+        f.shell->terrain.family.emplace();
+        f.shell->terrain.family->cards[2].draft.settings.theme = "Data/LEVEL/OLD";
+        const TerrainRequestKey key = f.pend(Kind::ChoicePreviews);
+        auto request = std::make_shared<ChoicePreviewRequest>();
+        request->request = f.operation().request;
+        request->done = true;
+        request->random_state = 4242;
+        for (std::size_t i = 0; i < 5; ++i) {
+            request->cards[i].draft.settings = TerrainPanel::default_terrain_draft();
+            request->cards[i].draft.settings.theme = fmt::format("Data/LEVEL/NEW{}", i);
+            request->cards[i].draft.preference = 2;
+        }
+        f.operation().choices = request;
+        f.finish(generation({key.identity, c.complete, c.geometry}));
+        EXPECT_EQ(f.shell->terrain.notice, c.notice);
+        EXPECT_FALSE(f.editor().operation);
+        EXPECT_EQ(f.shell->terrain.family->cards[2].draft.settings.theme,
+                  selected ? "Data/LEVEL/NEW2" : "Data/LEVEL/OLD");
+        EXPECT_EQ(f.shell->terrain.random_state, selected ? 4242u : 0u);
+        EXPECT_EQ(f.shell->terrain.family_changed, selected);
+        EXPECT_EQ(f.editor().current.has_value(), selected);
+        if (selected) {
+            EXPECT_EQ(f.editor().current->settings.theme, "Data/LEVEL/NEW0");
+            EXPECT_TRUE(f.shell->terrain.preview.installed);
+        }
+    }
 }
 
 }  // namespace

@@ -84,7 +84,6 @@ struct TerrainChoices {
 struct TerrainEditorState : EditorSlot {
     TerrainChoices current;
     std::optional<TerrainChoices> snapshot;
-    bool family_changed = false;
     bool family_save_refused = false;
     bool preview_slot = false;
 };

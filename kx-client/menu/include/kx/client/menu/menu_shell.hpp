@@ -53,7 +53,7 @@ class MenuAudio;
 struct MenuPreferences;
 struct MultiplayerSettings;
 struct MissionPage;
-struct TerrainWork;
+struct TerrainPanel;
 struct TerrainJobs;
 struct ControlsState;
 enum class AudioOutputState : std::uint8_t;
@@ -109,7 +109,7 @@ struct MenuShell {
     desktop::ControlsState& controls;
     team_library::TeamPanel& team_panel;
     desktop::MissionPage& missions;
-    desktop::TerrainWork& terrain;
+    desktop::TerrainPanel& terrain;
     std::string& scene_terrain;  // the landscape file the setup plays
     std::string& option_scheme;  // the option and weapon scheme files in use
     std::string& weapon_scheme;

@@ -30,7 +30,7 @@ namespace kx::client::team_library {
 struct TeamPanel;
 }
 namespace kx::client::desktop {
-struct TerrainWork;
+struct TerrainPanel;
 }
 
 namespace kx::client::setup {
@@ -41,7 +41,7 @@ struct SetupView {
     std::string& setup_notice;
     hotseat_match::configuration::SupportedMatchOptions& match_options;
     frontend::FrontendState& frontend;
-    desktop::TerrainWork& terrain;
+    desktop::TerrainPanel& terrain;
     std::shared_ptr<const assets::NativeDirectory>& data_directory;
     source::SourceWorker& source_worker;
     bool& data_job_running;

@@ -40,9 +40,9 @@ struct TerrainFolders {
 // collide with: the worker idle, no data job, no terrain operation, no
 // preparation of the setup's terrain and no match being prepared.
 bool setup_terrain_idle(kx::client::shell::ShellPage page, const source::SourceWorker& source_worker,
-                        bool data_job_running, bool match_preparing, const TerrainWork& terrain);
+                        bool data_job_running, bool match_preparing, const TerrainPanel& terrain);
 // A preparation of the setup's terrain is under way: its job or adoption runs.
-bool setup_terrain_preparing(const TerrainWork& terrain);
+bool setup_terrain_preparing(const TerrainPanel& terrain);
 
 // Starts generating the draft's complete landscape for the setup. Once it is
 // ready it is adopted, and `random_state` becomes the terrain's random stream

@@ -13,12 +13,12 @@ namespace kx::client::desktop {
 // under its profile, else the decimal shape code with the cavern bit), the
 // centre card follows it, and the drawing texture is rebuilt. Without a
 // document only the last two happen.
-void refresh_terrain_drafts(TerrainWork& terrain, bool& family_changed);
+void refresh_terrain_drafts(TerrainPanel& terrain);
 
 // The family's centre card takes the current document's settings, drawing
 // (only a drawn one) and terrain type, unless it already has them; a change
 // empties its texture and marks the family changed.
-void sync_family_centre(TerrainWork& terrain, bool& family_changed);
+void sync_family_centre(TerrainPanel& terrain);
 
 // The five cards with their values copied and their drawings and
 // silhouettes shared; the textures stay with the family.

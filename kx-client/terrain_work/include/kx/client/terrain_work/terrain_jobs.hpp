@@ -39,7 +39,7 @@ namespace kx::client::desktop {
 
 // What the terrain jobs use of the shell.
 struct TerrainJobs {
-    TerrainWork& terrain;
+    TerrainPanel& terrain;
     std::shared_ptr<TerrainPages>& pages;  // the terrain pages' own operations
     source::SourceWorker& source_worker;
     // The data folder in use: its index and its path.
@@ -48,7 +48,6 @@ struct TerrainJobs {
     const kx::client::shell::Shell& shell;  // the page and the editor shown
     bool& data_job_running;
     std::string& data_notice;
-    bool& family_changed;               // the terrain editor's family changed, for Back
     const bool& frontend_picture_flag;  // frontend pictures sample smoothly
     std::string& scene_terrain;         // the landscape the setup plays
     const std::shared_ptr<source::MatchResourceServices>& match_resources;
@@ -71,6 +70,14 @@ struct TerrainJobs {
     std::function<void(const ui::Context&)> upload_scene_preview;
     // The match engine's landscape replaced by these bytes under that name.
     std::function<std::expected<void, std::string>(std::string name, TerrainBytes data)> replace_match_engine;
+    // A full copy of the setup inputs, and a copy put in their place: the
+    // adoption edits the copy and commits it only once everything succeeded.
+    std::function<kx::client::shell::Shell()> clone_setup_inputs;
+    std::function<void(kx::client::shell::Shell)> replace_setup_inputs;
+    // The setup's terrain preparation given a terrain, or the reason there is none.
+    std::function<void(std::expected<TerrainDraft, std::string>)> start_terrain_preparation;
+    // The changed family kept in the user storage folder; false when no job started.
+    std::function<bool()> retain_terrain_family;
 };
 
 // The library jobs started on the terrain jobs: the shell's storage, its
@@ -78,9 +85,9 @@ struct TerrainJobs {
 content::LibraryHost library_host(const TerrainJobs& jobs);
 
 // The pages a terrain result is for.
-bool setup_regenerating(kx::client::shell::ShellPage page, const TerrainWork& terrain);
+bool setup_regenerating(kx::client::shell::ShellPage page, const TerrainPanel& terrain);
 bool setup_regenerating(const TerrainJobs& jobs);
-bool terrain_result_page(bool editor_open, kx::client::shell::ShellPage page, const TerrainWork& terrain);
+bool terrain_result_page(bool editor_open, kx::client::shell::ShellPage page, const TerrainPanel& terrain);
 bool terrain_result_page(const TerrainJobs& jobs);
 // The request was started against this very folder index at that path.
 bool terrain_folder_matches(const TerrainRequestContext& request,
@@ -106,6 +113,13 @@ void finish_plain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
 void finish_choice_previews(const TerrainJobs& jobs, const ui::Context& ctx,
                             const source::inspection::TerrainGenerated& result);
 void run_terrain_follow_up(const TerrainJobs& jobs, std::uint8_t action);
+// A terrain type change's complete centre: the family takes the request's
+// five cards and the editor the centre, or the previous terrain stays.
+void finish_terrain_type(const TerrainJobs& jobs, const ui::Context& ctx, ChoicePreviewRequest& request,
+                         const terrain_generation::GeneratedTerrain& result);
+// The family's centre card handed to the setup's terrain preparation, or the
+// reason it cannot be.
+void use_family_centre_for_setup(const TerrainJobs& jobs);
 void save_terrain(const TerrainJobs& jobs);
 void abandon_terrain_operation(const TerrainJobs& jobs);
 void cancel_terrain_regeneration(const TerrainJobs& jobs);
@@ -117,8 +131,8 @@ void start_terrain_generation(const TerrainJobs& jobs, std::int32_t render_kind,
 void apply_terrain_to_setup(const TerrainJobs& jobs, std::uint32_t random_changed, std::uint32_t random_state);
 [[nodiscard]] std::expected<void, std::string> begin_terrain_adoption(const TerrainJobs& jobs, std::uint64_t identity,
                                                                       TerrainBytes landscape);
-[[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(
-    const TerrainJobs& jobs, const ui::Context& ctx, source::inspection::TerrainAdoption& result);
+[[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(const TerrainJobs& jobs, const ui::Context& ctx,
+                                                                       source::inspection::TerrainAdoption& result);
 void apply_adoption_result(const TerrainJobs& jobs, const ui::Context& ctx,
                            source::inspection::TerrainAdoption& result);
 // The prepared match resources taken over when this is their last holder;

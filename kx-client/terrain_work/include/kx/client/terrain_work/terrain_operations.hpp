@@ -32,7 +32,7 @@ void invert_terrain_drawing(const TerrainJobs& jobs);
 void commit_terrain_drafts(const TerrainJobs& jobs, std::uint8_t follow_up);
 
 // Saves and writes run to their end: they are not offered a Cancel.
-bool terrain_operation_cancellable(const TerrainOperation& operation);
+bool terrain_operation_cancellable(const PendingTerrainOperation& operation);
 void cancel_terrain_operation(const TerrainJobs& jobs);
 
 // An operation whose job ended without its result being accepted is dropped

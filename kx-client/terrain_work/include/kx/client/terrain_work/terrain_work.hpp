@@ -130,6 +130,10 @@ struct ChoicePreviewRequest {
     bool done = false;
     std::vector<TerrainDraft> entries;
     std::size_t current = 0;  // below the number of entries
+    // The five cards the family takes once the centre is rendered, and the
+    // random state the change drew from.
+    std::array<ChooserCard, 5> cards;
+    std::uint32_t random_state = 0;
 };
 
 // The follow-up of an accepted complete render.
@@ -158,7 +162,7 @@ enum class TerrainOperationKind : std::uint8_t {
 
 // The shell's one pending terrain operation. Kinds 2 to 5 fill `request`;
 // the other fields belong to the kinds named beside them.
-struct TerrainOperation {
+struct PendingTerrainOperation {
     TerrainOperationKind kind = TerrainOperationKind::None;
     TerrainRequestContext request;
     // Generation.
@@ -201,8 +205,11 @@ struct HeldTerrainPreview {
     std::shared_ptr<const terrain_generation::GeneratedTerrain> result;
 };
 
-// The terrain panel's flags the results touch.
+// The whole state of the terrain pages between frames; the shell owns one.
 struct TerrainPanel {
+    TerrainEditor editor;
+    PendingTerrainOperation pending;
+    // The pages' flags the results touch.
     bool initial_load_pending = false;
     bool chooser_continuation = false;
     std::array<bool, 2> files_page{false, false};
@@ -224,35 +231,26 @@ struct TerrainPanel {
     std::string object_code_decimal = "0";
     terrain_editor::TerrainCodeProfile code_profile = terrain_editor::TerrainCodeProfile::Decimal;
     terrain_editor::MaskTexture mask;
-
-    static terrain_editor::TerrainSettings default_terrain_draft();
-};
-
-// Everything of the terrain work the shell owns.
-struct TerrainWork {
-    TerrainEditor editor;
-    TerrainOperation operation;
-    TerrainPanel panel;
     // The terrain pages' one-line notice.
-    std::string status =
+    std::string notice =
         "Choose original text or the compatible decimal seed profile, or import terrain. Apply returns the checked "
         "landscape to Setup.";
-    bool setup_regeneration = false;
-    std::optional<ChooserCards> pending_choices;
-    std::optional<ChooserCards> choices;
-    std::optional<HeldTerrainPreview> pending_preview;
+    bool regeneration_pending = false;
+    std::optional<ChooserCards> staged_family;
+    std::optional<ChooserCards> family;
+    std::optional<HeldTerrainPreview> staged_preview;
     InstalledTerrainPreview preview;
     std::uint32_t random_state = 0;  // the frontend random stream
-    std::optional<TerrainDocument> adopted;
-    std::optional<std::filesystem::path> adopted_folder;
+    std::optional<TerrainDocument> setup_terrain;
+    std::optional<std::filesystem::path> setup_terrain_folder;
     // Whether the adopted terrain is an original terrain of the start
     // library, and the same for the preparation that will be adopted next.
     bool adopted_from_start_library = false;
     bool preparing_start_library = false;
-    std::optional<TerrainDocument> returned;         // kept by a follow-up for the page Back returns to
-    std::string resource_path = "Data/Gfx/Gfx.dir";  // the setup's selected terrain resource
-    std::shared_ptr<const void> setup_resources;     // the adopted terrain's prepared match resources
-    std::string setup_terrain_line;                  // the setup's line on its terrain
+    std::optional<TerrainDocument> retained_library_terrain;  // kept by a follow-up for the page Back returns to
+    std::string resource_path = "Data/Gfx/Gfx.dir";           // the setup's selected terrain resource
+    std::shared_ptr<const void> setup_resources;              // the adopted terrain's prepared match resources
+    std::string setup_terrain_line;                           // the setup's line on its terrain
     bool setup_terrain_focus = false;
     std::optional<std::uint8_t> hub_focus;  // an EditorKind's value
     // The named terrain library as last read or written; null until read.
@@ -275,10 +273,13 @@ struct TerrainWork {
     bool auto_import_requested = false;    // an import on the next idle frame
     bool initial_choices_requested = false;
     bool close_after_storage = false;  // go back when the storage job ends
+    bool family_changed = false;       // since the family was last retained
     bool family_retention_refused = false;
     // The landscape code the frontend shows for the setup's landscape, when
     // it came with one; typing it again lists the hidden themes instead.
     std::optional<std::string> supplied_code;
+
+    static terrain_editor::TerrainSettings default_terrain_draft();
 };
 
 // The terrain pages' own operations, which the results hand on to. The base
@@ -293,8 +294,6 @@ public:
     [[nodiscard]] virtual std::expected<ChoicePreviews, std::string> choice_preview(
         const TerrainJobs& jobs, const ui::Context& ctx, const std::optional<std::filesystem::path>& folder_path,
         const base::Sha256Digest& source, const TerrainStartLibrary& library);
-    virtual void finish_terrain_type(const TerrainJobs& jobs, const ui::Context& ctx, ChoicePreviewRequest& request,
-                                     const terrain_generation::GeneratedTerrain& result);
     [[nodiscard]] virtual std::expected<void, std::string> refresh_terrain_thumbnail(
         const TerrainJobs& jobs, const terrain_generation::GeneratedTerrain& result, ChoicePreviewRequest& request,
         std::size_t entry);
@@ -337,6 +336,10 @@ terrain::GenerationRequest generation_request(const TerrainDraft& draft, std::in
 [[nodiscard]] std::expected<bool, std::string> accept_terrain_render(TerrainEditor& editor, TerrainRequestKey key,
                                                                      TerrainBytes landscape, const TerrainDraft& draft,
                                                                      bool preference_flag, std::uint8_t preference);
+
+// The pages' flags, drafts and code texts back to a fresh panel's; the
+// editor, the pending operation and the setup's terrain stay.
+void reset_terrain_pages(TerrainPanel& panel);
 
 // The largest texture side the display accepts, read afresh each time.
 std::uint64_t texture_size_limit(const ui::Context& ctx);
