@@ -14,6 +14,7 @@
 #include "kx/base/ascii.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/hotseat_match/configuration/match_options.hpp"
 #include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
@@ -38,7 +39,6 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
-#include "kx/client/frontend_kit/frontend_state.hpp"
 
 namespace kx::client::menu {
 
@@ -61,6 +61,9 @@ constexpr ui::Color32 kPlayWhite{255, 255, 255, 255};
 constexpr ui::Color32 kPaperInk{58, 26, 8, 255};
 constexpr ui::Color32 kCardFace{255, 250, 240, 235};
 constexpr ui::Color32 kPreparingVeil{20, 8, 2, 115};
+// Without a picture there is nothing to darken: the empty box takes the
+// veil's colour deep enough for its caption to read on any ground.
+constexpr ui::Color32 kEmptyPreview{20, 8, 2, 170};
 constexpr ui::Color32 kStatusInk{255, 250, 240, 255};
 constexpr std::string_view kDash = "—";
 
@@ -295,8 +298,9 @@ private:
         const MenuInteraction in = menu_interact_focus(frame_, id, rect, kFocusButton, true);
         // The caption painted over a preparing terrain is read out with the card.
         register_menu_widget(frame_.ui, id, rect, ui::WidgetType::Button,
-                             terrain_.preparing ? "Terrain preview: Preparing terrain… Select to browse and edit terrain."
-                                                : "Terrain preview. Select to browse and edit terrain.",
+                             terrain_.preparing
+                                 ? "Terrain preview: Preparing terrain… Select to browse and edit terrain."
+                                 : "Terrain preview. Select to browse and edit terrain.",
                              true);
         const bool high = in.focused || in.hovered;
         const ui::Rect r = menu_grown_rect(rect, 1.0f + 0.015f * menu_focus_value(frame_, id, high));
@@ -310,7 +314,7 @@ private:
                 paint_centred(painter_, "Preparing terrain" + dots, label, r.center(), 1.1f * u_);
             }
         } else {
-            painter_.rect_filled(r, ui::CornerRadius{}, kPreparingVeil);
+            painter_.rect_filled(r, ui::CornerRadius{}, kEmptyPreview);
             paint_centred(painter_, terrain_.preparing ? "Preparing terrain…" : "No terrain yet", label, r.center(),
                           1.0f * u_);
         }
