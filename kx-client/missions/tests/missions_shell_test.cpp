@@ -251,6 +251,40 @@ void prepare_mission_one(MissionShell& m) {
     ASSERT_TRUE(m.shell->mission_state.prepared) << m.shell->mission_notice;
 }
 
+// A mission whose weapon scheme is cut short: the preparation is refused
+// with the reader's text, and the Game data page counts the file damaged.
+TEST(MissionStart, ADamagedMissionFileIsCountedInTheDataHealth) {
+    MissionShell m;
+    ASSERT_TRUE(testkit::write_sample_data(m.dir / "Davove2").has_value());
+    m.dir.write("Davove2/Data/Mission/1/MISSION.WEP", std::vector<std::uint8_t>(10, 0));
+    DesktopShell& s = *m.shell;
+    s.data_directory = assets::NativeDirectory::open(m.dir / "Davove2", assets::kSourceWorkerLimits).value();
+    s.data_health = source::DataHealth{};
+    m.at_setup();
+    ASSERT_TRUE(s.selected_mission_team(human_team().record));
+    m.wait();
+    ASSERT_TRUE(s.missions.loaded) << s.mission_notice;
+    s.mission_state.selected = 1;
+    s.mission_state.start_after_prepare = true;
+    ASSERT_TRUE(s.request_mission_preparation());
+    m.wait();
+    EXPECT_FALSE(s.mission_state.prepared);
+    EXPECT_FALSE(s.mission_state.start_after_prepare);
+    EXPECT_EQ(s.requests.mission, MissionRequest::Idle);
+    EXPECT_TRUE(s.mission_notice.starts_with("Mission 1 weapons: ")) << s.mission_notice;
+    ASSERT_TRUE(s.data_health);
+    ASSERT_EQ(s.data_health->damaged_members.size(), 1u);
+    EXPECT_EQ(s.data_health->damaged_members[0].file, "Data/Mission/1/MISSION.WEP");
+    EXPECT_TRUE(source::data_health::file_is_damaged(*s.data_health, "Data/Mission/1/MISSION.WEP"));
+    EXPECT_TRUE(source::data_health::report(*s.data_health).starts_with("Data/Mission/1/MISSION.WEP is damaged ("))
+        << source::data_health::report(*s.data_health);
+
+    // A second refusal of the same file counts it once.
+    ASSERT_TRUE(s.request_mission_preparation());
+    m.wait();
+    EXPECT_EQ(s.data_health->damaged_members.size(), 1u);
+}
+
 // A mission is one round: its match reports the single-round rule, so the
 // series it starts is decided by its first won round and offers no other.
 TEST(MissionStart, AMissionIsASingleRound) {

@@ -90,7 +90,7 @@ struct LanguageDocument;
 namespace kx::ui {
 class Painter;
 class Ui;
-}
+}  // namespace kx::ui
 
 namespace kx::client::desktop {
 
@@ -368,6 +368,9 @@ public:
     [[nodiscard]] std::expected<void, std::string> open_missions(const std::optional<MissionTeam>& record);
     [[nodiscard]] std::expected<void, std::string> request_mission_preparation();
     void apply_mission_prepared(std::shared_ptr<const missions::MissionBundle> bundle);
+    // A preparation refused over a damaged mission file: the refusal as any
+    // failed preparation's, and the file counted on the Game data page.
+    void apply_mission_refused(source::inspection::MissionRefused refused);
     [[nodiscard]] std::expected<void, std::string> start_prepared_mission();
     void accept_mission_result();
     void start_mission_progress_save();
@@ -508,8 +511,8 @@ public:
     void apply_adoption_result(const ui::Context& ctx, source::inspection::TerrainAdoption& result);
     [[nodiscard]] std::expected<void, std::string> begin_terrain_adoption(std::uint64_t identity,
                                                                           TerrainBytes landscape);
-    [[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(
-        const ui::Context& ctx, source::inspection::TerrainAdoption& result);
+    [[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(const ui::Context& ctx,
+                                                                           source::inspection::TerrainAdoption& result);
     [[nodiscard]] std::expected<void, std::string> install_terrain_preview(const ui::Context& ctx,
                                                                            const preview::Picture* preview,
                                                                            const base::Sha256Digest& identity,
