@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -115,7 +115,6 @@ void start_battle(Session& s) {
     s.shoot("ready");
     s.click(*go);
 }
-
 
 // The match drawn in the window: the world, both teams and the HUD's
 // clocks, with the world moving between two pictures.
@@ -313,8 +312,8 @@ std::optional<int> team_offset(const AccessibleTree& tree, const AccessibleNode&
 // at its right edge, drags the view right: the window's picture changes and
 // the kelbos' labels move left with the world.
 void pan_with_the_pointer(Session& s, const std::string& team) {
-    auto turn = s.wait_for("pointer pan: " + team + "'s turn", "no turn of " + team, or_round_end(turn_of(team)),
-                           kStartLimit);
+    auto turn =
+        s.wait_for("pointer pan: " + team + "'s turn", "no turn of " + team, or_round_end(turn_of(team)), kStartLimit);
     ASSERT_TRUE(turn);
     if (is_round_end(*turn)) return;
     auto world = s.wait("pointer pan", "image", "Match landscape", true);
@@ -431,8 +430,8 @@ struct Played {
 
 void play_turns(Session& s, const std::optional<std::string>& human, bool opponent_human, Played& played) {
     // The other team's shots can end the round before the first turn comes.
-    auto turn = s.wait_for("turn starts", "no turn under way past its pre-action pause",
-                           or_round_end(turn_of(human)), kStartLimit);
+    auto turn = s.wait_for("turn starts", "no turn under way past its pre-action pause", or_round_end(turn_of(human)),
+                           kStartLimit);
     ASSERT_TRUE(turn);
     played.round_over = is_round_end(*turn);
     if (played.round_over) return;
@@ -498,12 +497,14 @@ void play_turns(Session& s, const std::optional<std::string>& human, bool oppone
     // first; a turn that runs out has none.
     const std::string retreat = team + "'s retreat";
     bool retreated = false;
-    auto after = s.wait_for("after the shot", "neither another team's turn nor the round's end",
-                            [&](const AccessibleTree& t) -> const AccessibleNode* {
-                                if (t.find("label", retreat, true)) retreated = true;
-                                if (const AccessibleNode* n = turn_of(std::nullopt, team)(t)) return n;
-                                return round_end(t);
-                            }, kStartLimit);
+    auto after = s.wait_for(
+        "after the shot", "neither another team's turn nor the round's end",
+        [&](const AccessibleTree& t) -> const AccessibleNode* {
+            if (t.find("label", retreat, true)) retreated = true;
+            if (const AccessibleNode* n = turn_of(std::nullopt, team)(t)) return n;
+            return round_end(t);
+        },
+        kStartLimit);
     ASSERT_TRUE(after);
     EXPECT_TRUE(s.sound_played(heard_from)) << "nothing was heard after the shot";
     played.round_over = is_round_end(*after);
@@ -662,8 +663,7 @@ std::optional<long> teams_health(const AccessibleTree& tree) {
 
 // The turn of another team than `last` (any, with none) under way: its
 // team's name, or none when the round ended first.
-std::optional<std::string> next_live_turn(Session& s, const std::optional<std::string>& last,
-                                          const std::string& step) {
+std::optional<std::string> next_live_turn(Session& s, const std::optional<std::string>& last, const std::string& step) {
     auto turn = s.wait_for(step, "no next turn", or_round_end(turn_of(std::nullopt, last)), kStartLimit);
     if (!turn || is_round_end(*turn)) return std::nullopt;
     return turn->name.substr(0, turn->name.find("'s turn"));
@@ -692,7 +692,8 @@ void grenade_step(Session& s, std::optional<std::string>& last) {
                                     return n;
                                 }
                                 return turn_of(std::nullopt, *last)(t);
-                            }), kStartLimit);
+                            }),
+                            kStartLimit);
     ASSERT_TRUE(after);
     s.shoot("grenade-thrown");
     EXPECT_TRUE(retreated || is_round_end(*after)) << "the throw did not end the team's aiming";
@@ -738,7 +739,8 @@ void minigun_step(Session& s, const std::string& team) {
                            or_round_end([&](const AccessibleTree& t) -> const AccessibleNode* {
                                if (const AccessibleNode* n = shot_line(t); n && burst > 0 && fired == burst) return n;
                                return turn_of(std::nullopt, team)(t);
-                           }), kStartLimit);
+                           }),
+                           kStartLimit);
     ASSERT_TRUE(last);
     s.shoot("minigun-fired");
     EXPECT_TRUE(s.sound_played(heard_from)) << "the Minigun was not heard";
@@ -748,7 +750,6 @@ void minigun_step(Session& s, const std::string& team) {
     s.key("x");
     ASSERT_TRUE(next_live_turn(s, team, "after the burst, X")) << "X did not hand the turn on";
 }
-
 
 // The third match, after Quit game: two human teams on the drill schemes
 // throw a Grenade and fire a Minigun, as a person does it.
@@ -813,11 +814,13 @@ std::optional<AccessibleNode> paused_replay_offer(Session& s, const std::string&
     round_over = false;
     bool fired = false;  // `human` has fired in the turn under way
     for (int look = 0; look < 12; ++look) {
-        auto seen = s.wait_for("a replay on offer", "neither a replay on offer, nor a turn, nor the round's end",
-                               [&](const AccessibleTree& t) -> const AccessibleNode* {
-                                   if (const AccessibleNode* n = t.find("push button", "Save replay")) return n;
-                                   return or_round_end(fired ? turn_of(std::nullopt, human) : turn_of(human))(t);
-                               }, kStartLimit);
+        auto seen = s.wait_for(
+            "a replay on offer", "neither a replay on offer, nor a turn, nor the round's end",
+            [&](const AccessibleTree& t) -> const AccessibleNode* {
+                if (const AccessibleNode* n = t.find("push button", "Save replay")) return n;
+                return or_round_end(fired ? turn_of(std::nullopt, human) : turn_of(human))(t);
+            },
+            kStartLimit);
         if (!seen) return std::nullopt;
         if (is_round_end(*seen)) {
             round_over = true;
@@ -872,8 +875,8 @@ void review_the_shot(Session& s, const std::optional<std::string>& human, bool& 
     ASSERT_TRUE(review);
     if (live) s.key("p");
     s.click(*review);
-    auto finished = s.wait_named("the replay plays to its end", "Action replay finished; returned to live match.",
-                                 kStartLimit);
+    auto finished =
+        s.wait_named("the replay plays to its end", "Action replay finished; returned to live match.", kStartLimit);
     ASSERT_TRUE(finished) << "the replay did not finish checked against the match's recorded states";
     s.shoot("replayed");
     if (!live) return;
@@ -888,13 +891,12 @@ void review_the_shot(Session& s, const std::optional<std::string>& human, bool& 
     EXPECT_EQ(status_round_clock(*still), held) << "the live match did not come back paused";
     // (A shot still resolving may end the round as soon as it runs.)
     s.key("p");
-    auto resumed = s.wait_for("the match resumes", "the round clock stands still",
-                              or_round_end([&](const AccessibleTree& t) -> const AccessibleNode* {
-                                  const AccessibleNode* n = round_clock_node(t);
-                                  return n && *status_round_clock(*n) < held
-                                             ? t.find("image", "Match landscape", true)
-                                             : nullptr;
-                              }));
+    auto resumed =
+        s.wait_for("the match resumes", "the round clock stands still",
+                   or_round_end([&](const AccessibleTree& t) -> const AccessibleNode* {
+                       const AccessibleNode* n = round_clock_node(t);
+                       return n && *status_round_clock(*n) < held ? t.find("image", "Match landscape", true) : nullptr;
+                   }));
     ASSERT_TRUE(resumed);
     round_over = is_round_end(*resumed);
 }
@@ -929,12 +931,14 @@ void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
     const auto until = std::chrono::steady_clock::now() + 10min;
     std::optional<std::string> last;
     while (std::chrono::steady_clock::now() < until) {
-        auto next = s.wait_for("sudden death", "neither a new turn nor the round's end",
-                               [&](const AccessibleTree& t) -> const AccessibleNode* {
-                                   if (const AccessibleNode* n = round_end(t)) return n;
-                                   const AccessibleNode* n = turn_of(std::nullopt)(t);
-                                   return n != nullptr && (!last || n->name != *last) ? n : nullptr;
-                               }, kStartLimit);
+        auto next = s.wait_for(
+            "sudden death", "neither a new turn nor the round's end",
+            [&](const AccessibleTree& t) -> const AccessibleNode* {
+                if (const AccessibleNode* n = round_end(t)) return n;
+                const AccessibleNode* n = turn_of(std::nullopt)(t);
+                return n != nullptr && (!last || n->name != *last) ? n : nullptr;
+            },
+            kStartLimit);
         ASSERT_TRUE(next);
         if (is_round_end(*next)) return;
         last = next->name;
@@ -992,8 +996,8 @@ void see_report_rows_whole(Session& s) {
         const std::size_t bottom = report_ink(shot, n.x, n.y + half, n.width, n.height - half);
         if (!heading && top + bottom == 0) continue;
         if (heading) ++headings;
-        EXPECT_GT(top, 0u) << "the top half of \"" << n.name << "\" at (" << n.x << ", " << n.y << ") "
-                           << n.width << " x " << n.height << " holds only the background";
+        EXPECT_GT(top, 0u) << "the top half of \"" << n.name << "\" at (" << n.x << ", " << n.y << ") " << n.width
+                           << " x " << n.height << " holds only the background";
         EXPECT_GT(bottom, 0u) << "\"" << n.name << "\" at (" << n.x << ", " << n.y << ") " << n.width << " x "
                               << n.height << " shows only the lower half of its glyphs, against its top edge";
     }
@@ -1017,9 +1021,7 @@ void see_between_rounds_centred(Session& s) {
 // series goes on, the between-rounds page lists the round's teams with no
 // victory and offers the next round, and its report names a draw.
 void see_between_rounds(Session& s, const std::vector<std::string>& teams) {
-    auto shown = s.wait_for("results", "neither the between-rounds page nor the report",
-                            round_end,
-                            kStartLimit);
+    auto shown = s.wait_for("results", "neither the between-rounds page nor the report", round_end, kStartLimit);
     ASSERT_TRUE(shown);
     expect_drawn(s.shoot("results"), "results");
     if (shown->name != "Between rounds") {
@@ -1121,14 +1123,12 @@ void draw_the_round(Session& s) {
     s.key("Escape");
     // The menu's rows take their places once its series lines are in; a
     // row found before them may move under the pointer.
-    ASSERT_TRUE(s.wait_for("match menu: series lines", "no round-victory line",
-                           [](const AccessibleTree& t) -> const AccessibleNode* {
-                               for (const AccessibleNode& n : t.nodes)
-                                   if (n.role == "label" && (n.name.ends_with(" round wins") ||
-                                                             n.name.ends_with(" round win")))
-                                       return &n;
-                               return nullptr;
-                           }));
+    ASSERT_TRUE(s.wait_for(
+        "match menu: series lines", "no round-victory line", [](const AccessibleTree& t) -> const AccessibleNode* {
+            for (const AccessibleNode& n : t.nodes)
+                if (n.role == "label" && (n.name.ends_with(" round wins") || n.name.ends_with(" round win"))) return &n;
+            return nullptr;
+        }));
     bool asked = false;
     for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
         auto draw = s.wait("match menu", "push button", "Draw game");
@@ -1182,14 +1182,16 @@ void play_the_saved_replay(Session& s) {
     s.shoot("workshop-replays");
     s.click(*load);
     // The replay plays to its end, or the menu says why it could not.
-    auto ended = s.wait_for("the saved replay plays", "neither the replay's end nor a refusal",
-                            [](const AccessibleTree& t) -> const AccessibleNode* {
-                                for (const AccessibleNode& n : t.nodes)
-                                    if (n.name == "Action replay finished; returned to live match." ||
-                                        n.name.starts_with("Could not load "))
-                                        return &n;
-                                return nullptr;
-                            }, kStartLimit);
+    auto ended = s.wait_for(
+        "the saved replay plays", "neither the replay's end nor a refusal",
+        [](const AccessibleTree& t) -> const AccessibleNode* {
+            for (const AccessibleNode& n : t.nodes)
+                if (n.name == "Action replay finished; returned to live match." ||
+                    n.name.starts_with("Could not load "))
+                    return &n;
+            return nullptr;
+        },
+        kStartLimit);
     ASSERT_TRUE(ended);
     s.shoot("saved-replay-played");
     EXPECT_EQ(ended->name, "Action replay finished; returned to live match.");
@@ -1281,9 +1283,48 @@ TEST(WindowedMatch, OriginalLook) {
     s.finish();
 }
 
+// A mission ended from its match menu (Escape, then "Draw game" confirmed):
+// a mission is one round, so its end is the mission's outcome, with Retry,
+// and no next round of a series on offer.
+void draw_the_mission(Session& s) {
+    s.key("Escape");
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        auto draw = s.wait("mission: match menu", "push button", "Draw game");
+        ASSERT_TRUE(draw);
+        s.click(*draw);
+        // A click the menu did not take is given again, as a person would.
+        for (int look = 0; look < 50 && !asked; ++look) {
+            asked = s.tree().find("push button", "Yes") != nullptr;
+            if (!asked) std::this_thread::sleep_for(200ms);
+        }
+    }
+    auto yes = s.wait("mission: match menu: draw", "push button", "Yes");
+    ASSERT_TRUE(yes);
+    s.click(*yes);
+    auto outcome = s.wait_for(
+        "mission: its outcome", "no mission outcome",
+        [](const AccessibleTree& t) -> const AccessibleNode* {
+            if (const AccessibleNode* n = t.find("push button", "Retry mission")) return n;
+            for (const AccessibleNode& n : t.nodes)
+                if (n.name.find("was not completed") != std::string::npos || n.name == "Mission result page" ||
+                    n.name == "Mission failed")
+                    return &n;
+            return nullptr;
+        },
+        kStartLimit);
+    ASSERT_TRUE(outcome);
+    expect_drawn(s.shoot("mission-outcome"), "mission outcome");
+    const AccessibleTree tree = s.tree();
+    EXPECT_EQ(tree.find("push button", "Start next round"), nullptr) << "a mission offers a next round";
+    EXPECT_EQ(tree.find("push button", "Next round"), nullptr) << "a mission offers a next round";
+    EXPECT_EQ(tree.find("label", "Between rounds"), nullptr) << "a mission goes on to another round";
+}
+
 // Mission 1 of the sample, from the modern missions page: Play prepares the
 // mission's files and then its match, which the program installs once
-// ready; the player's team plays its first turn.
+// ready; the player's team plays its first turn, and the mission ends
+// drawn after its one round.
 TEST(WindowedMatch, Mission) {
     Session s("mission");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -1295,11 +1336,41 @@ TEST(WindowedMatch, Mission) {
     s.click(*play);
     ASSERT_NO_FATAL_FAILURE(see_match(s, "mission-match"));
     ASSERT_NO_FATAL_FAILURE(play_first_mission_turn(s, team));
-    // The window's close ends a running match and the program with it, the
-    // pointer being confined to the window meanwhile (the close comes from
-    // the window manager, as Alt+F4 sends it).
+    // The pointer is confined to the window while the match runs.
     EXPECT_TRUE(s.pointer_held()) << "the match's world view does not hold the pointer";
+    ASSERT_NO_FATAL_FAILURE(draw_the_mission(s));
+    // The window's close ends the program (the close comes from the window
+    // manager, as Alt+F4 sends it).
     s.close_and_see_it_end("mission: close");
+}
+
+// Mission 1 in the original look: the quick game's setup with its computer
+// team removed leaves one human team, whose start button reads Missions;
+// the mission page's start control prepares and starts mission 1, the
+// player's team plays its first turn, and the mission ends after its round.
+TEST(WindowedMatch, OriginalMission) {
+    Session s("original-mission");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    auto quick = s.wait("original hub", "push button", "Quick 1 Player");
+    ASSERT_TRUE(quick);
+    s.click(*quick);
+    auto remove = s.wait("setup: the computer team", "list item", "Remove team Computer Easy", false, kStartLimit);
+    ASSERT_TRUE(remove);
+    s.click(*remove);
+    auto missions = s.wait("setup: one human team", "push button", "Missions", false, kStartLimit);
+    ASSERT_TRUE(missions);
+    s.click(*missions);
+    ASSERT_TRUE(s.wait_named("original missions", "Mission selection page", kStartLimit));
+    ASSERT_TRUE(s.wait("original missions: the human team", "label", "Player 1", false, kStartLimit));
+    expect_drawn(s.shoot("original-missions"), "original missions");
+    auto start = s.wait("original missions: start", "push button", "Start mission 1", false, kStartLimit);
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "original-mission-match"));
+    ASSERT_NO_FATAL_FAILURE(play_first_mission_turn(s, "Player 1"));
+    ASSERT_NO_FATAL_FAILURE(draw_the_mission(s));
+    s.finish();
 }
 
 // Jump moved to J on the Controls tab as a person does it: a click where
@@ -1420,20 +1491,21 @@ TEST(WindowedMatch, DamagedTheme) {
     ASSERT_TRUE(s.wait("game data page", "push button", "Locate game…", true));
     // The three starter files passed their check; the theme archive is counted apart.
     ASSERT_TRUE(s.wait("game data: the starter archive", "label", "Data/Gfx/Gfx.dir — OK"));
-    auto counted = s.wait_for("game data: the damaged archive", "no theme archive counted as damaged",
-                              [](const AccessibleTree& t) -> const AccessibleNode* {
-                                  for (const AccessibleNode& n : t.nodes)
-                                      if (n.role == "label" && n.name.starts_with("Data/LEVEL/") &&
-                                          n.name.ends_with("/LEVEL.DIR — Damaged"))
-                                          return &n;
-                                  return nullptr;
-                              });
+    auto counted = s.wait_for(
+        "game data: the damaged archive", "no theme archive counted as damaged",
+        [](const AccessibleTree& t) -> const AccessibleNode* {
+            for (const AccessibleNode& n : t.nodes)
+                if (n.role == "label" && n.name.starts_with("Data/LEVEL/") && n.name.ends_with("/LEVEL.DIR — Damaged"))
+                    return &n;
+            return nullptr;
+        });
     ASSERT_TRUE(counted);
     // The folder's health sentence no longer says every file is readable.
     ASSERT_TRUE(s.wait_for("game data: the health sentence", "no health sentence naming the damaged member",
                            [](const AccessibleTree& t) -> const AccessibleNode* {
                                for (const AccessibleNode& n : t.nodes)
-                                   if (n.role == "label" && n.name.find("/LEVEL.DIR is damaged (") != std::string::npos &&
+                                   if (n.role == "label" &&
+                                       n.name.find("/LEVEL.DIR is damaged (") != std::string::npos &&
                                        n.name.ends_with("Replace these files from your original installation."))
                                        return &n;
                                return nullptr;
@@ -1533,7 +1605,6 @@ TEST(WindowedMatch, BadData) {
     }
 }
 
-
 // Idle minutes on the original home page start a demonstration: a
 // computer-versus-computer match, prepared and then played in the window
 // until a key press returns to the menu. The program is told to wait ten
@@ -1583,12 +1654,13 @@ void press_modern_play(Session& s) {
     auto play = s.wait(step + ": hub", "push button", "Play:", true);
     ASSERT_TRUE(play);
     s.click(*play);
-    auto page = s.wait_for(step + ": play page", "neither the Play page nor its stand-in",
-                           [](const AccessibleTree& t) -> const AccessibleNode* {
-                               if (const AccessibleNode* n = t.find("label", "Hotseat preview", true)) return n;
-                               return t.find("push button", "+ Add team");
-                           },
-                           kStartLimit);
+    auto page = s.wait_for(
+        step + ": play page", "neither the Play page nor its stand-in",
+        [](const AccessibleTree& t) -> const AccessibleNode* {
+            if (const AccessibleNode* n = t.find("label", "Hotseat preview", true)) return n;
+            return t.find("push button", "+ Add team");
+        },
+        kStartLimit);
     ASSERT_TRUE(page);
     ASSERT_EQ(page->name, "+ Add team") << step << ": Play opened the stand-in page \"" << page->name << "\"";
     // A later start restores the saved setup a moment after the page opens,
@@ -1688,12 +1760,13 @@ void press_original_play(Session& s) {
         auto button = s.wait(step + ": original home", "push button", picture);
         ASSERT_TRUE(button);
         s.click(*button);
-        ASSERT_TRUE(s.wait_for(step + ": original setup from " + picture, "no setup with its start button",
-                               [](const AccessibleTree& t) -> const AccessibleNode* {
-                                   if (const AccessibleNode* n = t.find("push button", "Start match")) return n;
-                                   return t.find("push button", "Missions");
-                               },
-                               kStartLimit));
+        ASSERT_TRUE(s.wait_for(
+            step + ": original setup from " + picture, "no setup with its start button",
+            [](const AccessibleTree& t) -> const AccessibleNode* {
+                if (const AccessibleNode* n = t.find("push button", "Start match")) return n;
+                return t.find("push button", "Missions");
+            },
+            kStartLimit));
         if (picture == "Quick 1 Player") {
             ASSERT_TRUE(s.wait(step + ": quick game's roster", "list item", "Remove team Computer Easy"));
             // The setup reads the folder's schemes meanwhile.
@@ -1778,23 +1851,22 @@ void step_the_theme(Session& s) {
     s.key("Right");
     // An optimised program may generate the landscape between two reads of
     // the tree: the new theme on the row counts as the preparation seen.
-    ASSERT_TRUE(s.wait_for("play: the card prepares the new terrain",
-                           "neither \"Terrain preview: Preparing terrain…\" nor a new theme",
-                           [&](const AccessibleTree& t) -> const AccessibleNode* {
-                               if (const AccessibleNode* n =
-                                       t.find("push button", "Terrain preview: Preparing terrain…", true))
-                                   return n;
-                               const AccessibleNode* row = t.find("combo box", "Theme: ", true);
-                               return row != nullptr && row->name != before ? row : nullptr;
-                           }));
+    ASSERT_TRUE(s.wait_for(
+        "play: the card prepares the new terrain", "neither \"Terrain preview: Preparing terrain…\" nor a new theme",
+        [&](const AccessibleTree& t) -> const AccessibleNode* {
+            if (const AccessibleNode* n = t.find("push button", "Terrain preview: Preparing terrain…", true)) return n;
+            const AccessibleNode* row = t.find("combo box", "Theme: ", true);
+            return row != nullptr && row->name != before ? row : nullptr;
+        }));
     s.shoot("theme-preparing");
-    auto after = s.wait_for("play: the new theme adopted", "the Theme row still shows " + before + " or the card prepares",
-                            [&](const AccessibleTree& t) -> const AccessibleNode* {
-                                if (t.find("push button", "Terrain preview: Preparing terrain…", true)) return nullptr;
-                                const AccessibleNode* row = t.find("combo box", "Theme: ", true);
-                                return row != nullptr && row->name != before ? row : nullptr;
-                            },
-                            kStartLimit);
+    auto after = s.wait_for(
+        "play: the new theme adopted", "the Theme row still shows " + before + " or the card prepares",
+        [&](const AccessibleTree& t) -> const AccessibleNode* {
+            if (t.find("push button", "Terrain preview: Preparing terrain…", true)) return nullptr;
+            const AccessibleNode* row = t.find("combo box", "Theme: ", true);
+            return row != nullptr && row->name != before ? row : nullptr;
+        },
+        kStartLimit);
     ASSERT_TRUE(after);
     ASSERT_TRUE(s.wait("play: the card shows the terrain", "push button", "Terrain preview. Select", true));
     expect_drawn(s.shoot("theme-adopted"), "play: the new theme adopted");

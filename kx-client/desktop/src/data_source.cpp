@@ -121,9 +121,9 @@ void DesktopShell::poll_data_jobs(const ui::Context& ctx) {
     // line; the setup's own line, which said it was loading, says it too, so
     // that it never reads as loading once nothing loads (a scheme file that
     // fails its check is not tried again by itself: its path stays pending).
-    const bool scheme_loading =
-        polled.kind != source::SourcePoll::Kind::Pending && setup_notice.starts_with("Loading ") &&
-        setup_notice.ends_with(setup::kSchemeLoadingTail);
+    const bool scheme_loading = polled.kind != source::SourcePoll::Kind::Pending &&
+                                setup_notice.starts_with("Loading ") &&
+                                setup_notice.ends_with(setup::kSchemeLoadingTail);
     apply_inspection(ctx, std::move(polled));
     if (scheme_loading && setup_notice.ends_with(setup::kSchemeLoadingTail)) setup_notice = data_notice;
     start_pending_frontend_cue();
@@ -308,6 +308,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                 if (menu.menu) apply_mission_menu(*menu.menu);
             },
             [&](s::MissionPrepared& prepared) { apply_mission_prepared(std::move(prepared.bundle)); },
+            [&](s::MissionRefused& refused) { apply_mission_refused(std::move(refused)); },
             [&](s::MissionProgressSaved& saved) { apply_saved_mission_progress(saved.progress); },
             [&](s::Index& index) { (void)adopt_folder(index); },
             [&](s::Setup& setup) { apply_setup_import(setup); },

@@ -3,9 +3,11 @@
 #include "kx/client/desktop/missions_calls.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
+#include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/missions/missions_menu_page.hpp"
 #include "kx/client/missions/original_missions_page.hpp"
@@ -92,6 +94,17 @@ std::expected<void, std::string> DesktopShell::request_mission_preparation() {
 void DesktopShell::apply_mission_prepared(std::shared_ptr<const missions::MissionBundle> bundle) {
     auto view = missions_view(*this);
     desktop::apply_mission_prepared(view, std::move(bundle));
+}
+
+void DesktopShell::apply_mission_refused(source::inspection::MissionRefused refused) {
+    if (requests.mission == MissionRequest::Prepare && refused.request == mission_state.request_id) {
+        requests.mission = MissionRequest::Idle;
+        requests.mission_waiting = false;
+        mission_state.start_after_prepare = false;
+        mission_notice = std::move(refused.text);
+    }
+    menu::MenuShell view = menu_shell(*this);
+    menu::note_damaged_data(view, std::move(refused.damaged));
 }
 
 std::expected<void, std::string> DesktopShell::start_prepared_mission() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,14 @@ double contrast(const std::uint8_t* a, const std::uint8_t* b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// A text whose colours and ground are the page's own design and read below
+// the mark: it is held to the ratio those colours give, so that it grows no
+// worse. An empty text stands for every text of the page.
+struct DesignedContrast {
+    std::string text;
+    double least = 0.0;
+};
+
 struct MeasuredText {
     std::string text;
     double contrast = 0.0;
@@ -90,9 +99,9 @@ protected:
     std::vector<std::uint8_t> draw(const ui::FrameOutput& out, const std::vector<ui::ClippedShape>& shapes) {
         for (const auto& [id, deltas] : out.textures_delta.set)
             for (const ui::ImageDelta& d : deltas) renderer_->update_texture_encoded(id, d);
-        auto target = device_->create_texture({"page contrast target", kWidth, kHeight,
-                                               ui::gpu::TextureFormat::Rgba8Unorm,
-                                               ui::gpu::usage::kRenderAttachment | ui::gpu::usage::kCopySrc});
+        auto target =
+            device_->create_texture({"page contrast target", kWidth, kHeight, ui::gpu::TextureFormat::Rgba8Unorm,
+                                     ui::gpu::usage::kRenderAttachment | ui::gpu::usage::kCopySrc});
         renderer_->flush_indexed();
         renderer_->update_buffers(shapes, {kWidth, kHeight, 1.0f});
         auto encoder = device_->create_command_encoder("");
@@ -156,11 +165,16 @@ protected:
         return found;
     }
 
-    void expect_readable(const ui::FrameOutput& out, double least, const std::string& page) {
+    void expect_readable(const ui::FrameOutput& out, double least, const std::string& page,
+                         std::span<const DesignedContrast> designed = {}) {
         const std::vector<MeasuredText> texts = measure(out);
         EXPECT_GE(texts.size(), 3u) << page << ": the page drew its texts";
-        for (const MeasuredText& t : texts)
-            EXPECT_GE(t.contrast, least) << page << ": \"" << t.text << "\" at " << t.contrast << " to 1";
+        for (const MeasuredText& t : texts) {
+            double mark = least;
+            for (const DesignedContrast& d : designed)
+                if (d.text.empty() || d.text == t.text) mark = std::min(mark, d.least);
+            EXPECT_GE(t.contrast, mark) << page << ": \"" << t.text << "\" at " << t.contrast << " to 1";
+        }
     }
 
     std::vector<std::string> messages_;
@@ -182,7 +196,11 @@ struct ContrastShell {
     ui::native::WindowState window{nullptr, kWidth, kHeight, false, false, false};
     double time = 100.0;
 
-    explicit ContrastShell(bool modern) {
+    // With `pictures` the pictures stay for the folder's first frame (else
+    // the folder's adoption drops them, as a new folder's artwork goes),
+    // each plain in the light grey the original pages fill where one is
+    // missing.
+    ContrastShell(bool modern, bool pictures) {
         shell = std::make_unique<DesktopShell>(std::nullopt, rig.environment(storage.path(), {}, {}));
         shell->frontend.pages = std::make_shared<frontend::MenuFramePages>(std::make_shared<menu::ModernMenuPages>());
         shell->menu.modern_menus = modern;
@@ -196,13 +214,23 @@ struct ContrastShell {
         shell->settings.artwork_attempted = true;
         // The original frontend's pictures, blank, at sizes like theirs.
         frontend_menu::MenuAssets assets;
-        const auto blank = [](std::uint16_t id, std::uint16_t w, std::uint16_t h) {
-            return frontend_menu::MenuImage{std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0), id, w, h};
+        const auto blank = [pictures](std::uint16_t id, std::uint16_t w, std::uint16_t h) {
+            std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4, pictures ? 240 : 0);
+            for (std::size_t i = 3; pictures && i < pixels.size(); i += 4) pixels[i] = 255;
+            return frontend_menu::MenuImage{std::move(pixels), id, w, h};
         };
-        assets.images = {blank(frontend::kBackdropImage, 640, 480), blank(211, 80, 50), blank(218, 40, 20),
-                         blank(334, 20, 20),             blank(217, 60, 70), blank(212, 50, 80),
-                         blank(272, 70, 30),             blank(270, 70, 30), blank(323, 20, 15),
-                         blank(324, 20, 15),             blank(frontend::kSetupImage, 640, 480)};
+        if (pictures) shell->frontend.built_for = {shell->data_directory, shell->folder_choice_count};
+        assets.images = {blank(frontend::kBackdropImage, 640, 480),
+                         blank(211, 80, 50),
+                         blank(218, 40, 20),
+                         blank(334, 20, 20),
+                         blank(217, 60, 70),
+                         blank(212, 50, 80),
+                         blank(272, 70, 30),
+                         blank(270, 70, 30),
+                         blank(323, 20, 15),
+                         blank(324, 20, 15),
+                         blank(frontend::kSetupImage, 640, 480)};
         frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
                                      "ready");
     }
@@ -226,15 +254,16 @@ struct ContrastPage {
     bool high_contrast = false;
     // Whether a key press focuses a row (the title would leave on it).
     bool keys = true;
+    std::vector<DesignedContrast> designed = {};
+    // Whether the frontend's pictures stay installed (the pages that need them).
+    bool pictures = false;
 };
 
 // A local match whose one round Red won, ended and accepted: what the
 // results pages of both looks show.
 class ContrastFinishedRound final : public HotseatRuntime {
 public:
-    ContrastFinishedRound() {
-        hud_->team_bars = {{"Red", 1, 50}, {"Blue", 2, 0}};
-    }
+    ContrastFinishedRound() { hud_->team_bars = {{"Red", 1, 50}, {"Blue", 2, 0}}; }
     std::shared_ptr<const void> hud() const override { return hud_; }
     ActionReplayStatus action_replay_status() const override { return {}; }
     bool action_replay_present() const override { return false; }
@@ -279,20 +308,24 @@ void open_hotseat_setup(DesktopShell& s) {
     ASSERT_TRUE(s.shell.hotseat());
 }
 
-// The pages of both looks that the window shows and that meet the mark; a
-// disabled control's caption is exempt. Still below it, and so not in the
-// table yet: the modern missions page (its stepper arrows, paper on the
-// half-clear red circle), the settings screen's selected tab (accent red
-// on tab yellow), the welcome page's empty folder field (its hint is the
-// field's ink dimmed as the editor dims every hint), the original results
-// report (black on the report's dark cells), and the modern play page,
-// which the fixture does not reach.
+// The pages of both looks that the window shows; a disabled control's
+// caption is exempt. A few texts are drawn in colours the pages are designed
+// with that give less than the mark, each held to what its colours give:
+// the modern steppers' arrows (arrow white at 0.6 on accent red at 0.35 over
+// paper), the settings screen's selected tab (accent red on tab yellow), an
+// empty field's hint (the field's ink at 0.65, as the editor dims every
+// hint) and the original results report without its backdrop picture (pure
+// red on the light grey the report fills in its place).
 std::vector<ContrastPage> contrast_pages() {
+    const std::vector<DesignedContrast> arrows{{"‹", 1.5}, {"›", 1.5}};
     std::vector<ContrastPage> pages{
         {"modern title", true, [](DesktopShell& s) { s.menu.stack = {Screen::Opening}; }, Screen::Opening, false,
          false},
         {"modern onboarding", true, [](DesktopShell& s) { s.menu.stack = {Screen::Onboarding}; }, Screen::Onboarding},
-        {"modern workshop", true, [](DesktopShell& s) { s.menu.stack = {Screen::Hub, Screen::Workshop}; },
+        {"modern workshop", true,
+         [](DesktopShell& s) {
+             s.menu.stack = {Screen::Hub, Screen::Workshop};
+         },
          Screen::Workshop},
         {"modern results", true, open_finished_round, Screen::Results},
         {"modern welcome", true,
@@ -304,7 +337,35 @@ std::vector<ContrastPage> contrast_pages() {
              s.menu.stack = {Screen::Welcome};
          },
          Screen::Welcome},
+        {"modern welcome, empty field",
+         true,
+         [](DesktopShell& s) {
+             s.data_directory.reset();
+             s.data_folder.reset();
+             s.data_folder_input.clear();
+             s.menu.stack = {Screen::Welcome};
+         },
+         Screen::Welcome,
+         false,
+         true,
+         {{"Type a folder path", 3.8}}},
         {"modern hub", true, [](DesktopShell& s) { s.menu.stack = {Screen::Hub}; }, Screen::Hub},
+        {"modern missions", true,
+         [](DesktopShell& s) {
+             s.menu.stack = {Screen::Hub, Screen::Missions};
+         },
+         Screen::Missions, false, true, arrows},
+        {"modern settings",
+         true,
+         [](DesktopShell& s) {
+             s.menu.stack = {Screen::Hub, Screen::Settings};
+         },
+         Screen::Settings,
+         false,
+         true,
+         {{"Audio", 4.2}}},
+        {"modern play", true, open_hotseat_setup, Screen::Play, false, true, arrows, true},
+        {"original results", false, open_finished_round, std::nullopt, false, true, {{"", 3.3}}},
         {"original home", false, [](DesktopShell& s) { s.shell.page = ShellPage::Home; }, std::nullopt},
         {"original setup", false, open_hotseat_setup, std::nullopt},
         {"original about", false,
@@ -344,15 +405,14 @@ std::vector<ContrastPage> contrast_pages() {
 TEST_F(PageContrast, EveryShownPageDrawsItsTextsReadably) {
     for (const ContrastPage& page : contrast_pages()) {
         SCOPED_TRACE(page.name);
-        ContrastShell r(page.modern);
+        ContrastShell r(page.modern, page.pictures);
         r.shell->comfort.contrast = page.high_contrast;
         r.frame();
         page.open(*r.shell);
         r.frame();
         r.frame();
         // A row focused by the keyboard shows its focused colours too.
-        if (page.keys)
-            r.frame({ui::Event::key(ui::Key::ArrowDown, true), ui::Event::key(ui::Key::ArrowDown, false)});
+        if (page.keys) r.frame({ui::Event::key(ui::Key::ArrowDown, true), ui::Event::key(ui::Key::ArrowDown, false)});
         r.frame();
         const ui::FrameOutput out = r.frame();
         if (page.screen) {
@@ -360,7 +420,7 @@ TEST_F(PageContrast, EveryShownPageDrawsItsTextsReadably) {
         } else {
             EXPECT_EQ(r.shell->frontend.drawn_screen, frontend::kNoScreenDrawn);
         }
-        expect_readable(out, page.high_contrast ? 7.0 : 4.5, page.name);
+        expect_readable(out, page.high_contrast ? 7.0 : 4.5, page.name, page.designed);
     }
 }
 

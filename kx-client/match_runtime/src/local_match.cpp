@@ -4,15 +4,15 @@
 
 #include <algorithm>
 
-#include "kx/client/match_runtime/match_input.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
-#include "kx/client/hotseat_match/presentation/match_status.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
+#include "kx/client/hotseat_match/presentation/match_status.hpp"
 #include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
+#include "kx/client/match_runtime/match_input.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/sim/roster.hpp"
 #include "kx/ui/ui.hpp"
@@ -126,9 +126,7 @@ std::optional<std::string> LocalHotseatRuntime::action(const MatchAction& action
     return std::nullopt;
 }
 
-bool LocalHotseatRuntime::frontend_demo_expired() const {
-    return local_ != nullptr && local_->frontend_demo_expired();
-}
+bool LocalHotseatRuntime::frontend_demo_expired() const { return local_ != nullptr && local_->frontend_demo_expired(); }
 
 std::optional<std::string> LocalHotseatRuntime::classic_view(std::uint8_t shortcut) {
     if (local_ == nullptr) return std::nullopt;
@@ -353,10 +351,11 @@ std::optional<std::vector<app::TeamValue>> LocalHotseatRuntime::terminal_outcome
     return out;
 }
 
-// A local match has no match phase beyond play: a decided match answers 0.
+// A decided mission (menu scope 2) answers its single-round rule 2; any
+// other decided match answers 0, which the shell's stored rule may replace.
 std::uint8_t LocalHotseatRuntime::terminal_series_rules() const {
     if (local_ == nullptr || !local_->core().state.turn.outcome) return 255;
-    return 0;
+    return local_->match().start().setup.match_menu_scope == 2 ? 2 : 0;
 }
 
 // A draw asked for in play ends the round with health left on the field.

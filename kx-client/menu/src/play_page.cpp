@@ -61,6 +61,9 @@ constexpr ui::Color32 kPlayWhite{255, 255, 255, 255};
 constexpr ui::Color32 kPaperInk{58, 26, 8, 255};
 constexpr ui::Color32 kCardFace{255, 250, 240, 235};
 constexpr ui::Color32 kPreparingVeil{20, 8, 2, 115};
+// Without a picture there is nothing to darken: the empty box takes the
+// veil's colour deep enough for its caption to read on any ground.
+constexpr ui::Color32 kEmptyPreview{20, 8, 2, 170};
 constexpr ui::Color32 kStatusInk{255, 250, 240, 255};
 constexpr std::string_view kDash = "—";
 
@@ -311,7 +314,7 @@ private:
                 paint_centred(painter_, "Preparing terrain" + dots, label, r.center(), 1.1f * u_);
             }
         } else {
-            painter_.rect_filled(r, ui::CornerRadius{}, kPreparingVeil);
+            painter_.rect_filled(r, ui::CornerRadius{}, kEmptyPreview);
             paint_centred(painter_, terrain_.preparing ? "Preparing terrain…" : "No terrain yet", label, r.center(),
                           1.0f * u_);
         }

@@ -99,6 +99,43 @@ std::expected<MissionFiles, std::string> read_mission_bundle(const assets::Asset
     return files;
 }
 
+std::optional<source::data_health::DamagedMember> damaged_mission_member(const assets::AssetSource& directory,
+                                                                         MissionId mission) {
+    for (std::size_t m = 0; m < kMissionMembers; ++m) {
+        const std::string path = member_path(mission, m);
+        auto read = directory.read(path);
+        if (!read) {
+            // A missing member is an absent mission, not a damaged file.
+            if (read.error().kind == assets::AssetError::Kind::Missing) return std::nullopt;
+            return source::data_health::DamagedMember{path, {}, assets::to_string(read.error())};
+        }
+        if (read->bytes.size() != read->length || read->bytes.size() > kMemberProfiles[m].bound)
+            return source::data_health::DamagedMember{path, {}, "larger than a mission member can be"};
+        const std::vector<std::uint8_t>& bytes = read->bytes;
+        std::optional<std::string> refused;
+        switch (m) {
+            case 0:
+                if (auto ok = formats::MissionDescriptor::parse(bytes); !ok) refused = formats::to_string(ok.error());
+                break;
+            case 1:
+                if (auto ok = formats::ImportedOptions::parse(bytes); !ok) refused = formats::to_string(ok.error());
+                break;
+            case 2:
+                if (auto ok = formats::OwnedWeaponScheme::parse(bytes); !ok) refused = formats::to_string(ok.error());
+                break;
+            case 3:
+                if (auto ok = team_import::TeamImport::from_bytes(bytes); !ok) refused = ok.error();
+                break;
+            default:
+                if (auto ok = formats::MissionLev::parse_with_policy(bytes, true); !ok)
+                    refused = formats::to_string(ok.error());
+                break;
+        }
+        if (refused) return source::data_health::DamagedMember{path, {}, std::move(*refused)};
+    }
+    return std::nullopt;
+}
+
 std::expected<terrain::GenerationRequest, std::string> mission_terrain_request(
     const assets::NativeDirectory& directory, const formats::LegacyTerrainRecord& record,
     const std::atomic<bool>* cancel) {

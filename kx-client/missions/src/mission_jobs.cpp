@@ -73,28 +73,33 @@ std::expected<void, std::string> prepare_mission(SourceWorker& worker,
                                                  std::shared_ptr<const assets::NativeDirectory> directory,
                                                  MissionId mission, std::uint64_t request) {
     if (!directory) return std::unexpected(std::string("Choose your game-data folder in Settings first."));
-    return worker.start_context(
-        [directory = std::move(directory), mission, request](const JobContext& context) -> std::optional<JobResult> {
-            const auto check = [](const missions::MissionFiles& files) -> std::expected<void, std::string> {
-                auto checked = missions::MissionOverrides::checked(files.descriptor);
-                if (!checked) return std::unexpected(std::move(checked.error()));
-                return {};
-            };
-            auto prepared = missions::prepare_mission(*directory, mission, *context.cancelled, check);
-            if (!prepared) return JobResult{std::move(prepared.error())};
-            auto bundle = std::make_shared<missions::MissionBundle>();
-            const missions::MissionFiles& files = prepared->files;
-            bundle->options = files.options();
-            bundle->team_pool = files.team_pool();
-            bundle->overrides = missions::MissionOverrides::checked(files.descriptor).value();
-            bundle->weapons = files.weapons();
-            bundle->identity = files.digest;
-            bundle->mission = mission;
-            bundle->request = request;
-            bundle->landscape = std::move(prepared->landscape);
-            bundle->folder = directory;
-            return JobResult{Inspection{inspection::MissionPrepared{std::move(bundle), request}}};
-        });
+    return worker.start_context([directory = std::move(directory), mission,
+                                 request](const JobContext& context) -> std::optional<JobResult> {
+        const auto check = [](const missions::MissionFiles& files) -> std::expected<void, std::string> {
+            auto checked = missions::MissionOverrides::checked(files.descriptor);
+            if (!checked) return std::unexpected(std::move(checked.error()));
+            return {};
+        };
+        auto prepared = missions::prepare_mission(*directory, mission, *context.cancelled, check);
+        if (!prepared) {
+            if (auto damaged = missions::damaged_mission_member(*directory, mission))
+                return JobResult{
+                    Inspection{inspection::MissionRefused{std::move(prepared.error()), std::move(*damaged), request}}};
+            return JobResult{std::move(prepared.error())};
+        }
+        auto bundle = std::make_shared<missions::MissionBundle>();
+        const missions::MissionFiles& files = prepared->files;
+        bundle->options = files.options();
+        bundle->team_pool = files.team_pool();
+        bundle->overrides = missions::MissionOverrides::checked(files.descriptor).value();
+        bundle->weapons = files.weapons();
+        bundle->identity = files.digest;
+        bundle->mission = mission;
+        bundle->request = request;
+        bundle->landscape = std::move(prepared->landscape);
+        bundle->folder = directory;
+        return JobResult{Inspection{inspection::MissionPrepared{std::move(bundle), request}}};
+    });
 }
 
 }  // namespace kx::client::source

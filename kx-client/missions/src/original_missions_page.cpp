@@ -4,23 +4,24 @@
 // template is missing.
 #include "kx/client/missions/original_missions_page.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <limits>
 
 #include <fmt/format.h>
 
-#include "kx/client/menu_kit/menu_state.hpp"
-#include "kx/client/missions/missions_view.hpp"
-#include "kx/client/source/source_worker.hpp"
-#include "kx/client/frontend_kit/menu_panel.hpp"
-#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/dialog_geometry.hpp"
+#include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/missions/missions_model.hpp"
+#include "kx/client/missions/missions_view.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/formats/team.hpp"
 #include "kx/ui/child_region.hpp"
@@ -49,7 +50,8 @@ void with_enabled(ui::Ui& ui, bool enabled, Draw draw) {
 }
 bool button(ui::Ui& ui, std::string_view text, bool enabled = true) {
     bool clicked = false;
-    with_enabled(ui, enabled, [&](ui::Ui& inner) { clicked = ui::Button(ui::WidgetText(std::string(text))).ui(inner).clicked; });
+    with_enabled(ui, enabled,
+                 [&](ui::Ui& inner) { clicked = ui::Button(ui::WidgetText(std::string(text))).ui(inner).clicked; });
     return clicked && enabled;
 }
 
@@ -70,7 +72,8 @@ std::string team_name(const desktop::MissionTeam& team) {
     return name ? team_library::display_narrow(*name) : std::string("Team");
 }
 std::string chosen_team_name(const MissionsPageView& s) {
-    return team_chosen(s) ? team_name(s.missions.menu->teams[*s.missions.human_team]) : std::string("Choose a human team");
+    return team_chosen(s) ? team_name(s.missions.menu->teams[*s.missions.human_team])
+                          : std::string("Choose a human team");
 }
 
 void change_selection(MissionsPageView& s, std::uint8_t mission) {
@@ -81,16 +84,16 @@ void change_selection(MissionsPageView& s, std::uint8_t mission) {
 
 void human_team_dropdown(MissionsPageView& s, ui::Ui& ui) {
     label(ui, "Human team");
-    (void)ui::choice_dropdown(ui, ui::Id::from_text("mission-human-team"), ui::WidgetText(chosen_team_name(s)),
-                              [&](ui::Ui& rows) {
-                                  const auto& teams = s.missions.menu->teams;
-                                  for (std::size_t i = 0; i < teams.size(); ++i) {
-                                      if (teams[i].record[desktop::kMissionSkillByte] != 0) continue;
-                                      const bool chosen = s.missions.human_team == i;
-                                      if (ui::choice_dropdown_row(rows, chosen, ui::WidgetText(team_name(teams[i]))).clicked)
-                                          s.missions.human_team = i;
-                                  }
-                              });
+    (void)ui::choice_dropdown(
+        ui, ui::Id::from_text("mission-human-team"), ui::WidgetText(chosen_team_name(s)), [&](ui::Ui& rows) {
+            const auto& teams = s.missions.menu->teams;
+            for (std::size_t i = 0; i < teams.size(); ++i) {
+                if (teams[i].record[desktop::kMissionSkillByte] != 0) continue;
+                const bool chosen = s.missions.human_team == i;
+                if (ui::choice_dropdown_row(rows, chosen, ui::WidgetText(team_name(teams[i]))).clicked)
+                    s.missions.human_team = i;
+            }
+        });
 }
 
 void choose_track(MissionsPageView& s, std::uint8_t tier) {
@@ -117,16 +120,14 @@ void track_dropdown(MissionsPageView& s, ui::Ui& ui) {
     label(ui, "Difficulty track");
     const std::uint8_t shown = mission_tier(s.mission_state.selected);
     std::optional<std::uint8_t> chosen;
-    (void)ui::choice_dropdown(ui, ui::Id::from_text("mission-track"), ui::WidgetText(track_text(shown)),
-                              [&](ui::Ui& rows) {
-                                  for (std::uint8_t t = 0; t < 3; ++t) {
-                                      const std::string row = fmt::format(
-                                          "{} · {}/15 completed", track_text(t),
-                                          completed_in_tier(s.mission_state.progress, t));
-                                      if (ui::choice_dropdown_row(rows, t == shown, ui::WidgetText(row)).clicked)
-                                          chosen = t;
-                                  }
-                              });
+    (void)ui::choice_dropdown(
+        ui, ui::Id::from_text("mission-track"), ui::WidgetText(track_text(shown)), [&](ui::Ui& rows) {
+            for (std::uint8_t t = 0; t < 3; ++t) {
+                const std::string row =
+                    fmt::format("{} · {}/15 completed", track_text(t), completed_in_tier(s.mission_state.progress, t));
+                if (ui::choice_dropdown_row(rows, t == shown, ui::WidgetText(row)).clicked) chosen = t;
+            }
+        });
     if (chosen && *chosen != shown) choose_track(s, *chosen);
 }
 
@@ -147,22 +148,21 @@ void mission_dropdown(MissionsPageView& s, ui::Ui& region) {
     const MissionProgress& progress = s.mission_state.progress;
     label(region, "Mission");
     std::optional<std::uint8_t> chosen;
-    (void)ui::choice_dropdown(region, ui::Id::from_text("mission-number"),
-                              ui::WidgetText(fmt::format("Mission {}", s.mission_state.selected)), [&](ui::Ui& rows) {
-                                  for (std::uint8_t m = 1; m <= 45; ++m) {
-                                      const bool playable = mission_playable(progress, m);
-                                      const char* suffix = completed(progress, m) ? " · completed"
-                                                           : playable             ? ""
-                                                                                  : " · locked";
-                                      bool clicked = false;
-                                      with_enabled(rows, playable, [&](ui::Ui& row) {
-                                          clicked = ui::choice_dropdown_row(row, m == s.mission_state.selected,
-                                                                            ui::WidgetText(fmt::format("Mission {}{}", m, suffix)))
-                                                        .clicked;
-                                      });
-                                      if (clicked && playable) chosen = m;
-                                  }
-                              });
+    (void)ui::choice_dropdown(
+        region, ui::Id::from_text("mission-number"),
+        ui::WidgetText(fmt::format("Mission {}", s.mission_state.selected)), [&](ui::Ui& rows) {
+            for (std::uint8_t m = 1; m <= 45; ++m) {
+                const bool playable = mission_playable(progress, m);
+                const char* suffix = completed(progress, m) ? " · completed" : playable ? "" : " · locked";
+                bool clicked = false;
+                with_enabled(rows, playable, [&](ui::Ui& row) {
+                    clicked = ui::choice_dropdown_row(row, m == s.mission_state.selected,
+                                                      ui::WidgetText(fmt::format("Mission {}{}", m, suffix)))
+                                  .clicked;
+                });
+                if (clicked && playable) chosen = m;
+            }
+        });
     label(region, fmt::format("{} of 45 missions completed", completed_missions(progress)));
     if (chosen && *chosen != s.mission_state.selected) change_selection(s, *chosen);
 }
@@ -174,12 +174,13 @@ void mission_dialog(MissionsPageView& s, ui::Ui& ui) {
         if (auto it = panel.bundle->dialogs->find(kMissionDialog); it != panel.bundle->dialogs->end())
             dialog = it->second;
     const std::optional<std::uint32_t> default_button = dialog ? dialog->default_button() : std::nullopt;
+    // The dialog's own size: the template's, else the 406 x 199 frame.
+    const std::int16_t width = dialog ? static_cast<std::int16_t>(dialog->rect.width) : std::int16_t{406};
+    const std::int16_t height = dialog ? static_cast<std::int16_t>(dialog->rect.height) : std::int16_t{199};
     const frontend::Layout layout(std::move(dialog), 406, 199, ui);
-    const ui::Rect frame = frontend::dialog_control_rect(layout, 0, {0, 0, 406, 199});
-    const ui::Rect whole = ui::Rect::from_min_size(layout.origin(),
-                                                   {static_cast<float>(frontend::dialog_units_to_points_x(406)),
-                                                    static_cast<float>(frontend::dialog_units_to_points_y(199))});
-    (void)frame;
+    const ui::Rect whole =
+        ui::Rect::from_min_size(layout.origin(), {static_cast<float>(frontend::dialog_units_to_points_x(width)),
+                                                  static_cast<float>(frontend::dialog_units_to_points_y(height))});
     if (auto it = panel.menu_images.find(kMissionDialogPicture); it != panel.menu_images.end())
         ui.painter().image(it->second.id(), whole, {{0, 0}, {1, 1}}, {255, 255, 255, 255});
     else
@@ -198,18 +199,23 @@ void mission_dialog(MissionsPageView& s, ui::Ui& ui) {
     frontend::register_original_control_text(ui, help, frontend::FrontendStrings{}, prepared_selected(s));
 
     const ui::Rect team = frontend::dialog_control_rect(layout, kMissionTeamControl, {210, 12, 180, 14});
-    (void)frontend::frontend_ui::styled_label_owned(ui, team, chosen_team_name(s), frontend::frontend_ui::frontend_font(ui));
+    (void)frontend::frontend_ui::styled_label_owned(ui, team, chosen_team_name(s),
+                                                    frontend::frontend_ui::frontend_font(ui));
     const ui::Rect opponent = frontend::dialog_control_rect(layout, kMissionOpponentControl, {210, 34, 180, 14});
-    (void)frontend::frontend_ui::styled_label(ui, opponent, "Mission opponent", frontend::frontend_ui::frontend_font(ui));
+    (void)frontend::frontend_ui::styled_label(ui, opponent, "Mission opponent",
+                                              frontend::frontend_ui::frontend_font(ui));
 
     // Control 2126: the start control.
     const bool enabled = !s.mission_state.pending_update && team_chosen(s);
     const std::optional<std::string> resource = panel.frontend_string(kMissionStartString);
-    const ui::Rect start = frontend::dialog_control_rect(layout, kMissionStartControl, {300, 170, 94, 18});
-    const ui::Response r = frontend::indexed_push_button(ui, start, "dialog-template-control", kMissionStartControl,
-                                                        start_control_label(resource ? &*resource : nullptr,
-                                                                            s.mission_state.selected),
-                                                        enabled);
+    // A template without the start control keeps it in its bottom right
+    // corner, inside the dialog, where the 406 x 199 frame has it.
+    const ui::Rect start = frontend::dialog_control_rect(
+        layout, kMissionStartControl,
+        {std::max<std::int32_t>(width - 106, 0), std::max<std::int32_t>(height - 29, 0), 94, 18});
+    const ui::Response r = frontend::indexed_push_button(
+        ui, start, "dialog-template-control", kMissionStartControl,
+        start_control_label(resource ? &*resource : nullptr, s.mission_state.selected), enabled);
     layout.register_control(kMissionStartControl, r);
     frontend::paint_original_focus_frame(ui, r, ui::Color32::kBlack, true);
     const bool enter = default_button == kMissionStartControl && menu::enter_pressed_this_frame(ui, enabled);

@@ -15,11 +15,11 @@
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/shell_services.hpp"
-#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/testkit/sample_data.hpp"
@@ -227,12 +227,12 @@ TEST(Missions, TheRunOfWinsInMissionOrder) {
     EXPECT_EQ(m.shell->mission_state.final_mission_won, true);
 }
 
-
 // The setup inputs a start may replace, compared field by field.
 bool same_setup(const shell::Shell& a, const shell::Shell& b) {
-    return a.page == b.page && a.state.draft == b.state.draft && a.state.session.has_value() == b.state.session.has_value() &&
-           a.seed_text == b.seed_text && a.option_bytes == b.option_bytes && a.team_pool == b.team_pool &&
-           a.team_selectors == b.team_selectors && a.weapon_scheme == b.weapon_scheme;
+    return a.page == b.page && a.state.draft == b.state.draft &&
+           a.state.session.has_value() == b.state.session.has_value() && a.seed_text == b.seed_text &&
+           a.option_bytes == b.option_bytes && a.team_pool == b.team_pool && a.team_selectors == b.team_selectors &&
+           a.weapon_scheme == b.weapon_scheme;
 }
 bool same_copy(const std::optional<shell::Shell>& a, const std::optional<shell::Shell>& b) {
     return a.has_value() == b.has_value() && (!a || same_setup(*a, *b));
@@ -249,6 +249,78 @@ void prepare_mission_one(MissionShell& m) {
     ASSERT_TRUE(m.shell->request_mission_preparation());
     m.wait();
     ASSERT_TRUE(m.shell->mission_state.prepared) << m.shell->mission_notice;
+}
+
+// A mission whose weapon scheme is cut short: the preparation is refused
+// with the reader's text, and the Game data page counts the file damaged.
+TEST(MissionStart, ADamagedMissionFileIsCountedInTheDataHealth) {
+    MissionShell m;
+    ASSERT_TRUE(testkit::write_sample_data(m.dir / "Davove2").has_value());
+    m.dir.write("Davove2/Data/Mission/1/MISSION.WEP", std::vector<std::uint8_t>(10, 0));
+    DesktopShell& s = *m.shell;
+    s.data_directory = assets::NativeDirectory::open(m.dir / "Davove2", assets::kSourceWorkerLimits).value();
+    s.data_health = source::DataHealth{};
+    m.at_setup();
+    ASSERT_TRUE(s.selected_mission_team(human_team().record));
+    m.wait();
+    ASSERT_TRUE(s.missions.loaded) << s.mission_notice;
+    s.mission_state.selected = 1;
+    s.mission_state.start_after_prepare = true;
+    ASSERT_TRUE(s.request_mission_preparation());
+    m.wait();
+    EXPECT_FALSE(s.mission_state.prepared);
+    EXPECT_FALSE(s.mission_state.start_after_prepare);
+    EXPECT_EQ(s.requests.mission, MissionRequest::Idle);
+    EXPECT_TRUE(s.mission_notice.starts_with("Mission 1 weapons: ")) << s.mission_notice;
+    ASSERT_TRUE(s.data_health);
+    ASSERT_EQ(s.data_health->damaged_members.size(), 1u);
+    EXPECT_EQ(s.data_health->damaged_members[0].file, "Data/Mission/1/MISSION.WEP");
+    EXPECT_TRUE(source::data_health::file_is_damaged(*s.data_health, "Data/Mission/1/MISSION.WEP"));
+    EXPECT_TRUE(source::data_health::report(*s.data_health).starts_with("Data/Mission/1/MISSION.WEP is damaged ("))
+        << source::data_health::report(*s.data_health);
+
+    // A second refusal of the same file counts it once.
+    ASSERT_TRUE(s.request_mission_preparation());
+    m.wait();
+    EXPECT_EQ(s.data_health->damaged_members.size(), 1u);
+}
+
+// A mission is one round: its match reports the single-round rule, so the
+// series it starts is decided by its first won round and offers no other.
+TEST(MissionStart, AMissionIsASingleRound) {
+    MissionShell m;
+    prepare_mission_one(m);
+    DesktopShell& s = *m.shell;
+    ASSERT_TRUE(s.start_prepared_mission()) << s.mission_notice;
+    m.wait_for_match();
+    ASSERT_TRUE(s.active_match) << s.mission_notice;
+    EXPECT_EQ(s.active_match->runtime->terminal_series_rules(), 255);  // not decided yet
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!s.active_match->runtime->hud_action(hotseat_match::runtime::action::Draw{}) &&
+           std::chrono::steady_clock::now() < deadline) {
+        hotseat_tick(s, m.ctx);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    while (s.shell.page == shell::ShellPage::Match && std::chrono::steady_clock::now() < deadline) {
+        hotseat_tick(s, m.ctx);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(s.shell.page, shell::ShellPage::Match) << s.setup_notice;
+    ASSERT_TRUE(s.active_match);
+    EXPECT_EQ(s.active_match->runtime->terminal_series_rules(), 2);
+    const app::RoundSeries& series = *s.shell.state.series;
+    ASSERT_EQ(series.rounds.size(), 1u);
+    EXPECT_TRUE(series.rounds[0].outcome.draw);
+    EXPECT_EQ(series.mode, 2);
+    EXPECT_EQ(series.scoring(), (app::SeriesScoring{app::SeriesScoring::Kind::SingleRound, 0, std::nullopt}));
+    ASSERT_TRUE(s.mission_state.last_outcome);
+    EXPECT_TRUE(std::holds_alternative<missions::MissionNotCompleted>(*s.mission_state.last_outcome));
+
+    // Its one won round would decide it.
+    app::RoundSeries won = series;
+    won.tallies.at(0).value = 1;
+    EXPECT_EQ(won.winner(), won.tallies[0].team);
+    EXPECT_EQ(won.continuation_allowed().error().kind, app::RoundSeriesError::Kind::SeriesComplete);
 }
 
 TEST(MissionStart, TheFirstFailingCheckWinsAndARefusalChangesNothing) {
@@ -277,36 +349,50 @@ TEST(MissionStart, TheFirstFailingCheckWinsAndARefusalChangesNothing) {
         std::string text;
     };
     const std::vector<Case> cases{
-        {"a running save", [&](DesktopShell& d) {
+        {"a running save",
+         [&](DesktopShell& d) {
              d.requests.mission = MissionRequest::SaveProgress;
              d.mission_state.prepared.reset();
-         }, "Finish saving progress before starting another mission."},
-        {"a waiting result", [&](DesktopShell& d) {
+         },
+         "Finish saving progress before starting another mission."},
+        {"a waiting result",
+         [&](DesktopShell& d) {
              d.mission_state.pending_update = missions::ProgressUpdate{};
              d.mission_state.selected = 2;
-         }, "Finish saving progress before starting another mission."},
-        {"nothing prepared", [&](DesktopShell& d) {
+         },
+         "Finish saving progress before starting another mission."},
+        {"nothing prepared",
+         [&](DesktopShell& d) {
              d.mission_state.prepared.reset();
              d.data_directory = other_folder;
-         }, "Prepare the mission first."},
-        {"another mission chosen", [&](DesktopShell& d) {
+         },
+         "Prepare the mission first."},
+        {"another mission chosen",
+         [&](DesktopShell& d) {
              d.mission_state.selected = 2;
              d.missions.human_team.reset();
-         }, "The mission choice changed. Prepare the selected mission first."},
-        {"another folder", [&](DesktopShell& d) {
+         },
+         "The mission choice changed. Prepare the selected mission first."},
+        {"another folder",
+         [&](DesktopShell& d) {
              d.data_directory = other_folder;
              d.missions.human_team.reset();
-         }, "The selected game-data folder changed. Prepare the mission again."},
+         },
+         "The selected game-data folder changed. Prepare the mission again."},
         {"no folder", [&](DesktopShell& d) { d.data_directory.reset(); },
          "The selected game-data folder changed. Prepare the mission again."},
-        {"no human team", [&](DesktopShell& d) {
+        {"no human team",
+         [&](DesktopShell& d) {
              d.missions.human_team.reset();
              d.mission_state.prepared = no_landscape;
-         }, "Choose a human team first."},
-        {"a team the library lacks", [&](DesktopShell& d) {
+         },
+         "Choose a human team first."},
+        {"a team the library lacks",
+         [&](DesktopShell& d) {
              d.missions.human_team = 99;
              d.mission_state.prepared = no_landscape;
-         }, "Choose a team first."},
+         },
+         "Choose a team first."},
         {"no mission setup", [&](DesktopShell& d) { d.mission_state.prepared = no_pool; }, no_setup},
         {"no landscape", [&](DesktopShell& d) { d.mission_state.prepared = no_landscape; },
          "The mission terrain has no complete landscape."},
@@ -512,8 +598,8 @@ TEST(MissionStart, AWonMissionsProgressIsHandedToTheWorkerOrSaysWhyNot) {
     {
         testkit::TempDir dir;
         testing::Rig rig;
-        DesktopShell s(std::nullopt, rig.environment(std::unexpected(std::string("no storage")), std::nullopt,
-                                                     std::nullopt));
+        DesktopShell s(std::nullopt,
+                       rig.environment(std::unexpected(std::string("no storage")), std::nullopt, std::nullopt));
         s.mission_state.pending_update = won;
         s.start_mission_progress_save();
         EXPECT_EQ(s.mission_notice, "Mission won. Progress was not saved: Mission progress storage is unavailable.");

@@ -368,6 +368,9 @@ public:
     [[nodiscard]] std::expected<void, std::string> open_missions(const std::optional<MissionTeam>& record);
     [[nodiscard]] std::expected<void, std::string> request_mission_preparation();
     void apply_mission_prepared(std::shared_ptr<const missions::MissionBundle> bundle);
+    // A preparation refused over a damaged mission file: the refusal as any
+    // failed preparation's, and the file counted on the Game data page.
+    void apply_mission_refused(source::inspection::MissionRefused refused);
     [[nodiscard]] std::expected<void, std::string> start_prepared_mission();
     void accept_mission_result();
     void start_mission_progress_save();

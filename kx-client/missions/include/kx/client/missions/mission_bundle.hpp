@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kx/base/sha256.hpp"
+#include "kx/client/source/data_health.hpp"
 #include "kx/client/source/mission_progress.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/client/terrain_generation/preview.hpp"
@@ -93,6 +94,12 @@ std::string mission_teams_error(std::uint8_t mission, std::string inner);
 [[nodiscard]] std::expected<terrain::GenerationRequest, std::string> mission_terrain_request(
     const assets::NativeDirectory& directory, const formats::LegacyTerrainRecord& record,
     const std::atomic<bool>* cancel);
+
+// The first of a mission's files that its reader refuses (unreadable, over
+// its size profile or not parsing), as the data folder's health counts it;
+// none when each member reads and parses, or when one is missing.
+[[nodiscard]] std::optional<source::data_health::DamagedMember> damaged_mission_member(
+    const assets::AssetSource& directory, MissionId mission);
 
 // The mission about to be started: the parsed members, the digest and the
 // generated landscape.

@@ -75,6 +75,13 @@ struct MissionPrepared {
     std::shared_ptr<const missions::MissionBundle> bundle;
     std::uint64_t request = 0;
 };
+// A mission preparation refused over one of the mission's files, which the
+// data folder's health then counts as damaged.
+struct MissionRefused {
+    std::string text;
+    data_health::DamagedMember damaged;
+    std::uint64_t request = 0;
+};
 // The progress now stored.
 struct MissionProgressSaved {
     MissionProgress progress;
@@ -222,14 +229,14 @@ struct SceneData {
 }  // namespace inspection
 
 using Inspection =
-    std::variant<inspection::MissionMenu, inspection::MissionPrepared, inspection::MissionProgressSaved,
-                 inspection::FrontendWaveform, inspection::FrontendMenu, inspection::FrontendLanguage,
-                 inspection::FrontendAbout, inspection::TerrainGenerated, inspection::TerrainImported,
-                 inspection::TerrainAdoption, inspection::BankAudioSource, inspection::BankSoundBytes,
-                 inspection::StoredContent, inspection::ContentSaved, inspection::ProfileSaved,
-                 inspection::ProfileRestored, inspection::Legacy, inspection::Audio, inspection::Index,
-                 inspection::File, inspection::Banks, inspection::Setup, inspection::Weapons, inspection::Options,
-                 inspection::Teams, inspection::Preview, inspection::Scene, inspection::SceneData>;
+    std::variant<inspection::MissionMenu, inspection::MissionPrepared, inspection::MissionRefused,
+                 inspection::MissionProgressSaved, inspection::FrontendWaveform, inspection::FrontendMenu,
+                 inspection::FrontendLanguage, inspection::FrontendAbout, inspection::TerrainGenerated,
+                 inspection::TerrainImported, inspection::TerrainAdoption, inspection::BankAudioSource,
+                 inspection::BankSoundBytes, inspection::StoredContent, inspection::ContentSaved,
+                 inspection::ProfileSaved, inspection::ProfileRestored, inspection::Legacy, inspection::Audio,
+                 inspection::Index, inspection::File, inspection::Banks, inspection::Setup, inspection::Weapons,
+                 inspection::Options, inspection::Teams, inspection::Preview, inspection::Scene, inspection::SceneData>;
 
 using JobResult = std::variant<Inspection, std::string>;  // the Inspection or the error text
 
