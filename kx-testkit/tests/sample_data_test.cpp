@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "fa5f978176ddd958a7686dbab33704b904c278d7443c8f388b43822a18045c3d")
+              "d6785a72f9c65cef5deb22609f441c49cbb8cfe5b013b18fe838ebd576212cc0")
         << manifest;
     EXPECT_EQ(files.size(), 477u);
 }
