@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "windowed_session.hpp"
+#include "windowed_steps.hpp"
 
 namespace kx::testkit::window {
 namespace {
@@ -245,33 +246,9 @@ TEST(WindowedEditors, ModernTeams) {
         s.click(*first);
     }
     // The folder's own schemes, stepped to on the scheme cards as the
-    // modern menu's road does: the pointer rests on a card and Right steps.
-    for (const std::string card : {"Options: ", "Weapons: "}) {
-        auto node = s.wait("start 2: scheme card", "combo box", card, true);
-        ASSERT_TRUE(node);
-        s.hover(*node);
-        std::this_thread::sleep_for(300ms);
-        s.key("Right");
-        std::this_thread::sleep_for(2s);
-    }
-    ASSERT_TRUE(s.wait_for("start 2: option scheme read", "the rule rows still show no scheme's values",
-                           [](const AccessibleTree& t) -> const AccessibleNode* {
-                               const AccessibleNode* n = t.find("slider", "Turn time: ", true);
-                               return n != nullptr && n->name != "Turn time: —" ? n : nullptr;
-                           }));
-    auto start = s.wait("start 2: start", "push button", "Start battle");
-    ASSERT_TRUE(start);
-    s.click(*start);
-    auto go = s.wait_for("start 2: ready panel", "no ready panel with its Start battle",
-                         [](const AccessibleTree& t) -> const AccessibleNode* {
-                             if (!t.find("push button", "Back to setup")) return nullptr;
-                             const AccessibleNode* last = nullptr;
-                             for (const AccessibleNode& n : t.nodes)
-                                 if (n.role == "push button" && n.name == "Start battle") last = &n;
-                             return last;
-                         });
-    ASSERT_TRUE(go);
-    s.click(*go);
+    // modern menu's road does.
+    ASSERT_NO_FATAL_FAILURE(step_scheme_cards(s, "start 2"));
+    ASSERT_NO_FATAL_FAILURE(start_battle(s, "start 2"));
     ASSERT_TRUE(s.wait("start 2: match", "image", "Match landscape", true, kStartLimit));
     ASSERT_TRUE(s.wait_for("start 2: the HUD names the team", "no HUD row of robots",
                            [](const AccessibleTree& t) -> const AccessibleNode* {

@@ -32,6 +32,7 @@
 #include "kx/testkit/theme_sprite.hpp"
 
 #include "windowed_session.hpp"
+#include "windowed_steps.hpp"
 
 namespace kx::testkit::window {
 namespace {
@@ -73,47 +74,6 @@ void add_two_teams(Session& s) {
     }
     ASSERT_TRUE(s.wait("play: start", "push button", "Start battle"));
     expect_drawn(s.shoot("play"), "play");
-}
-
-// The folder's own schemes, stepped to on the play page's two scheme cards:
-// the pointer rests on a card, which takes the menu's focus, and Right steps
-// it (a click would open the scheme's editor). The option scheme's rule rows
-// show its values once it is read.
-void step_scheme_cards(Session& s) {
-    for (const std::string card : {"Options: ", "Weapons: "}) {
-        auto node = s.wait("play: scheme card", "combo box", card, true);
-        ASSERT_TRUE(node);
-        s.hover(*node);
-        std::this_thread::sleep_for(300ms);
-        s.key("Right");
-        if (card == "Options: ") {
-            ASSERT_TRUE(s.wait_for("play: option scheme read", "the rule rows still show no scheme's values",
-                                   [](const AccessibleTree& t) -> const AccessibleNode* {
-                                       const AccessibleNode* n = t.find("slider", "Turn time: ", true);
-                                       return n != nullptr && n->name != "Turn time: —" ? n : nullptr;
-                                   }));
-        } else {
-            std::this_thread::sleep_for(2s);
-        }
-    }
-}
-
-// Start, then the ready panel's own Start battle.
-void start_battle(Session& s) {
-    auto start = s.wait("play: start", "push button", "Start battle");
-    ASSERT_TRUE(start);
-    s.click(*start);
-    auto go = s.wait_for("play: ready panel", "no ready panel with its Start battle",
-                         [](const AccessibleTree& t) -> const AccessibleNode* {
-                             if (!t.find("push button", "Back to setup")) return nullptr;
-                             const AccessibleNode* last = nullptr;
-                             for (const AccessibleNode& n : t.nodes)
-                                 if (n.role == "push button" && n.name == "Start battle") last = &n;
-                             return last;
-                         });
-    ASSERT_TRUE(go);
-    s.shoot("ready");
-    s.click(*go);
 }
 
 // The match drawn in the window: the world, both teams and the HUD's

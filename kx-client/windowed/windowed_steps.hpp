@@ -1,0 +1,58 @@
+// Steps that more than one road takes on the modern play page: the
+// folder's schemes chosen on their cards and the battle started.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "windowed_session.hpp"
+
+namespace kx::testkit::window {
+
+using namespace std::chrono_literals;
+
+// The folder's own schemes, stepped to on the play page's two scheme cards:
+// the pointer rests on a card, which takes the menu's focus, and Right steps
+// it (a click would open the scheme's editor). The option scheme's rule rows
+// show its values once it is read.
+inline void step_scheme_cards(Session& s, const std::string& step = "play") {
+    for (const std::string card : {"Options: ", "Weapons: "}) {
+        auto node = s.wait(step + ": scheme card", "combo box", card, true);
+        ASSERT_TRUE(node);
+        s.hover(*node);
+        std::this_thread::sleep_for(300ms);
+        s.key("Right");
+        if (card == "Options: ") {
+            ASSERT_TRUE(s.wait_for(step + ": option scheme read", "the rule rows still show no scheme's values",
+                                   [](const AccessibleTree& t) -> const AccessibleNode* {
+                                       const AccessibleNode* n = t.find("slider", "Turn time: ", true);
+                                       return n != nullptr && n->name != "Turn time: —" ? n : nullptr;
+                                   }));
+        } else {
+            std::this_thread::sleep_for(2s);
+        }
+    }
+}
+
+// Start, then the ready panel's own Start battle.
+inline void start_battle(Session& s, const std::string& step = "play") {
+    auto start = s.wait(step + ": start", "push button", "Start battle");
+    ASSERT_TRUE(start);
+    s.click(*start);
+    auto go = s.wait_for(step + ": ready panel", "no ready panel with its Start battle",
+                         [](const AccessibleTree& t) -> const AccessibleNode* {
+                             if (!t.find("push button", "Back to setup")) return nullptr;
+                             const AccessibleNode* last = nullptr;
+                             for (const AccessibleNode& n : t.nodes)
+                                 if (n.role == "push button" && n.name == "Start battle") last = &n;
+                             return last;
+                         });
+    ASSERT_TRUE(go);
+    s.shoot("ready");
+    s.click(*go);
+}
+
+}  // namespace kx::testkit::window
