@@ -4,16 +4,17 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/hub_cards.hpp"
 #include "kx/client/desktop/results_calls.hpp"
+#include "kx/client/desktop/scheme_editor_calls.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/frontend/setup_page.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/setup/setup_fingerprint.hpp"
 #include "kx/ui/response.hpp"
-#include "kx/client/desktop/frontend_calls.hpp"
 
 namespace kx::client::desktop {
 
@@ -30,7 +31,8 @@ setup::SetupView setup_view(DesktopShell& shell) {
                             .frontend_random = shell.frontend_random,
                             .scene_terrain = shell.file_names.scene_terrain,
                             .team_panel = shell.team_panel,
-                            .note_job_started = [&shell] { shell.note_job_started(); }};
+                            .note_job_started = [&shell] { shell.note_job_started(); },
+                            .editor_opened = [&shell](shell::EditorKind kind) { setup_editor_opened(shell, kind); }};
 }
 
 // The readers given this view only read through it.

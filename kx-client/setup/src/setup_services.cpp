@@ -1,5 +1,5 @@
-// This build's answers for the setup page's neighbours that are not there
-// yet: the editors open as screens of their own.
+// The setup page's neighbours: an editor opens as a screen of its own, and
+// the shell then gives it what it starts from.
 #include "kx/client/setup/setup_services.hpp"
 
 #include "kx/client/shell/shell.hpp"
@@ -13,6 +13,7 @@ std::expected<void, std::string> edit_setup_team(setup::SetupView& shell, std::u
 std::expected<void, std::string> open_setup_editor(setup::SetupView& shell, shell::EditorKind kind) {
     if (auto opened = shell.shell.open_editor(kind); !opened)
         return std::unexpected(shell::shell_error_string(opened.error()));
+    if (shell.editor_opened) shell.editor_opened(kind);
     return {};
 }
 

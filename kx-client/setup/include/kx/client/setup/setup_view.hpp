@@ -12,6 +12,9 @@
 namespace kx::assets {
 class NativeDirectory;
 }
+namespace kx::app {
+enum class Editor : std::uint8_t;
+}
 namespace kx::client::shell {
 class Shell;
 }
@@ -51,6 +54,8 @@ struct SetupView {
     team_library::TeamPanel& team_panel;
     // A started job answers the inputs of now.
     std::function<void()> note_job_started;
+    // An editor has opened (from the setup or the workshop); none: nothing to do.
+    std::function<void(kx::app::Editor)> editor_opened;
 };
 
 }  // namespace kx::client::setup
