@@ -90,7 +90,7 @@ struct LanguageDocument;
 namespace kx::ui {
 class Painter;
 class Ui;
-}  // namespace kx::ui
+}
 
 namespace kx::client::desktop {
 
@@ -508,8 +508,8 @@ public:
     void apply_adoption_result(const ui::Context& ctx, source::inspection::TerrainAdoption& result);
     [[nodiscard]] std::expected<void, std::string> begin_terrain_adoption(std::uint64_t identity,
                                                                           TerrainBytes landscape);
-    [[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(const ui::Context& ctx,
-                                                                           source::inspection::TerrainAdoption& result);
+    [[nodiscard]] std::expected<void, std::string> finish_terrain_adoption(
+        const ui::Context& ctx, source::inspection::TerrainAdoption& result);
     [[nodiscard]] std::expected<void, std::string> install_terrain_preview(const ui::Context& ctx,
                                                                            const preview::Picture* preview,
                                                                            const base::Sha256Digest& identity,
