@@ -105,7 +105,8 @@ BackChoice back_dialog(const SchemeEditorView& view, ui::Ui& root, const BackDia
             keep.request_focus();
             focus_request = false;
         }
-        if (keep.has_focus() && !(root.clip_rect().contains(keep.rect.min) && root.clip_rect().contains(keep.rect.max))) keep.scroll_to_me(1);
+        if (keep.has_focus() && !(root.clip_rect().contains(keep.rect.min) && root.clip_rect().contains(keep.rect.max)))
+            keep.scroll_to_me(1);
         if (keep.clicked) choice = BackChoice::Continue;
     });
     return choice;
@@ -200,8 +201,7 @@ void options_back_dialog(const SchemeEditorView& view, ui::Ui& root) {
         page.option_dialog_shown = true;
         page.option_focus_request = true;
     }
-    const BackChoice choice = back_dialog(view,
-                                          root,
+    const BackChoice choice = back_dialog(view, root,
                                           {"option-back-choice", "Unapplied option changes",
                                            "Apply for this run, discard pending changes, or continue editing."},
                                           page.option_focus_request, false);
@@ -227,10 +227,10 @@ void weapons_back_dialog(const SchemeEditorView& view, ui::Ui& root) {
         page.weapon_dialog = page.weapon_saved_focus ? WeaponBackDialog::OpenWithSavedFocus : WeaponBackDialog::Open;
         page.weapon_focus_request = true;
     }
-    const BackChoice choice = back_dialog(
-        view, root,
-        {"weapon-back-choice", "Unapplied weapon changes", "Apply changes for this run, discard them, or keep editing."},
-        page.weapon_focus_request, true);
+    const BackChoice choice = back_dialog(view, root,
+                                          {"weapon-back-choice", "Unapplied weapon changes",
+                                           "Apply changes for this run, discard them, or keep editing."},
+                                          page.weapon_focus_request, true);
     switch (choice) {
         case BackChoice::None: break;
         case BackChoice::Apply: apply_weapons(view); break;

@@ -4,6 +4,7 @@
 // editor as one word.
 #include "kx/client/scheme_editor/option_page.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -90,9 +91,10 @@ ControlResult slider(const SchemeEditorView& view, ui::Ui& page, const frontend:
         ui::Ui bar =
             ui::child_region(page, ui::Id::with_number("original-option-slider", word.word), rect, {.clip = true});
         ui::Trackbar trackbar(edited, word.minimum, word.maximum);
-        trackbar.label = caption;
         trackbar.clamp = true;
         result.response = ui::trackbar(bar, std::move(trackbar));
+        // The caption stands above the bar; the screen reader hears it as the bar's name.
+        page.ctx().edit_accessible_node(result.response.id, [&](ui::AccessNode& node) { node.label = caption; });
         if (result.response.changed && edited != value) result.changed = edited;
     }
     const ui::Rect readout = frontend::dialog_control_rect(layout, word.control + 1u, *word.readout_rect);
@@ -199,6 +201,23 @@ void option_word(const SchemeEditorView& view, ui::Ui& page, const frontend::Lay
     if (auto edited = view.schemes.options->edit({&edit, 1}); !edited) view.schemes.notice = std::move(edited.error());
 }
 
+// A template smaller than the controls it leaves to their built-in places
+// would let the scroll area cut them off: the page is made as large as
+// everything placed on it.
+void reserve_placed_controls(ui::Ui& page, const frontend::Layout& layout) {
+    ui::Pos2 far = layout.origin();
+    const auto cover = [&](ui::Rect r) {
+        far.x = std::max(far.x, r.max.x);
+        far.y = std::max(far.y, r.max.y);
+    };
+    for (const OptionGroup& group : option_groups())
+        cover(frontend::dialog_control_rect(layout, group.id, group.frame));
+    for (const OptionWord& word : option_word_table())
+        cover(frontend::dialog_control_rect(layout, word.control, word.control_rect));
+    page.set_cursor(layout.origin());
+    (void)page.reserve(far - layout.origin());
+}
+
 }  // namespace
 
 std::optional<std::int32_t> option_word_value(const std::vector<std::uint8_t>& record, std::size_t word) {
@@ -232,6 +251,7 @@ void option_fields_page(const SchemeEditorView& view, ui::Ui& page) {
     const bool idle = view.worker_idle();
     for (const OptionWord& word : option_word_table()) option_word(view, page, layout, word, idle);
     layout.finish(page);
+    reserve_placed_controls(page, layout);
 }
 
 }  // namespace kx::client::scheme_editor

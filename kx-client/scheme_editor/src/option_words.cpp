@@ -26,8 +26,8 @@ constexpr DialogUnits du(std::int32_t x, std::int32_t y, std::int32_t w, std::in
 OptionWord word(std::uint8_t w, std::string_view label, K kind, std::uint16_t caption, std::uint8_t group,
                 std::optional<DialogUnits> caption_rect, std::optional<DialogUnits> readout_rect, DialogUnits control) {
     const formats::OptionWordRange& range = formats::kOptionWordRanges[w];
-    return OptionWord{w,     label,        range.minimum, range.maximum, kind, range.control, caption,
-                      group, caption_rect, readout_rect,  control};
+    return OptionWord{w,       label, range.minimum, range.maximum, kind,   range.control,
+                      caption, group, caption_rect,  readout_rect,  control};
 }
 
 std::array<OptionWord, kOptionWords> build_table() {
@@ -151,8 +151,8 @@ std::span<const std::uint8_t> option_group_words(std::uint8_t group) {
 }
 
 std::optional<std::string_view> option_choice_name(std::uint8_t word, std::int32_t value) {
-    static constexpr std::array<std::string_view, 6> kFriction{"Default",  "Low",         "Low-medium",
-                                                               "Medium",   "Medium-high", "High"};
+    static constexpr std::array<std::string_view, 6> kFriction{"Default", "Low",         "Low-medium",
+                                                               "Medium",  "Medium-high", "High"};
     static constexpr std::array<std::string_view, 3> kSelection{"No choice", "CPU decides", "Player decides"};
     static constexpr std::array<std::string_view, 2> kHazards{"Mines", "Oil drums"};
     const auto pick = [&](auto& names) -> std::optional<std::string_view> {
