@@ -141,7 +141,7 @@ std::optional<AccessibleNode> open_option_editor(Session& s, const std::string& 
 }
 
 // Original Setup with the folder's option scheme → Option editor → the Turn
-// time slider taken at its left end (its least value) → Right twice → Undo
+// time slider taken and set to its least value → Right twice → Undo
 // → Apply options → the setup again; the editor reopened shows the applied
 // value; one more step, Escape, and the back dialog's "Discard and return"
 // leave it standing.
@@ -158,11 +158,12 @@ TEST(WindowedEditors, OriginalSchemes) {
     auto slider = open_option_editor(s, "first visit", std::nullopt);
     ASSERT_TRUE(slider);
     expect_drawn(s.shoot("option-editor"), "first visit: option page");
-    // A press at the slider's left end sets its least value and takes the focus.
+    // A press at the slider's left end takes the focus, Home its least value.
     constexpr long kLeast = 15;
     AccessibleNode left_end = *slider;
     left_end.width = 6;
     s.click(left_end);
+    s.key("Home");
     const auto reads = [&](long value) {
         return s.wait_for("first visit: readout " + std::to_string(value), "another readout",
                           [&](const AccessibleTree& t) -> const AccessibleNode* {
@@ -188,6 +189,7 @@ TEST(WindowedEditors, OriginalSchemes) {
     left_end = *slider;
     left_end.width = 6;
     s.click(left_end);
+    s.key("Home");
     ASSERT_TRUE(s.wait_for("second visit: least value", "another readout",
                            [&](const AccessibleTree& t) -> const AccessibleNode* {
                                return readout_of(t, *slider) == kLeast ? &t.nodes.front() : nullptr;
