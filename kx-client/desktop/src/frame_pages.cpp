@@ -103,7 +103,10 @@ void FramePages::scheme_back_dialogs(DesktopShell& shell, ui::Ui& root) {
     scheme_editor::weapons_back_dialog(view, root);
 }
 void FramePages::original_scheme_page(DesktopShell& shell, ui::Ui& window, SchemeWindowArgs& args) {
-    scheme_editor::SchemeWindowFrame frame{.blocked = args.blocked, .origin = args.origin, .kind = args.kind};
+    scheme_editor::SchemeWindowFrame frame;
+    frame.blocked = args.blocked;
+    frame.origin = args.origin;
+    frame.kind = args.kind;
     scheme_editor::original_scheme_page(desktop::scheme_editor_view(shell), window, frame);
     args.click_cue = frame.click_cue;
     args.tab_request = frame.tab_request;
