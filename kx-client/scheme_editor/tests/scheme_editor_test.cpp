@@ -93,8 +93,12 @@ struct EditorRig {
                   std::optional<std::vector<std::uint8_t>> weapons = std::nullopt) {
         ASSERT_TRUE(shell->shell.enter(0));
         ASSERT_TRUE(shell->shell.hotseat());
-        if (options) ASSERT_TRUE(shell->shell.import_options(*options));
-        if (weapons) ASSERT_TRUE(shell->shell.import_weapons(*weapons));
+        if (options) {
+            ASSERT_TRUE(shell->shell.import_options(*options));
+        }
+        if (weapons) {
+            ASSERT_TRUE(shell->shell.import_weapons(*weapons));
+        }
     }
     void to_library() { ASSERT_TRUE(shell->shell.enter(2)); }
     void open(EditorKind kind) { ASSERT_TRUE(frontend::open_setup_editor(*shell, kind)); }
@@ -397,7 +401,9 @@ TEST(SchemeWindow, TabsAreEnabledByPageAndOrigin) {
         EditorRig r;
         c.setup ? r.to_setup() : r.to_library();
         r.open(c.kind);
-        if (c.busy) ASSERT_TRUE(r.shell->source_worker.start([] { return source::JobResult{std::string("x")}; }));
+        if (c.busy) {
+            ASSERT_TRUE(r.shell->source_worker.start([] { return source::JobResult{std::string("x")}; }));
+        }
         r.frame();
         const std::array<std::string_view, 5> labels{"Game controls", "Option editor", "Weapon editor",
                                                      "Terrain editor", "Back"};
@@ -510,7 +516,9 @@ TEST(SchemeOptionPage, EachWordGetsItsControl) {
         for (const auto& [label, value] : c.shown) {
             const auto n = r.node(label);
             ASSERT_TRUE(n) << label;
-            if (!value.empty()) EXPECT_EQ(n->second.value, value) << label;
+            if (!value.empty()) {
+                EXPECT_EQ(n->second.value, value) << label;
+            }
         }
         for (const std::string& label : c.absent) EXPECT_FALSE(r.node(label)) << label;
     }
