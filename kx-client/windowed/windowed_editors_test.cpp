@@ -14,6 +14,8 @@
 namespace kx::testkit::window {
 namespace {
 
+using namespace std::chrono_literals;
+
 // A row of an original-look list, by the text a screen reader reads.
 std::optional<AccessibleNode> wait_row(Session& s, const std::string& step, const std::string& text) {
     return s.wait_for(step, "no list row \"" + text + "\"", [&](const AccessibleTree& t) -> const AccessibleNode* {
@@ -40,9 +42,100 @@ void open_original_teams(Session& s, const std::string& step) {
     expect_drawn(s.shoot("original-teams"), step + ": team page");
 }
 
+// The sample frontend's string table names the computer radio (string 15)
+// and the details dialog's apply button (string 18) by number.
+constexpr const char* kComputerRadio = "Label 15";
+constexpr const char* kApplyTeams = "Label 18";
+constexpr const char* kComputerNote = "This computer team takes its turns automatically.";
+
+// The first node whose name starts with `prefix` and holds `part`.
+std::optional<AccessibleNode> wait_text(Session& s, const std::string& step, const std::string& prefix,
+                                        const std::string& part) {
+    return s.wait_for(
+        step, "nothing reads \"" + prefix + "…" + part + "\"",
+        [&](const AccessibleTree& t) -> const AccessibleNode* {
+            for (const AccessibleNode& n : t.nodes)
+                if (n.name.starts_with(prefix) && n.name.find(part) != std::string::npos) return &n;
+            return nullptr;
+        },
+        kStartLimit);
+}
+
+// The original setup's Create new team row opens the team details over the
+// setup: a computer team named rooks (typed keys give lower-case letters), set to Hard, saved and handed to the
+// setup, where it joins the roster beside Player 1 and plays a match.
+void create_computer_team_from_setup(Session& s, const std::string& step) {
+    auto play = s.wait(step + ": original home", "push button", "Play");
+    ASSERT_TRUE(play);
+    s.click(*play);
+    ASSERT_TRUE(s.wait(step + ": original setup", "push button", "Start match", false, kStartLimit));
+    // While the setup still reads its files the row answers "Finish loading
+    // before editing a team from Setup.": a person presses it again.
+    bool opened = false;
+    for (int press = 0; press < 20 && !opened; ++press) {
+        auto create = s.wait(step + ": original setup", "push button", "Create new team", false, kStartLimit);
+        ASSERT_TRUE(create);
+        s.click(*create);
+        for (int look = 0; look < 20 && !opened; ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            opened = s.tree().find("entry", "Team name (up to 16 bytes)") != nullptr;
+        }
+    }
+    auto name = s.wait(step + ": team details", "entry", "Team name (up to 16 bytes)");
+    ASSERT_TRUE(name);
+    expect_drawn(s.shoot("team-details-over-setup"), step + ": team details");
+    s.click(*name);
+    s.key("End");
+    for (int i = 0; i < 8; ++i) s.key("BackSpace");  // "New team"
+    s.type("rooks");
+    auto computer = s.wait(step + ": team details", "radio button", kComputerRadio);
+    ASSERT_TRUE(computer);
+    s.click(*computer);
+    // The strip's presets read as tabs to the screen reader.
+    auto hard = s.wait(step + ": computer team", "page tab", "Computer Hard (100)");
+    ASSERT_TRUE(hard);
+    s.click(*hard);
+    auto save = s.wait(step + ": computer team", "push button", "Save library");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(wait_text(s, step + ": saved", "Team library saved.", ""));
+    auto apply = s.wait(step + ": saved", "push button", kApplyTeams);
+    ASSERT_TRUE(apply);
+    s.click(*apply);
+
+    auto rooks = s.wait(step + ": setup with rooks", "list item", "Add team rooks", false, kStartLimit);
+    ASSERT_TRUE(rooks);
+    s.click(*rooks);
+    ASSERT_TRUE(s.wait(step + ": rooks in the roster", "list item", "Remove team rooks"));
+    auto other = s.wait_for(step + ": Player 1", "no Player 1 row", [](const AccessibleTree& t) {
+        if (const AccessibleNode* n = t.find("list item", "Add team Player 1")) return n;
+        return t.find("list item", "Remove team Player 1");
+    });
+    ASSERT_TRUE(other);
+    if (other->name.starts_with("Add")) {
+        s.click(*other);
+        ASSERT_TRUE(s.wait(step + ": Player 1 in the roster", "list item", "Remove team Player 1"));
+    }
+    auto start = s.wait(step + ": setup", "push button", "Start match", false, kStartLimit);
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_TRUE(s.wait(step + ": the match", "image", "Match landscape", true, kStartLimit));
+    ASSERT_TRUE(wait_text(s, step + ": the HUD names rooks", "Team ", ": rooks"));
+    s.shoot("rooks-match");
+    s.key("Escape");
+    auto quit = s.wait(step + ": match menu", "push button", "Quit game");
+    ASSERT_TRUE(quit);
+    s.click(*quit);
+    auto yes = s.wait(step + ": match menu: quit", "push button", "Yes");
+    ASSERT_TRUE(yes);
+    s.click(*yes);
+    ASSERT_TRUE(s.wait(step + ": setup after the match", "push button", "Back", false, kStartLimit));
+}
+
 // Original hub → Library → Teams → New team → Save library → Escape; the
 // next start on the same home folder lists the new team beside the starter
-// teams.
+// teams. From the original setup a computer team is created, saved, played
+// with, and after a further start listed as a computer team.
 TEST(WindowedEditors, OriginalTeams) {
     Session s("editors-teams");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -64,6 +157,133 @@ TEST(WindowedEditors, OriginalTeams) {
     ASSERT_TRUE(s.restart()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(open_original_teams(s, "start 2"));
     ASSERT_TRUE(wait_row(s, "start 2: team page", "New team · Library ID 3"));
+    s.key("Escape");
+    ASSERT_TRUE(s.wait("start 2: library again", "push button", "Teams"));
+    s.key("Escape");
+    ASSERT_NO_FATAL_FAILURE(create_computer_team_from_setup(s, "start 2"));
+
+    ASSERT_TRUE(s.restart()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(open_original_teams(s, "start 3"));
+    auto rooks = wait_row(s, "start 3: team page", "rooks · Library ID 4");
+    ASSERT_TRUE(rooks);
+    s.click(*rooks);
+    ASSERT_TRUE(s.wait("start 3: rooks' details", "radio button", kComputerRadio));
+    ASSERT_TRUE(wait_text(s, "start 3: rooks is a computer team", "", kComputerNote));
+    s.finish();
+}
+
+// The hub's Teams card to the modern Teams screen, whose roster shows the
+// library's teams once it has opened.
+void open_modern_teams(Session& s, const std::string& step) {
+    auto teams = s.wait(step + ": hub", "push button", "Teams:", true);
+    ASSERT_TRUE(teams);
+    s.click(*teams);
+    ASSERT_TRUE(s.wait(step + ": teams", "push button", "+ New team", false, kStartLimit));
+    expect_drawn(s.shoot("modern-teams"), step + ": teams");
+}
+
+// Hub → Teams → "+ New team" → a typed name (the session types lower case) → the controller pill to
+// Computer → Hard → Save; after a restart the roster lists the computer
+// team, Play's picker offers it and the battle's HUD names it.
+TEST(WindowedEditors, ModernTeams) {
+    Session s("editors-modern-teams");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    ASSERT_NO_FATAL_FAILURE(open_modern_teams(s, "start 1"));
+
+    auto create = s.wait("start 1: teams", "push button", "+ New team");
+    ASSERT_TRUE(create);
+    s.click(*create);
+    // The new team's name field takes the keyboard: its drawn name goes
+    // and the typed one takes its place.
+    auto name = s.wait("start 1: new team", "entry", "Team name");
+    ASSERT_TRUE(name);
+    std::this_thread::sleep_for(500ms);
+    for (int i = 0; i < 20; ++i) s.key("BackSpace");
+    s.type("robots");
+    // The roster's row shows the form's name as it is typed.
+    ASSERT_TRUE(s.wait("start 1: typed name", "push button", "robots: Human", true));
+    auto pill = s.wait("start 1: controller", "push button", "Controller: Human");
+    ASSERT_TRUE(pill);
+    s.click(*pill);
+    auto hard = s.wait("start 1: computer skill", "push button", "Hard");
+    ASSERT_TRUE(hard);
+    s.click(*hard);
+    ASSERT_TRUE(s.wait("start 1: skill 100", "push button", "robots: Computer · skill 100", true));
+    expect_drawn(s.shoot("modern-team-form"), "start 1: form");
+    auto save = s.wait("start 1: form", "push button", "Save");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(s.wait_named("start 1: saved", "Team saved", kStartLimit));
+
+    ASSERT_TRUE(s.restart()) << s.failure;
+    auto title = s.wait("start 2: title", "push button", "Press any button", false, kStartLimit);
+    ASSERT_TRUE(title);
+    s.click(*title);
+    ASSERT_TRUE(s.wait("start 2: hub", "push button", "Play:", true));
+    ASSERT_NO_FATAL_FAILURE(open_modern_teams(s, "start 2"));
+    ASSERT_TRUE(s.wait("start 2: roster", "push button", "robots: Computer · skill 100", true));
+    s.key("Escape");
+
+    auto play = s.wait("start 2: hub again", "push button", "Play:", true);
+    ASSERT_TRUE(play);
+    s.click(*play);
+    // The setup may already hold the library's two human teams; the
+    // computer team joins them from the picker.
+    std::this_thread::sleep_for(2s);
+    auto add = s.wait("start 2: play", "push button", "+ Add team");
+    ASSERT_TRUE(add);
+    s.click(*add);
+    auto row = s.wait("start 2: picker lists the team", "push button", "robots");
+    ASSERT_TRUE(row);
+    s.click(*row);
+    ASSERT_TRUE(s.wait("start 2: the team on its card", "push button", "robots, ", true));
+    if (!s.tree().find("push button", "Player 1, ", true)) {
+        auto more = s.wait("start 2: play", "push button", "+ Add team");
+        ASSERT_TRUE(more);
+        s.click(*more);
+        auto first = s.wait("start 2: picker", "push button", "Player 1");
+        ASSERT_TRUE(first);
+        s.click(*first);
+    }
+    // The folder's own schemes, stepped to on the scheme cards as the
+    // modern menu's road does: the pointer rests on a card and Right steps.
+    for (const std::string card : {"Options: ", "Weapons: "}) {
+        auto node = s.wait("start 2: scheme card", "combo box", card, true);
+        ASSERT_TRUE(node);
+        s.hover(*node);
+        std::this_thread::sleep_for(300ms);
+        s.key("Right");
+        std::this_thread::sleep_for(2s);
+    }
+    ASSERT_TRUE(s.wait_for("start 2: option scheme read", "the rule rows still show no scheme's values",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               const AccessibleNode* n = t.find("slider", "Turn time: ", true);
+                               return n != nullptr && n->name != "Turn time: —" ? n : nullptr;
+                           }));
+    auto start = s.wait("start 2: start", "push button", "Start battle");
+    ASSERT_TRUE(start);
+    s.click(*start);
+    auto go = s.wait_for("start 2: ready panel", "no ready panel with its Start battle",
+                         [](const AccessibleTree& t) -> const AccessibleNode* {
+                             if (!t.find("push button", "Back to setup")) return nullptr;
+                             const AccessibleNode* last = nullptr;
+                             for (const AccessibleNode& n : t.nodes)
+                                 if (n.role == "push button" && n.name == "Start battle") last = &n;
+                             return last;
+                         });
+    ASSERT_TRUE(go);
+    s.click(*go);
+    ASSERT_TRUE(s.wait("start 2: match", "image", "Match landscape", true, kStartLimit));
+    ASSERT_TRUE(s.wait_for("start 2: the HUD names the team", "no HUD row of robots",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               for (const AccessibleNode& n : t.nodes)
+                                   if (n.role == "label" && n.name.starts_with("Team ") &&
+                                       n.name.find(": robots; health") != std::string::npos)
+                                       return &n;
+                               return nullptr;
+                           }));
+    expect_drawn(s.shoot("modern-teams-match"), "start 2: match");
     s.finish();
 }
 

@@ -148,7 +148,12 @@ struct Step {
         if (body.kind == 0 && body.index < kActorSlots && !others.slots[body.index].empty()) {
             PreparedControl& other = others.slots[body.index];
             const std::uint32_t other_mode = other.movement.words[W::kMode];
-            if (footprint == 10 && in(m, 124, 126)) {
+            // A tumbling kelbo pushes one that is not tumbling itself. Two
+            // tumbling kelbos exchange their velocities as any two moving bodies
+            // do: were the push applied to both, each would take the other's
+            // grown speed back every tick it touches it, and two that lie
+            // against each other would speed up for ever and never rest.
+            if (footprint == 10 && in(m, 124, 126) && !in(other_mode, 124, 126)) {
                 // A kelbo pinned against a wall on the pushed side takes no push: it
                 // would only bounce off the wall and lose the speed again, and the
                 // mover, taking that speed back every tick, would never stop.
@@ -156,7 +161,16 @@ struct Step {
                 const bool pinned = push != 0 && services.pinned_by_terrain(other.movement.words[W::kFootprintClass],
                                                                             sword(other, W::kX), sword(other, W::kY),
                                                                             push > 0 ? kPixel : -kPixel);
-                if (other.movement.words[W::kPhysicsSuspended] == 0 && !pinned)
+                // Nor does a kelbo at rest on the ground whose floor would take
+                // the push away before it moves (its contact retention leaves
+                // less than 0.4 pixels a tick): the mover, taking the pushed
+                // speed back, would keep it for ever against a kelbo that never
+                // moves.
+                const bool damped = push != 0 && !pinned && sword(other, W::kVx) == 0 && sword(other, W::kVy) == 0 &&
+                                    mag(fixed_mul(sword(other, W::kContactRetention), push)) < 26214 &&
+                                    services.standing_on_terrain(other.movement.words[W::kFootprintClass],
+                                                                 sword(other, W::kX), sword(other, W::kY));
+                if (other.movement.words[W::kPhysicsSuspended] == 0 && !pinned && !damped)
                     set(other, W::kVx, wrap_add(sword(other, W::kVx), push));
                 if (other_mode != m)
                     if (auto r = enter_fall(other, m, &random); !r) return std::unexpected(contact_failure(r.error()));
@@ -775,6 +789,13 @@ bool PhysicsServices::pinned_by_terrain(std::uint32_t footprint_class, std::int3
     view.footprint = footprints_.for_class(footprint_class);
     if (!view.check()) return false;
     return !view.terrain_contact(x, y) && view.terrain_contact(wrap_add(x, dx), y);
+}
+
+bool PhysicsServices::standing_on_terrain(std::uint32_t footprint_class, std::int32_t x, std::int32_t y) const {
+    MovementTerrain view = view_;
+    view.footprint = footprints_.for_class(footprint_class);
+    if (!view.check()) return false;
+    return !view.terrain_contact(x, y) && view.terrain_contact(x, wrap_add(y, kPixel));
 }
 
 std::pair<std::int32_t, std::int32_t> PhysicsServices::body_velocity(std::size_t index) const {

@@ -209,6 +209,67 @@ TEST_F(DryFixture, ASlidingKelboStopsAgainstAKelboPinnedToAWall) {
     EXPECT_GE(static_cast<std::int32_t>(table->slots[9].movement.words[W::kX]) >> 16, 108);
 }
 
+// Kelbos lying against each other after a blast must come to rest, or the
+// turn never changes hands. Two tumbling kelbos exchange their velocities
+// as moving bodies do (a push from each to the other would hand each the
+// other's grown speed every tick, doubling it until it wraps); a slow mover
+// against a kelbo at rest on the floor, whose floor would take the push away
+// before it moves, stops instead of keeping the pushed speed for ever.
+TEST_F(DryFixture, KelbosLyingAgainstEachOtherComeToRest) {
+    context.gravity = 15728;  // 0.24 pixels per tick per tick
+    struct Case {
+        const char* name;
+        std::uint32_t left_mode, right_mode;
+        std::int32_t left_vx, right_vx;
+        int pit;  // the room on each side in a pit, or none (-1)
+    };
+    const Case cases[] = {
+        {"two tumbling kelbos in a pit", mode::kTumbling, mode::kTumbling, px(2), -px(2), 6},
+        {"two tumbling kelbos filling a pit", mode::kTumbling, mode::kTumbling, px(2), -px(2), 0},
+        {"two tumbling kelbos with a pixel's room", mode::kTumbling, mode::kFastFall, px(1), -px(3), 1},
+        {"two falling kelbos in a pit, one still moving", mode::kFastFall, mode::kDown, 0, -px(3), 6},
+        {"a slow mover against a kelbo at rest", mode::kStanding, mode::kDown, 0, -27261, -1},
+    };
+    for (const Case& c : cases) {
+        land = testkit::TestLandscape(200, 120);
+        land.solid(0, 100, 200, 120);  // the floor
+        if (c.pit >= 0) {
+            land.solid(0, 0, 96 - c.pit, 100);     // the pit's walls, up to column 95 less the room
+            land.solid(112 + c.pit, 0, 200, 100);  // and from column 112 and the room
+        }
+        auto kelbo = [](std::int32_t x, std::uint32_t m, std::int32_t vx) {
+            PreparedControl k = testkit::spawned_kelbo(x, 94);
+            k.movement.words[W::kMode] = m;
+            k.movement.words[W::kFootprintClass] = 10;
+            k.movement.words[W::kY] |= 0xFFFF;  // flush against the floor, as a landing leaves it
+            k.movement.words[W::kVx] = static_cast<std::uint32_t>(vx);
+            return k;
+        };
+        ActorTable::clear(*table);
+        table->slots[1] = kelbo(100, c.left_mode, c.left_vx);    // columns 96..103
+        table->slots[9] = kelbo(108, c.right_mode, c.right_vx);  // columns 104..111, flush against it
+        auto tick = [&](std::size_t s) {
+            auto listed = registry_obstacles(footprints, *table, true, s, {});
+            PhysicsServices physics(land.view(), footprints, *obstacles_store(std::move(*listed)));
+            return step_dry_motion(table->slots[s], *table, physics, context, random);
+        };
+        std::int64_t fastest = 0;
+        for (int t = 0; t < 200; ++t, ++context.tick) {
+            for (std::size_t s : {1u, 9u}) {
+                ASSERT_TRUE(tick(s)) << c.name << ": tick " << t << " slot " << s;
+                fastest = std::max<std::int64_t>(fastest, std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(
+                                                              table->slots[s].movement.words[W::kVx]))));
+            }
+        }
+        EXPECT_LE(fastest, px(3)) << c.name << ": the kelbos sped each other up";
+        for (std::size_t s : {1u, 9u}) {
+            const auto& w = table->slots[s].movement.words;
+            EXPECT_EQ(w[W::kVx], 0u) << c.name << ": slot " << s;
+            EXPECT_EQ(w[W::kVy], 0u) << c.name << ": slot " << s;
+        }
+    }
+}
+
 // The physics meets a listed kelbo only while it is still the body the list
 // was taken from: physics on and the same footprint class.
 TEST_F(DryFixture, TheFallMeetsOnlyAKelboStillAsListed) {

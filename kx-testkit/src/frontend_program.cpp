@@ -49,6 +49,21 @@ DialogSpec plain_dialog(std::uint16_t id, std::uint16_t language) {
     return spec;
 }
 
+// The team details dialog at its own size, its Cancel where the team page
+// expects it; the page places the rest from its own table.
+DialogSpec team_details_dialog() {
+    DialogSpec spec = plain_dialog(131, 2057);
+    spec.width = 321;
+    spec.height = 173;
+    spec.controls.erase(spec.controls.begin());  // no OK button
+    DialogControlSpec& cancel = spec.controls.front();
+    cancel.x = 130;
+    cancel.y = 112;
+    cancel.width = 73;
+    cancel.height = 18;
+    return spec;
+}
+
 std::vector<bool> icon_mask(std::uint32_t width, std::uint32_t height) {
     std::vector<bool> mask(std::size_t{width} * height, false);
     mask[0] = true;  // one transparent corner
@@ -146,9 +161,10 @@ std::vector<PeResource> frontend_program_resources() {
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, 2057)));
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, kGermanLangid)), kGermanLangid);
     }
-    for (std::uint16_t id : {102, 154, 155, 194, 195, 198, 203,  205, 206, 207, 208, 209, 221, 222, 243, 245,
-                             246, 295, 297, 302, 327, 402, 4938, 139, 140, 143, 145, 288, 149, 131, 152})
+    for (std::uint16_t id : {102, 154, 155, 194, 195, 198, 203, 205,  206, 207, 208, 209, 221, 222, 243,
+                             245, 246, 295, 297, 302, 327, 402, 4938, 139, 140, 143, 145, 288, 149, 152})
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, 2057)));
+    add(std::uint16_t{5}, 131, write_dialog(team_details_dialog()));
 
     // Editor icons: each group's one 16-colour face of its selected size.
     const std::array<Size, 3> groups{{{143, 16, 16}, {145, 32, 16}, {147, 16, 16}}};

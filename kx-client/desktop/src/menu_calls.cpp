@@ -108,6 +108,7 @@ menu::MenuShell menu_shell(DesktopShell& shell) {
         .leave_setup_editor = [s] { setup::leave_setup_editor(*s); },
         .settings_page = [s](menu::MenuFrame& frame, ui::Rect page) { settings_tabs_page(*s, frame, page); },
         .missions_page = [s](menu::MenuFrame& frame, ui::Rect page) { missions::missions_menu_page(*s, frame, page); },
+        .teams_page = [s](menu::MenuFrame& frame, ui::Rect page) { s->modern_team_page(frame, page); },
         .results_page = [s](menu::MenuFrame& frame,
                             ui::Rect page) { results::results_between_rounds(*s, frame, page); },
         .saved_replays_menu = [s](ui::Ui& region, bool relist) { s->saved_replays_menu(region, relist); },

@@ -4,7 +4,6 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
-#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/hub_cards.hpp"
 #include "kx/client/desktop/results_calls.hpp"
@@ -15,24 +14,27 @@
 #include "kx/client/missions/mission_launch.hpp"
 #include "kx/client/setup/setup_fingerprint.hpp"
 #include "kx/ui/response.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 
 namespace kx::client::desktop {
 
 setup::SetupView setup_view(DesktopShell& shell) {
-    return setup::SetupView{.shell = shell.shell,
-                            .setup_notice = shell.setup_notice,
-                            .match_options = shell.match_options,
-                            .frontend = shell.frontend,
-                            .terrain = shell.terrain,
-                            .data_directory = shell.data_directory,
-                            .source_worker = shell.source_worker,
-                            .data_job_running = shell.data_job_running,
-                            .setup_selection_pending = shell.setup_selection_pending,
-                            .frontend_random = shell.frontend_random,
-                            .scene_terrain = shell.file_names.scene_terrain,
-                            .team_panel = shell.team_panel,
-                            .note_job_started = [&shell] { shell.note_job_started(); },
-                            .editor_opened = [&shell](shell::EditorKind kind) { setup_editor_opened(shell, kind); }};
+    return setup::SetupView{
+        .shell = shell.shell,
+        .setup_notice = shell.setup_notice,
+        .match_options = shell.match_options,
+        .frontend = shell.frontend,
+        .terrain = shell.terrain,
+        .data_directory = shell.data_directory,
+        .source_worker = shell.source_worker,
+        .data_job_running = shell.data_job_running,
+        .setup_selection_pending = shell.setup_selection_pending,
+        .frontend_random = shell.frontend_random,
+        .scene_terrain = shell.file_names.scene_terrain,
+        .team_panel = shell.team_panel,
+        .note_job_started = [&shell] { shell.note_job_started(); },
+        .edit_setup_team = [&shell](std::optional<std::uint32_t> slot) { return shell.edit_setup_team(slot); },
+        .editor_opened = [&shell](shell::EditorKind kind) { setup_editor_opened(shell, kind); }};
 }
 
 // The readers given this view only read through it.

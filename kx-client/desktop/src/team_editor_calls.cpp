@@ -5,8 +5,15 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/frontend/setup_page.hpp"
+#include "kx/client/setup/launch_text.hpp"
+#include "kx/client/setup/match_launch.hpp"
+#include "kx/client/team_editor/library_team_slots.hpp"
 #include "kx/client/team_editor/original_team_page.hpp"
+#include "kx/client/team_editor/setup_backdrop.hpp"
+#include "kx/client/team_editor/setup_team.hpp"
 #include "kx/client/team_editor/team_delete_dialog.hpp"
+#include "kx/client/team_editor/team_details_dialog.hpp"
 #include "kx/client/team_editor/team_files_page.hpp"
 #include "kx/client/team_library/team_operations.hpp"
 
@@ -41,7 +48,38 @@ team_editor::TeamPageView team_page_view(DesktopShell& shell) {
         .clear_source_job_page = [s] { s->source_job_page.reset(); },
         .team_details_dialog = [s](team_editor::TeamDetailsContext& c, ui::Ui& ui) { s->team_details_dialog(c, ui); },
         .team_speech_bank_view = [s](ui::Ui& ui) { s->team_speech_bank_view(ui); },
+        .setup_still = [s] { return setup_still(*s); },
+        .paint_setup_roster =
+            [s](ui::Ui& ui, const frontend::SetupLayout& layout) {
+                frontend::paint_setup_roster(frontend::original_setup_page_view(*s), ui, layout);
+            },
+        // Until the sound-bank editor lands no bank is offered: every name
+        // shows as unavailable.
+        .speech_bank_choices = [] { return std::vector<std::string>{}; },
     };
+}
+
+team_editor::SetupTeamsSummary setup_teams_summary(const DesktopShell& shell) {
+    return team_editor::SetupTeamsSummary{.pool = shell.shell.team_pool,
+                                          .slots = shell.shell.team_selectors,
+                                          .revivo_team_1 = shell.match_options.revivo_per_team[0],
+                                          .revivo_team_2 = shell.match_options.revivo_per_team[1],
+                                          .starting_team = shell.match_options.first_team};
+}
+
+team_editor::SetupStill setup_still(const DesktopShell& shell) {
+    team_editor::SetupStill still;
+    for (const PoolEntry& entry : checked_team_pool_names(shell))
+        still.pool.push_back({entry.name, entry.selected, entry.control});
+    const auto scheme = [](const std::string& path) -> std::optional<std::string> {
+        if (path.empty()) return std::nullopt;
+        return setup::path_file_name(path);
+    };
+    still.weapon_scheme = scheme(shell.file_names.weapon_scheme);
+    still.option_scheme = scheme(shell.file_names.option_scheme);
+    if (shell.terrain.preview.installed) still.terrain_preview = shell.terrain.preview.texture;
+    still.distinct_team_names = single_selected_human_team(shell).has_value();
+    return still;
 }
 
 bool DesktopShell::original_team_page(ui::Ui& root) {
@@ -52,20 +90,38 @@ void DesktopShell::team_files_page(ui::Ui& ui) { team_editor::team_files_page(te
 
 void DesktopShell::team_delete_dialog(ui::Ui& root) { team_editor::team_delete_dialog(team_page_view(*this), root); }
 
-// Until the team details dialog and the speech-bank chooser land, the
-// details view shows its strip and status only.
-void DesktopShell::team_details_dialog(team_editor::TeamDetailsContext&, ui::Ui&) {}
+void DesktopShell::team_details_dialog(team_editor::TeamDetailsContext& context, ui::Ui& panel) {
+    team_editor::team_details_dialog(context, panel);
+}
+// Until the sound-bank editor lands, the options dialog's speech view says
+// how to name a bank in the team form.
 void DesktopShell::team_speech_bank_view(ui::Ui&) {}
 
+team_editor::SetupTeamView setup_team_view(DesktopShell& shell) {
+    DesktopShell* s = &shell;
+    return team_editor::SetupTeamView{
+        .storage = team_storage_view(shell),
+        .shell = shell.shell,
+        .remembered_difficulty = shell.editors.team.computer_skill,
+        .data_status = shell.data_notice,
+        .data_directory = shell.data_directory,
+        .data_folder = shell.data_folder ? shell.data_folder->string() : std::string(),
+        .speech_bank_view = [s](ui::Ui& ui) { s->team_speech_bank_view(ui); },
+    };
+}
+
+std::expected<void, std::string> DesktopShell::edit_setup_team(std::optional<std::uint32_t> slot) {
+    return team_editor::edit_setup_team(setup_team_view(*this), slot);
+}
+
 std::optional<std::string> DesktopShell::select_library_teams() {
-    team_library::TeamPanel& panel = team_panel;
-    if (auto refused = team_library::commit_open_form(panel)) return refused;
-    const team_library::TeamLibrary& library = panel.editor.working();
-    auto selectors = library.selectors(panel.match_slots);
-    if (!selectors) return std::move(selectors.error());
-    if (auto applied = shell.apply_team_edits(library.pool_bytes(), *selectors); !applied)
-        return std::move(applied.error());
-    return std::nullopt;
+    auto view = team_page_view(*this);
+    return team_editor::select_library_teams(
+        view, [this](std::span<const std::uint8_t> pool, const team_import::TeamSelectors& selectors) {
+            if (auto applied = shell.apply_team_edits(pool, selectors); !applied) return applied;
+            teams_summary = std::string(team_editor::kTeamsFromLibrary);
+            return std::expected<void, std::string>{};
+        });
 }
 
 void DesktopShell::team_import_selection() {

@@ -2,16 +2,19 @@
 // operations and the setup's automatic teams over the team panel, the team
 // editor's slot, the shell as the library job host and the setup's fields.
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/team_editor_calls.hpp"
+#include "kx/client/team_editor/setup_team.hpp"
 #include "kx/client/team_library/quick_game_teams.hpp"
 #include "kx/client/team_library/team_library_jobs.hpp"
 
 namespace kx::client::desktop {
-namespace {
 
 team_library::TeamStorageView team_storage_view(DesktopShell& shell) {
     return team_library::TeamStorageView{shell.team_panel, shell.editors.team, library_host(shell),
-                                         [&shell] { shell.go_back(); }};
+                                         [&shell] { shell.go_back(); }, &shell.editors.team.computer_skill};
 }
+
+namespace {
 
 team_library::QuickGameView quick_game_view(DesktopShell& shell) {
     return team_library::QuickGameView{team_storage_view(shell),
@@ -33,7 +36,11 @@ void DesktopShell::save_team_library() { team_library::save_team_library(team_st
 bool DesktopShell::finish_team_library_job(source::Inspection& inspection) {
     const bool loading = team_panel.library_job == team_library::TeamLibraryJob::Loading;
     if (!team_library::finish_team_library_job(team_storage_view(*this), inspection)) return false;
-    if (loading) team_import_selection();
+    if (!loading) return true;
+    team_import_selection();
+    // A setup team asked for while the library loaded opens now.
+    if (auto retried = team_editor::retry_setup_team(setup_team_view(*this)); retried && !*retried)
+        setup_notice = std::move(retried->error());
     return true;
 }
 

@@ -118,6 +118,8 @@ void fit_original_text(ui::Ui& ui, ui::Rect rect, std::string_view text, const u
 
 ui::FontId bold_face() { return init_ui_statics().font; }
 
+}  // namespace
+
 // The two captioned group frames; the roster's top edge sits 6 points lower.
 void paint_setup_roster(const SetupPageView& view, ui::Ui& ui, const SetupLayout& layout) {
     ui::Rect roster = rect_of(layout, kRosterFrame);
@@ -127,6 +129,8 @@ void paint_setup_roster(const SetupPageView& view, ui::Ui& ui, const SetupLayout
     paint_classic_group_box(ui, rect_of(layout, kTerrainFrame),
                             frontend_text(view, kTerrainCaption, "Selected terrain"), frontend_ui::frontend_font(ui));
 }
+
+namespace {
 
 bool equal_outside_statistics(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     std::size_t from = 0;

@@ -16,7 +16,7 @@ namespace kx::client::menu {
 
 bool ModernMenuPages::has_page(Screen screen) const {
     return screen == Screen::Hub || screen == Screen::Play || screen == Screen::Workshop ||
-           screen == Screen::Settings || screen == Screen::Missions || screen == Screen::Results ||
+           screen == Screen::Settings || screen == Screen::Missions || screen == Screen::Results || screen == Screen::Teams ||
            MenuPages::has_page(screen);
 }
 
@@ -26,6 +26,7 @@ void ModernMenuPages::draw_page(Screen screen, MenuShell& shell, MenuFrame& fram
     if (screen == Screen::Workshop) frontend::workshop_screen_host(shell, frame, page);
     if (screen == Screen::Settings) shell.settings_page(frame, page);
     if (screen == Screen::Missions) shell.missions_page(frame, page);
+    if (screen == Screen::Teams) shell.teams_page(frame, page);
     if (screen == Screen::Results) shell.results_page(frame, page);
 }
 

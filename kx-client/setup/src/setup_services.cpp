@@ -1,13 +1,16 @@
-// The setup page's neighbours: an editor opens as a screen of its own, and
-// the shell then gives it what it starts from.
+// The setup page's way into the editors: the team editor on a pool team
+// through the shell's operation, a setup editor through the state machine,
+// after which the shell gives it what it starts from.
 #include "kx/client/setup/setup_services.hpp"
 
+#include "kx/client/setup/setup_roster.hpp"
 #include "kx/client/shell/shell.hpp"
 
 namespace kx::client::frontend {
 
-std::expected<void, std::string> edit_setup_team(setup::SetupView& shell, std::uint32_t, std::uint32_t) {
-    return open_setup_editor(shell, shell::EditorKind::Teams);
+std::expected<void, std::string> edit_setup_team(setup::SetupView& shell, std::uint32_t kind, std::uint32_t index) {
+    if (!shell.edit_setup_team) return open_setup_editor(shell, shell::EditorKind::Teams);
+    return shell.edit_setup_team(kind == kExistingPoolTeam ? std::optional<std::uint32_t>(index) : std::nullopt);
 }
 
 std::expected<void, std::string> open_setup_editor(setup::SetupView& shell, shell::EditorKind kind) {

@@ -240,14 +240,24 @@ void setup_team_list(SetupView& shell, const SetupTeamList& list, ui::Ui& ui) {
 
 ui::Response team_name_field(ui::Ui& ui, const ui::Rect& rect, std::string_view id, std::string_view label,
                              std::string& text, std::uint64_t limit, bool enabled) {
+    return team_name_field(ui, rect, ui::Id::from_text(id), label, text, limit, enabled);
+}
+
+ui::Response team_name_field(ui::Ui& ui, const ui::Rect& rect, ui::Id id, std::string_view label, std::string& text,
+                             std::uint64_t limit, bool enabled, std::optional<ui::Color32> text_colour) {
     ui::Ui field = ui::child_region(ui, std::nullopt, rect, {.clip = true});
     fe::frontend_ui::apply_classic_style(field);
+    if (text_colour) {
+        auto style = std::make_shared<ui::Style>(field.style());
+        style->text_colour_override = *text_colour;
+        field.set_style(std::move(style));
+    }
     const std::string before = text;
     const bool was_enabled = field.enabled();
     field.set_enabled(was_enabled && enabled);
     ui::StringBuffer buffer(text);
     ui::TextEdit edit(buffer);
-    edit.id = ui::Id::from_text(id);
+    edit.id = id;
     edit.desired_width = rect.width();
     edit.char_limit = limit;
     const ui::Response r = std::move(edit).ui(field);

@@ -268,8 +268,13 @@ void details_view(const TeamPageView& view, ui::Ui& root, ui::Ui& content, ui::P
     } else if (pressed.save) {
         view.save_team_library();
     } else if (context.apply_pressed) {
-        const std::optional<std::string> refused = view.from_setup() ? view.select_library_teams() : panel.apply_form();
-        view.notice = refused ? *refused : team_library::team_edits_retained_message();
+        // The hand-over to the setup writes its own notice.
+        if (view.from_setup()) {
+            (void)view.select_library_teams();
+        } else {
+            const std::optional<std::string> refused = panel.apply_form();
+            view.notice = refused ? *refused : team_library::team_edits_retained_message();
+        }
     }
     options_dialog(view, root);
 }

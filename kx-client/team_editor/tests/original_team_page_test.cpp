@@ -87,17 +87,28 @@ struct TeamPage {
         raw.events = std::move(events);
         last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); });
     }
-    // A control by its name; a label or a list row by its text.
-    const ui::AccessNode* node(std::string_view label) const {
-        if (!last.accessibility_update) return nullptr;
-        for (const auto& [id, n] : last.accessibility_update->nodes)
-            if (n.label == label || (!n.label && n.value == label)) return &n;
-        return nullptr;
-    }
+    // A control by its name; a label or a list row by its text. Of two
+    // alike (the details dialog's Delete team… under the options dialog's),
+    // the one that takes input.
     std::optional<ui::Id> id_of(std::string_view label) const {
+        if (!last.accessibility_update) return std::nullopt;
+        std::optional<ui::Id> found;
+        for (const auto& [id, n] : last.accessibility_update->nodes) {
+            if (n.label != label) continue;
+            if (!n.disabled) return id;
+            if (!found) found = id;
+        }
+        if (found) return found;
         for (const auto& [id, n] : last.accessibility_update->nodes)
-            if (n.label == label || (!n.label && n.value == label)) return id;
+            if (!n.label && n.value == label) return id;
         return std::nullopt;
+    }
+    const ui::AccessNode* node(std::string_view label) const {
+        const std::optional<ui::Id> id = id_of(label);
+        if (!id) return nullptr;
+        for (const auto& [key, n] : last.accessibility_update->nodes)
+            if (key == *id) return &n;
+        return nullptr;
     }
     bool enabled(std::string_view label) const {
         const ui::AccessNode* n = node(label);
@@ -131,14 +142,12 @@ struct TeamPage {
 TEST(OriginalTeamPage, WithoutTheBackdropOrOffTheTeamEditorItAnswersFalse) {
     TeamPage none(false, false);
     bool drew = true;
-    (void)none.ctx.run_ui(screen_input(none.screen),
-                          [&](ui::Ui& u) { drew = none.shell->original_team_page(u); });
+    (void)none.ctx.run_ui(screen_input(none.screen), [&](ui::Ui& u) { drew = none.shell->original_team_page(u); });
     EXPECT_FALSE(drew);
 
     TeamPage page;
     ASSERT_TRUE(page.shell->shell.back());
-    (void)page.ctx.run_ui(screen_input(page.screen),
-                          [&](ui::Ui& u) { drew = page.shell->original_team_page(u); });
+    (void)page.ctx.run_ui(screen_input(page.screen), [&](ui::Ui& u) { drew = page.shell->original_team_page(u); });
     EXPECT_FALSE(drew);
 }
 
@@ -278,8 +287,7 @@ TEST(OriginalTeamPage, BothConfirmationsShowAndAJobDisablesTheirDestructiveButto
     TeamPageView view = desktop::team_page_view(*page.shell);
     view.worker_idle = [] { return false; };
     const auto busy_frame = [&] {
-        page.last =
-            page.ctx.run_ui(screen_input(page.screen), [&](ui::Ui& u) { team_delete_dialog(view, u); });
+        page.last = page.ctx.run_ui(screen_input(page.screen), [&](ui::Ui& u) { team_delete_dialog(view, u); });
     };
     page.panel().pending_delete = ids[0];
     busy_frame();

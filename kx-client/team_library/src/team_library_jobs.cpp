@@ -120,8 +120,18 @@ bool fail_team_library_job(const TeamStorageView& view, const std::string* failu
 }
 
 bool offer_starter_teams(const TeamStorageView& view) {
-    if (!view.panel.editor.empty_and_unchanged()) return false;
-    view.panel.editor = TeamEditor(TeamLibrary::starter_teams());
+    TeamPanel& panel = view.panel;
+    // Only a pristine empty library: nothing in it, nothing saved, and its
+    // header as saved (a library emptied by deleting its teams is not one).
+    const TeamEditor& editor = panel.editor;
+    if (!editor.working().teams.empty() || !editor.saved().teams.empty() || editor.working() != editor.saved())
+        return false;
+    panel.editor = TeamEditor(TeamLibrary::starter_teams());
+    const std::vector<LibraryTeam>& starters = panel.editor.working().teams;
+    panel.match_slots = {};
+    for (std::size_t i = 0; i < starters.size() && i < 2; ++i) panel.match_slots[i] = starters[i].identity;
+    panel.reset_form();
+    if (view.remembered_difficulty) *view.remembered_difficulty = kDefaultComputerSkill;
     view.editor.notice = "Player 1 and Player 2 are ready to play. Choose a team to rename it.";
     return true;
 }

@@ -276,7 +276,9 @@ TEST(ActionReplayWindow, AComputerMatchsQualifyingActionStopsTheClockAndReSimula
     rt->set_replay_stop(true);
     ui::Context ctx;
     rt->activated(1);
+    std::uint64_t before_last_frame = 0;
     for (int pass = 0; pass < 4'000 && !rt->action_qualified(); ++pass) {
+        before_last_frame = rt->committed_tick();
         clock->advance(std::chrono::milliseconds(100));
         ui::RawInput raw;
         (void)ctx.run_ui(std::move(raw), [&](const ui::Context& c) { rt->logic(c); }, [](ui::Ui&) {});
@@ -286,10 +288,14 @@ TEST(ActionReplayWindow, AComputerMatchsQualifyingActionStopsTheClockAndReSimula
     ASSERT_TRUE(rt->action_qualified()) << rt->completed_action_error().value_or("");
     const auto action = rt->completed_action();
     ASSERT_NE(action, nullptr);
-    // The clock stopped right after the action's tick, with time still banked.
+    // The clock stopped right after the action's tick: the frame's ticks
+    // after it stay banked.
     EXPECT_EQ(action->last_tick, rt->committed_tick());
     EXPECT_TRUE(rt->last_tick().qualified);
-    EXPECT_GE(rt->tick_bank(), std::chrono::milliseconds(20));
+    const std::uint64_t ran = rt->committed_tick() - before_last_frame;
+    ASSERT_GE(ran, 1u);
+    ASSERT_LE(ran, 5u);
+    EXPECT_EQ(rt->tick_bank(), std::chrono::milliseconds(100 - 20 * static_cast<int>(ran)));
     EXPECT_LT(action->first_tick, action->last_tick);
 
     auto fresh = std::make_unique<preparation::EngineMatchRuntime>(start);

@@ -122,6 +122,9 @@ public:
     // terrain there but meets it `dx` further along: pinned against a wall.
     [[nodiscard]] bool pinned_by_terrain(std::uint32_t footprint_class, std::int32_t x, std::int32_t y,
                                          std::int32_t dx) const;
+    // Whether a kelbo of that footprint class at (x, y) is clear of the
+    // terrain there and stands on it one pixel below.
+    [[nodiscard]] bool standing_on_terrain(std::uint32_t footprint_class, std::int32_t x, std::int32_t y) const;
     std::span<ObstacleBody> obstacles() { return obstacles_; }
 
     std::pair<std::int32_t, std::int32_t> body_velocity(std::size_t index) const;

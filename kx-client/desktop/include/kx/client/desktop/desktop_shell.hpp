@@ -415,11 +415,15 @@ public:
     // team details dialog and the speech-bank chooser draw nothing yet), and
     // the match slots' library teams handed to the setup (the refusal).
     bool original_team_page(ui::Ui& root);
+    // The modern Teams screen, one frame of it in the page rectangle.
+    void modern_team_page(menu::MenuFrame& frame, ui::Rect page);
     void team_files_page(ui::Ui& ui);
     void team_delete_dialog(ui::Ui& root);
     void team_details_dialog(team_editor::TeamDetailsContext& context, ui::Ui& panel);
     void team_speech_bank_view(ui::Ui& ui);
     [[nodiscard]] std::optional<std::string> select_library_teams();
+    // The team editor opened on setup pool team `slot` (none: a new team).
+    [[nodiscard]] std::expected<void, std::string> edit_setup_team(std::optional<std::uint32_t> slot);
     // The team editor opened from the setup shows the setup's teams in its
     // match slots.
     void team_import_selection();

@@ -92,6 +92,9 @@ std::vector<std::uint8_t> pool_with_library_statistics(std::span<const std::uint
 // The Start button's hint in match mode.
 std::string_view start_match_hint(bool enabled, std::size_t team_count, bool match_play);
 
+// The roster's and the terrain's captioned group frames.
+void paint_setup_roster(const SetupPageView& view, ui::Ui& ui, const SetupLayout& layout);
+
 // Draws the dialog's content; `hint` is the host's status slot, replaced
 // while a control is hovered or focused. Returns the terrain button's response.
 ui::Response original_setup_page(const SetupLayout& layout, const SetupPageView& view, std::optional<std::string>& hint,

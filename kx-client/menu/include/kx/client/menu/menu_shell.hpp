@@ -156,6 +156,7 @@ struct MenuShell {
     // The pages of other modules the hub's screens show.
     std::function<void(MenuFrame&, ui::Rect)> settings_page;
     std::function<void(MenuFrame&, ui::Rect)> missions_page;
+    std::function<void(MenuFrame&, ui::Rect)> teams_page;
     std::function<void(MenuFrame&, ui::Rect)> results_page;
     // The saved replays chooser of the menus, drawn into a region; its
     // "Load replay" plays the chosen file. `relist` lists the folder afresh.

@@ -1,6 +1,8 @@
 // The running program's modern menu pages: the hub, the play page, the
-// overlays, the live diorama behind them and the results source; screens
-// whose pages are not here stay with the original look.
+// overlays, the live diorama behind them and the results source, and the
+// pages of modules above the menu (Settings, Missions, Results, Teams)
+// through the shell; screens whose pages are not here stay with the
+// original look.
 #pragma once
 
 #include "kx/client/menu/menu_pages.hpp"

@@ -1,6 +1,5 @@
 // What the setup page asks of the editors that are built elsewhere: the team
-// editor opened on a pool team and a setup editor opened. Until their owners
-// land these open the editor screen.
+// editor opened on a pool team and a setup editor opened.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +11,8 @@
 
 namespace kx::client::frontend {
 
-// Opens the team editor on pool team `index` (kind 1 an existing pool team).
+// Opens the team editor on pool team `index` (kind 1 an existing pool team,
+// any other kind a new team).
 [[nodiscard]] std::expected<void, std::string> edit_setup_team(setup::SetupView& shell, std::uint32_t kind,
                                                                std::uint32_t index);
 // Opens a setup editor from the Setup screen.

@@ -19,6 +19,8 @@ struct Rect;
 }  // namespace kx::ui
 
 #include "kx/client/setup/setup_view.hpp"
+#include "kx/ui/id.hpp"
+#include "kx/ui/paint/color.hpp"
 
 namespace kx::client::setup {
 
@@ -60,5 +62,9 @@ void setup_team_list(SetupView& shell, const SetupTeamList& list, ui::Ui& ui);
 // place with the editor's `limit`.
 ui::Response team_name_field(ui::Ui& ui, const ui::Rect& rect, std::string_view id, std::string_view label,
                              std::string& text, std::uint64_t limit, bool enabled);
+// The same under an id the caller made (one of a numbered row of fields),
+// its text in `text_colour` when given (a field that blinks for attention).
+ui::Response team_name_field(ui::Ui& ui, const ui::Rect& rect, ui::Id id, std::string_view label, std::string& text,
+                             std::uint64_t limit, bool enabled, std::optional<ui::Color32> text_colour = std::nullopt);
 
 }  // namespace kx::client::setup

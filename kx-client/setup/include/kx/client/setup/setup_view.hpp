@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kx::assets {
@@ -54,6 +56,9 @@ struct SetupView {
     team_library::TeamPanel& team_panel;
     // A started job answers the inputs of now.
     std::function<void()> note_job_started;
+    // The team editor opened on pool team `slot` (none: a new team); the
+    // error text for the setup's status line.
+    std::function<std::expected<void, std::string>(std::optional<std::uint32_t> slot)> edit_setup_team;
     // An editor has opened (from the setup or the workshop); none: nothing to do.
     std::function<void(kx::app::Editor)> editor_opened;
 };

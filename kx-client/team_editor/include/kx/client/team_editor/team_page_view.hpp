@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kx/ui/id.hpp"
 #include "kx/ui/paint/geometry.hpp"
@@ -31,11 +32,13 @@ struct TeamPanel;
 }
 namespace kx::client::frontend {
 struct MenuPanel;
-}
+struct SetupLayout;
+}  // namespace kx::client::frontend
 
 namespace kx::client::team_editor {
 
 struct TeamDetailsContext;
+struct SetupStill;
 
 struct TeamPageView {
     team_library::TeamPanel& panel;
@@ -71,6 +74,13 @@ struct TeamPageView {
     // The pages of other parts of the team editor drawn inside these ones.
     std::function<void(TeamDetailsContext&, ui::Ui&)> team_details_dialog;
     std::function<void(ui::Ui&)> team_speech_bank_view;
+
+    // What the details dialog's still copy of the setup shows: the setup's
+    // teams, schemes and preview, and the setup page's roster frames.
+    std::function<SetupStill()> setup_still;
+    std::function<void(ui::Ui&, const frontend::SetupLayout&)> paint_setup_roster;
+    // The speech banks a team can be given.
+    std::function<std::vector<std::string>()> speech_bank_choices;
 };
 
 // A frontend string by number, else (missing table or text, or an empty

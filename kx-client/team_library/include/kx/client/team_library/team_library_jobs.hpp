@@ -24,6 +24,9 @@ struct TeamStorageView {
     desktop::EditorSlot& editor;
     content::LibraryHost host;
     std::function<void()> go_back;
+    // The computer difficulty a switch to computer starts from, when the
+    // host keeps one.
+    std::uint8_t* remembered_difficulty = nullptr;
 };
 
 inline content::LibraryHost library_host(const TeamStorageView& view) { return view.host; }
@@ -35,7 +38,8 @@ void save_team_library(const TeamStorageView& view);
 bool finish_team_library_job(const TeamStorageView& view, source::Inspection& inspection);
 // A failed or cancelled team job (no failure text: cancelled); false when none was pending.
 bool fail_team_library_job(const TeamStorageView& view, const std::string* failure);
-// The two starter teams, into an empty and unchanged editor only.
+// The two starter teams into a pristine empty library only, in match slots
+// 1 and 2, with no team open and the remembered difficulty back at 50.
 bool offer_starter_teams(const TeamStorageView& view);
 // The first load, once, while the worker is free.
 void request_saved_teams(const TeamStorageView& view);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,9 @@
 namespace kx::ui {
 class Ui;
 }
+namespace kx::assets {
+class NativeDirectory;
+}
 
 namespace kx::client::team_library {
 
@@ -31,6 +35,16 @@ inline constexpr std::string_view kTeamStorageUnavailable =
 inline constexpr std::uint8_t kDefaultComputerSkill = 50;
 
 enum class TeamLibraryJob : std::uint8_t { None, Loading, Saving };
+
+// A setup team the user asked to edit while the library still loaded: the
+// pool slot (none for a new team), the setup's pool records then, and the
+// data folder it was asked with. Asked again once the load is in.
+struct PendingSetupTeam {
+    std::optional<std::uint32_t> slot;
+    std::vector<std::uint8_t> pool;
+    std::shared_ptr<const assets::NativeDirectory> data_directory;
+    std::string data_folder;  // its path, empty without one
+};
 
 struct TeamPanel {
     TeamEditor editor;
@@ -56,6 +70,7 @@ struct TeamPanel {
     bool focus_team_options_button = false;
     bool focus_speech_button = false;
     bool reload_confirmation_open = false;
+    std::optional<PendingSetupTeam> setup_team;
     // The column the setup's team list ranks by.
     TeamRankingColumn setup_column = TeamRankingColumn::Points;
 
