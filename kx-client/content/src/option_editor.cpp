@@ -130,6 +130,12 @@ bool OptionEditor::apply() {
     return changed;
 }
 
+void OptionEditor::discard() {
+    draft_ = saved_;
+    undo_.clear();
+    redo_.clear();
+}
+
 void OptionEditor::undo() {
     if (undo_.empty()) return;
     redo_.push_back(std::exchange(draft_, std::move(undo_.back())));

@@ -124,5 +124,30 @@ TEST(OptionEditor, OnlyChangesRecordUndoAndTheListKeepsTheNewest128) {
     EXPECT_EQ(editor.saved(), editor.draft());
 }
 
+// A change after an undo empties redo; undoing a migration gives the
+// 131-byte record back byte for byte; Back's discard restores the saved
+// scheme with both lists empty.
+TEST(OptionEditor, RedoEndsWithAChangeAndDiscardRestoresTheSavedScheme) {
+    std::vector<std::uint8_t> legacy = defaults();
+    legacy.resize(131);
+    auto editor = open(legacy);
+    ASSERT_TRUE(editor.migrate_frontend());
+    ASSERT_EQ(editor.draft().size(), 135u);
+    editor.undo();
+    EXPECT_EQ(editor.draft(), legacy);
+    ASSERT_EQ(editor.redo_drafts().size(), 1u);
+    const OptionWordEdit e{10, 300};
+    ASSERT_TRUE(editor.edit({&e, 1}));
+    EXPECT_TRUE(editor.redo_drafts().empty());
+    editor.undo();
+    editor.redo();
+    EXPECT_EQ(word(editor.draft(), 10), 300);
+
+    editor.discard();
+    EXPECT_EQ(editor.draft(), legacy);
+    EXPECT_EQ(editor.saved(), legacy);
+    EXPECT_TRUE(editor.undo_drafts().empty() && editor.redo_drafts().empty());
+}
+
 }  // namespace
 }  // namespace kx::client::content

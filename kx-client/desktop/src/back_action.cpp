@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/scheme_editor_calls.hpp"
+#include "kx/client/scheme_editor/navigation.hpp"
 
 namespace kx::client::desktop {
 
@@ -110,9 +112,31 @@ bool DesktopShell::back_from_scheme_editor() {
         s.notice = "Finishing the requested atomic scheme save…";
         return false;
     }
+    if (!settle_pending_scheme_operation()) return false;
     s.operation = EditorOperation::None;
     if (s.saved_selection) s.selection = s.saved_selection;
     s.busy = false;
+    // Leaving discards what was not applied: both drafts go back to their
+    // stored schemes with empty histories, and the back dialogs close.
+    scheme_editor::discard_scheme_drafts(scheme_editor_view(*this));
+    return true;
+}
+
+// A scheme storage operation waiting for its job: an atomic save still
+// running holds Back; one whose job has ended is dropped with the notice
+// that nothing was lost, and a load is dropped silently.
+bool DesktopShell::settle_pending_scheme_operation() {
+    using Kind = content::SchemeOperation::Kind;
+    const Kind kind = schemes.pending.kind;
+    if (kind == Kind::None) return true;
+    const bool atomic_save = kind == Kind::LibrarySave || kind == Kind::LegacySave || kind == Kind::CopyAwaitingLibrary;
+    const bool running = !source_worker.idle();
+    if (atomic_save && running) {
+        schemes.notice = "Finishing the requested atomic scheme save…";
+        return false;
+    }
+    if (atomic_save) schemes.notice += " Previous complete draft and selection retained.";
+    schemes.pending = {};
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "kx/client/desktop/match_ui_calls.hpp"
 #include "kx/client/desktop/missions_calls.hpp"
 #include "kx/client/desktop/results_calls.hpp"
+#include "kx/client/desktop/scheme_editor_calls.hpp"
 #include "kx/client/desktop/scheme_editor_host.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/team_editor_calls.hpp"
@@ -29,6 +30,8 @@
 #include "kx/client/missions/original_missions_page.hpp"
 #include "kx/client/results/hotseat_status_page.hpp"
 #include "kx/client/results/hub_host_page.hpp"
+#include "kx/client/scheme_editor/navigation.hpp"
+#include "kx/client/scheme_editor/scheme_window.hpp"
 #include "kx/client/setup/hotseat_options.hpp"
 #include "kx/client/setup/local_setup_page.hpp"
 #include "kx/client/setup/match_launch.hpp"
@@ -95,13 +98,29 @@ bool FramePages::original_settings_page(DesktopShell& shell, ui::Ui& root) {
     return shell.original_settings_page(root);
 }
 bool FramePages::original_multiplayer_team_page(DesktopShell&, ui::Ui&) { return false; }
-void FramePages::scheme_back_dialogs(DesktopShell&, ui::Ui&) {}
-// Until the scheme editors land: the window and the save-as page draw
-// nothing, Apply changes nothing, no page leaves a save request and every
-// request passes its check.
-void FramePages::original_scheme_page(DesktopShell&, ui::Ui&, SchemeWindowArgs&) {}
-void FramePages::apply_options(DesktopShell&) {}
-void FramePages::apply_weapons(DesktopShell&) {}
+void FramePages::scheme_back_dialogs(DesktopShell& shell, ui::Ui& root) {
+    const scheme_editor::SchemeEditorView view = desktop::scheme_editor_view(shell);
+    scheme_editor::options_back_dialog(view, root);
+    scheme_editor::weapons_back_dialog(view, root);
+}
+void FramePages::original_scheme_page(DesktopShell& shell, ui::Ui& window, SchemeWindowArgs& args) {
+    scheme_editor::SchemeWindowFrame frame;
+    frame.blocked = args.blocked;
+    frame.origin = args.origin;
+    frame.kind = args.kind;
+    scheme_editor::original_scheme_page(desktop::scheme_editor_view(shell), window, frame);
+    args.click_cue = frame.click_cue;
+    args.tab_request = frame.tab_request;
+    args.back_request = frame.back_request;
+}
+void FramePages::apply_options(DesktopShell& shell) {
+    scheme_editor::apply_options(desktop::scheme_editor_view(shell));
+}
+void FramePages::apply_weapons(DesktopShell& shell) {
+    scheme_editor::apply_weapons(desktop::scheme_editor_view(shell));
+}
+// Until the scheme files and save-as pages land: the save-as page draws
+// nothing, no page leaves a save request and every request passes its check.
 void FramePages::scheme_save_as_page(DesktopShell&, ui::Ui&, app::Editor) {}
 std::optional<SchemeSaveRequest> FramePages::take_scheme_save_request(DesktopShell&) { return std::nullopt; }
 std::expected<void, std::string> FramePages::check_scheme_copy_save(DesktopShell&, const SchemeSaveRequest&) {

@@ -68,7 +68,7 @@ void take_save_result(DesktopShell& shell) {
     if (s.operation != desktop::EditorOperation::Finished || !shell.source_worker.idle()) return;
     s.operation = desktop::EditorOperation::None;
     s.busy = false;
-    shell.status_message = fmt::format("{} Previous complete draft and selection retained.", shell.data_notice);
+    shell.schemes.notice = fmt::format("{} Previous complete draft and selection retained.", shell.data_notice);
 }
 
 // Step 2: a save request a scheme page left is taken once the worker is
@@ -79,7 +79,7 @@ void take_save_request(DesktopShell& shell) {
     const std::optional<SchemeSaveRequest> request = pages.take_scheme_save_request(shell);
     if (!request || request->kind != EditorKind::Options) return;
     if (auto checked = pages.check_scheme_copy_save(shell, *request); !checked)
-        shell.status_message = std::move(checked.error());
+        shell.schemes.notice = std::move(checked.error());
 }
 
 // Step 3: the saved scheme library is asked for once a run.
@@ -204,7 +204,7 @@ void follow_tab_continuation(DesktopShell& shell, const ui::Context& ctx) {
     }
     if (shell.route().editor_page()) return;
     if (auto opened = open_setup_editor(shell, static_cast<EditorKind>(tab)); !opened)
-        shell.status_message = std::move(opened.error());
+        shell.schemes.notice = std::move(opened.error());
 }
 
 // Undo (redo false) and Redo of the shown editor: the options editor's

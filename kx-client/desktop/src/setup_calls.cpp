@@ -8,6 +8,7 @@
 #include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/hub_cards.hpp"
 #include "kx/client/desktop/results_calls.hpp"
+#include "kx/client/desktop/scheme_editor_calls.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/frontend/setup_page.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
@@ -32,7 +33,8 @@ setup::SetupView setup_view(DesktopShell& shell) {
         .scene_terrain = shell.file_names.scene_terrain,
         .team_panel = shell.team_panel,
         .note_job_started = [&shell] { shell.note_job_started(); },
-        .edit_setup_team = [&shell](std::optional<std::uint32_t> slot) { return shell.edit_setup_team(slot); }};
+        .edit_setup_team = [&shell](std::optional<std::uint32_t> slot) { return shell.edit_setup_team(slot); },
+        .editor_opened = [&shell](shell::EditorKind kind) { setup_editor_opened(shell, kind); }};
 }
 
 // The readers given this view only read through it.

@@ -279,7 +279,7 @@ TEST(SchemeEditorHost, AFinishedSaveIsReportedOnceTheWorkerIsIdle) {
     r.frame();
     EXPECT_EQ(s.operation, desktop::EditorOperation::None);
     EXPECT_FALSE(s.busy);
-    EXPECT_EQ(r.shell->status_message, "Saved user scheme \"Calm\". Previous complete draft and selection retained.");
+    EXPECT_EQ(r.shell->schemes.notice, "Saved user scheme \"Calm\". Previous complete draft and selection retained.");
 }
 
 // A waiting request is taken once the worker is idle; only the options
@@ -294,7 +294,7 @@ TEST(SchemeEditorHost, AWaitingSaveRequestIsCheckedOnce) {
     r.frame();
     EXPECT_EQ(r.pages->checks, 1);
     EXPECT_FALSE(r.pages->request);
-    EXPECT_EQ(r.shell->status_message, "Scheme, name or source changed. Save again to confirm the current draft.");
+    EXPECT_EQ(r.shell->schemes.notice, "Scheme, name or source changed. Save again to confirm the current draft.");
 
     r.pages->request = SchemeSaveRequest{EditorKind::Weapons, false};
     r.frame();

@@ -1,5 +1,6 @@
 // The setup page's way into the editors: the team editor on a pool team
-// through the shell's operation, a setup editor through the state machine.
+// through the shell's operation, a setup editor through the state machine,
+// after which the shell gives it what it starts from.
 #include "kx/client/setup/setup_services.hpp"
 
 #include "kx/client/setup/setup_roster.hpp"
@@ -15,6 +16,7 @@ std::expected<void, std::string> edit_setup_team(setup::SetupView& shell, std::u
 std::expected<void, std::string> open_setup_editor(setup::SetupView& shell, shell::EditorKind kind) {
     if (auto opened = shell.shell.open_editor(kind); !opened)
         return std::unexpected(shell::shell_error_string(opened.error()));
+    if (shell.editor_opened) shell.editor_opened(kind);
     return {};
 }
 

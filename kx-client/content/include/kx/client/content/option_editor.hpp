@@ -48,6 +48,9 @@ public:
     // The draft becomes the saved scheme and both lists are emptied; true when
     // the saved scheme changed.
     bool apply();
+    // The draft goes back to the saved scheme and both lists are emptied:
+    // what leaving the editor without applying discards.
+    void discard();
 
     // The pages' undo and redo: the draft moves to the other list and the
     // newest entry of this one comes back. An empty list does nothing.

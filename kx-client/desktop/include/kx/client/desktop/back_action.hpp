@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kx/client/content/editor_slot.hpp"
+#include "kx/client/scheme_editor/scheme_editor_view.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/client/weapon_editor/weapon_editor.hpp"
@@ -48,6 +49,8 @@ struct SchemeEditorState : EditorSlot {
     std::optional<std::vector<std::uint8_t>> saved_options;
     bool options_question = false;
     bool weapons_question = false;
+    // The scheme pages' focus, weapon row and back dialogs' first frames.
+    scheme_editor::SchemePageState page;
 };
 
 using team_library::kDefaultComputerSkill;

@@ -895,6 +895,7 @@ private:
     void abandon_terrain_operation();
     void record_job_start(std::expected<JobStart, std::string> started, std::string_view running);
     bool back_from_scheme_editor();
+    bool settle_pending_scheme_operation();
     bool open_scheme_payload(content::SchemeKind kind, std::span<const std::uint8_t> payload);
     bool back_from_bank_editor();
     bool back_from_team_editor();

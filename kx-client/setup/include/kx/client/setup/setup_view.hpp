@@ -14,6 +14,9 @@
 namespace kx::assets {
 class NativeDirectory;
 }
+namespace kx::app {
+enum class Editor : std::uint8_t;
+}
 namespace kx::client::shell {
 class Shell;
 }
@@ -56,6 +59,8 @@ struct SetupView {
     // The team editor opened on pool team `slot` (none: a new team); the
     // error text for the setup's status line.
     std::function<std::expected<void, std::string>(std::optional<std::uint32_t> slot)> edit_setup_team;
+    // An editor has opened (from the setup or the workshop); none: nothing to do.
+    std::function<void(kx::app::Editor)> editor_opened;
 };
 
 }  // namespace kx::client::setup

@@ -1,0 +1,48 @@
+// The scheme editors' pages over the view built here, and the shell's step
+// after an editor opened.
+#include "kx/client/desktop/scheme_editor_calls.hpp"
+
+#include "kx/client/content/scheme_storage.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/scheme_editor/navigation.hpp"
+
+namespace kx::client::desktop {
+
+scheme_editor::SchemeEditorView scheme_editor_view(DesktopShell& shell) {
+    SchemeEditorState& s = shell.editors.scheme;
+    DesktopShell* d = &shell;
+    return scheme_editor::SchemeEditorView{
+        .schemes = shell.schemes,
+        .weapon_table = s.weapon_table,
+        .saved_weapon_table = s.saved_weapon_table,
+        .weapon_undo = s.undo,
+        .weapon_redo = s.redo,
+        .options_question = s.options_question,
+        .weapons_question = s.weapons_question,
+        .page = s.page,
+        .menu = shell.frontend.panel,
+        .worker_idle = [d] { return d->source_worker.idle(); },
+        .shown_editor = [d]() -> std::optional<shell::EditorKind> {
+            const PageRoute route = d->route();
+            if (route.shows_editor(shell::EditorKind::Options) || route.shows_editor(shell::EditorKind::Weapons))
+                return route.editor;
+            return std::nullopt;
+        },
+        .from_setup = [d] { return d->route().page == DesktopPage::Editor; },
+        .apply_option_edits = [d](std::span<const std::uint8_t> bytes) { return d->shell.apply_option_edits(bytes); },
+        .apply_weapon_edits = [d](std::span<const std::uint8_t> bytes) { return d->shell.apply_weapon_edits(bytes); },
+        .go_back = [d] { d->go_back(); },
+        .focus_card = [d](shell::EditorKind kind) { d->focus_hints.editor = kind; },
+    };
+}
+
+void setup_editor_opened(DesktopShell& shell, shell::EditorKind kind) {
+    shell.shell.seed_error.reset();
+    if (kind != shell::EditorKind::Options && kind != shell::EditorKind::Weapons) return;
+    const scheme_editor::SchemeEditorStart start{.from_setup = shell.route().page == DesktopPage::Editor,
+                                                 .option_record = &shell.shell.option_bytes,
+                                                 .weapon_record = &shell.shell.weapon_scheme};
+    scheme_editor::open_scheme_editor(scheme_editor_view(shell), kind, start);
+}
+
+}  // namespace kx::client::desktop

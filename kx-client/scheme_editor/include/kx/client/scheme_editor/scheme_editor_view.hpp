@@ -1,0 +1,83 @@
+// What the option and weapon scheme editors' pages read and write of the
+// shell: the scheme storage (the option editor and the one scheme notice),
+// the weapon scheme being edited with its saved copy and its histories, the
+// two back dialogs' open flags, the pages' own state, the original
+// frontend's resources, and the shell operations the pages call. The fields
+// are references, so a page takes the view as const and writes through it;
+// desktop builds it (`desktop::scheme_editor_view`).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kx/client/shell/shell.hpp"
+#include "kx/ui/id.hpp"
+
+namespace kx::client::content {
+struct SchemeStorage;
+}
+namespace kx::client::frontend {
+struct MenuPanel;
+}
+
+namespace kx::client::scheme_editor {
+
+inline constexpr std::uint8_t kWeaponRows = 38;
+
+// A page's keyboard focus kept between frames: the control focused last and
+// the one to give the focus back to once nothing holds it.
+struct FocusMemory {
+    std::optional<ui::Id> last_focused;
+    std::optional<ui::Id> restore;
+};
+
+enum class WeaponBackDialog : std::uint8_t { Closed, Open, OpenWithSavedFocus };
+
+// The scheme pages' state between frames. The back dialogs' open flags are
+// the shell's (Escape and the host read them); what a dialog does on its
+// first frame is marked here.
+struct SchemePageState {
+    FocusMemory option_focus;
+    FocusMemory weapon_focus;
+    std::uint8_t selected_weapon_row = 0;
+    bool option_dialog_shown = false;  // the option dialog has had its first frame
+    bool option_focus_request = false;
+    WeaponBackDialog weapon_dialog = WeaponBackDialog::Closed;
+    std::optional<ui::Id> weapon_saved_focus;
+    bool weapon_focus_request = false;
+};
+
+using WeaponScheme = std::vector<std::uint8_t>;
+
+struct SchemeEditorView {
+    content::SchemeStorage& schemes;
+    std::optional<WeaponScheme>& weapon_table;
+    std::optional<WeaponScheme>& saved_weapon_table;
+    std::vector<WeaponScheme>& weapon_undo;
+    std::vector<WeaponScheme>& weapon_redo;
+    bool& options_question;  // the option back dialog is open
+    bool& weapons_question;  // the weapon back dialog is open
+    SchemePageState& page;
+    const frontend::MenuPanel& menu;
+
+    // No user-storage job runs.
+    std::function<bool()> worker_idle;
+    // The scheme editor page shown (none off them), and whether it was
+    // opened from the local setup.
+    std::function<std::optional<shell::EditorKind>()> shown_editor;
+    std::function<bool()> from_setup;
+    // The setup's hand-back of an edited draft (the shell returns to the
+    // setup on success).
+    std::function<std::expected<void, std::string>(std::span<const std::uint8_t>)> apply_option_edits;
+    std::function<std::expected<void, std::string>(std::span<const std::uint8_t>)> apply_weapon_edits;
+    // The back action, and the card the page shown next focuses.
+    std::function<void()> go_back;
+    std::function<void(shell::EditorKind)> focus_card;
+};
+
+}  // namespace kx::client::scheme_editor

@@ -1,0 +1,586 @@
+// The scheme editors in the running shell: opening with their drafts from
+// the setup and from the Library, Apply for this run, Back and its dialogs,
+// and the original-look window and option page drawn through the frame
+// router.
+#include <array>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kx/base/bytes.hpp"
+#include "kx/client/content/option_editor.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/scheme_editor_calls.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/frontend/escape.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/scheme_editor/navigation.hpp"
+#include "kx/client/scheme_editor/option_page.hpp"
+#include "kx/client/source/source_worker.hpp"
+#include "kx/formats/game_weapon_settings.hpp"
+#include "kx/formats/option_rules.hpp"
+#include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/wepfile.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/ui.hpp"
+
+#include "manual_spawner.hpp"
+#include "shell_fakes.hpp"
+
+namespace kx::client::scheme_editor {
+namespace {
+
+using desktop::DesktopPage;
+using desktop::DesktopShell;
+using shell::EditorKind;
+
+// The real scheme pages; the setup and the hub draw nothing.
+class QuietPages final : public frontend::FramePages {
+public:
+    bool local_setup_host(DesktopShell&, ui::Ui&, std::uint8_t) override { return true; }
+    std::optional<std::uint8_t> restore_last_setup(DesktopShell&) override { return 1; }
+    void results_summary_page(DesktopShell&, ui::Ui&) override {}
+};
+
+std::vector<std::uint8_t> option_defaults() {
+    const auto options = formats::ImportedOptions::frontend_defaults().value();
+    return {options.bytes().begin(), options.bytes().end()};
+}
+
+std::vector<std::uint8_t> with_word(std::vector<std::uint8_t> record, std::size_t word, std::int32_t value) {
+    const auto u = static_cast<std::uint32_t>(value);
+    for (std::size_t i = 0; i < 4; ++i) record[7 + 4 * word + i] = static_cast<std::uint8_t>(u >> (8 * i));
+    return record;
+}
+
+std::vector<std::uint8_t> weapon_scheme(std::int32_t first_delay) {
+    testkit::WepFile scheme;
+    for (auto& row : scheme.rows) row.fill(1);
+    scheme.rows[0][1] = first_delay;
+    return testkit::wepfile(scheme);
+}
+
+struct EditorRig {
+    testkit::TempDir dir;
+    desktop::testing::Rig rig;
+    std::shared_ptr<QuietPages> pages = std::make_shared<QuietPages>();
+    std::unique_ptr<DesktopShell> shell;
+    source::worker_testing::ManualSpawner spawner;
+    ui::Context ctx;
+    ui::FrameOutput last;
+
+    EditorRig() {
+        shell =
+            std::make_unique<DesktopShell>(std::nullopt, rig.environment(std::unexpected(std::string("none")), {}, {}));
+        shell->services = rig.services;
+        shell->frontend.pages = pages;
+        shell->source_worker = source::SourceWorker(spawner.spawner());
+        shell->frontend.panel.menu_images.emplace(
+            frontend::kBackdropImage, ctx.add_named_texture("menu-227", ui::ColorImage({640, 480}, {}), {}));
+        ctx.set_accessibility_active(true);
+    }
+    // The local setup, holding these schemes.
+    void to_setup(std::optional<std::vector<std::uint8_t>> options = option_defaults(),
+                  std::optional<std::vector<std::uint8_t>> weapons = std::nullopt) {
+        ASSERT_TRUE(shell->shell.enter(0));
+        ASSERT_TRUE(shell->shell.hotseat());
+        if (options) {
+            ASSERT_TRUE(shell->shell.import_options(*options));
+        }
+        if (weapons) {
+            ASSERT_TRUE(shell->shell.import_weapons(*weapons));
+        }
+    }
+    void to_library() { ASSERT_TRUE(shell->shell.enter(2)); }
+    void open(EditorKind kind) { ASSERT_TRUE(frontend::open_setup_editor(*shell, kind)); }
+    SchemeEditorView view() { return desktop::scheme_editor_view(*shell); }
+    content::OptionEditor& options() { return *shell->schemes.options; }
+    void edit(std::size_t word, std::int32_t value) {
+        const content::OptionWordEdit e{word, value};
+        ASSERT_TRUE(options().edit({&e, 1}));
+    }
+    std::int32_t word(std::size_t w) { return *option_word_value(options().draft(), w); }
+
+    void frame(std::vector<ui::Event> events = {}) {
+        ui::RawInput raw;
+        raw.screen_rect = ui::Rect{{0, 0}, {900, 700}};
+        raw.events = std::move(events);
+        last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); });
+    }
+    // A control by its label, or a text by what it reads.
+    std::optional<std::pair<ui::Id, ui::AccessNode>> node(std::string_view text, bool prefix = false) const {
+        const auto matches = [&](const std::optional<std::string>& s) {
+            return s && (prefix ? s->starts_with(text) : *s == text);
+        };
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (matches(n.label)) return std::pair{id, n};
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (matches(n.value)) return std::pair{id, n};
+        return std::nullopt;
+    }
+    bool focused(std::string_view label) const {
+        const auto n = node(label);
+        return n && last.accessibility_update->focus == n->first;
+    }
+    bool enabled(std::string_view label) const {
+        const auto n = node(label);
+        return n && !n->second.disabled;
+    }
+    void act(std::string_view label, std::uint32_t action = ui::action::kClick) {
+        const auto n = node(label);
+        ASSERT_TRUE(n) << label;
+        frame({ui::Event{ui::Event::AccessibilityAction{{n->first, action, {}}}}});
+    }
+    void set_value(std::string_view label, double value) {
+        const auto n = node(label);
+        ASSERT_TRUE(n) << label;
+        frame({ui::Event{ui::Event::AccessibilityAction{{n->first, ui::action::kSetValue, value}}}});
+    }
+    void key(ui::Key k) {
+        frame(
+            {ui::Event{ui::Event::KeyEvent{k, true, false, {}}}, ui::Event{ui::Event::KeyEvent{k, false, false, {}}}});
+    }
+};
+
+TEST(SchemeEditorOpening, FromTheSetupTheEditorStartsFromTheSetupsSchemeEveryTime) {
+    EditorRig r;
+    r.to_setup(with_word(option_defaults(), 1, 45));
+    r.open(EditorKind::Options);
+    ASSERT_TRUE(r.shell->schemes.options);
+    EXPECT_EQ(r.word(1), 45);
+    r.edit(1, 70);
+    r.shell->go_back();  // Back straight away, past the question
+    ASSERT_EQ(r.shell->route().page, DesktopPage::Setup);
+    r.open(EditorKind::Options);
+    EXPECT_EQ(r.word(1), 45);
+    EXPECT_TRUE(r.options().undo_drafts().empty());
+    EXPECT_TRUE(r.options().redo_drafts().empty());
+}
+
+TEST(SchemeEditorOpening, FromTheLibraryTheEditorKeepsWhatItHeld) {
+    EditorRig r;
+    r.to_library();
+    r.shell->schemes.options = content::OptionEditor::from_bytes(option_defaults()).value();
+    r.edit(1, 33);
+    r.open(EditorKind::Options);
+    ASSERT_EQ(r.shell->route().page, DesktopPage::LibraryFeature);
+    EXPECT_EQ(r.word(1), 33);
+    EXPECT_EQ(r.options().undo_drafts().size(), 1u);
+}
+
+TEST(SchemeEditorOpening, TheWeaponEditorTakesOnlyAWholeSetupScheme) {
+    {
+        EditorRig r;
+        r.to_setup();
+        r.shell->editors.scheme.weapon_table = std::vector<std::uint8_t>(5344, 7);  // an earlier visit's
+        r.open(EditorKind::Weapons);
+        EXPECT_FALSE(r.shell->editors.scheme.weapon_table) << "a setup without a weapon record has no editor";
+    }
+    EditorRig r;
+    const std::vector<std::uint8_t> scheme = weapon_scheme(2);
+    r.to_setup(option_defaults(), scheme);
+    r.shell->editors.scheme.undo.push_back(scheme);
+    r.open(EditorKind::Weapons);
+    EXPECT_EQ(r.shell->editors.scheme.weapon_table, scheme);
+    EXPECT_EQ(r.shell->editors.scheme.saved_weapon_table, scheme);
+    EXPECT_TRUE(r.shell->editors.scheme.undo.empty());
+}
+
+TEST(SchemeEditorOpening, RefusedOpensChangeNothingAndTheSeedErrorAndSaveAsNameAreSet) {
+    EditorRig r;
+    r.shell->schemes.options = content::OptionEditor::from_bytes(option_defaults()).value();
+    r.edit(1, 20);
+    // From Home the editor cannot open.
+    EXPECT_FALSE(frontend::open_setup_editor(*r.shell, EditorKind::Options));
+    EXPECT_EQ(r.word(1), 20);
+    EXPECT_TRUE(r.shell->schemes.option_name.empty());
+
+    r.to_setup();
+    r.shell->shell.seed_error = std::string(shell::kSeedError);
+    r.shell->schemes.weapon_name = "Calm";
+    r.open(EditorKind::Options);
+    EXPECT_FALSE(r.shell->shell.seed_error);
+    EXPECT_EQ(r.shell->schemes.option_name, "My_scheme");
+    r.shell->go_back();
+    r.open(EditorKind::Weapons);
+    EXPECT_EQ(r.shell->schemes.weapon_name, "Calm");
+}
+
+TEST(SchemeEditorApply, OptionsFromTheSetupGoToTheSetupAndItsCardTakesTheFocus) {
+    EditorRig r;
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.edit(1, 80);
+    apply_options(r.view());
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Setup);
+    ASSERT_TRUE(r.shell->shell.option_bytes);
+    EXPECT_EQ(*r.shell->shell.option_bytes, r.options().draft());
+    EXPECT_EQ(r.options().saved(), r.options().draft());
+    EXPECT_TRUE(r.options().undo_drafts().empty());
+    EXPECT_EQ(r.shell->focus_hints.editor, EditorKind::Options);
+    EXPECT_EQ(r.shell->schemes.notice, "Option edits retained. Library edits do not select a match scheme.");
+    // The editor opened again shows what was applied.
+    r.open(EditorKind::Options);
+    EXPECT_EQ(r.word(1), 80);
+}
+
+TEST(SchemeEditorApply, FromTheLibraryTheDraftIsKeptForTheRun) {
+    for (const EditorKind kind : {EditorKind::Options, EditorKind::Weapons}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        EditorRig r;
+        r.to_library();
+        r.shell->schemes.options = content::OptionEditor::from_bytes(option_defaults()).value();
+        r.edit(1, 44);
+        auto& s = r.shell->editors.scheme;
+        s.saved_weapon_table = weapon_scheme(0);
+        s.weapon_table = weapon_scheme(3);
+        s.undo.push_back(*s.saved_weapon_table);
+        r.open(kind);
+        kind == EditorKind::Options ? apply_options(r.view()) : apply_weapons(r.view());
+        EXPECT_EQ(r.shell->route().page, DesktopPage::Library);
+        if (kind == EditorKind::Options) {
+            EXPECT_EQ(r.options().saved(), with_word(option_defaults(), 1, 44));
+            EXPECT_TRUE(r.options().undo_drafts().empty());
+        } else {
+            EXPECT_EQ(s.saved_weapon_table, weapon_scheme(3));
+            EXPECT_TRUE(s.undo.empty());
+            EXPECT_EQ(r.shell->schemes.notice, "Weapon changes applied for this run.");
+        }
+    }
+}
+
+TEST(SchemeEditorApply, WeaponsFromTheSetupGoToTheSetup) {
+    EditorRig r;
+    r.to_setup(option_defaults(), weapon_scheme(0));
+    r.open(EditorKind::Weapons);
+    auto& s = r.shell->editors.scheme;
+    s.undo.push_back(*s.weapon_table);
+    s.weapon_table = weapon_scheme(4);
+    s.weapons_question = true;
+    apply_weapons(r.view());
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Setup);
+    EXPECT_EQ(r.shell->shell.weapon_scheme, weapon_scheme(4));
+    EXPECT_EQ(s.saved_weapon_table, weapon_scheme(4));
+    EXPECT_TRUE(s.undo.empty());
+    EXPECT_FALSE(s.weapons_question);
+    EXPECT_EQ(r.shell->focus_hints.editor, EditorKind::Weapons);
+}
+
+// A refusal keeps the editor, its draft and the open dialog, and says why;
+// while a job runs neither Apply does anything (the job may be the user's
+// own library save, which Apply must not cancel).
+TEST(SchemeEditorApply, RefusalsAndARunningJobLeaveEverythingAsItWas) {
+    EditorRig r;
+    r.to_setup(option_defaults(), weapon_scheme(0));
+    r.open(EditorKind::Options);
+    r.edit(1, 80);
+    r.shell->editors.scheme.options_question = true;
+    SchemeEditorView view = r.view();
+    view.apply_option_edits = [](std::span<const std::uint8_t>) -> std::expected<void, std::string> {
+        return std::unexpected(std::string("Open the Setup option editor before applying its configuration."));
+    };
+    apply_options(view);
+    EXPECT_TRUE(r.shell->editors.scheme.options_question);
+    EXPECT_EQ(r.word(1), 80);
+    EXPECT_NE(r.options().saved(), r.options().draft());
+    EXPECT_EQ(r.shell->schemes.notice, "Open the Setup option editor before applying its configuration.");
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Editor);
+
+    view.worker_idle = [] { return false; };
+    r.shell->schemes.notice.clear();
+    apply_options(view);
+    EXPECT_TRUE(r.shell->schemes.notice.empty());
+    r.shell->go_back();
+    r.open(EditorKind::Weapons);
+    r.shell->editors.scheme.weapon_table = weapon_scheme(5);
+    SchemeEditorView busy = r.view();
+    busy.worker_idle = [] { return false; };
+    apply_weapons(busy);
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Editor);
+    EXPECT_EQ(r.shell->editors.scheme.saved_weapon_table, weapon_scheme(0));
+}
+
+TEST(SchemeEditorBack, WithoutChangesBackLeavesAtOnceWithChangesTheDialogAsks) {
+    EditorRig r;
+    r.to_setup();
+    r.open(EditorKind::Options);
+    frontend::close_editor_or_confirm(*r.shell);
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Setup);
+
+    r.open(EditorKind::Options);
+    r.edit(1, 80);
+    frontend::close_editor_or_confirm(*r.shell);
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Editor);
+    ASSERT_TRUE(r.shell->editors.scheme.options_question);
+    r.frame();
+    r.frame();  // the modal frame settles to its contents
+    ASSERT_TRUE(r.node("Unapplied option changes"));
+    EXPECT_TRUE(r.enabled("Apply and return"));
+    // A second Back, Escape and a press on the backdrop all leave it open.
+    frontend::close_editor_or_confirm(*r.shell);
+    r.key(ui::Key::Escape);
+    r.frame({ui::Event{ui::Event::PointerButton{{2, 2}, ui::PointerButton::Primary, true, {}}},
+             ui::Event{ui::Event::PointerButton{{2, 2}, ui::PointerButton::Primary, false, {}}}});
+    r.frame();
+    EXPECT_TRUE(r.shell->editors.scheme.options_question);
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Editor);
+    ASSERT_TRUE(r.node("Unapplied option changes"));
+
+    r.act("Discard and return");
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Setup);
+    EXPECT_FALSE(r.shell->editors.scheme.options_question);
+    EXPECT_EQ(r.options().draft(), r.options().saved());
+    EXPECT_TRUE(r.options().undo_drafts().empty());
+}
+
+TEST(SchemeEditorBack, ContinueEditingAndApplyAndReturn) {
+    EditorRig r;
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.frame();
+    r.act("Turn time", ui::action::kFocus);
+    r.frame();
+    r.edit(1, 80);
+    frontend::close_editor_or_confirm(*r.shell);
+    r.frame();
+    r.frame();
+    EXPECT_TRUE(r.focused("Continue editing")) << "the dialog opens on Continue editing";
+    r.act("Continue editing");
+    EXPECT_FALSE(r.shell->editors.scheme.options_question);
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Editor);
+    r.frame();
+    r.frame();
+    EXPECT_TRUE(r.focused("Turn time")) << "the focus goes back to the control last focused";
+
+    frontend::close_editor_or_confirm(*r.shell);
+    r.frame();
+    r.act("Apply and return");
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Setup);
+    EXPECT_EQ(*option_word_value(*r.shell->shell.option_bytes, 1), 80);
+}
+
+// An atomic save still running holds Back with its notice; once its job has
+// ended it is dropped with the notice that nothing was lost.
+TEST(SchemeEditorBack, ARunningAtomicSaveHoldsBack) {
+    EditorRig r;
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.edit(1, 80);
+    r.shell->schemes.pending.kind = content::SchemeOperation::Kind::LibrarySave;
+    ASSERT_TRUE(r.shell->source_worker.start([] { return source::JobResult{std::string("done")}; }));
+    r.shell->go_back();
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Editor);
+    EXPECT_EQ(r.shell->schemes.notice, "Finishing the requested atomic scheme save…");
+    EXPECT_EQ(r.word(1), 80);
+}
+
+// Which tabs a visit offers: from the setup every editor's, from the
+// Library only the shown page's; while a job runs none, nor Back.
+TEST(SchemeWindow, TabsAreEnabledByPageAndOrigin) {
+    struct Case {
+        bool setup;
+        EditorKind kind;
+        bool busy;
+        std::array<bool, 5> enabled;  // Game controls, Option, Weapon, Terrain editor, Back
+    };
+    for (const Case& c : std::vector<Case>{{true, EditorKind::Options, false, {true, true, true, true, true}},
+                                           {true, EditorKind::Weapons, false, {true, true, true, true, true}},
+                                           {false, EditorKind::Options, false, {true, true, false, false, true}},
+                                           {false, EditorKind::Weapons, false, {true, false, true, false, true}},
+                                           {true, EditorKind::Options, true, {false, false, false, false, false}}}) {
+        SCOPED_TRACE(::testing::Message() << c.setup << " " << static_cast<int>(c.kind) << " " << c.busy);
+        EditorRig r;
+        c.setup ? r.to_setup() : r.to_library();
+        r.open(c.kind);
+        if (c.busy) {
+            ASSERT_TRUE(r.shell->source_worker.start([] { return source::JobResult{std::string("x")}; }));
+        }
+        r.frame();
+        const std::array<std::string_view, 5> labels{"Game controls", "Option editor", "Weapon editor",
+                                                     "Terrain editor", "Back"};
+        for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(r.enabled(labels[i]), c.enabled[i]) << labels[i];
+    }
+}
+
+// A tab press or the tab keys open the other editor (the leave question
+// first, none here without changes); Game controls leaves.
+TEST(SchemeWindow, TabsOpenTheOtherEditorAndGameControlsLeaves) {
+    EditorRig r;
+    r.to_setup(option_defaults(), weapon_scheme(0));
+    r.open(EditorKind::Options);
+    r.frame();
+    r.act("Weapon editor");
+    r.frame();
+    EXPECT_TRUE(r.shell->route().shows_editor(EditorKind::Weapons));
+    r.frame();
+    r.act("Weapon editor", ui::action::kFocus);
+    r.key(ui::Key::ArrowLeft);  // onto Option editor
+    r.frame();
+    EXPECT_TRUE(r.shell->route().shows_editor(EditorKind::Options));
+    r.frame();
+    r.act("Game controls");
+    r.frame();
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Setup);
+}
+
+TEST(SchemeWindow, WeaponRowsAreNamedAndSelectedByPointerAndKeys) {
+    EditorRig r;
+    r.to_setup(option_defaults(), weapon_scheme(0));
+    r.open(EditorKind::Weapons);
+    r.frame();
+    const std::string first = formats::weapon_row_name(0);
+    const std::string sixth = formats::weapon_row_name(5);
+    ASSERT_TRUE(r.node(first));
+    EXPECT_EQ(r.node(first)->second.selected, true);
+    r.act(sixth);
+    EXPECT_EQ(r.shell->editors.scheme.page.selected_weapon_row, 5);
+    r.frame();
+    EXPECT_EQ(r.node(sixth)->second.selected, true);
+    EXPECT_EQ(r.node(first)->second.selected, false);
+    r.act(sixth, ui::action::kFocus);
+    r.key(ui::Key::ArrowDown);
+    EXPECT_EQ(r.shell->editors.scheme.page.selected_weapon_row, 6);
+    r.key(ui::Key::End);
+    EXPECT_EQ(r.shell->editors.scheme.page.selected_weapon_row, 37);
+    r.key(ui::Key::PageUp);
+    EXPECT_EQ(r.shell->editors.scheme.page.selected_weapon_row, 29);
+    EditorRig busy;
+    busy.to_setup(option_defaults(), weapon_scheme(0));
+    busy.open(EditorKind::Weapons);
+    ASSERT_TRUE(busy.shell->source_worker.start([] { return source::JobResult{std::string("x")}; }));
+    busy.frame();
+    EXPECT_FALSE(busy.enabled(first)) << "rows wait for the running job";
+}
+
+TEST(SchemeWindow, TheStatusLineShowsTheNoticeFirst) {
+    EditorRig r;
+    r.to_library();
+    r.open(EditorKind::Options);
+    r.frame();
+    EXPECT_TRUE(r.node("Choose a scheme below or use Default to begin."));
+    r.shell->schemes.options = content::OptionEditor::from_bytes(option_defaults()).value();
+    r.frame();
+    EXPECT_TRUE(r.node("Edit the game options."));
+    // A record the profile does not support (word 1 above its range).
+    r.shell->schemes.options = content::OptionEditor::from_bytes(with_word(option_defaults(), 1, 120)).value();
+    r.frame();
+    EXPECT_TRUE(r.node("Some values are outside the supported profile; edits are retained."));
+    r.shell->schemes.notice = "Weapon changes applied for this run.";
+    r.frame();
+    EXPECT_TRUE(r.node("Weapon changes applied for this run."));
+    EXPECT_FALSE(r.node("Some values are outside the supported profile; edits are retained."));
+}
+
+// The option page over records of both lengths: each kind of control, the
+// values outside a control's reach, and word 31 of a legacy record.
+TEST(SchemeOptionPage, EachWordGetsItsControl) {
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> record;
+        std::vector<std::pair<std::string, std::string>> shown;  // a node's label (or text), its value
+        std::vector<std::string> absent;
+    };
+    std::vector<std::uint8_t> legacy = option_defaults();
+    legacy.resize(131);
+    std::vector<std::uint8_t> custom = with_word(with_word(with_word(option_defaults(), 8, 7), 22, 2), 1, 120);
+    for (const Case& c : std::vector<Case>{
+             {"defaults",
+              option_defaults(),
+              {{"Turn time", ""}, {"Stockpiling", ""}, {"Kelbo selection index", "Player decides"}, {"60 ", ""}},
+              {"Turn time value", "Initial hazards (0 Mines,1 OilDrums): unavailable in this profile"}},
+             {"legacy",
+              legacy,
+              {{"Initial hazards (0 Mines,1 OilDrums): unavailable in this profile", ""}},
+              {"Oil drums"}},
+             {"custom",
+              custom,
+              {{"Friction selection", "7 (custom)"}, {"Stockpiling value", ""}, {"Turn time value", ""}},
+              {}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EditorRig r;
+        r.to_library();
+        r.shell->schemes.options = content::OptionEditor::from_bytes(c.record).value();
+        r.open(EditorKind::Options);
+        r.frame();
+        r.frame();
+        for (const auto& [label, value] : c.shown) {
+            const auto n = r.node(label);
+            ASSERT_TRUE(n) << label;
+            if (!value.empty()) {
+                EXPECT_EQ(n->second.value, value) << label;
+            }
+        }
+        for (const std::string& label : c.absent) EXPECT_FALSE(r.node(label)) << label;
+    }
+}
+
+TEST(SchemeOptionPage, EditsAreOneStepEachAndRefusalsKeepTheDraft) {
+    EditorRig r;
+    r.to_library();
+    r.shell->schemes.options = content::OptionEditor::from_bytes(with_word(option_defaults(), 1, 120)).value();
+    r.open(EditorKind::Options);
+    r.frame();
+    r.set_value("Turn time value", 200);
+    EXPECT_EQ(r.word(1), 120);
+    EXPECT_EQ(r.shell->schemes.notice, "Option word 1: allowed input 15 through 90; previous draft retained.");
+    r.set_value("Turn time value", 75);
+    EXPECT_EQ(r.word(1), 75);
+    EXPECT_EQ(r.options().undo_drafts().size(), 1u);
+    r.frame();
+    r.act("Turn time", ui::action::kFocus);
+    r.key(ui::Key::ArrowRight);
+    EXPECT_EQ(r.word(1), 76);
+    EXPECT_EQ(r.options().undo_drafts().size(), 2u);
+    r.frame();
+    r.act("Stockpiling");
+    EXPECT_EQ(r.word(22), 1);
+    EXPECT_EQ(r.options().undo_drafts().size(), 3u);
+    // A legacy record refuses word 31, whatever the page offers.
+    std::vector<std::uint8_t> legacy = option_defaults();
+    legacy.resize(131);
+    r.shell->schemes.options = content::OptionEditor::from_bytes(legacy).value();
+    const content::OptionWordEdit hazards{31, 1};
+    const auto refused = r.options().edit({&hazards, 1});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "This legacy profile has no word31. Use the explicit frontend migration first.");
+}
+
+// The choice field lists the named values only; the current row changes
+// nothing, another one is one step.
+TEST(SchemeOptionPage, TheChoiceFieldPicksANamedValue) {
+    EditorRig r;
+    r.to_library();
+    r.shell->schemes.options = content::OptionEditor::from_bytes(with_word(option_defaults(), 8, 7)).value();
+    r.open(EditorKind::Options);
+    r.frame();
+    r.act("Friction selection");
+    r.frame();
+    EXPECT_TRUE(r.node("Medium"));
+    for (const auto& [id, n] : r.last.accessibility_update->nodes)
+        EXPECT_NE(n.label, "7 (custom)") << "a value without a name has no row";
+    r.act("Medium");
+    EXPECT_EQ(r.word(8), 3);
+    EXPECT_EQ(r.options().undo_drafts().size(), 1u);
+    r.frame();
+    r.act("Friction selection");
+    r.frame();
+    r.act("Medium");
+    EXPECT_EQ(r.word(8), 3);
+    EXPECT_EQ(r.options().undo_drafts().size(), 1u) << "the current row is no step";
+    ASSERT_TRUE(r.shell->source_worker.start([] { return source::JobResult{std::string("x")}; }));
+    r.frame();
+    EXPECT_FALSE(r.enabled("Friction selection"));
+}
+
+}  // namespace
+}  // namespace kx::client::scheme_editor
