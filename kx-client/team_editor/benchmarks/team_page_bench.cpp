@@ -29,28 +29,42 @@ using namespace kx::client;
 
 constexpr kx::ui::Rect kTeamPageScreen{{0, 0}, {1000, 700}};
 
-void BM_TeamLibraryViewFrameWithHundredTeams(benchmark::State& state) {
+// The shell on the original team page, with the menu's backdrop and no
+// load job: the frame alone is measured.
+struct TeamPageShell {
     desktop::testing::Rig rig;
-    auto shell = std::make_unique<desktop::DesktopShell>(std::nullopt,
-                                                         rig.environment(std::unexpected(std::string("none")), {}, {}));
-    shell->frontend.pages = std::make_shared<frontend::FramePages>();
+    std::unique_ptr<desktop::DesktopShell> shell = std::make_unique<desktop::DesktopShell>(
+        std::nullopt, rig.environment(std::unexpected(std::string("none")), {}, {}));
     kx::ui::Context ctx;
-    frontend_menu::MenuAssets assets;
-    assets.images = {{std::vector<std::uint8_t>(64 * 43 * 4, 0), 227, 64, 43}};
-    frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)), "");
-    (void)shell->shell.enter(2);
-    (void)shell->shell.open_editor(shell::EditorKind::Teams);
-    team_library::TeamPanel& panel = shell->team_panel;
-    panel.library_load_requested = true;  // no load job: the frame alone is measured
+
+    TeamPageShell() {
+        shell->frontend.pages = std::make_shared<frontend::FramePages>();
+        frontend_menu::MenuAssets assets;
+        assets.images = {{std::vector<std::uint8_t>(64 * 43 * 4, 0), 227, 64, 43}};
+        frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
+                                     "");
+        (void)shell->shell.enter(2);
+        (void)shell->shell.open_editor(shell::EditorKind::Teams);
+        shell->team_panel.library_load_requested = true;
+    }
+    team_library::TeamPanel& panel() { return shell->team_panel; }
+    void measure(benchmark::State& state) {
+        for (auto _ : state) {
+            kx::ui::RawInput raw;
+            raw.screen_rect = kTeamPageScreen;
+            auto out = ctx.run_ui(std::move(raw), [&](kx::ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); });
+            benchmark::DoNotOptimize(out);
+            ctx.reuse_output(std::move(out));
+        }
+    }
+};
+
+void BM_TeamLibraryViewFrameWithHundredTeams(benchmark::State& state) {
+    TeamPageShell page;
+    team_library::TeamPanel& panel = page.panel();
     for (int i = 0; i < 100; ++i) (void)panel.editor.create();
     panel.editor.saved_snapshot(panel.editor.working());
-    for (auto _ : state) {
-        kx::ui::RawInput raw;
-        raw.screen_rect = kTeamPageScreen;
-        auto out = ctx.run_ui(std::move(raw), [&](kx::ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); });
-        benchmark::DoNotOptimize(out);
-        ctx.reuse_output(std::move(out));
-    }
+    page.measure(state);
 }
 BENCHMARK(BM_TeamLibraryViewFrameWithHundredTeams)->Unit(benchmark::kMicrosecond);
 
@@ -81,27 +95,11 @@ BENCHMARK(BM_HundredClassicButtons)->Unit(benchmark::kMicrosecond);
 constexpr int kDetailsControls = 32;
 
 void BM_TeamDetailsViewFrame(benchmark::State& state) {
-    desktop::testing::Rig rig;
-    auto shell = std::make_unique<desktop::DesktopShell>(std::nullopt,
-                                                         rig.environment(std::unexpected(std::string("none")), {}, {}));
-    shell->frontend.pages = std::make_shared<frontend::FramePages>();
-    kx::ui::Context ctx;
-    frontend_menu::MenuAssets assets;
-    assets.images = {{std::vector<std::uint8_t>(64 * 43 * 4, 0), 227, 64, 43}};
-    frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)), "");
-    (void)shell->shell.enter(2);
-    (void)shell->shell.open_editor(shell::EditorKind::Teams);
-    team_library::TeamPanel& panel = shell->team_panel;
-    panel.library_load_requested = true;
+    TeamPageShell page;
+    team_library::TeamPanel& panel = page.panel();
     const std::uint64_t team = *panel.editor.create();
-    team_library::team_fields_by_id(panel, true, team, shell->editors.team.computer_skill);
-    for (auto _ : state) {
-        kx::ui::RawInput raw;
-        raw.screen_rect = kTeamPageScreen;
-        auto out = ctx.run_ui(std::move(raw), [&](kx::ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); });
-        benchmark::DoNotOptimize(out);
-        ctx.reuse_output(std::move(out));
-    }
+    team_library::team_fields_by_id(panel, true, team, page.shell->editors.team.computer_skill);
+    page.measure(state);
 }
 BENCHMARK(BM_TeamDetailsViewFrame)->Unit(benchmark::kMicrosecond);
 

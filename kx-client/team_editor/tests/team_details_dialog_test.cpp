@@ -26,6 +26,7 @@
 #include "kx/ui/ui.hpp"
 
 #include "shell_fakes.hpp"
+#include "team_page_rig.hpp"
 
 namespace kx::client::team_editor {
 namespace {
@@ -40,32 +41,11 @@ frontend_menu::DialogTemplate details_template_with(std::map<std::uint32_t, fron
     return t;
 }
 
-struct DetailsPage {
-    desktop::testing::Rig rig;
-    std::unique_ptr<desktop::DesktopShell> shell;
-    ui::Context ctx;
-    ui::FrameOutput last;
-
-    explicit DetailsPage(bool from_setup = false, std::optional<frontend_menu::DialogMap> dialogs = std::nullopt) {
-        shell = std::make_unique<desktop::DesktopShell>(std::nullopt,
-                                                        rig.environment(std::unexpected(std::string("none")), {}, {}));
-        shell->frontend.pages = std::make_shared<frontend::FramePages>();
-        ctx.set_accessibility_active(true);
-        frontend_menu::MenuAssets assets;
-        assets.images = {{std::vector<std::uint8_t>(64 * 43 * 4, 0), kTeamBackdropImage, 64, 43}};
-        assets.dialogs = std::move(dialogs);
-        frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
-                                     "ready");
-        if (from_setup) {
-            EXPECT_TRUE(shell->shell.enter(0));
-            EXPECT_TRUE(shell->shell.hotseat());
-        } else {
-            EXPECT_TRUE(shell->shell.enter(2));
-        }
-        EXPECT_TRUE(shell->shell.open_editor(shell::EditorKind::Teams));
+struct DetailsPage : testing::TeamPageRig {
+    explicit DetailsPage(bool from_setup = false, std::optional<frontend_menu::DialogMap> dialogs = std::nullopt)
+        : TeamPageRig(from_setup, true, std::nullopt, std::move(dialogs)) {
         shell->team_panel.library_load_requested = true;  // no load job in the way
     }
-    team_library::TeamPanel& panel() { return shell->team_panel; }
     // A team saved in the library with the given difficulty, opened.
     std::uint64_t saved_team(std::int32_t difficulty) {
         const std::uint64_t id = *panel().editor.create();
@@ -80,48 +60,6 @@ struct DetailsPage {
         const std::uint64_t id = *panel().editor.create();
         open(id);
         return id;
-    }
-    void open(std::uint64_t id) {
-        team_library::team_fields_by_id(panel(), true, id, shell->editors.team.computer_skill);
-    }
-    void frame(std::vector<ui::Event> events = {}) {
-        ui::RawInput raw;
-        raw.screen_rect = ui::Rect{{0, 0}, {1000, 700}};
-        raw.events = std::move(events);
-        last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) { frontend::draw_frontend_frame(*shell, u); });
-    }
-    const ui::AccessNode* node(std::string_view label) const {
-        if (!last.accessibility_update) return nullptr;
-        for (const auto& [id, n] : last.accessibility_update->nodes)
-            if (n.label == label || (!n.label && n.value == label)) return &n;
-        return nullptr;
-    }
-    bool enabled(std::string_view label) const {
-        const ui::AccessNode* n = node(label);
-        return n != nullptr && !n->disabled;
-    }
-    bool focused(std::string_view label) const {
-        for (const auto& [id, n] : last.accessibility_update->nodes)
-            if (n.label == label) return id == last.accessibility_update->focus;
-        return false;
-    }
-    bool checked(std::string_view label) const {
-        const ui::AccessNode* n = node(label);
-        return n != nullptr && (n->toggled.value_or(false) || n->selected.value_or(false));
-    }
-    void click(std::string_view label) {
-        frame();
-        frame();
-        ASSERT_NE(node(label), nullptr) << label;
-        const ui::AccessBounds b = *node(label)->bounds;
-        const ui::Pos2 at{static_cast<float>(b.left + b.right) / 2.0f, static_cast<float>(b.top + b.bottom) / 2.0f};
-        frame({ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)});
-        frame({ui::Event::button(at, ui::PointerButton::Primary, false)});
-        frame();
-    }
-    void key(ui::Key k) {
-        frame({ui::Event::key(k, true)});
-        frame({ui::Event::key(k, false)});
     }
 };
 
