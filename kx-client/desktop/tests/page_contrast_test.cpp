@@ -350,6 +350,7 @@ std::vector<ContrastPage> contrast_pages() {
          true,
          {{"Type a folder path", 3.8}}},
         {"modern hub", true, [](DesktopShell& s) { s.menu.stack = {Screen::Hub}; }, Screen::Hub},
+        {"modern teams", true, [](DesktopShell& s) { s.menu.stack = {Screen::Hub, Screen::Teams}; }, Screen::Teams},
         {"modern missions", true,
          [](DesktopShell& s) {
              s.menu.stack = {Screen::Hub, Screen::Missions};
