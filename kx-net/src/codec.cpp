@@ -575,6 +575,8 @@ bool operator==(const CommandPacket& a, const CommandPacket& b) {
     return a.size == b.size && std::ranges::equal(a.view(), b.view());
 }
 
+bool storable_frame(const PeerFrame& frame) { return frame_identity_valid(frame); }
+
 std::expected<void, Error> encode_stored_frame(const PeerFrame& frame, std::vector<std::uint8_t>& out) {
     if (!frame_identity_valid(frame)) return bounds();
     put_prefix(out, frame.session, frame.revision);
