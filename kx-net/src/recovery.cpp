@@ -6,6 +6,7 @@
 #include <set>
 
 #include "kx/base/bytes.hpp"
+#include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/base/sha256.hpp"
 
@@ -24,13 +25,6 @@ constexpr std::array<std::uint8_t, 4> kSnapshotMagic{'K', 'X', 'R', 'S'};
 // count (1), the checkpoint count (2) and the two final digests.
 constexpr std::size_t kSnapshotHead = 80;
 constexpr std::size_t kSnapshotFixed = kSnapshotHead + 4 + 1 + 2 + 64;
-
-// A stored frame's length: identities and ticks, then the body.
-std::size_t stored_size(const PeerFrame& frame) {
-    std::size_t size = 52 + 2 + (frame.claim ? 10 : 0);
-    for (const CommandPacket& command : frame.commands) size += 1 + command.size;
-    return size;
-}
 
 FrameKey key_of(const PeerFrame& frame) { return {frame.tick, frame.peer}; }
 
@@ -127,33 +121,46 @@ std::expected<std::vector<std::uint8_t>, Error> RecoverySnapshot::encode() const
     for (const auto* frames : {&recorded, &pending}) {
         for (const PeerFrame& frame : *frames) {
             if (!storable_frame(frame)) return fail(Kind::Bounds);
-            size += stored_size(frame);
+            size += stored_frame_size(frame);
         }
     }
     if (size > kMaxSnapshotBytes) return fail(Kind::Exhausted);
-    std::vector<std::uint8_t> out;
-    out.reserve(size);
-    base::put_bytes(out, kSnapshotMagic);
-    base::put_u16le(out, kProtocolVersion);
-    base::put_bytes(out, session);
-    base::put_u64le(out, revision);
-    base::put_bytes(out, fingerprint);
-    base::put_u64le(out, tick);
-    base::put_u64le(out, control_sequence);
-    base::put_u8(out, paused ? 1 : 0);
-    base::put_u8(out, static_cast<std::uint8_t>(interrupted.size()));
-    for (PeerId peer : interrupted) base::put_u32le(out, peer);
-    base::put_u32le(out, static_cast<std::uint32_t>(recorded.size()));
-    for (const PeerFrame& frame : recorded) KX_TRY(encode_stored_frame(frame, out));
-    base::put_u8(out, static_cast<std::uint8_t>(pending.size()));
-    for (const PeerFrame& frame : pending) KX_TRY(encode_stored_frame(frame, out));
-    base::put_u16le(out, static_cast<std::uint16_t>(checkpoints.size()));
-    for (const Checkpoint& checkpoint : checkpoints) {
-        base::put_u64le(out, checkpoint.tick);
-        base::put_bytes(out, checkpoint.digest);
+    // Written into room made once.
+    std::vector<std::uint8_t> out(size);
+    std::uint8_t* p = out.data();
+    std::uint8_t* const end = out.data() + out.size();
+    const auto put = [&p](std::span<const std::uint8_t> bytes) { p = std::copy(bytes.begin(), bytes.end(), p); };
+    put(kSnapshotMagic);
+    base::store_u16le(p, kProtocolVersion);
+    p += 2;
+    put(session);
+    base::store_u64le(p, revision);
+    p += 8;
+    put(fingerprint);
+    base::store_u64le(p, tick);
+    base::store_u64le(p + 8, control_sequence);
+    p[16] = paused ? 1 : 0;
+    p[17] = static_cast<std::uint8_t>(interrupted.size());
+    p += 18;
+    for (PeerId peer : interrupted) {
+        base::store_u32le(p, peer);
+        p += 4;
     }
-    base::put_bytes(out, canonical_digest);
-    base::put_bytes(out, session_digest);
+    base::store_u32le(p, static_cast<std::uint32_t>(recorded.size()));
+    p += 4;
+    for (const PeerFrame& frame : recorded) p = store_frame(frame, p, end);
+    *p++ = static_cast<std::uint8_t>(pending.size());
+    for (const PeerFrame& frame : pending) p = store_frame(frame, p, end);
+    base::store_u16le(p, static_cast<std::uint16_t>(checkpoints.size()));
+    p += 2;
+    for (const Checkpoint& checkpoint : checkpoints) {
+        base::store_u64le(p, checkpoint.tick);
+        p += 8;
+        put(checkpoint.digest);
+    }
+    put(canonical_digest);
+    put(session_digest);
+    KX_CHECK(p == end, "a snapshot fills the room measured for it");
     return out;
 }
 
