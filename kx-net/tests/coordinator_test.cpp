@@ -22,7 +22,9 @@ PeerFrame command_at(const Coordinator& c, PeerId peer, std::uint64_t tick, std:
 // The host fills every seated peer's missing frame at `tick` with an empty one.
 void fill(Coordinator& host, std::uint64_t tick) {
     for (PeerId peer : host.seated()) {
-        if (!host.queued().contains({tick, peer})) ASSERT_TRUE(host.queue_frame(peer, empty_at(host, peer, tick)));
+        if (!host.queued().contains({tick, peer})) {
+            ASSERT_TRUE(host.queue_frame(peer, empty_at(host, peer, tick)));
+        }
     }
 }
 

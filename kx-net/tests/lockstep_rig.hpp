@@ -224,7 +224,9 @@ public:
             fresh.state = next_state(fresh.state, *batch);
             ASSERT_TRUE(fresh.coordinator.acknowledge_tick(config_.host, *batch));
             const auto checkpoint = std::ranges::find(snapshot.checkpoints, t, &Checkpoint::tick);
-            if (checkpoint != snapshot.checkpoints.end()) ASSERT_EQ(checkpoint->digest, fresh.state) << t;
+            if (checkpoint != snapshot.checkpoints.end()) {
+                ASSERT_EQ(checkpoint->digest, fresh.state) << t;
+            }
         }
         ASSERT_TRUE(fresh.coordinator.finish_recovery(snapshot));
         ASSERT_EQ(fresh.state, snapshot.canonical_digest);

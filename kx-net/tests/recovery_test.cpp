@@ -300,7 +300,9 @@ TEST(RecoverySnapshot, PendingFramesCoverTheAgreedTicksNotYetExecuted) {
     for (const Case k : {Case{10, 10, 6}, Case{1, 2, 3}, Case{0, 0, 0}}) {
         const RecoverySnapshot s = valid_snapshot(k.tick);
         ASSERT_EQ(s.pending.size(), k.count) << k.tick;
-        if (k.count > 0) EXPECT_EQ(s.pending.front().tick, k.first) << k.tick;
+        if (k.count > 0) {
+            EXPECT_EQ(s.pending.front().tick, k.first) << k.tick;
+        }
         EXPECT_EQ(validated(s), "ok") << k.tick;
     }
     RecoverySnapshot shifted = valid_snapshot(10);
