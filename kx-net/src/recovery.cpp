@@ -100,10 +100,22 @@ std::set<FrameKey> pending_pairs(const SessionConfig& config, std::uint64_t tick
     return pairs;
 }
 
-// The recorded frame at (t, peer), found by bisection over their order.
-const PeerFrame* recorded_at(const std::vector<PeerFrame>& recorded, FrameKey key) {
-    const auto at = std::ranges::lower_bound(recorded, key, {}, key_of);
-    return at != recorded.end() && key_of(*at) == key ? &*at : nullptr;
+// The frames of tick t, one per seated peer in their order: the recorded
+// one where there is one, else an empty frame. The recorded frames of t are
+// found by one bisection over their (tick, peer) order; seated peers come in
+// ascending order too, so one pass pairs them.
+void frames_of_tick(const SessionConfig& config, std::span<const PeerId> seated, const std::vector<PeerFrame>& recorded,
+                    std::uint64_t t, std::vector<PeerFrame>& out) {
+    auto at = std::ranges::lower_bound(recorded, FrameKey{t, 0}, {}, key_of);
+    out.reserve(seated.size());
+    for (PeerId peer : seated) {
+        while (at != recorded.end() && at->tick == t && at->peer < peer) ++at;
+        if (at != recorded.end() && at->tick == t && at->peer == peer) {
+            out.push_back(*at++);
+        } else {
+            out.push_back(lockstep::empty_frame(config, peer, t));
+        }
+    }
 }
 
 }  // namespace recovery_detail
@@ -301,20 +313,13 @@ std::expected<TickBatch, Error> RecoverySnapshot::batch(const SessionConfig& con
     out.session = config.session;
     out.revision = config.revision;
     out.delay = config.input_delay;
-    const auto recorded_or_empty = [&](std::uint64_t at, PeerId peer) {
-        const PeerFrame* frame = recorded_at(recorded, {at, peer});
-        return frame != nullptr ? *frame : lockstep::empty_frame(config, peer, at);
-    };
-    if (t >= config.input_delay) {
-        out.frames.reserve(seated.size());
-        for (PeerId peer : seated) out.frames.push_back(recorded_or_empty(t, peer));
+    if (t >= config.input_delay) frames_of_tick(config, seated, recorded, t, out.frames);
+    if (*announce < tick) {
+        frames_of_tick(config, seated, recorded, *announce, out.announced);
+        return out;
     }
     out.announced.reserve(seated.size());
     for (PeerId peer : seated) {
-        if (*announce < tick) {
-            out.announced.push_back(recorded_or_empty(*announce, peer));
-            continue;
-        }
         const auto agreed = std::ranges::find(pending, FrameKey{*announce, peer}, key_of);
         if (agreed == pending.end()) return fail(Kind::Sequence);
         out.announced.push_back(*agreed);
