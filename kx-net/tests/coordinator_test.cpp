@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/base/sha256.hpp"
+
 #include "lockstep_fixture.hpp"
 
 namespace kx::net {
@@ -399,6 +401,29 @@ TEST(Coordinator, CheckpointDigestIgnoresTheHostsUnannouncedFrames) {
     EXPECT_EQ(pending.front().tick, 7u);
     EXPECT_EQ(pending.back().tick, 9u);
     EXPECT_EQ(pending, s.host.agreed_pending());
+}
+
+// The digest's input written field by field from its definition.
+TEST(Coordinator, CheckpointDigestCoversTheAgreedState) {
+    Session s(2);
+    run_to(s.host, 1);
+    ASSERT_TRUE(s.host.queue_frame(1, empty_at(s.host, 1, 3)));  // unannounced: left out
+    ASSERT_TRUE(s.host.accept_control(kHost, next_control(s.host, control::Pause{true})));
+    ASSERT_TRUE(s.host.accept_control(kHost, next_control(s.host, control::PeerLost{2, false})));
+    testing_bytes::Bytes want;
+    want.raw(std::vector<std::uint8_t>(s.host.fingerprint().begin(), s.host.fingerprint().end()));
+    want.u64(1).u64(2).u8(1).u8(1).u8(0).u8(1).u32(2).u16(3);
+    // The frames announced at tick 0 for tick 2, each as a 46-byte Frame.
+    for (PeerId peer : {1, 2, 3}) {
+        want.u16(46).text("KXNS").u16(11).u8(3).fill(16, 0x5a).u64(4).u32(peer).u64(2).u8(2).u8(0).u8(0);
+    }
+    EXPECT_EQ(*s.host.checkpoint_digest(), base::Sha256::digest(want.bytes()));
+
+    s.host.stop_local(EndReason::SessionLimit);
+    testing_bytes::Bytes ended;
+    ended.raw(std::vector<std::uint8_t>(s.host.fingerprint().begin(), s.host.fingerprint().end()));
+    ended.u64(1).u64(2).u8(1).u8(2).u8(4).u8(1).u32(2).u16(0);
+    EXPECT_EQ(*s.host.checkpoint_digest(), base::Sha256::digest(ended.bytes()));
 }
 
 // Every refused call leaves the coordinator exactly as it was.
