@@ -251,12 +251,7 @@ void DesktopShell::back_common_steps() {
         default: break;
     }
     if (from.shows_editor(EditorKind::SoundBanks)) services->stop_speech_preview(*this);
-    if (from.shows_editor(EditorKind::Weapons)) {
-        SchemeEditorState& s = editors.scheme;
-        s.weapon_table = s.saved_weapon_table;
-        s.undo.clear();
-        s.redo.clear();
-    }
+    if (from.shows_editor(EditorKind::Weapons) && schemes.weapons) schemes.weapons->discard();
 }
 
 }  // namespace kx::client::desktop

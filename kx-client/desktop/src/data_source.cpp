@@ -428,8 +428,7 @@ void DesktopShell::apply_weapons(source::inspection::Weapons& weapons) {
     if (services->finish_weapon_load(*this, weapons)) return;
     constexpr std::string_view kDraftOpen =
         "Unapplied weapon changes retained. Load the other scheme again after finishing these edits.";
-    const SchemeEditorState& scheme = editors.scheme;
-    const bool draft_open = scheme.weapon_table && scheme.weapon_table != scheme.saved_weapon_table;
+    const bool draft_open = content::scheme_draft_changed(schemes, content::SchemeKind::Weapons);
     if (route().shows_editor(EditorKind::Weapons)) {
         if (draft_open) {
             data_notice = std::string(kDraftOpen);

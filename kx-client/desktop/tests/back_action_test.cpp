@@ -6,6 +6,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/wepfile.hpp"
 
 #include "shell_fakes.hpp"
 
@@ -124,14 +125,20 @@ TEST(BackAction, TeamEditsAreDiscardedAndTheWeaponTableReset) {
     Back w;
     w.editor(EditorKind::Weapons);
     SchemeEditorState& s = w.shell->editors.scheme;
-    s.saved_weapon_table = std::vector<std::uint8_t>{1};
-    s.weapon_table = std::vector<std::uint8_t>{2};
-    s.undo = {{3}};
+    testkit::WepFile scheme;
+    for (auto& row : scheme.rows) row.fill(5);
+    w.shell->schemes.weapons = weapon_editor::WeaponEditor::from_bytes(testkit::wepfile(scheme)).value();
+    weapon_editor::WeaponEditor& weapons = *w.shell->schemes.weapons;
+    const weapon_editor::WordEdit edits[] = {{0, 3, 9}, {1, 3, 9}};
+    ASSERT_TRUE(weapons.edit_words({edits, 1}));
+    ASSERT_TRUE(weapons.edit_words(edits));
+    weapons.undo();
     s.saved_selection = "Revivo";
     s.selection = "Other";
     w.shell->go_back();
-    EXPECT_EQ(s.weapon_table, s.saved_weapon_table);
-    EXPECT_TRUE(s.undo.empty());
+    EXPECT_EQ(weapons.draft(), weapons.saved());
+    EXPECT_TRUE(weapons.undo_drafts().empty());
+    EXPECT_TRUE(weapons.redo_drafts().empty());
     EXPECT_EQ(s.selection, "Revivo");
 }
 
