@@ -326,7 +326,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                 }
                 options_summary = summary;
                 data_notice = "Option scheme imported.";
-                setup::accept_scheme_load(*this, setup::kOptionSchemeKind, options.path);
+                keep_imported_setup_scheme(false, options.path);
             },
             [&](s::Weapons& weapons) { apply_weapons(weapons); },
             [&](s::Teams& teams) {
@@ -452,7 +452,7 @@ void DesktopShell::apply_weapons(source::inspection::Weapons& weapons) {
         return;
     }
     install_weapons(weapons);
-    setup::accept_scheme_load(*this, setup::kWeaponSchemeKind, weapons.path);
+    keep_imported_setup_scheme(true, weapons.path);
 }
 
 void DesktopShell::install_weapons(const source::inspection::Weapons& weapons) {

@@ -386,9 +386,15 @@ TEST(DataSource, WeaponsGoToTheQuickStartFirstThenToTheSetupOrEditor) {
     EXPECT_EQ(f.shell->data_notice, "before");  // the quick start took it whole
     EXPECT_FALSE(f.shell->retained_weapons);
 
+    EXPECT_FALSE(f.shell->setup_scheme_records[1]);
+
     f.finish(ins::Weapons{"Weapons/Revivo.wep", 5344, weapons_editor()});
     EXPECT_EQ(f.shell->data_notice, "Weapon settings loaded. Changes are kept for this run.");
     EXPECT_EQ(f.shell->retained_weapons->summary, "Weapons/Revivo.wep (5344 bytes)");
+    EXPECT_EQ(f.shell->setup_notice, "Selected scheme imported. Other setup choices retained.");
+    ASSERT_TRUE(f.shell->shell.state.draft.weapons);
+    EXPECT_EQ(f.shell->setup_scheme_records[1],
+              (DesktopShell::SetupSchemeRecord{*f.shell->shell.state.draft.weapons, "Weapons/Revivo.wep"}));
 
     f.shell->schemes.weapons = *weapons_editor();
     const weapon_editor::WordEdit change[] = {{0, 3, 9}};
@@ -397,6 +403,7 @@ TEST(DataSource, WeaponsGoToTheQuickStartFirstThenToTheSetupOrEditor) {
     EXPECT_EQ(f.shell->data_notice,
               "Unapplied weapon changes retained. Load the other scheme again after finishing these edits.");
     EXPECT_EQ(f.shell->retained_weapons->summary, "Weapons/Revivo.wep (5344 bytes)");
+    EXPECT_EQ(f.shell->setup_scheme_records[1]->name, "Weapons/Revivo.wep");
 }
 
 source::inspection::Preview picture(std::uint32_t w, std::uint32_t h, std::uint64_t source_id = 1) {
