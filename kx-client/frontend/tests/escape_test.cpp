@@ -44,7 +44,9 @@ void open_weapon_editor(desktop::DesktopShell& shell, bool changed) {
     for (auto& row : scheme.rows) row.fill(5);
     shell.schemes.weapons = weapon_editor::WeaponEditor::from_bytes(testkit::wepfile(scheme)).value();
     const weapon_editor::WordEdit change[] = {{0, 3, 9}};
-    if (changed) ASSERT_TRUE(shell.schemes.weapons->edit_words(change));
+    if (changed) {
+        ASSERT_TRUE(shell.schemes.weapons->edit_words(change));
+    }
 }
 
 // The editors' handlers and the network session, scripted; no page draws.
