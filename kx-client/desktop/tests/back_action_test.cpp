@@ -76,6 +76,11 @@ TEST(BackAction, ARunningSaveRefusesAndAFinishedOneIsReaped) {
             default: return s.editors.scheme;
         }
     };
+    // The scheme pages share the one scheme notice.
+    const auto notice_of = [&](DesktopShell& s, EditorKind kind) -> const std::string& {
+        if (kind == EditorKind::Options || kind == EditorKind::Weapons) return s.schemes.notice;
+        return slot_of(s, kind).notice;
+    };
     const std::vector<std::tuple<EditorKind, std::string, std::string>> cases{
         {EditorKind::Weapons, "Finishing the requested atomic scheme save…",
          "Loading cancelled. Previous complete draft and selection retained."},
@@ -93,13 +98,14 @@ TEST(BackAction, ARunningSaveRefusesAndAFinishedOneIsReaped) {
         EditorSlot& slot = slot_of(*b.shell, kind);
         slot.operation = EditorOperation::Running;
         b.shell->go_back();
-        EXPECT_EQ(slot.notice, finishing) << static_cast<int>(kind);
+        EXPECT_EQ(notice_of(*b.shell, kind), finishing) << static_cast<int>(kind);
         EXPECT_TRUE(slot.waiting);
         EXPECT_EQ(b.page(), ShellPage::SetupEditor);
 
         slot.operation = kind == EditorKind::SoundBanks ? EditorOperation::None : EditorOperation::Finished;
         b.shell->go_back();
-        EXPECT_EQ(slot.notice, kind == EditorKind::SoundBanks ? finishing : reaped) << static_cast<int>(kind);
+        EXPECT_EQ(notice_of(*b.shell, kind), kind == EditorKind::SoundBanks ? finishing : reaped)
+            << static_cast<int>(kind);
         EXPECT_EQ(b.page(), ShellPage::Setup);
         EXPECT_EQ(b.shell->focus_hints.editor, kind);
     }
