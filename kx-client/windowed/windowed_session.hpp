@@ -29,7 +29,7 @@
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/virtual_display.hpp"
 #include "kx/testkit/window/accessible_tree.hpp"
-#include "kx/testkit/window/program.hpp"
+#include "kx/testkit/program.hpp"
 #include "kx/testkit/window/x_input.hpp"
 
 #include "accessibility_desktop.hpp"

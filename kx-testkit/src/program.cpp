@@ -1,4 +1,4 @@
-#include "kx/testkit/window/program.hpp"
+#include "kx/testkit/program.hpp"
 
 #include <cerrno>
 #include <cstdlib>
