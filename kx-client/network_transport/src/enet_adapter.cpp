@@ -5,8 +5,10 @@
 #include "enet_adapter.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include <enet/enet.h>
@@ -21,6 +23,8 @@ namespace enet_detail {
 constexpr std::size_t kChannels = 3;
 // What ENet gives its own sockets.
 constexpr int kSocketBuffer = 256 * 1024;
+// How long a closing host waits for its last disconnects.
+constexpr auto kLinger = std::chrono::milliseconds(100);
 
 void initialize_once() {
     static std::once_flag once;
@@ -37,11 +41,28 @@ ENetAddress to_enet(const SocketAddress& address) {
     return out;
 }
 
-// A disconnect still waiting for the peer's acknowledgements is sent now:
-// the peer then hears that this side left rather than losing it to a
-// time-out. Every other connection ends silently.
+bool disconnect_waiting(const ENetHost* host) {
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+        if (host->peers[i].state == ENET_PEER_STATE_DISCONNECT_LATER) return true;
+    }
+    return false;
+}
+
+// A disconnect still waits for the peer to acknowledge what was sent before
+// it. The host is served a little longer (a round trip on a good link) so
+// that the peer receives both; what is still waiting then disconnects at
+// once, so the peer at least hears that this side left rather than losing
+// it to a time-out. Every other connection ends silently.
 void close_host(void* raw) {
     ENetHost* host = as_host(raw);
+    const auto until = std::chrono::steady_clock::now() + kLinger;
+    while (disconnect_waiting(host) && std::chrono::steady_clock::now() < until) {
+        ENetEvent event{};
+        while (enet_host_service(host, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        }
+        if (disconnect_waiting(host)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     for (std::size_t i = 0; i < host->peerCount; ++i) {
         ENetPeer& peer = host->peers[i];
         if (peer.state == ENET_PEER_STATE_DISCONNECT_LATER) enet_peer_disconnect(&peer, peer.eventData);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "kx/client/network_transport/admission.hpp"
+
 #include "transport_rig.hpp"
 
 namespace kx::client::network_transport {
@@ -203,13 +204,15 @@ TEST(EnetTransport, RefusesHelloFaultsOfARawClient) {
         RawEnet raw = RawEnet::client();
         raw.connect(host_transport.local_address().port, c.connect_data);
         bool sent = false;
-        ASSERT_TRUE(pump_until({&host}, [&] { return raw.disconnect_data().has_value(); }, [&] {
-            raw.service();
-            if (raw.connected() && !sent) {
-                raw.send(c.channel, c.hello);
-                sent = true;
-            }
-        }));
+        ASSERT_TRUE(pump_until(
+            {&host}, [&] { return raw.disconnect_data().has_value(); },
+            [&] {
+                raw.service();
+                if (raw.connected() && !sent) {
+                    raw.send(c.channel, c.hello);
+                    sent = true;
+                }
+            }));
         EXPECT_EQ(raw.disconnect_data(), c.refused_with);
     }
     EXPECT_TRUE(host.events.empty());
@@ -220,13 +223,15 @@ RawEnet admitted_raw_client(Polled& host, std::uint16_t port) {
     RawEnet raw = RawEnet::client();
     raw.connect(port, 11);
     bool sent = false;
-    EXPECT_TRUE(pump_until({&host}, [&] { return !raw.received().empty(); }, [&] {
-        raw.service();
-        if (raw.connected() && !sent) {
-            raw.send(2, hello_bytes({}));
-            sent = true;
-        }
-    }));
+    EXPECT_TRUE(pump_until(
+        {&host}, [&] { return !raw.received().empty(); },
+        [&] {
+            raw.service();
+            if (raw.connected() && !sent) {
+                raw.send(2, hello_bytes({}));
+                sent = true;
+            }
+        }));
     return raw;
 }
 
@@ -260,7 +265,8 @@ TEST(EnetTransport, RemovesAnAdmittedJoinerThatBreaksTheRules) {
         const std::vector<std::uint8_t> payload =
             fault.channel == 2 ? hello_bytes({}) : std::vector<std::uint8_t>(fault.length, 0x5A);
         for (std::size_t i = 0; i < fault.messages; ++i) raw.send(fault.channel, payload);
-        ASSERT_TRUE(pump_until({&host}, [&] { return raw.disconnect_data().has_value(); }, [&] { raw.service(); }));
+        ASSERT_TRUE(pump_until(
+            {&host}, [&] { return raw.disconnect_data().has_value(); }, [&] { raw.service(); }));
         EXPECT_EQ(raw.disconnect_data(), enet::kRefusalData + static_cast<std::uint32_t>(fault.code));
         ASSERT_EQ(host.events.size(), fault.delivered + 1);
         EXPECT_EQ(host.events.back(), disconnected(2, refusal(fault.code)));
@@ -276,11 +282,13 @@ TEST(EnetTransport, TheBudgetsRefillWithTime) {
     host.events.clear();
     const std::vector<std::uint8_t> payload(8, 1);
     for (int i = 0; i < 400; ++i) raw.send(0, payload);
-    ASSERT_TRUE(pump_until({&host}, [&] { return host.events.size() == 400; }, [&] { raw.service(); }));
+    ASSERT_TRUE(pump_until(
+        {&host}, [&] { return host.events.size() == 400; }, [&] { raw.service(); }));
     // Half a second refills a hundred messages.
     clock.advance(500ms);
     for (int i = 0; i < 100; ++i) raw.send(0, payload);
-    ASSERT_TRUE(pump_until({&host}, [&] { return host.events.size() == 500; }, [&] { raw.service(); }));
+    ASSERT_TRUE(pump_until(
+        {&host}, [&] { return host.events.size() == 500; }, [&] { raw.service(); }));
     EXPECT_TRUE(std::holds_alternative<PeerEvent::Message>(host.events.back().value));
     EXPECT_TRUE(raw.connected());
 }
@@ -291,15 +299,18 @@ TEST(EnetTransport, RefusesAConnectionThatDoesNotIdentifyItselfInTime) {
     Polled host{&host_transport};
     RawEnet raw = RawEnet::client();
     raw.connect(host_transport.local_address().port, 11);
-    ASSERT_TRUE(pump_until({&host}, [&] { return raw.connected(); }, [&] { raw.service(); }));
+    ASSERT_TRUE(pump_until(
+        {&host}, [&] { return raw.connected(); }, [&] { raw.service(); }));
     // The host's side of the connection completes a moment later.
-    (void)pump_until({&host}, [] { return false; }, [&] { raw.service(); }, 100ms);
+    (void)pump_until(
+        {&host}, [] { return false; }, [&] { raw.service(); }, 100ms);
     clock.advance(5000ms);
     ASSERT_TRUE(host_transport.poll(host.events).has_value());
     raw.service();
     EXPECT_FALSE(raw.disconnect_data().has_value());
     clock.advance(1ms);
-    ASSERT_TRUE(pump_until({&host}, [&] { return raw.disconnect_data().has_value(); }, [&] { raw.service(); }));
+    ASSERT_TRUE(pump_until(
+        {&host}, [&] { return raw.disconnect_data().has_value(); }, [&] { raw.service(); }));
     EXPECT_EQ(raw.disconnect_data(), 105u);
     EXPECT_TRUE(host.events.empty());
 }
@@ -330,16 +341,19 @@ TEST(EnetTransport, AJoinerReadsEveryDisconnectDataValue) {
         RawEnet raw = RawEnet::server();
         EnetTransport joiner_transport = open_joiner(raw.port());
         Polled joiner{&joiner_transport};
-        ASSERT_TRUE(pump_until({&joiner}, [&] { return !raw.received().empty(); }, [&] { raw.service(); }));
+        ASSERT_TRUE(pump_until(
+            {&joiner}, [&] { return !raw.received().empty(); }, [&] { raw.service(); }));
         EXPECT_EQ(raw.received().front(), std::make_pair(std::uint8_t{2}, hello_bytes({})));
         if (ending.admit) {
             const auto admission = enet::encode_admission({{5, {}}, false});
             raw.send(2, admission);
-            ASSERT_TRUE(pump_until({&joiner}, [&] { return !joiner.events.empty(); }, [&] { raw.service(); }));
+            ASSERT_TRUE(pump_until(
+                {&joiner}, [&] { return !joiner.events.empty(); }, [&] { raw.service(); }));
             EXPECT_EQ(joiner_transport.local_peer(), 5u);
         }
         raw.disconnect(ending.data);
-        ASSERT_TRUE(pump_until({&joiner}, [&] { return joiner_transport.closed(); }, [&] { raw.service(); }));
+        ASSERT_TRUE(pump_until(
+            {&joiner}, [&] { return joiner_transport.closed(); }, [&] { raw.service(); }));
         EXPECT_EQ(joiner.events.back(), disconnected(1, ending.reason));
         EXPECT_EQ(joiner_transport.local_peer(), std::nullopt);
     }
@@ -349,13 +363,15 @@ TEST(EnetTransport, AJoinerKeepsSixtyFourMessagesThatCameBeforeItsAdmission) {
     RawEnet raw = RawEnet::server();
     EnetTransport joiner_transport = open_joiner(raw.port());
     Polled joiner{&joiner_transport};
-    ASSERT_TRUE(pump_until({&joiner}, [&] { return !raw.received().empty(); }, [&] { raw.service(); }));
+    ASSERT_TRUE(pump_until(
+        {&joiner}, [&] { return !raw.received().empty(); }, [&] { raw.service(); }));
     EXPECT_EQ(joiner_transport.send(Recipient::all(), false, bytes_of("x")).error(), TransportError::not_connected());
     for (int i = 0; i < 65; ++i) raw.send(0, bytes_of("early " + std::to_string(i)));
     // A wrong admission is ignored; then the real one.
     raw.send(2, bytes_of("KXOK"));
     raw.send(2, enet::encode_admission({{3, {}}, true}));
-    ASSERT_TRUE(pump_until({&joiner}, [&] { return joiner.events.size() == 65; }, [&] { raw.service(); }));
+    ASSERT_TRUE(pump_until(
+        {&joiner}, [&] { return joiner.events.size() == 65; }, [&] { raw.service(); }));
     EXPECT_EQ(joiner.events.front(), connected(3, true));
     for (int i = 0; i < 64; ++i) EXPECT_EQ(joiner.events[1 + i], message(1, bytes_of("early " + std::to_string(i))));
     const auto other = joiner_transport.send(Recipient::to(2), false, bytes_of("x"));
@@ -400,7 +416,8 @@ TEST(EnetTransport, AHostDropsPunchesAndStrayDatagramsAndKeepsServing) {
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const std::vector<std::uint8_t> long_datagram(5000, 0xFF), short_datagram{0x01};
     for (const auto& datagram : {long_datagram, short_datagram}) {
-        ASSERT_GT(::sendto(raw, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+        ASSERT_GT(::sendto(raw, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+                  0);
     }
     ::close(raw);
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(host_transport.poll(host.events).has_value());

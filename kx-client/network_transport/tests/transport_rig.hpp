@@ -135,9 +135,9 @@ public:
                     connected_ = false;
                     break;
                 case ENET_EVENT_TYPE_RECEIVE:
-                    received_.push_back({event.channelID, std::vector<std::uint8_t>(
-                                                              event.packet->data,
-                                                              event.packet->data + event.packet->dataLength)});
+                    received_.push_back(
+                        {event.channelID,
+                         std::vector<std::uint8_t>(event.packet->data, event.packet->data + event.packet->dataLength)});
                     enet_packet_destroy(event.packet);
                     break;
                 default: break;
