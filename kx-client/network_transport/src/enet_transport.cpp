@@ -126,15 +126,15 @@ struct EnetTransport::State {
     // The host's side.
     void host_connect(transport_detail::HostRole& role, const adapter::Event& event);
     void host_hello(transport_detail::HostRole& role, const adapter::Event& event);
-    void host_message(transport_detail::HostRole& role, PeerId id, const adapter::Event& event);
+    void host_message(transport_detail::HostRole& role, PeerId id, adapter::Event& event);
     void host_disconnect(transport_detail::HostRole& role, const adapter::Event& event);
     void host_timeouts(transport_detail::HostRole& role);
     // The joiner's side.
-    void client_message(transport_detail::ClientRole& role, const adapter::Event& event);
+    void client_message(transport_detail::ClientRole& role, adapter::Event& event);
     void client_disconnect(transport_detail::ClientRole& role, const adapter::Event& event);
     void client_timeouts(transport_detail::ClientRole& role);
 
-    void handle(const adapter::Event& event);
+    void handle(adapter::Event& event);
 };
 
 void EnetTransport::State::host_connect(transport_detail::HostRole& role, const adapter::Event& event) {
@@ -184,7 +184,7 @@ void EnetTransport::State::host_hello(transport_detail::HostRole& role, const ad
     events.push_back({PeerEvent::Connected{id, resumed}});
 }
 
-void EnetTransport::State::host_message(transport_detail::HostRole& role, PeerId id, const adapter::Event& event) {
+void EnetTransport::State::host_message(transport_detail::HostRole& role, PeerId id, adapter::Event& event) {
     transport_detail::Seat& seat = role.seats.at(id);
     const std::size_t n = event.bytes.size();
     std::optional<AdmissionRefusal> violation;
@@ -204,7 +204,8 @@ void EnetTransport::State::host_message(transport_detail::HostRole& role, PeerId
         }
     }
     if (!violation) {
-        events.push_back({PeerEvent::Message{id, event.channel == transport_detail::kUnreliableChannel, event.bytes}});
+        events.push_back(
+            {PeerEvent::Message{id, event.channel == transport_detail::kUnreliableChannel, std::move(event.bytes)}});
         return;
     }
     role.seats.erase(id);
@@ -240,7 +241,7 @@ void EnetTransport::State::host_timeouts(transport_detail::HostRole& role) {
     }
 }
 
-void EnetTransport::State::client_message(transport_detail::ClientRole& role, const adapter::Event& event) {
+void EnetTransport::State::client_message(transport_detail::ClientRole& role, adapter::Event& event) {
     if (event.channel == transport_detail::kAdmissionChannel) {
         if (role.admitted) return;
         const auto admission = read_admission(event.bytes);
@@ -253,8 +254,8 @@ void EnetTransport::State::client_message(transport_detail::ClientRole& role, co
         return;
     }
     if (event.bytes.size() > kMaxMessageBytes) return;
-    PeerEvent message{
-        PeerEvent::Message{net::kHostPeer, event.channel == transport_detail::kUnreliableChannel, event.bytes}};
+    PeerEvent message{PeerEvent::Message{net::kHostPeer, event.channel == transport_detail::kUnreliableChannel,
+                                         std::move(event.bytes)}};
     if (role.admitted) {
         events.push_back(std::move(message));
     } else if (role.early.size() < transport_detail::kEarlyMessages) {
@@ -296,7 +297,7 @@ void EnetTransport::State::client_timeouts(transport_detail::ClientRole& role) {
         net::kHostPeer, DisconnectReason::refused(fmt::format("no answer from the host within {} seconds", seconds))}});
 }
 
-void EnetTransport::State::handle(const adapter::Event& event) {
+void EnetTransport::State::handle(adapter::Event& event) {
     using Kind = adapter::Event::Kind;
     if (auto* host_role = as_host()) {
         switch (event.kind) {
