@@ -4,6 +4,7 @@
 #include "kx/client/network_transport/enet_transport.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -429,17 +430,19 @@ std::expected<void, TransportError> EnetTransport::send(Recipient recipient, boo
     if (bytes.size() > kMaxMessageBytes) return std::unexpected(TransportError::message_too_large(bytes.size()));
     if (state_->closed) return std::unexpected(TransportError::connection_closed());
     const std::uint8_t channel = unreliable ? transport_detail::kUnreliableChannel : transport_detail::kReliableChannel;
-    std::vector<adapter::Peer> to;
+    // At most one connection per live seat: no allocation on the way out.
+    std::array<adapter::Peer, kMaxRemotePeers> to{};
+    std::size_t count = 0;
     if (const auto* host_role = state_->as_host()) {
         if (recipient.peer) {
             const auto seat = host_role->seats.find(*recipient.peer);
             if (seat == host_role->seats.end() || !seat->second.peer) {
                 return std::unexpected(TransportError::peer_not_connected(*recipient.peer));
             }
-            to.push_back(*seat->second.peer);
+            to[count++] = *seat->second.peer;
         } else {
             for (const auto& [id, seat] : host_role->seats) {
-                if (seat.peer) to.push_back(*seat.peer);
+                if (seat.peer && count < to.size()) to[count++] = *seat.peer;
             }
         }
     } else {
@@ -448,10 +451,10 @@ std::expected<void, TransportError> EnetTransport::send(Recipient recipient, boo
             return std::unexpected(TransportError::peer_not_connected(*recipient.peer));
         }
         if (!client.host_peer || !client.admitted) return std::unexpected(TransportError::not_connected());
-        to.push_back(*client.host_peer);
+        to[count++] = *client.host_peer;
     }
     std::optional<TransportError> failure;
-    for (const adapter::Peer peer : to) {
+    for (const adapter::Peer peer : std::span(to).first(count)) {
         if (auto queued = state_->host.send(peer, channel, bytes, !unreliable); !queued && !failure) {
             failure = TransportError::other(fmt::format("cannot queue a network message: {}", queued.error()));
         }
