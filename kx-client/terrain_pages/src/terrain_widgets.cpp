@@ -2,7 +2,11 @@
 // and writes the panel member its caller binds.
 #include "kx/client/terrain_pages/terrain_widgets.hpp"
 
+#include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_kit/template_fonts.hpp"
+#include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/choice_dropdown.hpp"
@@ -15,6 +19,7 @@ namespace {
 
 constexpr std::uint8_t kNoScrollAlign = 0xFF;
 constexpr float kClipSlack = 0.5f;
+constexpr ui::Vec2 kTextBoxInset{4.0f, 2.0f};
 
 }  // namespace
 
@@ -61,6 +66,12 @@ void terrain_text_field(ui::Ui& ui, std::string_view label, std::string_view key
     editor.char_limit = kTerrainTextFieldLimit;
     const ui::Response r = std::move(editor).ui(ui).labelled_by(caption.id);
     keep_terrain_control_visible(ui, r);
+}
+
+void paint_classic_text_box(const ui::Ui& ui, ui::Rect rect, std::string_view text, const ui::FontId& font) {
+    frontend::paint_classic_bevel(ui.painter(), rect, false, frontend::kClassicInactiveFace);
+    (void)frontend::paint_text_no_wrap(ui.painter(), rect.min + kTextBoxInset, frontend::TextAnchor{}, text, font,
+                                       ui::Color32::kBlack);
 }
 
 }  // namespace kx::client::terrain_pages

@@ -12,7 +12,9 @@
 
 namespace kx::ui {
 class Ui;
-}
+struct FontId;
+struct Rect;
+}  // namespace kx::ui
 namespace kx::client::frontend {
 struct MenuPanel;
 }
@@ -42,5 +44,9 @@ void terrain_text_field(ui::Ui& ui, std::string_view label, std::string_view key
 // the control is not wholly inside the region's clip (widened by half a
 // point), the enclosing scroll areas bring it into view.
 void keep_terrain_control_visible(const ui::Ui& ui, const ui::Response& response);
+
+// A classic text box: a light face in a bevel, the text on one unwrapped
+// black line at its top left.
+void paint_classic_text_box(const ui::Ui& ui, ui::Rect rect, std::string_view text, const ui::FontId& font);
 
 }  // namespace kx::client::terrain_pages
