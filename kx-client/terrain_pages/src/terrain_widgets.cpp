@@ -6,6 +6,7 @@
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
+#include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
@@ -25,6 +26,13 @@ constexpr ui::Vec2 kTextBoxInset{4.0f, 2.0f};
 
 std::string frontend_string_or(const frontend::MenuPanel& panel, std::uint16_t id, std::string_view fallback) {
     return panel.frontend_string(id).value_or(std::string(fallback));
+}
+
+std::optional<frontend_menu::DialogTemplate> frontend_dialog(const frontend::MenuPanel& panel, std::uint16_t id) {
+    if (!panel.bundle || !panel.bundle->dialogs) return std::nullopt;
+    const auto it = panel.bundle->dialogs->find(id);
+    if (it == panel.bundle->dialogs->end()) return std::nullopt;
+    return it->second;
 }
 
 void keep_terrain_control_visible(const ui::Ui& ui, const ui::Response& response) {
@@ -68,8 +76,10 @@ void terrain_text_field(ui::Ui& ui, std::string_view label, std::string_view key
     keep_terrain_control_visible(ui, r);
 }
 
-void paint_classic_text_box(const ui::Ui& ui, ui::Rect rect, std::string_view text, const ui::FontId& font) {
-    frontend::paint_classic_bevel(ui.painter(), rect, false, frontend::kClassicInactiveFace);
+void paint_classic_text_box(const ui::Ui& ui, ui::Rect rect, std::string_view text, const ui::FontId& font,
+                            bool filled) {
+    frontend::paint_classic_bevel(ui.painter(), rect, false,
+                                  filled ? std::optional(frontend::kClassicInactiveFace) : std::nullopt);
     (void)frontend::paint_text_no_wrap(ui.painter(), rect.min + kTextBoxInset, frontend::TextAnchor{}, text, font,
                                        ui::Color32::kBlack);
 }

@@ -107,13 +107,6 @@ constexpr std::int32_t kTextDialogHeight = 55;
 constexpr std::int32_t kAttentionWidth = 226;
 constexpr std::int32_t kAttentionHeight = 86;
 
-std::optional<DialogTemplate> bundle_dialog(const frontend::MenuPanel& menu, std::uint16_t id) {
-    if (!menu.bundle || !menu.bundle->dialogs) return std::nullopt;
-    const auto it = menu.bundle->dialogs->find(id);
-    if (it == menu.bundle->dialogs->end()) return std::nullopt;
-    return it->second;
-}
-
 bool cancel_offered(const std::optional<DialogTemplate>& dialog) {
     return !dialog || dialog->cancel_button().has_value();
 }
@@ -132,7 +125,7 @@ enum class Answer : std::uint8_t { None, Accept, Refuse };
 
 Answer text_entry_dialog(const ui::Context& ctx, const frontend::MenuPanel& menu, const TextDialog& d,
                          std::string& text, bool& focus, bool ok_enabled, std::string_view description) {
-    const std::optional<DialogTemplate> dialog = bundle_dialog(menu, d.dialog);
+    const std::optional<DialogTemplate> dialog = frontend_dialog(menu, d.dialog);
     bool ok = false;
     bool cancel = false;
     bool enter = false;
@@ -250,7 +243,7 @@ void save_dialog(const desktop::TerrainJobs& jobs, const frontend::MenuPanel& me
 
 void attention_dialog(const desktop::TerrainJobs& jobs, const frontend::MenuPanel& menu, const ui::Context& ctx) {
     desktop::TerrainPanel& t = jobs.terrain;
-    const std::optional<DialogTemplate> dialog = bundle_dialog(menu, 222);
+    const std::optional<DialogTemplate> dialog = frontend_dialog(menu, 222);
     bool ok = false;
     const bool dismissed =
         original_modal_frame(ctx, ui::Id::from_text("original-terrain-name-attention222"), [&](ui::Ui& ui) {
@@ -383,7 +376,7 @@ bool terrain_modal_open(const desktop::TerrainPanel& t) {
 bool terrain_modal_escape(const desktop::TerrainJobs& jobs, const frontend::MenuPanel& menu) {
     desktop::TerrainPanel& t = jobs.terrain;
     if (t.code_dialog_draft) {
-        if (cancel_offered(bundle_dialog(menu, kCodeDialog.dialog))) refuse_code_dialog(jobs);
+        if (cancel_offered(frontend_dialog(menu, kCodeDialog.dialog))) refuse_code_dialog(jobs);
         return true;
     }
     if (t.pending_overwrite || t.pending_delete) {
@@ -395,7 +388,7 @@ bool terrain_modal_escape(const desktop::TerrainJobs& jobs, const frontend::Menu
         return true;
     }
     if (t.name_field_open) {
-        if (cancel_offered(bundle_dialog(menu, kSaveDialog.dialog))) refuse_save_dialog(jobs);
+        if (cancel_offered(frontend_dialog(menu, kSaveDialog.dialog))) refuse_save_dialog(jobs);
         return true;
     }
     if (t.files_open) {

@@ -221,8 +221,10 @@ void landscape_page(const desktop::TerrainJobs& jobs, const frontend::MenuPanel&
     const terrain_editor::TerrainSettings before = t.draft;
     const bool enabled = ui.enabled() && jobs.source_worker.idle();
     const ui::FontId font = frontend::frontend_ui::frontend_font(ui);
-    paint_classic_text_box(ui, rect_of(layout, kLandscapeBox), frontend_string_or(menu, 733, "Landscape"), font);
-    paint_classic_text_box(ui, rect_of(layout, kPreviewBox), frontend_string_or(menu, 734, "Preview"), font);
+    // The boxes stand on the window's page face, which has their colour: left
+    // unfilled they keep the window's controls drawn before them in sight.
+    paint_classic_text_box(ui, rect_of(layout, kLandscapeBox), frontend_string_or(menu, 733, "Landscape"), font, false);
+    paint_classic_text_box(ui, rect_of(layout, kPreviewBox), frontend_string_or(menu, 734, "Preview"), font, false);
     label(ui, menu, layout, kObjectCodeLabel, 730, "Object code");
     const CodeField code = object_code_field(t, menu, ui, layout, enabled);
     label(ui, menu, layout, kThemeLabel, 727, "Theme");

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "kx/client/frontend_menu/dialog_templates.hpp"
 #include "kx/ui/response.hpp"
 
 namespace kx::ui {
@@ -28,6 +30,9 @@ inline constexpr std::uint64_t kTerrainTextFieldLimit = 4096;
 // `fallback`.
 std::string frontend_string_or(const frontend::MenuPanel& panel, std::uint16_t id, std::string_view fallback);
 
+// The menu bundle's dialog template `id`, when it has one.
+std::optional<frontend_menu::DialogTemplate> frontend_dialog(const frontend::MenuPanel& panel, std::uint16_t id);
+
 // A push button whose identity is the region's, "terrain-button" and the
 // label: two buttons with one label in one region are one control.
 ui::Response terrain_button(ui::Ui& ui, std::string_view label, bool enabled);
@@ -45,8 +50,10 @@ void terrain_text_field(ui::Ui& ui, std::string_view label, std::string_view key
 // point), the enclosing scroll areas bring it into view.
 void keep_terrain_control_visible(const ui::Ui& ui, const ui::Response& response);
 
-// A classic text box: a light face in a bevel, the text on one unwrapped
+// A classic text box: a bevel (over a light face unless `filled` is false,
+// for a box on a face of that colour already), the text on one unwrapped
 // black line at its top left.
-void paint_classic_text_box(const ui::Ui& ui, ui::Rect rect, std::string_view text, const ui::FontId& font);
+void paint_classic_text_box(const ui::Ui& ui, ui::Rect rect, std::string_view text, const ui::FontId& font,
+                            bool filled = true);
 
 }  // namespace kx::client::terrain_pages
