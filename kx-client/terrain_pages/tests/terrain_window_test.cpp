@@ -167,6 +167,19 @@ TEST(TerrainWindow, DrawsOnlyWithTheEditorOpenAndBitmap227) {
     EXPECT_TRUE(drawn.node(kNoAppearanceHint)) << "Preview is the first mode";
 }
 
+TEST(TerrainWindow, AFrameWithoutEditsUploadsNoTexture) {
+    WindowRig r;
+    r.with_document();
+    desktop::TerrainPanel& t = r.panel();
+    t.preview.texture = r.ctx.add_named_texture("appearance", ui::ColorImage({192, 70}, {}), {});
+    t.preview.installed = true;
+    t.preview.landscape = t.editor.current->landscape;
+    for (int i = 0; i < 3; ++i) r.frame();
+    ASSERT_TRUE(r.node("Current complete landscape appearance"));
+    r.frame();
+    EXPECT_TRUE(r.last.textures_delta.set.empty());
+}
+
 TEST(TerrainWindow, TabsSelectTheModeByClickAndByKeys) {
     desktop::TerrainPanel p;
     p.family_restore_tried = true;
