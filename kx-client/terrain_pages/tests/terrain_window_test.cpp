@@ -416,6 +416,22 @@ TEST(LandscapePage, AmountStepsByQuartersAndPushesIntoTheDocument) {
     EXPECT_EQ(r.panel().editor.current->settings.object_amount, 50);
 }
 
+TEST(LandscapePage, AThemePickedGoesIntoTheDocumentWhenThereIsOne) {
+    for (const bool document : {false, true}) {
+        WindowRig r;
+        r.dir.write("Data/LEVEL/ROCK/Level.dir", "x");
+        r.with_data_folder();
+        if (document) r.with_document();
+        r.frame();
+        r.click("Terrain theme");
+        r.frame();
+        r.click("ROCK colour unavailable");
+        EXPECT_EQ(r.panel().draft.theme, "Data/LEVEL/ROCK") << document;
+        EXPECT_EQ(r.panel().editor.current.has_value(), document);
+        if (document) EXPECT_EQ(r.panel().editor.current->settings.theme, "Data/LEVEL/ROCK");
+    }
+}
+
 // The dialogs.
 
 TEST(TerrainDialogs, TheConfirmationReadsItsMessageInOnePass) {
@@ -520,6 +536,20 @@ TEST(TerrainDialogs, TheAttentionDialogClosesAloneOverTheSaveDialog) {
     r.key(ui::Key::Escape);
     EXPECT_FALSE(r.panel().name_field_open);
     EXPECT_TRUE(r.panel().focus_save_button);
+}
+
+TEST(TerrainDialogs, AnAcceptedNameClosesTheSaveDialogAndAWriteRefusalIsTheNotice) {
+    WindowRig r;
+    r.with_document();
+    r.panel().committed_name = "Alps 2";
+    r.shell->run_terrain_follow_up(3);  // the save dialog opened with the library page's name
+    ASSERT_TRUE(r.panel().name_field_open);
+    r.frame();
+    r.click("OK");
+    EXPECT_FALSE(r.panel().name_field_open);
+    EXPECT_TRUE(r.panel().focus_save_button);
+    EXPECT_EQ(r.panel().committed_name, "Alps 2") << "the library page's name field takes the name";
+    EXPECT_EQ(r.panel().notice, "Read the named terrain library before saving to it.");
 }
 
 TEST(TerrainDialogs, YesWaitsForTheWorkerAndNoDropsTheRequest) {

@@ -387,6 +387,7 @@ void run_terrain_follow_up(const TerrainJobs& jobs, std::uint8_t action) {
             jobs.terrain.name_entry = jobs.terrain.committed_name;
             jobs.terrain.name_error.reset();
             jobs.terrain.name_field_open = true;
+            jobs.terrain.name_saves = true;  // the save dialog: its OK stores the terrain
             return;
         default:
             jobs.terrain.retained_library_terrain = jobs.terrain.editor.current;

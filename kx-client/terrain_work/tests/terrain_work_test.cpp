@@ -575,6 +575,8 @@ TEST(TerrainGeneration, CompleteRendersRunTheirFollowUps) {
         f.finish(generation({f.operation().request.key.identity}));
         EXPECT_EQ(f.shell->terrain.name_entry, "Hills");
         EXPECT_FALSE(f.shell->terrain.name_error);
+        EXPECT_TRUE(f.shell->terrain.name_field_open);
+        EXPECT_TRUE(f.shell->terrain.name_saves) << "the save dialog's OK stores the terrain";
     }
     {  // 9: keep the document and go back one screen
         Fixture f;
