@@ -428,7 +428,9 @@ TEST(LandscapePage, AThemePickedGoesIntoTheDocumentWhenThereIsOne) {
         r.click("ROCK colour unavailable");
         EXPECT_EQ(r.panel().draft.theme, "Data/LEVEL/ROCK") << document;
         EXPECT_EQ(r.panel().editor.current.has_value(), document);
-        if (document) EXPECT_EQ(r.panel().editor.current->settings.theme, "Data/LEVEL/ROCK");
+        if (document) {
+            EXPECT_EQ(r.panel().editor.current->settings.theme, "Data/LEVEL/ROCK");
+        }
     }
 }
 
