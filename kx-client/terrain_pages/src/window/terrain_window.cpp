@@ -118,6 +118,9 @@ void window_controls(const TerrainWindowView& view, ui::Ui& window, ui::Pos2 o,
     const bool editing = mode == TerrainMode::EditDrawing;
     const bool idle = jobs.source_worker.idle();
     const frontend::Layout layout(dialog, o + kTemplateOffset);
+    // The page's frame goes under the controls: in the Preview and Edit
+    // drawing modes Back and the template's buttons stand inside it.
+    frontend::paint_classic_bevel(window.painter(), at(o, 8, 37, 620, 326), false, kPageFill);
 
     ui::Rect back_rect = at(o, 8, 5, 66, 22);
     if (mode == TerrainMode::Preview) back_rect = frontend::dialog_control_rect(layout, 2, {110, 66, 85, 14});
@@ -153,7 +156,6 @@ void window_controls(const TerrainWindowView& view, ui::Ui& window, ui::Pos2 o,
     if (editing) layout.register_control(1053, apply);
     if (apply.clicked) desktop::commit_terrain_drafts(jobs, view.from_setup ? kApplyToSetup : kKeepAndBack);
 
-    frontend::paint_classic_bevel(window.painter(), at(o, 8, 37, 620, 326), false, kPageFill);
     switch (mode) {
         case TerrainMode::SelectLandscape:
             if (view.family_page) view.family_page(window, o);
