@@ -167,6 +167,19 @@ TEST(TerrainWindow, DrawsOnlyWithTheEditorOpenAndBitmap227) {
     EXPECT_TRUE(drawn.node(kNoAppearanceHint)) << "Preview is the first mode";
 }
 
+TEST(TerrainWindow, TheDrawingTabTakesBackAndFilesCaptionsFromTheFrontendStrings) {
+    WindowRig r;
+    r.assets->base_table = frontend_menu::BaseTable{{732, "Leave"}, {744, "Done"}, {447, "Tools"}};
+    r.frame();
+    EXPECT_TRUE(r.node("Leave"));
+    EXPECT_TRUE(r.node("Terrain files and tools")) << "447 only names the button while drawing";
+    r.panel().drawing_tab = true;
+    r.frame();
+    EXPECT_TRUE(r.node("Done"));
+    EXPECT_TRUE(r.node("Tools"));
+    EXPECT_FALSE(r.node("Terrain files and tools"));
+}
+
 TEST(TerrainWindow, AFrameWithoutEditsUploadsNoTexture) {
     WindowRig r;
     r.with_document();

@@ -116,6 +116,7 @@ void window_controls(const TerrainWindowView& view, ui::Ui& window, ui::Pos2 o,
     const frontend::MenuPanel& menu = view.menu;
     const TerrainMode mode = terrain_mode(t);
     const bool editing = mode == TerrainMode::EditDrawing;
+    const bool drawing_tab = t.drawing_tab;  // as the frame began: a tab chosen now shows from the next
     const bool idle = jobs.source_worker.idle();
     const frontend::Layout layout(dialog, o + kTemplateOffset);
     // The page's frame goes under the controls: in the Preview and Edit
@@ -127,7 +128,7 @@ void window_controls(const TerrainWindowView& view, ui::Ui& window, ui::Pos2 o,
     if (editing) back_rect = frontend::dialog_control_rect(layout, 2, {321, 87, 76, 14});
     const ui::Response back = window_button(
         window, back_rect, "terrain-back",
-        t.drawing_tab ? frontend_string_or(menu, 744, "Back") : frontend_string_or(menu, 732, "Back"), true);
+        drawing_tab ? frontend_string_or(menu, 744, "Back") : frontend_string_or(menu, 732, "Back"), true);
     if (mode != TerrainMode::SelectLandscape) {
         frontend::register_original_control(window, back, description(menu, editing ? 628 : 617));
         layout.register_control(2, back);
@@ -138,7 +139,7 @@ void window_controls(const TerrainWindowView& view, ui::Ui& window, ui::Pos2 o,
 
     const ui::Rect files_rect =
         editing ? frontend::dialog_control_rect(layout, 1058, {86, 71, 58, 14}) : at(o, 372, 5, 119, 22);
-    const std::optional<std::string> files_string = t.drawing_tab ? menu.frontend_string(447) : std::nullopt;
+    const std::optional<std::string> files_string = drawing_tab ? menu.frontend_string(447) : std::nullopt;
     const bool focus_files = window.enabled() && t.focus_files_button;
     const ui::Response files =
         window_button(window, files_rect, "terrain-files", files_string.value_or("Files and tools"), true, focus_files);
