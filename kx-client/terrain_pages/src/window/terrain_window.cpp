@@ -270,13 +270,16 @@ bool terrain_browser_page(const TerrainWindowView& view, ui::Ui& root) {
     ui::ScrollArea(options).show(central, [&](ui::Ui& content) {
         const Placed page = place_page(content, available, size);
         const ui::Pos2 o = page.origin;
+        // One texel a point, its corner on whole device pixels, over black.
         const ui::ImageSize bitmap_size = bitmap->second.size();
         const float ppp = ctx.pixels_per_point();
-        const ui::Vec2 extent{static_cast<float>(bitmap_size.width) / ppp,
-                              static_cast<float>(bitmap_size.height) / ppp};
         const ui::Pos2 corner = o + ui::Vec2{0.0f, -23.0f};
-        content.painter().rect_filled(ui::Rect::from_min_size(corner, extent), ui::CornerRadius{}, ui::Color32::kBlack);
-        frontend::paint_image_pixel_snapped(content, bitmap->second, corner);
+        const ui::Pos2 snapped =
+            ppp > 0.0f ? ui::Pos2{std::round(corner.x * ppp) / ppp, std::round(corner.y * ppp) / ppp} : corner;
+        const ui::Rect picture = ui::Rect::from_min_size(
+            snapped, {static_cast<float>(bitmap_size.width), static_cast<float>(bitmap_size.height)});
+        content.painter().rect_filled(picture, ui::CornerRadius{}, ui::Color32::kBlack);
+        content.painter().image(bitmap->second.id(), picture, ui::Rect{{0, 0}, {1, 1}}, ui::Color32::kWhite);
 
         ui::Ui window = frontend::classic_region(content, "original-terrain", ui::Rect::from_min_size(o, page.size));
         frontend::original_template_fonts(window, dialog ? dialog->font : std::nullopt);
