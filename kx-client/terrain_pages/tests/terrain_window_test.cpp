@@ -330,6 +330,19 @@ TEST(TerrainWindow, AJobStartedFromTheWindowRemembersTheFocusedWidget) {
     EXPECT_FALSE(r.panel().files_job_pending);
 }
 
+TEST(TerrainWindow, AJobEndedFromFilesAndToolsGivesTheFocusToItsButton) {
+    WindowRig r;
+    r.panel().files_job_pending = true;  // the job started inside the closed window
+    r.panel().focus_after_job = ui::Id::from_text("a row of the files page");
+    r.frame();
+    EXPECT_FALSE(r.panel().focus_after_job);
+    EXPECT_FALSE(r.panel().files_job_pending);
+    r.frame();
+    const auto files = r.node("Terrain files and tools");
+    ASSERT_TRUE(files);
+    EXPECT_TRUE(r.ctx.has_focus(files->first));
+}
+
 // The Preview tab.
 
 TEST(LandscapePage, ObjectCodeIsOneToEightHexadecimalDigits) {
