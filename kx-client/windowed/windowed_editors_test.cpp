@@ -266,8 +266,10 @@ TEST(WindowedEditors, ModernTeams) {
 
 // The original setup's option scheme box opened and the folder's scheme
 // chosen in it; the sample folder's texts name the box by its string number.
-void choose_option_scheme(Session& s, const std::string& file) {
-    auto combo = s.wait_named("setup: option scheme box", "Label 101");
+// A scheme of the folder chosen in one of the setup's scheme boxes: "Label
+// 101" the option scheme's, "Label 139" the weapon scheme's.
+void choose_scheme(Session& s, const std::string& box, const std::string& file) {
+    auto combo = s.wait_named("setup: scheme box " + box, box);
     ASSERT_TRUE(combo);
     // The box opens no list while a scheme still loads; it is pressed again.
     std::optional<AccessibleNode> item;
@@ -279,9 +281,11 @@ void choose_option_scheme(Session& s, const std::string& file) {
                 if (n.name == file && n.role == "list item") item = n;
         }
     }
-    ASSERT_TRUE(item) << "the option scheme box lists no " << file;
+    ASSERT_TRUE(item) << "the scheme box " << box << " lists no " << file;
     s.click(*item);
 }
+
+void choose_option_scheme(Session& s, const std::string& file) { choose_scheme(s, "Label 101", file); }
 
 // The readout beside a slider: the label right of it on its line, read as
 // the whole number it begins with.
@@ -404,6 +408,83 @@ TEST(WindowedEditors, OriginalSchemes) {
     ASSERT_TRUE(s.wait("discarded: setup", "push button", "Start match"));
 
     ASSERT_TRUE(open_option_editor(s, "third visit", kLeast + 1));
+    s.finish();
+}
+
+// The original setup's Terrain editor tab opens the original-look terrain
+// window on its Preview tab. The Files and tools window opens over it and
+// Escape closes only that window. A theme is picked, an object code typed
+// and the landscape generated; the preview then reads as the current
+// complete landscape, Use landscape hands it to the setup, and a match
+// starts on it.
+TEST(WindowedTerrain, OriginalWindow) {
+    Session s("terrain-window");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    auto quick = s.wait("original hub", "push button", "Quick 1 Player");
+    ASSERT_TRUE(quick);
+    s.click(*quick);
+    ASSERT_TRUE(s.wait("setup", "push button", "Start match", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 101", "Revivo.opt"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 139", "Revivo.wep"));
+    auto tab = s.wait("setup", "push button", "Terrain editor");
+    ASSERT_TRUE(tab);
+    s.click(*tab);
+    ASSERT_TRUE(s.wait("terrain window", "push button", "Use landscape", false, kStartLimit));
+    ASSERT_TRUE(s.wait("terrain window", "page tab", "Preview"));
+    expect_drawn(s.shoot("terrain-window"), "terrain window");
+
+    // Escape in the Files and tools window closes it, not the terrain window.
+    auto files = s.wait("terrain window", "push button", "Terrain files and tools");
+    ASSERT_TRUE(files);
+    s.click(*files);
+    ASSERT_TRUE(s.wait("files and tools", "push button", "Return to landscape"));
+    s.shoot("terrain-files");
+    s.key("Escape");
+    ASSERT_TRUE(s.gone("files and tools closed", "push button", "Return to landscape"));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(s.wait("terrain window after Escape", "push button", "Use landscape"));
+
+    // A theme other than the last one the list shows first.
+    auto theme = s.wait("terrain window: theme", "combo box", "Terrain theme");
+    ASSERT_TRUE(theme);
+    std::optional<AccessibleNode> row;
+    for (int press = 0; press < 5 && !row; ++press) {
+        s.click(*theme);
+        for (int look = 0; look < 10 && !row; ++look) {
+            std::this_thread::sleep_for(200ms);
+            for (const AccessibleNode& n : s.tree().nodes)
+                if (n.role == "list item" && n.name.find(" colour") != std::string::npos) row = n;
+        }
+    }
+    ASSERT_TRUE(row) << "the theme list shows no theme";
+    s.click(*row);
+    std::this_thread::sleep_for(300ms);
+
+    auto code = s.wait("terrain window: object code", "entry", "Object code");
+    ASSERT_TRUE(code);
+    s.click(*code);
+    s.key("End");
+    for (int i = 0; i < 8; ++i) s.key("BackSpace");
+    s.type("1f2e");
+    auto generate = s.wait("terrain window: generate", "push button", "Generate landscape");
+    ASSERT_TRUE(generate);
+    s.click(*generate);
+    ASSERT_TRUE(
+        s.wait("terrain window: generated", "image", "Current complete landscape appearance", false, kStartLimit));
+    expect_drawn(s.shoot("terrain-generated"), "terrain window: generated");
+
+    auto use = s.wait("terrain window: use", "push button", "Use landscape");
+    ASSERT_TRUE(use);
+    s.click(*use);
+    // The setup shows again only once the terrain is adopted: until then the
+    // window stays over it.
+    ASSERT_TRUE(s.gone("terrain adopted", "push button", "Use landscape", kStartLimit));
+    auto start = s.wait("setup with the terrain", "push button", "Start match", false, kStartLimit);
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_TRUE(s.wait("the match", "image", "Match landscape", true, kStartLimit));
+    expect_drawn(s.shoot("terrain-window-match"), "the match");
     s.finish();
 }
 

@@ -1,6 +1,6 @@
 // The frame pages of a build in which they are not all there yet: the home
 // page, the local setup page, the original team page, the automatic
-// demonstration, the client guide and the About page draw; every other page answers that it did not draw,
+// demonstration, the client guide, the About page and the terrain window draw; every other page answers that it did not draw,
 // and the page host draws the frontend hub in its host page. The running
 // match's page is the hotseat status page.
 #include "kx/client/desktop/frame_pages.hpp"
@@ -39,6 +39,8 @@
 #include "kx/client/setup/starter_setup.hpp"
 #include "kx/client/team_editor/library_team_slots.hpp"
 #include "kx/client/team_editor/original_team_page.hpp"
+#include "kx/client/terrain_pages/dialogs/terrain_dialogs.hpp"
+#include "kx/client/terrain_pages/window/terrain_window.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/ui.hpp"
@@ -65,7 +67,10 @@ bool FramePages::scheme_editor_escape(DesktopShell& shell) {
     scheme_host.focus_scheme_tools = true;
     return true;
 }
-bool FramePages::terrain_editor_escape(DesktopShell&) { return false; }
+// Escape belongs to the topmost terrain modal while one is open, never to Back.
+bool FramePages::terrain_editor_escape(DesktopShell& shell) {
+    return terrain_pages::terrain_modal_escape(desktop::terrain_jobs(shell), shell.frontend.panel);
+}
 bool FramePages::bank_editor_escape(DesktopShell& shell) {
     return shell.editors.bank.operation == desktop::EditorOperation::Running;
 }
@@ -92,7 +97,21 @@ bool FramePages::original_about_page(DesktopShell& shell, ui::Ui& root) {
 bool FramePages::home_host(DesktopShell& shell, ui::Ui& root) { return draw_home_host(shell, root); }
 bool FramePages::original_team_page(DesktopShell& shell, ui::Ui& root) { return shell.original_team_page(root); }
 bool FramePages::scheme_editor_host(DesktopShell& shell, ui::Ui& root) { return draw_scheme_editor_host(shell, root); }
-bool FramePages::terrain_browser_page(DesktopShell&, ui::Ui&) { return false; }
+// Until their pages land, Select landscape and Edit drawing draw nothing in
+// the window's frame and the Files and tools window holds only its way back.
+bool FramePages::terrain_browser_page(DesktopShell& shell, ui::Ui& root) {
+    const desktop::TerrainJobs jobs = desktop::terrain_jobs(shell);
+    const terrain_pages::TerrainWindowView view{
+        .jobs = jobs,
+        .menu = shell.frontend.panel,
+        .editor_open = shell.terrain_editor_open(),
+        .from_setup = shell.shell.page == shell::ShellPage::SetupEditor,
+        .close_editor_or_confirm = [&shell] { close_editor_or_confirm(shell); },
+        .family_page = {},
+        .drawing_page = {},
+        .files_page = [](ui::Ui& ui) { return terrain_pages::return_to_landscape_button(ui); }};
+    return terrain_pages::terrain_browser_page(view, root);
+}
 bool FramePages::original_bank_page(DesktopShell&, ui::Ui&) { return false; }
 bool FramePages::original_settings_page(DesktopShell& shell, ui::Ui& root) {
     return shell.original_settings_page(root);

@@ -2,7 +2,12 @@
 // and writes the panel member its caller binds.
 #include "kx/client/terrain_pages/terrain_widgets.hpp"
 
+#include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_kit/template_fonts.hpp"
+#include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/choice_dropdown.hpp"
@@ -15,11 +20,19 @@ namespace {
 
 constexpr std::uint8_t kNoScrollAlign = 0xFF;
 constexpr float kClipSlack = 0.5f;
+constexpr ui::Vec2 kTextBoxInset{4.0f, 2.0f};
 
 }  // namespace
 
 std::string frontend_string_or(const frontend::MenuPanel& panel, std::uint16_t id, std::string_view fallback) {
     return panel.frontend_string(id).value_or(std::string(fallback));
+}
+
+std::optional<frontend_menu::DialogTemplate> frontend_dialog(const frontend::MenuPanel& panel, std::uint16_t id) {
+    if (!panel.bundle || !panel.bundle->dialogs) return std::nullopt;
+    const auto it = panel.bundle->dialogs->find(id);
+    if (it == panel.bundle->dialogs->end()) return std::nullopt;
+    return it->second;
 }
 
 void keep_terrain_control_visible(const ui::Ui& ui, const ui::Response& response) {
@@ -61,6 +74,14 @@ void terrain_text_field(ui::Ui& ui, std::string_view label, std::string_view key
     editor.char_limit = kTerrainTextFieldLimit;
     const ui::Response r = std::move(editor).ui(ui).labelled_by(caption.id);
     keep_terrain_control_visible(ui, r);
+}
+
+void paint_classic_text_box(const ui::Ui& ui, ui::Rect rect, std::string_view text, const ui::FontId& font,
+                            bool filled) {
+    frontend::paint_classic_bevel(ui.painter(), rect, false,
+                                  filled ? std::optional(frontend::kClassicInactiveFace) : std::nullopt);
+    (void)frontend::paint_text_no_wrap(ui.painter(), rect.min + kTextBoxInset, frontend::TextAnchor{}, text, font,
+                                       ui::Color32::kBlack);
 }
 
 }  // namespace kx::client::terrain_pages

@@ -275,10 +275,11 @@ void finish_plain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
     if (!g.lnd) {  // a shape or thumbnail render: a preview only
         t.editor.clear_request();
         std::uint64_t kind = g.output && g.output->kind == kThumbnailRender ? kPreviewShapeThumbnail : kPreviewShape;
-        if (g.output) {
-            kind |= std::uint64_t{static_cast<std::uint16_t>(g.output->cavern)} << 8;
-            kind |= std::uint64_t{g.output->shape_state} << 32;
-        }
+        // The code the preview was rendered from, as its caption names it:
+        // the two roughness values and the shape code.
+        const terrain_editor::TerrainSettings& code = op.draft.settings;
+        kind |= std::uint64_t{code.roughness_first} << 8 | std::uint64_t{code.roughness_second} << 16;
+        kind |= std::uint64_t{code.shape} << 32;
         auto installed = install_terrain_preview(jobs, ctx, picture_of(g), g.identity, kind);
         t.notice = installed ? std::string(kShapeReadyText) : installed.error();
         return;
@@ -386,6 +387,7 @@ void run_terrain_follow_up(const TerrainJobs& jobs, std::uint8_t action) {
             jobs.terrain.name_entry = jobs.terrain.committed_name;
             jobs.terrain.name_error.reset();
             jobs.terrain.name_field_open = true;
+            jobs.terrain.name_saves = true;  // the save dialog: its OK stores the terrain
             return;
         default:
             jobs.terrain.retained_library_terrain = jobs.terrain.editor.current;

@@ -142,10 +142,12 @@ struct NamedLibraryRead {
     }
 };
 
+// A write of the whole library: after a save (with the name and the
+// terrain written) or a deletion (neither).
 struct NamedLibraryWrite {
     std::shared_ptr<const Library> library;
     std::string name;
-    TerrainDocument document;
+    std::optional<TerrainDocument> document;
     content::LibraryFile file() const { return terrain_library_file(); }
     std::expected<std::vector<std::uint8_t>, std::string> encode() const { return Library::encode(library->entries); }
     std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) const {
@@ -218,6 +220,16 @@ std::expected<void, std::string> write_named_terrain(const TerrainJobs& jobs, st
     std::ranges::stable_sort(next->entries, terrain_editor::terrain_name_less, &LibraryEntry::name);
     return content::start_library_job(jobs,
                                       NamedLibraryWrite{std::move(next), std::move(written), std::move(document)});
+}
+
+std::expected<void, std::string> delete_named_terrain(const TerrainJobs& jobs, std::string_view name) {
+    if (!jobs.terrain.named_library)
+        return std::unexpected(std::string("Read the named terrain library before deleting from it."));
+    auto next = std::make_shared<Library>(*jobs.terrain.named_library);
+    const auto removed = std::erase_if(
+        next->entries, [&](const LibraryEntry& e) { return terrain_editor::same_terrain_name(e.name, name); });
+    if (removed == 0) return std::unexpected(std::string(kNamedTerrainGoneText));
+    return content::start_library_job(jobs, NamedLibraryWrite{std::move(next), {}, std::nullopt});
 }
 
 void prepare_named_terrain_entry(const TerrainJobs& jobs) {
@@ -376,7 +388,10 @@ bool finish_terrain_storage(const TerrainJobs& jobs, const ui::Context& ctx, con
     PendingTerrainOperation op = std::exchange(t.pending, {});
     if (saved && kind == TerrainKind::NamedWrite) {
         t.named_library = std::move(op.library);
-        t.selected_named_terrain = std::move(op.written_name);
+        if (op.written_name.empty())
+            t.selected_named_terrain.reset();
+        else
+            t.selected_named_terrain = std::move(op.written_name);
         if (op.document) t.editor.saved = std::move(op.document);
         t.notice = "Named terrain library saved.";
         close_after_storage(jobs);

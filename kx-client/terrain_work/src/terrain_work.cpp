@@ -37,6 +37,13 @@ void reset_terrain_pages(TerrainPanel& panel) {
     panel.name_saves = false;
     panel.pending_overwrite.reset();
     panel.focus_request.reset();
+    panel.pending_delete.reset();
+    panel.files_open = false;
+    panel.files_job_pending = false;
+    panel.code_dialog_draft.reset();
+    panel.code_dialog_error.clear();
+    panel.object_code_text.reset();
+    panel.object_code_shown.reset();
     panel.draft = TerrainPanel::default_terrain_draft();
     panel.landscape_code_text = "0";
     panel.object_code_decimal = "0";

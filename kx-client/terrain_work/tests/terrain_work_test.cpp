@@ -539,6 +539,10 @@ TEST(TerrainGeneration, AShapeOnlyResultNeverChangesRandomStateOrRunsAFollowUp) 
     f.operation().follow_up = 4;  // would go back
     f.operation().random_changed = 1;
     f.operation().random_state = 5;
+    // The code the preview is rendered from, which its caption names.
+    f.operation().draft.settings.shape = 4294967295u;
+    f.operation().draft.settings.roughness_first = 7;
+    f.operation().draft.settings.roughness_second = 100;
     f.finish(generation({f.operation().request.key.identity, false, false, kThumbnailRender}));
     EXPECT_EQ(f.shell->terrain.notice,
               "Shape preview ready. Generate complete terrain to include colors, objects and match placement.");
@@ -546,7 +550,8 @@ TEST(TerrainGeneration, AShapeOnlyResultNeverChangesRandomStateOrRunsAFollowUp) 
     EXPECT_EQ(f.shell->page(), ShellPage::SetupEditor);
     EXPECT_FALSE(f.editor().operation);
     const InstalledTerrainPreview& p = f.shell->terrain.preview;
-    EXPECT_EQ(p.kind, kPreviewShapeThumbnail | std::uint64_t{7} << 8 | std::uint64_t{0x11223344} << 32);
+    EXPECT_EQ(p.kind, kPreviewShapeThumbnail | std::uint64_t{7} << 8 | std::uint64_t{100} << 16 |
+                          std::uint64_t{4294967295u} << 32);
     EXPECT_FALSE(p.landscape);  // a shape keeps no landscape share
 }
 
@@ -570,6 +575,8 @@ TEST(TerrainGeneration, CompleteRendersRunTheirFollowUps) {
         f.finish(generation({f.operation().request.key.identity}));
         EXPECT_EQ(f.shell->terrain.name_entry, "Hills");
         EXPECT_FALSE(f.shell->terrain.name_error);
+        EXPECT_TRUE(f.shell->terrain.name_field_open);
+        EXPECT_TRUE(f.shell->terrain.name_saves) << "the save dialog's OK stores the terrain";
     }
     {  // 9: keep the document and go back one screen
         Fixture f;

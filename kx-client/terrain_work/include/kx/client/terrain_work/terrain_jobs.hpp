@@ -157,6 +157,8 @@ void load_saved_terrain(const TerrainJobs& jobs);
 void read_named_terrains(const TerrainJobs& jobs, std::optional<std::string> name);
 [[nodiscard]] std::expected<void, std::string> write_named_terrain(const TerrainJobs& jobs, std::string name,
                                                                    TerrainDocument document);
+// The library written again without the name (ASCII case ignored).
+[[nodiscard]] std::expected<void, std::string> delete_named_terrain(const TerrainJobs& jobs, std::string_view name);
 void prepare_named_terrain_entry(const TerrainJobs& jobs);
 bool finish_terrain_storage(const TerrainJobs& jobs, const ui::Context& ctx, const source::Inspection& inspection);
 // A loaded saved terrain installed from its prepared snapshot: true when

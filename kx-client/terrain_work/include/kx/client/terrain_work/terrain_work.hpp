@@ -279,6 +279,35 @@ struct TerrainPanel {
     // it came with one; typing it again lists the hidden themes instead.
     std::optional<std::string> supplied_code;
 
+    // The original-look terrain window. Its mode is two flags (both clear:
+    // Preview; `landscape_choice_tab`: Select landscape; `drawing_tab` alone:
+    // Edit drawing) and lasts as long as the panel. The focus hand-backs are
+    // one-shot flags the widget that takes the focus clears.
+    bool drawing_tab = false;
+    bool landscape_choice_tab = false;
+    bool family_restore_tried = false;
+    bool files_open = false;  // the Files and tools window
+    bool focus_files_button = false;
+    bool files_job_pending = false;  // a job started inside the Files and tools window
+    // The Object code field's text between frames, and the code it was last
+    // written from.
+    std::optional<std::string> object_code_text;
+    std::optional<std::uint32_t> object_code_shown;
+    // The landscape-code dialog: open while its draft is there; OK reads the
+    // text as Windows-1252 under profile 3, as original text otherwise.
+    std::optional<std::string> code_dialog_draft;
+    std::string code_dialog_error;
+    bool focus_code_field = false;
+    std::uint8_t code_dialog_profile = 2;
+    bool focus_code_button = false;
+    // The save dialog is `name_field_open` over `name_entry`; a refused name
+    // (`name_error`) shows the attention dialog over it. The focus marks
+    // each dialog leaves behind, and a deletion waiting for its confirmation
+    // (a replacement waits in `pending_overwrite`).
+    bool focus_name_field = false;
+    bool focus_save_button = false;
+    std::optional<std::string> pending_delete;
+
     static terrain_editor::TerrainSettings default_terrain_draft();
 };
 
