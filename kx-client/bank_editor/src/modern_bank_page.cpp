@@ -292,8 +292,8 @@ void modern_bank_status(const ModernBankView& view, MenuFrame& frame, ui::Rect p
     // 1-3: a lost job settled, the saved library, the remembered folder, the catalogue.
     bank_library::settle_bank_job(storage);
     if (!panel.overwrite_request) panel.copy_request.reset();
-    // The remembered folder first: read after the load started, it would
-    // change the load's source and the load would be refused.
+    // The remembered folder first: read while a load runs, it would change
+    // the load's source and the load would be refused.
     bank_library::restore_wave_folder(storage);
     if (!panel.load_requested && worker_idle(view)) bank_library::load_bank_library(storage);
     if (catalogue_of(view) == nullptr && !st.catalogue_requested && worker_idle(view) && storage.data_directory) {

@@ -187,6 +187,8 @@ void finish_wave_folder(const BankStorageView& view, source::inspection::BankAud
 
 void restore_wave_folder(const BankStorageView& view) {
     BankPanel& panel = view.panel;
+    // A bank job's source holds the folder text: the file waits for it.
+    if (!no_bank_job(panel.pending)) return;
     if (std::exchange(panel.wave_folder_loaded, true)) return;
     if (!panel.wave_folder_text.empty()) return;
     auto storage = checked_storage(view);
