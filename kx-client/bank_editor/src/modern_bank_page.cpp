@@ -6,6 +6,7 @@
 #include "kx/client/bank_editor/modern_bank_page.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -240,12 +241,19 @@ std::optional<std::size_t> cue_list(const ModernBankView& view, MenuFrame& frame
                          {},           {},          frame.modal_open, frame.paint_art};
     std::optional<std::size_t> clicked;
     const float content = 2.0f * u * static_cast<float>(rows.size());
+    // Only the rows in view, one more on either side for the keys to move
+    // into, and the focused row take part; the others show nothing.
+    const float pitch = 2.0f * u;
+    const std::size_t first = static_cast<std::size_t>(std::max(0.0f, std::floor(offset / pitch) - 1.0f));
+    const std::size_t last =
+        static_cast<std::size_t>(std::max(0.0f, std::ceil((offset + area.height()) / pitch) + 1.0f));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const float y = area.min.y + 2.0f * u * static_cast<float>(i) - offset;
+        const ui::Id id = ui::Id::with_number_text_number(page_id, "cue", rows[i].index);
+        if ((i < first || i > last) && frame.focus.current != id) continue;
+        const float y = area.min.y + pitch * static_cast<float>(i) - offset;
         const ui::Rect rect{{lay.l, y}, {lay.l + 13.1f * u, y + 1.85f * u}};
-        const menu::MenuInteraction in =
-            menu::menu_marked_row(rows_frame, ui::Id::with_number_text_number(page_id, "cue", rows[i].index), rect,
-                                  rows[i].label, rows[i].changed, rows[i].index == view.storage.panel.selected_sound);
+        const menu::MenuInteraction in = menu::menu_marked_row(rows_frame, id, rect, rows[i].label, rows[i].changed,
+                                                               rows[i].index == view.storage.panel.selected_sound);
         if (in.focus_arrived && !in.hovered && frame.focus.focus_moved) {
             const float top = 2.0f * u * static_cast<float>(i);
             const float margin = 0.4f * u;
@@ -267,19 +275,25 @@ std::optional<std::size_t> cue_list(const ModernBankView& view, MenuFrame& frame
 std::vector<CueView> cue_rows(const BankPanel& panel, const preview::BankCatalogue* catalogue) {
     std::vector<CueView> rows;
     if (const bank_library::UserBank* bank = panel.selected()) {
+        rows.reserve(bank->phrases.size());
         for (std::size_t i = 0; i < bank->phrases.size(); ++i) {
             const bank_library::Phrase& p = bank->phrases[i];
-            const bank_library::PhraseSound* sound = bank->sound(p.category, p.filename);
-            const assets::AssetPath* original = bank->original_sound(p.category, p.filename);
-            const auto* now = sound ? std::get_if<bank_library::OriginalSound>(sound) : nullptr;
-            const bool same = now && original && now->path.text() == original->text();
+            const bank_library::PhraseKey key = p.key();  // one folded name for both lookups
+            const auto sound = bank->sounds.find(key);
+            const auto original = bank->original_sounds.find(key);
+            const auto* now =
+                sound != bank->sounds.end() ? std::get_if<bank_library::OriginalSound>(&sound->second) : nullptr;
+            const bool same =
+                now && original != bank->original_sounds.end() && now->path.text() == original->second.text();
             rows.push_back({p.display_name, p.description, i, !same});
         }
     } else if (catalogue != nullptr) {
+        rows.reserve(catalogue->cues.size());
         for (std::size_t i = 0; i < catalogue->cues.size(); ++i)
             rows.push_back({catalogue->cues[i].name, catalogue->cues[i].cue_description, i, false});
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const CueView& a, const CueView& b) { return a.label < b.label; });
+    const auto by_label = [](const CueView& a, const CueView& b) { return a.label < b.label; };
+    if (!std::is_sorted(rows.begin(), rows.end(), by_label)) std::stable_sort(rows.begin(), rows.end(), by_label);
     return rows;
 }
 

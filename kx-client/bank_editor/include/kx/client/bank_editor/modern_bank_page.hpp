@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kx/client/bank_library/bank_library_jobs.hpp"
@@ -31,10 +32,11 @@ struct ModernBankView {
     std::function<void()> leave_modern_workshop;
 };
 
-// One row of the cue list.
+// One row of the cue list; its texts are the panel's or the catalogue's,
+// valid while neither changes (one frame).
 struct CueView {
-    std::string label;
-    std::string detail;
+    std::string_view label;
+    std::string_view detail;
     std::size_t index = 0;  // the phrase of the user bank, or the cue of the catalogue
     bool changed = false;
 };
