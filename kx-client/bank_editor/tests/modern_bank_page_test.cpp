@@ -235,7 +235,9 @@ TEST(BankPage, CloseWithUnsavedChangesLeavesOnlyAfterTheSaveIsConfirmed) {
         r.frame();
         EXPECT_EQ(r.leaves, fails ? 0 : 1) << fails;
         EXPECT_FALSE(r.shell->menu.bank_page.leave_after_bank_save);
-        if (fails) EXPECT_TRUE(r.shell->editors.bank.notice.starts_with("The disk is full.")) << fails;
+        if (fails) {
+            EXPECT_TRUE(r.shell->editors.bank.notice.starts_with("The disk is full."));
+        }
     }
     PageRig clean;
     clean.frame();

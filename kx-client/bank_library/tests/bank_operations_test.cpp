@@ -132,7 +132,9 @@ TEST(BankStorage, AReloadAfterASaveWaitsForAnUntouchedLibrary) {
         ASSERT_TRUE(b.panel().editor.duplicate(1, "Copy"));
         b.panel().reload_after_save = true;
         b.shell->save_bank_library();
-        if (edited) ASSERT_TRUE(b.panel().editor.delete_bank(2));
+        if (edited) {
+            ASSERT_TRUE(b.panel().editor.delete_bank(2));
+        }
         b.run_job();
         EXPECT_EQ(b.status(), edited ? "Sound banks saved. Saved banks are available after restarting."
                                      : "Loading saved sound banks…")
