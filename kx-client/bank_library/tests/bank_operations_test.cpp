@@ -287,6 +287,7 @@ TEST(Previews, UserAudioPlaysAtOnceAndACommitFailureComesFirst) {
     p.shell->audio_host.apply_settings({{{}, {}, {true, 100}}});
     EXPECT_TRUE(bank_library::play_edited_sound(p.view(), 2, user_wav(1'044, 3)));
     EXPECT_EQ(p.status(), "Edited sound preview playing with your applied audio settings.");
+    EXPECT_EQ(p.backend->started.back()->gain.load(), 0.0f);
     EXPECT_FALSE(bank_library::play_edited_sound(p.view(), 2, std::make_shared<const std::vector<std::uint8_t>>(4)));
     EXPECT_TRUE(p.status().ends_with(" Prior valid playback and bank assignments retained.")) << p.status();
 }
