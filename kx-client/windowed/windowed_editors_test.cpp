@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/testkit/wav.hpp"
+
 #include "windowed_session.hpp"
 #include "windowed_steps.hpp"
 
@@ -261,6 +263,92 @@ TEST(WindowedEditors, ModernTeams) {
                                return nullptr;
                            }));
     expect_drawn(s.shoot("modern-teams-match"), "start 2: match");
+    s.finish();
+}
+
+// The hub's Workshop card, then its Voices card: the modern "Speech banks"
+// page, which names its bank in the picker once it has opened.
+void open_speech_banks(Session& s, const std::string& step) {
+    auto workshop = s.wait(step + ": hub", "push button", "Workshop:", true);
+    ASSERT_TRUE(workshop);
+    s.click(*workshop);
+    auto voices = s.wait(step + ": workshop", "push button", "Voices", true, kStartLimit);
+    ASSERT_TRUE(voices);
+    s.click(*voices);
+    ASSERT_TRUE(s.wait(step + ": speech banks", "combo box", "Bank: ", true, kStartLimit));
+    expect_drawn(s.shoot("speech-banks"), step + ": speech banks");
+}
+
+// Hub → Workshop → Voices → "English" → Save bank under the name the field
+// offers; a cue → Replace with WAV… (a stand-in file chooser on the
+// program's PATH answers with a WAV the test wrote) → the cue is marked →
+// Play sounds it → Save bank; after a restart on the same home the bank and
+// its marked cue are listed.
+TEST(WindowedEditors, ModernBanks) {
+    TempDir files;
+    std::vector<std::int16_t> tone(22'050);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>((i / 25) % 2 == 0 ? 9000 : -9000);
+    files.write("voices/Mine.wav", write_wav(tone, WavFormat{1, 22'050}));
+    const std::filesystem::path chooser = files.path() / "bin" / "zenity";
+    files.write("bin/zenity", "#!/bin/sh\necho '" + (files.path() / "voices" / "Mine.wav").string() + "'\n");
+    std::filesystem::permissions(chooser, std::filesystem::perms::owner_all);
+    Session s("editors-modern-banks", {"PATH=" + (files.path() / "bin").string() + ":/usr/bin:/bin"});
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    ASSERT_NO_FATAL_FAILURE(open_speech_banks(s, "start 1"));
+
+    auto picker = s.wait("start 1: picker", "combo box", "Bank: ", true);
+    ASSERT_TRUE(picker);
+    s.click(*picker);
+    auto english = s.wait("start 1: bank list", "radio button", "English");
+    ASSERT_TRUE(english);
+    s.click(*english);
+    ASSERT_TRUE(s.wait("start 1: English chosen", "combo box", "Bank: English"));
+    ASSERT_TRUE(s.wait("start 1: name field", "entry", "Bank name"));
+    // Save bank waits for the speech cue catalogue: a person presses it again.
+    bool saved = false;
+    for (int press = 0; press < 30 && !saved; ++press) {
+        auto save = s.wait("start 1: save", "push button", "Save bank");
+        ASSERT_TRUE(save);
+        s.click(*save);
+        for (int look = 0; look < 10 && !saved; ++look) {
+            std::this_thread::sleep_for(150ms);
+            saved = s.tree().find("combo box", "Bank: My voices") != nullptr;
+        }
+    }
+    ASSERT_TRUE(saved) << "Save bank made no user bank named after the field's \"My voices\"";
+    ASSERT_TRUE(s.wait_named("start 1: saved", "Speech bank saved", kStartLimit));
+    ASSERT_TRUE(s.wait("start 1: the user bank", "combo box", "Bank: My voices"));
+
+    auto cue = s.wait("start 1: a cue", "radio button", "Amazing");
+    ASSERT_TRUE(cue);
+    s.click(*cue);
+    auto replace = s.wait("start 1: replace", "push button", "Replace with WAV…");
+    ASSERT_TRUE(replace);
+    s.click(*replace);
+    ASSERT_TRUE(s.wait("start 1: the cue takes the sound", "radio button", "Amazing ●", false, kStartLimit));
+    expect_drawn(s.shoot("speech-banks-replaced"), "start 1: replaced");
+    const std::uintmax_t before = s.audio_bytes();
+    auto play = s.wait("start 1: play", "push button", "Play");
+    ASSERT_TRUE(play);
+    s.click(*play);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_GT(s.audio_bytes(), before);
+    EXPECT_TRUE(s.sound_played(before)) << "the replaced cue played only silence";
+    auto save = s.wait("start 1: save again", "push button", "Save bank");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(s.wait_named("start 1: saved again", "Speech bank saved", kStartLimit));
+
+    ASSERT_TRUE(s.restart()) << s.failure;
+    auto title = s.wait("start 2: title", "push button", "Press any button", false, kStartLimit);
+    ASSERT_TRUE(title);
+    s.click(*title);
+    ASSERT_TRUE(s.wait("start 2: hub", "push button", "Play:", true));
+    ASSERT_NO_FATAL_FAILURE(open_speech_banks(s, "start 2"));
+    ASSERT_TRUE(s.wait("start 2: the saved bank", "combo box", "Bank: My voices", false, kStartLimit));
+    ASSERT_TRUE(s.wait("start 2: the marked cue", "radio button", "Amazing ●"));
+    expect_drawn(s.shoot("speech-banks-restarted"), "start 2: speech banks");
     s.finish();
 }
 

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -197,11 +197,16 @@ public:
     void type(const std::string& text) {
         for (const char c : text) {
             std::string name;
-            if (std::isalnum(static_cast<unsigned char>(c)) != 0) name = std::string(1, c);
-            else if (c == ' ') name = "space";
-            else if (c == '.') name = "period";
-            else if (c == '-') name = "minus";
-            else if (c == '_') name = "underscore";
+            if (std::isalnum(static_cast<unsigned char>(c)) != 0)
+                name = std::string(1, c);
+            else if (c == ' ')
+                name = "space";
+            else if (c == '.')
+                name = "period";
+            else if (c == '-')
+                name = "minus";
+            else if (c == '_')
+                name = "underscore";
             else {
                 ADD_FAILURE() << "no key types '" << c << "'";
                 continue;
@@ -260,17 +265,14 @@ public:
     }
 
     // The pixels of a node's rectangle now.
-    Screenshot look(const AccessibleNode& node) {
-        return input_.screenshot(node.x, node.y, node.width, node.height);
-    }
+    Screenshot look(const AccessibleNode& node) { return input_.screenshot(node.x, node.y, node.width, node.height); }
 
     // Stops the program: it must not have exited on its own before, and its
     // output must hold no validation message.
     void finish() {
         if (!program_) return;
-        EXPECT_FALSE(program_->exited().has_value())
-            << "the program exited early with " << *program_->exited() << ":\n"
-            << program_->log_text();
+        EXPECT_FALSE(program_->exited().has_value()) << "the program exited early with " << *program_->exited() << ":\n"
+                                                     << program_->log_text();
         program_->stop();
         const std::string log = program_->log_text();
         EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
@@ -284,15 +286,14 @@ public:
         if (!program_) return;
         close_window();
         const auto sent = std::chrono::steady_clock::now();
-        while (!program_->exited() && std::chrono::steady_clock::now() < sent + 30s)
-            std::this_thread::sleep_for(50ms);
+        while (!program_->exited() && std::chrono::steady_clock::now() < sent + 30s) std::this_thread::sleep_for(50ms);
         const std::optional<int> status = program_->exited();
         if (!status) shoot(step + "-still-open");
         EXPECT_TRUE(status.has_value()) << step << ": the program still runs 30 s after its window's close";
-        std::cout << step << ": the program ended "
-                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent)
-                         .count()
-                  << " ms after its window's close\n";
+        std::cout
+            << step << ": the program ended "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count()
+            << " ms after its window's close\n";
         program_->stop();
         const std::string log = program_->log_text();
         // A clean end: no signal, no sanitizer error. The sanitizer's leak
@@ -330,7 +331,12 @@ private:
              {"DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "VK_ICD_FILENAMES", "LANG"}) {
             if (auto v = inherited(inherited_name)) env.push_back(*v);
         }
-        env.insert(env.end(), extra_env_.begin(), extra_env_.end());
+        // An extra variable of a name already set takes that one's place.
+        for (const std::string& extra : extra_env_) {
+            const std::string name = extra.substr(0, extra.find('=') + 1);
+            std::erase_if(env, [&](const std::string& v) { return v.starts_with(name); });
+            env.push_back(extra);
+        }
         // Each start keeps its own log, so each is checked on its own.
         const std::string log = starts_ == 0 ? "program.log" : "program-" + std::to_string(starts_ + 1) + ".log";
         ++starts_;

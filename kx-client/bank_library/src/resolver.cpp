@@ -8,15 +8,15 @@
 
 #include "kx/assets/asset_error.hpp"
 #include "kx/assets/native.hpp"
-#include "kx/client/bank_library/wav.hpp"
 #include "kx/client/bank_library/shared_bytes_reader.hpp"
+#include "kx/client/bank_library/wav.hpp"
 
 namespace kx::client::bank_library {
 namespace {
 
-
 platform::AudioSource user_source(const SharedBytes& bytes) {
-    return {std::make_shared<frontend::SharedBytesReader>(bytes, bytes->size()), bytes->size(), platform::AudioFormat::Wav};
+    return {std::make_shared<frontend::SharedBytesReader>(bytes, bytes->size()), bytes->size(),
+            platform::AudioFormat::Wav};
 }
 
 platform::AudioCategory category_of(std::uint8_t channel) {
@@ -136,8 +136,9 @@ Resolution BankAudioResolver::resolve(const assets::NativeDirectory& index, std:
     if (!stream) return ResolveFailed{assets::to_string(stream.error())};
     const std::uint64_t length = stream->length();
     if (length == 0 || length > kResolvedSourceMaxBytes) return ResolveFailed{std::string(kSourceSizeText)};
-    platform::AudioSource source{std::make_shared<platform::StreamReader>(std::move(*stream)), length,
-                                 platform::audio_format_from_path(original.path.text()).value_or(platform::AudioFormat::Wav)};
+    platform::AudioSource source{
+        std::make_shared<platform::StreamReader>(std::move(*stream)), length,
+        platform::audio_format_from_path(original.path.text()).value_or(platform::AudioFormat::Wav)};
     auto accepted = platform::validate_cue_input(category_of(channel), std::move(source));
     if (!accepted) return ResolveFailed{std::string(platform::audio_error_text(accepted.error()))};
     return ResolvedSound{original.path, std::move(*accepted)};

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "bank_fixtures.hpp"
 #include "kx/assets/native.hpp"
 #include "kx/client/bank_library/codec.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 
+#include "bank_fixtures.hpp"
 #include "shell_fakes.hpp"
 
 namespace kx::client::desktop {
@@ -21,7 +21,6 @@ namespace {
 
 using namespace bank_library::testing_banks;
 using bank_library::BankLibrary;
-using bank_library::BankOperationKind;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::string_view kBankFile = "sound-banks-v1.kxlib";
@@ -63,12 +62,12 @@ TEST(BankLibraryJobs, ALoadWithoutAFileGivesTheEmptyLibraryAndAStoredOneIsRestor
     EXPECT_EQ(j.panel().editor.working().next_identity, 1u);
 
     j.rig.files->files[std::string(kBankFile)] = BankLibrary::encode(two_banks()).value();
-    j.panel().selected = 2;
+    j.panel().selected_bank = 2;
     j.shell->load_bank_library();
     j.wait();
     EXPECT_EQ(j.panel().editor.working(), two_banks());
     EXPECT_TRUE(j.panel().editor.undo_history().empty());
-    EXPECT_EQ(j.panel().selected, std::optional<std::uint64_t>(2));
+    EXPECT_EQ(j.panel().selected_bank, std::optional<std::uint64_t>(2));
     EXPECT_EQ(j.panel().resolver->library(), two_banks());
 
     // Corrupt bytes keep the editor and the resolver.
@@ -78,7 +77,11 @@ TEST(BankLibraryJobs, ALoadWithoutAFileGivesTheEmptyLibraryAndAStoredOneIsRestor
     const auto resolver = j.panel().resolver;
     j.shell->load_bank_library();
     j.wait();
-    EXPECT_EQ(j.notice(), BankLibrary::decode(corrupt).error());  // the job's own verification refused it
+    EXPECT_EQ(j.shell->data_notice, BankLibrary::decode(corrupt).error());  // the job's own verification refused it
+    EXPECT_FALSE(bank_library::no_bank_job(j.panel().pending));             // until a bank page settles it
+    j.shell->settle_bank_job();
+    EXPECT_EQ(j.notice(), BankLibrary::decode(corrupt).error() +
+                              " Previous banks, assignments, user data and valid playback retained.");
     EXPECT_EQ(j.panel().resolver, resolver);
     EXPECT_EQ(j.panel().editor.working(), two_banks());
     EXPECT_TRUE(j.panel().library_ready);
@@ -116,28 +119,30 @@ TEST(BankLibraryJobs, RefusedSavesKeepTheSnapshotUndoAndResolver) {
     const auto resolver = j.panel().resolver;
 
     // A typed name that clashes with another bank.
-    j.panel().selected = 1;
-    j.panel().unapplied_edit = bank_library::BankMetadataEdit{"theirs", 0, "Cue Hi.wav", "Says Hi.wav"};
+    j.panel().select(true, 1, 0);
+    j.panel().bank_name_text = "theirs";
+    j.panel().metadata_dirty = true;
     j.shell->save_bank_library();
     EXPECT_EQ(j.notice(), "A saved or working bank already uses that name (case-insensitive).");
-    EXPECT_TRUE(j.panel().unapplied_edit);
+    EXPECT_TRUE(j.panel().metadata_dirty);
     EXPECT_TRUE(j.shell->source_worker.idle());
     EXPECT_FALSE(j.rig.files->files.contains(std::string(kBankFile)));
-    j.panel().unapplied_edit.reset();
+    j.panel().metadata_dirty = false;
 
     // The store refuses the write once the job runs (a newer record on disk).
     const std::string newer =
         "Saved sound banks were saved by a newer version and have been kept unchanged. Move it aside to save.";
     j.rig.files->content_save_errors[std::string(kBankFile)] = newer;
     j.shell->save_bank_library();
-    EXPECT_EQ(j.panel().pending, BankOperationKind::Save);
+    EXPECT_TRUE(std::holds_alternative<bank_library::pending::SaveLibrary>(j.panel().pending));
     j.wait();
-    EXPECT_EQ(j.notice(), newer);
+    j.shell->settle_bank_job();
+    EXPECT_EQ(j.notice(), newer + " Previous banks, assignments, user data and valid playback retained.");
     EXPECT_FALSE(j.rig.files->files.contains(std::string(kBankFile)));
     EXPECT_EQ(j.panel().editor.saved(), two_banks());
     EXPECT_EQ(j.panel().editor.undo_history().size(), 1u);
     EXPECT_EQ(j.panel().resolver, resolver);
-    EXPECT_EQ(j.panel().pending, BankOperationKind::None);
+    EXPECT_TRUE(bank_library::no_bank_job(j.panel().pending));
 
     BankJobs none(false);
     none.shell->save_bank_library();
@@ -146,40 +151,6 @@ TEST(BankLibraryJobs, RefusedSavesKeepTheSnapshotUndoAndResolver) {
     EXPECT_EQ(none.notice(), "User storage is unavailable; existing banks and assignments retained.");
     EXPECT_TRUE(none.panel().library_ready);
     EXPECT_TRUE(none.panel().load_requested);
-}
-
-TEST(BankLibraryJobs, ACandidateWavReplacesAPhraseOrPlaysAsAPreview) {
-    BankJobs j;
-    testkit::TempDir dir;
-    const bank_library::SharedBytes wav = user_wav(4'044, 9);
-    dir.write("voices/New.WAV", *wav);
-    j.panel().sound_folder = assets::NativeDirectory::open(dir.path(), assets::kSourceWorkerLimits).value();
-    j.panel().editor = bank_library::VariVedide(two_banks());
-
-    j.panel().sound_request = bank_library::BankSoundRequest{"voices/New.WAV", 2, 0};
-    j.shell->request_bank_sound();
-    EXPECT_EQ(j.panel().pending, BankOperationKind::Sound);
-    j.wait();
-    EXPECT_EQ(j.notice(), "User sound retained: 44100 Hz, 2 channels, 1000 frames. Save the bank to commit it.");
-    const auto* sound = j.panel().editor.working().banks[1].sound(bank_library::SoundCategory::Speech, "Hi.wav");
-    ASSERT_TRUE(sound && std::holds_alternative<bank_library::UserSound>(*sound));
-    EXPECT_EQ(*std::get<bank_library::UserSound>(*sound).bytes, *wav);
-
-    const BankLibrary before = j.panel().editor.working();
-    j.panel().sound_request = bank_library::BankSoundRequest{"voices/New.WAV", std::nullopt, 0};
-    j.shell->request_bank_sound();
-    j.wait();
-    EXPECT_EQ(j.notice(), "Candidate user WAV preview playing. The current phrase and bank assignment are unchanged.");
-    ASSERT_TRUE(j.panel().candidate);
-    EXPECT_EQ(*j.panel().candidate, *wav);
-    EXPECT_EQ(j.panel().editor.working(), before);
-
-    j.panel().sound_request = bank_library::BankSoundRequest{"voices/New.wave", 2, 0};
-    j.shell->request_bank_sound();
-    j.wait();
-    EXPECT_EQ(j.notice(), "Choose a user PCM WAV file.");
-    EXPECT_EQ(j.panel().pending, BankOperationKind::None);
-    EXPECT_EQ(j.panel().editor.working(), before);
 }
 
 }  // namespace

@@ -142,28 +142,36 @@ bool DesktopShell::settle_pending_scheme_operation() {
 
 bool DesktopShell::back_from_bank_editor() {
     BankEditorState& b = editors.bank;
+    bank_library::BankPanel& panel = bank_panel;
     if (std::exchange(b.handle_next_back, false)) {
         b.back_inside_page = true;
         return false;
     }
-    if (std::exchange(b.bank_sound_pending, false)) services->request_bank_sound(*this);
-    if (b.operation == EditorOperation::Running) {
+    settle_bank_job();
+    if (panel.overwrite_request) {  // the overwrite question is withdrawn first
+        panel.overwrite_request.reset();
+        panel.refocus_pending = true;
+        return false;
+    }
+    if (b.operation == EditorOperation::Running) {  // a library save runs
         b.waiting = true;
         b.notice = "Finishing the requested atomic bank save…";
         return false;
     }
     if (b.dialog_shown) return false;
-    if (data_job_runs(source_worker)) {
-        source_worker.cancel();
-        b.bank_request = false;
-        services->stop_edited_sound_preview(*this);
-        services->stop_speech_preview(*this);
+    if (data_job_runs(source_worker)) source_worker.cancel();
+    if (!bank_library::no_bank_job(panel.pending)) {
+        panel.pending = std::monostate{};
+        panel.operation_source.reset();
+        panel.library_ready = true;
     }
-    bool differs = b.changed || b.banks.size() != b.saved_banks.size();
-    for (std::size_t i = 0; !differs && i < b.banks.size(); ++i) differs = b.banks[i] != b.saved_banks[i];
-    if (differs) {
+    services->stop_edited_sound_preview(*this);
+    services->stop_speech_preview(*this);
+    if (panel.unsaved()) {
         b.dialog_shown = true;
         b.dialog_flags[0] = b.dialog_flags[1] = true;
+        panel.unsaved_dialog_open = true;
+        panel.dialog_focus_pending = true;
         return false;
     }
     if (auto assigned = services->assign_speech_bank(*this); !assigned) {

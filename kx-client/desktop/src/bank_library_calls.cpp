@@ -1,24 +1,31 @@
-// The shell's sound-bank members, forwarded to the bank library's storage
-// operations over the bank panel, the game-data folder, the bank editor's
-// slot and the shell as the library job host.
+// The shell's sound-bank members, forwarded to the bank library's operations
+// over the bank panel, the game-data folder, the bank editor's slot, the
+// menu audio and the shell as the library job host.
+#include "kx/client/bank_catalogue/bank_catalogue.hpp"
 #include "kx/client/bank_library/bank_library_jobs.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 
 namespace kx::client::desktop {
-namespace {
 
 bank_library::BankStorageView bank_storage_view(DesktopShell& shell) {
-    return bank_library::BankStorageView{shell.bank_panel, shell.data_directory, shell.editors.bank,
-                                         library_host(shell), [&shell] { shell.go_back(); }};
+    DesktopShell* s = &shell;
+    return bank_library::BankStorageView{
+        shell.bank_panel,
+        shell.data_directory,
+        shell.data_folder,
+        shell.data_generation,
+        shell.editors.bank,
+        shell.data_notice,
+        library_host(shell),
+        shell.audio_host,
+        [s]() -> const preview::BankCatalogue* { return s->catalogue ? s->catalogue->catalogue.get() : nullptr; },
+        shell.file_names.bank_source_folder,
+        [s] { s->go_back(); }};
 }
-
-}  // namespace
 
 void DesktopShell::bank_operation_source() { bank_library::bank_operation_source(bank_storage_view(*this)); }
 
-bool DesktopShell::bank_source_unchanged() const {
-    return bank_library::bank_source_unchanged(bank_panel, data_directory);
-}
+bool DesktopShell::bank_source_unchanged() { return bank_library::bank_source_unchanged(bank_storage_view(*this)); }
 
 void DesktopShell::load_bank_library() { bank_library::load_bank_library(bank_storage_view(*this)); }
 
@@ -34,10 +41,18 @@ bool DesktopShell::fail_bank_library_job(const std::string* failure) {
     return bank_library::fail_bank_library_job(bank_storage_view(*this), failure);
 }
 
-void DesktopShell::request_bank_sound() { bank_library::request_bank_sound(bank_storage_view(*this)); }
+void DesktopShell::settle_bank_job() { bank_library::settle_bank_job(bank_storage_view(*this)); }
+
+void DesktopShell::cancel_bank_operation() { bank_library::cancel_bank_operation(bank_storage_view(*this)); }
+
+void DesktopShell::finish_wave_folder(source::inspection::BankAudioSource& inspected) {
+    bank_library::finish_wave_folder(bank_storage_view(*this), inspected);
+}
 
 void DesktopShell::finish_sound_replacement(source::inspection::BankSoundBytes& sound) {
     bank_library::finish_sound_replacement(bank_storage_view(*this), sound);
 }
+
+void DesktopShell::stop_edited_sound_preview() { bank_library::stop_edited_sound_preview(bank_storage_view(*this)); }
 
 }  // namespace kx::client::desktop

@@ -177,6 +177,7 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
     audio_origin = false;
     settings.artwork_attempted = false;  // the artwork of this folder is still to import
     data_directory = index.directory;
+    if (data_generation != UINT64_MAX) ++data_generation;
     menu_audio.set_source(data_directory);
     std::expected<void, std::string> remembered;
     if (auto r = remember_data_folder(index.folder); !r)
@@ -405,6 +406,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
             [&](s::FrontendMenu& menu) { apply_menu_artwork(ctx, std::move(menu.assets), std::move(menu.status)); },
             [&](s::FrontendLanguage& language) { apply_language(std::move(language.document), language.request); },
             [&](s::BankSoundBytes& sound) { finish_sound_replacement(sound); },
+            [&](s::BankAudioSource& inspected) { finish_wave_folder(inspected); },
             [&](s::FrontendAbout& about) {
                 frontend::apply_about_document(*this, std::move(about.document), about.request);
             },

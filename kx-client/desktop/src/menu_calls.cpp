@@ -111,6 +111,7 @@ menu::MenuShell menu_shell(DesktopShell& shell) {
         .teams_page = [s](menu::MenuFrame& frame, ui::Rect page) { s->modern_team_page(frame, page); },
         .results_page = [s](menu::MenuFrame& frame,
                             ui::Rect page) { results::results_between_rounds(*s, frame, page); },
+        .banks_page = [s](menu::MenuFrame& frame, ui::Rect page) { s->modern_bank_status(frame, page); },
         .saved_replays_menu = [s](ui::Ui& region, bool relist) { s->saved_replays_menu(region, relist); },
         .report_damaged_data = [s](std::string text) { s->report_damaged_data(std::move(text)); },
     };

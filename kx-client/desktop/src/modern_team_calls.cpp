@@ -34,7 +34,7 @@ team_editor::modern::ModernTeamView modern_team_view(DesktopShell& shell) {
         .save_team_library = [s] { s->save_team_library(); },
         .offer_starter_teams = [s] { return s->offer_starter_teams(); },
         .teams_play_link = [s](menu::MenuFrame& frame) { menu::teams_play_link(*s, frame); },
-        .request_bank_sound = [s] { s->request_bank_sound(); },
+        .settle_bank_job = [s] { s->settle_bank_job(); },
         .load_bank_library = [s] { s->load_bank_library(); },
         .bank_library_loaded = [s] { return s->bank_panel.library_ready; },
         .bank_library_requested = [s] { return s->bank_panel.load_requested; },

@@ -81,7 +81,10 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
         source::inspection::Index index{profile.data_folder, std::nullopt, directory, files};
         apply_inspection(ctx, {source::SourcePoll::Kind::Finished, source::JobResult{source::Inspection{index}}});
     }
-    if (!data_directory && directory) data_directory = std::move(directory);
+    if (!data_directory && directory) {
+        data_directory = std::move(directory);
+        if (data_generation != UINT64_MAX) ++data_generation;
+    }
     shell = state;
     saved_game_setup = profile.game_setup;
     game_setup_label = profile.game_setup ? "Saved applied GAME setup restored." : "";

@@ -90,7 +90,7 @@ setup::SetupPageView setup_page_view(DesktopShell& shell) {
         [&shell] { shell.go_back(); },
         [&shell](std::uint8_t cue) { shell.request_frontend_cue(cue); },
         [&shell](std::uint8_t cue) { shell.services->request_frontend_cue(shell, cue); },
-        [&shell] { shell.request_bank_sound(); },
+        [&shell] { shell.settle_bank_job(); },
         [&shell] { shell.load_bank_library(); },
         [&shell](std::span<const std::uint8_t> record) { return shell.selected_mission_team(record); },
         [&shell] { return request_match_start(shell); },

@@ -121,11 +121,14 @@ bool ShellServices::terrain_regeneration_running(const DesktopShell& shell) cons
 }
 void ShellServices::cancel_terrain_regeneration(DesktopShell& shell) { shell.cancel_terrain_regeneration(); }
 void ShellServices::cancel_team_editor(DesktopShell&) {}
-void ShellServices::cancel_bank_editor(DesktopShell&) {}
+void ShellServices::cancel_bank_editor(DesktopShell& shell) {
+    bank_library::BankPanel& panel = shell.bank_panel;
+    panel.editor.cancel();
+    panel.select(panel.selected_bank.has_value(), panel.selected_bank.value_or(0), panel.selected_sound);
+}
 void ShellServices::cancel_terrain_editor(DesktopShell&) {}
-void ShellServices::request_bank_sound(DesktopShell& shell) { shell.request_bank_sound(); }
 std::expected<void, std::string> ShellServices::assign_speech_bank(DesktopShell&) { return {}; }
-void ShellServices::stop_edited_sound_preview(DesktopShell&) {}
+void ShellServices::stop_edited_sound_preview(DesktopShell& shell) { shell.stop_edited_sound_preview(); }
 void ShellServices::stop_speech_preview(DesktopShell&) {}
 void ShellServices::refresh_terrain_drafts(DesktopShell& shell) { desktop::refresh_terrain_drafts(shell.terrain); }
 bool ShellServices::retain_terrain_family(DesktopShell&) { return false; }

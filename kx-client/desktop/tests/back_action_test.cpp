@@ -20,14 +20,12 @@ public:
     using RecordingServices::RecordingServices;
     void cancel_team_editor(DesktopShell&) override { ++team_cancels; }
     void cancel_bank_editor(DesktopShell&) override { ++bank_cancels; }
-    void request_bank_sound(DesktopShell&) override { ++bank_sounds; }
     bool retain_terrain_family(DesktopShell&) override {
         ++family_saves;
         return true;
     }
     int team_cancels = 0;
     int bank_cancels = 0;
-    int bank_sounds = 0;
     int family_saves = 0;
 };
 
@@ -157,18 +155,35 @@ TEST(BackAction, TheBankEditorAsksAboutUnsavedBanksAndReturnsToTheTeamEditor) {
     EXPECT_TRUE(bank.back_inside_page);
     EXPECT_EQ(b.page(), ShellPage::SetupEditor);
 
-    bank.banks = {"Alpha", "Beta"};
-    bank.saved_banks = {"Alpha", "Gamma"};
-    bank.bank_sound_pending = true;
+    // A replaced sound is an unsaved change although no bank name differs.
+    bank_library::UserBank voices;
+    voices.identity = 1;
+    voices.name = "Voices";
+    voices.catalogue = std::make_shared<const std::vector<std::uint8_t>>();
+    voices.phrases.push_back({"Hi", "Hi.wav", "", bank_library::SoundCategory::Speech});
+    bank_library::BankLibrary saved;
+    saved.banks = {voices};
+    saved.next_identity = 2;
+    bank_library::BankPanel& panel = b.shell->bank_panel;
+    panel.editor = bank_library::VariVedide(saved);
+    bank_library::BankLibrary replaced = saved;
+    replaced.banks[0].sounds[bank_library::PhraseKey::of(bank_library::SoundCategory::Speech, "Hi.wav")] =
+        bank_library::RemovedSound{};
+    panel.editor.saved_snapshot(replaced);  // saved and working now differ by one sound only
+    panel.overwrite_request = std::pair{std::uint64_t{1}, std::uint64_t{1}};
+    b.shell->go_back();  // a pending overwrite question is withdrawn first
+    EXPECT_FALSE(panel.overwrite_request);
+    EXPECT_TRUE(panel.refocus_pending);
+    EXPECT_FALSE(bank.dialog_shown);
     b.shell->go_back();
-    EXPECT_EQ(b.services->bank_sounds, 1);
     EXPECT_TRUE(bank.dialog_shown);
+    EXPECT_TRUE(panel.unsaved_dialog_open);
     EXPECT_EQ(b.page(), ShellPage::SetupEditor);
     b.shell->go_back();  // the dialog is up: Back waits for its buttons
     EXPECT_EQ(b.page(), ShellPage::SetupEditor);
 
     bank.dialog_shown = false;
-    bank.saved_banks = bank.banks;
+    panel.editor = bank_library::VariVedide(saved);
     kx::client::shell::Shell team_editor = b.shell->shell;
     team_editor.editor_kind = EditorKind::Teams;
     bank.snapshot = team_editor;

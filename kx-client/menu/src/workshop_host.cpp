@@ -33,9 +33,11 @@ bool drawn_over_workshop(EditorKind kind) {
     return kind == EditorKind::Options || kind == EditorKind::Weapons || kind == EditorKind::SoundBanks;
 }
 
-// The modern editor pages are not part of this build: the editor's shell
-// screen stays open over the cards and Back returns to them.
-void draw_editor_page(menu::MenuShell&, menu::MenuFrame&, ui::Rect, EditorKind) {}
+// The modern editor page of the kind over the cards; a kind without one
+// keeps the editor's shell screen open and Back returns to the cards.
+void draw_editor_page(menu::MenuShell& shell, menu::MenuFrame& frame, ui::Rect page, EditorKind kind) {
+    if (kind == EditorKind::SoundBanks && shell.banks_page) shell.banks_page(frame, page);
+}
 
 void prepare_editor_page(menu::MenuShell& shell, EditorKind kind) {
     menu::MenuUi& menu = shell.menu;

@@ -36,12 +36,12 @@ TEST(MenuWorkshop, VoicesOpensTheBankEditorOverTheWorkshopAndBackReturnsToIt) {
     WorkshopRig w;
     EXPECT_EQ(w.frame(), static_cast<std::uint8_t>(Screen::Workshop));
     EXPECT_TRUE(w.labelled("Voices: Preview · Import WAV"));
-    w.shell->menu.bank_page.status = "left over";
+    w.shell->menu.bank_page.bank_name_field = "left over";
     w.click(tool(3));
     EXPECT_EQ(w.shell->page(), ShellPage::ResourceEditor);
     EXPECT_EQ(w.shell->shell.editor_kind, EditorKind::SoundBanks);
     EXPECT_TRUE(w.shell->menu.workshop_origin);
-    EXPECT_TRUE(w.shell->menu.bank_page.status.empty());                // the page opens fresh
+    EXPECT_TRUE(w.shell->menu.bank_page.bank_name_field.empty());       // the page opens fresh
     EXPECT_EQ(w.frame(), static_cast<std::uint8_t>(Screen::Workshop));  // drawn beneath the editor
 
     w.frame({ui::Event::key(ui::Key::Escape, true)});
@@ -254,11 +254,14 @@ TEST(MenuSchemeRow, ResetsPutTheDefaultsBack) {
     EXPECT_EQ(scheme.tab, 0u);
     reset_scheme_page(scheme, false);
     EXPECT_FALSE(scheme.preset_name);
-    BankPageState bank{"voices", 3, 12.0f, "/x", "busy"};
+    BankPageState bank;
+    bank.bank_name_field = "voices";
+    bank.picked_wav = "a.wav";
+    bank.catalogue_requested = true;
     reset_bank_page_state(bank);
-    EXPECT_FALSE(bank.selected_bank);
-    EXPECT_FALSE(bank.previewing);
-    EXPECT_TRUE(bank.status.empty());
+    EXPECT_TRUE(bank.bank_name_field.empty());
+    EXPECT_FALSE(bank.picked_wav);
+    EXPECT_FALSE(bank.catalogue_requested);
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ MenuInteraction menu_marked_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std:
                                 bool marked) {
     const float s = frame.u;
     const MenuInteraction r = menu_interact_focus(frame, id, rect, kFocusButton, true);
-    register_menu_toggle(frame.ui, id, rect, ui::WidgetType::RadioButton, text, true, marked);
+    const std::string shown = with_marker ? fmt::format("{} ●", text) : std::string(text);
+    // The screen reader hears the marker as it is drawn.
+    register_menu_toggle(frame.ui, id, rect, ui::WidgetType::RadioButton, shown, true, marked);
     const ui::Painter& painter = frame.ui.painter();
     if (marked) rounded_fill(painter, rect, 0.4f * s, {208, 33, 60, 41});
     if (r.focused) {
@@ -71,7 +73,6 @@ MenuInteraction menu_marked_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std:
         paint_filled_polygon(painter, points, MenuFill::solid({255, 255, 255, 120}));
         paint_menu_outline(painter, points, {208, 33, 60, 255}, 2.0f);
     }
-    const std::string shown = with_marker ? fmt::format("{} ●", text) : std::string(text);
     const float left = rect.min.x + 0.6f * s;
     const auto style = MenuTextStyle::body(marked ? ui::Color32{138, 13, 34, 255} : ui::Color32{58, 26, 8, 255});
     const float size = fitted_size(frame.ui.ctx(), shown, style, 0.85f * s, rect.max.x - 0.6f * s - left);

@@ -140,7 +140,7 @@ void fuse_field(SetupPageView& shell, ui::Ui& ui) {
 }
 
 void start_match(SetupPageView& shell, ui::Ui& ui) {
-    shell.request_bank_sound();
+    shell.settle_bank_job();
     if (!bank_library_loaded(shell) && !bank_library_loading(shell) && !setup_loading(shell)) shell.load_bank_library();
     const bool enabled = hotseat_start_enabled(shell);
     const ui::Response r = with_enabled(ui, enabled, [&] { return ui::Button(ui::WidgetText("Start match")).ui(ui); });

@@ -608,7 +608,7 @@ void modern_team_page(const ModernTeamView& view, MenuFrame& frame, ui::Rect pag
     }
     // 7: the voice row's choices.
     if (view.worker_idle()) {
-        view.request_bank_sound();
+        view.settle_bank_job();
         if (!view.bank_library_loaded() && !view.bank_library_requested()) view.load_bank_library();
     }
     const std::uint8_t bank_state = view.worker_idle() && view.bank_library_loaded() ? 1 : 0;

@@ -96,7 +96,7 @@ struct ModernTeamRig {
                     return true;
                 },
             .teams_play_link = [this](menu::MenuFrame&) { ++links; },
-            .request_bank_sound = [] {},
+            .settle_bank_job = [] {},
             .load_bank_library = [] {},
             .bank_library_loaded = [this] { return bank_loaded; },
             .bank_library_requested = [] { return false; },

@@ -52,16 +52,14 @@ struct TeamEditorState : EditorSlot {
     std::uint8_t computer_skill = kDefaultComputerSkill;
 };
 
+// The bank editor's slot: its notice is the bank status line, `waiting`
+// leaves once the running save has succeeded.
 struct BankEditorState : EditorSlot {
+    BankEditorState() { notice = "Save user banks to keep edits after restarting. Original sounds remain read-only."; }
     bool handle_next_back = false;  // a one-shot marker the bank page leaves
     bool back_inside_page = false;  // read by the bank page
     bool dialog_shown = false;      // "Unsaved sound bank changes"
     bool dialog_flags[2] = {false, false};
-    bool changed = false;
-    std::vector<std::string> banks;                    // the edited library's bank names
-    std::vector<std::string> saved_banks;              // the saved library's
-    bool bank_request = false;                         // a pending bank request
-    bool bank_sound_pending = false;                   // a bank-sound request waiting to start
     std::optional<kx::client::shell::Shell> snapshot;  // the team editor's, when entered from it
     bool returned = false;
 };

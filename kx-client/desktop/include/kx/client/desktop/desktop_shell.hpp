@@ -71,6 +71,9 @@ namespace kx::client::menu::bitmap_text {
 struct Face;
 }
 
+namespace kx::client::bank_library {
+struct BankStorageView;
+}
 namespace kx::client::menu_art {
 class MenuArt;
 }
@@ -450,12 +453,22 @@ public:
     void load_bank_library();
     void save_bank_library();
     void bank_operation_source();
-    bool bank_source_unchanged() const;
+    bool bank_source_unchanged();
     bool finish_bank_storage(const source::Inspection& inspection);
     bool fail_bank_library_job(const std::string* failure);
     void request_saved_banks();
-    void request_bank_sound();
+    // Each frame of a bank page, the hotseat options and Back: a bank job
+    // that ended without a result is settled (or retried with its default).
+    void settle_bank_job();
+    void cancel_bank_operation();
+    void finish_wave_folder(source::inspection::BankAudioSource& inspected);
     void finish_sound_replacement(source::inspection::BankSoundBytes& sound);
+    void stop_edited_sound_preview();
+    // The modern workshop's "Speech banks" page, the catalogue's load and its
+    // way back to the menu.
+    void modern_bank_status(menu::MenuFrame& frame, ui::Rect page);
+    void load_speech_catalogue();
+    void leave_modern_workshop();
     void release_preview_cache_slot();
 
     // Cue playback: a frontend cue requested and its finished job, a sound
@@ -688,6 +701,8 @@ public:
     source::SourceWorker source_worker;
     // What the jobs handed back and the pages show.
     std::shared_ptr<const assets::NativeDirectory> data_directory;
+    // Raised (saturating) whenever the game-data folder or its index changes.
+    std::uint64_t data_generation = 0;
     // The menu's artwork made from the data folder on the "menu-art" thread.
     std::unique_ptr<menu_art::MenuArt> menu_art;
     std::uint64_t data_file_count = 0;
@@ -927,6 +942,8 @@ private:
 // a started job (library_calls.cpp).
 content::LibraryStorage library_storage(const DesktopShell& shell);
 content::LibraryHost library_host(DesktopShell& shell);
+// The bank operations' view of the shell (bank_library_calls.cpp).
+bank_library::BankStorageView bank_storage_view(DesktopShell& shell);
 
 // The host's creator: the shell with the local match engine, with the GPU
 // device's loss reported into the shell's slot.

@@ -132,7 +132,6 @@ public:
     virtual void cancel_team_editor(DesktopShell& shell);
     virtual void cancel_bank_editor(DesktopShell& shell);
     virtual void cancel_terrain_editor(DesktopShell& shell);
-    virtual void request_bank_sound(DesktopShell& shell);
     [[nodiscard]] virtual std::expected<void, std::string> assign_speech_bank(DesktopShell& shell);
     virtual void stop_edited_sound_preview(DesktopShell& shell);
     virtual void stop_speech_preview(DesktopShell& shell);

@@ -158,6 +158,8 @@ struct MenuShell {
     std::function<void(MenuFrame&, ui::Rect)> missions_page;
     std::function<void(MenuFrame&, ui::Rect)> teams_page;
     std::function<void(MenuFrame&, ui::Rect)> results_page;
+    // The workshop's "Speech banks" page, drawn over the cards.
+    std::function<void(MenuFrame&, ui::Rect)> banks_page;
     // The saved replays chooser of the menus, drawn into a region; its
     // "Load replay" plays the chosen file. `relist` lists the folder afresh.
     std::function<void(ui::Ui&, bool relist)> saved_replays_menu;

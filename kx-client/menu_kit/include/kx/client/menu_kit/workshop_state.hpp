@@ -6,15 +6,31 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
+
+#include "kx/client/menu_kit/menu_scroll.hpp"
 
 namespace kx::client::menu {
 
+// The key the bank name field was last filled for: a user bank's identity
+// or an original bank's folder name.
+using BankFieldKey = std::variant<std::uint64_t, std::string>;
+
+enum class BankDialog : std::uint8_t { None, Unsaved, Delete };
+
 struct BankPageState {
-    std::optional<std::string> selected_bank;
-    std::optional<std::uint32_t> previewing;  // the sample being played
-    float scroll = 0.0f;
-    std::string import_path;
-    std::string status;
+    std::string bank_name_field;
+    std::optional<BankFieldKey> bank_field_key;
+    std::optional<std::string> picked_wav;    // chosen, waiting to replace the phrase's sound
+    std::optional<std::string> saved_notice;  // the bank name a "Speech bank saved" waits for
+    BankDialog bank_dialog = BankDialog::None;
+    std::string delete_name;  // the bank the delete confirmation names
+    bool bank_list_open = false;
+    MenuScroll bank_list;
+    MenuScroll cue_scroll;
+    bool catalogue_requested = false;
+    bool wav_dialog_waiting = false;
+    bool leave_after_bank_save = false;
 };
 
 struct SchemePageState {

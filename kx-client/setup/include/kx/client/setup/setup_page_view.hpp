@@ -57,7 +57,7 @@ struct SetupPageView : SetupView {
     std::function<void(std::uint8_t)> request_frontend_cue;
     std::function<void(std::uint8_t)> services_frontend_cue;
     // The bank library's sound request and first load.
-    std::function<void()> request_bank_sound;
+    std::function<void()> settle_bank_job;
     std::function<void()> load_bank_library;
     // Missions with the given human team record.
     std::function<std::expected<void, std::string>(std::span<const std::uint8_t>)> selected_mission_team;

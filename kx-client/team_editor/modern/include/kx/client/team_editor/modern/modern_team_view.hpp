@@ -55,7 +55,7 @@ struct ModernTeamView {
 
     // The sound banks: the bank sound job's upkeep, the library's first load,
     // whether it is loaded or asked for, and the voice row's choices.
-    std::function<void()> request_bank_sound;
+    std::function<void()> settle_bank_job;
     std::function<void()> load_bank_library;
     std::function<bool()> bank_library_loaded;
     std::function<bool()> bank_library_requested;
