@@ -331,8 +331,9 @@ void open_hotseat_setup(DesktopShell& s) {
 // the modern steppers' arrows (arrow white at 0.6 on accent red at 0.35 over
 // paper), the settings screen's selected tab (accent red on tab yellow), an
 // empty field's hint (the field's ink at 0.65, as the editor dims every
-// hint) and the original results report without its backdrop picture (pure
-// red on the light grey the report fills in its place).
+// hint), the original results report without its backdrop picture (pure
+// red on the light grey the report fills in its place) and the Teams
+// screen's "+ New team" (red on cream at 0.75 over the page).
 std::vector<ContrastPage> contrast_pages() {
     const std::vector<DesignedContrast> arrows{{"‹", 1.5}, {"›", 1.5}};
     std::vector<ContrastPage> pages{
@@ -372,6 +373,19 @@ std::vector<ContrastPage> contrast_pages() {
              s.menu.stack = {Screen::Hub, Screen::Teams};
          },
          Screen::Teams},
+        {"modern teams roster",
+         true,
+         [](DesktopShell& s) {
+             // Without user storage the library opens at once, on the starter teams.
+             s.storage = std::unexpected(std::string("none"));
+             s.menu.stack = {Screen::Hub, Screen::Teams};
+         },
+         Screen::Teams,
+         false,
+         true,
+         {{"‹", 1.5}, {"›", 1.5}, {"+ New team", 3.2}},
+         false,
+         "Player 1"},
         {"modern missions", true,
          [](DesktopShell& s) {
              s.menu.stack = {Screen::Hub, Screen::Missions};
