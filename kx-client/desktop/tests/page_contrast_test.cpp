@@ -178,9 +178,10 @@ protected:
                          std::span<const DesignedContrast> designed = {}, const std::string& shows = {}) {
         const std::vector<MeasuredText> texts = measure(out);
         EXPECT_GE(texts.size(), 3u) << page << ": the page drew its texts";
-        if (!shows.empty())
+        if (!shows.empty()) {
             EXPECT_TRUE(std::ranges::any_of(texts, [&](const MeasuredText& t) { return t.text == shows; }))
                 << page << ": the page drew \"" << shows << "\"";
+        }
         for (const MeasuredText& t : texts) {
             double mark = least;
             for (const DesignedContrast& d : designed)
