@@ -264,9 +264,19 @@ const std::vector<SlotItems>& slot_items() {
     return items;
 }
 
+// Where a GAME offset sits in the projection, worked out once: the editor
+// projects a scheme on every edit, and a search of the stores per setting
+// made that a quarter of a million steps.
+struct Place {
+    std::uint16_t at = 0;    // position in the projection of the store covering the offset
+    std::uint8_t width = 0;  // width of the store that starts at the offset; 0: none starts there
+    bool covered = false;    // some store covers the offset
+};
+
 struct Tables {
     std::array<GameWeaponSetting, kGameWeaponSettingCount> settings{};
     std::array<GameWeaponStore, kGameWeaponStoreCount> stores{};
+    std::vector<Place> places;  // by GAME offset, up to the end of the last store
 };
 
 std::vector<Item> expand(std::uint8_t slot, const std::vector<SlotItems>& all) {
@@ -297,6 +307,19 @@ Tables build_tables() {
     std::sort(stores.begin(), stores.end(),
               [](const GameWeaponStore& a, const GameWeaponStore& b) { return a.offset < b.offset; });
     std::copy(stores.begin(), stores.end(), t.stores.begin());
+    // The first store that covers an offset gives its place, as a search in
+    // store order would.
+    const GameWeaponStore& last = t.stores.back();
+    t.places.resize(std::size_t{last.offset} + last.width);
+    for (std::size_t i = t.stores.size(); i-- > 0;) {
+        const GameWeaponStore& s = t.stores[i];
+        for (std::size_t b = 0; b < s.width; ++b) {
+            Place& place = t.places[s.offset + b];
+            place.at = static_cast<std::uint16_t>(2 * i + b);
+            place.covered = true;
+        }
+    }
+    for (std::size_t i = t.stores.size(); i-- > 0;) t.places[t.stores[i].offset].width = t.stores[i].width;
     return t;
 }
 
@@ -312,11 +335,9 @@ constexpr std::array<std::pair<std::uint16_t, std::uint8_t>, 4> kExtraSources{
 // Position of a GAME offset in the projection: in the cell of the first store
 // that covers it.
 std::size_t projection_position(std::size_t offset) {
-    const auto& stores = tables().stores;
-    for (std::size_t i = 0; i < stores.size(); ++i)
-        if (stores[i].offset <= offset && offset < stores[i].offset + stores[i].width)
-            return 2 * i + (offset - stores[i].offset);
-    KX_UNREACHABLE("GAME weapon setting without a store");
+    const auto& places = tables().places;
+    KX_CHECK(offset < places.size() && places[offset].covered, "GAME weapon setting without a store");
+    return places[offset].at;
 }
 
 std::int32_t lookup_or(const GameWeaponSettings& settings, std::uint32_t key, std::int32_t fallback) {
@@ -345,9 +366,7 @@ GameWeaponProjection project_weapon_scheme(const WeaponSchemeWords& scheme) {
     const auto& t = tables();
     const auto put = [&](std::uint16_t offset, std::int32_t word) {
         const std::size_t at = projection_position(offset);
-        const auto it = std::find_if(t.stores.begin(), t.stores.end(),
-                                     [&](const GameWeaponStore& s) { return s.offset == offset; });
-        if (it->width == 2)
+        if (t.places[offset].width == 2)
             base::store_u16le(&projection[at], static_cast<std::uint16_t>(word));
         else
             projection[at] = static_cast<std::uint8_t>(word);

@@ -13,6 +13,7 @@
 // layout from here.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,14 +71,19 @@ inline std::vector<std::uint8_t> encode(const Choice& c, std::span<const std::ui
     return out;
 }
 
-// The folders every input's files go into.
-inline constexpr std::string_view kFolders[] = {
-    "Data", "Data/Wav", "Data/Wav/Effects", "Data/Wav/Speech", "Data/Wav/Speech/Fuzz Bank", "music"};
+// The folders of each kind of input: only those its file goes into, since
+// indexing the folder is a third of an execution.
+inline constexpr std::array<std::array<std::string_view, 4>, 4> kFolders{{
+    {"Data", "Data/Wav", "Data/Wav/Effects", ""},
+    {"Data", "Data/Wav", "Data/Wav/Speech", ""},
+    {"Data", "Data/Wav", "Data/Wav/Speech", "Data/Wav/Speech/Fuzz Bank"},
+    {"music", "", "", ""},
+}};
 
-// A private data folder in memory-backed storage where there is one (else
-// under the temporary folder), removed when the target ends. Its folders
-// stay from one input to the next; only the files change, which keeps the
-// file system's share of an execution small.
+// Private data folders, one per kind of input, in memory-backed storage where
+// there is one (else under the temporary folder), removed when the target
+// ends. Their folders stay from one input to the next; only the files
+// change, which keeps the file system's share of an execution small.
 class Scratch {
 public:
     Scratch() {
@@ -88,8 +94,12 @@ public:
         std::string pattern = base + "/kx-fuzz-cue-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) return;
         base_ = pattern;
-        for (std::string_view folder : kFolders)
-            if (::mkdir((base_ / folder).c_str(), 0700) != 0) usable_ = false;
+        for (std::size_t mode = 0; mode < kFolders.size(); ++mode) {
+            roots_[mode] = base_ / std::to_string(mode);
+            if (::mkdir(roots_[mode].c_str(), 0700) != 0) usable_ = false;
+            for (std::string_view folder : kFolders[mode])
+                if (!folder.empty() && ::mkdir((roots_[mode] / folder).c_str(), 0700) != 0) usable_ = false;
+        }
     }
     ~Scratch() {
         std::error_code ignored;
@@ -98,19 +108,20 @@ public:
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
-    // The data folder without the files of the last input; none when the
-    // scratch folder is unusable.
-    std::optional<std::filesystem::path> fresh() {
+    // The data folder of the input's kind without the files of the last
+    // input; none when the scratch folder is unusable.
+    std::optional<std::filesystem::path> fresh(Mode mode) {
         if (base_.empty() || !usable_) return std::nullopt;
-        for (const std::string& file : written_) ::unlink((base_ / file).c_str());
+        for (const std::filesystem::path& file : written_) ::unlink(file.c_str());
         written_.clear();
-        return base_;
+        root_ = roots_[static_cast<std::size_t>(mode)];
+        return root_;
     }
 
     // Writes `bytes` at the relative `path`, in one of the folders.
     bool put(std::string_view path, std::span<const std::uint8_t> bytes) {
-        written_.emplace_back(path);
-        const int fd = ::open((base_ / path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        written_.push_back(root_ / path);
+        const int fd = ::open(written_.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) return false;
         std::size_t done = 0;
         while (done < bytes.size()) {
@@ -124,8 +135,10 @@ public:
 
 private:
     std::filesystem::path base_;
+    std::array<std::filesystem::path, kFolders.size()> roots_;
+    std::filesystem::path root_;
     bool usable_ = true;
-    std::vector<std::string> written_;
+    std::vector<std::filesystem::path> written_;
 };
 
 }  // namespace kx::client::cue_audio::fuzz_folder

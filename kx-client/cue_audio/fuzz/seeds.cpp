@@ -1,8 +1,8 @@
-// Writes the seed corpus of the cue audio target: a short WAV tone as an
+// Writes the seed corpora of the cue audio targets: a short WAV tone as an
 // effect (plain and looping, cached and not), as speech of the default bank,
-// of a named bank and of the default bank standing in for it, and as a
-// music, effect and speech file of the Sound page; a WAV cut short and a
-// file whose extension no decoder takes.
+// of a named bank and of the default bank standing in for it, and a WAV cut
+// short; for the files target the tone as a music, effect and speech file of
+// the Sound page, cut short, and a file whose extension no decoder takes.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,8 +23,10 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> cut(wav.begin(), wav.begin() + static_cast<std::ptrdiff_t>(wav.size() / 2));
     const std::vector<std::uint8_t> stereo = kx::testkit::write_wav(tone, {2, 22050});
 
+    const auto files = *corpus / "cue-audio-files";
     const auto seed = [&](const std::string& name, folder::Choice choice, const std::vector<std::uint8_t>& file) {
-        kx::testkit::write_seed(dir, name, folder::encode(choice, file));
+        kx::testkit::write_seed(choice.mode == folder::Mode::UserFile ? files : dir, name,
+                                folder::encode(choice, file));
     };
     using folder::Mode;
     // Effect identity 35 is Teleport.wav; 21, which may loop, is KelboPop.wav.

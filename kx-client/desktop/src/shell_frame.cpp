@@ -16,7 +16,10 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/menu/menu_loaders.hpp"
+#include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu_art/art_loader.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/context.hpp"
@@ -349,6 +352,11 @@ void DesktopShell::poll_menu_art(const ui::Context& ctx) {
     bool changed = menu_art->set_source(data_directory);
     changed = menu_art->poll(ctx) || changed;
     if (!changed) return;
+    if (std::vector<menu_art::DamagedArtMember> damaged = menu_art->take_damaged(); !damaged.empty()) {
+        menu::MenuShell view = menu_shell(*this);
+        for (menu_art::DamagedArtMember& m : damaged)
+            menu::note_damaged_data(view, {std::move(m.file), std::move(m.member), std::move(m.text)});
+    }
     menu.art = menu_art->textures();
     menu.title_face = menu_art->title_font();
 }

@@ -96,9 +96,18 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(messages_.empty()) << messages_.front(); }
 
-    std::vector<std::uint8_t> draw(const ui::FrameOutput& out, const std::vector<ui::ClippedShape>& shapes) {
-        for (const auto& [id, deltas] : out.textures_delta.set)
-            for (const ui::ImageDelta& d : deltas) renderer_->update_texture_encoded(id, d);
+    // The textures every frame so far set and freed, in order, as the window
+    // hands each frame's to its renderer: a picture uploaded when the page
+    // was installed is drawn frames later.
+    void upload(const std::vector<ui::TexturesDelta>& frames) {
+        for (const ui::TexturesDelta& delta : frames) {
+            for (const auto& [id, deltas] : delta.set)
+                for (const ui::ImageDelta& d : deltas) renderer_->update_texture_encoded(id, d);
+            for (const ui::TextureId id : delta.free) renderer_->free_texture(id);
+        }
+    }
+
+    std::vector<std::uint8_t> draw(const std::vector<ui::ClippedShape>& shapes) {
         auto target =
             device_->create_texture({"page contrast target", kWidth, kHeight, ui::gpu::TextureFormat::Rgba8Unorm,
                                      ui::gpu::usage::kRenderAttachment | ui::gpu::usage::kCopySrc});
@@ -122,8 +131,8 @@ protected:
         std::vector<ui::ClippedShape> without = out.shapes;
         for (ui::ClippedShape& s : without)
             if (s.shape.get_if<ui::Shape::Text>() != nullptr) s.shape = ui::Shape{ui::Shape::Noop{}};
-        const std::vector<std::uint8_t> with_text = draw(out, out.shapes);
-        const std::vector<std::uint8_t> bare = draw(out, without);
+        const std::vector<std::uint8_t> with_text = draw(out.shapes);
+        const std::vector<std::uint8_t> bare = draw(without);
         // The controls a person cannot use now: their captions are exempt,
         // as contrast rules exempt an inactive control.
         std::vector<ui::Rect> inactive;
@@ -166,9 +175,13 @@ protected:
     }
 
     void expect_readable(const ui::FrameOutput& out, double least, const std::string& page,
-                         std::span<const DesignedContrast> designed = {}) {
+                         std::span<const DesignedContrast> designed = {}, const std::string& shows = {}) {
         const std::vector<MeasuredText> texts = measure(out);
         EXPECT_GE(texts.size(), 3u) << page << ": the page drew its texts";
+        if (!shows.empty()) {
+            EXPECT_TRUE(std::ranges::any_of(texts, [&](const MeasuredText& t) { return t.text == shows; }))
+                << page << ": the page drew \"" << shows << "\"";
+        }
         for (const MeasuredText& t : texts) {
             double mark = least;
             for (const DesignedContrast& d : designed)
@@ -240,8 +253,11 @@ struct ContrastShell {
         raw.screen_rect = ui::Rect{{0, 0}, {static_cast<float>(kWidth), static_cast<float>(kHeight)}};
         raw.events = std::move(events);
         time += 0.1;
-        return testing::run_shell_frame(*shell, ctx, window, std::move(raw));
+        ui::FrameOutput out = testing::run_shell_frame(*shell, ctx, window, std::move(raw));
+        textures.push_back(out.textures_delta);
+        return out;
     }
+    std::vector<ui::TexturesDelta> textures;  // each frame's, in order
 };
 
 struct ContrastPage {
@@ -257,6 +273,8 @@ struct ContrastPage {
     std::vector<DesignedContrast> designed = {};
     // Whether the frontend's pictures stay installed (the pages that need them).
     bool pictures = false;
+    // A text only this page draws, when another page could stand in for it.
+    std::string shows = {};
 };
 
 // A local match whose one round Red won, ended and accepted: what the
@@ -314,8 +332,9 @@ void open_hotseat_setup(DesktopShell& s) {
 // the modern steppers' arrows (arrow white at 0.6 on accent red at 0.35 over
 // paper), the settings screen's selected tab (accent red on tab yellow), an
 // empty field's hint (the field's ink at 0.65, as the editor dims every
-// hint) and the original results report without its backdrop picture (pure
-// red on the light grey the report fills in its place).
+// hint), the original results report without its backdrop picture (pure
+// red on the light grey the report fills in its place) and the Teams
+// screen's "+ New team" (red on cream at 0.75 over the page).
 std::vector<ContrastPage> contrast_pages() {
     const std::vector<DesignedContrast> arrows{{"‹", 1.5}, {"›", 1.5}};
     std::vector<ContrastPage> pages{
@@ -350,7 +369,24 @@ std::vector<ContrastPage> contrast_pages() {
          true,
          {{"Type a folder path", 3.8}}},
         {"modern hub", true, [](DesktopShell& s) { s.menu.stack = {Screen::Hub}; }, Screen::Hub},
-        {"modern teams", true, [](DesktopShell& s) { s.menu.stack = {Screen::Hub, Screen::Teams}; }, Screen::Teams},
+        {"modern teams", true,
+         [](DesktopShell& s) {
+             s.menu.stack = {Screen::Hub, Screen::Teams};
+         },
+         Screen::Teams},
+        {"modern teams roster",
+         true,
+         [](DesktopShell& s) {
+             // Without user storage the library opens at once, on the starter teams.
+             s.storage = std::unexpected(std::string("none"));
+             s.menu.stack = {Screen::Hub, Screen::Teams};
+         },
+         Screen::Teams,
+         false,
+         true,
+         {{"‹", 1.5}, {"›", 1.5}, {"+ New team", 3.2}},
+         false,
+         "Player 1"},
         {"modern missions", true,
          [](DesktopShell& s) {
              s.menu.stack = {Screen::Hub, Screen::Missions};
@@ -397,6 +433,20 @@ std::vector<ContrastPage> contrast_pages() {
                              s.settings.window_page = tab;
                          },
                          std::nullopt});
+        // With the frontend's pictures: the original 636 × 431 settings
+        // dialog over its backdrop, the status line under it.
+        pages.push_back({"original settings dialog tab " + std::to_string(tab),
+                         false,
+                         [tab](DesktopShell& s) {
+                             s.shell.page = ShellPage::HomeChoice;
+                             s.settings.window_page = tab;
+                         },
+                         std::nullopt,
+                         false,
+                         true,
+                         {},
+                         true,
+                         "Video options"});
     }
     return pages;
 }
@@ -416,12 +466,13 @@ TEST_F(PageContrast, EveryShownPageDrawsItsTextsReadably) {
         if (page.keys) r.frame({ui::Event::key(ui::Key::ArrowDown, true), ui::Event::key(ui::Key::ArrowDown, false)});
         r.frame();
         const ui::FrameOutput out = r.frame();
+        upload(r.textures);
         if (page.screen) {
             EXPECT_EQ(r.shell->frontend.drawn_screen, static_cast<std::uint8_t>(*page.screen));
         } else {
             EXPECT_EQ(r.shell->frontend.drawn_screen, frontend::kNoScreenDrawn);
         }
-        expect_readable(out, page.high_contrast ? 7.0 : 4.5, page.name, page.designed);
+        expect_readable(out, page.high_contrast ? 7.0 : 4.5, page.name, page.designed, page.shows);
     }
 }
 

@@ -3,6 +3,7 @@
 // match, the preview-key capture, the folder picker's answer, the preparation
 // modal, the match-engine slot and the status line; failed saves shown over
 // every page and read out.
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -10,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/menu_art/art_loader.hpp"
 #include "kx/client/source/data_health.hpp"
+#include "kx/testkit/dir_archive.hpp"
+#include "kx/testkit/image.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -465,8 +470,9 @@ TEST(FolderPicker, ACancelRestoresTheLineAndAMissingPickerOffersTheTypedPath) {
     const auto shown = [](Frame& f) { f.run(click_at({-10, -10}, false)); };  // the window's size, no click
     {
         Frame f;
-        f.shell->data_notice = "No game-data folder found in the usual locations. Choose your Davove 2 folder to "
-                               "continue.";
+        f.shell->data_notice =
+            "No game-data folder found in the usual locations. Choose your Davove 2 folder to "
+            "continue.";
         const std::string before = f.shell->data_notice;
         f.shell->prompt_data_folder(f.ctx);
         EXPECT_EQ(f.shell->data_notice, "Choose your Davove 2 folder in the dialog.");
@@ -478,8 +484,9 @@ TEST(FolderPicker, ACancelRestoresTheLineAndAMissingPickerOffersTheTypedPath) {
     Frame f;
     f.ctx.set_accessibility_active(true);
     f.shell->prompt_data_folder(f.ctx);
-    answer(f, ui::DialogResult{std::nullopt, "neither the desktop's file chooser nor zenity could start (No such file "
-                                             "or directory)"});
+    answer(f, ui::DialogResult{std::nullopt,
+                               "neither the desktop's file chooser nor zenity could start (No such file "
+                               "or directory)"});
     EXPECT_FALSE(f.shell->folder_pick_pending);
     EXPECT_EQ(f.shell->data_notice,
               "No folder picker could open: neither the desktop's file chooser nor zenity could start (No such file "
@@ -825,6 +832,40 @@ TEST(SaveFailures, ADamagedMemberHasAStripOfItsOwn) {
     EXPECT_TRUE(f.shell->damaged_data_notice.empty());
     EXPECT_FALSE(node_starting(f.last, kDamaged));
     EXPECT_TRUE(node_starting(f.last, "The window size will not be remembered: "));
+}
+
+// The menu's artwork loads an icon and a font from the graphics archive
+// that do not decode: the strip names the archive and the member, and the
+// folder's health counts the archive as damaged.
+TEST(SaveFailures, ADamagedIconOrTitleFontIsNamedAndCounted) {
+    Frame f;
+    testkit::TempDir data;
+    const std::vector<std::uint8_t> no_palette = testkit::write_image(
+        {.name = "i", .width = 2, .height = 1, .eight_bit = true, .palette = std::nullopt, .pixels = {0, 1}});
+    data.write("Data/Gfx/Gfx.dir", testkit::write_dir(std::vector<testkit::DirMember>{
+                                       {"data\\icons\\hi\\rope.img", no_palette},
+                                       {"data\\fnt\\medwht1.fnt", std::vector<std::uint8_t>{1, 2}}}));
+    auto index = assets::NativeDirectory::open(data.path(), assets::kSourceWorkerLimits);
+    ASSERT_TRUE(index);
+    f.shell->data_directory = *index;
+    f.shell->data_health = source::DataHealth{};
+    for (int i = 0; i < 400 && !(f.shell->menu_art && f.shell->menu_art->finished()); ++i) {
+        f.run();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(f.shell->menu_art && f.shell->menu_art->finished());
+    const auto& members = f.shell->data_health->damaged_members;
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].member, "data\\icons\\hi\\rope.img");
+    EXPECT_EQ(members[1].member, "data\\fnt\\medwht1.fnt");
+    EXPECT_TRUE(source::data_health::file_is_damaged(*f.shell->data_health, "Data/Gfx/Gfx.dir"));
+    EXPECT_TRUE(f.shell->damaged_data_notice.starts_with("Data/Gfx/Gfx.dir is damaged (data\\fnt\\medwht1.fnt: "))
+        << f.shell->damaged_data_notice;
+    EXPECT_TRUE(f.shell->damaged_data_notice.ends_with(". Replace this file from your original installation."));
+    // Drawn again, the same artwork is not reported again.
+    f.shell->damaged_data_notice.clear();
+    f.run();
+    EXPECT_TRUE(f.shell->damaged_data_notice.empty());
 }
 
 // A failed save's strip over the match preparation's modal: the strip is

@@ -446,9 +446,11 @@ TEST(MenuLoaders, PreferredThemesComeFirstAndTheListsFirstOtherwise) {
 
 struct Voices final : platform::AudioBackend {
     std::vector<std::pair<std::uint8_t, std::uint64_t>> started;
+    std::optional<platform::AudioError> refusal;  // what every voice's decoder answers
     [[nodiscard]] std::expected<platform::MixerVoice, platform::AudioError> start_voice(std::uint8_t category,
                                                                                         platform::AudioSource source,
                                                                                         bool) override {
+        if (refusal) return std::unexpected(*refusal);
         started.emplace_back(category, source.length);
         return platform::MixerVoice(std::make_shared<platform::VoiceControls>(), 22050);
     }
@@ -488,6 +490,40 @@ TEST(MenuLoaders, TheTitleMusicPrefersItsFlacSiblingAndStartsOncePerFolder) {
         }
         ASSERT_EQ(voices->started.size(), 1u);
         EXPECT_EQ(voices->started[0], std::make_pair(std::uint8_t{0}, *c.played));
+    }
+}
+
+// A title music file that is empty or that its decoder refuses is silent,
+// and the folder's health counts it as damaged; an output that cannot
+// play is no fault of the file.
+TEST(MenuLoaders, ATitleMusicFileTheDecoderRefusesIsNamedAsDamaged) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::optional<platform::AudioError> refusal;
+        std::string damage;  // empty: not damaged
+    };
+    for (const Case& c : std::vector<Case>{
+             {"undecodable", "ogg!", platform::AudioError::Undecodable,
+              "music/Track03.ogg is damaged (Could not decode this file. Choose a supported PCM WAV, OGG Vorbis or "
+              "FLAC file). Replace this file from your original installation."},
+             {"empty", "", std::nullopt,
+              "music/Track03.ogg is damaged (the file is empty). Replace this file from your original installation."},
+             {"the output lost", "ogg!", platform::AudioError::OutputLost, ""}}) {
+        SCOPED_TRACE(c.name);
+        Driver d;
+        d.folder.write("music/Track03.ogg", c.bytes);
+        d.open_data();
+        d.shell->data_health = source::DataHealth{};
+        auto backend = std::make_unique<Voices>();
+        backend->refusal = c.refusal;
+        d.shell->audio_host = platform::AudioHost(std::move(backend));
+        d.shell->audio_host.open();
+        d.shell->audio_output = desktop::AudioOutputState::Ready;
+        frame_menu_loaders(*d.shell);
+        start_menu_music(*d.shell);
+        EXPECT_EQ(d.shell->damaged_data_notice, c.damage);
+        EXPECT_EQ(source::data_health::file_is_damaged(*d.shell->data_health, "music/Track03.ogg"), !c.damage.empty());
     }
 }
 

@@ -6,6 +6,8 @@
 #include <new>
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "kx/assets/native.hpp"
 #include "kx/base/named_thread.hpp"
 #include "kx/base/one_shot.hpp"
@@ -44,14 +46,34 @@ constexpr std::array<IconRow, 14> kIcons{{
 constexpr std::string_view kTitleFontEntry = "data\\fnt\\medwht1.fnt";
 constexpr ui::Duration kLoadingRepaint{0, 30'000'000};
 
-std::optional<FontAtlas> load_title_font(const formats::Directory& archive) {
+// The title font, or none; a font that is in the archive but is refused is
+// listed as damaged.
+std::optional<FontAtlas> load_title_font(const formats::Directory& archive, std::vector<DamagedArtMember>& damaged) {
     const auto entry = archive.get(kTitleFontEntry);
     if (!entry) return std::nullopt;
     auto registry = formats::PaletteRegistry::create(1, 255);
     if (!registry) return std::nullopt;
+    const auto refuse = [&](std::string text) -> std::optional<FontAtlas> {
+        damaged.push_back({std::string(kMenuArtGfxArchive), std::string(kTitleFontEntry), std::move(text)});
+        return std::nullopt;
+    };
     auto font = formats::parse_font_style(entry->payload, *registry);
-    if (!font) return std::nullopt;
-    return build_font_atlas(std::make_shared<const formats::BitmapFont>(std::move(*font)));
+    if (!font) return refuse(std::move(font.error()));
+    auto atlas = font_atlas(std::make_shared<const formats::BitmapFont>(std::move(*font)));
+    if (!atlas) return refuse(std::move(atlas.error()));
+    return std::move(*atlas);
+}
+
+// Why an icon that did not decode is damaged; none for a 1-bit image, which
+// the menu leaves out as it is.
+std::optional<std::string> icon_damage(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() <= kImageFileMaxBytes) {
+        auto parsed = formats::ImageRecord::parse_prefix(bytes);
+        if (parsed && parsed->second.empty() && !parsed->first.eight_bit) return std::nullopt;
+    }
+    auto image = decode_image(bytes);
+    if (image) return std::nullopt;
+    return std::move(image.error());
 }
 
 // The face and the handle that keeps its atlas alive, shared as one.
@@ -86,20 +108,28 @@ std::optional<Rgba> decode_icon(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<FontAtlas> build_font_atlas(std::shared_ptr<const formats::BitmapFont> font) {
-    if (!font || font->glyphs.empty()) return std::nullopt;
+    auto atlas = font_atlas(std::move(font));
+    if (!atlas) return std::nullopt;
+    return std::move(*atlas);
+}
+
+std::expected<FontAtlas, std::string> font_atlas(std::shared_ptr<const formats::BitmapFont> font) {
+    if (!font || font->glyphs.empty()) return std::unexpected(std::string("the font has no glyphs"));
     const auto extent = [](std::uint16_t a, std::uint16_t b) { return std::max(0, int{b} - int{a}); };
     int max_w = 0, max_h = 0;
     for (const formats::FontGlyph& g : font->glyphs) {
         max_w = std::max(max_w, extent(g.x0, g.x1));
         max_h = std::max(max_h, extent(g.y0, g.y1));
     }
-    if (max_w > kFontGlyphMaxWidth) return std::nullopt;
+    if (max_w > kFontGlyphMaxWidth)
+        return std::unexpected(fmt::format("a glyph is {} pixels wide, more than {}", max_w, kFontGlyphMaxWidth));
     const std::size_t cell_w = static_cast<std::size_t>(max_w) + 2;
     const std::size_t cell_h = static_cast<std::size_t>(max_h) + 2;
     const std::size_t rows = (font->glyphs.size() + kFontAtlasColumns - 1) / kFontAtlasColumns;
     const std::size_t width = kFontAtlasColumns * cell_w;
     const std::size_t height = rows * cell_h;
-    if (height > kFontAtlasMaxHeight) return std::nullopt;
+    if (height > kFontAtlasMaxHeight)
+        return std::unexpected(fmt::format("its atlas is {} pixels high, more than {}", height, kFontAtlasMaxHeight));
     FontAtlas out;
     out.atlas = Rgba{std::vector<std::uint8_t>(width * height * 4, 0), width, height};
     const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
@@ -107,7 +137,8 @@ std::optional<FontAtlas> build_font_atlas(std::shared_ptr<const formats::BitmapF
         const formats::FontGlyph& g = font->glyphs[k];
         const auto gw = static_cast<std::size_t>(extent(g.x0, g.x1));
         const auto gh = static_cast<std::size_t>(extent(g.y0, g.y1));
-        if (g.pixels.size() != gw * gh) return std::nullopt;
+        if (g.pixels.size() != gw * gh)
+            return std::unexpected(fmt::format("glyph {} holds {} pixels for {} by {}", k, g.pixels.size(), gw, gh));
         const std::size_t x = (k % kFontAtlasColumns) * cell_w + 1;
         const std::size_t y = (k / kFontAtlasColumns) * cell_h + 1;
         for (std::size_t r = 0; r < gh; ++r)
@@ -115,7 +146,8 @@ std::optional<FontAtlas> build_font_atlas(std::shared_ptr<const formats::BitmapF
                 const std::uint8_t index = g.pixels[r * gw + c];
                 if (index == 0) continue;
                 const std::size_t at = (std::size_t{index} - 1) * 3;
-                if (at + 3 > font->palette.size()) return std::nullopt;
+                if (at + 3 > font->palette.size())
+                    return std::unexpected(fmt::format("glyph {} uses colour {}, past the font's palette", k, index));
                 std::uint8_t* dst = out.atlas.pixels.data() + ((y + r) * width + x + c) * 4;
                 dst[0] = font->palette[at], dst[1] = font->palette[at + 1], dst[2] = font->palette[at + 2];
                 dst[3] = 255;
@@ -138,17 +170,21 @@ LoadedMenuArt load_menu_art(const assets::AssetSource& source) {
     } else {
         message.art = std::move(exe.error());
     }
-    auto gfx = read_original_file(source, "Data/Gfx/Gfx.dir");
+    auto gfx = read_original_file(source, kMenuArtGfxArchive);
     if (!gfx) return message;
     auto archive = formats::Directory::parse(*gfx);
     if (!archive) return message;
     for (const IconRow& row : kIcons) {
-        const auto entry = archive->get("data\\icons\\hi\\" + std::string(row.stem) + ".img");
+        const std::string name = "data\\icons\\hi\\" + std::string(row.stem) + ".img";
+        const auto entry = archive->get(name);
         if (!entry) continue;
-        if (auto icon = decode_icon(entry->payload))
+        if (auto icon = decode_icon(entry->payload)) {
             message.icons.insert_or_assign(std::string(row.key), std::move(*icon));
+        } else if (auto damage = icon_damage(entry->payload)) {
+            message.damaged.push_back({std::string(kMenuArtGfxArchive), name, std::move(*damage)});
+        }
     }
-    message.title_font = load_title_font(*archive);
+    message.title_font = load_title_font(*archive, message.damaged);
     return message;
 }
 
@@ -176,6 +212,7 @@ bool MenuArt::set_source(std::shared_ptr<const assets::NativeDirectory> source) 
     textures_.clear();
     title_font_.reset();
     error_.reset();
+    damaged_.clear();
     finished_ = false;
     receiver_.reset();
     if (!source_) return true;
@@ -207,6 +244,7 @@ bool MenuArt::poll(const ui::Context& ctx) {
 }
 
 void MenuArt::upload(const ui::Context& ctx, LoadedMenuArt message) {
+    damaged_ = std::move(message.damaged);
     if (auto* text = std::get_if<std::string>(&message.art)) {
         error_ = std::move(*text);
     } else {

@@ -59,6 +59,7 @@ TEST(MenuArtLoader, GraphicsArchiveWithoutTheExecutable) {
     ASSERT_TRUE(loaded.icons.contains("holy"));
     EXPECT_EQ(loaded.icons.at("holy").pixels, (Bytes{0, 0, 0, 0, 7, 8, 9, 255}));
     EXPECT_TRUE(loaded.title_font.has_value());
+    EXPECT_TRUE(loaded.damaged.empty()) << "a missing and a 1-bit icon are not damaged";
 }
 
 std::shared_ptr<formats::BitmapFont> font(std::size_t glyphs, int widest, int tallest) {
@@ -96,6 +97,38 @@ TEST(MenuArtLoader, FontAtlasGeometryAndLimits) {
     auto miscounted = font(2, 1, 1);
     miscounted->glyphs[0].pixels.clear();
     EXPECT_FALSE(build_font_atlas(miscounted));
+}
+
+// An icon or the font that is in the archive but does not decode is left
+// out, as any failure is, and listed with the archive and its entry.
+TEST(MenuArtLoader, AnIconOrTheFontThatDoesNotDecodeIsListedAsDamaged) {
+    const Bytes no_palette = testkit::write_image(
+        {.name = "i", .width = 2, .height = 1, .eight_bit = true, .palette = std::nullopt, .pixels = {0, 1}});
+    // Its second pixel names colour 9 of a palette of one.
+    const Bytes past = testkit::write_image(
+        {.name = "i", .width = 2, .height = 1, .eight_bit = true, .palette = Bytes{7, 8, 9}, .pixels = {0, 9}});
+    testkit::TempDir dir;
+    dir.write("Data/Gfx/Gfx.dir",
+              testkit::write_dir(std::vector<testkit::DirMember>{{"data\\icons\\hi\\rope.img", no_palette},
+                                                                 {"data\\icons\\hi\\mine.img", past},
+                                                                 {"data\\icons\\hi\\sheep.img", icon()},
+                                                                 {"data\\fnt\\medwht1.fnt", Bytes{1, 2, 3}}}));
+    const LoadedMenuArt loaded = load_menu_art(*open(dir.path()));
+    EXPECT_EQ(loaded.icons.size(), 1u);
+    EXPECT_FALSE(loaded.title_font);
+    ASSERT_EQ(loaded.damaged.size(), 3u);
+    EXPECT_EQ(loaded.damaged[0].file, "Data/Gfx/Gfx.dir");
+    EXPECT_EQ(loaded.damaged[0].member, "data\\icons\\hi\\mine.img");  // in the icon table's order
+    EXPECT_EQ(loaded.damaged[1].member, "data\\icons\\hi\\rope.img");
+    EXPECT_EQ(loaded.damaged[1].text, "8-bit IMG without an embedded palette needs the global palette");
+    EXPECT_EQ(loaded.damaged[2].member, "data\\fnt\\medwht1.fnt");
+    for (const DamagedArtMember& m : loaded.damaged) EXPECT_FALSE(m.text.empty()) << m.member;
+
+    // A font that parses but gives no atlas says why.
+    auto wide = font(17, 255, 1);
+    auto refused = font_atlas(wide);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "a glyph is 255 pixels wide, more than 254");
 }
 
 // Drives the menu art as the shell's frames do until the loader's message

@@ -4,7 +4,8 @@
 // records, and one without a code, cut to their fields for the terrain record
 // target. The named
 // terrain library and the terrain family: files laid out field by field
-// (the library's entries around such records), each checked to read back.
+// (the library's entries around such records), each checked to read back;
+// for the library entries target, libraries around small stand-in records.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -21,6 +22,7 @@
 
 #include "../tests/terrain_fixtures.hpp"
 #include "client_seeds.hpp"
+#include "library_checks.hpp"
 #include "terrain_record.hpp"
 
 namespace kx::client::fuzz_seeds {
@@ -184,6 +186,25 @@ void write_terrain_library_seeds(const std::filesystem::path& corpus) {
     write_checked(dir, "one.kxterrains", library_file({{"9 lives", &first}}), decode);
     // Stored out of name order; the reader sorts them.
     write_checked(dir, "two-unsorted.kxterrains", library_file({{"beta", &second}, {"Alpha ", &first}}), decode);
+
+    // The entries target's libraries, around stand-in records.
+    const auto entries = corpus / "terrain-library-entries";
+    const auto stand_in = [](const std::vector<std::uint8_t>& b) {
+        return te::Library::decode(b, te::fuzz_library::stand_in_record_check);
+    };
+    const auto record = [](std::size_t size) {
+        std::vector<std::uint8_t> r(size, 0x5A);
+        r.front() = te::fuzz_library::kStandInRecordMark;
+        return r;
+    };
+    const std::vector<std::uint8_t> small = record(40), tiny = record(1), refused(40, 0x5A);
+    write_checked(entries, "empty.kxterrains", library_file({}), stand_in);
+    write_checked(entries, "three-unsorted.kxterrains",
+                  library_file({{"gamma", &small}, {"Beta 2", &tiny}, {"alpha", &small}}), stand_in);
+    write_checked(entries, "sorted.kxterrains", library_file({{"a", &tiny}, {"B", &small}, {"c 1", &tiny}}), stand_in);
+    // Refused: a name held twice beyond case, and a record after an accepted one.
+    testkit::write_seed(entries, "duplicate.kxterrains", library_file({{"Hill", &small}, {"hill", &tiny}}));
+    testkit::write_seed(entries, "refused-record.kxterrains", library_file({{"one", &small}, {"two", &refused}}));
 }
 
 void write_terrain_family_seeds(const std::filesystem::path& corpus) {

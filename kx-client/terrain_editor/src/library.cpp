@@ -22,6 +22,11 @@ constexpr std::size_t kLibraryMaxBody = kTerrainLibraryMaxBytes - kLibraryChecks
 
 std::unexpected<std::string> refuse_library(std::string_view text) { return std::unexpected(std::string(text)); }
 
+std::expected<void, std::string> check_saved_terrain(std::span<const std::uint8_t> record) {
+    if (auto document = TerrainSave::decode(record); !document) return std::unexpected(std::move(document.error()));
+    return {};
+}
+
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -76,6 +81,10 @@ std::expected<std::vector<std::uint8_t>, std::string> Library::encode(std::span<
 }
 
 std::expected<Library, std::string> Library::decode(std::span<const std::uint8_t> bytes) {
+    return decode(bytes, check_saved_terrain);
+}
+
+std::expected<Library, std::string> Library::decode(std::span<const std::uint8_t> bytes, LibraryRecordCheck check) {
     if (bytes.size() < kTerrainLibraryMinBytes || bytes.size() > kTerrainLibraryMaxBytes)
         return refuse_library("The terrain library is truncated or exceeds 32 MiB.");
     const auto body = bytes.first(bytes.size() - kLibraryChecksumBytes);
@@ -107,7 +116,7 @@ std::expected<Library, std::string> Library::decode(std::span<const std::uint8_t
         if (left() < record_length) return refuse_library("The terrain library contains a truncated entry.");
         const auto record = body.subspan(pos, record_length);
         pos += record_length;
-        if (auto document = TerrainSave::decode(record); !document) return std::unexpected(std::move(document.error()));
+        if (auto checked = check(record); !checked) return std::unexpected(std::move(checked.error()));
         library.entries.push_back(
             {std::move(name), std::make_shared<const std::vector<std::uint8_t>>(record.begin(), record.end())});
     }

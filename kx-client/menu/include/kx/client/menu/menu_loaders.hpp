@@ -103,7 +103,8 @@ void set_menu_audio_source(MenuShell& shell, MenuLoaders& loaders);
 void frame_menu_loaders(MenuShell& shell);
 // Starts the title music once per folder, when the output is open and the
 // shell is not on its results; an unreadable, empty or oversized file stays
-// silent until the folder changes.
+// silent until the folder changes. An empty file, or one whose decoder
+// refuses its bytes, is noted as damaged.
 void start_menu_music(MenuShell& shell);
 
 // The vignette's alpha at the grid vertex (i of 16, j of 10).

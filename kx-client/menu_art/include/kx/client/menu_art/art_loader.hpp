@@ -12,11 +12,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "kx/client/menu_art/frontend.hpp"
 #include "kx/client/menu_art/rgba.hpp"
+#include "kx/client/menu_art/sprites.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/texture_cache.hpp"
 #include "kx/ui/paint/geometry.hpp"
@@ -57,16 +59,24 @@ struct FontAtlas {
     std::shared_ptr<const formats::BitmapFont> font;
 };
 
+// The graphics archive the icons and the title font come from.
+inline constexpr std::string_view kMenuArtGfxArchive = "Data/Gfx/Gfx.dir";
+
 // The one message of the loader.
 struct LoadedMenuArt {
     std::variant<frontend::DerivedArt, std::string> art;
     std::map<std::string, Rgba, std::less<>> icons;
     std::optional<FontAtlas> title_font;
+    // The icons and the font that are in the archive but did not decode
+    // (a 1-bit icon, which the menu leaves out as it is, is not damaged).
+    std::vector<DamagedArtMember> damaged;
 };
 
 // The atlas of a parsed font, or nothing when a glyph is too wide, the atlas
 // too high, a glyph's pixels miscounted or an index past the palette.
 std::optional<FontAtlas> build_font_atlas(std::shared_ptr<const formats::BitmapFont> font);
+// The same, with the reason when there is no atlas.
+std::expected<FontAtlas, std::string> font_atlas(std::shared_ptr<const formats::BitmapFont> font);
 // An 8-bit icon image; nothing on any fault (1-bit images included).
 std::optional<Rgba> decode_icon(std::span<const std::uint8_t> bytes);
 // The loader's whole work over one data folder, as the thread runs it.
@@ -93,6 +103,8 @@ public:
     const menu::MenuArt& textures() const { return textures_; }
     const menu::SharedFace& title_font() const { return title_font_; }
     const std::optional<std::string>& error() const { return error_; }
+    // The damaged icons and font of the last message, handed over once.
+    std::vector<DamagedArtMember> take_damaged() { return std::exchange(damaged_, {}); }
     const std::shared_ptr<const assets::NativeDirectory>& source() const { return source_; }
 
 private:
@@ -103,6 +115,7 @@ private:
     menu::MenuArt textures_;
     menu::SharedFace title_font_;
     std::optional<std::string> error_;
+    std::vector<DamagedArtMember> damaged_;
     bool finished_ = false;
 };
 

@@ -28,6 +28,10 @@ struct LibraryEntry {
     std::shared_ptr<const std::vector<std::uint8_t>> record;  // a saved terrain record, never null
 };
 
+// The check every entry's record passes while a library is read: its
+// refusal refuses the library.
+using LibraryRecordCheck = std::expected<void, std::string> (*)(std::span<const std::uint8_t> record);
+
 // The entries in ascending name order.
 struct Library {
     std::vector<LibraryEntry> entries;
@@ -38,6 +42,10 @@ struct Library {
         std::span<const LibraryEntry> entries);
     // Checks the whole file, decodes every record, and sorts by name.
     [[nodiscard]] static std::expected<Library, std::string> decode(std::span<const std::uint8_t> bytes);
+    // The same with another record check, for a reader of the file's layout
+    // alone (the fuzz target of the entries, whose records are not terrains).
+    [[nodiscard]] static std::expected<Library, std::string> decode(std::span<const std::uint8_t> bytes,
+                                                                    LibraryRecordCheck check);
 };
 
 // 1 to 32 bytes: an ASCII letter or digit, then letters, digits or spaces.
