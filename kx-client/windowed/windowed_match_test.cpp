@@ -1472,6 +1472,14 @@ TEST(WindowedMatch, DamagedTheme) {
                            }));
     EXPECT_FALSE(s.tree().find("label", "present and readable", true));
     expect_drawn(s.shoot("game-data"), "game data page");
+    // The release check of a program run from its build folder: the first
+    // frame's check and "Check now" both end with the development build's
+    // sentence, and never reach the network.
+    auto check = s.wait("game data: the update check", "push button", "Check now", true);
+    ASSERT_TRUE(check);
+    s.click(*check);
+    ASSERT_TRUE(s.wait("game data: the check's outcome", "label", "Development builds don't update themselves."));
+    expect_drawn(s.shoot("update-check"), "game data page after Check now");
     s.finish();
 }
 
