@@ -49,6 +49,15 @@ void Updates::check(const ui::Context& ctx) {
     if (!spawned) publish(*phase, phase::Failed{fmt::format("Could not start the update worker: {}", spawned.error())});
 }
 
+std::function<void(std::uint64_t, std::optional<std::uint64_t>)> download_progress(std::shared_ptr<SharedPhase> shared,
+                                                                                   update::Version version,
+                                                                                   const ui::Context& ctx) {
+    return [shared = std::move(shared), version, ctx](std::uint64_t received, std::optional<std::uint64_t> total) {
+        publish(*shared, phase::Downloading{received, total, version});
+        ctx.request_repaint_after(ui::Duration::zero());
+    };
+}
+
 std::optional<Phase> Updates::take_change() {
     Phase now = read_update_status(*phase);
     if (shown_ == now) return std::nullopt;

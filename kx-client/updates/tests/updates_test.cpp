@@ -12,6 +12,8 @@
 #include "kx/testkit/https_server.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
+#include "kx/ui/ui.hpp"
 
 namespace kx::client::updates {
 namespace {
@@ -202,6 +204,22 @@ TEST(UpdatePhase, ShowsEachPhaseInTheMenusStatus) {
         EXPECT_EQ(s.received, expected.received);
         EXPECT_EQ(s.total, expected.total);
     }
+}
+
+TEST(DownloadProgress, EachCallPublishesDownloadingAndAsksForARepaintFromTheWorker) {
+    ui::Context ctx;
+    auto shared = std::make_shared<SharedPhase>(Phase{phase::Idle{}});
+    auto report = download_progress(shared, Version{0, 3, 0}, ctx);
+    ctx.run_ui({}, [](ui::Ui&) {});  // a quiet frame waits long
+    const ui::FrameOutput out = ctx.run_ui({}, [&](ui::Ui&) {
+        std::thread worker([&] {
+            report(65536, std::nullopt);
+            report(131072, 400000);
+        });
+        worker.join();
+    });
+    EXPECT_EQ(out.viewport_outputs.at(0).repaint_delay, ui::Duration::zero());
+    EXPECT_EQ(read_update_status(*shared), (Phase{phase::Downloading{131072, 400000, Version{0, 3, 0}}}));
 }
 
 TEST(UpdatePhase, TakesEachChangeOnce) {

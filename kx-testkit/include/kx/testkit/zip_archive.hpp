@@ -20,10 +20,10 @@ struct ZipMember {
     std::uint8_t host = 3;           // the made-by host: 3 Unix, 0 DOS
     std::uint16_t flags = 0;
     // Written in place of the real values.
-    std::optional<std::uint32_t> compressed_size;
-    std::optional<std::uint32_t> uncompressed_size;
+    std::optional<std::uint32_t> compressed_size = {};
+    std::optional<std::uint32_t> uncompressed_size = {};
     // The stored bytes in place of the (compressed) data.
-    std::optional<std::vector<std::uint8_t>> raw;
+    std::optional<std::vector<std::uint8_t>> raw = {};
 };
 
 struct ZipLayout {

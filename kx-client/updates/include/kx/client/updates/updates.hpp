@@ -41,6 +41,11 @@ struct UpdateSettings {
 // outcome, then a repaint of the window.
 void run_check(const UpdateSettings& settings, SharedPhase& shared, const ui::Context& ctx);
 
+// The download's progress callback: each call publishes Downloading with the
+// bytes so far and asks the window for a repaint; callable from the worker.
+std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)> download_progress(
+    std::shared_ptr<SharedPhase> shared, update::Version version, const ui::Context& ctx);
+
 class Updates {
 public:
     std::shared_ptr<SharedPhase> phase = std::make_shared<SharedPhase>(Phase{phase::Idle{}});
