@@ -3,6 +3,9 @@
 // promptly.
 #include "kx/testkit/https_server.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
