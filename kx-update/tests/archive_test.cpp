@@ -187,11 +187,14 @@ TEST(ArchiveRead, RefusesUnsafePathsOfFilesAndFolders) {
     };
     for (const auto& [name, safe] : cases) {
         EXPECT_EQ(check_path(name).has_value(), safe) << name;
-        if (!safe) EXPECT_EQ(check_path(name).error(), "an unsafe path");
+        if (!safe) {
+            EXPECT_EQ(check_path(name).error(), "an unsafe path");
+        }
         // The same name as a file of an archive.
-        if (!name.empty() && !name.ends_with('/'))
+        if (!name.empty() && !name.ends_with('/')) {
             EXPECT_EQ(reason(std::vector<ZipMember>{file(std::string(name), "x")}), safe ? "read" : "an unsafe path")
                 << name;
+        }
     }
     // A folder is checked without its one trailing slash.
     EXPECT_EQ(reason(std::vector<ZipMember>{file("folder/", "")}), "read");
