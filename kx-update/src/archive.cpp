@@ -146,10 +146,13 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate(std::span<const st
                                                               std::size_t expected) {
     z_stream stream{};
     if (inflateInit2(&stream, -15) != Z_OK) return refuse("bad compression");
-    // One byte beyond the declared size tells a longer stream apart. The
-    // buffer grows with the output, so a false size claims no memory.
+    // One byte beyond the declared size tells a longer stream apart. DEFLATE
+    // expands at most 1032 times, so the buffer starts at the size a stream
+    // of this length could reach and a false size claims no more memory.
     const std::size_t limit = expected + 1;
-    std::vector<std::uint8_t> out(std::min(limit, std::max<std::size_t>(compressed.size() * 4, 64 * 1024)));
+    const std::size_t reach =
+        compressed.size() > (SIZE_MAX - 65'536) / 1032 ? SIZE_MAX : compressed.size() * 1032 + 65'536;
+    std::vector<std::uint8_t> out(std::min(limit, reach));
     std::size_t produced = 0;
     std::size_t consumed = 0;
     int status = Z_OK;
