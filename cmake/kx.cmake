@@ -243,7 +243,7 @@ endfunction()
 # folder per target under build/<configuration>/fuzz-seeds. In the test
 # configuration CTest runs it first, as the fixture of the replays.
 function(kx_fuzz_seeds library)
-  if(NOT KX_TESTS AND NOT KX_FUZZ)
+  if(NOT KX_FUZZ AND NOT (KX_TESTS AND KX_FUZZ_REPLAYS))
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -269,7 +269,7 @@ endfunction()
 # leaks of a library outside the project that the target's inputs reach; the
 # replay and scripts/fuzz both use it.
 function(kx_fuzzer name)
-  if(NOT KX_TESTS AND NOT KX_FUZZ)
+  if(NOT KX_FUZZ AND NOT (KX_TESTS AND KX_FUZZ_REPLAYS))
     return()
   endif()
   cmake_parse_arguments(ARG "" "SEEDS;LSAN_SUPPRESSIONS" "SOURCES;DEPS" ${ARGN})

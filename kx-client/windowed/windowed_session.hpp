@@ -25,11 +25,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "kx/testkit/program.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/virtual_display.hpp"
 #include "kx/testkit/window/accessible_tree.hpp"
-#include "kx/testkit/window/program.hpp"
 #include "kx/testkit/window/x_input.hpp"
 
 #include "accessibility_desktop.hpp"

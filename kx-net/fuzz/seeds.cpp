@@ -8,8 +8,12 @@
 #include "kx/net/chat.hpp"
 #include "kx/net/codec.hpp"
 #include "kx/net/config.hpp"
+#include "kx/net/coordinator.hpp"
 #include "kx/net/lobby.hpp"
+#include "kx/net/recovery.hpp"
 #include "kx/testkit/seed_corpus.hpp"
+
+#include "recovery_session.hpp"
 
 using namespace kx::net;
 
@@ -103,6 +107,49 @@ std::vector<LobbyMessage> lobby_seeds() {
     };
 }
 
+// A valid snapshot of the recovery targets' session at `tick`, with command
+// frames of both seated peers at the first `recorded` slots from tick 2.
+RecoverySnapshot seed_snapshot(std::uint64_t tick, std::size_t recorded) {
+    const SessionConfig config = fuzzing::recovery_session();
+    const Coordinator spectator = *Coordinator::observe(config, 9);
+    RecoverySnapshot s;
+    s.session = config.session;
+    s.revision = config.revision;
+    s.fingerprint = *config.fingerprint();
+    s.tick = tick;
+    s.control_sequence = 2;
+    s.paused = true;
+    s.interrupted = {2};
+    for (std::size_t i = 0; i < recorded; ++i) {
+        const PeerId peer = static_cast<PeerId>(1 + i % 2);
+        const std::vector<std::uint8_t> packet(1 + i % 17, static_cast<std::uint8_t>(i));
+        std::vector<CommandPacket> commands(1 + i % 8, *CommandPacket::of(packet));
+        const FrameClaim claim{i / 7, static_cast<std::uint8_t>(peer), static_cast<std::uint8_t>(i % 8)};
+        s.recorded.push_back(*spectator.frame_at(peer, 2 + i / 2, claim, commands));
+    }
+    for (std::uint64_t t = tick; t < tick + 2; ++t) {
+        for (PeerId peer : {1, 2}) s.pending.push_back(*spectator.frame_at(peer, t, {}, {}));
+    }
+    for (std::uint64_t t = 249; t < tick; t += 250) s.checkpoints.push_back({t, {}});
+    return s;
+}
+
+// A snapshot's chunks as the frames a host sends, each after its length,
+// last chunk first.
+std::vector<std::uint8_t> chunk_stream(const RecoverySnapshot& snapshot) {
+    std::vector<std::uint8_t> out;
+    auto chunks = snapshot.chunks();
+    if (!chunks) return out;
+    for (auto at = chunks->rbegin(); at != chunks->rend(); ++at) {
+        auto frame = Message{*at}.encode();
+        if (!frame) return {};
+        out.push_back(static_cast<std::uint8_t>(frame->size()));
+        out.push_back(static_cast<std::uint8_t>(frame->size() >> 8));
+        out.insert(out.end(), frame->begin(), frame->end());
+    }
+    return out;
+}
+
 // The filter file's form: every byte from 33 up is stored 17 higher.
 std::string filter_file(std::string_view text) {
     std::string out;
@@ -129,6 +176,14 @@ int main(int argc, char** argv) {
         auto bytes = message.encode();
         if (!bytes) return 1;
         kx::testkit::write_seed(*corpus / "net_lobby_frame", "tag" + std::to_string(++n) + ".kxlb", *bytes);
+    }
+    for (const auto& [name, snapshot] :
+         {std::pair{"small", seed_snapshot(260, 20)}, std::pair{"three-chunks", seed_snapshot(600, 400)}}) {
+        auto bytes = snapshot.encode();
+        const auto stream = chunk_stream(snapshot);
+        if (!bytes || stream.empty() || !snapshot.validate(fuzzing::recovery_session())) return 1;
+        kx::testkit::write_seed(*corpus / "net_recovery_snapshot", std::string(name) + ".kxrs", *bytes);
+        kx::testkit::write_seed(*corpus / "net_recovery_chunks", std::string(name) + ".chunks", stream);
     }
     std::vector<std::uint8_t> config;
     seed_config().encode(config);

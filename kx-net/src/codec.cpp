@@ -66,10 +66,9 @@ std::size_t body_size(const PeerFrame& frame) {
     return size;
 }
 
-// Written into room made once: a frame body is at most 2 + 10 + 8 * 18 bytes.
-void put_body(std::vector<std::uint8_t>& out, const PeerFrame& frame) {
-    std::uint8_t* p = wire::append(out, body_size(frame));
-    std::uint8_t* const end = out.data() + out.size();
+// Writes a body at `p`, which has room for it before `end`, and gives the
+// first byte after it. A frame body is at most 2 + 10 + 8 * 18 bytes.
+std::uint8_t* store_body(std::uint8_t* p, std::uint8_t* const end, const PeerFrame& frame) {
     *p++ = frame.claim ? 1 : 0;
     if (frame.claim) {
         *p++ = frame.claim->team;
@@ -89,6 +88,13 @@ void put_body(std::vector<std::uint8_t>& out, const PeerFrame& frame) {
         }
         p += command.size;
     }
+    return p;
+}
+
+// Written into room made once.
+void put_body(std::vector<std::uint8_t>& out, const PeerFrame& frame) {
+    std::uint8_t* p = wire::append(out, body_size(frame));
+    store_body(p, out.data() + out.size(), frame);
 }
 
 // Reads a body into `frame`; commands beyond the limits are walked, not kept.
@@ -575,14 +581,25 @@ bool operator==(const CommandPacket& a, const CommandPacket& b) {
     return a.size == b.size && std::ranges::equal(a.view(), b.view());
 }
 
+bool storable_frame(const PeerFrame& frame) { return frame_identity_valid(frame); }
+
+std::size_t stored_frame_size(const PeerFrame& frame) { return 52 + body_size(frame); }
+
+std::uint8_t* store_frame(const PeerFrame& frame, std::uint8_t* out, std::uint8_t* end) {
+    std::memcpy(out, frame.session.data(), frame.session.size());
+    out += frame.session.size();
+    base::store_u64le(out, frame.revision);
+    base::store_u32le(out + 8, frame.peer);
+    base::store_u64le(out + 12, frame.base);
+    base::store_u64le(out + 20, frame.tick);
+    base::store_u64le(out + 28, frame.end);
+    return store_body(out + 36, end, frame);
+}
+
 std::expected<void, Error> encode_stored_frame(const PeerFrame& frame, std::vector<std::uint8_t>& out) {
     if (!frame_identity_valid(frame)) return bounds();
-    put_prefix(out, frame.session, frame.revision);
-    put_u32le(out, frame.peer);
-    put_u64le(out, frame.base);
-    put_u64le(out, frame.tick);
-    put_u64le(out, frame.end);
-    put_body(out, frame);
+    std::uint8_t* p = wire::append(out, stored_frame_size(frame));
+    store_frame(frame, p, out.data() + out.size());
     return {};
 }
 

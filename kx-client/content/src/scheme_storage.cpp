@@ -106,18 +106,23 @@ struct LegacyLoad : LegacyFile {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> open_scheme_bytes(const SchemeStorage& schemes,
-                                                           const std::optional<std::vector<std::uint8_t>>& weapon_table,
-                                                           SchemeKind kind) {
+std::optional<std::vector<std::uint8_t>> open_scheme_bytes(const SchemeStorage& schemes, SchemeKind kind) {
     if (kind == SchemeKind::Options) {
         if (!schemes.options) return std::nullopt;
         return schemes.options->draft();
     }
-    return weapon_table;
+    if (!schemes.weapons) return std::nullopt;
+    const weapon_editor::WeaponDraft& draft = schemes.weapons->draft();
+    return std::vector<std::uint8_t>(draft.begin(), draft.end());
+}
+
+bool scheme_draft_changed(const SchemeStorage& schemes, SchemeKind kind) {
+    if (kind == SchemeKind::Options) return schemes.options && schemes.options->draft() != schemes.options->saved();
+    return schemes.weapons && schemes.weapons->changed();
 }
 
 void start_scheme_save(const SchemeStorageView& view, SchemeKind kind, bool legacy) {
-    auto bytes = open_scheme_bytes(view.schemes, view.weapon_table, kind);
+    auto bytes = open_scheme_bytes(view.schemes, kind);
     if (!bytes) {
         view.schemes.notice = std::string(kNoScheme);
         return;
@@ -192,10 +197,12 @@ bool open_scheme_payload(const SchemeStorageView& view, SchemeKind kind, std::sp
         view.schemes.notice = std::move(ok.error());
         return false;
     }
-    view.weapon_table.emplace(payload.begin(), payload.end());
-    view.saved_weapon_table = view.weapon_table;
-    view.undo.clear();
-    view.redo.clear();
+    auto editor = weapon_editor::WeaponEditor::from_bytes(payload);
+    if (!editor) {
+        view.schemes.notice = std::move(editor.error());
+        return false;
+    }
+    view.schemes.weapons = std::move(*editor);
     return true;
 }
 

@@ -105,11 +105,11 @@ bool DesktopShell::back_from_scheme_editor() {
     SchemeEditorState& s = editors.scheme;
     if (s.operation == EditorOperation::Finished && !data_job_runs(source_worker)) {
         s.operation = EditorOperation::None;
-        s.notice = data_notice + " Previous complete draft and selection retained.";
+        schemes.notice = data_notice + " Previous complete draft and selection retained.";
     }
     if (s.operation == EditorOperation::Running) {
         s.waiting = true;
-        s.notice = "Finishing the requested atomic scheme save…";
+        schemes.notice = "Finishing the requested atomic scheme save…";
         return false;
     }
     if (!settle_pending_scheme_operation()) return false;
@@ -251,12 +251,7 @@ void DesktopShell::back_common_steps() {
         default: break;
     }
     if (from.shows_editor(EditorKind::SoundBanks)) services->stop_speech_preview(*this);
-    if (from.shows_editor(EditorKind::Weapons)) {
-        SchemeEditorState& s = editors.scheme;
-        s.weapon_table = s.saved_weapon_table;
-        s.undo.clear();
-        s.redo.clear();
-    }
+    if (from.shows_editor(EditorKind::Weapons) && schemes.weapons) schemes.weapons->discard();
 }
 
 }  // namespace kx::client::desktop

@@ -1,6 +1,5 @@
 // The shell's scheme storage members, forwarded to the content library's
-// operations over the scheme storage, the scheme editor's weapon table with
-// its saved copy and edit history, and the shell as the library job host.
+// operations over the scheme storage and the shell as the library job host.
 #include "kx/client/content/scheme_storage.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 
@@ -8,15 +7,13 @@ namespace kx::client::desktop {
 namespace {
 
 content::SchemeStorageView scheme_storage_view(DesktopShell& shell) {
-    SchemeEditorState& editor = shell.editors.scheme;
-    return content::SchemeStorageView{shell.schemes, editor.weapon_table, editor.saved_weapon_table,
-                                      editor.undo,   editor.redo,         library_host(shell)};
+    return content::SchemeStorageView{shell.schemes, library_host(shell)};
 }
 
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> DesktopShell::open_scheme_bytes(content::SchemeKind kind) const {
-    return content::open_scheme_bytes(schemes, editors.scheme.weapon_table, kind);
+    return content::open_scheme_bytes(schemes, kind);
 }
 
 void DesktopShell::start_scheme_save(content::SchemeKind kind, bool legacy) {

@@ -115,7 +115,7 @@ bool DesktopShell::quick_start_presets(const source::inspection::Weapons& weapon
     }
     if (shell.weapon_scheme) {
         if (auto copy = weapon_editor::WeaponEditor::from_bytes(*shell.weapon_scheme))
-            editors.scheme.setup_weapons = *copy;
+            schemes.weapons = std::move(*copy);
     }
     if (quick_start_preview) {
         weapon_notice = "Preview weapons: unlimited bazooka and grenade, ready immediately.";

@@ -326,7 +326,7 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                 }
                 options_summary = summary;
                 data_notice = "Option scheme imported.";
-                setup::accept_scheme_load(*this, setup::kOptionSchemeKind, options.path);
+                keep_imported_setup_scheme(false, options.path);
             },
             [&](s::Weapons& weapons) { apply_weapons(weapons); },
             [&](s::Teams& teams) {
@@ -428,8 +428,7 @@ void DesktopShell::apply_weapons(source::inspection::Weapons& weapons) {
     if (services->finish_weapon_load(*this, weapons)) return;
     constexpr std::string_view kDraftOpen =
         "Unapplied weapon changes retained. Load the other scheme again after finishing these edits.";
-    const SchemeEditorState& scheme = editors.scheme;
-    const bool draft_open = scheme.weapon_table && scheme.weapon_table != scheme.saved_weapon_table;
+    const bool draft_open = content::scheme_draft_changed(schemes, content::SchemeKind::Weapons);
     if (route().shows_editor(EditorKind::Weapons)) {
         if (draft_open) {
             data_notice = std::string(kDraftOpen);
@@ -453,7 +452,7 @@ void DesktopShell::apply_weapons(source::inspection::Weapons& weapons) {
         return;
     }
     install_weapons(weapons);
-    setup::accept_scheme_load(*this, setup::kWeaponSchemeKind, weapons.path);
+    keep_imported_setup_scheme(true, weapons.path);
 }
 
 void DesktopShell::install_weapons(const source::inspection::Weapons& weapons) {

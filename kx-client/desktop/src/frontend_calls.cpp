@@ -104,12 +104,7 @@ EscapeScreen escape_screen(const desktop::DesktopShell& shell) {
 }
 
 SchemeDraftsView scheme_drafts_view(const desktop::DesktopShell& shell) {
-    const desktop::SchemeEditorState& scheme = shell.editors.scheme;
-    return SchemeDraftsView{.options = shell.schemes.options,
-                            .weapon_table = scheme.weapon_table,
-                            .saved_weapon_table = scheme.saved_weapon_table,
-                            .options_draft = scheme.options_draft,
-                            .saved_options = scheme.saved_options};
+    return SchemeDraftsView{.schemes = shell.schemes};
 }
 
 EscapeView escape_view(desktop::DesktopShell& shell) {

@@ -98,7 +98,17 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
     weapons_label = "Saved applied weapon scheme restored.";
     data_notice = migrated ? "Older setup migrated in memory. Save to commit the current format."
                            : "Saved setup profile restored. Original files remain unchanged.";
-    if (last) finish_last_setup_restore(*this, *last);
+    if (!last) return;
+    // The last battle's schemes are selected again under their names.
+    const auto reselect = [&](bool weapons, const profile_store::StoredFile& bytes, const std::string& name) {
+        if (!bytes) return;
+        const std::optional<std::string_view> given =
+            name.empty() ? std::nullopt : std::optional<std::string_view>(name);
+        if (auto failed = restore_last_scheme(weapons, given, *bytes)) data_notice = std::move(*failed);
+    };
+    reselect(false, profile.option_scheme, profile.option_scheme_source);
+    reselect(true, profile.weapon_scheme, profile.weapon_scheme_source);
+    finish_last_setup_restore(*this, *last);
 }
 
 void DesktopShell::forget_scheme_loads() {

@@ -13,10 +13,6 @@ scheme_editor::SchemeEditorView scheme_editor_view(DesktopShell& shell) {
     DesktopShell* d = &shell;
     return scheme_editor::SchemeEditorView{
         .schemes = shell.schemes,
-        .weapon_table = s.weapon_table,
-        .saved_weapon_table = s.saved_weapon_table,
-        .weapon_undo = s.undo,
-        .weapon_redo = s.redo,
         .options_question = s.options_question,
         .weapons_question = s.weapons_question,
         .page = s.page,

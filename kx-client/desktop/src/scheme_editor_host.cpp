@@ -53,8 +53,6 @@ constexpr StripButton kUndoButton{"original-options-undo", 143, 70};
 constexpr StripButton kRedoButton{"original-options-redo", 219, 70};
 constexpr StripButton kApplyButton{"scheme-apply", 295, 126};
 
-constexpr std::size_t kHistorySteps = 128;
-
 SchemeHostMarks& marks(const DesktopShell& shell) { return shell.frontend.pages->scheme_host; }
 
 bool question_open(const SchemeEditorState& s) { return s.options_question || s.weapons_question; }
@@ -90,13 +88,6 @@ void start_library_load_once(DesktopShell& shell) {
     shell.start_scheme_library_load();
 }
 
-// A weapon scheme onto one of the weapons editor's histories, the oldest
-// dropped past 128.
-void push_weapon_step(std::vector<std::vector<std::uint8_t>>& history, std::vector<std::uint8_t> scheme) {
-    history.push_back(std::move(scheme));
-    if (history.size() > kHistorySteps) history.erase(history.begin(), history.end() - kHistorySteps);
-}
-
 // The backdrop centred in the region, on whole physical pixels.
 ui::Pos2 backdrop_corner(const ui::Ui& ui, const ui::TextureHandle& backdrop, ui::Rect whole) {
     const float ppp = ui.ctx().pixels_per_point();
@@ -126,8 +117,7 @@ ui::Response strip_button(ui::Ui& strip, const StripButton& b, std::string_view 
 }
 
 bool draft_to_apply(const DesktopShell& shell, EditorKind kind) {
-    return kind == EditorKind::Weapons ? shell.editors.scheme.weapon_table.has_value()
-                                       : shell.schemes.options.has_value();
+    return kind == EditorKind::Weapons ? shell.schemes.weapons.has_value() : shell.schemes.options.has_value();
 }
 
 // Steps 5 to 7: the tool strip under the editor area.
@@ -141,10 +131,13 @@ void tool_strip(DesktopShell& shell, ui::Ui& central, ui::Pos2 corner, EditorKin
     const bool focus_tools = std::exchange(m.focus_scheme_tools, false);
     if (strip_button(strip, kMoreButton, "Scheme files and tools", true, focus_tools).clicked)
         m.scheme_tools_open = true;
-    if (strip_button(strip, kUndoButton, "Undo", scheme_undo_available(shell, kind)).clicked) scheme_undo(shell, kind);
-    if (strip_button(strip, kRedoButton, "Redo", scheme_redo_available(shell, kind)).clicked) scheme_redo(shell, kind);
+    const bool idle = shell.source_worker.idle();
+    if (strip_button(strip, kUndoButton, "Undo", idle && scheme_undo_available(shell, kind)).clicked)
+        scheme_undo(shell, kind);
+    if (strip_button(strip, kRedoButton, "Redo", idle && scheme_redo_available(shell, kind)).clicked)
+        scheme_redo(shell, kind);
     const bool weapons = kind == EditorKind::Weapons;
-    const bool can_apply = shell.source_worker.idle() && draft_to_apply(shell, kind);
+    const bool can_apply = idle && draft_to_apply(shell, kind);
     if (strip_button(strip, kApplyButton, weapons ? "Apply weapons" : "Apply options", can_apply).clicked) {
         FramePages& pages = *shell.frontend.pages;
         weapons ? pages.apply_weapons(shell) : pages.apply_options(shell);
@@ -207,27 +200,26 @@ void follow_tab_continuation(DesktopShell& shell, const ui::Context& ctx) {
         shell.schemes.notice = std::move(opened.error());
 }
 
-// Undo (redo false) and Redo of the shown editor: the options editor's
-// histories are its open option scheme's, the weapons editor's the shell's.
+// Undo (redo false) and Redo of the shown editor, the option or the weapon
+// editor of the scheme storage: both follow one history rule.
+template <class Editor>
+bool editor_history_holds(const std::optional<Editor>& editor, bool redo) {
+    return editor && !(redo ? editor->redo_drafts().empty() : editor->undo_drafts().empty());
+}
+
+template <class Editor>
+void editor_history_step(std::optional<Editor>& editor, bool redo) {
+    if (editor) redo ? editor->redo() : editor->undo();
+}
+
 bool history_holds(const DesktopShell& shell, EditorKind kind, bool redo) {
-    if (kind == EditorKind::Weapons) {
-        const SchemeEditorState& s = shell.editors.scheme;
-        return s.weapon_table && !(redo ? s.redo : s.undo).empty();
-    }
-    const auto& options = shell.schemes.options;
-    return options && !(redo ? options->redo_drafts().empty() : options->undo_drafts().empty());
+    return kind == EditorKind::Weapons ? editor_history_holds(shell.schemes.weapons, redo)
+                                       : editor_history_holds(shell.schemes.options, redo);
 }
 
 void history_step(DesktopShell& shell, EditorKind kind, bool redo) {
-    SchemeEditorState& s = shell.editors.scheme;
-    if (kind == EditorKind::Weapons) {
-        auto& from = redo ? s.redo : s.undo;
-        if (!s.weapon_table || from.empty()) return;
-        push_weapon_step(redo ? s.undo : s.redo, std::exchange(*s.weapon_table, std::move(from.back())));
-        from.pop_back();
-    } else if (shell.schemes.options) {
-        redo ? shell.schemes.options->redo() : shell.schemes.options->undo();
-    }
+    kind == EditorKind::Weapons ? editor_history_step(shell.schemes.weapons, redo)
+                                : editor_history_step(shell.schemes.options, redo);
 }
 
 }  // namespace
@@ -238,16 +230,6 @@ bool scheme_undo_available(const DesktopShell& shell, EditorKind kind) { return 
 bool scheme_redo_available(const DesktopShell& shell, EditorKind kind) { return history_holds(shell, kind, true); }
 void scheme_undo(DesktopShell& shell, EditorKind kind) { history_step(shell, kind, false); }
 void scheme_redo(DesktopShell& shell, EditorKind kind) { history_step(shell, kind, true); }
-
-void commit_weapon_scheme(DesktopShell& shell, std::vector<std::uint8_t> next) {
-    SchemeEditorState& s = shell.editors.scheme;
-    if (s.weapon_table == next) return;
-    if (s.weapon_table)
-        push_weapon_step(s.undo, std::exchange(*s.weapon_table, std::move(next)));
-    else
-        s.weapon_table = std::move(next);
-    s.redo.clear();
-}
 
 bool draw_scheme_editor_host(DesktopShell& shell, ui::Ui& root) {
     const auto backdrop = shell.frontend.panel.menu_images.find(kBackdropImage);

@@ -135,10 +135,7 @@ setup::ImportSectionView import_section_view(DesktopShell& shell) {
         .setup_weapon_choice = shell.setup_weapon_choice,
         .note_job_started = [&shell] { shell.note_job_started(); },
         .weapon_draft_open =
-            [&shell] {
-                const SchemeEditorState& scheme = shell.editors.scheme;
-                return scheme.weapon_table && scheme.weapon_table != scheme.saved_weapon_table;
-            },
+            [&shell] { return content::scheme_draft_changed(shell.schemes, content::SchemeKind::Weapons); },
         .weapons_summary = [&shell]() -> const std::string* {
             return shell.retained_weapons ? &shell.retained_weapons->summary : nullptr;
         },

@@ -6,6 +6,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/wepfile.hpp"
 
 #include "shell_fakes.hpp"
 
@@ -75,6 +76,11 @@ TEST(BackAction, ARunningSaveRefusesAndAFinishedOneIsReaped) {
             default: return s.editors.scheme;
         }
     };
+    // The scheme pages share the one scheme notice.
+    const auto notice_of = [&](DesktopShell& s, EditorKind kind) -> const std::string& {
+        if (kind == EditorKind::Options || kind == EditorKind::Weapons) return s.schemes.notice;
+        return slot_of(s, kind).notice;
+    };
     const std::vector<std::tuple<EditorKind, std::string, std::string>> cases{
         {EditorKind::Weapons, "Finishing the requested atomic scheme save…",
          "Loading cancelled. Previous complete draft and selection retained."},
@@ -92,13 +98,14 @@ TEST(BackAction, ARunningSaveRefusesAndAFinishedOneIsReaped) {
         EditorSlot& slot = slot_of(*b.shell, kind);
         slot.operation = EditorOperation::Running;
         b.shell->go_back();
-        EXPECT_EQ(slot.notice, finishing) << static_cast<int>(kind);
+        EXPECT_EQ(notice_of(*b.shell, kind), finishing) << static_cast<int>(kind);
         EXPECT_TRUE(slot.waiting);
         EXPECT_EQ(b.page(), ShellPage::SetupEditor);
 
         slot.operation = kind == EditorKind::SoundBanks ? EditorOperation::None : EditorOperation::Finished;
         b.shell->go_back();
-        EXPECT_EQ(slot.notice, kind == EditorKind::SoundBanks ? finishing : reaped) << static_cast<int>(kind);
+        EXPECT_EQ(notice_of(*b.shell, kind), kind == EditorKind::SoundBanks ? finishing : reaped)
+            << static_cast<int>(kind);
         EXPECT_EQ(b.page(), ShellPage::Setup);
         EXPECT_EQ(b.shell->focus_hints.editor, kind);
     }
@@ -124,14 +131,20 @@ TEST(BackAction, TeamEditsAreDiscardedAndTheWeaponTableReset) {
     Back w;
     w.editor(EditorKind::Weapons);
     SchemeEditorState& s = w.shell->editors.scheme;
-    s.saved_weapon_table = std::vector<std::uint8_t>{1};
-    s.weapon_table = std::vector<std::uint8_t>{2};
-    s.undo = {{3}};
+    testkit::WepFile scheme;
+    for (auto& row : scheme.rows) row.fill(5);
+    w.shell->schemes.weapons = weapon_editor::WeaponEditor::from_bytes(testkit::wepfile(scheme)).value();
+    weapon_editor::WeaponEditor& weapons = *w.shell->schemes.weapons;
+    const weapon_editor::WordEdit edits[] = {{0, 3, 9}, {1, 3, 9}};
+    ASSERT_TRUE(weapons.edit_words({edits, 1}));
+    ASSERT_TRUE(weapons.edit_words(edits));
+    weapons.undo();
     s.saved_selection = "Revivo";
     s.selection = "Other";
     w.shell->go_back();
-    EXPECT_EQ(s.weapon_table, s.saved_weapon_table);
-    EXPECT_TRUE(s.undo.empty());
+    EXPECT_EQ(weapons.draft(), weapons.saved());
+    EXPECT_TRUE(weapons.undo_drafts().empty());
+    EXPECT_TRUE(weapons.redo_drafts().empty());
     EXPECT_EQ(s.selection, "Revivo");
 }
 

@@ -144,8 +144,8 @@ TEST(QuickStart, BothPresetsAndTheRequestConsumedOnceWhateverThePage) {
         EXPECT_EQ(word(imported, row, 1), kept ? 0 : 5) << row;
         EXPECT_EQ(word(imported, row, 2), 5) << row;
     }
-    ASSERT_TRUE(p.shell->editors.scheme.setup_weapons);
-    EXPECT_TRUE(std::equal(imported.begin(), imported.end(), p.shell->editors.scheme.setup_weapons->saved().begin()));
+    ASSERT_TRUE(p.shell->schemes.weapons);
+    EXPECT_TRUE(std::equal(imported.begin(), imported.end(), p.shell->schemes.weapons->saved().begin()));
 
     p.shell->quick_start_requested = true;
     p.shell->quick_start_preview = false;

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
-#include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/match_scene/world_scene.hpp"
 #include "kx/client/bank_catalogue/bank_catalogue.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
+#include "kx/client/match_scene/world_scene.hpp"
 #include "kx/client/weapon_editor/weapon_editor.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/testkit/optfile.hpp"
@@ -86,7 +86,8 @@ TEST(DataSource, DiscoveryOutcomeTexts) {
 
 TEST(DataSource, StaleDiscoveryOutcomesAreDroppedSilently) {
     const std::vector<std::pair<std::string, std::function<void(DataSourceFixture&, std::uint64_t&, bool&)>>> cases{
-        {"older count", [](DataSourceFixture& f, std::uint64_t& count, bool&) { count = f.shell->folder_choice_count + 1; }},
+        {"older count",
+         [](DataSourceFixture& f, std::uint64_t& count, bool&) { count = f.shell->folder_choice_count + 1; }},
         {"cancelled", [](DataSourceFixture&, std::uint64_t&, bool& cancelled) { cancelled = true; }},
         {"user folder", [](DataSourceFixture& f, std::uint64_t&, bool&) { f.shell->user_inspects = true; }},
         {"count run out", [](DataSourceFixture& f, std::uint64_t&, bool&) { f.shell->folder_choice_run_out = true; }},
@@ -385,15 +386,24 @@ TEST(DataSource, WeaponsGoToTheQuickStartFirstThenToTheSetupOrEditor) {
     EXPECT_EQ(f.shell->data_notice, "before");  // the quick start took it whole
     EXPECT_FALSE(f.shell->retained_weapons);
 
+    EXPECT_FALSE(f.shell->setup_scheme_records[1]);
+
     f.finish(ins::Weapons{"Weapons/Revivo.wep", 5344, weapons_editor()});
     EXPECT_EQ(f.shell->data_notice, "Weapon settings loaded. Changes are kept for this run.");
     EXPECT_EQ(f.shell->retained_weapons->summary, "Weapons/Revivo.wep (5344 bytes)");
+    EXPECT_EQ(f.shell->setup_notice, "Selected scheme imported. Other setup choices retained.");
+    ASSERT_TRUE(f.shell->shell.state.draft.weapons);
+    EXPECT_EQ(f.shell->setup_scheme_records[1],
+              (DesktopShell::SetupSchemeRecord{*f.shell->shell.state.draft.weapons, "Weapons/Revivo.wep"}));
 
-    f.shell->editors.scheme.weapon_table = std::vector<std::uint8_t>(5344, 1);  // unapplied changes
+    f.shell->schemes.weapons = *weapons_editor();
+    const weapon_editor::WordEdit change[] = {{0, 3, 9}};
+    ASSERT_TRUE(f.shell->schemes.weapons->edit_words(change));  // unapplied changes
     f.finish(ins::Weapons{"Weapons/b.wep", 5344, weapons_editor()});
     EXPECT_EQ(f.shell->data_notice,
               "Unapplied weapon changes retained. Load the other scheme again after finishing these edits.");
     EXPECT_EQ(f.shell->retained_weapons->summary, "Weapons/Revivo.wep (5344 bytes)");
+    EXPECT_EQ(f.shell->setup_scheme_records[1]->name, "Weapons/Revivo.wep");
 }
 
 source::inspection::Preview picture(std::uint32_t w, std::uint32_t h, std::uint64_t source_id = 1) {

@@ -67,11 +67,6 @@ bool offer_to_editors(const EscapeView& view) {
     return escape_local_setup(view);
 }
 
-template <class T>
-bool differs(const std::optional<T>& edited, const std::optional<T>& saved) {
-    return edited.has_value() && edited != saved;
-}
-
 }  // namespace
 
 void handle_frontend_escape(const EscapeView& view, ui::Ui& root) {
@@ -110,14 +105,10 @@ bool escape_local_setup(const EscapeView& view) {
     return true;
 }
 
-// The options editor is the open option scheme's, or the draft the shell
-// keeps beside it.
-bool scheme_editor_changed(const SchemeDraftsView& scheme, EditorKind kind) {
-    if (kind == EditorKind::Weapons) return differs(scheme.weapon_table, scheme.saved_weapon_table);
-    if (kind != EditorKind::Options) return false;
-    const auto& editor = scheme.options;
-    if (editor && editor->draft() != editor->saved()) return true;
-    return differs(scheme.options_draft, scheme.saved_options);
+bool scheme_editor_changed(const SchemeDraftsView& drafts, EditorKind kind) {
+    if (kind == EditorKind::Weapons) return content::scheme_draft_changed(drafts.schemes, content::SchemeKind::Weapons);
+    if (kind == EditorKind::Options) return content::scheme_draft_changed(drafts.schemes, content::SchemeKind::Options);
+    return false;
 }
 
 void close_editor_or_confirm(const EscapeView& view) {

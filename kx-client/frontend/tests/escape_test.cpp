@@ -18,8 +18,10 @@
 #include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/formats/option_rules.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/wepfile.hpp"
 #include "kx/ui/containers/popup.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -35,6 +37,17 @@ namespace {
 
 using desktop::DesktopPage;
 using shell::EditorKind;
+
+// The scheme storage's weapon editor, with one unapplied change or none.
+void open_weapon_editor(desktop::DesktopShell& shell, bool changed) {
+    testkit::WepFile scheme;
+    for (auto& row : scheme.rows) row.fill(5);
+    shell.schemes.weapons = weapon_editor::WeaponEditor::from_bytes(testkit::wepfile(scheme)).value();
+    const weapon_editor::WordEdit change[] = {{0, 3, 9}};
+    if (changed) {
+        ASSERT_TRUE(shell.schemes.weapons->edit_words(change));
+    }
+}
 
 // The editors' handlers and the network session, scripted; no page draws.
 class EscapePages final : public FramePages {
@@ -180,24 +193,25 @@ TEST(FrontendEscape, ThePressClosesTheInnermostThingInOrder) {
         {"changed weapons ask first",
          [](EscapeRig& r) {
              r.to_editor(EditorKind::Weapons);
-             r.shell->editors.scheme.saved_weapon_table = std::vector<std::uint8_t>(5344, 0);
-             r.shell->editors.scheme.weapon_table = std::vector<std::uint8_t>(5344, 1);
+             open_weapon_editor(*r.shell, true);
          },
          DesktopPage::Editor,
          {"scheme"}},
         {"unchanged weapons leave at once",
          [](EscapeRig& r) {
              r.to_editor(EditorKind::Weapons);
-             r.shell->editors.scheme.saved_weapon_table = std::vector<std::uint8_t>(5344, 0);
-             r.shell->editors.scheme.weapon_table = r.shell->editors.scheme.saved_weapon_table;
+             open_weapon_editor(*r.shell, false);
          },
          DesktopPage::Setup,
          {"scheme"}},
-        {"a shorter options draft asks first",
+        {"an options draft longer than its record asks first",
          [](EscapeRig& r) {
              r.to_editor(EditorKind::Options);
-             r.shell->editors.scheme.saved_options = std::vector<std::uint8_t>(8, 0);
-             r.shell->editors.scheme.options_draft = std::vector<std::uint8_t>(7, 0);
+             const auto defaults = formats::ImportedOptions::frontend_defaults().value();
+             std::vector<std::uint8_t> legacy(defaults.bytes().begin(), defaults.bytes().end());
+             legacy.resize(131);
+             r.shell->schemes.options = content::OptionEditor::from_bytes(legacy).value();
+             ASSERT_TRUE(r.shell->schemes.options->migrate_frontend());
          },
          DesktopPage::Editor,
          {"scheme"}},
@@ -226,8 +240,7 @@ TEST(FrontendEscape, QuestionsOpenOnceAndSetupStepsOneAtATime) {
     r.image(kSetupImage);
     r.to_editor(EditorKind::Weapons);
     desktop::SchemeEditorState& s = r.shell->editors.scheme;
-    s.saved_weapon_table = std::vector<std::uint8_t>(5344, 0);
-    s.weapon_table = std::vector<std::uint8_t>(5344, 2);
+    open_weapon_editor(*r.shell, true);
     r.frame();
     EXPECT_TRUE(s.weapons_question);
     r.frame();

@@ -21,6 +21,7 @@
 #include "kx/client/source/source_worker.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/wepfile.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
@@ -130,33 +131,34 @@ struct HostRig {
         ASSERT_TRUE(n) << label;
         frame({ui::Event{ui::Event::AccessibilityAction{{n->first, ui::action::kClick, {}}}}});
     }
-    // A change of the shown editor's draft, with word 10 (or the weapon
-    // scheme's first byte) set to `value`.
+    // A change of the shown editor's draft, with option word 10 (or word 3
+    // of the first weapon row) set to `value`.
     void change(EditorKind kind, std::int32_t value) {
         if (kind == EditorKind::Weapons) {
-            std::vector<std::uint8_t> next = *shell->editors.scheme.weapon_table;
-            next[0] = static_cast<std::uint8_t>(value);
-            commit_weapon_scheme(*shell, std::move(next));
+            const weapon_editor::WordEdit e{0, 3, value};
+            ASSERT_TRUE(shell->schemes.weapons->edit_words({&e, 1}));
             return;
         }
         const content::OptionWordEdit e{10, value};
         ASSERT_TRUE(shell->schemes.options->edit({&e, 1}));
     }
     std::int32_t current(EditorKind kind) const {
-        if (kind == EditorKind::Weapons) return (*shell->editors.scheme.weapon_table)[0];
+        if (kind == EditorKind::Weapons)
+            return static_cast<std::int32_t>(base::load_u32le(shell->schemes.weapons->draft().data() + 24 + 12));
         return static_cast<std::int32_t>(base::load_u32le(shell->schemes.options->draft().data() + 7 + 40));
     }
     void open_drafts() {
         shell->schemes.options = content::OptionEditor::from_bytes(option_defaults()).value();
-        shell->editors.scheme.weapon_table = std::vector<std::uint8_t>(5344, 0);
-        shell->editors.scheme.saved_weapon_table = shell->editors.scheme.weapon_table;
+        testkit::WepFile scheme;
+        for (auto& row : scheme.rows) row.fill(5);
+        shell->schemes.weapons = weapon_editor::WeaponEditor::from_bytes(testkit::wepfile(scheme)).value();
     }
     std::size_t undo_steps(EditorKind kind) const {
-        return kind == EditorKind::Weapons ? shell->editors.scheme.undo.size()
+        return kind == EditorKind::Weapons ? shell->schemes.weapons->undo_drafts().size()
                                            : shell->schemes.options->undo_drafts().size();
     }
     std::size_t redo_steps(EditorKind kind) const {
-        return kind == EditorKind::Weapons ? shell->editors.scheme.redo.size()
+        return kind == EditorKind::Weapons ? shell->schemes.weapons->redo_drafts().size()
                                            : shell->schemes.options->redo_drafts().size();
     }
 };
@@ -231,14 +233,16 @@ TEST(SchemeEditorHost, BothHistoriesKeepTheNewest128Steps) {
 
 // A running library load disables Apply; the load is asked for once a run,
 // and not at all without a storage folder.
-TEST(SchemeEditorHost, TheLibraryLoadStartsOnceAndApplyWaitsForTheWorker) {
+TEST(SchemeEditorHost, TheLibraryLoadStartsOnceAndApplyAndUndoWaitForTheWorker) {
     HostRig r(true);
     r.to_editor(EditorKind::Weapons);
     r.open_drafts();
+    r.change(EditorKind::Weapons, 12);
     r.frame();
     EXPECT_EQ(r.spawner.bodies->size(), 1u);
     EXPECT_EQ(r.shell->schemes.pending.kind, content::SchemeOperation::Kind::LibraryLoad);
     EXPECT_FALSE(r.enabled("Apply weapons"));
+    EXPECT_FALSE(r.enabled("Undo"));
     r.frame();
     EXPECT_EQ(r.spawner.bodies->size(), 1u);
 
@@ -248,6 +252,7 @@ TEST(SchemeEditorHost, TheLibraryLoadStartsOnceAndApplyWaitsForTheWorker) {
     r.frame();
     r.frame();
     EXPECT_TRUE(r.spawner.bodies->empty());
+    EXPECT_TRUE(r.enabled("Undo"));
     ASSERT_TRUE(r.enabled("Apply weapons"));
     r.click("Apply weapons");
     EXPECT_EQ(r.pages->applied_weapons, 1);

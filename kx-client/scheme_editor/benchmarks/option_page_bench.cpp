@@ -24,17 +24,11 @@ void BM_OptionPageFrame(benchmark::State& state) {
     const auto defaults = kx::formats::ImportedOptions::frontend_defaults().value();
     content::SchemeStorage schemes;
     schemes.options = content::OptionEditor::from_bytes(defaults.bytes()).value();
-    std::optional<scheme_editor::WeaponScheme> table, saved;
-    std::vector<scheme_editor::WeaponScheme> undo, redo;
     bool options_question = false, weapons_question = false;
     scheme_editor::SchemePageState page;
     frontend::MenuPanel menu;
     const scheme_editor::SchemeEditorView view{
         .schemes = schemes,
-        .weapon_table = table,
-        .saved_weapon_table = saved,
-        .weapon_undo = undo,
-        .weapon_redo = redo,
         .options_question = options_question,
         .weapons_question = weapons_question,
         .page = page,

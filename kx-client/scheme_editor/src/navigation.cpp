@@ -8,6 +8,7 @@
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/original_modal.hpp"
 #include "kx/client/scheme_editor/scheme_editor_view.hpp"
+#include "kx/client/weapon_editor/weapon_editor.hpp"
 #include "kx/formats/schemes.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/response.hpp"
@@ -37,11 +38,6 @@ bool weapon_record_usable(const std::vector<std::uint8_t>& bytes) {
     return bytes.size() == formats::schemes::kWeaponSchemeBytes && weapon_signature(bytes);
 }
 
-void clear_weapon_histories(const SchemeEditorView& view) {
-    view.weapon_undo.clear();
-    view.weapon_redo.clear();
-}
-
 void close_option_dialog(const SchemeEditorView& view) {
     view.options_question = false;
     view.page.option_dialog_shown = false;
@@ -53,12 +49,6 @@ void close_weapon_dialog(const SchemeEditorView& view) {
     view.page.weapon_dialog = WeaponBackDialog::Closed;
     view.page.weapon_saved_focus.reset();
     view.page.weapon_focus_request = false;
-}
-
-// The stored weapon scheme becomes the draft; histories emptied.
-void commit_weapon_draft(const SchemeEditorView& view) {
-    if (view.saved_weapon_table != view.weapon_table) view.saved_weapon_table = view.weapon_table;
-    clear_weapon_histories(view);
 }
 
 enum class BackChoice : std::uint8_t { None, Apply, Discard, Continue };
@@ -131,19 +121,15 @@ void open_scheme_editor(const SchemeEditorView& view, EditorKind kind, const Sch
     }
     close_weapon_dialog(view);
     page.weapon_focus = {};
-    view.weapon_table.reset();
-    view.saved_weapon_table.reset();
-    clear_weapon_histories(view);
-    if (start.weapon_record && *start.weapon_record && weapon_record_usable(**start.weapon_record)) {
-        view.weapon_table = **start.weapon_record;
-        view.saved_weapon_table = view.weapon_table;
-    }
+    view.schemes.weapons.reset();
+    if (start.weapon_record && *start.weapon_record && weapon_record_usable(**start.weapon_record))
+        if (auto editor = weapon_editor::WeaponEditor::from_bytes(**start.weapon_record))
+            view.schemes.weapons = std::move(*editor);
 }
 
 void discard_scheme_drafts(const SchemeEditorView& view) {
     if (view.schemes.options) view.schemes.options->discard();
-    view.weapon_table = view.saved_weapon_table;
-    clear_weapon_histories(view);
+    if (view.schemes.weapons) view.schemes.weapons->discard();
     close_option_dialog(view);
     close_weapon_dialog(view);
     view.page.weapon_focus = {};
@@ -171,22 +157,23 @@ void apply_options(const SchemeEditorView& view) {
 // A running job is not cancelled: the one that runs may be the user's own
 // library save, and Apply waits for it as "Apply options" does.
 void apply_weapons(const SchemeEditorView& view) {
-    if (!view.worker_idle() || !view.weapon_table) return;
+    if (!view.worker_idle() || !view.schemes.weapons) return;
     const std::optional<EditorKind> shown = view.shown_editor();
     if (shown != EditorKind::Weapons) return;
+    weapon_editor::WeaponEditor& editor = *view.schemes.weapons;
     if (view.from_setup()) {
-        if (auto applied = view.apply_weapon_edits(*view.weapon_table); !applied) {
+        if (auto applied = view.apply_weapon_edits(editor.draft()); !applied) {
             view.schemes.notice = std::move(applied.error());
             return;
         }
-        commit_weapon_draft(view);
+        (void)editor.apply();
         view.schemes.notice = kWeaponsApplied;
         close_weapon_dialog(view);
         view.page.weapon_focus = {};
         view.focus_card(EditorKind::Weapons);
         return;
     }
-    commit_weapon_draft(view);
+    (void)editor.apply();
     view.schemes.notice = kWeaponsApplied;
     view.go_back();
 }

@@ -243,10 +243,7 @@ void status_line(const SchemeEditorView& view, ui::Ui& window, const SchemeWindo
 std::string scheme_status_text(const SchemeEditorView& view, EditorKind kind) {
     if (!view.schemes.notice.empty()) return view.schemes.notice;
     if (kind == EditorKind::Weapons) {
-        if (view.weapon_table) {
-            const auto editor = weapon_editor::WeaponEditor::from_bytes(*view.weapon_table);
-            if (!editor || editor->diagnostic()) return std::string(kOutsideProfile);
-        }
+        if (view.schemes.weapons && view.schemes.weapons->diagnostic()) return std::string(kOutsideProfile);
         return "Edit the weapon options.";
     }
     if (view.schemes.options && view.schemes.options->diagnostic()) return std::string(kOutsideProfile);

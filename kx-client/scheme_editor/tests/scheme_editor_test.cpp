@@ -23,6 +23,7 @@
 #include "kx/client/scheme_editor/navigation.hpp"
 #include "kx/client/scheme_editor/option_page.hpp"
 #include "kx/client/source/source_worker.hpp"
+#include "kx/client/weapon_editor/weapon_editor.hpp"
 #include "kx/formats/game_weapon_settings.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -69,6 +70,8 @@ std::vector<std::uint8_t> weapon_scheme(std::int32_t first_delay) {
     return testkit::wepfile(scheme);
 }
 
+std::vector<std::uint8_t> bytes_of(const weapon_editor::WeaponDraft& draft) { return {draft.begin(), draft.end()}; }
+
 struct EditorRig {
     testkit::TempDir dir;
     desktop::testing::Rig rig;
@@ -104,6 +107,11 @@ struct EditorRig {
     void open(EditorKind kind) { ASSERT_TRUE(frontend::open_setup_editor(*shell, kind)); }
     SchemeEditorView view() { return desktop::scheme_editor_view(*shell); }
     content::OptionEditor& options() { return *shell->schemes.options; }
+    weapon_editor::WeaponEditor& weapons() { return *shell->schemes.weapons; }
+    void hold_weapons(const std::vector<std::uint8_t>& scheme) {
+        shell->schemes.weapons = weapon_editor::WeaponEditor::from_bytes(scheme).value();
+    }
+    void import_weapons(const std::vector<std::uint8_t>& scheme) { ASSERT_TRUE(weapons().import_document(scheme)); }
     void edit(std::size_t word, std::int32_t value) {
         const content::OptionWordEdit e{word, value};
         ASSERT_TRUE(options().edit({&e, 1}));
@@ -181,18 +189,20 @@ TEST(SchemeEditorOpening, TheWeaponEditorTakesOnlyAWholeSetupScheme) {
     {
         EditorRig r;
         r.to_setup();
-        r.shell->editors.scheme.weapon_table = std::vector<std::uint8_t>(5344, 7);  // an earlier visit's
+        r.hold_weapons(weapon_scheme(7));  // an earlier visit's
         r.open(EditorKind::Weapons);
-        EXPECT_FALSE(r.shell->editors.scheme.weapon_table) << "a setup without a weapon record has no editor";
+        EXPECT_FALSE(r.shell->schemes.weapons) << "a setup without a weapon record has no editor";
     }
     EditorRig r;
     const std::vector<std::uint8_t> scheme = weapon_scheme(2);
     r.to_setup(option_defaults(), scheme);
-    r.shell->editors.scheme.undo.push_back(scheme);
+    r.hold_weapons(weapon_scheme(3));
+    r.import_weapons(weapon_scheme(4));
     r.open(EditorKind::Weapons);
-    EXPECT_EQ(r.shell->editors.scheme.weapon_table, scheme);
-    EXPECT_EQ(r.shell->editors.scheme.saved_weapon_table, scheme);
-    EXPECT_TRUE(r.shell->editors.scheme.undo.empty());
+    ASSERT_TRUE(r.shell->schemes.weapons);
+    EXPECT_EQ(bytes_of(r.weapons().draft()), scheme);
+    EXPECT_EQ(bytes_of(r.weapons().saved()), scheme);
+    EXPECT_TRUE(r.weapons().undo_drafts().empty());
 }
 
 TEST(SchemeEditorOpening, RefusedOpensChangeNothingAndTheSeedErrorAndSaveAsNameAreSet) {
@@ -240,10 +250,8 @@ TEST(SchemeEditorApply, FromTheLibraryTheDraftIsKeptForTheRun) {
         r.to_library();
         r.shell->schemes.options = content::OptionEditor::from_bytes(option_defaults()).value();
         r.edit(1, 44);
-        auto& s = r.shell->editors.scheme;
-        s.saved_weapon_table = weapon_scheme(0);
-        s.weapon_table = weapon_scheme(3);
-        s.undo.push_back(*s.saved_weapon_table);
+        r.hold_weapons(weapon_scheme(0));
+        r.import_weapons(weapon_scheme(3));
         r.open(kind);
         kind == EditorKind::Options ? apply_options(r.view()) : apply_weapons(r.view());
         EXPECT_EQ(r.shell->route().page, DesktopPage::Library);
@@ -251,8 +259,8 @@ TEST(SchemeEditorApply, FromTheLibraryTheDraftIsKeptForTheRun) {
             EXPECT_EQ(r.options().saved(), with_word(option_defaults(), 1, 44));
             EXPECT_TRUE(r.options().undo_drafts().empty());
         } else {
-            EXPECT_EQ(s.saved_weapon_table, weapon_scheme(3));
-            EXPECT_TRUE(s.undo.empty());
+            EXPECT_EQ(bytes_of(r.weapons().saved()), weapon_scheme(3));
+            EXPECT_TRUE(r.weapons().undo_drafts().empty());
             EXPECT_EQ(r.shell->schemes.notice, "Weapon changes applied for this run.");
         }
     }
@@ -263,14 +271,13 @@ TEST(SchemeEditorApply, WeaponsFromTheSetupGoToTheSetup) {
     r.to_setup(option_defaults(), weapon_scheme(0));
     r.open(EditorKind::Weapons);
     auto& s = r.shell->editors.scheme;
-    s.undo.push_back(*s.weapon_table);
-    s.weapon_table = weapon_scheme(4);
+    r.import_weapons(weapon_scheme(4));
     s.weapons_question = true;
     apply_weapons(r.view());
     EXPECT_EQ(r.shell->route().page, DesktopPage::Setup);
     EXPECT_EQ(r.shell->shell.weapon_scheme, weapon_scheme(4));
-    EXPECT_EQ(s.saved_weapon_table, weapon_scheme(4));
-    EXPECT_TRUE(s.undo.empty());
+    EXPECT_EQ(bytes_of(r.weapons().saved()), weapon_scheme(4));
+    EXPECT_TRUE(r.weapons().undo_drafts().empty());
     EXPECT_FALSE(s.weapons_question);
     EXPECT_EQ(r.shell->focus_hints.editor, EditorKind::Weapons);
 }
@@ -301,12 +308,12 @@ TEST(SchemeEditorApply, RefusalsAndARunningJobLeaveEverythingAsItWas) {
     EXPECT_TRUE(r.shell->schemes.notice.empty());
     r.shell->go_back();
     r.open(EditorKind::Weapons);
-    r.shell->editors.scheme.weapon_table = weapon_scheme(5);
+    r.import_weapons(weapon_scheme(5));
     SchemeEditorView busy = r.view();
     busy.worker_idle = [] { return false; };
     apply_weapons(busy);
     EXPECT_EQ(r.shell->route().page, DesktopPage::Editor);
-    EXPECT_EQ(r.shell->editors.scheme.saved_weapon_table, weapon_scheme(0));
+    EXPECT_EQ(bytes_of(r.weapons().saved()), weapon_scheme(0));
 }
 
 TEST(SchemeEditorBack, WithoutChangesBackLeavesAtOnceWithChangesTheDialogAsks) {
@@ -366,6 +373,36 @@ TEST(SchemeEditorBack, ContinueEditingAndApplyAndReturn) {
     r.act("Apply and return");
     EXPECT_EQ(r.shell->route().page, DesktopPage::Setup);
     EXPECT_EQ(*option_word_value(*r.shell->shell.option_bytes, 1), 80);
+}
+
+// The weapon editor's edits are asked about by Escape as by Back; the
+// dialog keeps Escape, and Discard drops the edits and both histories.
+TEST(SchemeEditorBack, EscapeAsksAboutWeaponEditsAndDiscardDropsThem) {
+    EditorRig r;
+    r.to_setup(option_defaults(), weapon_scheme(0));
+    r.open(EditorKind::Weapons);
+    r.frame();
+    r.import_weapons(weapon_scheme(6));
+    r.import_weapons(weapon_scheme(7));
+    r.weapons().undo();
+    r.key(ui::Key::Escape);
+    EXPECT_TRUE(r.shell->editors.scheme.weapons_question);
+    r.frame();
+    r.frame();
+    ASSERT_TRUE(r.node("Unapplied weapon changes"));
+    EXPECT_TRUE(r.focused("Continue editing"));
+    r.key(ui::Key::Escape);
+    r.frame();
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Editor);
+    ASSERT_TRUE(r.node("Unapplied weapon changes"));
+
+    r.act("Discard and return");
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Setup);
+    EXPECT_FALSE(r.shell->editors.scheme.weapons_question);
+    EXPECT_EQ(bytes_of(r.weapons().draft()), weapon_scheme(0));
+    EXPECT_TRUE(r.weapons().undo_drafts().empty());
+    EXPECT_TRUE(r.weapons().redo_drafts().empty());
+    EXPECT_EQ(r.shell->shell.weapon_scheme, weapon_scheme(0)) << "the setup keeps its scheme";
 }
 
 // An atomic save still running holds Back with its notice; once its job has

@@ -4,6 +4,7 @@
 // and a landscape the folder no longer holds are reported and skipped.
 #include "kx/client/setup/last_setup.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -20,10 +21,13 @@
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/profile_store/user_profile.hpp"
 #include "kx/client/team_library/team_library.hpp"
+#include "kx/client/weapon_editor/weapon_editor.hpp"
+#include "kx/formats/option_rules.hpp"
 #include "kx/formats/team.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/wepfile.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
@@ -231,6 +235,67 @@ TEST(LastBattleSetup, TeamsThatLeftTheLibraryAndAMissingLandscapeAreReported) {
     EXPECT_EQ(next->shell->shell.team_selectors, team_import::kNoTeams);
     EXPECT_EQ(pool_name(*next->shell, 0), "Bravo");
     EXPECT_EQ(next->shell->file_names.scene_terrain, "Data/land.dat");
+}
+
+// The last battle's schemes are selected again under their names: the
+// setup records them, says so on each kind's line, and the weapon editor
+// starts from the restored weapon scheme.
+TEST(LastBattleSetup, TheLastSchemesAreSelectedAgain) {
+    Storage s;
+    profile_store::UserProfile profile;
+    profile.data_folder = s.root.string();
+    const auto defaults = formats::ImportedOptions::frontend_defaults().value();
+    profile.option_scheme = std::vector<std::uint8_t>(defaults.bytes().begin(), defaults.bytes().end());
+    profile.option_scheme_source = "Options/Alpha.opt";
+    testkit::WepFile weapons;
+    for (auto& row : weapons.rows) row.fill(5);
+    profile.weapon_scheme = testkit::wepfile(weapons);
+    auto bytes = profile_store::UserProfile::encode(profile);
+    ASSERT_TRUE(bytes) << bytes.error();
+    s.rig.files->files["setup-profile.kx"] = std::move(*bytes);
+    auto run = s.run();
+    run->save_library(library_of({"Alpha"}));
+    run->restored();
+    DesktopShell& shell = *run->shell;
+    EXPECT_EQ(shell.shell.option_bytes, profile.option_scheme);
+    EXPECT_EQ(shell.shell.weapon_scheme, profile.weapon_scheme);
+    EXPECT_EQ(shell.options_label, "Your last option scheme is selected.");
+    EXPECT_EQ(shell.weapons_label, "Your last weapon scheme is selected.");
+    EXPECT_EQ(shell.file_names.option_scheme, "Options/Alpha.opt");
+    ASSERT_TRUE(shell.shell.state.draft.options && shell.shell.state.draft.weapons);
+    EXPECT_EQ(shell.setup_scheme_records[0],
+              (DesktopShell::SetupSchemeRecord{*shell.shell.state.draft.options, "Options/Alpha.opt"}));
+    EXPECT_EQ(shell.setup_scheme_records[1], (DesktopShell::SetupSchemeRecord{*shell.shell.state.draft.weapons, ""}));
+    ASSERT_TRUE(shell.schemes.weapons);
+    EXPECT_TRUE(std::ranges::equal(shell.schemes.weapons->saved(), *profile.weapon_scheme));
+    EXPECT_FALSE(shell.schemes.weapons->changed());
+}
+
+// The checks before the setup is touched: an option record must carry its
+// signature within 4,096 bytes, a weapon record must be a whole scheme;
+// a refused one leaves the setup and the weapon editor as they were.
+TEST(LastBattleSetup, AReselectedSchemeThatFailsItsCheckChangesNothing) {
+    Storage s;
+    auto run = s.run();
+    DesktopShell& shell = *run->shell;
+    testkit::WepFile weapons;
+    for (auto& row : weapons.rows) row.fill(5);
+    const std::vector<std::uint8_t> held = testkit::wepfile(weapons);
+    shell.schemes.weapons = weapon_editor::WeaponEditor::from_bytes(held).value();
+    const std::vector<std::uint8_t> unsigned_options(135, 0);
+    const std::vector<std::uint8_t> oversized(4097, 'O');
+    const std::vector<std::uint8_t> short_weapons(held.begin(), held.end() - 1);
+    for (const auto& [weapons_kind, bytes] : std::vector<std::pair<bool, std::vector<std::uint8_t>>>{
+             {false, unsigned_options}, {false, oversized}, {false, {'O', 'P', 'T'}}, {true, short_weapons}}) {
+        SCOPED_TRACE(bytes.size());
+        const auto before = shell.shell.state.draft;
+        const auto failed = shell.restore_last_scheme(weapons_kind, "Options/x.opt", bytes);
+        ASSERT_TRUE(failed);
+        EXPECT_FALSE(failed->empty());
+        EXPECT_EQ(shell.shell.state.draft, before);
+        EXPECT_FALSE(shell.setup_scheme_records[weapons_kind ? 1 : 0]);
+        EXPECT_TRUE(shell.schemes.weapons);
+    }
 }
 
 TEST(LastBattleSetup, AProfileOfAnotherFolderIsNotRestored) {

@@ -140,8 +140,13 @@ TEST(PlaySchemeCards, AStepLoadsTheNextSchemeAndKeepsTheCurrentOneUntilItValidat
     r.wait();
     EXPECT_EQ(r.shell->file_names.option_scheme, "Options/zeta.OPT");
     EXPECT_FALSE(r.shell->pending_scheme_paths[0]);
-    // The setup's line no longer says it is loading.
-    EXPECT_EQ(r.shell->setup_notice, "Option scheme imported.");
+    // The setup's line no longer says it is loading, and the setup keeps a
+    // record of the file and the content it became.
+    EXPECT_EQ(r.shell->setup_notice, "Selected scheme imported. Other setup choices retained.");
+    ASSERT_TRUE(r.shell->shell.state.draft.options);
+    EXPECT_EQ(r.shell->setup_scheme_records[0],
+              (desktop::DesktopShell::SetupSchemeRecord{*r.shell->shell.state.draft.options, "Options/zeta.OPT"}));
+    EXPECT_FALSE(r.shell->setup_scheme_records[1]);
 }
 
 // A scheme file that fails its check: the setup's line says why once the

@@ -96,12 +96,13 @@ TEST(SetupImportSection, AChangedWeaponDraftBlocksTheWeaponImport) {
     r.open_folder();
     r.frame();
     EXPECT_EQ(r.enabled("Import weapon scheme for setup"), true);
-    desktop::SchemeEditorState& scheme = r.shell->editors.scheme;
-    scheme.weapon_table = std::vector<std::uint8_t>(5344, 1);
-    scheme.saved_weapon_table = scheme.weapon_table;
+    testkit::WepFile scheme;
+    for (auto& row : scheme.rows) row.fill(5);
+    r.shell->schemes.weapons = weapon_editor::WeaponEditor::from_bytes(testkit::wepfile(scheme)).value();
     r.frame();
     EXPECT_EQ(r.enabled("Import weapon scheme for setup"), true);  // a draft equal to its start
-    (*scheme.weapon_table)[100] = 2;
+    const weapon_editor::WordEdit change[] = {{2, 3, 9}};
+    ASSERT_TRUE(r.shell->schemes.weapons->edit_words(change));
     r.frame();
     EXPECT_EQ(r.enabled("Import weapon scheme for setup"), false);
     EXPECT_EQ(r.enabled("Import team pool"), true);

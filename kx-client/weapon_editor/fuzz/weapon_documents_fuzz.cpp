@@ -24,7 +24,7 @@ struct Snapshot {
 };
 
 Snapshot snapshot(const we::WeaponEditor& editor) {
-    return {editor.draft(), editor.saved(), editor.undo().size(), editor.redo().size()};
+    return {editor.draft(), editor.saved(), editor.undo_drafts().size(), editor.redo_drafts().size()};
 }
 
 template <class Step>

@@ -50,6 +50,12 @@ std::optional<formats::GameWeaponSettingsError> projection_error(const WeaponDra
     return settings.error();
 }
 
+// A replaced draft onto a list, the oldest dropped past 128.
+void push_draft(std::deque<WeaponDraft>& list, const WeaponDraft& draft) {
+    list.push_back(draft);
+    while (list.size() > kUndoDrafts) list.pop_front();
+}
+
 void write_word(WeaponDraft& draft, std::size_t row, std::size_t column, std::int32_t value) {
     const std::size_t at = schemes::kWeaponRowsOffset + row * schemes::kWeaponRowBytes + 4 * column;
     const auto u = static_cast<std::uint32_t>(value);
@@ -73,10 +79,37 @@ std::optional<std::string> WeaponEditor::diagnostic() const {
 }
 
 void WeaponEditor::replace_draft(const WeaponDraft& next) {
-    undo_.push_back(draft_);
-    while (undo_.size() > kUndoDrafts) undo_.pop_front();
+    push_draft(undo_, draft_);
     redo_.clear();
     draft_ = next;
+}
+
+bool WeaponEditor::apply() {
+    const bool changed = saved_ != draft_;
+    saved_ = draft_;
+    undo_.clear();
+    redo_.clear();
+    return changed;
+}
+
+void WeaponEditor::discard() {
+    draft_ = saved_;
+    undo_.clear();
+    redo_.clear();
+}
+
+void WeaponEditor::undo() {
+    if (undo_.empty()) return;
+    push_draft(redo_, draft_);
+    draft_ = undo_.back();
+    undo_.pop_back();
+}
+
+void WeaponEditor::redo() {
+    if (redo_.empty()) return;
+    push_draft(undo_, draft_);
+    draft_ = redo_.back();
+    redo_.pop_back();
 }
 
 std::expected<void, std::string> WeaponEditor::commit_words(const WeaponDraft& next) {

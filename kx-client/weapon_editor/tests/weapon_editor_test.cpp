@@ -40,7 +40,7 @@ TEST(WeaponEditor, EveryLoadRefusesARecordOfTheWrongShape) {
         EXPECT_TRUE(editor.preset(bad).error().starts_with("invalid weapon scheme: "));
         EXPECT_TRUE(editor.import_document(bad).error().starts_with("invalid weapon scheme: "));
     }
-    EXPECT_TRUE(editor.undo().empty());
+    EXPECT_TRUE(editor.undo_drafts().empty());
 }
 
 TEST(WeaponEditor, WordEditsCheckTheirColumnsRangeAndApplyAllOrNothing) {
@@ -49,7 +49,7 @@ TEST(WeaponEditor, WordEditsCheckTheirColumnsRangeAndApplyAllOrNothing) {
     ASSERT_TRUE(editor.edit_words(free_columns));
     EXPECT_EQ(word(editor.draft(), 0, 3), -99999);
     EXPECT_EQ(word(editor.draft(), 2, 14), -1);
-    EXPECT_EQ(editor.undo().size(), 1u);
+    EXPECT_EQ(editor.undo_drafts().size(), 1u);
 
     const WeaponDraft before = editor.draft();
     const WordEdit last_bad[] = {{5, 12, 8000}, {5, 12, 8001}};
@@ -57,7 +57,7 @@ TEST(WeaponEditor, WordEditsCheckTheirColumnsRangeAndApplyAllOrNothing) {
     EXPECT_EQ(editor.draft(), before);
     const WordEdit same[] = {{0, 3, -99999}};
     ASSERT_TRUE(editor.edit_words(same));
-    EXPECT_EQ(editor.undo().size(), 1u);  // an unchanged draft adds no entry
+    EXPECT_EQ(editor.undo_drafts().size(), 1u);  // an unchanged draft adds no entry
 
     EXPECT_EQ(editor.edit_control(3, 9999, 1).error(), "unknown weapon editor input control 9999");
     EXPECT_EQ(editor.edit_control(3, 5016, 1).error(), "weapon editor input control 5016 is not a slider");
@@ -88,7 +88,7 @@ TEST(WeaponEditor, ARunnableDraftRefusesAChangeThatBreaksItsProjection) {
     ASSERT_TRUE(editor.edit_words(other));
     ASSERT_TRUE(editor.preset(good));
     EXPECT_EQ(editor.diagnostic(), std::nullopt);
-    EXPECT_EQ(editor.undo().size(), 3u);
+    EXPECT_EQ(editor.undo_drafts().size(), 3u);
 }
 
 TEST(WeaponEditor, TheUndoListKeepsTheNewest128Drafts) {
@@ -97,10 +97,85 @@ TEST(WeaponEditor, TheUndoListKeepsTheNewest128Drafts) {
         const WordEdit edit[] = {{0, 3, i}};
         ASSERT_TRUE(editor.edit_words(edit));
     }
-    ASSERT_EQ(editor.undo().size(), kUndoDrafts);
-    EXPECT_EQ(word(editor.undo().front(), 0, 3), 1);  // the original (5) was dropped
-    EXPECT_EQ(word(editor.undo().back(), 0, 3), 128);
-    EXPECT_TRUE(editor.redo().empty());
+    ASSERT_EQ(editor.undo_drafts().size(), kUndoDrafts);
+    EXPECT_EQ(word(editor.undo_drafts().front(), 0, 3), 1);  // the original (5) was dropped
+    EXPECT_EQ(word(editor.undo_drafts().back(), 0, 3), 128);
+    EXPECT_TRUE(editor.redo_drafts().empty());
+}
+
+WeaponEditor edited(std::initializer_list<std::int32_t> values) {
+    auto editor = WeaponEditor::from_bytes(testkit::wepfile(runnable())).value();
+    for (const std::int32_t v : values) {
+        const WordEdit edit[] = {{0, 3, v}};
+        EXPECT_TRUE(editor.edit_words(edit));
+    }
+    return editor;
+}
+
+// Undo and redo walk the drafts back and forth byte for byte; a change
+// after an undo empties redo, an identical one leaves both lists alone.
+TEST(WeaponEditor, UndoAndRedoFollowOneHistoryRule) {
+    auto editor = edited({1, 2, 3});
+    const WeaponDraft third = editor.draft();
+    editor.undo();
+    EXPECT_EQ(word(editor.draft(), 0, 3), 2);
+    ASSERT_EQ(editor.redo_drafts().size(), 1u);
+    editor.redo();
+    EXPECT_EQ(editor.draft(), third);
+    EXPECT_EQ(editor.undo_drafts().size(), 3u);
+    EXPECT_TRUE(editor.redo_drafts().empty());
+
+    editor.undo();
+    editor.undo();
+    const WordEdit same[] = {{0, 3, 1}};
+    ASSERT_TRUE(editor.edit_words(same));
+    EXPECT_EQ(editor.redo_drafts().size(), 2u) << "identical bytes are no change";
+    EXPECT_EQ(editor.undo_drafts().size(), 1u);
+    const WordEdit other[] = {{0, 3, 9}};
+    ASSERT_TRUE(editor.edit_words(other));
+    EXPECT_TRUE(editor.redo_drafts().empty()) << "a change empties redo";
+    ASSERT_TRUE(editor.preset(editor.draft()));
+    EXPECT_EQ(editor.undo_drafts().size(), 2u) << "a preset equal to the draft is no step";
+
+    for (int n = 0; n < 5; ++n) editor.undo();
+    EXPECT_EQ(editor.draft(), editor.saved());
+    EXPECT_FALSE(editor.changed());
+    for (int n = 0; n < 5; ++n) editor.redo();
+    EXPECT_EQ(word(editor.draft(), 0, 3), 9);
+}
+
+// After 129 changes 128 undo steps lead back to the first change, and 128
+// redo steps forward again.
+TEST(WeaponEditor, BothListsHoldAtMost128Drafts) {
+    auto editor = WeaponEditor::from_bytes(testkit::wepfile(runnable())).value();
+    for (std::int32_t i = 1; i <= 129; ++i) {
+        const WordEdit edit[] = {{0, 3, i}};
+        ASSERT_TRUE(editor.edit_words(edit));
+    }
+    for (int n = 0; n < 200; ++n) editor.undo();
+    EXPECT_EQ(word(editor.draft(), 0, 3), 1);
+    EXPECT_EQ(editor.redo_drafts().size(), kUndoDrafts);
+    for (int n = 0; n < 200; ++n) editor.redo();
+    EXPECT_EQ(word(editor.draft(), 0, 3), 129);
+    EXPECT_EQ(editor.undo_drafts().size(), kUndoDrafts);
+}
+
+TEST(WeaponEditor, ApplyKeepsTheDraftAndDiscardDropsItBothEmptyingTheLists) {
+    auto editor = edited({1, 2});
+    editor.undo();
+    EXPECT_TRUE(editor.changed());
+    EXPECT_TRUE(editor.apply());
+    EXPECT_EQ(word(editor.saved(), 0, 3), 1);
+    EXPECT_TRUE(editor.undo_drafts().empty());
+    EXPECT_TRUE(editor.redo_drafts().empty());
+    EXPECT_FALSE(editor.apply()) << "nothing left to apply";
+
+    const WordEdit edit[] = {{0, 3, 7}};
+    ASSERT_TRUE(editor.edit_words(edit));
+    editor.discard();
+    EXPECT_EQ(word(editor.draft(), 0, 3), 1);
+    EXPECT_FALSE(editor.changed());
+    EXPECT_TRUE(editor.undo_drafts().empty());
 }
 
 }  // namespace

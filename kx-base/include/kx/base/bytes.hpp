@@ -22,11 +22,17 @@ inline void store_u16le(std::uint8_t* p, std::uint16_t v) {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
+// Written out byte by byte, not in a loop: compilers merge the stores into
+// one, which a loop hides from g++ at -O2.
 inline void store_u32le(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 inline void store_u64le(std::uint8_t* p, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    store_u32le(p, static_cast<std::uint32_t>(v));
+    store_u32le(p + 4, static_cast<std::uint32_t>(v >> 32));
 }
 
 // Appending writers for building records.

@@ -70,6 +70,13 @@ struct PeerFrame {
 // The stored form of a whole frame inside recovery snapshots and desync
 // captures: session, revision, peer, base, tick, end, then the frame body.
 // Reading checks the identities and the body, not the relation of the ticks.
+// Whether a frame can be stored: identities set, the body's rules kept.
+bool storable_frame(const PeerFrame& frame);
+// The stored form's length, and its writing into room made for it: a
+// storable frame, `out` with that many bytes before `end`. Gives the byte
+// after it. For records that write many frames in one go.
+std::size_t stored_frame_size(const PeerFrame& frame);
+std::uint8_t* store_frame(const PeerFrame& frame, std::uint8_t* out, std::uint8_t* end);
 [[nodiscard]] std::expected<void, Error> encode_stored_frame(const PeerFrame& frame, std::vector<std::uint8_t>& out);
 [[nodiscard]] std::expected<PeerFrame, Error> decode_stored_frame(std::span<const std::uint8_t> bytes,
                                                                   std::size_t& position);

@@ -1,5 +1,5 @@
-// What the shell keeps for the scheme editors' storage: the open option
-// scheme's editor, the names typed for the copies, the scheme library once
+// What the shell keeps for the scheme editors' storage: the open option and
+// weapon schemes' editors, the names typed for the copies, the scheme library once
 // it is in memory, the one pending scheme operation and the storage notice;
 // and the scheme editors' storage operations over it. The shell's members
 // of the same names forward here.
@@ -15,6 +15,7 @@
 #include "kx/client/content/option_editor.hpp"
 #include "kx/client/content/scheme_library.hpp"
 #include "kx/client/source/inspection.hpp"
+#include "kx/client/weapon_editor/weapon_editor.hpp"
 
 namespace kx::client::content {
 
@@ -31,32 +32,30 @@ struct SchemeOperation {
 
 struct SchemeStorage {
     std::optional<OptionEditor> options;  // the option scheme open in the editor
-    std::string option_name;              // the names typed for a saved copy
+    // The weapon scheme open in the editor; its lists follow the option
+    // editor's rule.
+    std::optional<weapon_editor::WeaponEditor> weapons;
+    std::string option_name;  // the names typed for a saved copy
     std::string weapon_name;
     std::optional<SchemeLibrary> library;  // none until loaded or saved
     SchemeOperation pending;
     std::string notice;
 };
 
-// What the storage operations touch: the storage above, the weapon table
-// open in the scheme editor with its saved copy and its edit history, and
-// the library job host. The fields are references, so the operations take
-// the view as const and write through it.
+// What the storage operations touch: the storage above and the library job
+// host. The storage is a reference, so the operations take the view as const
+// and write through it.
 struct SchemeStorageView {
     SchemeStorage& schemes;
-    std::optional<std::vector<std::uint8_t>>& weapon_table;
-    std::optional<std::vector<std::uint8_t>>& saved_weapon_table;
-    std::vector<std::vector<std::uint8_t>>& undo;
-    std::vector<std::vector<std::uint8_t>>& redo;
     LibraryHost host;
 };
 
 inline LibraryHost library_host(const SchemeStorageView& view) { return view.host; }
 
-// The open scheme's bytes of a kind: the option editor's draft, or the weapon table.
-std::optional<std::vector<std::uint8_t>> open_scheme_bytes(const SchemeStorage& schemes,
-                                                           const std::optional<std::vector<std::uint8_t>>& weapon_table,
-                                                           SchemeKind kind);
+// The draft of the open scheme of a kind.
+std::optional<std::vector<std::uint8_t>> open_scheme_bytes(const SchemeStorage& schemes, SchemeKind kind);
+// The editor of a kind holds edits not yet applied.
+bool scheme_draft_changed(const SchemeStorage& schemes, SchemeKind kind);
 // The open scheme of a kind saved under the typed name into the scheme
 // library (loading the library first when it is not in memory), or as a
 // legacy user copy.

@@ -15,7 +15,6 @@
 #include "kx/client/scheme_editor/scheme_editor_view.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/team_library/team_panel.hpp"
-#include "kx/client/weapon_editor/weapon_editor.hpp"
 
 namespace kx::client::desktop {
 
@@ -36,17 +35,8 @@ struct SchemeEditorState : EditorSlot {
     bool option_save_wait = false;
     bool weapon_save_wait = false;
     std::uint8_t mode = kSchemeModeIdle;
-    // The weapon table being edited, its saved copy and its edit history.
-    std::optional<std::vector<std::uint8_t>> weapon_table;
-    std::optional<std::vector<std::uint8_t>> saved_weapon_table;
-    std::vector<std::vector<std::uint8_t>> undo;
-    std::vector<std::vector<std::uint8_t>> redo;
-    // The weapon editor's saved copy of the setup's weapon scheme.
-    std::optional<weapon_editor::WeaponEditor> setup_weapons;
-    // The options editor's draft and its saved copy, and the two
-    // leave-without-saving questions that leaving with changes opens.
-    std::optional<std::vector<std::uint8_t>> options_draft;
-    std::optional<std::vector<std::uint8_t>> saved_options;
+    // The two leave-without-saving questions that leaving with changes
+    // opens. The editors themselves are the scheme storage's.
     bool options_question = false;
     bool weapons_question = false;
     // The scheme pages' focus, weapon row and back dialogs' first frames.

@@ -406,6 +406,12 @@ public:
     void open_scheme_copy(content::SchemeKind kind, const std::string& name);
     bool finish_scheme_storage(const source::Inspection& inspection);
     std::optional<std::vector<std::uint8_t>> open_scheme_bytes(content::SchemeKind kind) const;
+    // The setup's records of its schemes (setup_scheme_records.cpp): a
+    // chosen original scheme file imported into the setup, and a scheme of
+    // the last battle setup selected again (its error text, or nothing).
+    void keep_imported_setup_scheme(bool weapons, std::string_view file_name);
+    std::optional<std::string> restore_last_scheme(bool weapons, std::optional<std::string_view> name,
+                                                   std::span<const std::uint8_t> bytes);
     void import_team_pool_into_editor(std::span<const std::uint8_t> pool);
     // The team library "teams-v1.kxlib": its load and save jobs, the apply
     // step of their results (true when it took the result) and of their
@@ -804,6 +810,15 @@ public:
     // The scheme files a running load will put in use, by kind (0 options,
     // 1 weapons); the one in use is `file_names`' path until it is accepted.
     std::array<std::optional<std::string>, 2> pending_scheme_paths;
+    // What the setup imported of each kind (0 options, 1 weapons) from a
+    // chosen file or the last battle setup: the content the setup draft
+    // named then and the file's name (empty when none was given).
+    struct SetupSchemeRecord {
+        std::uint64_t source = 0;
+        std::string name;
+        friend bool operator==(const SetupSchemeRecord&, const SetupSchemeRecord&) = default;
+    };
+    std::array<std::optional<SetupSchemeRecord>, 2> setup_scheme_records;
     // The match page's action replays (action_replay/page_commands.hpp):
     // the last command's refusal, the last save's or load's outcome, the
     // saved files and the chosen one, and whether the folder was listed

@@ -45,16 +45,14 @@ struct SchemeWindowArgs {
 using SchemeTabContinuation = std::array<std::uint8_t, 2>;
 ui::Id scheme_tab_continuation_key();
 
-// Undo and Redo of the shown editor, each possible while its own history
-// holds a step; a step moves the current draft onto the other history, which
-// keeps at most 128 steps.
+// Undo and Redo of the shown editor (the scheme storage's option or weapon
+// editor), each possible while its own history holds a step; a step moves
+// the current draft onto the other history, which keeps at most 128 steps.
+// The strip offers them only while no user-storage job runs.
 bool scheme_undo_available(const desktop::DesktopShell& shell, shell::EditorKind kind);
 bool scheme_redo_available(const desktop::DesktopShell& shell, shell::EditorKind kind);
 void scheme_undo(desktop::DesktopShell& shell, shell::EditorKind kind);
 void scheme_redo(desktop::DesktopShell& shell, shell::EditorKind kind);
-// A change of the weapons editor's scheme: the current one goes onto the
-// undo history and the redo history is emptied; equal bytes change nothing.
-void commit_weapon_scheme(desktop::DesktopShell& shell, std::vector<std::uint8_t> next);
 
 // The host, once a frame on the options or weapons editor screen while the
 // backdrop picture exists; it always draws the frame.

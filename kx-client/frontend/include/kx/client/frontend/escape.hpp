@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kx/client/content/option_editor.hpp"
+#include "kx/client/content/scheme_storage.hpp"
 #include "kx/client/shell/shell.hpp"
 
 namespace kx::app {
@@ -36,14 +36,10 @@ struct EscapeScreen {
     bool shows_editor(shell::EditorKind kind) const { return editor == kind; }
 };
 
-// The options and weapons editors' drafts and what was saved of them: the
-// open option scheme, and the drafts the shell keeps beside it.
+// The options and weapons editors: the scheme storage's two editors, each
+// with its draft and what was applied of it.
 struct SchemeDraftsView {
-    const std::optional<content::OptionEditor>& options;
-    const std::optional<std::vector<std::uint8_t>>& weapon_table;
-    const std::optional<std::vector<std::uint8_t>>& saved_weapon_table;
-    const std::optional<std::vector<std::uint8_t>>& options_draft;
-    const std::optional<std::vector<std::uint8_t>>& saved_options;
+    const content::SchemeStorage& schemes;
 };
 
 // What Escape reads and writes of the shell, and the operations it asks of

@@ -1,7 +1,6 @@
 // What the option and weapon scheme editors' pages read and write of the
-// shell: the scheme storage (the option editor and the one scheme notice),
-// the weapon scheme being edited with its saved copy and its histories, the
-// two back dialogs' open flags, the pages' own state, the original
+// shell: the scheme storage (the option and weapon editors and the one
+// scheme notice), the two back dialogs' open flags, the pages' own state, the original
 // frontend's resources, and the shell operations the pages call. The fields
 // are references, so a page takes the view as const and writes through it;
 // desktop builds it (`desktop::scheme_editor_view`).
@@ -52,14 +51,8 @@ struct SchemePageState {
     bool weapon_focus_request = false;
 };
 
-using WeaponScheme = std::vector<std::uint8_t>;
-
 struct SchemeEditorView {
     content::SchemeStorage& schemes;
-    std::optional<WeaponScheme>& weapon_table;
-    std::optional<WeaponScheme>& saved_weapon_table;
-    std::vector<WeaponScheme>& weapon_undo;
-    std::vector<WeaponScheme>& weapon_redo;
     bool& options_question;  // the option back dialog is open
     bool& weapons_question;  // the weapon back dialog is open
     SchemePageState& page;

@@ -1,5 +1,6 @@
 // The undoable editing model of one weapon scheme: the 5,344-byte WEPFILE
-// record as loaded and as being edited, with bounded undo and redo lists.
+// record as loaded (or last applied) and as being edited, with undo and redo
+// lists of at most 128 whole drafts each.
 // A draft whose GAME weapon projection is valid only takes changes whose
 // projection is valid too; a loaded document is always held losslessly.
 #pragma once
@@ -43,10 +44,23 @@ public:
     [[nodiscard]] std::expected<void, std::string> import_document(std::span<const std::uint8_t> bytes);
     [[nodiscard]] std::expected<void, std::string> commit_words(const WeaponDraft& next);
 
+    // The draft becomes the saved scheme and both lists are emptied; true
+    // when the saved scheme changed.
+    bool apply();
+    // The draft goes back to the saved scheme and both lists are emptied:
+    // what leaving the editor without applying discards.
+    void discard();
+    // The pages' undo and redo: the draft moves to the other list and the
+    // newest entry of this one comes back. An empty list does nothing.
+    void undo();
+    void redo();
+    // The draft differs from the saved scheme: there are edits to apply.
+    bool changed() const { return draft_ != saved_; }
+
     const WeaponDraft& draft() const { return draft_; }
     const WeaponDraft& saved() const { return saved_; }
-    const std::deque<WeaponDraft>& undo() const { return undo_; }
-    const std::vector<WeaponDraft>& redo() const { return redo_; }
+    const std::deque<WeaponDraft>& undo_drafts() const { return undo_; }
+    const std::deque<WeaponDraft>& redo_drafts() const { return redo_; }
 
 private:
     WeaponEditor() = default;
@@ -54,7 +68,7 @@ private:
     void replace_draft(const WeaponDraft& next);
 
     std::deque<WeaponDraft> undo_;
-    std::vector<WeaponDraft> redo_;
+    std::deque<WeaponDraft> redo_;
     WeaponDraft saved_{};
     WeaponDraft draft_{};
 };

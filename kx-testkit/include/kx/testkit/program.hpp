@@ -1,4 +1,5 @@
-// A program started by a windowed test, in a process group of its own, with
+// A program started by a test (the built program under X, or the test
+// executable again as a second machine), in a process group of its own, with
 // its output in a log file; stopped (and its group with it) at the end.
 #pragma once
 
@@ -10,7 +11,7 @@
 
 #include <sys/types.h>
 
-namespace kx::testkit::window {
+namespace kx::testkit {
 
 class Program {
 public:
@@ -41,4 +42,4 @@ private:
 // The caller's value of an environment variable as "NAME=value", or nothing.
 std::optional<std::string> inherited(const char* name);
 
-}  // namespace kx::testkit::window
+}  // namespace kx::testkit

@@ -1,4 +1,4 @@
-#include "kx/testkit/window/program.hpp"
+#include "kx/testkit/program.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace kx::testkit::window {
+namespace kx::testkit {
 
 Program::Program(std::vector<std::string> args, std::vector<std::string> env, std::filesystem::path log)
     : log_(std::move(log)) {
@@ -88,4 +88,4 @@ std::optional<std::string> inherited(const char* name) {
     return std::string(name) + "=" + v;
 }
 
-}  // namespace kx::testkit::window
+}  // namespace kx::testkit

@@ -1,0 +1,448 @@
+// The ENet transport between real transports on 127.0.0.1: admission and
+// numbering, the seat limit, resuming and leaving, removals, the budgets,
+// the hello and answer time-outs, every disconnect data value, and what a
+// hostile raw ENet peer can and cannot do.
+#include "kx/client/network_transport/enet_transport.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "kx/client/network_transport/admission.hpp"
+
+#include "transport_rig.hpp"
+
+namespace kx::client::network_transport {
+namespace {
+
+using namespace rig;
+using enet::AdmissionRefusal;
+using enet::ResumeTicket;
+
+std::size_t count_connected(const std::vector<PeerEvent>& events) {
+    return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), [](const PeerEvent& e) {
+        return std::holds_alternative<PeerEvent::Connected>(e.value);
+    }));
+}
+
+DisconnectReason refusal(AdmissionRefusal code) {
+    return DisconnectReason::refused(std::string(enet::refusal_text(code)));
+}
+
+TEST(EnetTransport, NumbersJoinersFromTwoAndRefusesOnePastTheLimit) {
+    TransportLimits limits = short_limits();
+    limits.remote_peers = 2;
+    EnetTransport host_transport = open_host(limits);
+    const std::uint16_t port = host_transport.local_address().port;
+    EnetTransport first_transport = open_joiner(port);
+    EnetTransport second_transport = open_joiner(port);
+    Polled host{&host_transport}, first{&first_transport}, second{&second_transport};
+    ASSERT_TRUE(pump_until({&host, &first, &second}, [&] { return count_connected(host.events) == 2; }));
+    ASSERT_TRUE(pump_until({&first, &second}, [&] { return first.events.size() == 1 && second.events.size() == 1; }));
+    EXPECT_EQ(host.events, (std::vector{connected(2), connected(3)}));
+    EXPECT_EQ(host_transport.local_peer(), 1u);
+    // The two joiners raced; each learnt its own number.
+    const std::vector numbers{*first_transport.local_peer(), *second_transport.local_peer()};
+    EXPECT_TRUE(numbers == (std::vector<PeerId>{2, 3}) || numbers == (std::vector<PeerId>{3, 2}));
+    EXPECT_EQ(first.events, std::vector{connected(*first_transport.local_peer())});
+
+    // A third is refused with its reason; the host's seats and the events it
+    // has not yet handed out stay as they were.
+    ASSERT_TRUE(host_transport.send(Recipient::all(), false, bytes_of("kept")).has_value());
+    ASSERT_TRUE(pump_until({&first, &second}, [&] { return first.events.size() == 2 && second.events.size() == 2; }));
+    ASSERT_TRUE(first_transport.send(Recipient::to(1), true, bytes_of("queued")).has_value());
+    EnetTransport third_transport = open_joiner(port);
+    Polled third{&third_transport};
+    host.events.clear();
+    ASSERT_TRUE(pump_until({&host, &third}, [&] { return !third.events.empty(); }));
+    EXPECT_EQ(third.events, std::vector{disconnected(1, refusal(AdmissionRefusal::SessionFull))});
+    EXPECT_EQ(third_transport.local_peer(), std::nullopt);
+    EXPECT_EQ(host.events, std::vector{message(*first_transport.local_peer(), bytes_of("queued"), true)});
+
+    // One peer alone, and one that is not there.
+    const PeerId second_id = *second_transport.local_peer();
+    ASSERT_TRUE(host_transport.send(Recipient::to(second_id), false, bytes_of("only you")).has_value());
+    ASSERT_TRUE(pump_until({&second}, [&] { return second.events.size() == 3; }));
+    EXPECT_EQ(second.events.back(), message(1, bytes_of("only you")));
+    const auto missing = host_transport.send(Recipient::to(9), false, bytes_of("x"));
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().to_string(), "player 9 is not connected");
+    EXPECT_TRUE(host_transport.round_trip_time(second_id).has_value());
+    EXPECT_FALSE(host_transport.round_trip_time(9).has_value());
+    EXPECT_TRUE(second_transport.round_trip_time(1).has_value());
+    EXPECT_FALSE(second_transport.round_trip_time(2).has_value());
+}
+
+TEST(EnetTransport, ALostPlayerResumesItsSeatAndALeftOneCannot) {
+    EnetTransport host_transport = open_host();
+    const std::uint16_t port = host_transport.local_address().port;
+    Polled host{&host_transport};
+    std::optional<ResumeTicket> lost_ticket, left_ticket;
+    {
+        EnetTransport lost_transport = open_joiner(port);
+        Polled lost{&lost_transport};
+        ASSERT_TRUE(pump_until({&host, &lost}, [&] { return !lost.events.empty(); }));
+        lost_ticket = lost_transport.resume_ticket();
+        ASSERT_TRUE(lost_ticket.has_value());
+        EXPECT_EQ(lost_ticket->peer, 2u);
+    }  // gone without a word: the host hears nothing more from it
+    ASSERT_TRUE(pump_until({&host}, [&] { return host.events.size() == 2; }));
+    EXPECT_EQ(host.events.back(), disconnected(2, DisconnectReason::timed_out()));
+
+    EnetTransport back_transport = open_joiner(port, lost_ticket);
+    Polled back{&back_transport};
+    ASSERT_TRUE(pump_until({&host, &back}, [&] { return !back.events.empty() && host.events.size() == 3; }));
+    EXPECT_EQ(back.events, std::vector{connected(2, true)});
+    EXPECT_EQ(host.events.back(), connected(2, true));
+    EXPECT_EQ(back_transport.resume_ticket(), lost_ticket);
+
+    EnetTransport leaving_transport = open_joiner(port);
+    Polled leaving{&leaving_transport};
+    ASSERT_TRUE(pump_until({&host, &leaving}, [&] { return !leaving.events.empty(); }));
+    left_ticket = leaving_transport.resume_ticket();
+    ASSERT_EQ(left_ticket->peer, 3u);
+    leaving_transport.disconnect(1);
+    EXPECT_TRUE(leaving_transport.closed());
+    ASSERT_TRUE(pump_until({&host, &leaving}, [&] { return host.events.size() == 5; }));
+    EXPECT_EQ(host.events.back(), disconnected(3, DisconnectReason::left()));
+
+    // Its ticket no longer names a seat; a forged token fails the same way.
+    ResumeTicket forged = *lost_ticket;
+    forged.token[0] ^= 1;
+    for (const ResumeTicket& ticket : {*left_ticket, forged}) {
+        EnetTransport retry_transport = open_joiner(port, ticket);
+        Polled retry{&retry_transport};
+        ASSERT_TRUE(pump_until({&host, &retry}, [&] { return !retry.events.empty(); }));
+        EXPECT_EQ(retry.events, std::vector{disconnected(1, refusal(AdmissionRefusal::ResumeMismatch))});
+    }
+    // Numbers are never handed out twice.
+    EnetTransport next_transport = open_joiner(port);
+    Polled next{&next_transport};
+    ASSERT_TRUE(pump_until({&host, &next}, [&] { return !next.events.empty(); }));
+    EXPECT_EQ(next.events, std::vector{connected(4)});
+}
+
+TEST(EnetTransport, RemovalsAndClosingReachTheJoinersAfterWhatWasQueued) {
+    EnetTransport host_transport = open_host();
+    const std::uint16_t port = host_transport.local_address().port;
+    EnetTransport removed_transport = open_joiner(port);
+    Polled host{&host_transport}, removed{&removed_transport};
+    ASSERT_TRUE(pump_until({&host, &removed}, [&] { return !removed.events.empty(); }));
+    EnetTransport staying_transport = open_joiner(port);
+    Polled staying{&staying_transport};
+    ASSERT_TRUE(pump_until({&host, &staying}, [&] { return !staying.events.empty(); }));
+    host.events.clear();
+
+    // The message queued just before the removal arrives first.
+    ASSERT_TRUE(host_transport.send(Recipient::to(2), false, bytes_of("farewell")).has_value());
+    host_transport.disconnect(2);
+    ASSERT_TRUE(pump_until({&host, &removed}, [&] { return removed.events.size() == 3; }));
+    EXPECT_EQ(removed.events[1], message(1, bytes_of("farewell")));
+    EXPECT_EQ(removed.events[2], disconnected(1, DisconnectReason::refused("the host removed you from the session")));
+    EXPECT_EQ(host.events, std::vector{disconnected(2, DisconnectReason::local_close())});
+
+    ASSERT_TRUE(host_transport.send(Recipient::all(), false, bytes_of("the end")).has_value());
+    host_transport.disconnect(std::nullopt);
+    EXPECT_TRUE(host_transport.closed());
+    ASSERT_TRUE(pump_until({&host, &staying}, [&] { return staying.events.size() == 3; }));
+    EXPECT_EQ(staying.events[1], message(1, bytes_of("the end")));
+    EXPECT_EQ(staying.events[2], disconnected(1, DisconnectReason::left()));
+    EXPECT_EQ(host_transport.send(Recipient::all(), false, bytes_of("x")).error(), TransportError::connection_closed());
+    EXPECT_FALSE(host_transport.round_trip_time(3).has_value());
+
+    // A closed host admits no one.
+    EnetTransport late_transport = open_joiner(port);
+    Polled late{&late_transport};
+    ASSERT_TRUE(pump_until({&host, &late}, [&] { return !late.events.empty(); }));
+    EXPECT_EQ(late.events, std::vector{disconnected(1, refusal(AdmissionRefusal::NotAccepting))});
+}
+
+// A raw client that connects with `data` and, once ENet has connected it,
+// sends `hello` on `channel`.
+struct HostileHello {
+    const char* name;
+    std::uint32_t connect_data;
+    std::uint8_t channel;
+    std::vector<std::uint8_t> hello;
+    std::uint32_t refused_with;
+};
+
+std::vector<std::uint8_t> hello_bytes(const enet::Hello& hello) {
+    const auto bytes = enet::encode_hello(hello);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(EnetTransport, RefusesHelloFaultsOfARawClient) {
+    std::vector<std::uint8_t> stray = hello_bytes({});
+    stray[15] = 1;  // a ticket byte without the resume flag
+    std::vector<std::uint8_t> version = hello_bytes({});
+    version[4] = 12;
+    std::vector<std::uint8_t> flag = hello_bytes({});
+    flag[6] = 2;
+    std::vector<std::uint8_t> short_hello = hello_bytes({});
+    short_hello.pop_back();
+    const std::vector<HostileHello> cases{
+        {"another protocol version", 10, 2, hello_bytes({}), 101},
+        {"a hello on channel 0", 11, 0, hello_bytes({}), 105},
+        {"a hello of 26 bytes", 11, 2, short_hello, 105},
+        {"a stray ticket byte", 11, 2, stray, 105},
+        {"a resume flag of 2", 11, 2, flag, 105},
+        {"another hello version", 11, 2, version, 101},
+        {"a ticket for no seat", 11, 2, hello_bytes({ResumeTicket{2, {}}}), 103},
+        {"a lobby frame first", 11, 0, bytes_of("KXLB"), 105},
+    };
+    EnetTransport host_transport = open_host();
+    Polled host{&host_transport};
+    for (const HostileHello& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawEnet raw = RawEnet::client();
+        raw.connect(host_transport.local_address().port, c.connect_data);
+        bool sent = false;
+        ASSERT_TRUE(pump_until(
+            {&host}, [&] { return raw.disconnect_data().has_value(); },
+            [&] {
+                raw.service();
+                if (raw.connected() && !sent) {
+                    raw.send(c.channel, c.hello);
+                    sent = true;
+                }
+            }));
+        EXPECT_EQ(raw.disconnect_data(), c.refused_with);
+    }
+    EXPECT_TRUE(host.events.empty());
+}
+
+// A raw client admitted by the host, for the faults of an admitted joiner.
+RawEnet admitted_raw_client(Polled& host, std::uint16_t port) {
+    RawEnet raw = RawEnet::client();
+    raw.connect(port, 11);
+    bool sent = false;
+    EXPECT_TRUE(pump_until(
+        {&host}, [&] { return !raw.received().empty(); },
+        [&] {
+            raw.service();
+            if (raw.connected() && !sent) {
+                raw.send(2, hello_bytes({}));
+                sent = true;
+            }
+        }));
+    return raw;
+}
+
+TEST(EnetTransport, RemovesAnAdmittedJoinerThatBreaksTheRules) {
+    struct Fault {
+        const char* name;
+        std::size_t messages;
+        std::size_t length;
+        std::uint8_t channel;
+        std::size_t delivered;
+        AdmissionRefusal code;
+    };
+    // The clock stands still: nothing refills the budgets.
+    const std::vector<Fault> faults{
+        {"401 messages in one instant", 401, 8, 0, 400, AdmissionRefusal::TooManyMessages},
+        {"33 messages of 16384 bytes", 33, 16384, 1, 32, AdmissionRefusal::TooManyMessages},
+        {"a message of 16385 bytes", 1, 16385, 0, 0, AdmissionRefusal::OversizedMessage},
+        {"a second hello", 1, 27, 2, 0, AdmissionRefusal::NoIdentification},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        HandClock clock;
+        EnetTransport host_transport = open_host(short_limits(), clock.clock());
+        Polled host{&host_transport};
+        RawEnet raw = admitted_raw_client(host, host_transport.local_address().port);
+        ASSERT_EQ(host.events, std::vector{connected(2)});
+        const auto admission = enet::read_admission(raw.received().front().second);
+        ASSERT_TRUE(admission.has_value());
+        EXPECT_EQ(admission->ticket.peer, 2u);
+        host.events.clear();
+        const std::vector<std::uint8_t> payload =
+            fault.channel == 2 ? hello_bytes({}) : std::vector<std::uint8_t>(fault.length, 0x5A);
+        for (std::size_t i = 0; i < fault.messages; ++i) raw.send(fault.channel, payload);
+        ASSERT_TRUE(pump_until(
+            {&host}, [&] { return raw.disconnect_data().has_value(); }, [&] { raw.service(); }));
+        EXPECT_EQ(raw.disconnect_data(), enet::kRefusalData + static_cast<std::uint32_t>(fault.code));
+        ASSERT_EQ(host.events.size(), fault.delivered + 1);
+        EXPECT_EQ(host.events.back(), disconnected(2, refusal(fault.code)));
+        EXPECT_FALSE(host_transport.round_trip_time(2).has_value());
+    }
+}
+
+TEST(EnetTransport, TheBudgetsRefillWithTime) {
+    HandClock clock;
+    EnetTransport host_transport = open_host(short_limits(), clock.clock());
+    Polled host{&host_transport};
+    RawEnet raw = admitted_raw_client(host, host_transport.local_address().port);
+    host.events.clear();
+    const std::vector<std::uint8_t> payload(8, 1);
+    for (int i = 0; i < 400; ++i) raw.send(0, payload);
+    ASSERT_TRUE(pump_until(
+        {&host}, [&] { return host.events.size() == 400; }, [&] { raw.service(); }));
+    // Half a second refills a hundred messages.
+    clock.advance(500ms);
+    for (int i = 0; i < 100; ++i) raw.send(0, payload);
+    ASSERT_TRUE(pump_until(
+        {&host}, [&] { return host.events.size() == 500; }, [&] { raw.service(); }));
+    EXPECT_TRUE(std::holds_alternative<PeerEvent::Message>(host.events.back().value));
+    EXPECT_TRUE(raw.connected());
+}
+
+TEST(EnetTransport, RefusesAConnectionThatDoesNotIdentifyItselfInTime) {
+    HandClock clock;
+    EnetTransport host_transport = open_host(short_limits(), clock.clock());
+    Polled host{&host_transport};
+    RawEnet raw = RawEnet::client();
+    raw.connect(host_transport.local_address().port, 11);
+    ASSERT_TRUE(pump_until(
+        {&host}, [&] { return raw.connected(); }, [&] { raw.service(); }));
+    // The host's side of the connection completes a moment later.
+    (void)pump_until(
+        {&host}, [] { return false; }, [&] { raw.service(); }, 100ms);
+    clock.advance(5000ms);
+    ASSERT_TRUE(host_transport.poll(host.events).has_value());
+    raw.service();
+    EXPECT_FALSE(raw.disconnect_data().has_value());
+    clock.advance(1ms);
+    ASSERT_TRUE(pump_until(
+        {&host}, [&] { return raw.disconnect_data().has_value(); }, [&] { raw.service(); }));
+    EXPECT_EQ(raw.disconnect_data(), 105u);
+    EXPECT_TRUE(host.events.empty());
+}
+
+// A raw host that admits the joiner (or not) and then disconnects it.
+struct HostEnding {
+    const char* name;
+    bool admit;
+    std::uint32_t data;
+    DisconnectReason reason;
+};
+
+TEST(EnetTransport, AJoinerReadsEveryDisconnectDataValue) {
+    std::vector<HostEnding> endings{
+        {"refused before admission", false, 102, refusal(AdmissionRefusal::SessionFull)},
+        {"the session closed", true, 3, DisconnectReason::left()},
+        {"the session closed early", false, 3, DisconnectReason::left()},
+        {"removed", true, 4, DisconnectReason::refused("the host removed you from the session")},
+        {"lost after admission", true, 0, DisconnectReason::timed_out()},
+        {"lost before admission", false, 0, DisconnectReason::refused("the host did not answer")},
+        {"an unknown value", false, 108, DisconnectReason::refused("the host did not answer")},
+    };
+    for (std::uint8_t code = 1; code <= 7; ++code) {
+        endings.push_back({"a refusal", true, 100u + code, refusal(static_cast<AdmissionRefusal>(code))});
+    }
+    for (const HostEnding& ending : endings) {
+        SCOPED_TRACE(std::string(ending.name) + " " + std::to_string(ending.data));
+        RawEnet raw = RawEnet::server();
+        EnetTransport joiner_transport = open_joiner(raw.port());
+        Polled joiner{&joiner_transport};
+        ASSERT_TRUE(pump_until(
+            {&joiner}, [&] { return !raw.received().empty(); }, [&] { raw.service(); }));
+        EXPECT_EQ(raw.received().front(), std::make_pair(std::uint8_t{2}, hello_bytes({})));
+        if (ending.admit) {
+            const auto admission = enet::encode_admission({{5, {}}, false});
+            raw.send(2, admission);
+            ASSERT_TRUE(pump_until(
+                {&joiner}, [&] { return !joiner.events.empty(); }, [&] { raw.service(); }));
+            EXPECT_EQ(joiner_transport.local_peer(), 5u);
+        }
+        raw.disconnect(ending.data);
+        ASSERT_TRUE(pump_until(
+            {&joiner}, [&] { return joiner_transport.closed(); }, [&] { raw.service(); }));
+        EXPECT_EQ(joiner.events.back(), disconnected(1, ending.reason));
+        EXPECT_EQ(joiner_transport.local_peer(), std::nullopt);
+    }
+}
+
+TEST(EnetTransport, AJoinerKeepsSixtyFourMessagesThatCameBeforeItsAdmission) {
+    RawEnet raw = RawEnet::server();
+    EnetTransport joiner_transport = open_joiner(raw.port());
+    Polled joiner{&joiner_transport};
+    ASSERT_TRUE(pump_until(
+        {&joiner}, [&] { return !raw.received().empty(); }, [&] { raw.service(); }));
+    EXPECT_EQ(joiner_transport.send(Recipient::all(), false, bytes_of("x")).error(), TransportError::not_connected());
+    for (int i = 0; i < 65; ++i) raw.send(0, bytes_of("early " + std::to_string(i)));
+    // A wrong admission is ignored; then the real one.
+    raw.send(2, bytes_of("KXOK"));
+    raw.send(2, enet::encode_admission({{3, {}}, true}));
+    ASSERT_TRUE(pump_until(
+        {&joiner}, [&] { return joiner.events.size() == 65; }, [&] { raw.service(); }));
+    EXPECT_EQ(joiner.events.front(), connected(3, true));
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(joiner.events[1 + i], message(1, bytes_of("early " + std::to_string(i))));
+    const auto other = joiner_transport.send(Recipient::to(2), false, bytes_of("x"));
+    EXPECT_EQ(other.error().to_string(), "player 2 is not connected");
+}
+
+TEST(EnetTransport, AJoinerGivesUpOnAHostThatNeverAnswers) {
+    // A socket that takes datagrams and never answers.
+    auto silent = UdpSocket::bind(SocketAddress::loopback(0));
+    ASSERT_TRUE(silent.has_value());
+    HandClock clock;
+    EnetTransport joiner_transport =
+        open_joiner(silent->local_address()->port, std::nullopt, short_limits(), clock.clock());
+    Polled joiner{&joiner_transport};
+    clock.advance(10000ms);
+    ASSERT_TRUE(joiner_transport.poll(joiner.events).has_value());
+    EXPECT_TRUE(joiner.events.empty());
+    clock.advance(1ms);
+    ASSERT_TRUE(joiner_transport.poll(joiner.events).has_value());
+    EXPECT_EQ(joiner.events,
+              std::vector{disconnected(1, DisconnectReason::refused("no answer from the host within 10 seconds"))});
+    EXPECT_EQ(joiner_transport.send(Recipient::all(), false, bytes_of("x")).error().to_string(),
+              "the connection has been closed");
+    const std::vector<std::uint8_t> oversized(16385, 0);
+    EXPECT_EQ(joiner_transport.send(Recipient::all(), false, oversized).error().to_string(),
+              "a network message of 16385 bytes exceeds the 16384-byte limit");
+    EXPECT_FALSE(joiner_transport.round_trip_time(1).has_value());
+}
+
+TEST(EnetTransport, AHostDropsPunchesAndStrayDatagramsAndKeepsServing) {
+    EnetTransport host_transport = open_host();
+    const std::uint16_t port = host_transport.local_address().port;
+    Polled host{&host_transport};
+    EnetTransport puncher_transport = open_host();
+    ASSERT_TRUE(puncher_transport.punch(SocketAddress::loopback(port)).has_value());
+    // Datagrams no ENet peer would send: one longer than ENet reads, and
+    // a few bytes of nothing.
+    const int raw = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::vector<std::uint8_t> long_datagram(5000, 0xFF), short_datagram{0x01};
+    for (const auto& datagram : {long_datagram, short_datagram}) {
+        ASSERT_GT(::sendto(raw, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+                  0);
+    }
+    ::close(raw);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(host_transport.poll(host.events).has_value());
+    EXPECT_TRUE(host.events.empty());
+    EnetTransport joiner_transport = open_joiner(port);
+    Polled joiner{&joiner_transport};
+    ASSERT_TRUE(pump_until({&host, &joiner}, [&] { return !joiner.events.empty(); }));
+    EXPECT_EQ(host.events, std::vector{connected(2)});
+    EXPECT_GT(host_transport.traffic().datagrams_received, 0u);
+}
+
+TEST(EnetTransport, BuildingFailsWithTheSystemsReason) {
+    TransportLimits limits;
+    for (const std::uint32_t peers : {0u, 8u}) {
+        limits.remote_peers = peers;
+        const auto host = EnetTransport::host(SocketAddress::loopback(0), limits);
+        ASSERT_FALSE(host.has_value());
+        EXPECT_EQ(host.error().to_string(), "a session holds 2 to 8 players");
+    }
+    EnetTransport taken = open_host();
+    const auto again = EnetTransport::host(taken.local_address(), TransportLimits{});
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error().to_string(),
+              "cannot host on UDP " + taken.local_address().to_string() + ": Address already in use");
+}
+
+}  // namespace
+}  // namespace kx::client::network_transport
