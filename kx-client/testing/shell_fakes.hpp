@@ -68,7 +68,7 @@ public:
     bool match_menu_open(const DesktopShell&, const ui::Context&) const override { return menu_open; }
     void hotseat_tick(DesktopShell&, const ui::Context&) override { ++calls_->ticks; }
     void pump_network_events(DesktopShell&, const ui::Context&) override { ++calls_->pumps; }
-    void check_updates(DesktopShell&) override { ++calls_->update_checks; }
+    void check_updates(DesktopShell&, const ui::Context&) override { ++calls_->update_checks; }
     bool exit_confirmation_open(const DesktopShell&) const override { return exit_open; }
     void quit_confirmation(DesktopShell&, ui::Ui&) override { ++calls_->quit_confirmations; }
     void claim_results_control(DesktopShell&, ControlOwner owner, const std::string& status) override {

@@ -1415,6 +1415,29 @@ void damage_theme_archives(const std::filesystem::path& sample) {
     }
 }
 
+// The game data page's Check now, scrolled into the settings card's view
+// with the wheel; the card lies between about 70 and 600 points below the
+// tab bar's top.
+std::optional<AccessibleNode> check_now_in_view(Session& s) {
+    auto tab = s.wait("settings: tab bar", "radio button", "Game data");
+    if (!tab) return std::nullopt;
+    const int top = tab->y + 80;
+    const int bottom = tab->y + 560;
+    for (int notch = 0; notch < 20; ++notch) {
+        auto check = s.wait("game data: the update check", "push button", "Check now", true);
+        if (!check) return std::nullopt;
+        if (check->y >= top && check->y + check->height <= bottom) return check;
+        AccessibleNode card = *tab;
+        card.y = (top + bottom) / 2;
+        s.point_at(card);
+        s.click(card, check->y + check->height > bottom ? 5 : 4);  // the wheel, down or up
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    s.shoot("check-now-unscrolled");
+    ADD_FAILURE() << "Check now never came into the settings card's view";
+    return std::nullopt;
+}
+
 // A start with a damaged theme archive: the title comes up with the theme's
 // other art, the strip over the page names the archive and the refused
 // member, Dismiss takes it away, and the Game data page counts the archive
@@ -1422,6 +1445,10 @@ void damage_theme_archives(const std::filesystem::path& sample) {
 TEST(WindowedMatch, DamagedTheme) {
     Session s("damaged-theme");
     s.change_sample(damage_theme_archives);
+    // The default choices but for the automatic update check, which the
+    // game data page's Check now makes instead.
+    s.store("menu-v1.conf",
+            "tarvold-menu\nversion=1\nsize=100\nlive=1\nfullscreen=0\ncensor=1\nrumble=1\nclassic=0\nupdates=0\n");
     ASSERT_TRUE(s.start()) << s.failure;
     auto title = s.wait("home page", "push button", "Press any button", false, kStartLimit);
     ASSERT_TRUE(title);
@@ -1472,6 +1499,14 @@ TEST(WindowedMatch, DamagedTheme) {
                            }));
     EXPECT_FALSE(s.tree().find("label", "present and readable", true));
     expect_drawn(s.shoot("game-data"), "game data page");
+    // The release check of a program run from its build folder ends with
+    // the development build's sentence, and never reaches the network.
+    ASSERT_TRUE(s.wait("game data: no check yet", "label", "You have Tarvold 0.2.3."));
+    auto check = check_now_in_view(s);
+    ASSERT_TRUE(check);
+    s.click(*check);
+    ASSERT_TRUE(s.wait("game data: the check's outcome", "label", "Development builds don't update themselves."));
+    expect_drawn(s.shoot("update-check"), "game data page after Check now");
     s.finish();
 }
 

@@ -13,10 +13,10 @@
 #include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
-#include "kx/client/frontend_cd/cd_order_record.hpp"
-#include "kx/client/preferences/data_folder_record.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/frontend_cd/cd_order_record.hpp"
 #include "kx/client/menu_art/art_loader.hpp"
+#include "kx/client/preferences/data_folder_record.hpp"
 #include "kx/client/settings/settings_pages.hpp"
 #include "kx/platform/sdl_audio.hpp"
 
@@ -69,6 +69,7 @@ DesktopShell::DesktopShell(std::optional<std::string> root, ShellEnvironment env
       asset_root(std::move(root)),
       source_worker(environment.spawner ? environment.spawner : source::thread_spawner()) {
     if (environment.audio_backend) audio_host = platform::AudioHost(environment.audio_backend());
+    updates.settings = std::move(environment.update_settings);
     frontend.pages = std::make_shared<frontend::FramePages>();
     storage = usable_storage(environment.storage);
     preview_notice = storage ? std::string("Preview keys apply for this run.")

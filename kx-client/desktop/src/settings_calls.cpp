@@ -3,8 +3,8 @@
 #include "kx/client/desktop/settings_calls.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/frontend/escape.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/frontend/escape.hpp"
 
 namespace kx::client::desktop {
 
@@ -196,7 +196,7 @@ SettingsScreenView settings_screen_view(DesktopShell& shell) {
                 return phase == Kind::Checking || phase == Kind::Downloading || phase == Kind::Installing ||
                        phase == Kind::Installed || phase == Kind::InstallerReady;
             },
-        .check_updates = [&shell] { shell.services->check_updates(shell); },
+        .check_updates = [&shell](const ui::Context& ctx) { shell.services->check_updates(shell, ctx); },
         // Nothing may write a user record again in this run, or the exit-path
         // saves (window size, menu record, audio settings) would bring back
         // what the reset removed.
@@ -350,8 +350,7 @@ void clear_rebind_cell(desktop::DesktopShell& shell, std::vector<std::uint8_t>& 
     clear_rebind_cell(shell.controls_shell(), cues, status_line, set, index, slot);
 }
 void draw_rebind_row(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect rect, BindingSet set, std::uint8_t index,
-                     std::string_view label, std::string& status_line, bool& clear_request,
-                     bool& capture_pending) {
+                     std::string_view label, std::string& status_line, bool& clear_request, bool& capture_pending) {
     draw_rebind_row(shell.controls_shell(), frame, rect, set, index, label, status_line, clear_request,
                     capture_pending);
 }

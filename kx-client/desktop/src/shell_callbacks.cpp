@@ -1,9 +1,7 @@
-// The description filter and the download progress callback.
+// The description filter.
 #include "kx/client/desktop/shell_callbacks.hpp"
 
 #include <algorithm>
-
-#include "kx/ui/context.hpp"
 
 namespace kx::client::desktop {
 
@@ -39,18 +37,6 @@ void filter_private_descriptions(const MatchDescriptionCommit& commit, std::span
         filtered.entries.push_back(std::move(kept));
     }
     sink(filtered);
-}
-
-std::function<void(std::uint64_t, std::optional<std::uint64_t>)> report_download_progress(SharedUpdateStatus& shared,
-                                                                                          std::string version,
-                                                                                          const ui::Context& ctx) {
-    return [&shared, version = std::move(version), &ctx](std::uint64_t received, std::optional<std::uint64_t> total) {
-        {
-            std::lock_guard lock(shared.mutex);
-            shared.status = UpdateStatus{UpdateStatus::Kind::Downloading, version, received, total};
-        }
-        ctx.request_repaint_after(ui::Duration::zero());
-    };
 }
 
 }  // namespace kx::client::desktop

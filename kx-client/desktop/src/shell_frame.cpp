@@ -385,8 +385,9 @@ void DesktopShell::ui(ui::Ui& ui, const ui::native::WindowState&) {
         menu.preferences.censor = censor;
         save_menu_preferences();
     }
+    show_update_phase(ctx);
     if (menu.preferences.updates && !menu.update_check_started) {
-        services->check_updates(*this);
+        services->check_updates(*this, ctx);
         menu.update_check_started = true;
     }
 
@@ -402,6 +403,14 @@ void DesktopShell::ui(ui::Ui& ui, const ui::native::WindowState&) {
         ctx.request_repaint_after(kMillis(10));
         preparation_modal(ui);
     }
+}
+
+void DesktopShell::show_update_phase(const ui::Context& ctx) {
+    if (auto changed = updates.take_change()) menu.update_status = updates::status_of(*changed);
+    // A worker's repaint request may come while the window waits for
+    // input; while it runs the frame looks again every tenth of a second.
+    if (std::holds_alternative<updates::phase::Checking>(updates::read_update_status(*updates.phase)))
+        ctx.request_repaint_after(kMillis(100));
 }
 
 void DesktopShell::apply_picked_folder(const ui::Context& ctx) {

@@ -58,7 +58,7 @@ bool ShellServices::match_menu_open(const DesktopShell& shell, const ui::Context
 }
 void ShellServices::hotseat_tick(DesktopShell& shell, const ui::Context& ctx) { desktop::hotseat_tick(shell, ctx); }
 void ShellServices::pump_network_events(DesktopShell&, const ui::Context&) {}
-void ShellServices::check_updates(DesktopShell&) {}
+void ShellServices::check_updates(DesktopShell& shell, const ui::Context& ctx) { shell.updates.check(ctx); }
 
 bool ShellServices::exit_confirmation_open(const DesktopShell& shell) const { return shell.open_dialog == kExitDialog; }
 void ShellServices::quit_confirmation(DesktopShell& shell, ui::Ui& root) { shell.quit_confirmation(root); }

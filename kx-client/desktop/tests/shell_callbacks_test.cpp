@@ -1,14 +1,8 @@
-// The description filter over a table of entries by kind, flag and team, the
-// local-team table of players and spectators, and the download progress that
-// replaces the status and asks for a repaint from the download thread.
+// The description filter over a table of entries by kind, flag and team, and
+// the local-team table of players and spectators.
 #include "kx/client/desktop/shell_callbacks.hpp"
 
-#include <thread>
-
 #include <gtest/gtest.h>
-
-#include "kx/ui/context.hpp"
-#include "kx/ui/frame_output.hpp"
 
 namespace kx::client::desktop {
 namespace {
@@ -81,26 +75,6 @@ TEST(DescriptionFilter, TheLocalTeamTableOfAPlayerAndOfASpectator) {
         ASSERT_EQ(out.entries.size(), 1u);
         EXPECT_EQ(out.entries[0].kind, 0u);
     });
-}
-
-TEST(DownloadProgress, EachCallReplacesTheStatusAndAsksForARepaintFromTheWorker) {
-    ui::Context ctx;
-    SharedUpdateStatus shared;
-    auto report = report_download_progress(shared, "0.3.0", ctx);
-    ctx.run_ui({}, [](ui::Ui&) {});  // a quiet frame waits long
-    const ui::FrameOutput out = ctx.run_ui({}, [&](ui::Ui&) {
-        std::thread worker([&] {
-            report(65536, std::nullopt);
-            report(131072, 400000);
-        });
-        worker.join();
-    });
-    EXPECT_EQ(out.viewport_outputs.at(0).repaint_delay, ui::Duration::zero());
-    std::lock_guard lock(shared.mutex);
-    EXPECT_EQ(shared.status.kind, UpdateStatus::Kind::Downloading);
-    EXPECT_EQ(shared.status.text, "0.3.0");
-    EXPECT_EQ(shared.status.received, 131072u);
-    EXPECT_EQ(shared.status.total, 400000u);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "kx/base/poison_mutex.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/menu_sound.hpp"
@@ -329,11 +328,6 @@ void update_dialog_action(MenuShell& shell, std::string_view action) {
         if (again.kind == Kind::InstallerReady)
             shell.update_status = {Kind::Failed, "A Windows installer cannot run on this system."};
     }
-}
-
-desktop::UpdateStatus read_update_status(base::PoisonMutex<desktop::UpdateStatus>& shared) {
-    if (auto guard = shared.lock()) return **guard;
-    return {};
 }
 
 std::vector<ChangelogEntry> changelog_entries(std::string_view document) {

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
-#include "kx/base/poison_mutex.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/desktop/menu_calls.hpp"
@@ -305,15 +304,6 @@ TEST(MenuUpdateDialog, TextsAndButtonsFollowThePhase) {
     }
     EXPECT_EQ(update_dialog_text({Kind::Idle, ""}).title, "Updates");
     EXPECT_EQ(update_dialog_text({Kind::Idle, ""}).text, desktop::update_status_line({Kind::Idle, ""}));
-
-    // A poisoned lock reads as idle.
-    base::PoisonMutex<UpdateStatus> shared(UpdateStatus{Kind::Available, "0.3.0"});
-    EXPECT_EQ(read_update_status(shared).kind, Kind::Available);
-    try {
-        auto guard = shared.lock();
-        throw 1;
-    } catch (int) {}
-    EXPECT_EQ(read_update_status(shared).kind, Kind::Idle);
 }
 
 TEST(MenuUpdateDialog, ButtonsActOnThePhaseAsItStandsNow) {

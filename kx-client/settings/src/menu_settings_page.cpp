@@ -534,7 +534,7 @@ void game_data_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuC
             // A file the check passed can still hold a member its reader refused later.
             const std::string_view state = it != problems.end() ? problem_text(it->second)
                                            : source::data_health::file_is_damaged(health, file) ? "Damaged"
-                                                                                                  : "OK";
+                                                                                                : "OK";
             health_line(column, frame, fmt::format("{} — {}", file, state), state == "OK" ? kOkGreen : menu::kDeepRed);
         }
         for (const std::string& file : source::data_health::files_with_damaged_members(health)) {
@@ -579,10 +579,18 @@ void game_data_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuC
         menu::menu_row_help(column, frame, id, rect, "Looks for a newer Tarvold on GitHub each time the game starts.");
         const bool busy = view.update_busy();
         const ui::Id check = ui::Id::from_text("menu-settings-update-check");
-        if (text_and_button(column, frame, view.update_status_line(), menu::kLabelBrown, check, "Check now", 11.0f * u,
-                            0, !busy, "Looks for a newer release now. Home shows an Update button when one is out.")
-                .activated) {
-            view.check_updates();
+        const std::string status = view.update_status_line();
+        const float top = column.y;
+        const bool pressed =
+            text_and_button(column, frame, status, menu::kLabelBrown, check, "Check now", 11.0f * u, 0, !busy,
+                            "Looks for a newer release now. Home shows an Update button when one is out.")
+                .activated;
+        // The check's outcome, read out by the screen reader too.
+        frame.ui.ctx().register_widget(ui::Id::from_text("menu-settings-update-status"),
+                                       ui::Rect{{column.left, top}, {column.right - 11.6f * u, column.y}},
+                                       ui::WidgetInfo::labelled(ui::WidgetType::Label, true, status));
+        if (pressed) {
+            view.check_updates(frame.ui.ctx());
             view.menu.update_check_started = true;
         }
     }

@@ -39,6 +39,7 @@
 #include "kx/client/menu/folder_prompt.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/update_status.hpp"
+#include "kx/client/updates/updates.hpp"
 #include "kx/client/missions/mission_state.hpp"
 #include "kx/client/missions/missions_page_state.hpp"
 #include "kx/client/preferences/audio_settings.hpp"
@@ -120,6 +121,8 @@ struct ShellEnvironment {
     source::Spawner spawner;  // the worker's thread starter; none: named detached threads
     // The audio output; none: a backend without a device.
     std::function<std::unique_ptr<platform::AudioBackend>()> audio_backend;
+    // The release check's site, repository and executable; the build's by default.
+    updates::UpdateSettings update_settings;
 
     static ShellEnvironment from_process();
 };
@@ -635,6 +638,8 @@ public:
     ComfortPreferences comfort;
     float text_scale = 1.0f;
     MenuUi menu;
+    // The release check and the phase the update workers publish.
+    updates::Updates updates;
     bool censor = true;
     std::optional<BattleSetup> restored_setup;
     MultiplayerState multiplayer;
@@ -903,6 +908,8 @@ private:
     void raw_input_preview_capture(const ui::Context& ctx, ui::RawInput& raw);
     void window_memory(const ui::Context& ctx, const ui::native::WindowState& window);
     void apply_picked_folder(const ui::Context& ctx);
+    // Shows a newly published update phase in the menu's status.
+    void show_update_phase(const ui::Context& ctx);
     void leave_modern_menu(const ui::Context& ctx);
     void preparation_modal(ui::Ui& ui);
     void save_failure_banner(ui::Ui& ui);

@@ -1,22 +1,16 @@
-// Two small callbacks the desktop hands to lower layers: the filter that keeps
-// other teams' private match descriptions from this peer in a network match,
-// and the download worker's progress report into the shared update status.
+// A small callback the desktop hands to lower layers: the filter that keeps
+// other teams' private match descriptions from this peer in a network match.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "kx/client/desktop/desktop_shell.hpp"
-
-namespace kx::ui {
-class Context;
-}
 
 namespace kx::client::desktop {
 
@@ -56,16 +50,5 @@ std::vector<std::uint8_t> local_team_table(std::span<const MatchTeamOwner> teams
 // Calls the sink once with a filtered copy of the commit.
 void filter_private_descriptions(const MatchDescriptionCommit& commit, std::span<const std::uint8_t> local_teams,
                                  const DescriptionSink& sink);
-
-// The update menu's shared status, written by the download worker.
-struct SharedUpdateStatus {
-    std::mutex mutex;
-    UpdateStatus status;
-};
-
-// The download's progress callback: each call replaces the status with the
-// downloading status and asks the interface for a repaint.
-std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)> report_download_progress(
-    SharedUpdateStatus& shared, std::string version, const ui::Context& ctx);
 
 }  // namespace kx::client::desktop

@@ -84,8 +84,8 @@ public:
     virtual void hotseat_tick(DesktopShell& shell, const ui::Context& ctx);
     virtual void pump_network_events(DesktopShell& shell, const ui::Context& ctx);
 
-    // Frame.
-    virtual void check_updates(DesktopShell& shell);
+    // Frame. The release check on the "kx-update" worker.
+    virtual void check_updates(DesktopShell& shell, const ui::Context& ctx);
     // The exit confirmation: open while the shell's open-dialog marker names
     // it; drawn by the shell.
     virtual bool exit_confirmation_open(const DesktopShell& shell) const;

@@ -12,10 +12,6 @@
 #include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
-namespace kx::base {
-template <class T>
-class PoisonMutex;
-}
 namespace kx::client::desktop {
 struct UpdateStatus;
 }
@@ -23,10 +19,6 @@ struct UpdateStatus;
 namespace kx::client::menu {
 
 struct MenuShell;
-
-// The updater's phase, copied out under its lock; a poisoned lock reads as
-// idle.
-desktop::UpdateStatus read_update_status(base::PoisonMutex<desktop::UpdateStatus>& shared);
 
 // The changelog built into the program.
 std::string_view changelog_document();

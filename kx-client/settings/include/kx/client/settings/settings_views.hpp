@@ -296,7 +296,7 @@ struct SettingsScreenView {
     // The update checker: its status line, whether it is at work, a check now.
     std::function<std::string()> update_status_line;
     std::function<bool()> update_busy;
-    std::function<void()> check_updates;
+    std::function<void(const ui::Context&)> check_updates;
     // After a settings or erase reset: no user record is written again in this run.
     std::function<void()> release_user_storage;
     std::function<std::expected<std::filesystem::path, std::string>(std::string_view unavailable)> user_storage_dir;
