@@ -151,6 +151,26 @@ void stop_channel(platform::AudioHost& audio, std::uint8_t channel) {
     audio.stop_voices([channel](const platform::Active& a) { return !a.original_slot && a.category == channel; });
 }
 
+// Starts reading the typed WAV from the inspected user folder; the path it
+// reads, or nothing with the reason in the notice.
+std::optional<std::string> start_user_wav_read(const BankStorageView& view) {
+    BankPanel& panel = view.panel;
+    if (!panel.wave_directory) {
+        view.editor.notice = "Inspect a user sound folder first.";
+        return std::nullopt;
+    }
+    auto path = assets::AssetPath::parse(panel.wave_file_text);
+    if (!path) {
+        view.editor.notice = assets::to_string(path.error());
+        return std::nullopt;
+    }
+    if (auto started = source::bank_sound_bytes(view.host.worker, panel.wave_directory, path->text()); !started) {
+        view.editor.notice = std::move(started.error());
+        return std::nullopt;
+    }
+    return std::string(path->text());
+}
+
 }  // namespace
 
 void inspect_wave_folder(const BankStorageView& view) {
@@ -327,23 +347,12 @@ void play_original_sound(const BankStorageView& view, std::string path, std::opt
 
 void preview_candidate_wav(const BankStorageView& view) {
     BankPanel& panel = view.panel;
-    if (!panel.wave_directory) {
-        view.editor.notice = "Inspect a user sound folder first.";
-        return;
-    }
-    auto path = assets::AssetPath::parse(panel.wave_file_text);
-    if (!path) {
-        view.editor.notice = assets::to_string(path.error());
-        return;
-    }
     std::uint8_t channel = kSpeechChannel;
     if (const UserBank* bank = panel.selected(); bank && panel.selected_sound < bank->phrases.size())
         channel = channel_of(bank->phrases[panel.selected_sound]);
-    if (auto started = source::bank_sound_bytes(view.host.worker, panel.wave_directory, path->text()); !started) {
-        view.editor.notice = std::move(started.error());
-        return;
-    }
-    record_job(view, pending::PreviewCandidate{path->text(), channel});
+    auto path = start_user_wav_read(view);
+    if (!path) return;
+    record_job(view, pending::PreviewCandidate{std::move(*path), channel});
     view.editor.notice = "Validating the candidate WAV without changing the phrase…";
 }
 
@@ -354,20 +363,9 @@ void replace_phrase_with_wav(const BankStorageView& view) {
         view.editor.notice = "Choose a bank and phrase first.";
         return;
     }
-    if (!panel.wave_directory) {
-        view.editor.notice = "Inspect a user sound folder first.";
-        return;
-    }
-    auto path = assets::AssetPath::parse(panel.wave_file_text);
-    if (!path) {
-        view.editor.notice = assets::to_string(path.error());
-        return;
-    }
-    if (auto started = source::bank_sound_bytes(view.host.worker, panel.wave_directory, path->text()); !started) {
-        view.editor.notice = std::move(started.error());
-        return;
-    }
-    record_job(view, pending::ReplaceSound{path->text(), *panel.selected_bank, panel.selected_sound});
+    auto path = start_user_wav_read(view);
+    if (!path) return;
+    record_job(view, pending::ReplaceSound{std::move(*path), *panel.selected_bank, panel.selected_sound});
     view.editor.notice = "Validating the complete user PCM WAV…";
 }
 
