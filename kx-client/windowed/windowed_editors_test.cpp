@@ -28,6 +28,16 @@ std::optional<AccessibleNode> wait_row(Session& s, const std::string& step, cons
     });
 }
 
+// The program started again on the same home: the title's press leads
+// straight to the hub, the controls choice being kept.
+void restart_to_hub(Session& s, const std::string& step) {
+    ASSERT_TRUE(s.restart()) << s.failure;
+    auto title = s.wait(step + ": title", "push button", "Press any button", false, kStartLimit);
+    ASSERT_TRUE(title);
+    s.click(*title);
+    ASSERT_TRUE(s.wait(step + ": hub", "push button", "Play:", true));
+}
+
 // From the original home (drawn once the menu artwork is in: the hub stands
 // in for it before) through Library to the original-look team page, whose
 // first frame reads the saved library.
@@ -219,11 +229,7 @@ TEST(WindowedEditors, ModernTeams) {
     s.click(*save);
     ASSERT_TRUE(s.wait_named("start 1: saved", "Team saved", kStartLimit));
 
-    ASSERT_TRUE(s.restart()) << s.failure;
-    auto title = s.wait("start 2: title", "push button", "Press any button", false, kStartLimit);
-    ASSERT_TRUE(title);
-    s.click(*title);
-    ASSERT_TRUE(s.wait("start 2: hub", "push button", "Play:", true));
+    ASSERT_NO_FATAL_FAILURE(restart_to_hub(s, "start 2"));
     ASSERT_NO_FATAL_FAILURE(open_modern_teams(s, "start 2"));
     ASSERT_TRUE(s.wait("start 2: roster", "push button", "robots: Computer · skill 100", true));
     s.key("Escape");
@@ -340,11 +346,7 @@ TEST(WindowedEditors, ModernBanks) {
     s.click(*save);
     ASSERT_TRUE(s.wait_named("start 1: saved again", "Speech bank saved", kStartLimit));
 
-    ASSERT_TRUE(s.restart()) << s.failure;
-    auto title = s.wait("start 2: title", "push button", "Press any button", false, kStartLimit);
-    ASSERT_TRUE(title);
-    s.click(*title);
-    ASSERT_TRUE(s.wait("start 2: hub", "push button", "Play:", true));
+    ASSERT_NO_FATAL_FAILURE(restart_to_hub(s, "start 2"));
     ASSERT_NO_FATAL_FAILURE(open_speech_banks(s, "start 2"));
     ASSERT_TRUE(s.wait("start 2: the saved bank", "combo box", "Bank: My voices", false, kStartLimit));
     ASSERT_TRUE(s.wait("start 2: the marked cue", "radio button", "Amazing ●"));

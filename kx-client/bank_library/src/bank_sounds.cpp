@@ -171,6 +171,21 @@ std::optional<std::string> start_user_wav_read(const BankStorageView& view) {
     return std::string(path->text());
 }
 
+// Starts reading an original sound from the data folder to play it on the
+// channel, or says why it cannot.
+void play_original_on(const BankStorageView& view, std::string path, std::optional<std::string> fallback,
+                      std::uint8_t channel) {
+    if (!view.data_directory) {
+        view.editor.notice = "Choose the original game-data folder first.";
+        return;
+    }
+    if (auto started = source::bank_sound_bytes(view.host.worker, view.data_directory, path); !started) {
+        view.editor.notice = std::move(started.error());
+        return;
+    }
+    record_job(view, pending::PlaySound{std::move(path), std::move(fallback), std::nullopt, channel});
+}
+
 }  // namespace
 
 void inspect_wave_folder(const BankStorageView& view) {
@@ -322,27 +337,11 @@ void play_selected_phrase(const BankStorageView& view) {
     }
     const std::string path = std::get<OriginalSound>(*sound).path.text();
     if (fallback && *fallback == path) fallback.reset();
-    if (!view.data_directory) {
-        view.editor.notice = "Choose the original game-data folder first.";
-        return;
-    }
-    if (auto started = source::bank_sound_bytes(view.host.worker, view.data_directory, path); !started) {
-        view.editor.notice = std::move(started.error());
-        return;
-    }
-    record_job(view, pending::PlaySound{path, std::move(fallback), std::nullopt, channel});
+    play_original_on(view, path, std::move(fallback), channel);
 }
 
 void play_original_sound(const BankStorageView& view, std::string path, std::optional<std::string> fallback) {
-    if (!view.data_directory) {
-        view.editor.notice = "Choose the original game-data folder first.";
-        return;
-    }
-    if (auto started = source::bank_sound_bytes(view.host.worker, view.data_directory, path); !started) {
-        view.editor.notice = std::move(started.error());
-        return;
-    }
-    record_job(view, pending::PlaySound{std::move(path), std::move(fallback), std::nullopt, kSpeechChannel});
+    play_original_on(view, std::move(path), std::move(fallback), kSpeechChannel);
 }
 
 void preview_candidate_wav(const BankStorageView& view) {
