@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "kx/base/version.hpp"
+
 namespace kx::update {
 
 // The version this build is; also the running version the check compares.
-inline constexpr std::string_view kRunningVersion = "0.2.3";
+inline constexpr std::string_view kRunningVersion = base::kProgramVersion;
 
 struct Version {
     std::uint32_t major = 0;

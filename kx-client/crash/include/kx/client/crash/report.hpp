@@ -20,9 +20,11 @@
 #include <string>
 #include <string_view>
 
+#include "kx/base/version.hpp"
+
 namespace kx::client::crash {
 
-inline constexpr std::string_view kVersion = "0.2.3";
+inline constexpr std::string_view kVersion = base::kProgramVersion;
 inline constexpr std::size_t kCrashLogLimit = 8192;       // bytes
 inline constexpr std::size_t kDialogMessageLimit = 1024;  // bytes of the message
 // A panic that ends the main thread ends the process with this status.

@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "kx/base/version.hpp"
+
 namespace kx::client::desktop {
 
-inline constexpr std::string_view kProgramVersion = "0.2.3";
+inline constexpr std::string_view kProgramVersion = base::kProgramVersion;
 
 // The update checker's published status, as the status line reads it.
 struct UpdateStatus {
