@@ -137,6 +137,19 @@ std::expected<std::optional<Introduction>, TransportError> read_introduction(std
     return std::optional<Introduction>{};
 }
 
+std::expected<std::optional<std::string>, TransportError> take_line(std::string& buffer) {
+    if (const auto end = buffer.find('\n'); end != std::string::npos) {
+        std::string line = buffer.substr(0, end);
+        buffer.erase(0, end + 1);
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!base::utf8_valid(line)) return std::unexpected(noray_detail::unavailable("the server sent invalid text"));
+        return std::optional<std::string>(std::move(line));
+    }
+    if (buffer.size() > kMaxLineBytes)
+        return std::unexpected(noray_detail::unavailable("the server sent an overlong line"));
+    return std::optional<std::string>{};
+}
+
 // The client.
 
 std::expected<NorayClient, TransportError> NorayClient::connect(const NorayServer& server) {
@@ -264,16 +277,8 @@ std::expected<void, TransportError> NorayClient::send_line(std::string_view comm
 
 std::expected<std::optional<std::string>, TransportError> NorayClient::read_line() {
     for (;;) {
-        if (const auto end = buffer_.find('\n'); end != std::string::npos) {
-            std::string line = buffer_.substr(0, end);
-            buffer_.erase(0, end + 1);
-            while (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!base::utf8_valid(line))
-                return std::unexpected(noray_detail::unavailable("the server sent invalid text"));
-            return std::optional<std::string>(std::move(line));
-        }
-        if (buffer_.size() > kMaxLineBytes)
-            return std::unexpected(noray_detail::unavailable("the server sent an overlong line"));
+        auto taken = take_line(buffer_);
+        if (!taken || *taken) return taken;
         if (fd_ < 0) return std::unexpected(noray_detail::unavailable("the server closed the connection"));
         char chunk[kMaxLineBytes];
         const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);

@@ -50,6 +50,10 @@ struct Introduction {
 std::expected<std::optional<Introduction>, TransportError> read_introduction(std::string_view line,
                                                                              const SocketAddress& relay_ip);
 
+// Takes the next whole line out of the received bytes: nothing while no
+// line is complete, a failure for an overlong line or one that is not UTF-8.
+std::expected<std::optional<std::string>, TransportError> take_line(std::string& buffer);
+
 class NorayClient {
 public:
     // A control connection to the relay, non-blocking with no-delay set.
