@@ -4,13 +4,19 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "kx/client/network_transport/join_address.hpp"
 #include "kx/net/lobby.hpp"
@@ -299,6 +305,64 @@ TEST(NorayHost, PunchesEachIntroducedJoinerAndReportsRelayFailureAfterEvents) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure_text(*failure), "the Noray service is unavailable: the server closed the connection");
     EXPECT_EQ(failures, 1);
+}
+
+// Inside a network namespace of its own, with only its loopback up: the
+// relay's registrar can take the fixed port 8809, and the join address
+// text a player types reaches the host.
+int join_by_text_in_namespace() {
+    if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return 10;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq loopback{};
+    std::strncpy(loopback.ifr_name, "lo", IFNAMSIZ - 1);
+    loopback.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
+    if (fd < 0 || ::ioctl(fd, SIOCSIFFLAGS, &loopback) != 0) return 11;
+    ::close(fd);
+    RelayScript script;
+    script.registrar_port = kRegistrarPort;
+    auto relay = TestRelay::start(script);
+    if (!relay) return 12;
+    auto registration = register_host("127.0.0.1:" + std::to_string((*relay)->port()));
+    if (!registration) return 13;
+    auto host = NorayRegistration::host(std::move(*registration), TransportLimits{});
+    if (!host) return 14;
+    std::vector<PeerEvent> host_events;
+    std::atomic<bool> joined{false};
+    std::thread serving([&] {
+        while (!joined) {
+            (void)host->poll(host_events);
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    auto joiner = enet::connect(host->join_address(), 4s);
+    joined = true;
+    serving.join();
+    if (!joiner) return 15;
+    std::vector<PeerEvent> joiner_events;
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    bool sent = false;
+    while (first_message(host_events) == nullptr && std::chrono::steady_clock::now() < until) {
+        (void)host->poll(host_events);
+        (void)joiner->poll(joiner_events);
+        if (!sent && joiner->local_peer()) {
+            sent = joiner->send(Recipient::all(), false, lobby_frame(net::LobbyMessage::Leave{})).has_value();
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    if (first_message(host_events) == nullptr) return 16;
+    return (*relay)->faults().empty() && (*relay)->forwarded() == 0 ? 0 : 17;
+}
+
+TEST(NorayRunningPath, JoinAddressTextReachesTheHostInANetworkNamespace) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(join_by_text_in_namespace());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "no network namespace can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 no namespace, 11 loopback, 12 relay, 13 registration, 14 host, "
+                                         "15 join, 16 no lobby frame, 17 relay faults or forwarding";
 }
 
 TEST(NorayServerText, ReadsHostAndPort) {

@@ -181,6 +181,7 @@ std::expected<std::unique_ptr<TestRelay>, std::string> TestRelay::start(RelayScr
         return std::unexpected(std::string("cannot listen: ") + std::strerror(errno));
     }
     relay->control_port_ = ntohs(in.sin_port);
+    relay->registrar_port_ = state.script.registrar_port;
     state.registrar = relay_detail::udp_on("127.0.0.1", relay->registrar_port_);
     if (state.registrar < 0) return std::unexpected(std::string("cannot bind the registrar: ") + std::strerror(errno));
     std::uint16_t any = 0;

@@ -39,6 +39,8 @@ struct RelayScript {
     Registrar registrar = Registrar::Ok;
     std::string registrar_answer = "NO";
 
+    // The registrar's port; 0 takes an ephemeral one.
+    std::uint16_t registrar_port = 0;
     // Answered to a joiner's "connect" instead of the host's address.
     std::optional<std::string> direct_answer;
     // Answered to a joiner's "connect-relay" instead of its forwarding port.
