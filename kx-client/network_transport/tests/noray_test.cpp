@@ -169,6 +169,7 @@ TEST(NorayClient, RegistrationAnswers) {
         {RelayScript::Registration::Refused,
          "the Noray service is unavailable: registration refused: the relay is full"},
         {RelayScript::Registration::Silent, "the Noray service is unavailable: no answer within 1 seconds"},
+        {RelayScript::Registration::InvalidId, "the Noray service is unavailable: the server sent an invalid id"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.failure);
@@ -363,6 +364,32 @@ TEST(NorayRunningPath, JoinAddressTextReachesTheHostInANetworkNamespace) {
     if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "no network namespace can be made here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 no namespace, 11 loopback, 12 relay, 13 registration, 14 host, "
                                          "15 join, 16 no lobby frame, 17 relay faults or forwarding";
+}
+
+TEST(NorayHost, PunchesOnlyUnicastIpv4Addresses) {
+    for (const std::string told : {"255.255.255.255:9", "0.0.0.0:9", "224.0.0.1:9", "[::1]:9"}) {
+        SCOPED_TRACE(told);
+        RelayScript script;
+        script.host_answer = told;
+        auto relay = start_relay(script);
+        NorayHost host = registered_host(*relay);
+        auto client = NorayClient::connect(server_of(*relay));
+        ASSERT_TRUE(client.has_value());
+        ASSERT_TRUE(client->register_ids().has_value());
+        auto socket = UdpSocket::bind(SocketAddress::v4(0, 0, 0, 0, 0));
+        ASSERT_TRUE(socket.has_value());
+        ASSERT_TRUE(client->register_remote(*socket).has_value());
+        ASSERT_TRUE(client->request(host.open_id(), false).has_value());
+        ASSERT_TRUE(client->wait_introduction().has_value());
+        const auto before = host.transport().traffic().datagrams_sent;
+        std::vector<PeerEvent> events;
+        for (int round = 0; round < 20; ++round) {
+            ASSERT_TRUE(host.poll(events).has_value());
+            std::this_thread::sleep_for(2ms);
+        }
+        EXPECT_EQ(host.transport().traffic().datagrams_sent, before);
+        EXPECT_EQ(relay->faults(), std::vector<std::string>{});
+    }
 }
 
 TEST(NorayServerText, ReadsHostAndPort) {

@@ -122,6 +122,7 @@ void TestRelay::State::register_client(relay_detail::Client& client) {
             break;
         }
         case Registration::Refused: send_line(client, "error " + script.refusal); break;
+        case Registration::InvalidId: send_line(client, "set-oid not valid"); break;
     }
 }
 
@@ -149,7 +150,7 @@ void TestRelay::State::handle_line(relay_detail::Client& client, const std::stri
     }
     if (command == "connect") {
         send_line(client, "connect " + script.direct_answer.value_or(relay_detail::address_text(host_address->second)));
-        send_line(*host, "connect " + relay_detail::address_text(joiner_address->second));
+        send_line(*host, "connect " + script.host_answer.value_or(relay_detail::address_text(joiner_address->second)));
         return;
     }
     relay_detail::Forwarder forwarder;

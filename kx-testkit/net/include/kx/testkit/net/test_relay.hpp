@@ -26,6 +26,7 @@ struct RelayScript {
         Silent,        // no answer at all
         Overlong,      // 600 bytes without a line feed
         Refused,       // "error" and `refusal`
+        InvalidId,     // "set-oid" with an id holding a blank
     };
     Registration registration = Registration::OpenFirst;
     std::string refusal = "\"the relay is full\"";
@@ -43,6 +44,8 @@ struct RelayScript {
     std::uint16_t registrar_port = 0;
     // Answered to a joiner's "connect" instead of the host's address.
     std::optional<std::string> direct_answer;
+    // Told the host instead of a joiner's outside address.
+    std::optional<std::string> host_answer;
     // Answered to a joiner's "connect-relay" instead of its forwarding port.
     std::optional<std::string> relay_answer;
 };
