@@ -37,13 +37,18 @@ SipKey draw_key() {
 
 }  // namespace
 
-std::uint64_t siphash64(const SipKey& key, std::span<const std::uint8_t> bytes) {
+namespace {
+
+std::uint64_t siphash_rounds(const SipKey& key, std::span<const std::uint8_t> bytes, unsigned int c_rounds,
+                             unsigned int d_rounds) {
     EVP_MAC* mac = EVP_MAC_fetch(nullptr, "SIPHASH", nullptr);
     KX_CHECK(mac != nullptr, "OpenSSL offers SipHash");
     EVP_MAC_CTX* ctx = EVP_MAC_CTX_new(mac);
     KX_CHECK(ctx != nullptr, "a SipHash context");
     unsigned int size = 8;
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_uint(OSSL_MAC_PARAM_SIZE, &size), OSSL_PARAM_construct_end()};
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_uint(OSSL_MAC_PARAM_SIZE, &size),
+                           OSSL_PARAM_construct_uint(OSSL_MAC_PARAM_C_ROUNDS, &c_rounds),
+                           OSSL_PARAM_construct_uint(OSSL_MAC_PARAM_D_ROUNDS, &d_rounds), OSSL_PARAM_construct_end()};
     KX_CHECK(EVP_MAC_init(ctx, key.data(), key.size(), params) == 1, "SipHash takes a 16-byte key");
     KX_CHECK(EVP_MAC_update(ctx, bytes.data(), bytes.size()) == 1, "SipHash update");
     std::array<std::uint8_t, 8> out{};
@@ -56,13 +61,23 @@ std::uint64_t siphash64(const SipKey& key, std::span<const std::uint8_t> bytes) 
     return value;
 }
 
+}  // namespace
+
+std::uint64_t siphash64(const SipKey& key, std::span<const std::uint8_t> bytes) {
+    return siphash_rounds(key, bytes, 2, 4);
+}
+
+std::uint64_t siphash13_64(const SipKey& key, std::span<const std::uint8_t> bytes) {
+    return siphash_rounds(key, bytes, 1, 3);
+}
+
+SipKey draw_hash_key() { return draw_key(); }
+
 const SipKey& process_hash_key() {
     static const SipKey key = draw_key();
     return key;
 }
 
-std::uint64_t process_keyed_hash(std::span<const std::uint8_t> bytes) {
-    return siphash64(process_hash_key(), bytes);
-}
+std::uint64_t process_keyed_hash(std::span<const std::uint8_t> bytes) { return siphash64(process_hash_key(), bytes); }
 
 }  // namespace kx::base

@@ -1,9 +1,13 @@
-// Writes the seed corpora of the transport's fuzz targets: both admission
-// datagrams (a fresh hello, a resuming hello, an admission) and a join
-// address of every form.
+// Writes the seed corpora of the network library's fuzz targets: both
+// admission datagrams (a fresh hello, a resuming hello, an admission), a
+// join address of every form, a relay's registration and introductions,
+// a LAN answer and a presence datagram.
 #include <array>
 #include <cstdint>
+#include <string>
 
+#include "kx/client/network_lan/lan.hpp"
+#include "kx/client/network_lan/presence.hpp"
 #include "kx/client/network_transport/admission.hpp"
 #include "kx/testkit/seed_corpus.hpp"
 
@@ -25,5 +29,24 @@ int main(int argc, char** argv) {
     kx::testkit::write_seed(addresses, "noray.txt", "noray://relay.example/AbC123");
     kx::testkit::write_seed(addresses, "noray-port-relay.txt", "noray://relay.example:+9000/AbC123?relay");
     kx::testkit::write_seed(addresses, "noray-v6.txt", "noray://fe80::1/id/with/slashes");
+    const auto relay = *corpus / "noray-line";
+    kx::testkit::write_seed(relay, "register.txt",
+                            "\x05"
+                            "set-pid private_1\nset-oid open-1\n");
+    kx::testkit::write_seed(relay, "introductions.txt",
+                            "\x10"
+                            "connect 198.51.100.7:4000\r\nconnect-relay +9001\nerror \"no such host\"\n");
+    kx::testkit::write_seed(relay, "overlong.txt", std::string(600, 'x'));
+    using namespace kx::client::network_lan;
+    LanAdvert advert;
+    advert.name = "Friday game";
+    advert.port = 27215;
+    advert.open = true;
+    advert.players = 2;
+    Token game{};
+    game.fill(0x5A);
+    kx::testkit::write_seed(*corpus / "lan-answer", "answer.kxln", encode_answer(kLanProtocol, 42, game, advert));
+    kx::testkit::write_seed(*corpus / "lan-answer", "search.kxln", encode_search(kLanProtocol, 42));
+    kx::testkit::write_seed(*corpus / "lan-presence", "anna.kxlp", *encode_presence(game, "Anna"));
     return 0;
 }

@@ -528,6 +528,11 @@ std::optional<ResumeTicket> EnetTransport::resume_ticket() const {
 
 bool EnetTransport::closed() const { return state_->closed; }
 
+void EnetTransport::put_back(std::vector<PeerEvent> events) {
+    state_->events.insert(state_->events.begin(), std::make_move_iterator(events.begin()),
+                          std::make_move_iterator(events.end()));
+}
+
 SocketTraffic EnetTransport::traffic() { return state_->host.traffic(); }
 
 }  // namespace kx::client::network_transport::enet

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "kx/client/network_transport/noray.hpp"
+
 namespace kx::client::network_transport::enet {
 
 namespace join_detail {
@@ -74,10 +76,7 @@ std::expected<EnetTransport, TransportError> connect(std::string_view text, std:
     auto address = JoinAddress::parse(text);
     if (!address) return std::unexpected(std::move(address.error()));
     const auto* direct = std::get_if<JoinAddress::Enet>(&address->value);
-    if (direct == nullptr) {
-        // The relay client is not part of this program yet.
-        return std::unexpected(TransportError::other("joining through a relay is not available in this version"));
-    }
+    if (direct == nullptr) return noray::connect(std::get<JoinAddress::Noray>(address->value), timeout);
     // ENet speaks IPv4 only.
     if (direct->address.family != SocketAddress::Family::V4) {
         return std::unexpected(TransportError::system("cannot open a UDP socket", EAFNOSUPPORT));

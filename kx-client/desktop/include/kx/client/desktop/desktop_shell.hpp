@@ -27,6 +27,7 @@
 #include "kx/client/cue_audio/match_audio_pump.hpp"
 #include "kx/client/cue_audio/menu_audio_source.hpp"
 #include "kx/client/desktop/back_action.hpp"
+#include "kx/client/desktop/multiplayer.hpp"
 #include "kx/client/desktop/page_requests.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/frontend_cd/cd_order.hpp"
@@ -160,15 +161,6 @@ struct MenuUi : menu::MenuUi {
     missions::MissionsPageState missions_page;
     // The modern results page and its full report, per finished match.
     results::ModernResultsMemory results_page;
-};
-
-struct MultiplayerState {
-    MultiplayerSettings settings;
-    std::uint8_t online_view = 0;
-    Servers servers = Servers::defaults();
-    std::optional<UserFileLocation> servers_location;
-    std::optional<UserFileLocation> settings_location;
-    std::string status;
 };
 
 // The default texts of the file-name fields that name files in the game data.
@@ -324,6 +316,9 @@ public:
     void apply_audio_settings();
     void cancel_audio_changes() { pending_audio = applied_audio; }
     void save_multiplayer_settings();
+    // Applies the edited servers (the servers in force when none are edited)
+    // and writes the servers record; the outcome goes to the status line.
+    void save_servers();
     // Starts the match preparation worker over the shell's preparation cache
     // (the data folder and the program's runtime builder filled in when the
     // inputs leave them out). Refused while a match runs or is prepared.

@@ -90,6 +90,8 @@ public:
     std::optional<ResumeTicket> resume_ticket() const;
     bool closed() const;
     SocketTraffic traffic();
+    // Puts events already taken by a poll back in front of the next poll's.
+    void put_back(std::vector<PeerEvent> events);
 
     struct State;
 

@@ -23,7 +23,7 @@ struct NorayServer {
     std::string host;
     std::uint16_t port = 8890;
     std::uint16_t registrar_port = 8809;
-    std::chrono::seconds reply_timeout{8};
+    std::chrono::milliseconds reply_timeout{8000};
     friend bool operator==(const NorayServer&, const NorayServer&) = default;
 };
 

@@ -1,0 +1,90 @@
+// The session transports of hosted and joined games, the presence log and
+// saving the multiplayer servers.
+#include "kx/client/desktop/multiplayer.hpp"
+
+#include <fmt/format.h>
+
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/network_transport/join_address.hpp"
+
+namespace kx::client::desktop {
+
+using network_transport::TransportError;
+
+network_transport::enet::TransportLimits session_limits() {
+    using namespace std::chrono_literals;
+    network_transport::enet::TransportLimits limits;
+    limits.hello_timeout = 5s;
+    limits.peer_timeout_minimum = 5s;
+    limits.peer_timeout_maximum = 10s;
+    limits.answer_timeout = 10s;
+    limits.remote_peers = 7;
+    limits.message_rate = 200;
+    limits.message_burst = 400;
+    limits.byte_rate = 262144;
+    limits.byte_burst = 524288;
+    return limits;
+}
+
+std::expected<HostedTransport, TransportError> host_transport(
+    std::uint16_t port, std::optional<network_transport::noray::NorayRegistration> registration) {
+    if (!registration) {
+        auto host = network_transport::enet::EnetTransport::host(network_transport::SocketAddress::v4(0, 0, 0, 0, port),
+                                                                 session_limits());
+        if (!host) return std::unexpected(std::move(host.error()));
+        return HostedTransport{std::make_unique<network_transport::enet::EnetTransport>(std::move(*host)),
+                               std::nullopt};
+    }
+    auto host = network_transport::noray::NorayRegistration::host(std::move(*registration), session_limits());
+    if (!host) return std::unexpected(std::move(host.error()));
+    std::string address = host->join_address();
+    return HostedTransport{std::make_unique<network_transport::noray::NorayHost>(std::move(*host)), std::move(address)};
+}
+
+std::expected<std::unique_ptr<network_transport::SessionTransport>, TransportError> connect_transport(
+    std::string_view join_address) {
+    auto joiner = network_transport::enet::connect(join_address, network_transport::enet::kJoinTimeout);
+    if (!joiner) return std::unexpected(std::move(joiner.error()));
+    return std::make_unique<network_transport::enet::EnetTransport>(std::move(*joiner));
+}
+
+void LanState::log_presence(const network_lan::PresenceChange& change) {
+    if (const auto* joined = std::get_if<network_lan::PresenceChange::Joined>(&change.value)) {
+        presence_log.push_back(fmt::format("[{}] has joined", joined->name));
+    } else {
+        presence_log.push_back(
+            fmt::format("[{}] has left", std::get<network_lan::PresenceChange::Left>(change.value).name));
+    }
+    if (presence_log.size() > kMaxPresenceLog) {
+        presence_log.erase(presence_log.begin(),
+                           presence_log.begin() + static_cast<std::ptrdiff_t>(presence_log.size() - kMaxPresenceLog));
+    }
+}
+
+void DesktopShell::save_servers() {
+    MultiplayerState& state = multiplayer;
+    if (!state.edited_servers) state.edited_servers = std::pair{state.servers.lobby, state.servers.relay};
+    auto checked = check_server_addresses(state.edited_servers->first, state.edited_servers->second);
+    if (!checked) {
+        state.status = checked.error();
+        return;
+    }
+    const bool changed = *checked != state.servers;
+    state.servers = *checked;
+    state.edited_servers = std::pair{checked->lobby, checked->relay};
+    if (!state.servers_location) {
+        state.status = "Multiplayer servers set for this session.";
+    } else if (auto written = write_user_file(*state.servers_location, encode_servers_record(state.servers));
+               !written) {
+        state.status = fmt::format("Multiplayer servers not saved: {}", written.error().text);
+    } else {
+        state.status = "Multiplayer servers saved.";
+    }
+    if (changed) {
+        // No listing of the old lobby service stays selectable.
+        state.found_games.clear();
+        state.selected_found_game.reset();
+    }
+}
+
+}  // namespace kx::client::desktop
