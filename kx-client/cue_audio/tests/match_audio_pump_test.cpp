@@ -188,8 +188,9 @@ TEST(MatchAudioPump, AGameMusicTrackTheDecoderRefusesIsNamedAsDamaged) {
             p.r.backend->refusal = c.refusal;
             shell.play_music_track();
             EXPECT_EQ(p.music_sounding(), 0u);
-            if (first)
+            if (first) {
                 EXPECT_TRUE(shell.audio_notice.starts_with("Game music track is silent: ")) << shell.audio_notice;
+            }
             EXPECT_EQ(shell.damaged_data_notice, c.damage);
             EXPECT_EQ(source::data_health::file_is_damaged(*shell.data_health, "music/Track05.ogg"), !c.damage.empty());
             EXPECT_FALSE(source::data_health::file_is_damaged(*shell.data_health, "music/Track04.ogg"));
