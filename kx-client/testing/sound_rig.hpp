@@ -19,9 +19,11 @@ namespace kx::client::desktop::testing {
 struct RecordingBackend final : platform::AudioBackend {
     std::vector<std::shared_ptr<platform::VoiceControls>> started;
     std::vector<std::uint8_t> categories;
+    std::optional<platform::AudioError> refusal;  // what every voice's decoder answers, while set
     [[nodiscard]] std::expected<platform::MixerVoice, platform::AudioError> start_voice(std::uint8_t category,
                                                                                         platform::AudioSource,
                                                                                         bool) override {
+        if (refusal) return std::unexpected(*refusal);
         started.push_back(std::make_shared<platform::VoiceControls>());
         categories.push_back(category);
         return platform::MixerVoice(started.back(), 22050);

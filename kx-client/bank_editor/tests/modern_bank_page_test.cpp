@@ -34,6 +34,7 @@ struct PageRig : testing::SoundRig {
     ui::FrameOutput last;
     int leaves = 0;
     int catalogue_loads = 0;
+    bool loads_catalogue = false;            // the page's load runs the shell's catalogue job
     std::optional<ui::DialogResult> answer;  // the file dialog's, handed to the next frame
 
     PageRig() {
@@ -50,7 +51,11 @@ struct PageRig : testing::SoundRig {
         shell->catalogue = RetainedCatalogue{std::make_shared<const preview::BankCatalogue>(std::move(*loaded)), "", 0};
     }
     bank_editor::ModernBankView view() {
-        return bank_editor::ModernBankView{bank_storage_view(*shell), shell->menu, [this] { ++catalogue_loads; },
+        return bank_editor::ModernBankView{bank_storage_view(*shell), shell->menu,
+                                           [this] {
+                                               ++catalogue_loads;
+                                               if (loads_catalogue) shell->load_speech_catalogue();
+                                           },
                                            [this] { ++leaves; }};
     }
     ui::FrameOutput frame(std::vector<ui::Event> events = {}) {
@@ -142,6 +147,43 @@ TEST(BankPage, WithoutDataOrBanksThePageWaitsAndCannotSave) {
     EXPECT_EQ(loads.catalogue_loads, 1);
     loads.frame();
     EXPECT_EQ(loads.catalogue_loads, 1);  // once
+}
+
+// A speech cue catalogue whose bytes its reader refuses: the page's status
+// line gives the refusal, the damaged-data strip names the file and the
+// folder's health counts it; there is no catalogue to save an original
+// bank from.
+TEST(BankPage, ACatalogueItsReaderRefusesIsNamedAsDamaged) {
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::string refusal_start;
+    };
+    std::vector<std::uint8_t> cut = catalogue_of({"Hi.wav", "Bye.wav"});
+    cut.resize(cut.size() - 6);
+    for (const Case& c : std::vector<Case>{
+             {"cut short", cut, "Could not read speech cue catalogue: invalid or unsupported cue metadata: "},
+             {"too large", std::vector<std::uint8_t>(65'537),
+              "Speech cue catalogue has 65537 bytes; limit is 65536"}}) {
+        SCOPED_TRACE(c.name);
+        PageRig r;
+        r.dir.write("game/Data/Wav/names.wdb", c.bytes);
+        r.adopt("game");
+        r.shell->data_health = source::DataHealth{};
+        r.loads_catalogue = true;
+        r.frame();
+        ASSERT_EQ(r.catalogue_loads, 1);
+        r.run_job();
+        r.frame();
+        EXPECT_FALSE(r.shell->catalogue);
+        const std::string& status = r.shell->editors.bank.notice;
+        EXPECT_TRUE(status.starts_with(c.refusal_start)) << status;
+        EXPECT_TRUE(r.shows(c.refusal_start.substr(0, 30))) << "the page's status line";
+        EXPECT_EQ(r.shell->damaged_data_notice,
+                  "Data/Wav/names.wdb is damaged (" + status + "). Replace this file from your original installation.");
+        EXPECT_TRUE(source::data_health::file_is_damaged(*r.shell->data_health, "Data/Wav/names.wdb"));
+        EXPECT_EQ(r.catalogue_loads, 1);  // asked once, not again and again
+    }
 }
 
 TEST(BankPage, AClickSelectsAnotherCuePlaysTheChosenOneAndStopsIt) {

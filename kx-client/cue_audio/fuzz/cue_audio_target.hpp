@@ -8,14 +8,20 @@
 // accepted opens its decoder again and yields only finite samples; whatever
 // is refused says why. The cue-audio target takes the cues, the
 // cue-audio-files target the user files, whose streamed reads check the file
-// at every read and cost twice a cue's.
+// at every read and cost twice a cue's. A looping music file is followed
+// through a few of its restarts only: each restart opens the decoder again
+// over the stream, and a file of a few samples would otherwise be opened
+// again thousands of times for one input, with nothing new to show.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "kx/assets/native.hpp"
 #include "kx/base/check.hpp"
@@ -38,12 +44,44 @@ namespace platform = kx::platform;
 // Enough samples to cross a few of the decoders' blocks and, for a short
 // loop, its restart; the decoders' own target reads further.
 constexpr int kSampleLimit = 4'000;
+// The restarts a looping music file is followed through.
+constexpr int kLoopRestarts = 2;
 constexpr std::uint32_t kEffectCount = 86;
 constexpr std::uint32_t kSpeechCount = 56;
 
 template <class Source>
 inline void drain(Source& source) {
     for (int i = 0; i < kSampleLimit; ++i) {
+        const auto sample = source.next();
+        if (!sample) break;
+        KX_CHECK(std::isfinite(*sample), "a decoded sample is finite");
+    }
+}
+
+// A reader that counts the decoder openings over it: every opening asks its
+// source for the end first, while the decoder's own seeks reach it as
+// offsets from the start.
+class OpeningCounter final : public platform::AudioReader {
+public:
+    explicit OpeningCounter(std::shared_ptr<platform::AudioReader> inner) : inner_(std::move(inner)) {}
+    [[nodiscard]] std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override {
+        return inner_->read(buffer);
+    }
+    [[nodiscard]] std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override {
+        if (target.whence == assets::SeekFrom::Whence::End) ++openings_;
+        return inner_->seek(target);
+    }
+    int openings() const { return openings_; }
+
+private:
+    std::shared_ptr<platform::AudioReader> inner_;
+    int openings_ = 0;
+};
+
+// As `drain`, ending when the loop would start a further time after
+// `kLoopRestarts` restarts.
+inline void drain_loop(platform::RepeatedSource& source, const OpeningCounter& counter) {
+    for (int i = 0; i < kSampleLimit && counter.openings() <= 1 + kLoopRestarts; ++i) {
         const auto sample = source.next();
         if (!sample) break;
         KX_CHECK(std::isfinite(*sample), "a decoded sample is finite");
@@ -105,9 +143,11 @@ inline void open_user_file(const folder::Choice& choice, const assets::NativeDir
     }
     KX_CHECK(opened->length == length && opened->source.length == length, "a file opens at its length");
     if (category == platform::AudioCategory::Music) {
+        auto counter = std::make_shared<OpeningCounter>(std::move(opened->source.reader));
+        opened->source.reader = counter;
         auto looped = platform::RepeatedSource::open(category, opened->source);
         if (!looped) return;
-        drain(*looped);
+        drain_loop(*looped, *counter);
         return;
     }
     auto checked = platform::validate_cue_input(category, std::move(opened->source));

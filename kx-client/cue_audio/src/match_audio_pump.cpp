@@ -11,15 +11,15 @@
 #include <fmt/format.h>
 
 #include "kx/assets/native.hpp"
+#include "kx/client/bank_library/resolver.hpp"
 #include "kx/client/cue_audio/cue_presentation.hpp"
 #include "kx/client/cue_audio/environment.hpp"
 #include "kx/client/cue_audio/match_descriptions.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
-#include "kx/client/bank_library/resolver.hpp"
-#include "kx/client/match_runtime/hotseat_runtime.hpp"
-#include "kx/client/match_runtime/match_page_state.hpp"
 #include "kx/client/hotseat_match/runtime/audio_binding.hpp"
 #include "kx/client/hotseat_match/runtime/tick_commits.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
+#include "kx/client/match_runtime/match_page_state.hpp"
 #include "kx/platform/audio_host.hpp"
 
 namespace kx::client::cue_audio {
@@ -30,24 +30,50 @@ constexpr std::uint8_t kMusic = 0;
 
 }  // namespace
 
+bool music_file_refused(platform::AudioError error) {
+    using platform::AudioError;
+    switch (error) {
+        case AudioError::Undecodable:
+        case AudioError::NoSamples:
+        case AudioError::ChannelCount:
+        case AudioError::SampleRate:
+        case AudioError::DurationExceeded:
+        case AudioError::FormatChanged:
+        case AudioError::InvalidSamples: return true;
+        default: return false;
+    }
+}
+
+std::string refusal_phrase(std::string_view sentence) {
+    if (sentence.ends_with('.')) sentence.remove_suffix(1);
+    return std::string(sentence);
+}
+
 std::expected<bool, std::string> resolve_checked_music_asset(SourceMusicPlaylist& playlist, platform::AudioHost& host,
-                                                             const MusicRequest& request) {
+                                                             const MusicRequest& request,
+                                                             std::vector<DamagedTrack>& damaged) {
     if (playlist.open_request() != request) return false;
-    const auto entry = std::ranges::find_if(playlist.tracks(),
-                                            [&](const TrackEntry& t) { return t.identity == request.track; });
-    if (entry == playlist.tracks().end()) return std::unexpected(std::string("Music track has no checked asset mapping."));
+    const auto entry =
+        std::ranges::find_if(playlist.tracks(), [&](const TrackEntry& t) { return t.identity == request.track; });
+    if (entry == playlist.tracks().end())
+        return std::unexpected(std::string("Music track has no checked asset mapping."));
     const auto format = platform::audio_format_from_path(entry->path);
     if (!format) return std::unexpected(std::string("Music must reference a checked WAV, OGG or FLAC file."));
     if (!playlist.folder()) return std::unexpected(std::string("Choose an original data folder."));
     auto stream = playlist.folder()->open_stream(entry->path, kMusicAssetMaxBytes);
     if (!stream) return std::unexpected(assets::to_string(stream.error()));
     const std::uint64_t length = stream->length();
+    if (length == 0) damaged.push_back({entry->path, "the file is empty"});
     if (length == 0 || length > kMusicAssetMaxBytes)
         return std::unexpected(std::string(platform::audio_error_text(platform::AudioError::SourceSize)));
     auto reader = std::make_shared<platform::StreamReader>(std::move(*stream));
-    auto started = start_open_music_track(platform::AudioSource{std::move(reader), length, *format}, playlist, host,
-                                          request);
-    if (!started) return std::unexpected(std::string(platform::audio_error_text(started.error())));
+    auto started =
+        start_open_music_track(platform::AudioSource{std::move(reader), length, *format}, playlist, host, request);
+    if (!started) {
+        const std::string_view text = platform::audio_error_text(started.error());
+        if (music_file_refused(started.error())) damaged.push_back({entry->path, refusal_phrase(text)});
+        return std::unexpected(std::string(text));
+    }
     return *started;
 }
 
@@ -176,7 +202,7 @@ void drain_cues(const MatchAudioFrame& f, HotseatRuntime& runtime, std::uint64_t
 
 // Starts the playlist's open request; whether the playlist is kept.
 bool start_request(const MatchAudioFrame& f, SourceMusicPlaylist& playlist, const MusicRequest& request) {
-    auto started = resolve_checked_music_asset(playlist, f.host, request);
+    auto started = resolve_checked_music_asset(playlist, f.host, request, f.pump.damaged);
     if (!started) {
         f.notice = fmt::format("Game music track is silent: {}", started.error());
         return true;
@@ -230,7 +256,7 @@ void advance_music(const MatchAudioFrame& f, HotseatRuntime& runtime) {
         f.notice = request.error();
         return;
     }
-    auto started = resolve_checked_music_asset(playlist, f.host, *request);
+    auto started = resolve_checked_music_asset(playlist, f.host, *request, f.pump.damaged);
     if (!started)
         f.notice = started.error();
     else if (*started)

@@ -152,6 +152,52 @@ TEST(MatchAudioPump, ResultsMusicOfThisSessionPlaysAndRepeats) {
     EXPECT_EQ(p.music_started(), 3u);  // played once
 }
 
+// A game music track that is empty or that its decoder refuses, at the
+// match's first track or at a later one, is silent with its notice, and the
+// folder's health counts it as damaged and the strip names it; an output
+// that cannot play is no fault of the file.
+TEST(MatchAudioPump, AGameMusicTrackTheDecoderRefusesIsNamedAsDamaged) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::optional<platform::AudioError> refusal;
+        std::string damage;  // empty: not damaged
+    };
+    for (const Case& c : std::vector<Case>{
+             {"undecodable", "ogg!", platform::AudioError::Undecodable,
+              "music/Track05.ogg is damaged (Could not decode this file. Choose a supported PCM WAV, OGG Vorbis or "
+              "FLAC file). Replace this file from your original installation."},
+             {"empty", "", std::nullopt,
+              "music/Track05.ogg is damaged (the file is empty). Replace this file from your original installation."},
+             {"the output lost", "ogg!", platform::AudioError::OutputLost, ""}}) {
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(c.name + (first ? ", the first track" : ", the next track"));
+            PumpRig p;
+            DesktopShell& shell = p.shell();
+            p.r.dir.write("game/music/Track05.ogg", c.bytes);
+            p.r.adopt("game");
+            shell.data_health = source::DataHealth{};
+            p.runtime->music = SourceMusicPlaylist::create(kSession, shell.data_directory, 1, {4, 5}, first ? 1 : 0,
+                                                           {{4, "music/Track04.ogg", {}}, {5, "music/Track05.ogg", {}}})
+                                   .value();
+            if (!first) {  // Track 4 plays and ends; Track 5 is next
+                shell.play_music_track();
+                ASSERT_EQ(p.music_started(), 1u);
+                p.end_music();
+            }
+            p.r.backend->refusal = c.refusal;
+            shell.play_music_track();
+            EXPECT_EQ(p.music_sounding(), 0u);
+            if (first) {
+                EXPECT_TRUE(shell.audio_notice.starts_with("Game music track is silent: ")) << shell.audio_notice;
+            }
+            EXPECT_EQ(shell.damaged_data_notice, c.damage);
+            EXPECT_EQ(source::data_health::file_is_damaged(*shell.data_health, "music/Track05.ogg"), !c.damage.empty());
+            EXPECT_FALSE(source::data_health::file_is_damaged(*shell.data_health, "music/Track04.ogg"));
+        }
+    }
+}
+
 TEST(MatchAudioPump, GameMusicAdvancesAndPauseKeepsIt) {
     PumpRig p;
     DesktopShell& shell = p.shell();

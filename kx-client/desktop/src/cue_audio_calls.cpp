@@ -1,6 +1,11 @@
-// The shell's match audio pump, run over the shell's audio state.
+// The shell's match audio pump, run over the shell's audio state; a music
+// track the pump found damaged is named and counted as the title music is.
+#include <utility>
+
 #include "kx/client/cue_audio/match_audio_pump.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
+#include "kx/client/menu/menu_loaders.hpp"
 
 namespace kx::client::desktop {
 
@@ -17,6 +22,10 @@ void DesktopShell::play_music_track() {
                                  .match_session = running ? active_match->session : 0,
                                  .page = running ? &active_match->page : nullptr,
                                  .scope_session = audio_scope ? audio_scope->activation : 0});
+    if (match_audio.damaged.empty()) return;
+    menu::MenuShell view = menu_shell(*this);
+    for (cue_audio::DamagedTrack& track : std::exchange(match_audio.damaged, {}))
+        menu::note_damaged_data(view, {std::move(track.path), {}, std::move(track.text)});
 }
 
 }  // namespace kx::client::desktop

@@ -10,10 +10,12 @@
 #include "kx/client/content/library_result.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/scene_preview_upload.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
+#include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/preferences/data_folder_record.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/client/source/data_health.hpp"
@@ -352,6 +354,16 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
             },
             [&](s::Legacy& legacy) { apply_legacy(legacy); },
             [&](s::Banks& banks) {
+                if (banks.damaged) {
+                    // The refusal goes where the load was asked for: the data
+                    // status, the bank page's status line, and the damaged-data
+                    // strip, which names the file; the folder's health counts it.
+                    data_notice = banks.damaged->text;
+                    editors.bank.notice = banks.damaged->text;
+                    menu::MenuShell view = menu_shell(*this);
+                    menu::note_damaged_data(view, std::move(*banks.damaged));
+                    return;
+                }
                 if (!route().shows_editor(EditorKind::SoundBanks) || !banks.catalogue) {
                     data_notice = "Catalogue finished loading outside Sound banks. Previous catalogue retained.";
                     return;

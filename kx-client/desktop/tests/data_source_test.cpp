@@ -179,7 +179,7 @@ TEST(DataSource, KindsReachTheSetup) {
     EXPECT_EQ(f.shell->data_notice, "Weapon import finished outside its setup or editor. Previous scheme retained.");
     f.finish(ins::Legacy{"Data/session.dat", 4, nullptr});
     EXPECT_EQ(f.shell->data_notice, "Legacy inspection finished outside its view. Previous record retained.");
-    f.finish(ins::Banks{"Data/Wav/names.wdb", 4, nullptr});
+    f.finish(ins::Banks{"Data/Wav/names.wdb", 4, nullptr, std::nullopt});
     EXPECT_EQ(f.shell->data_notice, "Catalogue finished loading outside Sound banks. Previous catalogue retained.");
 
     f.to_setup();
@@ -349,11 +349,11 @@ TEST(DataSource, LegacyBanksAndSceneDataOnTheirPagesAndElsewhere) {
     f.finish(ins::Legacy{"Teams/Internet.dat", 70, std::make_shared<const preview::LegacyInspection>(servers)});
     EXPECT_EQ(f.shell->legacy->summary,
               "Teams/Internet.dat: 3 stored server entries. Connection support is unavailable.");
-    f.finish(ins::Banks{"Data/Wav/names.wdb", 99, catalogue});
+    f.finish(ins::Banks{"Data/Wav/names.wdb", 99, catalogue, std::nullopt});
     EXPECT_EQ(f.shell->data_notice, "Catalogue finished loading outside Sound banks. Previous catalogue retained.");
 
     ASSERT_TRUE(f.shell->shell.open_editor(shell::EditorKind::SoundBanks));
-    f.finish(ins::Banks{"Data/Wav/names.wdb", 99, catalogue});
+    f.finish(ins::Banks{"Data/Wav/names.wdb", 99, catalogue, std::nullopt});
     EXPECT_EQ(f.shell->data_notice, "Speech cue catalogue loaded.");
     EXPECT_EQ(f.shell->catalogue->summary, "Data/Wav/names.wdb (99 bytes): 4 speech cues.");
     f.finish(ins::Legacy{"Data/session.dat", 4000, record});

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kx/assets/native.hpp"
+#include "kx/client/cue_audio/match_audio_pump.hpp"
 #include "kx/client/cue_audio/menu_audio_source.hpp"
 #include "kx/client/cue_audio/music_pattern.hpp"
 #include "kx/client/menu/diorama_scene.hpp"
@@ -23,30 +24,6 @@ namespace kx::client::menu {
 namespace {
 
 constexpr std::uint8_t kMusicChannel = 0;
-
-// Whether a refusal to start the music is the decoder's refusal of the
-// file's bytes, which makes the file damaged (the output's and the reads'
-// failures do not).
-bool music_file_refused(std::uint8_t started) {
-    using platform::AudioError;
-    switch (static_cast<AudioError>(started)) {
-        case AudioError::Undecodable:
-        case AudioError::NoSamples:
-        case AudioError::ChannelCount:
-        case AudioError::SampleRate:
-        case AudioError::DurationExceeded:
-        case AudioError::FormatChanged:
-        case AudioError::InvalidSamples: return started != platform::kNoAudioError;
-        default: return false;
-    }
-}
-
-// The refusal's sentence without its full stop, for the damaged file's
-// parenthesis.
-std::string refusal_phrase(std::string_view sentence) {
-    if (sentence.ends_with('.')) sentence.remove_suffix(1);
-    return std::string(sentence);
-}
 
 }  // namespace
 
@@ -184,10 +161,10 @@ void start_menu_music(MenuShell& shell) {
     auto reader = std::make_shared<platform::StreamReader>(std::move(*stream));
     const std::uint8_t started = platform::play_menu_sound(
         shell.audio_host, kMusicChannel, platform::AudioSource{std::move(reader), length, format}, true, true);
-    if (music_file_refused(started))
-        note_damaged_data(
-            shell,
-            {path->text(), {}, refusal_phrase(platform::audio_error_text(static_cast<platform::AudioError>(started)))});
+    if (started == platform::kNoAudioError) return;
+    const auto refusal = static_cast<platform::AudioError>(started);
+    if (cue_audio::music_file_refused(refusal))
+        note_damaged_data(shell, {path->text(), {}, cue_audio::refusal_phrase(platform::audio_error_text(refusal))});
 }
 
 std::uint8_t vignette_alpha(std::size_t i, std::size_t j) {

@@ -220,9 +220,17 @@ std::expected<void, std::string> SourceWorker::banks(std::shared_ptr<const asset
         auto bytes = directory->read(path);
         if (!bytes) return assets::to_string(bytes.error());
         auto catalogue = preview::BankCatalogue::from_bytes(bytes->bytes);
-        if (!catalogue) return catalogue.error().to_string();
+        if (!catalogue) {
+            // Memory exhaustion is no fault of the file; every other refusal is.
+            if (catalogue.error().kind == preview::BankCatalogueError::Kind::Allocation)
+                return catalogue.error().to_string();
+            return Inspection{
+                inspection::Banks{bytes->path, bytes->length, nullptr,
+                                  data_health::DamagedMember{bytes->path, {}, catalogue.error().to_string()}}};
+        }
         return Inspection{inspection::Banks{bytes->path, bytes->length,
-                                            std::make_shared<const preview::BankCatalogue>(std::move(*catalogue))}};
+                                            std::make_shared<const preview::BankCatalogue>(std::move(*catalogue)),
+                                            std::nullopt}};
     });
 }
 

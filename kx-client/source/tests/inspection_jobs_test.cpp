@@ -82,9 +82,15 @@ TEST(InspectionJobs, EachReaderHandsBackItsParsedFile) {
 
     ASSERT_TRUE(worker.setup(dir, "absent.gam"));
     EXPECT_EQ(error_of(run_one(worker, s)), assets::to_string(dir->read("absent.gam").error()));
+    // A catalogue refused over its bytes names its file as damaged.
     ASSERT_TRUE(worker.banks(dir, "setup.gam"));
-    EXPECT_TRUE(error_of(run_one(worker, s))
-                    .starts_with("Could not read speech cue catalogue: invalid or unsupported cue metadata: "));
+    const auto refused = inspection_of<inspection::Banks>(run_one(worker, s));
+    EXPECT_FALSE(refused.catalogue);
+    ASSERT_TRUE(refused.damaged);
+    EXPECT_EQ(refused.damaged->file, "setup.gam");
+    EXPECT_TRUE(refused.damaged->member.empty());
+    EXPECT_TRUE(refused.damaged->text.starts_with(
+        "Could not read speech cue catalogue: invalid or unsupported cue metadata: "));
     ASSERT_TRUE(worker.teams(dir, "stat.dat"));
     EXPECT_EQ(error_of(run_one(worker, s)), "Team pool has a partial 40-byte final record.");
     ASSERT_TRUE(worker.legacy(dir, "setup.gam", LegacyKind::ServerDirectory));

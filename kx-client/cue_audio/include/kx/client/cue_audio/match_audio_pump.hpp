@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kx/client/match_runtime/music.hpp"
 #include "kx/platform/audio.hpp"
@@ -33,6 +35,14 @@ namespace kx::client::cue_audio {
 
 inline constexpr std::uint64_t kMusicAssetMaxBytes = 268'435'456;
 
+// A music file the decoder refused, or an empty one: its path in the game
+// data and the refusal, for the folder's health to count as damaged.
+struct DamagedTrack {
+    std::string path;
+    std::string text;
+    bool operator==(const DamagedTrack&) const = default;
+};
+
 struct ResultsMusicRequest {
     std::uint64_t owner = 0;  // the session that asked
     std::uint8_t track = 0;
@@ -48,6 +58,8 @@ struct MatchAudioPump {
     bool paused = false;
     // The last audio problem, replaced by each failure.
     std::string problem;
+    // Tracks found damaged since the shell last took them, in start order.
+    std::vector<DamagedTrack> damaged;
 };
 
 struct CueAudio;
@@ -77,12 +89,22 @@ struct MatchAudioFrame {
 // the crowd's level, a playlist the match offers and the next track.
 void pump_match_audio(const MatchAudioFrame& frame);
 
+// Whether a refusal to start a music file is the decoder's refusal of the
+// file's bytes, which makes the file damaged (the output's and the reads'
+// failures do not).
+bool music_file_refused(platform::AudioError error);
+// The refusal's sentence without its full stop, for the damaged file's
+// parenthesis.
+std::string refusal_phrase(std::string_view sentence);
+
 // Opens the track of the playlist's open request in its game-data folder and
 // starts it; whether it started (false: the request is no longer the open
-// one), or the failure's text.
+// one), or the failure's text. An empty file, or one whose decoder refuses
+// its bytes, is also added to `damaged`.
 [[nodiscard]] std::expected<bool, std::string> resolve_checked_music_asset(SourceMusicPlaylist& playlist,
                                                                            platform::AudioHost& host,
-                                                                           const MusicRequest& request);
+                                                                           const MusicRequest& request,
+                                                                           std::vector<DamagedTrack>& damaged);
 // While `request` is the playlist's open one: consumes it and plays the
 // prepared source on Music, exclusive and not looped, answering the player's
 // status byte (`platform::kNoAudioError` when it started). Otherwise the

@@ -176,10 +176,13 @@ struct File {
     std::string path;
     std::uint64_t length = 0;
 };
+// The speech cue catalogue read, or refused over its bytes: then there is no
+// catalogue and the data folder's health counts the file as damaged.
 struct Banks {
     std::string path;
     std::uint64_t length = 0;
     std::shared_ptr<const preview::BankCatalogue> catalogue;
+    std::optional<data_health::DamagedMember> damaged;
 };
 struct Setup {
     std::string path;
