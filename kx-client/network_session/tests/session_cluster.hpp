@@ -119,34 +119,17 @@ public:
         for (Machine& m : machines_) deliver(m);
     }
 
-    // The host's frames up to T + D, one tick agreed and executed everywhere,
+    // Every seated player's frames up to T + D (the host queues its own,
+    // the others send theirs), one tick agreed and executed everywhere,
     // reports exchanged. Gives whether a tick was agreed.
     bool step() {
+        for (Machine& m : machines_)
+            if (!make_frames(m)) return false;
         Machine& h = host();
+        deliver(h);
         NetworkMatch& match = *h.match;
         const net::Coordinator& c = match.coordinator();
         if (c.phase() != net::Coordinator::Phase::Running) return false;
-        const auto& seated = c.seated();
-        if (!c.paused() && std::find(seated.begin(), seated.end(), h.id) != seated.end()) {
-            const std::uint64_t t = c.next_tick();
-            h.next_send = std::max(h.next_send, t + c.delay());
-            for (; h.next_send <= t + c.delay(); ++h.next_send) {
-                const bool turn =
-                    match.runtime().core().state.turn.active() && match.runtime().core().state.turn.active()->team == 1;
-                std::vector<Action> commands = commands_ ? commands_(h.next_send, turn) : std::vector<Action>{};
-                if (!turn) commands.clear();
-                auto frame = match.make_frame_at(h.next_send, commands);
-                EXPECT_TRUE(frame) << frame.error().to_string();
-                if (!frame) return false;
-                if (frame->commands.empty()) {
-                    auto queued = match.queue_frame(h.id, *frame);
-                    EXPECT_TRUE(queued) << queued.error().to_string();
-                } else {
-                    auto placed = match.place_input(h.id, *frame);
-                    EXPECT_TRUE(placed) << placed.error().to_string();
-                }
-            }
-        }
         auto batch = c.prepare_tick();
         if (!batch) return false;
         auto accepted = match.accept_tick(config_.host, *batch);
@@ -160,6 +143,43 @@ public:
         deliver(h);
         compare(batch->tick);
         return true;
+    }
+
+    bool make_frames(Machine& m) {
+        if (m.spectator || !m.match) return true;
+        NetworkMatch& match = *m.match;
+        const net::Coordinator& c = match.coordinator();
+        const auto& seated = c.seated();
+        if (c.phase() != net::Coordinator::Phase::Running || c.paused() || m.match->divergence() ||
+            c.interrupted().contains(m.id) || c.forfeited().contains(m.id) ||
+            std::find(seated.begin(), seated.end(), m.id) == seated.end())
+            return true;
+        const std::uint64_t t = c.next_tick();
+        m.next_send = std::max(m.next_send, t + c.delay());
+        for (; m.next_send <= t + c.delay(); ++m.next_send) {
+            const auto owner = match.runtime().core().state.turn.active();
+            const bool turn = owner && owner->team == 1;
+            std::vector<Action> commands = commands_ && turn ? commands_(m.next_send, turn) : std::vector<Action>{};
+            auto frame = match.make_frame_at(m.next_send, commands);
+            EXPECT_TRUE(frame) << frame.error().to_string();
+            if (!frame) return false;
+            if (m.id != config_.host) {
+                send(m.id, config_.host, net::Message{*frame});
+                continue;
+            }
+            offer_frame(match, m.id, *frame);
+        }
+        return true;
+    }
+
+    static void offer_frame(NetworkMatch& host, net::PeerId from, const net::PeerFrame& frame) {
+        if (frame.commands.empty()) {
+            auto queued = host.queue_frame(from, frame);
+            EXPECT_TRUE(queued) << queued.error().to_string();
+        } else {
+            auto placed = host.place_input(from, frame);
+            EXPECT_TRUE(placed) << placed.error().to_string();
+        }
     }
 
     // Ticks until the match is over, the host reached `tick` or a tick fails.
@@ -218,6 +238,7 @@ private:
                            }
                            if (accepted->report) broadcast(m.id, net::Message{*accepted->report});
                        },
+                       [&](const net::PeerFrame& frame) { offer_frame(*m.match, from, frame); },
                        [&](const net::HashReport& report) {
                            auto divergence = m.match->accept_hash(from, report);
                            ASSERT_TRUE(divergence) << divergence.error().to_string();
