@@ -136,6 +136,7 @@ std::expected<NetworkMatch, NetworkMatchError> PreparedNetworkMatch::recover(Pre
         NetworkMatch::create(std::move(prepared.runtime_), std::move(prepared.identity_), std::move(*coordinator));
     if (!match) return std::unexpected(match.error());
 
+    match->begin_replay(snapshot.tick);
     std::size_t next_checkpoint = 0;
     for (std::uint64_t t = 0; t < snapshot.tick; ++t) {
         auto batch = snapshot.batch(config, t);
@@ -145,9 +146,10 @@ std::expected<NetworkMatch, NetworkMatchError> PreparedNetworkMatch::recover(Pre
         while (next_checkpoint < snapshot.checkpoints.size() && snapshot.checkpoints[next_checkpoint].tick < t)
             ++next_checkpoint;
         if (next_checkpoint < snapshot.checkpoints.size() && snapshot.checkpoints[next_checkpoint].tick == t &&
-            snapshot.checkpoints[next_checkpoint].digest != *match->last_canonical())
+            (!match->last_canonical() || snapshot.checkpoints[next_checkpoint].digest != *match->last_canonical()))
             return text_failure("Recovery diverged from the host checkpoint at tick " + std::to_string(t) + ".");
     }
+    match->end_replay();
     if (auto finished = match->coordinator().finish_recovery(snapshot); !finished) return net_failure(finished.error());
     auto canonical = match->canonical_digest();
     if (!canonical) return std::unexpected(canonical.error());

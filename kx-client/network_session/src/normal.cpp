@@ -300,6 +300,14 @@ std::expected<AcceptedTick, NetworkMatchError> NetworkMatch::accept_tick(net::Pe
         coordinator_.stop_local(net::EndReason::MatchOver);
         accepted.ended = true;
     }
+    // A recovery's replay needs the state's digest only where the snapshot
+    // checks it (every checkpoint tick and the last one); the ledger it
+    // keeps starts afresh once the replay is done.
+    if (replay_until_ && batch.tick + 1 < *replay_until_ && (batch.tick + 1) % net::kCheckpointInterval != 0) {
+        record_frames(batch);
+        last_canonical_.reset();
+        return accepted;
+    }
     auto canonical = canonical_digest();
     if (!canonical) return std::unexpected(canonical.error());
     auto checkpoint = coordinator_.checkpoint_digest();
@@ -323,6 +331,17 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::r
                                  canonical,
                                  {shared[sim::shared_word::kMatchRandom], shared[sim::shared_word::kEffectsRandom],
                                   shared[sim::shared_word::kRandomCarryA]}});
+    record_frames(batch);
+    if (!capture_dropped_ && (batch.tick + 1) % net::kCheckpointInterval == 0)
+        checkpoints_.push_back({batch.tick, canonical});
+    if (replay_until_) return std::optional<net::HashReport>{};
+    auto report = ledger_.record(batch.tick, session);
+    if (!report) return net_error(report.error());
+    latch_host_divergence();
+    return std::move(*report);
+}
+
+void NetworkMatch::record_frames(const net::TickBatch& batch) {
     if (!capture_dropped_) {
         const auto with_commands = static_cast<std::size_t>(
             std::ranges::count_if(batch.frames, [](const net::PeerFrame& frame) { return !frame.commands.empty(); }));
@@ -335,12 +354,6 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::r
                 if (!frame.commands.empty()) recorded_.push_back(frame);
         }
     }
-    if (!capture_dropped_ && (batch.tick + 1) % net::kCheckpointInterval == 0)
-        checkpoints_.push_back({batch.tick, canonical});
-    auto report = ledger_.record(batch.tick, session);
-    if (!report) return net_error(report.error());
-    latch_host_divergence();
-    return std::move(*report);
 }
 
 void NetworkMatch::latch_host_divergence() {

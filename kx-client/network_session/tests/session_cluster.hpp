@@ -102,7 +102,18 @@ public:
     void send(net::PeerId from, net::PeerId to, const net::Message& message) {
         auto bytes = message.encode();
         ASSERT_TRUE(bytes) << bytes.error().to_string();
+        if (wire_send_) {
+            wire_send_(from, to, std::move(*bytes));
+            return;
+        }
         machine(to).inbox.emplace_back(from, std::move(*bytes));
+    }
+    // Messages travel through real transports: `send` hands them over, and
+    // `flush` waits until everything sent reached the receivers' inboxes.
+    void use_wire(std::function<void(net::PeerId, net::PeerId, std::vector<std::uint8_t>)> send,
+                  std::function<void()> flush) {
+        wire_send_ = std::move(send);
+        wire_flush_ = std::move(flush);
     }
     void broadcast(net::PeerId from, const net::Message& message) {
         for (Machine& m : machines_)
@@ -189,6 +200,7 @@ public:
     }
 
     void deliver(Machine& m) {
+        if (wire_flush_) wire_flush_();
         while (!m.inbox.empty()) {
             auto [from, bytes] = std::move(m.inbox.front());
             m.inbox.pop_front();
@@ -254,6 +266,8 @@ private:
     Commands commands_;
     std::vector<FrameDecision> last_decisions_;
     bool compare_all_ = true;
+    std::function<void(net::PeerId, net::PeerId, std::vector<std::uint8_t>)> wire_send_;
+    std::function<void()> wire_flush_;
 };
 
 }  // namespace kx::client::network_session::testing

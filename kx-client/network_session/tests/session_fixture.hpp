@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "kx/client/network_session/identity.hpp"
 #include "kx/client/network_session/normal.hpp"
 #include "kx/testkit/temp_dir.hpp"

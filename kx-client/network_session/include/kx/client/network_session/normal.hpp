@@ -144,6 +144,10 @@ public:
 
     // The recovering match starts its ledger afresh at the snapshot's tick.
     void replace_ledger(net::HashLedger ledger) { ledger_ = std::move(ledger); }
+    // While a recovery replays the ticks below `until`, only checkpoint
+    // ticks and the last one are digested, and the ledger records nothing.
+    void begin_replay(std::uint64_t until) { replay_until_ = until; }
+    void end_replay() { replay_until_.reset(); }
     // The coordinator is the recovery's to finish.
     net::Coordinator& coordinator() { return coordinator_; }
 
@@ -179,6 +183,7 @@ private:
     [[nodiscard]] std::expected<CommandDecision, NetworkMatchError> admit(const replay::Action& action);
     [[nodiscard]] std::expected<std::optional<net::HashReport>, NetworkMatchError> record_tick(
         const net::TickBatch& batch, const net::Digest& canonical, const net::Digest& session);
+    void record_frames(const net::TickBatch& batch);
     void latch_host_divergence();
     net::Digest session_of(const net::Digest& canonical) const;
 
@@ -193,6 +198,7 @@ private:
     net::Coordinator coordinator_;
     std::unique_ptr<hotseat_match::replay::ReplayCache> cache_;
     std::optional<net::Digest> last_canonical_;
+    std::optional<std::uint64_t> replay_until_;
     TickObserver observer_;
 };
 
