@@ -183,6 +183,25 @@ TEST(NetworkMatchBridge, ABatchForAnotherTickStopsTheSessionWithoutRunning) {
     EXPECT_EQ(m.coordinator().next_tick(), 0u);
 }
 
+TEST(NetworkMatchBridge, ATickTheRuntimeDoesNotCommitStopsTheSession) {
+    Cluster cluster = solo();
+    cluster.run_to(5);
+    NetworkMatch& m = *cluster.host().match;
+    // A local runtime out of focus runs no tick.
+    m.runtime().set_network_controlled(false);
+    m.runtime().set_focus_flag(false);
+    auto frame = m.make_frame_at(m.coordinator().next_tick() + 1, {});
+    ASSERT_TRUE(m.queue_frame(net::kHostPeer, *frame));
+    auto batch = m.coordinator().prepare_tick();
+    ASSERT_TRUE(batch);
+    auto accepted = m.accept_tick(net::kHostPeer, *batch);
+    ASSERT_FALSE(accepted);
+    EXPECT_EQ(accepted.error().to_string(), std::string(kNotCommittedText));
+    EXPECT_EQ(m.coordinator().end_reason(), net::EndReason::Disagreement);
+    EXPECT_EQ(m.coordinator().next_tick(), 5u);
+    EXPECT_FALSE(m.coordinator().prepare_tick());
+}
+
 TEST(NetworkMatchBridge, RecordsCheckpointsAndDropsTheRecordingAtItsLimit) {
     Cluster cluster = solo();
     cluster.run_to(251);
