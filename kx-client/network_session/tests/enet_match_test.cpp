@@ -27,8 +27,10 @@ using network_transport::enet::TransportLimits;
 
 TransportLimits match_limits() {
     TransportLimits limits;
-    limits.peer_timeout_minimum = std::chrono::milliseconds(2000);
-    limits.peer_timeout_maximum = std::chrono::milliseconds(6000);
+    // A loaded test machine may starve one of the three machines for
+    // seconds: the connections must outlast that.
+    limits.peer_timeout_minimum = std::chrono::milliseconds(10000);
+    limits.peer_timeout_maximum = std::chrono::milliseconds(30000);
     // The test plays faster than 50 ticks a second.
     limits.message_rate = 4000;
     limits.message_burst = 8000;
@@ -61,7 +63,7 @@ struct Wire {
         ++sent[to];
     }
     void flush() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             pump();
             bool done = true;
