@@ -6,6 +6,7 @@
 // it ends. Shared by the end-to-end test and its benchmarks.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -148,9 +149,11 @@ inline terrain::GenerationRequest generation_request(const MatchCase& c) {
 
 // 3. The Shell's hotseat setup as the setup pages leave it: the default
 // schemes (the option scheme shortened as above) and the sample's two
-// starter teams, both made computer teams, imported in that order.
+// starter teams, both made computer teams (or those `computer` leaves to
+// players), imported in that order.
 inline std::expected<desktop::ShellSetup, std::string> shell_setup_of(const assets::NativeDirectory& directory,
-                                                                      shell::Shell& shell) {
+                                                                      shell::Shell& shell,
+                                                                      std::array<bool, 2> computer = {true, true}) {
     auto options = read_file(directory, kOptionScheme);
     auto weapons = read_file(directory, kWeaponScheme);
     auto pool = read_file(directory, kTeamPool);
@@ -165,7 +168,8 @@ inline std::expected<desktop::ShellSetup, std::string> shell_setup_of(const asse
     word(kWaterRiseWord, kWaterRisePixels);
     if (pool->size() != 2 * formats::kTeamRecordSize) return std::unexpected(std::string("the sample has two teams"));
     for (std::size_t t = 0; t < 2; ++t)
-        base::store_u32le(pool->data() + t * formats::kTeamRecordSize + kCpuWordOffset, kComputerSkill);
+        base::store_u32le(pool->data() + t * formats::kTeamRecordSize + kCpuWordOffset,
+                          computer[t] ? kComputerSkill : 0u);
 
     const auto app = [](const auto& r) -> std::expected<void, std::string> {
         if (!r) return std::unexpected(shell::shell_error_string(r.error()));
@@ -183,12 +187,12 @@ inline std::expected<desktop::ShellSetup, std::string> shell_setup_of(const asse
 // The worker's inputs, as the desktop hands them over for a generated landscape.
 inline preparation::WorkerInputs worker_inputs(const desktop::ShellSetup& setup,
                                                const source::data_detection::Found& found,
-                                               const terrain_generation::GeneratedTerrain& terrain,
-                                               const MatchCase& c) {
+                                               const terrain_generation::GeneratedTerrain& terrain, const MatchCase& c,
+                                               std::uint8_t revivo_per_team = kRevivoPerTeam) {
     preparation::WorkerInputs in;
     in.shell = setup.state;
     in.selection = setup.selection;
-    in.options.revivo_per_team = {kRevivoPerTeam, kRevivoPerTeam, 0, 0, 0, 0};
+    in.options.revivo_per_team = {revivo_per_team, revivo_per_team, 0, 0, 0, 0};
     in.terrain_path = fmt::format("GeneratedTerrain/{}.lnd", c.shape_seed);
     in.sprite_archive_path = std::string(kSpriteArchive);
     in.directory = found.directory;
@@ -201,10 +205,13 @@ inline preparation::WorkerInputs worker_inputs(const desktop::ShellSetup& setup,
 
 // Steps 1 to 3: from an empty folder `root` (or one holding the sample) to
 // the built runtime; `services`, when given, are what the program's builder
-// hands the runtime in place of its defaults (a benchmark's clock).
+// hands the runtime in place of its defaults (a benchmark's clock);
+// `computer` says which of the two teams a computer plays, and each team
+// has `revivo_per_team` revivo.
 inline std::expected<PreparedMatch, std::string> prepare_match(
     const MatchCase& c, const std::filesystem::path& root, bool write = true,
-    std::function<hotseat_match::runtime::RuntimeServices()> services = {}) {
+    std::function<hotseat_match::runtime::RuntimeServices()> services = {}, std::array<bool, 2> computer = {true, true},
+    std::uint8_t revivo_per_team = kRevivoPerTeam) {
     auto found = discover(root, write);
     if (!found) return std::unexpected(found.error());
     auto terrain = terrain_generation::generate_landscape(*found->directory, generation_request(c));
@@ -214,15 +221,16 @@ inline std::expected<PreparedMatch, std::string> prepare_match(
             fmt::format("terrain generation made cavern {} without or with LND bytes", terrain->output->cavern));
 
     shell::Shell shell;
-    auto setup = shell_setup_of(*found->directory, shell);
+    auto setup = shell_setup_of(*found->directory, shell, computer);
     if (!setup) return std::unexpected("setup: " + setup.error());
-    preparation::WorkerInputs in = worker_inputs(*setup, *found, *terrain, c);
+    preparation::WorkerInputs in = worker_inputs(*setup, *found, *terrain, c, revivo_per_team);
     if (services) in.builder = std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>(std::move(services));
     auto checked =
         configuration::CheckedHotseatSetup::from_setup(in.shell, in.selection, in.options, in.default_friction);
     if (!checked) return std::unexpected("setup check: " + checked.error());
-    if (!checked->cpu || !checked->cpu->team[0].computer || !checked->cpu->team[1].computer)
-        return std::unexpected(std::string("setup check: the two teams are not computer teams"));
+    for (std::size_t t = 0; t < 2; ++t)
+        if ((checked->cpu && checked->cpu->team[t].computer) != computer[t])
+            return std::unexpected(fmt::format("setup check: team {} is not played as asked", t + 1));
 
     const preparation::MatchPreparationCache cache;
     auto job = cache.spawn(std::move(in));

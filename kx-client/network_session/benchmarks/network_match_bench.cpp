@@ -1,0 +1,194 @@
+// What an agreed tick costs beside the bare engine tick it wraps, split into
+// its parts (the tick, the canonical snapshot, its SHA-256), and what a
+// recovery of a whole sample match costs beside re-simulating the same
+// commands locally.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include <benchmark/benchmark.h>
+
+#include "kx/base/sha256.hpp"
+#include "kx/client/hotseat_match/replay/replay_cache.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/replay_execution.hpp"
+
+#include "session_fixture.hpp"
+
+namespace kx::client::network_session {
+namespace {
+
+using namespace testing;
+
+// A host alone with the computer team, started.
+NetworkMatch started_host() {
+    auto prepared = prepare_sample();
+    auto config = prepared->offer(sample_choices({net::kHostPeer}));
+    auto match = PreparedNetworkMatch::join(std::move(*prepared), *config, net::kHostPeer);
+    auto ready = match->ready();
+    (void)match->coordinator().accept_ready(net::kHostPeer, *ready);
+    (void)match->coordinator().accept_start(net::kHostPeer, *match->coordinator().start_barrier());
+    return std::move(*match);
+}
+
+// One agreed tick of the host: its frame, the batch, the bridge.
+bool agree_one(NetworkMatch& m) {
+    const auto& c = m.coordinator();
+    if (c.phase() != net::Coordinator::Phase::Running) return false;
+    auto frame = m.make_frame_at(c.next_tick() + c.delay(), {});
+    if (!frame || !m.queue_frame(net::kHostPeer, *frame)) return false;
+    auto batch = c.prepare_tick();
+    if (!batch) return false;
+    auto accepted = m.accept_tick(net::kHostPeer, *batch);
+    return accepted && !accepted->ended;
+}
+
+void BM_AcceptTick(benchmark::State& state) {
+    std::optional<NetworkMatch> m = started_host();
+    for (auto _ : state) {
+        if (!agree_one(*m)) {
+            state.PauseTiming();
+            m = started_host();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_AcceptTick)->Unit(benchmark::kMicrosecond);
+
+// The same match's runtime without the bridge, and the parts of the digest.
+struct Bare {
+    std::optional<NetworkMatch> host = started_host();
+    std::unique_ptr<hotseat_match::replay::ReplayCache> cache = std::make_unique<hotseat_match::replay::ReplayCache>(
+        *hotseat_match::replay::ReplayCache::create(hotseat_match::replay::replay_match(host->runtime().match())));
+};
+
+void BM_BareStepTick(benchmark::State& state) {
+    Bare bare;
+    for (auto _ : state) {
+        auto stepped = bare.host->runtime().step_tick(false);
+        if (!stepped || bare.host->runtime().core().state.turn.outcome) {
+            state.PauseTiming();
+            bare = Bare{};
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_BareStepTick)->Unit(benchmark::kMicrosecond);
+
+void BM_EncodeSnapshot(benchmark::State& state) {
+    Bare bare;
+    for (int i = 0; i < 500; ++i) (void)bare.host->runtime().step_tick(false);
+    for (auto _ : state) benchmark::DoNotOptimize(bare.host->runtime().encode_snapshot(bare.cache.get()));
+}
+BENCHMARK(BM_EncodeSnapshot)->Unit(benchmark::kMicrosecond);
+
+void BM_SnapshotSha256(benchmark::State& state) {
+    Bare bare;
+    for (int i = 0; i < 500; ++i) (void)bare.host->runtime().step_tick(false);
+    const auto bytes = bare.host->runtime().encode_snapshot(bare.cache.get())->bytes;
+    for (auto _ : state) benchmark::DoNotOptimize(base::Sha256::digest(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_SnapshotSha256)->Unit(benchmark::kMicrosecond);
+
+// A whole match's history (up to 30,000 ticks) with the person's commands.
+struct History {
+    net::SessionConfig config;
+    net::RecoverySnapshot snapshot;
+    std::uint64_t ticks = 0;
+};
+
+// The host's match agreed up to `limit` ticks or its end; gives the ticks.
+std::uint64_t play_history(NetworkMatch& match, std::uint64_t limit) {
+    for (std::uint64_t t = 0; t < limit; ++t) {
+        const auto& c = match.coordinator();
+        if (c.phase() != net::Coordinator::Phase::Running) break;
+        std::vector<replay::Action> commands;
+        const auto owner = match.runtime().core().state.turn.active();
+        const std::uint64_t at = c.next_tick() + c.delay();
+        if (owner && owner->team == 1 && at % 60 == 0)
+            commands.push_back(replay::Action::of(replay::ActionKind::ControlPress, 1));
+        if (owner && owner->team == 1 && at % 60 == 15)
+            commands.push_back(replay::Action::of(replay::ActionKind::ControlRelease, 1));
+        auto frame = match.make_frame_at(at, commands);
+        if (!frame) break;
+        if (commands.empty())
+            (void)match.queue_frame(net::kHostPeer, *frame);
+        else
+            (void)match.place_input(net::kHostPeer, *frame);
+        auto batch = c.prepare_tick();
+        if (!batch || !match.accept_tick(net::kHostPeer, *batch)) break;
+    }
+    return match.coordinator().next_tick();
+}
+
+const History& history() {
+    static const History h = [] {
+        History out;
+        // The first run finds where the match ends; the history stops a
+        // tick before, so that the session still runs.
+        NetworkMatch first = started_host();
+        const std::uint64_t length = play_history(first, 30'000);
+        NetworkMatch match = started_host();
+        out.config = match.coordinator().config();
+        out.ticks = play_history(match, std::min<std::uint64_t>(length - 1, 30'000));
+        auto snapshot = match.recovery_snapshot();
+        if (!snapshot) std::fprintf(stderr, "snapshot: %s\n", snapshot.error().to_string().c_str());
+        out.snapshot = snapshot ? *snapshot : net::RecoverySnapshot{};
+        return out;
+    }();
+    return h;
+}
+
+void BM_Recover(benchmark::State& state) {
+    const History& h = history();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto prepared = prepare_sample();
+        state.ResumeTiming();
+        auto rebuilt = PreparedNetworkMatch::recover(std::move(*prepared), h.config, kSpectator, h.snapshot);
+        if (!rebuilt) {
+            state.SkipWithError(rebuilt.error().to_string().c_str());
+            break;
+        }
+    }
+    state.counters["ticks"] = static_cast<double>(h.ticks);
+    state.counters["ticks_per_second"] =
+        benchmark::Counter(static_cast<double>(h.ticks), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Recover)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same commands re-simulated by the local replay's admission and tick,
+// with the replay's snapshot check every 50 ticks.
+void BM_LocalResimulation(benchmark::State& state) {
+    const History& h = history();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto prepared = prepare_sample();
+        auto match = PreparedNetworkMatch::observe(std::move(*prepared), h.config, kSpectator);
+        NormalHotseatRuntime& rt = match->runtime();
+        auto cache = *hotseat_match::replay::ReplayCache::create(hotseat_match::replay::replay_match(rt.match()));
+        state.ResumeTiming();
+        std::size_t next = 0;
+        for (std::uint64_t t = 0; t < h.ticks; ++t) {
+            for (; next < h.snapshot.recorded.size() && h.snapshot.recorded[next].tick == t; ++next)
+                for (const net::CommandPacket& packet : h.snapshot.recorded[next].commands) {
+                    std::size_t position = 0;
+                    auto action = replay::decode_action_packet(packet.view(), position);
+                    const auto last = rt.last_input_ordinal();
+                    const std::optional<std::uint64_t> ordinal =
+                        player_input_kind(action->kind) ? std::optional(last ? *last + 1 : 1) : std::nullopt;
+                    (void)hotseat_match::runtime::admit_replay_input(
+                        rt, {rt.committed_tick(), rt.next_receipt(), rt.input_owner(), ordinal, *action});
+                }
+            (void)rt.step_tick(false);
+            if ((t + 1) % 50 == 0) benchmark::DoNotOptimize(base::Sha256::digest(rt.encode_snapshot(&cache)->bytes));
+        }
+    }
+    state.counters["ticks_per_second"] =
+        benchmark::Counter(static_cast<double>(h.ticks), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LocalResimulation)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace kx::client::network_session

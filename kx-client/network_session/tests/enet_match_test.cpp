@@ -1,0 +1,155 @@
+// The sample match between three machines over ENet transports on
+// 127.0.0.1, once directly and once through a link that drops, duplicates,
+// delays and reorders datagrams. A joiner's only peer is the host, so the
+// joiners' digest reports reach the host alone.
+#include <chrono>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "kx/client/network_transport/enet_transport.hpp"
+#include "kx/testkit/net/lossy_link.hpp"
+
+#include "session_cluster.hpp"
+
+namespace kx::client::network_session {
+namespace {
+
+using namespace testing;
+using network_transport::PeerEvent;
+using network_transport::Recipient;
+using network_transport::SocketAddress;
+using network_transport::UdpSocket;
+using network_transport::enet::EnetTransport;
+using network_transport::enet::TransportLimits;
+
+TransportLimits match_limits() {
+    TransportLimits limits;
+    // A loaded test machine may starve one of the three machines for
+    // seconds: the connections must outlast that.
+    limits.peer_timeout_minimum = std::chrono::milliseconds(10000);
+    limits.peer_timeout_maximum = std::chrono::milliseconds(30000);
+    // The test plays faster than 50 ticks a second.
+    limits.message_rate = 4000;
+    limits.message_burst = 8000;
+    return limits;
+}
+
+struct Wire {
+    std::map<net::PeerId, std::unique_ptr<EnetTransport>> transports;
+    std::map<net::PeerId, std::uint64_t> sent;
+    std::map<net::PeerId, std::uint64_t> received;
+    Cluster* cluster = nullptr;
+    std::vector<PeerEvent> events;
+
+    void pump() {
+        for (auto& [id, transport] : transports) {
+            events.clear();
+            auto polled = transport->poll(events);
+            ASSERT_TRUE(polled) << polled.error().to_string();
+            for (PeerEvent& e : events)
+                if (auto* m = std::get_if<PeerEvent::Message>(&e.value)) {
+                    ++received[id];
+                    if (cluster) cluster->machine(id).inbox.emplace_back(m->peer, std::move(m->bytes));
+                }
+        }
+    }
+    void send(net::PeerId from, net::PeerId to, std::vector<std::uint8_t> bytes) {
+        if (from != net::kHostPeer && to != net::kHostPeer) return;  // joiners reach only the host
+        auto sent_ok = transports.at(from)->send(Recipient::to(to), false, bytes);
+        ASSERT_TRUE(sent_ok) << sent_ok.error().to_string();
+        ++sent[to];
+    }
+    void flush() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            pump();
+            bool done = true;
+            for (const auto& [id, count] : sent) done = done && received[id] >= count;
+            if (done) return;
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "messages did not arrive";
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+};
+
+void play_over_enet(std::optional<testkit::net::LossSchedule> loss) {
+    Wire wire;
+    auto host = EnetTransport::host(SocketAddress::loopback(0), match_limits());
+    ASSERT_TRUE(host) << host.error().to_string();
+    std::uint16_t port = host->local_address().port;
+    std::unique_ptr<testkit::net::LossyLink> link;
+    if (loss) {
+        auto opened = testkit::net::LossyLink::open("127.0.0.1", port, *loss);
+        ASSERT_TRUE(opened) << opened.error();
+        link = std::move(*opened);
+        port = link->front_port();
+    }
+    wire.transports[net::kHostPeer] = std::make_unique<EnetTransport>(std::move(*host));
+    // Joiners are numbered in the order the host admits them.
+    for (net::PeerId id : {kJoiner, net::PeerId{3}}) {
+        auto socket = UdpSocket::bind(SocketAddress::loopback(0));
+        ASSERT_TRUE(socket);
+        auto joiner =
+            EnetTransport::connect_on(std::move(*socket), SocketAddress::loopback(port), std::nullopt, match_limits());
+        ASSERT_TRUE(joiner) << joiner.error().to_string();
+        auto transport = std::make_unique<EnetTransport>(std::move(*joiner));
+        EnetTransport* raw = transport.get();
+        wire.transports[id] = std::move(transport);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (raw->local_peer() != id) {
+            wire.pump();
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "joiner " << id << " was not admitted";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    auto prepared = prepare_sample();
+    ASSERT_TRUE(prepared) << prepared.error().to_string();
+    auto choices = sample_choices({net::kHostPeer, kJoiner, 3});
+    choices.seats[0] = net::Controller::of_peer(kJoiner);
+    auto config = prepared->offer(choices);
+    ASSERT_TRUE(config) << config.error().to_string();
+    Cluster cluster(*config);
+    wire.cluster = &cluster;
+    cluster.use_wire([&](net::PeerId from, net::PeerId to,
+                         std::vector<std::uint8_t> bytes) { wire.send(from, to, std::move(bytes)); },
+                     [&] { wire.flush(); });
+    for (net::PeerId peer : config->peers) cluster.join(peer);
+    cluster.start();
+    cluster.set_commands([](std::uint64_t t, bool) -> std::vector<Action> {
+        if (t % 60 == 0) return {Action::of(ActionKind::ControlPress, 1)};
+        if (t % 60 == 15) return {Action::of(ActionKind::ControlRelease, 1)};
+        if (t % 300 == 200) return {Action::of(ActionKind::SkipTurn)};
+        return {};
+    });
+    cluster.run_to(40'000);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const NetworkMatch& h = *cluster.host().match;
+    ASSERT_EQ(h.coordinator().end_reason(), net::EndReason::MatchOver);
+    for (Machine& m : cluster.machines()) {
+        EXPECT_EQ(m.match->coordinator().end_reason(), net::EndReason::MatchOver) << m.id;
+        EXPECT_EQ(m.match->canonical_digest(), h.canonical_digest()) << m.id;
+        EXPECT_TRUE(m.found.empty()) << m.id;
+    }
+}
+
+TEST(NetworkEnetMatch, ThreeMachinesPlayTheSampleMatchOverEnet) { play_over_enet(std::nullopt); }
+
+TEST(NetworkEnetMatch, ThreeMachinesPlayTheSampleMatchThroughALossyLink) {
+    testkit::net::LossSchedule schedule;
+    schedule.seed = 154;
+    // Every lost datagram waits for ENet's retransmission: a few percent
+    // keep the whole match within a few minutes.
+    schedule.drop = 0.02;
+    schedule.duplicate = 0.05;
+    schedule.delay_maximum = std::chrono::milliseconds(2);
+    schedule.reorder = 0.1;
+    schedule.reorder_hold = std::chrono::milliseconds(3);
+    play_over_enet(schedule);
+}
+
+}  // namespace
+}  // namespace kx::client::network_session
