@@ -488,7 +488,7 @@ TEST(TerrainDialogs, YesWaitsForTheWorkerAndNoDropsTheRequest) {
     EXPECT_TRUE(deleting.node("Delete saved terrain “Alps”?"));
     deleting.click("Yes");
     EXPECT_FALSE(deleting.panel().pending_delete);
-    EXPECT_EQ(deleting.panel().notice, "Read the named terrain library before deleting from it.");
+    EXPECT_EQ(deleting.panel().notice, "Select a saved terrain first.") << "nothing to delete in a library never read";
 }
 
 }  // namespace
