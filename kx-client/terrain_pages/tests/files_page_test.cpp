@@ -27,6 +27,16 @@ struct FilesRig : WindowRig {
         panel().files_open = true;
         panel().named_library_requested = true;  // no read unless a test asks for one
     }
+    // A press and a release over the control, as a mouse gives them.
+    void pointer_click(std::string_view label) {
+        const auto n = node(label);
+        ASSERT_TRUE(n && n->second.bounds) << label;
+        const ui::Pos2 at{static_cast<float>((n->second.bounds->left + n->second.bounds->right) / 2),
+                          static_cast<float>((n->second.bounds->top + n->second.bounds->bottom) / 2)};
+        frame({ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)});
+        frame({ui::Event::button(at, ui::PointerButton::Primary, false)});
+        frame();
+    }
     void open_generation_controls() {
         frame();
         click(kAdditionalControlsHeader);
@@ -148,7 +158,13 @@ TEST(TerrainFiles, NewEmptyDrawingNeedsADraftThatReads) {
 
 TEST(TerrainFiles, TheGenerationControlsStartClosedAndKeepTheirState) {
     FilesRig r;
+    r.screen = ui::Rect{{0, 0}, {900, 1600}};  // the whole page in view
     r.frame();
+    r.frame();
+    EXPECT_FALSE(r.node("Generate terrain"));
+    r.pointer_click(kAdditionalControlsHeader);
+    EXPECT_TRUE(r.node("Generate terrain")) << "opened by the pointer";
+    r.pointer_click(kAdditionalControlsHeader);
     EXPECT_FALSE(r.node("Generate terrain"));
     r.open_generation_controls();
     EXPECT_TRUE(r.node("Generate terrain"));
@@ -257,7 +273,9 @@ TEST(TerrainCodeControls, MovingRoughnessWritesTheCanonicalCode) {
     EXPECT_EQ(t.landscape_code_text, "0000ABCD0B14");
     EXPECT_EQ(t.code_profile, TerrainCodeProfile::Canonical);
     r.frame();
-    EXPECT_TRUE(r.node("Original text")) << "the canonical profile shows as original text";
+    const auto profile = r.node("Code profile");
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->second.value, "Original text") << "the canonical profile shows as original text";
 }
 
 TEST(TerrainCodeControls, AnImportedBorderIsKeptUntilTheBoxIsToggled) {
@@ -272,6 +290,31 @@ TEST(TerrainCodeControls, AnImportedBorderIsKeptUntilTheBoxIsToggled) {
     EXPECT_FALSE(r.node(note));
     r.click("Top border for an edited drawing");
     EXPECT_EQ(r.panel().draft.border, 1u);
+}
+
+// Under a text profile a typed code waits for a change elsewhere, and the
+// setup's own supplied code is never applied from here.
+TEST(TerrainCodeControls, ATextCodeIsAppliedOnlyByALaterChangeAndNotAsTheSuppliedCode) {
+    for (const bool supplied : {false, true}) {
+        FilesRig r;
+        r.with_document();
+        desktop::TerrainPanel& t = r.panel();
+        t.code_profile = TerrainCodeProfile::Windows1252Text;
+        t.landscape_code_text = "Hill";
+        t.draft = t.editor.current->settings;
+        if (supplied) t.supplied_code = "Hills";
+        const terrain_editor::TerrainSettings before = t.editor.current->settings;
+        r.open_generation_controls();
+        r.focus("Landscape code");
+        r.frame();
+        r.frame({ui::Event::key(ui::Key::End, true, {}), ui::Event{ui::Event::Text{"s"}}});
+        ASSERT_EQ(t.landscape_code_text, "Hills");
+        EXPECT_EQ(t.editor.current->settings, before) << "not on the frame it was typed";
+        EXPECT_FALSE(t.editor.current->provenance && t.editor.current->provenance->text == "Hills");
+        r.click("Cavern terrain");
+        const bool applied = t.editor.current->provenance && t.editor.current->provenance->text == "Hills";
+        EXPECT_EQ(applied, !supplied) << "supplied " << supplied;
+    }
 }
 
 TEST(TerrainCodeControls, TheThreeStartsGenerateFromTheCode) {

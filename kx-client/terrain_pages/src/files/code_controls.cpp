@@ -13,6 +13,8 @@
 #include "kx/client/terrain_pages/widgets/choice_dropdowns.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
 #include "kx/client/terrain_work/terrain_resources.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/context.hpp"
 #include "kx/ui/id.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
@@ -53,12 +55,17 @@ void code_row(ui::Ui& ui, const std::function<void(ui::Ui&)>& row) {
 
 void profile_field(desktop::TerrainPanel& t, ui::Ui& ui) {
     auto profile = static_cast<std::uint8_t>(t.code_profile);
-    (void)ui::choice_dropdown(ui, ui::Id::from_text(kCodeProfileKey), ui::WidgetText(profile_name(t.code_profile)),
-                              [&](ui::Ui& rows) {
-                                  (void)terrain_choice_row(rows, profile, 0, "Decimal seed");
-                                  (void)terrain_choice_row(rows, profile, 2, "Original text");
-                                  (void)terrain_choice_row(rows, profile, 3, "Original text (Windows-1252)");
-                              });
+    const std::string shown(profile_name(t.code_profile));
+    const ui::DropdownResponse field = ui::choice_dropdown(
+        ui, ui::Id::from_text(kCodeProfileKey), ui::WidgetText(profile_name(t.code_profile)), [&](ui::Ui& rows) {
+            (void)terrain_choice_row(rows, profile, 0, "Decimal seed");
+            (void)terrain_choice_row(rows, profile, 2, "Original text");
+            (void)terrain_choice_row(rows, profile, 3, "Original text (Windows-1252)");
+        });
+    ui.ctx().edit_accessible_node(field.field.id, [&](ui::AccessNode& node) {
+        node.label = "Code profile";
+        node.value = shown;
+    });
     t.code_profile = static_cast<TerrainCodeProfile>(profile);
 }
 
@@ -108,15 +115,15 @@ void landscape_code_controls(const desktop::TerrainJobs& jobs, ui::Ui& ui) {
                "generation; editing uses the retained drawing.");
     profile_field(t, ui);
     {
-        const ui::Response label =
-            ui::Label(
-                ui::WidgetText(t.code_profile == TerrainCodeProfile::Decimal ? "Numeric shape code" : "Landscape code"))
-                .ui(ui);
+        const std::string caption =
+            t.code_profile == TerrainCodeProfile::Decimal ? "Numeric shape code" : "Landscape code";
+        const ui::Response label = ui::Label(ui::WidgetText(caption)).ui(ui);
         ui::StringBuffer buffer(t.landscape_code_text);
         ui::TextEdit edit(buffer);
         edit.id = ui::Id::from_text("terrain-shape-code");
         edit.char_limit = terrain_editor::kCodeTextMaxBytes;
         const ui::Response field = std::move(edit).ui(ui).labelled_by(label.id);
+        ui.ctx().edit_accessible_node(field.id, [&](ui::AccessNode& node) { node.label = caption; });
         keep_terrain_control_visible(ui, field);
     }
     if (t.landscape_code_text != code_before && t.code_profile == TerrainCodeProfile::Canonical)
