@@ -11,6 +11,7 @@
 #include "kx/client/terrain_editor/text_code.hpp"
 #include "kx/client/terrain_pages/files/code_controls.hpp"
 #include "kx/client/terrain_pages/library/library_page.hpp"
+#include "kx/client/terrain_pages/widgets/choice_dropdowns.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
 
 #include "terrain_window_rig.hpp"
@@ -173,6 +174,36 @@ TEST(TerrainFiles, TheGenerationControlsStartClosedAndKeepTheirState) {
     r.panel().files_open = true;
     r.frame();
     EXPECT_TRUE(r.node("Generate terrain")) << "open for the rest of the run";
+}
+
+// The import format and the water drop-downs: their rows and what a pick binds.
+TEST(TerrainChoiceDropdowns, ThePagesInstancesListTheirRowsAndBindThePick) {
+    FilesRig r;
+    r.screen = ui::Rect{{0, 0}, {900, 1800}};
+    for (std::string_view folder : {"Data/Water/Blue", "Data/Water/red", "Data/Level/Art"}) r.dir.mkdir(folder);
+    r.dir.write("Data/Water/Blue/Water.dir", "x");
+    r.dir.write("Data/Water/red/WATER.DIR", "x");
+    r.dir.write("Data/Level/Art/Level.dir", "x");
+    r.with_data_folder();
+    r.frame();
+    const auto format = r.node("Import format");
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->second.value, "Complete landscape (LND)");
+    r.click("Import format");
+    r.frame();
+    for (std::string_view row : kImportFormatRows) EXPECT_TRUE(r.node(row)) << row;
+    r.click("Monochrome bitmap (BMP)");
+    EXPECT_EQ(r.panel().import_format, 2);
+    r.frame();
+    EXPECT_FALSE(r.node("Monochrome drawing (IMG)")) << "the pick closed the list";
+
+    r.open_generation_controls();
+    r.click("Water");
+    r.frame();
+    EXPECT_TRUE(r.node("Data/Water/Blue"));
+    EXPECT_FALSE(r.node("Data/Level/Art")) << "themes are not water";
+    r.click("Data/Water/red");
+    EXPECT_EQ(r.panel().draft.water, "Data/Water/red");
 }
 
 // The library block.

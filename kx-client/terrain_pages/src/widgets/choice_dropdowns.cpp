@@ -46,6 +46,11 @@ ui::DropdownResponse labelled_choice_dropdown(ui::Ui& ui, std::string_view capti
             (void)ui::combo_select_string(list, text, choice, ui::WidgetText(choice));
     });
     r.field = r.field.labelled_by(label.id);
+    const std::string named(caption);
+    ui.ctx().edit_accessible_node(r.field.id, [&](ui::AccessNode& node) {
+        node.label = named;
+        node.value = text;
+    });
     return r;
 }
 
