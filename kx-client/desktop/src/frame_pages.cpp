@@ -40,6 +40,7 @@
 #include "kx/client/team_editor/library_team_slots.hpp"
 #include "kx/client/team_editor/original_team_page.hpp"
 #include "kx/client/terrain_pages/dialogs/terrain_dialogs.hpp"
+#include "kx/client/terrain_pages/files/files_page.hpp"
 #include "kx/client/terrain_pages/window/terrain_window.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -98,7 +99,7 @@ bool FramePages::home_host(DesktopShell& shell, ui::Ui& root) { return draw_home
 bool FramePages::original_team_page(DesktopShell& shell, ui::Ui& root) { return shell.original_team_page(root); }
 bool FramePages::scheme_editor_host(DesktopShell& shell, ui::Ui& root) { return draw_scheme_editor_host(shell, root); }
 // Until their pages land, Select landscape and Edit drawing draw nothing in
-// the window's frame and the Files and tools window holds only its way back.
+// the window's frame.
 bool FramePages::terrain_browser_page(DesktopShell& shell, ui::Ui& root) {
     const desktop::TerrainJobs jobs = desktop::terrain_jobs(shell);
     const terrain_pages::TerrainWindowView view{
@@ -109,7 +110,8 @@ bool FramePages::terrain_browser_page(DesktopShell& shell, ui::Ui& root) {
         .close_editor_or_confirm = [&shell] { close_editor_or_confirm(shell); },
         .family_page = {},
         .drawing_page = {},
-        .files_page = [](ui::Ui& ui) { return terrain_pages::return_to_landscape_button(ui); }};
+        .files_page =
+            [&jobs, &shell](ui::Ui& ui) { return terrain_pages::terrain_files_page(jobs, shell.frontend.panel, ui); }};
     return terrain_pages::terrain_browser_page(view, root);
 }
 bool FramePages::original_bank_page(DesktopShell&, ui::Ui&) { return false; }

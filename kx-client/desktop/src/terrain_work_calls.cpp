@@ -160,7 +160,8 @@ void DesktopShell::load_saved_terrain() { desktop::load_saved_terrain(terrain_jo
 void DesktopShell::read_named_terrains(std::optional<std::string> name) {
     desktop::read_named_terrains(terrain_jobs(*this), std::move(name));
 }
-std::expected<void, std::string> DesktopShell::write_named_terrain(std::string name, TerrainDocument document) {
+std::expected<void, std::string> DesktopShell::write_named_terrain(std::string name,
+                                                                   std::optional<TerrainDocument> document) {
     return desktop::write_named_terrain(terrain_jobs(*this), std::move(name), std::move(document));
 }
 void DesktopShell::prepare_named_terrain_entry() { desktop::prepare_named_terrain_entry(terrain_jobs(*this)); }

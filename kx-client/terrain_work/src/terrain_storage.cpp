@@ -197,39 +197,42 @@ void read_named_terrains(const TerrainJobs& jobs, std::optional<std::string> nam
 }
 
 std::expected<void, std::string> write_named_terrain(const TerrainJobs& jobs, std::string name,
-                                                     TerrainDocument document) {
-    if (!terrain_editor::valid_terrain_name(name))
-        return std::unexpected(std::string("Use 1–32 letters or digits; spaces may follow the first character."));
-    // Writing over a library never read would lose the terrains stored in it.
-    if (!jobs.terrain.named_library)
-        return std::unexpected(std::string("Read the named terrain library before saving to it."));
-    auto record = TerrainSave::encode(document);
-    if (!record) return std::unexpected(std::move(record.error()));
-    auto next = std::make_shared<Library>(*jobs.terrain.named_library);
-    auto same = std::ranges::find_if(
-        next->entries, [&](const LibraryEntry& e) { return terrain_editor::same_terrain_name(e.name, name); });
-    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*record));
-    std::string written = name;
-    if (same != next->entries.end()) {
-        *same = {std::move(name), std::move(bytes)};
+                                                     std::optional<TerrainDocument> document) {
+    const auto named = [&](const LibraryEntry& e) { return terrain_editor::same_terrain_name(e.name, name); };
+    const std::shared_ptr<const Library>& read = jobs.terrain.named_library;
+    std::string written;
+    std::shared_ptr<Library> next;
+    if (!document) {
+        // Nothing can be chosen to delete from a library never read.
+        if (!read) return std::unexpected(std::string(kSelectSavedTerrainText));
+        next = std::make_shared<Library>(*read);
+        const auto gone = std::ranges::find_if(next->entries, named);
+        if (gone == next->entries.end()) return std::unexpected(std::string(kSelectSavedTerrainText));
+        next->entries.erase(gone);
     } else {
-        if (next->entries.size() >= terrain_editor::kTerrainLibraryMaxEntries)
-            return std::unexpected(std::string("The terrain library already holds 64 terrains. Delete one first."));
-        next->entries.push_back({std::move(name), std::move(bytes)});
+        if (!terrain_editor::valid_terrain_name(name)) return std::unexpected(std::string(kTerrainNameRuleText));
+        // Writing over a library never read would lose the terrains stored in it.
+        if (!read) return std::unexpected(std::string("Read the named terrain library before saving to it."));
+        auto record = TerrainSave::encode(*document);
+        if (!record) return std::unexpected(std::move(record.error()));
+        next = std::make_shared<Library>(*read);
+        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*record));
+        written = name;
+        if (const auto same = std::ranges::find_if(next->entries, named); same != next->entries.end()) {
+            *same = {std::move(name), std::move(bytes)};  // the letter case given now is kept
+        } else {
+            if (next->entries.size() >= terrain_editor::kTerrainLibraryMaxEntries)
+                return std::unexpected(std::string(kTerrainLibraryFullText));
+            next->entries.push_back({std::move(name), std::move(bytes)});
+        }
+        std::ranges::stable_sort(next->entries, terrain_editor::terrain_name_less, &LibraryEntry::name);
     }
-    std::ranges::stable_sort(next->entries, terrain_editor::terrain_name_less, &LibraryEntry::name);
     return content::start_library_job(jobs,
                                       NamedLibraryWrite{std::move(next), std::move(written), std::move(document)});
 }
 
 std::expected<void, std::string> delete_named_terrain(const TerrainJobs& jobs, std::string_view name) {
-    if (!jobs.terrain.named_library)
-        return std::unexpected(std::string("Read the named terrain library before deleting from it."));
-    auto next = std::make_shared<Library>(*jobs.terrain.named_library);
-    const auto removed = std::erase_if(
-        next->entries, [&](const LibraryEntry& e) { return terrain_editor::same_terrain_name(e.name, name); });
-    if (removed == 0) return std::unexpected(std::string(kNamedTerrainGoneText));
-    return content::start_library_job(jobs, NamedLibraryWrite{std::move(next), {}, std::nullopt});
+    return write_named_terrain(jobs, std::string(name), std::nullopt);
 }
 
 void prepare_named_terrain_entry(const TerrainJobs& jobs) {

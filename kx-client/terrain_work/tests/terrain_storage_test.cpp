@@ -285,6 +285,131 @@ TEST(TerrainStorage, TheNameFieldsSaveChecksTheNameAndTheLibrary) {
     EXPECT_EQ(f.t().named_library->entries[1].name, "Dunes 2");
 }
 
+TEST(TerrainStorage, NamedWritingFollowsTheNameRule) {
+    struct Case {
+        std::string name;
+        bool accepted;
+    };
+    const Case cases[] = {{"7", true},
+                          {std::string(32, 'a'), true},
+                          {"Alps 2", true},
+                          {" Alps", false},
+                          {std::string(33, 'a'), false},
+                          {"my_alps", false},
+                          {"", false},
+                          {"Alps!", false}};
+    for (const Case& c : cases) {
+        StorageFixture f;
+        f.t().named_library = std::make_shared<const te::Library>();
+        auto written = f.shell->write_named_terrain(c.name, document(1));
+        EXPECT_EQ(written.has_value(), c.accepted) << c.name;
+        if (!c.accepted) {
+            EXPECT_EQ(written.error(), "Use 1–32 letters or digits; spaces may follow the first character.");
+            EXPECT_TRUE(f.t().pending.empty());
+        }
+        f.run();
+    }
+}
+
+// What the write job stores: entries in stable lower-case order, a replace
+// in another letter case keeping one entry under the new spelling, a full
+// library taking a replace but refusing a 65th name, and a deletion.
+TEST(TerrainStorage, NamedWritingReplacesSortsAndDeletes) {
+    StorageFixture f;
+    f.t().named_library = std::make_shared<const te::Library>(te::Library{{entry("beta", 1)}});
+    ASSERT_TRUE(f.shell->write_named_terrain("alpha 2", document(2)));
+    f.run();
+    ASSERT_TRUE(f.shell->write_named_terrain("Alpha", document(3)));
+    f.run();
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const te::LibraryEntry& e : f.t().named_library->entries) out.push_back(e.name);
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "alpha 2", "beta"}));
+
+    ASSERT_TRUE(f.shell->write_named_terrain("BETA", document(4)));
+    EXPECT_EQ(f.t().notice, "Saving the named terrain library…");
+    EXPECT_EQ(f.t().named_library->entries.size(), 3u);  // unchanged until the job has finished
+    f.run();
+    EXPECT_EQ(f.t().notice, "Named terrain library saved.");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "alpha 2", "BETA"}));
+    EXPECT_EQ(f.t().selected_named_terrain, "BETA");
+    EXPECT_EQ(*f.t().named_library->entries[2].record, record_of(4));
+
+    f.shell->read_named_terrains();  // the file holds what was written
+    f.run();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "alpha 2", "BETA"}));
+
+    ASSERT_TRUE(f.shell->write_named_terrain("ALPHA", std::nullopt));
+    f.run();
+    EXPECT_EQ(names(), (std::vector<std::string>{"alpha 2", "BETA"}));
+    EXPECT_FALSE(f.t().selected_named_terrain);
+
+    std::vector<te::LibraryEntry> full;
+    for (int i = 0; i < 64; ++i)
+        full.push_back({"T" + std::to_string(100 + i), f.t().named_library->entries[0].record});
+    f.t().named_library = std::make_shared<const te::Library>(te::Library{full});
+    auto refused = f.shell->write_named_terrain("Extra", document(5));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "The user terrain library contains 64 terrains.");
+    EXPECT_TRUE(f.t().pending.empty());
+    // Sixty-four real records outgrow the file's bound, so the replace is
+    // shown passing the count: it goes on to the storage step.
+    f.shell->storage = std::unexpected(std::string());
+    auto replaced = f.shell->write_named_terrain("t100", document(5));
+    ASSERT_FALSE(replaced);
+    EXPECT_EQ(replaced.error(), "User storage is unavailable. Terrain can still be used for this run.");
+}
+
+// Each refusal, checked in the order the writer meets them, returns its
+// text and leaves the library in memory, the file and the pending operation.
+TEST(TerrainStorage, NamedWritingRefusalsKeepPanelFileAndPending) {
+    StorageFixture f;
+    f.library({entry("Alps", 1)});
+    f.shell->read_named_terrains();
+    f.run();
+    ASSERT_TRUE(f.t().named_library);
+    const auto library = f.t().named_library;
+    const auto file = [&] {
+        std::ifstream in(f.dir.path() / "storage" / std::string(te::kTerrainLibraryFile), std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::vector<char> before = file();
+    const auto expect_kept = [&](const std::expected<void, std::string>& r, std::string_view text) {
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), text);
+        EXPECT_EQ(f.t().named_library, library);
+        EXPECT_EQ(file(), before);
+    };
+
+    expect_kept(f.shell->write_named_terrain("Dunes", std::nullopt), "Select a saved terrain first.");
+    EXPECT_TRUE(f.t().pending.empty());
+    // A bad name is refused before storage is even looked at.
+    f.shell->storage = std::unexpected(std::string());
+    expect_kept(f.shell->write_named_terrain("_x", document(2)),
+                "Use 1–32 letters or digits; spaces may follow the first character.");
+    expect_kept(f.shell->write_named_terrain("Dunes", document(2)),
+                "User storage is unavailable. Terrain can still be used for this run.");
+    EXPECT_TRUE(f.t().pending.empty());
+    f.restart("data");
+    f.shell->read_named_terrains();
+    f.run();
+    ASSERT_TRUE(f.t().named_library);
+    // The worker busy with another job: nothing starts, the pending load stays.
+    f.shell->load_saved_terrain();
+    ASSERT_EQ(f.t().pending.kind, Kind::SavedLoad);
+    const auto held = f.t().named_library;
+    auto busy = f.shell->write_named_terrain("Dunes", document(2));
+    ASSERT_FALSE(busy);
+    EXPECT_EQ(busy.error(), "The previous data operation is still finishing. Wait before retrying.");
+    EXPECT_EQ(f.t().pending.kind, Kind::SavedLoad);
+    EXPECT_EQ(f.t().named_library, held);
+    EXPECT_EQ(f.spawner.bodies->size(), 1u);
+    f.run();
+    EXPECT_EQ(file(), before);
+}
+
 // The saved terrain's completion against its prepared snapshot, one way
 // to fail at a time; a refusal keeps the editor's document.
 TEST(TerrainStorage, ASavedTerrainCompletesOnlyAgainstItsSnapshot) {

@@ -547,7 +547,8 @@ public:
     // starters, the library write, and their apply and failure steps.
     void load_saved_terrain();
     void read_named_terrains(std::optional<std::string> name = std::nullopt);
-    [[nodiscard]] std::expected<void, std::string> write_named_terrain(std::string name, TerrainDocument document);
+    [[nodiscard]] std::expected<void, std::string> write_named_terrain(std::string name,
+                                                                       std::optional<TerrainDocument> document);
     bool finish_terrain_storage(const ui::Context& ctx, const source::Inspection& inspection);
     bool fail_terrain_storage(const std::string& message);
     // Save on the named-terrain name field.

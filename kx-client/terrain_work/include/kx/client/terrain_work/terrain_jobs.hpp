@@ -155,8 +155,12 @@ void fail_terrain_variations(const TerrainJobs& jobs, std::string_view text);
 // The saved terrain and the named terrain library.
 void load_saved_terrain(const TerrainJobs& jobs);
 void read_named_terrains(const TerrainJobs& jobs, std::optional<std::string> name);
+// The library written with the terrain under the name (added, or replacing
+// the entry of that name in any letter case), or without the entry of that
+// name when no terrain is given. Every refusal leaves the panel, the file
+// and the pending operation as they were.
 [[nodiscard]] std::expected<void, std::string> write_named_terrain(const TerrainJobs& jobs, std::string name,
-                                                                   TerrainDocument document);
+                                                                   std::optional<TerrainDocument> document);
 // The library written again without the name (ASCII case ignored).
 [[nodiscard]] std::expected<void, std::string> delete_named_terrain(const TerrainJobs& jobs, std::string_view name);
 void prepare_named_terrain_entry(const TerrainJobs& jobs);

@@ -8,12 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string_view>
-#include <vector>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "kx/base/poison_mutex.hpp"
 #include "kx/base/sha256.hpp"
@@ -28,6 +27,10 @@ namespace kx::client::desktop {
 
 inline constexpr std::string_view kTerrainStorageUnavailableText =
     "User storage is unavailable. Terrain can still be used for this run.";
+inline constexpr std::string_view kSelectSavedTerrainText = "Select a saved terrain first.";
+inline constexpr std::string_view kTerrainNameRuleText =
+    "Use 1–32 letters or digits; spaces may follow the first character.";
+inline constexpr std::string_view kTerrainLibraryFullText = "The user terrain library contains 64 terrains.";
 inline constexpr std::string_view kNamedTerrainGoneText = "The selected terrain no longer exists in the saved library.";
 
 // A saved terrain record decoded for the editor, with what ties it to the bytes it came from.
