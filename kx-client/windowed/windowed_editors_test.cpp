@@ -444,7 +444,11 @@ TEST(WindowedEditors, OriginalSchemes) {
     s.key("End");
     for (int i = 0; i < 20; ++i) s.key("BackSpace");
     s.type("Calm_copy");
-    auto save = s.wait("save as: save", "push button", "Save user scheme");
+    // The button reads the frontend's string 743 when the folder has it.
+    auto save = s.wait_for("save as: save", "no save button", [](const AccessibleTree& t) -> const AccessibleNode* {
+        if (const AccessibleNode* n = t.find("push button", "Save user scheme")) return n;
+        return t.find("push button", "Label 743");
+    });
     ASSERT_TRUE(save);
     s.click(*save);
     ASSERT_TRUE(s.wait_named("save as: saved",
