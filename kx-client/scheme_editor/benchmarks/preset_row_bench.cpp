@@ -57,6 +57,17 @@ void BM_PresetRowFrameWithOpenList(benchmark::State& state) {
         .worker_idle = [] { return true; },
         .shown_editor = [] { return std::optional(shell::EditorKind::Options); },
         .from_setup = [] { return true; },
+        .apply_option_edits = {},
+        .apply_weapon_edits = {},
+        .go_back = {},
+        .focus_card = {},
+        .supplied_schemes = {},
+        .read_supplied = {},
+        .frontend_cue = {},
+        .request_save = {},
+        .confirm_save = {},
+        .delete_copy = {},
+        .cancel_job = {},
     };
     const kx::client::frontend::Layout layout(std::nullopt, {3, 25});
     const kx::ui::Rect field = scheme_editor::preset_row_rect(layout, shell::EditorKind::Options, 1);
