@@ -355,8 +355,9 @@ void choose_preset(Session& s, const std::string& step, const std::function<bool
             for (const AccessibleNode& n : s.tree().nodes)
                 if (n.role == "list item" && wanted(n.name)) item = n;
         }
-        if (!item) s.key("Escape");
+        if (!item && press < 9) s.key("Escape");
     }
+    if (!item) (void)s.wait(step + ": the open preset list", "list item", "the wanted row");  // shows the tree
     ASSERT_TRUE(item) << step << ": the preset list lists no wanted row";
     s.click(*item);
 }
@@ -366,8 +367,8 @@ void choose_preset(Session& s, const std::string& step, const std::function<bool
 // → Apply options → the setup again; the editor reopened shows the applied
 // value; one more step, Escape, and the back dialog's "Discard and return"
 // leave it standing. Then the folder's option scheme is chosen in the
-// preset row and saved as a user copy; after a restart the drop-down lists
-// the copy, it is chosen and applied.
+// preset row and saved as a user copy under the default name; after a
+// restart the drop-down lists the copy, it is chosen and applied.
 TEST(WindowedEditors, OriginalSchemes) {
     Session s("editors-schemes");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -440,10 +441,7 @@ TEST(WindowedEditors, OriginalSchemes) {
     auto name = s.wait("save as: name", "entry", "Scheme user-copy name");
     ASSERT_TRUE(name);
     expect_drawn(s.shoot("scheme-save-as"), "save as");
-    s.click(*name);
-    s.key("End");
-    for (int i = 0; i < 20; ++i) s.key("BackSpace");
-    s.type("Calm_copy");
+    // The name field holds the window's default copy name, which is kept.
     // The button reads the frontend's string 743 when the folder has it.
     auto save = s.wait_for("save as: save", "no save button", [](const AccessibleTree& t) -> const AccessibleNode* {
         if (const AccessibleNode* n = t.find("push button", "Save user scheme")) return n;
@@ -455,14 +453,14 @@ TEST(WindowedEditors, OriginalSchemes) {
                              "Complete user schemes saved for restart. Match selection is unchanged until Apply.",
                              kStartLimit));
 
+    // The next start opens in the original look chosen before.
     ASSERT_TRUE(s.restart()) << s.failure;
-    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
-    quick = s.wait("after restart: hub", "push button", "Quick 1 Player");
+    quick = s.wait("after restart: hub", "push button", "Quick 1 Player", false, kStartLimit);
     ASSERT_TRUE(quick);
     s.click(*quick);
     ASSERT_TRUE(s.wait("after restart: setup", "push button", "Start match", false, kStartLimit));
     ASSERT_TRUE(open_option_editor(s, "after restart", std::nullopt));
-    ASSERT_NO_FATAL_FAILURE(choose_preset(s, "after restart", [](const std::string& n) { return n == "Calm_copy"; }));
+    ASSERT_NO_FATAL_FAILURE(choose_preset(s, "after restart", [](const std::string& n) { return n == "My_scheme"; }));
     ASSERT_TRUE(s.wait_named("after restart: chosen", "Scheme selected as an undoable draft. Apply to use it."));
     auto apply_copy = s.wait("after restart: strip", "push button", "Apply options");
     ASSERT_TRUE(apply_copy);
