@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -432,11 +433,33 @@ std::optional<AccessibleNode> open_option_editor(Session& s, const std::string& 
     return slider;
 }
 
+// The preset row's drop-down opened (pressed again while the list is not
+// there yet) and the first row whose name passes `wanted` chosen.
+void choose_preset(Session& s, const std::string& step, const std::function<bool(const std::string&)>& wanted) {
+    auto combo = s.wait(step + ": preset drop-down", "combo box", "Options scheme");
+    ASSERT_TRUE(combo);
+    std::optional<AccessibleNode> item;
+    for (int press = 0; press < 10 && !item; ++press) {
+        s.click(*combo);
+        for (int look = 0; look < 10 && !item; ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            for (const AccessibleNode& n : s.tree().nodes)
+                if (n.role == "list item" && wanted(n.name)) item = n;
+        }
+        if (!item && press < 9) s.key("Escape");
+    }
+    if (!item) (void)s.wait(step + ": the open preset list", "list item", "the wanted row");  // shows the tree
+    ASSERT_TRUE(item) << step << ": the preset list lists no wanted row";
+    s.click(*item);
+}
+
 // Original Setup with the folder's option scheme → Option editor → the Turn
 // time slider taken and set to its least value → Right twice → Undo
 // → Apply options → the setup again; the editor reopened shows the applied
 // value; one more step, Escape, and the back dialog's "Discard and return"
-// leave it standing.
+// leave it standing. Then the folder's option scheme is chosen in the
+// preset row and saved as a user copy under the default name; after a
+// restart the drop-down lists the copy, it is chosen and applied.
 TEST(WindowedEditors, OriginalSchemes) {
     Session s("editors-schemes");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -499,6 +522,41 @@ TEST(WindowedEditors, OriginalSchemes) {
     ASSERT_TRUE(s.wait("discarded: setup", "push button", "Start match"));
 
     ASSERT_TRUE(open_option_editor(s, "third visit", kLeast + 1));
+
+    ASSERT_NO_FATAL_FAILURE(
+        choose_preset(s, "supplied", [](const std::string& n) { return n.ends_with("Revivo.opt"); }));
+    ASSERT_TRUE(s.wait_named("supplied: loaded", "Option scheme loaded losslessly as an undoable preset."));
+    auto save_as = s.wait("supplied: preset row", "push button", "Save as…");
+    ASSERT_TRUE(save_as);
+    s.click(*save_as);
+    auto name = s.wait("save as: name", "entry", "Scheme user-copy name");
+    ASSERT_TRUE(name);
+    expect_drawn(s.shoot("scheme-save-as"), "save as");
+    // The name field holds the window's default copy name, which is kept.
+    // The button reads the frontend's string 743 when the folder has it.
+    auto save = s.wait_for("save as: save", "no save button", [](const AccessibleTree& t) -> const AccessibleNode* {
+        if (const AccessibleNode* n = t.find("push button", "Save user scheme")) return n;
+        return t.find("push button", "Label 743");
+    });
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(s.wait_named("save as: saved",
+                             "Complete user schemes saved for restart. Match selection is unchanged until Apply.",
+                             kStartLimit));
+
+    // The next start opens in the original look chosen before.
+    ASSERT_TRUE(s.restart()) << s.failure;
+    quick = s.wait("after restart: hub", "push button", "Quick 1 Player", false, kStartLimit);
+    ASSERT_TRUE(quick);
+    s.click(*quick);
+    ASSERT_TRUE(s.wait("after restart: setup", "push button", "Start match", false, kStartLimit));
+    ASSERT_TRUE(open_option_editor(s, "after restart", std::nullopt));
+    ASSERT_NO_FATAL_FAILURE(choose_preset(s, "after restart", [](const std::string& n) { return n == "My_scheme"; }));
+    ASSERT_TRUE(s.wait_named("after restart: chosen", "Scheme selected as an undoable draft. Apply to use it."));
+    auto apply_copy = s.wait("after restart: strip", "push button", "Apply options");
+    ASSERT_TRUE(apply_copy);
+    s.click(*apply_copy);
+    ASSERT_TRUE(s.wait("after restart: applied", "push button", "Start match"));
     s.finish();
 }
 

@@ -31,6 +31,7 @@
 #include "kx/client/results/hotseat_status_page.hpp"
 #include "kx/client/results/hub_host_page.hpp"
 #include "kx/client/scheme_editor/navigation.hpp"
+#include "kx/client/scheme_editor/save_dialogs.hpp"
 #include "kx/client/scheme_editor/scheme_window.hpp"
 #include "kx/client/setup/hotseat_options.hpp"
 #include "kx/client/setup/local_setup_page.hpp"
@@ -59,10 +60,11 @@ bool FramePages::team_editor_escape(DesktopShell& shell) {
     return team_editor::team_editor_escape(desktop::team_page_view(shell));
 }
 // A busy scheme or bank editor takes the key and nothing closes; otherwise
-// the scheme files and tools dialog closes and its strip button takes the
+// the topmost scheme dialog closes, then the scheme files and tools dialog and its strip button takes the
 // focus back.
 bool FramePages::scheme_editor_escape(DesktopShell& shell) {
     if (shell.editors.scheme.busy) return true;
+    if (scheme_editor::scheme_dialogs_escape(desktop::scheme_editor_view(shell))) return true;
     if (!scheme_host.scheme_tools_open) return false;
     scheme_host.scheme_tools_open = false;
     scheme_host.focus_scheme_tools = true;
@@ -140,12 +142,8 @@ void FramePages::apply_options(DesktopShell& shell) {
 void FramePages::apply_weapons(DesktopShell& shell) {
     scheme_editor::apply_weapons(desktop::scheme_editor_view(shell));
 }
-// Until the scheme files and save-as pages land: the save-as page draws
-// nothing, no page leaves a save request and every request passes its check.
-void FramePages::scheme_save_as_page(DesktopShell&, ui::Ui&, app::Editor) {}
-std::optional<SchemeSaveRequest> FramePages::take_scheme_save_request(DesktopShell&) { return std::nullopt; }
-std::expected<void, std::string> FramePages::check_scheme_copy_save(DesktopShell&, const SchemeSaveRequest&) {
-    return {};
+void FramePages::scheme_save_as_page(DesktopShell& shell, ui::Ui& root, app::Editor kind) {
+    scheme_editor::scheme_save_as_page(desktop::scheme_editor_view(shell), root, kind);
 }
 void FramePages::classic_chat_panel(DesktopShell& shell, ui::Ui& root) {
     if (!shell.active_match || !shell.active_match->runtime) return;

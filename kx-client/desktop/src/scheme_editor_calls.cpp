@@ -4,6 +4,8 @@
 
 #include "kx/client/content/scheme_storage.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/scheme_editor/navigation.hpp"
 
 namespace kx::client::desktop {
@@ -29,6 +31,33 @@ scheme_editor::SchemeEditorView scheme_editor_view(DesktopShell& shell) {
         .apply_weapon_edits = [d](std::span<const std::uint8_t> bytes) { return d->shell.apply_weapon_edits(bytes); },
         .go_back = [d] { d->go_back(); },
         .focus_card = [d](shell::EditorKind kind) { d->focus_hints.editor = kind; },
+        .supplied_schemes =
+            [d](shell::EditorKind kind) {
+                return setup::list_legacy_scheme_files(*d, kind == shell::EditorKind::Weapons ? 1 : 0);
+            },
+        .read_supplied = [d](shell::EditorKind kind,
+                             std::string path) -> std::optional<std::expected<void, std::string>> {
+            if (!d->data_directory) return std::nullopt;
+            auto started = kind == shell::EditorKind::Weapons ? d->source_worker.weapons(d->data_directory, path)
+                                                              : d->source_worker.options(d->data_directory, path);
+            if (started) d->note_job_started();
+            return started;
+        },
+        .frontend_cue = [d](std::uint8_t cue) { d->services->request_frontend_cue(*d, cue); },
+        .request_save =
+            [d](shell::EditorKind kind) {
+                return d->request_scheme_copy_save(
+                    kind == shell::EditorKind::Weapons ? content::SchemeKind::Weapons : content::SchemeKind::Options,
+                    false);
+            },
+        .confirm_save = [d](const content::SchemeSaveRequest& request) { return d->confirm_scheme_copy_save(request); },
+        .delete_copy =
+            [d](shell::EditorKind kind, const std::string& name) {
+                return d->delete_original_user_scheme(
+                    kind == shell::EditorKind::Weapons ? content::SchemeKind::Weapons : content::SchemeKind::Options,
+                    name);
+            },
+        .cancel_job = [d] { d->source_worker.cancel(); },
     };
 }
 

@@ -57,27 +57,25 @@ SchemeHostMarks& marks(const DesktopShell& shell) { return shell.frontend.pages-
 
 bool question_open(const SchemeEditorState& s) { return s.options_question || s.weapons_question; }
 bool dialog_open(const DesktopShell& shell) {
-    return question_open(shell.editors.scheme) || marks(shell).scheme_tools_open;
+    const auto& page = shell.editors.scheme.page;
+    return question_open(shell.editors.scheme) || marks(shell).scheme_tools_open || page.save_as_open ||
+           page.pending_scheme_delete || shell.schemes.pending_replace;
 }
 
-// Step 1: a finished save, once the worker is idle again.
+// Step 1: a scheme operation whose job ended without its result (failed or
+// cancelled, its error shown) is dropped once the worker is idle again.
 void take_save_result(DesktopShell& shell) {
-    SchemeEditorState& s = shell.editors.scheme;
-    if (s.operation != desktop::EditorOperation::Finished || !shell.source_worker.idle()) return;
-    s.operation = desktop::EditorOperation::None;
-    s.busy = false;
-    shell.schemes.notice = fmt::format("{} Previous complete draft and selection retained.", shell.data_notice);
+    if (content::drop_stale_scheme_operation(shell.schemes, shell.source_worker.idle()))
+        shell.editors.scheme.busy = false;
 }
 
-// Step 2: a save request a scheme page left is taken once the worker is
-// idle; the options editor's is checked and a refusal shown.
+// Step 2: a save parked until the library was loaded is checked once the
+// worker is idle and the library is there; a refusal goes to the status line.
 void take_save_request(DesktopShell& shell) {
-    if (!shell.source_worker.idle()) return;
-    FramePages& pages = *shell.frontend.pages;
-    const std::optional<SchemeSaveRequest> request = pages.take_scheme_save_request(shell);
-    if (!request || request->kind != EditorKind::Options) return;
-    if (auto checked = pages.check_scheme_copy_save(shell, *request); !checked)
-        shell.schemes.notice = std::move(checked.error());
+    content::SchemeStorage& s = shell.schemes;
+    if (!shell.source_worker.idle() || !s.library || !s.save_waiting_for_library) return;
+    const content::SchemeSaveRequest request = *std::exchange(s.save_waiting_for_library, std::nullopt);
+    if (auto checked = shell.check_scheme_copy_save(request); !checked) s.notice = std::move(checked.error());
 }
 
 // Step 3: the saved scheme library is asked for once a run.
@@ -128,7 +126,8 @@ void tool_strip(DesktopShell& shell, ui::Ui& central, ui::Pos2 corner, EditorKin
     if (blocked) strip.set_enabled(false);
     paint_classic_bevel(strip.painter(), rect, false, kStripFace);
     SchemeHostMarks& m = marks(shell);
-    const bool focus_tools = std::exchange(m.focus_scheme_tools, false);
+    const bool focus_tools = std::exchange(m.focus_scheme_tools, false) ||
+                             std::exchange(shell.editors.scheme.page.focus_scheme_tools, false);
     if (strip_button(strip, kMoreButton, "Scheme files and tools", true, focus_tools).clicked)
         m.scheme_tools_open = true;
     const bool idle = shell.source_worker.idle();

@@ -98,8 +98,17 @@ std::expected<void, std::string> ShellServices::frontend_language(
 }
 bool ShellServices::language_holds_string(const DesktopShell&, std::uint32_t) const { return false; }
 
-bool ShellServices::finish_weapon_load(DesktopShell&, const source::inspection::Weapons&) { return false; }
-bool ShellServices::finish_option_load(DesktopShell&, const source::inspection::Options&) { return false; }
+// A scheme read while its editor shows goes into that editor.
+bool ShellServices::finish_weapon_load(DesktopShell& shell, const source::inspection::Weapons& weapons) {
+    if (!shell.route().shows_editor(shell::EditorKind::Weapons) || !weapons.editor) return false;
+    content::finish_weapon_read(shell.schemes, shell.editors.scheme.weapons_question, *weapons.editor);
+    return true;
+}
+bool ShellServices::finish_option_load(DesktopShell& shell, const source::inspection::Options& options) {
+    if (!shell.route().shows_editor(shell::EditorKind::Options)) return false;
+    content::finish_option_read(shell.schemes, shell.editors.scheme.options_question, options.bytes);
+    return true;
+}
 bool ShellServices::finish_content(DesktopShell&, source::Inspection&) { return false; }
 // The base imports through the team editor.
 std::optional<std::string> ShellServices::import_team_pool(DesktopShell& shell, std::span<const std::uint8_t> pool) {

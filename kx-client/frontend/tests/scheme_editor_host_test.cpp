@@ -38,7 +38,7 @@ using desktop::DesktopPage;
 using shell::EditorKind;
 
 // The scheme editors' side, scripted: what the window answers each frame,
-// the leave question's answer, Apply and the save check counted.
+// the leave question's answer and Apply counted.
 class SchemePages final : public FramePages {
 public:
     std::function<void(SchemeWindowArgs&)> window;
@@ -46,8 +46,6 @@ public:
     std::vector<SchemeWindowArgs> seen;
     int applied_options = 0;
     int applied_weapons = 0;
-    int checks = 0;
-    std::expected<void, std::string> check = {};
 
     void original_scheme_page(DesktopShell&, ui::Ui&, SchemeWindowArgs& args) override {
         if (window) window(args);
@@ -57,14 +55,6 @@ public:
     void apply_weapons(DesktopShell&) override { ++applied_weapons; }
     void scheme_back_dialogs(DesktopShell& shell, ui::Ui&) override {
         if (dialogs) dialogs(shell);
-    }
-    std::optional<SchemeSaveRequest> request;  // left by a scheme page
-    std::optional<SchemeSaveRequest> take_scheme_save_request(DesktopShell&) override {
-        return std::exchange(request, std::nullopt);
-    }
-    std::expected<void, std::string> check_scheme_copy_save(DesktopShell&, const SchemeSaveRequest&) override {
-        ++checks;
-        return check;
     }
     // Off the editors nothing draws.
     bool local_setup_host(DesktopShell&, ui::Ui&, std::uint8_t) override { return true; }
@@ -266,45 +256,46 @@ TEST(SchemeEditorHost, TheLibraryLoadStartsOnceAndApplyAndUndoWaitForTheWorker) 
     EXPECT_FALSE(without.enabled("Apply options"));  // no draft to apply
 }
 
-TEST(SchemeEditorHost, AFinishedSaveIsReportedOnceTheWorkerIsIdle) {
+// A scheme operation whose job ended without its result is dropped once the
+// worker is idle, and the notice says nothing was lost.
+TEST(SchemeEditorHost, AStaleSchemeOperationIsDroppedOnceTheWorkerIsIdle) {
     HostRig r;
     r.to_editor(EditorKind::Options);
-    desktop::SchemeEditorState& s = r.shell->editors.scheme;
-    s.operation = desktop::EditorOperation::Finished;
-    s.busy = true;
-    r.shell->data_notice = "Saved user scheme \"Calm\".";
+    r.pages->scheme_host.library_load_started = true;
+    r.shell->schemes.pending.kind = content::SchemeOperation::Kind::LibrarySave;
     ASSERT_TRUE(r.shell->source_worker.start([] { return source::JobResult{std::string("done")}; }));
     r.frame();
-    EXPECT_EQ(s.operation, desktop::EditorOperation::Finished);  // the worker still runs
-    EXPECT_TRUE(s.busy);
+    EXPECT_EQ(r.shell->schemes.pending.kind, content::SchemeOperation::Kind::LibrarySave);  // the worker still runs
 
     r.spawner.run_next();
     r.shell->poll_data_jobs(r.ctx);
-    r.shell->data_notice = "Saved user scheme \"Calm\".";
+    r.shell->schemes.notice = "Disk full.";
     r.frame();
-    EXPECT_EQ(s.operation, desktop::EditorOperation::None);
-    EXPECT_FALSE(s.busy);
-    EXPECT_EQ(r.shell->schemes.notice, "Saved user scheme \"Calm\". Previous complete draft and selection retained.");
+    EXPECT_EQ(r.shell->schemes.pending.kind, content::SchemeOperation::Kind::None);
+    EXPECT_EQ(r.shell->schemes.notice, "Disk full. Previous complete draft and selection retained.");
+    r.frame();
+    EXPECT_EQ(r.shell->schemes.notice, "Disk full. Previous complete draft and selection retained.");  // once
 }
 
-// A waiting request is taken once the worker is idle; only the options
-// editor's is checked, and a refusal goes to the status line.
-TEST(SchemeEditorHost, AWaitingSaveRequestIsCheckedOnce) {
+// A save parked for the library is checked once the worker is idle and the
+// library is in memory; a refusal goes to the status line.
+TEST(SchemeEditorHost, AParkedSaveIsCheckedOnceTheLibraryIsThere) {
     HostRig r;
     r.to_editor(EditorKind::Options);
-    r.pages->check =
-        std::unexpected(std::string("Scheme, name or source changed. Save again to confirm the current draft."));
-    r.pages->request = SchemeSaveRequest{EditorKind::Options, false};
+    r.pages->scheme_host.library_load_started = true;
+    r.shell->schemes.options = content::OptionEditor::from_bytes(option_defaults()).value();
+    r.shell->schemes.scheme_copy_name = "Calm";
+    const content::SchemeSaveRequest request{"Calm", option_defaults(), r.shell->scheme_save_source(),
+                                             content::SchemeKind::Options, false};
+    r.shell->schemes.save_waiting_for_library = request;
     r.frame();
-    r.frame();
-    EXPECT_EQ(r.pages->checks, 1);
-    EXPECT_FALSE(r.pages->request);
-    EXPECT_EQ(r.shell->schemes.notice, "Scheme, name or source changed. Save again to confirm the current draft.");
+    EXPECT_TRUE(r.shell->schemes.save_waiting_for_library);  // no library yet
 
-    r.pages->request = SchemeSaveRequest{EditorKind::Weapons, false};
+    r.shell->schemes.library = content::SchemeLibrary{};
+    r.shell->schemes.scheme_copy_name = "Wind";  // changed since the request
     r.frame();
-    EXPECT_EQ(r.pages->checks, 1);
-    EXPECT_FALSE(r.pages->request);
+    EXPECT_FALSE(r.shell->schemes.save_waiting_for_library);
+    EXPECT_EQ(r.shell->schemes.notice, "Scheme, name or source changed. Save again to confirm the current draft.");
 }
 
 // Switching from the options tab to the weapons tab: without changes at

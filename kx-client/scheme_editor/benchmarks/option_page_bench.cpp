@@ -40,6 +40,13 @@ void BM_OptionPageFrame(benchmark::State& state) {
         .apply_weapon_edits = {},
         .go_back = {},
         .focus_card = {},
+        .supplied_schemes = {},
+        .read_supplied = {},
+        .frontend_cue = {},
+        .request_save = {},
+        .confirm_save = {},
+        .delete_copy = {},
+        .cancel_job = {},
     };
     kx::ui::Context ctx;
     for (auto _ : state) {

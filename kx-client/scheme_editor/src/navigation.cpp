@@ -109,7 +109,7 @@ void open_scheme_editor(const SchemeEditorView& view, EditorKind kind, const Sch
     SchemePageState& page = view.page;
     close_option_dialog(view);
     page.option_focus = {};
-    std::string& name = kind == EditorKind::Options ? view.schemes.option_name : view.schemes.weapon_name;
+    std::string& name = view.schemes.scheme_copy_name;
     if (name.empty()) name = kSaveAsDefault;
     if (!start.from_setup) return;
     if (kind == EditorKind::Options) {

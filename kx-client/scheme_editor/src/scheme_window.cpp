@@ -22,6 +22,7 @@
 #include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/scheme_editor/option_page.hpp"
+#include "kx/client/scheme_editor/preset_row.hpp"
 #include "kx/client/scheme_editor/scheme_editor_view.hpp"
 #include "kx/client/weapon_editor/weapon_editor.hpp"
 #include "kx/formats/game_weapon_settings.hpp"
@@ -268,6 +269,7 @@ void original_scheme_page(const SchemeEditorView& view, ui::Ui& window, SchemeWi
         weapons_body(view, window, layout);
     else
         options_body(view, window, layout);
+    scheme_preset_row(view, window, layout, frame.kind);
     layout.finish(window);
     status_line(view, window, frame);
 }

@@ -20,6 +20,7 @@
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/escape.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/scheme_editor/navigation.hpp"
 #include "kx/client/scheme_editor/option_page.hpp"
 #include "kx/client/source/source_worker.hpp"
@@ -81,9 +82,14 @@ struct EditorRig {
     ui::Context ctx;
     ui::FrameOutput last;
 
-    EditorRig() {
-        shell =
-            std::make_unique<DesktopShell>(std::nullopt, rig.environment(std::unexpected(std::string("none")), {}, {}));
+    // Without a user storage folder unless one is asked for.
+    explicit EditorRig(bool with_storage = false) {
+        if (with_storage) dir.mkdir("storage");
+        shell = std::make_unique<DesktopShell>(
+            std::nullopt,
+            rig.environment(with_storage ? std::expected<std::filesystem::path, std::string>(dir.path() / "storage")
+                                         : std::unexpected(std::string("none")),
+                            {}, {}));
         shell->services = rig.services;
         shell->frontend.pages = pages;
         shell->source_worker = source::SourceWorker(spawner.spawner());
@@ -117,6 +123,7 @@ struct EditorRig {
         ASSERT_TRUE(options().edit({&e, 1}));
     }
     std::int32_t word(std::size_t w) { return *option_word_value(options().draft(), w); }
+    bool jobs_idle() const { return spawner.bodies->empty(); }
 
     void frame(std::vector<ui::Event> events = {}) {
         ui::RawInput raw;
@@ -212,17 +219,17 @@ TEST(SchemeEditorOpening, RefusedOpensChangeNothingAndTheSeedErrorAndSaveAsNameA
     // From Home the editor cannot open.
     EXPECT_FALSE(frontend::open_setup_editor(*r.shell, EditorKind::Options));
     EXPECT_EQ(r.word(1), 20);
-    EXPECT_TRUE(r.shell->schemes.option_name.empty());
+    EXPECT_TRUE(r.shell->schemes.scheme_copy_name.empty());
 
     r.to_setup();
     r.shell->shell.seed_error = std::string(shell::kSeedError);
-    r.shell->schemes.weapon_name = "Calm";
     r.open(EditorKind::Options);
     EXPECT_FALSE(r.shell->shell.seed_error);
-    EXPECT_EQ(r.shell->schemes.option_name, "My_scheme");
+    EXPECT_EQ(r.shell->schemes.scheme_copy_name, "My_scheme");
     r.shell->go_back();
+    r.shell->schemes.scheme_copy_name = "Calm";
     r.open(EditorKind::Weapons);
-    EXPECT_EQ(r.shell->schemes.weapon_name, "Calm");
+    EXPECT_EQ(r.shell->schemes.scheme_copy_name, "Calm");  // a typed name stays
 }
 
 TEST(SchemeEditorApply, OptionsFromTheSetupGoToTheSetupAndItsCardTakesTheFocus) {
@@ -617,6 +624,216 @@ TEST(SchemeOptionPage, TheChoiceFieldPicksANamedValue) {
     ASSERT_TRUE(r.shell->source_worker.start([] { return source::JobResult{std::string("x")}; }));
     r.frame();
     EXPECT_FALSE(r.enabled("Friction selection"));
+}
+
+content::SchemeCopy copy_of(std::string name, std::vector<std::uint8_t> bytes,
+                            content::SchemeKind kind = content::SchemeKind::Options) {
+    return content::SchemeCopy::make(std::move(name), kind, std::move(bytes)).value();
+}
+
+// The drop-down's field shows the copy the draft is: the chosen one while it
+// still holds the draft, else the first equal copy, else Custom; Delete…
+// needs the loaded library and a shown copy.
+TEST(SchemePresetRow, TheFieldShowsTheCopyTheDraftIs) {
+    EditorRig r;
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.frame();
+    EXPECT_TRUE(r.node("Custom"));
+    EXPECT_FALSE(r.enabled("Delete…"));  // the library is not loaded
+    EXPECT_TRUE(r.enabled("Save as…"));
+
+    r.shell->schemes.library = content::SchemeLibrary{
+        {copy_of("Bravo", option_defaults()), copy_of("Wind", with_word(option_defaults(), 1, 40)),
+         copy_of("Bravo", weapon_scheme(1), content::SchemeKind::Weapons), copy_of("Calm", option_defaults())}};
+    r.frame();
+    EXPECT_TRUE(r.node("Bravo"));
+    EXPECT_TRUE(r.enabled("Delete…"));
+    r.shell->schemes.selection = content::SchemeSelection{"Calm", content::SchemeKind::Options, option_defaults()};
+    r.frame();
+    EXPECT_TRUE(r.node("Calm"));
+    r.act("Delete…");
+    EXPECT_EQ(r.shell->editors.scheme.page.pending_scheme_delete, "Calm");
+    r.shell->editors.scheme.page.pending_scheme_delete.reset();
+
+    r.edit(1, 41);
+    r.frame();
+    EXPECT_TRUE(r.node("Custom"));
+    EXPECT_FALSE(r.enabled("Delete…"));
+}
+
+TEST(SchemePresetRow, ChoosingACopyMakesItTheUndoableDraft) {
+    EditorRig r;
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.frame();
+    r.act("Custom");
+    r.frame();
+    EXPECT_TRUE(r.node("No saved schemes. Use Default or open Scheme files and tools."));
+    r.key(ui::Key::Escape);
+
+    const std::vector<std::uint8_t> wind = with_word(option_defaults(), 1, 40);
+    r.shell->schemes.library = content::SchemeLibrary{{copy_of("Wind", wind)}};
+    r.edit(1, 41);  // saved copies stay choosable over unapplied edits
+    r.frame();
+    r.act("Custom");
+    r.frame();
+    r.act("Wind");
+    EXPECT_EQ(r.options().draft(), wind);
+    EXPECT_EQ(r.options().undo_drafts().size(), 2u);
+    EXPECT_EQ(r.shell->schemes.notice, "Scheme selected as an undoable draft. Apply to use it.");
+    ASSERT_TRUE(r.shell->schemes.selection);
+    EXPECT_EQ(r.shell->schemes.selection->name, "Wind");
+    r.frame();
+    EXPECT_TRUE(r.node("Wind"));
+}
+
+TEST(SchemePresetRow, DefaultAndSaveAsFollowTheEditorAndTheWeaponDefaults) {
+    EditorRig r;
+    r.to_setup(with_word(option_defaults(), 1, 40), weapon_scheme(2));
+    r.open(EditorKind::Options);
+    r.frame();
+    r.act("Default");
+    EXPECT_EQ(r.options().draft(), option_defaults());
+    EXPECT_EQ(r.shell->schemes.notice, "Original defaults selected. Apply to use them.");
+    r.act("Save as…");
+    EXPECT_TRUE(r.shell->editors.scheme.page.save_as_open);
+    r.shell->editors.scheme.page.save_as_open = false;
+
+    r.shell->go_back();
+    r.open(EditorKind::Weapons);
+    r.frame();
+    EXPECT_FALSE(r.enabled("Default"));  // no original weapon defaults imported
+    const auto d = r.node("Default");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->second.description, "Original weapon defaults have not been imported yet. Choose a supplied scheme.");
+    ASSERT_TRUE(r.shell->source_worker.start([] { return source::JobResult{std::string("x")}; }));
+    r.frame();
+    EXPECT_FALSE(r.enabled("Save as…"));  // busy
+}
+
+// Runs the started job, applies its result and draws the next frame.
+void finish_job(EditorRig& r) {
+    r.spawner.run_next();
+    r.shell->poll_data_jobs(r.ctx);
+    r.frame();
+}
+
+// Save as…: the name's bounds, a save that first loads the library, then
+// Replace asked for a saved name, Keep leaving the library, Replace saving.
+TEST(SchemeSaveAsDialog, SavesAUserCopyAndAsksBeforeReplacingOne) {
+    EditorRig r(true);
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.frame();
+    finish_job(r);  // the library asked for once a run: none yet
+    ASSERT_TRUE(r.shell->schemes.library);
+    r.act("Save as…");
+    r.frame();
+    for (const std::string& name : {std::string(), std::string(21, 'a')}) {
+        r.shell->schemes.scheme_copy_name = name;
+        r.frame();
+        EXPECT_FALSE(r.enabled("Save user scheme")) << name;
+        EXPECT_TRUE(
+            r.node("Enter a scheme name of one to twenty characters. Longer names can be saved in Scheme "
+                   "files and tools."));
+    }
+    r.shell->schemes.scheme_copy_name = "Calm";
+    r.frame();
+    r.act("Save user scheme");
+    r.frame();
+    EXPECT_FALSE(r.shell->editors.scheme.page.save_as_open);  // the save started
+    finish_job(r);
+    ASSERT_EQ(r.shell->schemes.library->copies.size(), 1u);
+    EXPECT_EQ(r.shell->schemes.notice,
+              "Complete user schemes saved for restart. Match selection is unchanged until Apply.");
+
+    r.edit(1, 44);
+    r.frame();
+    r.act("Save as…");
+    r.frame();
+    r.shell->schemes.scheme_copy_name = "CALM";
+    r.frame();
+    r.act("Save user scheme");
+    r.frame();
+    EXPECT_TRUE(r.node("Replace saved user scheme CALM?"));
+    r.act("Keep existing user scheme");
+    r.frame();
+    EXPECT_TRUE(r.shell->editors.scheme.page.save_as_open);
+    EXPECT_EQ(r.shell->schemes.library->copies[0].payload, option_defaults());
+    r.act("Save user scheme");
+    r.frame();
+    r.act("Replace saved user scheme");
+    finish_job(r);
+    ASSERT_EQ(r.shell->schemes.library->copies.size(), 1u);
+    EXPECT_EQ(r.shell->schemes.library->copies[0].payload, r.options().draft());
+    EXPECT_FALSE(r.shell->editors.scheme.page.save_as_open);
+}
+
+TEST(SchemeSaveAsDialog, CancelDuringTheSavesLibraryLoadStopsIt) {
+    EditorRig r(true);
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.pages->scheme_host.library_load_started = true;
+    r.frame();
+    r.act("Save as…");
+    r.frame();
+    r.act("Save user scheme");
+    r.frame();
+    EXPECT_EQ(r.shell->schemes.notice, "Checking saved scheme names before saving…");
+    r.act("Cancel save");
+    EXPECT_FALSE(r.shell->schemes.save_waiting_for_library);
+    EXPECT_EQ(r.shell->schemes.pending.kind, content::SchemeOperation::Kind::None);
+    EXPECT_FALSE(r.shell->editors.scheme.page.save_as_open);
+    EXPECT_TRUE(r.shell->editors.scheme.page.focus_save_as);
+}
+
+TEST(SchemeSaveAsDialog, EscapeClosesOnlyTheReservedNameMessage) {
+    EditorRig r;
+    auto assets = std::make_shared<frontend_menu::MenuAssets>();
+    assets->base_table.emplace();
+    (*assets->base_table)[99] = "Standard";
+    r.shell->frontend.panel.bundle = assets;
+    r.to_setup(option_defaults(), weapon_scheme(2));
+    r.open(EditorKind::Weapons);
+    r.frame();
+    r.act("Save as…");
+    r.frame();
+    r.shell->schemes.scheme_copy_name = "STANDARD";
+    r.frame();
+    r.act("Save user scheme");
+    r.frame();
+    EXPECT_TRUE(r.node("Scheme name unavailable"));
+    EXPECT_TRUE(r.shell->schemes.scheme_name_cue_played);
+    EXPECT_TRUE(r.jobs_idle());  // nothing saved
+    r.key(ui::Key::Escape);
+    r.frame();
+    EXPECT_FALSE(r.node("Scheme name unavailable"));
+    EXPECT_FALSE(r.shell->schemes.scheme_name_cue_played);  // armed again
+    EXPECT_TRUE(r.shell->editors.scheme.page.save_as_open);
+}
+
+TEST(SchemeDeleteDialog, AsksThenSavesTheLibraryWithoutTheCopy) {
+    EditorRig r(true);
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.pages->scheme_host.library_load_started = true;
+    r.shell->schemes.library = content::SchemeLibrary{{copy_of("Calm", option_defaults())}};
+    r.frame();
+    r.act("Delete…");
+    r.frame();
+    EXPECT_TRUE(r.node("Delete saved user scheme Calm?"));
+    r.act("Keep scheme");
+    EXPECT_TRUE(r.shell->editors.scheme.page.focus_delete);
+    EXPECT_FALSE(r.shell->editors.scheme.page.pending_scheme_delete);
+    r.frame();
+    r.act("Delete…");
+    r.frame();
+    r.act("Delete saved scheme");
+    EXPECT_EQ(r.shell->schemes.notice, "Saving the updated user scheme library…");
+    finish_job(r);
+    EXPECT_TRUE(r.shell->schemes.library->copies.empty());
+    EXPECT_TRUE(r.node("Custom"));
 }
 
 }  // namespace

@@ -403,6 +403,17 @@ public:
     void start_legacy_user_load(content::SchemeKind kind, const std::string& name);
     void open_scheme_copy(content::SchemeKind kind, const std::string& name);
     bool finish_scheme_storage(const source::Inspection& inspection);
+    // The saved copy of a kind and name deleted from the library (one save
+    // job); the refusal otherwise. The notice is the caller's.
+    [[nodiscard]] std::expected<void, std::string> delete_original_user_scheme(content::SchemeKind kind,
+                                                                               std::string_view name);
+    // A save of the typed user copy: asked for, checked against the saved
+    // names, confirmed; each refuses with its text. The sources a request
+    // was asked under are those of `scheme_save_source`.
+    [[nodiscard]] std::expected<void, std::string> request_scheme_copy_save(content::SchemeKind kind, bool legacy);
+    [[nodiscard]] std::expected<void, std::string> check_scheme_copy_save(const content::SchemeSaveRequest& request);
+    [[nodiscard]] std::expected<void, std::string> confirm_scheme_copy_save(const content::SchemeSaveRequest& request);
+    content::SchemeSaveSource scheme_save_source() const;
     std::optional<std::vector<std::uint8_t>> open_scheme_bytes(content::SchemeKind kind) const;
     // The setup's records of its schemes (setup_scheme_records.cpp): a
     // chosen original scheme file imported into the setup, and a scheme of

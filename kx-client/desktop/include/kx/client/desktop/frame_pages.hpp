@@ -32,14 +32,6 @@ using desktop::DesktopShell;
 
 struct SchemeWindowArgs;
 
-// A save of a scheme copy that a scheme page asked for, taken by the scheme
-// editors' host once the source worker is idle: the editor that asked and
-// whether it is a legacy user copy.
-struct SchemeSaveRequest {
-    app::Editor kind{};
-    bool legacy = false;
-};
-
 // What the scheme editors' host keeps between frames: the scheme library
 // asked for once a run, and the scheme files and tools dialog with the focus
 // mark its strip button takes when the dialog closes.
@@ -95,15 +87,12 @@ public:
 
     // The scheme editors' own operations the scheme-editor host calls: the
     // scheme window drawn in its 636 × 431 area (answering through `args`),
-    // Apply of each editor, the save-as page with its dialogs over the
-    // window, the save request a scheme page left (taken once) and its check.
+    // Apply of each editor, and the save-as page with its dialogs over the
+    // window.
     virtual void original_scheme_page(DesktopShell& shell, ui::Ui& window, SchemeWindowArgs& args);
     virtual void apply_options(DesktopShell& shell);
     virtual void apply_weapons(DesktopShell& shell);
     virtual void scheme_save_as_page(DesktopShell& shell, ui::Ui& root, app::Editor kind);
-    virtual std::optional<SchemeSaveRequest> take_scheme_save_request(DesktopShell& shell);
-    [[nodiscard]] virtual std::expected<void, std::string> check_scheme_copy_save(DesktopShell& shell,
-                                                                                 const SchemeSaveRequest& request);
     SchemeHostMarks scheme_host;
 
     // The running match's pages: the chat panel, the replay review (true when

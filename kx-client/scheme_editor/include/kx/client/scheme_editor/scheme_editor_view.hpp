@@ -19,7 +19,8 @@
 
 namespace kx::client::content {
 struct SchemeStorage;
-}
+struct SchemeSaveRequest;
+}  // namespace kx::client::content
 namespace kx::client::frontend {
 struct MenuPanel;
 }
@@ -49,6 +50,13 @@ struct SchemePageState {
     WeaponBackDialog weapon_dialog = WeaponBackDialog::Closed;
     std::optional<ui::Id> weapon_saved_focus;
     bool weapon_focus_request = false;
+    // The scheme dialogs the preset row opens, and the focus each gives back
+    // to its button when it closes.
+    bool save_as_open = false;
+    bool focus_save_as = false;
+    std::optional<std::string> pending_scheme_delete;  // the saved copy to delete
+    bool focus_delete = false;
+    bool focus_scheme_tools = false;  // for the host's Scheme files and tools button
 };
 
 struct SchemeEditorView {
@@ -71,6 +79,18 @@ struct SchemeEditorView {
     // The back action, and the card the page shown next focuses.
     std::function<void()> go_back;
     std::function<void(shell::EditorKind)> focus_card;
+    // The game-data folder's supplied scheme files of a kind, and the read
+    // of one started (its refusal otherwise); none without game data.
+    std::function<std::vector<std::string>(shell::EditorKind)> supplied_schemes;
+    std::function<std::optional<std::expected<void, std::string>>(shell::EditorKind, std::string)> read_supplied;
+    // A frontend sound cue.
+    std::function<void(std::uint8_t)> frontend_cue;
+    // The storage operations of a save and a delete (their refusal texts),
+    // and the running job told to stop.
+    std::function<std::expected<void, std::string>(shell::EditorKind)> request_save;
+    std::function<std::expected<void, std::string>(const content::SchemeSaveRequest&)> confirm_save;
+    std::function<std::expected<void, std::string>(shell::EditorKind, const std::string&)> delete_copy;
+    std::function<void()> cancel_job;
 };
 
 }  // namespace kx::client::scheme_editor
