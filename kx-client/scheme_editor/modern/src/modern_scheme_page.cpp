@@ -95,8 +95,6 @@ void option_groups_area(const ModernSchemeView& view, menu::MenuFrame& frame, co
     const float column = (in.editor.width() - gap) / 2.0f;
     const float row_height = 2.6f * u;
     std::array<float, 2> y{in.editor.min.y - offset, in.editor.min.y - offset};
-    const std::vector<std::uint8_t>* none = nullptr;
-    (void)none;
     const auto* draft = view.editor.schemes.options ? &view.editor.schemes.options->draft() : nullptr;
     for (const OptionGroup& group : option_groups()) {
         const std::size_t c = group.number <= 3 ? 0 : 1;
@@ -113,7 +111,7 @@ void option_groups_area(const ModernSchemeView& view, menu::MenuFrame& frame, co
             const std::optional<std::int32_t> value = draft ? option_word_value(*draft, w) : std::nullopt;
             const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "option", w), rect,
                                                     option_control(view, word, value), editable && value);
-            if (!row.changed || !draft || row.value == *value) continue;
+            if (!row.changed || !value || row.value == *value) continue;
             const content::OptionWordEdit edit{w, row.value};
             if (auto done = view.editor.schemes.options->edit({&edit, 1}); !done)
                 view.editor.schemes.notice = std::move(done.error());
@@ -231,13 +229,12 @@ void leave(const ModernSchemeView& view) {
     view.state.asking = false;
     view.state.picker_open = false;
     view.state.save_as_open = false;
-    if (view.editor.from_setup()) {
-        discard_scheme_drafts(view.editor);
-        view.editor.go_back();
-        return;
-    }
+    const bool from_setup = view.editor.from_setup();
     discard_scheme_drafts(view.editor);
-    if (view.leave_workshop) view.leave_workshop();
+    if (from_setup)
+        view.editor.go_back();
+    else if (view.leave_workshop)
+        view.leave_workshop();
 }
 
 void apply(const ModernSchemeView& view, SchemeKind kind) {
