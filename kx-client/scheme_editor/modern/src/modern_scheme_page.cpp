@@ -109,9 +109,11 @@ void option_groups_area(const ModernSchemeView& view, menu::MenuFrame& frame, co
             y[c] += row_height;
             if (!(in.editor.contains(rect.min) && in.editor.contains(rect.max))) continue;
             const std::optional<std::int32_t> value = draft ? option_word_value(*draft, w) : std::nullopt;
+            const bool present = value.has_value();
+            const std::int32_t current = value.value_or(0);
             const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "option", w), rect,
-                                                    option_control(view, word, value), editable && value);
-            if (!row.changed || !value || row.value == *value) continue;
+                                                    option_control(view, word, value), editable && present);
+            if (!row.changed || !present || row.value == current) continue;
             const content::OptionWordEdit edit{w, row.value};
             if (auto done = view.editor.schemes.options->edit({&edit, 1}); !done)
                 view.editor.schemes.notice = std::move(done.error());
