@@ -366,8 +366,11 @@ void modern_scheme_page(const ModernSchemeView& view, menu::MenuFrame& frame, ui
     content::SchemeStorage& schemes = view.editor.schemes;
     const bool busy = !view.editor.worker_idle();
     // The library, once, so the list can offer the saved copies.
-    if (!schemes.library && !busy && schemes.pending.kind == content::SchemeOperation::Kind::None)
+    if (!schemes.library && !state.library_requested && !busy &&
+        schemes.pending.kind == content::SchemeOperation::Kind::None) {
+        state.library_requested = true;  // a failed load is not retried every frame
         content::start_scheme_library_load(view.storage);
+    }
     const bool weapons = kind == SchemeKind::Weapons;
     SchemeBodyInput in;
     in.kind = kind;

@@ -43,6 +43,7 @@ struct SchemePageState {
     // the save-as row and the name whose save is awaited, the weapon shown,
     // and the scroll of the option groups, weapon list and weapon fields.
     bool picker_open = false;
+    bool library_requested = false;  // the scheme library's load was started once
     MenuScroll picker;
     std::optional<std::string> remembered_label;
     bool asking = false;
