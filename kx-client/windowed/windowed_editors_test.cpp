@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/base/ascii.hpp"
+#include "kx/formats/game_weapon_settings.hpp"
 #include "kx/testkit/wav.hpp"
 
 #include "windowed_session.hpp"
@@ -457,7 +458,8 @@ void choose_preset(Session& s, const std::string& step, const std::function<bool
 // time slider taken and set to its least value → Right twice → Undo
 // → Apply options → the setup again; the editor reopened shows the applied
 // value; one more step, Escape, and the back dialog's "Discard and return"
-// leave it standing. Then the folder's option scheme is chosen in the
+// leave it standing. Then the weapon editor: one slider moved, applied, and
+// standing when reopened. Then the folder's option scheme is chosen in the
 // preset row and saved as a user copy under the default name; after a
 // restart the drop-down lists the copy, it is chosen and applied.
 TEST(WindowedEditors, OriginalSchemes) {
@@ -469,6 +471,7 @@ TEST(WindowedEditors, OriginalSchemes) {
     s.click(*quick);
     ASSERT_TRUE(s.wait("setup", "push button", "Start match", false, kStartLimit));
     ASSERT_NO_FATAL_FAILURE(choose_option_scheme(s, "Revivo.opt"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 139", "Revivo.wep"));
 
     auto slider = open_option_editor(s, "first visit", std::nullopt);
     ASSERT_TRUE(slider);
@@ -522,6 +525,54 @@ TEST(WindowedEditors, OriginalSchemes) {
     ASSERT_TRUE(s.wait("discarded: setup", "push button", "Start match"));
 
     ASSERT_TRUE(open_option_editor(s, "third visit", kLeast + 1));
+
+    // The scheme window's Weapon editor tab; the second weapon's Weapon
+    // delay slider to its least value and a step up; Apply weapons; the
+    // weapon editor reopened from the setup shows the value.
+    auto weapon_tab = s.wait_named("weapons: scheme window", "Weapon editor");
+    ASSERT_TRUE(weapon_tab);
+    s.click(*weapon_tab);
+    ASSERT_TRUE(s.wait("weapons: window", "push button", "Apply weapons"));
+    auto row = s.wait("weapons: list", "list item", formats::weapon_row_name(1));
+    ASSERT_TRUE(row);
+    s.click(*row);
+    const auto delay_reads = [&](const std::string& step, long value) {
+        auto delay = s.wait(step, "slider", "Weapon delay");
+        if (!delay) return false;
+        return s
+            .wait_for(step + ": readout " + std::to_string(value), "another readout",
+                      [&](const AccessibleTree& t) -> const AccessibleNode* {
+                          const AccessibleNode* now = t.find("slider", "Weapon delay", false);
+                          return now && readout_of(t, *now) == value ? now : nullptr;
+                      })
+            .has_value();
+    };
+    auto delay = s.wait("weapons: fields", "slider", "Weapon delay");
+    ASSERT_TRUE(delay);
+    AccessibleNode delay_end = *delay;
+    delay_end.width = 6;
+    s.click(delay_end);
+    s.key("Home");
+    ASSERT_TRUE(delay_reads("weapons: least delay", 0));
+    s.key("Right");
+    ASSERT_TRUE(delay_reads("weapons: one step", 1));
+    expect_drawn(s.shoot("weapon-editor"), "weapons: fields");
+    auto apply_weapons = s.wait("weapons: strip", "push button", "Apply weapons");
+    ASSERT_TRUE(apply_weapons);
+    s.click(*apply_weapons);
+    ASSERT_TRUE(s.wait("weapons applied: setup", "push button", "Start match"));
+    auto setup_tab = s.wait("weapons applied: setup", "push button", "Weapon editor");
+    ASSERT_TRUE(setup_tab);
+    s.click(*setup_tab);
+    ASSERT_TRUE(s.wait("weapons reopened", "push button", "Apply weapons"));
+    row = s.wait("weapons reopened: list", "list item", formats::weapon_row_name(1));
+    ASSERT_TRUE(row);
+    s.click(*row);
+    ASSERT_TRUE(delay_reads("weapons reopened: the value stands", 1));
+    // Back to the setup, and the option editor once more.
+    s.key("Escape");
+    ASSERT_TRUE(s.wait("weapons left: setup", "push button", "Start match"));
+    ASSERT_TRUE(open_option_editor(s, "fourth visit", kLeast + 1));
 
     ASSERT_NO_FATAL_FAILURE(
         choose_preset(s, "supplied", [](const std::string& n) { return n.ends_with("Revivo.opt"); }));

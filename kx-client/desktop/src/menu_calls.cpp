@@ -9,6 +9,7 @@
 #include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/missions_calls.hpp"
 #include "kx/client/desktop/results_calls.hpp"
+#include "kx/client/desktop/scheme_editor_calls.hpp"
 #include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
@@ -112,6 +113,8 @@ menu::MenuShell menu_shell(DesktopShell& shell) {
         .results_page = [s](menu::MenuFrame& frame,
                             ui::Rect page) { results::results_between_rounds(*s, frame, page); },
         .banks_page = [s](menu::MenuFrame& frame, ui::Rect page) { s->modern_bank_status(frame, page); },
+        .schemes_page = [s](menu::MenuFrame& frame, ui::Rect page,
+                            kx::client::shell::EditorKind kind) { modern_scheme_page(*s, frame, page, kind); },
         .saved_replays_menu = [s](ui::Ui& region, bool relist) { s->saved_replays_menu(region, relist); },
         .report_damaged_data = [s](std::string text) { s->report_damaged_data(std::move(text)); },
     };

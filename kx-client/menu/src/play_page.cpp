@@ -782,10 +782,12 @@ std::uint8_t battle_start_line(double t) {
 }
 
 void menu_play_page(MenuShell& shell, MenuFrame& frame, ui::Rect content) {
-    // The scheme editors opened from the page draw their own page; the
-    // modern scheme page is not part of this build, so the frame stays empty
-    // and Back (taken by the driver) closes the editor.
-    if (shell.shows_editor(shell::EditorKind::Options) || shell.shows_editor(shell::EditorKind::Weapons)) return;
+    // The scheme editors opened from the page draw their own page.
+    for (const shell::EditorKind kind : {shell::EditorKind::Options, shell::EditorKind::Weapons}) {
+        if (!shell.shows_editor(kind)) continue;
+        if (shell.schemes_page) shell.schemes_page(frame, content, kind);
+        return;
+    }
     const std::optional<std::uint8_t> restored = shell.restore_last_setup();
     if (shell.page() != shell::ShellPage::Setup) return;
     follow_play_terrain_theme(shell);

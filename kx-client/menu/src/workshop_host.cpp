@@ -37,6 +37,8 @@ bool drawn_over_workshop(EditorKind kind) {
 // keeps the editor's shell screen open and Back returns to the cards.
 void draw_editor_page(menu::MenuShell& shell, menu::MenuFrame& frame, ui::Rect page, EditorKind kind) {
     if (kind == EditorKind::SoundBanks && shell.banks_page) shell.banks_page(frame, page);
+    if ((kind == EditorKind::Options || kind == EditorKind::Weapons) && shell.schemes_page)
+        shell.schemes_page(frame, page, kind);
 }
 
 void prepare_editor_page(menu::MenuShell& shell, EditorKind kind) {
@@ -90,8 +92,9 @@ bool workshop_entry(menu::MenuFrame& frame, std::uint8_t index, ui::Rect rect) {
     const ui::Painter& painter = frame.ui.painter();
     const float u = frame.u;
     menu::paint_menu_paper_panel(painter, rect, 220u + index, u, frame.animations.high_contrast);
-    if (in.focused) menu::paint_menu_outline(painter, menu::rounded_rect_points(rect.expand(3.0f), 0.8f * u),
-                                             menu::kTitleRed, 3.0f);
+    if (in.focused)
+        menu::paint_menu_outline(painter, menu::rounded_rect_points(rect.expand(3.0f), 0.8f * u), menu::kTitleRed,
+                                 3.0f);
     const menu::MenuTextStyle style = menu::MenuTextStyle::body(menu::kLabelBrown);
     const ui::Vec2 size = menu::measure_menu_text(painter.ctx(), text, style, 0.9f * u);
     menu::paint_menu_text(painter, text, style, rect.center().x - 0.5f * size.x, rect.center().y - 0.5f * size.y,

@@ -248,10 +248,17 @@ TEST(MenuSchemeRow, TheMaximumRefusesAndADisabledRowIsFadedButShown) {
 }
 
 TEST(MenuSchemeRow, ResetsPutTheDefaultsBack) {
-    SchemePageState scheme{"Mine", 2, 40.0f, "busy"};
+    SchemePageState scheme;
+    scheme.preset_name = "Mine";
+    scheme.tab = 2;
+    scheme.status = "busy";
+    scheme.asking = true;
+    scheme.weapon_row = 7;
     reset_scheme_page(scheme, true);
     EXPECT_EQ(scheme.preset_name, "Default");
     EXPECT_EQ(scheme.tab, 0u);
+    EXPECT_FALSE(scheme.asking);
+    EXPECT_EQ(scheme.weapon_row, 0);
     reset_scheme_page(scheme, false);
     EXPECT_FALSE(scheme.preset_name);
     BankPageState bank;

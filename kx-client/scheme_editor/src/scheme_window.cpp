@@ -24,6 +24,7 @@
 #include "kx/client/scheme_editor/option_page.hpp"
 #include "kx/client/scheme_editor/preset_row.hpp"
 #include "kx/client/scheme_editor/scheme_editor_view.hpp"
+#include "kx/client/scheme_editor/weapon_fields.hpp"
 #include "kx/client/weapon_editor/weapon_editor.hpp"
 #include "kx/formats/game_weapon_settings.hpp"
 #include "kx/ui/accessibility.hpp"
@@ -223,14 +224,16 @@ void weapons_body(const SchemeEditorView& view, ui::Ui& window, const frontend::
                                   std::nullopt);
     frontend::paint_classic_bevel(window.painter(), nth_control_rect(layout, 2, {153, 12, 247, 161}), true, kPanelFace);
     // The fields of the selected weapon, each row keeping its own scroll
-    // offset; the weapon's field controls are drawn into it by their page.
+    // offset.
     const ui::Rect fields = frontend::dialog_control_rect(layout, kWeaponFields, {155, 14, 242, 157});
     ui::Ui region = ui::child_region(window, ui::Id::from_text("original-weapon-fields"), fields, {.clip = true});
     ui::Ui keyed = ui::child_region(
         region, ui::Id::with_number("original-weapon-field-scroll", view.page.selected_weapon_row), fields);
     ui::ScrollAreaOptions field_options;
     field_options.bar_thickness = kWeaponBar;
-    ui::ScrollArea(field_options).show(keyed, [](ui::Ui&) {});
+    ui::ScrollArea(field_options).show(keyed, [&](ui::Ui& content) {
+        weapon_fields_page(view, content, fields.width());
+    });
 }
 
 void status_line(const SchemeEditorView& view, ui::Ui& window, const SchemeWindowFrame& frame) {

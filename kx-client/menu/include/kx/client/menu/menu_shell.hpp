@@ -160,6 +160,9 @@ struct MenuShell {
     std::function<void(MenuFrame&, ui::Rect)> results_page;
     // The workshop's "Speech banks" page, drawn over the cards.
     std::function<void(MenuFrame&, ui::Rect)> banks_page;
+    // The option or weapon scheme page, opened from the Play page or the
+    // workshop.
+    std::function<void(MenuFrame&, ui::Rect, kx::client::shell::EditorKind)> schemes_page;
     // The saved replays chooser of the menus, drawn into a region; its
     // "Load replay" plays the chosen file. `relist` lists the folder afresh.
     std::function<void(ui::Ui&, bool relist)> saved_replays_menu;
