@@ -846,115 +846,116 @@ TEST(SchemeDeleteDialog, AsksThenSavesTheLibraryWithoutTheCopy) {
     finish_job(r);
     EXPECT_TRUE(r.shell->schemes.library->copies.empty());
     EXPECT_TRUE(r.node("Custom"));
+}
 
-    // The weapon fields page draws into the weapon window's field area: the
-    // weapon templates come with this bundle.
-    void install_weapon_templates(EditorRig & r, frontend_menu::DialogMap dialogs) {
-        frontend_menu::MenuAssets assets;
-        assets.dialogs = std::move(dialogs);
-        r.shell->frontend.panel.bundle = std::make_shared<const frontend_menu::MenuAssets>(std::move(assets));
-    }
+// The weapon fields page draws into the weapon window's field area: the
+// weapon templates come with this bundle.
+void install_weapon_templates(EditorRig& r, frontend_menu::DialogMap dialogs) {
+    frontend_menu::MenuAssets assets;
+    assets.dialogs = std::move(dialogs);
+    r.shell->frontend.panel.bundle = std::make_shared<const frontend_menu::MenuAssets>(std::move(assets));
+}
 
-    std::int32_t weapon_word_of(EditorRig & r, std::uint8_t row, std::uint8_t word) {
-        return weapon_word(r.weapons().draft(), row, word);
-    }
+std::int32_t weapon_word_of(EditorRig& r, std::uint8_t row, std::uint8_t word) {
+    return weapon_word(r.weapons().draft(), row, word);
+}
 
-    // Without templates the built-in fields: a slider edit is one step, and a
-    // value outside the slider's range stays until the user moves it.
-    TEST(SchemeWeaponPage, BuiltInFieldsEditTheirWords) {
+// Without templates the built-in fields: a slider edit is one step, and a
+// value outside the slider's range stays until the user moves it.
+TEST(SchemeWeaponPage, BuiltInFieldsEditTheirWords) {
+    EditorRig r;
+    testkit::WepFile scheme;
+    for (auto& row : scheme.rows) row.fill(1);
+    scheme.rows[8][34] = 300;  // above Bounce value's 90
+    r.to_setup(option_defaults(), testkit::wepfile(scheme));
+    r.open(EditorKind::Weapons);
+    r.frame();
+    EXPECT_TRUE(
+        r.node("Original weapon-page resources are missing from this import. Reimport frontend artwork or "
+               "supply an updated data-only bundle in Settings. Your edits are retained."));
+    ASSERT_TRUE(r.control("Initial stock", ui::Role::Slider));
+    EXPECT_EQ(r.control("Initial stock", ui::Role::Slider)->second.numeric_value, 1.0);
+    EXPECT_FALSE(r.control("Homing delay", ui::Role::Slider)) << "row 0 has no homing";
+    r.act_on("Weapon delay", ui::Role::Slider, ui::action::kFocus);
+    r.key(ui::Key::ArrowRight);
+    EXPECT_EQ(weapon_word_of(r, 0, 1), 2);
+    EXPECT_EQ(r.weapons().undo_drafts().size(), 1u);
+
+    r.act(formats::weapon_row_name(8));
+    r.frame();
+    ASSERT_TRUE(r.control("Bounce value", ui::Role::Slider));
+    EXPECT_EQ(weapon_word_of(r, 8, 34), 300) << "drawing keeps the imported word";
+    r.act_on("Bounce value", ui::Role::Slider, ui::action::kFocus);
+    r.key(ui::Key::ArrowLeft);
+    EXPECT_LE(weapon_word_of(r, 8, 34), 90) << "moved, the slider writes a value of its range";
+    EXPECT_EQ(r.weapons().undo_drafts().size(), 2u);
+    r.frame();
+    EXPECT_TRUE(r.shell->schemes.notice.empty()) << r.shell->schemes.notice;
+
+    ASSERT_TRUE(r.shell->source_worker.start([] { return source::JobResult{std::string("x")}; }));
+    r.frame();
+    EXPECT_TRUE(r.control("Bounce value", ui::Role::Slider)->second.disabled);
+}
+
+// Check boxes show the states their template control has; a word no box
+// can show (above the count, or negative) is edited as its raw bits.
+TEST(SchemeWeaponPage, CheckBoxesAndTheirRawWords) {
+    using frontend_menu::DialogRect;
+    const auto dialog = [](std::uint8_t states) {
+        frontend_menu::DialogTemplate t;
+        t.control_rects = {{5015, DialogRect{0, 0, 60, 8}}, {5016, DialogRect{0, 0, 10, 10}}};
+        t.check_states = {{5016, states}};
+        return t;
+    };
+    struct Case {
+        std::uint8_t states;
+        std::int32_t value;
+        std::optional<std::int32_t> after_click;  // none: the raw field
+    };
+    for (const Case& c : std::vector<Case>{{2, 0, 1}, {2, 1, 0}, {3, 1, 2}, {3, 2, 0}, {2, 2, {}}, {3, -1, {}}}) {
+        SCOPED_TRACE(::testing::Message() << int(c.states) << " states, word " << c.value);
         EditorRig r;
         testkit::WepFile scheme;
         for (auto& row : scheme.rows) row.fill(1);
-        scheme.rows[8][34] = 300;  // above Bounce value's 90
+        scheme.rows[0][3] = c.value;
         r.to_setup(option_defaults(), testkit::wepfile(scheme));
+        install_weapon_templates(r, {{4900, dialog(c.states)}});
         r.open(EditorKind::Weapons);
         r.frame();
-        EXPECT_TRUE(
-            r.node("Original weapon-page resources are missing from this import. Reimport frontend artwork or "
-                   "supply an updated data-only bundle in Settings. Your edits are retained."));
-        ASSERT_TRUE(r.control("Initial stock", ui::Role::Slider));
-        EXPECT_EQ(r.control("Initial stock", ui::Role::Slider)->second.numeric_value, 1.0);
-        EXPECT_FALSE(r.control("Homing delay", ui::Role::Slider)) << "row 0 has no homing";
-        r.act_on("Weapon delay", ui::Role::Slider, ui::action::kFocus);
-        r.key(ui::Key::ArrowRight);
-        EXPECT_EQ(weapon_word_of(r, 0, 1), 2);
-        EXPECT_EQ(r.weapons().undo_drafts().size(), 1u);
-
-        r.act(formats::weapon_row_name(8));
-        r.frame();
-        ASSERT_TRUE(r.control("Bounce value", ui::Role::Slider));
-        EXPECT_EQ(weapon_word_of(r, 8, 34), 300) << "drawing keeps the imported word";
-        r.act_on("Bounce value", ui::Role::Slider, ui::action::kFocus);
-        r.key(ui::Key::ArrowLeft);
-        EXPECT_LE(weapon_word_of(r, 8, 34), 90) << "moved, the slider writes a value of its range";
-        EXPECT_EQ(r.weapons().undo_drafts().size(), 2u);
-        r.frame();
-        EXPECT_TRUE(r.shell->schemes.notice.empty()) << r.shell->schemes.notice;
-
-        ASSERT_TRUE(r.shell->source_worker.start([] { return source::JobResult{std::string("x")}; }));
-        r.frame();
-        EXPECT_TRUE(r.control("Bounce value", ui::Role::Slider)->second.disabled);
-    }
-
-    // Check boxes show the states their template control has; a word no box
-    // can show (above the count, or negative) is edited as its raw bits.
-    TEST(SchemeWeaponPage, CheckBoxesAndTheirRawWords) {
-        using frontend_menu::DialogRect;
-        const auto dialog = [](std::uint8_t states) {
-            frontend_menu::DialogTemplate t;
-            t.control_rects = {{5015, DialogRect{0, 0, 60, 8}}, {5016, DialogRect{0, 0, 10, 10}}};
-            t.check_states = {{5016, states}};
-            return t;
-        };
-        struct Case {
-            std::uint8_t states;
-            std::int32_t value;
-            std::optional<std::int32_t> after_click;  // none: the raw field
-        };
-        for (const Case& c : std::vector<Case>{{2, 0, 1}, {2, 1, 0}, {3, 1, 2}, {3, 2, 0}, {2, 2, {}}, {3, -1, {}}}) {
-            SCOPED_TRACE(::testing::Message() << int(c.states) << " states, word " << c.value);
-            EditorRig r;
-            testkit::WepFile scheme;
-            for (auto& row : scheme.rows) row.fill(1);
-            scheme.rows[0][3] = c.value;
-            r.to_setup(option_defaults(), testkit::wepfile(scheme));
-            install_weapon_templates(r, {{4900, dialog(c.states)}});
-            r.open(EditorKind::Weapons);
-            r.frame();
-            EXPECT_FALSE(r.node("Original weapon-page resources are missing", true));
-            if (c.after_click) {
-                const auto box = r.control("Unidentified control word3", ui::Role::CheckBox);
-                ASSERT_TRUE(box);
-                if (c.value < 2) {
-                    EXPECT_EQ(box->second.toggled, c.value == 1);
-                }
-                r.act_on("Unidentified control word3", ui::Role::CheckBox);
-                EXPECT_EQ(weapon_word_of(r, 0, 3), *c.after_click);
-                continue;
+        EXPECT_FALSE(r.node("Original weapon-page resources are missing", true));
+        if (c.after_click) {
+            const auto box = r.control("Unidentified control word3", ui::Role::CheckBox);
+            ASSERT_TRUE(box);
+            if (c.value < 2) {
+                EXPECT_EQ(box->second.toggled, c.value == 1);
             }
-            EXPECT_FALSE(r.control("Unidentified control word3", ui::Role::CheckBox));
-            EXPECT_TRUE(r.node("?"));
-            ASSERT_TRUE(r.node("Checkbox word3 (raw bits)"));
-            r.set_value("Checkbox word3 (raw bits)", 7);
-            EXPECT_EQ(weapon_word_of(r, 0, 3), 7);
+            r.act_on("Unidentified control word3", ui::Role::CheckBox);
+            EXPECT_EQ(weapon_word_of(r, 0, 3), *c.after_click);
+            continue;
         }
+        EXPECT_FALSE(r.control("Unidentified control word3", ui::Role::CheckBox));
+        EXPECT_TRUE(r.node("?"));
+        ASSERT_TRUE(r.node("Checkbox word3 (raw bits)"));
+        r.set_value("Checkbox word3 (raw bits)", 7);
+        EXPECT_EQ(weapon_word_of(r, 0, 3), 7);
     }
+}
 
-    TEST(SchemeWeaponPage, ABrokenTemplateShowsOnlyWhy) {
-        EditorRig r;
-        r.to_setup(option_defaults(), weapon_scheme(0));
-        frontend_menu::DialogTemplate broken;
-        broken.control_rects = {{5000, {0, 0, 60, 8}}, {5001, {0, 0, 60, 8}}, {5002, {0, 0, 60, 8}}};
-        install_weapon_templates(r, {{4900, broken}});
-        r.open(EditorKind::Weapons);
-        r.frame();
-        EXPECT_TRUE(r.node("Original weapon template uses an unsupported control arrangement."));
-        EXPECT_FALSE(r.control("Initial stock", ui::Role::Slider));
-        // Another row without a template still edits.
-        r.act(formats::weapon_row_name(1));
-        r.frame();
-        EXPECT_TRUE(r.control("Initial stock", ui::Role::Slider));
-    }
+TEST(SchemeWeaponPage, ABrokenTemplateShowsOnlyWhy) {
+    EditorRig r;
+    r.to_setup(option_defaults(), weapon_scheme(0));
+    frontend_menu::DialogTemplate broken;
+    broken.control_rects = {{5000, {0, 0, 60, 8}}, {5001, {0, 0, 60, 8}}, {5002, {0, 0, 60, 8}}};
+    install_weapon_templates(r, {{4900, broken}});
+    r.open(EditorKind::Weapons);
+    r.frame();
+    EXPECT_TRUE(r.node("Original weapon template uses an unsupported control arrangement."));
+    EXPECT_FALSE(r.control("Initial stock", ui::Role::Slider));
+    // Another row without a template still edits.
+    r.act(formats::weapon_row_name(1));
+    r.frame();
+    EXPECT_TRUE(r.control("Initial stock", ui::Role::Slider));
+}
 
 }  // namespace
 }  // namespace kx::client::scheme_editor

@@ -253,7 +253,7 @@ void apply(const ModernSchemeView& view, SchemeKind kind) {
 }
 
 void save(const ModernSchemeView& view, menu::MenuFrame& frame, SchemeKind kind) {
-    std::string& name = kind == SchemeKind::Options ? view.editor.schemes.option_name : view.editor.schemes.weapon_name;
+    std::string& name = view.editor.schemes.scheme_copy_name;
     const std::string clean = trimmed(name);
     if (clean.empty() || characters(clean) > kNameLimit) {
         menu::show_menu_notice(frame, "Can't save", "Enter a scheme name of one to twenty characters.");
@@ -333,8 +333,7 @@ std::optional<SchemePageAction> scheme_page_body(const ModernSchemeView& view, m
         weapon_area(view, frame, in, editable);
 
     if (in.save_as_open && in.name_row.height() > 0.0f) {
-        std::string& name =
-            in.kind == SchemeKind::Options ? view.editor.schemes.option_name : view.editor.schemes.weapon_name;
+        std::string& name = view.editor.schemes.scheme_copy_name;
         const ui::Rect edit =
             ui::Rect::from_min_max(in.name_row.min, {in.name_row.max.x - 9.0f * u, in.name_row.max.y});
         (void)menu::menu_text_edit(frame, ui::Id::with(in.page, "name"), edit, name, "Scheme name", 64, false);
@@ -449,7 +448,7 @@ void modern_scheme_page(const ModernSchemeView& view, menu::MenuFrame& frame, ui
         case SchemePageAction::ToggleSaveAs:
             state.save_as_open = !state.save_as_open;
             if (state.save_as_open && in.current_name)
-                (weapons ? schemes.weapon_name : schemes.option_name) = *in.current_name;
+                schemes.scheme_copy_name = *in.current_name;
             break;
         case SchemePageAction::Save: save(view, frame, kind); break;
         case SchemePageAction::Apply: apply(view, kind); break;

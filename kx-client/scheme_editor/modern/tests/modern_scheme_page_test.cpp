@@ -159,16 +159,16 @@ TEST(ModernSchemePage, SaveAsTrimsAndBoundsTheName) {
     r.frame();
     ASSERT_TRUE(r.labelled("Save scheme"));
     for (const std::string bad : {"   ", "123456789012345678901"}) {
-        r.shell->schemes.option_name = bad;
+        r.shell->schemes.scheme_copy_name = bad;
         r.click(ui::Id::with(page_id(false), "save"));
         ASSERT_TRUE(r.shell->menu.notice);
         EXPECT_EQ(r.shell->menu.notice->detail, "Enter a scheme name of one to twenty characters.") << bad;
-        EXPECT_EQ(r.shell->schemes.option_name, bad) << "a refusal keeps the field";
+        EXPECT_EQ(r.shell->schemes.scheme_copy_name, bad) << "a refusal keeps the field";
         EXPECT_FALSE(r.shell->menu.scheme_page.saving_name);
     }
-    r.shell->schemes.option_name = "  Calm breeze  ";
+    r.shell->schemes.scheme_copy_name = "  Calm breeze  ";
     r.click(ui::Id::with(page_id(false), "save"));
-    EXPECT_EQ(r.shell->schemes.option_name, "Calm breeze");
+    EXPECT_EQ(r.shell->schemes.scheme_copy_name, "Calm breeze");
 }
 
 // The weapon page: the list chooses the weapon, its fields edit its words,
