@@ -20,6 +20,8 @@
 
 #include "kx/base/utf8.hpp"
 
+#include "socket_native.hpp"
+
 namespace kx::client::network_transport::noray {
 
 namespace noray_detail {
@@ -50,23 +52,7 @@ sockaddr_storage to_sockaddr(const SocketAddress& address, socklen_t& length) {
     return storage;
 }
 
-std::optional<SocketAddress> from_sockaddr(const sockaddr_storage& storage) {
-    SocketAddress address;
-    if (storage.ss_family == AF_INET) {
-        const auto& in = reinterpret_cast<const sockaddr_in&>(storage);
-        std::memcpy(address.ip.data(), &in.sin_addr, 4);
-        address.port = ntohs(in.sin_port);
-        return address;
-    }
-    if (storage.ss_family == AF_INET6) {
-        const auto& in = reinterpret_cast<const sockaddr_in6&>(storage);
-        address.family = SocketAddress::Family::V6;
-        std::memcpy(address.ip.data(), &in.sin6_addr, 16);
-        address.port = ntohs(in.sin6_port);
-        return address;
-    }
-    return std::nullopt;
-}
+using socket_detail::from_sockaddr;
 
 bool same_ip(const SocketAddress& a, const SocketAddress& b) { return a.family == b.family && a.ip == b.ip; }
 

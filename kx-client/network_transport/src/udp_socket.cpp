@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "socket_native.hpp"
+
 namespace kx::client::network_transport {
 
 namespace socket_detail {
@@ -28,6 +30,24 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 }
 
 std::string system_text(int error_number) { return std::strerror(error_number); }
+
+std::optional<SocketAddress> from_sockaddr(const sockaddr_storage& storage) {
+    SocketAddress address;
+    if (storage.ss_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(storage);
+        std::memcpy(address.ip.data(), &in.sin_addr, 4);
+        address.port = ntohs(in.sin_port);
+        return address;
+    }
+    if (storage.ss_family == AF_INET6) {
+        const auto& in = reinterpret_cast<const sockaddr_in6&>(storage);
+        address.family = SocketAddress::Family::V6;
+        std::memcpy(address.ip.data(), &in.sin6_addr, 16);
+        address.port = ntohs(in.sin6_port);
+        return address;
+    }
+    return std::nullopt;
+}
 
 }  // namespace socket_detail
 
@@ -128,20 +148,7 @@ std::expected<SocketAddress, std::string> UdpSocket::local_address() const {
     if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&storage), &length) != 0) {
         return std::unexpected(socket_detail::system_text(errno));
     }
-    SocketAddress address;
-    if (storage.ss_family == AF_INET) {
-        const auto& in = reinterpret_cast<const sockaddr_in&>(storage);
-        std::memcpy(address.ip.data(), &in.sin_addr, 4);
-        address.port = ntohs(in.sin_port);
-        return address;
-    }
-    if (storage.ss_family == AF_INET6) {
-        const auto& in = reinterpret_cast<const sockaddr_in6&>(storage);
-        address.family = SocketAddress::Family::V6;
-        std::memcpy(address.ip.data(), &in.sin6_addr, 16);
-        address.port = ntohs(in.sin6_port);
-        return address;
-    }
+    if (auto address = socket_detail::from_sockaddr(storage)) return *address;
     return std::unexpected(socket_detail::system_text(EAFNOSUPPORT));
 }
 
