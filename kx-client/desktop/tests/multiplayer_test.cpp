@@ -83,7 +83,7 @@ struct MultiplayerHome {
         dir.mkdir("home/.local/share/tarvold");
         shell = DesktopShell::new_with_normal_match(
             std::nullopt, rig.environment(storage(), dir.path() / "home", dir.path() / "work"));
-        shell->multiplayer.found_games = {FoundGame{"Old game", "enet://10.0.0.1:27215", 1, 8}};
+        shell->multiplayer.found_games = {FoundGame{"Old game", "enet://127.0.0.2:27215", 1, 8}};
         shell->multiplayer.selected_found_game = 0;
     }
 };
