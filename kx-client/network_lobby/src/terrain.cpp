@@ -1,6 +1,6 @@
 // Reading a host's terrain recipe, field by field in the order the host
 // writes them.
-#include "kx/client/setup/terrain_recipe.hpp"
+#include "kx/client/network_lobby/terrain.hpp"
 
 #include <algorithm>
 #include <string_view>
@@ -8,7 +8,7 @@
 #include "kx/base/bytes.hpp"
 #include "kx/base/utf8.hpp"
 
-namespace kx::client::setup {
+namespace kx::client::network_lobby {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::expected<TerrainRecipe, std::string> TerrainRecipe::decode(SetupReader& rea
     return recipe;
 }
 
-}  // namespace kx::client::setup
+}  // namespace kx::client::network_lobby

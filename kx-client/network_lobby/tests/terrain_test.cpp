@@ -1,12 +1,12 @@
 // The host's terrain recipe: a well-formed recipe read field by field, with
 // and without its drawing, and each way a recipe is refused.
-#include "kx/client/setup/terrain_recipe.hpp"
+#include "kx/client/network_lobby/terrain.hpp"
 
 #include <gtest/gtest.h>
 
 #include "kx/base/bytes.hpp"
 
-namespace kx::client::setup {
+namespace kx::client::network_lobby {
 namespace {
 
 // The recipe's fields as a host writes them.
@@ -122,4 +122,4 @@ TEST(TerrainRecipe, RefusesEachMalformedField) {
 }
 
 }  // namespace
-}  // namespace kx::client::setup
+}  // namespace kx::client::network_lobby

@@ -15,7 +15,7 @@
 
 #include "kx/client/terrain_editor/terrain_settings.hpp"
 
-namespace kx::client::setup {
+namespace kx::client::network_lobby {
 
 inline constexpr std::size_t kRecipeIdentityBytes = 32;
 // A drawn landscape: 1920 × 696 points, one bit each.
@@ -51,4 +51,4 @@ struct TerrainRecipe {
     [[nodiscard]] static std::expected<TerrainRecipe, std::string> decode(SetupReader& reader);
 };
 
-}  // namespace kx::client::setup
+}  // namespace kx::client::network_lobby
