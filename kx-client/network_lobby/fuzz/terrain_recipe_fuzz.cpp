@@ -2,13 +2,12 @@
 // recipe is read whole or refused with one of its two sentences; an accepted
 // one consumed no more than the input and its names passed the settings'
 // check.
-#include "kx/client/network_lobby/terrain.hpp"
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "kx/base/check.hpp"
+#include "kx/client/network_lobby/terrain.hpp"
 
 namespace lobby = kx::client::network_lobby;
 
@@ -16,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lobby::SetupReader reader(std::span<const std::uint8_t>(data, size));
     auto recipe = lobby::TerrainRecipe::decode(reader);
     if (!recipe) {
-        KX_CHECK(recipe.error().starts_with(lobby::kMalformedSetup) || recipe.error().starts_with(lobby::kMalformedTerrain),
-                 "a refused recipe names the Setup or the terrain");
+        KX_CHECK(
+            recipe.error().starts_with(lobby::kMalformedSetup) || recipe.error().starts_with(lobby::kMalformedTerrain),
+            "a refused recipe names the Setup or the terrain");
         return 0;
     }
     KX_CHECK(reader.position() <= size, "the recipe stays inside its input");
