@@ -1,15 +1,27 @@
-// The "KXSU" encoding of the host's Setup and its reading. Every read checks
-// its width against what remains before it takes anything, so nothing is
-// allocated before its length is known to lie inside the input.
+// The host's Setup: its "KXSU" encoding and reading, the host-side builder
+// and merge of entered teams, and the joiner's check against its own data.
+// Every read of received bytes checks its width against what remains before
+// it takes anything, so nothing is allocated before its length is known to
+// lie inside the input.
 #include "kx/client/network_lobby/setup.hpp"
 
 #include <algorithm>
 #include <cstring>
 
+#include <fmt/format.h>
+
+#include "kx/assets/asset_source.hpp"
 #include "kx/assets/path.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/base/utf8.hpp"
+#include "kx/client/hotseat_match/preparation/match_world.hpp"
+#include "kx/client/missions/mission_launch.hpp"
+#include "kx/client/shell/shell.hpp"
+#include "kx/client/team_import/team_import.hpp"
+#include "kx/client/terrain_editor/terrain_document.hpp"
+#include "kx/formats/option_rules.hpp"
+#include "kx/formats/reader.hpp"
 
 namespace kx::client::network_lobby {
 
@@ -71,6 +83,65 @@ std::expected<std::optional<std::vector<std::uint8_t>>, std::string> read_blob(S
     auto bytes = reader.read(*length);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     return std::optional(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+}
+
+// The whole file at `path`, and its SHA-256.
+std::expected<SetupAsset, std::string> read_and_hash(const assets::AssetSource& source, std::string_view path) {
+    auto bytes = source.read(path);
+    if (!bytes) return std::unexpected(fmt::format("{} could not be read: {}", path, assets::to_string(bytes.error())));
+    return SetupAsset{std::string(path), base::Sha256::digest(bytes->bytes)};
+}
+
+// The local copy of a file the Setup names must be the host's.
+std::expected<void, std::string> check_local_asset(const assets::AssetSource& source, const SetupAsset& asset,
+                                                   std::string_view what) {
+    auto local = read_and_hash(source, asset.path);
+    if (!local) return std::unexpected(fmt::format("The host's {} is missing here: {}", what, local.error()));
+    if (local->digest != asset.digest)
+        return std::unexpected(
+            fmt::format("Your {} ({}) differs from the host's. Both players need the same game "
+                        "data; original files are never transferred.",
+                        what, asset.path));
+    return {};
+}
+
+// A team record's name field: 66 bytes from offset 2, up to the first NUL.
+constexpr std::size_t kNameOffset = 2;
+constexpr std::size_t kNameBytes = 66;
+
+std::span<const std::uint8_t> record_name(std::span<const std::uint8_t> record) {
+    const auto field = record.subspan(kNameOffset, kNameBytes);
+    const auto end = std::ranges::find(field, std::uint8_t{0});
+    return field.first(static_cast<std::size_t>(end - field.begin()));
+}
+
+std::expected<void, std::string> check_offered_record(std::span<const std::uint8_t> record) {
+    if (record.size() != kTeamRecordBytes) return std::unexpected(std::string(kWrongRecordSizeText));
+    const auto field = record.subspan(kNameOffset, kNameBytes);
+    if (field[0] == 0 || std::ranges::find(field, std::uint8_t{0}) == field.end())
+        return std::unexpected(std::string(kUnnamedTeamText));
+    return {};
+}
+
+// A slot of the Setup as the shell's selector: the empty slot is -1; any
+// other value keeps its bits, so an index the pool cannot hold stays one.
+team_import::TeamSelectors selectors_of(const std::array<std::uint32_t, kSetupSlots>& slots) {
+    team_import::TeamSelectors out{};
+    for (std::size_t i = 0; i < kSetupSlots; ++i) out[i] = static_cast<std::int32_t>(slots[i]);
+    return out;
+}
+
+// The option scheme's container, as the option reader refuses it.
+std::expected<void, std::string> check_option_container(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kSignature = 7;
+    using formats::OptionRulesError;
+    if (bytes.size() < kSignature)
+        return std::unexpected(formats::to_string(OptionRulesError{formats::Truncated{0, kSignature, bytes.size()}}));
+    if (std::memcmp(bytes.data(), "OPTFILE", kSignature) != 0)
+        return std::unexpected(formats::to_string(OptionRulesError{OptionRulesError::WrongSignature{}}));
+    if (bytes.size() > shell::kOptionEditLimit)
+        return std::unexpected(formats::to_string(OptionRulesError{OptionRulesError::TooLarge{bytes.size()}}));
+    return {};
 }
 
 }  // namespace
@@ -157,6 +228,166 @@ std::expected<NetworkSetup, std::string> NetworkSetup::decode(std::span<const st
     if (reader.remaining() != 0) return malformed_setup();
     if (setup.terrain_recipe.has_value() != (setup.landscape.path == kEditorTerrainPath)) return malformed_setup();
     return setup;
+}
+
+std::expected<NetworkSetup, std::string> NetworkSetup::from_host_with_terrain(const HostSetupInputs& in) {
+    NetworkSetup setup;
+    if (in.landscape_path == kEditorTerrainPath) {
+        if (in.document == nullptr) return std::unexpected(std::string(kApplyTerrainText));
+        auto recipe = TerrainRecipe::for_document(in.source, *in.document);
+        if (!recipe) return std::unexpected(std::move(recipe.error()));
+        setup.terrain_recipe = std::move(recipe->first);
+        setup.landscape = std::move(recipe->second);
+    } else {
+        auto landscape = read_and_hash(in.source, in.landscape_path);
+        if (!landscape) return std::unexpected(std::move(landscape.error()));
+        setup.landscape = std::move(*landscape);
+    }
+    auto sprites = read_and_hash(in.source, in.sprite_archive_path);
+    if (!sprites) return std::unexpected(std::move(sprites.error()));
+    setup.sprite_archive = std::move(*sprites);
+
+    setup.team_pool = in.shell.team_pool;
+    setup.option_scheme = in.shell.option_bytes;
+    setup.weapon_scheme = in.shell.weapon_scheme;
+    if (in.game_choices)
+        setup.game_choices = std::vector<std::uint8_t>(in.game_choices->begin(), in.game_choices->end());
+    for (std::size_t i = 0; i < kSetupSlots; ++i)
+        setup.team_slots[i] = static_cast<std::uint32_t>(in.shell.team_selectors[i]);
+    setup.options = in.options;
+    const std::optional<std::uint32_t> entered = shell::parse_seed(in.shell.seed_text).requested();
+    setup.seed_entered = entered.has_value();
+    setup.seed = entered.value_or(in.fallback_seed);
+    if (auto encoded = setup.encode(); !encoded) return std::unexpected(std::move(encoded.error()));
+    return setup;
+}
+
+std::expected<MergedSetup, std::string> NetworkSetup::with_entered_teams(std::span<const TeamOffer> offers,
+                                                                         std::size_t team_limit) const {
+    std::vector<std::vector<std::uint8_t>> records;
+    std::vector<std::uint8_t> counts;
+    MergedSetup out{*this, {}};
+    if (team_pool) {
+        auto pool = team_import::TeamImport::from_bytes(*team_pool);
+        if (!pool) return std::unexpected(std::move(pool.error()));
+        auto selected = pool->selected(selectors_of(team_slots));
+        if (!selected) return std::unexpected(std::move(selected.error()));
+        for (std::size_t i = 0; i < selected->size(); ++i) {
+            const auto& record = (*selected)[i].record;
+            records.emplace_back(record.begin(), record.end());
+            counts.push_back(i < options.revivo_per_team.size() ? options.revivo_per_team[i] : 0);
+            out.reservations.push_back({Reservation::kNone, 0});
+        }
+    }
+    const std::uint8_t entered_count = counts.empty() ? 1 : std::max<std::uint8_t>(counts.front(), 1);
+    const std::size_t limit = std::clamp<std::size_t>(team_limit, 2, kSetupSlots);
+    const std::size_t host_teams = records.size();
+    for (const TeamOffer& offer : offers) {
+        for (const std::vector<std::uint8_t>& record : offer.records) {
+            if (records.size() >= limit) break;
+            if (auto checked = check_offered_record(record); !checked)
+                return std::unexpected(std::move(checked.error()));
+            records.push_back(record);
+            counts.push_back(entered_count);
+            out.reservations.push_back({Reservation::kEntered, offer.peer});
+        }
+    }
+    if (records.size() == host_teams) return out;
+
+    NetworkSetup& merged = out.setup;
+    const std::size_t count = records.size();
+    const std::uint8_t maximum = hotseat_match::configuration::SupportedMatchOptions::max_revivo_per_team(count);
+    std::vector<std::uint8_t> pool;
+    pool.reserve(count * kTeamRecordBytes);
+    for (std::size_t i = 0; i < kSetupSlots; ++i) {
+        if (i < count) {
+            pool.insert(pool.end(), records[i].begin(), records[i].end());
+            merged.team_slots[i] = static_cast<std::uint32_t>(i);
+            merged.options.revivo_per_team[i] = std::min<std::uint8_t>(std::max<std::uint8_t>(counts[i], 1), maximum);
+        } else {
+            merged.team_slots[i] = kEmptySlot;
+            merged.options.revivo_per_team[i] = 0;
+        }
+    }
+    merged.team_pool = std::move(pool);
+    if (merged.options.first_team >= count) merged.options.first_team = 0;
+    if (auto encoded = merged.encode(); !encoded) return std::unexpected(std::move(encoded.error()));
+    return out;
+}
+
+std::vector<std::string> NetworkSetup::team_names() const {
+    std::vector<std::string> names;
+    if (!team_pool) return names;
+    auto pool = team_import::TeamImport::from_bytes(*team_pool);
+    if (!pool) return names;
+    const std::span<const std::uint8_t> bytes = pool->pool();
+    const std::size_t records = bytes.size() / kTeamRecordBytes;
+    for (const std::uint32_t slot : team_slots) {
+        if (slot >= 0x80000000u) continue;
+        if (slot >= records) {
+            names.push_back(fmt::format("Team {}", std::uint64_t{slot} + 1));
+            continue;
+        }
+        std::string name;
+        for (const std::uint8_t byte : record_name(bytes.subspan(slot * kTeamRecordBytes, kTeamRecordBytes)))
+            base::utf8_append(name, char32_t{byte});
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::expected<shell::Shell, std::string> NetworkSetup::prepare_shell() const {
+    shell::Shell shell;
+    if (auto entered = shell.enter(0); !entered) return std::unexpected(shell::shell_error_string(entered.error()));
+    if (auto hotseat = shell.hotseat(); !hotseat) return std::unexpected(shell::shell_error_string(hotseat.error()));
+    if (game_choices)
+        if (auto r = shell.import_game_choices(*game_choices); !r) return std::unexpected(std::move(r.error()));
+    if (!team_pool) {
+        if (std::ranges::any_of(team_slots, [](std::uint32_t slot) { return slot != kEmptySlot; }))
+            return std::unexpected(std::string(kTeamsWithoutPoolText));
+    } else {
+        auto pool = team_import::TeamImport::from_bytes(*team_pool);
+        if (!pool) return std::unexpected(std::move(pool.error()));
+        if (auto r = shell.import_teams(*team_pool, selectors_of(team_slots)); !r)
+            return std::unexpected(std::move(r.error()));
+    }
+    if (option_scheme) {
+        if (auto checked = check_option_container(*option_scheme); !checked)
+            return std::unexpected(std::move(checked.error()));
+        if (auto r = shell.import_options(*option_scheme); !r) return std::unexpected(std::move(r.error()));
+    }
+    if (weapon_scheme)
+        if (auto r = shell.import_weapons(*weapon_scheme); !r) return std::unexpected(std::move(r.error()));
+    if (seed_entered)
+        if (auto r = shell.edit_seed(fmt::format("{}", seed)); !r) return std::unexpected(std::move(r.error()));
+    return shell;
+}
+
+std::expected<PreparedWorld, std::string> NetworkSetup::prepare_start(const assets::AssetSource& source) const {
+    SharedLandscape rebuilt;
+    if (terrain_recipe) {
+        auto landscape_bytes = terrain_recipe->rebuild_checked(source, landscape);
+        if (!landscape_bytes) return std::unexpected(std::move(landscape_bytes.error()));
+        rebuilt = std::move(*landscape_bytes);
+    } else if (auto checked = check_local_asset(source, landscape, "landscape"); !checked) {
+        return std::unexpected(std::move(checked.error()));
+    }
+    if (auto checked = check_local_asset(source, sprite_archive, "sprite archive"); !checked)
+        return std::unexpected(std::move(checked.error()));
+    auto shell = prepare_shell();
+    if (!shell) return std::unexpected(std::move(shell.error()));
+    auto setup = desktop::shell_setup(*shell);
+    if (!setup) return std::unexpected(std::move(setup.error()));
+
+    std::optional<std::span<const std::uint8_t>> preloaded;
+    if (rebuilt) preloaded = std::span<const std::uint8_t>(*rebuilt);
+    const hotseat_match::preparation::MatchWorldInputs inputs{
+        setup->state, setup->selection, source, landscape.path, sprite_archive.path,
+        std::nullopt, options,          seed,   preloaded,      shell->game_rule_byte};
+    auto start = hotseat_match::preparation::prepare_match_world(inputs, std::nullopt);
+    if (!start) return std::unexpected(std::move(start.error()));
+    return PreparedWorld{std::make_shared<const hotseat_match::preparation::PreparedHotseatStart>(std::move(*start)),
+                         PreparedWorld::kLocal};
 }
 
 }  // namespace kx::client::network_lobby
