@@ -51,10 +51,14 @@ std::expected<std::string, std::string> name(SetupReader& reader) {
 // The last rebuilt landscape, keyed by the SHA-256 of its recipe's encoding.
 // Never destroyed: a Setup-check worker may finish after the shell is gone.
 // The mutex is held only to compare or replace, never while generating.
+struct RebuiltTerrain {
+    SharedLandscape landscape;
+    base::Sha256Digest digest{};  // of the landscape's bytes, so a hit hashes nothing
+};
 struct RebuiltTerrainCache {
     std::mutex mutex;
     std::optional<base::Sha256Digest> key;
-    SharedLandscape landscape;
+    RebuiltTerrain entry;
 };
 
 RebuiltTerrainCache& rebuilt_terrain_cache() {
@@ -131,44 +135,57 @@ std::expected<std::pair<TerrainRecipe, SetupAsset>, std::string> TerrainRecipe::
     return std::pair{std::move(recipe), std::move(asset)};
 }
 
-std::expected<SharedLandscape, std::string> TerrainRecipe::rebuild(const assets::AssetSource& source) const {
-    if (revision != kRecipeRevision)
+namespace {
+
+// The rebuild with the digest of its bytes, which the cache keeps beside them.
+std::expected<RebuiltTerrain, std::string> rebuild_terrain(const TerrainRecipe& recipe,
+                                                           const assets::AssetSource& source) {
+    if (recipe.revision != kRecipeRevision)
         return std::unexpected(fmt::format("The host's terrain generator (revision {}) differs from this game's ({}).",
-                                           revision, kRecipeRevision));
-    auto local = terrain_generation::theme_identity(source, settings.theme);
+                                           recipe.revision, kRecipeRevision));
+    auto local = terrain_generation::theme_identity(source, recipe.settings.theme);
     if (!local) return std::unexpected("The host's terrain theme is missing here: " + local.error());
-    if (*local != theme_identity)
+    if (*local != recipe.theme_identity)
         return std::unexpected(fmt::format(
             "Your terrain theme {} differs from the host's. Both players need the same game data; original files "
             "are never transferred.",
-            settings.theme));
+            recipe.settings.theme));
 
     std::vector<std::uint8_t> encoded;
-    encode(encoded);
+    recipe.encode(encoded);
     const base::Sha256Digest key = base::Sha256::digest(encoded);
     RebuiltTerrainCache& cache = rebuilt_terrain_cache();
     {
         std::lock_guard lock(cache.mutex);
-        if (cache.key == key) return cache.landscape;
+        if (cache.key == key) return cache.entry;
     }
-    auto generated = terrain_generation::generate_landscape(source, generation_request(*this));
+    auto generated = terrain_generation::generate_landscape(source, generation_request(recipe));
     if (!generated) return std::unexpected(std::move(generated.error()));
     if (!generated->lnd || generated->lnd->empty()) return std::unexpected(std::string(kNoLandscapeText));
+    RebuiltTerrain rebuilt{generated->lnd, base::Sha256::digest(*generated->lnd)};
     {
         std::lock_guard lock(cache.mutex);
         cache.key = key;
-        cache.landscape = generated->lnd;
+        cache.entry = rebuilt;
     }
-    return generated->lnd;
+    return rebuilt;
+}
+
+}  // namespace
+
+std::expected<SharedLandscape, std::string> TerrainRecipe::rebuild(const assets::AssetSource& source) const {
+    auto rebuilt = rebuild_terrain(*this, source);
+    if (!rebuilt) return std::unexpected(std::move(rebuilt.error()));
+    return std::move(rebuilt->landscape);
 }
 
 std::expected<SharedLandscape, std::string> TerrainRecipe::rebuild_checked(const assets::AssetSource& source,
                                                                            const SetupAsset& landscape) const {
-    auto rebuilt = rebuild(source);
+    auto rebuilt = rebuild_terrain(*this, source);
     if (!rebuilt) return std::unexpected(std::move(rebuilt.error()));
-    if (landscape.path != kEditorTerrainPath || base::Sha256::digest(**rebuilt) != landscape.digest)
+    if (landscape.path != kEditorTerrainPath || rebuilt->digest != landscape.digest)
         return std::unexpected(std::string(kRebuiltDifferentlyText));
-    return rebuilt;
+    return std::move(rebuilt->landscape);
 }
 
 std::expected<std::span<const std::uint8_t>, std::string> SetupReader::read(std::size_t n) {

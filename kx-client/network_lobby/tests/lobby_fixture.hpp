@@ -80,7 +80,9 @@ inline shell::Shell sample_shell(std::string_view seed = {}) {
     EXPECT_TRUE(weapons) << (weapons ? "" : weapons.error());
     auto teams = s.import_teams(sample_file("Teams/KXTEAM.st1"), {0, 1, -1, -1, -1, -1});
     EXPECT_TRUE(teams) << (teams ? "" : teams.error());
-    if (!seed.empty()) EXPECT_TRUE(s.edit_seed(seed));
+    if (!seed.empty()) {
+        EXPECT_TRUE(s.edit_seed(seed));
+    }
     return s;
 }
 
