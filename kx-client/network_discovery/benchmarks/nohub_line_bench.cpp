@@ -1,7 +1,9 @@
-// Parsing the longest line the lobby service may send (8,191 bytes before
-// its line feed: a listing with many pairs, some quoted and escaped) beside
-// its anchor in the same program: memchr finding the line feed in the same
-// bytes, the least any reader of the line must do.
+// Parsing the longest line the lobby service may send, 8,191 bytes before
+// its line feed, beside its anchor in the same program: memchr finding the
+// line feed in the same bytes, the least any reader of the line must do.
+// The line is a listing whose last value, quoted and with spaces, fills
+// the limit; a second line of the same length made of 400 short pairs
+// shows the cost of many tokens.
 #include <cstring>
 #include <string>
 
@@ -13,40 +15,42 @@ namespace {
 
 using kx::client::network_discovery::Line;
 
-std::string longest_line() {
-    std::string line = "lobby/list|kx0000000002 lobby1_Q-z locked name=\"Friday \\\"night\\\" game\" host=Anna";
-    for (int i = 0; line.size() < 8191; ++i) {
-        line += i % 4 == 0 ? " note" + std::to_string(i) + "=\"a quoted value with spaces\""
-                           : " key" + std::to_string(i) + "=value" + std::to_string(i);
-    }
-    line.resize(8191);
-    if (line.back() == '\\' || line.back() == ' ') line.back() = 'x';
-    // Close a quote the cut may have left open.
-    std::size_t quotes = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\') {
-            ++i;
-        } else if (line[i] == '"') {
-            ++quotes;
-        }
-    }
-    if (quotes % 2 == 1) line.back() = '"';
+constexpr std::size_t kLongest = 8191;
+const std::string kHead =
+    "lobby/list|kx0000000002 lobby1_Q-z locked name=\"Friday \\\"night\\\" game\" host=Anna rules=27 protocol=11 "
+    "players=2 capacity=8 protected=0 kind=game";
+
+std::string long_value_line() {
+    std::string line = kHead + " note=\"";
+    while (line.size() < kLongest - 1) line += "a long note ";
+    line.resize(kLongest - 1);
+    return line + "\"";
+}
+
+std::string many_pairs_line() {
+    std::string line = kHead;
+    for (int i = 0; line.size() < kLongest; ++i) line += " k" + std::to_string(i) + "=v" + std::to_string(i);
+    line.resize(kLongest);
     return line;
 }
 
-void BM_NohubLineParse(benchmark::State& state) {
-    const std::string line = longest_line();
-    if (!Line::parse(line)) state.SkipWithError("the line does not parse");
+void parse_line(benchmark::State& state, const std::string& line) {
+    if (line.size() != kLongest || !Line::parse(line)) state.SkipWithError("not a longest line that parses");
     for (auto _ : state) {
         auto parsed = Line::parse(line);
         benchmark::DoNotOptimize(parsed);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
+
+void BM_NohubLineParse(benchmark::State& state) { parse_line(state, long_value_line()); }
 BENCHMARK(BM_NohubLineParse);
 
+void BM_NohubLineParseManyPairs(benchmark::State& state) { parse_line(state, many_pairs_line()); }
+BENCHMARK(BM_NohubLineParseManyPairs);
+
 void BM_NohubLineMemchrAnchor(benchmark::State& state) {
-    std::string bytes = longest_line() + "\n";
+    const std::string bytes = long_value_line() + "\n";
     for (auto _ : state) {
         benchmark::DoNotOptimize(bytes.data());
         const void* end = std::memchr(bytes.data(), '\n', bytes.size());

@@ -1,6 +1,9 @@
 // Encoding and parsing lobby-service lines, and the error's texts.
 #include "kx/client/network_discovery/line.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include <fmt/format.h>
 
 #include "kx/base/debug_text.hpp"
@@ -46,6 +49,68 @@ void append_escaped(std::string& out, std::string_view value) {
         out += escaped;
     }
 }
+
+// The next position of one character at or after a point of a walk that
+// only moves forward; the size when there is none.
+struct NextOf {
+    char c;
+    std::size_t position = 0;
+    bool known = false;
+    bool none = false;
+    std::size_t at(const char* bytes, std::size_t size, std::size_t from) {
+        if (none) return size;
+        if (known && position >= from) return position;
+        const void* found = std::memchr(bytes + from, c, size - from);
+        if (found == nullptr) {
+            none = true;
+            return size;
+        }
+        position = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+        known = true;
+        return position;
+    }
+};
+
+// The token being read. A token that holds "=" past its first character is
+// a pair whose key is the text before the first "="; it is split as the
+// characters arrive, so that a long value is copied once.
+struct TokenBuilder {
+    std::string key;
+    std::string text;  // the whole token, or the value once split
+    bool split = false;
+    bool equals_seen = false;
+
+    void append(const char* bytes, std::size_t count) {
+        if (!equals_seen && count > 0) {
+            if (const void* found = std::memchr(bytes, '=', count)) {
+                const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+                equals_seen = true;
+                if (text.size() + at > 0) {
+                    key = std::move(text);
+                    key.append(bytes, at);
+                    text.assign(bytes + at + 1, count - at - 1);
+                    split = true;
+                    return;
+                }
+            }
+        }
+        text.append(bytes, count);
+    }
+    void append(char c) { append(&c, 1); }
+
+    // Ends the token: nothing when it is empty.
+    void end(Line& line) {
+        if (split) {
+            line.pairs.emplace_back(std::move(key), std::move(text));
+        } else if (!text.empty()) {
+            line.params.push_back(std::move(text));
+        }
+        key.clear();
+        text.clear();
+        split = false;
+        equals_seen = false;
+    }
+};
 
 }  // namespace line_detail
 
@@ -123,43 +188,54 @@ std::expected<Line, DiscoveryError> Line::parse(std::string_view text) {
         line.id = head.substr(mark + 1);
     }
 
-    std::vector<std::string> tokens;
-    std::string token;
+    // Runs of plain characters are copied whole: the next space, quote and
+    // backslash are found with memchr and each position is kept until the
+    // walk passes it, so a long value costs a few scans, not a step per byte.
+    line_detail::NextOf spaces{' '};
+    line_detail::NextOf quotes{'"'};
+    line_detail::NextOf backslashes{'\\'};
+    const char* bytes = arguments.data();
+    const std::size_t size = arguments.size();
+    if (size > 0) {
+        // A listing holds about a dozen pairs; room for them at once.
+        line.params.reserve(4);
+        line.pairs.reserve(16);
+    }
+    line_detail::TokenBuilder token;
     bool quoted = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const char c = arguments[i];
-        if (c == ' ' && !quoted) {
-            if (!token.empty()) tokens.push_back(std::move(token));
-            token.clear();
+    std::size_t i = 0;
+    while (i < size) {
+        std::size_t stop = std::min(quotes.at(bytes, size, i), backslashes.at(bytes, size, i));
+        if (!quoted) stop = std::min(stop, spaces.at(bytes, size, i));
+        token.append(bytes + i, stop - i);
+        i = stop;
+        if (i == size) break;
+        const char c = bytes[i];
+        if (c == ' ') {
+            token.end(line);
+            ++i;
         } else if (c == '"') {
             quoted = !quoted;
-        } else if (c == '\\' && i + 1 < arguments.size()) {
-            const char next = arguments[++i];
-            if (next == '"') {
-                token += '"';
-            } else if (next == 'n') {
-                token += '\n';
-            } else if (next == 'r') {
-                token += '\r';
-            } else {
-                token += '\\';
-                token += next;
-            }
+            ++i;
+        } else if (i + 1 == size) {
+            token.append('\\');  // a backslash as the last character
+            ++i;
         } else {
-            token += c;
+            const char next = bytes[i + 1];
+            if (next == '"') {
+                token.append('"');
+            } else if (next == 'n') {
+                token.append('\n');
+            } else if (next == 'r') {
+                token.append('\r');
+            } else {
+                token.append(bytes + i, 2);  // the backslash and the character both
+            }
+            i += 2;
         }
     }
     if (quoted) return std::unexpected(DiscoveryError::unexpected("unterminated quote"));
-    if (!token.empty()) tokens.push_back(std::move(token));
-
-    for (std::string& t : tokens) {
-        const std::size_t equals = t.find('=');
-        if (equals != std::string::npos && equals > 0) {
-            line.pairs.emplace_back(t.substr(0, equals), t.substr(equals + 1));
-        } else {
-            line.params.push_back(std::move(t));
-        }
-    }
+    token.end(line);
     return line;
 }
 
