@@ -208,6 +208,17 @@ TEST(NohubClient, UnavailableServices) {
     EXPECT_EQ(NohubClient::connect("127.0.0.1").error().to_string(),
               "the lobby service is unavailable: 127.0.0.1: invalid socket address");
 
+    {
+        auto [lobby, client] = scripted("lobby/join", Reply::NotUtf8);
+        EXPECT_EQ(client.join("L1").error().to_string(),
+                  "the lobby service is unavailable: stream did not contain valid UTF-8");
+    }
+    {
+        auto [lobby, client] = scripted("lobby/join", Reply::Close);
+        EXPECT_EQ(client.join("L1").error().to_string(),
+                  "the lobby service is unavailable: the service closed the connection");
+    }
+
     // Silence ends in the read time-out.
     auto [lobby, client] = scripted("whereami", Reply::Silent);
     auto silent = client.whereami();

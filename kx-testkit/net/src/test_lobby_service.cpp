@@ -224,6 +224,8 @@ void TestLobbyService::State::reply(lsd::Client& client, const lsd::Request& req
         case Reply::WrongKind:
             send_line(client, request.name == "lobby/list" ? success : request.name + "|" + request.id + " x");
             return;
+        case Reply::NotUtf8: send_line(client, success + " \xFF\xFE"); return;
+        case Reply::Close: ::shutdown(client.fd, SHUT_RDWR); return;
         case Reply::Bare:
             send_line(client, request.name == "lobby/list" ? request.name + "|" + request.id : success);
             return;

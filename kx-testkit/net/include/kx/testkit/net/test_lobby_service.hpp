@@ -36,6 +36,8 @@ struct LobbyScript {
         RefusedBare,        // an error reply without parameters
         WrongKind,          // a stream line where a success is due, a success for a list
         Bare,               // a success without parameters or pairs
+        NotUtf8,            // a line of bytes that are not UTF-8
+        Close,              // the connection closed instead of a reply
     };
     // By command name ("lobby/list", ...); commands not named reply normally.
     std::map<std::string, Reply> replies;
