@@ -85,14 +85,18 @@ TEST(AdvertWorker, TheListingFollowsTheDoorWithOneLockOrUnlockPerChange) {
     worker.updates->send(update(false, 3));
     worker.updates->send(update(false, 4));
     worker.updates->send(update(true, 4));
+    // The service answers one line after another: a search made once the
+    // unlock arrived sees the listing open with the newest players.
     ASSERT_TRUE(lobby->wait_for_lines(8, 10000));
-    const auto listed = lobby->lobbies();
-    ASSERT_EQ(listed.size(), 1U);
-    EXPECT_FALSE(listed[0].locked);
+    auto searcher = network_discovery::NohubClient::connect(lobby->address());
+    auto listed = searcher->list();
+    ASSERT_TRUE(listed && listed->size() == 1U);
+    EXPECT_FALSE((*listed)[0].locked);
+    EXPECT_EQ((*listed)[0].players, 4);
     worker.leave();
-    EXPECT_EQ(lobby->commands(),
-              (Commands{"session/set-game", "lobby/create", "lobby/set-data", "lobby/set-data", "lobby/lock",
-                        "lobby/set-data", "lobby/set-data", "lobby/unlock", "lobby/delete"}));
+    EXPECT_EQ(lobby->commands(), (Commands{"session/set-game", "lobby/create", "lobby/set-data", "lobby/set-data",
+                                           "lobby/lock", "lobby/set-data", "lobby/set-data", "lobby/unlock",
+                                           "session/set-game", "lobby/list", "lobby/delete"}));
     EXPECT_TRUE(lobby->lobbies().empty());
     EXPECT_EQ(lobby->faults(), Commands{});
 }
