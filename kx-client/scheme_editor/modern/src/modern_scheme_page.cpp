@@ -156,8 +156,9 @@ void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const Sch
         if (!(list.contains(rect.min) && list.contains(rect.max))) continue;
         const std::string name = view.editor.menu.frontend_string(static_cast<std::uint16_t>(kWeaponTemplateBase + r))
                                      .value_or(formats::weapon_row_name(r));
+        const bool selected = state.weapon_row == r;
         const auto row =
-            menu::menu_marked_row(frame, ui::Id::with(in.page, "weapon", r), rect, name, true, state.weapon_row == r);
+            menu::menu_marked_row(frame, ui::Id::with(in.page, "weapon", r), rect, name, selected, selected);
         if (row.activated && state.weapon_row != r) {
             state.weapon_row = r;
             state.fields.offset = 0.0f;  // a new weapon's fields from their top
