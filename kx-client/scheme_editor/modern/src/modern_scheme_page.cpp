@@ -14,6 +14,7 @@
 
 #include "kx/base/ascii.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_menu/dialog_templates.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/menu/workshop_page.hpp"
 #include "kx/client/menu_kit/menu_dialog_widgets.hpp"
@@ -88,7 +89,7 @@ menu::SchemeValueControl option_control(const ModernSchemeView& view, const Opti
                                       word.maximum, *value};
         case OptionControl::Toggle:
             if (*value == 0 || *value == 1) return menu::SchemeToggle{label, *value == 1};
-            return menu::SchemeNote{label, fmt::format("{} (raw)", *value)};
+            return menu::SchemeNote{label, fmt::format("{}", *value)};
         case OptionControl::Choice: {
             menu::SchemeChoice choice{label, option_choice_text(word.word, *value), *value, {}};
             for (std::int32_t v = word.minimum; v <= word.maximum; ++v)
@@ -172,7 +173,15 @@ void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const Sch
     const float offset = menu::menu_scroll_offset(state.fields, frame, fields);
     const float height = 2.6f * u;
     float y = fields.min.y - offset;
-    for (const std::uint8_t w : weapon_field_words(r, weapon_template_of(view.editor.menu, r))) {
+    const frontend_menu::DialogTemplate* dialog = weapon_template_of(view.editor.menu, r);
+    // A check box shows on or off only where the weapon's template draws
+    // a two-state box (or there is no template).
+    const auto two_state = [&](std::uint16_t control) {
+        if (!dialog) return true;
+        const auto it = dialog->check_states.find(control);
+        return it != dialog->check_states.end() && it->second == 2;
+    };
+    for (const std::uint8_t w : weapon_field_words(r, dialog)) {
         const WeaponFieldControl* entry = weapon_field_control(w);
         if (!entry) continue;
         const ui::Rect rect =
@@ -187,10 +196,10 @@ void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const Sch
             control = menu::SchemeSlider{
                 caption, weapon_control_value_text(view.editor.menu, entry->input_control, value),
                 static_cast<std::int32_t>(entry->minimum), static_cast<std::int32_t>(entry->maximum), value};
-        else if (value == 0 || value == 1)
+        else if ((value == 0 || value == 1) && two_state(entry->input_control))
             control = menu::SchemeToggle{caption, value == 1};
         else  // raw bits a box cannot show
-            control = menu::SchemeNote{caption, fmt::format("{:08X}", static_cast<std::uint32_t>(value))};
+            control = menu::SchemeNote{caption, fmt::format("0x{:08x}", static_cast<std::uint32_t>(value))};
         const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "field", r, w), rect, control, editable);
         if (!row.changed || row.value == value) continue;
         std::expected<void, std::string> done;
@@ -569,7 +578,9 @@ void modern_scheme_page(const ModernSchemeView& view, menu::MenuFrame& frame, ui
             break;
         case SchemePageAction::ToggleSaveAs:
             state.save_as_open = !state.save_as_open;
-            if (state.save_as_open && in.current_name) schemes.scheme_copy_name = *in.current_name;
+            if (!state.save_as_open) break;
+            if (in.current_name) schemes.scheme_copy_name = *in.current_name;
+            menu::move_menu_focus(frame.focus, ui::Id::with(in.page, "name"));
             break;
         case SchemePageAction::Save: save(view, frame, kind); break;
         case SchemePageAction::Apply: apply(view, kind); break;

@@ -68,6 +68,13 @@ struct PageRig : menu::testing::Hub {
         frame();
         frame();
     }
+    // A text the page reads out: a control's label or a text row's value.
+    bool shows(std::string_view text) const {
+        if (!last.accessibility_update) return false;
+        for (const auto& [id, node] : last.accessibility_update->nodes)
+            if (node.label == text || node.value == text) return true;
+        return false;
+    }
     bool disabled(ui::Id id) const {
         const auto* node = last.accessibility_update ? last.accessibility_update->find(id) : nullptr;
         return node != nullptr && node->disabled;
@@ -210,6 +217,14 @@ TEST(ModernSchemePage, WeaponListAndFields) {
     r.shell->menu.scheme_page.fields.offset = 30.0f;
     r.click(ui::Id::with(page_id(true), "weapon", std::uint8_t{3}));
     EXPECT_EQ(r.shell->menu.scheme_page.fields.offset, 0.0f);
+
+    // A check-box word no box can show reads as its 32 bits.
+    for (const auto& [word, shown] : {std::pair{2, "0x00000002"}, std::pair{-1, "0xffffffff"}}) {
+        const weapon_editor::WordEdit edit{3, 3, word};
+        ASSERT_TRUE(r.shell->schemes.weapons->edit_words({&edit, 1}));
+        r.frame();
+        EXPECT_TRUE(r.shows(std::string("Unidentified control: ") + shown)) << word;
+    }
 }
 
 content::SchemeCopy copy_of(std::string name, content::SchemeKind kind, std::vector<std::uint8_t> bytes) {
