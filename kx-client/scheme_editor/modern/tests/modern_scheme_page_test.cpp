@@ -328,6 +328,9 @@ TEST(ModernSchemePage, ChoicesAndPicks) {
         .state = r.shell->menu.scheme_page,
         .weapon_defaults = {},
         .leave_workshop = {},
+        .check_save = {},
+        .storage_available = {},
+        .remember_applied = {},
     };
     const std::vector<std::string> supplied{"User/Schemes/Wild.opt"};
     const auto labels = [](const std::vector<SchemeChoice>& choices) {
