@@ -20,6 +20,7 @@
 #include "kx/client/menu_kit/menu_dialog_widgets.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/menu_kit/menu_scroll.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
 #include "kx/client/menu_kit/workshop_state.hpp"
@@ -100,41 +101,62 @@ menu::SchemeValueControl option_control(const ModernSchemeView& view, const Opti
     return menu::SchemeAbsent{label};
 }
 
+}  // namespace
+
+std::expected<void, std::string> edit_weapon_field(weapon_editor::WeaponEditor& editor, std::uint8_t row,
+                                                   std::uint16_t control, std::int32_t value) {
+    constexpr std::uint16_t kFirst = 5001, kLast = 5171, kStep = 5;
+    if (control < kFirst || control > kLast || (control - kFirst) % kStep != 0) return {};
+    const auto word = static_cast<std::uint8_t>((control - kFirst) / kStep);
+    if (word == 4) return {};  // no field edits word 4
+    if (word == 3 || word == 14) {
+        const weapon_editor::WordEdit edit{row, word, value};
+        return editor.edit_words({&edit, 1});
+    }
+    return editor.edit_control(row, control, value);
+}
+
+namespace {
+
+// The seven groups in two columns, titled, their rows below; the edits of
+// the frame go to the editor once every row is drawn.
 void option_groups_area(const ModernSchemeView& view, menu::MenuFrame& frame, const SchemeBodyInput& in,
                         bool editable) {
     const float u = frame.u;
     menu::SchemePageState& state = view.state;
     const float offset = menu::menu_scroll_offset(state.groups, frame, in.editor);
-    const float gap = 0.6f * u;
+    const float gap = 1.2f * u;
     const float column = (in.editor.width() - gap) / 2.0f;
-    const float row_height = 2.6f * u;
     std::array<float, 2> y{in.editor.min.y - offset, in.editor.min.y - offset};
     const auto* draft = view.editor.schemes.options ? &view.editor.schemes.options->draft() : nullptr;
+    const auto inside = [&](ui::Rect r) { return in.editor.contains(r.min) && in.editor.contains(r.max); };
+    std::vector<content::OptionWordEdit> edits;
     for (const OptionGroup& group : option_groups()) {
-        const std::size_t c = group.number <= 3 ? 0 : 1;
+        const std::size_t c = group.number <= 3 ? 0 : 1;  // groups 1 to 3 on the left
         const float x = in.editor.min.x + static_cast<float>(c) * (column + gap);
-        const ui::Rect title = ui::Rect::from_min_size({x, y[c]}, {column, 1.8f * u});
-        if (in.editor.contains(title.min) && in.editor.contains(title.max))
-            menu::editor_value_note(frame.ui, title, option_group_title(view.editor.menu, group), false, u);
-        y[c] += 2.0f * u;
+        const ui::Rect title = ui::Rect::from_min_size({x, y[c]}, {column, 1.5f * u});
+        if (inside(title))
+            menu::paint_menu_caps(frame.ui.painter(), option_group_title(view.editor.menu, group), menu::kInk,
+                                  title.min, u);
+        y[c] += 1.5f * u;
         for (const std::uint8_t w : option_group_words(group.number)) {
             const OptionWord& word = option_word_table()[w];
-            const ui::Rect rect = ui::Rect::from_min_size({x, y[c]}, {column, row_height - 0.2f * u});
-            y[c] += row_height;
-            if (!(in.editor.contains(rect.min) && in.editor.contains(rect.max))) continue;
+            const ui::Rect rect = ui::Rect::from_min_size({x, y[c]}, {column, 2.0f * u});
+            y[c] += 2.3f * u;
+            if (!inside(rect)) continue;
             const std::optional<std::int32_t> value = draft ? option_word_value(*draft, w) : std::nullopt;
-            const bool present = value.has_value();
-            const std::int32_t current = value.value_or(0);
-            const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "option", w), rect,
-                                                    option_control(view, word, value), editable && present);
-            if (!row.changed || !present || row.value == current) continue;
-            const content::OptionWordEdit edit{w, row.value};
-            if (auto done = view.editor.schemes.options->edit({&edit, 1}); !done)
-                view.editor.schemes.notice = std::move(done.error());
+            const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "option", std::uint16_t{w}), rect,
+                                                    option_control(view, word, value), editable && value.has_value());
+            if (row.changed && value && row.value != *value) edits.push_back({w, row.value});
         }
+        y[c] += 0.7f * u;
     }
     const float content = std::max(y[0], y[1]) + offset - in.editor.min.y;
     menu::menu_scroll_bar(state.groups, frame.ui.painter(), in.editor, u, content);
+    if (!view.editor.worker_idle() || !view.editor.schemes.options) return;
+    for (const content::OptionWordEdit& edit : edits)
+        if (auto done = view.editor.schemes.options->edit({&edit, 1}); !done)
+            view.editor.schemes.notice = std::move(done.error());
 }
 
 const frontend_menu::DialogTemplate* weapon_template_of(const frontend::MenuPanel& menu, std::uint8_t row) {
@@ -143,35 +165,47 @@ const frontend_menu::DialogTemplate* weapon_template_of(const frontend::MenuPane
     return it == menu.bundle->dialogs->end() ? nullptr : &it->second;
 }
 
+// The weapon list on the left, the chosen weapon's name and its fields
+// beside it; the edits of the frame go to the editor once all are drawn.
 void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const SchemeBodyInput& in, bool editable) {
     const float u = frame.u;
     menu::SchemePageState& state = view.state;
-    const float list_width = std::min(14.0f * u, in.editor.width() * 0.35f);
-    const ui::Rect list = ui::Rect::from_min_size(in.editor.min, {list_width, in.editor.height()});
-    const ui::Rect fields = ui::Rect::from_min_max({list.max.x + 0.8f * u, in.editor.min.y}, in.editor.max);
-    const float row_height = 2.0f * u;
+    const ui::Rect list =
+        ui::Rect::from_min_size(in.editor.min, {std::min(12.0f * u, in.editor.width()), in.editor.height()});
     const float list_offset = menu::menu_scroll_offset(state.weapon_list, frame, list);
+    const auto weapon_name = [&](std::uint8_t r) {
+        return view.editor.menu.frontend_string(static_cast<std::uint16_t>(kWeaponTemplateBase + r))
+            .value_or(formats::weapon_row_name(r));
+    };
     for (std::uint8_t r = 0; r < kWeaponRows; ++r) {
-        const ui::Rect rect = ui::Rect::from_min_size({list.min.x, list.min.y - list_offset + r * row_height},
-                                                      {list_width - 0.6f * u, row_height - 0.2f * u});
+        const ui::Rect rect = ui::Rect::from_min_size({list.min.x, list.min.y - list_offset + r * 2.0f * u},
+                                                      {list.width() - 0.6f * u, 1.85f * u});
         if (!(list.contains(rect.min) && list.contains(rect.max))) continue;
-        const std::string name = view.editor.menu.frontend_string(static_cast<std::uint16_t>(kWeaponTemplateBase + r))
-                                     .value_or(formats::weapon_row_name(r));
         const bool selected = state.weapon_row == r;
         const auto row =
-            menu::menu_marked_row(frame, ui::Id::with(in.page, "weapon", r), rect, name, selected, selected);
+            menu::menu_marked_row(frame, ui::Id::with(in.page, "weapon", r), rect, weapon_name(r), selected, selected);
         if (row.activated && state.weapon_row != r) {
             state.weapon_row = r;
             state.fields.offset = 0.0f;  // a new weapon's fields from their top
         }
     }
-    menu::menu_scroll_bar(state.weapon_list, frame.ui.painter(), list, u, kWeaponRows * row_height);
+    menu::menu_scroll_bar(state.weapon_list, frame.ui.painter(), list, u, kWeaponRows * 2.0f * u);
 
     weapon_editor::WeaponEditor* editor = view.editor.schemes.weapons ? &*view.editor.schemes.weapons : nullptr;
     if (!editor) return;
     const std::uint8_t r = std::min<std::uint8_t>(state.weapon_row, kWeaponRows - 1);
+    const float left = list.max.x + 1.6f * u;
+    if (left < in.editor.max.x) {
+        const std::string heading = weapon_name(r);
+        const menu::MenuTextStyle style = menu::MenuTextStyle::heading();
+        const float room = in.editor.max.x - left;
+        float size = 1.5f * u;
+        while (size > 8.0f && menu::measure_menu_text(frame.ui.ctx(), heading, style, size).x > room) size -= 1.0f;
+        (void)menu::paint_menu_text(frame.ui.painter(), heading, style, left, in.editor.min.y, size);
+    }
+    const ui::Rect fields = ui::Rect::from_min_max({left, std::min(in.editor.max.y, in.editor.min.y + 2.4f * u)},
+                                                   {std::max(left, in.editor.max.x), in.editor.max.y});
     const float offset = menu::menu_scroll_offset(state.fields, frame, fields);
-    const float height = 2.6f * u;
     float y = fields.min.y - offset;
     const frontend_menu::DialogTemplate* dialog = weapon_template_of(view.editor.menu, r);
     // A check box shows on or off only where the weapon's template draws
@@ -181,12 +215,12 @@ void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const Sch
         const auto it = dialog->check_states.find(control);
         return it != dialog->check_states.end() && it->second == 2;
     };
+    std::vector<std::pair<std::uint16_t, std::int32_t>> edits;
     for (const std::uint8_t w : weapon_field_words(r, dialog)) {
         const WeaponFieldControl* entry = weapon_field_control(w);
         if (!entry) continue;
-        const ui::Rect rect =
-            ui::Rect::from_min_size({fields.min.x, y}, {fields.width() - 0.6f * u, height - 0.2f * u});
-        y += height;
+        const ui::Rect rect = ui::Rect::from_min_size({fields.min.x, y}, {fields.width() - 0.6f * u, 2.1f * u});
+        y += 2.4f * u;
         if (!(fields.contains(rect.min) && fields.contains(rect.max))) continue;
         const std::int32_t value = weapon_word(editor->draft(), r, w);
         const std::string caption = view.editor.menu.frontend_string(entry->caption_control)
@@ -200,25 +234,15 @@ void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const Sch
             control = menu::SchemeToggle{caption, value == 1};
         else  // raw bits a box cannot show
             control = menu::SchemeNote{caption, fmt::format("0x{:08x}", static_cast<std::uint32_t>(value))};
-        const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "field", r, w), rect, control, editable);
-        if (!row.changed || row.value == value) continue;
-        std::expected<void, std::string> done;
-        if (entry->check_box) {
-            const weapon_editor::WordEdit edit{r, w, row.value};
-            done = editor->edit_words({&edit, 1});
-        } else {
-            done = editor->edit_control(r, entry->input_control, row.value);
-        }
-        if (!done) view.editor.schemes.notice = std::move(done.error());
+        const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "weapon-field", r, entry->input_control),
+                                                rect, control, editable);
+        if (row.changed && row.value != value) edits.emplace_back(entry->input_control, row.value);
     }
     menu::menu_scroll_bar(state.fields, frame.ui.painter(), fields, u, y + offset - fields.min.y);
-}
-
-std::string status_text(const ModernSchemeView& view, SchemeKind kind) {
-    if (!view.editor.schemes.notice.empty()) return view.editor.schemes.notice;
-    const bool weapons = kind == SchemeKind::Weapons;
-    if (weapons ? !view.editor.schemes.weapons : !view.editor.schemes.options) return "Choose a scheme to begin.";
-    return weapons ? "Edit the weapon options." : "Edit the game options.";
+    if (!view.editor.worker_idle()) return;
+    for (const auto& [control, value] : edits)
+        if (auto done = edit_weapon_field(*editor, r, control, value); !done)
+            view.editor.schemes.notice = std::move(done.error());
 }
 
 void pick(const ModernSchemeView& view, SchemeKind kind, const SchemeChoice& choice) {
@@ -402,10 +426,17 @@ std::optional<SchemePageAction> scheme_page_body(const ModernSchemeView& view, m
         action = SchemePageAction::Confirm;
 
     const bool editable = in.has_draft && idle;
-    if (in.kind == SchemeKind::Options)
+    if (!in.has_draft) {
+        const std::string_view text = in.busy ? "Loading…" : "Choose a scheme to begin.";
+        const menu::MenuTextStyle style = menu::MenuTextStyle::body(menu::kInk);
+        const ui::Vec2 size = menu::measure_menu_text(frame.ui.ctx(), text, style, 1.1f * u);
+        const ui::Pos2 at{in.editor.center().x - size.x / 2.0f, in.editor.center().y - size.y / 2.0f};
+        (void)menu::paint_menu_text(frame.ui.painter(), text, style, at.x, at.y, 1.1f * u);
+    } else if (in.kind == SchemeKind::Options) {
         option_groups_area(view, frame, in, editable);
-    else
+    } else {
         weapon_area(view, frame, in, editable);
+    }
 
     if (in.save_as_open && in.name_row.height() > 0.0f) {
         const ui::Rect row = in.name_row;
@@ -421,7 +452,7 @@ std::optional<SchemePageAction> scheme_page_body(const ModernSchemeView& view, m
                 .activated)
             action = SchemePageAction::Save;
     }
-    menu::editor_value_note(frame.ui, in.status, status_text(view, in.kind), in.busy, u);
+    menu::editor_value_note(frame.ui, in.status, view.editor.schemes.notice, in.busy, u);
 
     // Bottom bar: Save as…, Cancel and Apply.
     const ui::Rect bottom = in.bottom_bar;

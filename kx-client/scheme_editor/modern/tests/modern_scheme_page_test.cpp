@@ -121,7 +121,7 @@ TEST(ModernSchemePage, WorkshopOptionsFromDefaultToApply) {
     ASSERT_TRUE(r.shell->schemes.options);
     EXPECT_EQ(r.shell->schemes.options->draft(), defaults());
     const std::int32_t turn = r.option_word(0);
-    r.click(ui::Id::with(page_id(false), "option", std::uint8_t{0}));
+    r.click(ui::Id::with(page_id(false), "option", std::uint16_t{0}));
     r.key(ui::Key::ArrowRight);
     EXPECT_GT(r.option_word(0), turn);
     EXPECT_EQ(r.shell->schemes.options->undo_drafts().size(), 1u);
@@ -129,7 +129,7 @@ TEST(ModernSchemePage, WorkshopOptionsFromDefaultToApply) {
     EXPECT_TRUE(r.labelled("Scheme: Custom")) << "an edited draft is no longer the defaults";
     r.click(ui::Id::with(page_id(false), "undo"));
     EXPECT_EQ(r.option_word(0), turn);
-    r.click(ui::Id::with(page_id(false), "option", std::uint8_t{0}));
+    r.click(ui::Id::with(page_id(false), "option", std::uint16_t{0}));
     r.key(ui::Key::ArrowRight);
     const std::int32_t stepped = r.option_word(0);
     r.click(ui::Id::with(page_id(false), "apply"));
@@ -143,7 +143,7 @@ TEST(ModernSchemePage, WorkshopOptionsFromDefaultToApply) {
 // keeps page and draft; Discard drops the edits and shows the setup; Apply
 // hands the draft to the setup. Without changes Escape leaves at once.
 TEST(ModernSchemePage, FromPlayEscapeAsksAndApplyReturnsWithTheDraft) {
-    const ui::Id stockpiling = ui::Id::with(page_id(false), "option", std::uint8_t{22});
+    const ui::Id stockpiling = ui::Id::with(page_id(false), "option", std::uint16_t{22});
     {
         PageRig r;
         r.open_from_setup(EditorKind::Options);
@@ -210,7 +210,7 @@ TEST(ModernSchemePage, WeaponListAndFields) {
     r.click(ui::Id::with(page_id(true), "weapon", std::uint8_t{2}));
     EXPECT_EQ(r.shell->menu.scheme_page.weapon_row, 2);
     r.shell->menu.scheme_page.fields.offset = 0.0f;
-    r.click(ui::Id::with(page_id(true), "field", std::uint8_t{2}, std::uint8_t{1}));
+    r.click(ui::Id::with(page_id(true), "weapon-field", std::uint8_t{2}, std::uint16_t{5006}));
     r.key(ui::Key::ArrowRight);
     EXPECT_EQ(weapon_word(r.shell->schemes.weapons->draft(), 2, 1), 2);
     EXPECT_EQ(r.shell->schemes.weapons->undo_drafts().size(), 1u);
@@ -224,6 +224,33 @@ TEST(ModernSchemePage, WeaponListAndFields) {
         ASSERT_TRUE(r.shell->schemes.weapons->edit_words({&edit, 1}));
         r.frame();
         EXPECT_TRUE(r.shows(std::string("Unidentified control: ") + shown)) << word;
+    }
+}
+
+// Edits by input control: the check-box words whole, the sliders through
+// their range check, and ids of no field ignored.
+TEST(ModernSchemePage, WeaponEditsGoByControlId) {
+    auto editor = weapon_editor::WeaponEditor::from_bytes(weapons_all(1)).value();
+    struct Case {
+        std::uint16_t control;
+        std::int32_t value;
+        bool accepted;
+        std::uint8_t word;  // the word that changes, 35 for none
+    };
+    for (const Case& c : std::vector<Case>{{5016, 7, true, 3},  // check box: whole word, any bits
+                                           {5071, -1, true, 14},
+                                           {5006, 9, true, 1},     // Weapon delay, 0..9
+                                           {5006, 10, false, 35},  // refused by its range
+                                           {5021, 3, true, 35},    // word 4 has no field
+                                           {5007, 3, true, 35},    // a readout, not an input
+                                           {5176, 3, true, 35},
+                                           {5000, 3, true, 35}}) {
+        const auto before = editor.draft();
+        const auto done = edit_weapon_field(editor, 6, c.control, c.value);
+        EXPECT_EQ(done.has_value(), c.accepted) << c.control;
+        for (std::uint8_t w = 0; w < kWeaponWords; ++w)
+            EXPECT_EQ(weapon_word(editor.draft(), 6, w), w == c.word ? c.value : weapon_word(before, 6, w))
+                << c.control << " word " << int(w);
     }
 }
 
@@ -253,7 +280,7 @@ TEST(ModernSchemePage, SaveAsSavesAndAsksBeforeReplacing) {
     EXPECT_TRUE(r.labelled("Scheme: Calm"));
     const std::vector<std::uint8_t> first = r.shell->schemes.options->draft();
 
-    r.click(ui::Id::with(page_id(false), "option", std::uint8_t{22}));
+    r.click(ui::Id::with(page_id(false), "option", std::uint16_t{22}));
     r.frame();
     EXPECT_TRUE(r.labelled("Scheme: Custom"));
     r.click(option_id("save-as"));
@@ -434,7 +461,7 @@ TEST(ModernSchemePage, WorkshopApplyWritesTheBattleSetup) {
         r.settle();
         r.click(option_id("picker"));
         r.press("Default");
-        r.click(ui::Id::with(page_id(false), "option", std::uint8_t{22}));
+        r.click(ui::Id::with(page_id(false), "option", std::uint16_t{22}));
         const std::vector<std::uint8_t> draft = r.shell->schemes.options->draft();
         r.click(option_id("apply"));
         r.frame();

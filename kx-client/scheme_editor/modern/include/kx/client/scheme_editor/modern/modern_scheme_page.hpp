@@ -23,6 +23,10 @@ struct MenuFrame;
 struct SchemePageState;
 }  // namespace kx::client::menu
 
+namespace kx::client::weapon_editor {
+class WeaponEditor;
+}
+
 namespace kx::client::scheme_editor::modern {
 
 // One entry of the choose-a-scheme list.
@@ -70,6 +74,12 @@ std::optional<std::string> current_scheme_name(const content::SchemeStorage& sch
 // "Choose a scheme" without one.
 std::string scheme_field_text(const std::optional<std::string>& current, bool has_draft, bool dirty,
                               const std::optional<std::string>& remembered);
+
+// A weapon field's edit by its input control: the two check-box words as
+// whole words, every other field through its range check; an id that
+// edits no field (word 4's, or none of the fields') changes nothing.
+[[nodiscard]] std::expected<void, std::string> edit_weapon_field(weapon_editor::WeaponEditor& editor, std::uint8_t row,
+                                                                 std::uint16_t control, std::int32_t value);
 
 // The facts the body draws from, and where.
 struct SchemeBodyInput {
