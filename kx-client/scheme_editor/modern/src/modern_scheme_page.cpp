@@ -80,19 +80,19 @@ std::size_t characters(std::string_view text) {
 
 // The option word's row control: its slider, toggle or choice, a note for
 // a value its control cannot show, and absent for a word the draft lacks.
-menu::SchemeValueControl option_control(const ModernSchemeView& view, const OptionWord& word,
-                                        const std::optional<std::int32_t>& value) {
+menu::SchemeValueControl option_control(const ModernSchemeView& view, const OptionWord& word, bool present,
+                                        std::int32_t value) {
     const std::string label = option_label(view.editor.menu, word);
-    if (!value) return menu::SchemeAbsent{label};
+    if (!present) return menu::SchemeAbsent{label};
     switch (word.kind) {
         case OptionControl::Slider:
-            return menu::SchemeSlider{label, option_readout_text(view.editor.menu, word.control, *value), word.minimum,
-                                      word.maximum, *value};
+            return menu::SchemeSlider{label, option_readout_text(view.editor.menu, word.control, value), word.minimum,
+                                      word.maximum, value};
         case OptionControl::Toggle:
-            if (*value == 0 || *value == 1) return menu::SchemeToggle{label, *value == 1};
-            return menu::SchemeNote{label, fmt::format("{}", *value)};
+            if (value == 0 || value == 1) return menu::SchemeToggle{label, value == 1};
+            return menu::SchemeNote{label, fmt::format("{}", value)};
         case OptionControl::Choice: {
-            menu::SchemeChoice choice{label, option_choice_text(word.word, *value), *value, {}};
+            menu::SchemeChoice choice{label, option_choice_text(word.word, value), value, {}};
             for (std::int32_t v = word.minimum; v <= word.maximum; ++v)
                 if (auto name = option_choice_name(word.word, v)) choice.options.push_back({v, std::string(*name)});
             return choice;
@@ -144,10 +144,12 @@ void option_groups_area(const ModernSchemeView& view, menu::MenuFrame& frame, co
             const ui::Rect rect = ui::Rect::from_min_size({x, y[c]}, {column, 2.0f * u});
             y[c] += 2.3f * u;
             if (!inside(rect)) continue;
-            const std::optional<std::int32_t> value = draft ? option_word_value(*draft, w) : std::nullopt;
+            const std::optional<std::int32_t> read = draft ? option_word_value(*draft, w) : std::nullopt;
+            const bool present = read.has_value();
+            const std::int32_t value = read.value_or(0);
             const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "option", std::uint16_t{w}), rect,
-                                                    option_control(view, word, value), editable && value.has_value());
-            if (row.changed && value && row.value != *value) edits.push_back({w, row.value});
+                                                    option_control(view, word, present, value), editable && present);
+            if (row.changed && present && row.value != value) edits.push_back({w, row.value});
         }
         y[c] += 0.7f * u;
     }
