@@ -657,6 +657,9 @@ public:
     updates::Updates updates;
     bool censor = true;
     std::optional<BattleSetup> restored_setup;
+    // The option and weapon schemes last applied from the workshop, for the
+    // coming battles.
+    std::array<std::optional<std::vector<std::uint8_t>>, 2> workshop_schemes;
     MultiplayerState multiplayer;
     GameFileNames file_names;
     ResourceViewerInputs resource_viewer;
