@@ -197,7 +197,11 @@ std::expected<std::vector<std::uint8_t>, NetworkMatchError> NetworkMatch::canoni
 std::expected<net::Digest, NetworkMatchError> NetworkMatch::canonical_digest() const {
     auto bytes = canonical_bytes();
     if (!bytes) return std::unexpected(bytes.error());
-    return base::Sha256::digest(*bytes);
+    const net::Digest digest = base::Sha256::digest(*bytes);
+    // The next snapshot writes into this one's storage, which then needs no
+    // fresh pages.
+    if (cache_) cache_->spare_bytes = std::move(*bytes);
+    return digest;
 }
 
 net::Digest NetworkMatch::session_of(const net::Digest& canonical) const {

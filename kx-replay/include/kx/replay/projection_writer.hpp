@@ -58,11 +58,10 @@ public:
     // Appends the low N bytes of `value`, least significant first.
     template <std::size_t N>
     void append_le(std::uint64_t value) {
-        // One resize and plain stores: a snapshot appends thousands of these.
-        const std::size_t at = bytes_.size();
-        bytes_.resize(at + N);
-        std::uint8_t* out = bytes_.data() + at;
-        for (std::size_t i = 0; i < N; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        // Plain stores into the reserved storage: a snapshot appends
+        // thousands of these, and a resize is an out-of-line call that
+        // zeroes the bytes first.
+        for (std::size_t i = 0; i < N; ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }
     // Enters a field at the current end; only while recording.
     void enter(std::string name, std::uint64_t length) {
