@@ -153,7 +153,8 @@ inline terrain::GenerationRequest generation_request(const MatchCase& c) {
 // players), imported in that order.
 inline std::expected<desktop::ShellSetup, std::string> shell_setup_of(const assets::NativeDirectory& directory,
                                                                       shell::Shell& shell,
-                                                                      std::array<bool, 2> computer = {true, true}) {
+                                                                      std::array<bool, 2> computer = {true, true},
+                                                                      std::int32_t round_minutes = kRoundMinutes) {
     auto options = read_file(directory, kOptionScheme);
     auto weapons = read_file(directory, kWeaponScheme);
     auto pool = read_file(directory, kTeamPool);
@@ -163,7 +164,7 @@ inline std::expected<desktop::ShellSetup, std::string> shell_setup_of(const asse
     const auto word = [&](std::size_t w, std::int32_t value) {
         base::store_u32le(options->data() + 7 + 4 * w, static_cast<std::uint32_t>(value));
     };
-    word(kRoundMinutesWord, kRoundMinutes);
+    word(kRoundMinutesWord, round_minutes);
     word(kTurnSecondsWord, kTurnSeconds);
     word(kWaterRiseWord, kWaterRisePixels);
     if (pool->size() != 2 * formats::kTeamRecordSize) return std::unexpected(std::string("the sample has two teams"));
@@ -206,12 +207,13 @@ inline preparation::WorkerInputs worker_inputs(const desktop::ShellSetup& setup,
 // Steps 1 to 3: from an empty folder `root` (or one holding the sample) to
 // the built runtime; `services`, when given, are what the program's builder
 // hands the runtime in place of its defaults (a benchmark's clock);
-// `computer` says which of the two teams a computer plays, and each team
-// has `revivo_per_team` revivo.
+// `computer` says which of the two teams a computer plays, each team has
+// `revivo_per_team` revivo, and the round lasts `round_minutes` before
+// sudden death (a benchmark's longer match).
 inline std::expected<PreparedMatch, std::string> prepare_match(
     const MatchCase& c, const std::filesystem::path& root, bool write = true,
     std::function<hotseat_match::runtime::RuntimeServices()> services = {}, std::array<bool, 2> computer = {true, true},
-    std::uint8_t revivo_per_team = kRevivoPerTeam) {
+    std::uint8_t revivo_per_team = kRevivoPerTeam, std::int32_t round_minutes = kRoundMinutes) {
     auto found = discover(root, write);
     if (!found) return std::unexpected(found.error());
     auto terrain = terrain_generation::generate_landscape(*found->directory, generation_request(c));
@@ -221,7 +223,7 @@ inline std::expected<PreparedMatch, std::string> prepare_match(
             fmt::format("terrain generation made cavern {} without or with LND bytes", terrain->output->cavern));
 
     shell::Shell shell;
-    auto setup = shell_setup_of(*found->directory, shell, computer);
+    auto setup = shell_setup_of(*found->directory, shell, computer, round_minutes);
     if (!setup) return std::unexpected("setup: " + setup.error());
     preparation::WorkerInputs in = worker_inputs(*setup, *found, *terrain, c, revivo_per_team);
     if (services) in.builder = std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>(std::move(services));
