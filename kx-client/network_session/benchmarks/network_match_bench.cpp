@@ -23,13 +23,13 @@ using namespace testing;
 // The sample match with a longer round before sudden death: the tests'
 // match ends near tick 14,500, this one lasts past the 30,000 ticks of the
 // history.
-inline constexpr std::int32_t kLongRoundMinutes = 6;
+inline constexpr end_to_end::MatchTiming kLongMatch{6, end_to_end::kTurnSeconds};
 
 const std::shared_ptr<const hotseat_match::preparation::PreparedHotseatStart>& long_start() {
     static const auto start = [] {
         testkit::TempDir temp;
-        auto match = end_to_end::prepare_match(end_to_end::kLandscape, temp.path(), true, {}, {false, true}, 1,
-                                               kLongRoundMinutes);
+        auto match =
+            end_to_end::prepare_match(end_to_end::kLandscape, temp.path(), true, {}, {false, true}, 1, kLongMatch);
         if (!match) std::fprintf(stderr, "long match: %s\n", match.error().c_str());
         const auto* kept = match ? match->kept_start() : nullptr;
         return kept != nullptr ? *kept : nullptr;
