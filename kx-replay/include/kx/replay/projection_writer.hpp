@@ -45,32 +45,52 @@ public:
     }
 
     bool recording() const { return recording_; }
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    // The stream so far (the small fields still staged are moved in first).
+    const std::vector<std::uint8_t>& bytes() const {
+        flush();
+        return bytes_;
+    }
+    std::size_t size() const { return bytes_.size() + staged_; }
     const std::vector<ProjectionField>& fields() const { return fields_; }
-    std::vector<std::uint8_t> take_bytes() { return std::move(bytes_); }
+    std::vector<std::uint8_t> take_bytes() {
+        flush();
+        return std::move(bytes_);
+    }
     std::vector<ProjectionField> take_fields() { return std::move(fields_); }
 
     // Appends bytes that belong to the field just entered.
     void append(std::span<const std::uint8_t> bytes) {
+        flush();
         // Copied in place: a resize would first zero the terrain's rows.
         bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     }
     // Appends the low N bytes of `value`, least significant first.
     template <std::size_t N>
     void append_le(std::uint64_t value) {
-        // Plain stores into the reserved storage: a snapshot appends
-        // thousands of these, and a resize is an out-of-line call that
-        // zeroes the bytes first.
-        for (std::size_t i = 0; i < N; ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        // A snapshot appends thousands of these: they are stored into a
+        // small stage, which goes into the stream in one copy when it is
+        // full or the stream is read.
+        if (staged_ + N > stage_.size()) [[unlikely]]
+            flush();
+        for (std::size_t i = 0; i < N; ++i) stage_[staged_ + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        staged_ += N;
     }
     // Enters a field at the current end; only while recording.
     void enter(std::string name, std::uint64_t length) {
-        fields_.push_back(ProjectionField{std::move(name), bytes_.size(), length});
+        fields_.push_back(ProjectionField{std::move(name), size(), length});
     }
 
 private:
+    // A writer belongs to one thread: reading its stream may move the stage in.
+    void flush() const {
+        bytes_.insert(bytes_.end(), stage_.begin(), stage_.begin() + static_cast<std::ptrdiff_t>(staged_));
+        staged_ = 0;
+    }
+
     bool recording_;
-    std::vector<std::uint8_t> bytes_;
+    mutable std::vector<std::uint8_t> bytes_;
+    mutable std::array<std::uint8_t, 512> stage_;
+    mutable std::size_t staged_ = 0;
     std::vector<ProjectionField> fields_;
 };
 
