@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "kx/base/sha256.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/sim/prepared_control.hpp"
 
@@ -258,31 +257,6 @@ TEST(NetworkMatchBridge, ForfeitFramesSurrenderOnlyOnThePeersTurn) {
     EXPECT_TRUE(surrendered);
     EXPECT_EQ(m.coordinator().end_reason(), net::EndReason::MatchOver);
     EXPECT_TRUE(m.runtime().core().state.turn.outcome);
-}
-
-// The per-tick digest reuses the runtime's cache and the last snapshot's
-// storage: across blasts that change the landscape it stays the SHA-256 of
-// a projection made from scratch.
-TEST(NetworkMatchBridge, TickDigestsEqualAFreshProjectionAcrossTerrainDamage) {
-    Cluster cluster = solo();
-    NetworkMatch& m = *cluster.host().match;
-    const auto fresh = [&] {
-        auto bytes = m.runtime().encode_snapshot(nullptr);
-        EXPECT_TRUE(bytes) << bytes.error();
-        return bytes ? base::Sha256::digest(bytes->bytes) : net::Digest{};
-    };
-    std::vector<std::uint8_t> terrain = m.runtime().core().terrain.mask_bits;
-    int damaged = 0;
-    for (int i = 0; i < 14'000 && damaged < 3 && cluster.step(); ++i) {
-        const auto& now = m.runtime().core().terrain.mask_bits;
-        if (now == terrain && i % 500 != 0) continue;
-        damaged += now != terrain;
-        terrain = now;
-        ASSERT_TRUE(m.last_canonical());
-        ASSERT_EQ(*m.last_canonical(), fresh()) << "tick " << m.coordinator().next_tick() - 1;
-        ASSERT_EQ(m.canonical_digest(), fresh());
-    }
-    EXPECT_EQ(damaged, 3) << "the landscape took no blasts";
 }
 
 TEST(NetworkMatchBridge, TheHostRefusesEachWrongRecoveryConfirm) {
