@@ -113,8 +113,10 @@ std::string field_name(const ProjectionWriter& writer, fmt::format_string<Args..
 class FieldName {
 public:
     template <std::size_t N>
-    FieldName(const char (&fixed)[N]) : fixed_(fixed, N - 1) {}                    // NOLINT: literals are names
-    FieldName(std::string&& owned) : owned_(std::move(owned)), is_owned_(true) {}  // NOLINT
+    FieldName(const char (&fixed)[N]) : fixed_(fixed, N - 1) {}  // NOLINT: literals are names
+    // A formed name is borrowed, not moved: the temporary it is lives to the
+    // end of the call that writes the field, and an unnamed run forms none.
+    FieldName(std::string&& owned) : owned_(&owned) {}  // NOLINT
     // A fixed name held elsewhere (a table of suffixes), as a literal is.
     static FieldName fixed(std::string_view name) { return FieldName(name, 0); }
 
@@ -130,8 +132,7 @@ private:
     FieldName(std::string_view fixed, int) : fixed_(fixed) {}
 
     std::string_view fixed_;
-    std::string owned_;
-    bool is_owned_ = false;
+    std::string* owned_ = nullptr;
 };
 
 // Typed appends: each value by explicit little-endian byte stores.
