@@ -90,6 +90,8 @@ void BM_TwelveAgreedTicks(benchmark::State& state) {
 }
 BENCHMARK(BM_TwelveAgreedTicks)->Unit(benchmark::kMillisecond);
 
+// The tick's digest as the bridge takes it: the snapshot hashed as it is
+// written, beside the two parts below (the snapshot's bytes, their SHA-256).
 void BM_CanonicalDigest(benchmark::State& state) {
     NetworkMatch m = started_host();
     for (int i = 0; i < 500; ++i) (void)agree_one(m);
