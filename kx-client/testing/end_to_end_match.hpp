@@ -78,6 +78,13 @@ inline constexpr std::int32_t kWaterRisePixels = 32;
 inline constexpr std::size_t kCpuWordOffset = 384;
 inline constexpr std::uint32_t kComputerSkill = 100;
 
+// The round and turn lengths the option scheme is set to: a benchmark's
+// longer match or a test's shorter one.
+struct MatchTiming {
+    std::int32_t round_minutes = kRoundMinutes;
+    std::int32_t turn_seconds = kTurnSeconds;
+};
+
 struct MatchCase {
     const char* name;
     std::uint32_t shape_seed;  // its lowest bit asks for a cavern
@@ -153,7 +160,8 @@ inline terrain::GenerationRequest generation_request(const MatchCase& c) {
 // players), imported in that order.
 inline std::expected<desktop::ShellSetup, std::string> shell_setup_of(const assets::NativeDirectory& directory,
                                                                       shell::Shell& shell,
-                                                                      std::array<bool, 2> computer = {true, true}) {
+                                                                      std::array<bool, 2> computer = {true, true},
+                                                                      MatchTiming timing = {}) {
     auto options = read_file(directory, kOptionScheme);
     auto weapons = read_file(directory, kWeaponScheme);
     auto pool = read_file(directory, kTeamPool);
@@ -163,8 +171,8 @@ inline std::expected<desktop::ShellSetup, std::string> shell_setup_of(const asse
     const auto word = [&](std::size_t w, std::int32_t value) {
         base::store_u32le(options->data() + 7 + 4 * w, static_cast<std::uint32_t>(value));
     };
-    word(kRoundMinutesWord, kRoundMinutes);
-    word(kTurnSecondsWord, kTurnSeconds);
+    word(kRoundMinutesWord, timing.round_minutes);
+    word(kTurnSecondsWord, timing.turn_seconds);
     word(kWaterRiseWord, kWaterRisePixels);
     if (pool->size() != 2 * formats::kTeamRecordSize) return std::unexpected(std::string("the sample has two teams"));
     for (std::size_t t = 0; t < 2; ++t)
@@ -206,12 +214,12 @@ inline preparation::WorkerInputs worker_inputs(const desktop::ShellSetup& setup,
 // Steps 1 to 3: from an empty folder `root` (or one holding the sample) to
 // the built runtime; `services`, when given, are what the program's builder
 // hands the runtime in place of its defaults (a benchmark's clock);
-// `computer` says which of the two teams a computer plays, and each team
-// has `revivo_per_team` revivo.
+// `computer` says which of the two teams a computer plays, each team has
+// `revivo_per_team` revivo, and `timing` sets the round and turn lengths.
 inline std::expected<PreparedMatch, std::string> prepare_match(
     const MatchCase& c, const std::filesystem::path& root, bool write = true,
     std::function<hotseat_match::runtime::RuntimeServices()> services = {}, std::array<bool, 2> computer = {true, true},
-    std::uint8_t revivo_per_team = kRevivoPerTeam) {
+    std::uint8_t revivo_per_team = kRevivoPerTeam, MatchTiming timing = {}) {
     auto found = discover(root, write);
     if (!found) return std::unexpected(found.error());
     auto terrain = terrain_generation::generate_landscape(*found->directory, generation_request(c));
@@ -221,7 +229,7 @@ inline std::expected<PreparedMatch, std::string> prepare_match(
             fmt::format("terrain generation made cavern {} without or with LND bytes", terrain->output->cavern));
 
     shell::Shell shell;
-    auto setup = shell_setup_of(*found->directory, shell, computer);
+    auto setup = shell_setup_of(*found->directory, shell, computer, timing);
     if (!setup) return std::unexpected("setup: " + setup.error());
     preparation::WorkerInputs in = worker_inputs(*setup, *found, *terrain, c, revivo_per_team);
     if (services) in.builder = std::make_shared<hotseat_match::runtime::EngineRuntimeBuilder>(std::move(services));

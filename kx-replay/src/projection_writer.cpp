@@ -15,7 +15,7 @@ void record_projection_field_owned(ProjectionWriter& writer, std::string name, s
 }
 
 void FieldName::record(ProjectionWriter& writer, std::uint64_t length) && {
-    writer.enter(is_owned_ ? std::move(owned_) : std::string(fixed_), length);
+    writer.enter(owned_ != nullptr ? std::move(*owned_) : std::string(fixed_), length);
 }
 
 std::optional<std::size_t> field_at(std::span<const ProjectionField> fields, std::uint64_t position) {

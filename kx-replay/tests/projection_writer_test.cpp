@@ -79,5 +79,31 @@ TEST(ProjectionWriter, LookupFindsTheFieldOfEveryByteOfOneEightSixteenAndThirtyT
     EXPECT_EQ(field_at({}, 0), std::nullopt);
 }
 
+// Small fields past the stage's size, two long planes among them.
+TEST(ProjectionWriter, ADigestingWriterHashesExactlyTheStreamItWouldKeep) {
+    std::vector<std::uint8_t> plane(40'000);
+    for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    const auto stream = [&](ProjectionWriter& w) {
+        sample_projection(w, 3);
+        put_bytes(w, "terrain.rows", plane);
+        for (std::uint32_t i = 0; i < 300; ++i) put_u32(w, field_name(w, "turn[{}]", i), i * 0x01010101u);
+        put_bytes(w, "terrain.material.rows", std::span(plane).first(20'000));
+        put_bytes(w, "terrain.key", std::array<std::uint8_t, 3>{1, 2, 3});
+        sample_projection(w, 0);
+    };
+    ProjectionWriter kept(false);
+    stream(kept);
+    base::Sha256 digest;
+    ProjectionWriter digesting(digest, std::vector<std::uint8_t>(64, 0xEE));
+    stream(digesting);
+    EXPECT_EQ(digesting.size(), kept.size());
+    EXPECT_EQ(kept.size(), kept.bytes().size());
+    // Only the fields after the last plane wait for the digest.
+    EXPECT_LT(digesting.bytes().size(), 200u);
+    digesting.finish_digest();
+    EXPECT_TRUE(digesting.bytes().empty());
+    EXPECT_EQ(digest.finish(), base::Sha256::digest(kept.bytes()));
+}
+
 }  // namespace
 }  // namespace kx::replay

@@ -1,7 +1,7 @@
 // What an agreed tick costs beside the bare engine tick it wraps, split into
-// its parts (the tick, the canonical snapshot, its SHA-256), and what a
-// recovery of a whole sample match costs beside re-simulating the same
-// commands locally.
+// its parts (the tick, the canonical snapshot, its SHA-256), the twelve
+// ticks a frame may run, and what a recovery of a 30,000-tick history costs
+// beside re-simulating the same commands locally.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -20,9 +20,31 @@ namespace {
 
 using namespace testing;
 
+// The sample match with a longer round before sudden death: the tests'
+// match ends near tick 14,500, this one lasts past the 30,000 ticks of the
+// history.
+inline constexpr end_to_end::MatchTiming kLongMatch{6, end_to_end::kTurnSeconds};
+
+const std::shared_ptr<const hotseat_match::preparation::PreparedHotseatStart>& long_start() {
+    static const auto start = [] {
+        testkit::TempDir temp;
+        auto match =
+            end_to_end::prepare_match(end_to_end::kLandscape, temp.path(), true, {}, {false, true}, 1, kLongMatch);
+        if (!match) std::fprintf(stderr, "long match: %s\n", match.error().c_str());
+        const auto* kept = match ? match->kept_start() : nullptr;
+        return kept != nullptr ? *kept : nullptr;
+    }();
+    return start;
+}
+
+std::expected<PreparedNetworkMatch, NetworkMatchError> prepare_long() {
+    if (!long_start()) return std::unexpected(NetworkMatchError::text("the long match did not prepare"));
+    return PreparedNetworkMatch::prepare(PreparedWorld{long_start(), PreparedWorld::kLocal});
+}
+
 // A host alone with the computer team, started.
-NetworkMatch started_host() {
-    auto prepared = prepare_sample();
+NetworkMatch started_host(bool long_match = false) {
+    auto prepared = long_match ? prepare_long() : prepare_sample();
     auto config = prepared->offer(sample_choices({net::kHostPeer}));
     auto match = PreparedNetworkMatch::join(std::move(*prepared), *config, net::kHostPeer);
     auto ready = match->ready();
@@ -54,6 +76,28 @@ void BM_AcceptTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AcceptTick)->Unit(benchmark::kMicrosecond);
+
+// The most a frame runs: twelve agreed ticks, digests included.
+void BM_TwelveAgreedTicks(benchmark::State& state) {
+    std::optional<NetworkMatch> m = started_host();
+    for (auto _ : state)
+        for (int i = 0; i < 12; ++i)
+            if (!agree_one(*m)) {
+                state.PauseTiming();
+                m = started_host();
+                state.ResumeTiming();
+            }
+}
+BENCHMARK(BM_TwelveAgreedTicks)->Unit(benchmark::kMillisecond);
+
+// The tick's digest as the bridge takes it: the snapshot hashed as it is
+// written, beside the two parts below (the snapshot's bytes, their SHA-256).
+void BM_CanonicalDigest(benchmark::State& state) {
+    NetworkMatch m = started_host();
+    for (int i = 0; i < 500; ++i) (void)agree_one(m);
+    for (auto _ : state) benchmark::DoNotOptimize(m.canonical_digest());
+}
+BENCHMARK(BM_CanonicalDigest)->Unit(benchmark::kMicrosecond);
 
 // The same match's runtime without the bridge, and the parts of the digest.
 struct Bare {
@@ -127,9 +171,10 @@ const History& history() {
         History out;
         // The first run finds where the match ends; the history stops a
         // tick before, so that the session still runs.
-        NetworkMatch first = started_host();
-        const std::uint64_t length = play_history(first, 30'000);
-        NetworkMatch match = started_host();
+        NetworkMatch first = started_host(true);
+        const std::uint64_t length = play_history(first, 30'001);
+        if (length <= 30'000) std::fprintf(stderr, "the long match ends at tick %llu\n", (unsigned long long)length);
+        NetworkMatch match = started_host(true);
         out.config = match.coordinator().config();
         out.ticks = play_history(match, std::min<std::uint64_t>(length - 1, 30'000));
         auto snapshot = match.recovery_snapshot();
@@ -144,7 +189,7 @@ void BM_Recover(benchmark::State& state) {
     const History& h = history();
     for (auto _ : state) {
         state.PauseTiming();
-        auto prepared = prepare_sample();
+        auto prepared = prepare_long();
         state.ResumeTiming();
         auto rebuilt = PreparedNetworkMatch::recover(std::move(*prepared), h.config, kSpectator, h.snapshot);
         if (!rebuilt) {
@@ -164,7 +209,7 @@ void BM_LocalResimulation(benchmark::State& state) {
     const History& h = history();
     for (auto _ : state) {
         state.PauseTiming();
-        auto prepared = prepare_sample();
+        auto prepared = prepare_long();
         auto match = PreparedNetworkMatch::observe(std::move(*prepared), h.config, kSpectator);
         NormalHotseatRuntime& rt = match->runtime();
         auto cache = *hotseat_match::replay::ReplayCache::create(hotseat_match::replay::replay_match(rt.match()));

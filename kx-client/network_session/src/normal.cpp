@@ -195,14 +195,21 @@ std::expected<std::vector<std::uint8_t>, NetworkMatchError> NetworkMatch::canoni
 }
 
 std::expected<net::Digest, NetworkMatchError> NetworkMatch::canonical_digest() const {
+    // The snapshot is hashed as it is written, the same SHA-256 as of its
+    // bytes; without the cache they are written first.
+    if (cache_) {
+        auto digest = runtime_->digest_snapshot(*cache_);
+        if (!digest) return std::unexpected(NetworkMatchError::text(std::move(digest.error())));
+        return *digest;
+    }
     auto bytes = canonical_bytes();
     if (!bytes) return std::unexpected(bytes.error());
     return base::Sha256::digest(*bytes);
 }
 
-net::Digest NetworkMatch::session_of(const net::Digest& canonical) const {
+net::Digest NetworkMatch::session_of(const net::Digest& checkpoint, const net::Digest& canonical) {
     base::Sha256 hasher;
-    hasher.update(*coordinator_.checkpoint_digest());
+    hasher.update(checkpoint);
     hasher.update(canonical);
     return hasher.finish();
 }
@@ -212,7 +219,7 @@ std::expected<net::Digest, NetworkMatchError> NetworkMatch::session_digest() con
     if (!checkpoint) return net_error(checkpoint.error());
     auto canonical = canonical_digest();
     if (!canonical) return std::unexpected(canonical.error());
-    return session_of(*canonical);
+    return session_of(*checkpoint, *canonical);
 }
 
 // One command of an agreed tick whose frame owns the turn.
@@ -312,7 +319,7 @@ std::expected<AcceptedTick, NetworkMatchError> NetworkMatch::accept_tick(net::Pe
     if (!canonical) return std::unexpected(canonical.error());
     auto checkpoint = coordinator_.checkpoint_digest();
     if (!checkpoint) return net_error(checkpoint.error());
-    const net::Digest session = session_of(*canonical);
+    const net::Digest session = session_of(*checkpoint, *canonical);
     last_canonical_ = *canonical;
     auto report = record_tick(batch, *canonical, session);
     if (!report) return std::unexpected(report.error());

@@ -1,7 +1,9 @@
 // The sample match between three machines over ENet transports on
 // 127.0.0.1, once directly and once through a link that drops, duplicates,
 // delays and reorders datagrams. A joiner's only peer is the host, so the
-// joiners' digest reports reach the host alone.
+// joiners' digest reports reach the host alone. Each plays the match's first
+// turns, the joiner's commands among them, with equal digests at every tick;
+// the whole match to its outcome is the loopback test's, in one process.
 #include <chrono>
 #include <map>
 #include <memory>
@@ -75,6 +77,9 @@ struct Wire {
     }
 };
 
+// Both teams play twice: the joiner's person and the computer.
+inline constexpr std::uint64_t kTurns = 4;
+
 void play_over_enet(std::optional<testkit::net::LossSchedule> loss) {
     Wire wire;
     auto host = EnetTransport::host(SocketAddress::loopback(0), match_limits());
@@ -125,24 +130,46 @@ void play_over_enet(std::optional<testkit::net::LossSchedule> loss) {
         if (t % 300 == 200) return {Action::of(ActionKind::SkipTurn)};
         return {};
     });
-    cluster.run_to(40'000);
-    ASSERT_FALSE(::testing::Test::HasFailure());
+    std::size_t joiner_commands = 0;
+    cluster.host().match->set_tick_observer([&](const NetworkMatch&, const AcceptedTick& tick) {
+        for (const FrameDecision& d : tick.decisions)
+            joiner_commands += d.sender == kJoiner && d.decision.kind == CommandDecision::Kind::Accepted;
+    });
     const NetworkMatch& h = *cluster.host().match;
-    ASSERT_EQ(h.coordinator().end_reason(), net::EndReason::MatchOver);
+    while (h.runtime().core().state.turn.revision <= kTurns && !::testing::Test::HasFailure())
+        ASSERT_TRUE(cluster.step()) << "the session stopped at tick " << h.coordinator().next_tick();
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    // Every machine executed every agreed tick and saw no divergence, and
+    // the host compared both joiners' reports up to the last block.
+    EXPECT_GT(joiner_commands, 0u);
     for (Machine& m : cluster.machines()) {
-        EXPECT_EQ(m.match->coordinator().end_reason(), net::EndReason::MatchOver) << m.id;
+        EXPECT_EQ(m.match->coordinator().next_tick(), h.coordinator().next_tick()) << m.id;
         EXPECT_EQ(m.match->canonical_digest(), h.canonical_digest()) << m.id;
+        EXPECT_EQ(m.match->session_digest(), h.session_digest()) << m.id;
         EXPECT_TRUE(m.found.empty()) << m.id;
+    }
+    const std::uint64_t last = h.coordinator().next_tick() - 1;
+    for (const net::PeerId peer : {kJoiner, net::PeerId{3}}) {
+        const auto agreed = h.ledger().agreed_through_of(peer);
+        ASSERT_TRUE(agreed) << peer;
+        EXPECT_GT(*agreed + net::kReportInterval, last) << peer;
+    }
+    // The shorter run still met every kind of damage the link does.
+    if (link) {
+        const testkit::net::LinkCounts counts = link->counts();
+        EXPECT_GT(counts.dropped, 0u);
+        EXPECT_GT(counts.duplicated, 0u);
+        EXPECT_GT(counts.reordered, 0u);
     }
 }
 
-TEST(NetworkEnetMatch, ThreeMachinesPlayTheSampleMatchOverEnet) { play_over_enet(std::nullopt); }
+TEST(NetworkEnetMatch, ThreeMachinesPlayTheFirstTurnsOverEnet) { play_over_enet(std::nullopt); }
 
-TEST(NetworkEnetMatch, ThreeMachinesPlayTheSampleMatchThroughALossyLink) {
+TEST(NetworkEnetMatch, ThreeMachinesPlayTheFirstTurnsThroughALossyLink) {
     testkit::net::LossSchedule schedule;
     schedule.seed = 154;
-    // Every lost datagram waits for ENet's retransmission: a few percent
-    // keep the whole match within a few minutes.
+    // Every lost datagram waits for ENet's retransmission, and every tick
+    // for the delayed ones.
     schedule.drop = 0.02;
     schedule.duplicate = 0.05;
     schedule.delay_maximum = std::chrono::milliseconds(2);

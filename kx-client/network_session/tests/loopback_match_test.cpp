@@ -6,6 +6,7 @@
 // snapshot; a spectator joins by recovery in the middle of the match.
 #include <gtest/gtest.h>
 
+#include "kx/base/sha256.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/net/recovery.hpp"
 #include "kx/sim/prepared_control.hpp"
@@ -62,14 +63,27 @@ void play_out(Cluster& cluster, std::optional<net::PeerId> mended = std::nullopt
     }
 }
 
+// The tick digest reuses the runtime's cache and the last snapshot's
+// storage: after every blast that changes the landscape it is still the
+// SHA-256 of a projection made from scratch.
 TEST(NetworkLoopbackMatch, ThreeMachinesPlayTheSampleMatchToItsOutcome) {
     Cluster cluster = three_machines();
     std::size_t accepted = 0;
-    cluster.host().match->set_tick_observer([&](const NetworkMatch&, const AcceptedTick& tick) {
+    std::size_t blasts = 0;
+    std::vector<std::uint8_t> terrain = cluster.host().match->runtime().core().terrain.mask_bits;
+    cluster.host().match->set_tick_observer([&](const NetworkMatch& m, const AcceptedTick& tick) {
         for (const FrameDecision& d : tick.decisions) accepted += d.decision.kind == CommandDecision::Kind::Accepted;
+        const auto& now = m.runtime().core().terrain.mask_bits;
+        if (now == terrain) return;
+        terrain = now;
+        ++blasts;
+        auto fresh = m.runtime().encode_snapshot(nullptr);
+        ASSERT_TRUE(fresh) << fresh.error();
+        EXPECT_EQ(m.last_canonical(), base::Sha256::digest(fresh->bytes)) << "tick " << tick.tick;
     });
     play_out(cluster);
     EXPECT_GT(accepted, 0u);
+    EXPECT_GT(blasts, 0u) << "the landscape took no blasts";
 }
 
 // The host's snapshot through its chunks and the receiver's assembler.

@@ -524,12 +524,15 @@ std::expected<void, std::string> check_snapshot_limit(std::size_t bytes) {
     return {};
 }
 
-std::expected<ProjectionWriter, std::string> project_match_state(const ReplayMatch& m, ReplayCache* cache) {
+std::expected<ProjectionWriter, std::string> project_match_state(const ReplayMatch& m, ReplayCache* cache,
+                                                                 base::Sha256* digest) {
     const engine::MatchCore& c = m.core;
     const engine::MatchState& s = c.state;
-    ProjectionWriter w = cache == nullptr ? ProjectionWriter(true)
-                                          : ProjectionWriter(false, std::move(cache->spare_bytes),
-                                                             static_cast<std::size_t>(cache->size_hint));
+    std::vector<std::uint8_t> spare = cache != nullptr ? std::move(cache->spare_bytes) : std::vector<std::uint8_t>{};
+    ProjectionWriter w = digest != nullptr ? ProjectionWriter(*digest, std::move(spare))
+                         : cache == nullptr
+                             ? ProjectionWriter(true)
+                             : ProjectionWriter(false, std::move(spare), static_cast<std::size_t>(cache->size_hint));
 
     put_bytes(w, "schema.magic", std::array<std::uint8_t, 4>{'K', 'X', 'H', 'S'});
     put_u32(w, "schema.version", kx::replay::kSchemaVersion);
@@ -597,7 +600,7 @@ std::expected<ProjectionWriter, std::string> project_match_state(const ReplayMat
     project_fire_audio_sprites(w, s);
     project_world_objects(w, c);
     project_late_fields(w, c);
-    KX_TRY(check_snapshot_limit(w.bytes().size()));
+    KX_TRY(check_snapshot_limit(w.size()));
     return w;
 }
 

@@ -170,6 +170,8 @@ public:
 
     std::size_t left() const { return bytes_.size() - at_; }
     std::uint32_t peek_u32() const { return base::load_u32le(&bytes_[at_]); }
+    // The last four bytes read.
+    std::uint32_t last_u32() const { return base::load_u32le(&bytes_[at_ - 4]); }
     // One field of `width` bytes.
     std::expected<void, std::string> field(FieldName name, std::size_t width) {
         if (left() < width) return std::unexpected(std::string(kMovementTruncated));
@@ -287,9 +289,9 @@ std::expected<void, std::string> encode_movement_block(ProjectionWriter& w, cons
         KX_TRY(r.tag(field_name(w, "{}.control_schema", prefix), "KXPC", 5));
         KX_TRY(r.tag(field_name(w, "{}.movement_schema", prefix), "KXPM", 3));
         KX_TRY(r.run(prefix, slot_fields(), kSlotFieldBytes));
-        // The health flag was the run's last field.
-        std::uint32_t health = 0;
-        std::memcpy(&health, w.bytes().data() + w.bytes().size() - 4, 4);
+        // The health flag was the run's last field (read from the buffer:
+        // a digesting writer may have hashed it already).
+        const std::uint32_t health = r.last_u32();
         if ((health & 1u) == 0) continue;
         for (const std::string_view word : kHealthWords)
             KX_TRY(r.field(field_name(w, "{}.health.{}", prefix, word), 4));

@@ -2,11 +2,11 @@
 // re-simulation of a recorded log with its snapshot checks.
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 
-#include <fmt/format.h>
-#include <fmt/ranges.h>
-
 #include <algorithm>
 #include <variant>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
@@ -16,6 +16,7 @@
 #include "kx/client/hotseat_match/replay/replay_identity.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/replay/snapshot.hpp"
+
 #include "match_reads.hpp"
 
 namespace kx::client::hotseat_match::runtime {
@@ -56,8 +57,9 @@ Action command_action(const HotseatAction& command) {
                 return Action::of(ActionKind::SelectWeapon, a.weapon);
             } else if constexpr (std::is_same_v<A, action::Target>) {
                 Action out = Action::of(ActionKind::Target);
-                out.values = {static_cast<std::uint32_t>(a.choice.kelbo), static_cast<std::uint32_t>(a.choice.kelbo >> 32),
-                              static_cast<std::uint32_t>(a.choice.x), static_cast<std::uint32_t>(a.choice.y)};
+                out.values = {static_cast<std::uint32_t>(a.choice.kelbo),
+                              static_cast<std::uint32_t>(a.choice.kelbo >> 32), static_cast<std::uint32_t>(a.choice.x),
+                              static_cast<std::uint32_t>(a.choice.y)};
                 return out;
             } else if constexpr (std::is_same_v<A, action::StrikeDirection>) {
                 return Action::of(ActionKind::StrikeDirection, static_cast<std::uint32_t>(a.direction));
@@ -164,6 +166,30 @@ std::expected<RuntimeSnapshot, std::string> NormalHotseatRuntime::encode_snapsho
     auto projected = replay::project_match_state(match, cache);
     if (!projected) return std::unexpected(std::move(projected.error()));
     kx::replay::ProjectionWriter& w = *projected;
+    KX_TRY(project_admission(w, match, cache));
+    if (w.size() > kRuntimeSnapshotLimit) return std::unexpected(std::string(kRuntimeSnapshotTooLarge));
+    if (cache != nullptr) cache->size_hint = w.size();
+    return RuntimeSnapshot{w.take_bytes(), w.take_fields()};
+}
+
+std::expected<base::Sha256Digest, std::string> NormalHotseatRuntime::digest_snapshot(replay::ReplayCache& cache) const {
+    const replay::ReplayMatch match = replay::replay_match(*match_);
+    base::Sha256 digest;
+    auto projected = replay::project_match_state(match, &cache, &digest);
+    if (!projected) return std::unexpected(std::move(projected.error()));
+    kx::replay::ProjectionWriter& w = *projected;
+    KX_TRY(project_admission(w, match, &cache));
+    if (w.size() > kRuntimeSnapshotLimit) return std::unexpected(std::string(kRuntimeSnapshotTooLarge));
+    w.finish_digest();
+    // The writer kept only the small fields between the planes; its storage
+    // serves the next projection.
+    cache.spare_bytes = w.take_bytes();
+    return digest.finish();
+}
+
+std::expected<void, std::string> NormalHotseatRuntime::project_admission(kx::replay::ProjectionWriter& w,
+                                                                         const replay::ReplayMatch& match,
+                                                                         replay::ReplayCache* cache) const {
     using kx::replay::field_name;
     using kx::replay::put_flag;
     using kx::replay::put_u64;
@@ -190,7 +216,8 @@ std::expected<RuntimeSnapshot, std::string> NormalHotseatRuntime::encode_snapsho
         }
         for (std::size_t i = 0; i < queue_.size(); ++i) {
             const kx::replay::ReplayLog one{*header, {replay_command_record(queue_[i])}, {}};
-            if (auto valid = one.validate(kStandardLimits); !valid) return std::unexpected(invalid_replay(valid.error()));
+            if (auto valid = one.validate(kStandardLimits); !valid)
+                return std::unexpected(invalid_replay(valid.error()));
             auto encoded = one.encode(kStandardLimits);
             if (!encoded) return std::unexpected(invalid_replay(encoded.error()));
             const std::span<const std::uint8_t> record =
@@ -198,9 +225,7 @@ std::expected<RuntimeSnapshot, std::string> NormalHotseatRuntime::encode_snapsho
             kx::replay::put_bytes(w, field_name(w, "runtime.pending[{}]", i), record);
         }
     }
-    if (w.bytes().size() > kRuntimeSnapshotLimit) return std::unexpected(std::string(kRuntimeSnapshotTooLarge));
-    if (cache != nullptr) cache->size_hint = w.bytes().size();
-    return RuntimeSnapshot{w.take_bytes(), w.take_fields()};
+    return {};
 }
 
 void NormalHotseatRuntime::begin_recorded_playback() {
@@ -210,7 +235,7 @@ void NormalHotseatRuntime::begin_recorded_playback() {
 }
 
 std::expected<kx::replay::ReplayLog, std::string> decode_replay_execution(std::span<const std::uint8_t> bytes,
-                                                                         const kx::replay::ReplayHeader& expected) {
+                                                                          const kx::replay::ReplayHeader& expected) {
     auto decoded = kx::replay::ReplayLog::decode(bytes, expected, kStandardLimits);
     if (!decoded) {
         const ReplayError& e = decoded.error();

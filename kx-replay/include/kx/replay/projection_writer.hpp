@@ -21,6 +21,8 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/sha256.hpp"
+
 namespace kx::replay {
 
 // One entry of the field map: the name and the byte range it covers.
@@ -44,35 +46,84 @@ public:
         bytes_.reserve(reserve);
     }
 
+    // A writer that digests its stream instead of keeping it: the stream
+    // passes through the buffer into `digest`, and long fields (the
+    // landscape's planes) are hashed where they lie, never copied. Its
+    // `bytes()` hold only what is not hashed yet; `finish_digest` hashes them.
+    ProjectionWriter(base::Sha256& digest, std::vector<std::uint8_t> buffer)
+        : recording_(false), bytes_(std::move(buffer)), digest_(&digest) {
+        bytes_.clear();
+    }
+
     bool recording() const { return recording_; }
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    // The stream so far (the small fields still staged are moved in first).
+    const std::vector<std::uint8_t>& bytes() const {
+        flush();
+        return bytes_;
+    }
+    std::size_t size() const { return hashed_ + bytes_.size() + staged_; }
     const std::vector<ProjectionField>& fields() const { return fields_; }
-    std::vector<std::uint8_t> take_bytes() { return std::move(bytes_); }
+    std::vector<std::uint8_t> take_bytes() {
+        flush();
+        return std::move(bytes_);
+    }
     std::vector<ProjectionField> take_fields() { return std::move(fields_); }
 
     // Appends bytes that belong to the field just entered.
     void append(std::span<const std::uint8_t> bytes) {
+        flush();
+        if (digest_ != nullptr && bytes.size() >= kDigestedInPlace) {
+            hash_buffer();
+            digest_->update(bytes);
+            hashed_ += bytes.size();
+            return;
+        }
         // Copied in place: a resize would first zero the terrain's rows.
         bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    }
+    // A digesting writer hashes what is left: its digest then holds the
+    // whole stream.
+    void finish_digest() {
+        flush();
+        if (digest_ != nullptr) hash_buffer();
     }
     // Appends the low N bytes of `value`, least significant first.
     template <std::size_t N>
     void append_le(std::uint64_t value) {
-        // One resize and plain stores: a snapshot appends thousands of these.
-        const std::size_t at = bytes_.size();
-        bytes_.resize(at + N);
-        std::uint8_t* out = bytes_.data() + at;
-        for (std::size_t i = 0; i < N; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        // A snapshot appends thousands of these: they are stored into a
+        // small stage, which goes into the stream in one copy when it is
+        // full or the stream is read.
+        if (staged_ + N > stage_.size()) [[unlikely]]
+            flush();
+        for (std::size_t i = 0; i < N; ++i) stage_[staged_ + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        staged_ += N;
     }
     // Enters a field at the current end; only while recording.
     void enter(std::string name, std::uint64_t length) {
-        fields_.push_back(ProjectionField{std::move(name), bytes_.size(), length});
+        fields_.push_back(ProjectionField{std::move(name), size(), length});
     }
 
 private:
+    static constexpr std::size_t kDigestedInPlace = 16384;
+
+    void hash_buffer() {
+        digest_->update(bytes_);
+        hashed_ += bytes_.size();
+        bytes_.clear();
+    }
+    // A writer belongs to one thread: reading its stream may move the stage in.
+    void flush() const {
+        bytes_.insert(bytes_.end(), stage_.begin(), stage_.begin() + static_cast<std::ptrdiff_t>(staged_));
+        staged_ = 0;
+    }
+
     bool recording_;
-    std::vector<std::uint8_t> bytes_;
+    mutable std::vector<std::uint8_t> bytes_;
+    mutable std::array<std::uint8_t, 512> stage_;
+    mutable std::size_t staged_ = 0;
     std::vector<ProjectionField> fields_;
+    base::Sha256* digest_ = nullptr;
+    std::size_t hashed_ = 0;
 };
 
 // A field under a fixed name: the name is copied only while recording.
@@ -84,9 +135,15 @@ void record_projection_field_owned(ProjectionWriter& writer, std::string name, s
 // A formatted field name (an indexed or prefixed one), or an empty text
 // without formatting anything when the writer does not record: the fast path.
 template <class... Args>
-std::string field_name(const ProjectionWriter& writer, fmt::format_string<Args...> pattern, Args&&... args) {
-    if (!writer.recording()) return {};
+[[gnu::noinline]] std::string format_field_name(fmt::format_string<Args...> pattern, Args&&... args) {
     return fmt::format(pattern, std::forward<Args>(args)...);
+}
+template <class... Args>
+[[gnu::always_inline]] inline std::string field_name(const ProjectionWriter& writer,
+                                                     fmt::format_string<Args...> pattern, Args&&... args) {
+    if (!writer.recording()) [[likely]]
+        return {};
+    return format_field_name<Args...>(pattern, std::forward<Args>(args)...);
 }
 
 // A field's name as the typed appends take it: a fixed text (never copied
@@ -94,8 +151,10 @@ std::string field_name(const ProjectionWriter& writer, fmt::format_string<Args..
 class FieldName {
 public:
     template <std::size_t N>
-    FieldName(const char (&fixed)[N]) : fixed_(fixed, N - 1) {}                    // NOLINT: literals are names
-    FieldName(std::string&& owned) : owned_(std::move(owned)), is_owned_(true) {}  // NOLINT
+    FieldName(const char (&fixed)[N]) : fixed_(fixed, N - 1) {}  // NOLINT: literals are names
+    // A formed name is borrowed, not moved: the temporary it is lives to the
+    // end of the call that writes the field, and an unnamed run forms none.
+    FieldName(std::string&& owned) : owned_(&owned) {}  // NOLINT
     // A fixed name held elsewhere (a table of suffixes), as a literal is.
     static FieldName fixed(std::string_view name) { return FieldName(name, 0); }
 
@@ -111,8 +170,7 @@ private:
     FieldName(std::string_view fixed, int) : fixed_(fixed) {}
 
     std::string_view fixed_;
-    std::string owned_;
-    bool is_owned_ = false;
+    std::string* owned_ = nullptr;
 };
 
 // Typed appends: each value by explicit little-endian byte stores.

@@ -185,7 +185,7 @@ private:
         const net::TickBatch& batch, const net::Digest& canonical, const net::Digest& session);
     void record_frames(const net::TickBatch& batch);
     void latch_host_divergence();
-    net::Digest session_of(const net::Digest& canonical) const;
+    static net::Digest session_of(const net::Digest& checkpoint, const net::Digest& canonical);
 
     std::unique_ptr<NormalHotseatRuntime> runtime_;
     std::optional<net::Divergence> divergence_;

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "kx/base/sha256.hpp"
 #include "kx/client/hotseat_match/engine/actors/inventory_menu.hpp"
 #include "kx/client/hotseat_match/engine/core/commands.hpp"
 #include "kx/client/hotseat_match/preparation/preparation_worker.hpp"
@@ -46,9 +47,13 @@ struct TickOutcome;
 namespace kx::client::hotseat_match::preparation {
 class EngineMatchRuntime;
 }
+namespace kx::replay {
+class ProjectionWriter;
+}  // namespace kx::replay
 namespace kx::client::hotseat_match::replay {
 class ReplayCache;
-}
+struct ReplayMatch;
+}  // namespace kx::client::hotseat_match::replay
 namespace kx::client::hotseat_match::resources {
 struct MatchUiArt;
 }
@@ -260,6 +265,9 @@ public:
     // recorder's cache no field names are kept and the cache learns the
     // snapshot's length; without one every field is named.
     [[nodiscard]] std::expected<RuntimeSnapshot, std::string> encode_snapshot(replay::ReplayCache* cache) const;
+    // The SHA-256 of the snapshot `encode_snapshot` writes with `cache`,
+    // hashed as it is written: the landscape's planes are never copied.
+    [[nodiscard]] std::expected<base::Sha256Digest, std::string> digest_snapshot(replay::ReplayCache& cache) const;
     // Playback of a recorded log: the runtime records and sounds nothing.
     void begin_recorded_playback();
     // The anchors an action replay may start from: the turn's, taken when
@@ -371,6 +379,10 @@ public:
     std::optional<std::int32_t> active_weapon_delay(std::uint8_t weapon) const;
 
 private:
+    // The admission words that follow the match's state in a snapshot.
+    [[nodiscard]] std::expected<void, std::string> project_admission(kx::replay::ProjectionWriter& w,
+                                                                     const replay::ReplayMatch& match,
+                                                                     replay::ReplayCache* cache) const;
     struct Admitted {
         std::optional<EnvironmentStepOutcome> environment;
     };
