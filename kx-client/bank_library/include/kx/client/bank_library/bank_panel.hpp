@@ -123,6 +123,7 @@ struct BankPanel {
     std::optional<BankCopyRequest> copy_request;
     std::string new_scheme_name;
     std::optional<std::string> audio_failure;
+    bool focus_open_banks = false;  // the team picker's "Open sound banks" takes the focus once
     bool refocus_pending = false;
     bool dialog_focus_pending = false;
     std::uint8_t preview_channel = kNoPreviewChannel;
