@@ -141,7 +141,13 @@ std::expected<void, std::string> ShellServices::assign_speech_bank(DesktopShell&
     return bank_editor::assign_speech_bank(team_bank_view(shell));
 }
 void ShellServices::stop_edited_sound_preview(DesktopShell& shell) { shell.stop_edited_sound_preview(); }
-void ShellServices::stop_speech_preview(DesktopShell&) {}
+// The browser's cue preview: its request dropped, its running audio job
+// cancelled and the speech voices stopped.
+void ShellServices::stop_speech_preview(DesktopShell& shell) {
+    if (std::exchange(shell.requests.speech, std::nullopt) && !shell.source_worker.idle()) shell.source_worker.cancel();
+    shell.audio_host.stop_voices([](const platform::Active& a) { return a.category == kSpeechChannel; });
+    shell.speech_playing = false;
+}
 void ShellServices::refresh_terrain_drafts(DesktopShell& shell) { desktop::refresh_terrain_drafts(shell.terrain); }
 bool ShellServices::retain_terrain_family(DesktopShell&) { return false; }
 void ShellServices::cancel_match_preparation(DesktopShell& shell) {

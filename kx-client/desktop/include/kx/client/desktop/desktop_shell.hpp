@@ -78,7 +78,8 @@ struct BankStorageView;
 }
 namespace kx::client::bank_editor {
 struct TeamBankView;
-}
+struct BankPageView;
+}  // namespace kx::client::bank_editor
 namespace kx::client::menu_art {
 class MenuArt;
 }
@@ -485,6 +486,10 @@ public:
     void modern_bank_status(menu::MenuFrame& frame, ui::Rect page);
     void load_speech_catalogue();
     void leave_modern_workshop();
+    // The sound bank page's speech cue browser, and its preview of the
+    // selected cue (the result lands in apply_speech_cue).
+    void speech_cue_browser(ui::Ui& ui);
+    void preview_speech_cue();
     void release_preview_cache_slot();
 
     // Cue playback: a frontend cue requested and its finished job, a sound
@@ -967,6 +972,8 @@ content::LibraryHost library_host(DesktopShell& shell);
 bank_library::BankStorageView bank_storage_view(DesktopShell& shell);
 // The team assignment's view of it: the bank view and the team editor's.
 bank_editor::TeamBankView team_bank_view(DesktopShell& shell);
+// The sound bank page's view of it (speech_cue_browser.cpp).
+bank_editor::BankPageView bank_page_view(DesktopShell& shell);
 
 // The host's creator: the shell with the local match engine, with the GPU
 // device's loss reported into the shell's slot.
