@@ -400,22 +400,26 @@ bool edited_sound_playing(const BankStorageView& view) {
 std::set<std::string> original_speech_banks(const assets::NativeDirectory* directory) {
     std::set<std::string> names;
     if (directory == nullptr) return names;
-    for (const auto& [key, entry] : directory->entries()) {
-        if (entry.is_directory()) continue;
-        std::vector<std::string_view> parts;
-        std::string_view rest = entry.text;
-        for (std::size_t slash; (slash = rest.find('/')) != std::string_view::npos; rest.remove_prefix(slash + 1))
-            parts.push_back(rest.substr(0, slash));
-        parts.push_back(rest);
-        if (parts.size() < 4 || !base::equal_ignoring_ascii_case(parts[0], "data") ||
-            !base::equal_ignoring_ascii_case(parts[1], "wav") || !base::equal_ignoring_ascii_case(parts[2], "speech") ||
-            !base::ends_with_ignoring_ascii_case(parts.back(), ".wav"))
+    // The index is keyed by the lowered path, so the speech folder's files
+    // are one range of it.
+    constexpr std::string_view kSpeech = "data/wav/speech/";
+    const auto& entries = directory->entries();
+    std::set<std::string_view> folders;
+    for (auto it = entries.lower_bound(kSpeech); it != entries.end() && it->first.starts_with(kSpeech); ++it) {
+        const assets::IndexEntry& entry = it->second;
+        if (entry.is_directory() || entry.text.size() < kSpeech.size() ||
+            !base::equal_ignoring_ascii_case(std::string_view(entry.text).substr(0, kSpeech.size()), kSpeech) ||
+            !base::ends_with_ignoring_ascii_case(entry.text, ".wav"))
             continue;
-        if (parts.size() == 4)
+        const std::string_view rest = std::string_view(entry.text).substr(kSpeech.size());
+        const std::size_t slash = rest.find('/');
+        if (slash == std::string_view::npos)
             names.emplace();
-        else if (parts.size() == 5 && validate_bank_name(parts[3]))
-            names.emplace(parts[3]);
+        else if (rest.find('/', slash + 1) == std::string_view::npos)
+            folders.insert(rest.substr(0, slash));
     }
+    for (const std::string_view folder : folders)
+        if (validate_bank_name(folder)) names.emplace(folder);
     return names;
 }
 
