@@ -291,8 +291,9 @@ void open_speech_banks(Session& s, const std::string& step) {
 // Hub → Workshop → Voices → "English" → Save bank under the name the field
 // offers; a cue → Replace with WAV… (a stand-in file chooser on the
 // program's PATH answers with a WAV the test wrote) → the cue is marked →
-// Play sounds it → Save bank; after a restart on the same home the bank and
-// its marked cue are listed.
+// Play sounds it → Save bank; Teams → a new team whose Voice steps to the
+// saved bank → Save; after a restart on the same home the team keeps the
+// bank, and the bank and its marked cue are listed.
 TEST(WindowedEditors, ModernBanks) {
     TempDir files;
     std::vector<std::int16_t> tone(22'050);
@@ -349,7 +350,44 @@ TEST(WindowedEditors, ModernBanks) {
     s.click(*save);
     ASSERT_TRUE(s.wait_named("start 1: saved again", "Speech bank saved", kStartLimit));
 
+    // A new team speaks with the saved bank: its Voice row steps through
+    // the saved and original banks to the user bank's identity name.
+    for (int press = 0; press < 4 && !s.tree().find("push button", "Teams:", true); ++press) {
+        s.key("Escape");
+        std::this_thread::sleep_for(800ms);
+    }
+    ASSERT_NO_FATAL_FAILURE(open_modern_teams(s, "start 1"));
+    auto create = s.wait("start 1: teams", "push button", "+ New team");
+    ASSERT_TRUE(create);
+    s.click(*create);
+    ASSERT_TRUE(s.wait("start 1: new team", "entry", "Team name"));
+    std::this_thread::sleep_for(500ms);
+    for (int i = 0; i < 20; ++i) s.key("BackSpace");
+    s.type("voiced");
+    ASSERT_TRUE(s.wait("start 1: typed name", "push button", "voiced: Human", true));
+    bool voiced = false;
+    for (int step = 0; step < 40 && !voiced; ++step) {
+        auto voice = s.wait("start 1: voice", "slider", "Voice: ", true);
+        ASSERT_TRUE(voice);
+        voiced = voice->name.starts_with("Voice: KXB-");
+        if (voiced) break;
+        s.click(*voice);
+        std::this_thread::sleep_for(300ms);
+    }
+    ASSERT_TRUE(voiced) << "the Voice row never offered the saved bank";
+    auto voice = s.wait("start 1: voice", "slider", "Voice: KXB-", true);
+    ASSERT_TRUE(voice);
+    const std::string bank = voice->name.substr(std::string_view("Voice: ").size());
+    auto keep = s.wait("start 1: team form", "push button", "Save");
+    ASSERT_TRUE(keep);
+    s.click(*keep);
+    ASSERT_TRUE(s.wait_named("start 1: team saved", "Team saved", kStartLimit));
+
     ASSERT_NO_FATAL_FAILURE(restart_to_hub(s, "start 2"));
+    ASSERT_NO_FATAL_FAILURE(open_modern_teams(s, "start 2"));
+    ASSERT_TRUE(s.wait("start 2: the team keeps its bank", "push button", "voiced: Human · " + bank, true));
+    s.key("Escape");
+    ASSERT_TRUE(s.wait("start 2: hub again", "push button", "Workshop:", true));
     ASSERT_NO_FATAL_FAILURE(open_speech_banks(s, "start 2"));
     ASSERT_TRUE(s.wait("start 2: the saved bank", "combo box", "Bank: My voices", false, kStartLimit));
     ASSERT_TRUE(s.wait("start 2: the marked cue", "radio button", "Amazing ●"));
