@@ -59,9 +59,21 @@ void labelled_text_field(ui::Ui& ui, std::string_view caption, std::string_view 
         r.scroll_to_me(0xFF);
 }
 
+ui::UiOptions row_options() {
+    ui::UiOptions options;
+    options.layout = ui::UiLayout{false, true};
+    return options;
+}
+
+ui::UiOptions id_options(ui::Id id) {
+    ui::UiOptions options;
+    options.id = id;
+    return options;
+}
+
 template <class Draw>
 void page_row(ui::Ui& ui, Draw&& draw) {
-    ui::Ui row = ui.new_child({.layout = ui::UiLayout{false, true}});
+    ui::Ui row = ui.new_child(row_options());
     draw(row);
     ui.reserve({row.min_rect().width(), row.min_rect().max.y - ui.cursor().y});
 }
@@ -117,7 +129,7 @@ bool commit_metadata(BankPanel& panel, std::string& status) {
 
 void audio_history(const BankPageView& view, ui::Ui& ui) {
     BankPanel& panel = view.team.storage.panel;
-    ui::Ui history = ui.new_child({.id = ui::Id::with(ui.id(), ui::Id::from_text("bank-audio-history"))});
+    ui::Ui history = ui.new_child(id_options(ui::Id::with(ui.id(), ui::Id::from_text("bank-audio-history"))));
     if (panel.audio_failure)
         page_label(history, fmt::format("Most recent committed audio failure: {}", *panel.audio_failure));
     if (page_button(history, "Dismiss committed audio notice").clicked) {

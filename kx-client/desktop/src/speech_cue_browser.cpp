@@ -20,6 +20,12 @@ namespace {
 
 constexpr float kBrowserHeading = 22.0f;
 
+ui::UiOptions browser_row_options() {
+    ui::UiOptions options;
+    options.layout = ui::UiLayout{false, true};
+    return options;
+}
+
 void browser_label(ui::Ui& ui, std::string text) { ui::Label(ui::WidgetText(std::move(text))).ui(ui); }
 
 ui::Response browser_button(ui::Ui& ui, std::string_view text, bool enabled) {
@@ -87,7 +93,7 @@ void DesktopShell::speech_cue_browser(ui::Ui& ui) {
     browser_field(ui, "Catalogue filename", std::nullopt, file_names.cue_catalogue, 4'096, idle);
     if (browser_button(ui, "Load speech cue catalogue", data && idle).clicked) load_speech_catalogue();
     if (!idle) {
-        ui::Ui row = ui.new_child({.layout = ui::UiLayout{false, true}});
+        ui::Ui row = ui.new_child(browser_row_options());
         browser_label(row, "◌");
         ui.ctx().request_repaint();
         if (browser_button(row, "Cancel loading", true).clicked && !source_worker.idle()) source_worker.cancel();
@@ -115,7 +121,7 @@ void DesktopShell::speech_cue_browser(ui::Ui& ui) {
     // A preview's completion holds while the folder text is the one it was started with.
     bank_selection = file_names.bank_source_folder;
     {
-        ui::Ui row = ui.new_child({.layout = ui::UiLayout{false, true}});
+        ui::Ui row = ui.new_child(browser_row_options());
         if (browser_button(row, "Preview speech cue", data && idle).clicked &&
             route().shows_editor(shell::EditorKind::SoundBanks))
             preview_speech_cue();
@@ -130,6 +136,9 @@ void DesktopShell::speech_cue_browser(ui::Ui& ui) {
         ui.reserve({row.min_rect().width(), row.min_rect().max.y - ui.cursor().y});
     }
     browser_label(ui, settings_notice);
+    if (audio_host.last_error != platform::kNoAudioError)
+        browser_label(
+            ui, std::string(platform::audio_error_text(static_cast<platform::AudioError>(audio_host.last_error))));
     browser_label(ui, "Preview only. Team bank assignment and bank editing are still in development.");
 }
 
