@@ -405,18 +405,22 @@ std::set<std::string> original_speech_banks(const assets::NativeDirectory* direc
     constexpr std::string_view kSpeech = "data/wav/speech/";
     const auto& entries = directory->entries();
     std::set<std::string_view> folders;
+    std::string_view previous;
     for (auto it = entries.lower_bound(kSpeech); it != entries.end() && it->first.starts_with(kSpeech); ++it) {
+        // No character outside ASCII lowers into the prefix, so the text
+        // begins with it in some letter case.
         const assets::IndexEntry& entry = it->second;
-        if (entry.is_directory() || entry.text.size() < kSpeech.size() ||
-            !base::equal_ignoring_ascii_case(std::string_view(entry.text).substr(0, kSpeech.size()), kSpeech) ||
-            !base::ends_with_ignoring_ascii_case(entry.text, ".wav"))
-            continue;
+        if (entry.is_directory() || !it->first.ends_with(".wav") || entry.text.size() < kSpeech.size()) continue;
         const std::string_view rest = std::string_view(entry.text).substr(kSpeech.size());
         const std::size_t slash = rest.find('/');
-        if (slash == std::string_view::npos)
+        if (slash == std::string_view::npos) {
             names.emplace();
-        else if (rest.find('/', slash + 1) == std::string_view::npos)
-            folders.insert(rest.substr(0, slash));
+        } else if (rest.find('/', slash + 1) == std::string_view::npos) {
+            // A folder's files lie next to each other in the index.
+            const std::string_view folder = rest.substr(0, slash);
+            if (folder != previous) folders.insert(folder);
+            previous = folder;
+        }
     }
     for (const std::string_view folder : folders)
         if (validate_bank_name(folder)) names.emplace(folder);
