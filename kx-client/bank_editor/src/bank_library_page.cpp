@@ -333,6 +333,9 @@ void bank_library_page(const BankPageView& view, ui::Ui& ui) {
         panel.return_focus = focused ? std::optional(focused->value()) : std::nullopt;
     }
     bank_library::settle_bank_job(storage);
+    // The remembered WAV folder first: read while a load runs, it would
+    // change the load's source and the load would be refused.
+    bank_library::restore_wave_folder(storage);
     bank_library::request_saved_banks(storage);
     // While a prompt is up the page behind it takes no input.
     const bool was = ui.enabled();
