@@ -192,9 +192,10 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
 }
 
 // Until their owners land: the plain team library page shows only its end
-// (the legacy import and the match slots), the other library and editor
-// pages draw nothing, the scene preview keeps its textures in step with the
-// scene (an unchanged one sends nothing).
+// (the legacy import and the match slots), the scheme and terrain library
+// pages draw nothing. The sound bank page is the bank editor's own; the
+// scene preview keeps its textures in step with the scene (an unchanged one
+// sends nothing).
 void FramePages::team_library_page(DesktopShell& shell, ui::Ui& ui) {
     team_editor::legacy_teams_and_match_slots(team_page_view(shell), setup_teams_summary(shell), ui);
 }
