@@ -4,9 +4,11 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "kx/base/bounded_channel.hpp"
 #include "kx/base/named_thread.hpp"
 #include "kx/base/one_shot.hpp"
 #include "kx/base/poison_mutex.hpp"
@@ -137,6 +139,38 @@ TEST(OneShot, AWaitEndsWithTheMessageTheSendersEndOrTheTimeout) {
     EXPECT_EQ(rx3.try_receive(v), ReceiveState::Disconnected);
     EXPECT_TRUE(tx3.send(4));
     EXPECT_EQ(rx4.try_receive(v), ReceiveState::Received);
+}
+
+TEST(BoundedChannel, DropsTheOldestWhenFullAndDrainsBeforeTheEnd) {
+    auto [tx, rx] = bounded_channel<int>(3);
+    std::optional<int> got;
+    EXPECT_EQ(rx.try_receive(got), ReceiveState::Empty);
+    for (int i = 1; i <= 5; ++i) EXPECT_TRUE(tx.send(i));
+    EXPECT_EQ(rx.dropped(), 2U);
+    {
+        auto gone = std::move(tx);  // the sender leaves with three messages waiting
+    }
+    std::vector<int> taken;
+    while (rx.try_receive(got) == ReceiveState::Received) taken.push_back(*got);
+    EXPECT_EQ(taken, (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(rx.try_receive(got), ReceiveState::Disconnected);
+    EXPECT_EQ(rx.receive(), std::nullopt);
+
+    auto [late_tx, late_rx] = bounded_channel<int>(1);
+    { auto gone = std::move(late_rx); }
+    EXPECT_FALSE(late_tx.send(1));
+}
+
+TEST(BoundedChannel, AWaitingReceiverWakesForAMessageAndForTheSendersEnd) {
+    auto [tx, rx] = bounded_channel<std::string>(16);
+    std::thread sender([tx = std::move(tx)]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        tx.send("open");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    EXPECT_EQ(rx.receive(), "open");
+    EXPECT_EQ(rx.receive(), std::nullopt);
+    sender.join();
 }
 
 TEST(PoisonMutex, AnExceptionThroughAHolderPoisonsTheValue) {

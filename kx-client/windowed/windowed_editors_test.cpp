@@ -500,6 +500,119 @@ TEST(WindowedEditors, PlainBanks) {
     s.finish();
 }
 
+// The whole number a "Label: value" name shows after its colon, when it
+// begins with one.
+std::optional<long> value_after_colon(const std::string& name) {
+    const auto colon = name.find(": ");
+    if (colon == std::string::npos) return std::nullopt;
+    const std::string rest = name.substr(colon + 2);
+    if (rest.empty() || std::isdigit(static_cast<unsigned char>(rest[0])) == 0) return std::nullopt;
+    return std::stol(rest);
+}
+
+// The modern scheme page's row named `label`: the pointer rests on it, which
+// gives it the menu's focus, and Right steps it; the value it then shows.
+std::optional<long> step_scheme_row(Session& s, const std::string& step, const std::string& label) {
+    // Rows below the page's view come up with the wheel over the rows shown.
+    for (int notch = 0; notch < 40 && !s.tree().find("slider", label + ": ", true); ++notch) {
+        const AccessibleTree tree = s.tree();
+        const AccessibleNode* shown = nullptr;
+        for (const AccessibleNode& n : tree.nodes)
+            if (n.role == "slider" || n.role == "check box") shown = shown ? shown : &n;
+        if (!shown) break;
+        const AccessibleNode at = *shown;
+        s.point_at(at);
+        s.click(at, 5);
+        std::this_thread::sleep_for(200ms);
+    }
+    auto row = s.wait(step, "slider", label + ": ", true);
+    if (!row) return std::nullopt;
+    const std::string before = row->name;
+    s.hover(*row);
+    std::this_thread::sleep_for(300ms);
+    s.key("Right");
+    auto after = s.wait_for(step + ": stepped", "the row still shows " + before,
+                            [&](const AccessibleTree& t) -> const AccessibleNode* {
+                                const AccessibleNode* n = t.find("slider", label + ": ", true);
+                                return n != nullptr && n->name != before ? n : nullptr;
+                            });
+    if (!after) return std::nullopt;
+    return value_after_colon(after->name);
+}
+
+// Hub → Play → the Options card → Scheme → Default → the Turn time row →
+// Right → Apply → back on Play, its Turn time row showing the new value;
+// then the Weapons card → a weapon → its Weapon delay → Right → Save as… →
+// a typed name → Save scheme → "Scheme saved" → Apply → back on Play.
+TEST(WindowedEditors, ModernSchemes) {
+    Session s("editors-modern-schemes");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto play = s.wait("hub", "push button", "Play:", true);
+    ASSERT_TRUE(play);
+    s.click(*play);
+    // The setup holds the folder's schemes, so the weapon page has a draft.
+    ASSERT_NO_FATAL_FAILURE(step_scheme_cards(s, "play"));
+
+    auto options = s.wait("play: options card", "combo box", "Options: ", true);
+    ASSERT_TRUE(options);
+    s.click(*options);
+    auto field = s.wait("options page", "combo box", "Scheme: ", true, kStartLimit);
+    ASSERT_TRUE(field);
+    expect_drawn(s.shoot("modern-options"), "options page");
+    s.click(*field);
+    auto defaults = s.wait("options page: list", "radio button", "Default", true);
+    ASSERT_TRUE(defaults);
+    s.click(*defaults);
+    // The list closes on the pick; the defaults replace the setup's scheme
+    // as one undoable change, so the draft is no longer a named scheme.
+    ASSERT_TRUE(s.gone("options page: list closed", "radio button", "Default"));
+    ASSERT_TRUE(s.wait("options page: defaults", "combo box", "Scheme: Custom"));
+    const std::optional<long> turn = step_scheme_row(s, "options page: turn time", "Turn time");
+    ASSERT_TRUE(turn) << "the Turn time row shows no number after its step";
+    auto apply = s.wait("options page: apply", "push button", "Apply");
+    ASSERT_TRUE(apply);
+    s.click(*apply);
+    ASSERT_TRUE(s.wait_for("play: the applied turn time", "Play's Turn time row shows another value",
+                           [&](const AccessibleTree& t) -> const AccessibleNode* {
+                               const AccessibleNode* n = t.find("slider", "Turn time: ", true);
+                               return n != nullptr && t.find("combo box", "Options: ", true) &&
+                                              value_after_colon(n->name) == turn
+                                          ? n
+                                          : nullptr;
+                           }));
+
+    auto weapons = s.wait("play: weapons card", "combo box", "Weapons: ", true);
+    ASSERT_TRUE(weapons);
+    s.click(*weapons);
+    auto weapon = s.wait("weapons page: list", "radio button", formats::weapon_row_name(1), true, kStartLimit);
+    ASSERT_TRUE(weapon);
+    s.click(*weapon);
+    ASSERT_TRUE(s.wait("weapons page: chosen", "radio button", formats::weapon_row_name(1) + " ●"));
+    ASSERT_TRUE(step_scheme_row(s, "weapons page: weapon delay", "Weapon delay"));
+    expect_drawn(s.shoot("modern-weapons"), "weapons page");
+    auto save_as = s.wait("weapons page: save as", "push button", "Save as…");
+    ASSERT_TRUE(save_as);
+    s.click(*save_as);
+    auto name = s.wait("weapons page: name", "entry", "Scheme name");
+    ASSERT_TRUE(name);
+    s.click(*name);
+    std::this_thread::sleep_for(500ms);
+    for (int i = 0; i < 20; ++i) s.key("BackSpace");
+    s.type("breeze");
+    auto save = s.wait("weapons page: save", "push button", "Save scheme");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(s.wait_named("weapons page: saved", "Scheme saved", kStartLimit));
+    ASSERT_TRUE(s.wait("weapons page: the saved copy", "combo box", "Scheme: breeze"));
+    apply = s.wait("weapons page: apply", "push button", "Apply");
+    ASSERT_TRUE(apply);
+    s.click(*apply);
+    ASSERT_TRUE(s.wait("play again", "combo box", "Weapons: ", true));
+    ASSERT_TRUE(s.gone("play again: the page left", "combo box", "Scheme: breeze"));
+    s.finish();
+}
+
 // The original setup's option scheme box opened and the folder's scheme
 // chosen in it; the sample folder's texts name the box by its string number.
 // A scheme of the folder chosen in one of the setup's scheme boxes: "Label

@@ -13,7 +13,6 @@ void write_legacy_file_seeds(const std::filesystem::path& corpus);      // legac
 void write_weapon_document_seeds(const std::filesystem::path& corpus);  // weapon_editor/fuzz
 void write_mission_bundle_seeds(const std::filesystem::path& corpus);   // missions/fuzz
 void write_preview_seeds(const std::filesystem::path& corpus);          // preview/fuzz
-void write_terrain_recipe_seeds(const std::filesystem::path& corpus);   // setup/fuzz
 void write_saved_terrain_seeds(const std::filesystem::path& corpus);    // terrain_editor/fuzz
 void write_terrain_library_seeds(const std::filesystem::path& corpus);  // terrain_editor/fuzz
 void write_terrain_family_seeds(const std::filesystem::path& corpus);   // terrain_editor/fuzz

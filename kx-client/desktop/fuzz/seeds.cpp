@@ -237,7 +237,6 @@ int main(int argc, char** argv) {
     kx::client::fuzz_seeds::write_saved_terrain_seeds(*corpus);
     kx::client::fuzz_seeds::write_controls_file_seeds(*corpus);
     kx::client::fuzz_seeds::write_original_text_seeds(*corpus);
-    kx::client::fuzz_seeds::write_terrain_recipe_seeds(*corpus);
     kx::client::fuzz_seeds::write_terrain_library_seeds(*corpus);
     kx::client::fuzz_seeds::write_terrain_family_seeds(*corpus);
     kx::client::fuzz_seeds::write_match_seed_seeds(*corpus);

@@ -1,5 +1,5 @@
-// The session transports of hosted and joined games, the presence log and
-// saving the multiplayer servers.
+// The session transports of hosted and joined games, the presence log,
+// saving the multiplayer servers and the lobby service's actions.
 #include "kx/client/desktop/multiplayer.hpp"
 
 #include <fmt/format.h>
@@ -86,5 +86,23 @@ void DesktopShell::save_servers() {
         state.selected_found_game.reset();
     }
 }
+
+namespace multiplayer_detail {
+
+multiplayer::LobbyActionsView lobby_actions(MultiplayerState& state) {
+    return {state.servers.lobby, state.join_code_entry, state.status, state.pending};
+}
+
+}  // namespace multiplayer_detail
+
+void DesktopShell::find_games() { multiplayer::find_games(multiplayer_detail::lobby_actions(multiplayer)); }
+
+void DesktopShell::quick_join() { multiplayer::quick_join(multiplayer_detail::lobby_actions(multiplayer)); }
+
+void DesktopShell::join_listing(std::string lobby_id, bool room) {
+    multiplayer::join_listing(multiplayer_detail::lobby_actions(multiplayer), std::move(lobby_id), room);
+}
+
+void DesktopShell::join_with_code() { multiplayer::join_with_code(multiplayer_detail::lobby_actions(multiplayer)); }
 
 }  // namespace kx::client::desktop

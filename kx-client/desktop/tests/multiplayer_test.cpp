@@ -10,6 +10,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/network_transport/enet_transport.hpp"
+#include "kx/testkit/net/test_lobby_service.hpp"
 #include "kx/testkit/net/test_relay.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
@@ -38,6 +39,8 @@ TEST(MultiplayerState, Defaults) {
     EXPECT_FALSE(state.game_password || state.private_game || state.join_code || state.address_to_share);
     EXPECT_TRUE(state.found_games.empty());
     EXPECT_FALSE(state.selected_found_game);
+    EXPECT_EQ(state.join_code_entry, "");
+    EXPECT_FALSE(state.pending || state.advert_updates || state.join_code_channel || state.listing_advert);
     EXPECT_EQ(state.search_outcome.kind, SearchOutcome::Kind::NotSearched);
     EXPECT_EQ(state.team_count, 6);
     EXPECT_TRUE(state.lobby_chat_draft.empty() && state.room_name_text.empty() && state.room_password_entry.empty());
@@ -83,7 +86,10 @@ struct MultiplayerHome {
         dir.mkdir("home/.local/share/tarvold");
         shell = DesktopShell::new_with_normal_match(
             std::nullopt, rig.environment(storage(), dir.path() / "home", dir.path() / "work"));
-        shell->multiplayer.found_games = {FoundGame{"Old game", "enet://127.0.0.2:27215", 1, 8}};
+        network_discovery::LobbyListing old;
+        old.id = "old1";
+        old.name = "Old game";
+        shell->multiplayer.found_games = {old};
         shell->multiplayer.selected_found_game = 0;
     }
 };
@@ -213,6 +219,52 @@ TEST(SessionTransports, RegisteredGameGivesTheRelayJoinAddress) {
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().to_string(),
               "\"somewhere\" is not a join address; use enet://IP:PORT or noray://SERVER/ID");
+}
+
+TEST(LobbyServiceActions, TheShellSearchesAndJoinsAtTheLobbyServiceInForce) {
+    auto lobby = testkit::net::TestLobbyService::start();
+    ASSERT_TRUE(lobby) << lobby.error();
+    MultiplayerHome h;
+    MultiplayerState& state = h.shell->multiplayer;
+    state.servers.lobby = (*lobby)->address();
+
+    state.join_code_entry = "  ";
+    h.shell->join_with_code();
+    EXPECT_EQ(state.status, "Type the join code the host gave you.");
+    EXPECT_FALSE(state.pending);
+
+    // A host's advert at the same service, then the shell's search and quick join.
+    auto host = multiplayer::spawn_advert(state.servers.lobby, "enet://127.0.0.1:27215", false);
+    multiplayer::AdvertUpdate update;
+    update.advert.name = "Anna's game";
+    update.advert.players = 1;
+    update.advert.capacity = 8;
+    update.open = true;
+    host.updates.send(update);
+    std::optional<std::string> code;
+    host.join_code.wait_for(code, 10s);
+    ASSERT_TRUE(code);
+
+    h.shell->find_games();
+    EXPECT_EQ(state.status, "");
+    std::optional<multiplayer::SearchResult> found;
+    std::get<multiplayer::PendingOperation::Search>(state.pending->value).result.wait_for(found, 10s);
+    ASSERT_TRUE(found && *found && (*found)->size() == 1U);
+    EXPECT_EQ((**found)[0].name, "Anna's game");
+
+    h.shell->quick_join();
+    EXPECT_EQ(state.status, "Looking for an open game…");
+    std::optional<multiplayer::JoinResult> address;
+    std::get<multiplayer::PendingOperation::Join>(state.pending->value).result.wait_for(address, 10s);
+    EXPECT_EQ(address, multiplayer::JoinResult("enet://127.0.0.1:27215"));
+
+    state.join_code_entry = " " + *code + " ";
+    h.shell->join_with_code();
+    EXPECT_EQ(state.status, "Contacting the game…");
+    address.reset();
+    std::get<multiplayer::PendingOperation::Join>(state.pending->value).result.wait_for(address, 10s);
+    EXPECT_EQ(address, multiplayer::JoinResult("enet://127.0.0.1:27215"));
+    EXPECT_EQ((*lobby)->faults(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 
 #include <utility>
 
+#include "kx/assets/asset_source.hpp"
 #include "kx/base/bytes.hpp"
+#include "kx/base/check.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/prepared_start.hpp"
 #include "kx/client/hotseat_match/replay/replay_identity.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
+#include "kx/net/error.hpp"
 
 namespace kx::client::network_session {
 
@@ -23,6 +26,17 @@ std::unexpected<NetworkMatchError> text_failure(std::string text) {
 }
 
 inline constexpr std::uint16_t kResourcesAssetKind = 1;
+
+// A failed preparation as the core names it, for the one text a page shows.
+net::PrepareFailure prepare_failure(const NetworkMatchError& error) {
+    switch (error.kind) {
+        case NetworkMatchError::Kind::Net: return error.net;
+        case NetworkMatchError::Kind::NotPeerCommand: return net::ForbiddenPeerCommand{};
+        case NetworkMatchError::Kind::Replay:
+        case NetworkMatchError::Kind::Text: break;
+    }
+    return error.to_string();
+}
 
 }  // namespace
 
@@ -162,6 +176,21 @@ std::expected<NetworkMatch, NetworkMatchError> PreparedNetworkMatch::recover(Pre
     if (!ledger) return net_failure(ledger.error());
     match->replace_ledger(std::move(*ledger));
     return match;
+}
+
+RecoveryBase::RecoveryBase(network_lobby::NetworkSetup setup, std::shared_ptr<const assets::AssetSource> data)
+    : setup_(std::move(setup)), data_(std::move(data)) {
+    KX_CHECK(data_ != nullptr, "a recovery base reads a game-data folder");
+}
+
+std::expected<PreparedNetworkMatch, std::string> RecoveryBase::operator()() const {
+    auto world = setup_.prepare_start(*data_);
+    if (!world) return std::unexpected(std::move(world.error()));
+    auto prepared = PreparedNetworkMatch::prepare(std::move(*world));
+    std::expected<PreparedNetworkMatch, net::PrepareFailure> outcome =
+        prepared ? std::expected<PreparedNetworkMatch, net::PrepareFailure>(std::move(*prepared))
+                 : std::unexpected(prepare_failure(prepared.error()));
+    return net::map_prepare_error(std::move(outcome));
 }
 
 }  // namespace kx::client::network_session

@@ -1,7 +1,7 @@
 // Writes the seed corpora of the network library's fuzz targets: both
 // admission datagrams (a fresh hello, a resuming hello, an admission), a
 // join address of every form, a relay's registration and introductions,
-// a LAN answer and a presence datagram.
+// a LAN answer and a presence datagram, and lobby-service lines.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -37,6 +37,13 @@ int main(int argc, char** argv) {
                             "\x10"
                             "connect 198.51.100.7:4000\r\nconnect-relay +9001\nerror \"no such host\"\n");
     kx::testkit::write_seed(relay, "overlong.txt", std::string(600, 'x'));
+    const auto nohub = *corpus / "nohub-line";
+    kx::testkit::write_seed(nohub, "listing.txt",
+                            "lobby/list|kx0000000002 lobby1_Q-z locked name=\"Friday game\" host=Anna rules=27 "
+                            "protocol=11 players=+2 capacity=8 watchers=0 protected=1 kind=game");
+    kx::testkit::write_seed(nohub, "escapes.txt", "lobby/join.kx0000000003 \"enet://a b\\n\\\" c\" =x k= \\ q\\");
+    kx::testkit::write_seed(nohub, "error.txt", "error refused \"the lobby is full\"");
+    kx::testkit::write_seed(nohub, "unterminated.txt", "whereami.kx0000000004 \"127.0.0.1");
     using namespace kx::client::network_lan;
     LanAdvert advert;
     advert.name = "Friday game";

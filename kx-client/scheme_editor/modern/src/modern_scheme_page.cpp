@@ -1,6 +1,7 @@
-// The modern scheme page, one frame: the facts of the open editor, the
-// title card and the body, the choice list or the unapplied-changes
-// question, then the action the body answered with.
+// The modern scheme page, one frame: a stale operation dropped, a parked
+// save taken, the library asked for once, the facts of the open editor, the
+// title card and the body, the choice list, the unapplied-changes or delete
+// question or the replace question, then the action the body answered with.
 #include "kx/client/scheme_editor/modern/modern_scheme_page.hpp"
 
 #include <algorithm>
@@ -11,18 +12,23 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/ascii.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_menu/dialog_templates.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/menu/workshop_page.hpp"
 #include "kx/client/menu_kit/menu_dialog_widgets.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/menu_kit/menu_scroll.hpp"
+#include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
 #include "kx/client/menu_kit/workshop_state.hpp"
 #include "kx/client/scheme_editor/navigation.hpp"
 #include "kx/client/scheme_editor/option_page.hpp"
 #include "kx/client/scheme_editor/option_words.hpp"
+#include "kx/client/scheme_editor/presets.hpp"
+#include "kx/client/scheme_editor/save_dialogs.hpp"
 #include "kx/client/scheme_editor/weapon_fields.hpp"
 #include "kx/formats/game_weapon_settings.hpp"
 #include "kx/formats/option_rules.hpp"
@@ -35,11 +41,20 @@ namespace {
 
 using content::SchemeKind;
 
+// The menu's requests the page queues: leaving the list, a refusal, a
+// question or list opening, and a finished save.
+constexpr std::uint8_t kListClosedCue = 2;
 constexpr std::uint8_t kRefuseCue = 6;
+constexpr std::uint8_t kOpenCue = 7;
+constexpr std::uint8_t kSavedCue = 9;
 constexpr std::size_t kNameLimit = 20;
+constexpr std::uint16_t kReservedNameText = 157;
 
 SchemeKind kind_of(shell::EditorKind kind) {
     return kind == shell::EditorKind::Weapons ? SchemeKind::Weapons : SchemeKind::Options;
+}
+shell::EditorKind editor_kind_of(SchemeKind kind) {
+    return kind == SchemeKind::Weapons ? shell::EditorKind::Weapons : shell::EditorKind::Options;
 }
 
 std::optional<std::vector<std::uint8_t>> draft_bytes(const content::SchemeStorage& schemes, SchemeKind kind) {
@@ -65,19 +80,19 @@ std::size_t characters(std::string_view text) {
 
 // The option word's row control: its slider, toggle or choice, a note for
 // a value its control cannot show, and absent for a word the draft lacks.
-menu::SchemeValueControl option_control(const ModernSchemeView& view, const OptionWord& word,
-                                        const std::optional<std::int32_t>& value) {
+menu::SchemeValueControl option_control(const ModernSchemeView& view, const OptionWord& word, bool present,
+                                        std::int32_t value) {
     const std::string label = option_label(view.editor.menu, word);
-    if (!value) return menu::SchemeAbsent{label};
+    if (!present) return menu::SchemeAbsent{label};
     switch (word.kind) {
         case OptionControl::Slider:
-            return menu::SchemeSlider{label, option_readout_text(view.editor.menu, word.control, *value), word.minimum,
-                                      word.maximum, *value};
+            return menu::SchemeSlider{label, option_readout_text(view.editor.menu, word.control, value), word.minimum,
+                                      word.maximum, value};
         case OptionControl::Toggle:
-            if (*value == 0 || *value == 1) return menu::SchemeToggle{label, *value == 1};
-            return menu::SchemeNote{label, fmt::format("{} (raw)", *value)};
+            if (value == 0 || value == 1) return menu::SchemeToggle{label, value == 1};
+            return menu::SchemeNote{label, fmt::format("{}", value)};
         case OptionControl::Choice: {
-            menu::SchemeChoice choice{label, option_choice_text(word.word, *value), *value, {}};
+            menu::SchemeChoice choice{label, option_choice_text(word.word, value), value, {}};
             for (std::int32_t v = word.minimum; v <= word.maximum; ++v)
                 if (auto name = option_choice_name(word.word, v)) choice.options.push_back({v, std::string(*name)});
             return choice;
@@ -86,41 +101,64 @@ menu::SchemeValueControl option_control(const ModernSchemeView& view, const Opti
     return menu::SchemeAbsent{label};
 }
 
+}  // namespace
+
+std::expected<void, std::string> edit_weapon_field(weapon_editor::WeaponEditor& editor, std::uint8_t row,
+                                                   std::uint16_t control, std::int32_t value) {
+    constexpr std::uint16_t kFirst = 5001, kLast = 5171, kStep = 5;
+    if (control < kFirst || control > kLast || (control - kFirst) % kStep != 0) return {};
+    const auto word = static_cast<std::uint8_t>((control - kFirst) / kStep);
+    if (word == 4) return {};  // no field edits word 4
+    if (word == 3 || word == 14) {
+        const weapon_editor::WordEdit edit{row, word, value};
+        return editor.edit_words({&edit, 1});
+    }
+    return editor.edit_control(row, control, value);
+}
+
+namespace {
+
+// The seven groups in two columns, titled, their rows below; the edits of
+// the frame go to the editor once every row is drawn.
 void option_groups_area(const ModernSchemeView& view, menu::MenuFrame& frame, const SchemeBodyInput& in,
                         bool editable) {
     const float u = frame.u;
     menu::SchemePageState& state = view.state;
     const float offset = menu::menu_scroll_offset(state.groups, frame, in.editor);
-    const float gap = 0.6f * u;
+    const float gap = 1.2f * u;
     const float column = (in.editor.width() - gap) / 2.0f;
-    const float row_height = 2.6f * u;
     std::array<float, 2> y{in.editor.min.y - offset, in.editor.min.y - offset};
     const auto* draft = view.editor.schemes.options ? &view.editor.schemes.options->draft() : nullptr;
+    const auto inside = [&](ui::Rect r) { return in.editor.contains(r.min) && in.editor.contains(r.max); };
+    std::vector<content::OptionWordEdit> edits;
     for (const OptionGroup& group : option_groups()) {
-        const std::size_t c = group.number <= 3 ? 0 : 1;
+        const std::size_t c = group.number <= 3 ? 0 : 1;  // groups 1 to 3 on the left
         const float x = in.editor.min.x + static_cast<float>(c) * (column + gap);
-        const ui::Rect title = ui::Rect::from_min_size({x, y[c]}, {column, 1.8f * u});
-        if (in.editor.contains(title.min) && in.editor.contains(title.max))
-            menu::editor_value_note(frame.ui, title, option_group_title(view.editor.menu, group), false, u);
-        y[c] += 2.0f * u;
+        const ui::Rect title = ui::Rect::from_min_size({x, y[c]}, {column, 1.5f * u});
+        if (inside(title))
+            menu::paint_menu_caps(frame.ui.painter(), option_group_title(view.editor.menu, group), menu::kInk,
+                                  title.min, u);
+        y[c] += 1.5f * u;
         for (const std::uint8_t w : option_group_words(group.number)) {
             const OptionWord& word = option_word_table()[w];
-            const ui::Rect rect = ui::Rect::from_min_size({x, y[c]}, {column, row_height - 0.2f * u});
-            y[c] += row_height;
-            if (!(in.editor.contains(rect.min) && in.editor.contains(rect.max))) continue;
-            const std::optional<std::int32_t> value = draft ? option_word_value(*draft, w) : std::nullopt;
-            const bool present = value.has_value();
-            const std::int32_t current = value.value_or(0);
-            const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "option", w), rect,
-                                                    option_control(view, word, value), editable && present);
-            if (!row.changed || !present || row.value == current) continue;
-            const content::OptionWordEdit edit{w, row.value};
-            if (auto done = view.editor.schemes.options->edit({&edit, 1}); !done)
-                view.editor.schemes.notice = std::move(done.error());
+            const ui::Rect rect = ui::Rect::from_min_size({x, y[c]}, {column, 2.0f * u});
+            y[c] += 2.3f * u;
+            if (!inside(rect)) continue;
+            const std::optional<std::int32_t> read = draft ? option_word_value(*draft, w) : std::nullopt;
+            const bool present = read.has_value();
+            const std::int32_t value = read.value_or(0);
+            const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "option", std::uint16_t{w}), rect,
+                                                    option_control(view, word, present, value), editable && present);
+            if (row.changed && present && row.value != value) edits.push_back({w, row.value});
         }
+        y[c] += 0.7f * u;
     }
     const float content = std::max(y[0], y[1]) + offset - in.editor.min.y;
     menu::menu_scroll_bar(state.groups, frame.ui.painter(), in.editor, u, content);
+    if (!view.editor.worker_idle() || !view.editor.schemes.options) return;
+    for (const content::OptionWordEdit& edit : edits)
+        if (auto done = view.editor.schemes.options->edit({&edit, 1}); !done)
+            view.editor.schemes.notice = std::move(done.error());
 }
 
 const frontend_menu::DialogTemplate* weapon_template_of(const frontend::MenuPanel& menu, std::uint8_t row) {
@@ -129,41 +167,62 @@ const frontend_menu::DialogTemplate* weapon_template_of(const frontend::MenuPane
     return it == menu.bundle->dialogs->end() ? nullptr : &it->second;
 }
 
+// The weapon list on the left, the chosen weapon's name and its fields
+// beside it; the edits of the frame go to the editor once all are drawn.
 void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const SchemeBodyInput& in, bool editable) {
     const float u = frame.u;
     menu::SchemePageState& state = view.state;
-    const float list_width = std::min(14.0f * u, in.editor.width() * 0.35f);
-    const ui::Rect list = ui::Rect::from_min_size(in.editor.min, {list_width, in.editor.height()});
-    const ui::Rect fields = ui::Rect::from_min_max({list.max.x + 0.8f * u, in.editor.min.y}, in.editor.max);
-    const float row_height = 2.0f * u;
+    const ui::Rect list =
+        ui::Rect::from_min_size(in.editor.min, {std::min(12.0f * u, in.editor.width()), in.editor.height()});
     const float list_offset = menu::menu_scroll_offset(state.weapon_list, frame, list);
+    const auto weapon_name = [&](std::uint8_t r) {
+        return view.editor.menu.frontend_string(static_cast<std::uint16_t>(kWeaponTemplateBase + r))
+            .value_or(formats::weapon_row_name(r));
+    };
     for (std::uint8_t r = 0; r < kWeaponRows; ++r) {
-        const ui::Rect rect = ui::Rect::from_min_size({list.min.x, list.min.y - list_offset + r * row_height},
-                                                      {list_width - 0.6f * u, row_height - 0.2f * u});
+        const ui::Rect rect = ui::Rect::from_min_size({list.min.x, list.min.y - list_offset + r * 2.0f * u},
+                                                      {list.width() - 0.6f * u, 1.85f * u});
         if (!(list.contains(rect.min) && list.contains(rect.max))) continue;
-        const std::string name = view.editor.menu.frontend_string(static_cast<std::uint16_t>(kWeaponTemplateBase + r))
-                                     .value_or(formats::weapon_row_name(r));
+        const bool selected = state.weapon_row == r;
         const auto row =
-            menu::menu_marked_row(frame, ui::Id::with(in.page, "weapon", r), rect, name, true, state.weapon_row == r);
+            menu::menu_marked_row(frame, ui::Id::with(in.page, "weapon", r), rect, weapon_name(r), selected, selected);
         if (row.activated && state.weapon_row != r) {
             state.weapon_row = r;
             state.fields.offset = 0.0f;  // a new weapon's fields from their top
         }
     }
-    menu::menu_scroll_bar(state.weapon_list, frame.ui.painter(), list, u, kWeaponRows * row_height);
+    menu::menu_scroll_bar(state.weapon_list, frame.ui.painter(), list, u, kWeaponRows * 2.0f * u);
 
     weapon_editor::WeaponEditor* editor = view.editor.schemes.weapons ? &*view.editor.schemes.weapons : nullptr;
     if (!editor) return;
     const std::uint8_t r = std::min<std::uint8_t>(state.weapon_row, kWeaponRows - 1);
+    const float left = list.max.x + 1.6f * u;
+    if (left < in.editor.max.x) {
+        const std::string heading = weapon_name(r);
+        const menu::MenuTextStyle style = menu::MenuTextStyle::heading();
+        const float room = in.editor.max.x - left;
+        float size = 1.5f * u;
+        while (size > 8.0f && menu::measure_menu_text(frame.ui.ctx(), heading, style, size).x > room) size -= 1.0f;
+        (void)menu::paint_menu_text(frame.ui.painter(), heading, style, left, in.editor.min.y, size);
+    }
+    const ui::Rect fields = ui::Rect::from_min_max({left, std::min(in.editor.max.y, in.editor.min.y + 2.4f * u)},
+                                                   {std::max(left, in.editor.max.x), in.editor.max.y});
     const float offset = menu::menu_scroll_offset(state.fields, frame, fields);
-    const float height = 2.6f * u;
     float y = fields.min.y - offset;
-    for (const std::uint8_t w : weapon_field_words(r, weapon_template_of(view.editor.menu, r))) {
+    const frontend_menu::DialogTemplate* dialog = weapon_template_of(view.editor.menu, r);
+    // A check box shows on or off only where the weapon's template draws
+    // a two-state box (or there is no template).
+    const auto two_state = [&](std::uint16_t control) {
+        if (!dialog) return true;
+        const auto it = dialog->check_states.find(control);
+        return it != dialog->check_states.end() && it->second == 2;
+    };
+    std::vector<std::pair<std::uint16_t, std::int32_t>> edits;
+    for (const std::uint8_t w : weapon_field_words(r, dialog)) {
         const WeaponFieldControl* entry = weapon_field_control(w);
         if (!entry) continue;
-        const ui::Rect rect =
-            ui::Rect::from_min_size({fields.min.x, y}, {fields.width() - 0.6f * u, height - 0.2f * u});
-        y += height;
+        const ui::Rect rect = ui::Rect::from_min_size({fields.min.x, y}, {fields.width() - 0.6f * u, 2.1f * u});
+        y += 2.4f * u;
         if (!(fields.contains(rect.min) && fields.contains(rect.max))) continue;
         const std::int32_t value = weapon_word(editor->draft(), r, w);
         const std::string caption = view.editor.menu.frontend_string(entry->caption_control)
@@ -173,55 +232,54 @@ void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const Sch
             control = menu::SchemeSlider{
                 caption, weapon_control_value_text(view.editor.menu, entry->input_control, value),
                 static_cast<std::int32_t>(entry->minimum), static_cast<std::int32_t>(entry->maximum), value};
-        else if (value == 0 || value == 1)
+        else if ((value == 0 || value == 1) && two_state(entry->input_control))
             control = menu::SchemeToggle{caption, value == 1};
         else  // raw bits a box cannot show
-            control = menu::SchemeNote{caption, fmt::format("{:08X}", static_cast<std::uint32_t>(value))};
-        const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "field", r, w), rect, control, editable);
-        if (!row.changed || row.value == value) continue;
-        std::expected<void, std::string> done;
-        if (entry->check_box) {
-            const weapon_editor::WordEdit edit{r, w, row.value};
-            done = editor->edit_words({&edit, 1});
-        } else {
-            done = editor->edit_control(r, entry->input_control, row.value);
-        }
-        if (!done) view.editor.schemes.notice = std::move(done.error());
+            control = menu::SchemeNote{caption, fmt::format("0x{:08x}", static_cast<std::uint32_t>(value))};
+        const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "weapon-field", r, entry->input_control),
+                                                rect, control, editable);
+        if (row.changed && row.value != value) edits.emplace_back(entry->input_control, row.value);
     }
     menu::menu_scroll_bar(state.fields, frame.ui.painter(), fields, u, y + offset - fields.min.y);
-}
-
-std::string status_text(const ModernSchemeView& view, SchemeKind kind) {
-    if (!view.editor.schemes.notice.empty()) return view.editor.schemes.notice;
-    const bool weapons = kind == SchemeKind::Weapons;
-    if (weapons ? !view.editor.schemes.weapons : !view.editor.schemes.options) return "Choose a scheme to begin.";
-    return weapons ? "Edit the weapon options." : "Edit the game options.";
+    if (!view.editor.worker_idle()) return;
+    for (const auto& [control, value] : edits)
+        if (auto done = edit_weapon_field(*editor, r, control, value); !done)
+            view.editor.schemes.notice = std::move(done.error());
 }
 
 void pick(const ModernSchemeView& view, SchemeKind kind, const SchemeChoice& choice) {
     menu::SchemePageState& state = view.state;
     state.remembered_label = choice.kind == 1 ? std::nullopt : std::optional(choice.label);
-    if (!view.editor.worker_idle()) return;
     content::SchemeStorage& schemes = view.editor.schemes;
-    if (choice.kind == 1) {
-        content::open_scheme_copy(view.storage, kind, choice.key);
-    } else if (choice.kind == 0) {
-        std::expected<void, std::string> done;
-        if (kind == SchemeKind::Options) {
-            if (!schemes.options) {
-                (void)content::open_scheme_payload(view.storage, kind,
-                                                   formats::ImportedOptions::frontend_defaults().value().bytes());
-                done = {};
-            } else {
-                done = schemes.options->frontend_defaults();
+    const shell::EditorKind editor_kind = editor_kind_of(kind);
+    if (view.editor.worker_idle()) {
+        if (choice.kind == 1) {
+            const content::SchemeCopy* copy = nullptr;
+            if (schemes.library)
+                for (const content::SchemeCopy& c : schemes.library->copies)
+                    if (c.kind == kind && c.name == choice.key) copy = &c;
+            if (copy) {
+                std::vector<std::uint8_t> bytes = copy->payload;
+                const std::string name = copy->name;
+                if (auto done = apply_supplied_preset(schemes, editor_kind, bytes); done) {
+                    schemes.selection = content::SchemeSelection{name, kind, std::move(bytes)};
+                    schemes.notice = fmt::format("{} selected.", name);
+                } else {
+                    schemes.notice = std::move(done.error());
+                }
             }
-        } else if (const auto defaults = view.weapon_defaults ? view.weapon_defaults() : std::nullopt) {
-            done = schemes.weapons ? schemes.weapons->preset(*defaults)
-                                   : (content::open_scheme_payload(view.storage, kind, *defaults)
-                                          ? std::expected<void, std::string>{}
-                                          : std::unexpected(schemes.notice));
+        } else if (choice.kind == 2) {
+            if (view.editor.read_supplied)
+                if (const auto started = view.editor.read_supplied(editor_kind, choice.key)) {
+                    schemes.replace_on_read = started->has_value();
+                    schemes.notice = *started ? std::string("Loading the scheme…") : started->error();
+                }
+        } else {
+            const auto defaults =
+                kind == SchemeKind::Weapons && view.weapon_defaults ? view.weapon_defaults() : std::nullopt;
+            const auto done = original_defaults(schemes, editor_kind, defaults);
+            schemes.notice = done ? std::string("Original defaults selected.") : done.error();
         }
-        schemes.notice = done ? "Original defaults selected." : done.error();
     }
     state.picker_open = false;
     (kind == SchemeKind::Options ? state.groups : state.fields).offset = 0.0f;
@@ -229,6 +287,7 @@ void pick(const ModernSchemeView& view, SchemeKind kind, const SchemeChoice& cho
 
 void leave(const ModernSchemeView& view) {
     view.state.asking = false;
+    view.state.delete_name.reset();
     view.state.picker_open = false;
     view.state.save_as_open = false;
     const bool from_setup = view.editor.from_setup();
@@ -240,46 +299,65 @@ void leave(const ModernSchemeView& view) {
 }
 
 void apply(const ModernSchemeView& view, SchemeKind kind) {
-    const bool from_setup = view.editor.from_setup();
+    const shell::EditorKind editor_kind = editor_kind_of(kind);
+    const auto on_workshop_editor = [&] {
+        return !view.editor.from_setup() && view.editor.shown_editor && view.editor.shown_editor() == editor_kind;
+    };
+    const bool from_workshop = on_workshop_editor();
     const auto bytes = draft_bytes(view.editor.schemes, kind);
     view.state.asking = false;
     kind == SchemeKind::Options ? apply_options(view.editor) : apply_weapons(view.editor);
-    if (from_setup || !bytes) return;
-    if (content::scheme_draft_changed(view.editor.schemes, kind)) return;  // refused: the notice says why
-    view.editor.schemes.notice = "Applied. Your next battles use this scheme.";
+    if (!from_workshop || on_workshop_editor() || !bytes) return;  // from Play, or refused: the notice says why
+    content::SchemeStorage& schemes = view.editor.schemes;
+    schemes.notice = "Applied. Your next battles use this scheme.";
+    if (view.remember_applied)
+        if (auto kept = view.remember_applied(kind, *bytes); !kept)
+            schemes.notice = fmt::format("Selected for this run; not saved: {}", kept.error());
     view.state.picker_open = false;
     view.state.save_as_open = false;
     if (view.leave_workshop) view.leave_workshop();
 }
 
 void save(const ModernSchemeView& view, menu::MenuFrame& frame, SchemeKind kind) {
-    std::string& name = view.editor.schemes.scheme_copy_name;
+    content::SchemeStorage& schemes = view.editor.schemes;
+    std::string& name = schemes.scheme_copy_name;
     const std::string clean = trimmed(name);
-    if (clean.empty() || characters(clean) > kNameLimit) {
-        menu::show_menu_notice(frame, "Can't save", "Enter a scheme name of one to twenty characters.");
+    const auto refuse = [&](std::string detail) {
+        menu::show_menu_notice(frame, "Can't save", std::move(detail));
         frame.cues.push_back(kRefuseCue);
-        return;
-    }
+    };
+    if (clean.empty() || characters(clean) > kNameLimit)
+        return refuse("Enter a scheme name of one to twenty characters.");
     name = clean;
-    content::start_scheme_save(view.storage, kind, false);
-    view.state.saving_name = clean;
+    if (kind == SchemeKind::Weapons && scheme_name_reserved(view.editor, shell::EditorKind::Weapons)) {
+        // Armed again: the original look's message stays hidden and the
+        // next refusal plays its cue again.
+        schemes.scheme_name_cue_played = false;
+        return refuse(view.editor.menu.frontend_string(kReservedNameText)
+                          .value_or("Choose a different name for the saved user scheme."));
+    }
+    if (!view.editor.request_save) return;
+    if (auto asked = view.editor.request_save(editor_kind_of(kind)); !asked) return refuse(std::move(asked.error()));
+    view.state.saving_name = name;
 }
 
-// A save is done once its copy stands in the library with the draft's bytes.
+// A save is done once its copy stands in the library with the draft's
+// bytes; the name is kept while a job runs or Replace waits for its answer.
 void saved_check(const ModernSchemeView& view, menu::MenuFrame& frame, SchemeKind kind) {
     menu::SchemePageState& state = view.state;
-    if (!state.saving_name || !view.editor.worker_idle()) return;
+    const content::SchemeStorage& schemes = view.editor.schemes;
+    if (!state.saving_name || !view.editor.worker_idle() || schemes.pending_replace) return;
     const std::string name = *std::exchange(state.saving_name, std::nullopt);
-    const auto bytes = draft_bytes(view.editor.schemes, kind);
-    if (!view.editor.schemes.library || !bytes) return;
-    const auto lower = [](std::string s) {
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    for (const content::SchemeCopy& copy : view.editor.schemes.library->copies) {
-        if (copy.kind != kind || lower(copy.name) != lower(name) || copy.payload != *bytes) continue;
+    const auto bytes = draft_bytes(schemes, kind);
+    if (schemes.pending.kind != content::SchemeOperation::Kind::None || schemes.save_waiting_for_library ||
+        !schemes.library || !bytes)
+        return;
+    for (const content::SchemeCopy& copy : schemes.library->copies) {
+        if (copy.kind != kind || base::ascii_lower(copy.name) != base::ascii_lower(name) || copy.payload != *bytes)
+            continue;
         state.save_as_open = false;
         menu::show_menu_notice(frame, "Scheme saved", name);
+        frame.cues.push_back(kSavedCue);
         return;
     }
 }
@@ -301,9 +379,21 @@ std::vector<SchemeChoice> scheme_choices(const ModernSchemeView& view, SchemeKin
 std::optional<std::string> current_scheme_name(const content::SchemeStorage& schemes, SchemeKind kind) {
     const auto bytes = draft_bytes(schemes, kind);
     if (!bytes || !schemes.library) return std::nullopt;
-    for (const content::SchemeCopy& copy : schemes.library->copies)
+    const std::vector<content::SchemeCopy>& copies = schemes.library->copies;
+    if (const auto& picked = schemes.selection; picked && picked->kind == kind && picked->bytes == *bytes)
+        for (const content::SchemeCopy& copy : copies)
+            if (copy.kind == kind && copy.name == picked->name && copy.payload == *bytes) return copy.name;
+    for (const content::SchemeCopy& copy : copies)
         if (copy.kind == kind && copy.payload == *bytes) return copy.name;
     return std::nullopt;
+}
+
+std::string scheme_field_text(const std::optional<std::string>& current, bool has_draft, bool dirty,
+                              const std::optional<std::string>& remembered) {
+    if (current) return *current;
+    if (!has_draft) return "Choose a scheme";
+    if (dirty || !remembered) return "Custom";
+    return *remembered;
 }
 
 std::optional<SchemePageAction> scheme_page_body(const ModernSchemeView& view, menu::MenuFrame& frame,
@@ -311,49 +401,76 @@ std::optional<SchemePageAction> scheme_page_body(const ModernSchemeView& view, m
     const float u = frame.u;
     std::optional<SchemePageAction> action;
     const bool idle = !in.busy;
-    // Top bar: the Scheme field, Undo and Redo.
-    const float button = 6.0f * u;
-    const ui::Rect field =
-        ui::Rect::from_min_max(in.top_bar.min, {in.top_bar.max.x - 2 * (button + 0.4f * u), in.top_bar.max.y});
-    const std::string current = in.current_name ? *in.current_name : in.has_draft ? "Custom" : "None";
-    if (menu::menu_choice_field(frame, ui::Id::with(in.page, "scheme"), field, "Scheme", current, idle).activated)
+    // Top bar: the Scheme field, Undo, Redo and, for a saved copy, Delete.
+    const ui::Rect bar = in.top_bar;
+    const std::string current = scheme_field_text(in.current_name, in.has_draft, in.dirty, view.state.remembered_label);
+    const ui::Rect field = ui::Rect::from_min_max({bar.min.x, bar.min.y + 1.2f * u},
+                                                  {std::max(bar.min.x, bar.max.x - 16.4f * u), bar.max.y});
+    if (menu::menu_choice_field(frame, ui::Id::with(in.page, "picker"), field, "Scheme", current, idle).activated) {
+        frame.cues.push_back(kOpenCue);
         action = SchemePageAction::OpenPicker;
-    const ui::Rect undo =
-        ui::Rect::from_min_size({field.max.x + 0.4f * u, in.top_bar.min.y}, {button, in.top_bar.height()});
-    if (menu::menu_option_row(frame, ui::Id::with(in.page, "undo"), undo, "Undo", 2, idle && in.can_undo).activated)
+    }
+    const auto button = [&](float left, float width) {
+        return ui::Rect::from_min_max({bar.max.x - left, bar.min.y + 1.3f * u},
+                                      {bar.max.x - left + width, bar.max.y - 0.1f * u});
+    };
+    if (menu::menu_option_row(frame, ui::Id::with(in.page, "undo"), button(15.6f * u, 4.6f * u), "Undo", 3,
+                              idle && in.can_undo)
+            .activated)
         action = SchemePageAction::Undo;
-    const ui::Rect redo = undo.translate({button + 0.4f * u, 0.0f});
-    if (menu::menu_option_row(frame, ui::Id::with(in.page, "redo"), redo, "Redo", 2, idle && in.can_redo).activated)
+    if (menu::menu_option_row(frame, ui::Id::with(in.page, "redo"), button(10.6f * u, 4.6f * u), "Redo", 3,
+                              idle && in.can_redo)
+            .activated)
         action = SchemePageAction::Redo;
+    if (in.current_name &&
+        menu::menu_option_row(frame, ui::Id::with(in.page, "delete"), button(5.6f * u, 5.6f * u), "Delete", 5, idle)
+            .activated)
+        action = SchemePageAction::Confirm;
 
     const bool editable = in.has_draft && idle;
-    if (in.kind == SchemeKind::Options)
+    if (!in.has_draft) {
+        const std::string_view text = in.busy ? "Loading…" : "Choose a scheme to begin.";
+        const menu::MenuTextStyle style = menu::MenuTextStyle::body(menu::kInk);
+        const ui::Vec2 size = menu::measure_menu_text(frame.ui.ctx(), text, style, 1.1f * u);
+        const ui::Pos2 at{in.editor.center().x - size.x / 2.0f, in.editor.center().y - size.y / 2.0f};
+        (void)menu::paint_menu_text(frame.ui.painter(), text, style, at.x, at.y, 1.1f * u);
+    } else if (in.kind == SchemeKind::Options) {
         option_groups_area(view, frame, in, editable);
-    else
+    } else {
         weapon_area(view, frame, in, editable);
+    }
 
     if (in.save_as_open && in.name_row.height() > 0.0f) {
+        const ui::Rect row = in.name_row;
+        (void)menu::paint_menu_text(frame.ui.painter(), "Name", menu::MenuTextStyle{}, row.min.x, row.min.y, 0.78f * u);
         std::string& name = view.editor.schemes.scheme_copy_name;
-        const ui::Rect edit =
-            ui::Rect::from_min_max(in.name_row.min, {in.name_row.max.x - 9.0f * u, in.name_row.max.y});
-        (void)menu::menu_text_edit(frame, ui::Id::with(in.page, "name"), edit, name, "Scheme name", 64, false);
-        const ui::Rect go = ui::Rect::from_min_max({edit.max.x + 0.4f * u, in.name_row.min.y}, in.name_row.max);
-        if (menu::menu_option_row(frame, ui::Id::with(in.page, "save"), go, "Save scheme", 1, editable).activated)
+        const float width = std::max(0.0f, std::min(row.width() - 11.0f * u, 22.0f * u));
+        const ui::Rect edit = ui::Rect::from_min_size({row.min.x, row.min.y + 1.1f * u}, {width, 2.4f * u});
+        (void)menu::menu_text_edit(frame, ui::Id::with(in.page, "name"), edit, name, "Scheme name", kNameLimit, false);
+        const ui::Rect go =
+            ui::Rect::from_min_size({edit.max.x + 0.8f * u, edit.min.y - 0.1f * u}, {10.0f * u, 2.6f * u});
+        if (menu::menu_option_row(frame, ui::Id::with(in.page, "save"), go, "Save scheme", 0,
+                                  editable && !view.state.saving_name)
+                .activated)
             action = SchemePageAction::Save;
     }
-    menu::editor_value_note(frame.ui, in.status, status_text(view, in.kind), in.busy, u);
+    menu::editor_value_note(frame.ui, in.status, view.editor.schemes.notice, in.busy, u);
 
     // Bottom bar: Save as…, Cancel and Apply.
-    const float wide = 8.0f * u;
-    const ui::Rect apply_rect =
-        ui::Rect::from_min_max({in.bottom_bar.max.x - wide, in.bottom_bar.min.y}, in.bottom_bar.max);
-    const ui::Rect cancel_rect = apply_rect.translate({-(wide + 0.4f * u), 0.0f});
-    const ui::Rect save_as_rect = ui::Rect::from_min_size(in.bottom_bar.min, {wide, in.bottom_bar.height()});
-    if (menu::menu_option_row(frame, ui::Id::with(in.page, "save-as"), save_as_rect, "Save as…", 2, editable).activated)
+    const ui::Rect bottom = in.bottom_bar;
+    const auto from_right = [&](float left, float right) {
+        return ui::Rect::from_min_max({bottom.max.x - left, bottom.min.y}, {bottom.max.x - right, bottom.max.y});
+    };
+    const ui::Rect save_as_rect = ui::Rect::from_min_size(bottom.min, {9.0f * u, bottom.height()});
+    if (menu::menu_option_row(frame, ui::Id::with(in.page, "save-as"), save_as_rect, "Save as…", 2, in.has_draft)
+            .activated)
         action = SchemePageAction::ToggleSaveAs;
-    if (menu::menu_option_row(frame, ui::Id::with(in.page, "cancel"), cancel_rect, "Cancel", 2, idle).activated)
+    if (menu::menu_option_row(frame, ui::Id::with(in.page, "cancel"), from_right(17.8f * u, 9.3f * u), "Cancel", 2,
+                              true)
+            .activated)
         action = SchemePageAction::Back;
-    if (menu::menu_option_row(frame, ui::Id::with(in.page, "apply"), apply_rect, "Apply", 1, editable).activated)
+    if (menu::menu_option_row(frame, ui::Id::with(in.page, "apply"), from_right(8.5f * u, 0.0f), "Apply", 0, editable)
+            .activated)
         action = SchemePageAction::Apply;
     return action;
 }
@@ -363,13 +480,21 @@ void modern_scheme_page(const ModernSchemeView& view, menu::MenuFrame& frame, ui
     const SchemeKind kind = kind_of(editor_kind);
     menu::SchemePageState& state = view.state;
     content::SchemeStorage& schemes = view.editor.schemes;
-    const bool busy = !view.editor.worker_idle();
-    // The library, once, so the list can offer the saved copies.
-    if (!schemes.library && !state.library_requested && !busy &&
-        schemes.pending.kind == content::SchemeOperation::Kind::None) {
+    // An operation whose job ended without its result is dropped; a save
+    // parked until the library was read is checked now, or dropped when the
+    // library did not come; the library is asked for once.
+    (void)content::drop_stale_scheme_operation(schemes, view.editor.worker_idle());
+    if (view.editor.worker_idle() && schemes.save_waiting_for_library) {
+        const content::SchemeSaveRequest request = *std::exchange(schemes.save_waiting_for_library, std::nullopt);
+        if (schemes.library && view.check_save)
+            if (auto checked = view.check_save(request); !checked) schemes.notice = std::move(checked.error());
+    }
+    if (!schemes.library && !state.library_requested && view.editor.worker_idle() &&
+        (!view.storage_available || view.storage_available())) {
         state.library_requested = true;  // a failed load is not retried every frame
         content::start_scheme_library_load(view.storage);
     }
+    const bool busy = !view.editor.worker_idle();
     const bool weapons = kind == SchemeKind::Weapons;
     SchemeBodyInput in;
     in.kind = kind;
@@ -379,7 +504,7 @@ void modern_scheme_page(const ModernSchemeView& view, menu::MenuFrame& frame, ui
                           : schemes.options && !schemes.options->undo_drafts().empty();
     in.can_redo = weapons ? schemes.weapons && !schemes.weapons->redo_drafts().empty()
                           : schemes.options && !schemes.options->redo_drafts().empty();
-    const bool dirty = content::scheme_draft_changed(schemes, kind);
+    in.dirty = content::scheme_draft_changed(schemes, kind);
     in.busy = busy;
     in.current_name = current_scheme_name(schemes, kind);
     in.save_as_open = state.save_as_open;
@@ -387,7 +512,7 @@ void modern_scheme_page(const ModernSchemeView& view, menu::MenuFrame& frame, ui
     saved_check(view, frame, kind);
 
     bool back_request = false;
-    if (!state.picker_open && !state.asking && frame.focus.back) {
+    if (!state.picker_open && !state.asking && !state.delete_name && !schemes.pending_replace && frame.focus.back) {
         back_request = true;
         frame.focus.back = false;
     }
@@ -406,19 +531,27 @@ void modern_scheme_page(const ModernSchemeView& view, menu::MenuFrame& frame, ui
     in.bottom_bar = ui::Rect::from_min_max({x0, y1 - 2.8f * u}, {x1, y1});
 
     std::optional<SchemePageAction> action = scheme_page_body(view, frame, in);
+    // Delete asks about the copy the draft is; the page's own question
+    // (unapplied changes) names none.
+    std::optional<std::string> confirm_name = action == SchemePageAction::Confirm ? in.current_name : std::nullopt;
 
     if (state.picker_open) {
-        const std::vector<SchemeChoice> choices = scheme_choices(view, kind, {});
+        const std::vector<std::string> supplied =
+            view.editor.supplied_schemes ? view.editor.supplied_schemes(editor_kind) : std::vector<std::string>{};
+        const std::vector<SchemeChoice> choices = scheme_choices(view, kind, supplied);
         const std::optional<std::string> marked = in.current_name ? in.current_name : state.remembered_label;
         std::vector<menu::MenuListEntry> entries;
         for (const SchemeChoice& c : choices) entries.push_back({c.label, c.available, marked == c.label});
         const menu::ListOutcome outcome =
             menu::menu_dropdown_list(frame, ui::Id::with(in.page, "picker-list"), in.top_bar, entries, state.picker,
                                      "Apply or cancel your changes before loading a game file");
-        if (outcome.kind == menu::ListOutcome::Kind::Dismissed) state.picker_open = false;
+        if (outcome.kind == menu::ListOutcome::Kind::Dismissed) {
+            frame.cues.push_back(kListClosedCue);
+            state.picker_open = false;
+        }
         if (outcome.kind == menu::ListOutcome::Kind::Chosen && outcome.index < choices.size())
             pick(view, kind, choices[outcome.index]);
-    } else if (state.asking) {
+    } else if (!schemes.pending_replace && state.asking) {
         const std::array<menu::ModalButton, 3> buttons{{{"Apply", 1}, {"Discard", 0}, {"Keep editing", 0}}};
         const menu::ModalDecision decision =
             menu::menu_modal_card(frame, ui::Id::with(in.page, "ask"), "Unapplied changes",
@@ -428,8 +561,33 @@ void modern_scheme_page(const ModernSchemeView& view, menu::MenuFrame& frame, ui
             if (decision.index == 0) action = SchemePageAction::Apply;
             if (decision.index == 1) action = SchemePageAction::Back;
         }
+    } else if (!schemes.pending_replace && state.delete_name) {
+        const std::string name = *state.delete_name;
+        const std::uint8_t answer =
+            menu::confirm_delete_saved(frame, ui::Id::with(in.page, "ask"), "scheme", "schemes", name);
+        if (answer != menu::kDeleteUndecided) state.delete_name.reset();
+        if (answer == menu::kDeleteConfirmed && view.editor.delete_copy) {
+            if (auto started = view.editor.delete_copy(editor_kind, name))
+                schemes.notice = "Deleting the saved scheme…";
+            else
+                schemes.notice = std::move(started.error());
+        }
+    } else if (schemes.pending_replace) {
+        const std::array<menu::ModalButton, 2> buttons{{{"Replace", 1}, {"Keep it", 0}}};
+        const menu::ModalDecision decision = menu::menu_modal_card(
+            frame, ui::Id::with(in.page, "overwrite"), "Replace scheme?",
+            fmt::format("A saved scheme is already called {}.", schemes.pending_replace->name), buttons, 1);
+        if (decision.decided && decision.index == 0) {
+            const content::SchemeSaveRequest request = *std::exchange(schemes.pending_replace, std::nullopt);
+            if (view.editor.confirm_save)
+                if (auto confirmed = view.editor.confirm_save(request); !confirmed)
+                    schemes.notice = std::move(confirmed.error());
+        } else if (decision.decided) {
+            schemes.pending_replace.reset();
+            state.saving_name.reset();
+        }
     }
-    if (!action && back_request) action = dirty ? SchemePageAction::Confirm : SchemePageAction::Back;
+    if (!action && back_request) action = in.dirty ? SchemePageAction::Confirm : SchemePageAction::Back;
     if (!action) return;
     switch (*action) {
         case SchemePageAction::OpenPicker:
@@ -444,11 +602,18 @@ void modern_scheme_page(const ModernSchemeView& view, menu::MenuFrame& frame, ui
             if (!weapons && schemes.options)
                 *action == SchemePageAction::Undo ? schemes.options->undo() : schemes.options->redo();
             break;
-        case SchemePageAction::Confirm: state.asking = true; break;
+        case SchemePageAction::Confirm:
+            if (confirm_name)
+                state.delete_name = std::move(confirm_name);
+            else
+                state.asking = true;
+            frame.cues.push_back(kOpenCue);
+            break;
         case SchemePageAction::ToggleSaveAs:
             state.save_as_open = !state.save_as_open;
-            if (state.save_as_open && in.current_name)
-                schemes.scheme_copy_name = *in.current_name;
+            if (!state.save_as_open) break;
+            if (in.current_name) schemes.scheme_copy_name = *in.current_name;
+            menu::move_menu_focus(frame.focus, ui::Id::with(in.page, "name"));
             break;
         case SchemePageAction::Save: save(view, frame, kind); break;
         case SchemePageAction::Apply: apply(view, kind); break;

@@ -323,6 +323,14 @@ public:
     // Applies the edited servers (the servers in force when none are edited)
     // and writes the servers record; the outcome goes to the status line.
     void save_servers();
+    // The lobby service's searches and joins, each on a worker of its own
+    // that the event pump hears from; the outcome goes to the status line.
+    void find_games();
+    void quick_join();
+    // Joins one listing: a game, or a room when `room` is set.
+    void join_listing(std::string lobby_id, bool room);
+    // Joins the listing named by the typed join code, once the code passes.
+    void join_with_code();
     // Starts the match preparation worker over the shell's preparation cache
     // (the data folder and the program's runtime builder filled in when the
     // inputs leave them out). Refused while a match runs or is prepared.
@@ -661,6 +669,9 @@ public:
     updates::Updates updates;
     bool censor = true;
     std::optional<BattleSetup> restored_setup;
+    // The option and weapon schemes last applied from the workshop, for the
+    // coming battles.
+    std::array<std::optional<std::vector<std::uint8_t>>, 2> workshop_schemes;
     MultiplayerState multiplayer;
     GameFileNames file_names;
     ResourceViewerInputs resource_viewer;

@@ -14,6 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "kx/base/bounded_channel.hpp"
+#include "kx/base/one_shot.hpp"
+#include "kx/client/multiplayer/advert.hpp"
+#include "kx/client/multiplayer/lobby_actions.hpp"
+#include "kx/client/network_discovery/listing.hpp"
 #include "kx/client/network_lan/lan.hpp"
 #include "kx/client/network_lan/presence.hpp"
 #include "kx/client/network_transport/noray.hpp"
@@ -61,15 +66,6 @@ struct LanState {
     void log_presence(const network_lan::PresenceChange& change);
 };
 
-// A game the lobby service listed, as the pages show and join it.
-struct FoundGame {
-    std::string name;
-    std::string join_address;
-    std::uint8_t players = 0;
-    std::uint8_t capacity = 0;
-    friend bool operator==(const FoundGame&, const FoundGame&) = default;
-};
-
 // What the last lobby-service search gave.
 struct SearchOutcome {
     enum class Kind : std::uint8_t { NotSearched, Listed, Failed };
@@ -92,7 +88,16 @@ struct MultiplayerState {
     bool private_game = false;
     std::optional<std::string> join_code;
     std::optional<std::string> address_to_share;
-    std::vector<FoundGame> found_games;
+    // What the Join with a code field holds.
+    std::string join_code_entry;
+    // The search or join waiting for its worker.
+    std::optional<multiplayer::PendingOperation> pending;
+    // The hosted game's advert worker: its updates, its join code, and the
+    // advert and door last sent to it.
+    std::optional<base::BoundedSender<multiplayer::AdvertUpdate>> advert_updates;
+    std::optional<base::OneShotReceiver<std::string>> join_code_channel;
+    std::optional<multiplayer::AdvertUpdate> listing_advert;
+    std::vector<network_discovery::LobbyListing> found_games;
     std::optional<std::size_t> selected_found_game;
     SearchOutcome search_outcome;
     std::uint8_t team_count = 6;

@@ -40,13 +40,15 @@ struct SchemePageState {
     std::string status;
     // The modern scheme page: the choose-a-scheme list, the label last
     // picked from it (none for a saved copy), the unapplied-changes question,
-    // the save-as row and the name whose save is awaited, the weapon shown,
-    // and the scroll of the option groups, weapon list and weapon fields.
+    // the saved copy whose delete waits for its answer, the save-as row and
+    // the name whose save is awaited, the weapon shown, and the scroll of
+    // the option groups, weapon list and weapon fields.
     bool picker_open = false;
     bool library_requested = false;  // the scheme library's load was started once
     MenuScroll picker;
     std::optional<std::string> remembered_label;
     bool asking = false;
+    std::optional<std::string> delete_name;
     bool save_as_open = false;
     std::optional<std::string> saving_name;
     std::uint8_t weapon_row = 0;

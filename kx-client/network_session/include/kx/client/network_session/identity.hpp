@@ -5,31 +5,30 @@
 // rules, the one asset identity over the match's sprite resources, the
 // digest of the initial state, the seats and the seed. The host offers a
 // configuration from it; a player joins, a spectator observes, and a
-// machine that must catch up recovers by replaying the host's history.
+// machine that must catch up recovers by replaying the host's history,
+// starting from a fresh prepared match its recovery base gives.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "kx/client/network_lobby/setup.hpp"
 #include "kx/client/network_session/normal.hpp"
 #include "kx/net/config.hpp"
 #include "kx/net/recovery.hpp"
 
-namespace kx::client::hotseat_match::preparation {
-struct PreparedHotseatStart;
+namespace kx::assets {
+class AssetSource;
 }
 
 namespace kx::client::network_session {
 
-// What the preparation of a match left: its immutable start and what kind of
-// match it is.
-struct PreparedWorld {
-    enum Kind : std::uint8_t { kLocal = 0, kNetwork = 1, kMission = 2 };
-    std::shared_ptr<const hotseat_match::preparation::PreparedHotseatStart> start;
-    std::uint8_t kind = kLocal;
-};
+// What the preparation of a match from the host's Setup left
+// (`NetworkSetup::prepare_start`).
+using PreparedWorld = network_lobby::PreparedWorld;
 
 inline constexpr std::string_view kMissionNotMultiplayerText = "Mission configuration is not a multiplayer session.";
 inline constexpr std::string_view kSeatsDifferText =
@@ -78,6 +77,26 @@ private:
     PreparedNetworkMatch(std::unique_ptr<NormalHotseatRuntime> runtime, MatchIdentity identity);
     std::unique_ptr<NormalHotseatRuntime> runtime_;
     MatchIdentity identity_;
+};
+
+// What a machine rebuilds its match from before every recovery, without
+// asking anything of the host: its own copy of the host's Setup and a shared
+// handle of the game-data folder. Each call checks the Setup and rebuilds
+// its terrain on that data and prepares a fresh match, or gives the first
+// failure's text.
+class RecoveryBase {
+public:
+    RecoveryBase(network_lobby::NetworkSetup setup, std::shared_ptr<const assets::AssetSource> data);
+
+    [[nodiscard]] std::expected<PreparedNetworkMatch, std::string> operator()() const;
+    // The one-shot form: the base is given up with the call.
+    [[nodiscard]] static std::expected<PreparedNetworkMatch, std::string> once(RecoveryBase base) { return base(); }
+
+    const network_lobby::NetworkSetup& setup() const { return setup_; }
+
+private:
+    network_lobby::NetworkSetup setup_;
+    std::shared_ptr<const assets::AssetSource> data_;
 };
 
 }  // namespace kx::client::network_session

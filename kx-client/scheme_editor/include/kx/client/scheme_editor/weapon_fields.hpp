@@ -93,6 +93,10 @@ std::expected<WeaponFieldLayout, std::string> place_weapon_fields(std::uint8_t r
 // frame's edits go to the weapon editor.
 void weapon_fields_page(const SchemeEditorView& view, ui::Ui& page, float width);
 
+// Every word of the selected weapon row as a number under a row chooser;
+// this frame's edits go to the weapon editor. Draws nothing without one.
+void raw_weapon_row_words(const SchemeEditorView& view, ui::Ui& panel);
+
 // A signed word of a 5,344-byte weapon scheme image.
 std::int32_t weapon_word(std::span<const std::uint8_t> scheme, std::uint8_t row, std::uint8_t word);
 

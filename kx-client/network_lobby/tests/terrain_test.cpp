@@ -1,12 +1,12 @@
 // The host's terrain recipe: a well-formed recipe read field by field, with
 // and without its drawing, and each way a recipe is refused.
-#include "kx/client/setup/terrain_recipe.hpp"
+#include "kx/client/network_lobby/terrain.hpp"
 
 #include <gtest/gtest.h>
 
 #include "kx/base/bytes.hpp"
 
-namespace kx::client::setup {
+namespace kx::client::network_lobby {
 namespace {
 
 // The recipe's fields as a host writes them.
@@ -56,7 +56,7 @@ TEST(TerrainRecipe, ReadsEveryFieldAndConsumesExactlyTheRecipe) {
         auto recipe = TerrainRecipe::decode(reader);
         ASSERT_TRUE(recipe) << recipe.error();
         EXPECT_EQ(reader.remaining(), 1u);
-        EXPECT_EQ(recipe->leading, 7u);
+        EXPECT_EQ(recipe->revision, 7u);
         const auto& s = recipe->settings;
         EXPECT_EQ(s.shape, 0x12345678u);
         EXPECT_TRUE(s.cavern);
@@ -67,7 +67,7 @@ TEST(TerrainRecipe, ReadsEveryFieldAndConsumesExactlyTheRecipe) {
         EXPECT_EQ(s.border, 3u);
         EXPECT_EQ(s.theme, "Data/Level/Forest");
         EXPECT_EQ(s.water, "Data/Water/Blue");
-        EXPECT_EQ(recipe->identity[31], 31);
+        EXPECT_EQ(recipe->theme_identity[31], 31);
         EXPECT_EQ(s.drawing_mode, drawn);
         EXPECT_EQ(recipe->drawing.size(), drawn ? kRecipeDrawingBytes : 0u);
     }
@@ -87,7 +87,11 @@ TEST(TerrainRecipe, RefusesEachMalformedField) {
         return f;
     };
     const std::vector<Case> cases{
-        {"drawing ends early", with([](Fields& f) { f.drawn = 1; f.drawing_bytes = 100000; }), setup},
+        {"drawing ends early", with([](Fields& f) {
+             f.drawn = 1;
+             f.drawing_bytes = 100000;
+         }),
+         setup},
         {"cavern flag 2", with([](Fields& f) { f.cavern = 2; }), terrain},
         {"drawing flag 2", with([](Fields& f) { f.drawn = 2; }), terrain},
         {"amount 101", with([](Fields& f) { f.amount = 101; }),
@@ -122,4 +126,4 @@ TEST(TerrainRecipe, RefusesEachMalformedField) {
 }
 
 }  // namespace
-}  // namespace kx::client::setup
+}  // namespace kx::client::network_lobby
