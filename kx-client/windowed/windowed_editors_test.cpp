@@ -291,8 +291,9 @@ void open_speech_banks(Session& s, const std::string& step) {
 // Hub → Workshop → Voices → "English" → Save bank under the name the field
 // offers; a cue → Replace with WAV… (a stand-in file chooser on the
 // program's PATH answers with a WAV the test wrote) → the cue is marked →
-// Play sounds it → Save bank; after a restart on the same home the bank and
-// its marked cue are listed.
+// Play sounds it → Save bank; Teams → a new team whose Voice steps to the
+// saved bank → Save; after a restart on the same home the team keeps the
+// bank, and the bank and its marked cue are listed.
 TEST(WindowedEditors, ModernBanks) {
     TempDir files;
     std::vector<std::int16_t> tone(22'050);
@@ -349,11 +350,153 @@ TEST(WindowedEditors, ModernBanks) {
     s.click(*save);
     ASSERT_TRUE(s.wait_named("start 1: saved again", "Speech bank saved", kStartLimit));
 
+    // A new team speaks with the saved bank: its Voice row steps through
+    // the saved and original banks to the user bank's identity name.
+    for (int press = 0; press < 4 && !s.tree().find("push button", "Teams:", true); ++press) {
+        s.key("Escape");
+        std::this_thread::sleep_for(800ms);
+    }
+    ASSERT_NO_FATAL_FAILURE(open_modern_teams(s, "start 1"));
+    auto create = s.wait("start 1: teams", "push button", "+ New team");
+    ASSERT_TRUE(create);
+    s.click(*create);
+    ASSERT_TRUE(s.wait("start 1: new team", "entry", "Team name"));
+    std::this_thread::sleep_for(500ms);
+    for (int i = 0; i < 20; ++i) s.key("BackSpace");
+    s.type("voiced");
+    ASSERT_TRUE(s.wait("start 1: typed name", "push button", "voiced: Human", true));
+    bool voiced = false;
+    for (int step = 0; step < 40 && !voiced; ++step) {
+        auto voice = s.wait("start 1: voice", "slider", "Voice: ", true);
+        ASSERT_TRUE(voice);
+        voiced = voice->name.starts_with("Voice: KXB-");
+        if (voiced) break;
+        s.click(*voice);
+        std::this_thread::sleep_for(300ms);
+    }
+    ASSERT_TRUE(voiced) << "the Voice row never offered the saved bank";
+    auto voice = s.wait("start 1: voice", "slider", "Voice: KXB-", true);
+    ASSERT_TRUE(voice);
+    const std::string bank = voice->name.substr(std::string_view("Voice: ").size());
+    auto keep = s.wait("start 1: team form", "push button", "Save");
+    ASSERT_TRUE(keep);
+    s.click(*keep);
+    ASSERT_TRUE(s.wait_named("start 1: team saved", "Team saved", kStartLimit));
+
     ASSERT_NO_FATAL_FAILURE(restart_to_hub(s, "start 2"));
+    ASSERT_NO_FATAL_FAILURE(open_modern_teams(s, "start 2"));
+    ASSERT_TRUE(s.wait("start 2: the team keeps its bank", "push button", "voiced: Human · " + bank, true));
+    s.key("Escape");
+    ASSERT_TRUE(s.wait("start 2: hub again", "push button", "Workshop:", true));
     ASSERT_NO_FATAL_FAILURE(open_speech_banks(s, "start 2"));
     ASSERT_TRUE(s.wait("start 2: the saved bank", "combo box", "Bank: My voices", false, kStartLimit));
     ASSERT_TRUE(s.wait("start 2: the marked cue", "radio button", "Amazing ●"));
     expect_drawn(s.shoot("speech-banks-restarted"), "start 2: speech banks");
+    s.finish();
+}
+
+// A control of the plain bank page brought into the window's view with the
+// wheel over the page: the page scrolls between its header and the Back row.
+std::optional<AccessibleNode> bank_page_control(Session& s, const std::string& step, const std::string& role,
+                                                const std::string& name) {
+    for (int notch = 0; notch < 60; ++notch) {
+        // Any role when none is named.
+        auto control = role.empty() ? s.wait_named(step, name) : s.wait(step, role, name);
+        if (!control) return std::nullopt;
+        if (control->y >= 60 && control->y + control->height <= 720) return control;
+        // The wheel over the middle of the page, where its drawn controls are.
+        AccessibleNode page = *control;
+        page.x = 20;
+        page.y = 300;
+        page.width = 600;
+        page.height = 200;
+        s.point_at(page);
+        s.click(page, control->y + control->height > 720 ? 5 : 4);  // the wheel, down or up
+        std::this_thread::sleep_for(200ms);
+    }
+    ADD_FAILURE() << step << ": " << name << " never came into the page's view";
+    return std::nullopt;
+}
+
+// A sample folder without the frontend program, with classic menus: Library
+// → Sound banks is the plain bank library page. The catalogue is loaded, a
+// bank created from it, a WAV of the remembered user folder (a constant
+// offset no sample sound has) previewed and put in as the first phrase's
+// sound, and the library saved; after a restart the page shows the bank.
+TEST(WindowedEditors, PlainBanks) {
+    TempDir files;
+    std::vector<std::int16_t> offset(22'050, 6000);
+    files.write("voices/mine.wav", write_wav(offset, WavFormat{1, 22'050}));
+    Session s("editors-plain-banks");
+    s.change_sample([](const std::filesystem::path& folder) { std::filesystem::remove(folder / "frontend.exe"); });
+    s.store("bank-editor-wave-directory.txt", (files.path() / "voices").string());
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto settings = s.wait("start 1: hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto display = s.wait("start 1: settings", "radio button", "Display");
+    ASSERT_TRUE(display);
+    s.click(*display);
+    auto classic = s.wait("start 1: display", "check box", "Classic menus");
+    ASSERT_TRUE(classic);
+    s.click(*classic);
+
+    const auto open_page = [&](const std::string& step) {
+        auto library = s.wait(step + ": plain home", "push button", "Library", true, kStartLimit);
+        ASSERT_TRUE(library);
+        s.click(*library);
+        auto banks = s.wait(step + ": library", "push button", "Sound banks");
+        ASSERT_TRUE(banks);
+        s.click(*banks);
+        ASSERT_TRUE(s.wait_named(step + ": bank page", "Sound bank library and editor", kStartLimit));
+    };
+    ASSERT_NO_FATAL_FAILURE(open_page("start 1"));
+    expect_drawn(s.shoot("plain-banks"), "start 1: bank page");
+    auto load = s.wait("start 1: browser", "push button", "Load speech cue catalogue");
+    ASSERT_TRUE(load);
+    s.click(*load);
+    ASSERT_TRUE(s.wait_named("start 1: catalogue", "Speech cue catalogue loaded.", kStartLimit));
+    auto create = bank_page_control(s, "start 1: create", "push button", "Create user bank from catalogue");
+    ASSERT_TRUE(create);
+    s.click(*create);
+    ASSERT_TRUE(bank_page_control(s, "start 1: created", "", "Unsaved bank changes"));
+
+    auto file = bank_page_control(s, "start 1: WAV file field", "entry", "User WAV filename relative to that folder");
+    ASSERT_TRUE(file);
+    s.click(*file);
+    s.type("mine.wav");
+    auto inspect = bank_page_control(s, "start 1: inspect", "push button", "Inspect user sound folder");
+    ASSERT_TRUE(inspect);
+    s.click(*inspect);
+    ASSERT_TRUE(
+        s.wait_named("start 1: inspected", "User sound folder ready. Choose a relative WAV filename.", kStartLimit));
+    const std::uintmax_t before = s.audio_bytes();
+    auto candidate = bank_page_control(s, "start 1: preview", "push button", "Preview candidate user WAV");
+    ASSERT_TRUE(candidate);
+    s.click(*candidate);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(s.sound_played(before)) << "the candidate WAV played only silence";
+    auto replace = bank_page_control(s, "start 1: replace", "push button", "Replace phrase with user WAV");
+    ASSERT_TRUE(replace);
+    s.click(*replace);
+    std::this_thread::sleep_for(1s);
+    auto save = bank_page_control(s, "start 1: save", "push button", "Save sound bank library");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(
+        s.wait_named("start 1: saved", "Sound banks saved. Saved banks are available after restarting.", kStartLimit));
+    ASSERT_TRUE(bank_page_control(s, "start 1: nothing unsaved", "", "Saved bank library unchanged"));
+    expect_drawn(s.shoot("plain-banks-saved"), "start 1: saved");
+
+    ASSERT_TRUE(s.restart()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(open_page("start 2"));
+    ASSERT_TRUE(s.wait_named("start 2: bank page loaded",
+                             "Saved sound banks restored. Edits and assignments remain in this application.",
+                             kStartLimit));
+    // The restored library's first bank is chosen on the page again.
+    ASSERT_TRUE(bank_page_control(s, "start 2: the saved bank", "combo box", "My voices"));
+    expect_drawn(s.shoot("plain-banks-restarted"), "start 2: bank page");
     s.finish();
 }
 

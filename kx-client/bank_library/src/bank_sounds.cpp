@@ -400,22 +400,30 @@ bool edited_sound_playing(const BankStorageView& view) {
 std::set<std::string> original_speech_banks(const assets::NativeDirectory* directory) {
     std::set<std::string> names;
     if (directory == nullptr) return names;
-    for (const auto& [key, entry] : directory->entries()) {
-        if (entry.is_directory()) continue;
-        std::vector<std::string_view> parts;
-        std::string_view rest = entry.text;
-        for (std::size_t slash; (slash = rest.find('/')) != std::string_view::npos; rest.remove_prefix(slash + 1))
-            parts.push_back(rest.substr(0, slash));
-        parts.push_back(rest);
-        if (parts.size() < 4 || !base::equal_ignoring_ascii_case(parts[0], "data") ||
-            !base::equal_ignoring_ascii_case(parts[1], "wav") || !base::equal_ignoring_ascii_case(parts[2], "speech") ||
-            !base::ends_with_ignoring_ascii_case(parts.back(), ".wav"))
-            continue;
-        if (parts.size() == 4)
+    // The index is keyed by the lowered path, so the speech folder's files
+    // are one range of it.
+    constexpr std::string_view kSpeech = "data/wav/speech/";
+    const auto& entries = directory->entries();
+    std::set<std::string_view> folders;
+    std::string_view previous;
+    for (auto it = entries.lower_bound(kSpeech); it != entries.end() && it->first.starts_with(kSpeech); ++it) {
+        // No character outside ASCII lowers into the prefix, so the text
+        // begins with it in some letter case.
+        const assets::IndexEntry& entry = it->second;
+        if (entry.is_directory() || !it->first.ends_with(".wav") || entry.text.size() < kSpeech.size()) continue;
+        const std::string_view rest = std::string_view(entry.text).substr(kSpeech.size());
+        const std::size_t slash = rest.find('/');
+        if (slash == std::string_view::npos) {
             names.emplace();
-        else if (parts.size() == 5 && validate_bank_name(parts[3]))
-            names.emplace(parts[3]);
+        } else if (rest.find('/', slash + 1) == std::string_view::npos) {
+            // A folder's files lie next to each other in the index.
+            const std::string_view folder = rest.substr(0, slash);
+            if (folder != previous) folders.insert(folder);
+            previous = folder;
+        }
     }
+    for (const std::string_view folder : folders)
+        if (validate_bank_name(folder)) names.emplace(folder);
     return names;
 }
 

@@ -182,6 +182,7 @@ bool DesktopShell::back_from_bank_editor() {
     if (b.snapshot) {
         shell = *std::exchange(b.snapshot, std::nullopt);
         b.returned = true;
+        panel.focus_open_banks = true;
         return false;
     }
     return true;

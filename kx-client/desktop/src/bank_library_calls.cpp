@@ -2,6 +2,7 @@
 // over the bank panel, the game-data folder, the bank editor's slot, the
 // menu audio and the shell as the library job host.
 #include "kx/client/bank_catalogue/bank_catalogue.hpp"
+#include "kx/client/bank_editor/speech_bank_picker.hpp"
 #include "kx/client/bank_library/bank_library_jobs.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 
@@ -21,6 +22,24 @@ bank_library::BankStorageView bank_storage_view(DesktopShell& shell) {
         [s]() -> const preview::BankCatalogue* { return s->catalogue ? s->catalogue->catalogue.get() : nullptr; },
         shell.file_names.bank_source_folder,
         [s] { s->go_back(); }};
+}
+
+bank_editor::TeamBankView team_bank_view(DesktopShell& shell) {
+    DesktopShell* s = &shell;
+    return bank_editor::TeamBankView{bank_storage_view(shell), shell.team_panel, shell.editors.team.notice,
+                                     [s] { return s->source_worker.idle(); }, [s] { return s->open_sound_banks(); }};
+}
+
+std::expected<void, std::string> DesktopShell::open_sound_banks() {
+    shell::Shell before = shell;
+    auto opened = shell.back();
+    if (opened) opened = shell.open_editor(EditorKind::SoundBanks);
+    if (!opened) {
+        shell = std::move(before);
+        return std::unexpected(shell::shell_error_string(opened.error()));
+    }
+    editors.bank.snapshot = std::move(before);
+    return {};
 }
 
 void DesktopShell::bank_operation_source() { bank_library::bank_operation_source(bank_storage_view(*this)); }

@@ -7,6 +7,7 @@
 
 #include "kx/client/action_replay/page_commands.hpp"
 #include "kx/client/action_replay/review_panel.hpp"
+#include "kx/client/bank_editor/bank_library_page.hpp"
 #include "kx/client/controls_input/classic_ui.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
@@ -191,9 +192,10 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
 }
 
 // Until their owners land: the plain team library page shows only its end
-// (the legacy import and the match slots), the other library and editor
-// pages draw nothing, the scene preview keeps its textures in step with the
-// scene (an unchanged one sends nothing).
+// (the legacy import and the match slots), the scheme and terrain library
+// pages draw nothing. The sound bank page is the bank editor's own; the
+// scene preview keeps its textures in step with the scene (an unchanged one
+// sends nothing).
 void FramePages::team_library_page(DesktopShell& shell, ui::Ui& ui) {
     team_editor::legacy_teams_and_match_slots(team_page_view(shell), setup_teams_summary(shell), ui);
 }
@@ -202,7 +204,9 @@ void FramePages::terrain_controls_page(DesktopShell&, ui::Ui&) {}
 void FramePages::terrain_storage_action(DesktopShell& shell, const ui::Context& ctx) {
     desktop::terrain_storage_action(terrain_jobs(shell), ctx);
 }
-void FramePages::bank_library_page(DesktopShell&, ui::Ui&) {}
+void FramePages::bank_library_page(DesktopShell& shell, ui::Ui& ui) {
+    bank_editor::bank_library_page(bank_page_view(shell), ui);
+}
 void FramePages::scene_preview_screen(DesktopShell& shell, ui::Ui& ui) {
     shell.services->upload_scene_preview(shell, ui.ctx(), false);
     (void)frontend::scene_preview_screen(shell, ui.ctx(), ui);

@@ -1,5 +1,6 @@
 // The modern Teams screen over the shell: the view its page takes, built
 // from the team panel, the menu's record and the shell's operations.
+#include "kx/client/bank_editor/speech_bank_picker.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
@@ -38,8 +39,8 @@ team_editor::modern::ModernTeamView modern_team_view(DesktopShell& shell) {
         .load_bank_library = [s] { s->load_bank_library(); },
         .bank_library_loaded = [s] { return s->bank_panel.library_ready; },
         .bank_library_requested = [s] { return s->bank_panel.load_requested; },
-        // The user's speech banks as choices come with the sound-bank editor.
-        .speech_bank_choices = [] { return std::vector<std::string>{}; },
+        .speech_bank_choices =
+            [s] { return bank_editor::speech_bank_choices(s->bank_panel.editor.saved(), s->data_directory.get()); },
         .preview_team_speech =
             [s](std::string_view bank, std::string_view file) {
                 team_editor::modern::preview_team_speech(s->data_directory.get(), s->bank_panel.resolver.get(),

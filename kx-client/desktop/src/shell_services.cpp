@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "kx/client/bank_editor/speech_bank_picker.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/scene_preview_upload.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
@@ -136,9 +137,17 @@ void ShellServices::cancel_bank_editor(DesktopShell& shell) {
     panel.select(panel.selected_bank.has_value(), panel.selected_bank.value_or(0), panel.selected_sound);
 }
 void ShellServices::cancel_terrain_editor(DesktopShell&) {}
-std::expected<void, std::string> ShellServices::assign_speech_bank(DesktopShell&) { return {}; }
+std::expected<void, std::string> ShellServices::assign_speech_bank(DesktopShell& shell) {
+    return bank_editor::assign_speech_bank(team_bank_view(shell));
+}
 void ShellServices::stop_edited_sound_preview(DesktopShell& shell) { shell.stop_edited_sound_preview(); }
-void ShellServices::stop_speech_preview(DesktopShell&) {}
+// The browser's cue preview: its request dropped, its running audio job
+// cancelled and the speech voices stopped.
+void ShellServices::stop_speech_preview(DesktopShell& shell) {
+    if (std::exchange(shell.requests.speech, std::nullopt) && !shell.source_worker.idle()) shell.source_worker.cancel();
+    shell.audio_host.stop_voices([](const platform::Active& a) { return a.category == kSpeechChannel; });
+    shell.speech_playing = false;
+}
 void ShellServices::refresh_terrain_drafts(DesktopShell& shell) { desktop::refresh_terrain_drafts(shell.terrain); }
 bool ShellServices::retain_terrain_family(DesktopShell&) { return false; }
 void ShellServices::cancel_match_preparation(DesktopShell& shell) {

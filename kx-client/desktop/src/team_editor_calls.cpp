@@ -3,6 +3,7 @@
 // to the setup.
 #include "kx/client/desktop/team_editor_calls.hpp"
 
+#include "kx/client/bank_editor/speech_bank_picker.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/frontend/setup_page.hpp"
@@ -53,9 +54,8 @@ team_editor::TeamPageView team_page_view(DesktopShell& shell) {
             [s](ui::Ui& ui, const frontend::SetupLayout& layout) {
                 frontend::paint_setup_roster(frontend::original_setup_page_view(*s), ui, layout);
             },
-        // Until the sound-bank editor lands no bank is offered: every name
-        // shows as unavailable.
-        .speech_bank_choices = [] { return std::vector<std::string>{}; },
+        .speech_bank_choices =
+            [s] { return bank_editor::speech_bank_choices(s->bank_panel.editor.saved(), s->data_directory.get()); },
     };
 }
 
@@ -93,9 +93,10 @@ void DesktopShell::team_delete_dialog(ui::Ui& root) { team_editor::team_delete_d
 void DesktopShell::team_details_dialog(team_editor::TeamDetailsContext& context, ui::Ui& panel) {
     team_editor::team_details_dialog(context, panel);
 }
-// Until the sound-bank editor lands, the options dialog's speech view says
-// how to name a bank in the team form.
-void DesktopShell::team_speech_bank_view(ui::Ui&) {}
+// The team form's speech-bank picker.
+void DesktopShell::team_speech_bank_view(ui::Ui& ui) {
+    bank_editor::team_speech_bank_picker(team_bank_view(*this), ui);
+}
 
 team_editor::SetupTeamView setup_team_view(DesktopShell& shell) {
     DesktopShell* s = &shell;

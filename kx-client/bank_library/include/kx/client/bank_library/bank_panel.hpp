@@ -6,6 +6,7 @@
 // enable "Start match" by. The status line is the bank editor slot's notice.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -95,6 +96,18 @@ struct BankCopyRequest {
     std::size_t selected_sound = 0;
 };
 
+// The most recent bank speech a match played: the cue's caption, and whether
+// the default bank stood in for the team's own.
+struct MatchBankSpeech {
+    std::string cue;
+    bool default_fallback = false;
+};
+
+inline constexpr std::array<std::string_view, 15> kSupportedEffects = {
+    "Twang1.wav",        "Twang2.wav",        "Twang3.wav",        "Twang4.wav",        "Twang5.wav",
+    "Twang6.wav",        "KelboPop.wav",      "RevivOpring.wav",   "Splash.wav",        "Splish.wav",
+    "KelboDiePart1.wav", "KelboDiePart2.wav", "KelboDiePart3.wav", "KelboDiePart4.wav", "KelboDiePart5.wav"};
+
 struct BankPanel {
     VariVedide editor;
     std::shared_ptr<const BankAudioResolver> resolver = empty_resolver();  // of the saved library
@@ -123,6 +136,9 @@ struct BankPanel {
     std::optional<BankCopyRequest> copy_request;
     std::string new_scheme_name;
     std::optional<std::string> audio_failure;
+    bool focus_open_banks = false;                     // the team picker's "Open sound banks" takes the focus once
+    std::optional<MatchBankSpeech> last_match_speech;  // kept past the match for the bank page
+    std::optional<std::uint64_t> return_focus;         // the widget focused while no bank dialog was open
     bool refocus_pending = false;
     bool dialog_focus_pending = false;
     std::uint8_t preview_channel = kNoPreviewChannel;

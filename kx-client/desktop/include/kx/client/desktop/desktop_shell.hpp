@@ -40,7 +40,6 @@
 #include "kx/client/menu/folder_prompt.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/update_status.hpp"
-#include "kx/client/updates/updates.hpp"
 #include "kx/client/missions/mission_state.hpp"
 #include "kx/client/missions/missions_page_state.hpp"
 #include "kx/client/preferences/audio_settings.hpp"
@@ -57,6 +56,7 @@
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
+#include "kx/client/updates/updates.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/platform/original_audio.hpp"
 #include "kx/ui/input.hpp"
@@ -76,6 +76,10 @@ struct Face;
 namespace kx::client::bank_library {
 struct BankStorageView;
 }
+namespace kx::client::bank_editor {
+struct TeamBankView;
+struct BankPageView;
+}  // namespace kx::client::bank_editor
 namespace kx::client::menu_art {
 class MenuArt;
 }
@@ -450,6 +454,10 @@ public:
     void team_delete_dialog(ui::Ui& root);
     void team_details_dialog(team_editor::TeamDetailsContext& context, ui::Ui& panel);
     void team_speech_bank_view(ui::Ui& ui);
+    // "Open sound banks" of the team form's picker: the session stepped back
+    // and the bank editor opened, the state before kept to return to (the
+    // refusal's text; the state is put back then).
+    [[nodiscard]] std::expected<void, std::string> open_sound_banks();
     [[nodiscard]] std::optional<std::string> select_library_teams();
     // The team editor opened on setup pool team `slot` (none: a new team).
     [[nodiscard]] std::expected<void, std::string> edit_setup_team(std::optional<std::uint32_t> slot);
@@ -486,6 +494,10 @@ public:
     void modern_bank_status(menu::MenuFrame& frame, ui::Rect page);
     void load_speech_catalogue();
     void leave_modern_workshop();
+    // The sound bank page's speech cue browser, and its preview of the
+    // selected cue (the result lands in apply_speech_cue).
+    void speech_cue_browser(ui::Ui& ui);
+    void preview_speech_cue();
     void release_preview_cache_slot();
 
     // Cue playback: a frontend cue requested and its finished job, a sound
@@ -969,6 +981,10 @@ content::LibraryStorage library_storage(const DesktopShell& shell);
 content::LibraryHost library_host(DesktopShell& shell);
 // The bank operations' view of the shell (bank_library_calls.cpp).
 bank_library::BankStorageView bank_storage_view(DesktopShell& shell);
+// The team assignment's view of it: the bank view and the team editor's.
+bank_editor::TeamBankView team_bank_view(DesktopShell& shell);
+// The sound bank page's view of it (speech_cue_browser.cpp).
+bank_editor::BankPageView bank_page_view(DesktopShell& shell);
 
 // The host's creator: the shell with the local match engine, with the GPU
 // device's loss reported into the shell's slot.
