@@ -10,9 +10,10 @@
 #include <limits>
 
 #include "kx/base/utf8.hpp"
-#include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/hud/weapon_palette.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
+#include "kx/client/match_runtime/hotseat_runtime.hpp"
+#include "kx/client/network_chat/chat_box.hpp"
 #include "kx/formats/legacy_text.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
@@ -343,7 +344,8 @@ private:
 
 // The selection and the pause come from the match's HUD; a match that takes
 // no input now takes no choice either.
-std::optional<std::uint8_t> ControlsServices::match_weapon_palette(const ControlsShell& shell, ui::Ui& panel, ui::Rect area,
+std::optional<std::uint8_t> ControlsServices::match_weapon_palette(const ControlsShell& shell, ui::Ui& panel,
+                                                                   ui::Rect area,
                                                                    const std::vector<PaletteEntry>& entries,
                                                                    std::uint32_t fraction) {
     HotseatRuntime* runtime = runtime_of(shell);
@@ -391,22 +393,7 @@ std::optional<hotseat_match::runtime::HotseatAction> ControlsServices::compact_w
 
 std::optional<std::uint8_t> ControlsServices::chat_editor_cue(const std::vector<std::uint8_t>& keys, bool grew,
                                                               bool shrank) {
-    std::uint8_t cue = 2;
-    auto any = [&](std::uint8_t code) { return std::find(keys.begin(), keys.end(), code) != keys.end(); };
-    if (shrank) {
-        for (std::uint8_t k : keys) {
-            if (k == 1) cue = 1;
-            if (k == 2 || (grew && k == 0)) cue = 0;
-        }
-    } else if (grew) {
-        if (any(0) || any(2)) cue = 0;
-    } else if (any(2)) {
-        cue = 0;
-    }
-    for (std::uint8_t code : {3, 4, 5, 6, 7}) {
-        if (any(code)) cue = code == 6 ? 1 : 0;
-    }
-    if (any(8)) cue = 0;
+    const std::uint8_t cue = network_chat::chat_editor_cue(keys, grew, shrank);
     if (cue == 2) return std::nullopt;
     return cue;
 }

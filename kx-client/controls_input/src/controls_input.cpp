@@ -1,19 +1,18 @@
 // The controls pass: it runs first in every frame, over the raw input, and
 // owns the bindings, the controller and the captures of new bindings.
 #include "kx/client/controls_input/controls_input.hpp"
-#include "kx/client/controls_input/controls_pass.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "kx/base/utf8.hpp"
 #include "kx/client/controls_input/classic_ui.hpp"
+#include "kx/client/controls_input/controls_pass.hpp"
 #include "kx/client/controls_input/gameplay_input.hpp"
-#include "kx/client/viewer/world_pointer.hpp"
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
+#include "kx/client/network_chat/chat_box.hpp"
+#include "kx/client/viewer/world_pointer.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
-#include "kx/formats/legacy_text.hpp"
 #include "kx/ui/viewport_command.hpp"
 
 namespace kx::client::desktop {
@@ -32,7 +31,6 @@ std::optional<std::uint8_t> find_code(const auto& column, std::uint8_t code) {
 
 bool is(Binding input, ui::Key key) { return input == key_input(key); }
 bool is_select(Binding input) { return input == Binding{InputKind::Controller, pad::kSelect}; }
-
 
 void push_key(ui::RawInput& raw, ui::Key key, ui::Modifiers modifiers = {}) {
     raw.events.push_back(ui::Event::key(key, true, modifiers));
@@ -230,20 +228,7 @@ void MenuController::count_frame() {
 
 // Characters the chat can carry: no control characters, and each one must
 // have a Windows-1252 byte; at most 70 of them.
-std::string ControlsServices::admit_chat_draft(std::string draft) {
-    std::string out;
-    std::size_t count = 0;
-    for (std::size_t pos = 0; pos < draft.size() && count < kChatDraftLimit;) {
-        const std::size_t start = pos;
-        const char32_t ch = base::utf8_next(draft, pos);
-        if (ch < 32 || (ch >= 127 && ch <= 159)) continue;
-        const std::string_view one = std::string_view(draft).substr(start, pos - start);
-        if (!formats::encode_windows1252(one)) continue;
-        out += one;
-        ++count;
-    }
-    return out;
-}
+std::string ControlsServices::admit_chat_draft(std::string draft) { return network_chat::admit_chat_draft(draft); }
 
 void ControlsServices::play_music_track(const ControlsShell& shell) { shell.play_music_track(); }
 
@@ -483,7 +468,6 @@ void close_panels_and_type_chat(ControlsPass& pass, const ui::Context& ctx, ui::
             if (c.control_kelbo && ctx.focused() == c.control_kelbo) ctx.set_focus(std::nullopt);
         }
     }
-
 }
 
 void drop_unapplied_edits(ControlsPass& pass) {
@@ -636,7 +620,6 @@ void read_controller_events(ControlsPass& pass, ui::RawInput& raw, bool modern_m
                 c.menu_controller.handle(e, pass.focused);
         }
     }
-
 }
 
 bool navigate_menus(ControlsPass& pass, ui::RawInput& raw, bool preview_capturing) {
@@ -696,7 +679,6 @@ void leave_bindings_on_select(ControlsPass& pass, const ui::Context& ctx) {
             pass.consume = false;
         }
     }
-
 }
 
 void run_captures(ControlsPass& pass, ui::RawInput& raw) {
@@ -731,12 +713,14 @@ void run_captures(ControlsPass& pass, ui::RawInput& raw) {
     };
     if (c.binding.active()) {
         const std::uint8_t slot = c.binding.slot;
-        finish(c.binding, true, capture_frame(c, c.binding, slot <= 1, slot == 2, slot == 3, raw, pass.focused, pass.focus));
+        finish(c.binding, true,
+               capture_frame(c, c.binding, slot <= 1, slot == 2, slot == 3, raw, pass.focused, pass.focus));
     }
     if (c.shortcut.active()) {
         const std::uint8_t kind = c.shortcut.slot;
-        finish(c.shortcut, false,
-               capture_frame(c, c.shortcut, kind == 0, kind == 1 || kind == 2, kind == 3, raw, pass.focused, pass.focus));
+        finish(
+            c.shortcut, false,
+            capture_frame(c, c.shortcut, kind == 0, kind == 1 || kind == 2, kind == 3, raw, pass.focused, pass.focus));
     }
 
     if (in.weapon_panel_open) in.pad_events.clear();
@@ -777,9 +761,10 @@ void send_frame_commands(ControlsPass& pass, const ui::Context& ctx, ui::RawInpu
             }
         }
         if (!desktop_shortcut) {
-            const bool fire = command.kind == InputCommand::Kind::ClassicCharge ||
-                              ((command.kind == InputCommand::Kind::Press || command.kind == InputCommand::Kind::Release) &&
-                               command.code == 9);
+            const bool fire =
+                command.kind == InputCommand::Kind::ClassicCharge ||
+                ((command.kind == InputCommand::Kind::Press || command.kind == InputCommand::Kind::Release) &&
+                 command.code == 9);
             if (in.weapon_panel_open && fire) {
                 release_held_inputs(c, runtime, pass.session);
                 break;
@@ -835,6 +820,7 @@ void send_frame_commands(ControlsPass& pass, const ui::Context& ctx, ui::RawInpu
                 values.insert_value<std::uint8_t>(key, old ? static_cast<std::uint8_t>((*old + 1) % 3) : 1);
             });
         }
-    }}
+    }
+}
 
 }  // namespace kx::client::desktop

@@ -41,6 +41,7 @@ results::ResultsShell results_shell(DesktopShell& shell) {
         .setup_notice = shell.setup_notice,
         .mission_notice = shell.mission_notice,
         .match_notice = shell.match_notice,
+        .network_series = shell.multiplayer.network_series,
         .worker_idle = [&shell] { return shell.source_worker.idle(); },
         .preparing = [&shell] { return shell.match_preparation.has_value(); },
         .saving_mission_progress = [&shell] { return shell.requests.mission == MissionRequest::SaveProgress; },

@@ -84,6 +84,10 @@ NetworkMatch::NetworkMatch(NetworkMatch&&) noexcept = default;
 NetworkMatch& NetworkMatch::operator=(NetworkMatch&&) noexcept = default;
 NetworkMatch::~NetworkMatch() = default;
 
+std::unique_ptr<NormalHotseatRuntime> NetworkMatch::into_runtime(NetworkMatch match) {
+    return std::move(match.runtime_);
+}
+
 std::expected<NetworkMatch, NetworkMatchError> NetworkMatch::create(std::unique_ptr<NormalHotseatRuntime> runtime,
                                                                     MatchIdentity identity,
                                                                     net::Coordinator coordinator) {

@@ -13,13 +13,13 @@
 #include "kx/base/utf8.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
-#include "kx/client/results/results_page.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
 #include "kx/client/results/hotseat_status_page.hpp"
 #include "kx/client/results/modern_results_memory.hpp"
 #include "kx/client/results/results_context.hpp"
+#include "kx/client/results/results_page.hpp"
 #include "kx/client/results/results_shell.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/ui/context.hpp"
@@ -94,6 +94,8 @@ void local_results(ResultsShell& shell, MenuFrame& frame, ui::Rect page, Control
     if (context.series) source.series = page_series(*context.series);
     source.battle_seed = context.completed_seed;
     source.seed_text = &match.next_round_seed;
+    source.network = match.runtime->network_match();
+    source.lobby_series = &shell.network_series;
     source.preparation_busy = shell.preparing();
     source.resource_job_busy = !shell.worker_idle();
     source.report = &m.report;
@@ -142,9 +144,7 @@ MissionResultInputs mission_inputs(const ResultsShell& shell) {
     return in;
 }
 
-bool save_running(const ResultsShell& shell) {
-    return shell.saving_mission_progress();
-}
+bool save_running(const ResultsShell& shell) { return shell.saving_mission_progress(); }
 
 // The save's state under the body: nothing once saved; the running save's
 // text; after a failure the reason the save gave.
@@ -193,8 +193,8 @@ void mission_result(ResultsShell& shell, MenuFrame& f, ui::Rect page) {
                                {{inner.min.x, y}, {inner.max.x, y + 1.2f * u}}, ui::WidgetType::Label, text.title,
                                true);
     y += 1.4f * u;
-    const float heading = menu::fit_menu_text_size(f.ui.ctx(), text.heading, MenuTextStyle::title(), 2.4f * u,
-                                                   inner.width());
+    const float heading =
+        menu::fit_menu_text_size(f.ui.ctx(), text.heading, MenuTextStyle::title(), 2.4f * u, inner.width());
     menu::paint_menu_text(painter, text.heading, MenuTextStyle::title(), inner.min.x, y, heading);
     menu::register_menu_widget(f.ui, ui::Id::from_text("menu-results-mission-heading"),
                                {{inner.min.x, y}, {inner.max.x, y + 2.8f * u}}, ui::WidgetType::Label, text.heading,

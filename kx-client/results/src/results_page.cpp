@@ -79,12 +79,12 @@ std::optional<std::string> local_series_line(const ResultsSource& shell, const R
 }
 
 // The lobby's goal line of a network series after this round's credit.
-std::string network_goal_text(const NetworkSeries& credited) {
-    for (const auto& [name, wins] : credited.teams) {
-        if (credited.target > 0 && wins >= credited.target) return fmt::format("{} wins the series", name);
-    }
-    if (credited.target == 1) return "First to 1 win takes the series";
-    return fmt::format("First to {} wins takes the series", credited.target);
+std::optional<std::string> network_goal_text(const NetworkSeries& credited) {
+    if (credited.champion) return fmt::format("{} wins the series", *credited.champion);
+    if (credited.incomplete) return std::string(kSeriesUnavailableText);
+    if (!credited.goal_set) return std::nullopt;
+    if (credited.goal == 1) return std::string("First to 1 win takes the series");
+    return fmt::format("First to {} wins takes the series", credited.goal);
 }
 
 using Status = ResultsControl::Status;
@@ -332,7 +332,6 @@ ResultsControl read_results_control(const ui::Context& ctx, ResultsOwner owner) 
     return results::load_results_control_record(ctx, owner);
 }
 
-
 void claim_results_control(const ui::Context& ctx, const ResultsAction& action, std::optional<std::string> failure) {
     ResultsControl control = read_results_control(ctx, action.owner);
     if (control.status == Status::RematchPending) {
@@ -371,17 +370,6 @@ bool series_decided(const RoundSeries& series) {
     return std::ranges::any_of(series.standings, [&](const SeriesStanding& s) { return decides(series, s.wins); });
 }
 
-void NetworkSeries::credit(const std::optional<std::string>& winner) {
-    ++rounds;
-    if (!winner) return;
-    for (auto& [name, wins] : teams) {
-        if (name == *winner) {
-            ++wins;
-            return;
-        }
-    }
-}
-
 std::optional<std::string> results_continuation_block(const ResultsSource& shell, const ResultsControl& control) {
     if (control.pending()) return "The next round is being prepared.";
     const bool busy = shell.preparation_busy || shell.resource_job_busy;
@@ -406,15 +394,13 @@ std::vector<TeamRow> results_team_rows(const ResultsSource& shell, std::optional
     if (shell.network && shell.network_scores && shell.lobby_series) {
         // The round is credited to a copy: the lobby's own record stays as it is.
         NetworkSeries credited = *shell.lobby_series;
-        credited.credit(shell.network_scores->round_winner);
-        std::vector<SeriesStanding> standings;
-        for (const auto& [id, name] : shell.network_scores->scored) {
-            for (const auto& [offered, wins] : credited.teams) {
-                if (offered == name) standings.push_back({id, wins});
-            }
-        }
+        credited.credit(!shell.network_scores->missed_rounds, credited.goal, shell.network_scores->round_winner);
         *round = credited.rounds;
         *series_line = network_goal_text(credited);
+        // A view that missed rounds shows no victories.
+        if (credited.incomplete && !credited.champion) return rows_from(shell, nullptr);
+        std::vector<SeriesStanding> standings;
+        for (const auto& [id, name] : shell.network_scores->scored) standings.push_back({id, credited.wins_of(name)});
         return rows_from(shell, &standings);
     }
     if (shell.network || !shell.series || shell.series->goal_kind == 255) {

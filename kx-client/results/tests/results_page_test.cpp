@@ -273,7 +273,8 @@ TEST(ResultsPage, StatusTransitions) {
 TEST(ResultsPage, NetworkRowsCreditedOnACopy) {
     Page p;
     p.shell.source.network = true;
-    p.shell.lobby = {{{"Red", 1}, {"Blue", 0}}, 1, 2};
+    p.shell.lobby.begin_round(2, false);
+    p.shell.lobby.credit(true, 2, "Red");
     p.shell.source.lobby_series = &p.shell.lobby;
     p.shell.source.network_scores = NetworkScores{{{1, "Red"}, {2, "Blue"}}, "Red", false};
     p.frame();
@@ -285,12 +286,46 @@ TEST(ResultsPage, NetworkRowsCreditedOnACopy) {
     EXPECT_FALSE(rows[2].wins);
     EXPECT_EQ(line, "Red wins the series");
     EXPECT_EQ(round, 2u);
-    EXPECT_EQ(p.shell.lobby.teams[0].second, 1u);  // the lobby's record is unchanged
+    EXPECT_EQ(p.shell.lobby.wins_of("Red"), 1);  // the lobby's record is unchanged
     EXPECT_EQ(p.shell.lobby.rounds, 1u);
+    EXPECT_FALSE(p.shell.lobby.champion);
     EXPECT_TRUE(p.shows("Round 2"));
+    EXPECT_TRUE(p.shows("Red wins the series"));
     EXPECT_TRUE(p.shows("Back to lobby"));
     EXPECT_FALSE(p.shows("Next round"));
     EXPECT_TRUE(p.shows("The host starts the next round from the lobby."));
+}
+
+TEST(ResultsPage, NetworkSeriesLinesFollowTheCreditedView) {
+    struct Case {
+        std::uint8_t goal;
+        bool missed;
+        std::optional<std::string> winner;
+        std::string line;
+        bool wins_shown;
+    };
+    const std::vector<Case> cases = {
+        {3, false, "Blue", "First to 3 wins takes the series", true},
+        {1, false, std::nullopt, "First to 1 win takes the series", true},
+        {3, true, "Blue", "Series victories are unavailable here: you missed some of its rounds", false},
+        {0, false, "Blue", "Series victories are unavailable here: you missed some of its rounds", false},
+    };
+    for (const Case& c : cases) {
+        Page p;
+        p.shell.source.network = true;
+        p.shell.lobby.begin_round(c.goal, false);
+        p.shell.source.lobby_series = &p.shell.lobby;
+        p.shell.source.network_scores = NetworkScores{{{1, "Red"}, {2, "Blue"}}, c.winner, c.missed};
+        std::optional<std::string> line;
+        std::uint32_t round = 0;
+        const auto rows = results_team_rows(p.shell.source, &line, &round);
+        EXPECT_EQ(line, c.line) << c.line;
+        EXPECT_EQ(round, 1u);
+        EXPECT_EQ(rows[1].wins.has_value(), c.wins_shown) << c.line;
+        if (c.wins_shown) {
+            EXPECT_EQ(rows[1].wins, c.winner ? 1u : 0u) << c.line;
+        }
+    }
 }
 
 }  // namespace

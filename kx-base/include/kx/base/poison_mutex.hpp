@@ -44,6 +44,12 @@ public:
         }
         return Guard(this);
     }
+    // The value even when a previous holder left it poisoned, for holders
+    // that go on with whatever content the value has.
+    Guard lock_through_poison() {
+        mutex_.lock();
+        return Guard(this);
+    }
     bool poisoned() const { return poisoned_; }
 
 private:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kx/client/controls_input/controls_input.hpp"
+#include "kx/client/network_chat/chat_box.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
@@ -19,8 +20,8 @@ class Ui;
 
 namespace kx::client::desktop {
 
-inline constexpr std::size_t kChatDraftLimit = 70;  // characters
-inline constexpr std::uint32_t kSlideFull = 65536;  // 16.16 fixed point
+inline constexpr std::size_t kChatDraftLimit = network_chat::kMaxDraftCharacters;  // characters
+inline constexpr std::uint32_t kSlideFull = 65536;                                 // 16.16 fixed point
 
 // The indices of the first four entries, in list order, whose slot lies in
 // function-key column `column` (1 to 12); empty when there is none.

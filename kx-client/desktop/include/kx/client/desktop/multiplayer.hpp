@@ -18,9 +18,11 @@
 #include "kx/base/one_shot.hpp"
 #include "kx/client/multiplayer/advert.hpp"
 #include "kx/client/multiplayer/lobby_actions.hpp"
+#include "kx/client/network_chat/chat_box.hpp"
 #include "kx/client/network_discovery/listing.hpp"
 #include "kx/client/network_lan/lan.hpp"
 #include "kx/client/network_lan/presence.hpp"
+#include "kx/client/network_lobby/series.hpp"
 #include "kx/client/network_transport/noray.hpp"
 #include "kx/client/network_transport/session_transport.hpp"
 #include "kx/client/preferences/multiplayer_records.hpp"
@@ -101,6 +103,9 @@ struct MultiplayerState {
     std::optional<std::size_t> selected_found_game;
     SearchOutcome search_outcome;
     std::uint8_t team_count = 6;
+    // The current network game's round series and its lobby chat.
+    network_lobby::NetworkSeries network_series;
+    network_chat::ChatBox chat;
     std::string lobby_chat_draft;
     std::string room_name_text;
     std::string room_password_entry;

@@ -156,6 +156,8 @@ public:
     const NormalHotseatRuntime& runtime() const { return *runtime_; }
     // Tests change the state between ticks through it.
     NormalHotseatRuntime& runtime() { return *runtime_; }
+    // The bare runtime, once the session has ended; the match is spent.
+    static std::unique_ptr<NormalHotseatRuntime> into_runtime(NetworkMatch match);
     const MatchIdentity& identity() const { return identity_; }
     const std::optional<net::Divergence>& divergence() const { return divergence_; }
     const net::CaptureRing& capture_ring() const { return ring_; }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/network_lobby/series.hpp"
 #include "kx/client/results/results_control.hpp"
 
 namespace kx::ui {
@@ -77,18 +78,13 @@ inline constexpr std::uint32_t kMaxRetainedRounds = 128;
 bool series_decided(const RoundSeries& series);
 
 // A network game's series as the lobby keeps it, by team name.
-struct NetworkSeries {
-    std::vector<std::pair<std::string, std::uint32_t>> teams;  // offered teams with their wins
-    std::uint32_t rounds = 0;
-    std::uint8_t target = 0;
-    // Credits one round: the named winner gains a win, and the round counts.
-    void credit(const std::optional<std::string>& winner);
-};
+using network_lobby::kSeriesUnavailableText;
+using network_lobby::NetworkSeries;
 // The finished round of a network game as the session scores it.
 struct NetworkScores {
     std::vector<std::pair<std::uint64_t, std::string>> scored;  // team id and name
     std::optional<std::string> round_winner;
-    bool missed_rounds = false;
+    bool missed_rounds = false;  // this machine could not count the round
 };
 
 struct ResultsOutcome {

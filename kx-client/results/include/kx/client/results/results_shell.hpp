@@ -35,6 +35,9 @@ struct MenuPanel;
 namespace kx::client::menu {
 struct ResultsAction;
 }
+namespace kx::client::network_lobby {
+struct NetworkSeries;
+}
 
 namespace kx::client::results {
 
@@ -64,6 +67,9 @@ struct ResultsShell {
     const std::string& setup_notice;
     std::string& mission_notice;
     std::string& match_notice;
+    // The round series of the current network game, which a network match's
+    // results credit their round to.
+    const network_lobby::NetworkSeries& network_series;
     // Asked at each use: the source worker is idle, a match preparation is
     // held, the mission progress save is the missions request.
     std::function<bool()> worker_idle;
