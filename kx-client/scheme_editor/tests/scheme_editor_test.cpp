@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "kx/assets/native.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/client/content/option_editor.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
@@ -698,6 +700,54 @@ TEST(SchemePresetRow, ChoosingACopyMakesItTheUndoableDraft) {
     EXPECT_EQ(r.shell->schemes.selection->name, "Wind");
     r.frame();
     EXPECT_TRUE(r.node("Wind"));
+}
+
+// The drop-down lists the folder's supplied files (disabled over unapplied
+// edits) and lists them again from another folder once that one is installed.
+TEST(SchemePresetRow, SuppliedFilesFollowTheFolderInUse) {
+    EditorRig r;
+    const auto folder = [&](std::string_view name, std::string_view file) {
+        r.dir.write(fmt::format("{}/{}", name, file), option_defaults());
+        source::inspection::Index index;
+        index.folder = (r.dir / name).string();
+        index.directory = assets::NativeDirectory::open(r.dir / name, assets::kSourceWorkerLimits).value();
+        index.file_count = 1;
+        return index;
+    };
+    // Another folder drops the artwork of the last one, and its own import
+    // would take the job slot: the window keeps its backdrop.
+    const auto adopt = [&](const source::inspection::Index& index) {
+        ASSERT_TRUE(r.shell->adopt_folder(index));
+        r.shell->settings.artwork_attempted = true;
+        r.frame();
+        r.shell->frontend.panel.menu_images.emplace(
+            frontend::kBackdropImage, r.ctx.add_named_texture("menu-227", ui::ColorImage({640, 480}, {}), {}));
+    };
+    adopt(folder("first", "Options/Calm.opt"));
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.frame();
+    r.act("Custom");
+    r.frame();
+    EXPECT_TRUE(r.enabled("Options/Calm.opt"));
+    r.key(ui::Key::Escape);
+
+    adopt(folder("second", "Options/Wild.opt"));
+    r.edit(1, 41);
+    r.frame();
+    r.act("Custom");
+    r.frame();
+    EXPECT_FALSE(r.node("Options/Calm.opt"));
+    ASSERT_TRUE(r.node("Options/Wild.opt"));
+    EXPECT_FALSE(r.enabled("Options/Wild.opt")) << "unapplied edits";
+    r.key(ui::Key::Escape);
+    r.options().undo();
+    r.frame();
+    r.act("Custom");
+    r.frame();
+    r.act("Options/Wild.opt");
+    EXPECT_EQ(r.shell->schemes.notice, "Loading supplied scheme…");
+    EXPECT_FALSE(r.jobs_idle());
 }
 
 TEST(SchemePresetRow, DefaultAndSaveAsFollowTheEditorAndTheWeaponDefaults) {
