@@ -59,6 +59,25 @@ scheme_editor::SchemeEditorView scheme_editor_view(DesktopShell& shell) {
                     name);
             },
         .cancel_job = [d] { d->source_worker.cancel(); },
+        .game_data_open = [d] { return d->data_directory != nullptr; },
+        .load_library = [d] { d->start_scheme_library_load(); },
+        .load_legacy =
+            [d](shell::EditorKind kind) {
+                d->start_legacy_user_load(
+                    kind == shell::EditorKind::Weapons ? content::SchemeKind::Weapons : content::SchemeKind::Options,
+                    d->schemes.scheme_copy_name);
+            },
+        .request_legacy_save =
+            [d](shell::EditorKind kind) {
+                return d->request_scheme_copy_save(
+                    kind == shell::EditorKind::Weapons ? content::SchemeKind::Weapons : content::SchemeKind::Options,
+                    true);
+            },
+        .storage_folder = [d]() -> std::optional<std::string> {
+            auto folder = d->user_storage_dir("");
+            if (!folder) return std::nullopt;
+            return folder->string();
+        },
     };
 }
 

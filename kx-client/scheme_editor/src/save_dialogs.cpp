@@ -3,6 +3,8 @@
 // the delete confirmation and the replace confirmation.
 #include "kx/client/scheme_editor/save_dialogs.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "kx/base/ascii.hpp"
@@ -12,7 +14,9 @@
 #include "kx/client/frontend_kit/classic_text_edit.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/original_modal.hpp"
+#include "kx/client/scheme_editor/open_scheme_dialog.hpp"
 #include "kx/client/scheme_editor/scheme_editor_view.hpp"
+#include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/response.hpp"
@@ -169,6 +173,24 @@ void replace_confirmation(const SchemeEditorView& view, ui::Ui& root, bool tools
     });
 }
 
+void close_tools(const SchemeEditorView& view) {
+    view.page.scheme_tools_open = false;
+    view.page.focus_scheme_tools = true;
+}
+
+// The scheme files and tools window: its content scrolls inside the box.
+void tools_window(const SchemeEditorView& view, ui::Ui& root, EditorKind kind) {
+    const ui::Id modal = ui::Id::from_text("original-scheme-tools");
+    bool returned = false;
+    const bool dismissed = frontend::original_modal(root, modal, [&](ui::Ui& body) {
+        ui::ScrollAreaOptions scroll;
+        scroll.max_height = std::max(body.available_height(), 1.0f);
+        ui::ScrollArea(scroll).show(body,
+                                    [&](ui::Ui& content) { returned = open_scheme_file_dialog(view, content, kind); });
+    });
+    if (returned || dismissed) close_tools(view);
+}
+
 }  // namespace
 
 bool scheme_name_reserved(const SchemeEditorView& view, EditorKind kind) {
@@ -189,8 +211,9 @@ void scheme_save_as_page(const SchemeEditorView& view, ui::Ui& root, EditorKind 
         else
             view.schemes.scheme_name_cue_played = false;
     }
+    if (view.page.scheme_tools_open) tools_window(view, root, kind);
     if (view.page.pending_scheme_delete) delete_confirmation(view, root, kind);
-    if (view.schemes.pending_replace) replace_confirmation(view, root, false);
+    if (view.schemes.pending_replace) replace_confirmation(view, root, view.page.scheme_tools_open);
 }
 
 bool scheme_dialogs_escape(const SchemeEditorView& view) {
@@ -200,7 +223,7 @@ bool scheme_dialogs_escape(const SchemeEditorView& view) {
     }
     if (view.schemes.pending_replace) {
         view.schemes.pending_replace.reset();
-        view.page.focus_save_as = true;
+        view.page.focus_save_as = !view.page.scheme_tools_open;
         return true;
     }
     if (view.page.pending_scheme_delete) {
@@ -210,6 +233,10 @@ bool scheme_dialogs_escape(const SchemeEditorView& view) {
     }
     if (view.page.save_as_open) {
         cancel_save_as(view);
+        return true;
+    }
+    if (view.page.scheme_tools_open) {
+        close_tools(view);
         return true;
     }
     return false;

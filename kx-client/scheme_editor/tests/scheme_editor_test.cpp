@@ -127,6 +127,22 @@ struct EditorRig {
     }
     std::int32_t word(std::size_t w) { return *option_word_value(options().draft(), w); }
     bool jobs_idle() const { return spawner.bodies->empty(); }
+    // Installs a game-data folder of these files as the folder in use. The
+    // folder drops the artwork of the last one and would import its own into
+    // the job slot: the window keeps its backdrop.
+    void adopt_folder(std::string_view name,
+                      const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files) {
+        for (const auto& [file, bytes] : files) dir.write(fmt::format("{}/{}", name, file), bytes);
+        source::inspection::Index index;
+        index.folder = (dir / name).string();
+        index.directory = assets::NativeDirectory::open(dir / name, assets::kSourceWorkerLimits).value();
+        index.file_count = files.size();
+        ASSERT_TRUE(shell->adopt_folder(index));
+        shell->settings.artwork_attempted = true;
+        frame();
+        shell->frontend.panel.menu_images.emplace(
+            frontend::kBackdropImage, ctx.add_named_texture("menu-227", ui::ColorImage({640, 480}, {}), {}));
+    }
 
     void frame(std::vector<ui::Event> events = {}) {
         ui::RawInput raw;
@@ -706,24 +722,7 @@ TEST(SchemePresetRow, ChoosingACopyMakesItTheUndoableDraft) {
 // edits) and lists them again from another folder once that one is installed.
 TEST(SchemePresetRow, SuppliedFilesFollowTheFolderInUse) {
     EditorRig r;
-    const auto folder = [&](std::string_view name, std::string_view file) {
-        r.dir.write(fmt::format("{}/{}", name, file), option_defaults());
-        source::inspection::Index index;
-        index.folder = (r.dir / name).string();
-        index.directory = assets::NativeDirectory::open(r.dir / name, assets::kSourceWorkerLimits).value();
-        index.file_count = 1;
-        return index;
-    };
-    // Another folder drops the artwork of the last one, and its own import
-    // would take the job slot: the window keeps its backdrop.
-    const auto adopt = [&](const source::inspection::Index& index) {
-        ASSERT_TRUE(r.shell->adopt_folder(index));
-        r.shell->settings.artwork_attempted = true;
-        r.frame();
-        r.shell->frontend.panel.menu_images.emplace(
-            frontend::kBackdropImage, r.ctx.add_named_texture("menu-227", ui::ColorImage({640, 480}, {}), {}));
-    };
-    adopt(folder("first", "Options/Calm.opt"));
+    r.adopt_folder("first", {{"Options/Calm.opt", option_defaults()}});
     r.to_setup();
     r.open(EditorKind::Options);
     r.frame();
@@ -732,7 +731,7 @@ TEST(SchemePresetRow, SuppliedFilesFollowTheFolderInUse) {
     EXPECT_TRUE(r.enabled("Options/Calm.opt"));
     r.key(ui::Key::Escape);
 
-    adopt(folder("second", "Options/Wild.opt"));
+    r.adopt_folder("second", {{"Options/Wild.opt", option_defaults()}});
     r.edit(1, 41);
     r.frame();
     r.act("Custom");
@@ -896,6 +895,148 @@ TEST(SchemeDeleteDialog, AsksThenSavesTheLibraryWithoutTheCopy) {
     finish_job(r);
     EXPECT_TRUE(r.shell->schemes.library->copies.empty());
     EXPECT_TRUE(r.node("Custom"));
+}
+
+// The scheme files and tools window opened from the host's strip.
+void open_tools(EditorRig& r) {
+    r.frame();
+    r.act("Scheme files and tools");
+    r.frame();
+    r.frame();  // its second frame, in which it fits its content
+}
+
+// A supplied file is read by the name in the field, chosen from the list or
+// typed over it; the read is undoable and none starts over unapplied edits.
+TEST(SchemeToolsWindow, OpensTheSuppliedFileTheFieldNames) {
+    EditorRig r;
+    r.adopt_folder("game", {{"Options/Calm.opt", with_word(option_defaults(), 1, 40)},
+                            {"Options/Wild.opt", with_word(option_defaults(), 1, 50)}});
+    r.to_setup();
+    r.open(EditorKind::Options);
+    open_tools(r);
+    ASSERT_TRUE(r.node("Open options scheme"));
+    r.act("Options/Calm.opt");
+    EXPECT_EQ(r.shell->editors.scheme.page.option_file_name, "Options/Calm.opt");
+    r.shell->editors.scheme.page.option_file_name = "Options/Wild.opt";
+    r.frame();
+    r.act("Open supplied scheme");
+    EXPECT_EQ(r.shell->schemes.notice, "Loading complete supplied scheme…");
+    r.frame();
+    EXPECT_TRUE(r.node("Cancel scheme operation"));
+    finish_job(r);
+    EXPECT_EQ(r.word(1), 50);
+    EXPECT_EQ(r.options().undo_drafts().size(), 1u);
+
+    r.edit(1, 41);
+    r.frame();
+    EXPECT_FALSE(r.enabled("Open supplied scheme"));
+    EXPECT_FALSE(r.enabled("Import legacy user copy"));
+    EXPECT_TRUE(r.node("Keep, undo or discard current edits before importing another document."));
+    r.act("Return to options");
+    EXPECT_FALSE(r.shell->editors.scheme.page.scheme_tools_open);
+    r.frame();
+    r.frame();
+    EXPECT_TRUE(r.focused("Scheme files and tools"));
+}
+
+// Without game data nothing supplied opens; the saved copies wait for the
+// library, then each one is a preset of the window's kind.
+TEST(SchemeToolsWindow, SavedCopiesBecomeUndoablePresets) {
+    EditorRig r;
+    r.to_setup();
+    r.open(EditorKind::Options);
+    open_tools(r);
+    EXPECT_TRUE(
+        r.node("Choose original data in Settings to open a supplied scheme. Saved user copies are available below."));
+    r.shell->editors.scheme.page.option_file_name = "Options/Calm.opt";
+    r.frame();
+    EXPECT_FALSE(r.enabled("Open supplied scheme"));
+    EXPECT_TRUE(r.node("Reload the saved scheme library to list user copies. Your current draft is retained."));
+
+    const std::vector<std::uint8_t> calm = with_word(option_defaults(), 1, 40);
+    r.shell->schemes.library = content::SchemeLibrary{
+        {copy_of("Calm", calm), copy_of("Arsenal", weapon_scheme(1), content::SchemeKind::Weapons)}};
+    r.frame();
+    EXPECT_FALSE(r.node("Use preset Arsenal"));
+    r.act("Use preset Calm");
+    EXPECT_EQ(r.options().draft(), calm);
+    EXPECT_EQ(r.options().undo_drafts().size(), 1u);
+    EXPECT_EQ(r.shell->schemes.notice, "User scheme selected as an undoable draft. Apply to use it.");
+    ASSERT_TRUE(r.shell->schemes.selection);
+    EXPECT_EQ(r.shell->schemes.selection->name, "Calm");
+    r.key(ui::Key::Escape);
+    EXPECT_FALSE(r.shell->editors.scheme.page.scheme_tools_open);
+    r.frame();
+    r.frame();
+    EXPECT_TRUE(r.focused("Scheme files and tools"));
+}
+
+// Cancel stops the library load a save waits for, and forgets the save.
+TEST(SchemeToolsWindow, CancelStopsTheLoadASaveWaitsFor) {
+    EditorRig r(true);
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.pages->scheme_host.library_load_started = true;
+    open_tools(r);
+    EXPECT_FALSE(r.node("Cancel scheme operation"));
+    r.shell->schemes.scheme_copy_name = "Calm";
+    r.act("Save user scheme copy");
+    EXPECT_EQ(r.shell->schemes.notice, "Checking saved scheme names before saving…");
+    r.frame();
+    r.act("Cancel scheme operation");
+    EXPECT_FALSE(r.shell->schemes.save_waiting_for_library);
+    EXPECT_EQ(r.shell->schemes.pending.kind, content::SchemeOperation::Kind::None);
+    finish_job(r);
+    EXPECT_FALSE(r.shell->schemes.library) << "the cancelled load installs nothing";
+    EXPECT_TRUE(r.shell->editors.scheme.page.scheme_tools_open);
+}
+
+// The raw words of a legacy 131-byte record: word 31 is absent until the
+// migration, which is one undoable step; the frontend defaults over an
+// equal draft are none.
+TEST(SchemeRawOptionWords, ShowEditAndMigrateTheRecord) {
+    EditorRig r;
+    r.to_library();
+    std::vector<std::uint8_t> legacy = option_defaults();
+    legacy.resize(131);
+    r.shell->schemes.options = content::OptionEditor::from_bytes(legacy).value();
+    r.open(EditorKind::Options);
+    open_tools(r);
+    r.act("Additional retained fields");
+    r.frame();
+    const auto word_field = [&](std::size_t w) -> std::optional<std::pair<ui::Id, ui::AccessNode>> {
+        const std::string prefix = fmt::format("OPT word {} / control 0x", w);
+        for (const auto& [id, n] : r.last.accessibility_update->nodes)
+            if (n.description && n.description->starts_with(prefix)) return std::pair{id, n};
+        return std::nullopt;
+    };
+    const auto first = word_field(1);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->second.description->ends_with(
+        ". Unedited raw values stay exact; units/effects are only those recovered in OPTION_PROJECTION."))
+        << *first->second.description;
+    EXPECT_NE(first->second.description->find("; verified input "), std::string::npos);
+    EXPECT_FALSE(word_field(31));
+    EXPECT_TRUE(
+        r.node("Absent in the checked profile. Legacy word31 requires explicit migration; unknown profiles "
+               "stay lossless and diagnostic."));
+    r.frame({ui::Event{ui::Event::AccessibilityAction{{first->first, ui::action::kSetValue, 45.0}}}});
+    EXPECT_EQ(r.word(1), 45);
+    EXPECT_EQ(r.options().undo_drafts().size(), 1u);
+
+    r.act("Migrate legacy options to frontend profile");
+    ASSERT_EQ(r.options().draft().size(), 135u);
+    EXPECT_EQ(r.word(31), 0);
+    EXPECT_EQ(r.word(1), 45);
+    r.frame();
+    EXPECT_TRUE(word_field(31));
+    r.options().undo();
+    EXPECT_EQ(r.options().draft().size(), 131u);
+
+    r.shell->schemes.options = content::OptionEditor::from_bytes(option_defaults()).value();
+    r.frame();
+    r.act("Frontend defaults preset");
+    EXPECT_TRUE(r.options().undo_drafts().empty());
 }
 
 // The weapon fields page draws into the weapon window's field area: the
