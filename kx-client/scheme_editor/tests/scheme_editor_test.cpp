@@ -773,6 +773,13 @@ TEST(SchemePresetRow, DefaultAndSaveAsFollowTheEditorAndTheWeaponDefaults) {
     EXPECT_FALSE(r.enabled("Save as…"));  // busy
 }
 
+// A press and release at a point of the window.
+std::vector<ui::Event> press_at(ui::Pos2 at) {
+    return {ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true),
+            ui::Event::button(at, ui::PointerButton::Primary, false)};
+}
+constexpr ui::Pos2 kOutside{4.0f, 4.0f};
+
 // Runs the started job, applies its result and draws the next frame.
 void finish_job(EditorRig& r) {
     r.spawner.run_next();
@@ -872,6 +879,82 @@ TEST(SchemeSaveAsDialog, EscapeClosesOnlyTheReservedNameMessage) {
     EXPECT_FALSE(r.node("Scheme name unavailable"));
     EXPECT_FALSE(r.shell->schemes.scheme_name_cue_played);  // armed again
     EXPECT_TRUE(r.shell->editors.scheme.page.save_as_open);
+    // A press outside both closes only the message too.
+    r.act("Save user scheme");
+    r.frame();
+    r.frame();
+    ASSERT_TRUE(r.node("Scheme name unavailable"));
+    r.frame(press_at(kOutside));
+    EXPECT_FALSE(r.shell->schemes.scheme_name_cue_played);
+    EXPECT_TRUE(r.shell->editors.scheme.page.save_as_open);
+}
+
+// The save-as controls stand where the original template places them (the
+// built-in rectangles without one), and the name field takes the focus.
+TEST(SchemeSaveAsDialog, ControlsStandWhereTheTemplatePlacesThem) {
+    using frontend_menu::DialogRect;
+    const auto gap = [](EditorRig& r) {
+        const auto field = r.control("Scheme user-copy name", ui::Role::TextField);
+        const auto ok = r.node("Save user scheme");
+        EXPECT_TRUE(field && ok && field->second.bounds && ok->second.bounds);
+        if (!field || !ok || !field->second.bounds || !ok->second.bounds) return 0.0;
+        EXPECT_TRUE(r.focused("Scheme user-copy name"));
+        return ok->second.bounds->left - field->second.bounds->left;
+    };
+    {
+        EditorRig r;
+        r.to_setup();
+        r.open(EditorKind::Options);
+        r.frame();
+        r.act("Save as…");
+        r.frame();
+        r.frame();
+        EXPECT_DOUBLE_EQ(gap(r), 201.0 - 11.0);  // 134 and 7 dialog units across
+    }
+    EditorRig r;
+    frontend_menu::DialogTemplate t;
+    t.rect = DialogRect{0, 0, 240, 60};
+    t.control_rects = {{2245, DialogRect{134, 7, 92, 14}}, {1, DialogRect{7, 24, 75, 14}}};
+    frontend_menu::MenuAssets assets;
+    assets.dialogs = frontend_menu::DialogMap{{194, t}};
+    r.shell->frontend.panel.bundle = std::make_shared<const frontend_menu::MenuAssets>(std::move(assets));
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.frame();
+    r.act("Save as…");
+    r.frame();
+    r.frame();
+    EXPECT_DOUBLE_EQ(gap(r), 11.0 - 201.0);
+}
+
+// The press that opened the dialog does not close it; one outside it later
+// cancels it, and one outside the replace question keeps the saved copy.
+TEST(SchemeSaveAsDialog, APressOutsideCancelsFromTheSecondFrame) {
+    EditorRig r(true);
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.pages->scheme_host.library_load_started = true;
+    r.shell->schemes.library = content::SchemeLibrary{{copy_of("Calm", with_word(option_defaults(), 1, 40))}};
+    r.frame();
+    r.shell->editors.scheme.page.save_as_open = true;
+    r.frame(press_at(kOutside));
+    EXPECT_TRUE(r.shell->editors.scheme.page.save_as_open) << "the opening frame";
+    r.frame(press_at(kOutside));
+    EXPECT_FALSE(r.shell->editors.scheme.page.save_as_open);
+    EXPECT_TRUE(r.shell->editors.scheme.page.focus_save_as);
+
+    r.frame();
+    r.act("Save as…");
+    r.shell->schemes.scheme_copy_name = "calm";
+    r.frame();
+    r.act("Save user scheme");
+    r.frame();
+    ASSERT_TRUE(r.node("Replace saved user scheme calm?"));
+    r.frame(press_at(kOutside));
+    EXPECT_FALSE(r.shell->schemes.pending_replace);
+    EXPECT_TRUE(r.shell->editors.scheme.page.save_as_open) << "only the question closed";
+    EXPECT_EQ(r.shell->schemes.library->copies[0].payload, with_word(option_defaults(), 1, 40));
+    EXPECT_TRUE(r.jobs_idle());
 }
 
 TEST(SchemeDeleteDialog, AsksThenSavesTheLibraryWithoutTheCopy) {
