@@ -63,9 +63,10 @@ void raw_word(const SchemeEditorView& view, ui::Ui& ui, const OptionWord& word, 
     std::int32_t value = *held;
     ui::NumericField<std::int32_t> field(value);
     field.label = std::string(word.label);
+    const bool was_enabled = row.enabled();
     if (!idle) row.set_enabled(false);
     const ui::Response r = ui::numeric_field(row, field);
-    row.set_enabled(true);
+    row.set_enabled(was_enabled);
     row.ctx().edit_accessible_node(r.id, [&](ui::AccessNode& node) {
         node.description = fmt::format(
             "OPT word {} / control 0x{:x}; verified input {}..={}. Unedited raw values stay exact; units/effects are "
