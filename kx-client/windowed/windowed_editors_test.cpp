@@ -591,7 +591,7 @@ TEST(WindowedEditors, OriginalSchemes) {
     s.click(*name);
     s.key("End");
     for (int i = 0; i < 9; ++i) s.key("BackSpace");
-    s.type("calm2");  // the copy found by this name after the restart
+    s.type("Calm_2");  // the copy found by this name after the restart
     // The button reads the frontend's string 743 when the folder has it.
     auto save = s.wait_for("save as: save", "no save button", [](const AccessibleTree& t) -> const AccessibleNode* {
         if (const AccessibleNode* n = t.find("push button", "Save user scheme")) return n;
@@ -610,7 +610,7 @@ TEST(WindowedEditors, OriginalSchemes) {
     s.click(*quick);
     ASSERT_TRUE(s.wait("after restart: setup", "push button", "Start match", false, kStartLimit));
     ASSERT_TRUE(open_option_editor(s, "after restart", std::nullopt));
-    ASSERT_NO_FATAL_FAILURE(choose_preset(s, "after restart", [](const std::string& n) { return n == "calm2"; }));
+    ASSERT_NO_FATAL_FAILURE(choose_preset(s, "after restart", [](const std::string& n) { return n == "Calm_2"; }));
     ASSERT_TRUE(s.wait_named("after restart: chosen", "Scheme selected as an undoable draft. Apply to use it."));
     auto apply_copy = s.wait("after restart: strip", "push button", "Apply options");
     ASSERT_TRUE(apply_copy);
