@@ -213,9 +213,13 @@ public:
                 continue;
             }
             const bool shifted = std::isupper(static_cast<unsigned char>(c)) != 0 || c == '_';
-            if (shifted) EXPECT_TRUE(input_.key_state("Shift_L", true));
+            if (shifted) {
+                EXPECT_TRUE(input_.key_state("Shift_L", true));
+            }
             key(name);
-            if (shifted) EXPECT_TRUE(input_.key_state("Shift_L", false));
+            if (shifted) {
+                EXPECT_TRUE(input_.key_state("Shift_L", false));
+            }
         }
     }
     // The title bar's close, as a window manager sends it.
