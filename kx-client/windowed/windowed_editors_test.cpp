@@ -580,15 +580,14 @@ TEST(WindowedEditors, OriginalSchemes) {
     auto save_as = s.wait("supplied: preset row", "push button", "Save as…");
     ASSERT_TRUE(save_as);
     s.click(*save_as);
+    // The name field holds the window's default copy name ("My_scheme") and
+    // takes the keyboard focus as the dialog opens; the dialog fits its
+    // controls from its second frame on, so it is looked at once settled.
     ASSERT_TRUE(s.wait("save as: name", "entry", "Scheme user-copy name"));
-    // The dialog fits its controls from its second frame on: the field is
-    // found again where it settled. It holds the window's default copy name
-    // ("My_scheme") and the keyboard focus; a click keeps the focus there.
     std::this_thread::sleep_for(300ms);
     auto name = s.wait("save as: settled name", "entry", "Scheme user-copy name");
     ASSERT_TRUE(name);
     expect_drawn(s.shoot("scheme-save-as"), "save as");
-    s.click(*name);
     s.key("End");
     for (int i = 0; i < 9; ++i) s.key("BackSpace");
     s.type("Calm_2");  // the copy found by this name after the restart
