@@ -836,10 +836,17 @@ TEST(WindowedEditors, OriginalSchemes) {
     auto save_as = s.wait("supplied: preset row", "push button", "Save as…");
     ASSERT_TRUE(save_as);
     s.click(*save_as);
-    auto name = s.wait("save as: name", "entry", "Scheme user-copy name");
+    // The name field holds the window's default copy name ("My_scheme") and
+    // takes the keyboard focus as the dialog opens; the dialog fits its
+    // controls from its second frame on, so it is looked at once settled.
+    ASSERT_TRUE(s.wait("save as: name", "entry", "Scheme user-copy name"));
+    std::this_thread::sleep_for(300ms);
+    auto name = s.wait("save as: settled name", "entry", "Scheme user-copy name");
     ASSERT_TRUE(name);
     expect_drawn(s.shoot("scheme-save-as"), "save as");
-    // The name field holds the window's default copy name, which is kept.
+    s.key("End");
+    for (int i = 0; i < 9; ++i) s.key("BackSpace");
+    s.type("Calm_2");  // the copy found by this name after the restart
     // The button reads the frontend's string 743 when the folder has it.
     auto save = s.wait_for("save as: save", "no save button", [](const AccessibleTree& t) -> const AccessibleNode* {
         if (const AccessibleNode* n = t.find("push button", "Save user scheme")) return n;
@@ -858,7 +865,7 @@ TEST(WindowedEditors, OriginalSchemes) {
     s.click(*quick);
     ASSERT_TRUE(s.wait("after restart: setup", "push button", "Start match", false, kStartLimit));
     ASSERT_TRUE(open_option_editor(s, "after restart", std::nullopt));
-    ASSERT_NO_FATAL_FAILURE(choose_preset(s, "after restart", [](const std::string& n) { return n == "My_scheme"; }));
+    ASSERT_NO_FATAL_FAILURE(choose_preset(s, "after restart", [](const std::string& n) { return n == "Calm_2"; }));
     ASSERT_TRUE(s.wait_named("after restart: chosen", "Scheme selected as an undoable draft. Apply to use it."));
     auto apply_copy = s.wait("after restart: strip", "push button", "Apply options");
     ASSERT_TRUE(apply_copy);

@@ -193,7 +193,8 @@ public:
     }
     void key(const std::string& name) { EXPECT_TRUE(input_.key(name)) << name; }
     // Types the text key by key into the focused field: ASCII letters and
-    // digits, the space, the point, the hyphen and the underscore.
+    // digits, the space, the point, the hyphen and the underscore. Capitals
+    // and the underscore are typed with Shift held, as a person would.
     void type(const std::string& text) {
         for (const char c : text) {
             std::string name;
@@ -211,7 +212,14 @@ public:
                 ADD_FAILURE() << "no key types '" << c << "'";
                 continue;
             }
+            const bool shifted = std::isupper(static_cast<unsigned char>(c)) != 0 || c == '_';
+            if (shifted) {
+                EXPECT_TRUE(input_.key_state("Shift_L", true));
+            }
             key(name);
+            if (shifted) {
+                EXPECT_TRUE(input_.key_state("Shift_L", false));
+            }
         }
     }
     // The title bar's close, as a window manager sends it.

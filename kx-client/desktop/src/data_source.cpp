@@ -180,6 +180,7 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
     settings.artwork_attempted = false;  // the artwork of this folder is still to import
     data_directory = index.directory;
     if (data_generation != UINT64_MAX) ++data_generation;
+    setup_panel.forget_index();
     menu_audio.set_source(data_directory);
     std::expected<void, std::string> remembered;
     if (auto r = remember_data_folder(index.folder); !r)

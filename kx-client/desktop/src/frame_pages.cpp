@@ -60,16 +60,11 @@ void FramePages::handle_escape(DesktopShell& shell, ui::Ui& root) { handle_front
 bool FramePages::team_editor_escape(DesktopShell& shell) {
     return team_editor::team_editor_escape(desktop::team_page_view(shell));
 }
-// A busy scheme or bank editor takes the key and nothing closes; otherwise
-// the topmost scheme dialog closes, then the scheme files and tools dialog and its strip button takes the
-// focus back.
+// A busy scheme editor takes the key and nothing closes; otherwise the
+// topmost scheme dialog closes, the scheme files and tools window last.
 bool FramePages::scheme_editor_escape(DesktopShell& shell) {
     if (shell.editors.scheme.busy) return true;
-    if (scheme_editor::scheme_dialogs_escape(desktop::scheme_editor_view(shell))) return true;
-    if (!scheme_host.scheme_tools_open) return false;
-    scheme_host.scheme_tools_open = false;
-    scheme_host.focus_scheme_tools = true;
-    return true;
+    return scheme_editor::scheme_dialogs_escape(desktop::scheme_editor_view(shell));
 }
 // Escape belongs to the topmost terrain modal while one is open, never to Back.
 bool FramePages::terrain_editor_escape(DesktopShell& shell) {

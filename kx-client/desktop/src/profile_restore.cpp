@@ -84,6 +84,7 @@ void DesktopShell::apply_restored_profile(const ui::Context& ctx, const UserProf
     if (!data_directory && directory) {
         data_directory = std::move(directory);
         if (data_generation != UINT64_MAX) ++data_generation;
+        setup_panel.forget_index();
     }
     shell = state;
     saved_game_setup = profile.game_setup;

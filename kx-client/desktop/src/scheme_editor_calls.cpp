@@ -4,7 +4,6 @@
 
 #include "kx/client/content/scheme_storage.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
-#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/scheme_editor/navigation.hpp"
 
@@ -33,7 +32,9 @@ scheme_editor::SchemeEditorView scheme_editor_view(DesktopShell& shell) {
         .focus_card = [d](shell::EditorKind kind) { d->focus_hints.editor = kind; },
         .supplied_schemes =
             [d](shell::EditorKind kind) {
-                return setup::list_legacy_scheme_files(*d, kind == shell::EditorKind::Weapons ? 1 : 0);
+                d->setup_panel.index_paths(d->data_directory.get());
+                return kind == shell::EditorKind::Weapons ? d->setup_panel.weapon_scheme_paths
+                                                          : d->setup_panel.option_scheme_paths;
             },
         .read_supplied = [d](shell::EditorKind kind,
                              std::string path) -> std::optional<std::expected<void, std::string>> {
@@ -58,6 +59,25 @@ scheme_editor::SchemeEditorView scheme_editor_view(DesktopShell& shell) {
                     name);
             },
         .cancel_job = [d] { d->source_worker.cancel(); },
+        .game_data_open = [d] { return d->data_directory != nullptr; },
+        .load_library = [d] { d->start_scheme_library_load(); },
+        .load_legacy =
+            [d](shell::EditorKind kind) {
+                d->start_legacy_user_load(
+                    kind == shell::EditorKind::Weapons ? content::SchemeKind::Weapons : content::SchemeKind::Options,
+                    d->schemes.scheme_copy_name);
+            },
+        .request_legacy_save =
+            [d](shell::EditorKind kind) {
+                return d->request_scheme_copy_save(
+                    kind == shell::EditorKind::Weapons ? content::SchemeKind::Weapons : content::SchemeKind::Options,
+                    true);
+            },
+        .storage_folder = [d]() -> std::optional<std::string> {
+            auto folder = d->user_storage_dir("");
+            if (!folder) return std::nullopt;
+            return folder->string();
+        },
     };
 }
 

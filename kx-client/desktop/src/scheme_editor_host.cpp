@@ -58,7 +58,7 @@ SchemeHostMarks& marks(const DesktopShell& shell) { return shell.frontend.pages-
 bool question_open(const SchemeEditorState& s) { return s.options_question || s.weapons_question; }
 bool dialog_open(const DesktopShell& shell) {
     const auto& page = shell.editors.scheme.page;
-    return question_open(shell.editors.scheme) || marks(shell).scheme_tools_open || page.save_as_open ||
+    return question_open(shell.editors.scheme) || page.scheme_tools_open || page.save_as_open ||
            page.pending_scheme_delete || shell.schemes.pending_replace;
 }
 
@@ -125,11 +125,13 @@ void tool_strip(DesktopShell& shell, ui::Ui& central, ui::Pos2 corner, EditorKin
     ui::Ui strip = classic_region(central, "original-scheme-extensions", rect);
     if (blocked) strip.set_enabled(false);
     paint_classic_bevel(strip.painter(), rect, false, kStripFace);
-    SchemeHostMarks& m = marks(shell);
-    const bool focus_tools = std::exchange(m.focus_scheme_tools, false) ||
-                             std::exchange(shell.editors.scheme.page.focus_scheme_tools, false);
-    if (strip_button(strip, kMoreButton, "Scheme files and tools", true, focus_tools).clicked)
-        m.scheme_tools_open = true;
+    scheme_editor::SchemePageState& page = shell.editors.scheme.page;
+    // The focus mark waits for a frame in which the button takes input: the
+    // one after a dialog closed may still be blocked by it.
+    const ui::Response tools =
+        strip_button(strip, kMoreButton, "Scheme files and tools", true, page.focus_scheme_tools);
+    if (tools.interactive) page.focus_scheme_tools = false;
+    if (tools.clicked) page.scheme_tools_open = true;
     const bool idle = shell.source_worker.idle();
     if (strip_button(strip, kUndoButton, "Undo", idle && scheme_undo_available(shell, kind)).clicked)
         scheme_undo(shell, kind);

@@ -184,7 +184,7 @@ TEST(FrontendEscape, ThePressClosesTheInnermostThingInOrder) {
         {"the scheme files and tools dialog closes before the editor",
          [](EscapeRig& r) {
              r.to_editor(EditorKind::Weapons);
-             r.pages->scheme_host.scheme_tools_open = true;
+             r.shell->editors.scheme.page.scheme_tools_open = true;
          },
          DesktopPage::Editor,
          {"scheme"}},

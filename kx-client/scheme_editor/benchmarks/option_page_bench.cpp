@@ -47,6 +47,11 @@ void BM_OptionPageFrame(benchmark::State& state) {
         .confirm_save = {},
         .delete_copy = {},
         .cancel_job = {},
+        .game_data_open = {},
+        .load_library = {},
+        .load_legacy = {},
+        .request_legacy_save = {},
+        .storage_folder = {},
     };
     kx::ui::Context ctx;
     for (auto _ : state) {

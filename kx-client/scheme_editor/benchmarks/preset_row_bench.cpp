@@ -68,6 +68,11 @@ void BM_PresetRowFrameWithOpenList(benchmark::State& state) {
         .confirm_save = {},
         .delete_copy = {},
         .cancel_job = {},
+        .game_data_open = {},
+        .load_library = {},
+        .load_legacy = {},
+        .request_legacy_save = {},
+        .storage_folder = {},
     };
     const kx::client::frontend::Layout layout(std::nullopt, {3, 25});
     const kx::ui::Rect field = scheme_editor::preset_row_rect(layout, shell::EditorKind::Options, 1);

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "kx/assets/native.hpp"
 #include "kx/base/bytes.hpp"
 #include "kx/client/content/option_editor.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
@@ -125,6 +127,22 @@ struct EditorRig {
     }
     std::int32_t word(std::size_t w) { return *option_word_value(options().draft(), w); }
     bool jobs_idle() const { return spawner.bodies->empty(); }
+    // Installs a game-data folder of these files as the folder in use. The
+    // folder drops the artwork of the last one and would import its own into
+    // the job slot: the window keeps its backdrop.
+    void adopt_folder(std::string_view name,
+                      const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files) {
+        for (const auto& [file, bytes] : files) dir.write(fmt::format("{}/{}", name, file), bytes);
+        source::inspection::Index index;
+        index.folder = (dir / name).string();
+        index.directory = assets::NativeDirectory::open(dir / name, assets::kSourceWorkerLimits).value();
+        index.file_count = files.size();
+        ASSERT_TRUE(shell->adopt_folder(index));
+        shell->settings.artwork_attempted = true;
+        frame();
+        shell->frontend.panel.menu_images.emplace(
+            frontend::kBackdropImage, ctx.add_named_texture("menu-227", ui::ColorImage({640, 480}, {}), {}));
+    }
 
     void frame(std::vector<ui::Event> events = {}) {
         ui::RawInput raw;
@@ -700,6 +718,37 @@ TEST(SchemePresetRow, ChoosingACopyMakesItTheUndoableDraft) {
     EXPECT_TRUE(r.node("Wind"));
 }
 
+// The drop-down lists the folder's supplied files (disabled over unapplied
+// edits) and lists them again from another folder once that one is installed.
+TEST(SchemePresetRow, SuppliedFilesFollowTheFolderInUse) {
+    EditorRig r;
+    r.adopt_folder("first", {{"Options/Calm.opt", option_defaults()}});
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.frame();
+    r.act("Custom");
+    r.frame();
+    EXPECT_TRUE(r.enabled("Options/Calm.opt"));
+    r.key(ui::Key::Escape);
+
+    r.adopt_folder("second", {{"Options/Wild.opt", option_defaults()}});
+    r.edit(1, 41);
+    r.frame();
+    r.act("Custom");
+    r.frame();
+    EXPECT_FALSE(r.node("Options/Calm.opt"));
+    ASSERT_TRUE(r.node("Options/Wild.opt"));
+    EXPECT_FALSE(r.enabled("Options/Wild.opt")) << "unapplied edits";
+    r.key(ui::Key::Escape);
+    r.options().undo();
+    r.frame();
+    r.act("Custom");
+    r.frame();
+    r.act("Options/Wild.opt");
+    EXPECT_EQ(r.shell->schemes.notice, "Loading supplied scheme…");
+    EXPECT_FALSE(r.jobs_idle());
+}
+
 TEST(SchemePresetRow, DefaultAndSaveAsFollowTheEditorAndTheWeaponDefaults) {
     EditorRig r;
     r.to_setup(with_word(option_defaults(), 1, 40), weapon_scheme(2));
@@ -723,6 +772,13 @@ TEST(SchemePresetRow, DefaultAndSaveAsFollowTheEditorAndTheWeaponDefaults) {
     r.frame();
     EXPECT_FALSE(r.enabled("Save as…"));  // busy
 }
+
+// A press and release at a point of the window.
+std::vector<ui::Event> press_at(ui::Pos2 at) {
+    return {ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true),
+            ui::Event::button(at, ui::PointerButton::Primary, false)};
+}
+constexpr ui::Pos2 kOutside{4.0f, 4.0f};
 
 // Runs the started job, applies its result and draws the next frame.
 void finish_job(EditorRig& r) {
@@ -823,6 +879,82 @@ TEST(SchemeSaveAsDialog, EscapeClosesOnlyTheReservedNameMessage) {
     EXPECT_FALSE(r.node("Scheme name unavailable"));
     EXPECT_FALSE(r.shell->schemes.scheme_name_cue_played);  // armed again
     EXPECT_TRUE(r.shell->editors.scheme.page.save_as_open);
+    // A press outside both closes only the message too.
+    r.act("Save user scheme");
+    r.frame();
+    r.frame();
+    ASSERT_TRUE(r.node("Scheme name unavailable"));
+    r.frame(press_at(kOutside));
+    EXPECT_FALSE(r.shell->schemes.scheme_name_cue_played);
+    EXPECT_TRUE(r.shell->editors.scheme.page.save_as_open);
+}
+
+// The save-as controls stand where the original template places them (the
+// built-in rectangles without one), and the name field takes the focus.
+TEST(SchemeSaveAsDialog, ControlsStandWhereTheTemplatePlacesThem) {
+    using frontend_menu::DialogRect;
+    const auto gap = [](EditorRig& r) {
+        const auto field = r.control("Scheme user-copy name", ui::Role::TextField);
+        const auto ok = r.node("Save user scheme");
+        EXPECT_TRUE(field && ok && field->second.bounds && ok->second.bounds);
+        if (!field || !ok || !field->second.bounds || !ok->second.bounds) return 0.0;
+        EXPECT_TRUE(r.focused("Scheme user-copy name"));
+        return ok->second.bounds->left - field->second.bounds->left;
+    };
+    {
+        EditorRig r;
+        r.to_setup();
+        r.open(EditorKind::Options);
+        r.frame();
+        r.act("Save as…");
+        r.frame();
+        r.frame();
+        EXPECT_DOUBLE_EQ(gap(r), 201.0 - 11.0);  // 134 and 7 dialog units across
+    }
+    EditorRig r;
+    frontend_menu::DialogTemplate t;
+    t.rect = DialogRect{0, 0, 240, 60};
+    t.control_rects = {{2245, DialogRect{134, 7, 92, 14}}, {1, DialogRect{7, 24, 75, 14}}};
+    frontend_menu::MenuAssets assets;
+    assets.dialogs = frontend_menu::DialogMap{{194, t}};
+    r.shell->frontend.panel.bundle = std::make_shared<const frontend_menu::MenuAssets>(std::move(assets));
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.frame();
+    r.act("Save as…");
+    r.frame();
+    r.frame();
+    EXPECT_DOUBLE_EQ(gap(r), 11.0 - 201.0);
+}
+
+// The press that opened the dialog does not close it; one outside it later
+// cancels it, and one outside the replace question keeps the saved copy.
+TEST(SchemeSaveAsDialog, APressOutsideCancelsFromTheSecondFrame) {
+    EditorRig r(true);
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.pages->scheme_host.library_load_started = true;
+    r.shell->schemes.library = content::SchemeLibrary{{copy_of("Calm", with_word(option_defaults(), 1, 40))}};
+    r.frame();
+    r.shell->editors.scheme.page.save_as_open = true;
+    r.frame(press_at(kOutside));
+    EXPECT_TRUE(r.shell->editors.scheme.page.save_as_open) << "the opening frame";
+    r.frame(press_at(kOutside));
+    EXPECT_FALSE(r.shell->editors.scheme.page.save_as_open);
+    EXPECT_TRUE(r.shell->editors.scheme.page.focus_save_as);
+
+    r.frame();
+    r.act("Save as…");
+    r.shell->schemes.scheme_copy_name = "calm";
+    r.frame();
+    r.act("Save user scheme");
+    r.frame();
+    ASSERT_TRUE(r.node("Replace saved user scheme calm?"));
+    r.frame(press_at(kOutside));
+    EXPECT_FALSE(r.shell->schemes.pending_replace);
+    EXPECT_TRUE(r.shell->editors.scheme.page.save_as_open) << "only the question closed";
+    EXPECT_EQ(r.shell->schemes.library->copies[0].payload, with_word(option_defaults(), 1, 40));
+    EXPECT_TRUE(r.jobs_idle());
 }
 
 TEST(SchemeDeleteDialog, AsksThenSavesTheLibraryWithoutTheCopy) {
@@ -846,6 +978,148 @@ TEST(SchemeDeleteDialog, AsksThenSavesTheLibraryWithoutTheCopy) {
     finish_job(r);
     EXPECT_TRUE(r.shell->schemes.library->copies.empty());
     EXPECT_TRUE(r.node("Custom"));
+}
+
+// The scheme files and tools window opened from the host's strip.
+void open_tools(EditorRig& r) {
+    r.frame();
+    r.act("Scheme files and tools");
+    r.frame();
+    r.frame();  // its second frame, in which it fits its content
+}
+
+// A supplied file is read by the name in the field, chosen from the list or
+// typed over it; the read is undoable and none starts over unapplied edits.
+TEST(SchemeToolsWindow, OpensTheSuppliedFileTheFieldNames) {
+    EditorRig r;
+    r.adopt_folder("game", {{"Options/Calm.opt", with_word(option_defaults(), 1, 40)},
+                            {"Options/Wild.opt", with_word(option_defaults(), 1, 50)}});
+    r.to_setup();
+    r.open(EditorKind::Options);
+    open_tools(r);
+    ASSERT_TRUE(r.node("Open options scheme"));
+    r.act("Options/Calm.opt");
+    EXPECT_EQ(r.shell->editors.scheme.page.option_file_name, "Options/Calm.opt");
+    r.shell->editors.scheme.page.option_file_name = "Options/Wild.opt";
+    r.frame();
+    r.act("Open supplied scheme");
+    EXPECT_EQ(r.shell->schemes.notice, "Loading complete supplied scheme…");
+    r.frame();
+    EXPECT_TRUE(r.node("Cancel scheme operation"));
+    finish_job(r);
+    EXPECT_EQ(r.word(1), 50);
+    EXPECT_EQ(r.options().undo_drafts().size(), 1u);
+
+    r.edit(1, 41);
+    r.frame();
+    EXPECT_FALSE(r.enabled("Open supplied scheme"));
+    EXPECT_FALSE(r.enabled("Import legacy user copy"));
+    EXPECT_TRUE(r.node("Keep, undo or discard current edits before importing another document."));
+    r.act("Return to options");
+    EXPECT_FALSE(r.shell->editors.scheme.page.scheme_tools_open);
+    r.frame();
+    r.frame();
+    EXPECT_TRUE(r.focused("Scheme files and tools"));
+}
+
+// Without game data nothing supplied opens; the saved copies wait for the
+// library, then each one is a preset of the window's kind.
+TEST(SchemeToolsWindow, SavedCopiesBecomeUndoablePresets) {
+    EditorRig r;
+    r.to_setup();
+    r.open(EditorKind::Options);
+    open_tools(r);
+    EXPECT_TRUE(
+        r.node("Choose original data in Settings to open a supplied scheme. Saved user copies are available below."));
+    r.shell->editors.scheme.page.option_file_name = "Options/Calm.opt";
+    r.frame();
+    EXPECT_FALSE(r.enabled("Open supplied scheme"));
+    EXPECT_TRUE(r.node("Reload the saved scheme library to list user copies. Your current draft is retained."));
+
+    const std::vector<std::uint8_t> calm = with_word(option_defaults(), 1, 40);
+    r.shell->schemes.library = content::SchemeLibrary{
+        {copy_of("Calm", calm), copy_of("Arsenal", weapon_scheme(1), content::SchemeKind::Weapons)}};
+    r.frame();
+    EXPECT_FALSE(r.node("Use preset Arsenal"));
+    r.act("Use preset Calm");
+    EXPECT_EQ(r.options().draft(), calm);
+    EXPECT_EQ(r.options().undo_drafts().size(), 1u);
+    EXPECT_EQ(r.shell->schemes.notice, "User scheme selected as an undoable draft. Apply to use it.");
+    ASSERT_TRUE(r.shell->schemes.selection);
+    EXPECT_EQ(r.shell->schemes.selection->name, "Calm");
+    r.key(ui::Key::Escape);
+    EXPECT_FALSE(r.shell->editors.scheme.page.scheme_tools_open);
+    r.frame();
+    r.frame();
+    EXPECT_TRUE(r.focused("Scheme files and tools"));
+}
+
+// Cancel stops the library load a save waits for, and forgets the save.
+TEST(SchemeToolsWindow, CancelStopsTheLoadASaveWaitsFor) {
+    EditorRig r(true);
+    r.to_setup();
+    r.open(EditorKind::Options);
+    r.pages->scheme_host.library_load_started = true;
+    open_tools(r);
+    EXPECT_FALSE(r.node("Cancel scheme operation"));
+    r.shell->schemes.scheme_copy_name = "Calm";
+    r.act("Save user scheme copy");
+    EXPECT_EQ(r.shell->schemes.notice, "Checking saved scheme names before saving…");
+    r.frame();
+    r.act("Cancel scheme operation");
+    EXPECT_FALSE(r.shell->schemes.save_waiting_for_library);
+    EXPECT_EQ(r.shell->schemes.pending.kind, content::SchemeOperation::Kind::None);
+    finish_job(r);
+    EXPECT_FALSE(r.shell->schemes.library) << "the cancelled load installs nothing";
+    EXPECT_TRUE(r.shell->editors.scheme.page.scheme_tools_open);
+}
+
+// The raw words of a legacy 131-byte record: word 31 is absent until the
+// migration, which is one undoable step; the frontend defaults over an
+// equal draft are none.
+TEST(SchemeRawOptionWords, ShowEditAndMigrateTheRecord) {
+    EditorRig r;
+    r.to_library();
+    std::vector<std::uint8_t> legacy = option_defaults();
+    legacy.resize(131);
+    r.shell->schemes.options = content::OptionEditor::from_bytes(legacy).value();
+    r.open(EditorKind::Options);
+    open_tools(r);
+    r.act("Additional retained fields");
+    r.frame();
+    const auto word_field = [&](std::size_t w) -> std::optional<std::pair<ui::Id, ui::AccessNode>> {
+        const std::string prefix = fmt::format("OPT word {} / control 0x", w);
+        for (const auto& [id, n] : r.last.accessibility_update->nodes)
+            if (n.description && n.description->starts_with(prefix)) return std::pair{id, n};
+        return std::nullopt;
+    };
+    const auto first = word_field(1);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->second.description->ends_with(
+        ". Unedited raw values stay exact; units/effects are only those recovered in OPTION_PROJECTION."))
+        << *first->second.description;
+    EXPECT_NE(first->second.description->find("; verified input "), std::string::npos);
+    EXPECT_FALSE(word_field(31));
+    EXPECT_TRUE(
+        r.node("Absent in the checked profile. Legacy word31 requires explicit migration; unknown profiles "
+               "stay lossless and diagnostic."));
+    r.frame({ui::Event{ui::Event::AccessibilityAction{{first->first, ui::action::kSetValue, 45.0}}}});
+    EXPECT_EQ(r.word(1), 45);
+    EXPECT_EQ(r.options().undo_drafts().size(), 1u);
+
+    r.act("Migrate legacy options to frontend profile");
+    ASSERT_EQ(r.options().draft().size(), 135u);
+    EXPECT_EQ(r.word(31), 0);
+    EXPECT_EQ(r.word(1), 45);
+    r.frame();
+    EXPECT_TRUE(word_field(31));
+    r.options().undo();
+    EXPECT_EQ(r.options().draft().size(), 131u);
+
+    r.shell->schemes.options = content::OptionEditor::from_bytes(option_defaults()).value();
+    r.frame();
+    r.act("Frontend defaults preset");
+    EXPECT_TRUE(r.options().undo_drafts().empty());
 }
 
 // The weapon fields page draws into the weapon window's field area: the

@@ -17,10 +17,9 @@ constexpr std::string_view kFrictionFile = "/FRICTION.TXT";
 [[nodiscard]] std::expected<std::string, std::string> friction_path(const assets::AssetPath& level) {
     const std::string_view text = level.text();
     const std::size_t slash = text.rfind('/');
-    const std::string_view last = slash == std::string_view::npos ? text : text.substr(slash + 1);
-    if (!base::equal_ignoring_ascii_case(last, kLevelArchive))
-        return fail("Selected terrain archive is not a Level.dir resource.");
     if (slash == std::string_view::npos || slash == 0) return fail("Selected terrain archive has no theme directory.");
+    if (!base::equal_ignoring_ascii_case(text.substr(slash + 1), kLevelArchive))
+        return fail("Selected terrain archive is not a Level.dir resource.");
     return std::string(text.substr(0, slash)) + std::string(kFrictionFile);
 }
 

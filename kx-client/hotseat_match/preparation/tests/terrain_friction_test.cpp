@@ -77,7 +77,9 @@ TEST(TerrainFriction, TheFrictionFileIsChecked) {
                               *formats::RuleConfiguration::validate(scheme(0)), 0)
                   .error(),
               "Selected terrain archive is not a Level.dir resource.");
-    EXPECT_EQ(settle(Files{}, themed("LEVEL.DIR")).error(), "Selected terrain archive has no theme directory.");
+    // A bare archive name has no theme directory, whatever it is called.
+    for (const char* bare : {"LEVEL.DIR", "Water.dir"})
+        EXPECT_EQ(settle(Files{}, themed(bare)).error(), "Selected terrain archive has no theme directory.") << bare;
 }
 
 // A read that reports another path or another size than its contents.

@@ -53,6 +53,7 @@
 #include "kx/client/setup/match_slots.hpp"
 #include "kx/client/setup/play_setup_record.hpp"
 #include "kx/client/setup/profile_restore.hpp"
+#include "kx/client/setup/setup_panel.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
@@ -738,6 +739,8 @@ public:
     std::shared_ptr<const assets::NativeDirectory> data_directory;
     // Raised (saturating) whenever the game-data folder or its index changes.
     std::uint64_t data_generation = 0;
+    // The folder's supplied scheme files, listed once per installed index.
+    setup::SetupPanel setup_panel;
     // The menu's artwork made from the data folder on the "menu-art" thread.
     std::unique_ptr<menu_art::MenuArt> menu_art;
     std::uint64_t data_file_count = 0;

@@ -33,12 +33,9 @@ using desktop::DesktopShell;
 struct SchemeWindowArgs;
 
 // What the scheme editors' host keeps between frames: the scheme library
-// asked for once a run, and the scheme files and tools dialog with the focus
-// mark its strip button takes when the dialog closes.
+// asked for once a run.
 struct SchemeHostMarks {
     bool library_load_started = false;
-    bool scheme_tools_open = false;
-    bool focus_scheme_tools = false;
 };
 
 class FramePages {

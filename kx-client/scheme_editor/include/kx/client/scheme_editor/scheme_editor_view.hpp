@@ -38,6 +38,13 @@ struct FocusMemory {
 
 enum class WeaponBackDialog : std::uint8_t { Closed, Open, OpenWithSavedFocus };
 
+// Where the scheme files and tools window started a supplied file's read:
+// from the setup or the Library, and for which editor.
+struct SuppliedReadMark {
+    bool from_setup = false;
+    shell::EditorKind kind = shell::EditorKind::Options;
+};
+
 // The scheme pages' state between frames. The back dialogs' open flags are
 // the shell's (Escape and the host read them); what a dialog does on its
 // first frame is marked here.
@@ -56,7 +63,14 @@ struct SchemePageState {
     bool focus_save_as = false;
     std::optional<std::string> pending_scheme_delete;  // the saved copy to delete
     bool focus_delete = false;
-    bool focus_scheme_tools = false;  // for the host's Scheme files and tools button
+    // The scheme files and tools window, and the focus its strip button
+    // takes back when it closes.
+    bool scheme_tools_open = false;
+    bool focus_scheme_tools = false;
+    // The supplied file names typed or chosen in that window, and its read.
+    std::string option_file_name;
+    std::string weapon_file_name;
+    std::optional<SuppliedReadMark> supplied_read;
 };
 
 struct SchemeEditorView {
@@ -91,6 +105,14 @@ struct SchemeEditorView {
     std::function<std::expected<void, std::string>(const content::SchemeSaveRequest&)> confirm_save;
     std::function<std::expected<void, std::string>(shell::EditorKind, const std::string&)> delete_copy;
     std::function<void()> cancel_job;
+    // Game data is open; the saved library read again; the legacy user copy
+    // named by the copy name read, or the draft written as one (its refusal);
+    // the user storage folder's path, when there is one.
+    std::function<bool()> game_data_open;
+    std::function<void()> load_library;
+    std::function<void(shell::EditorKind)> load_legacy;
+    std::function<std::expected<void, std::string>(shell::EditorKind)> request_legacy_save;
+    std::function<std::optional<std::string>()> storage_folder;
 };
 
 }  // namespace kx::client::scheme_editor
