@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <sys/mman.h>
 
 namespace kx::update::net {
 
@@ -121,6 +122,22 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
+// A release is held whole in memory: a large buffer asks for huge pages, so
+// that filling it takes a few hundred page faults rather than tens of
+// thousands. Only advice; a system without them ignores it.
+void advise_huge_pages(std::vector<std::uint8_t>& buffer) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = 2u * 1024 * 1024;
+    if (buffer.capacity() < 2 * kHuge) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + buffer.capacity()) & ~(kHuge - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+#endif
+}
+
 }  // namespace
 
 std::string host_of(std::string_view url) {
@@ -193,7 +210,10 @@ std::expected<std::vector<std::uint8_t>, std::string> fetch(const ClientOptions&
         if (length && *length > limit) return std::string("the file is larger than expected");
         answer = true;
         announced = length;
-        if (length) body.reserve(static_cast<std::size_t>(*length));
+        if (length) {
+            body.reserve(static_cast<std::size_t>(*length));
+            advise_huge_pages(body);
+        }
         return std::nullopt;
     };
     request.on_body = [&](std::span<const std::uint8_t> piece) {
