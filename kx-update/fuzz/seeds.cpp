@@ -1,5 +1,5 @@
 // Writes the seed corpora of the updater's fuzz targets: small archives of
-// stored, deflated and folder entries, and redirect locations.
+// stored, deflated and folder entries, redirect locations and checksum files.
 #include <string>
 #include <vector>
 
@@ -26,5 +26,10 @@ int main(int argc, char** argv) {
     write_seed(locations, "location", "https://github.com/o/r/releases/tag/v0.3.0");
     write_seed(locations, "version", "v1.2.3");
     write_seed(locations, "leading-zero", "/releases/tag/01.2.3");
+    const auto checksums = *root / "update_checksum";
+    const std::string digest(64, 'a');
+    write_seed(checksums, "line", digest + "  tarvold-0.3.0-linux-x86_64.deb\n");
+    write_seed(checksums, "crlf", digest + "  tarvold-0.3.0-linux-x86_64.deb\r\n");
+    write_seed(checksums, "binary", digest + " *tarvold-0.3.0-linux-x86_64.deb\n");
     return 0;
 }

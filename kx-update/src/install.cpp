@@ -320,9 +320,12 @@ void clean_previous(const fs::path& executable, const fs::path& temporary_folder
     if (!temporary_folder.empty()) {
         for (fs::directory_iterator it(temporary_folder, error), end; !error && it != end; it.increment(error)) {
             const std::string name = it->path().filename().string();
-            if (name.starts_with("Tarvold-update-") &&
-                (name.ends_with(".msi") || name.ends_with(".deb") || name.ends_with(".rpm")))
+            if (!name.starts_with("Tarvold-update-")) continue;
+            if (name.ends_with(".msi") || name.ends_with(".deb") || name.ends_with(".rpm"))
                 remove_owned_file(it->path());
+            else if (name.size() == 21 && it->is_directory(error) && !it->is_symlink(error))
+                remove_owned_tree(it->path());  // a download's private folder
+            error.clear();
         }
     }
     const fs::path folder = executable.parent_path();

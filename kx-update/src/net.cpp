@@ -3,10 +3,12 @@
 // the "location" value is taken raw from its header callback.
 #include "kx/update/net.hpp"
 
+#include <algorithm>
 #include <mutex>
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <sys/mman.h>
 
 namespace kx::update::net {
 
@@ -28,6 +30,7 @@ struct Transfer {
     std::optional<Clock::time_point> head_done;
     std::string failure;  // our own reason for stopping
     CURL* handle = nullptr;
+    bool follows = false;  // redirects are followed
 };
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -59,6 +62,14 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
         long status = 0;
         curl_easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 200 && !t.head_done) t.head_done = Clock::now();
+        // A followed redirect's head is not the answer the caller reads.
+        const bool followed = status >= 300 && status <= 399 && t.follows && t.response.location;
+        if (status >= 200 && !followed && t.request->on_head) {
+            if (auto reason = t.request->on_head(status, t.response.content_length)) {
+                t.failure = std::move(*reason);
+                return 0;
+            }
+        }
     } else if (header_named(line, "location")) {
         t.response.location = std::string(trimmed(line.substr(9)));
     } else if (header_named(line, "content-length")) {
@@ -111,6 +122,22 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
+// A release is held whole in memory: a large buffer asks for huge pages, so
+// that filling it takes a few hundred page faults rather than tens of
+// thousands. Only advice; a system without them ignores it.
+void advise_huge_pages(std::vector<std::uint8_t>& buffer) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHuge = 2u * 1024 * 1024;
+    if (buffer.capacity() < 2 * kHuge) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + buffer.capacity()) & ~(kHuge - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+#endif
+}
+
 }  // namespace
 
 std::string host_of(std::string_view url) {
@@ -131,6 +158,7 @@ std::expected<Response, std::string> get(const ClientOptions& options, const Req
     t.request = &request;
     t.timeouts = &options.timeouts;
     t.handle = handle;
+    t.follows = options.redirect_limit > 0;
     char error_text[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -144,6 +172,7 @@ std::expected<Response, std::string> get(const ClientOptions& options, const Req
     curl_easy_setopt(handle, CURLOPT_USERAGENT, options.user_agent.c_str());
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.timeouts.connect.count()));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kChunkBytes));
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &t);
@@ -161,6 +190,56 @@ std::expected<Response, std::string> get(const ClientOptions& options, const Req
         return std::unexpected(std::string(curl_easy_strerror(code)));
     }
     return std::move(t.response);
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> fetch(const ClientOptions& options, std::string_view url,
+                                                            std::size_t limit, const Progress& progress) {
+    const std::string address(url);
+    auto unreachable = [&](std::string_view reason) {
+        return std::unexpected(fmt::format("Could not reach {}: {}", host_of(address), reason));
+    };
+    std::vector<std::uint8_t> body;
+    std::optional<std::uint64_t> announced;
+    bool answer = false;  // the head of a 200 answer arrived
+    std::string stopped;  // our own reason for stopping the body
+    ClientOptions followed = options;
+    followed.redirect_limit = kRedirectLimit;
+    Request request{address};
+    request.on_head = [&](long status, std::optional<std::uint64_t> length) -> std::optional<std::string> {
+        if (status != 200) return std::nullopt;
+        if (length && *length > limit) return std::string("the file is larger than expected");
+        answer = true;
+        announced = length;
+        if (length) {
+            body.reserve(static_cast<std::size_t>(*length));
+            advise_huge_pages(body);
+        }
+        return std::nullopt;
+    };
+    request.on_body = [&](std::span<const std::uint8_t> piece) {
+        if (!answer) return true;  // the page of a refusal, never kept
+        while (!piece.empty()) {
+            const std::size_t n = std::min(piece.size(), kChunkBytes);
+            if (body.size() + n > limit) {
+                stopped = "the file is larger than expected";
+                return false;
+            }
+            body.insert(body.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n));
+            piece = piece.subspan(n);
+            if (progress) progress(body.size(), announced);
+        }
+        return true;
+    };
+    auto response = get(followed, request);
+    if (!response) {
+        if (!stopped.empty()) return unreachable(stopped);
+        // The connection closed before the announced length arrived.
+        if (answer && announced && body.size() < *announced) return unreachable("the download ended early");
+        return unreachable(response.error());
+    }
+    if (response->status != 200) return unreachable(fmt::format("HTTP {}", response->status));
+    if (announced && body.size() != *announced) return unreachable("the download ended early");
+    return body;
 }
 
 }  // namespace kx::update::net

@@ -12,6 +12,7 @@
 #include "kx/client/desktop/scheme_editor_calls.hpp"
 #include "kx/client/desktop/settings_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/desktop/shell_services.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/menu/hub_page.hpp"
 #include "kx/client/menu/menu_destination.hpp"
@@ -28,6 +29,7 @@
 #include "kx/client/settings/settings_screen.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/client/setup/setup_services.hpp"
+#include "kx/client/updates/updates.hpp"
 
 namespace kx::client::desktop {
 
@@ -83,6 +85,14 @@ menu::MenuShell menu_shell(DesktopShell& shell) {
         .inspect_data_folder = [s] { s->inspect_data_folder(); },
         .prompt_data_folder = [s](const ui::Context& ctx) { s->prompt_data_folder(ctx); },
         .note_job_started = [s] { s->note_job_started(); },
+        .start_update =
+            [s](const ui::Context& ctx) {
+                if (std::holds_alternative<updates::phase::Failed>(updates::read_update_status(*s->updates.phase)))
+                    s->services->check_updates(*s, ctx);
+                else
+                    s->updates.download(ctx);
+            },
+        .run_update_installer = [s] { return s->updates.run_installer(); },
         .match_held = [s] { return s->active_match.has_value(); },
         .match_play = [s] { return s->match_engine.has_value(); },
         .match_preparing = [s] { return s->match_preparation.has_value(); },
@@ -157,9 +167,9 @@ void start_menu_music(desktop::DesktopShell& shell) {
     start_menu_music(view);
 }
 desktop::UpdateStatus read_update_status(const desktop::MenuUi& menu) { return menu.update_status; }
-void update_dialog_action(desktop::DesktopShell& shell, std::string_view action) {
+void update_dialog_action(desktop::DesktopShell& shell, std::string_view action, const ui::Context& ctx) {
     MenuShell view = desktop::menu_shell(shell);
-    update_dialog_action(view, action);
+    update_dialog_action(view, action, ctx);
 }
 void menu_overlay_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen, std::uint8_t overlay) {
     MenuShell view = desktop::menu_shell(shell);

@@ -408,8 +408,11 @@ void DesktopShell::ui(ui::Ui& ui, const ui::native::WindowState&) {
 void DesktopShell::show_update_phase(const ui::Context& ctx) {
     if (auto changed = updates.take_change()) menu.update_status = updates::status_of(*changed);
     // A worker's repaint request may come while the window waits for
-    // input; while it runs the frame looks again every tenth of a second.
-    if (std::holds_alternative<updates::phase::Checking>(updates::read_update_status(*updates.phase)))
+    // input; while one runs the frame looks again every tenth of a second.
+    const updates::Phase now = updates::read_update_status(*updates.phase);
+    if (std::holds_alternative<updates::phase::Checking>(now) ||
+        std::holds_alternative<updates::phase::Downloading>(now) ||
+        std::holds_alternative<updates::phase::Installing>(now))
         ctx.request_repaint_after(kMillis(100));
 }
 

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu/menu_sound.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
@@ -23,7 +24,6 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
-#include "kx/client/frontend_kit/frontend_state.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -270,7 +270,7 @@ void update_dialog(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
         acted = menu_option_row(frame, action, button_at(cx + 5.0f * u, c.max.y, u), text.action, 0, true).activated;
     }
     if (closed) menu.queue(Request::close_overlay());
-    if (acted) update_dialog_action(shell, text.action);
+    if (acted) update_dialog_action(shell, text.action, frame.ui.ctx());
 }
 
 }  // namespace
@@ -282,6 +282,8 @@ UpdateDialogText update_dialog_text(const desktop::UpdateStatus& status) {
         case Kind::UpToDate:
         case Kind::Message: return {"Updates", desktop::update_status_line(status), "Close", ""};
         case Kind::Available:
+            if (!status.blocked.empty())
+                return {fmt::format("Tarvold {} is out", status.text), status.blocked, "Close", ""};
             return {fmt::format("Tarvold {} is out", status.text),
                     fmt::format("You have {}. Updating downloads it from GitHub, checks it and replaces this copy. "
                                 "Your settings, teams and progress stay.",
@@ -313,20 +315,19 @@ UpdateDialogText update_dialog_text(const desktop::UpdateStatus& status) {
     return {"Updates", "", "Close", ""};
 }
 
-void update_dialog_action(MenuShell& shell, std::string_view action) {
+void update_dialog_action(MenuShell& shell, std::string_view action, const ui::Context& ctx) {
     MenuUi& menu = shell.menu;
     const desktop::UpdateStatus again = shell.update_status;
     if (action == "Quit now") {
         menu.queue(Request::quit());
     } else if (action == "Update" || action == "Try again") {
-        // No download worker is linked into this build: the phase says so
-        // rather than pretending that a download started.
-        if (again.kind == Kind::Available || again.kind == Kind::Failed)
-            shell.update_status = {Kind::Message, "Could not start the update worker: no update worker in this build"};
+        // The shell decides from the phase itself, which the worker may have
+        // moved on since this frame's copy was taken.
+        const bool offered = (again.kind == Kind::Available && again.blocked.empty()) || again.kind == Kind::Failed;
+        if (offered && shell.start_update) shell.start_update(ctx);
     } else if (action == "Install now") {
-        // Only a Windows installer reaches this phase; this system cannot run it.
-        if (again.kind == Kind::InstallerReady)
-            shell.update_status = {Kind::Failed, "A Windows installer cannot run on this system."};
+        if (again.kind == Kind::InstallerReady && shell.run_update_installer)
+            if (auto failure = shell.run_update_installer()) shell.update_status = {Kind::Message, std::move(*failure)};
     }
 }
 

@@ -308,23 +308,39 @@ TEST(MenuUpdateDialog, TextsAndButtonsFollowThePhase) {
 
 TEST(MenuUpdateDialog, ButtonsActOnThePhaseAsItStandsNow) {
     Hub h;
-    h.shell->menu.update_status = {Kind::Installed, "0.3.0"};
-    update_dialog_action(*h.shell, "Install now");  // the phase changed since it was drawn
-    EXPECT_EQ(h.shell->menu.update_status.kind, Kind::Installed);
-    update_dialog_action(*h.shell, "Update");
-    EXPECT_EQ(h.shell->menu.update_status.kind, Kind::Installed);
+    using update::InstallPlan;
+    const update::Version v{0, 3, 0};
+    // The phase as the worker publishes it and the shell's frame shows it.
+    auto publish = [&](updates::Phase p) {
+        h.shell->menu.update_status = updates::status_of(p);
+        updates::publish(*h.shell->updates.phase, std::move(p));
+    };
+    publish(updates::phase::Installed{v});
+    update_dialog_action(*h.shell, "Install now", h.ctx);  // the phase changed since it was drawn
+    update_dialog_action(*h.shell, "Update", h.ctx);
+    EXPECT_EQ(updates::read_update_status(*h.shell->updates.phase), (updates::Phase{updates::phase::Installed{v}}));
 
-    h.shell->menu.update_status = {Kind::InstallerReady, "0.3.0"};
-    update_dialog_action(*h.shell, "Install now");
-    EXPECT_EQ(h.shell->menu.update_status.kind, Kind::Failed);
+    publish(updates::phase::InstallerReady{"/tmp/Tarvold-update-0.3.0-1.msi", v});
+    update_dialog_action(*h.shell, "Install now", h.ctx);
+    EXPECT_EQ(h.shell->menu.update_status.kind, Kind::Message);
+    EXPECT_EQ(h.shell->menu.update_status.text, "Only the Windows release updates through an installer.");
 
-    // Through the dialog: Try again on a failure reports the worker it cannot start.
-    h.shell->menu.update_status = {Kind::Failed, "The download broke."};
+    // A Blocked plan offers no Update and says why.
+    publish(updates::phase::Available{InstallPlan{InstallPlan::Blocked{"Tarvold's folder is read-only"}}, v});
+    const UpdateDialogText blocked = update_dialog_text(h.shell->menu.update_status);
+    EXPECT_EQ(blocked.text, "Tarvold's folder is read-only");
+    EXPECT_EQ(blocked.action, "");
+    update_dialog_action(*h.shell, "Update", h.ctx);
+    EXPECT_TRUE(
+        std::holds_alternative<updates::phase::Available>(updates::read_update_status(*h.shell->updates.phase)));
+
+    // Through the dialog: Try again after a failed check checks again.
+    publish(updates::phase::Failed{"Could not reach github.com: HTTP 500"});
+    const int checks = h.rig.calls->update_checks;
     h.shell->menu.queue(Request::open_overlay(MenuOverlay::Update));
     h.frame();
     h.click("menu-update-action");
-    EXPECT_EQ(h.shell->menu.update_status.kind, Kind::Message);
-    EXPECT_TRUE(h.shell->menu.update_status.text.starts_with("Could not start the update worker: "));
+    EXPECT_EQ(h.rig.calls->update_checks, checks + 1);
     h.click("menu-update-close");
     EXPECT_EQ(h.overlay(), kNoOverlay);
 }

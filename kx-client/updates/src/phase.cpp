@@ -38,7 +38,9 @@ desktop::UpdateStatus status_of(const Phase& phase) {
                 return desktop::UpdateStatus{Kind::Failed, p.message};
             },
             [](const phase::Available& p) {
-                return desktop::UpdateStatus{Kind::Available, p.version.to_string()};
+                const auto* blocked = std::get_if<update::InstallPlan::Blocked>(&p.plan.value);
+                return desktop::UpdateStatus{Kind::Available, p.version.to_string(), 0, std::nullopt,
+                                             blocked ? blocked->message : ""};
             },
             [](const phase::Downloading& p) {
                 return desktop::UpdateStatus{Kind::Downloading, p.version.to_string(), p.received, p.total};

@@ -78,7 +78,8 @@ struct PackageProbe {
 // True when a "CACHEDIR.TAG" file lies in the executable's folder or above.
 [[nodiscard]] bool developer_build(const std::filesystem::path& executable);
 
-// Removes what earlier updates left (saved packages in the temporary folder,
+// Removes what earlier updates left (saved packages and the private folders
+// they were saved in, in the temporary folder,
 // temporaries beside the executable, staging and old bundles beside the
 // bundle), only names of those shapes that this user owns; ignores failures.
 void clean_previous(const std::filesystem::path& executable);

@@ -38,7 +38,7 @@ void menu_hub_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect page
 void frame_menu_loaders(desktop::DesktopShell& shell);
 void start_menu_music(desktop::DesktopShell& shell);
 desktop::UpdateStatus read_update_status(const desktop::MenuUi& menu);
-void update_dialog_action(desktop::DesktopShell& shell, std::string_view action);
+void update_dialog_action(desktop::DesktopShell& shell, std::string_view action, const ui::Context& ctx);
 void menu_overlay_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect screen, std::uint8_t overlay);
 void menu_play_page(desktop::DesktopShell& shell, MenuFrame& frame, ui::Rect content);
 void set_play_terrain_choice(desktop::DesktopShell& shell, MenuFrame& frame, PlayTerrainChoice choice);

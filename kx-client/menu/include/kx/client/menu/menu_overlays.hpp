@@ -53,7 +53,7 @@ UpdateDialogText update_dialog_text(const desktop::UpdateStatus& status);
 
 // Carries out an update dialog button by its label, against the phase as it
 // stands now: a phase that changed since the dialog was drawn does nothing.
-void update_dialog_action(MenuShell& shell, std::string_view action);
+void update_dialog_action(MenuShell& shell, std::string_view action, const ui::Context& ctx);
 
 // Draws the open overlay over the screen rectangle and handles its buttons.
 void menu_overlay_page(MenuShell& shell, MenuFrame& frame, ui::Rect screen, std::uint8_t overlay);

@@ -124,6 +124,11 @@ struct MenuShell {
     std::function<void()> inspect_data_folder;
     std::function<void(const ui::Context&)> prompt_data_folder;
     std::function<void()> note_job_started;
+    // The update dialog's Update and Try again (the download worker, or a
+    // new check after a failed one) and its Install now (the saved
+    // installer; the failure's text).
+    std::function<void(const ui::Context&)> start_update;
+    std::function<std::optional<std::string>()> run_update_installer;
     // A match is held, an engine is installed, a match is being prepared.
     std::function<bool()> match_held;
     std::function<bool()> match_play;

@@ -31,6 +31,7 @@ struct UpdateStatus {
     std::string text;                         // the version, or the case's own text
     std::uint64_t received = 0;               // Downloading: bytes so far
     std::optional<std::uint64_t> total = {};  // Downloading: the declared length
+    std::string blocked = {};                 // Available: why this copy cannot update itself
 };
 std::string update_status_line(const UpdateStatus& status);
 

@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kx/client/updates/phase.hpp"
 #include "kx/update/net.hpp"
+#include "kx/update/package.hpp"
 
 namespace kx::ui {
 class Context;
@@ -35,11 +37,22 @@ struct UpdateSettings {
     std::function<std::expected<std::filesystem::path, std::string>()> executable;
     // The install plan of an executable; none: this build's plan.
     std::function<update::InstallPlan(const std::filesystem::path&)> plan;
+    // Where packages are saved; none: the system's temporary folder.
+    std::optional<std::filesystem::path> temporary_folder;
+    // Where pkexec and the package tools are looked for.
+    std::vector<std::filesystem::path> tool_folders = update::package::system_tool_folders();
+    // Told of each phase the download worker publishes, on its thread.
+    std::function<void(const Phase&)> published;
 };
 
 // The check worker's body: from the running executable to the published
 // outcome, then a repaint of the window.
 void run_check(const UpdateSettings& settings, SharedPhase& shared, const ui::Context& ctx);
+
+// The download worker's body: the release file that fits the plan,
+// downloaded, proven and installed, each step published, then a repaint.
+void run_download(const UpdateSettings& settings, const update::InstallPlan& plan, const update::Version& version,
+                  const std::shared_ptr<SharedPhase>& shared, const ui::Context& ctx);
 
 // The download's progress callback: each call publishes Downloading with the
 // bytes so far and asks the window for a repaint; callable from the worker.
@@ -55,6 +68,16 @@ public:
     // Starts the check worker unless a check, download or installation
     // runs or the outcome is final.
     void check(const ui::Context& ctx);
+
+    // Update (from Available) or Try again (from InstallFailed): publishes
+    // Downloading with nothing received and starts the download worker with
+    // the plan. False, and nothing done, from any other phase and for a
+    // Blocked plan.
+    bool download(const ui::Context& ctx);
+
+    // Install now: starts the installer an InstallerReady phase saved. The
+    // failure's text; none when it started or there is no installer.
+    std::optional<std::string> run_installer() const;
 
     // The phase when it differs from the one last taken (at first the
     // initial Idle, which the menu's status starts from), for the shell to show.
