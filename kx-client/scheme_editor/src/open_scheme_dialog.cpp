@@ -13,6 +13,7 @@
 #include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/scheme_editor/presets.hpp"
 #include "kx/client/scheme_editor/scheme_editor_view.hpp"
+#include "kx/client/scheme_editor/weapon_fields.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
@@ -159,6 +160,7 @@ void retained_fields_section(const SchemeEditorView& view, ui::Ui& ui, EditorKin
     ui::Ui body = ui.new_child({});
     if (!idle) body.set_enabled(false);
     if (kind == EditorKind::Options && view.schemes.options) raw_option_word_panel(view, body);
+    if (kind == EditorKind::Weapons && view.schemes.weapons) raw_weapon_row_words(view, body);
     ui.reserve(body.min_rect().size());
 }
 

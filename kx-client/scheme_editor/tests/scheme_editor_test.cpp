@@ -1122,6 +1122,28 @@ TEST(SchemeRawOptionWords, ShowEditAndMigrateTheRecord) {
     EXPECT_TRUE(r.options().undo_drafts().empty());
 }
 
+// The weapon draft's retained fields are its rows' raw words, edited into
+// the draft as one undoable step.
+TEST(SchemeRawWeaponWords, TheToolsWindowShowsAndEditsTheSelectedRow) {
+    EditorRig r;
+    r.to_setup(option_defaults(), weapon_scheme(2));
+    r.open(EditorKind::Weapons);
+    ASSERT_TRUE(r.shell->schemes.weapons);
+    open_tools(r);
+    r.act("Additional retained fields");
+    r.frame();
+    const auto field = [&](std::string_view label) -> std::optional<std::pair<ui::Id, ui::AccessNode>> {
+        for (const auto& [id, n] : r.last.accessibility_update->nodes)
+            if (n.label == label && n.numeric_value) return std::pair{id, n};
+        return std::nullopt;
+    };
+    const auto stock = field("Initial stock");
+    ASSERT_TRUE(stock) << "the selected row's words are listed";
+    r.frame({ui::Event{ui::Event::AccessibilityAction{{stock->first, ui::action::kSetValue, 3.0}}}});
+    EXPECT_EQ(r.weapons().undo_drafts().size(), 1u);
+    EXPECT_TRUE(r.weapons().changed());
+}
+
 // The weapon fields page draws into the weapon window's field area: the
 // weapon templates come with this bundle.
 void install_weapon_templates(EditorRig& r, frontend_menu::DialogMap dialogs) {
