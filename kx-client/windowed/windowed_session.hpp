@@ -149,6 +149,32 @@ public:
     // The tree as it is now.
     AccessibleTree tree() { return reader_->read("Tarvold"); }
 
+    // Gives the control the keyboard focus through the screen reader's focus
+    // request; a control of a scrolled window comes into view as the focus
+    // reaches it, as it does under Tab. The control once it lies settled
+    // inside the window.
+    std::optional<AccessibleNode> focus(const std::string& step, const std::string& role, const std::string& name) {
+        return focus_found(step, "[" + role + "] \"" + name + "\"",
+                           [&](const AccessibleTree& t) { return t.find(role, name); });
+    }
+    // The same for the first node `find` gives.
+    template <class Find>
+    std::optional<AccessibleNode> focus_found(const std::string& step, const std::string& what, Find find) {
+        auto node = settled(step, "no " + what, kStepLimit, find);
+        if (!node) return node;
+        if (!reader_->grab_focus(*node)) {
+            ADD_FAILURE() << step << ": " << what << " refused the focus";
+            return std::nullopt;
+        }
+        const auto [width, height] = input_.window_size();
+        return settled(step, what + " in view", kStepLimit, [&](const AccessibleTree& t) -> const AccessibleNode* {
+            const AccessibleNode* n = find(t);
+            const bool inside = n != nullptr && n->width > 0 && n->height > 0 && n->x >= 0 && n->y >= 0 &&
+                                n->x + n->width <= width && n->y + n->height <= height;
+            return inside ? n : nullptr;
+        });
+    }
+
     // A press as a person makes it, at the middle of what the screen reader
     // says is the control: the control must lie in the window and be drawn
     // there. Button 1 is the primary button, 3 the secondary.

@@ -1,14 +1,14 @@
 // Plain libdbus calls of the AT-SPI interfaces: the registry's children,
-// each object's Name property, role name, children and extents, and a list
-// row's value.
+// each object's Name property, role name, children and extents, a list
+// row's value, and the focus request.
 #include "kx/testkit/window/accessible_tree.hpp"
-
-#include "kx/testkit/window/dbus_client.hpp"
 
 #include <thread>
 #include <utility>
 
 #include <dbus/dbus.h>
+
+#include "kx/testkit/window/dbus_client.hpp"
 
 namespace kx::testkit::window {
 
@@ -42,8 +42,8 @@ std::string string_reply(DBusMessage* r) {
 }
 
 std::string property_of(DBusConnection* c, const Ref& of, const char* iface, const char* prop) {
-    DBusMessage* m = dbus_message_new_method_call(of.first.c_str(), of.second.c_str(),
-                                                  "org.freedesktop.DBus.Properties", "Get");
+    DBusMessage* m =
+        dbus_message_new_method_call(of.first.c_str(), of.second.c_str(), "org.freedesktop.DBus.Properties", "Get");
     dbus_message_append_args(m, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &prop, DBUS_TYPE_INVALID);
     return string_reply(dbus_call(c, m));
 }
@@ -94,6 +94,8 @@ void walk(DBusConnection* c, const Ref& at, int depth, AccessibleTree& tree) {
     // team's victories); other roles' values are not read, to keep a read quick.
     if (node.role == "list item") node.value = text_of(c, at);
     node.depth = depth;
+    node.bus_name = at.first;
+    node.object_path = at.second;
     extents_of(c, at, node);
     tree.nodes.push_back(std::move(node));
     for (const Ref& child : accessible_children(c, at)) walk(c, child, depth + 1, tree);
@@ -136,6 +138,20 @@ AccessibleTree AccessibleReader::read(const std::string& application) {
         break;
     }
     return tree;
+}
+
+bool AccessibleReader::grab_focus(const AccessibleNode& node) {
+    if (connection_ == nullptr || node.bus_name.empty() || node.object_path.empty()) return false;
+    DBusMessage* r = dbus_call(
+        bus(connection_),
+        dbus_message_new_method_call(node.bus_name.c_str(), node.object_path.c_str(), kComponent, "GrabFocus"));
+    if (r == nullptr) return false;
+    dbus_bool_t taken = FALSE;
+    DBusMessageIter it;
+    if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_BOOLEAN)
+        dbus_message_iter_get_basic(&it, &taken);
+    dbus_message_unref(r);
+    return taken == TRUE;
 }
 
 void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
