@@ -223,7 +223,6 @@ struct TerrainPanel {
     // A name already in the library, with the terrain to store under it,
     // until the user confirms the overwrite.
     std::optional<std::pair<std::string, TerrainDocument>> pending_overwrite;
-    std::optional<std::uint8_t> focus_request;
     // The landscape code controls: the drafts they edit, the code as typed
     // and the profile it is read under, and the drawing's texture.
     terrain_editor::TerrainSettings draft = default_terrain_draft();
