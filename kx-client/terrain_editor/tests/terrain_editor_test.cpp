@@ -214,14 +214,14 @@ TEST(TerrainEditorHistory, CommitsAndTheCountAndByteBounds) {
     // Undo and redo move documents between the queues and bump the revision.
     const TerrainDocument newest = *e.current;
     const std::uint64_t before = e.revision;
-    terrain_history_step(e, false);
+    e.undo_redo(true);
     EXPECT_EQ(e.redo.size(), 1u);
     EXPECT_NE(*e.current, newest);
-    terrain_history_step(e, true);
+    e.undo_redo(false);
     EXPECT_EQ(*e.current, newest);
     EXPECT_EQ(e.revision, before + 2);
     // Any commit empties redo.
-    terrain_history_step(e, false);
+    e.undo_redo(true);
     e.select(blank_document());
     EXPECT_TRUE(e.redo.empty());
 }

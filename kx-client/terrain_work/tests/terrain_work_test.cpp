@@ -876,7 +876,7 @@ TEST(TerrainCodeGeneration, ATypedCanonicalCodeGeneratesThroughTheWorker) {
 
     ASSERT_TRUE(f.editor().stroke({100, 100}, {400, 120}, 12, true));
     EXPECT_NE(*f.editor().current, accepted);
-    te::terrain_history_step(f.editor(), false);
+    f.editor().undo_redo(true);
     EXPECT_EQ(*f.editor().current, accepted);
 
     auto record = te::TerrainSave::encode(accepted);
