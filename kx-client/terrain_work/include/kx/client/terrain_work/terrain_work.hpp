@@ -230,6 +230,15 @@ struct TerrainPanel {
     std::string object_code_decimal = "0";
     terrain_editor::TerrainCodeProfile code_profile = terrain_editor::TerrainCodeProfile::Decimal;
     terrain_editor::MaskTexture mask;
+    // The drawing canvas: the keyboard cursor in terrain pixels, the pointer
+    // stroke running since its press, and the brush every stroke uses (the
+    // Edit drawing tab's diameter, 90 while unset, sets the radius).
+    terrain_editor::TerrainPoint drawing_cursor{960, 348};
+    bool stroke_active = false;
+    terrain_editor::TerrainPoint last_stroke_point;
+    std::uint16_t brush_radius = 8;
+    bool brush_erase = false;
+    std::optional<std::uint16_t> brush_diameter;
     // The terrain pages' one-line notice.
     std::string notice =
         "Choose original text or the compatible decimal seed profile, or import terrain. Apply returns the checked "
