@@ -239,6 +239,14 @@ struct TerrainPanel {
     std::uint16_t brush_radius = 8;
     bool brush_erase = false;
     std::optional<std::uint16_t> brush_diameter;
+    // The landscape viewport: the landscape pixel at the view's top-left
+    // corner, and the pointer drags of the view and of its overview with
+    // their last positions in whole points.
+    terrain_editor::TerrainPoint view_offset;
+    bool view_drag = false;
+    terrain_editor::TerrainPoint view_drag_last;
+    bool overview_drag = false;
+    terrain_editor::TerrainPoint overview_drag_last;
     // The terrain pages' one-line notice.
     std::string notice =
         "Choose original text or the compatible decimal seed profile, or import terrain. Apply returns the checked "
