@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/desktop/terrain_work_calls.hpp"
-#include "kx/client/terrain_pages/drawing/brush_tab.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
+#include "kx/client/terrain_pages/drawing/brush_tab.hpp"
 #include "kx/client/terrain_pages/drawing/drawing_canvas.hpp"
 #include "kx/client/terrain_work/terrain_strokes.hpp"
 #include "kx/terrain/mono_image.hpp"
+#include "kx/testkit/sample_data.hpp"
 
 #include "terrain_window_rig.hpp"
 
@@ -279,7 +280,7 @@ TEST(TerrainBrushTab, TheTypeRewritesADecimalCodesLowBitAndKeepsTheDrawing) {
         EXPECT_EQ(t.draft.cavern, c.cavern);
         EXPECT_EQ(t.editor.current->settings.cavern, c.cavern) << t.notice;
         EXPECT_TRUE(t.editor.current->settings.drawing_mode);
-        if (c.code != "hills") EXPECT_EQ(t.landscape_code_text, c.rewritten);
+        EXPECT_EQ(t.landscape_code_text, c.rewritten) << "other profiles leave the text alone";
     }
 }
 
@@ -321,6 +322,19 @@ TEST(TerrainBrushTab, ActionsFollowTheHistoriesAndTheWorker) {
         EXPECT_FALSE(r.enabled(action)) << action << " while a job runs";
     EXPECT_FALSE(r.enabled(kCanvasLabel));
     EXPECT_FALSE(r.enabled("Brush diameter"));
+}
+
+// The button's cue is a job of the one worker too: it waits for the
+// generation, never the other way round.
+TEST(TerrainBrushTab, UpdatePreviewGeneratesBeforeItsCue) {
+    DrawingRig r;
+    ASSERT_TRUE(testkit::write_sample_data(r.dir.path()));
+    r.with_data_folder();
+    r.with_blank_drawing();
+    r.frame();
+    r.click("Update preview");
+    EXPECT_EQ(r.panel().pending.kind, desktop::TerrainOperationKind::Generation) << r.panel().notice;
+    EXPECT_NE(r.panel().notice, desktop::kTerrainBusyText);
 }
 
 }  // namespace

@@ -197,9 +197,9 @@ void run_action(const desktop::TerrainJobs& jobs, std::size_t k) {
             t.editor.undo_redo(k == 0);
             jobs.refresh_terrain_drafts();
             return;
-        case 2:
-            jobs.request_frontend_cue(kActionCue);
+        case 2:  // the cue waits for the worker the generation takes
             desktop::start_terrain_generation(jobs, -1, 0);
+            jobs.request_frontend_cue(kActionCue);
             return;
         case 3: desktop::commit_terrain_drafts(jobs, kSaveFollowUp); return;
         case 4:
