@@ -218,8 +218,8 @@ public:
         return false;
     }
     void key(const std::string& name) { EXPECT_TRUE(input_.key(name)) << name; }
-    // Types the text key by key into the focused field: ASCII letters and
-    // digits, the space, the point, the hyphen and the underscore.
+    // Types the text key by key into the focused field: ASCII letters (capitals
+    // under Shift) and digits, the space, the point, the hyphen and the underscore.
     void type(const std::string& text) {
         for (const char c : text) {
             std::string name;
@@ -237,7 +237,11 @@ public:
                 ADD_FAILURE() << "no key types '" << c << "'";
                 continue;
             }
+            // A capital's key sym names the letter's key only: Shift makes it one.
+            const bool capital = std::isupper(static_cast<unsigned char>(c)) != 0;
+            if (capital) EXPECT_TRUE(input_.key_state("Shift_L", true));
             key(name);
+            if (capital) EXPECT_TRUE(input_.key_state("Shift_L", false));
         }
     }
     // The title bar's close, as a window manager sends it.
