@@ -146,6 +146,16 @@ TEST(TerrainCanvas, ADragLeavingTheCanvasPaintsAlongItsEdgeAsOneStep) {
     r.frame({ui::Event::button({canvas.max.x + 60.0f, y + 40.0f}, ui::PointerButton::Primary, false)});
     EXPECT_FALSE(r.panel().stroke_active);
     EXPECT_EQ(r.undo_steps(), 1u);
+
+    // A drag released over the canvas ends as it was painted: no dab of
+    // its own at the release, so the notice is the drag's.
+    const ui::Pos2 inside{canvas.min.x + 40.0f, y};
+    r.frame({ui::Event::pointer_moved(inside), ui::Event::button(inside, ui::PointerButton::Primary, true)});
+    r.frame({ui::Event::pointer_moved(inside + ui::Vec2{30, 0})});
+    r.frame({ui::Event::button(inside + ui::Vec2{30, 0}, ui::PointerButton::Primary, false)});
+    EXPECT_EQ(r.panel().notice, desktop::kDrawingEditedText);
+    EXPECT_EQ(r.undo_steps(), 2u);
+    r.panel().editor.undo_redo(true);
     r.panel().editor.undo_redo(true);
     EXPECT_FALSE(r.solid(1919, edge.y));
 }

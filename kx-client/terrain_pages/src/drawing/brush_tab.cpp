@@ -99,8 +99,7 @@ void diameter_bar(const desktop::TerrainJobs& jobs, const frontend::MenuPanel& m
     ui::Ui bar = brush_region(ui, ui::Id::from_str_index("dialog-template-control", kDiameterBar.id),
                               brush_rect(layout, kDiameterBar), enabled);
     ui::Trackbar spec(value, kBrushDiameterMin, kBrushDiameterMax);
-    spec.label = "Brush diameter";
-    spec.clamp = true;
+    spec.clamp = true;  // no caption beside the bar: the label above names it
     const ui::Response r = ui::trackbar(bar, spec);
     bar.ctx().edit_accessible_node(r.id, [&](ui::AccessNode& node) { node.label = "Brush diameter"; });
     frontend::register_original_control(bar, r, brush_help(menu, 612));

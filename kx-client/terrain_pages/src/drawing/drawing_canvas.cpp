@@ -87,12 +87,13 @@ void paint_cursor(const ui::Painter& painter, ui::Rect canvas, te::TerrainPoint 
 
 void canvas_pointer(const desktop::TerrainJobs& jobs, const ui::Response& r, ui::Rect canvas) {
     desktop::TerrainPanel& t = jobs.terrain;
-    const bool starts = r.clicked || (r.dragged && !t.stroke_active);
-    if (starts) {
+    // The release that ends a drag is no click of its own: it only commits.
+    const bool click = r.clicked && !t.stroke_active;
+    if (click || (r.dragged && !t.stroke_active)) {
         r.request_focus();
         t.stroke_active = false;
     }
-    if ((r.clicked || r.dragged) && r.pointer_pos) {
+    if ((click || r.dragged) && r.pointer_pos) {
         const te::TerrainPoint at = canvas_pixel(canvas, *r.pointer_pos);
         desktop::apply_terrain_stroke(t, t.stroke_active ? t.last_stroke_point : at, at, false);
         t.stroke_active = true;
