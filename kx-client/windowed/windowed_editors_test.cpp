@@ -723,7 +723,9 @@ void retype_in_view(Session& s, const std::string& step, const std::string& entr
 // From the first start's title, or (`restarted`) from the original home
 // the program comes back to, the classic menus being kept.
 void open_terrain_window(Session& s, const std::string& step, bool restarted = false) {
-    if (!restarted) ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    if (!restarted) {
+        ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    }
     ASSERT_TRUE(s.wait(step + ": hub", "push button", "Quick 1 Player", false, kStartLimit));
     ASSERT_NO_FATAL_FAILURE(press(s, step + ": hub", "Quick 1 Player"));
     ASSERT_TRUE(s.wait(step + ": setup", "push button", "Start match", false, kStartLimit));
@@ -803,6 +805,69 @@ TEST(WindowedTerrain, NamedTerrainAfterRestart) {
     ASSERT_NO_FATAL_FAILURE(press(s, "start 2: setup", "Start match"));
     ASSERT_TRUE(s.wait("start 2: the match", "image", "Match landscape", true, kStartLimit));
     expect_drawn(s.shoot("terrain-named-match"), "start 2: the match");
+    s.finish();
+}
+
+// The Edit drawing tab painted, undone and redone: Generate on Preview,
+// the viewport panned by its keys, a drag across the canvas, Ctrl+Z and
+// Ctrl+Y, Update preview, and the drawn terrain applied and played.
+TEST(WindowedTerrain, PaintAndUndo) {
+    Session s("terrain-paint");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    ASSERT_NO_FATAL_FAILURE(press(s, "hub", "Quick 1 Player"));
+    ASSERT_TRUE(s.wait("setup", "push button", "Start match", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 101", "Revivo.opt"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 139", "Revivo.wep"));
+    ASSERT_NO_FATAL_FAILURE(press(s, "setup", "Terrain editor"));
+    ASSERT_TRUE(s.wait("terrain window", "push button", "Use landscape", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "preview", "Generate landscape"));
+    ASSERT_TRUE(s.wait("generated", "image", "Current complete landscape appearance", false, kStartLimit));
+
+    // The viewport pans by its keys, and its bar says how far.
+    ASSERT_TRUE(s.focus("viewport", "image", "Landscape viewport"));
+    for (int i = 0; i < 3; ++i) s.key("Right");
+    ASSERT_TRUE(s.wait_for("viewport panned", "the horizontal position still 0",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               const AccessibleNode* n = t.find("slider", "Landscape horizontal position");
+                               return n && !n->value.empty() && std::stod(n->value) > 0.0 ? n : nullptr;
+                           }));
+
+    auto tab = s.wait("edit drawing", "page tab", "Edit drawing");
+    ASSERT_TRUE(tab);
+    s.click(*tab);
+    auto canvas = s.wait("canvas", "image", "Terrain drawing.", true);
+    ASSERT_TRUE(canvas);
+    std::this_thread::sleep_for(500ms);
+    const Screenshot before = s.shoot("paint-before");
+    const auto change = [&](const Screenshot& a, const Screenshot& b) {
+        return a.differing(b, canvas->x, canvas->y, canvas->width, canvas->height);
+    };
+    s.drag(canvas->x + canvas->width / 4, canvas->y + canvas->height / 2, canvas->x + canvas->width * 3 / 4,
+           canvas->y + canvas->height / 3);
+    ASSERT_TRUE(wait_text(s, "painted",
+                          "Drawing edited. Undo/Redo changes the drawing; Apply prepares complete terrain first.", ""));
+    std::this_thread::sleep_for(500ms);
+    const Screenshot painted = s.shoot("paint-painted");
+    const std::size_t stroke = change(painted, before);
+    EXPECT_GT(stroke, 500u) << "the drag left the canvas as it was";
+
+    // Undone, only the cross-hair where the drag ended tells it from before.
+    s.chord("Control_L", "z");
+    std::this_thread::sleep_for(1s);
+    const Screenshot undone = s.shoot("paint-undone");
+    EXPECT_LT(change(undone, before), stroke / 10) << "Ctrl+Z left the stroke";
+    s.chord("Control_L", "y");
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(change(s.shoot("paint-redone"), painted), stroke / 10) << "Ctrl+Y did not bring the stroke back";
+
+    ASSERT_NO_FATAL_FAILURE(press(s, "update", "Update preview"));
+    ASSERT_TRUE(s.wait("updated", "image", "Current complete landscape appearance", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "use", "Use landscape"));
+    ASSERT_TRUE(s.gone("adopted", "push button", "Use landscape", kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "setup with the drawing", "Start match"));
+    ASSERT_TRUE(s.wait("the match", "image", "Match landscape", true, kStartLimit));
+    expect_drawn(s.shoot("terrain-paint-match"), "the match");
     s.finish();
 }
 

@@ -188,6 +188,19 @@ public:
         if (!seen_drawn(node)) return;
         point_at(node);
     }
+    // A press at `from`, the pointer moved to `to` in `steps` steps a frame
+    // or so apart, and the release there.
+    void drag(int from_x, int from_y, int to_x, int to_y, int steps = 12) {
+        input_.move(from_x, from_y);
+        std::this_thread::sleep_for(100ms);
+        input_.button(from_x, from_y, true);
+        for (int k = 1; k <= steps; ++k) {
+            std::this_thread::sleep_for(60ms);
+            input_.move(from_x + (to_x - from_x) * k / steps, from_y + (to_y - from_y) * k / steps);
+        }
+        std::this_thread::sleep_for(150ms);
+        input_.button(to_x, to_y, false);
+    }
     // The pointer moved to a point of the node with no check (a drag's end
     // at the edge of the world).
     void point_at(const AccessibleNode& node) { input_.move(node.centre_x(), node.centre_y()); }
@@ -218,6 +231,12 @@ public:
         return false;
     }
     void key(const std::string& name) { EXPECT_TRUE(input_.key(name)) << name; }
+    // The key pressed while `modifier` ("Control_L", "Shift_L") is held.
+    void chord(const std::string& modifier, const std::string& name) {
+        EXPECT_TRUE(input_.key_state(modifier, true)) << modifier;
+        key(name);
+        EXPECT_TRUE(input_.key_state(modifier, false)) << modifier;
+    }
     // Types the text key by key into the focused field: ASCII letters (capitals
     // under Shift) and digits, the space, the point, the hyphen and the underscore.
     void type(const std::string& text) {
@@ -239,9 +258,13 @@ public:
             }
             // A capital's key sym names the letter's key only: Shift makes it one.
             const bool capital = std::isupper(static_cast<unsigned char>(c)) != 0;
-            if (capital) EXPECT_TRUE(input_.key_state("Shift_L", true));
+            if (capital) {
+                EXPECT_TRUE(input_.key_state("Shift_L", true));
+            }
             key(name);
-            if (capital) EXPECT_TRUE(input_.key_state("Shift_L", false));
+            if (capital) {
+                EXPECT_TRUE(input_.key_state("Shift_L", false));
+            }
         }
     }
     // The title bar's close, as a window manager sends it.
