@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
+#include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
 #include "kx/ui/widgets/button.hpp"
@@ -96,8 +98,14 @@ void diameter_bar(const desktop::TerrainJobs& jobs, const frontend::MenuPanel& m
                                                           frontend_string_or(menu, 741, "Brush diameter"));
     const std::int32_t before = t.brush_diameter.value_or(kBrushDiameterDefault);
     std::int32_t value = before;
-    ui::Ui bar = brush_region(ui, ui::Id::from_str_index("dialog-template-control", kDiameterBar.id),
-                              brush_rect(layout, kDiameterBar), enabled);
+    const ui::Rect bar_rect = brush_rect(layout, kDiameterBar);
+    ui::Ui bar =
+        brush_region(ui, ui::Id::from_str_index("dialog-template-control", kDiameterBar.id), bar_rect, enabled);
+    // The bar spans the control, as high as it.
+    auto style = std::make_shared<ui::Style>(bar.style());
+    style->slider_width = bar_rect.width();
+    style->interact_size.y = bar_rect.height();
+    bar.set_style(std::move(style));
     ui::Trackbar spec(value, kBrushDiameterMin, kBrushDiameterMax);
     spec.clamp = true;  // no caption beside the bar: the label above names it
     const ui::Response r = ui::trackbar(bar, spec);
