@@ -969,35 +969,27 @@ void press(Session& s, const std::string& step, const std::string& name) {
     s.click(*button);
 }
 
-// The wheel turned one notch at a time over `over` until the target's top
-// reaches `line` (down: at or above it; up: at or below it), `line` being a
-// height at which something was seen drawn in the Files and tools window.
-void scroll_until(Session& s, const std::string& step, const AccessibleNode& over, const std::string& role,
-                  const std::string& name, int line, bool down) {
-    for (int notch = 0; notch < 60; ++notch) {
-        auto target = s.wait(step, role, name);
-        ASSERT_TRUE(target);
-        if (down ? target->y <= line : target->y >= line) return;
-        s.click(over, down ? 5 : 4);
-        std::this_thread::sleep_for(250ms);
-    }
-    ADD_FAILURE() << step << ": [" << role << "] \"" << name << "\" never reached " << line;
+// The control brought into view by giving it the keyboard focus, then
+// pressed: the Files and tools window is taller than the screen.
+void press_in_view(Session& s, const std::string& step, const std::string& role, const std::string& name) {
+    auto control = s.focus(step, role, name);
+    ASSERT_TRUE(control);
+    s.click(*control);
 }
 
-// The wheel turned over the node: the Files and tools window scrolls to its
-// end (down) or its start (up).
-void wheel(Session& s, const std::string& step, const std::string& role, const std::string& name, bool down) {
-    auto over = s.wait(step, role, name);
-    ASSERT_TRUE(over);
-    for (int notch = 0; notch < 25; ++notch) {
-        s.click(*over, down ? 5 : 4);
-        std::this_thread::sleep_for(40ms);
-    }
-    std::this_thread::sleep_for(500ms);
+// The same for an entry whose text is replaced.
+void retype_in_view(Session& s, const std::string& step, const std::string& entry, const std::string& text) {
+    ASSERT_TRUE(s.focus(step, "entry", entry));
+    ASSERT_NO_FATAL_FAILURE(retype(s, step, entry, text));
 }
 
-void open_terrain_window(Session& s, const std::string& step) {
-    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+// From the first start's title, or (`restarted`) from the original home
+// the program comes back to, the classic menus being kept.
+void open_terrain_window(Session& s, const std::string& step, bool restarted = false) {
+    if (!restarted) {
+        ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    }
+    ASSERT_TRUE(s.wait(step + ": hub", "push button", "Quick 1 Player", false, kStartLimit));
     ASSERT_NO_FATAL_FAILURE(press(s, step + ": hub", "Quick 1 Player"));
     ASSERT_TRUE(s.wait(step + ": setup", "push button", "Start match", false, kStartLimit));
     ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 101", "Revivo.opt"));
@@ -1010,79 +1002,135 @@ void open_terrain_window(Session& s, const std::string& step) {
 
 // A terrain generated from a typed code in Files and tools, saved by name,
 // found again after the program starts anew on the same home folder,
-// loaded, applied and played. Not yet a road: it reaches the generated
-// terrain, but the wheel does not yet bring the library block back into
-// view above the generation controls.
-TEST(WindowedTerrain, DISABLED_NamedTerrainAfterRestart) {
+// loaded, applied and played. Saving under the name in other letters asks
+// before it replaces, and No keeps the library.
+TEST(WindowedTerrain, NamedTerrainAfterRestart) {
+    // The sample frontend's strings 743 (OK) and 141 (No) read as their numbers.
+    const std::string ok = "Label 743";
+    const std::string no = "Label 141";
     Session s("terrain-named");
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(open_terrain_window(s, "start 1"));
     std::this_thread::sleep_for(1s);  // the library is read on the first idle frame
-    auto header = s.wait("start 1: files", "push button", "Additional generation controls");
-    ASSERT_TRUE(header);
     ASSERT_NO_FATAL_FAILURE(press(s, "start 1: files", "Additional generation controls"));
     ASSERT_TRUE(s.wait("start 1: generation controls", "label", "Generate terrain"));
-    ASSERT_NO_FATAL_FAILURE(
-        scroll_until(s, "start 1: to the profile", *header, "combo box", "Code profile", header->y, true));
-    auto profile = s.wait("start 1: profile", "combo box", "Code profile");
-    ASSERT_TRUE(profile);
-    s.click(*profile);
+    ASSERT_NO_FATAL_FAILURE(press_in_view(s, "start 1: profile", "combo box", "Code profile"));
     auto text_row = s.wait_named("start 1: profile rows", "Original text");
     ASSERT_TRUE(text_row);
     s.click(*text_row);
     std::this_thread::sleep_for(300ms);
-    ASSERT_NO_FATAL_FAILURE(retype(s, "start 1: code", "Landscape code", "Tarvold hills"));
-    ASSERT_NO_FATAL_FAILURE(scroll_until(s, "start 1: to the starts", *header, "push button",
-                                         "Generate complete terrain from code", header->y, true));
-    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: generate", "Generate complete terrain from code"));
+    ASSERT_NO_FATAL_FAILURE(retype_in_view(s, "start 1: code", "Landscape code", "Tarvold hills"));
+    ASSERT_NO_FATAL_FAILURE(
+        press_in_view(s, "start 1: generate", "push button", "Generate complete terrain from code"));
     ASSERT_TRUE(wait_text(s, "start 1: generated", "Terrain preview ready", ""));
     s.shoot("terrain-named-generated");
 
-    auto shown = s.wait("start 1: generated", "push button", "Generate complete terrain from code");
-    ASSERT_TRUE(shown);
-    ASSERT_NO_FATAL_FAILURE(
-        scroll_until(s, "start 1: to the library", *shown, "push button", "Save named terrain", shown->y - 40, false));
-    ASSERT_NO_FATAL_FAILURE(retype(s, "start 1: name", "Terrain name", "Hills 1"));
-    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: save", "Save named terrain"));
+    ASSERT_NO_FATAL_FAILURE(retype_in_view(s, "start 1: name", "Terrain name", "Hills 1"));
+    ASSERT_NO_FATAL_FAILURE(press_in_view(s, "start 1: save", "push button", "Save named terrain"));
     ASSERT_TRUE(s.wait("start 1: save dialog", "entry", "Terrain save name", false, kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: save dialog", "OK"));
+    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: save dialog", ok));
     ASSERT_TRUE(wait_text(s, "start 1: saved", "Named terrain library saved.", ""));
 
     // The same name in other letters asks before it replaces; No keeps it.
-    ASSERT_NO_FATAL_FAILURE(retype(s, "start 1: again", "Terrain name", "hills 1"));
-    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: save again", "Save named terrain"));
+    ASSERT_NO_FATAL_FAILURE(retype_in_view(s, "start 1: again", "Terrain name", "hills 1"));
+    ASSERT_NO_FATAL_FAILURE(press_in_view(s, "start 1: save again", "push button", "Save named terrain"));
     ASSERT_TRUE(s.wait("start 1: save dialog again", "entry", "Terrain save name", false, kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: save dialog again", "OK"));
+    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: save dialog again", ok));
     ASSERT_TRUE(wait_text(s, "start 1: replace asked", "Replace saved terrain", ""));
-    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: replace asked", "No"));
-    ASSERT_TRUE(s.gone("start 1: kept", "push button", "No"));
+    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: replace asked", no));
+    ASSERT_TRUE(s.gone("start 1: kept", "push button", no));
 
     ASSERT_TRUE(s.restart()) << s.failure;
-    ASSERT_NO_FATAL_FAILURE(open_terrain_window(s, "start 2"));
+    ASSERT_NO_FATAL_FAILURE(open_terrain_window(s, "start 2", true));
     std::this_thread::sleep_for(1s);
-    auto bottom = s.wait("start 2: files", "push button", "Additional generation controls");
-    ASSERT_TRUE(bottom);
-    ASSERT_NO_FATAL_FAILURE(scroll_until(s, "start 2: to the library", *bottom, "push button", "Load named terrain",
-                                         bottom->y - 40, false));
-    auto saved = s.wait_for(
-        "start 2: listed", "the library lists no Hills 1",
-        [](const AccessibleTree& t) -> const AccessibleNode* {
-            for (const AccessibleNode& n : t.nodes)
-                if (n.role == "list item" && base::equal_ignoring_ascii_case(n.name, "Hills 1")) return &n;
-            return nullptr;
-        },
-        kStartLimit);
+    // The library block brought into view by its name field; one row,
+    // under the name as first saved.
+    ASSERT_TRUE(s.focus("start 2: library", "entry", "Terrain name"));
+    auto saved =
+        s.wait_for("start 2: listed", "one library row Hills 1", [](const AccessibleTree& t) -> const AccessibleNode* {
+            const AccessibleNode* found = nullptr;
+            for (const AccessibleNode& n : t.nodes) {
+                if (n.role != "list item" || !base::equal_ignoring_ascii_case(n.name, "Hills 1")) continue;
+                if (found != nullptr || n.name != "Hills 1") return nullptr;
+                found = &n;
+            }
+            return found;
+        });
     ASSERT_TRUE(saved);
     s.click(*saved);
-    ASSERT_NO_FATAL_FAILURE(press(s, "start 2: load", "Load named terrain"));
+    ASSERT_NO_FATAL_FAILURE(press_in_view(s, "start 2: load", "push button", "Load named terrain"));
+    // The library's own read said the same: the terrain is in once its picture is.
+    ASSERT_TRUE(s.wait("start 2: loaded", "image", "Current complete landscape", true, kStartLimit));
     ASSERT_TRUE(wait_text(s, "start 2: loaded", "Named terrain library loaded.", ""));
-    ASSERT_NO_FATAL_FAILURE(wheel(s, "start 2: to the end", "push button", "Load named terrain", true));
-    ASSERT_NO_FATAL_FAILURE(press(s, "start 2: back", "Return to landscape"));
+    ASSERT_NO_FATAL_FAILURE(press_in_view(s, "start 2: back", "push button", "Return to landscape"));
     ASSERT_NO_FATAL_FAILURE(press(s, "start 2: use", "Use landscape"));
     ASSERT_TRUE(s.gone("start 2: adopted", "push button", "Use landscape", kStartLimit));
     ASSERT_NO_FATAL_FAILURE(press(s, "start 2: setup", "Start match"));
     ASSERT_TRUE(s.wait("start 2: the match", "image", "Match landscape", true, kStartLimit));
     expect_drawn(s.shoot("terrain-named-match"), "start 2: the match");
+    s.finish();
+}
+
+// The Edit drawing tab painted, undone and redone: Generate on Preview,
+// the viewport panned by its keys, a drag across the canvas, Ctrl+Z and
+// Ctrl+Y, Update preview, and the drawn terrain applied and played.
+TEST(WindowedTerrain, PaintAndUndo) {
+    Session s("terrain-paint");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    ASSERT_NO_FATAL_FAILURE(press(s, "hub", "Quick 1 Player"));
+    ASSERT_TRUE(s.wait("setup", "push button", "Start match", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 101", "Revivo.opt"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 139", "Revivo.wep"));
+    ASSERT_NO_FATAL_FAILURE(press(s, "setup", "Terrain editor"));
+    ASSERT_TRUE(s.wait("terrain window", "push button", "Use landscape", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "preview", "Generate landscape"));
+    ASSERT_TRUE(s.wait("generated", "image", "Current complete landscape appearance", false, kStartLimit));
+
+    // The viewport pans by its keys, and its bar says how far.
+    ASSERT_TRUE(s.focus("viewport", "image", "Landscape viewport"));
+    for (int i = 0; i < 3; ++i) s.key("Right");
+    ASSERT_TRUE(s.wait_for("viewport panned", "the horizontal position still 0",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               const AccessibleNode* n = t.find("slider", "Landscape horizontal position");
+                               return n && !n->value.empty() && std::stod(n->value) > 0.0 ? n : nullptr;
+                           }));
+
+    auto tab = s.wait("edit drawing", "page tab", "Edit drawing");
+    ASSERT_TRUE(tab);
+    s.click(*tab);
+    auto canvas = s.wait("canvas", "image", "Terrain drawing.", true);
+    ASSERT_TRUE(canvas);
+    std::this_thread::sleep_for(500ms);
+    const Screenshot before = s.shoot("paint-before");
+    const auto change = [&](const Screenshot& a, const Screenshot& b) {
+        return a.differing(b, canvas->x, canvas->y, canvas->width, canvas->height);
+    };
+    s.drag(canvas->x + canvas->width / 4, canvas->y + canvas->height / 2, canvas->x + canvas->width * 3 / 4,
+           canvas->y + canvas->height / 3);
+    ASSERT_TRUE(wait_text(s, "painted",
+                          "Drawing edited. Undo/Redo changes the drawing; Apply prepares complete terrain first.", ""));
+    std::this_thread::sleep_for(500ms);
+    const Screenshot painted = s.shoot("paint-painted");
+    const std::size_t stroke = change(painted, before);
+    EXPECT_GT(stroke, 500u) << "the drag left the canvas as it was";
+
+    // Undone, only the cross-hair where the drag ended tells it from before.
+    s.chord("Control_L", "z");
+    std::this_thread::sleep_for(1s);
+    const Screenshot undone = s.shoot("paint-undone");
+    EXPECT_LT(change(undone, before), stroke / 10) << "Ctrl+Z left the stroke";
+    s.chord("Control_L", "y");
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(change(s.shoot("paint-redone"), painted), stroke / 10) << "Ctrl+Y did not bring the stroke back";
+
+    ASSERT_NO_FATAL_FAILURE(press(s, "update", "Update preview"));
+    ASSERT_TRUE(s.wait("updated", "image", "Current complete landscape appearance", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "use", "Use landscape"));
+    ASSERT_TRUE(s.gone("adopted", "push button", "Use landscape", kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "setup with the drawing", "Start match"));
+    ASSERT_TRUE(s.wait("the match", "image", "Match landscape", true, kStartLimit));
+    expect_drawn(s.shoot("terrain-paint-match"), "the match");
     s.finish();
 }
 

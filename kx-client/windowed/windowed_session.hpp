@@ -149,6 +149,32 @@ public:
     // The tree as it is now.
     AccessibleTree tree() { return reader_->read("Tarvold"); }
 
+    // Gives the control the keyboard focus through the screen reader's focus
+    // request; a control of a scrolled window comes into view as the focus
+    // reaches it, as it does under Tab. The control once it lies settled
+    // inside the window.
+    std::optional<AccessibleNode> focus(const std::string& step, const std::string& role, const std::string& name) {
+        return focus_found(step, "[" + role + "] \"" + name + "\"",
+                           [&](const AccessibleTree& t) { return t.find(role, name); });
+    }
+    // The same for the first node `find` gives.
+    template <class Find>
+    std::optional<AccessibleNode> focus_found(const std::string& step, const std::string& what, Find find) {
+        auto node = settled(step, "no " + what, kStepLimit, find);
+        if (!node) return node;
+        if (!reader_->grab_focus(*node)) {
+            ADD_FAILURE() << step << ": " << what << " refused the focus";
+            return std::nullopt;
+        }
+        const auto [width, height] = input_.window_size();
+        return settled(step, what + " in view", kStepLimit, [&](const AccessibleTree& t) -> const AccessibleNode* {
+            const AccessibleNode* n = find(t);
+            const bool inside = n != nullptr && n->width > 0 && n->height > 0 && n->x >= 0 && n->y >= 0 &&
+                                n->x + n->width <= width && n->y + n->height <= height;
+            return inside ? n : nullptr;
+        });
+    }
+
     // A press as a person makes it, at the middle of what the screen reader
     // says is the control: the control must lie in the window and be drawn
     // there. Button 1 is the primary button, 3 the secondary.
@@ -161,6 +187,19 @@ public:
     void hover(const AccessibleNode& node) {
         if (!seen_drawn(node)) return;
         point_at(node);
+    }
+    // A press at `from`, the pointer moved to `to` in `steps` steps a frame
+    // or so apart, and the release there.
+    void drag(int from_x, int from_y, int to_x, int to_y, int steps = 12) {
+        input_.move(from_x, from_y);
+        std::this_thread::sleep_for(100ms);
+        input_.button(from_x, from_y, true);
+        for (int k = 1; k <= steps; ++k) {
+            std::this_thread::sleep_for(60ms);
+            input_.move(from_x + (to_x - from_x) * k / steps, from_y + (to_y - from_y) * k / steps);
+        }
+        std::this_thread::sleep_for(150ms);
+        input_.button(to_x, to_y, false);
     }
     // The pointer moved to a point of the node with no check (a drag's end
     // at the edge of the world).
@@ -192,6 +231,12 @@ public:
         return false;
     }
     void key(const std::string& name) { EXPECT_TRUE(input_.key(name)) << name; }
+    // The key pressed while `modifier` ("Control_L", "Shift_L") is held.
+    void chord(const std::string& modifier, const std::string& name) {
+        EXPECT_TRUE(input_.key_state(modifier, true)) << modifier;
+        key(name);
+        EXPECT_TRUE(input_.key_state(modifier, false)) << modifier;
+    }
     // Types the text key by key into the focused field: ASCII letters and
     // digits, the space, the point, the hyphen and the underscore. Capitals
     // and the underscore are typed with Shift held, as a person would.

@@ -42,6 +42,7 @@
 #include "kx/client/team_editor/library_team_slots.hpp"
 #include "kx/client/team_editor/original_team_page.hpp"
 #include "kx/client/terrain_pages/dialogs/terrain_dialogs.hpp"
+#include "kx/client/terrain_pages/drawing/brush_tab.hpp"
 #include "kx/client/terrain_pages/files/files_page.hpp"
 #include "kx/client/terrain_pages/window/terrain_window.hpp"
 #include "kx/ui/context.hpp"
@@ -96,8 +97,7 @@ bool FramePages::original_about_page(DesktopShell& shell, ui::Ui& root) {
 bool FramePages::home_host(DesktopShell& shell, ui::Ui& root) { return draw_home_host(shell, root); }
 bool FramePages::original_team_page(DesktopShell& shell, ui::Ui& root) { return shell.original_team_page(root); }
 bool FramePages::scheme_editor_host(DesktopShell& shell, ui::Ui& root) { return draw_scheme_editor_host(shell, root); }
-// Until their pages land, Select landscape and Edit drawing draw nothing in
-// the window's frame.
+// Until its page lands, Select landscape draws nothing in the window's frame.
 bool FramePages::terrain_browser_page(DesktopShell& shell, ui::Ui& root) {
     const desktop::TerrainJobs jobs = desktop::terrain_jobs(shell);
     const terrain_pages::TerrainWindowView view{
@@ -107,7 +107,10 @@ bool FramePages::terrain_browser_page(DesktopShell& shell, ui::Ui& root) {
         .from_setup = shell.shell.page == shell::ShellPage::SetupEditor,
         .close_editor_or_confirm = [&shell] { close_editor_or_confirm(shell); },
         .family_page = {},
-        .drawing_page = {},
+        .drawing_page =
+            [&jobs, &shell](ui::Ui& ui, const frontend::Layout& layout, ui::Pos2 origin) {
+                terrain_pages::terrain_brush_tab(jobs, shell.frontend.panel, ui, layout, origin);
+            },
         .files_page =
             [&jobs, &shell](ui::Ui& ui) { return terrain_pages::terrain_files_page(jobs, shell.frontend.panel, ui); }};
     return terrain_pages::terrain_browser_page(view, root);

@@ -167,7 +167,7 @@ void TerrainEditor::commit(TerrainDocument document) {
     settle_change();
 }
 
-void TerrainEditor::flush_checkpoint() {
+void TerrainEditor::commit_pending_stroke() {
     std::optional<TerrainDocument> taken = std::exchange(checkpoint, std::nullopt);
     if (!taken) return;
     if (current && *current == *taken) return;
@@ -188,12 +188,12 @@ void TerrainEditor::reopen(std::optional<TerrainDocument> document) {
 }
 
 void TerrainEditor::select(TerrainDocument document) {
-    flush_checkpoint();
+    commit_pending_stroke();
     commit(std::move(document));
 }
 
 void TerrainEditor::restore_saved(TerrainDocument document) {
-    flush_checkpoint();
+    commit_pending_stroke();
     commit(document);
     saved = std::move(document);
 }
@@ -215,7 +215,7 @@ std::expected<void, std::string> TerrainEditor::edit_settings(const TerrainSetti
     copy.settings = settings;
     if (copy.provenance && !copy.provenance->agrees_with(settings)) copy.provenance.reset();
     copy.needs_update = true;
-    flush_checkpoint();
+    commit_pending_stroke();
     commit(std::move(copy));
     return {};
 }
@@ -243,7 +243,7 @@ std::expected<void, std::string> TerrainEditor::edit_settings_with_code(const Te
     apply_cavern_preference(copy, settings);
     copy.settings = settings;
     copy.provenance = std::move(code);
-    flush_checkpoint();
+    commit_pending_stroke();
     commit(std::move(copy));
     return {};
 }
@@ -255,7 +255,7 @@ std::expected<void, std::string> TerrainEditor::import_drawing(const terrain::Mo
     copy.drawing = share_copy(image.bits());
     copy.needs_update = true;
     copy.settings.drawing_mode = true;
-    flush_checkpoint();
+    commit_pending_stroke();
     commit(std::move(copy));
     return {};
 }
@@ -304,7 +304,7 @@ std::expected<void, std::string> TerrainEditor::stroke(TerrainPoint from, Terrai
 }
 
 std::expected<TerrainRequestKey, std::string> TerrainEditor::begin_generation() {
-    flush_checkpoint();
+    commit_pending_stroke();
     if (last_request == std::numeric_limits<std::uint64_t>::max())
         return refuse_edit("Terrain request identities exhausted.");
     ++last_request;
@@ -364,11 +364,11 @@ std::expected<bool, std::string> TerrainEditor::complete_render_with_preference(
     return true;
 }
 
-void TerrainEditor::history_step(bool redo_step) {
-    flush_checkpoint();
+void TerrainEditor::undo_redo(bool undo_step) {
+    commit_pending_stroke();
     if (!current) return;
-    std::deque<TerrainDocument>& from = redo_step ? redo : undo;
-    std::deque<TerrainDocument>& to = redo_step ? undo : redo;
+    std::deque<TerrainDocument>& from = undo_step ? undo : redo;
+    std::deque<TerrainDocument>& to = undo_step ? redo : undo;
     if (from.empty()) return;
     TerrainDocument next = std::move(from.back());
     from.pop_back();

@@ -11,8 +11,9 @@
 #include "kx/base/sha256.hpp"
 #include "kx/client/terrain_editor/mask_texture.hpp"
 #include "kx/terrain/mono_image.hpp"
-#include "kx/ui/context.hpp"
 #include "kx/testkit/image.hpp"
+#include "kx/ui/context.hpp"
+
 #include "terrain_fixtures.hpp"
 
 namespace kx::client::terrain_editor {
@@ -214,14 +215,14 @@ TEST(TerrainEditorHistory, CommitsAndTheCountAndByteBounds) {
     // Undo and redo move documents between the queues and bump the revision.
     const TerrainDocument newest = *e.current;
     const std::uint64_t before = e.revision;
-    terrain_history_step(e, false);
+    e.undo_redo(true);
     EXPECT_EQ(e.redo.size(), 1u);
     EXPECT_NE(*e.current, newest);
-    terrain_history_step(e, true);
+    e.undo_redo(false);
     EXPECT_EQ(*e.current, newest);
     EXPECT_EQ(e.revision, before + 2);
     // Any commit empties redo.
-    terrain_history_step(e, false);
+    e.undo_redo(true);
     e.select(blank_document());
     EXPECT_TRUE(e.redo.empty());
 }
@@ -285,6 +286,56 @@ TEST(TerrainEditorBrush, StrokesClampCheckTheRadiusAndBecomeOneUndoStep) {
     // The undo entry shares nothing the brush writes to: history keeps its bytes.
     ASSERT_TRUE(burst.stroke({0, 0}, {0, 0}, 1, false));
     EXPECT_NE(*burst.undo.back().drawing, *burst.current->drawing);
+}
+
+// The pending strokes become one undo step only when they changed the
+// drawing, and undo or redo commits them before it moves.
+TEST(TerrainEditorBrush, PendingStrokesCommitOnceAndFirstInUndoRedo) {
+    TerrainEditor e;
+    e.select(blank_document());
+    const TerrainDocument opened = *e.current;
+    e.commit_pending_stroke();  // no snapshot
+    EXPECT_TRUE(e.undo.empty());
+    ASSERT_TRUE(e.stroke({10, 10}, {10, 10}, 2, true));  // erasing nothing
+    e.commit_pending_stroke();
+    EXPECT_TRUE(e.undo.empty()) << "an equal snapshot is dropped";
+    EXPECT_FALSE(e.checkpoint);
+
+    ASSERT_TRUE(e.stroke({10, 10}, {30, 10}, 2, false));
+    e.redo.push_back(opened);
+    e.commit_pending_stroke();
+    ASSERT_EQ(e.undo.size(), 1u);
+    EXPECT_EQ(e.undo.back(), opened);
+    EXPECT_TRUE(e.redo.empty());
+
+    // Redo with a stroke pending: the stroke is committed, which empties
+    // redo, and nothing is redone.
+    const TerrainDocument one = *e.current;
+    ASSERT_TRUE(e.stroke({100, 100}, {100, 100}, 4, false));
+    const TerrainDocument two = *e.current;
+    e.redo.push_back(opened);
+    const std::uint64_t before = e.revision;
+    e.undo_redo(false);
+    EXPECT_EQ(*e.current, two);
+    EXPECT_TRUE(e.redo.empty());
+    EXPECT_EQ(e.undo.size(), 2u);
+    EXPECT_EQ(e.revision, before);
+
+    // Undo drops the request in flight and raises the revision once.
+    ASSERT_TRUE(e.stroke({200, 100}, {200, 100}, 4, false));
+    ASSERT_TRUE(e.begin_generation());  // which commits the stroke
+    const std::uint64_t at = e.revision;
+    e.undo_redo(true);
+    EXPECT_FALSE(e.operation);
+    EXPECT_EQ(e.revision, at + 1);
+    EXPECT_EQ(*e.current, two);
+    // Undo with a stroke pending takes back exactly that stroke.
+    ASSERT_TRUE(e.stroke({300, 100}, {300, 100}, 4, false));
+    e.undo_redo(true);
+    EXPECT_EQ(*e.current, two);
+    EXPECT_EQ(e.redo.size(), 1u);
+    e.undo_redo(true);
+    EXPECT_EQ(*e.current, one);
 }
 
 // The brush as the rule states it, disc by disc, for comparison.

@@ -9,10 +9,13 @@
 #include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/terrain_editor/library.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
+#include "kx/client/terrain_generation/generate.hpp"
 #include "kx/client/terrain_pages/files/code_controls.hpp"
 #include "kx/client/terrain_pages/library/library_page.hpp"
 #include "kx/client/terrain_pages/widgets/choice_dropdowns.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
+#include "kx/terrain/output.hpp"
+#include "kx/testkit/sample_data.hpp"
 
 #include "terrain_window_rig.hpp"
 
@@ -348,15 +351,31 @@ TEST(TerrainCodeControls, ATextCodeIsAppliedOnlyByALaterChangeAndNotAsTheSupplie
     }
 }
 
+// Each start renders its own kind from the code: a shape, a thumbnail of
+// the shape, or the complete terrain.
 TEST(TerrainCodeControls, TheThreeStartsGenerateFromTheCode) {
-    FilesRig r;
-    r.with_data_folder();
-    r.panel().code_profile = TerrainCodeProfile::Decimal;
-    r.panel().landscape_code_text = "1234";
-    r.open_generation_controls();
-    r.click("Generate complete terrain from code");
-    EXPECT_FALSE(r.shell->source_worker.idle()) << r.panel().notice;
-    EXPECT_EQ(r.panel().pending.kind, desktop::TerrainOperationKind::Generation);
+    const struct {
+        std::string_view button;
+        std::int32_t render_kind;
+    } starts[] = {{"Preview shape", 2}, {"Preview thumbnail", 4}, {"Generate complete terrain from code", 0}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.button);
+        FilesRig r;
+        ASSERT_TRUE(testkit::write_sample_data(r.dir.path()));
+        r.with_data_folder();
+        r.panel().code_profile = TerrainCodeProfile::Decimal;
+        r.panel().landscape_code_text = "1234";
+        r.open_generation_controls();
+        r.click(start.button);
+        EXPECT_FALSE(r.shell->source_worker.idle()) << r.panel().notice;
+        EXPECT_EQ(r.panel().pending.kind, desktop::TerrainOperationKind::Generation);
+        EXPECT_EQ(r.panel().pending.follow_up, 0u);
+        const source::SourcePoll done = source::worker_testing::run_one(r.shell->source_worker, r.spawner);
+        const auto generated =
+            source::worker_testing::inspection_of<source::inspection::TerrainGenerated>(done).terrain;
+        ASSERT_TRUE(generated && generated->output);
+        EXPECT_EQ(generated->output->kind, start.render_kind);
+    }
 }
 
 }  // namespace

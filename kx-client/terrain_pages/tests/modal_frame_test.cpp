@@ -1,10 +1,11 @@
 // The terrain dialogs' modal frame: its first size, the clamp to the screen,
-// the size remembered from the content, the opening frame's click, and
-// Escape on the very first frame.
+// the size remembered from the content, the opening frame's click, a
+// press while a drop-down is open, and Escape on the very first frame.
 #include "kx/client/terrain_pages/dialogs/modal_frame.hpp"
 
 #include <gtest/gtest.h>
 
+#include "kx/ui/containers/popup.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
 #include "kx/ui/input.hpp"
@@ -72,6 +73,14 @@ TEST(OriginalModalFrame, AClickOutsideDismissesAfterTheOpeningFrameEscapeAlways)
         const ui::Pos2 inside = rig.box->center();
         EXPECT_FALSE(
             rig.frame({ui::Event::pointer_moved(inside), ui::Event::button(inside, ui::PointerButton::Primary, true)}));
+    }
+    {  // a drop-down's list reaching past the box takes the press
+        ModalRig rig;
+        (void)rig.frame();
+        ui::Popup::open(rig.ctx, ui::Id::from_text("a drop-down"));
+        EXPECT_FALSE(rig.frame({ui::Event::pointer_moved(outside), press}));
+        ui::Popup::close_all(rig.ctx);
+        EXPECT_TRUE(rig.frame({press}));
     }
 }
 

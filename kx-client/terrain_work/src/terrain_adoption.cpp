@@ -136,6 +136,8 @@ void apply_adoption_result(const TerrainJobs& jobs, const ui::Context& ctx,
     const bool setup_mode = setup_regenerating(jobs);
     PendingTerrainOperation taken = std::exchange(t.pending, {});
     t.editor.clear_request();
+    // Whatever the outcome, the page that asked is no longer the one shown.
+    t.focus_after_job.reset();
     if (auto finished = finish_terrain_adoption(jobs, ctx, result); !finished) {
         t.regeneration_pending = false;
         t.preparing_start_library = false;
@@ -169,7 +171,6 @@ void apply_adoption_result(const TerrainJobs& jobs, const ui::Context& ctx,
         t.hub_focus = static_cast<std::uint8_t>(EditorKind::Terrain);
     }
     t.regeneration_pending = false;
-    t.focus_request.reset();
 }
 
 }  // namespace kx::client::desktop

@@ -36,7 +36,6 @@ void reset_terrain_pages(TerrainPanel& panel) {
     panel.name_field_open = false;
     panel.name_saves = false;
     panel.pending_overwrite.reset();
-    panel.focus_request.reset();
     panel.pending_delete.reset();
     panel.files_open = false;
     panel.files_job_pending = false;

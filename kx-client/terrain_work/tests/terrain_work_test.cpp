@@ -433,7 +433,9 @@ TEST(TerrainAdoption, ARegenerationCommitsEverythingOnlyWhenTheAdoptionSucceeds)
         // The job hands its only reference over; a second holder keeps it shared.
         const source::OwnedPayload share = ends == Ends::StillShared ? adoption.resources : nullptr;
         const auto setup_terrain_before = f.shell->shell.state.draft.terrain;
+        f.shell->terrain.focus_after_job = ui::Id::from_text("a control of the page that asked");
         f.finish(std::move(adoption));
+        EXPECT_FALSE(f.shell->terrain.focus_after_job) << "the focus is not handed back over the setup";
         // The setup's own record of its terrain changes with the adoption only.
         EXPECT_EQ(f.shell->shell.state.draft.terrain != setup_terrain_before, succeeds);
         EXPECT_EQ(f.shell->page(), ShellPage::Setup);
@@ -874,7 +876,7 @@ TEST(TerrainCodeGeneration, ATypedCanonicalCodeGeneratesThroughTheWorker) {
 
     ASSERT_TRUE(f.editor().stroke({100, 100}, {400, 120}, 12, true));
     EXPECT_NE(*f.editor().current, accepted);
-    te::terrain_history_step(f.editor(), false);
+    f.editor().undo_redo(true);
     EXPECT_EQ(*f.editor().current, accepted);
 
     auto record = te::TerrainSave::encode(accepted);

@@ -1,14 +1,15 @@
 // Plain libdbus calls of the AT-SPI interfaces: the registry's children,
-// each object's Name property, role name, children and extents, and a list
-// row's value.
+// each object's Name property, role name, children and extents, a list
+// row's value, and the focus request.
 #include "kx/testkit/window/accessible_tree.hpp"
 
-#include "kx/testkit/window/dbus_client.hpp"
-
+#include <cstdio>
 #include <thread>
 #include <utility>
 
 #include <dbus/dbus.h>
+
+#include "kx/testkit/window/dbus_client.hpp"
 
 namespace kx::testkit::window {
 
@@ -42,13 +43,38 @@ std::string string_reply(DBusMessage* r) {
 }
 
 std::string property_of(DBusConnection* c, const Ref& of, const char* iface, const char* prop) {
-    DBusMessage* m = dbus_message_new_method_call(of.first.c_str(), of.second.c_str(),
-                                                  "org.freedesktop.DBus.Properties", "Get");
+    DBusMessage* m =
+        dbus_message_new_method_call(of.first.c_str(), of.second.c_str(), "org.freedesktop.DBus.Properties", "Get");
     dbus_message_append_args(m, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &prop, DBUS_TYPE_INVALID);
     return string_reply(dbus_call(c, m));
 }
 
 std::string name_of(DBusConnection* c, const Ref& of) { return property_of(c, of, kAccessible, "Name"); }
+
+// A slider's current value, in its shortest decimal form.
+std::string current_value_of(DBusConnection* c, const Ref& of) {
+    const char* iface = "org.a11y.atspi.Value";
+    const char* prop = "CurrentValue";
+    DBusMessage* m =
+        dbus_message_new_method_call(of.first.c_str(), of.second.c_str(), "org.freedesktop.DBus.Properties", "Get");
+    dbus_message_append_args(m, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &prop, DBUS_TYPE_INVALID);
+    DBusMessage* r = dbus_call(c, m);
+    if (r == nullptr) return {};
+    std::string out;
+    DBusMessageIter it, v;
+    if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_VARIANT) {
+        dbus_message_iter_recurse(&it, &v);
+        if (dbus_message_iter_get_arg_type(&v) == DBUS_TYPE_DOUBLE) {
+            double d = 0;
+            dbus_message_iter_get_basic(&v, &d);
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", d);
+            out = text;
+        }
+    }
+    dbus_message_unref(r);
+    return out;
+}
 
 // The whole text of an object with the Text interface.
 std::string text_of(DBusConnection* c, const Ref& of) {
@@ -91,9 +117,13 @@ void walk(DBusConnection* c, const Ref& at, int depth, AccessibleTree& tree) {
     node.role = role_of(c, at);
     node.name = name_of(c, at);
     // A list row's value is what a screen reader says after its name (a
-    // team's victories); other roles' values are not read, to keep a read quick.
+    // team's victories), a slider's its position; other roles' values are not
+    // read, to keep a read quick.
     if (node.role == "list item") node.value = text_of(c, at);
+    if (node.role == "slider") node.value = current_value_of(c, at);
     node.depth = depth;
+    node.bus_name = at.first;
+    node.object_path = at.second;
     extents_of(c, at, node);
     tree.nodes.push_back(std::move(node));
     for (const Ref& child : accessible_children(c, at)) walk(c, child, depth + 1, tree);
@@ -136,6 +166,20 @@ AccessibleTree AccessibleReader::read(const std::string& application) {
         break;
     }
     return tree;
+}
+
+bool AccessibleReader::grab_focus(const AccessibleNode& node) {
+    if (connection_ == nullptr || node.bus_name.empty() || node.object_path.empty()) return false;
+    DBusMessage* r = dbus_call(
+        bus(connection_),
+        dbus_message_new_method_call(node.bus_name.c_str(), node.object_path.c_str(), kComponent, "GrabFocus"));
+    if (r == nullptr) return false;
+    dbus_bool_t taken = FALSE;
+    DBusMessageIter it;
+    if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_BOOLEAN)
+        dbus_message_iter_get_basic(&it, &taken);
+    dbus_message_unref(r);
+    return taken == TRUE;
 }
 
 void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }

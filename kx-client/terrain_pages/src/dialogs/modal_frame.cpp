@@ -9,6 +9,7 @@
 
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/modal_presence.hpp"
+#include "kx/ui/containers/popup.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -66,6 +67,9 @@ bool original_modal_frame(const ui::Context& ctx, ui::Id dialog, const std::func
     ui::Ui inner = root.new_child(ui::UiOptions{ui::Id::child_str(dialog, "content"), std::nullopt, layer,
                                                 box.shrink(kModalContentInset), std::nullopt, false});
     frontend::frontend_ui::apply_classic_style(inner);
+    // A drop-down's rows may reach past the box: while one is open, a press
+    // picks a row or closes the list, and never the dialog.
+    const bool popup_open = ui::Popup::is_any_open(ctx);
     content(inner);
     const ui::Rect used = inner.min_rect();
     ctx.with_typed_values([&](ui::TypedValues& values) { values.insert_value(size_id, next_modal_size(used, ppp)); });
@@ -78,7 +82,7 @@ bool original_modal_frame(const ui::Context& ctx, ui::Id dialog, const std::func
     ctx.set_shape(frame_shape, ui::Shape(std::move(frame_group)));
 
     const auto [escape, outside] = frontend::modal_dismissal_input(ctx, frame_rect);
-    const bool dismissed = escape || (outside && frame > first_frame);
+    const bool dismissed = escape || (outside && frame > first_frame && !popup_open && !ui::Popup::is_any_open(ctx));
     if (dismissed) frontend::forget_modal_presence(ctx, dialog);
     return dismissed;
 }

@@ -357,8 +357,8 @@ void finish_pending_terrain_request(const desktop::TerrainJobs& jobs, bool carry
     desktop::TerrainPanel& t = jobs.terrain;
     if (std::optional<std::string> deleted = std::exchange(t.pending_delete, std::nullopt)) {
         if (!carry_out) return jobs.request_frontend_cue(kDropCue);
-        jobs.request_frontend_cue(kDeleteCue);
         if (auto written = desktop::delete_named_terrain(jobs, *deleted); !written) t.notice = written.error();
+        jobs.request_frontend_cue(kDeleteCue);  // after the write has the worker
         return;
     }
     auto replaced = std::exchange(t.pending_overwrite, std::nullopt);

@@ -18,6 +18,7 @@
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_pages/landscape/appearance_preview.hpp"
+#include "kx/client/terrain_pages/landscape/landscape_viewport.hpp"
 #include "kx/client/terrain_pages/terrain_widgets.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
 #include "kx/client/terrain_work/terrain_resources.hpp"
@@ -249,11 +250,14 @@ void landscape_page(const desktop::TerrainJobs& jobs, const frontend::MenuPanel&
 
     const ui::Rect well = rect_of(layout, kPreviewWell);
     terrain_appearance_preview(t, ui, well);
-    // The landscape viewport takes the lower area once it is built; until
-    // then the appearance preview stands there too.
+    // The lower area shows the landscape at one pixel a point; with nothing
+    // to show it holds the preview's hint.
     const ui::Rect area = rect_of(layout, kLandscapeArea);
     ui::Ui lower = ui::child_region(ui, ui::Id::with(ui.id(), std::string_view("original-landscape-area")), area);
-    terrain_appearance_preview(t, lower, area);
+    if (choose_terrain_appearance(t, ui.ctx()).texture)
+        landscape_viewport(jobs, lower, area, well, layout);
+    else
+        terrain_appearance_preview(t, lower, area);
 }
 
 }  // namespace kx::client::terrain_pages

@@ -111,15 +111,17 @@ void named_terrain_library_page(const desktop::TerrainJobs& jobs, const frontend
             save.request_focus();
             t.focus_save_button = false;
         }
+        // The cue waits for the worker: asked for first, it would take the
+        // worker from the job the button starts.
         if (save.clicked) {
-            jobs.request_frontend_cue(kLibrarySaveCue);
             desktop::commit_terrain_drafts(jobs, kNamedSaveFollowUp);
+            jobs.request_frontend_cue(kLibrarySaveCue);
         }
         const bool chosen = t.selected_named_terrain.has_value();
         if (frontend::frontend_ui::classic_button(row, "Load named terrain", chosen).clicked &&
             t.selected_named_terrain) {
-            jobs.request_frontend_cue(kLibraryLoadCue);
             desktop::read_named_terrains(jobs, *t.selected_named_terrain);
+            jobs.request_frontend_cue(kLibraryLoadCue);
         }
         if (frontend::frontend_ui::classic_button(row, "Delete named terrain", chosen).clicked)
             request_named_terrain_delete(jobs);

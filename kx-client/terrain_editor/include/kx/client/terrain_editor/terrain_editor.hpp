@@ -93,8 +93,12 @@ public:
         TerrainRequestKey key, SharedBytes landscape, const TerrainSettings& settings,
         const terrain::MonoImage* source_drawing, std::optional<GenerationPreference> preference);
 
-    // The pages' Undo (false) and Redo (true).
-    void history_step(bool redo_step);
+    // One step back (`undo`) or forward in the drawing history, after the
+    // pending strokes are committed; nothing more with an empty history.
+    void undo_redo(bool undo);
+    // Strokes not yet in the history become one undo step, unless they
+    // changed nothing.
+    void commit_pending_stroke();
 
     // Internal steps, public for the pages' undo and for tests.
     static void push_history(std::deque<TerrainDocument>& queue, TerrainDocument document);
@@ -105,14 +109,10 @@ private:
     std::shared_ptr<std::vector<std::uint8_t>> brush_buffer_;
 
     void commit(TerrainDocument document);
-    void flush_checkpoint();
     void bump_revision();
     void settle_change();
     [[nodiscard]] std::expected<TerrainRequestKey, std::string> begin_with_code(
         std::expected<TerrainCodeProvenance, std::string> code);
 };
-
-// Undo or redo on the editor, as the terrain pages run it.
-inline void terrain_history_step(TerrainEditor& editor, bool redo) { editor.history_step(redo); }
 
 }  // namespace kx::client::terrain_editor

@@ -223,7 +223,6 @@ struct TerrainPanel {
     // A name already in the library, with the terrain to store under it,
     // until the user confirms the overwrite.
     std::optional<std::pair<std::string, TerrainDocument>> pending_overwrite;
-    std::optional<std::uint8_t> focus_request;
     // The landscape code controls: the drafts they edit, the code as typed
     // and the profile it is read under, and the drawing's texture.
     terrain_editor::TerrainSettings draft = default_terrain_draft();
@@ -231,6 +230,23 @@ struct TerrainPanel {
     std::string object_code_decimal = "0";
     terrain_editor::TerrainCodeProfile code_profile = terrain_editor::TerrainCodeProfile::Decimal;
     terrain_editor::MaskTexture mask;
+    // The drawing canvas: the keyboard cursor in terrain pixels, the pointer
+    // stroke running since its press, and the brush every stroke uses (the
+    // Edit drawing tab's diameter, 90 while unset, sets the radius).
+    terrain_editor::TerrainPoint drawing_cursor{960, 348};
+    bool stroke_active = false;
+    terrain_editor::TerrainPoint last_stroke_point;
+    std::uint16_t brush_radius = 8;
+    bool brush_erase = false;
+    std::optional<std::uint16_t> brush_diameter;
+    // The landscape viewport: the landscape pixel at the view's top-left
+    // corner, and the pointer drags of the view and of its overview with
+    // their last positions in whole points.
+    terrain_editor::TerrainPoint view_offset;
+    bool view_drag = false;
+    terrain_editor::TerrainPoint view_drag_last;
+    bool overview_drag = false;
+    terrain_editor::TerrainPoint overview_drag_last;
     // The terrain pages' one-line notice.
     std::string notice =
         "Choose original text or the compatible decimal seed profile, or import terrain. Apply returns the checked "

@@ -12,9 +12,11 @@ namespace kx::testkit::window {
 struct AccessibleNode {
     std::string role;  // AT-SPI's role name: "push button", "list item", "label"…
     std::string name;
-    std::string value;  // list items only: their text, as a screen reader reads it
+    std::string value;                        // list items only: their text, as a screen reader reads it
     int x = 0, y = 0, width = 0, height = 0;  // window coordinates
     int depth = 0;
+    // Where the object lives on the bus, for a request made of it.
+    std::string bus_name, object_path;
 
     int centre_x() const { return x + width / 2; }
     int centre_y() const { return y + height / 2; }
@@ -45,8 +47,11 @@ public:
     // Reads until `found` holds for the tree or `limit` passes; returns the
     // node it found, or nothing (with the last tree in `last`).
     template <class Find>
-    std::optional<AccessibleNode> wait_for(const std::string& application, std::chrono::milliseconds limit,
-                                           Find found, AccessibleTree* last = nullptr);
+    std::optional<AccessibleNode> wait_for(const std::string& application, std::chrono::milliseconds limit, Find found,
+                                           AccessibleTree* last = nullptr);
+    // Asks the program to give the object the keyboard focus, as a screen
+    // reader's focus command does; whether the program took the request.
+    bool grab_focus(const AccessibleNode& node);
 
 private:
     void* connection_ = nullptr;
