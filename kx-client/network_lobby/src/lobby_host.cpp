@@ -304,6 +304,19 @@ LobbyResult LobbyHost::accept_room_game(net::PeerId owner, std::optional<net::Ro
     return set_room_game(owner, std::move(game));
 }
 
+void LobbyHost::accept_team_offer(net::PeerId peer, std::vector<std::vector<std::uint8_t>> records) {
+    if (match_started) return;
+    const auto well_formed = [](const std::vector<std::uint8_t>& r) {
+        if (r.size() != net::kTeamRecordBytes || r[2] == 0) return false;
+        return std::find(r.begin() + 2, r.begin() + 68, std::uint8_t{0}) != r.begin() + 68;
+    };
+    if (!std::ranges::all_of(records, well_formed)) return;
+    if (records.size() > settings.teams_per_player) records.resize(settings.teams_per_player);
+    std::erase_if(offered_teams, [&](const auto& o) { return o.first == peer; });
+    if (!records.empty()) offered_teams.emplace_back(peer, std::move(records));
+    push(LobbyEvent::OfferedTeamsChanged{peer});
+}
+
 void LobbyHost::handle_connected(net::PeerId peer) {
     if (std::ranges::any_of(pending, [&](const PendingPeer& p) { return p.peer == peer; })) return;
     PendingPeer p{peer, network_lan::random_token()};
@@ -379,7 +392,7 @@ LobbyResult LobbyHost::handle_member_message(net::PeerId peer, const Msg& messag
         transport_->disconnect(peer);
         return remove_member(peer);
     } else if (const auto* offer = std::get_if<Msg::TeamOffer>(&message.value)) {
-        (void)offer;  // accepted by the team offers' handler
+        accept_team_offer(peer, offer->teams);
     } else if (const auto* list = std::get_if<Msg::ListGame>(&message.value)) {
         return accept_room_game(peer, list->game);
     }

@@ -476,6 +476,47 @@ TEST(LobbyGuestSide, APasswordIsAskedForAndMustNotBeBlank) {
     ASSERT_TRUE(lobby.pump_until([&] { return lobby.host->members.size() == 2; }));
 }
 
+std::vector<std::uint8_t> team_record(std::string_view name, std::size_t size = 412) {
+    std::vector<std::uint8_t> r(size, 0);
+    for (std::size_t i = 0; i < name.size() && 2 + i < size; ++i) r[2 + i] = static_cast<std::uint8_t>(name[i]);
+    return r;
+}
+
+TEST(LobbyOffers, AnOfferIsCutToTheLimitAndAMalformedOneDroppedWhole) {
+    Lobby lobby;
+    Joiner& ann = lobby.join("Ann");
+    ASSERT_TRUE(lobby.pump_until([&] { return lobby.host->members.size() == 2; }));
+    LobbyHost& h = *lobby.host;
+    h.settings.teams_per_player = 2;
+    const auto offer = [&](std::vector<std::vector<std::uint8_t>> teams) {
+        ASSERT_TRUE(send(*ann.transport, network_transport::Recipient::to(1), Msg{Msg::TeamOffer{std::move(teams)}}));
+        lobby.settle(30);
+    };
+    offer({team_record("A"), team_record("B"), team_record("C"), team_record("D")});
+    ASSERT_EQ(h.offered_teams.size(), 1u);
+    EXPECT_EQ(h.offered_teams[0].second, (std::vector{team_record("A"), team_record("B")}));
+    EXPECT_TRUE(has_event(h.take_events(), LobbyEvent::OfferedTeamsChanged{2}));
+    // One short record, one nameless, one whose name fills its field: each
+    // drops its whole offer, and the earlier one stays.
+    std::vector<std::uint8_t> unended = team_record(std::string(66, 'n'));
+    for (auto bad : {team_record("E", 400), team_record(""), unended}) {
+        h.accept_team_offer(2, {team_record("F"), bad});
+        EXPECT_EQ(h.offered_teams[0].second[0], team_record("A"));
+    }
+    EXPECT_TRUE(h.take_events().empty());
+    // A 65-byte name ended in its field is fine; an empty offer withdraws.
+    h.accept_team_offer(2, {team_record(std::string(65, 'n'))});
+    EXPECT_EQ(h.offered_teams[0].second.size(), 1u);
+    offer({});
+    EXPECT_TRUE(h.offered_teams.empty());
+    EXPECT_TRUE(has_event(h.take_events(), LobbyEvent::OfferedTeamsChanged{2}));
+    // Once the match started, offers change nothing.
+    h.match_started = true;
+    h.accept_team_offer(2, {team_record("G")});
+    EXPECT_TRUE(h.offered_teams.empty());
+    EXPECT_TRUE(h.take_events().empty());
+}
+
 // A host and three guests: a wrong password, a taken name, and one admitted
 // who takes a slot, receives the Setup and confirms; then the door closes
 // and nothing blocks the start.
@@ -503,6 +544,9 @@ TEST(LobbyRunningPath, AHostAndThreeGuestsReachAStartWithoutBlocker) {
         return ann.guest->last_state && ann.guest->last_state->revision == h.revision &&
                ann.guest->last_state->slots[2] == held_by(ann_peer);
     }));
+    ASSERT_TRUE(send(*ann.transport, network_transport::Recipient::to(1), Msg{Msg::TeamOffer{{team_record("Own")}}}));
+    ASSERT_TRUE(lobby.pump_until([&] { return !h.offered_teams.empty(); }));
+    EXPECT_EQ(h.offered_teams[0].first, ann_peer);
     h.slots[1] = fixed_at();  // a computer team fills the rest
     ASSERT_TRUE(h.revise_settings());
     h.members[0].confirmed = true;

@@ -125,6 +125,10 @@ public:
     [[nodiscard]] LobbyResult set_room_game(net::PeerId owner, std::optional<net::RoomGame> game);
     [[nodiscard]] LobbyResult send_room_games(net::PeerId peer);
     [[nodiscard]] LobbyResult accept_room_game(net::PeerId owner, std::optional<net::RoomGame> game);
+    // Keeps a member's offered teams, cut to the teams per player; an offer
+    // with any malformed record, or one after the match started, is dropped
+    // whole.
+    void accept_team_offer(net::PeerId peer, std::vector<std::vector<std::uint8_t>> records);
     [[nodiscard]] LobbyResult handle_transport_event(const network_transport::PeerEvent& event);
 
     // Drains the events queued since the last call, oldest first.
