@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "kx/base/sha256.hpp"
 #include "kx/client/network_lobby/lobby.hpp"
 #include "kx/net/codec.hpp"
 
@@ -96,17 +97,21 @@ void LobbyGuest::refresh_chat_machines() {
     chat.set_machines(std::move(machines));
 }
 
-void LobbyGuest::handle_setup_part(const Msg::SetupPart& part) {
+void LobbyGuest::handle_setup_part(Msg::SetupPart& part) {
     if (!last_state || part.setup_digest != last_state->setup_digest || part.count != setup_parts.size()) return;
     if (part.index >= part.count) return;
-    setup_parts[part.index] = part.bytes;
+    setup_parts[part.index] = std::move(part.bytes);
     if (received_setup || !std::ranges::all_of(setup_parts, [](const auto& p) { return p.has_value(); })) return;
+    std::size_t length = 0;
+    for (const auto& p : setup_parts) length += p->size();
     std::vector<std::uint8_t> joined;
+    joined.reserve(length);
     for (const auto& p : setup_parts) joined.insert(joined.end(), p->begin(), p->end());
+    // The host digests the bytes it encoded: the joined bytes are checked
+    // once, before they are read.
+    if (base::Sha256::digest(joined) != last_state->setup_digest) return;
     auto decoded = NetworkSetup::decode(joined);
     if (!decoded) return;
-    auto digest = decoded->digest();
-    if (!digest || *digest != last_state->setup_digest) return;
     received_setup = std::move(*decoded);
     push(LobbyEvent::SetupReceived{});
 }

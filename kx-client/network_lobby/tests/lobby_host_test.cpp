@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/base/sha256.hpp"
 #include "kx/client/network_lobby/lobby.hpp"
 #include "kx/client/network_lobby/lobby_guest.hpp"
 #include "kx/client/network_transport/enet_transport.hpp"
@@ -399,6 +400,25 @@ TEST(LobbySetup, AGuestDropsPartsOfAnOldDigestAndAStaleStartOffer) {
     EXPECT_FALSE(g.start_offer);
     const auto events = g.take_events();
     EXPECT_EQ(std::ranges::count(events, LobbyEvent{LobbyEvent::SetupReceived{}}), 2);
+}
+
+TEST(LobbySetup, PartsThatDoNotMatchTheDigestAreDropped) {
+    Lobby lobby;
+    Joiner& ann = lobby.join("Ann");
+    ASSERT_TRUE(lobby.pump_until([&] { return lobby.host->members.size() == 2; }));
+    const std::vector<std::uint8_t> claimed = setup_of(100, 1).encode().value();
+    const std::vector<std::uint8_t> sent = setup_of(100, 2).encode().value();
+    ASSERT_EQ(claimed.size(), sent.size());
+    Msg state = lobby.host->state_message();
+    auto& s = std::get<Msg::State>(state.value);
+    s.setup_digest = base::Sha256::digest(claimed);
+    s.setup_length = static_cast<std::uint32_t>(claimed.size());
+    auto& t = lobby.host->transport();
+    ASSERT_TRUE(send(t, network_transport::Recipient::to(2), state));
+    ASSERT_TRUE(send(t, network_transport::Recipient::to(2), Msg{Msg::SetupPart{s.setup_digest, 0, 1, sent}}));
+    ASSERT_TRUE(lobby.pump_until([&] { return ann.guest->setup_parts.size() == 1 && ann.guest->setup_parts[0]; }));
+    EXPECT_FALSE(ann.guest->received_setup);
+    EXPECT_FALSE(has_event(ann.guest->take_events(), LobbyEvent::SetupReceived{}));
 }
 
 TEST(LobbyChat, RelaysOnlyOwnLinesAndRoutesWhispers) {

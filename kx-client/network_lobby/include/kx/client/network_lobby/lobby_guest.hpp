@@ -55,7 +55,7 @@ public:
 
 private:
     [[nodiscard]] LobbyResult handle_lobby_message(net::LobbyMessage message);
-    void handle_setup_part(const net::LobbyMessage::SetupPart& part);
+    void handle_setup_part(net::LobbyMessage::SetupPart& part);
     template <class E>
     void push(E e) {
         events.push_back(LobbyEvent{std::move(e)});
