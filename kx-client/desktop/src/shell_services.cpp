@@ -138,7 +138,7 @@ void ShellServices::cancel_bank_editor(DesktopShell& shell) {
 void ShellServices::cancel_terrain_editor(DesktopShell&) {}
 std::expected<void, std::string> ShellServices::assign_speech_bank(DesktopShell&) { return {}; }
 void ShellServices::stop_edited_sound_preview(DesktopShell& shell) { shell.stop_edited_sound_preview(); }
-void ShellServices::stop_speech_preview(DesktopShell&) {}
+void ShellServices::stop_speech_preview(DesktopShell& shell) { shell.stop_speech_preview(); }
 void ShellServices::refresh_terrain_drafts(DesktopShell& shell) { desktop::refresh_terrain_drafts(shell.terrain); }
 bool ShellServices::retain_terrain_family(DesktopShell&) { return false; }
 void ShellServices::cancel_match_preparation(DesktopShell& shell) {

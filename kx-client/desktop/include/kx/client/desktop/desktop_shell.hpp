@@ -26,6 +26,7 @@
 #include "kx/client/cue_audio/cue_samples.hpp"
 #include "kx/client/cue_audio/match_audio_pump.hpp"
 #include "kx/client/cue_audio/menu_audio_source.hpp"
+#include "kx/client/cue_audio/speech_preview.hpp"
 #include "kx/client/desktop/back_action.hpp"
 #include "kx/client/desktop/multiplayer.hpp"
 #include "kx/client/desktop/page_requests.hpp"
@@ -40,7 +41,6 @@
 #include "kx/client/menu/folder_prompt.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/update_status.hpp"
-#include "kx/client/updates/updates.hpp"
 #include "kx/client/missions/mission_state.hpp"
 #include "kx/client/missions/missions_page_state.hpp"
 #include "kx/client/preferences/audio_settings.hpp"
@@ -57,6 +57,7 @@
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/client/terrain_work/terrain_work.hpp"
+#include "kx/client/updates/updates.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/platform/original_audio.hpp"
 #include "kx/ui/input.hpp"
@@ -481,6 +482,10 @@ public:
     void finish_wave_folder(source::inspection::BankAudioSource& inspected);
     void finish_sound_replacement(source::inspection::BankSoundBytes& sound);
     void stop_edited_sound_preview();
+    // A speech file of a bank played as a speech preview, and the stop of
+    // every running preview and its job; other voices play on.
+    void preview_speech(std::string_view bank, std::string_view file);
+    void stop_speech_preview();
     // The modern workshop's "Speech banks" page, the catalogue's load and its
     // way back to the menu.
     void modern_bank_status(menu::MenuFrame& frame, ui::Rect page);
@@ -632,6 +637,10 @@ public:
     std::string audio_preview_file = "Data/Wav/Effects/CursorSelect.wav";
     std::vector<DesktopVoice> voices;
     platform::AudioHost audio_host;
+    cue_audio::SpeechPreview speech_preview;
+    // The output sounds of the speech preview's voices, by their stop flags.
+    std::vector<std::pair<std::shared_ptr<std::atomic<std::uint8_t>>, const platform::VoiceControls*>>
+        speech_preview_sounds;
     CueAudioState cue_audio;
     std::optional<AudioScope> audio_scope;
     cue_audio::MatchAudioPump match_audio;
