@@ -76,15 +76,19 @@ TEST(SpeechPreviewStop, BackFromAnEditorEndsThePreviewOnly) {
     ASSERT_EQ(platform::play_menu_sound(r.shell->audio_host, desktop::kMusicChannel, desktop::testing::some_source(),
                                         false, false),
               platform::kNoAudioError);
+    // A preview whose sound ended leaves the voices when the next starts.
     r.shell->preview_speech("", "Hello.wav");
-    ASSERT_EQ(r.backend->started.size(), 2u);
+    ASSERT_EQ(r.shell->voices.size(), 2u);
+    r.backend->started[1]->drained = true;
+    r.shell->preview_speech("", "Hello.wav");
+    ASSERT_EQ(r.backend->started.size(), 3u);
     ASSERT_EQ(r.shell->voices.size(), 2u);
     EXPECT_TRUE(r.shell->speech_preview.voices_active);
     r.shell->speech_preview.request = SpeechPreviewRequest{"", "Hello.wav"};  // a later preview asked for
 
     r.shell->go_back();
     EXPECT_FALSE(r.shell->speech_preview.request);
-    EXPECT_TRUE(r.backend->started[1]->stopped.load()) << "the preview's sound";
+    EXPECT_TRUE(r.backend->started[2]->stopped.load()) << "the preview's sound";
     EXPECT_FALSE(r.backend->started[0]->stopped.load()) << "the music";
     ASSERT_EQ(r.shell->voices.size(), 1u);
     EXPECT_EQ(r.shell->voices[0].stop, music.stop);

@@ -10,6 +10,15 @@
 namespace kx::client::desktop {
 
 void DesktopShell::preview_speech(std::string_view bank, std::string_view file) {
+    // Previews whose sound ended on its own leave the shell's voices.
+    platform::poll_audio_output(audio_host);
+    std::erase_if(speech_preview_sounds, [&](const auto& sound) {
+        if (std::ranges::any_of(audio_host.voices,
+                                [&](const platform::Active& a) { return &a.voice.controls() == sound.second; }))
+            return false;
+        std::erase_if(voices, [&](const DesktopVoice& v) { return v.stop == sound.first; });
+        return true;
+    });
     const std::size_t before = audio_host.voices.size();
     team_editor::modern::preview_team_speech(data_directory.get(), bank_panel.resolver.get(), audio_host, bank, file);
     if (audio_host.voices.size() <= before) return;  // nothing started
