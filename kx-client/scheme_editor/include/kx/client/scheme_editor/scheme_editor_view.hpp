@@ -57,6 +57,9 @@ struct SchemePageState {
     std::optional<std::string> pending_scheme_delete;  // the saved copy to delete
     bool focus_delete = false;
     bool focus_scheme_tools = false;  // for the host's Scheme files and tools button
+    // The scheme file name typed on the files page, one a kind.
+    std::string option_file_name;
+    std::string weapon_file_name;
 };
 
 struct SchemeEditorView {
