@@ -13,7 +13,7 @@ namespace {
 
 using desktop::DesktopVoice;
 
-DesktopVoice voice_of(std::uint8_t voice_class) {
+DesktopVoice preview_voice_of(std::uint8_t voice_class) {
     DesktopVoice v;
     v.voice_class = voice_class;
     return v;
@@ -34,8 +34,8 @@ TEST(SpeechPreviewStop, RequestsJobsAndVoices) {
         if (c.request) preview.request = SpeechPreviewRequest{"Bank", "Hello.wav"};
         preview.job_in_flight = c.in_flight;
         // Effects, a preview, music, a preview: the others keep their order.
-        std::vector<DesktopVoice> voices{voice_of(0), voice_of(kSpeechPreviewVoice), voice_of(1),
-                                         voice_of(kSpeechPreviewVoice)};
+        std::vector<DesktopVoice> voices{preview_voice_of(0), preview_voice_of(kSpeechPreviewVoice),
+                                         preview_voice_of(1), preview_voice_of(kSpeechPreviewVoice)};
         const std::vector<DesktopVoice> before = voices;
         std::string status = "Audio settings apply for this run.";
         int cancels = 0;
@@ -71,7 +71,7 @@ TEST(SpeechPreviewStop, BackFromAnEditorEndsThePreviewOnly) {
     ASSERT_TRUE(r.shell->shell.enter(0));
     ASSERT_TRUE(r.shell->shell.hotseat());
     ASSERT_TRUE(r.shell->shell.open_editor(shell::EditorKind::Teams));
-    DesktopVoice music = voice_of(1);
+    DesktopVoice music = preview_voice_of(1);
     r.shell->voices.push_back(music);
     ASSERT_EQ(platform::play_menu_sound(r.shell->audio_host, desktop::kMusicChannel, desktop::testing::some_source(),
                                         false, false),

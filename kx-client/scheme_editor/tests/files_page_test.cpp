@@ -27,12 +27,12 @@ namespace {
 
 using shell::EditorKind;
 
-std::vector<std::uint8_t> option_defaults() {
+std::vector<std::uint8_t> files_option_defaults() {
     const auto options = formats::ImportedOptions::frontend_defaults().value();
     return {options.bytes().begin(), options.bytes().end()};
 }
 
-struct FilesRig {
+struct SchemeFilesRig {
     testkit::TempDir dir;
     desktop::testing::Rig rig;
     source::worker_testing::ManualSpawner jobs;
@@ -40,14 +40,14 @@ struct FilesRig {
     ui::Context ctx;
     ui::FrameOutput last;
 
-    explicit FilesRig(bool game_data = true) {
+    explicit SchemeFilesRig(bool game_data = true) {
         dir.mkdir("storage");
         auto env = rig.environment(dir.path() / "storage", std::nullopt, std::nullopt);
         env.spawner = jobs.spawner();
         shell = std::make_unique<desktop::DesktopShell>(std::nullopt, std::move(env));
         ctx.set_accessibility_active(true);
         if (!game_data) return;
-        const auto options = option_defaults();
+        const auto options = files_option_defaults();
         dir.write("game/User/Schemes/Calm.opt", std::string(options.begin(), options.end()));
         const auto weapons = testkit::wepfile(testkit::WepFile{});
         dir.write("game/User/Schemes/Heavy.WEP", std::string(weapons.begin(), weapons.end()));
@@ -111,7 +111,7 @@ struct FilesRig {
 TEST(SchemeFilesPage, WithoutAnEditorOfEachKind) {
     for (const EditorKind kind : {EditorKind::Options, EditorKind::Weapons}) {
         const bool options = kind == EditorKind::Options;
-        FilesRig r;
+        SchemeFilesRig r;
         r.open(kind);
         r.frame();
         EXPECT_TRUE(r.shows(options ? "Options schemes" : "Weapon schemes"));
@@ -125,12 +125,12 @@ TEST(SchemeFilesPage, WithoutAnEditorOfEachKind) {
         EXPECT_TRUE(r.enabled("Reload saved scheme library"));
         EXPECT_TRUE(r.enabled("Import legacy user copy"));
     }
-    FilesRig r;
+    SchemeFilesRig r;
     r.open(EditorKind::Options);
     r.notice() = "Kept.";
     r.click("New frontend default options");
     ASSERT_TRUE(r.shell->schemes.options);
-    EXPECT_EQ(r.shell->schemes.options->draft(), option_defaults());
+    EXPECT_EQ(r.shell->schemes.options->draft(), files_option_defaults());
     EXPECT_TRUE(r.shell->schemes.options->undo_drafts().empty());
     EXPECT_EQ(r.notice(), "Kept.");
     r.frame();
@@ -143,15 +143,15 @@ TEST(SchemeFilesPage, WithoutAnEditorOfEachKind) {
 // read says so and its result becomes the draft; a refused one shows why.
 TEST(SchemeFilesPage, LoadAndWhatItNeeds) {
     {
-        FilesRig r(false);
+        SchemeFilesRig r(false);
         r.open(EditorKind::Options);
         r.shell->editors.scheme.page.option_file_name = "User/Schemes/Calm.opt";
         r.frame();
         EXPECT_FALSE(r.enabled("Load option scheme")) << "no game data";
     }
-    FilesRig r;
+    SchemeFilesRig r;
     r.open(EditorKind::Options);
-    auto changed = option_defaults();
+    auto changed = files_option_defaults();
     changed[7 + 4] = 40;  // word 1, the turn time
     r.shell->schemes.options = content::OptionEditor::from_bytes(changed).value();
     r.shell->editors.scheme.page.option_file_name = "User/Schemes/Calm.opt";
@@ -168,7 +168,7 @@ TEST(SchemeFilesPage, LoadAndWhatItNeeds) {
     EXPECT_FALSE(r.enabled("Load option scheme")) << "a job runs";
     EXPECT_TRUE(r.shows("Cancel scheme operation"));
     r.finish_job();
-    EXPECT_EQ(r.shell->schemes.options->draft(), option_defaults());
+    EXPECT_EQ(r.shell->schemes.options->draft(), files_option_defaults());
 
     r.shell->schemes.options->apply();
     *r.jobs.refuse = "No thread for the job.";
@@ -182,9 +182,9 @@ TEST(SchemeFilesPage, LoadAndWhatItNeeds) {
 // says what was kept. Undo and Redo step the draft; a draft outside the
 // frontend profile shows the diagnostic line.
 TEST(SchemeFilesPage, StaleOperationHistoryAndDiagnostic) {
-    FilesRig r;
+    SchemeFilesRig r;
     r.open(EditorKind::Options);
-    r.shell->schemes.options = content::OptionEditor::from_bytes(option_defaults()).value();
+    r.shell->schemes.options = content::OptionEditor::from_bytes(files_option_defaults()).value();
     r.shell->schemes.pending.kind = content::SchemeOperation::Kind::LibrarySave;
     r.notice() = "Save failed.";
     r.frame();
@@ -196,12 +196,12 @@ TEST(SchemeFilesPage, StaleOperationHistoryAndDiagnostic) {
     r.frame();
     EXPECT_FALSE(r.enabled("Redo"));
     r.click("Undo");
-    EXPECT_EQ(*option_word_value(r.shell->schemes.options->draft(), 1), *option_word_value(option_defaults(), 1));
+    EXPECT_EQ(*option_word_value(r.shell->schemes.options->draft(), 1), *option_word_value(files_option_defaults(), 1));
     r.click("Redo");
     EXPECT_EQ(*option_word_value(r.shell->schemes.options->draft(), 1), 41);
 
     EXPECT_FALSE(r.shell->schemes.options->diagnostic());
-    auto odd = option_defaults();
+    auto odd = files_option_defaults();
     odd[7 + 4] = 200;  // a turn time past the profile
     r.shell->schemes.options = content::OptionEditor::from_bytes(odd).value();
     const auto problem = r.shell->schemes.options->diagnostic();
@@ -214,13 +214,13 @@ TEST(SchemeFilesPage, StaleOperationHistoryAndDiagnostic) {
 // list the page's kind only and load as an undoable draft; the supplied
 // presets are the files of the kind's extension in any case, not folders.
 TEST(SchemeFilesPage, UserCopiesAndPresets) {
-    FilesRig r;
+    SchemeFilesRig r;
     r.open(EditorKind::Weapons);
     const auto weapons = testkit::wepfile(testkit::WepFile{});
     r.shell->schemes.weapons = weapon_editor::WeaponEditor::from_bytes(weapons).value();
     r.shell->schemes.library = content::SchemeLibrary{};
     r.shell->schemes.library->copies.push_back(
-        content::SchemeCopy::make("Breeze", content::SchemeKind::Options, option_defaults()).value());
+        content::SchemeCopy::make("Breeze", content::SchemeKind::Options, files_option_defaults()).value());
     r.shell->schemes.scheme_copy_name = "Mine";
     for (int i = 0; i < 2; ++i) {
         r.click("Save user scheme copy");
@@ -258,9 +258,9 @@ TEST(SchemeFilesPage, UserCopiesAndPresets) {
 // The name field keeps 48 characters; Cancel during a library save leaves
 // the library as it was and the next frame says what was kept.
 TEST(SchemeFilesPage, NameLimitAndCancel) {
-    FilesRig r;
+    SchemeFilesRig r;
     r.open(EditorKind::Options);
-    r.shell->schemes.options = content::OptionEditor::from_bytes(option_defaults()).value();
+    r.shell->schemes.options = content::OptionEditor::from_bytes(files_option_defaults()).value();
     r.frame();
     const auto field = r.field_of("Scheme user-copy name");
     ASSERT_TRUE(field);
