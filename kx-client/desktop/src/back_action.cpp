@@ -259,7 +259,7 @@ void DesktopShell::back_common_steps() {
             break;
         default: break;
     }
-    if (from.shows_editor(EditorKind::SoundBanks)) services->stop_speech_preview(*this);
+    if (from.editor_page()) services->stop_speech_preview(*this);  // a preview ends with its page
     if (from.shows_editor(EditorKind::Weapons) && schemes.weapons) schemes.weapons->discard();
 }
 

@@ -31,6 +31,7 @@
 #include "kx/client/missions/original_missions_page.hpp"
 #include "kx/client/results/hotseat_status_page.hpp"
 #include "kx/client/results/hub_host_page.hpp"
+#include "kx/client/scheme_editor/files_page.hpp"
 #include "kx/client/scheme_editor/navigation.hpp"
 #include "kx/client/scheme_editor/save_dialogs.hpp"
 #include "kx/client/scheme_editor/scheme_window.hpp"
@@ -197,7 +198,17 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
 void FramePages::team_library_page(DesktopShell& shell, ui::Ui& ui) {
     team_editor::legacy_teams_and_match_slots(team_page_view(shell), setup_teams_summary(shell), ui);
 }
-void FramePages::scheme_files_page(DesktopShell&, ui::Ui&, std::uint8_t) {}
+void FramePages::scheme_files_page(DesktopShell& shell, ui::Ui& ui, std::uint8_t kind) {
+    scheme_editor::SchemePageState& page = shell.editors.scheme.page;
+    const scheme_editor::SchemeFilesView view{
+        .editor = scheme_editor_view(shell),
+        .storage = content::SchemeStorageView{shell.schemes, library_host(shell)},
+        .option_file_name = page.option_file_name,
+        .weapon_file_name = page.weapon_file_name,
+        .game_data = shell.data_directory.get(),
+    };
+    scheme_editor::scheme_files_page(view, ui, kind);
+}
 void FramePages::terrain_controls_page(DesktopShell&, ui::Ui&) {}
 void FramePages::terrain_storage_action(DesktopShell& shell, const ui::Context& ctx) {
     desktop::terrain_storage_action(terrain_jobs(shell), ctx);

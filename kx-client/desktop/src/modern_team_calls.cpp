@@ -41,11 +41,7 @@ team_editor::modern::ModernTeamView modern_team_view(DesktopShell& shell) {
         .bank_library_requested = [s] { return s->bank_panel.load_requested; },
         .speech_bank_choices =
             [s] { return bank_editor::speech_bank_choices(s->bank_panel.editor.saved(), s->data_directory.get()); },
-        .preview_team_speech =
-            [s](std::string_view bank, std::string_view file) {
-                team_editor::modern::preview_team_speech(s->data_directory.get(), s->bank_panel.resolver.get(),
-                                                         s->audio_host, bank, file);
-            },
+        .preview_team_speech = [s](std::string_view bank, std::string_view file) { s->preview_speech(bank, file); },
         .play_menu_cue =
             [s](std::uint8_t cue) {
                 menu::play_menu_cue(s->menu_audio, s->menu.sound, s->audio_host, cue, std::chrono::steady_clock::now());

@@ -142,11 +142,12 @@ std::expected<void, std::string> ShellServices::assign_speech_bank(DesktopShell&
 }
 void ShellServices::stop_edited_sound_preview(DesktopShell& shell) { shell.stop_edited_sound_preview(); }
 // The browser's cue preview: its request dropped, its running audio job
-// cancelled and the speech voices stopped.
+// cancelled and the speech voices stopped; then the team previews.
 void ShellServices::stop_speech_preview(DesktopShell& shell) {
     if (std::exchange(shell.requests.speech, std::nullopt) && !shell.source_worker.idle()) shell.source_worker.cancel();
     shell.audio_host.stop_voices([](const platform::Active& a) { return a.category == kSpeechChannel; });
     shell.speech_playing = false;
+    shell.stop_speech_preview();
 }
 void ShellServices::refresh_terrain_drafts(DesktopShell& shell) { desktop::refresh_terrain_drafts(shell.terrain); }
 bool ShellServices::retain_terrain_family(DesktopShell&) { return false; }

@@ -26,6 +26,7 @@
 #include "kx/client/cue_audio/cue_samples.hpp"
 #include "kx/client/cue_audio/match_audio_pump.hpp"
 #include "kx/client/cue_audio/menu_audio_source.hpp"
+#include "kx/client/cue_audio/speech_preview.hpp"
 #include "kx/client/desktop/back_action.hpp"
 #include "kx/client/desktop/multiplayer.hpp"
 #include "kx/client/desktop/page_requests.hpp"
@@ -490,6 +491,10 @@ public:
     void finish_wave_folder(source::inspection::BankAudioSource& inspected);
     void finish_sound_replacement(source::inspection::BankSoundBytes& sound);
     void stop_edited_sound_preview();
+    // A speech file of a bank played as a speech preview, and the stop of
+    // every running preview and its job; other voices play on.
+    void preview_speech(std::string_view bank, std::string_view file);
+    void stop_speech_preview();
     // The modern workshop's "Speech banks" page, the catalogue's load and its
     // way back to the menu.
     void modern_bank_status(menu::MenuFrame& frame, ui::Rect page);
@@ -645,6 +650,10 @@ public:
     std::string audio_preview_file = "Data/Wav/Effects/CursorSelect.wav";
     std::vector<DesktopVoice> voices;
     platform::AudioHost audio_host;
+    cue_audio::SpeechPreview speech_preview;
+    // The output sounds of the speech preview's voices, by their stop flags.
+    std::vector<std::pair<std::shared_ptr<std::atomic<std::uint8_t>>, const platform::VoiceControls*>>
+        speech_preview_sounds;
     CueAudioState cue_audio;
     std::optional<AudioScope> audio_scope;
     cue_audio::MatchAudioPump match_audio;
