@@ -16,6 +16,7 @@
 #include "kx/client/team_editor/legacy_team_files.hpp"
 #include "kx/client/team_editor/page_parts.hpp"
 #include "kx/client/team_editor/team_page_view.hpp"
+#include "kx/client/team_editor/team_rankings.hpp"
 #include "kx/client/team_editor/team_row.hpp"
 #include "kx/client/team_library/team_operations.hpp"
 #include "kx/client/team_library/team_panel.hpp"
@@ -245,6 +246,7 @@ void team_files_page(const TeamPageView& view, ui::Ui& ui) {
     TeamPanel& panel = view.panel;
     const bool was_enabled = ui.enabled();
     if (panel.pending_delete || panel.reload_confirmation_open) ui.set_enabled(false);
+    team_rankings_section(ui, panel.editor.working(), view.menu);
     label(ui, "Teams");
     team_actions(view, ui);
     if (panel.editor.working().teams.empty() &&
