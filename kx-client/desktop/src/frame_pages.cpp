@@ -38,7 +38,6 @@
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/setup_record_page.hpp"
 #include "kx/client/setup/starter_setup.hpp"
-#include "kx/client/team_editor/library_team_slots.hpp"
 #include "kx/client/team_editor/original_team_page.hpp"
 #include "kx/client/terrain_pages/dialogs/terrain_dialogs.hpp"
 #include "kx/client/terrain_pages/files/files_page.hpp"
@@ -190,13 +189,10 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
         menu::menu_frame_input(shell.menu.focus, ui.ctx());
 }
 
-// Until their owners land: the plain team library page shows only its end
-// (the legacy import and the match slots), the other library and editor
-// pages draw nothing, the scene preview keeps its textures in step with the
-// scene (an unchanged one sends nothing).
-void FramePages::team_library_page(DesktopShell& shell, ui::Ui& ui) {
-    team_editor::legacy_teams_and_match_slots(team_page_view(shell), setup_teams_summary(shell), ui);
-}
+// Until their owners land the other library and editor pages draw nothing;
+// the scene preview keeps its textures in step with the scene (an unchanged
+// one sends nothing).
+void FramePages::team_library_page(DesktopShell& shell, ui::Ui& ui) { shell.team_library_page(ui); }
 void FramePages::scheme_files_page(DesktopShell&, ui::Ui&, std::uint8_t) {}
 void FramePages::terrain_controls_page(DesktopShell&, ui::Ui&) {}
 void FramePages::terrain_storage_action(DesktopShell& shell, const ui::Context& ctx) {
