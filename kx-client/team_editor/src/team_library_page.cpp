@@ -44,6 +44,14 @@ ui::Response page_label(ui::Ui& ui, std::string text, float size = 0.0f) {
     return ui::Label(std::move(shown)).ui(ui);
 }
 
+// A text field named by its caption (also for screen readers that do not
+// follow the labelled-by relation), kept in view while focused.
+void name_field(const ui::Ui& ui, const ui::Response& field, const ui::Response& caption, std::string name) {
+    (void)field.labelled_by(caption.id);
+    ui.ctx().edit_accessible_node(field.id, [&](ui::AccessNode& n) { n.label = std::move(name); });
+    keep_focused_in_view(ui, field);
+}
+
 // Commit-then-act: false, with the refusal in the notice, when the open
 // form's edits cannot be committed.
 bool form_committed(const TeamPageView& view) {
@@ -147,14 +155,14 @@ void team_chooser(const TeamPageView& view, ui::Ui& ui) {
 
 void kelbo_fields(team_library::TeamFields& form, ui::Ui& ui) {
     for (std::size_t k = 0; k < form.kelbo_names.size(); ++k) {
-        const ui::Response caption = page_label(ui, fmt::format("Kelbo {} name", k + 1));
+        std::string name = fmt::format("Kelbo {} name", k + 1);
+        const ui::Response caption = page_label(ui, name);
         ui::StringBuffer buffer(form.kelbo_names[k]);
         ui::TextEdit edit(buffer);
         edit.id = ui::Id::with_number("kelbo-name", k);
         edit.char_limit = kKelboNameCharacters;
         const ui::Response field = std::move(edit).ui(ui);
-        (void)field.labelled_by(caption.id);
-        keep_focused_in_view(ui, field);
+        name_field(ui, field, caption, std::move(name));
     }
 }
 
@@ -276,8 +284,7 @@ ui::Response labelled_text_field(ui::Ui& ui, std::string_view label, ui::Id key,
     edit.id = key;
     edit.char_limit = limit;
     const ui::Response field = std::move(edit).ui(ui);
-    (void)field.labelled_by(caption.id);
-    keep_focused_in_view(ui, field);
+    name_field(ui, field, caption, std::string(label));
     return field;
 }
 

@@ -33,19 +33,9 @@ struct PlainPage : testing::TeamPageRig {
             out.push_back(team_library::TeamFields::from_record(t.record).name);
         return out;
     }
-    // Types over the text of the field labelled by `label`.
+    // Types over the text of the field named `label`.
     void type_into(std::string_view label, std::string_view text) {
-        settle();
-        const std::optional<ui::Id> caption = id_of(label);
-        ASSERT_TRUE(caption) << label;
-        const ui::AccessNode* field = nullptr;
-        for (const auto& [id, n] : last.accessibility_update->nodes)
-            if (std::ranges::find(n.labelled_by, *caption) != n.labelled_by.end()) field = &n;
-        ASSERT_TRUE(field && field->bounds) << label;
-        const ui::Pos2 at{static_cast<float>(field->bounds->left + field->bounds->right) / 2.0f,
-                          static_cast<float>(field->bounds->top + field->bounds->bottom) / 2.0f};
-        frame({ui::Event::pointer_moved(at), ui::Event::button(at, ui::PointerButton::Primary, true)});
-        frame({ui::Event::button(at, ui::PointerButton::Primary, false)});
+        click(label);
         frame({ui::Event::key(ui::Key::A, true, ui::Modifiers{.ctrl = true, .command = true}),
                ui::Event{ui::Event::Text{std::string(text)}}});
         frame();
