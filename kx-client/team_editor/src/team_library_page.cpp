@@ -155,14 +155,18 @@ void team_chooser(const TeamPageView& view, ui::Ui& ui) {
 
 void kelbo_fields(team_library::TeamFields& form, ui::Ui& ui) {
     for (std::size_t k = 0; k < form.kelbo_names.size(); ++k) {
-        std::string name = fmt::format("Kelbo {} name", k + 1);
-        const ui::Response caption = page_label(ui, name);
-        ui::StringBuffer buffer(form.kelbo_names[k]);
-        ui::TextEdit edit(buffer);
-        edit.id = ui::Id::with_number("kelbo-name", k);
-        edit.char_limit = kKelboNameCharacters;
-        const ui::Response field = std::move(edit).ui(ui);
-        name_field(ui, field, caption, std::move(name));
+        // Caption and field share a row, so that the form's buttons stay in
+        // an ordinary window's view.
+        wrapping_row(ui, [&](ui::Ui& row) {
+            std::string name = fmt::format("Kelbo {} name", k + 1);
+            const ui::Response caption = page_label(row, name);
+            ui::StringBuffer buffer(form.kelbo_names[k]);
+            ui::TextEdit edit(buffer);
+            edit.id = ui::Id::with_number("kelbo-name", k);
+            edit.char_limit = kKelboNameCharacters;
+            const ui::Response field = std::move(edit).ui(row);
+            name_field(row, field, caption, std::move(name));
+        });
     }
 }
 
