@@ -140,7 +140,9 @@ TEST(TeamStatistics, EachTeamKeepsItsOwnScrollPosition) {
     ui::Id area_of_a = ui::Id::from_value(1);
     const auto draw = [&](const team_library::LibraryTeam& t) {
         frame.run([&](ui::Ui& u) {
-            area_of_a = ui::ScrollArea::next_id(u.new_child(ui::UiOptions{.id = statistics_area_id(u.id(), 1)}));
+            ui::UiOptions options;
+            options.id = statistics_area_id(u.id(), 1);
+            area_of_a = ui::ScrollArea::next_id(u.new_child(options));
             team_statistics_view(u, t, menu);
         });
     };
