@@ -47,15 +47,17 @@ void BM_TeamRankingsFrameWithHundredTeams(benchmark::State& state) {
     const frontend::MenuPanel menu;
     kx::ui::Context ctx;
     measure_frames(state, ctx, [&](kx::ui::Ui& u) {
-        const kx::ui::Id section = kx::ui::Id::with(u.id(), kx::ui::Id::from_text("team133-rankings").value());
-        u.ctx().with_typed_values([&](kx::ui::TypedValues& v) {
-            v.set_temp_bool(kx::ui::Id::child_str(section, "open"), true);
-            v.insert_value<std::uint8_t>(
-                kx::ui::Id::child_str(kx::ui::Id::child_str(section, "body"), "ranking-column"),
-                team_library::TeamRankingColumn::Points);
+        kx::ui::ScrollArea::vertical().show(u, [&](kx::ui::Ui& inner) {
+            // Open, ranked by points, as the section keeps it for its page.
+            const kx::ui::Id section = kx::ui::Id::with(inner.id(), kx::ui::Id::from_text("team133-rankings").value());
+            inner.ctx().with_typed_values([&](kx::ui::TypedValues& v) {
+                v.set_temp_bool(kx::ui::Id::child_str(section, "open"), true);
+                v.insert_value<std::uint8_t>(
+                    kx::ui::Id::child_str(kx::ui::Id::child_str(section, "body"), "ranking-column"),
+                    team_library::TeamRankingColumn::Points);
+            });
+            team_editor::team_rankings_section(inner, library, menu);
         });
-        kx::ui::ScrollArea::vertical().show(
-            u, [&](kx::ui::Ui& inner) { team_editor::team_rankings_section(inner, library, menu); });
     });
 }
 BENCHMARK(BM_TeamRankingsFrameWithHundredTeams)->Unit(benchmark::kMicrosecond);
