@@ -1,6 +1,7 @@
 // The editors' roads: the built program used in its window as a person
 // would, through the session of the match roads. Few cases, each starting
 // the program at most twice; later editors extend them.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,39 @@ void create_computer_team_from_setup(Session& s, const std::string& step) {
     ASSERT_TRUE(s.wait(step + ": setup after the match", "push button", "Back", false, kStartLimit));
 }
 
+// The team page's rankings opened and sorted by Points: the human teams in
+// library order (none has more points than the one before it), then the
+// computer team rooks, each row with its counters.
+void ranked_by_points(Session& s, const std::string& step) {
+    auto header = s.wait(step + ": team page", "push button", "Team rankings");
+    ASSERT_TRUE(header);
+    s.click(*header);
+    auto column = s.wait(step + ": rankings", "combo box", "Team name");
+    ASSERT_TRUE(column);
+    s.click(*column);
+    auto points =
+        s.wait_for(step + ": ranking columns", "no Points row", [](const AccessibleTree& t) -> const AccessibleNode* {
+            for (const AccessibleNode& n : t.nodes)
+                if (n.name == "Points" && n.role != "label") return &n;
+            return nullptr;
+        });
+    ASSERT_TRUE(points);
+    s.click(*points);
+    ASSERT_TRUE(s.wait(step + ": ranked by points", "combo box", "Points"));
+    const std::vector<std::string> expected{"Player 1", "Player 2", "New team", "rooks"};
+    std::vector<std::pair<int, std::string>> rows;
+    for (const AccessibleNode& n : s.tree().nodes)
+        for (const std::string& team : expected)
+            if (n.name == "Saved team " + team + ": Points") rows.emplace_back(n.y, team);
+    std::ranges::stable_sort(rows, {}, &std::pair<int, std::string>::first);
+    std::vector<std::string> order;
+    for (const auto& [y, team] : rows) order.push_back(team);
+    EXPECT_EQ(order, expected) << step;
+    for (const std::string& team : expected)
+        for (const char* counter : {"Played", "Won", "Lost", "Kills", "Killed", "Difference"})
+            EXPECT_NE(s.tree().find("label", "Saved team " + team + ": " + counter), nullptr) << team << counter;
+}
+
 // Original hub → Library → Teams → New team → Save library → Escape; the
 // next start on the same home folder lists the new team beside the starter
 // teams. From the original setup a computer team is created, saved, played
@@ -186,6 +221,13 @@ TEST(WindowedEditors, OriginalTeams) {
     s.click(*rooks);
     ASSERT_TRUE(s.wait("start 3: rooks' details", "radio button", kComputerRadio));
     ASSERT_TRUE(wait_text(s, "start 3: rooks is a computer team", "", kComputerNote));
+    // Back in the library view the rankings rank every team.
+    s.key("Escape");
+    auto teams = s.wait("start 3: library again", "push button", "Teams");
+    ASSERT_TRUE(teams);
+    s.click(*teams);
+    ASSERT_TRUE(s.wait("start 3: team page again", "push button", "New team"));
+    ASSERT_NO_FATAL_FAILURE(ranked_by_points(s, "start 3"));
     s.finish();
 }
 
