@@ -1,12 +1,15 @@
 // The editors' roads: the built program used in its window as a person
 // would, through the session of the match roads. Few cases, each starting
 // the program at most twice; later editors extend them.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,39 @@ void create_computer_team_from_setup(Session& s, const std::string& step) {
     ASSERT_TRUE(s.wait(step + ": setup after the match", "push button", "Back", false, kStartLimit));
 }
 
+// The team page's rankings opened and sorted by Points: the human teams in
+// library order (none has more points than the one before it), then the
+// computer team rooks, each row with its counters.
+void ranked_by_points(Session& s, const std::string& step) {
+    auto header = s.wait(step + ": team page", "push button", "Team rankings");
+    ASSERT_TRUE(header);
+    s.click(*header);
+    auto column = s.wait(step + ": rankings", "combo box", "Team name");
+    ASSERT_TRUE(column);
+    s.click(*column);
+    auto points =
+        s.wait_for(step + ": ranking columns", "no Points row", [](const AccessibleTree& t) -> const AccessibleNode* {
+            for (const AccessibleNode& n : t.nodes)
+                if (n.name == "Points" && n.role != "label") return &n;
+            return nullptr;
+        });
+    ASSERT_TRUE(points);
+    s.click(*points);
+    ASSERT_TRUE(s.wait(step + ": ranked by points", "combo box", "Points"));
+    const std::vector<std::string> expected{"Player 1", "Player 2", "New team", "rooks"};
+    std::vector<std::pair<int, std::string>> rows;
+    for (const AccessibleNode& n : s.tree().nodes)
+        for (const std::string& team : expected)
+            if (n.name == "Saved team " + team + ": Points") rows.emplace_back(n.y, team);
+    std::ranges::stable_sort(rows, {}, &std::pair<int, std::string>::first);
+    std::vector<std::string> order;
+    for (const auto& [y, team] : rows) order.push_back(team);
+    EXPECT_EQ(order, expected) << step;
+    for (const std::string& team : expected)
+        for (const char* counter : {"Played", "Won", "Lost", "Kills", "Killed", "Difference"})
+            EXPECT_NE(s.tree().find("label", "Saved team " + team + ": " + counter), nullptr) << team << counter;
+}
+
 // Original hub → Library → Teams → New team → Save library → Escape; the
 // next start on the same home folder lists the new team beside the starter
 // teams. From the original setup a computer team is created, saved, played
@@ -185,6 +221,109 @@ TEST(WindowedEditors, OriginalTeams) {
     s.click(*rooks);
     ASSERT_TRUE(s.wait("start 3: rooks' details", "radio button", kComputerRadio));
     ASSERT_TRUE(wait_text(s, "start 3: rooks is a computer team", "", kComputerNote));
+    // Back in the library view the rankings rank every team.
+    s.key("Escape");
+    auto teams = s.wait("start 3: library again", "push button", "Teams");
+    ASSERT_TRUE(teams);
+    s.click(*teams);
+    ASSERT_TRUE(s.wait("start 3: team page again", "push button", "New team"));
+    ASSERT_NO_FATAL_FAILURE(ranked_by_points(s, "start 3"));
+    s.finish();
+}
+
+// Without the frontend program the menu artwork never arrives, so the
+// classic menus' team editor is the plain team library page in the hub.
+void open_plain_teams(Session& s, const std::string& step) {
+    auto library = s.wait(step + ": hub", "push button", "Library", true, kStartLimit);
+    ASSERT_TRUE(library);
+    s.click(*library);
+    auto teams = s.wait(step + ": library", "push button", "Teams");
+    ASSERT_TRUE(teams);
+    s.click(*teams);
+    ASSERT_TRUE(s.wait(step + ": plain team page", "push button", "New team", false, kStartLimit));
+    expect_drawn(s.shoot("plain-teams"), step + ": plain team page");
+}
+
+// The wheel turned over a button of the hub's scrolled page until the
+// control lies wholly inside the page's view (above the hub's Back and Exit
+// row), as a person scrolls to it; a control above the window is reached by
+// scrolling the page back to its top.
+std::optional<AccessibleNode> scrolled_into_window(Session& s, const std::string& step, const std::string& role,
+                                                   const std::string& name) {
+    for (int notch = 0; notch < 80; ++notch) {
+        auto target = s.wait(step, role, name);
+        if (!target) return std::nullopt;
+        const AccessibleTree tree = s.tree();
+        if (tree.nodes.empty()) return std::nullopt;
+        const AccessibleNode& window = tree.nodes.front();
+        int bottom = window.y + window.height;
+        if (const AccessibleNode* back = tree.find("push button", "Back");
+            back && back->y > window.y + window.height / 2)
+            bottom = back->y;
+        const bool below = target->y + target->height > bottom;
+        const bool above = target->y < window.y;
+        if (!below && !above) return target;
+        const AccessibleNode* over = nullptr;
+        for (const AccessibleNode& n : tree.nodes)
+            if (!over && n.depth > 0 && n.role == "push button" && n.width > 0 && n.y >= window.y &&
+                n.y + n.height <= bottom)
+                over = &n;
+        if (!over) break;
+        for (int more = 0; more < (above ? 40 : 1); ++more) {
+            s.click(*over, below ? 5 : 4);
+            std::this_thread::sleep_for(above ? 40ms : 250ms);
+        }
+        if (above) std::this_thread::sleep_for(500ms);
+    }
+    ADD_FAILURE() << step << ": [" << role << "] \"" << name << "\" never came into the page's view";
+    return std::nullopt;
+}
+
+// Classic menus without the frontend program → Library → Teams → New team →
+// a typed name → Keep team edits → Save team library; after a restart the
+// plain page's chooser lists the team.
+TEST(WindowedEditors, PlainPages) {
+    Session s("editors-plain-teams");
+    s.change_sample([](const std::filesystem::path& sample) { std::filesystem::remove(sample / "frontend.exe"); });
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto settings = s.wait("hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto display = s.wait("settings", "radio button", "Display");
+    ASSERT_TRUE(display);
+    s.click(*display);
+    auto classic = s.wait("settings: display", "check box", "Classic menus");
+    ASSERT_TRUE(classic);
+    s.click(*classic);
+    ASSERT_NO_FATAL_FAILURE(open_plain_teams(s, "start 1"));
+
+    auto create = s.wait("start 1: plain team page", "push button", "New team");
+    ASSERT_TRUE(create);
+    s.click(*create);
+    auto name = s.wait("start 1: team form", "entry", "Team name (up to 16 bytes)");
+    ASSERT_TRUE(name);
+    s.click(*name);
+    s.key("End");
+    for (int i = 0; i < 8; ++i) s.key("BackSpace");  // "New team"
+    s.type("falcons");
+    auto keep = scrolled_into_window(s, "start 1: team form", "push button", "Keep team edits");
+    ASSERT_TRUE(keep);
+    s.click(*keep);
+    ASSERT_TRUE(s.wait_named("start 1: kept", "Team edits retained. Save the library to keep them after restarting."));
+    auto save = scrolled_into_window(s, "start 1: kept", "push button", "Save team library");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(s.wait_named("start 1: saved", "Team library saved. These teams will be available after restarting.",
+                             kStartLimit));
+
+    // The classic menus kept, the next start opens on the hub's home.
+    ASSERT_TRUE(s.restart()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(open_plain_teams(s, "start 2"));
+    auto chooser = scrolled_into_window(s, "start 2: team chooser", "combo box", "Choose a team");
+    ASSERT_TRUE(chooser);
+    s.click(*chooser);
+    ASSERT_TRUE(wait_row(s, "start 2: team chooser", "falcons · Library ID 3"));
     s.finish();
 }
 

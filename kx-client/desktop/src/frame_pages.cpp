@@ -40,7 +40,6 @@
 #include "kx/client/setup/match_launch.hpp"
 #include "kx/client/setup/setup_record_page.hpp"
 #include "kx/client/setup/starter_setup.hpp"
-#include "kx/client/team_editor/library_team_slots.hpp"
 #include "kx/client/team_editor/original_team_page.hpp"
 #include "kx/client/terrain_pages/dialogs/terrain_dialogs.hpp"
 #include "kx/client/terrain_pages/drawing/brush_tab.hpp"
@@ -190,14 +189,10 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
         menu::menu_frame_input(shell.menu.focus, ui.ctx());
 }
 
-// Until their owners land: the plain team library page shows only its end
-// (the legacy import and the match slots), the scheme and terrain library
-// pages draw nothing. The sound bank page is the bank editor's own; the
-// scene preview keeps its textures in step with the scene (an unchanged one
-// sends nothing).
-void FramePages::team_library_page(DesktopShell& shell, ui::Ui& ui) {
-    team_editor::legacy_teams_and_match_slots(team_page_view(shell), setup_teams_summary(shell), ui);
-}
+// Until its owner lands the terrain controls page draws nothing. The sound
+// bank page is the bank editor's own; the scene preview keeps its textures
+// in step with the scene (an unchanged one sends nothing).
+void FramePages::team_library_page(DesktopShell& shell, ui::Ui& ui) { shell.team_library_page(ui); }
 void FramePages::scheme_files_page(DesktopShell& shell, ui::Ui& ui, std::uint8_t kind) {
     scheme_editor::SchemePageState& page = shell.editors.scheme.page;
     const scheme_editor::SchemeFilesView view{

@@ -16,6 +16,7 @@
 #include "kx/client/team_editor/team_delete_dialog.hpp"
 #include "kx/client/team_editor/team_details_dialog.hpp"
 #include "kx/client/team_editor/team_files_page.hpp"
+#include "kx/client/team_editor/team_library_page.hpp"
 #include "kx/client/team_library/team_operations.hpp"
 
 namespace kx::client::desktop {
@@ -87,6 +88,10 @@ bool DesktopShell::original_team_page(ui::Ui& root) {
 }
 
 void DesktopShell::team_files_page(ui::Ui& ui) { team_editor::team_files_page(team_page_view(*this), ui); }
+
+void DesktopShell::team_library_page(ui::Ui& ui) {
+    team_editor::team_library_page(team_page_view(*this), setup_teams_summary(*this), ui);
+}
 
 void DesktopShell::team_delete_dialog(ui::Ui& root) { team_editor::team_delete_dialog(team_page_view(*this), root); }
 

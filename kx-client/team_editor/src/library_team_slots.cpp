@@ -32,7 +32,7 @@ constexpr std::string_view kRuntimeNote =
 
 void slots_label(ui::Ui& ui, std::string text, float size = 0.0f) {
     ui::WidgetText shown(std::move(text));
-    if (size > 0.0f) shown = std::move(shown).with_size(size);
+    if (size > 0.0f) shown.size = size;
     ui::Label(std::move(shown)).ui(ui);
 }
 

@@ -16,7 +16,9 @@
 #include "kx/client/team_editor/legacy_team_files.hpp"
 #include "kx/client/team_editor/page_parts.hpp"
 #include "kx/client/team_editor/team_page_view.hpp"
+#include "kx/client/team_editor/team_rankings.hpp"
 #include "kx/client/team_editor/team_row.hpp"
+#include "kx/client/team_editor/team_statistics.hpp"
 #include "kx/client/team_library/team_operations.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 #include "kx/ui/accessibility.hpp"
@@ -245,6 +247,9 @@ void team_files_page(const TeamPageView& view, ui::Ui& ui) {
     TeamPanel& panel = view.panel;
     const bool was_enabled = ui.enabled();
     if (panel.pending_delete || panel.reload_confirmation_open) ui.set_enabled(false);
+    team_rankings_section(ui, panel.editor.working(), view.menu);
+    if (panel.selected)
+        if (const auto open = panel.editor.working().team(*panel.selected)) team_statistics_view(ui, **open, view.menu);
     label(ui, "Teams");
     team_actions(view, ui);
     if (panel.editor.working().teams.empty() &&

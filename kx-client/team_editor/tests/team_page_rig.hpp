@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +41,8 @@ struct TeamPageRig {
 
     explicit TeamPageRig(bool from_setup = false, bool backdrop = true,
                          std::optional<std::vector<std::string>> random_names = std::nullopt,
-                         std::optional<frontend_menu::DialogMap> dialogs = std::nullopt) {
+                         std::optional<frontend_menu::DialogMap> dialogs = std::nullopt,
+                         const std::function<void(frontend_menu::MenuAssets&)>& more_assets = {}) {
         shell = std::make_unique<desktop::DesktopShell>(std::nullopt,
                                                         rig.environment(std::unexpected(std::string("none")), {}, {}));
         shell->frontend.pages = std::make_shared<frontend::FramePages>();
@@ -49,6 +51,7 @@ struct TeamPageRig {
         if (backdrop) assets.images = {{std::vector<std::uint8_t>(64 * 43 * 4, 0), kTeamBackdropImage, 64, 43}};
         assets.random_names = std::move(random_names);
         assets.dialogs = std::move(dialogs);
+        if (more_assets) more_assets(assets);
         frontend::install_menu_panel(*shell, ctx, std::make_shared<const frontend_menu::MenuAssets>(std::move(assets)),
                                      "ready");
         if (from_setup) {

@@ -453,6 +453,8 @@ public:
     // The modern Teams screen, one frame of it in the page rectangle.
     void modern_team_page(menu::MenuFrame& frame, ui::Rect page);
     void team_files_page(ui::Ui& ui);
+    // The plain team library page, drawn in the hub without the team backdrop.
+    void team_library_page(ui::Ui& ui);
     void team_delete_dialog(ui::Ui& root);
     void team_details_dialog(team_editor::TeamDetailsContext& context, ui::Ui& panel);
     void team_speech_bank_view(ui::Ui& ui);
