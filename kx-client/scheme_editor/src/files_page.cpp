@@ -153,8 +153,10 @@ void scheme_editor_area(const SchemeFilesView& view, ui::Ui& ui, std::uint8_t ki
         if (files_button(view, row, kind, "Redo", can_redo && idle))
             weapons ? schemes.weapons->redo() : schemes.options->redo();
     });
-    if (weapons) raw_weapon_row_words(view.editor, ui);
-    // The option words' raw panel comes with the open scheme file dialog.
+    if (weapons)
+        raw_weapon_row_words(view.editor, ui);
+    else
+        raw_option_word_panel(view.editor, ui);
     const std::optional<std::string> problem = weapons
                                                    ? (schemes.weapons ? schemes.weapons->diagnostic() : std::nullopt)
                                                    : (schemes.options ? schemes.options->diagnostic() : std::nullopt);

@@ -210,6 +210,22 @@ TEST(SchemeFilesPage, StaleOperationHistoryAndDiagnostic) {
     EXPECT_TRUE(r.shows("Gameplay projection unavailable: " + *problem + ". Complete editable bytes are retained."));
 }
 
+// The option draft's words stand between Undo/Redo and Apply as raw
+// fields; an edit there is one undoable step of the draft.
+TEST(SchemeFilesPage, OptionWordsAreEditableRawFields) {
+    SchemeFilesRig r;
+    r.open(EditorKind::Options);
+    r.shell->schemes.options = content::OptionEditor::from_bytes(files_option_defaults()).value();
+    r.frame();
+    std::optional<std::pair<ui::Id, ui::AccessNode>> word;
+    for (const auto& [id, n] : r.last.accessibility_update->nodes)
+        if (n.description && n.description->starts_with("OPT word 1 / control 0x")) word = std::pair{id, n};
+    ASSERT_TRUE(word) << "the first option word is listed";
+    r.frame({ui::Event{ui::Event::AccessibilityAction{{word->first, ui::action::kSetValue, 45.0}}}});
+    EXPECT_EQ(*option_word_value(r.shell->schemes.options->draft(), 1), 45);
+    EXPECT_EQ(r.shell->schemes.options->undo_drafts().size(), 1u);
+}
+
 // The user-copy row: a name saved twice is one copy; the saved presets
 // list the page's kind only and load as an undoable draft; the supplied
 // presets are the files of the kind's extension in any case, not folders.

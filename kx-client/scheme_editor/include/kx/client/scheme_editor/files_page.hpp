@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kx/client/content/scheme_storage.hpp"
+#include "kx/client/scheme_editor/open_scheme_dialog.hpp"
 #include "kx/client/scheme_editor/scheme_editor_view.hpp"
 
 namespace kx::assets {
@@ -19,9 +20,6 @@ class Ui;
 }
 
 namespace kx::client::scheme_editor {
-
-inline constexpr std::size_t kSchemeFileNameLimit = 4096;
-inline constexpr std::size_t kUserCopyNameLimit = 48;
 
 struct SchemeFilesView {
     SchemeEditorView editor;

@@ -4,6 +4,8 @@
 // way to stop a running scheme operation.
 #pragma once
 
+#include <cstddef>
+
 #include "kx/client/shell/shell.hpp"
 
 namespace kx::ui {
@@ -14,6 +16,7 @@ namespace kx::client::scheme_editor {
 
 struct SchemeEditorView;
 
+// The longest typed scheme file name and user-copy name, in characters.
 inline constexpr std::size_t kSchemeFileNameLimit = 4096;
 inline constexpr std::size_t kUserCopyNameLimit = 48;
 
