@@ -365,17 +365,26 @@ TEST(NetworkSessionFarewell, TheHostsEndControlArrivesBeforeItsDisconnect) {
     EXPECT_EQ(read_cell(built->cells.end_reason), net::EndReason::HostLeft);
     EXPECT_EQ(built->status, "The host left the game.");
 
+    // The End control, then the end-of-presentation notice, then the disconnect.
     const std::vector<PeerEvent> heard = until_disconnect(*pair.joiner, host_lobby);
-    ASSERT_GE(heard.size(), 2u);
-    const auto* message = std::get_if<PeerEvent::Message>(&heard[heard.size() - 2].value);
-    ASSERT_NE(message, nullptr);
-    auto decoded = net::Message::decode(message->bytes);
-    ASSERT_TRUE(decoded) << decoded.error().to_string();
-    const auto* control = std::get_if<net::Message::Control>(&decoded->value);
+    ASSERT_GE(heard.size(), 3u);
+    std::vector<net::Message> messages;
+    for (std::size_t i = heard.size() - 3; i + 1 < heard.size(); ++i) {
+        const auto* message = std::get_if<PeerEvent::Message>(&heard[i].value);
+        ASSERT_NE(message, nullptr);
+        auto decoded = net::Message::decode(message->bytes);
+        ASSERT_TRUE(decoded) << decoded.error().to_string();
+        messages.push_back(std::move(*decoded));
+    }
+    const auto* control = std::get_if<net::Message::Control>(&messages[0].value);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->kind, net::ControlKind{net::control::End{net::EndReason::HostLeft}});
     EXPECT_EQ(control->sequence, sequence + 1);
     EXPECT_EQ(control->tick, 0u);
+    const auto* done = std::get_if<net::Message::PresentationDone>(&messages[1].value);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->peer, net::kHostPeer);
+    EXPECT_EQ(done->ticks, 0u);
 }
 
 TEST(NetworkSessionFarewell, AJoinersLeaveArrivesBeforeItsDisconnect) {
