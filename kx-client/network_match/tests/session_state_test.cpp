@@ -230,22 +230,27 @@ TEST(NetworkSessionState, AMatchOverKeepsTheSharedReplayUnderTheSessionId) {
         EXPECT_EQ(r->status, "before");
     }
     {
-        // A capture that fails leaves its text and the earlier replay.
+        // The prepared network match keeps its replay log, so a live match
+        // that ends is kept under its session.
         HostRig r;
         *r->cells.kept_replay->lock_through_poison() = KeptReplay{"earlier", {}};
-        r->phase = LivePhase{running_match({1, 2})};  // its runtime keeps no log
+        r->phase = LivePhase{running_match({1, 2})};
         r->recorder = std::make_shared<FixedSetup>(setup_bytes);
         r->end_session(net::EndReason::MatchOver);
         r->apply_events();
-        EXPECT_EQ(r->status, "The shared replay could not be kept: Replay recording is disabled.");
-        EXPECT_EQ(read_cell(r->cells.kept_replay)->session, "earlier");
+        EXPECT_TRUE(r->status.empty()) << r->status;
+        EXPECT_EQ(read_cell(r->cells.kept_replay)->session, "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a");
+        EXPECT_EQ(read_cell(r->cells.kept_replay)->replay.setup, setup_bytes);
         EXPECT_EQ(read_cell(r->cells.end_reason), net::EndReason::MatchOver);
 
+        // A capture that fails leaves its text and the earlier replay.
+        *r->cells.kept_replay->lock_through_poison() = KeptReplay{"earlier", {}};
         r->phase = EndedPhase{recorded_runtime(), net::EndReason::MatchOver, 0, {}};
         r->recorder = std::make_shared<FixedSetup>(std::nullopt);
         r->events = {Event{Event::Ended{net::EndReason::MatchOver}}};
         r->apply_events();
         EXPECT_EQ(r->status, "The shared replay could not be kept: The Setup is unavailable.");
+        EXPECT_EQ(read_cell(r->cells.kept_replay)->session, "earlier");
     }
     {
         HostRig r;
