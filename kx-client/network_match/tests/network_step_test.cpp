@@ -150,6 +150,75 @@ TEST(NetworkStep, AHostAndAJoinerPlayTheirFirstTicksInLockstep) {
     EXPECT_FALSE(m.host->match()->ledger().divergence_of(kJoiner));
 }
 
+TEST(NetworkStep, ADivergedJoinerIsCapturedRebuiltFromTheHostsHistoryAndRejoins) {
+    Machines m(true);
+    const net::SessionConfig config = duel_config({1, kJoiner});
+    host_started(*m.host, config);
+    m.joiner->recovery_base = [] { return fresh_duel(); };
+    ASSERT_TRUE(network_transport::send_message(*m.host_lobby, network_transport::Recipient::to(kJoiner),
+                                                net::Message{config}));
+    ASSERT_TRUE(m.pump([&] {
+        return std::holds_alternative<LivePhase>(m.host->phase) && std::holds_alternative<LivePhase>(m.joiner->phase);
+    }));
+    std::map<std::uint64_t, net::Digest> host_digests;
+    std::map<std::uint64_t, net::Digest> joiner_digests;
+    m.host->match()->set_tick_observer([&](const NetworkMatch& match, const network_session::AcceptedTick& tick) {
+        if (match.last_canonical()) host_digests[tick.tick] = *match.last_canonical();
+    });
+    m.joiner->tick_observer = [&](const NetworkMatch& match, const network_session::AcceptedTick& tick) {
+        if (match.last_canonical()) joiner_digests[tick.tick] = *match.last_canonical();
+    };
+    m.joiner->match()->set_tick_observer(m.joiner->tick_observer);
+
+    Clock::time_point now = Clock::now();
+    for (NetworkHotseatRuntime* rt : {&*m.host, &*m.joiner}) {
+        rt->clock = [&now] { return now; };
+        rt->started = now;
+    }
+    std::vector<std::string> statuses;
+    auto frame = [&] {
+        now += milliseconds(20);
+        for (NetworkHotseatRuntime* rt : {&*m.host, &*m.joiner}) {
+            frame_logic(*rt);
+            if (!rt->status.empty() && (statuses.empty() || statuses.back() != rt->status))
+                statuses.push_back(rt->status);
+        }
+        std::this_thread::sleep_for(milliseconds(1));
+    };
+    const auto until = Clock::now() + std::chrono::seconds(90);
+    while (joiner_digests.size() < 64 && Clock::now() < until) frame();
+    ASSERT_GE(joiner_digests.size(), 64u);
+
+    // Between two ticks the joiner's wind changes.
+    const std::uint64_t changed_at = m.joiner->match()->coordinator().next_tick();
+    m.joiner->match()->runtime().core().actors->shared[sim::shared_word::kWind] ^= 0x100;
+    while (m.host->captures.empty() && Clock::now() < until) frame();
+    ASSERT_EQ(m.host->captures.size(), 1u) << ::testing::PrintToString(statuses);
+    EXPECT_EQ(m.host->captures.front().first, kJoiner);
+    EXPECT_EQ(std::string(m.host->captures.front().second.begin(), m.host->captures.front().second.begin() + 4),
+              "KXDC");
+    const auto divergence = m.host->match()->ledger().divergence_of(kJoiner);
+    ASSERT_TRUE(divergence);
+    EXPECT_GE(divergence->tick, changed_at);
+
+    // The joiner is rebuilt, confirms and plays on in agreement.
+    while ((!m.host->recovering.empty() || m.joiner->assembler || m.host->match()->coordinator().paused()) &&
+           Clock::now() < until)
+        frame();
+    ASSERT_TRUE(m.host->recovering.empty()) << ::testing::PrintToString(statuses);
+    ASSERT_FALSE(m.joiner->match()->divergence());
+    EXPECT_NE(std::ranges::find(statuses, "Player 2 rejoined the match."), statuses.end())
+        << ::testing::PrintToString(statuses);
+    const std::uint64_t rejoined_at = m.joiner->match()->coordinator().next_tick();
+    while (m.joiner->match()->coordinator().next_tick() < rejoined_at + 64 && Clock::now() < until) frame();
+    ASSERT_GE(m.joiner->match()->coordinator().next_tick(), rejoined_at + 64);
+    for (std::uint64_t t = rejoined_at; t < rejoined_at + 64; ++t) {
+        ASSERT_TRUE(host_digests.contains(t) && joiner_digests.contains(t)) << t;
+        EXPECT_EQ(host_digests[t], joiner_digests[t]) << "tick " << t;
+    }
+    EXPECT_EQ(m.host->captures.size(), 1u);  // the later reports of the rebuilt joiner agree
+}
+
 }  // namespace
 }  // namespace handler_rig
 }  // namespace kx::client::network_match
