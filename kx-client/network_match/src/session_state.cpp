@@ -99,12 +99,23 @@ void NetworkHotseatRuntime::activated(std::uint64_t instant) {
 void NetworkHotseatRuntime::end_session(net::EndReason reason) {
     NetworkMatch* running = match();
     if (running == nullptr) return;
-    running->coordinator().stop_local(reason);
-    const std::uint64_t tick = running->coordinator().next_tick();
-    const net::SessionId session = running->coordinator().config().session;
+    net::Coordinator& c = running->coordinator();
+    if (reason == net::EndReason::HostLost && c.phase() == net::Coordinator::Phase::Running) c.stop_local(reason);
+    const std::uint64_t tick = c.next_tick();
+    const net::SessionId session = c.config().session;
+    const std::uint64_t revision = c.config().revision;
+    std::vector<net::PeerId> participants;
+    for (net::PeerId p : c.seated()) {
+        if (!c.forfeited().contains(p)) participants.push_back(p);
+    }
     NetworkMatch taken = std::move(*running);
-    phase = EndedPhase{NetworkMatch::into_runtime(std::move(taken)), reason, tick, session};
+    phase = EndedPhase{NetworkMatch::into_runtime(std::move(taken)), reason, tick, session, revision};
     events.push_back(Event{Event::Ended{reason}});
+    finish = network_lobby::session::FinishPresentation::start(local_peer, participants);
+    net::Message::PresentationDone done{session, revision, local_peer, tick};
+    const auto to = local_peer == net::kHostPeer ? network_transport::Recipient::all()
+                                                 : network_transport::Recipient::to(net::kHostPeer);
+    (void)network_transport::send_message(transport, to, net::Message{done});
 }
 
 void NetworkHotseatRuntime::keep_shared_replay() {

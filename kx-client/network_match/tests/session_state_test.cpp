@@ -230,22 +230,27 @@ TEST(NetworkSessionState, AMatchOverKeepsTheSharedReplayUnderTheSessionId) {
         EXPECT_EQ(r->status, "before");
     }
     {
-        // A capture that fails leaves its text and the earlier replay.
+        // The prepared network match keeps its replay log, so a live match
+        // that ends is kept under its session.
         HostRig r;
         *r->cells.kept_replay->lock_through_poison() = KeptReplay{"earlier", {}};
-        r->phase = LivePhase{running_match({1, 2})};  // its runtime keeps no log
+        r->phase = LivePhase{running_match({1, 2})};
         r->recorder = std::make_shared<FixedSetup>(setup_bytes);
         r->end_session(net::EndReason::MatchOver);
         r->apply_events();
-        EXPECT_EQ(r->status, "The shared replay could not be kept: Replay recording is disabled.");
-        EXPECT_EQ(read_cell(r->cells.kept_replay)->session, "earlier");
+        EXPECT_TRUE(r->status.empty()) << r->status;
+        EXPECT_EQ(read_cell(r->cells.kept_replay)->session, "5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a");
+        EXPECT_EQ(read_cell(r->cells.kept_replay)->replay.setup, setup_bytes);
         EXPECT_EQ(read_cell(r->cells.end_reason), net::EndReason::MatchOver);
 
+        // A capture that fails leaves its text and the earlier replay.
+        *r->cells.kept_replay->lock_through_poison() = KeptReplay{"earlier", {}};
         r->phase = EndedPhase{recorded_runtime(), net::EndReason::MatchOver, 0, {}};
         r->recorder = std::make_shared<FixedSetup>(std::nullopt);
         r->events = {Event{Event::Ended{net::EndReason::MatchOver}}};
         r->apply_events();
         EXPECT_EQ(r->status, "The shared replay could not be kept: The Setup is unavailable.");
+        EXPECT_EQ(read_cell(r->cells.kept_replay)->session, "earlier");
     }
     {
         HostRig r;
@@ -365,17 +370,26 @@ TEST(NetworkSessionFarewell, TheHostsEndControlArrivesBeforeItsDisconnect) {
     EXPECT_EQ(read_cell(built->cells.end_reason), net::EndReason::HostLeft);
     EXPECT_EQ(built->status, "The host left the game.");
 
+    // The End control, then the end-of-presentation notice, then the disconnect.
     const std::vector<PeerEvent> heard = until_disconnect(*pair.joiner, host_lobby);
-    ASSERT_GE(heard.size(), 2u);
-    const auto* message = std::get_if<PeerEvent::Message>(&heard[heard.size() - 2].value);
-    ASSERT_NE(message, nullptr);
-    auto decoded = net::Message::decode(message->bytes);
-    ASSERT_TRUE(decoded) << decoded.error().to_string();
-    const auto* control = std::get_if<net::Message::Control>(&decoded->value);
+    ASSERT_GE(heard.size(), 3u);
+    std::vector<net::Message> messages;
+    for (std::size_t i = heard.size() - 3; i + 1 < heard.size(); ++i) {
+        const auto* message = std::get_if<PeerEvent::Message>(&heard[i].value);
+        ASSERT_NE(message, nullptr);
+        auto decoded = net::Message::decode(message->bytes);
+        ASSERT_TRUE(decoded) << decoded.error().to_string();
+        messages.push_back(std::move(*decoded));
+    }
+    const auto* control = std::get_if<net::Message::Control>(&messages[0].value);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->kind, net::ControlKind{net::control::End{net::EndReason::HostLeft}});
     EXPECT_EQ(control->sequence, sequence + 1);
     EXPECT_EQ(control->tick, 0u);
+    const auto* done = std::get_if<net::Message::PresentationDone>(&messages[1].value);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->peer, net::kHostPeer);
+    EXPECT_EQ(done->ticks, 0u);
 }
 
 TEST(NetworkSessionFarewell, AJoinersLeaveArrivesBeforeItsDisconnect) {

@@ -10,8 +10,10 @@
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/prepared_start.hpp"
 #include "kx/client/hotseat_match/replay/replay_identity.hpp"
+#include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
+#include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 #include "kx/net/error.hpp"
 
 namespace kx::client::network_session {
@@ -60,7 +62,13 @@ std::expected<PreparedNetworkMatch, NetworkMatchError> PreparedNetworkMatch::pre
     world.kind = PreparedWorld::kNetwork;
     auto match = std::make_unique<hotseat_match::preparation::EngineMatchRuntime>(world.start);
     const auto& resources = match->start().resources;
-    auto runtime = NormalHotseatRuntime::new_reusing(std::move(match), resources);
+    // Every machine keeps the match's replay log, so that a finished match
+    // can be kept as the session's shared replay.
+    auto recorder = hotseat_match::runtime::LogRecorder::create(*match);
+    if (!recorder) return text_failure(std::move(recorder.error()));
+    hotseat_match::runtime::RuntimeServices services;
+    services.recorder = std::move(*recorder);
+    auto runtime = NormalHotseatRuntime::new_reusing(std::move(match), resources, std::move(services));
     if (!runtime) return text_failure(std::move(runtime.error()));
     // The checked network owner: peer commands reach only this runtime.
     (*runtime)->set_network_controlled(true);

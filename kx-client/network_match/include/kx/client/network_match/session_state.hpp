@@ -79,6 +79,7 @@ struct EndedPhase {
     net::EndReason reason = net::EndReason::MatchOver;
     std::uint64_t final_tick = 0;  // the coordinator's T when the session ended
     net::SessionId session{};      // the ended session's identity, for its shared replay
+    std::uint64_t revision = 0;
 };
 using NetworkPhase = std::variant<PreparedPhase, ReadyPhase, LivePhase, EndedPhase>;
 
@@ -140,6 +141,7 @@ struct SessionState {
 
     // Phase.
     NetworkPhase phase;
+    bool prepared_used = false;  // the prepared match was taken by a Config
 
     // Identity and membership.
     net::PeerId local_peer = 0;
@@ -148,6 +150,8 @@ struct SessionState {
     std::vector<net::PeerId> members;
     std::vector<net::PeerId> absent;
     std::vector<net::PeerId> ready_peers;
+    // A connecting peer that is not a member is tolerated; the shell sets it.
+    bool admit_newcomers = false;
     std::vector<std::pair<net::PeerId, std::string>> member_names;  // by PeerId, chat names
 
     // Transport and chat.
@@ -159,7 +163,9 @@ struct SessionState {
     std::optional<std::uint64_t> last_frame_tick;
     std::optional<std::uint64_t> last_command_base;
 
-    // Pacing.
+    // Pacing. The session clock is injectable so that tests step it.
+    std::function<Clock::time_point()> clock = [] { return Clock::now(); };
+    Clock::time_point now() const { return clock(); }
     Clock::time_point started;
     Clock::duration consumed{};
     std::int32_t lead_adjustment = 0;
@@ -176,6 +182,8 @@ struct SessionState {
     std::vector<std::pair<net::PeerId, std::uint64_t>> forfeit_marks;
     std::deque<std::pair<net::PeerId, std::vector<std::uint8_t>>> captures;  // at most 8, oldest first
     std::function<std::expected<PreparedNetworkMatch, network_session::NetworkMatchError>()> recovery_base;
+    // Watches every accepted tick of this and every rebuilt match (tests).
+    NetworkMatch::TickObserver tick_observer;
 
     // Session output.
     std::vector<SessionEvent> events;

@@ -1,0 +1,107 @@
+// What one frame of the network runtime's logic costs when it runs its
+// twelve network steps (the host alone with the computer team on an ENet
+// host on 127.0.0.1: messages, frame making, the driver, twelve agreed
+// ticks with their digests, the events), beside the local runtime's twelve
+// engine ticks of the same match and the bridge's twelve agreed ticks.
+#include <optional>
+
+#include <benchmark/benchmark.h>
+
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/network_match/network_step.hpp"
+#include "kx/client/network_transport/enet_transport.hpp"
+
+#include "session_fixture.hpp"
+
+namespace kx::client::network_match {
+namespace {
+
+using network_session::testing::prepare_sample;
+using network_session::testing::sample_choices;
+using network_transport::SharedTransport;
+using network_transport::SocketAddress;
+using network_transport::enet::EnetTransport;
+using Clock = SessionState::Clock;
+
+NetworkMatch bench_host_match() {
+    auto prepared = prepare_sample();
+    auto config = prepared->offer(sample_choices({net::kHostPeer}));
+    auto match = PreparedNetworkMatch::join(std::move(*prepared), *config, net::kHostPeer);
+    auto ready = match->ready();
+    (void)match->coordinator().accept_ready(net::kHostPeer, *ready);
+    (void)match->coordinator().accept_start(net::kHostPeer, *match->coordinator().start_barrier());
+    return std::move(*match);
+}
+
+struct HostAlone {
+    SharedTransport lobby{
+        std::make_unique<EnetTransport>(std::move(*EnetTransport::host(SocketAddress::loopback(0), {})))};
+    std::optional<NetworkHotseatRuntime> rt;
+    Clock::time_point now = Clock::now();
+
+    HostAlone() {
+        const std::vector<net::Member> members = {{1, "Host", 0, false}};
+        auto built = NetworkHotseatRuntime::build(lobby.session(), members, *prepare_sample());
+        rt.emplace(std::move(*built));
+        rt->phase = LivePhase{bench_host_match()};
+        rt->clock = [this] { return now; };
+        rt->started = now;
+    }
+    bool live() const { return std::holds_alternative<LivePhase>(rt->phase); }
+};
+
+void BM_NetworkFrameOfTwelveSteps(benchmark::State& state) {
+    auto host = std::make_unique<HostAlone>();
+    for (auto _ : state) {
+        host->now += std::chrono::milliseconds(240);
+        frame_logic(*host->rt);
+        if (!host->live() || !host->rt->status.empty()) {
+            state.PauseTiming();
+            host = std::make_unique<HostAlone>();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_NetworkFrameOfTwelveSteps)->Unit(benchmark::kMillisecond);
+
+// The anchor: the local runtime's twelve engine ticks of the same match.
+void BM_LocalTwelveTicks(benchmark::State& state) {
+    std::optional<NetworkMatch> m = bench_host_match();
+    for (auto _ : state) {
+        for (int i = 0; i < 12; ++i) {
+            auto stepped = m->runtime().step_tick(false);
+            if (!stepped || m->runtime().core().state.turn.outcome) {
+                state.PauseTiming();
+                m = bench_host_match();
+                state.ResumeTiming();
+            }
+        }
+    }
+}
+BENCHMARK(BM_LocalTwelveTicks)->Unit(benchmark::kMillisecond);
+
+// The bridge's share: twelve agreed ticks with their digests, no session.
+void BM_BridgeTwelveTicks(benchmark::State& state) {
+    std::optional<NetworkMatch> m = bench_host_match();
+    for (auto _ : state) {
+        for (int i = 0; i < 12; ++i) {
+            const auto& c = m->coordinator();
+            auto frame = m->make_frame_at(c.next_tick() + c.delay(), {});
+            bool ok = frame && m->queue_frame(net::kHostPeer, *frame);
+            auto batch =
+                ok ? c.prepare_tick() : std::expected<net::TickBatch, net::Error>(std::unexpected(net::Error{}));
+            auto accepted = batch ? m->accept_tick(net::kHostPeer, *batch)
+                                  : std::expected<network_session::AcceptedTick, network_session::NetworkMatchError>(
+                                        std::unexpected(network_session::NetworkMatchError{}));
+            if (!accepted || accepted->ended) {
+                state.PauseTiming();
+                m = bench_host_match();
+                state.ResumeTiming();
+            }
+        }
+    }
+}
+BENCHMARK(BM_BridgeTwelveTicks)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kx::client::network_match
