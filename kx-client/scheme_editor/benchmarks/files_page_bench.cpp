@@ -82,6 +82,11 @@ void BM_SchemeFilesPageFrameOverLargeIndex(benchmark::State& state) {
         .confirm_save = {},
         .delete_copy = {},
         .cancel_job = {},
+        .game_data_open = {},
+        .load_library = {},
+        .load_legacy = {},
+        .request_legacy_save = {},
+        .storage_folder = {},
     };
     const scheme_editor::SchemeFilesView view{
         .editor = editor,
