@@ -147,7 +147,9 @@ TEST(SchemeDialogs, EnterPressesOkOnlyWhenTheTemplatesDefaultIsOk) {
         r.enter_in_field();
         EXPECT_EQ(r.panel().editor.working().banks.size(), creates ? 3u : 2u) << default_control;
         EXPECT_EQ(r.panel().save_as_open, !creates);
-        if (!creates) EXPECT_NE(r.node("Create scheme"), nullptr);  // the template's OK, named for the reader
+        if (!creates) {
+            EXPECT_NE(r.node("Create scheme"), nullptr);  // the template's OK, named for the reader
+        }
     }
 }
 
