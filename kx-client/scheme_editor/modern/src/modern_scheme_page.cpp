@@ -101,61 +101,6 @@ menu::SchemeValueControl option_control(const ModernSchemeView& view, const Opti
     return menu::SchemeAbsent{label};
 }
 
-// The rows of one scrolled panel, drawn in a region clipped to its viewport.
-// The rows in view, one pitch beyond either edge for the keys to move into,
-// and the focused row take part; a row the keys or a pad move onto is
-// brought fully into view with a margin once the content's height is known.
-class ScrolledRows {
-public:
-    ScrolledRows(menu::MenuFrame& frame, ui::Rect viewport, float offset, float pitch)
-        : frame_(frame),
-          viewport_(viewport),
-          offset_(offset),
-          pitch_(pitch),
-          inner_(frame.ui.new_child(child_options(viewport))),
-          rows_{inner_, frame.focus, frame.animations, frame.cues,     frame.notice, frame.u, frame.device, frame.time,
-                {},     {},          frame.modal_open, frame.paint_art} {
-        inner_.set_clip_rect(viewport);
-    }
-    menu::MenuFrame& frame() { return rows_; }
-    bool takes_part(ui::Rect row, ui::Id id) const {
-        return (row.max.y > viewport_.min.y - pitch_ && row.min.y < viewport_.max.y + pitch_) ||
-               frame_.focus.current == id;
-    }
-    bool shown(ui::Rect row) const { return row.max.y > viewport_.min.y && row.min.y < viewport_.max.y; }
-    void reached(const menu::MenuInteraction& in, ui::Rect row) {
-        if (in.focus_arrived && !in.hovered && frame_.focus.focus_moved) wanted_ = row;
-    }
-    void finish(menu::MenuScroll& scroll, float content) {
-        if (!wanted_) return;
-        const float margin = 0.4f * frame_.u;
-        const float top = wanted_->min.y - viewport_.min.y + offset_;
-        const float bottom = wanted_->max.y - viewport_.min.y + offset_;
-        float next = scroll.offset;
-        if (top - margin < next)
-            next = top - margin;
-        else if (bottom + margin > next + viewport_.height())
-            next = bottom + margin - viewport_.height();
-        next = std::clamp(next, 0.0f, std::max(content - viewport_.height(), 0.0f));
-        if (next == scroll.offset) return;
-        scroll.offset = next;
-        frame_.ui.ctx().request_repaint();
-    }
-
-private:
-    static ui::UiOptions child_options(ui::Rect viewport) {
-        ui::UiOptions options;
-        options.max_rect = viewport;
-        return options;
-    }
-    menu::MenuFrame& frame_;
-    ui::Rect viewport_;
-    float offset_, pitch_;
-    ui::Ui inner_;
-    menu::MenuFrame rows_;
-    std::optional<ui::Rect> wanted_;
-};
-
 }  // namespace
 
 std::expected<void, std::string> edit_weapon_field(weapon_editor::WeaponEditor& editor, std::uint8_t row,
@@ -184,34 +129,31 @@ void option_groups_area(const ModernSchemeView& view, menu::MenuFrame& frame, co
     const float column = (in.editor.width() - gap) / 2.0f;
     std::array<float, 2> y{in.editor.min.y - offset, in.editor.min.y - offset};
     const auto* draft = view.editor.schemes.options ? &view.editor.schemes.options->draft() : nullptr;
-    ScrolledRows rows(frame, in.editor, offset, 2.3f * u);
+    const auto inside = [&](ui::Rect r) { return in.editor.contains(r.min) && in.editor.contains(r.max); };
     std::vector<content::OptionWordEdit> edits;
     for (const OptionGroup& group : option_groups()) {
         const std::size_t c = group.number <= 3 ? 0 : 1;  // groups 1 to 3 on the left
         const float x = in.editor.min.x + static_cast<float>(c) * (column + gap);
         const ui::Rect title = ui::Rect::from_min_size({x, y[c]}, {column, 1.5f * u});
-        if (rows.shown(title))
-            menu::paint_menu_caps(rows.frame().ui.painter(), option_group_title(view.editor.menu, group), menu::kInk,
+        if (inside(title))
+            menu::paint_menu_caps(frame.ui.painter(), option_group_title(view.editor.menu, group), menu::kInk,
                                   title.min, u);
         y[c] += 1.5f * u;
         for (const std::uint8_t w : option_group_words(group.number)) {
             const OptionWord& word = option_word_table()[w];
             const ui::Rect rect = ui::Rect::from_min_size({x, y[c]}, {column, 2.0f * u});
             y[c] += 2.3f * u;
-            const ui::Id id = ui::Id::with(in.page, "option", std::uint16_t{w});
-            if (!rows.takes_part(rect, id)) continue;
+            if (!inside(rect)) continue;
             const std::optional<std::int32_t> read = draft ? option_word_value(*draft, w) : std::nullopt;
             const bool present = read.has_value();
             const std::int32_t value = read.value_or(0);
-            const auto row = menu::scheme_value_row(rows.frame(), id, rect, option_control(view, word, present, value),
-                                                    editable && present);
-            rows.reached(row.response, rect);
+            const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "option", std::uint16_t{w}), rect,
+                                                    option_control(view, word, present, value), editable && present);
             if (row.changed && present && row.value != value) edits.push_back({w, row.value});
         }
         y[c] += 0.7f * u;
     }
     const float content = std::max(y[0], y[1]) + offset - in.editor.min.y;
-    rows.finish(state.groups, content);
     menu::menu_scroll_bar(state.groups, frame.ui.painter(), in.editor, u, content);
     if (!view.editor.worker_idle() || !view.editor.schemes.options) return;
     for (const content::OptionWordEdit& edit : edits)
@@ -237,22 +179,17 @@ void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const Sch
         return view.editor.menu.frontend_string(static_cast<std::uint16_t>(kWeaponTemplateBase + r))
             .value_or(formats::weapon_row_name(r));
     };
-    {
-        ScrolledRows rows(frame, list, list_offset, 2.0f * u);
-        for (std::uint8_t r = 0; r < kWeaponRows; ++r) {
-            const ui::Rect rect = ui::Rect::from_min_size({list.min.x, list.min.y - list_offset + r * 2.0f * u},
-                                                          {list.width() - 0.6f * u, 1.85f * u});
-            const ui::Id id = ui::Id::with(in.page, "weapon", r);
-            if (!rows.takes_part(rect, id)) continue;
-            const bool selected = state.weapon_row == r;
-            const auto row = menu::menu_marked_row(rows.frame(), id, rect, weapon_name(r), selected, selected);
-            rows.reached(row, rect);
-            if (row.activated && state.weapon_row != r) {
-                state.weapon_row = r;
-                state.fields.offset = 0.0f;  // a new weapon's fields from their top
-            }
+    for (std::uint8_t r = 0; r < kWeaponRows; ++r) {
+        const ui::Rect rect = ui::Rect::from_min_size({list.min.x, list.min.y - list_offset + r * 2.0f * u},
+                                                      {list.width() - 0.6f * u, 1.85f * u});
+        if (!(list.contains(rect.min) && list.contains(rect.max))) continue;
+        const bool selected = state.weapon_row == r;
+        const auto row =
+            menu::menu_marked_row(frame, ui::Id::with(in.page, "weapon", r), rect, weapon_name(r), selected, selected);
+        if (row.activated && state.weapon_row != r) {
+            state.weapon_row = r;
+            state.fields.offset = 0.0f;  // a new weapon's fields from their top
         }
-        rows.finish(state.weapon_list, kWeaponRows * 2.0f * u);
     }
     menu::menu_scroll_bar(state.weapon_list, frame.ui.painter(), list, u, kWeaponRows * 2.0f * u);
 
@@ -281,14 +218,12 @@ void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const Sch
         return it != dialog->check_states.end() && it->second == 2;
     };
     std::vector<std::pair<std::uint16_t, std::int32_t>> edits;
-    ScrolledRows rows(frame, fields, offset, 2.4f * u);
     for (const std::uint8_t w : weapon_field_words(r, dialog)) {
         const WeaponFieldControl* entry = weapon_field_control(w);
         if (!entry) continue;
         const ui::Rect rect = ui::Rect::from_min_size({fields.min.x, y}, {fields.width() - 0.6f * u, 2.1f * u});
         y += 2.4f * u;
-        const ui::Id id = ui::Id::with(in.page, "weapon-field", r, entry->input_control);
-        if (!rows.takes_part(rect, id)) continue;
+        if (!(fields.contains(rect.min) && fields.contains(rect.max))) continue;
         const std::int32_t value = weapon_word(editor->draft(), r, w);
         const std::string caption = view.editor.menu.frontend_string(entry->caption_control)
                                         .value_or(std::string(WEAPON_FIELD_CAPTIONS[entry->caption_index]));
@@ -301,11 +236,10 @@ void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const Sch
             control = menu::SchemeToggle{caption, value == 1};
         else  // raw bits a box cannot show
             control = menu::SchemeNote{caption, fmt::format("0x{:08x}", static_cast<std::uint32_t>(value))};
-        const auto row = menu::scheme_value_row(rows.frame(), id, rect, control, editable);
-        rows.reached(row.response, rect);
+        const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "weapon-field", r, entry->input_control),
+                                                rect, control, editable);
         if (row.changed && row.value != value) edits.emplace_back(entry->input_control, row.value);
     }
-    rows.finish(state.fields, y + offset - fields.min.y);
     menu::menu_scroll_bar(state.fields, frame.ui.painter(), fields, u, y + offset - fields.min.y);
     if (!view.editor.worker_idle()) return;
     for (const auto& [control, value] : edits)
@@ -469,7 +403,6 @@ std::optional<SchemePageAction> scheme_page_body(const ModernSchemeView& view, m
     const bool idle = !in.busy;
     // Top bar: the Scheme field, Undo, Redo and, for a saved copy, Delete.
     const ui::Rect bar = in.top_bar;
-    (void)menu::paint_menu_text(frame.ui.painter(), "Scheme", menu::MenuTextStyle{}, bar.min.x, bar.min.y, 0.78f * u);
     const std::string current = scheme_field_text(in.current_name, in.has_draft, in.dirty, view.state.remembered_label);
     const ui::Rect field = ui::Rect::from_min_max({bar.min.x, bar.min.y + 1.2f * u},
                                                   {std::max(bar.min.x, bar.max.x - 16.4f * u), bar.max.y});

@@ -180,59 +180,6 @@ TEST(ModernSchemePage, FromPlayEscapeAsksAndApplyReturnsWithTheDraft) {
     EXPECT_EQ(*option_word_value(*r.shell->shell.option_bytes, 22), stepped);
 }
 
-// The caption stands over the Scheme field, at the top bar's left edge.
-TEST(ModernSchemePage, SchemeCaptionAboveTheField) {
-    PageRig r;
-    r.open_from_setup(EditorKind::Options);
-    r.frame();
-    const auto* field = r.last.accessibility_update->find(ui::Id::with(page_id(false), "picker"));
-    ASSERT_TRUE(field && field->bounds);
-    std::optional<ui::Pos2> caption;
-    for (const auto& s : r.last.shapes)
-        if (const auto* t = s.shape.get_if<ui::Shape::Text>(); t && t->galley->text() == "Scheme") caption = t->pos;
-    ASSERT_TRUE(caption) << "no caption painted";
-    EXPECT_LT(caption->y, field->bounds->top);
-    EXPECT_NEAR(caption->x, field->bounds->left, 1.0);
-}
-
-// Keys and pads reach rows below the view: each row the focus lands on is
-// scrolled fully into the editor area, below the top bar and above the
-// bottom bar, down to the last option row of the left column and the last
-// weapon of the list.
-TEST(ModernSchemePage, FocusedRowsScrollIntoView) {
-    struct Case {
-        EditorKind kind;
-        ui::Id first, last;
-        int steps;
-    };
-    const bool weapons = true;
-    for (const Case& c : {Case{EditorKind::Options, ui::Id::with(page_id(!weapons), "option", std::uint16_t{22}),
-                               ui::Id::with(page_id(!weapons), "option", std::uint16_t{31}), 15},
-                          Case{EditorKind::Weapons, ui::Id::with(page_id(weapons), "weapon", std::uint8_t{0}),
-                               ui::Id::with(page_id(weapons), "weapon", std::uint8_t{37}), 37}}) {
-        PageRig r;
-        r.open_from_setup(c.kind);
-        const bool w = c.kind == EditorKind::Weapons;
-        r.click(c.first);
-        const auto* top = r.last.accessibility_update->find(ui::Id::with(page_id(w), "picker"));
-        const auto* bottom = r.last.accessibility_update->find(ui::Id::with(page_id(w), "save-as"));
-        ASSERT_TRUE(top && top->bounds && bottom && bottom->bounds);
-        const double view_top = top->bounds->bottom, view_bottom = bottom->bounds->top;
-        for (int i = 0; i < c.steps; ++i) {
-            r.key(ui::Key::ArrowDown);
-            r.frame();
-            ASSERT_TRUE(r.shell->menu.focus.focus);
-            const auto* row = r.last.accessibility_update->find(*r.shell->menu.focus.focus);
-            ASSERT_TRUE(row && row->bounds) << "step " << i;
-            EXPECT_GT(row->bounds->top, view_top) << "step " << i;
-            EXPECT_LT(row->bounds->bottom, view_bottom) << "step " << i;
-        }
-        EXPECT_EQ(r.shell->menu.focus.focus, c.last);
-        const menu::MenuScroll& scroll = w ? r.shell->menu.scheme_page.weapon_list : r.shell->menu.scheme_page.groups;
-        EXPECT_GT(scroll.offset, 0.0f);
-    }
-}
-
 // The name row: blank or over twenty characters is refused with the
 // notice and nothing starts; a padded name is saved trimmed.
 TEST(ModernSchemePage, SaveAsTrimsAndBoundsTheName) {
