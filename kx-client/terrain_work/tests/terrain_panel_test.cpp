@@ -11,6 +11,7 @@
 #include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
 #include "kx/client/terrain_generation/preview.hpp"
+#include "kx/client/terrain_generation/start_library.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
 #include "kx/client/terrain_work/terrain_drafts.hpp"
 #include "kx/client/terrain_work/terrain_operations.hpp"
@@ -19,6 +20,9 @@
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
+#include "kx/ui/context/textures.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/ui.hpp"
 
 #include "manual_spawner.hpp"
 #include "shell_fakes.hpp"
@@ -789,6 +793,78 @@ TEST(TerrainFamilyCentre, TheCentreCardStartsTheSetupsPreparationOrSaysWhyNot) {
         EXPECT_EQ(f.t().pending.kind, starts ? Kind::Generation : Kind::None);
         if (starts) {
             EXPECT_EQ(f.t().pending.draft.settings.theme, "Data/LEVEL/HELL");
+        }
+    }
+}
+
+// The original start terrains as chooser cards: the label bound, the preview's
+// consistency, a preview the display cannot hold left without a texture, and
+// no texture kept once a later choice is refused.
+TEST(TerrainChoicePreview, ChoicesAreCheckedInOrderAndARefusalDropsTheTextures) {
+    using Choices = std::array<terrain_generation::StartTerrainChoice, 5>;
+    const auto picture = [](std::uint16_t w, std::uint16_t h, std::size_t bytes) {
+        return preview::Picture{std::vector<std::uint8_t>(bytes, 9), "", w, h};
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Choices&)> change;
+        std::string_view error;  // empty: accepted
+        std::array<bool, 5> textured;
+    };
+    const std::vector<Case> cases{
+        {"all shown", [](Choices&) {}, "", {true, true, true, true, true}},
+        {"label of 254 bytes",
+         [](Choices& c) { c[2].preview.description = std::string(254, 'a'); },
+         "",
+         {true, true, true, true, true}},
+        {"label of 255 bytes",
+         [](Choices& c) { c[2].preview.description = std::string(255, 'a'); },
+         "Original terrain label exceeds its supported bound.",
+         {}},
+        {"no preview", [](Choices& c) { c[1].preview.picture.reset(); }, "", {true, false, true, true, true}},
+        {"wider than the display",
+         [&](Choices& c) { c[3].preview.picture = picture(65, 1, 65 * 4); },
+         "",
+         {true, true, true, false, true}},
+        {"zero height",
+         [&](Choices& c) { c[4].preview.picture = picture(4, 0, 0); },
+         "Original terrain preview has inconsistent dimensions.",
+         {}},
+        {"short bytes",
+         [&](Choices& c) { c[4].preview.picture = picture(2, 2, 15); },
+         "Original terrain preview has inconsistent dimensions.",
+         {}},
+        {"over the pixel bound",
+         [&](Choices& c) { c[4].preview.picture = picture(4096, 513, 4096 * 513 * 4); },
+         "Original terrain preview has inconsistent dimensions.",
+         {}},
+    };
+    for (const Case& c : cases) {
+        PanelFixture f;
+        auto choices = std::make_shared<Choices>();
+        for (auto& choice : *choices) choice.preview.picture = picture(2, 2, 16);
+        c.change(*choices);
+        const TerrainStartLibrary library = choices;
+        std::expected<ChoicePreviews, std::string> made = std::unexpected(std::string());
+        ui::RawInput raw;
+        raw.max_texture_side = 64;
+        f.ctx.run_ui(
+            std::move(raw),
+            [&](const ui::Context& ctx) {
+                made = f.shell->terrain_pages->choice_preview(f.jobs(), ctx, f.shell->data_folder, {}, library);
+            },
+            [](ui::Ui&) {});
+        if (c.error.empty()) {
+            ASSERT_TRUE(made) << c.name << ": " << made.error();
+            for (std::size_t i = 0; i < 5; ++i)
+                EXPECT_EQ(made->cards.cards[i].texture.has_value(), c.textured[i]) << c.name << " " << i;
+            EXPECT_EQ(made->cards.folder_path, f.shell->data_folder) << c.name;
+        } else {
+            ASSERT_FALSE(made) << c.name;
+            EXPECT_EQ(made.error(), c.error) << c.name;
+            const auto textures = f.ctx.textures()->read();
+            for (const auto& [id, options] : textures->live_options())
+                EXPECT_FALSE(textures->meta(id)->name.starts_with("original-terrain-choice-")) << c.name;
         }
     }
 }
