@@ -634,6 +634,15 @@ TEST(TerrainStorageStep, AnIdleFrameStartsTheRequestedImport) {
         terrain_storage_action(f.jobs(), f.ctx);
         EXPECT_FALSE(f.t().auto_import_requested);
         EXPECT_EQ(f.t().initial_choices_requested, c.initial_choices);
+        if (c.initial_choices) {
+            // The kept family is tried first; without one the start terrains are imported.
+            EXPECT_EQ(f.t().pending.kind, Kind::FamilyRestore);
+            EXPECT_EQ(f.t().notice, "Restoring the five saved landscape choices…");
+            ASSERT_EQ(f.started(), 1u);
+            f.spawner.run_next();
+            f.shell->poll_data_jobs(f.ctx);
+            EXPECT_TRUE(f.t().family_restore_tried);
+        }
         EXPECT_EQ(f.t().pending.kind, Kind::EditorImport);
         ASSERT_EQ(f.started(), 1u);
         EXPECT_EQ(f.t().import_name, "Data/land.dat");
