@@ -941,7 +941,9 @@ TEST(TerrainFamilyRetention, AKeptFamilyComesBackOnceARun) {
         const bool pictured = i == 1 || i == 3;
         EXPECT_EQ(card.mask != nullptr, pictured) << i;
         ASSERT_EQ(card.texture.has_value(), pictured) << i;
-        if (pictured) EXPECT_EQ(textures->meta(card.texture->id())->name, fmt::format("retained-terrain-family-{}", i));
+        if (pictured) {
+            EXPECT_EQ(textures->meta(card.texture->id())->name, fmt::format("retained-terrain-family-{}", i));
+        }
     }
 
     load_initial_terrain_choices(f.jobs());  // the second time in the run
@@ -1049,7 +1051,9 @@ TEST(TerrainFamilyRetention, AnInstallNeedsTheBytesItsSlotWasPreparedFrom) {
         const bool installed = done && *done;
         EXPECT_EQ(changed, !installed) << c.name;  // a refusal keeps the family and its flag
         EXPECT_EQ(family->cards[1].mask != nullptr, !installed) << c.name;
-        if (installed) EXPECT_EQ(family->cards[0].texture.has_value(), c.textured) << c.name;
+        if (installed) {
+            EXPECT_EQ(family->cards[0].texture.has_value(), c.textured) << c.name;
+        }
     }
 }
 

@@ -100,7 +100,9 @@ TEST(FamilyRestore, TheSlotTakesTheFamilyItsPicturesAndTheFileDigest) {
         for (std::size_t i = 0; i < 5; ++i) {
             const bool pictured = with_pictures && (i == 1 || i == 3);
             ASSERT_EQ(prepared->chooser[i] != nullptr, pictured) << i;
-            if (pictured) EXPECT_EQ(prepared->chooser[i]->picture->width, 160);
+            if (pictured) {
+                EXPECT_EQ(prepared->chooser[i]->picture->width, 160);
+            }
         }
     }
 }
