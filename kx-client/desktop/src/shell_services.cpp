@@ -9,6 +9,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/scene_preview_upload.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/hotseat_match/runtime/tick_commits.hpp"
 #include "kx/client/language/frontend_jobs.hpp"
 #include "kx/client/language/language_document.hpp"
@@ -16,6 +17,7 @@
 #include "kx/client/profile_store/content.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
 #include "kx/client/team_library/team_pool_import.hpp"
+#include "kx/client/terrain_work/family/family_retention.hpp"
 #include "kx/client/terrain_work/terrain_drafts.hpp"
 #include "kx/ui/context.hpp"
 
@@ -150,7 +152,7 @@ void ShellServices::stop_speech_preview(DesktopShell& shell) {
     shell.stop_speech_preview();
 }
 void ShellServices::refresh_terrain_drafts(DesktopShell& shell) { desktop::refresh_terrain_drafts(shell.terrain); }
-bool ShellServices::retain_terrain_family(DesktopShell&) { return false; }
+bool ShellServices::retain_terrain_family(DesktopShell& shell) { return save_terrain_family(terrain_jobs(shell)); }
 void ShellServices::cancel_match_preparation(DesktopShell& shell) {
     if (!shell.match_preparation) return;
     // A launched preparation stays owned until its worker reports.

@@ -8,6 +8,7 @@
 #include "kx/base/ascii.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
+#include "kx/client/terrain_work/family/family_retention.hpp"
 #include "kx/client/terrain_work/terrain_drafts.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
@@ -213,7 +214,7 @@ void terrain_storage_action(const TerrainJobs& jobs, const ui::Context& ctx) {
             if (editor_from_setup(jobs) && !t.editor.current &&
                 base::equal_ignoring_ascii_case(jobs.scene_terrain, kStartLandscape)) {
                 t.initial_choices_requested = true;
-                import_start_terrain_library(jobs);
+                load_initial_terrain_choices(jobs);
             } else {
                 start_terrain_import(jobs);
             }

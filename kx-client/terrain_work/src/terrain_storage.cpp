@@ -16,7 +16,9 @@
 #include "kx/client/terrain_editor/codec.hpp"
 #include "kx/client/terrain_editor/library.hpp"
 #include "kx/client/terrain_generation/preview.hpp"
+#include "kx/client/terrain_work/family/family_retention.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
+#include "kx/client/terrain_work/terrain_operations.hpp"
 
 namespace kx::client::desktop {
 namespace {
@@ -386,6 +388,26 @@ bool finish_terrain_storage(const TerrainJobs& jobs, const ui::Context& ctx, con
         }
         return false;
     }
+    if (file == terrain_editor::kTerrainFamilyFile) {
+        if (saved && kind == TerrainKind::FamilySave) {
+            t.pending = {};  // a kept family says nothing
+            return true;
+        }
+        if (!loaded || kind != TerrainKind::FamilyRestore) return false;
+        const PendingTerrainOperation op = std::exchange(t.pending, {});
+        auto installed =
+            install_retained_family({op.family_folder, loaded->bytes, op.slot, ctx, t.family_changed, t.family});
+        if (installed && *installed) {
+            t.notice = std::string(kFamilyRestoredText);
+            return true;
+        }
+        if (!installed) {
+            t.notice = std::move(installed.error());
+            t.family_retention_refused = true;
+        }
+        import_start_terrain_library(jobs);
+        return true;
+    }
     if (file != terrain_editor::kTerrainLibraryFile) return false;
     if (kind != TerrainKind::NamedRead && kind != TerrainKind::NamedWrite) return false;
     PendingTerrainOperation op = std::exchange(t.pending, {});
@@ -411,6 +433,17 @@ bool finish_terrain_storage(const TerrainJobs& jobs, const ui::Context& ctx, con
 
 bool fail_terrain_storage(const TerrainJobs& jobs, const std::string& message) {
     TerrainPanel& t = jobs.terrain;
+    if (t.pending.kind == TerrainKind::FamilyRestore) {
+        t.pending = {};  // the start terrains stand in for a family that did not come back
+        import_start_terrain_library(jobs);
+        return true;
+    }
+    if (t.pending.kind == TerrainKind::FamilySave) {
+        t.pending = {};
+        t.notice = message + std::string(kFamilyKeptForRunSuffix);
+        t.family_retention_refused = true;
+        return true;
+    }
     if (t.pending.kind != TerrainKind::SavedLoad && t.pending.kind != TerrainKind::NamedRead &&
         t.pending.kind != TerrainKind::NamedWrite)
         return false;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/terrain_editor/codec.hpp"
+#include "kx/client/terrain_editor/family.hpp"
 #include "kx/client/terrain_generation/start_library.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
@@ -142,6 +143,9 @@ std::expected<ChoicePreviews, std::string> TerrainPages::choice_preview(
         card.draft.settings.object_code = choice.word2;
         card.draft.preference = choice.header[0];
         card.mask = choice.picture;
+        // Returning drops the textures made so far with `out`.
+        if (choice.preview.description.size() > terrain_editor::kFamilyLabelMaxBytes)
+            return std::unexpected(std::string("Original terrain label exceeds its supported bound."));
         const auto& picture = choice.preview.picture;
         if (!picture) continue;
         const std::uint64_t pixels = std::uint64_t{picture->width} * picture->height;

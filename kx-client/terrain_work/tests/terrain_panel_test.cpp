@@ -3,22 +3,32 @@
 // cancelling, and the storage step the pages run once a frame. Jobs are
 // started on a spawner the test holds, so none runs unless the test runs it.
 #include <functional>
+#include <stdexcept>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/terrain_work_calls.hpp"
+#include "kx/client/terrain_editor/family.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
 #include "kx/client/terrain_generation/preview.hpp"
+#include "kx/client/terrain_generation/start_library.hpp"
 #include "kx/client/terrain_generation/terrain_import.hpp"
+#include "kx/client/terrain_work/family/family_restore.hpp"
+#include "kx/client/terrain_work/family/family_retention.hpp"
 #include "kx/client/terrain_work/terrain_drafts.hpp"
 #include "kx/client/terrain_work/terrain_operations.hpp"
 #include "kx/client/terrain_work/terrain_resources.hpp"
+#include "kx/client/terrain_work/terrain_storage.hpp"
 #include "kx/testkit/landscape.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
+#include "kx/ui/context/textures.hpp"
+#include "kx/ui/input.hpp"
+#include "kx/ui/ui.hpp"
 
 #include "manual_spawner.hpp"
 #include "shell_fakes.hpp"
@@ -630,6 +640,15 @@ TEST(TerrainStorageStep, AnIdleFrameStartsTheRequestedImport) {
         terrain_storage_action(f.jobs(), f.ctx);
         EXPECT_FALSE(f.t().auto_import_requested);
         EXPECT_EQ(f.t().initial_choices_requested, c.initial_choices);
+        if (c.initial_choices) {
+            // The kept family is tried first; without one the start terrains are imported.
+            EXPECT_EQ(f.t().pending.kind, Kind::FamilyRestore);
+            EXPECT_EQ(f.t().notice, "Restoring the five saved landscape choices…");
+            ASSERT_EQ(f.started(), 1u);
+            f.spawner.run_next();
+            f.shell->poll_data_jobs(f.ctx);
+            EXPECT_TRUE(f.t().family_restore_tried);
+        }
         EXPECT_EQ(f.t().pending.kind, Kind::EditorImport);
         ASSERT_EQ(f.started(), 1u);
         EXPECT_EQ(f.t().import_name, "Data/land.dat");
@@ -789,6 +808,251 @@ TEST(TerrainFamilyCentre, TheCentreCardStartsTheSetupsPreparationOrSaysWhyNot) {
         EXPECT_EQ(f.t().pending.kind, starts ? Kind::Generation : Kind::None);
         if (starts) {
             EXPECT_EQ(f.t().pending.draft.settings.theme, "Data/LEVEL/HELL");
+        }
+    }
+}
+
+// The original start terrains as chooser cards: the label bound, the preview's
+// consistency, a preview the display cannot hold left without a texture, and
+// no texture kept once a later choice is refused.
+TEST(TerrainChoicePreview, ChoicesAreCheckedInOrderAndARefusalDropsTheTextures) {
+    using Choices = std::array<terrain_generation::StartTerrainChoice, 5>;
+    const auto picture = [](std::uint16_t w, std::uint16_t h, std::size_t bytes) {
+        return preview::Picture{std::vector<std::uint8_t>(bytes, 9), "", w, h};
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Choices&)> change;
+        std::string_view error;  // empty: accepted
+        std::array<bool, 5> textured;
+    };
+    const std::vector<Case> cases{
+        {"all shown", [](Choices&) {}, "", {true, true, true, true, true}},
+        {"label of 254 bytes",
+         [](Choices& c) { c[2].preview.description = std::string(254, 'a'); },
+         "",
+         {true, true, true, true, true}},
+        {"label of 255 bytes",
+         [](Choices& c) { c[2].preview.description = std::string(255, 'a'); },
+         "Original terrain label exceeds its supported bound.",
+         {}},
+        {"no preview", [](Choices& c) { c[1].preview.picture.reset(); }, "", {true, false, true, true, true}},
+        {"wider than the display",
+         [&](Choices& c) { c[3].preview.picture = picture(65, 1, 65 * 4); },
+         "",
+         {true, true, true, false, true}},
+        {"zero height",
+         [&](Choices& c) { c[4].preview.picture = picture(4, 0, 0); },
+         "Original terrain preview has inconsistent dimensions.",
+         {}},
+        {"short bytes",
+         [&](Choices& c) { c[4].preview.picture = picture(2, 2, 15); },
+         "Original terrain preview has inconsistent dimensions.",
+         {}},
+        {"over the pixel bound",
+         [&](Choices& c) { c[4].preview.picture = picture(4096, 513, 4096 * 513 * 4); },
+         "Original terrain preview has inconsistent dimensions.",
+         {}},
+    };
+    for (const Case& c : cases) {
+        PanelFixture f;
+        auto choices = std::make_shared<Choices>();
+        for (auto& choice : *choices) choice.preview.picture = picture(2, 2, 16);
+        c.change(*choices);
+        const TerrainStartLibrary library = choices;
+        std::expected<ChoicePreviews, std::string> made = std::unexpected(std::string());
+        ui::RawInput raw;
+        raw.max_texture_side = 64;
+        f.ctx.run_ui(
+            std::move(raw),
+            [&](const ui::Context& ctx) {
+                made = f.shell->terrain_pages->choice_preview(f.jobs(), ctx, f.shell->data_folder, {}, library);
+            },
+            [](ui::Ui&) {});
+        if (c.error.empty()) {
+            ASSERT_TRUE(made) << c.name << ": " << made.error();
+            for (std::size_t i = 0; i < 5; ++i)
+                EXPECT_EQ(made->cards.cards[i].texture.has_value(), c.textured[i]) << c.name << " " << i;
+            EXPECT_EQ(made->cards.folder_path, f.shell->data_folder) << c.name;
+        } else {
+            ASSERT_FALSE(made) << c.name;
+            EXPECT_EQ(made.error(), c.error) << c.name;
+            const auto textures = f.ctx.textures()->read();
+            for (const auto& [id, options] : textures->live_options())
+                EXPECT_FALSE(textures->meta(id)->name.starts_with("original-terrain-choice-")) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+ChooserCards kept_family(const PanelFixture& f) {
+    ChooserCards family;
+    family.folder_path = f.shell->data_folder;
+    for (std::size_t i = 0; i < family.cards.size(); ++i) {
+        family.cards[i].draft.settings = TerrainPanel::default_terrain_draft();
+        family.cards[i].draft.settings.object_amount = static_cast<std::uint8_t>(10 + i);
+        family.cards[i].draft.preference = 1;
+    }
+    for (const std::size_t i : {1u, 3u})
+        family.cards[i].mask = std::make_shared<const terrain::MonoImage>(
+            *terrain::MonoImage::create(160, 58, std::vector<std::uint8_t>(20 * 58, 0x0f)));
+    return family;
+}
+
+// Saved once, restored the first time the initial choices are asked for and
+// the start terrains the second time.
+TEST(TerrainFamilyRetention, AKeptFamilyComesBackOnceARun) {
+    PanelFixture f;
+    f.shell->startup_language_requested = true;  // the worker stays the family's
+    f.to_editor();
+    f.t().family = kept_family(f);
+    f.t().family_changed = true;
+    ASSERT_TRUE(save_terrain_family(f.jobs())) << f.t().notice;
+    EXPECT_EQ(f.t().pending.kind, Kind::FamilySave);
+    EXPECT_FALSE(f.t().family_changed);
+    f.spawner.run_next();
+    f.shell->poll_data_jobs(f.ctx);
+    EXPECT_TRUE(f.t().pending.empty());
+    EXPECT_FALSE(f.t().family_retention_refused);
+
+    f.t().family.reset();
+    f.t().family_changed = true;
+    load_initial_terrain_choices(f.jobs());
+    ASSERT_EQ(f.t().pending.kind, Kind::FamilyRestore);
+    f.spawner.run_next();
+    ui::RawInput raw;
+    raw.max_texture_side = 4096;
+    f.ctx.run_ui(
+        std::move(raw), [&](const ui::Context&) { f.shell->poll_data_jobs(f.ctx); }, [](ui::Ui&) {});
+    EXPECT_EQ(f.t().notice, "Five saved landscape choices restored. Setup is unchanged until Apply.");
+    ASSERT_TRUE(f.t().family);
+    EXPECT_FALSE(f.t().family_changed);
+    EXPECT_EQ(f.t().family->folder_path, f.shell->data_folder);
+    const auto textures = f.ctx.textures()->read();
+    for (std::size_t i = 0; i < 5; ++i) {
+        const ChooserCard& card = f.t().family->cards[i];
+        EXPECT_EQ(card.draft.settings.object_amount, 10 + i) << i;
+        EXPECT_EQ(card.draft.preference, 1) << i;
+        const bool pictured = i == 1 || i == 3;
+        EXPECT_EQ(card.mask != nullptr, pictured) << i;
+        ASSERT_EQ(card.texture.has_value(), pictured) << i;
+        if (pictured) {
+            EXPECT_EQ(textures->meta(card.texture->id())->name, fmt::format("retained-terrain-family-{}", i));
+        }
+    }
+
+    load_initial_terrain_choices(f.jobs());  // the second time in the run
+    EXPECT_EQ(f.t().pending.kind, Kind::EditorImport);
+    EXPECT_EQ(f.t().import_name, "Data/land.dat");  // the start terrains, as without a kept family
+}
+
+TEST(TerrainFamilyRetention, ARefusedSaveSaysWhyAndStopsTheAutomaticSaves) {
+    constexpr std::string_view suffix = " Landscape choices remain available for this run.";
+    struct Case {
+        const char* name;
+        std::function<void(PanelFixture&)> change;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"no family", [](PanelFixture& f) { f.t().family.reset(); }, "No landscape choices to retain."},
+        {"another folder", [](PanelFixture& f) { f.t().family->folder_path = f.dir / "elsewhere"; },
+         "The terrain family belongs to another data folder."},
+        {"a folder on one side only", [](PanelFixture& f) { f.t().family->folder_path.reset(); },
+         "The terrain family belongs to another data folder."},
+        {"an amount over 100", [](PanelFixture& f) { f.t().family->cards[2].draft.settings.object_amount = 101; }, ""},
+    };
+    for (const Case& c : cases) {
+        PanelFixture f;
+        f.t().family = kept_family(f);
+        f.t().family_changed = true;
+        c.change(f);
+        std::string reason = c.reason;
+        if (reason.empty()) {
+            auto encoded = terrain_editor::terrain_family_encode([&] {
+                terrain_editor::TerrainFamily record;
+                for (std::size_t i = 0; i < 5; ++i) record.cards[i].settings = f.t().family->cards[i].draft.settings;
+                return record;
+            }());
+            ASSERT_FALSE(encoded) << c.name;
+            reason = encoded.error();
+        }
+        EXPECT_FALSE(save_terrain_family(f.jobs())) << c.name;
+        EXPECT_EQ(f.t().notice, reason + std::string(suffix)) << c.name;
+        EXPECT_TRUE(f.t().family_retention_refused) << c.name;
+        EXPECT_EQ(f.started(), 0u) << c.name;
+        EXPECT_TRUE(f.t().pending.empty()) << c.name;
+    }
+}
+
+TEST(TerrainFamilyRetention, AnInstallNeedsTheBytesItsSlotWasPreparedFrom) {
+    PanelFixture f;
+    auto record = [] {
+        terrain_editor::TerrainFamily family;
+        for (auto& card : family.cards) card.settings = TerrainPanel::default_terrain_draft();
+        family.pictures[0] = terrain_editor::FamilyImage{160, 58, std::vector<std::uint8_t>(20 * 58, 1)};
+        return *terrain_editor::terrain_family_encode(family);
+    }();
+    std::vector<std::uint8_t> other = record;
+    other.push_back(0);
+    const auto prepared = [&] {
+        auto slot = std::make_shared<TerrainPreparation>();
+        std::atomic<bool> cancelled{false};
+        EXPECT_TRUE(prepare_terrain_family(record, cancelled, *slot));
+        return slot;
+    };
+    const auto poisoned = [] {
+        auto slot = std::make_shared<TerrainPreparation>();
+        try {
+            slot->with_value([](TerrainPreparation::Value&) { throw std::runtime_error("half-written"); });
+        } catch (const std::runtime_error&) {}
+        return slot;
+    };
+    struct Case {
+        const char* name;
+        std::optional<std::vector<std::uint8_t>> bytes;
+        std::shared_ptr<TerrainPreparation> slot;
+        std::uint64_t side;
+        std::variant<bool, std::string> outcome;  // installed, or the refusal
+        bool textured = false;
+    };
+    const std::vector<Case> cases{
+        {"no kept family", std::nullopt, prepared(), 4096, false},
+        {"poisoned slot", record, poisoned(), 4096, std::string("Terrain family preparation is unavailable.")},
+        {"empty slot", record, std::make_shared<TerrainPreparation>(), 4096,
+         std::string("Terrain family was not prepared by its current request.")},
+        {"changed bytes", other, prepared(), 4096, std::string("Terrain family changed after preparation.")},
+        {"a display too small", record, prepared(), 100, true, false},
+        {"installed", record, prepared(), 4096, true, true},
+    };
+    for (const Case& c : cases) {
+        std::optional<ChooserCards> family = kept_family(f);
+        bool changed = true;
+        std::expected<bool, std::string> done = false;
+        ui::RawInput raw;
+        raw.max_texture_side = c.side;
+        f.ctx.run_ui(
+            std::move(raw),
+            [&](const ui::Context& ctx) {
+                done = install_retained_family({f.shell->data_folder, c.bytes, c.slot, ctx, changed, family});
+            },
+            [](ui::Ui&) {});
+        if (const auto* text = std::get_if<std::string>(&c.outcome)) {
+            ASSERT_FALSE(done) << c.name;
+            EXPECT_EQ(done.error(), *text) << c.name;
+        } else {
+            ASSERT_TRUE(done) << c.name << ": " << done.error();
+            EXPECT_EQ(*done, std::get<bool>(c.outcome)) << c.name;
+        }
+        const bool installed = done && *done;
+        EXPECT_EQ(changed, !installed) << c.name;  // a refusal keeps the family and its flag
+        EXPECT_EQ(family->cards[1].mask != nullptr, !installed) << c.name;
+        if (installed) {
+            EXPECT_EQ(family->cards[0].texture.has_value(), c.textured) << c.name;
         }
     }
 }

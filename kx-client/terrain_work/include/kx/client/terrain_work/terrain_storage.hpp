@@ -18,6 +18,7 @@
 #include "kx/base/sha256.hpp"
 #include "kx/client/terrain_editor/library.hpp"
 #include "kx/client/terrain_editor/terrain_document.hpp"
+#include "kx/client/terrain_work/family/family_restore.hpp"
 
 namespace kx::client::preview {
 struct ResourcePreview;
@@ -54,7 +55,7 @@ struct ReadResult {
 // never handed out.
 class TerrainPreparation {
 public:
-    using Value = std::variant<std::monostate, TerrainRestore, ReadResult>;
+    using Value = std::variant<std::monostate, TerrainRestore, ReadResult, PreparedFamily>;
     // False when the slot is poisoned.
     bool put(Value value) {
         auto guard = value_.lock();

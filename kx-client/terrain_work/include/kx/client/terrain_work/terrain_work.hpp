@@ -157,6 +157,8 @@ enum class TerrainOperationKind : std::uint8_t {
     Saving = 7,
     NamedWrite = 8,
     NamedRead = 9,
+    FamilyRestore = 10,
+    FamilySave = 11,
     None = 255,
 };
 
@@ -183,6 +185,8 @@ struct PendingTerrainOperation {
     // its value in, and whether the read prepares a named terrain (under
     // `request.key`). Named library write: the library once written.
     std::shared_ptr<TerrainPreparation> slot;
+    // Family restore: the data folder when it started.
+    std::optional<std::filesystem::path> family_folder;
     bool terrain_requested = false;
     std::shared_ptr<const terrain_editor::Library> library;
     std::string written_name;  // named library write: the name written (with `document`)
