@@ -36,9 +36,13 @@ std::u32string_view lobby_trimmed(std::u32string_view s) {
 
 }  // namespace
 
+std::string trimmed_lobby_name(std::string_view name) {
+    const std::u32string cps = lobby_code_points(name);
+    return lobby_utf8(lobby_trimmed(cps));
+}
+
 std::string default_game_title(std::string_view player_name) {
-    const std::u32string cps = lobby_code_points(player_name);
-    return fmt::format("{}'s game", lobby_utf8(lobby_trimmed(cps)));
+    return fmt::format("{}'s game", trimmed_lobby_name(player_name));
 }
 
 std::optional<std::string> listed_game_name(std::string_view typed, std::string_view player_name) {

@@ -17,6 +17,8 @@ inline constexpr std::size_t kListedGameNameCharacters = 48;
 inline constexpr std::size_t kTeamRecordBytes = 412;
 inline constexpr std::size_t kTeamNameField = 66;  // at offset 2 of a record
 
+// The name with its white space trimmed at both ends.
+std::string trimmed_lobby_name(std::string_view name);
 // "{}'s game" with the player's name, white space trimmed.
 std::string default_game_title(std::string_view player_name);
 
