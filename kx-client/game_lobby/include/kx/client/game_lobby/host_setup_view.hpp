@@ -31,18 +31,18 @@ struct PreviousRoomSettings {
 };
 
 struct HostSetupViewCache {
-    std::shared_ptr<const network_lobby::NetworkSetup> setup;
-    std::shared_ptr<const network_lobby::NetworkSetup> previous_setup;
-    std::optional<AnnouncedRoomSettings> settings;  // none: nothing cached yet
-    std::optional<PreviousRoomSettings> previous_settings;
-    std::shared_ptr<const void> preview_image;
+    std::shared_ptr<const network_lobby::NetworkSetup> setup{};
+    std::shared_ptr<const network_lobby::NetworkSetup> previous_setup{};
+    std::optional<AnnouncedRoomSettings> settings{};  // none: nothing cached yet
+    std::optional<PreviousRoomSettings> previous_settings{};
+    std::shared_ptr<const void> preview_image{};
     bool preview_job = false;  // a preview is being built for `setup`
 };
 
 // What the host announced to this joiner: none until its lobby state came.
 struct HostAnnouncement {
-    AnnouncedRoomSettings settings;
-    std::shared_ptr<const network_lobby::NetworkSetup> setup;  // none until sent
+    AnnouncedRoomSettings settings{};
+    std::shared_ptr<const network_lobby::NetworkSetup> setup{};  // none until sent
 };
 
 // Once a frame, for a joiner in the lobby or match-starting phase.

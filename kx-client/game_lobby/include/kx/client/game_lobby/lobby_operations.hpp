@@ -23,8 +23,8 @@ inline constexpr std::string_view kDoorClosedText = "The door is closed: nobody 
 // The host's room settings: the shape of its settings draft and of the
 // settings in force.
 struct RoomSettings {
-    std::optional<std::string> password;
-    std::optional<std::string> game_name;
+    std::optional<std::string> password{};
+    std::optional<std::string> game_name{};
     std::uint8_t teams_allowed = 0;
     std::uint8_t teams_per_player = 1;
     std::uint8_t victories_required = 1;
@@ -42,8 +42,8 @@ std::string joined_lobby_title(const LobbySnapshot& snapshot);
 // The listing of a hosted game; its constant fields are what the lobby
 // service's records carry.
 struct GameAdvert {
-    std::string title;
-    std::string host_name;
+    std::string title{};
+    std::string host_name{};
     std::uint32_t kind = 27;
     std::uint8_t listed = 1;
     std::uint8_t members_without_team = 0;

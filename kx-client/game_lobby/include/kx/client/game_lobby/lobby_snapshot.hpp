@@ -33,12 +33,12 @@ struct LobbySession {
     const network_lobby::LobbyHost* host = nullptr;
     const net::LobbyMessage::State* announced = nullptr;
     const network_chat::ChatBox* chat = nullptr;
-    std::optional<net::PeerId> local_peer;
-    std::shared_ptr<const network_lobby::NetworkSetup> setup;
+    std::optional<net::PeerId> local_peer{};
+    std::shared_ptr<const network_lobby::NetworkSetup> setup{};
 };
 
 struct LobbyPlayer {
-    std::string name;
+    std::string name{};
     net::PeerId id = 0;
     std::uint8_t ready = 0;  // bit 0
     std::uint8_t nation = 0;
@@ -53,12 +53,12 @@ struct LobbySeat {
 };
 
 struct LobbySnapshot {
-    std::vector<LobbyPlayer> players;
-    std::vector<LobbySeat> seats;  // in Setup team order
-    std::vector<std::string> team_names;
-    std::vector<network_chat::ChatLine> chat_lines;  // oldest first
-    std::optional<std::string> start_blocker;        // the host's only
-    std::shared_ptr<const network_lobby::NetworkSetup> setup;
+    std::vector<LobbyPlayer> players{};
+    std::vector<LobbySeat> seats{};  // in Setup team order
+    std::vector<std::string> team_names{};
+    std::vector<network_chat::ChatLine> chat_lines{};  // oldest first
+    std::optional<std::string> start_blocker{};        // the host's only
+    std::shared_ptr<const network_lobby::NetworkSetup> setup{};
     std::uint64_t chat_line_count = 0;  // keeps counting past dropped lines
     net::PeerId local_player = 0;       // the host is 1; 0 without a local peer
     bool is_host = false;
@@ -68,20 +68,20 @@ struct LobbySnapshot {
 
 // What a page asked for this frame; every field starts empty.
 struct LobbyRequest {
-    std::optional<std::size_t> take_slot;
-    std::optional<std::size_t> give_up_slot;
-    std::optional<net::PeerId> dismiss;
+    std::optional<std::size_t> take_slot{};
+    std::optional<std::size_t> give_up_slot{};
+    std::optional<net::PeerId> dismiss{};
     bool send_chat = false;
     bool start = false;
     bool leave = false;
-    std::optional<bool> ready;
+    std::optional<bool> ready{};
     bool empty() const { return !take_slot && !give_up_slot && !dismiss && !send_chat && !start && !leave && !ready; }
 };
 
 // What the Players and Teams page returns to the hub.
 struct PlayersPageOutcome {
-    std::optional<std::string> start_blocker;
-    std::shared_ptr<const network_lobby::NetworkSetup> setup;
+    std::optional<std::string> start_blocker{};
+    std::shared_ptr<const network_lobby::NetworkSetup> setup{};
     bool is_host = false;
     bool ready = false;
     bool started = false;

@@ -15,9 +15,9 @@ struct NetworkSetup;
 namespace kx::client::game_lobby {
 
 struct OfferedTeam {
-    std::vector<std::uint8_t> record;  // 412 bytes
-    std::string name;                  // empty when the name field is unterminated
-    std::uint32_t cpu_word = 0;        // little-endian at offset 384
+    std::vector<std::uint8_t> record{};  // 412 bytes
+    std::string name{};                  // empty when the name field is unterminated
+    std::uint32_t cpu_word = 0;          // little-endian at offset 384
 
     friend bool operator==(const OfferedTeam&, const OfferedTeam&) = default;
 };

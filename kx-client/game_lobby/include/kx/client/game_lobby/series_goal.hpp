@@ -10,7 +10,7 @@ namespace kx::client::game_lobby {
 
 // A network series as the goal line sees it from the local player's side.
 struct SeriesGoal {
-    std::optional<std::string> winner;  // absent while undecided or unknown here
+    std::optional<std::string> winner{};  // absent while undecided or unknown here
     std::uint8_t victories_required = 1;
     bool rounds_missed = false;  // the local count of victories is incomplete
 };

@@ -20,12 +20,12 @@ using DocumentIdentity = std::array<std::uint8_t, 32>;
 // A value snapshot of the local setup's inputs to the shared Setup; equal
 // exactly when every field is.
 struct TerrainOffer {
-    std::array<std::optional<std::uint64_t>, 3> setup_values;
-    std::vector<std::pair<std::optional<std::uint64_t>, std::uint64_t>> entries;  // in the setup's order
-    std::optional<std::uint32_t> seed;                                            // as typed
-    std::array<std::string, 2> texts;
-    std::optional<std::vector<std::uint8_t>> game_record;  // an imported GAME configuration
-    std::optional<DocumentIdentity> document;
+    std::array<std::optional<std::uint64_t>, 3> setup_values{};
+    std::vector<std::pair<std::optional<std::uint64_t>, std::uint64_t>> entries{};  // in the setup's order
+    std::optional<std::uint32_t> seed{};                                            // as typed
+    std::array<std::string, 2> texts{};
+    std::optional<std::vector<std::uint8_t>> game_record{};  // an imported GAME configuration
+    std::optional<DocumentIdentity> document{};
     std::array<std::uint8_t, 9> terrain_choices{};
     friend bool operator==(const TerrainOffer&, const TerrainOffer&) = default;
 };
