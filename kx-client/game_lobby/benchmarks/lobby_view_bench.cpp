@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/client/game_lobby/host_setup_view.hpp"
+#include "kx/client/game_lobby/lobby_names.hpp"
 #include "kx/client/network_lobby/lobby_host.hpp"
 #include "kx/client/network_lobby/setup.hpp"
 #include "kx/client/network_transport/enet_transport.hpp"
@@ -32,7 +33,8 @@ std::shared_ptr<const network_lobby::NetworkSetup> full_setup() {
 kx::net::LobbyMessage::State full_state() {
     kx::net::LobbyMessage::State state;
     for (kx::net::PeerId p = 1; p <= 8; ++p)
-        state.members.push_back({.peer = p, .name = "Player " + std::to_string(p), .nation = 3, .confirmed = p % 2});
+        state.members.push_back(
+            {.peer = p, .name = "Player " + std::to_string(p), .nation = 3, .confirmed = p % 2 == 1});
     for (kx::net::PeerId p = 1; p <= 6; ++p) state.slots.push_back({kx::net::Slot::Form::Held, p});
     return state;
 }
@@ -67,9 +69,10 @@ void BM_HostLobbyFrame(benchmark::State& state) {
     const auto chat = full_chat();
     const auto setup = full_setup();
     const std::optional<std::string> code = std::string("ABCD");
+    game_lobby::ChatHistory history;
     for (auto _ : state) {
-        auto snapshot =
-            game_lobby::lobby_snapshot({.phase = SessionPhase::Lobby, .host = &host, .chat = &chat, .setup = setup});
+        auto snapshot = game_lobby::lobby_snapshot(
+            {.phase = SessionPhase::Lobby, .host = &host, .chat = &chat, .chat_history = &history, .setup = setup});
         auto view = game_lobby::build_lobby_view(std::move(*snapshot),
                                                  {.player_name = "Player 1", .host = &host, .invite_code = &code});
         benchmark::DoNotOptimize(view);
@@ -82,14 +85,21 @@ void BM_JoinerLobbyFrame(benchmark::State& state) {
     const auto chat = full_chat();
     const auto setup = full_setup();
     game_lobby::HostSetupViewCache cache;
-    const std::vector<std::uint8_t> pool(412 * 100, 65);
+    game_lobby::ChatHistory history;
+    // The own pool's hundred names, computed once when the pool was stored.
+    const auto pool_names = std::make_shared<const std::vector<std::string>>(
+        game_lobby::pool_team_names(std::vector<std::uint8_t>(412 * 100, 65)));
     for (auto _ : state) {
         // The host repeats its unchanged Setup every frame.
         const game_lobby::HostAnnouncement announced{.settings = {.door_open = true}, .setup = setup};
         game_lobby::refresh_host_setup_view(cache, SessionPhase::Lobby, false, announced);
-        auto snapshot = game_lobby::lobby_snapshot(
-            {.phase = SessionPhase::Lobby, .announced = &full, .chat = &chat, .local_peer = 5, .setup = cache.setup});
-        game_lobby::LobbyViewInputs in{.player_name = "Player 5", .team_pool = pool};
+        auto snapshot = game_lobby::lobby_snapshot({.phase = SessionPhase::Lobby,
+                                                    .announced = &full,
+                                                    .chat = &chat,
+                                                    .chat_history = &history,
+                                                    .local_peer = 5,
+                                                    .setup = cache.setup});
+        game_lobby::LobbyViewInputs in{.player_name = "Player 5", .pool_team_names = pool_names};
         in.announced = &cache;
         auto view = game_lobby::build_lobby_view(std::move(*snapshot), in);
         benchmark::DoNotOptimize(view);

@@ -26,6 +26,18 @@ void snapshot_lobby(LobbySnapshot& s, std::span<const net::Member> members, std:
     for (const auto& slot : slots) s.seats.push_back(snapshot_seat(slot));
 }
 
+// A saturated serial no longer tells new lines apart, so it is never reused.
+std::shared_ptr<const std::vector<network_chat::ChatLine>> snapshot_chat_lines(const LobbySession& session) {
+    using Lines = std::vector<network_chat::ChatLine>;
+    if (!session.chat) return std::make_shared<const Lines>();
+    const std::uint64_t serial = session.chat->serial();
+    ChatHistory* history = session.chat_history;
+    if (history && history->lines && history->serial == serial && serial != UINT64_MAX) return history->lines;
+    auto lines = std::make_shared<const Lines>(session.chat->lines().begin(), session.chat->lines().end());
+    if (history) *history = {serial, lines};
+    return lines;
+}
+
 }  // namespace
 
 std::optional<LobbySnapshot> lobby_snapshot(const LobbySession& session) {
@@ -45,10 +57,8 @@ std::optional<LobbySnapshot> lobby_snapshot(const LobbySession& session) {
                                       [&](const LobbyPlayer& p) { return p.id == s.local_player; });
         s.ready = own != s.players.end() && (own->ready & 1) != 0;
     }
-    if (session.chat) {
-        s.chat_lines.assign(session.chat->lines().begin(), session.chat->lines().end());
-        s.chat_line_count = session.chat->serial();
-    }
+    s.chat_lines = snapshot_chat_lines(session);
+    if (session.chat) s.chat_line_count = session.chat->serial();
     s.setup = session.setup;
     if (s.setup) s.team_names = s.setup->team_names();
     return s;

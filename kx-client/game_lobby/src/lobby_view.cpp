@@ -3,7 +3,6 @@
 
 #include <fmt/format.h>
 
-#include "kx/client/game_lobby/lobby_names.hpp"
 #include "kx/client/network_lobby/lobby_host.hpp"
 
 namespace kx::client::game_lobby {
@@ -71,7 +70,10 @@ LobbyView build_lobby_view(LobbySnapshot snapshot, const LobbyViewInputs& in) {
     v.waiting_for.assign(in.waiting_for.begin(), in.waiting_for.end());
     v.offered_teams.assign(in.offered_teams.begin(), in.offered_teams.end());
     v.entered_teams.assign(in.entered_teams.begin(), in.entered_teams.end());
-    if (!v.snapshot.is_host) v.pool_team_names = pool_team_names(in.team_pool);
+    if (!v.snapshot.is_host && in.pool_team_names)
+        v.pool_team_names = in.pool_team_names;
+    else
+        v.pool_team_names = std::make_shared<const std::vector<std::string>>();
     if (v.snapshot.is_host) {
         v.changes_pending = in.changes_pending;
         if (in.invite_code) v.invite_code = *in.invite_code;

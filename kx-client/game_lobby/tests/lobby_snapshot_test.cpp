@@ -101,8 +101,20 @@ TEST(LobbySnapshot, ChatCounterKeepsCountingPastDroppedLines) {
     const auto s = lobby_snapshot({.phase = SessionPhase::Lobby, .announced = &state, .chat = &chat, .local_peer = 7});
     ASSERT_TRUE(s);
     EXPECT_EQ(s->chat_line_count, network_chat::kMaxChatLines + 6);
-    ASSERT_EQ(s->chat_lines.size(), network_chat::kMaxChatLines);
-    EXPECT_EQ(s->chat_lines.front().text, "line 6");
+    ASSERT_EQ(s->chat_lines->size(), network_chat::kMaxChatLines);
+    EXPECT_EQ(s->chat_lines->front().text, "line 6");
+
+    // Frames share one copy until a new line arrives.
+    ChatHistory history;
+    const LobbySession shared{
+        .phase = SessionPhase::Lobby, .announced = &state, .chat = &chat, .chat_history = &history, .local_peer = 7};
+    const auto first = lobby_snapshot(shared)->chat_lines;
+    EXPECT_EQ(lobby_snapshot(shared)->chat_lines, first);
+    chat.notice("line 70");
+    const auto next = lobby_snapshot(shared)->chat_lines;
+    EXPECT_NE(next, first);
+    EXPECT_EQ(next->back().text, "line 70");
+    EXPECT_EQ(first->back().text, "line 69");
     EXPECT_TRUE(LobbyRequest{}.empty());
     EXPECT_FALSE(LobbyRequest{.leave = true}.empty());
 }

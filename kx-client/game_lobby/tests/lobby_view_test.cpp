@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/game_lobby/lobby_names.hpp"
 #include "kx/client/network_lobby/lobby_host.hpp"
 #include "kx/client/network_lobby/setup.hpp"
 #include "kx/client/network_transport/enet_transport.hpp"
@@ -51,6 +52,7 @@ TEST(LobbyView, HostSeesItsOwnGame) {
     EXPECT_EQ(v.connecting_nanoseconds, -1);
     EXPECT_TRUE(v.changes_pending);
     EXPECT_FALSE(v.invite_code);
+    EXPECT_TRUE(v.pool_team_names->empty());
     EXPECT_EQ(v.settings.teams_allowed, 4);
     EXPECT_FALSE(v.settings_draft);
 
@@ -70,9 +72,10 @@ TEST(LobbyView, JoinerConnectsThenReadsTheAnnouncement) {
     const auto snapshot = *lobby_snapshot({.phase = SessionPhase::Lobby, .announced = &state, .local_peer = 7});
     const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
     HostSetupViewCache cache;
-    const std::vector<std::uint8_t> pool(412, 0);
+    const auto pool_names =
+        std::make_shared<const std::vector<std::string>>(pool_team_names(std::vector<std::uint8_t>(412, 0)));
     const std::optional<std::string> code = std::string("abc");
-    LobbyViewInputs in{.player_name = "Ann", .invite_code = &code, .team_pool = pool};
+    LobbyViewInputs in{.player_name = "Ann", .invite_code = &code, .pool_team_names = pool_names};
     in.announced = &cache;
     in.spectator_notice = "You are watching. Choose an open team to play it.";
     in.connecting_since = start;
@@ -88,7 +91,7 @@ TEST(LobbyView, JoinerConnectsThenReadsTheAnnouncement) {
     EXPECT_FALSE(v.may_ready);
     EXPECT_FALSE(v.changes_pending);
     EXPECT_FALSE(v.invite_code);
-    EXPECT_EQ(v.pool_team_names, std::vector<std::string>{""});
+    EXPECT_EQ(*v.pool_team_names, std::vector<std::string>{""});
 
     cache.settings = AnnouncedRoomSettings{.door_open = false, .teams_per_player = 2, .victories_required = 3};
     in.host_setup_status = "Checking the host's Setup against your game data\xe2\x80\xa6";

@@ -24,6 +24,13 @@ namespace kx::client::game_lobby {
 // The network session's phase as the lobby pages see it.
 enum class SessionPhase : std::uint8_t { None, Lobby, Starting, Match };
 
+// The chat history the frames share until the chat box takes a new line,
+// so a frame does not copy 64 lines.
+struct ChatHistory {
+    std::optional<std::uint64_t> serial{};
+    std::shared_ptr<const std::vector<network_chat::ChatLine>> lines{};
+};
+
 // What a snapshot reads of the shell's network session: the host part
 // (absent for a joiner), the lobby state the host announced to a joiner
 // (absent until received), the lobby's chat box, the transport's own peer
@@ -33,6 +40,7 @@ struct LobbySession {
     const network_lobby::LobbyHost* host = nullptr;
     const net::LobbyMessage::State* announced = nullptr;
     const network_chat::ChatBox* chat = nullptr;
+    ChatHistory* chat_history = nullptr;  // none: the lines are copied afresh
     std::optional<net::PeerId> local_peer{};
     std::shared_ptr<const network_lobby::NetworkSetup> setup{};
 };
@@ -56,8 +64,8 @@ struct LobbySnapshot {
     std::vector<LobbyPlayer> players{};
     std::vector<LobbySeat> seats{};  // in Setup team order
     std::vector<std::string> team_names{};
-    std::vector<network_chat::ChatLine> chat_lines{};  // oldest first
-    std::optional<std::string> start_blocker{};        // the host's only
+    std::shared_ptr<const std::vector<network_chat::ChatLine>> chat_lines{};  // oldest first; never null
+    std::optional<std::string> start_blocker{};                               // the host's only
     std::shared_ptr<const network_lobby::NetworkSetup> setup{};
     std::uint64_t chat_line_count = 0;  // keeps counting past dropped lines
     net::PeerId local_player = 0;       // the host is 1; 0 without a local peer

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,7 +32,7 @@ struct LobbyView {
     std::vector<TeamRow> team_rows{};
     LobbySnapshot snapshot{};  // members, chat lines, Setup and counter
     std::vector<std::string> waiting_for{};
-    std::vector<std::string> pool_team_names{};  // empty for the host
+    std::shared_ptr<const std::vector<std::string>> pool_team_names{};  // never null; empty for the host
     std::vector<std::size_t> offered_teams{};
     std::vector<std::size_t> entered_teams{};
     std::optional<std::string> ready_blocker{};
@@ -64,7 +65,8 @@ struct LobbyViewInputs {
     std::span<const std::string> waiting_for{};
     std::span<const std::size_t> offered_teams{};
     std::span<const std::size_t> entered_teams{};
-    std::optional<std::span<const std::uint8_t>> team_pool{};
+    // The own pool's names (`pool_team_names`), computed when the pool is stored.
+    std::shared_ptr<const std::vector<std::string>> pool_team_names{};
     // The joiner's side: the Setup check's text, else the watching notice,
     // whether the check passed, the host's announcement, the password
     // state and the connection start.
