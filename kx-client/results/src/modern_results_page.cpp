@@ -12,6 +12,7 @@
 #include "kx/base/overloaded.hpp"
 #include "kx/base/utf8.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/game_lobby/series_goal.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
@@ -328,14 +329,9 @@ std::vector<bool> highlighted_victory_rows(std::span<const RoundVictoryRow> rows
 }
 
 std::string victories_series_line(const SeriesStanding& s) {
-    if (s.winner) return fmt::format("{} wins the series. The next round starts a new series.", *s.winner);
-    std::string goal;
-    if (s.missed_rounds)
-        goal = "Series victories are unavailable here: you missed some of its rounds";
-    else if (s.victories_required == 1)
-        goal = "First to 1 win takes the series";
-    else
-        goal = fmt::format("First to {} wins takes the series", s.victories_required);
+    std::string goal = game_lobby::series_goal_text(
+        {.winner = s.winner, .victories_required = s.victories_required, .rounds_missed = s.missed_rounds});
+    if (s.winner) return goal + ". The next round starts a new series.";
     if (s.rounds_played > 0)
         goal += fmt::format(" · {} {} played", s.rounds_played, s.rounds_played == 1 ? "round" : "rounds");
     return goal;

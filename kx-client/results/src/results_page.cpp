@@ -10,6 +10,7 @@
 
 #include "kx/base/utf8.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/game_lobby/series_goal.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
@@ -80,11 +81,9 @@ std::optional<std::string> local_series_line(const ResultsSource& shell, const R
 
 // The lobby's goal line of a network series after this round's credit.
 std::optional<std::string> network_goal_text(const NetworkSeries& credited) {
-    if (credited.champion) return fmt::format("{} wins the series", *credited.champion);
-    if (credited.incomplete) return std::string(kSeriesUnavailableText);
-    if (!credited.goal_set) return std::nullopt;
-    if (credited.goal == 1) return std::string("First to 1 win takes the series");
-    return fmt::format("First to {} wins takes the series", credited.goal);
+    if (!credited.champion && !credited.incomplete && !credited.goal_set) return std::nullopt;
+    return game_lobby::series_goal_text(
+        {.winner = credited.champion, .victories_required = credited.goal, .rounds_missed = credited.incomplete});
 }
 
 using Status = ResultsControl::Status;

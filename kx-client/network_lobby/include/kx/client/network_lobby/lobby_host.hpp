@@ -152,6 +152,8 @@ public:
     bool match_started = false;
 
     bool has_password() const { return password_.has_value(); }
+    // For the host's own settings draft to compare against; never logged or shown.
+    const std::optional<std::string>& password() const { return password_; }
     const net::Member* member(net::PeerId peer) const;
     network_transport::SessionTransport& transport() { return *transport_; }
 
