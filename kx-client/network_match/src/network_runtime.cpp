@@ -335,8 +335,43 @@ std::optional<desktop::MatchResult> NetworkMatchRuntime::result() const {
     auto decided = ended->runtime->result();
     if (!decided) return std::nullopt;
     desktop::MatchResult out{1, 0, std::move(decided->text), decided->tick};
-    if (decided->team) out = desktop::MatchResult{0, *decided->team, std::move(out.text), out.ticks};
+    if (decided->team) out = desktop::MatchResult{0, team_identity(*decided->team), std::move(out.text), out.ticks};
     return out;
+}
+
+std::uint64_t NetworkMatchRuntime::team_identity(std::uint8_t number) const {
+    const auto* r = inner();
+    if (r == nullptr || number == 0) return number;
+    const hotseat_match::engine::MatchCore& core = r->core();
+    const auto at = std::ranges::find_if(
+        core.teams, [&](const hotseat_match::engine::TeamRecord& t) { return t.team_number == number; });
+    const auto& teams = r->match().start().setup.teams;
+    if (at == core.teams.end() || teams.size() != core.teams.size()) return number;
+    return teams[static_cast<std::size_t>(at - core.teams.begin())].app_id;
+}
+
+std::optional<std::uint8_t> NetworkMatchRuntime::team_number(std::uint64_t identity) const {
+    const auto* r = inner();
+    if (r == nullptr) return std::nullopt;
+    const hotseat_match::engine::MatchCore& core = r->core();
+    const auto& teams = r->match().start().setup.teams;
+    if (teams.size() != core.teams.size()) {
+        if (identity >= 1 && identity <= core.teams.size()) return static_cast<std::uint8_t>(identity);
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < teams.size(); ++i) {
+        if (teams[i].app_id == identity) return core.teams[i].team_number;
+    }
+    return std::nullopt;
+}
+
+desktop::ResultsMusic NetworkMatchRuntime::results_music_track(std::optional<app::TeamId> series_winner) const {
+    if (!series_winner) return {11, true};
+    const std::optional<std::uint8_t> number = team_number(series_winner->value);
+    if (number && session_.offer && *number >= 1 && *number <= session_.offer->seats.size() &&
+        session_.offer->seats[*number - 1] == net::Controller::of_peer(session_.local_peer))
+        return {13, true};
+    return {12, true};
 }
 
 std::uint8_t NetworkMatchRuntime::terminal_forced_draw() const {

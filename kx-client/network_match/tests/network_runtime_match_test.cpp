@@ -65,6 +65,13 @@ TEST(NetworkRuntimeMatch, AHostAndAJoinerPlayAMatchToItsEndBehindTheRuntimeInter
     ASSERT_TRUE(joiner.result()) << joiner.session().status;
     EXPECT_EQ(host.result(), joiner.result());
     EXPECT_EQ(host.result()->kind, 0);  // the other team won
+    // The winner's machine plays the outcome track of its own win.
+    const app::TeamId winner{host.result()->team};
+    const std::uint8_t host_track = host.results_music_track(winner).track;
+    const std::uint8_t joiner_track = joiner.results_music_track(winner).track;
+    EXPECT_EQ(std::min(host_track, joiner_track), 12);
+    EXPECT_EQ(std::max(host_track, joiner_track), 13);
+    EXPECT_EQ(host.results_music_track(std::nullopt).track, 11);
     for (const NetworkMatchRuntime* rt : {&host, &joiner}) {
         const auto* ended = std::get_if<EndedPhase>(&rt->session().phase);
         ASSERT_NE(ended, nullptr);

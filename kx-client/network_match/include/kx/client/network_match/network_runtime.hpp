@@ -90,6 +90,9 @@ public:
     // Only once the session ended with the match over and every machine's
     // end-of-match presentation finished.
     std::optional<desktop::MatchResult> result() const override;
+    // The outcome track: 13 when the team sits on a seat of this machine's
+    // player, 12 otherwise; 11 when none is asked for.
+    desktop::ResultsMusic results_music_track(std::optional<app::TeamId> series_winner) const override;
     std::uint8_t terminal_forced_draw() const override;
     bool manual_kelbo_selection_available() const override;
     [[nodiscard]] std::expected<void, std::string> match_menu_changed(bool open) override;
@@ -100,6 +103,10 @@ private:
     // local match gives them, over the session's current inner match.
     hotseat_match::runtime::NormalHotseatRuntime* inner() { return session_.inner(); }
     const hotseat_match::runtime::NormalHotseatRuntime* inner() const { return session_.inner(); }
+    // The setup identity of the engine's team `number`, and back; the number
+    // itself for a match prepared without its setup's teams.
+    std::uint64_t team_identity(std::uint8_t number) const;
+    std::optional<std::uint8_t> team_number(std::uint64_t identity) const;
     // Lets go of every control when the local player is on turn.
     void release_on_turn();
 
