@@ -65,6 +65,12 @@ TEST(NetworkRuntimeMatch, AHostAndAJoinerPlayAMatchToItsEndBehindTheRuntimeInter
     ASSERT_TRUE(joiner.result()) << joiner.session().status;
     EXPECT_EQ(host.result(), joiner.result());
     EXPECT_EQ(host.result()->kind, 0);  // the other team won
+    // Both machines report the same round.
+    ASSERT_TRUE(host.terminal_report() && joiner.terminal_report());
+    EXPECT_EQ(host.terminal_report(), joiner.terminal_report());
+    EXPECT_FALSE(host.terminal_report()->revivo.empty());
+    EXPECT_EQ(host.terminal_outcome_health(), joiner.terminal_outcome_health());
+    EXPECT_EQ(host.terminal_inventory(), joiner.terminal_inventory());
     // The winner's machine plays the outcome track of its own win.
     const app::TeamId winner{host.result()->team};
     const std::uint8_t host_track = host.results_music_track(winner).track;

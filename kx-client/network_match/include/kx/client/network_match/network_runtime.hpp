@@ -93,6 +93,13 @@ public:
     // The outcome track: 13 when the team sits on a seat of this machine's
     // player, 12 otherwise; 11 when none is asked for.
     desktop::ResultsMusic results_music_track(std::optional<app::TeamId> series_winner) const override;
+    // The terminal records of the decided match, as a local match gives
+    // them, teams named by their setup identity.
+    std::optional<app::RoundReport> terminal_report() const override;
+    std::optional<std::vector<app::KelboRoundDamage>> terminal_statistics() const override;
+    std::optional<std::vector<desktop::KelboHealthRow>> terminal_kelbo_health() const override;
+    std::optional<std::vector<app::TeamInventory>> terminal_inventory() const override;
+    std::optional<std::vector<app::TeamValue>> terminal_outcome_health() const override;
     std::uint8_t terminal_forced_draw() const override;
     bool manual_kelbo_selection_available() const override;
     [[nodiscard]] std::expected<void, std::string> match_menu_changed(bool open) override;
