@@ -8,8 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/network_match/network_runtime.hpp"
 #include "kx/client/network_match/network_step.hpp"
 #include "kx/client/network_transport/enet_transport.hpp"
+#include "kx/ui/context.hpp"
 
 #include "session_fixture.hpp"
 
@@ -64,7 +66,28 @@ void BM_NetworkFrameOfTwelveSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_NetworkFrameOfTwelveSteps)->Unit(benchmark::kMillisecond);
 
-// The anchor: the local runtime's twelve engine ticks of the same match.
+// The same frame through the shell's runtime interface: `logic` with its
+// repaint request.
+void BM_NetworkRuntimeLogic(benchmark::State& state) {
+    auto host = std::make_unique<HostAlone>();
+    auto runtime = std::make_unique<NetworkMatchRuntime>(std::move(*host->rt));
+    ui::Context ctx;
+    for (auto _ : state) {
+        host->now += std::chrono::milliseconds(240);
+        runtime->logic(ctx);
+        const NetworkHotseatRuntime& s = runtime->session();
+        if (!std::holds_alternative<LivePhase>(s.phase) || !s.status.empty()) {
+            state.PauseTiming();
+            runtime.reset();
+            host = std::make_unique<HostAlone>();
+            runtime = std::make_unique<NetworkMatchRuntime>(std::move(*host->rt));
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_NetworkRuntimeLogic)->Unit(benchmark::kMillisecond);
+
+// The engine's share: the local runtime's twelve engine ticks of the same match.
 void BM_LocalTwelveTicks(benchmark::State& state) {
     std::optional<NetworkMatch> m = bench_host_match();
     for (auto _ : state) {

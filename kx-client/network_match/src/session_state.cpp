@@ -54,6 +54,11 @@ std::expected<NetworkHotseatRuntime, SessionBuildFailure> NetworkHotseatRuntime:
         }
     }
     std::ranges::stable_sort(state.member_names, {}, &std::pair<net::PeerId, std::string>::first);
+    // The chat box names the match's machines and knows which one is this.
+    std::vector<net::ChatMachine> machines;
+    for (const auto& [peer, name] : state.member_names) machines.push_back({peer, name});
+    state.chat.set_machines(std::move(machines));
+    state.chat.set_own_peer(*local);
     return state;
 }
 

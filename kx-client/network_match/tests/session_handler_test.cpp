@@ -241,3 +241,61 @@ TEST(NetworkTickDriver, AppliesEveryReadyTickAndWaitsForTheMissingFrame) {
 
 }  // namespace handler_rig
 }  // namespace kx::client::network_match
+
+namespace kx::client::network_match {
+namespace handler_rig {
+namespace {
+
+TEST(NetworkSessionHandler, APresentationDoneCountsOnlyForTheEndedMatchFromItsOwnPeer) {
+    Machines m;
+    NetworkHotseatRuntime& host = *m.host;
+    host.phase = LivePhase{live_match(duel_config({1, kJoiner}), net::kHostPeer)};
+    host.end_session(net::EndReason::MatchOver);
+    const auto& ended = std::get<EndedPhase>(host.phase);
+    ASSERT_TRUE(host.finish);
+    const net::Message::PresentationDone done{ended.session, ended.revision, kJoiner, ended.final_tick};
+    auto other = [&](auto change) {
+        net::Message::PresentationDone d = done;
+        change(d);
+        return d;
+    };
+    struct Case {
+        const char* what;
+        net::PeerId from;
+        net::Message::PresentationDone done;
+    };
+    const std::vector<Case> dropped = {
+        {"another session", kJoiner, other([](auto& d) { d.session[0] ^= 1; })},
+        {"another revision", kJoiner, other([](auto& d) { d.revision += 1; })},
+        {"other ticks", kJoiner, other([](auto& d) { d.ticks += 1; })},
+        {"no participant", 3, other([](auto& d) { d.peer = 3; })},
+        {"for another peer", 3, done},
+    };
+    const network_lobby::session::FinishPresentation before = *host.finish;
+    for (const Case& c : dropped) {
+        ASSERT_TRUE(handle_event(host, message_from(c.from, net::Message{c.done}))) << c.what;
+        EXPECT_EQ(*host.finish, before) << c.what;
+    }
+    ASSERT_TRUE(handle_event(host, message_from(kJoiner, net::Message{done})));
+    EXPECT_NE(std::ranges::find(host.finish->finished_peers, kJoiner), host.finish->finished_peers.end());
+    const network_lobby::session::FinishPresentation after = *host.finish;
+    ASSERT_TRUE(handle_event(host, message_from(kJoiner, net::Message{done})));  // once only
+    EXPECT_EQ(*host.finish, after);
+}
+
+TEST(NetworkSessionHandler, APresentationDoneAfterAnotherEndIsDropped) {
+    Machines m;
+    NetworkHotseatRuntime& host = *m.host;
+    host.phase = LivePhase{live_match(duel_config({1, kJoiner}), net::kHostPeer)};
+    host.end_session(net::EndReason::Disagreement);
+    const auto& ended = std::get<EndedPhase>(host.phase);
+    ASSERT_TRUE(host.finish);
+    const network_lobby::session::FinishPresentation before = *host.finish;
+    const net::Message::PresentationDone done{ended.session, ended.revision, kJoiner, ended.final_tick};
+    ASSERT_TRUE(handle_event(host, message_from(kJoiner, net::Message{done})));
+    EXPECT_EQ(*host.finish, before);
+}
+
+}  // namespace
+}  // namespace handler_rig
+}  // namespace kx::client::network_match

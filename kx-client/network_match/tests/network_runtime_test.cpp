@@ -1,0 +1,182 @@
+// The network match behind the shell's runtime interface: the HUD actions,
+// inputs and palette choices it turns into replay actions, which slots answer
+// from the inner match, which only on the local player's turn, which take the
+// network's own path and which keep a runtime's defaults; and the result,
+// none until the match is over and every machine's presentation ended.
+#include "kx/client/network_match/network_runtime.hpp"
+
+#include "match_rig.hpp"
+
+namespace kx::client::network_match {
+namespace handler_rig {
+namespace {
+
+using replay::Action;
+using replay::ActionKind;
+namespace a = hotseat_match::runtime::action;
+namespace ik = hotseat_match::runtime::input_kind;
+
+TEST(NetworkRuntime, HudActionsBecomeTheReplayActionsOfTheirTable) {
+    struct Case {
+        hotseat_match::runtime::HotseatAction hud;
+        std::uint8_t kind;
+        std::uint32_t value;
+    };
+    const std::vector<Case> cases = {
+        {a::SelectWeapon{7}, 3, 7},
+        {a::StrikeDirection{-2}, 5, 0xFFFFFFFEu},
+        {a::GirderVariant{3}, 6, 3},
+        {a::AimUp{}, 7, 0},
+        {a::AimDown{}, 8, 0},
+        {a::ChangeFuse{}, 9, 0},
+        {a::Bounce{1}, 10, 1},
+        {a::Fire{}, 11, 0},
+        {a::Prefire{}, 12, 0},
+        {a::Pause{1}, 13, 1},
+        {a::SkipTurn{}, 14, 0},
+        {a::SurrenderTeam{}, 15, 0},
+        {a::Draw{}, 16, 0},
+        {a::SuddenDeath{}, 17, 0},
+        {a::ManualSelection{}, 18, 0},
+        {a::CheatWord{4}, 21, 4},
+        {a::Input{ik::kKeyDown, 9}, 0, 9},
+        {a::Input{ik::kKeyUp, 9}, 1, 9},
+        {a::Input{ik::kShortcut, 5}, 19, 5},
+        {a::Input{ik::kFireButton, 1}, 19, 21},
+        {a::Input{ik::kFireButton, 0}, 19, 22},
+        {a::Input{ik::kReleaseAll, 0}, 2, 0},
+        {a::Input{ik::kPointerAim, 255}, 22, 255},
+        {a::Input{6, 1}, 22, 1},
+        {a::EnvironmentBase{std::uint64_t{9}}, 20, 0},
+    };
+    for (const Case& c : cases) {
+        const Action got = hud_replay_action(c.hud);
+        EXPECT_EQ(static_cast<int>(got.kind), c.kind) << "HUD action " << c.hud.index();
+        EXPECT_EQ(got.values[0], c.value) << "HUD action " << c.hud.index();
+    }
+    hotseat_match::runtime::TargetChoice choice;
+    choice.kelbo = 0x0000000200000005ull;
+    choice.x = 300;
+    choice.y = -4;
+    const Action target = hud_replay_action(a::Target{choice});
+    EXPECT_EQ(target.kind, ActionKind::Target);
+    EXPECT_EQ(target.values, (std::array<std::uint32_t, 4>{5, 2, 300, 0xFFFFFFFCu}));
+    EXPECT_EQ(hud_replay_action(a::EnvironmentBase{std::uint64_t{9}}).record, 9u);
+}
+
+TEST(NetworkRuntime, InputsAndPaletteChoicesBecomeTheirReplayActions) {
+    using K = desktop::InputCommand::Kind;
+    struct Case {
+        desktop::InputCommand input;
+        std::uint8_t kind;
+        std::uint32_t value;
+    };
+    const std::vector<Case> cases = {
+        {{K::Press, 4}, 0, 4},           {{K::Release, 4}, 1, 4}, {{K::Shortcut, 12}, 19, 12},
+        {{K::ClassicCharge, 1}, 19, 21}, {{K::Cancel, 0}, 2, 0},  {{K::MouseAim, 1}, 22, 1},
+    };
+    for (const Case& c : cases) {
+        const Action got = input_replay_action(c.input);
+        EXPECT_EQ(static_cast<int>(got.kind), c.kind) << static_cast<int>(c.input.kind);
+        EXPECT_EQ(got.values[0], c.value) << static_cast<int>(c.input.kind);
+    }
+    using MK = desktop::MatchAction::Kind;
+    EXPECT_EQ(match_replay_action({MK::CheatWord, 3}), Action::of(ActionKind::CheatWord, 3));
+    EXPECT_EQ(match_replay_action({MK::Weapon, 12}), Action::of(ActionKind::SelectWeapon, 12));
+    EXPECT_EQ(match_replay_action({MK::Weapon, 49}), Action::of(ActionKind::SelectWeapon, 0));
+    EXPECT_EQ(match_replay_action({MK::Capability, 1}), std::nullopt);
+}
+
+// The host of a duel in play, wrapped as the shell's runtime.
+struct LiveDuel {
+    Machines m;
+    std::optional<NetworkMatchRuntime> net;
+    LiveDuel() {
+        m.host->phase = LivePhase{live_match(duel_config({1, kJoiner}), net::kHostPeer)};
+        net.emplace(std::move(*m.host));
+        m.host.reset();
+    }
+    NetworkHotseatRuntime& session() { return net->session(); }
+    void turn_of(std::uint8_t team) { session().inner()->core().state.turn.set_active(sim::TurnOwner{team, 1}); }
+};
+
+TEST(NetworkRuntime, SlotsForwardTakeTheNetworksPathOrKeepTheirDefaults) {
+    LiveDuel d;
+    desktop::HotseatRuntime& rt = *d.net;
+    const desktop::InputCommand press{desktop::InputCommand::Kind::Press, 9, 0};
+
+    // Another player's turn: the match takes nothing from here.
+    d.turn_of(2);
+    EXPECT_EQ(rt.input_context(), std::nullopt);
+    EXPECT_FALSE(rt.classic_direction_available(press));
+    EXPECT_FALSE(rt.manual_kelbo_selection_available());
+    EXPECT_EQ(rt.submit_input(press), std::unexpected(std::string(kWaitForTurnText)));
+    rt.presentation_focus(false);
+    EXPECT_TRUE(d.session().pending_commands.empty());
+
+    // The local player's turn: inputs and the release on losing focus or
+    // opening the match menu wait as commands for the next frame.
+    d.turn_of(1);
+    EXPECT_EQ(rt.input_context(), std::uint8_t{0});
+    ASSERT_TRUE(rt.submit_input(press));
+    rt.presentation_focus(false);
+    ASSERT_TRUE(rt.match_menu_changed(true));
+    ASSERT_TRUE(rt.hud_action(a::Fire{}));
+    EXPECT_EQ(rt.action({desktop::MatchAction::Kind::Weapon, 5}), std::nullopt);
+    EXPECT_EQ(d.session().pending_commands,
+              (std::vector<Action>{Action::of(ActionKind::ControlPress, 9), Action::of(ActionKind::CancelControls),
+                                   Action::of(ActionKind::CancelControls), Action::of(ActionKind::Fire),
+                                   Action::of(ActionKind::SelectWeapon, 5)}));
+    EXPECT_EQ(rt.hud_action(a::Pause{1}), std::unexpected(std::string(kNoPauseText)));
+    EXPECT_EQ(rt.hud_action(a::Draw{}), std::unexpected(std::string(kNoForcedDrawText)));
+
+    // Forwarded to the inner match.
+    EXPECT_EQ(rt.committed_tick(), d.session().inner()->committed_tick());
+    EXPECT_NE(rt.hud(), nullptr);
+    EXPECT_EQ(rt.audio_paused(), d.session().inner()->paused() || !d.session().inner()->focused() ? 1 : 0);
+    EXPECT_EQ(rt.terminal_series_rules(), 255);
+    EXPECT_EQ(rt.terminal_forced_draw(), 0);
+    EXPECT_EQ(rt.weapon_delay(49), std::nullopt);
+
+    // The network's own answers.
+    EXPECT_TRUE(rt.network_match());
+    EXPECT_TRUE(rt.chat_available());
+    EXPECT_EQ(rt.send_chat("hello"), std::nullopt);
+    ASSERT_FALSE(rt.chat_lines().empty());
+    EXPECT_NE(rt.chat_lines().back().text.find("hello"), std::string::npos);
+    EXPECT_EQ(rt.chat_labels(), d.session().chat.shortcut_labels());
+    EXPECT_EQ(rt.chat_shortcut(1, true), std::string(network_chat::kEditDoneText));
+
+    // A runtime's defaults.
+    EXPECT_FALSE(rt.action_replay_present());
+    EXPECT_FALSE(rt.match_in_play());
+    EXPECT_FALSE(rt.frontend_demo_expired());
+    EXPECT_FALSE(rt.sudden_death_request_available());
+    EXPECT_FALSE(rt.match_menu_actions_available());
+    EXPECT_FALSE(rt.draw_request_available());
+    EXPECT_EQ(rt.spent_rope(), std::nullopt);
+    EXPECT_EQ(rt.removing(1), std::nullopt);
+    EXPECT_EQ(rt.results_music_track(std::nullopt), (desktop::ResultsMusic{11, true}));
+    EXPECT_EQ(rt.action_replay_command(1), std::unexpected(std::string(desktop::kNoActionReplay)));
+    EXPECT_EQ(rt.export_action_replay_bytes(), std::unexpected(std::string(desktop::kNoReplaySave)));
+    EXPECT_EQ(rt.load_action_replay_bytes({1, 2}), std::unexpected(std::string(desktop::kNoReplayLoad)));
+    EXPECT_EQ(rt.local_match(), nullptr);
+}
+
+TEST(NetworkRuntime, NoResultWhileLiveAfterADisagreementOrBeforeTheBarrierPassed) {
+    {
+        LiveDuel d;
+        EXPECT_EQ(d.net->result(), std::nullopt);
+        d.session().end_session(net::EndReason::Disagreement);
+        EXPECT_EQ(d.net->result(), std::nullopt);
+    }
+    LiveDuel d;
+    d.session().end_session(net::EndReason::MatchOver);
+    ASSERT_TRUE(d.session().finish);
+    EXPECT_NE(d.session().finish->state, network_lobby::session::FinishPresentation::kDone);
+    EXPECT_EQ(d.net->result(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace handler_rig
+}  // namespace kx::client::network_match
