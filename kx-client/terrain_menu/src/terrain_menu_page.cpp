@@ -302,13 +302,17 @@ void poll_file_dialog(menu::MenuShell& shell, const TerrainJobs& jobs, MenuFrame
 }
 
 // Step 12: a save this page started, reported once it has ended.
-void saved_outcome(menu::MenuShell& shell, MenuFrame& frame, const Snapshot& snap) {
+// It reads the panel as it is now: the frame's own Save has just started
+// the work it waits for.
+void saved_outcome(menu::MenuShell& shell, MenuFrame& frame) {
     TerrainMenuState& st = shell.menu.terrain_page;
     const TerrainPanel& t = shell.terrain;
-    if (snap.busy || t.name_field_open || t.pending_overwrite || !st.pending_save_name) return;
+    if (page_busy(shell) || t.name_field_open || t.pending_overwrite || !st.pending_save_name) return;
     const std::string name = *std::exchange(st.pending_save_name, std::nullopt);
     const bool listed =
-        std::ranges::any_of(snap.names, [&](const std::string& n) { return base::equal_ignoring_ascii_case(n, name); });
+        t.library_loaded && t.named_library && std::ranges::any_of(t.named_library->entries, [&](const auto& entry) {
+            return base::equal_ignoring_ascii_case(entry.name, name);
+        });
     if (listed && t.editor.current && t.editor.saved && *t.editor.current == *t.editor.saved) {
         frame.cues.push_back(kCueSaved);
         menu::show_menu_notice(frame, "Terrain saved", name);
@@ -630,7 +634,7 @@ void terrain_menu_page(menu::MenuShell& shell, MenuFrame& frame, ui::Rect page) 
         const ui::Rect anchor = st.choice_list == 0 ? lay.theme : st.choice_list == 1 ? lay.water : lay.saved;
         choice_dialog(shell, jobs, frame, anchor);
     }
-    saved_outcome(shell, frame, snap);
+    saved_outcome(shell, frame);
     replace_card(shell, jobs, frame);
 
     // 14: back, unless a right click on the canvas took it.
