@@ -1203,7 +1203,8 @@ TEST(WindowedTerrain, ModernPage) {
     auto start = s.wait("play: start", "push button", "Start battle", false, kStartLimit);
     ASSERT_TRUE(start);
     expect_drawn(s.shoot("modern-terrain-play"), "the play page with the new terrain");
-    s.click(*start);
+    ASSERT_NO_FATAL_FAILURE(step_scheme_cards(s));
+    ASSERT_NO_FATAL_FAILURE(start_battle(s));
     ASSERT_TRUE(s.wait("the match", "image", "Match landscape", true, kStartLimit));
     expect_drawn(s.shoot("terrain-modern-match"), "the match");
     s.finish();
