@@ -1273,5 +1273,81 @@ TEST(WindowedTerrain, PaintAndUndo) {
     s.finish();
 }
 
+// The modern terrain page from the workshop: a new terrain, painted with a
+// left drag and erased with a right one, saved by name; then from the play
+// page's terrain card, a new terrain used in the setup and a match on it.
+TEST(WindowedTerrain, ModernPage) {
+    Session s("terrain-modern");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto workshop = s.wait("hub", "push button", "Workshop:", true);
+    ASSERT_TRUE(workshop);
+    s.click(*workshop);
+    auto card = s.wait("workshop", "push button", "Terrain:", true, kStartLimit);
+    ASSERT_TRUE(card);
+    s.click(*card);
+    auto fresh = s.wait("terrain page", "push button", "New terrain", false, kStartLimit);
+    ASSERT_TRUE(fresh);
+    s.click(*fresh);
+    auto canvas = s.wait("canvas", "image", "Terrain canvas.", true);
+    ASSERT_TRUE(canvas);
+    // The new terrain's drawing shows once its generation has ended.
+    std::this_thread::sleep_for(6s);
+    const auto change = [&](const Screenshot& a, const Screenshot& b) {
+        return a.differing(b, canvas->x, canvas->y, canvas->width, canvas->height);
+    };
+    const Screenshot before = s.shoot("modern-canvas-before");
+    const int y = canvas->y + canvas->height / 2;
+    s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y);
+    std::this_thread::sleep_for(800ms);
+    const Screenshot painted = s.shoot("modern-canvas-painted");
+    EXPECT_GT(change(painted, before), 500u) << "the left drag left the canvas as it was";
+    s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y, 12, 3);
+    std::this_thread::sleep_for(800ms);
+    const Screenshot erased = s.shoot("modern-canvas-erased");
+    EXPECT_GT(change(erased, painted), 500u) << "the right drag left the canvas as it was";
+    // A right click on the canvas erases and never leaves the page.
+    ASSERT_TRUE(s.wait("still the page", "push button", "Use terrain"));
+
+    auto name = s.wait("name field", "entry", "Terrain name", true);
+    ASSERT_TRUE(name);
+    s.click(*name);
+    s.type("Hill 2");
+    auto save = s.wait("save", "push button", "Save");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(wait_text(s, "saved", "Terrain saved", ""));
+    auto cancel = s.wait("cancel", "push button", "Cancel");
+    ASSERT_TRUE(cancel);
+    s.click(*cancel);
+    ASSERT_TRUE(s.wait("back in the workshop", "push button", "Terrain:", true, kStartLimit));
+
+    s.key("Escape");
+    auto play = s.wait("hub again", "push button", "Play:", true, kStartLimit);
+    ASSERT_TRUE(play);
+    s.click(*play);
+    auto browse = s.wait("play: terrain card", "push button", "Terrain preview", true, kStartLimit);
+    ASSERT_TRUE(browse);
+    s.click(*browse);
+    fresh = s.wait("terrain page over the setup", "push button", "New terrain", false, kStartLimit);
+    ASSERT_TRUE(fresh);
+    s.click(*fresh);
+    std::this_thread::sleep_for(6s);
+    auto use = s.wait("use", "push button", "Use terrain");
+    ASSERT_TRUE(use);
+    s.click(*use);
+    std::this_thread::sleep_for(3s);
+    const AccessibleTree after_use = s.tree();
+    if (const auto still = after_use.find("push button", "Cancel")) s.click(*still);
+    auto start = s.wait("play: start", "push button", "Start battle", false, kStartLimit);
+    ASSERT_TRUE(start);
+    expect_drawn(s.shoot("modern-terrain-play"), "the play page with the new terrain");
+    ASSERT_NO_FATAL_FAILURE(step_scheme_cards(s));
+    ASSERT_NO_FATAL_FAILURE(start_battle(s));
+    ASSERT_TRUE(s.wait("the match", "image", "Match landscape", true, kStartLimit));
+    expect_drawn(s.shoot("terrain-modern-match"), "the match");
+    s.finish();
+}
+
 }  // namespace
 }  // namespace kx::testkit::window

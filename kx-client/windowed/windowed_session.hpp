@@ -189,17 +189,17 @@ public:
         point_at(node);
     }
     // A press at `from`, the pointer moved to `to` in `steps` steps a frame
-    // or so apart, and the release there.
-    void drag(int from_x, int from_y, int to_x, int to_y, int steps = 12) {
+    // or so apart, and the release there; button 3 drags with the secondary.
+    void drag(int from_x, int from_y, int to_x, int to_y, int steps = 12, unsigned button = 1) {
         input_.move(from_x, from_y);
         std::this_thread::sleep_for(100ms);
-        input_.button(from_x, from_y, true);
+        input_.button(from_x, from_y, true, button);
         for (int k = 1; k <= steps; ++k) {
             std::this_thread::sleep_for(60ms);
             input_.move(from_x + (to_x - from_x) * k / steps, from_y + (to_y - from_y) * k / steps);
         }
         std::this_thread::sleep_for(150ms);
-        input_.button(to_x, to_y, false);
+        input_.button(to_x, to_y, false, button);
     }
     // The pointer moved to a point of the node with no check (a drag's end
     // at the edge of the world).

@@ -29,6 +29,7 @@
 #include "kx/client/settings/settings_screen.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/client/setup/setup_services.hpp"
+#include "kx/client/terrain_menu/terrain_menu_page.hpp"
 #include "kx/client/updates/updates.hpp"
 
 namespace kx::client::desktop {
@@ -120,6 +121,11 @@ menu::MenuShell menu_shell(DesktopShell& shell) {
         .settings_page = [s](menu::MenuFrame& frame, ui::Rect page) { settings_tabs_page(*s, frame, page); },
         .missions_page = [s](menu::MenuFrame& frame, ui::Rect page) { missions::missions_menu_page(*s, frame, page); },
         .teams_page = [s](menu::MenuFrame& frame, ui::Rect page) { s->modern_team_page(frame, page); },
+        .terrain_page =
+            [s](menu::MenuFrame& frame, ui::Rect page) {
+                menu::MenuShell view = menu_shell(*s);
+                terrain_menu::terrain_menu_page(view, frame, page);
+            },
         .results_page = [s](menu::MenuFrame& frame,
                             ui::Rect page) { results::results_between_rounds(*s, frame, page); },
         .banks_page = [s](menu::MenuFrame& frame, ui::Rect page) { s->modern_bank_status(frame, page); },

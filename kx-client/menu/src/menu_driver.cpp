@@ -163,7 +163,12 @@ std::optional<Mirror> mirror_shell_screen(MenuShell& shell, const MenuPages& pag
     const Screen x = *mirror.forced;
     const bool below = menu.stack.size() >= 2 && top == Screen::Teams && menu.stack[menu.stack.size() - 2] == x;
     if (top != x && !below) {
-        menu.stack = {Screen::Hub, x};
+        // The workshop's terrain editor keeps the Workshop beneath it, so
+        // that leaving the editor comes back there.
+        if (x == Screen::Terrain && top == Screen::Workshop && menu.workshop_origin)
+            menu.stack.push_back(x);
+        else
+            menu.stack = {Screen::Hub, x};
         change_menu_screen(menu, now, false);
     }
     return mirror;

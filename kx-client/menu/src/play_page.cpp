@@ -332,8 +332,7 @@ private:
             return;
         }
         queue_cue(frame_.cues, Cue::Quit);
-        setup::enter_terrain_screen(shell_.menu, false, frame_.time);
-        shell_.menu.terrain_view.return_mode = 1;  // back to the play page
+        setup::open_terrain_menu_page(shell_.menu, true, frame_.time);
     }
 
     void theme_row(ui::Rect rect) {

@@ -14,6 +14,7 @@
 #include "kx/client/menu/workshop_page.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/painter.hpp"
@@ -74,6 +75,7 @@ void open_workshop_editor(menu::MenuShell& shell, menu::MenuFrame& frame, Editor
         frame.cues.push_back(kOpenedCue);
         menu.editor_opened_at = frame.time;
         prepare_editor_page(shell, kind);
+        if (kind == EditorKind::Terrain) setup::open_terrain_menu_page(menu, false, frame.time);
         return;
     }
     if (shell.page() == ShellPage::Home) menu.workshop_origin = false;

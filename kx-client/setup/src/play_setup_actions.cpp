@@ -395,11 +395,13 @@ void open_team_screen(SetupPageView& shell, std::uint32_t mode, std::uint32_t va
     shell.menu.queue(menu::Request::open(menu::Screen::Teams));
 }
 
-void enter_terrain_screen(menu::MenuUi& menu, bool flag, double time) {
+void open_terrain_menu_page(menu::MenuUi& menu, bool pick_and_use, double time) {
     menu.terrain_view = menu::TerrainScreenView{};
-    menu.terrain_view.return_mode = flag ? 0 : 2;
+    menu.terrain_view.return_mode = pick_and_use ? 1 : 2;
     menu.terrain_view.opened_at = time;
-    menu.queue(menu::Request::open(menu::Screen::Terrain));
+    menu::renew_terrain_menu_state(menu.terrain_page, pick_and_use, time);
+    // The workshop's editor screen follows the shell's page on its own.
+    if (!menu.workshop_origin) menu.queue(menu::Request::open(menu::Screen::Terrain));
 }
 
 }  // namespace kx::client::setup

@@ -356,13 +356,27 @@ TEST(PlayScreens, TheTeamAndTerrainScreensAreQueuedWithTheirEntry) {
     EXPECT_EQ(r.shell->menu.requests.back(), menu::Request::open(menu::Screen::Teams));
 
     r.shell->menu.terrain_view.zoom = 3.0f;
-    enter_terrain_screen(r.shell->menu, false, 12.5);
+    r.shell->menu.terrain_page.brush_size = 70;
+    r.shell->menu.terrain_page.code_draft = "12";
+    open_terrain_menu_page(r.shell->menu, false, 12.5);
     EXPECT_EQ(r.shell->menu.terrain_view.zoom, 1.0f);
-    EXPECT_EQ(r.shell->menu.terrain_view.return_mode, 2);
     EXPECT_EQ(r.shell->menu.terrain_view.opened_at, 12.5);
+    EXPECT_EQ(r.shell->menu.terrain_page.brush_size, 30);
+    EXPECT_EQ(r.shell->menu.terrain_page.tool, 0);
+    EXPECT_EQ(r.shell->menu.terrain_page.shape, 0);
+    EXPECT_TRUE(r.shell->menu.terrain_page.code_draft.empty());
+    EXPECT_FALSE(r.shell->menu.terrain_page.browser);
     EXPECT_EQ(r.shell->menu.requests.back(), menu::Request::open(menu::Screen::Terrain));
-    enter_terrain_screen(r.shell->menu, true, 13.0);
-    EXPECT_EQ(r.shell->menu.terrain_view.return_mode, 0);
+    // From the play page's "Browse terrain" the overlay opens at once, to pick and use.
+    open_terrain_menu_page(r.shell->menu, true, 13.0);
+    ASSERT_TRUE(r.shell->menu.terrain_page.browser);
+    EXPECT_TRUE(r.shell->menu.terrain_page.browser->pick_and_use);
+    EXPECT_EQ(r.shell->menu.terrain_page.browser->opened_at, 13.0);
+    // The workshop's editor screen follows the shell's page: no second open.
+    const std::size_t queued = r.shell->menu.requests.size();
+    r.shell->menu.workshop_origin = true;
+    open_terrain_menu_page(r.shell->menu, false, 14.0);
+    EXPECT_EQ(r.shell->menu.requests.size(), queued);
 }
 
 }  // namespace

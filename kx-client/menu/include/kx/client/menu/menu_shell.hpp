@@ -162,6 +162,8 @@ struct MenuShell {
     std::function<void(MenuFrame&, ui::Rect)> settings_page;
     std::function<void(MenuFrame&, ui::Rect)> missions_page;
     std::function<void(MenuFrame&, ui::Rect)> teams_page;
+    // The terrain editor's page, on its own screen or over the setup.
+    std::function<void(MenuFrame&, ui::Rect)> terrain_page;
     std::function<void(MenuFrame&, ui::Rect)> results_page;
     // The workshop's "Speech banks" page, drawn over the cards.
     std::function<void(MenuFrame&, ui::Rect)> banks_page;

@@ -1,6 +1,6 @@
 // The running program's modern menu pages: the hub, the play page, the
 // overlays, the live diorama behind them and the results source, and the
-// pages of modules above the menu (Settings, Missions, Results, Teams)
+// pages of modules above the menu (Settings, Missions, Results, Teams, Terrain)
 // through the shell; screens whose pages are not here stay with the
 // original look.
 #pragma once

@@ -20,6 +20,7 @@
 #include "kx/client/menu_kit/menu_sound_state.hpp"
 #include "kx/client/menu_kit/play_menu_state.hpp"
 #include "kx/client/menu_kit/teams_page_state.hpp"
+#include "kx/client/menu_kit/terrain_menu_state.hpp"
 #include "kx/client/menu_kit/texture_cache.hpp"
 #include "kx/client/menu_kit/workshop_state.hpp"
 #include "kx/ui/id.hpp"
@@ -175,6 +176,7 @@ struct MenuUi {
     TerrainScreenView terrain_view;
     PlayMenuState play;
     TeamsPageState teams_page;
+    TerrainMenuState terrain_page;
 
     // The top of the stack; an empty stack reads as the hub.
     Screen current_screen() const;

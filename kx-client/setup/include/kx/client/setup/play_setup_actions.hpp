@@ -155,8 +155,10 @@ void leave_setup_editor(SetupPageView& shell);
 // The teams screen over a copy of the pool and the selected teams; mode 1
 // edits the pool team `value`, mode 0 opens without one.
 void open_team_screen(SetupPageView& shell, std::uint32_t mode, std::uint32_t value);
-// The terrain screen after the terrain editor opened: its view reset, the
-// return mode (0 with the flag, else 2) and the time recorded.
-void enter_terrain_screen(menu::MenuUi& menu, bool flag, double time);
+// The modern terrain page after the terrain editor opened: its view and
+// page state renewed (the mission list kept), from the play page
+// (`pick_and_use`) with the "Choose terrain" overlay open at `time`; the
+// screen is opened unless the workshop's editor screen shows it.
+void open_terrain_menu_page(menu::MenuUi& menu, bool pick_and_use, double time);
 
 }  // namespace kx::client::setup
