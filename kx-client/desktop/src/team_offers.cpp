@@ -24,7 +24,7 @@ std::optional<std::string_view> offered_record_fault(const Record& r) {
     return std::nullopt;
 }
 
-bool state_known(const network_lobby::LobbyGuest& guest) { return guest.last_state && guest.own_peer; }
+bool state_known(const network_lobby::LobbyGuest& guest) { return guest.last_state && guest.local_peer(); }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ std::optional<std::vector<Record>> own_setup_teams(const network_lobby::LobbyGue
     std::vector<Record> own;
     for (std::size_t i = 0; i < selected->size(); ++i) {
         const net::Slot& slot = state.slots[i];
-        if (slot.form == net::Slot::Form::Held && slot.peer == *guest->own_peer)
+        if (slot.form == net::Slot::Form::Held && slot.peer == *guest->local_peer())
             own.emplace_back((*selected)[i].record.begin(), (*selected)[i].record.end());
     }
     return own;
@@ -97,7 +97,7 @@ std::optional<std::string> DesktopShell::watch_game(network_lobby::LobbyGuest* g
     if (state_known(*guest)) {
         const auto slots = guest->last_state->slots;
         for (std::size_t i = 0; i < slots.size(); ++i) {
-            if (slots[i].form != net::Slot::Form::Held || slots[i].peer != *guest->own_peer) continue;
+            if (slots[i].form != net::Slot::Form::Held || slots[i].peer != *guest->local_peer()) continue;
             if (auto sent = network_lobby::send(guest->transport(), network_transport::Recipient::to(net::kHostPeer),
                                                 Msg{Msg::LeaveSlot{static_cast<std::uint8_t>(i)}});
                 !sent)
@@ -112,7 +112,9 @@ std::optional<std::string> DesktopShell::spectator_notice(const network_lobby::L
     if (!guest || !state_known(*guest)) return std::nullopt;
     const auto& state = *guest->last_state;
     if (state.match_started || !multiplayer.team_offer.offered.empty() || state.slots.empty()) return std::nullopt;
-    const auto held = [&](const net::Slot& s) { return s.form == net::Slot::Form::Held && s.peer == *guest->own_peer; };
+    const auto held = [&](const net::Slot& s) {
+        return s.form == net::Slot::Form::Held && s.peer == *guest->local_peer();
+    };
     if (std::ranges::any_of(state.slots, held)) return std::nullopt;
     const bool open =
         std::ranges::any_of(state.slots, [](const net::Slot& s) { return s.form == net::Slot::Form::Open; });

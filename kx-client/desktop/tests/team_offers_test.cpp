@@ -89,7 +89,7 @@ struct OfferLobby {
         }
     }
     bool joined() {
-        return pump_until([&] { return guest->last_state && guest->own_peer && host->members.size() == 2; });
+        return pump_until([&] { return guest->last_state && guest->local_peer() && host->members.size() == 2; });
     }
     // The host's slots as given, seen by the guest.
     bool show_slots(std::vector<net::Slot> slots) {
@@ -105,7 +105,7 @@ TEST(TeamOffers, OffersPoolRecordsInTheChosenOrderAndWithdrawsWithoutAPool) {
     EXPECT_EQ(offer_lobby_teams(*l.shell, nullptr, none), "Join a game first.");
     EXPECT_EQ(offer_lobby_teams(*l.shell, l.guest.get(), none), "Still joining the game.");
     ASSERT_TRUE(l.joined());
-    const net::PeerId ann = *l.guest->own_peer;
+    const net::PeerId ann = *l.guest->local_peer();
 
     const std::size_t chosen[] = {2, 0};
     EXPECT_EQ(offer_lobby_teams(*l.shell, l.guest.get(), chosen), std::nullopt);
@@ -139,7 +139,7 @@ TEST(TeamOffers, WatchingLeavesEveryHeldSlotAndTheNoticeFollowsTheSlots) {
     OfferLobby l;
     EXPECT_EQ(l.shell->watch_game(nullptr), "Join a game first.");
     ASSERT_TRUE(l.joined());
-    const net::PeerId ann = *l.guest->own_peer;
+    const net::PeerId ann = *l.guest->local_peer();
     ASSERT_TRUE(l.show_slots({{Form::Held, ann}, {Form::Fixed, 0}, {Form::Held, ann}}));
     EXPECT_EQ(l.shell->spectator_notice(l.guest.get()), std::nullopt);  // Ann plays
     const std::size_t first[] = {0};
