@@ -86,8 +86,9 @@ TEST(HostSetupCheck, PassesOnTheJoinersOwnDataWithOneWorkerAndAPreview) {
     const auto* channel = &h.shell->multiplayer.setup_check.running->channel;
     for (int i = 0; i < 3 && h.shell->multiplayer.setup_check.running; ++i) {
         h.shell->check_host_setup(setup, digest);
-        if (h.shell->multiplayer.setup_check.running)
+        if (h.shell->multiplayer.setup_check.running) {
             EXPECT_EQ(&h.shell->multiplayer.setup_check.running->channel, channel);
+        }
     }
     EXPECT_EQ(h.settle(setup), std::nullopt);
     const SetupCheckState& check = h.shell->multiplayer.setup_check;
