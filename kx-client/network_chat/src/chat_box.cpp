@@ -16,6 +16,13 @@ bool is_white_space(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+void ChatBox::set_excluded(std::vector<net::PeerId> peers) {
+    std::ranges::sort(peers);
+    const auto dup = std::ranges::unique(peers);
+    peers.erase(dup.begin(), dup.end());
+    excluded_ = std::move(peers);
+}
+
 std::vector<net::ChatMachine> ChatBox::machines() const {
     std::vector<net::ChatMachine> out;
     for (const net::ChatMachine& m : machines_) {

@@ -94,6 +94,12 @@ void LobbyGuest::refresh_chat_machines() {
     std::ranges::stable_sort(machines, {}, &net::ChatMachine::peer);
     const auto dup = std::ranges::unique(machines, {}, &net::ChatMachine::peer);
     machines.erase(dup.begin(), dup.end());
+    // Private recipients who left the lobby drop out of the set.
+    std::vector<net::PeerId> recipients = chat.excluded();
+    std::erase_if(recipients, [&](net::PeerId p) {
+        return std::ranges::find(machines, p, &net::ChatMachine::peer) == machines.end();
+    });
+    chat.set_excluded(std::move(recipients));
     chat.set_machines(std::move(machines));
 }
 

@@ -14,11 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "kx/base/sha256.hpp"
+#include "kx/client/hotseat_match/preparation/prepared_start.hpp"
 #include "kx/client/network_lobby/lobby.hpp"
 #include "kx/client/network_lobby/lobby_guest.hpp"
 #include "kx/client/network_transport/enet_transport.hpp"
 #include "kx/client/network_transport/udp_socket.hpp"
 #include "kx/net/codec.hpp"
+
+#include "lobby_fixture.hpp"
 
 namespace kx::client::network_lobby {
 namespace {
@@ -447,6 +450,27 @@ TEST(LobbyChat, RelaysOnlyOwnLinesAndRoutesWhispers) {
                                      [](const auto& l) { return l.text.find("psst") != std::string::npos; }));
 }
 
+// Private recipients who leave drop out of the chat box's set on both sides.
+TEST(LobbyChat, PrivateRecipientsWhoLeftAreForgotten) {
+    Lobby bare;
+    LobbyHost& h = *bare.host;
+    h.members.push_back({4, "Ann", 0, false});
+    h.members.push_back({2, "Bob", 0, false});
+    h.chat.set_excluded({4, 9, 2});
+    h.refresh_chat_machines();
+    EXPECT_EQ(h.chat.excluded(), (std::vector<net::PeerId>{2, 4}));
+    h.members.pop_back();
+    h.refresh_chat_machines();
+    EXPECT_EQ(h.chat.excluded(), (std::vector<net::PeerId>{4}));
+
+    Lobby lobby;
+    Joiner& ann = lobby.join("Ann");
+    ASSERT_TRUE(lobby.pump_until([&] { return ann.guest->last_state.has_value(); }));
+    ann.guest->chat.set_excluded({1, 7});
+    ann.guest->refresh_chat_machines();
+    EXPECT_EQ(ann.guest->chat.excluded(), (std::vector<net::PeerId>{1}));
+}
+
 TEST(LobbyRooms, GamesFollowTheirOwnersPlaceAmongTheMembers) {
     Lobby lobby;
     LobbyHost& h = *lobby.host;
@@ -538,13 +562,19 @@ TEST(LobbyOffers, AnOfferIsCutToTheLimitAndAMalformedOneDroppedWhole) {
 }
 
 // A host and three guests: a wrong password, a taken name, and one admitted
-// who takes a slot, receives the Setup and confirms; then the door closes
-// and nothing blocks the start.
+// who takes a slot, receives the Setup, checks it on its own copy of the game
+// data and confirms; then the door closes and nothing blocks the start.
 TEST(LobbyRunningPath, AHostAndThreeGuestsReachAStartWithoutBlocker) {
     Lobby lobby;
     LobbyHost& h = *lobby.host;
     ASSERT_TRUE(h.set_password("pw"));
-    ASSERT_TRUE(h.publish_setup(setup_of(30000), {}, 3));
+    const testing::SampleFolder host_data;
+    hotseat_match::configuration::SupportedMatchOptions two_teams;
+    two_teams.revivo_per_team = {4, 4, 0, 0, 0, 0};
+    auto hosted = NetworkSetup::from_host_with_terrain(
+        {testing::sample_shell("41"), host_data, testing::kLand, testing::kGfx, two_teams, 777, nullptr, std::nullopt});
+    ASSERT_TRUE(hosted) << hosted.error();
+    ASSERT_TRUE(h.publish_setup(*hosted, {}, 3));
     Joiner& wrong = lobby.join("Wrong");
     Joiner& taken = lobby.join("host");
     Joiner& ann = lobby.join("Ann");
@@ -558,6 +588,11 @@ TEST(LobbyRunningPath, AHostAndThreeGuestsReachAStartWithoutBlocker) {
                           LobbyEvent::Closed{std::string(net::to_string(net::Refusal::NameTaken))}));
     ASSERT_EQ(h.members.size(), 2u);
     const net::PeerId ann_peer = h.members[1].peer;
+    // The check a joiner's worker runs, on Ann's own copy of the data.
+    EXPECT_EQ(*ann.guest->received_setup, *hosted);
+    auto checked = ann.guest->received_setup->prepare_start(testing::SampleFolder());
+    ASSERT_TRUE(checked) << checked.error();
+    EXPECT_EQ(checked->start->identity.seed, 41u);
 
     ASSERT_TRUE(send(*ann.transport, network_transport::Recipient::to(1), Msg{Msg::TakeSlot{2}}));
     ASSERT_TRUE(lobby.pump_until([&] {

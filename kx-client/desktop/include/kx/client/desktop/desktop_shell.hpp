@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/native/host.hpp"
 
+namespace kx::client::network_lobby {
+class LobbyGuest;
+}
 namespace kx::client::hotseat_match::preparation {
 class MatchPreparationCache;
 class PreparationJob;
@@ -322,6 +326,18 @@ public:
     void apply_audio_settings();
     void cancel_audio_changes() { pending_audio = applied_audio; }
     void save_multiplayer_settings();
+    // Starts, polls or leaves the check of the received Setup with `digest`
+    // against the game data folder in use; called every frame.
+    void check_host_setup(const network_lobby::NetworkSetup& setup, const SetupDigest& digest);
+    // The Setup check's line for the pages, or none when there is nothing to
+    // say; without a Setup, how far `guest` has received the host's parts.
+    [[nodiscard]] std::optional<std::string> host_setup_status(const network_lobby::NetworkSetup* setup,
+                                                               const network_lobby::LobbyGuest* guest = nullptr);
+    // The joiner gives up its offered teams and held slots to watch; an
+    // error text, else the status line says it.
+    [[nodiscard]] std::optional<std::string> watch_game(network_lobby::LobbyGuest* guest);
+    // What the pages tell a joiner that holds no team, or none.
+    [[nodiscard]] std::optional<std::string> spectator_notice(const network_lobby::LobbyGuest* guest) const;
     // Applies the edited servers (the servers in force when none are edited)
     // and writes the servers record; the outcome goes to the status line.
     void save_servers();
@@ -999,6 +1015,16 @@ bank_library::BankStorageView bank_storage_view(DesktopShell& shell);
 bank_editor::TeamBankView team_bank_view(DesktopShell& shell);
 // The sound bank page's view of it (speech_cue_browser.cpp).
 bank_editor::BankPageView bank_page_view(DesktopShell& shell);
+
+// The joiner's offer of the local setup's pool teams at `indices` to the
+// host of `guest`'s lobby (none: not in a lobby); none or an error text
+// (team_offers.cpp).
+[[nodiscard]] std::optional<std::string> offer_lobby_teams(DesktopShell& shell, network_lobby::LobbyGuest* guest,
+                                                           std::span<const std::size_t> indices);
+// Copies of the received Setup's team records whose slots the local player
+// holds, in slot order; none while that cannot be told.
+[[nodiscard]] std::optional<std::vector<std::vector<std::uint8_t>>> own_setup_teams(
+    const network_lobby::LobbyGuest* guest);
 
 // The host's creator: the shell with the local match engine, with the GPU
 // device's loss reported into the shell's slot.

@@ -4,6 +4,7 @@
 // built with one set of limits.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -23,6 +24,7 @@
 #include "kx/client/network_lan/lan.hpp"
 #include "kx/client/network_lan/presence.hpp"
 #include "kx/client/network_lobby/series.hpp"
+#include "kx/client/network_lobby/setup.hpp"
 #include "kx/client/network_transport/noray.hpp"
 #include "kx/client/network_transport/session_transport.hpp"
 #include "kx/client/preferences/multiplayer_records.hpp"
@@ -76,6 +78,69 @@ struct SearchOutcome {
     friend bool operator==(const SearchOutcome&, const SearchOutcome&) = default;
 };
 
+inline constexpr std::string_view kCheckNeedsFolderText = "Choose the game data folder to check the host's Setup.";
+inline constexpr std::string_view kCheckStoppedText = "The Setup check stopped unexpectedly.";
+inline constexpr std::string_view kCheckingSetupText = "Checking the host's Setup against your game data…";
+inline constexpr std::string_view kRebuildingTerrainText = "Rebuilding the host's terrain from your game data…";
+
+using SetupDigest = std::array<std::uint8_t, 32>;
+
+// The landscape of a Setup that passed its check, as the pages show it.
+struct SetupPreview {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;  // width × height × 4
+};
+
+// What the check worker reports: passed with its preview (none when the
+// prepared match has no picture), or failed with its text.
+struct SetupCheckMessage {
+    bool passed = false;
+    std::shared_ptr<const SetupPreview> preview;
+    std::string error;
+};
+
+// The check of the received Setup: its result for one digest, the worker
+// being polled, and the preview of the last passed check.
+struct SetupCheckState {
+    struct Result {
+        enum class State : std::uint8_t { Pending, Passed, Failed };
+        SetupDigest digest{};
+        State state = State::Pending;
+        std::string error;  // Failed only
+    };
+    struct Running {
+        SetupDigest digest{};
+        base::OneShotReceiver<SetupCheckMessage> channel;
+    };
+    std::optional<Result> result;
+    std::optional<Running> running;
+    std::shared_ptr<const SetupPreview> preview;
+};
+
+// The worker's body: checks `setup` against `data` and prepares its match,
+// then reports over `out` (dropped silently when nobody listens).
+void run_setup_check(network_lobby::NetworkSetup setup, std::shared_ptr<const assets::AssetSource> data,
+                     base::OneShotSender<SetupCheckMessage> out);
+// The Setup's digest, 32 zero bytes when it cannot be encoded.
+SetupDigest setup_digest(const network_lobby::NetworkSetup& setup);
+
+inline constexpr std::string_view kJoinFirstText = "Join a game first.";
+inline constexpr std::string_view kStillJoiningText = "Still joining the game.";
+inline constexpr std::string_view kWatchingStatusText = "You will watch this game from Having a Look.";
+inline constexpr std::string_view kOpenTeamNotice = "You are watching. Choose an open team to play it.";
+inline constexpr std::string_view kEveryTeamTakenNotice =
+    "Every team is taken, so you will watch as a spectator unless you enter a team of your own.";
+
+// A joiner's offer of its own teams: the pool indices last offered in the
+// player's order, those the host's Setup is known to give to this player,
+// and the records of the Setup's teams it held at the last offer that are
+// not accepted offered teams.
+struct TeamOfferState {
+    std::vector<std::size_t> offered;
+    std::vector<std::size_t> accepted;
+    std::vector<std::vector<std::uint8_t>> own_teams;
+};
+
 struct MultiplayerState {
     MultiplayerSettings settings;  // name, connection choice, nation
     std::uint8_t online_view = 0;  // 2: the local network
@@ -117,6 +182,11 @@ struct MultiplayerState {
     std::optional<std::string> replay_folder;
     std::string replay_path_text;
     std::uint8_t list_sort_column = 0;  // 0 by game, 1 by players
+    // The received Setup's check; its result is cleared when a game is
+    // joined or left.
+    SetupCheckState setup_check;
+    // The joiner's team offer; emptied when a game is joined or left.
+    TeamOfferState team_offer;
     LanState lan;
 };
 

@@ -61,6 +61,8 @@ public:
     // function-key numbers count in this list from 1.
     std::vector<net::ChatMachine> machines() const;
     const std::vector<net::PeerId>& excluded() const { return excluded_; }
+    // Replaces the private-recipient set; kept strictly ascending.
+    void set_excluded(std::vector<net::PeerId> peers);
     const std::deque<ChatLine>& lines() const { return lines_; }
     std::uint64_t serial() const { return serial_; }
 

@@ -52,6 +52,8 @@ public:
 
     bool has_password() const { return password_.has_value(); }
     network_transport::SessionTransport& transport() { return *transport_; }
+    // The peer id the transport gave this machine, once known.
+    std::optional<net::PeerId> local_peer() const { return transport_->local_peer(); }
 
 private:
     [[nodiscard]] LobbyResult handle_lobby_message(net::LobbyMessage message);

@@ -1,0 +1,124 @@
+// A joiner's own teams in a network game: offering pool teams to the host,
+// watching instead, the spectator's notice and the Setup's teams it holds.
+#include <algorithm>
+
+#include "kx/base/sha256.hpp"
+#include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/network_lobby/lobby.hpp"
+#include "kx/client/network_lobby/lobby_guest.hpp"
+#include "kx/client/team_import/team_import.hpp"
+#include "kx/formats/team.hpp"
+
+namespace kx::client::desktop {
+
+namespace {
+
+using Record = std::vector<std::uint8_t>;
+using Msg = net::LobbyMessage;
+
+// A whole record whose name, 1 to 65 bytes, ends with a NUL inside its field.
+std::optional<std::string_view> offered_record_fault(const Record& r) {
+    if (r.size() != network_lobby::kTeamRecordBytes) return network_lobby::kWrongRecordSizeText;
+    if (r[2] == 0 || std::find(r.begin() + 2, r.begin() + 68, std::uint8_t{0}) == r.begin() + 68)
+        return network_lobby::kUnnamedTeamText;
+    return std::nullopt;
+}
+
+bool state_known(const network_lobby::LobbyGuest& guest) { return guest.last_state && guest.local_peer(); }
+
+}  // namespace
+
+std::optional<std::vector<Record>> own_setup_teams(const network_lobby::LobbyGuest* guest) {
+    if (!guest || !guest->received_setup || !state_known(*guest)) return std::nullopt;
+    const auto& setup = *guest->received_setup;
+    const auto& state = *guest->last_state;
+    auto encoded = setup.encode();
+    if (!encoded || base::Sha256::digest(*encoded) != state.setup_digest) return std::nullopt;
+    if (!setup.team_pool) return std::nullopt;
+    auto pool = team_import::TeamImport::from_bytes(*setup.team_pool);
+    if (!pool) return std::nullopt;
+    team_import::TeamSelectors selectors = team_import::kNoTeams;
+    for (std::size_t i = 0; i < selectors.size(); ++i)
+        if (setup.team_slots[i] != network_lobby::kEmptySlot)
+            selectors[i] = static_cast<std::int32_t>(setup.team_slots[i]);
+    auto selected = pool->selected(selectors);
+    if (!selected || selected->size() != state.slots.size()) return std::nullopt;
+    std::vector<Record> own;
+    for (std::size_t i = 0; i < selected->size(); ++i) {
+        const net::Slot& slot = state.slots[i];
+        if (slot.form == net::Slot::Form::Held && slot.peer == *guest->local_peer())
+            own.emplace_back((*selected)[i].record.begin(), (*selected)[i].record.end());
+    }
+    return own;
+}
+
+std::optional<std::string> offer_lobby_teams(DesktopShell& shell, network_lobby::LobbyGuest* guest,
+                                             std::span<const std::size_t> indices) {
+    TeamOfferState& offer = shell.multiplayer.team_offer;
+    const auto& pool = shell.shell.team_pool;
+    const std::size_t pool_count = pool ? pool->size() / network_lobby::kTeamRecordBytes : 0;
+    std::vector<Record> records;
+    if (pool) {
+        for (const std::size_t index : indices) {
+            if (index >= pool_count) return formats::to_string(formats::TeamError::record_index(index, pool_count));
+            const auto from = pool->begin() + static_cast<std::ptrdiff_t>(index * network_lobby::kTeamRecordBytes);
+            records.emplace_back(from, from + static_cast<std::ptrdiff_t>(network_lobby::kTeamRecordBytes));
+        }
+    }
+    // The Setup's teams this player holds, less those it holds by its accepted offers.
+    std::vector<Record> own = own_setup_teams(guest).value_or(std::vector<Record>{});
+    for (const std::size_t index : offer.accepted) {
+        if (!pool || index >= pool_count) continue;
+        const auto from = pool->begin() + static_cast<std::ptrdiff_t>(index * network_lobby::kTeamRecordBytes);
+        const Record record(from, from + static_cast<std::ptrdiff_t>(network_lobby::kTeamRecordBytes));
+        if (auto found = std::ranges::find(own, record); found != own.end()) own.erase(found);
+    }
+    if (!guest) return std::string(kJoinFirstText);
+    for (const Record& r : records)
+        if (auto fault = offered_record_fault(r)) return std::string(*fault);
+    if (!guest->last_state) return std::string(kStillJoiningText);
+    if (auto sent = network_lobby::send(guest->transport(), network_transport::Recipient::to(net::kHostPeer),
+                                        Msg{Msg::TeamOffer{std::move(records)}});
+        !sent)
+        return sent.error().to_string();
+    // With no pool nothing is offered, whatever the indices.
+    const std::vector<std::size_t> offered =
+        pool ? std::vector<std::size_t>(indices.begin(), indices.end()) : std::vector<std::size_t>{};
+    std::erase_if(offer.accepted, [&](std::size_t i) { return std::ranges::find(offered, i) == offered.end(); });
+    offer.own_teams = std::move(own);
+    offer.offered = offered;
+    return std::nullopt;
+}
+
+std::optional<std::string> DesktopShell::watch_game(network_lobby::LobbyGuest* guest) {
+    if (!multiplayer.team_offer.offered.empty())
+        if (auto withdrawn = offer_lobby_teams(*this, guest, {})) return withdrawn;
+    if (!guest) return std::string(kJoinFirstText);
+    if (state_known(*guest)) {
+        const auto slots = guest->last_state->slots;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i].form != net::Slot::Form::Held || slots[i].peer != *guest->local_peer()) continue;
+            if (auto sent = network_lobby::send(guest->transport(), network_transport::Recipient::to(net::kHostPeer),
+                                                Msg{Msg::LeaveSlot{static_cast<std::uint8_t>(i)}});
+                !sent)
+                return sent.error().to_string();
+        }
+    }
+    multiplayer.status = std::string(kWatchingStatusText);
+    return std::nullopt;
+}
+
+std::optional<std::string> DesktopShell::spectator_notice(const network_lobby::LobbyGuest* guest) const {
+    if (!guest || !state_known(*guest)) return std::nullopt;
+    const auto& state = *guest->last_state;
+    if (state.match_started || !multiplayer.team_offer.offered.empty() || state.slots.empty()) return std::nullopt;
+    const auto held = [&](const net::Slot& s) {
+        return s.form == net::Slot::Form::Held && s.peer == *guest->local_peer();
+    };
+    if (std::ranges::any_of(state.slots, held)) return std::nullopt;
+    const bool open =
+        std::ranges::any_of(state.slots, [](const net::Slot& s) { return s.form == net::Slot::Form::Open; });
+    return std::string(open ? kOpenTeamNotice : kEveryTeamTakenNotice);
+}
+
+}  // namespace kx::client::desktop
