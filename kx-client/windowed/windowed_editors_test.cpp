@@ -327,6 +327,107 @@ TEST(WindowedEditors, PlainPages) {
     s.finish();
 }
 
+// Without the frontend program, with classic menus: the hub's Library →
+// Options schemes is the plain scheme files page.
+void open_plain_option_schemes(Session& s, const std::string& step) {
+    auto library = s.wait(step + ": hub", "push button", "Library", true, kStartLimit);
+    ASSERT_TRUE(library);
+    s.click(*library);
+    auto options = s.wait(step + ": library", "push button", "Options schemes");
+    ASSERT_TRUE(options);
+    s.click(*options);
+    ASSERT_TRUE(s.wait(step + ": plain scheme files page", "entry", "Option scheme filename", false, kStartLimit));
+    expect_drawn(s.shoot("plain-schemes"), step + ": plain scheme files page");
+}
+
+// Classic menus without the frontend program → Library → Options schemes →
+// the folder's option scheme typed and loaded → its Turn time word stepped
+// up → the draft saved as a user copy under a typed name → Apply option
+// changes → back on Library; reopened, the word holds the new value; after
+// a restart, Reload saved scheme library lists the copy among the saved
+// user presets.
+TEST(WindowedEditors, PlainSchemes) {
+    Session s("editors-plain-schemes");
+    s.change_sample([](const std::filesystem::path& sample) { std::filesystem::remove(sample / "frontend.exe"); });
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto settings = s.wait("hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto display = s.wait("settings", "radio button", "Display");
+    ASSERT_TRUE(display);
+    s.click(*display);
+    auto classic = s.wait("settings: display", "check box", "Classic menus");
+    ASSERT_TRUE(classic);
+    s.click(*classic);
+    ASSERT_NO_FATAL_FAILURE(open_plain_option_schemes(s, "start 1"));
+
+    auto file = s.focus("start 1: file name", "entry", "Option scheme filename");
+    ASSERT_TRUE(file);
+    s.click(*file);
+    s.key("End");
+    for (int i = 0; i < 40; ++i) s.key("BackSpace");
+    s.type("Options/Revivo.opt");
+    std::this_thread::sleep_for(300ms);
+    auto load = s.focus("start 1: load", "push button", "Load option scheme");
+    ASSERT_TRUE(load);
+    s.click(*load);
+    ASSERT_TRUE(s.wait_named("start 1: loaded", "Option scheme loaded losslessly as an undoable preset.", kStartLimit));
+
+    // A raw word's field reads as a slider to the screen reader.
+    auto word = s.focus("start 1: Turn time word", "slider", "Turn time");
+    ASSERT_TRUE(word);
+    ASSERT_FALSE(word->value.empty()) << "the Turn time word shows no value";
+    const long loaded = std::stol(word->value);
+    const std::string stepped = std::to_string(loaded + 1);
+    s.key("Up");
+    ASSERT_TRUE(s.wait_for("start 1: the word stepped", "Turn time still shows " + word->value,
+                           [&](const AccessibleTree& t) -> const AccessibleNode* {
+                               const AccessibleNode* n = t.find("slider", "Turn time");
+                               return n != nullptr && n->value == stepped ? n : nullptr;
+                           }));
+    expect_drawn(s.shoot("plain-schemes-edited"), "start 1: edited");
+
+    auto copy_name = s.focus("start 1: copy name", "entry", "Scheme user-copy name");
+    ASSERT_TRUE(copy_name);
+    s.click(*copy_name);
+    s.key("End");
+    for (int i = 0; i < 40; ++i) s.key("BackSpace");
+    s.type("Plain_1");
+    std::this_thread::sleep_for(300ms);
+    auto save = s.focus("start 1: save", "push button", "Save user scheme copy");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(s.wait_named("start 1: saved",
+                             "Complete user schemes saved for restart. Match selection is unchanged until Apply.",
+                             kStartLimit));
+    auto apply = s.focus("start 1: apply", "push button", "Apply option changes");
+    ASSERT_TRUE(apply);
+    s.click(*apply);
+    ASSERT_TRUE(s.gone("start 1: the page left", "entry", "Option scheme filename"));
+    auto again = s.wait("start 1: back on Library", "push button", "Options schemes");
+    ASSERT_TRUE(again);
+    s.click(*again);
+    ASSERT_TRUE(s.wait("start 1: reopened", "entry", "Option scheme filename", false, kStartLimit));
+    word = s.focus("start 1: reopened word", "slider", "Turn time");
+    ASSERT_TRUE(word);
+    EXPECT_EQ(word->value, stepped) << "the applied Turn time word did not stand";
+
+    ASSERT_TRUE(s.restart()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(open_plain_option_schemes(s, "start 2"));
+    auto reload = s.focus("start 2: reload", "push button", "Reload saved scheme library");
+    ASSERT_TRUE(reload);
+    s.click(*reload);
+    ASSERT_TRUE(s.wait_named("start 2: reloaded",
+                             "Saved schemes restored. Choose a preset explicitly; Setup is unchanged.", kStartLimit));
+    auto presets = s.focus("start 2: saved presets", "push button", "Saved user presets");
+    ASSERT_TRUE(presets);
+    s.click(*presets);
+    ASSERT_TRUE(s.wait("start 2: the copy listed", "push button", "Use preset Plain_1", false, kStartLimit));
+    expect_drawn(s.shoot("plain-schemes-restarted"), "start 2: saved presets");
+    s.finish();
+}
+
 // The hub's Teams card to the modern Teams screen, whose roster shows the
 // library's teams once it has opened.
 void open_modern_teams(Session& s, const std::string& step) {
