@@ -50,7 +50,12 @@ struct RawRowsRig {
                                 .request_save = {},
                                 .confirm_save = {},
                                 .delete_copy = {},
-                                .cancel_job = {}};
+                                .cancel_job = {},
+                                .game_data_open = {},
+                                .load_library = {},
+                                .load_legacy = {},
+                                .request_legacy_save = {},
+                                .storage_folder = {}};
     }
     void frame() {
         ui::RawInput raw;
