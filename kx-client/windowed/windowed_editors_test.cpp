@@ -327,6 +327,107 @@ TEST(WindowedEditors, PlainPages) {
     s.finish();
 }
 
+// Without the frontend program, with classic menus: the hub's Library →
+// Options schemes is the plain scheme files page.
+void open_plain_option_schemes(Session& s, const std::string& step) {
+    auto library = s.wait(step + ": hub", "push button", "Library", true, kStartLimit);
+    ASSERT_TRUE(library);
+    s.click(*library);
+    auto options = s.wait(step + ": library", "push button", "Options schemes");
+    ASSERT_TRUE(options);
+    s.click(*options);
+    ASSERT_TRUE(s.wait(step + ": plain scheme files page", "entry", "Option scheme filename", false, kStartLimit));
+    expect_drawn(s.shoot("plain-schemes"), step + ": plain scheme files page");
+}
+
+// Classic menus without the frontend program → Library → Options schemes →
+// the folder's option scheme typed and loaded → its Turn time word stepped
+// up → the draft saved as a user copy under a typed name → Apply option
+// changes → back on Library; reopened, the word holds the new value; after
+// a restart, Reload saved scheme library lists the copy among the saved
+// user presets.
+TEST(WindowedEditors, PlainSchemes) {
+    Session s("editors-plain-schemes");
+    s.change_sample([](const std::filesystem::path& sample) { std::filesystem::remove(sample / "frontend.exe"); });
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto settings = s.wait("hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto display = s.wait("settings", "radio button", "Display");
+    ASSERT_TRUE(display);
+    s.click(*display);
+    auto classic = s.wait("settings: display", "check box", "Classic menus");
+    ASSERT_TRUE(classic);
+    s.click(*classic);
+    ASSERT_NO_FATAL_FAILURE(open_plain_option_schemes(s, "start 1"));
+
+    auto file = s.focus("start 1: file name", "entry", "Option scheme filename");
+    ASSERT_TRUE(file);
+    s.click(*file);
+    s.key("End");
+    for (int i = 0; i < 40; ++i) s.key("BackSpace");
+    s.type("Options/Revivo.opt");
+    std::this_thread::sleep_for(300ms);
+    auto load = s.focus("start 1: load", "push button", "Load option scheme");
+    ASSERT_TRUE(load);
+    s.click(*load);
+    ASSERT_TRUE(s.wait_named("start 1: loaded", "Option scheme loaded losslessly as an undoable preset.", kStartLimit));
+
+    // A raw word's field reads as a slider to the screen reader.
+    auto word = s.focus("start 1: Turn time word", "slider", "Turn time");
+    ASSERT_TRUE(word);
+    ASSERT_FALSE(word->value.empty()) << "the Turn time word shows no value";
+    const long loaded = std::stol(word->value);
+    const std::string stepped = std::to_string(loaded + 1);
+    s.key("Up");
+    ASSERT_TRUE(s.wait_for("start 1: the word stepped", "Turn time still shows " + word->value,
+                           [&](const AccessibleTree& t) -> const AccessibleNode* {
+                               const AccessibleNode* n = t.find("slider", "Turn time");
+                               return n != nullptr && n->value == stepped ? n : nullptr;
+                           }));
+    expect_drawn(s.shoot("plain-schemes-edited"), "start 1: edited");
+
+    auto copy_name = s.focus("start 1: copy name", "entry", "Scheme user-copy name");
+    ASSERT_TRUE(copy_name);
+    s.click(*copy_name);
+    s.key("End");
+    for (int i = 0; i < 40; ++i) s.key("BackSpace");
+    s.type("Plain_1");
+    std::this_thread::sleep_for(300ms);
+    auto save = s.focus("start 1: save", "push button", "Save user scheme copy");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(s.wait_named("start 1: saved",
+                             "Complete user schemes saved for restart. Match selection is unchanged until Apply.",
+                             kStartLimit));
+    auto apply = s.focus("start 1: apply", "push button", "Apply option changes");
+    ASSERT_TRUE(apply);
+    s.click(*apply);
+    ASSERT_TRUE(s.gone("start 1: the page left", "entry", "Option scheme filename"));
+    auto again = s.wait("start 1: back on Library", "push button", "Options schemes");
+    ASSERT_TRUE(again);
+    s.click(*again);
+    ASSERT_TRUE(s.wait("start 1: reopened", "entry", "Option scheme filename", false, kStartLimit));
+    word = s.focus("start 1: reopened word", "slider", "Turn time");
+    ASSERT_TRUE(word);
+    EXPECT_EQ(word->value, stepped) << "the applied Turn time word did not stand";
+
+    ASSERT_TRUE(s.restart()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(open_plain_option_schemes(s, "start 2"));
+    auto reload = s.focus("start 2: reload", "push button", "Reload saved scheme library");
+    ASSERT_TRUE(reload);
+    s.click(*reload);
+    ASSERT_TRUE(s.wait_named("start 2: reloaded",
+                             "Saved schemes restored. Choose a preset explicitly; Setup is unchanged.", kStartLimit));
+    auto presets = s.focus("start 2: saved presets", "push button", "Saved user presets");
+    ASSERT_TRUE(presets);
+    s.click(*presets);
+    ASSERT_TRUE(s.wait("start 2: the copy listed", "push button", "Use preset Plain_1", false, kStartLimit));
+    expect_drawn(s.shoot("plain-schemes-restarted"), "start 2: saved presets");
+    s.finish();
+}
+
 // The hub's Teams card to the modern Teams screen, whose roster shows the
 // library's teams once it has opened.
 void open_modern_teams(Session& s, const std::string& step) {
@@ -636,6 +737,115 @@ TEST(WindowedEditors, PlainBanks) {
     // The restored library's first bank is chosen on the page again.
     ASSERT_TRUE(bank_page_control(s, "start 2: the saved bank", "combo box", "My voices"));
     expect_drawn(s.shoot("plain-banks-restarted"), "start 2: bank page");
+    s.finish();
+}
+
+// Sample folder without the frontend program, classic menus: Library →
+// Teams → Player 1 → "Open sound banks" → the catalogue loaded → a bank
+// created → its "Hurry.wav" phrase (said as a turn clock runs out) → a WAV
+// of the user folder (a constant offset no sample sound has) inspected,
+// previewed and put in → the library saved → "Assign saved bank and return
+// to team" → the form's picker names the bank → the team library saved.
+TEST(WindowedEditors, PlainBankTeam) {
+    TempDir files;
+    std::vector<std::int16_t> offset(22'050, 6000);
+    files.write("voices/hurry.wav", write_wav(offset, WavFormat{1, 22'050}));
+    Session s("editors-plain-bank-team");
+    s.change_sample([](const std::filesystem::path& folder) { std::filesystem::remove(folder / "frontend.exe"); });
+    s.store("bank-editor-wave-directory.txt", (files.path() / "voices").string());
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto settings = s.wait("hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto display = s.wait("settings", "radio button", "Display");
+    ASSERT_TRUE(display);
+    s.click(*display);
+    auto classic = s.wait("settings: display", "check box", "Classic menus");
+    ASSERT_TRUE(classic);
+    s.click(*classic);
+    ASSERT_NO_FATAL_FAILURE(open_plain_teams(s, "teams"));
+
+    auto chooser = scrolled_into_window(s, "teams: chooser", "combo box", "Choose a team");
+    ASSERT_TRUE(chooser);
+    s.click(*chooser);
+    auto player = wait_row(s, "teams: chooser", "Player 1 · Library ID 1");
+    ASSERT_TRUE(player);
+    s.click(*player);
+    ASSERT_TRUE(s.wait("teams: Player 1's form", "entry", "Team name (up to 16 bytes)"));
+    auto open_banks = s.focus("teams: open banks", "push button", "Open sound banks");
+    ASSERT_TRUE(open_banks);
+    s.click(*open_banks);
+    ASSERT_TRUE(s.wait_named("banks: page", "Sound bank library and editor", kStartLimit));
+    expect_drawn(s.shoot("plain-bank-team-banks"), "banks: page");
+
+    auto load = s.wait("banks: browser", "push button", "Load speech cue catalogue");
+    ASSERT_TRUE(load);
+    s.click(*load);
+    ASSERT_TRUE(s.wait_named("banks: catalogue", "Speech cue catalogue loaded.", kStartLimit));
+    auto create = bank_page_control(s, "banks: create", "push button", "Create user bank from catalogue");
+    ASSERT_TRUE(create);
+    s.click(*create);
+    ASSERT_TRUE(bank_page_control(s, "banks: created", "", "Unsaved bank changes"));
+    // The phrase drop-down reads as the phrase it shows: the first drop-down
+    // after its caption.
+    auto phrase =
+        s.focus_found("banks: phrase", "the phrase drop-down", [](const AccessibleTree& t) -> const AccessibleNode* {
+            bool captioned = false;
+            for (const AccessibleNode& n : t.nodes) {
+                if (n.role == "label" && n.name == "Phrase or effect") captioned = true;
+                if (captioned && n.role == "combo box") return &n;
+            }
+            return nullptr;
+        });
+    ASSERT_TRUE(phrase);
+    s.click(*phrase);
+    // The open list is taller than the window: the row comes into view with
+    // the focus.
+    auto hurry = s.focus("banks: phrase rows", "list item", "Hurry · Hurry.wav");
+    ASSERT_TRUE(hurry);
+    s.click(*hurry);
+    std::this_thread::sleep_for(500ms);
+
+    auto file = bank_page_control(s, "banks: WAV file field", "entry", "User WAV filename relative to that folder");
+    ASSERT_TRUE(file);
+    s.click(*file);
+    s.type("hurry.wav");
+    auto inspect = bank_page_control(s, "banks: inspect", "push button", "Inspect user sound folder");
+    ASSERT_TRUE(inspect);
+    s.click(*inspect);
+    ASSERT_TRUE(
+        s.wait_named("banks: inspected", "User sound folder ready. Choose a relative WAV filename.", kStartLimit));
+    const std::uintmax_t before = s.audio_bytes();
+    auto candidate = bank_page_control(s, "banks: preview", "push button", "Preview candidate user WAV");
+    ASSERT_TRUE(candidate);
+    s.click(*candidate);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(s.sound_played(before)) << "the candidate WAV played only silence";
+    auto replace = bank_page_control(s, "banks: replace", "push button", "Replace phrase with user WAV");
+    ASSERT_TRUE(replace);
+    s.click(*replace);
+    std::this_thread::sleep_for(1s);
+    auto save = bank_page_control(s, "banks: save", "push button", "Save sound bank library");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(
+        s.wait_named("banks: saved", "Sound banks saved. Saved banks are available after restarting.", kStartLimit));
+    auto assign = bank_page_control(s, "banks: assign", "push button", "Assign saved bank and return to team");
+    ASSERT_TRUE(assign);
+    s.click(*assign);
+
+    ASSERT_TRUE(s.wait("teams: back on the form", "entry", "Team name (up to 16 bytes)", false, kStartLimit));
+    ASSERT_TRUE(s.wait_named("teams: the picker names the bank", "My voices"));
+    expect_drawn(s.shoot("plain-bank-team-assigned"), "teams: assigned");
+    auto keep = scrolled_into_window(s, "teams: keep", "push button", "Keep team edits");
+    ASSERT_TRUE(keep);
+    s.click(*keep);
+    auto save_teams = scrolled_into_window(s, "teams: save", "push button", "Save team library");
+    ASSERT_TRUE(save_teams);
+    s.click(*save_teams);
+    ASSERT_TRUE(s.wait_named("teams: saved", "Team library saved. These teams will be available after restarting.",
+                             kStartLimit));
     s.finish();
 }
 

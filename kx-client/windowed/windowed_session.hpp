@@ -238,7 +238,7 @@ public:
         EXPECT_TRUE(input_.key_state(modifier, false)) << modifier;
     }
     // Types the text key by key into the focused field: ASCII letters and
-    // digits, the space, the point, the hyphen and the underscore. Capitals
+    // digits, the space, the point, the hyphen, the slash and the underscore. Capitals
     // and the underscore are typed with Shift held, as a person would.
     void type(const std::string& text) {
         for (const char c : text) {
@@ -253,6 +253,8 @@ public:
                 name = "minus";
             else if (c == '_')
                 name = "underscore";
+            else if (c == '/')
+                name = "slash";
             else {
                 ADD_FAILURE() << "no key types '" << c << "'";
                 continue;

@@ -303,6 +303,9 @@ std::string history_line(std::size_t offset, std::int32_t word) {
 
 void team_library_page(const TeamPageView& view, const SetupTeamsSummary& setup, ui::Ui& ui) {
     TeamPanel& panel = view.panel;
+    // Reached from the Library as well as from the setup: the form's speech
+    // bank picker is the shell's either way.
+    if (!panel.speech_bank_chooser) panel.speech_bank_chooser = view.team_speech_bank_view;
     page_label(ui, "Team library", 22.0f);
     drop_unapplied_job(view);
     first_load(view);

@@ -89,7 +89,7 @@ TEST(TeamLibraryPage, AnEmptyLibraryOffersStarterTeamsAndStatesItsCount) {
     EXPECT_NE(page.node("0 of 100 teams · no unsaved library changes"), nullptr);
     EXPECT_NE(page.node(kChooseATeam), nullptr);
     EXPECT_NE(page.node("Open sound banks"), nullptr) << "the speech-bank area shows without a team";
-    EXPECT_FALSE(page.enabled("Open sound banks"));
+    EXPECT_NE(page.node("Available saved or original speech bank"), nullptr) << "the shell's picker draws it";
     EXPECT_EQ(page.node("Team name (up to 16 bytes)"), nullptr);
     EXPECT_FALSE(page.enabled("Duplicate team"));
     EXPECT_FALSE(page.enabled("Delete team"));
@@ -239,6 +239,19 @@ TEST(TeamLibraryPage, ATypedNameIsKeptIntoTheWorkingLibrary) {
     EXPECT_EQ(page.panel().form->name, "Falcons");
     page.click("Keep team edits");
     EXPECT_EQ(page.names(), (std::vector<std::string>{"Falcons"}));
+}
+
+// Opened from the Library, not the setup, the form still offers the
+// shell's speech bank picker and its way to the bank editor.
+TEST(TeamLibraryPage, TheFormOffersTheSpeechBankPickerFromTheLibrary) {
+    PlainPage page;
+    const auto ids = page.teams(1);
+    page.open(ids[0]);
+    page.frame();
+    page.frame();
+    EXPECT_NE(page.node("Available saved or original speech bank"), nullptr);
+    EXPECT_NE(page.node("Assign available speech bank"), nullptr);
+    EXPECT_EQ(page.node("You can enter the name of an original speech bank above."), nullptr);
 }
 
 TEST(TeamLibraryPage, FromTheSetupThePageEndsWithTheLegacyImportAndTheSlotsSection) {
