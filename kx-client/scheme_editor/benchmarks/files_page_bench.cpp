@@ -20,6 +20,8 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "idle_options_view.hpp"
+
 namespace {
 
 using namespace kx::client;
@@ -62,32 +64,8 @@ void BM_SchemeFilesPageFrameOverLargeIndex(benchmark::State& state) {
     frontend::MenuPanel menu;
     NoStores stores;
     source::SourceWorker worker;
-    const scheme_editor::SchemeEditorView editor{
-        .schemes = schemes,
-        .options_question = options_question,
-        .weapons_question = weapons_question,
-        .page = page,
-        .menu = menu,
-        .worker_idle = [] { return true; },
-        .shown_editor = [] { return std::optional(shell::EditorKind::Options); },
-        .from_setup = [] { return true; },
-        .apply_option_edits = {},
-        .apply_weapon_edits = {},
-        .go_back = {},
-        .focus_card = {},
-        .supplied_schemes = {},
-        .read_supplied = {},
-        .frontend_cue = {},
-        .request_save = {},
-        .confirm_save = {},
-        .delete_copy = {},
-        .cancel_job = {},
-        .game_data_open = {},
-        .load_library = {},
-        .load_legacy = {},
-        .request_legacy_save = {},
-        .storage_folder = {},
-    };
+    const scheme_editor::SchemeEditorView editor =
+        scheme_editor::bench::idle_options_view(schemes, options_question, weapons_question, page, menu);
     const scheme_editor::SchemeFilesView view{
         .editor = editor,
         .storage = content::SchemeStorageView{schemes, content::LibraryHost{{{}, {}, stores}, worker, {}}},

@@ -14,6 +14,8 @@
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/trackbar.hpp"
 
+#include "idle_options_view.hpp"
+
 namespace {
 
 using namespace kx::client;
@@ -27,32 +29,8 @@ void BM_OptionPageFrame(benchmark::State& state) {
     bool options_question = false, weapons_question = false;
     scheme_editor::SchemePageState page;
     frontend::MenuPanel menu;
-    const scheme_editor::SchemeEditorView view{
-        .schemes = schemes,
-        .options_question = options_question,
-        .weapons_question = weapons_question,
-        .page = page,
-        .menu = menu,
-        .worker_idle = [] { return true; },
-        .shown_editor = [] { return std::optional(shell::EditorKind::Options); },
-        .from_setup = [] { return true; },
-        .apply_option_edits = {},
-        .apply_weapon_edits = {},
-        .go_back = {},
-        .focus_card = {},
-        .supplied_schemes = {},
-        .read_supplied = {},
-        .frontend_cue = {},
-        .request_save = {},
-        .confirm_save = {},
-        .delete_copy = {},
-        .cancel_job = {},
-        .game_data_open = {},
-        .load_library = {},
-        .load_legacy = {},
-        .request_legacy_save = {},
-        .storage_folder = {},
-    };
+    const scheme_editor::SchemeEditorView view =
+        scheme_editor::bench::idle_options_view(schemes, options_question, weapons_question, page, menu);
     kx::ui::Context ctx;
     for (auto _ : state) {
         kx::ui::RawInput raw;

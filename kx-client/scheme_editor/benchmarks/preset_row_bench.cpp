@@ -17,6 +17,8 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "idle_options_view.hpp"
+
 namespace {
 
 using namespace kx::client;
@@ -48,32 +50,8 @@ void BM_PresetRowFrameWithOpenList(benchmark::State& state) {
     bool options_question = false, weapons_question = false;
     scheme_editor::SchemePageState page;
     frontend::MenuPanel menu;
-    const scheme_editor::SchemeEditorView view{
-        .schemes = schemes,
-        .options_question = options_question,
-        .weapons_question = weapons_question,
-        .page = page,
-        .menu = menu,
-        .worker_idle = [] { return true; },
-        .shown_editor = [] { return std::optional(shell::EditorKind::Options); },
-        .from_setup = [] { return true; },
-        .apply_option_edits = {},
-        .apply_weapon_edits = {},
-        .go_back = {},
-        .focus_card = {},
-        .supplied_schemes = {},
-        .read_supplied = {},
-        .frontend_cue = {},
-        .request_save = {},
-        .confirm_save = {},
-        .delete_copy = {},
-        .cancel_job = {},
-        .game_data_open = {},
-        .load_library = {},
-        .load_legacy = {},
-        .request_legacy_save = {},
-        .storage_folder = {},
-    };
+    const scheme_editor::SchemeEditorView view =
+        scheme_editor::bench::idle_options_view(schemes, options_question, weapons_question, page, menu);
     const kx::client::frontend::Layout layout(std::nullopt, {3, 25});
     const kx::ui::Rect field = scheme_editor::preset_row_rect(layout, shell::EditorKind::Options, 1);
     kx::ui::Context ctx;
