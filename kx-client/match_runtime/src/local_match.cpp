@@ -13,6 +13,7 @@
 #include "kx/client/hotseat_match/runtime/runtime_builder.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
 #include "kx/client/match_runtime/match_input.hpp"
+#include "kx/client/match_runtime/terminal_records.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
 #include "kx/sim/roster.hpp"
 #include "kx/ui/ui.hpp"
@@ -269,41 +270,48 @@ std::string kelbo_name(const std::string& bytes) {
 
 }  // namespace
 
-// The reports read a finished, sound match only: the runtime's match length
-// is none while it runs, after a failure or with a team it cannot hold.
-std::optional<app::RoundReport> LocalHotseatRuntime::terminal_report() const {
-    if (local_ == nullptr) return std::nullopt;
-    const auto length = local_->terminal_match_length();
-    if (!length) return std::nullopt;
-    const engine::MatchCore& core = local_->core();
+app::RoundReport terminal_round_report(const engine::MatchCore& core, std::uint64_t length,
+                                       const TeamIdentityOf& identity) {
     app::RoundReport report;
     for (std::size_t t = 0; t < core.teams.size() && t < 6; ++t) {
         const engine::TeamRecord& team = core.teams[t];
-        const app::TeamId id{team_identity(team.team_number)};
+        const app::TeamId id{identity(team.team_number)};
         for (std::uint8_t k = 1; k <= core.team_kelbo_counts[team.team_number - 1u] && k <= 8; ++k) {
             const std::size_t slot = sim::actor_slot(team.team_number, k);
             report.revivo.push_back(
                 {kelbo_name(team.kelbo_names[k - 1u]), app::Statistics::from_raw(raw_statistics(core, slot)), id, k});
         }
     }
-    report.duration = static_cast<std::uint32_t>(std::min<std::uint64_t>(*length, 0xffff'ffffu));
+    report.duration = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, 0xffff'ffffu));
     return report;
 }
 
-std::optional<std::vector<app::KelboRoundDamage>> LocalHotseatRuntime::terminal_statistics() const {
-    if (local_ == nullptr || !local_->terminal_match_length()) return std::nullopt;
-    const engine::MatchCore& core = local_->core();
+std::vector<app::KelboRoundDamage> terminal_round_damage(const engine::MatchCore& core,
+                                                         const TeamIdentityOf& identity) {
     std::vector<app::KelboRoundDamage> out;
     for (std::size_t t = 0; t < core.teams.size() && t < 6; ++t) {
         const engine::TeamRecord& team = core.teams[t];
         for (std::uint8_t k = 1; k <= core.team_kelbo_counts[team.team_number - 1u] && k <= 8; ++k) {
             const engine::DamageCounters& d = core.state.statistics.damage[sim::actor_slot(team.team_number, k)];
-            out.push_back({app::TeamId{team_identity(team.team_number)},
-                           {d.received, d.dealt, d.own_team, d.kills, d.own_kills},
-                           k});
+            out.push_back(
+                {app::TeamId{identity(team.team_number)}, {d.received, d.dealt, d.own_team, d.kills, d.own_kills}, k});
         }
     }
     return out;
+}
+
+// The reports read a finished, sound match only: the runtime's match length
+// is none while it runs, after a failure or with a team it cannot hold.
+std::optional<app::RoundReport> LocalHotseatRuntime::terminal_report() const {
+    if (local_ == nullptr) return std::nullopt;
+    const auto length = local_->terminal_match_length();
+    if (!length) return std::nullopt;
+    return terminal_round_report(local_->core(), *length, [this](std::uint8_t n) { return team_identity(n); });
+}
+
+std::optional<std::vector<app::KelboRoundDamage>> LocalHotseatRuntime::terminal_statistics() const {
+    if (local_ == nullptr || !local_->terminal_match_length()) return std::nullopt;
+    return terminal_round_damage(local_->core(), [this](std::uint8_t n) { return team_identity(n); });
 }
 
 std::optional<std::vector<KelboHealthRow>> LocalHotseatRuntime::terminal_kelbo_health() const {

@@ -11,10 +11,9 @@
 #include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 #include "kx/client/hotseat_match/runtime/frame_clock.hpp"
 #include "kx/client/hotseat_match/runtime/tick_commits.hpp"
+#include "kx/client/match_runtime/terminal_records.hpp"
 #include "kx/client/network_match/network_step.hpp"
 #include "kx/client/network_match/session_handler.hpp"
-#include "kx/client/team_library/narrow_display.hpp"
-#include "kx/sim/roster.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/label.hpp"
@@ -376,70 +375,18 @@ desktop::ResultsMusic NetworkMatchRuntime::results_music_track(std::optional<app
     return {12, true};
 }
 
-namespace {
-
-// What the engine keeps of a kelbo's raw values: its health, the combat
-// counters and its shot record.
-app::RawStatistics network_raw_statistics(const hotseat_match::engine::MatchCore& core, std::size_t slot) {
-    namespace statistic = app::statistic;
-    const hotseat_match::engine::DamageCounters& d = core.state.statistics.damage[slot];
-    const hotseat_match::engine::ShotRecord& shots = core.state.statistics.shots[slot];
-    const sim::PreparedControl& actor = core.actors->slots[slot];
-    app::RawStatistics raw;
-    raw[statistic::kHealth] = actor.empty() ? 0 : static_cast<std::int32_t>(actor.binding.health);
-    raw[statistic::kDamageReceived] = d.received;
-    raw[statistic::kKills] = d.kills;
-    raw[statistic::kDamage] = d.dealt;
-    raw[statistic::kOwnKills] = d.own_kills;
-    raw[statistic::kOwnDamage] = d.own_team;
-    raw[statistic::kShots] = shots.shots;
-    raw[statistic::kMissedShots] = shots.missed;
-    raw[statistic::kBestShotKills] = shots.best_kills;
-    raw[statistic::kBestShotDamage] = shots.best_damage;
-    return raw;
-}
-
-std::string network_kelbo_name(const std::string& bytes) {
-    return team_library::display_narrow(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-}
-
-}  // namespace
-
 std::optional<app::RoundReport> NetworkMatchRuntime::terminal_report() const {
     const auto* r = inner();
     if (r == nullptr) return std::nullopt;
     const auto length = r->terminal_match_length();
     if (!length) return std::nullopt;
-    const hotseat_match::engine::MatchCore& core = r->core();
-    app::RoundReport report;
-    for (std::size_t t = 0; t < core.teams.size() && t < 6; ++t) {
-        const hotseat_match::engine::TeamRecord& team = core.teams[t];
-        const app::TeamId id{team_identity(team.team_number)};
-        for (std::uint8_t k = 1; k <= core.team_kelbo_counts[team.team_number - 1u] && k <= 8; ++k) {
-            const std::size_t slot = sim::actor_slot(team.team_number, k);
-            report.revivo.push_back({network_kelbo_name(team.kelbo_names[k - 1u]),
-                                     app::Statistics::from_raw(network_raw_statistics(core, slot)), id, k});
-        }
-    }
-    report.duration = static_cast<std::uint32_t>(std::min<std::uint64_t>(*length, 0xffff'ffffu));
-    return report;
+    return desktop::terminal_round_report(r->core(), *length, [this](std::uint8_t n) { return team_identity(n); });
 }
 
 std::optional<std::vector<app::KelboRoundDamage>> NetworkMatchRuntime::terminal_statistics() const {
     const auto* r = inner();
     if (r == nullptr || !r->terminal_match_length()) return std::nullopt;
-    const hotseat_match::engine::MatchCore& core = r->core();
-    std::vector<app::KelboRoundDamage> out;
-    for (std::size_t t = 0; t < core.teams.size() && t < 6; ++t) {
-        const hotseat_match::engine::TeamRecord& team = core.teams[t];
-        for (std::uint8_t k = 1; k <= core.team_kelbo_counts[team.team_number - 1u] && k <= 8; ++k) {
-            const auto& d = core.state.statistics.damage[sim::actor_slot(team.team_number, k)];
-            out.push_back({app::TeamId{team_identity(team.team_number)},
-                           {d.received, d.dealt, d.own_team, d.kills, d.own_kills},
-                           k});
-        }
-    }
-    return out;
+    return desktop::terminal_round_damage(r->core(), [this](std::uint8_t n) { return team_identity(n); });
 }
 
 std::optional<std::vector<desktop::KelboHealthRow>> NetworkMatchRuntime::terminal_kelbo_health() const {
