@@ -658,6 +658,36 @@ std::optional<AccessibleNode> bank_page_control(Session& s, const std::string& s
     return std::nullopt;
 }
 
+// The chosen phrase given the user folder's WAV of this name: the folder
+// inspected, the candidate previewed (the disk audio grows, not silent), put
+// in and the bank library saved.
+void replace_phrase_with_user_wav(Session& s, const std::string& step, const std::string& wav) {
+    auto file = bank_page_control(s, step + ": WAV file field", "entry", "User WAV filename relative to that folder");
+    ASSERT_TRUE(file);
+    s.click(*file);
+    s.type(wav);
+    auto inspect = bank_page_control(s, step + ": inspect", "push button", "Inspect user sound folder");
+    ASSERT_TRUE(inspect);
+    s.click(*inspect);
+    ASSERT_TRUE(
+        s.wait_named(step + ": inspected", "User sound folder ready. Choose a relative WAV filename.", kStartLimit));
+    const std::uintmax_t before = s.audio_bytes();
+    auto candidate = bank_page_control(s, step + ": preview", "push button", "Preview candidate user WAV");
+    ASSERT_TRUE(candidate);
+    s.click(*candidate);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(s.sound_played(before)) << "the candidate WAV played only silence";
+    auto replace = bank_page_control(s, step + ": replace", "push button", "Replace phrase with user WAV");
+    ASSERT_TRUE(replace);
+    s.click(*replace);
+    std::this_thread::sleep_for(1s);
+    auto save = bank_page_control(s, step + ": save", "push button", "Save sound bank library");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(
+        s.wait_named(step + ": saved", "Sound banks saved. Saved banks are available after restarting.", kStartLimit));
+}
+
 // A sample folder without the frontend program, with classic menus: Library
 // → Sound banks is the plain bank library page. The catalogue is loaded, a
 // bank created from it, a WAV of the remembered user folder (a constant
@@ -702,30 +732,7 @@ TEST(WindowedEditors, PlainBanks) {
     s.click(*create);
     ASSERT_TRUE(bank_page_control(s, "start 1: created", "", "Unsaved bank changes"));
 
-    auto file = bank_page_control(s, "start 1: WAV file field", "entry", "User WAV filename relative to that folder");
-    ASSERT_TRUE(file);
-    s.click(*file);
-    s.type("mine.wav");
-    auto inspect = bank_page_control(s, "start 1: inspect", "push button", "Inspect user sound folder");
-    ASSERT_TRUE(inspect);
-    s.click(*inspect);
-    ASSERT_TRUE(
-        s.wait_named("start 1: inspected", "User sound folder ready. Choose a relative WAV filename.", kStartLimit));
-    const std::uintmax_t before = s.audio_bytes();
-    auto candidate = bank_page_control(s, "start 1: preview", "push button", "Preview candidate user WAV");
-    ASSERT_TRUE(candidate);
-    s.click(*candidate);
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_TRUE(s.sound_played(before)) << "the candidate WAV played only silence";
-    auto replace = bank_page_control(s, "start 1: replace", "push button", "Replace phrase with user WAV");
-    ASSERT_TRUE(replace);
-    s.click(*replace);
-    std::this_thread::sleep_for(1s);
-    auto save = bank_page_control(s, "start 1: save", "push button", "Save sound bank library");
-    ASSERT_TRUE(save);
-    s.click(*save);
-    ASSERT_TRUE(
-        s.wait_named("start 1: saved", "Sound banks saved. Saved banks are available after restarting.", kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(replace_phrase_with_user_wav(s, "start 1", "mine.wav"));
     ASSERT_TRUE(bank_page_control(s, "start 1: nothing unsaved", "", "Saved bank library unchanged"));
     expect_drawn(s.shoot("plain-banks-saved"), "start 1: saved");
 
@@ -807,30 +814,7 @@ TEST(WindowedEditors, PlainBankTeam) {
     s.click(*hurry);
     std::this_thread::sleep_for(500ms);
 
-    auto file = bank_page_control(s, "banks: WAV file field", "entry", "User WAV filename relative to that folder");
-    ASSERT_TRUE(file);
-    s.click(*file);
-    s.type("hurry.wav");
-    auto inspect = bank_page_control(s, "banks: inspect", "push button", "Inspect user sound folder");
-    ASSERT_TRUE(inspect);
-    s.click(*inspect);
-    ASSERT_TRUE(
-        s.wait_named("banks: inspected", "User sound folder ready. Choose a relative WAV filename.", kStartLimit));
-    const std::uintmax_t before = s.audio_bytes();
-    auto candidate = bank_page_control(s, "banks: preview", "push button", "Preview candidate user WAV");
-    ASSERT_TRUE(candidate);
-    s.click(*candidate);
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_TRUE(s.sound_played(before)) << "the candidate WAV played only silence";
-    auto replace = bank_page_control(s, "banks: replace", "push button", "Replace phrase with user WAV");
-    ASSERT_TRUE(replace);
-    s.click(*replace);
-    std::this_thread::sleep_for(1s);
-    auto save = bank_page_control(s, "banks: save", "push button", "Save sound bank library");
-    ASSERT_TRUE(save);
-    s.click(*save);
-    ASSERT_TRUE(
-        s.wait_named("banks: saved", "Sound banks saved. Saved banks are available after restarting.", kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(replace_phrase_with_user_wav(s, "banks", "hurry.wav"));
     auto assign = bank_page_control(s, "banks: assign", "push button", "Assign saved bank and return to team");
     ASSERT_TRUE(assign);
     s.click(*assign);
