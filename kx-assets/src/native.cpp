@@ -211,15 +211,6 @@ std::string path_hint(const fs::path& path) { return asset_path_text(detail::utf
 
 namespace {
 
-bool lies_under(const fs::path& path, const fs::path& root) {
-    auto p = path.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-        if (r->empty()) continue;  // a trailing separator of the root
-        if (p == path.end() || *p != *r) return false;
-    }
-    return true;
-}
-
 std::unexpected<AssetError> fail(AssetError e) { return std::unexpected(std::move(e)); }
 
 // The entries of the folder being listed, in listing order, before they go
@@ -593,34 +584,58 @@ std::expected<void, AssetError> NativeDirectory::check_root() const {
     return {};
 }
 
-std::expected<fs::path, AssetError> NativeDirectory::checked_path(std::string_view text) const {
-    if (auto ok = check_root(); !ok) return fail(ok.error());
+std::expected<fs::path, AssetError> NativeDirectory::checked_path(std::string_view text,
+                                                                  CheckedFolders* checked) const {
+    auto native = walk_checked(text, unicode_lower(text), checked);
+    if (!native) return fail(native.error());
+    return fs::path(std::move(*native));
+}
+
+std::expected<std::string, AssetError> NativeDirectory::walk_checked(std::string_view text, std::string_view full_key,
+                                                                     CheckedFolders* checked) const {
+    if (checked == nullptr || !checked->root) {
+        if (auto ok = check_root(); !ok) return fail(ok.error());
+        if (checked != nullptr) checked->root = true;
+    }
     // Index texts are Windows-1252 characters, whose lower-case forms keep
     // their byte lengths; then the key of every prefix is a prefix of the key.
-    const std::string full_key = unicode_lower(text);
     const bool prefix_keys = full_key.size() == text.size();
 
-    fs::path native = root_;
+    // The native path grows by one name a step, so that each step's prefix
+    // is the whole string, ready for the system call.
+    std::string native = root_.native();
+    native.reserve(native.size() + 1 + text.size());
+    bool separated = !native.empty() && native.back() == '/';
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = text.find('/', start);
         const std::size_t end = slash == std::string_view::npos ? text.size() : slash;
-        native /= fs::path(std::string(text.substr(start, end - start)));
+        if (!separated) native.push_back('/');
+        separated = false;
+        native.append(text.substr(start, end - start));
         const std::string_view prefix = text.substr(0, end);
-        auto md = native::metadata(native, prefix);
+        const bool folder = slash != std::string_view::npos;
+        std::string lowered;
+        const std::string_view prefix_key =
+            prefix_keys ? full_key.substr(0, end) : std::string_view(lowered = unicode_lower(prefix));
+        if (folder && checked != nullptr && std::ranges::find(checked->keys, prefix_key) != checked->keys.end()) {
+            start = slash + 1;
+            continue;
+        }
+        auto md = detail::classify(detail::metadata_at(AT_FDCWD, native.c_str()), prefix);
         if (!md) return fail(md.error());
-        const IndexEntry* entry =
-            prefix_keys ? find_key(std::string_view(full_key).substr(0, end)) : find_key(unicode_lower(prefix));
+        const IndexEntry* entry = find_key(prefix_key);
         if (entry == nullptr || entry->fingerprint != md->fingerprint) {
             return fail(AssetError::with_path(Kind::SourceChanged, std::string(prefix)));
         }
-        if (slash == std::string_view::npos) break;
+        if (!folder) break;
+        if (checked != nullptr) checked->keys.emplace_back(prefix_key);
         start = slash + 1;
     }
-    auto resolved = detail::resolve(native);
-    if (!resolved) return fail(native::io_error(text, resolved.error()));
-    if (!lies_under(*resolved, root_)) return fail(AssetError::with_path(Kind::Symlink, asset_path_text(text)));
-    return std::move(*resolved);
+    // Already resolved: the root is the real path taken when it was indexed
+    // and still names that folder, and every name below it was just found to
+    // be the indexed file or folder, none a link (a link fails `metadata`).
+    return native;
 }
 
 std::expected<const IndexEntry*, AssetError> NativeDirectory::info(std::string_view text) const {
@@ -632,13 +647,29 @@ std::expected<const IndexEntry*, AssetError> NativeDirectory::info(std::string_v
     return entry;
 }
 
-std::expected<void, AssetError> NativeDirectory::validate(std::string_view text) const {
+std::expected<const IndexEntry*, AssetError> NativeDirectory::info(const AssetPath& path) const {
+    const IndexEntry* entry = find_key(path.key());
+    if (entry == nullptr) return fail(AssetError::with_path(Kind::Missing, path.text()));
+    if (entry->is_directory()) return fail(AssetError::with_path(Kind::NotAFile, entry->text));
+    return entry;
+}
+
+std::expected<void, AssetError> NativeDirectory::validate(const AssetPath& path, CheckedFolders* checked) const {
+    const IndexEntry* entry = find_key(path.key());
+    if (entry == nullptr || entry->is_directory()) return validate(path.text(), checked);
+    // The entry's text is the disk's spelling of the same key.
+    if (auto walked = walk_checked(entry->text, path.key(), checked); !walked) return fail(walked.error());
+    return {};
+}
+
+std::expected<void, AssetError> NativeDirectory::validate(std::string_view text, CheckedFolders* checked) const {
     auto parsed = AssetPath::parse(text);
     if (!parsed) return fail(parsed.error());
     auto entry = info(parsed->text());
     if (entry) {
-        auto opened = open_indexed_file(*this, **entry);
-        if (!opened) return fail(opened.error());
+        // The walk compares the file itself with its indexed fingerprint, as
+        // opening it would: a hit of a cache costs no open and close.
+        if (auto walked = checked_path((*entry)->text, checked); !walked) return fail(walked.error());
         return {};
     }
     if (entry.error().kind != Kind::Missing) return fail(entry.error());

@@ -324,6 +324,44 @@ TEST(NativeDirectory, ValidateTellsStillMissingFromAppeared) {
     EXPECT_EQ(idx->validate("Data/Wav/a.wav").error(), AssetError::with_path(K::SourceChanged, "Data/Wav"));
 }
 
+// A cached file is trusted again only while it and every folder on its way
+// are what the index holds; a link put in place of either changes the folder
+// that holds it, which is reported.
+TEST(NativeDirectory, ValidateRefusesAChangedFileOrFolderOnTheWay) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> change;
+        AssetError error;
+    };
+    const std::vector<Case> cases = {
+        {"file touched", [](const TempDir& d) { d.set_mtime("Data/Wav/a.wav", 7, 0); },
+         AssetError::with_path(K::SourceChanged, "Data/Wav/a.wav")},
+        {"file turned into a link",
+         [](const TempDir& d) {
+             fs::rename(d / "Data/Wav/a.wav", d / "Data/a.wav");
+             d.symlink("Data/Wav/a.wav", d / "Data/a.wav");
+         },
+         AssetError::with_path(K::SourceChanged, "Data")},
+        {"folder turned into a link to the same files",
+         [](const TempDir& d) {
+             fs::rename(d / "Data/Wav", d / "Data/Old");
+             d.symlink("Data/Wav", d / "Data/Old");
+         },
+         AssetError::with_path(K::SourceChanged, "Data")},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("Data/Wav/a.wav", "x");
+        auto idx = index(dir).value();
+        ASSERT_TRUE(idx->validate("Data/Wav/a.wav")) << c.what;
+        c.change(dir);
+        const auto checked = idx->validate("Data/Wav/a.wav");
+        ASSERT_FALSE(checked) << c.what;
+        EXPECT_EQ(checked.error(), c.error) << c.what;
+        EXPECT_EQ(idx->checked_path("Data/Wav/a.wav").error(), c.error) << c.what;
+    }
+}
+
 TEST(NativeDirectory, ValidateLooksInTheDeepestIndexedAncestor) {
     TempDir dir;
     dir.write("Data/a.txt", "x");

@@ -2,10 +2,12 @@
 // would, through the session of the match roads. Few cases, each starting
 // the program at most twice; later editors extend them.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 
 #include "kx/base/ascii.hpp"
 #include "kx/formats/game_weapon_settings.hpp"
+#include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/wav.hpp"
 
 #include "windowed_session.hpp"
@@ -659,9 +662,20 @@ std::optional<AccessibleNode> bank_page_control(Session& s, const std::string& s
 }
 
 // The chosen phrase given the user folder's WAV of this name: the folder
-// inspected, the candidate previewed (the disk audio grows, not silent), put
-// in and the bank library saved.
-void replace_phrase_with_user_wav(Session& s, const std::string& step, const std::string& wav) {
+// (typed when one is given, else the one the page remembers) inspected, the
+// candidate previewed (the disk audio grows, not silent), put in and the
+// bank library saved.
+void replace_phrase_with_user_wav(Session& s, const std::string& step, const std::string& wav,
+                                  const std::string& folder = {}) {
+    if (!folder.empty()) {
+        auto root = bank_page_control(s, step + ": folder field", "entry", "User sound folder (outside game data)");
+        ASSERT_TRUE(root);
+        s.click(*root);
+        s.key("End");
+        for (std::size_t i = 0; i < root->value.size() + 8; ++i) s.key("BackSpace");
+        s.type(folder);
+        std::this_thread::sleep_for(300ms);
+    }
     auto file = bank_page_control(s, step + ": WAV file field", "entry", "User WAV filename relative to that folder");
     ASSERT_TRUE(file);
     s.click(*file);
@@ -749,17 +763,17 @@ TEST(WindowedEditors, PlainBanks) {
 
 // Sample folder without the frontend program, classic menus: Library →
 // Teams → Player 1 → "Open sound banks" → the catalogue loaded → a bank
-// created → its "Hurry.wav" phrase (said as a turn clock runs out) → a WAV
-// of the user folder (a constant offset no sample sound has) inspected,
-// previewed and put in → the library saved → "Assign saved bank and return
-// to team" → the form's picker names the bank → the team library saved.
+// created → its "Hurry.wav" phrase (said as a turn clock runs out) → the
+// user folder typed → its WAV (a constant offset no sample sound has)
+// inspected, previewed and put in → the library saved → "Assign saved bank
+// and return to team" → the form's picker names the bank → the team library
+// saved → a local match in which the team speaks the user WAV.
 TEST(WindowedEditors, PlainBankTeam) {
     TempDir files;
     std::vector<std::int16_t> offset(22'050, 6000);
     files.write("voices/hurry.wav", write_wav(offset, WavFormat{1, 22'050}));
     Session s("editors-plain-bank-team");
     s.change_sample([](const std::filesystem::path& folder) { std::filesystem::remove(folder / "frontend.exe"); });
-    s.store("bank-editor-wave-directory.txt", (files.path() / "voices").string());
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(reach_hub(s));
     auto settings = s.wait("hub", "push button", "Settings:", true);
@@ -814,7 +828,7 @@ TEST(WindowedEditors, PlainBankTeam) {
     s.click(*hurry);
     std::this_thread::sleep_for(500ms);
 
-    ASSERT_NO_FATAL_FAILURE(replace_phrase_with_user_wav(s, "banks", "hurry.wav"));
+    ASSERT_NO_FATAL_FAILURE(replace_phrase_with_user_wav(s, "banks", "hurry.wav", (files.path() / "voices").string()));
     auto assign = bank_page_control(s, "banks: assign", "push button", "Assign saved bank and return to team");
     ASSERT_TRUE(assign);
     s.click(*assign);
@@ -830,6 +844,166 @@ TEST(WindowedEditors, PlainBankTeam) {
     s.click(*save_teams);
     ASSERT_TRUE(s.wait_named("teams: saved", "Team library saved. These teams will be available after restarting.",
                              kStartLimit));
+
+    // Home → Play → the local hotseat setup → a match of the library's
+    // teams. Nobody moves: as Player 1's turn clock passes 5 s its bank says
+    // Hurry, and the disk audio carries the user WAV's offset.
+    // A press in a page's opening frames can go unheard on a loaded
+    // machine: pressed again, as a person would, until the step's limit.
+    const auto pressing_since = std::chrono::steady_clock::now();
+    while (!s.tree().find("push button", "Local hotseat setup") &&
+           std::chrono::steady_clock::now() - pressing_since < kStepLimit) {
+        const AccessibleTree tree = s.tree();
+        if (const AccessibleNode* play = tree.find("push button", "Play")) {
+            s.click(*play);
+            std::this_thread::sleep_for(800ms);
+            continue;
+        }
+        // The hub's Back row stays below its scrolled page.
+        auto back = s.wait("match: back to home", "push button", "Back");
+        ASSERT_TRUE(back);
+        s.click(*back);
+        std::this_thread::sleep_for(800ms);
+    }
+    auto local = s.wait("match: play", "push button", "Local hotseat setup");
+    ASSERT_TRUE(local);
+    s.click(*local);
+    ASSERT_TRUE(s.wait("match: setup", "push button", "Start match", false, kStartLimit));
+    expect_drawn(s.shoot("plain-bank-team-setup"), "match: setup");
+    // Start match waits for the default weapons: a person presses it again.
+    bool started = false;
+    for (int press = 0; press < 20 && !started; ++press) {
+        auto start = scrolled_into_window(s, "match: start", "push button", "Start match");
+        ASSERT_TRUE(start);
+        s.click(*start);
+        for (int look = 0; look < 20 && !started; ++look) {
+            std::this_thread::sleep_for(250ms);
+            started = s.tree().find("image", "Match landscape", true) != nullptr;
+        }
+    }
+    ASSERT_TRUE(started) << "Start match never led to the match";
+    const std::uintmax_t match_audio = s.audio_bytes();
+    // The offset is 6000 / 32768 of full scale before the speech and master
+    // levels; a tenth of that is far above what the sample cues leave.
+    constexpr float kOffsetHeard = 0.018f;
+    float heard = 0.0f;
+    for (int second = 0; second < 240 && heard < kOffsetHeard; ++second) {
+        std::this_thread::sleep_for(1s);
+        heard = s.steady_offset(match_audio);
+    }
+    EXPECT_GE(heard, kOffsetHeard) << "the match never spoke the team's user WAV (largest offset " << heard << ")";
+    expect_drawn(s.shoot("plain-bank-team-match"), "match: spoken");
+    s.finish();
+}
+
+// Whether the picture holds the colour somewhere in the rectangle.
+bool shows_colour(const Screenshot& shot, const AccessibleNode& area, std::array<std::uint8_t, 3> colour) {
+    for (int y = std::max(area.y, 0); y < area.y + area.height && y < static_cast<int>(shot.height); ++y)
+        for (int x = std::max(area.x, 0); x < area.x + area.width && x < static_cast<int>(shot.width); ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * shot.width + static_cast<std::size_t>(x)) * 3;
+            if (shot.rgb[at] == colour[0] && shot.rgb[at + 1] == colour[1] && shot.rgb[at + 2] == colour[2])
+                return true;
+        }
+    return false;
+}
+
+// Classic menus on the sample folder (with its bank editor program) →
+// Library → Teams → Player 1 → its speech view → "Open sound banks" → the
+// original-look editor → the bank library window → the speech cue
+// catalogue → Save bank as… "My voices" → a sample → Set… → a user folder
+// inspected → its WAV previewed (not silent) and put in → the row's blue
+// user mark → the library saved → "Assign saved bank and return to team" →
+// the team's form takes the bank.
+TEST(WindowedEditors, OriginalBanks) {
+    TempDir files;
+    std::vector<std::int16_t> tone(22'050);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>((i / 30) % 2 == 0 ? 8000 : -8000);
+    files.write("voices/mine.wav", write_wav(tone, WavFormat{1, 22'050}));
+    Session s("editors-original-banks");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    ASSERT_NO_FATAL_FAILURE(open_original_teams(s, "teams"));
+    auto player = wait_row(s, "teams: Player 1", "Player 1 · Library ID 1");
+    ASSERT_TRUE(player);
+    s.click(*player);
+    auto speech = s.wait("teams: Player 1's details", "push button", "Choose speech bank", false, kStartLimit);
+    ASSERT_TRUE(speech);
+    s.click(*speech);
+    // The focus brings the button into the dialog's view.
+    ASSERT_TRUE(s.wait("teams: speech view", "push button", "Open sound banks"));
+    auto open_banks = s.focus("teams: speech view", "push button", "Open sound banks");
+    ASSERT_TRUE(open_banks);
+    s.click(*open_banks);
+
+    auto files_button = s.wait("editor", "push button", "Bank library, metadata and sound files", false, kStartLimit);
+    ASSERT_TRUE(files_button);
+    ASSERT_TRUE(s.wait_named("editor: its dialog", "Sound Configuration"));
+    expect_drawn(s.shoot("original-banks"), "editor");
+    s.click(*files_button);
+    auto load = s.wait("library window", "push button", "Load speech cue catalogue");
+    ASSERT_TRUE(load);
+    s.click(*load);
+    // The summary line under the catalogue's fields reads the loaded catalogue.
+    ASSERT_TRUE(wait_text(s, "library window: catalogue", "Data/Wav/names.wdb", "speech cues."));
+    auto save_as = s.wait("library window", "push button", "Save bank as…");
+    ASSERT_TRUE(save_as);
+    s.click(*save_as);
+    auto name = s.wait("save as", "entry", "New sound-bank scheme name");
+    ASSERT_TRUE(name);
+    s.click(*name);
+    s.type("My voices");
+    auto create = s.wait("save as", "push button", "Create scheme");
+    ASSERT_TRUE(create);
+    s.click(*create);
+    // The new bank is chosen: its samples fill the list, the first in view.
+    auto amazing = wait_row(s, "editor: a sample of the new bank", "Amazing");
+    ASSERT_TRUE(amazing);
+    s.click(*amazing);
+    auto set = s.wait("editor: Set", "push button", "Set…");
+    ASSERT_TRUE(set);
+    s.click(*set);
+    auto folder = s.wait("WAV dialog", "entry", "User sound folder");
+    ASSERT_TRUE(folder);
+    s.click(*folder);
+    s.type((files.path() / "voices").string());
+    auto inspect = s.wait("WAV dialog", "push button", "Inspect user sound folder");
+    ASSERT_TRUE(inspect);
+    s.click(*inspect);
+    auto mine = wait_row(s, "WAV dialog: the folder's WAV", "mine.wav");
+    ASSERT_TRUE(mine);
+    s.click(*mine);
+    const std::uintmax_t before = s.audio_bytes();
+    auto play = s.wait("WAV dialog", "push button", "Play candidate");
+    ASSERT_TRUE(play);
+    s.click(*play);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(s.sound_played(before)) << "the candidate WAV played only silence";
+    auto open_wav = s.wait("WAV dialog", "push button", "Open selected WAV");
+    ASSERT_TRUE(open_wav);
+    s.click(*open_wav);
+    ASSERT_TRUE(s.wait("editor again", "push button", "Bank library, metadata and sound files", false, kStartLimit));
+    std::this_thread::sleep_for(1s);
+    auto marked = wait_row(s, "editor: the user's sound", "Amazing");
+    ASSERT_TRUE(marked);
+    EXPECT_TRUE(shows_colour(s.shoot("original-banks-user-sound"), *marked, {0, 0, 255}))
+        << "the sample row shows no user mark";
+
+    files_button = s.wait("editor", "push button", "Bank library, metadata and sound files");
+    ASSERT_TRUE(files_button);
+    s.click(*files_button);
+    auto save = s.wait("library window", "push button", "Save sound bank library");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(s.wait_named("library window: saved", "Sound banks saved. Saved banks are available after restarting.",
+                             kStartLimit));
+    auto assign = s.wait("library window", "push button", "Assign saved bank and return to team");
+    ASSERT_TRUE(assign);
+    s.click(*assign);
+    ASSERT_TRUE(s.wait("teams: back on the details", "entry", "Team name (up to 16 bytes)", false, kStartLimit));
+    // The form's speech bank field now holds the bank's identity name.
+    ASSERT_TRUE(s.wait_named("teams: the team names the bank",
+                             "Speech bank assigned. Save the team library to keep this assignment."));
+    expect_drawn(s.shoot("original-banks-assigned"), "teams: assigned");
     s.finish();
 }
 
@@ -1209,7 +1383,8 @@ TEST(WindowedEditors, OriginalSchemes) {
 
 // The original setup's Terrain editor tab opens the original-look terrain
 // window on its Preview tab. The Files and tools window opens over it and
-// Escape closes only that window. A theme is picked, an object code typed
+// Escape closes only that window. On Select landscape an outer landscape
+// choice becomes the centre. Back on Preview a theme is picked, an object code typed
 // and the landscape generated; the preview then reads as the current
 // complete landscape, Use landscape hands it to the setup, and a match
 // starts on it.
@@ -1240,6 +1415,26 @@ TEST(WindowedTerrain, OriginalWindow) {
     ASSERT_TRUE(s.gone("files and tools closed", "push button", "Return to landscape"));
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(s.wait("terrain window after Escape", "push button", "Use landscape"));
+
+    // Select landscape loads the five original choices; the second becomes
+    // the centre once it and its replacement are drawn.
+    auto choices = s.wait("terrain window: choices tab", "page tab", "Select landscape");
+    ASSERT_TRUE(choices);
+    s.click(*choices);
+    auto second = s.wait("landscape choices", "push button", "Choose original terrain 2", false, kStartLimit);
+    ASSERT_TRUE(second);
+    for (int card = 1; card <= 5; ++card)
+        ASSERT_TRUE(s.wait("landscape choices", "push button", "Choose original terrain " + std::to_string(card)));
+    s.click(*second);
+    ASSERT_TRUE(s.wait_named("landscape choices: chosen",
+                             "Variation selected. The chosen outer card has been regenerated; Apply selects the "
+                             "complete landscape for Setup.",
+                             kStartLimit));
+    expect_drawn(s.shoot("terrain-choices"), "landscape choices");
+    auto preview_tab = s.wait("landscape choices: preview tab", "page tab", "Preview");
+    ASSERT_TRUE(preview_tab);
+    s.click(*preview_tab);
+    ASSERT_TRUE(s.wait("terrain window: preview again", "entry", "Object code"));
 
     // A theme other than the last one the list shows first.
     auto theme = s.wait("terrain window: theme", "combo box", "Terrain theme");
@@ -1333,14 +1528,71 @@ void open_terrain_window(Session& s, const std::string& step, bool restarted = f
     ASSERT_TRUE(s.wait(step + ": files and tools", "push button", "Return to landscape"));
 }
 
+// The terrain window's Select landscape tab: the five original choices,
+// the second made the centre, a typed code generated and the landscape used
+// for the setup; the changed family is kept, and after a restart on the
+// same home the tab restores it and refreshes its four outer choices.
+TEST(WindowedTerrain, FamilyAfterRestart) {
+    const std::string ok = "Label 743";  // the sample frontend's string 743 reads as its number
+    Session s("terrain-family");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: hub", "Quick 1 Player"));
+    ASSERT_TRUE(s.wait("start 1: setup", "push button", "Start match", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: setup", "Terrain editor"));
+    ASSERT_TRUE(s.wait("start 1: terrain window", "push button", "Use landscape", false, kStartLimit));
+    auto tab = s.wait("start 1: choices tab", "page tab", "Select landscape");
+    ASSERT_TRUE(tab);
+    s.click(*tab);
+    for (int card = 1; card <= 5; ++card)
+        ASSERT_TRUE(s.wait("start 1: five choices", "push button", "Choose original terrain " + std::to_string(card),
+                           false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: second choice", "Choose original terrain 2"));
+    ASSERT_TRUE(wait_text(s, "start 1: chosen", "Variation selected.", ""));
+    expect_drawn(s.shoot("terrain-family-chosen"), "start 1: chosen");
+    // The window's own first import and the family's save run after it.
+    ASSERT_TRUE(s.gone("start 1: jobs ended", "push button", "Cancel terrain operation", kStartLimit));
+    std::this_thread::sleep_for(1s);
+
+    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: code", "Enter landscape code"));
+    ASSERT_NO_FATAL_FAILURE(retype(s, "start 1: code dialog", "Landscape code draft", "Tarvold dunes"));
+    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: code dialog", ok));
+    ASSERT_TRUE(wait_text(s, "start 1: generated", "Terrain preview ready", ""));
+    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: use", "Use landscape"));
+    ASSERT_TRUE(s.gone("start 1: adopted", "push button", "Use landscape", kStartLimit));
+    ASSERT_TRUE(s.wait("start 1: setup again", "push button", "Start match", false, kStartLimit));
+    std::this_thread::sleep_for(1s);  // the family's save has ended
+
+    ASSERT_TRUE(s.restart()) << s.failure;
+    ASSERT_TRUE(s.wait("start 2: hub", "push button", "Quick 1 Player", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "start 2: hub", "Quick 1 Player"));
+    ASSERT_TRUE(s.wait("start 2: setup", "push button", "Start match", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "start 2: setup", "Terrain editor"));
+    ASSERT_TRUE(s.wait("start 2: terrain window", "push button", "Use landscape", false, kStartLimit));
+    // The named terrains are read first (Files and tools reads them once),
+    // so that the restore's outcome stays in the status line.
+    ASSERT_NO_FATAL_FAILURE(press(s, "start 2: files", "Terrain files and tools"));
+    ASSERT_TRUE(wait_text(s, "start 2: library read", "Named terrain library loaded.", ""));
+    s.key("Escape");
+    ASSERT_TRUE(s.gone("start 2: files closed", "push button", "Return to landscape"));
+    tab = s.wait("start 2: choices tab", "page tab", "Select landscape");
+    ASSERT_TRUE(tab);
+    s.click(*tab);
+    ASSERT_TRUE(wait_text(s, "start 2: restored", "Five saved landscape choices restored.", ""));
+    for (int card = 1; card <= 5; ++card)
+        ASSERT_TRUE(s.wait("start 2: saved choices", "push button", "Choose original terrain " + std::to_string(card),
+                           false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "start 2: refresh", "Refresh variations"));
+    ASSERT_TRUE(wait_text(s, "start 2: refreshed", "Four terrain variations refreshed.", ""));
+    expect_drawn(s.shoot("terrain-family-refreshed"), "start 2: refreshed");
+    s.finish();
+}
+
 // A terrain generated from a typed code in Files and tools, saved by name,
 // found again after the program starts anew on the same home folder,
 // loaded, applied and played. Saving under the name in other letters asks
 // before it replaces, and No keeps the library.
-// Off for now: now and then the first save never reports "Named terrain
-// library saved." although its dialog closed; until that is found the road
-// would fail at random.
-TEST(WindowedTerrain, DISABLED_NamedTerrainAfterRestart) {
+TEST(WindowedTerrain, NamedTerrainAfterRestart) {
     // The sample frontend's strings 743 (OK) and 141 (No) read as their numbers.
     const std::string ok = "Label 743";
     const std::string no = "Label 141";
@@ -1526,6 +1778,11 @@ TEST(WindowedTerrain, ModernPage) {
     auto browse = s.wait("play: terrain card", "push button", "Terrain preview", true, kStartLimit);
     ASSERT_TRUE(browse);
     s.click(*browse);
+    // Opened from the play page the terrain page shows "Choose terrain" at
+    // once; "Draw your own" closes it over the page.
+    auto draw = s.wait("choose terrain", "push button", "Draw your own.", true, kStartLimit);
+    ASSERT_TRUE(draw);
+    s.click(*draw);
     fresh = s.wait("terrain page over the setup", "push button", "New terrain", false, kStartLimit);
     ASSERT_TRUE(fresh);
     s.click(*fresh);
@@ -1543,6 +1800,201 @@ TEST(WindowedTerrain, ModernPage) {
     ASSERT_NO_FATAL_FAILURE(start_battle(s));
     ASSERT_TRUE(s.wait("the match", "image", "Match landscape", true, kStartLimit));
     expect_drawn(s.shoot("terrain-modern-match"), "the match");
+    s.finish();
+}
+
+// The modern "Choose terrain" overlay from the play page's "Browse
+// terrain": the classic terrains loaded and the third one picked, prepared
+// and used by the setup; the 45 missions' landscapes listed; and a new
+// terrain painted on the canvas in the theme's soil, not in the drawing's
+// two greys.
+TEST(WindowedTerrain, ChooseTerrain) {
+    Session s("terrain-choose");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto play = s.wait("hub", "push button", "Play:", true);
+    ASSERT_TRUE(play);
+    s.click(*play);
+    auto browse = s.wait("play: terrain card", "push button", "Terrain preview", true, kStartLimit);
+    ASSERT_TRUE(browse);
+    const Screenshot play_before = s.shoot("choose-play-before");
+    s.click(*browse);
+    auto classic = s.wait("choose terrain: tabs", "radio button", "Classic", false, kStartLimit);
+    ASSERT_TRUE(classic);
+    s.click(*classic);
+    // The start terrains the program loaded at its start are there already;
+    // without them the tab offers to load them.
+    std::this_thread::sleep_for(1s);
+    if (const AccessibleTree t = s.tree();
+        const auto loader = t.find("push button", "Load the classic terrains.", true))
+        s.click(*loader);
+    auto third = s.wait("classic cards", "push button", "Classic terrain 3.", true, kStartLimit);
+    ASSERT_TRUE(third);
+    expect_drawn(s.shoot("choose-classic"), "the classic cards");
+    s.click(*third);
+    // Prepared, then used by the setup; Cancel leaves a terrain page still shown.
+    const auto overlay_shown = [&] {
+        const AccessibleTree t = s.tree();
+        return std::any_of(t.nodes.begin(), t.nodes.end(),
+                           [](const AccessibleNode& n) { return n.name.starts_with("Classic terrain 3."); });
+    };
+    for (int i = 0; i < 600 && overlay_shown(); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(overlay_shown()) << "the picked terrain was not used";
+    expect_drawn(s.shoot("choose-used"), "the page after the terrain was used");
+    std::this_thread::sleep_for(3s);
+    if (const AccessibleTree t = s.tree(); const auto still = t.find("push button", "Cancel")) s.click(*still);
+    browse = s.wait("play again", "push button", "Terrain preview", true, kStartLimit);
+    ASSERT_TRUE(browse);
+    std::this_thread::sleep_for(1s);
+    const Screenshot play_after = s.shoot("choose-play-after");
+    // The terrain card's caption below its picture names the chosen code.
+    EXPECT_GT(play_after.differing(play_before, browse->x, browse->y + browse->height, browse->width, 30), 200u)
+        << "the play page's terrain card shows the terrain it had";
+
+    // The missions' landscapes, read on their own thread.
+    s.click(*browse);
+    auto missions = s.wait("choose terrain again", "radio button", "Missions", false, kStartLimit);
+    ASSERT_TRUE(missions);
+    s.click(*missions);
+    ASSERT_TRUE(s.wait("the first mission", "push button", "Mission 1.", true, kStartLimit));
+    ASSERT_TRUE(s.wait_for(
+        "every mission", "fewer than 45 mission cards",
+        [](const AccessibleTree& t) -> const AccessibleNode* {
+            std::size_t n = 0;
+            for (const AccessibleNode& node : t.nodes)
+                n += node.role == "push button" && node.name.starts_with("Mission ");
+            return n == 45 ? &t.nodes.front() : nullptr;
+        },
+        kStartLimit))
+        << "the mission cards beyond the grid's view are registered too";
+    expect_drawn(s.shoot("choose-missions"), "the mission cards");
+    s.key("Escape");
+    browse = s.wait("back on the play page", "push button", "Terrain preview", true, kStartLimit);
+    ASSERT_TRUE(browse);
+
+    // A new terrain painted in the theme's soil.
+    s.click(*browse);
+    auto draw = s.wait("choose terrain once more", "push button", "Draw your own.", true, kStartLimit);
+    ASSERT_TRUE(draw);
+    s.click(*draw);
+    auto fresh = s.wait("terrain page", "push button", "New terrain", false, kStartLimit);
+    ASSERT_TRUE(fresh);
+    s.click(*fresh);
+    auto canvas = s.wait("canvas", "image", "Terrain canvas.", true);
+    ASSERT_TRUE(canvas);
+    std::this_thread::sleep_for(6s);
+    const Screenshot unpainted = s.shoot("choose-canvas-unpainted");
+    // A slow drag through the sky, so that the stroke spans many frames.
+    const int y = canvas->y + canvas->height / 4;
+    s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y, 40);
+    std::this_thread::sleep_for(1500ms);
+    const Screenshot painted = s.shoot("choose-canvas-painted");
+    std::size_t greys = 0, changed = 0, sampled = 0;
+    for (int x = canvas->x + canvas->width * 3 / 10; x < canvas->x + canvas->width * 7 / 10; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * painted.width + static_cast<std::size_t>(x)) * 3;
+        const std::uint8_t r = painted.rgb[at], g = painted.rgb[at + 1], b = painted.rgb[at + 2];
+        greys += (r == 240 && g == 240 && b == 240) || (r == 20 && g == 20 && b == 20);
+        changed += r != unpainted.rgb[at] || g != unpainted.rgb[at + 1] || b != unpainted.rgb[at + 2];
+        ++sampled;
+    }
+    EXPECT_GT(changed * 2, sampled) << "the drag left the sky along its way as it was";
+    EXPECT_LT(greys * 10, sampled) << "the painted stroke shows the drawing's greys, not the soil";
+    s.finish();
+}
+
+// The control given the keyboard focus, which scrolls it into view, then
+// pressed once the page has settled there.
+void press_after_focus(Session& s, const std::string& step, const std::string& role, const std::string& name) {
+    ASSERT_TRUE(s.focus(step, role, name)) << name;
+    std::this_thread::sleep_for(700ms);
+    auto control = s.wait(step, role, name, false, kStartLimit);
+    ASSERT_TRUE(control) << name;
+    s.click(*control);
+}
+
+// A number typed into the labelled numeric field.
+void set_number(Session& s, const std::string& step, const std::string& name, int value) {
+    auto field = s.focus(step, "slider", name);
+    ASSERT_TRUE(field) << name;
+    s.click(*field);
+    s.key("End");
+    for (int i = 0; i < 6; ++i) s.key("BackSpace");
+    s.type(std::to_string(value));
+    s.key("Return");
+    std::this_thread::sleep_for(300ms);
+}
+
+// Without the terrain window's bitmap the terrain editor is the hub's
+// column page: the five starting terrains browsed, "Data/land.dat"
+// imported, a dab of terrain put into its sky, the preview updated and the
+// terrain applied to the setup, whose match then plays it.
+TEST(WindowedTerrain, HubControls) {
+    Session s("terrain-hub-controls");
+    s.change_sample([](const std::filesystem::path& root) {
+        const std::vector<std::uint8_t> program = frontend_program({.terrain_window_bitmap = false});
+        std::ofstream out(root / "frontend.exe", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
+    });
+    ASSERT_TRUE(s.start()) << s.failure;
+    // Classic menus without the window's bitmap keep the hub.
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto settings = s.wait("hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto display = s.wait("settings", "radio button", "Display");
+    ASSERT_TRUE(display);
+    s.click(*display);
+    auto classic = s.wait("settings: display", "check box", "Classic menus");
+    ASSERT_TRUE(classic);
+    s.click(*classic);
+    ASSERT_NO_FATAL_FAILURE(press(s, "hub", "Play"));
+    ASSERT_NO_FATAL_FAILURE(press(s, "play", "Quick 1 Player"));
+    ASSERT_TRUE(s.wait("setup", "push button", "Start match", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "setup", "push button", "Customize match"));
+    ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "setup", "push button", "Terrain"));
+    ASSERT_TRUE(s.wait_named("hub terrain page", "Terrain browser and editor", kStartLimit));
+    ASSERT_TRUE(s.wait("hub terrain page", "push button", "Load selected terrain or drawing", false, kStartLimit));
+
+    ASSERT_NO_FATAL_FAILURE(
+        press_after_focus(s, "starting terrains", "push button", "Browse the five original starting terrains"));
+    ASSERT_TRUE(s.wait_named("starting terrains", "Current terrain and 4 variations", kStartLimit));
+
+    ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "original file", "combo box", "Original terrain file"));
+    std::optional<AccessibleNode> row;
+    for (int look = 0; look < 20 && !row; ++look) {
+        std::this_thread::sleep_for(200ms);
+        for (const AccessibleNode& n : s.tree().nodes)
+            if (n.role == "list item" && n.name == "Data/land.dat") row = n;
+    }
+    ASSERT_TRUE(row) << "the original-file list shows no Data/land.dat";
+    s.click(*row);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "load", "push button", "Load selected terrain or drawing"));
+    ASSERT_TRUE(s.wait("loaded", "push button", "Use brush at cursor", false, kStartLimit));
+    ASSERT_TRUE(s.wait_named("loaded", "Complete terrain ready for Setup.", kStartLimit));
+
+    ASSERT_NO_FATAL_FAILURE(set_number(s, "cursor", "Drawing cursor X", 960));
+    ASSERT_NO_FATAL_FAILURE(set_number(s, "cursor", "Drawing cursor Y", 4));
+    ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "brush", "push button", "Use brush at cursor"));
+    ASSERT_TRUE(
+        s.wait_named("painted", "Drawing changed. Update preview, Apply or Save to texture these edits.", kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "preview", "push button", "Update terrain preview"));
+    ASSERT_TRUE(s.wait_named("previewed", "Complete terrain appearance", kStartLimit));
+    expect_drawn(s.shoot("terrain-hub-previewed"), "hub terrain page: previewed");
+    // Applied, the terrain goes to the setup and the editor closes (a refused
+    // adoption keeps it open with the refusal). Opened again, the editor
+    // imports the setup's terrain, and cancelling there keeps it.
+    ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "apply", "push button", "Apply terrain to setup"));
+    ASSERT_TRUE(s.wait("setup after apply", "push button", "Start match", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "setup after apply", "push button", "Terrain"));
+    ASSERT_TRUE(s.wait_named("applied terrain in the editor",
+                             "Terrain imported into the editor. Setup remains unchanged until Apply.", kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "leave", "push button", "Cancel terrain edits"));
+    // The setup comes back scrolled to its editors: the focus brings Start
+    // match into view.
+    ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "setup with the terrain", "push button", "Start match"));
+    ASSERT_TRUE(s.wait("the match", "image", "Match landscape", true, kStartLimit));
+    expect_drawn(s.shoot("terrain-hub-match"), "the match");
     s.finish();
 }
 

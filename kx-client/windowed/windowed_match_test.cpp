@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "kx/formats/archive.hpp"
 #include "kx/testkit/dir_archive.hpp"
@@ -31,6 +33,7 @@
 #include "kx/testkit/sprite.hpp"
 #include "kx/testkit/theme_sprite.hpp"
 
+#include "windowed_match_steps.hpp"
 #include "windowed_session.hpp"
 #include "windowed_steps.hpp"
 
@@ -54,26 +57,6 @@ void see_setup_below_its_tabs(Session& s) {
     auto roster = s.wait_named("setup: roster", "Selected team roster");
     ASSERT_TRUE(roster);
     EXPECT_GE(roster->y, tab->y + tab->height) << "the roster reaches into the tab row";
-}
-
-// The same two teams on the modern play page, each through its picker
-// where the page does not show it yet.
-void add_two_teams(Session& s) {
-    // The setup chooses the library's first two human teams by itself once
-    // a run; a team already on its card is not added again.
-    std::this_thread::sleep_for(2s);
-    for (const std::string team : {"Player 1", "Player 2"}) {
-        if (s.tree().find("push button", team + ", ", true)) continue;
-        auto add = s.wait("play: add team", "push button", "+ Add team");
-        ASSERT_TRUE(add);
-        s.click(*add);
-        auto row = s.wait("play: picker lists " + team, "push button", team);
-        ASSERT_TRUE(row);
-        s.click(*row);
-        ASSERT_TRUE(s.wait("play: " + team + " on its card", "push button", team + ", ", true));
-    }
-    ASSERT_TRUE(s.wait("play: start", "push button", "Start battle"));
-    expect_drawn(s.shoot("play"), "play");
 }
 
 // The match drawn in the window: the world, both teams and the HUD's
@@ -165,320 +148,6 @@ void open_modern_match_menu(Session& s) {
     ASSERT_TRUE(s.gone("modern match menu closed", "push button", "Return to match"));
 }
 
-// The labels of every kelbo in the world, with their places.
-std::vector<AccessibleNode> kelbo_labels(const AccessibleTree& tree) {
-    std::vector<AccessibleNode> labels;
-    for (const AccessibleNode& n : tree.nodes)
-        if (n.name.rfind("Team ", 0) == 0 && n.name.find("; kelbo ") != std::string::npos) labels.push_back(n);
-    return labels;
-}
-
-// The milliseconds a HUD label "<prefix>N milliseconds" shows.
-std::optional<long> clock_label(const AccessibleTree& tree, const std::string& prefix) {
-    for (const AccessibleNode& n : tree.nodes)
-        if (n.name.rfind(prefix, 0) == 0) {
-            try {
-                return std::stol(n.name.substr(prefix.size()));
-            } catch (...) {
-                return std::nullopt;
-            }
-        }
-    return std::nullopt;
-}
-
-// The status line's round clock ("Retreat · 5.5 s · Round 564.3 s · Water
-// level 696"), shown in every phase of a turn, in tenths of a second.
-std::optional<long> status_round_clock(const AccessibleNode& n) {
-    if (n.role != "label") return std::nullopt;
-    for (std::size_t at = n.name.find("Round "); at != std::string::npos; at = n.name.find("Round ", at + 1)) {
-        const char* begin = n.name.c_str() + at + 6;
-        char* end = nullptr;
-        const double seconds = std::strtod(begin, &end);
-        if (end != begin && std::isdigit(static_cast<unsigned char>(*begin)) && std::string_view(end).starts_with(" s"))
-            return std::lround(seconds * 10);
-    }
-    return std::nullopt;
-}
-const AccessibleNode* round_clock_node(const AccessibleTree& t) {
-    for (const AccessibleNode& n : t.nodes)
-        if (status_round_clock(n)) return &n;
-    return nullptr;
-}
-
-// The banner of a turn under way past its pre-action pause ("Player 1's
-// turn"), of the team named `team` when one is named, or of any other team
-// than `other`.
-auto turn_of(std::optional<std::string> team, std::optional<std::string> other = std::nullopt) {
-    return [team, other](const AccessibleTree& t) -> const AccessibleNode* {
-        for (const AccessibleNode& n : t.nodes) {
-            const auto at = n.name.find("'s turn");
-            if (n.role != "label" || at == std::string::npos || n.name.find("Pre-action") != std::string::npos)
-                continue;
-            const std::string name = n.name.substr(0, at);
-            if ((!team || name == *team) && (!other || name != *other)) return &n;
-        }
-        return nullptr;
-    };
-}
-
-// The round's end: the between-rounds banner of a series that goes on, or
-// the report's winner line of one the round decided; in the modern look,
-// the results page with its "Full report".
-const AccessibleNode* round_end(const AccessibleTree& t) {
-    if (const AccessibleNode* n = t.find("label", "Between rounds")) return n;
-    if (const AccessibleNode* n = t.find("label", "Winner: ", true)) return n;
-    return t.find("push button", "Full report");
-}
-bool is_round_end(const AccessibleNode& n) {
-    return n.name == "Between rounds" || n.name.starts_with("Winner: ") || n.name == "Full report";
-}
-
-// The round's end when the round has ended, else what `find` gives.
-template <class Find>
-auto or_round_end(Find find) {
-    return [find](const AccessibleTree& t) -> const AccessibleNode* {
-        if (const AccessibleNode* n = round_end(t)) return n;
-        return find(t);
-    };
-}
-
-// The camera steps. The road plays with the classic controls, whose mouse
-// camera pans the view with the pointer's movement; the camera follows the
-// action on its own once the player's move is two seconds old, from where
-// the player left it only when the action moves on.
-
-// The pointer comes to rest at a point of the world's left or right edge.
-void point_at_world_edge(Session& s, const AccessibleNode& world, bool right) {
-    AccessibleNode edge = world;
-    edge.x = right ? world.x + world.width - 2 : world.x + 1;
-    edge.width = 1;
-    s.point_at(edge);
-}
-
-// How far the labels of `team`'s kelbos lie from the world's middle, the
-// nearest one; none when none is in the world's rectangle.
-std::optional<int> team_offset(const AccessibleTree& tree, const AccessibleNode& world, const std::string& team) {
-    std::optional<int> nearest;
-    for (const AccessibleNode& n : kelbo_labels(tree)) {
-        if (n.name.find(": " + team + "; kelbo ") == std::string::npos) continue;
-        if (n.centre_x() < world.x || n.centre_x() > world.x + world.width) continue;
-        const int d = std::abs(n.centre_x() - world.centre_x());
-        if (!nearest || d < *nearest) nearest = d;
-    }
-    return nearest;
-}
-
-// At `team`'s turn the pointer, moved to the world's left edge and then held
-// at its right edge, drags the view right: the window's picture changes and
-// the kelbos' labels move left with the world.
-void pan_with_the_pointer(Session& s, const std::string& team) {
-    auto turn =
-        s.wait_for("pointer pan: " + team + "'s turn", "no turn of " + team, or_round_end(turn_of(team)), kStartLimit);
-    ASSERT_TRUE(turn);
-    if (is_round_end(*turn)) return;
-    auto world = s.wait("pointer pan", "image", "Match landscape", true);
-    ASSERT_TRUE(world);
-    point_at_world_edge(s, *world, false);
-    std::this_thread::sleep_for(1s);
-    const std::vector<AccessibleNode> left = kelbo_labels(s.tree());
-    const Screenshot before = s.shoot("pointer-left");
-    point_at_world_edge(s, *world, true);
-    std::this_thread::sleep_for(1s);
-    const std::vector<AccessibleNode> right = kelbo_labels(s.tree());
-    const Screenshot after = s.shoot("pointer-right");
-    EXPECT_GT(after.differing(before, world->x, world->y, world->width, world->height), 0u)
-        << "the pointer at the right edge left the picture as it was";
-    int shifted = 0;  // the farthest a label moved left
-    for (const AccessibleNode& a : left)
-        for (const AccessibleNode& b : right)
-            if (a.name == b.name) shifted = std::max(shifted, a.x - b.x);
-    EXPECT_GT(shifted, 100) << "no kelbo's label moved with the view";
-}
-
-// Before the shot: the view dragged away from `team`'s kelbos, and left
-// there past the hold: it rests. The nearest label's offset from the
-// world's middle afterwards (none: out of the world's rectangle).
-std::optional<int> look_away_before_the_shot(Session& s, const std::string& team) {
-    auto world = s.wait("look away", "image", "Match landscape", true);
-    if (!world) return std::nullopt;
-    int side = 0;  // where the team's labels lie, left (-) or right (+) of the middle
-    for (const AccessibleNode& n : kelbo_labels(s.tree()))
-        if (n.name.find(": " + team + "; kelbo ") != std::string::npos) side += n.centre_x() - world->centre_x();
-    // The view going left moves the world, and the labels, right; from the
-    // other edge, so the pointer's movement spans the world.
-    point_at_world_edge(s, *world, side >= 0);
-    std::this_thread::sleep_for(300ms);
-    point_at_world_edge(s, *world, side < 0);
-    std::this_thread::sleep_for(2500ms);
-    const AccessibleTree rested = s.tree();
-    return team_offset(rested, *world, team);
-}
-
-// After the shot: the camera comes back to the shot, and so to `team`'s
-// kelbos, which close in on the world's middle within a few seconds.
-void see_the_shot_followed(Session& s, const std::string& team, std::optional<int> away) {
-    auto world = s.wait("the shot followed", "image", "Match landscape", true);
-    ASSERT_TRUE(world);
-    // A view that could not be taken far (held at the world's edge) has
-    // nothing to come back from: the kelbos staying near the middle is
-    // the camera on the shot.
-    constexpr int kNearMiddle = 80;
-    bool back = false;
-    for (int i = 0; i < 16 && !back; ++i) {
-        std::this_thread::sleep_for(250ms);
-        const std::optional<int> now = team_offset(s.tree(), *world, team);
-        back = now && (!away || *now + 40 < *away || (*away < kNearMiddle && *now < kNearMiddle));
-    }
-    s.shoot("shot-followed");
-    EXPECT_TRUE(back) << "the camera stayed away from the shot (" << team << "'s kelbos "
-                      << (away ? std::to_string(*away) + " points from the middle" : "out of view") << ")";
-}
-
-// At the next turn the camera has gone to the team whose turn it is: one of
-// its kelbos' labels lies in the window's world.
-void see_the_next_kelbo(Session& s, const std::string& next, bool round_over) {
-    if (round_over || next.empty()) return;
-    std::this_thread::sleep_for(2500ms);
-    auto world = s.wait("the next turn's kelbo", "image", "Match landscape", true);
-    ASSERT_TRUE(world);
-    const AccessibleTree tree = s.tree();
-    if (!turn_of(next)(tree)) return;  // the turn is over already
-    s.shoot("next-kelbo");
-    EXPECT_TRUE(team_offset(tree, *world, next)) << "no kelbo of " << next << " is in view";
-}
-
-// Opens the weapon palette with the secondary button over the world and
-// clicks the given weapons in turn until one is taken (the palette closes);
-// false, with the palette closed again, when none is.
-bool choose_from_palette(Session& s, const std::vector<std::string>& weapons) {
-    auto world = s.wait("weapon palette", "image", "Match landscape", true);
-    if (!world) return false;
-    s.click(*world, 3);
-    if (!s.wait("weapon palette", "push button", "Skip Go")) return false;
-    s.shoot("palette");
-    for (const std::string& weapon : weapons) {
-        auto cell = s.wait("weapon palette", "push button", weapon);
-        if (!cell) continue;
-        s.click(*cell);
-        for (int i = 0; i < 6; ++i) {
-            std::this_thread::sleep_for(250ms);
-            if (!s.tree().find("push button", "Skip Go")) return true;
-        }
-    }
-    s.click(*world, 3);
-    EXPECT_TRUE(s.gone("weapon palette closed", "push button", "Skip Go"));
-    return false;
-}
-
-// Thrown and fired weapons, the least held back in the sample scheme first.
-bool choose_weapon(Session& s) { return choose_from_palette(s, {"Zadoda Vero", "Grenade", "Mortar", "Zivirod"}); }
-
-// A human team's turns, played with the keyboard and the mouse: its kelbo
-// walks; it skips turns (as does the other team when it is human too, while
-// a computer team takes its own turns) until a weapon is out of the sample
-// scheme's delays; then it opens the weapon palette on the secondary button,
-// picks the weapon, aims and fires. The shot is heard, and the turn passes
-// on before its clock has run out, or the round ends (`round_over`) when
-// the shot leaves one team standing, or when the other team's shots do
-// before a weapon is out of its delay. `human` names the team to play, or
-// takes the first team whose turn comes.
-struct Played {
-    std::string team;         // the team that fired
-    std::string next;         // the team whose turn followed the shot
-    bool round_over = false;  // the round ended: with the shot, or before it
-};
-
-void play_turns(Session& s, const std::optional<std::string>& human, bool opponent_human, Played& played) {
-    // The other team's shots can end the round before the first turn comes.
-    auto turn = s.wait_for("turn starts", "no turn under way past its pre-action pause", or_round_end(turn_of(human)),
-                           kStartLimit);
-    ASSERT_TRUE(turn);
-    played.round_over = is_round_end(*turn);
-    if (played.round_over) return;
-    const std::string team = turn->name.substr(0, turn->name.find("'s turn"));
-    played.team = team;
-    // A turn can end before its kelbo walks (seen with the last shot's flames
-    // still burning beside it); the kelbo then walks in its team's next turn.
-    bool moved = false;
-    for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
-        if (attempt > 0) {
-            auto again = s.wait_for(team + "'s turn to walk", "no next turn", or_round_end(turn_of(team)), kStartLimit);
-            ASSERT_TRUE(again);
-            played.round_over = is_round_end(*again);
-            if (played.round_over) return;
-        }
-        const std::vector<AccessibleNode> standing = kelbo_labels(s.tree());
-        ASSERT_FALSE(standing.empty()) << "no kelbo labels";
-        s.hold("Right", 1500ms);
-        s.hold("Left", 300ms);
-        std::this_thread::sleep_for(500ms);
-        const std::vector<AccessibleNode> walked = kelbo_labels(s.tree());
-        for (const AccessibleNode& a : standing)
-            for (const AccessibleNode& b : walked) moved |= a.name == b.name && (a.x != b.x || a.y != b.y);
-        if (!moved && turn_of(team)(s.tree())) break;  // the turn went on: the walk itself failed
-    }
-    EXPECT_TRUE(moved) << "no kelbo moved while the arrow keys were held";
-    s.shoot("walked");
-
-    // X skips the turn, until the team's weapons are out of their delay: a
-    // held-back weapon's cell does nothing when clicked.
-    bool chosen = false;
-    // The other team's shots may end the round meanwhile.
-    for (int round = 0; round < 4 && !chosen; ++round) {
-        s.key("x");
-        auto other = s.wait_for("the other team's turn", "no other team's turn",
-                                or_round_end(turn_of(std::nullopt, team)), kStartLimit);
-        ASSERT_TRUE(other);
-        played.round_over = is_round_end(*other);
-        if (played.round_over) return;
-        if (opponent_human) s.key("x");
-        auto next = s.wait_for(team + "'s next turn", "no next turn", or_round_end(turn_of(team)), kStartLimit);
-        ASSERT_TRUE(next);
-        played.round_over = is_round_end(*next);
-        if (played.round_over) return;
-        ASSERT_NO_FATAL_FAILURE(chosen = choose_weapon(s));
-    }
-    ASSERT_TRUE(chosen) << "no weapon could be chosen from the palette";
-    ASSERT_TRUE(s.gone("weapon chosen", "label", "Select a weapon"));
-
-    // Aim up a little and fire: the charge grows while space is held.
-    const AccessibleTree aiming = s.tree();
-    const std::optional<long> turn_left = clock_label(aiming, "Turn time remaining: ");
-    const std::optional<long> round_left = clock_label(aiming, "Round time remaining: ");
-    ASSERT_TRUE(turn_left && round_left);
-    const std::uintmax_t heard_from = s.audio_bytes();
-    s.hold("Up", 400ms);
-    const std::optional<int> away = look_away_before_the_shot(s, team);
-    s.hold("space", 700ms);
-    s.shoot("fired");
-    ASSERT_NO_FATAL_FAILURE(see_the_shot_followed(s, team, away));
-    // The shot hands the turn on, or ends the round when it leaves one
-    // team standing. A shot that ends the turn leaves its team the retreat
-    // first; a turn that runs out has none.
-    const std::string retreat = team + "'s retreat";
-    bool retreated = false;
-    auto after = s.wait_for(
-        "after the shot", "neither another team's turn nor the round's end",
-        [&](const AccessibleTree& t) -> const AccessibleNode* {
-            if (t.find("label", retreat, true)) retreated = true;
-            if (const AccessibleNode* n = turn_of(std::nullopt, team)(t)) return n;
-            return round_end(t);
-        },
-        kStartLimit);
-    ASSERT_TRUE(after);
-    EXPECT_TRUE(s.sound_played(heard_from)) << "nothing was heard after the shot";
-    played.round_over = is_round_end(*after);
-    if (played.round_over) return;
-    played.next = after->name.substr(0, after->name.find("'s turn"));
-    const std::optional<long> round_then = clock_label(s.tree(), "Round time remaining: ");
-    ASSERT_TRUE(round_then);
-    // Without a retreat seen, the round's clock tells: a turn that ran out
-    // took all its time left.
-    if (!retreated) {
-        EXPECT_LT(*round_left - *round_then, *turn_left - 2000) << "the turn ran out instead of ending with the shot";
-    }
-}
-
 // Live play of one human turn each, as a person plays it with the
 // controls' drawn places and keys: W makes the active kelbo jump (its label
 // rises, then comes down where it lands), a Grenade chosen on the palette
@@ -566,10 +235,29 @@ void add_drill_schemes(const std::filesystem::path& sample) {
     });
 }
 
+// Escape opens the match menu; the menu once it shows `name`. An action
+// replay that opened as the key came (a computer team's shot is replayed
+// on its own) takes the Escape to return to the live match instead, so a
+// menu not shown after a while gets the key again, as a person would.
+std::optional<AccessibleNode> open_match_menu(Session& s, const std::string& step, const std::string& name) {
+    for (int press = 0; press < 3; ++press) {
+        s.key("Escape");
+        // Reading the tree can take seconds in a sanitized build: the wait
+        // is counted in time, not in reads.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const AccessibleTree t = s.tree();
+            if (const AccessibleNode* n = t.find("push button", name)) return *n;
+            std::this_thread::sleep_for(250ms);
+        }
+        std::cout << step << ": the match menu did not open; Escape again\n";
+    }
+    return s.wait(step, "push button", name);
+}
+
 // Quit game from the match menu, confirmed: the setup comes back.
 void quit_to_setup(Session& s, const std::string& step) {
-    s.key("Escape");
-    auto quit = s.wait(step + ": match menu", "push button", "Quit game");
+    auto quit = open_match_menu(s, step + ": match menu", "Quit game");
     ASSERT_TRUE(quit);
     s.click(*quit);
     auto yes = s.wait(step + ": quit", "push button", "Yes");
@@ -730,36 +418,6 @@ void live_weapons_match(Session& s) {
     ASSERT_NO_FATAL_FAILURE(minigun_step(s, *last));
 }
 
-// The frame times the program wrote while the match ran: the median and the
-// 99th percentile of the match driver's ticks, of the interface pass and of
-// the frame interval, in microseconds.
-void report_frame_times(Session& s) {
-    std::ifstream in(s.frame_times_path());
-    std::vector<long long> columns[3];
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream row(line);
-        long long v[3];
-        if (row >> v[0] >> v[1] >> v[2])
-            for (int c = 0; c < 3; ++c) columns[c].push_back(v[c]);
-    }
-    ASSERT_FALSE(columns[0].empty()) << "no frame times were written";
-    const char* names[3] = {"ticks", "draw", "interval"};
-    std::ostringstream report;
-    report << columns[0].size() << " match frames:";
-    for (int c = 0; c < 3; ++c) {
-        std::vector<long long>& v = columns[c];
-        if (c == 2) v.erase(v.begin());  // the first frame has no interval
-        if (v.empty()) continue;
-        std::sort(v.begin(), v.end());
-        const long long median = v[v.size() / 2];
-        const long long p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
-        report << " " << names[c] << " median " << median << " us, p99 " << p99 << " us;";
-        ::testing::Test::RecordProperty(std::string(names[c]) + "_median_us", std::to_string(median));
-        ::testing::Test::RecordProperty(std::string(names[c]) + "_p99_us", std::to_string(p99));
-    }
-    std::cout << report.str() << "\n";
-}
-
 // A replay on offer ("Save replay") while the live match stands paused.
 //
 // The live match plays on while the road reads the window: the next team's
@@ -865,7 +523,7 @@ void review_the_shot(Session& s, const std::optional<std::string>& human, bool& 
 // teams skip their turns (a computer team plays its own) until the water
 // or a shot leaves one team standing and the round ends.
 void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
-    s.key("Escape");
+    ASSERT_TRUE(open_match_menu(s, "match menu", "Force sudden death"));
     // The menu closes once sudden death is confirmed. Where it stays up the
     // confirmation did not take its click, and the road clicks again, as a
     // person would.
@@ -917,14 +575,16 @@ void see_series_decided(Session& s, const std::string& winner) {
 }
 
 // Pixels of the report's own inks, its red rows and black cells, in a
-// band of the screenshot; the sample folder's backdrop holds neither.
+// band of the screenshot; the sample folder's backdrop holds neither. A
+// black stroke one pixel wide that falls between two pixel rows is blended
+// into the blue or white beneath it, so a dark grey counts as black.
 std::size_t report_ink(const Screenshot& shot, int x, int y, int w, int h) {
     std::size_t ink = 0;
     for (int row = std::max(y, 0); row < std::min<int>(y + h, static_cast<int>(shot.height)); ++row) {
         for (int col = std::max(x, 0); col < std::min<int>(x + w, static_cast<int>(shot.width)); ++col) {
             const std::uint8_t* p = &shot.rgb[(static_cast<std::size_t>(row) * shot.width + col) * 3];
             const bool red = p[0] >= 180 && p[1] <= 80 && p[2] <= 80;
-            const bool black = p[0] <= 50 && p[1] <= 50 && p[2] <= 50;
+            const bool black = p[0] <= 130 && p[1] <= 130 && p[2] <= 130;
             if (red || black) ++ink;
         }
     }
@@ -1247,7 +907,7 @@ TEST(WindowedMatch, OriginalLook) {
 // a mission is one round, so its end is the mission's outcome, with Retry,
 // and no next round of a series on offer.
 void draw_the_mission(Session& s) {
-    s.key("Escape");
+    ASSERT_TRUE(open_match_menu(s, "mission: match menu", "Draw game"));
     bool asked = false;
     for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
         auto draw = s.wait("mission: match menu", "push button", "Draw game");
@@ -1785,8 +1445,7 @@ void start_and_quit_a_match(Session& s) {
     ASSERT_TRUE(start);
     s.click(*start);
     ASSERT_TRUE(s.wait("start 1: the match", "image", "Match landscape", true, kStartLimit));
-    s.key("Escape");
-    auto quit = s.wait("start 1: match menu", "push button", "Quit game");
+    auto quit = open_match_menu(s, "start 1: match menu", "Quit game");
     ASSERT_TRUE(quit);
     s.click(*quit);
     auto yes = s.wait("start 1: match menu: quit", "push button", "Yes");
@@ -1881,6 +1540,134 @@ TEST(WindowedTerrain, PlayPageTheme) {
     ASSERT_NO_FATAL_FAILURE(start_battle(s));
     ASSERT_NO_FATAL_FAILURE(see_match(s, "terrain-theme-match"));
     s.finish();
+}
+
+// ---- the idle and match costs, measured by hand (scripts/measure-idle) ----
+
+// The processor time the program takes over `span`, as a share of one core,
+// from its utime and stime in /proc.
+double cpu_share(pid_t pid, std::chrono::seconds span) {
+    const auto used = [pid]() -> double {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The fields after the command's closing parenthesis, from the third.
+        std::istringstream rest(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0.0;
+        for (int i = 3; i <= 15 && rest >> field; ++i)
+            if (i >= 14) ticks += std::stod(field);
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    };
+    const double before = used();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(span);
+    const double after = used();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return 100.0 * (after - before) / wall;
+}
+
+std::string load_average() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+std::streamoff frame_times_size(Session& s) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(s.frame_times_path(), ec);
+    return ec ? 0 : static_cast<std::streamoff>(size);
+}
+
+// One figure: the share over ten seconds beside its target, with the load.
+// With KX_MEASURE_PROFILE set to a folder, a `perf record` of the program
+// runs over the same ten seconds into "<folder>/<what>.data".
+void measure_cpu(Session& s, const std::string& what, double target) {
+    const std::optional<pid_t> pid = s.program_pid();
+    ASSERT_TRUE(pid) << what << ": the program is not running";
+    if (const char* folder = std::getenv("KX_MEASURE_PROFILE"); folder != nullptr && *folder != '\0') {
+        std::string name;
+        for (const char c : what) name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '-';
+        const std::string command = "perf record -q -F 499 -g -p " + std::to_string(*pid) + " -o '" +
+                                    std::string(folder) + "/" + name + ".data' -- sleep 10 >/dev/null 2>&1 &";
+        (void)std::system(command.c_str());
+    }
+    const std::streamoff from = frame_times_size(s);
+    const double share = cpu_share(*pid, std::chrono::seconds(10));
+    // The frames recorded meanwhile give the processor time a frame takes,
+    // which a busy machine changes less than the share.
+    std::ifstream in(s.frame_times_path());
+    in.seekg(from);
+    long long frames = 0;
+    for (std::string line; std::getline(in, line);) ++frames;
+    std::cout << "measure: " << what << ": " << std::fixed << std::setprecision(1) << share
+              << " % of one core over 10 s (target <= " << target << " %), " << frames << " frames, "
+              << (frames > 0 ? share * 100.0 / static_cast<double>(frames) : 0.0)
+              << " ms of processor time a frame, load average " << load_average() << "\n";
+}
+
+// The "match" frames' intervals written from `from` on: median and p99.
+void measure_match_intervals(Session& s, std::streamoff from) {
+    std::ifstream in(s.frame_times_path());
+    in.seekg(from);
+    std::vector<long long> intervals;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream row(line);
+        long long ticks = 0, draw = 0, interval = 0;
+        std::string kind;
+        if (row >> ticks >> draw >> interval >> kind && kind == "match") intervals.push_back(interval);
+    }
+    if (!intervals.empty()) intervals.erase(intervals.begin());  // it may reach back before `from`
+    ASSERT_FALSE(intervals.empty()) << "no match frames were written";
+    std::sort(intervals.begin(), intervals.end());
+    const auto at = [&](std::size_t percent) {
+        return static_cast<double>(intervals[std::min(intervals.size() - 1, intervals.size() * percent / 100)]) /
+               1000.0;
+    };
+    std::cout << "measure: running match: " << intervals.size() << " frame intervals, median " << std::fixed
+              << std::setprecision(2) << at(50) << " ms (target 16.7 +- 1 ms), p99 " << at(99)
+              << " ms (target <= 25 ms), over 50 ms: "
+              << std::count_if(intervals.begin(), intervals.end(), [](long long v) { return v > 50'000; }) << "\n";
+}
+
+// Not a road: the program's processor share on the pages a person leaves
+// standing, and a running match's frame pacing, printed for the note. Runs
+// only when KX_MEASURE_IDLE is set; the program runs without the Vulkan
+// validation layer the roads load, as a person's would.
+TEST(WindowedMeasure, IdleAndMatch) {
+    if (std::getenv("KX_MEASURE_IDLE") == nullptr) GTEST_SKIP() << "set KX_MEASURE_IDLE to measure";
+    {
+        Session s("measure-modern", {"VK_INSTANCE_LAYERS="});
+        ASSERT_TRUE(s.start()) << s.failure;
+        ASSERT_TRUE(s.wait("title", "push button", "Press any button", false, kStartLimit));
+        std::this_thread::sleep_for(3s);
+        ASSERT_NO_FATAL_FAILURE(measure_cpu(s, "modern title, live background", 30.0));
+        ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+        std::this_thread::sleep_for(3s);
+        ASSERT_NO_FATAL_FAILURE(measure_cpu(s, "modern hub, live background", 30.0));
+        auto play = s.wait("hub", "push button", "Play:", true);
+        ASSERT_TRUE(play);
+        s.click(*play);
+        ASSERT_NO_FATAL_FAILURE(add_two_teams(s));
+        ASSERT_NO_FATAL_FAILURE(step_scheme_cards(s));
+        ASSERT_NO_FATAL_FAILURE(start_battle(s));
+        ASSERT_NO_FATAL_FAILURE(see_match(s, "measure-match"));
+        const std::streamoff from = frame_times_size(s);
+        ASSERT_NO_FATAL_FAILURE(measure_cpu(s, "running match at 60 Hz", 100.0));
+        ASSERT_NO_FATAL_FAILURE(measure_match_intervals(s, from));
+        s.key("p");
+        std::this_thread::sleep_for(2s);
+        ASSERT_NO_FATAL_FAILURE(measure_cpu(s, "paused match", 100.0));
+        s.finish();
+    }
+    {
+        Session s("measure-original", {"VK_INSTANCE_LAYERS="});
+        ASSERT_TRUE(s.start()) << s.failure;
+        ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+        std::this_thread::sleep_for(3s);
+        ASSERT_NO_FATAL_FAILURE(measure_cpu(s, "original home page", 5.0));
+        s.finish();
+    }
 }
 
 }  // namespace

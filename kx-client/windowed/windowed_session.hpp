@@ -42,6 +42,8 @@ using namespace std::chrono_literals;
 // and to draw; every wait is bounded and says what it waited for.
 inline constexpr auto kStartLimit = 180s;
 inline constexpr auto kStepLimit = 60s;
+// How long a focused control may stay out of view before the focus is asked again.
+inline constexpr auto kFocusAgain = 2s;
 
 inline std::filesystem::path program_path() {
     const char* p = std::getenv("KX_WINDOWED_PROGRAM");
@@ -64,9 +66,14 @@ enum class DataFolder { Sample, Empty, Damaged };
 
 class Session {
 public:
-    // `extra_env` adds variables to the program's environment.
-    explicit Session(std::string name, std::vector<std::string> extra_env = {})
-        : name_(std::move(name)), extra_env_(std::move(extra_env)) {}
+    // `extra_env` adds variables to the program's environment. A session
+    // with a display of its own runs beside others, each program on its own
+    // X server and accessibility bus.
+    explicit Session(std::string name, std::vector<std::string> extra_env = {}, bool own_display = false)
+        : name_(std::move(name)),
+          extra_env_(std::move(extra_env)),
+          display_(1280, 1024, own_display),
+          input_(own_display ? display_.name() : std::string()) {}
 
     // The folder `--asset-root` names; the sample unless set before start().
     void use_folder(DataFolder folder) { folder_ = folder; }
@@ -152,7 +159,11 @@ public:
     // Gives the control the keyboard focus through the screen reader's focus
     // request; a control of a scrolled window comes into view as the focus
     // reaches it, as it does under Tab. The control once it lies settled
-    // inside the window.
+    // inside the window. The tree the request was made from can be a frame
+    // old: a control disabled in the frame the request arrives in (a short
+    // job that the last step left to start) drops it, so a control still out
+    // of view after a while is asked again, as a reader's user asks again
+    // when nothing happens.
     std::optional<AccessibleNode> focus(const std::string& step, const std::string& role, const std::string& name) {
         return focus_found(step, "[" + role + "] \"" + name + "\"",
                            [&](const AccessibleTree& t) { return t.find(role, name); });
@@ -162,15 +173,28 @@ public:
     std::optional<AccessibleNode> focus_found(const std::string& step, const std::string& what, Find find) {
         auto node = settled(step, "no " + what, kStepLimit, find);
         if (!node) return node;
-        if (!reader_->grab_focus(*node)) {
-            ADD_FAILURE() << step << ": " << what << " refused the focus";
-            return std::nullopt;
+        // A control refuses the focus while it is disabled (a job the last
+        // step started is still running): asked again until the step's limit.
+        const auto first_asked = std::chrono::steady_clock::now();
+        while (!reader_->grab_focus(*node)) {
+            if (std::chrono::steady_clock::now() - first_asked >= kStepLimit) {
+                ADD_FAILURE() << step << ": " << what << " refused the focus";
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            node = settled(step, "no " + what, kStepLimit, find);
+            if (!node) return node;
         }
         const auto [width, height] = input_.window_size();
+        auto asked = std::chrono::steady_clock::now();
         return settled(step, what + " in view", kStepLimit, [&](const AccessibleTree& t) -> const AccessibleNode* {
             const AccessibleNode* n = find(t);
             const bool inside = n != nullptr && n->width > 0 && n->height > 0 && n->x >= 0 && n->y >= 0 &&
                                 n->x + n->width <= width && n->y + n->height <= height;
+            if (n != nullptr && !inside && std::chrono::steady_clock::now() - asked >= kFocusAgain) {
+                (void)reader_->grab_focus(*n);
+                asked = std::chrono::steady_clock::now();
+            }
             return inside ? n : nullptr;
         });
     }
@@ -238,8 +262,9 @@ public:
         EXPECT_TRUE(input_.key_state(modifier, false)) << modifier;
     }
     // Types the text key by key into the focused field: ASCII letters and
-    // digits, the space, the point, the hyphen, the slash and the underscore. Capitals
-    // and the underscore are typed with Shift held, as a person would.
+    // digits, the space, the point, the hyphen, the slash, the colon and the
+    // underscore. Capitals, the colon and the underscore are typed with Shift
+    // held, as a person would.
     void type(const std::string& text) {
         for (const char c : text) {
             std::string name;
@@ -255,11 +280,13 @@ public:
                 name = "underscore";
             else if (c == '/')
                 name = "slash";
+            else if (c == ':')
+                name = "colon";
             else {
                 ADD_FAILURE() << "no key types '" << c << "'";
                 continue;
             }
-            const bool shifted = std::isupper(static_cast<unsigned char>(c)) != 0 || c == '_';
+            const bool shifted = std::isupper(static_cast<unsigned char>(c)) != 0 || c == '_' || c == ':';
             if (shifted) {
                 EXPECT_TRUE(input_.key_state("Shift_L", true));
             }
@@ -294,7 +321,12 @@ public:
             if (e.is_regular_file()) files.push_back(e.path());
         return files;
     }
-    // The per-frame timings the program writes while a match runs.
+    // The running program's process, while it runs.
+    std::optional<pid_t> program_pid() {
+        if (!program_ || program_->exited()) return std::nullopt;
+        return program_->pid();
+    }
+    // The per-frame timings the program writes, a line a frame.
     std::filesystem::path frame_times_path() const { return home_.path() / "frame-times.txt"; }
     // Whether anything but silence reached the audio device after its first
     // `from` bytes.
@@ -307,6 +339,24 @@ public:
                 if (block[i] != 0) return true;
         }
         return false;
+    }
+
+    // The largest mean level of a tenth of a second of the device's audio
+    // after its first `from` bytes (the device plays 32-bit float stereo at
+    // 48 kHz): a sound that holds a constant offset lifts it, while the
+    // sample folder's square-wave cues average out near zero.
+    float steady_offset(std::uintmax_t from = 0) const {
+        constexpr std::size_t kWindowFrames = 4'800;
+        std::ifstream in(home_.path() / "audio.raw", std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(from - from % 8));
+        std::vector<float> window(kWindowFrames * 2);
+        float largest = 0.0f;
+        while (in.read(reinterpret_cast<char*>(window.data()), static_cast<std::streamsize>(window.size() * 4))) {
+            double sum = 0.0;
+            for (const float v : window) sum += v;
+            largest = std::max(largest, static_cast<float>(sum / static_cast<double>(window.size())));
+        }
+        return largest;
     }
 
     // The window now, kept as "<case>-<n>-<step>.png".
@@ -383,7 +433,11 @@ private:
             "TARVOLD_FRAME_TIMES=" + frame_times_path().string(),
         };
         for (const char* inherited_name :
-             {"DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "VK_ICD_FILENAMES", "LANG"}) {
+             {"DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "VK_ICD_FILENAMES", "LANG", "LP_NUM_THREADS"}) {
+            if (std::string_view(inherited_name) == "DISPLAY" && !display_.name().empty()) {
+                env.push_back("DISPLAY=" + display_.name());
+                continue;
+            }
             if (auto v = inherited(inherited_name)) env.push_back(*v);
         }
         // An extra variable of a name already set takes that one's place.
@@ -457,13 +511,27 @@ private:
     bool prepared_ = false;
     int starts_ = 0;
     // Room for the program's first window of 1280 × 800.
-    VirtualDisplay display_{1280, 1024};
+    VirtualDisplay display_;
     ui::native::AccessibilityDesktop desktop_;
     TempDir home_;
     std::optional<Program> program_;
     std::optional<AccessibleReader> reader_;
     XInput input_;
 };
+
+// Takes the test process out of the machine's network into a namespace of
+// its own with only the loopback up, so that nothing a road's programs send
+// (a broadcast search, a presence announcement) leaves it; what starts
+// afterwards (the display, the buses, the programs) stays there. Falls
+// back to a user namespace where the process may not make one alone; the
+// reason when neither can be made.
+std::optional<std::string> enter_private_network();
+// Inside that namespace, a default route over the loopback from
+// 127.0.0.1: a program that asks which address it would reach the outside
+// from (as the Online screen does, to tell whether the machine is online)
+// finds one, and what it sends beyond the machine comes back to the
+// loopback and goes no further. The reason when the route is refused.
+std::optional<std::string> route_outside_to_loopback();
 
 inline void expect_drawn(const Screenshot& shot, const std::string& step) {
     ASSERT_GT(shot.width, 0u) << step;

@@ -243,18 +243,37 @@ inline void copy_blocks(std::uint8_t* w, const std::uint8_t* src, std::size_t di
 // and a run of one byte stores whole blocks of it, the last block reaching
 // past the copy into bytes that later commands write. Each block then reads
 // only bytes written before it, and the copy costs one load and one store
-// per block whatever its length.
+// per block whatever its length. An overlapping copy reads each block at its
+// place in the period rather than from the blocks just stored: a load that
+// half covers a store still queued would wait for it to reach the cache.
 [[gnu::always_inline]] inline void copy_match(std::uint8_t* w, const std::uint8_t* src, std::size_t distance,
                                               std::size_t length, std::size_t room) {
     using Lanes = std::uint8_t __attribute__((vector_size(16)));
     if (length + 15 <= room) {
-        if (distance >= 16) {
+        if (distance >= 16 && distance >= length) {
             std::size_t done = 0;
             do {
                 Lanes block;
                 std::memcpy(&block, src + done, 16);
                 std::memcpy(w + done, &block, 16);
                 done += 16;
+            } while (done < length);
+            return;
+        }
+        if (distance >= 16) {
+            // Overlapping: each block is read at its place in the period, so
+            // no load waits on a store of this loop that it only partly
+            // covers. A block past the period's end reads into the first
+            // block, stored long enough before.
+            std::size_t done = 0;
+            std::size_t at = 0;
+            do {
+                Lanes block;
+                std::memcpy(&block, src + at, 16);
+                std::memcpy(w + done, &block, 16);
+                done += 16;
+                at += 16;
+                if (at >= distance) at -= distance;
             } while (done < length);
             return;
         }

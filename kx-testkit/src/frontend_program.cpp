@@ -128,15 +128,20 @@ DialogSpec weapon_dialog(std::uint16_t number) {
     return spec;
 }
 
-std::vector<PeResource> frontend_program_resources() {
+std::vector<PeResource> frontend_program_resources() { return frontend_program_resources(FrontendSampleOptions{}); }
+
+std::vector<PeResource> frontend_program_resources(const FrontendSampleOptions& options) {
     std::vector<PeResource> out;
     const auto add = [&](std::variant<std::uint16_t, std::u16string> type, std::uint16_t name,
                          std::vector<std::uint8_t> data, std::uint16_t language = 2057) {
         out.push_back({std::move(type), name, language, std::move(data)});
     };
     std::uint8_t seed = 1;
-    for (const Size& image : kMenuImages)
-        add(std::uint16_t{2}, image.id, sample_bitmap(image.width, image.height, seed++));
+    for (const Size& image : kMenuImages) {
+        const std::uint8_t image_seed = seed++;
+        if (image.id == kTerrainWindowBitmapId && !options.terrain_window_bitmap) continue;
+        add(std::uint16_t{2}, image.id, sample_bitmap(image.width, image.height, image_seed));
+    }
     add(u"DAT", 133, sample::sample_weapon_scheme(0));
     for (std::uint16_t id : {2132, 2134, 2135, 2136, 322})
         add(u"WAVE", id, write_wav(synth_tone(11'025, 60, 300 + id % 100 * 5, 0)));
@@ -216,6 +221,9 @@ std::vector<std::uint8_t> sample_startup_labels(std::string_view reserved_code) 
 }
 
 std::vector<std::uint8_t> frontend_program() { return frontend_program(frontend_program_resources()); }
+std::vector<std::uint8_t> frontend_program(const FrontendSampleOptions& options) {
+    return frontend_program(frontend_program_resources(options));
+}
 
 std::vector<std::string> frontend_sample_cd_titles() { return {"Opening Salvo", "Crater Waltz", "Long Fuse"}; }
 

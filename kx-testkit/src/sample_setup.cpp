@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kx/base/bytes.hpp"
+#include "kx/testkit/bank_editor_program.hpp"
 #include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/game.hpp"
 #include "kx/testkit/internet_directory.hpp"
@@ -141,6 +142,8 @@ void add_frontend(Files& files) {
     files.push_back({"davove2.exe", write_pe(caption_program(sample_caption_texts()))});
     // The frontend program holds the menu artwork, texts and dialogs as resources.
     files.push_back({"frontend.exe", frontend_program()});
+    // The sound-bank editor program holds its window's picture, dialogs and texts.
+    files.push_back({"Data/Wav/VariVedide.exe", bank_editor_program()});
 }
 
 }  // namespace kx::testkit::sample

@@ -15,16 +15,17 @@ extern char** environ;
 
 namespace kx::testkit {
 
-VirtualDisplay::VirtualDisplay(int width, int height) {
-    if (const char* d = std::getenv("DISPLAY"); d != nullptr && *d != '\0') {
+VirtualDisplay::VirtualDisplay(int width, int height, bool own) : own_(own) {
+    if (const char* d = std::getenv("DISPLAY"); !own && d != nullptr && *d != '\0') {
         ok_ = true;
         return;
     }
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0",
-                                   std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"};
+    std::vector<std::string> args{
+        "Xvfb",      "-displayfd", fd, "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -40,7 +41,10 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) return;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    if (own_)
+        name_ = ":" + number;
+    else
+        setenv("DISPLAY", (":" + number).c_str(), 1);
     ok_ = true;
 }
 
@@ -48,7 +52,7 @@ VirtualDisplay::~VirtualDisplay() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
-        unsetenv("DISPLAY");
+        if (!own_) unsetenv("DISPLAY");
     }
 }
 

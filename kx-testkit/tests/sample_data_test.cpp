@@ -30,9 +30,9 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "d6785a72f9c65cef5deb22609f441c49cbb8cfe5b013b18fe838ebd576212cc0")
+              "19d6a70a381392915175e2e0fef031438f56686cf6e6bd3039d02c3b68be61bf")
         << manifest;
-    EXPECT_EQ(files.size(), 477u);
+    EXPECT_EQ(files.size(), 478u);
 }
 
 TEST(SampleData, FilesAreSortedUniqueRelativePathsWithinAFewMegabytes) {

@@ -32,6 +32,7 @@
 #include "kx/formats/theme_sidecar.hpp"
 #include "kx/formats/theme_sprite.hpp"
 #include "kx/formats/weapon_scheme.hpp"
+#include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
@@ -510,3 +511,17 @@ TEST_F(SampleFolder, StartTerrainLibraryNamesCataloguedThemes) {
 
 }  // namespace
 }  // namespace kx::testkit
+
+// The option drops the terrain window's bitmap and nothing else.
+TEST(SampleFrontend, TheTerrainWindowBitmapCanBeLeftOut) {
+    const auto has_227 = [](const std::vector<kx::testkit::PeResource>& resources) {
+        return std::ranges::any_of(resources, [](const kx::testkit::PeResource& r) {
+            return r.type == std::variant<std::uint16_t, std::u16string>(std::uint16_t{2}) && r.name == 227;
+        });
+    };
+    const auto full = kx::testkit::frontend_program_resources();
+    const auto without = kx::testkit::frontend_program_resources({.terrain_window_bitmap = false});
+    EXPECT_TRUE(has_227(full));
+    EXPECT_FALSE(has_227(without));
+    EXPECT_EQ(without.size() + 1, full.size());
+}

@@ -56,7 +56,7 @@ protected:
         r.update_buffers(shapes, {w, h, 1.0f});
         auto encoder = device->create_command_encoder("");
         {
-            auto pass = encoder->begin_render_pass({"Davove 2 native frame", target->create_view(), {0, 0, 0, 1}});
+            auto pass = encoder->begin_render_pass({"Davove 2 native frame", target->create_view(), r.clear_color()});
             r.render(*pass);
             pass->end();
         }
@@ -139,6 +139,87 @@ TEST_F(GpuPixels, MeshTextureAndIndexedImage) {
     EXPECT_EQ(r.last_expansion().index_bytes, 0u);
     const auto again = draw(gpu::TextureFormat::Rgba8Unorm, r, shapes, 32, 16);
     expect_near(pixel(again, 32, 20, 4), {7, 8, 9, 255}, 0);
+}
+
+TEST_F(GpuPixels, BackdropTakenAsTheClearShowsAsDrawn) {
+    auto made = Renderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, {[] { return some_face(); }});
+    ASSERT_TRUE(made.has_value()) << made.error();
+    Renderer& r = **made;
+    const Color32 backdrop{18, 29, 46, 255}, green{0, 255, 0, 255};
+    const Rect all{{0, 0}, {1000, 1000}};
+    // A bar's label, the world's backdrop below the bar, a translucent veil
+    // over it, and opaque black on it.
+    const std::vector<ClippedShape> shapes{
+        {all, Shape::rect_filled({{0, 0}, {4, 3}}, {}, green)},
+        {all, Shape::rect_filled({{0, 4}, {32, 16}}, {}, backdrop)},
+        {all, Shape::rect_filled({{8, 8}, {16, 12}}, {}, Color32{255, 255, 255, 128})},
+        {all, Shape::rect_filled({{20, 8}, {24, 12}}, {}, Color32{0, 0, 0, 255})},
+    };
+    const auto px = draw(gpu::TextureFormat::Rgba8Unorm, r, shapes, 32, 16);
+    EXPECT_NEAR(r.clear_color().g, 29 / 255.0, 1e-9);
+    expect_near(pixel(px, 32, 1, 1), green, 0);
+    expect_near(pixel(px, 32, 1, 3), {0, 0, 0, 255}, 0);
+    expect_near(pixel(px, 32, 10, 1), {0, 0, 0, 255}, 0);
+    expect_near(pixel(px, 32, 31, 3), {0, 0, 0, 255}, 0);
+    for (const auto& [x, y] : {std::pair{0, 4}, {31, 4}, {0, 15}, {31, 15}, {12, 13}})
+        expect_near(pixel(px, 32, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)), backdrop, 0);
+    // 255 x 128/255 + 18 x (1 - 128/255), and so on.
+    expect_near(pixel(px, 32, 12, 10), {137, 142, 151, 255});
+    expect_near(pixel(px, 32, 22, 10), {0, 0, 0, 255}, 0);
+}
+
+TEST_F(GpuPixels, LargePixelArtSplitByAlphaShowsEveryTexelAsDrawn) {
+    auto made = Renderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, {[] { return some_face(); }});
+    ASSERT_TRUE(made.has_value()) << made.error();
+    Renderer& r = **made;
+    // 256 x 256: transparent left of x = 64, opaque to 128, beyond that opaque
+    // but for a translucent texel in each 32 x 32 block.
+    ColorImage picture(ImageSize{256, 256}, Color32::kWhite);
+    for (std::uint32_t y = 0; y < 256; ++y)
+        for (std::uint32_t x = 0; x < 256; ++x)
+            picture.pixels[y * 256 + x] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 90,
+                                           static_cast<std::uint8_t>(x < 64                                   ? 0
+                                                                     : x >= 128 && x % 32 == 5 && y % 32 == 9 ? 128
+                                                                                                              : 255)};
+    r.update_texture_encoded(TextureId::managed(1),
+                             {ImageData(picture), std::nullopt, {TextureFilter::Sharp, TextureFilter::Nearest, {}}});
+    const Color32 under{200, 40, 10, 255};
+    const Rect all{{0, 0}, {1000, 1000}};
+    struct Case {
+        const char* what;
+        Rect uv;
+        std::uint32_t scale;
+    };
+    for (const Case& c :
+         {Case{"upright", {{0, 0}, {1, 1}}, 1}, Case{"mirrored, two pixels a texel", {{1, 0}, {0, 1}}, 2}}) {
+        const auto side = static_cast<float>(256 * c.scale);
+        Mesh m;
+        m.texture_id = TextureId::managed(1);
+        m.add_rect_with_uv({{4, 6}, {4 + side, 6 + side}}, c.uv, Color32::kWhite);
+        // A backdrop beneath, which the clear takes over.
+        const std::vector<ClippedShape> shapes{{all, Shape::rect_filled({{0, 0}, {4 + side, 6 + side}}, {}, under)},
+                                               {all, Shape::mesh(std::move(m))}};
+        const std::uint32_t w = 8 + 256 * 2 * c.scale, h = 8 + 256 * c.scale;
+        const auto px = draw(gpu::TextureFormat::Rgba8Unorm, r, shapes, w, h);
+        EXPECT_TRUE(std::any_of(r.draws().begin(), r.draws().end(), [](const Draw& d) { return d.opaque; }))
+            << c.what << ": the opaque blocks draw on their own";
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < 256 * c.scale; ++y) {
+            for (std::uint32_t x = 0; x < 256 * c.scale; ++x) {
+                const std::uint32_t tx = c.uv.min.x == 0 ? x / c.scale : 255 - x / c.scale, ty = y / c.scale;
+                const Color32 t = picture.pixels[ty * 256 + tx];
+                const auto mix = [&](std::uint8_t a, std::uint8_t b) {
+                    return static_cast<std::uint8_t>(std::lround((a * t.a + b * (255 - t.a)) / 255.0));
+                };
+                const Color32 want{mix(t.r, under.r), mix(t.g, under.g), mix(t.b, under.b), 255};
+                const Color32 got = pixel(px, w, 4 + x, 6 + y);
+                if (std::abs(got.r - want.r) > 1 || std::abs(got.g - want.g) > 1 || std::abs(got.b - want.b) > 1 ||
+                    got.a != 255)
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
 }
 
 TEST_F(GpuPixels, SrgbTargetsReceiveLinearLight) {

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/font/loaded_face.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/gpu/renderer.hpp"
+#include "kx/ui/native/accessibility_adapter.hpp"
+#include "kx/ui/scroll.hpp"
+#include "kx/ui/widgets/button.hpp"
 
 #include "scripted_platform.hpp"
 
@@ -333,6 +337,159 @@ TEST_F(HostTest, RepaintPolicy) {
         EXPECT_GE(rec.logic, 60u);
         EXPECT_LE(rec.logic, 64u);
     }
+    // One that asks for a repaint at once every frame is held to 60 a second.
+    world = World{};
+    rec = Recorder{};
+    rec.repaint = Duration::zero();
+    {
+        auto host = make_host();
+        world.close_at = world.now + 1000ms;
+        ASSERT_TRUE(run_loop(*host, platform).has_value());
+        EXPECT_GE(rec.logic, 60u);
+        EXPECT_LE(rec.logic, 62u);
+    }
+}
+
+TEST_F(HostTest, InputIsDrawnAtTheRedrawRateAndNoneIsLost) {
+    // The pointer moves every millisecond for a second: the frames come at the
+    // rate the application draws at, at most 60 a second unless it asks for
+    // more, and every position reaches one of them in order.
+    struct Case {
+        const char* what;
+        std::optional<Duration> repaint;
+        std::size_t min_frames, max_frames;
+    };
+    const Case cases[] = {
+        {"asks for nothing: input at 60 a second", std::nullopt, 59, 62},
+        {"asks for 16 ms", Duration{0, 16'000'000}, 59, 64},
+        {"asks for a frame at once", Duration::zero(), 59, 62},
+        {"draws at 240 a second", Duration{0, 4'166'667}, 238, 242},
+    };
+    for (const Case& c : cases) {
+        world = World{};
+        rec = Recorder{};
+        rec.repaint = c.repaint;
+        for (int i = 0; i < 1000; ++i)
+            world.timed.push_back({world.now + std::chrono::milliseconds(i) + 300us,
+                                   {WindowEvent{WindowEvent::CursorMoved{static_cast<float>(i), 5}}}});
+        auto host = make_host();
+        world.close_at = world.now + 1000ms;
+        ASSERT_TRUE(run_loop(*host, platform).has_value()) << c.what;
+        EXPECT_GE(rec.logic, c.min_frames) << c.what;
+        EXPECT_LE(rec.logic, c.max_frames) << c.what;
+        std::vector<float> xs;
+        for (const RawInput& raw : rec.hooks)
+            for (const Event& e : raw.events)
+                if (const auto* m = e.get_if<Event::PointerMoved>(); m && (xs.empty() || xs.back() != m->pos.x))
+                    xs.push_back(m->pos.x);
+        ASSERT_EQ(xs.size(), 1000u) << c.what;
+        for (std::size_t i = 0; i < xs.size(); ++i) ASSERT_EQ(xs[i], static_cast<float>(i)) << c.what;
+    }
+}
+
+TEST_F(HostTest, InputAfterAQuietSpellIsDrawnAtOnce) {
+    auto host = make_host();
+    host->resumed();
+    frame(*host);  // asks for nothing: the next frame a second later
+    world.redraw = false;
+    // Input soon after a frame waits for the redraw rate; later input is drawn at once.
+    world.now += 5ms;
+    event(*host, {WindowEvent::KeyboardInput{{LogicalKey::Named{NamedKey::Enter}}, true, false, std::nullopt}});
+    EXPECT_FALSE(world.redraw);
+    EXPECT_EQ(host->repaint_at() - world.now, 16'666'667ns - 5ms);
+    world.now += 500ms;
+    frame(*host);
+    world.redraw = false;
+    world.now += 400ms;
+    event(*host, {WindowEvent::KeyboardInput{{LogicalKey::Named{NamedKey::Enter}}, false, false, std::nullopt}});
+    EXPECT_TRUE(world.redraw);
+    EXPECT_EQ(host->repaint_at(), world.now);
+}
+
+// A page of rows in a short scroll area whose last button scrolls itself
+// into view when it gains the focus, as the pages' controls do.
+struct FarButton {
+    static constexpr float kViewHeight = 200.0f;
+    Id id = Id::make("far-button");
+    std::size_t frames = 0;
+    bool focused = false;
+    Rect view, rect;
+};
+
+class ScrollingApp final : public App {
+public:
+    explicit ScrollingApp(FarButton& far) : far_(far) {}
+    void raw_input_hook(const Context&, RawInput&) override {}
+    void logic(const Context&, const WindowState&) override { ++far_.frames; }
+    void ui(Ui& ui, const WindowState&) override {
+        ScrollAreaOptions options;
+        options.max_height = FarButton::kViewHeight;
+        ScrollArea(options).show(ui, [&](Ui& inner) {
+            far_.view = inner.clip_rect();
+            for (int i = 0; i < 40; ++i) (void)Button(WidgetText("Row " + std::to_string(i))).ui(inner);
+            Button button{WidgetText("Far")};
+            button.id = far_.id;
+            const Response r = std::move(button).ui(inner);
+            if (r.gained_focus) r.scroll_to_me(kAlignNone);
+            far_.focused = r.has_focus();
+            far_.rect = r.rect;
+        });
+    }
+
+private:
+    FarButton& far_;
+};
+
+// A screen reader's focus request reaches an idle window (one that asks
+// for a frame a second) at once: it asks for a frame, that frame moves the
+// focus and asks for the next, which shows the control in the view.
+TEST_F(HostTest, AnAccessibilityFocusOnAnIdleWindowDrawsTheControlInView) {
+    FarButton far;
+    Host host(
+        "tarvold", WindowOptions{"Tarvold", {1280, 800}, {640, 480}, false},
+        [&](CreationContext) -> std::expected<std::unique_ptr<App>, std::string> {
+            return std::make_unique<ScrollingApp>(far);
+        },
+        platform, test_renderer());
+    host.resumed();
+    frame(host);
+    frame(host);
+    ASSERT_EQ(far.frames, 2u);
+    ASSERT_GT(far.rect.min.y, far.view.max.y) << "the button starts below the view";
+    world.redraw = false;
+    world.now += 400ms;
+
+    host.user_event({AccessEvent::Kind::ActionRequested, {far.id, action::kFocus, {}}});
+    EXPECT_TRUE(world.redraw) << "the request asks for a frame";
+    EXPECT_EQ(host.repaint_at(), world.now);
+    frame(host);
+    EXPECT_TRUE(far.focused);
+    EXPECT_LE(host.repaint_at() - world.now, 16'666'667ns) << "the scroll asks for the next frame";
+    world.now += 17ms;
+    frame(host);
+    EXPECT_TRUE(far.focused);
+    EXPECT_GE(far.rect.min.y, far.view.min.y);
+    EXPECT_LE(far.rect.max.y, far.view.max.y);
+}
+
+TEST(NextRepaint, KeepsTheRateFromWhenTheFrameWasDue) {
+    const Clock::time_point due{std::chrono::seconds(100)};
+    const Duration d60{0, 16'666'667};
+    struct Case {
+        const char* what;
+        Clock::duration start_after_due;
+        Duration delay;
+        Clock::duration next_after_due;
+    };
+    const Case cases[] = {
+        {"woken late, still on time: the period holds", 900us, d60, 16'666'667ns},
+        {"started a whole period late: counted from the start", 20ms, d60, 20ms + 16'666'667ns},
+        {"input before the frame was due: counted from the start", -5ms, d60, -5ms + 16'666'667ns},
+        {"at once: the next frame at 60 a second", 0ns, Duration::zero(), 16'666'667ns},
+        {"a minute: a second at most", 0ns, Duration::seconds(60), 1s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(next_repaint(due, due + c.start_after_due, c.delay) - due, c.next_after_due) << c.what;
 }
 
 TEST_F(HostTest, CloseCallsTheHookOnceUnfocusedAndEndsTheLoop) {

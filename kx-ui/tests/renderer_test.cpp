@@ -1,5 +1,6 @@
 #include "kx/ui/gpu/renderer.hpp"
 
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -216,15 +217,389 @@ TEST(Renderer, DrawsMergeWhileKeyAndScissorStay) {
     gpu.log->calls.clear();
     gpu::recording::FakeRenderPass pass(*gpu.log);
     r->render(pass);
-    // The pipeline is set only when it changes: straight, sharp, straight.
-    EXPECT_EQ(gpu.log->matching("set_pipeline"),
-              (std::vector<std::string>{"set_pipeline native straight-alpha drawing",
-                                        "set_pipeline native sharp pixel-art drawing",
-                                        "set_pipeline native straight-alpha drawing"}));
+    // The pipeline is set only when it changes: opaque (white on white and
+    // the white image), sharp, opaque.
+    EXPECT_EQ(
+        gpu.log->matching("set_pipeline"),
+        (std::vector<std::string>{"set_pipeline native opaque drawing", "set_pipeline native sharp pixel-art drawing",
+                                  "set_pipeline native opaque drawing"}));
     EXPECT_EQ(gpu.log->matching("set_scissor"),
               (std::vector<std::string>{"set_scissor 0 0 100 100", "set_scissor 0 0 50 50", "set_scissor 0 0 50 50",
                                         "set_scissor 0 0 50 50", "set_scissor 0 0 50 50"}));
     EXPECT_EQ(gpu.log->matching("draw").size(), 5u);
+}
+
+ClippedShape image_uv(TextureId id, Rect r, Rect uv) {
+    Mesh m;
+    m.texture_id = id;
+    m.add_rect_with_uv(r, uv, Color32::kWhite);
+    return {kScreen, Shape::mesh(std::move(m))};
+}
+
+TEST(Renderer, PixelArtOnWholeTexelsSamplesNearest) {
+    // An opaque 4x2 pixel-art texture: on whole device pixels per texel, on
+    // the pixel grid, it draws with the plain (here opaque) pipeline through
+    // a nearest sampler.
+    const Rect all{{0, 0}, {1, 1}};
+    const Rect mirrored{{1, 0}, {0, 1}};
+    struct Case {
+        const char* what;
+        Rect rect;
+        Rect uv;
+        float ppp;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"one pixel a texel", {{10, 20}, {14, 22}}, all, 1.0f, true},
+        {"three pixels a texel", {{3, 5}, {15, 11}}, all, 1.0f, true},
+        {"mirrored", {{10, 20}, {14, 22}}, mirrored, 1.0f, true},
+        {"two device pixels a point", {{10, 20}, {14, 22}}, all, 2.0f, true},
+        {"half a texel a point on a 1.5 scale", {{10, 20}, {12, 21}}, all, 1.5f, false},
+        {"off the grid by a third", {{10.33f, 20}, {14.33f, 22}}, all, 1.0f, false},
+        {"2.5 pixels a texel", {{0, 0}, {10, 5}}, all, 1.0f, false},
+        {"stretched on one axis", {{0, 0}, {4, 3}}, all, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        Gpu gpu;
+        auto r = make(gpu);
+        r->update_texture_encoded(TextureId::managed(1),
+                                  whole(4, 2, {TextureFilter::Sharp, TextureFilter::Nearest, {}}));
+        r->update_buffers(std::vector<ClippedShape>{image_uv(TextureId::managed(1), c.rect, c.uv)}, {200, 200, c.ppp});
+        ASSERT_EQ(r->draws().size(), 1u) << c.what;
+        EXPECT_EQ(r->draws()[0].whole_texels, c.whole) << c.what;
+        gpu.log->calls.clear();
+        gpu::recording::FakeRenderPass pass(*gpu.log);
+        r->render(pass);
+        EXPECT_EQ(gpu.log->matching("set_pipeline"),
+                  std::vector<std::string>{c.whole ? "set_pipeline native opaque drawing"
+                                                   : "set_pipeline native sharp pixel-art drawing"})
+            << c.what;
+    }
+
+    // A draw that merges a whole run with one off the grid stays pixel art;
+    // a change of sampling drops the nearest binding until it is needed again.
+    Gpu gpu;
+    auto r = make(gpu);
+    const TextureId id = TextureId::managed(1);
+    r->update_texture_encoded(id, whole(4, 2, {TextureFilter::Sharp, TextureFilter::Nearest, {}}));
+    r->update_buffers(
+        std::vector<ClippedShape>{image_uv(id, {{0, 0}, {4, 2}}, all), image_uv(id, {{10.5f, 0}, {14.5f, 2}}, all)},
+        {200, 200, 1.0f});
+    ASSERT_EQ(r->draws().size(), 1u);
+    EXPECT_FALSE(r->draws()[0].whole_texels);
+    r->update_buffers(std::vector<ClippedShape>{image_uv(id, {{0, 0}, {4, 2}}, all)}, {200, 200, 1.0f});
+    EXPECT_NE(r->entry(TextureKey::texture(id))->nearest_bind_group, nullptr);
+    r->update_texture_encoded(id, whole(4, 2, {TextureFilter::Sharp, TextureFilter::Linear, {}}));
+    EXPECT_EQ(r->entry(TextureKey::texture(id))->nearest_bind_group, nullptr);
+}
+
+TEST(Renderer, OpaqueBlackBeforeAnythingElseIsLeftToTheClear) {
+    const auto solid = [](Rect rect, Color32 color) {
+        return ClippedShape{kScreen, Shape::rect_filled(rect, {}, color)};
+    };
+    const Color32 black{0, 0, 0, 255};
+    Gpu gpu;
+    auto r = make(gpu);
+    EXPECT_EQ(r->clear_color().r, 0.0);
+    EXPECT_EQ(r->clear_color().a, 1.0);
+    r->update_texture_encoded(TextureId::managed(1), whole(2, 2));
+    r->update_buffers(std::vector<ClippedShape>{solid({{0, 0}, {100, 80}}, black),
+                                                image(TextureId::managed(1), {{0, 0}, {5, 5}}, kScreen),
+                                                solid({{0, 0}, {10, 10}}, black)},
+                      {100, 100, 1.0f});
+    ASSERT_EQ(r->draws().size(), 2u) << "only the black drawn over nothing goes";
+    EXPECT_EQ(r->draws()[0].key, TextureKey::texture(TextureId::managed(1)));
+    EXPECT_EQ(r->draws()[1].key, TextureKey::white());
+    // Black beside what was drawn, not over it, goes too; touching it stays.
+    r->update_texture_encoded(TextureId::managed(2), whole(2, 2));
+    r->update_buffers(std::vector<ClippedShape>{image(TextureId::managed(1), {{0, 0}, {5, 5}}, kScreen),
+                                                solid({{5, 0}, {10, 5}}, black),
+                                                image(TextureId::managed(2), {{50, 50}, {55, 55}}, kScreen),
+                                                solid({{20, 20}, {30, 30}}, black)},
+                      {100, 100, 1.0f});
+    ASSERT_EQ(r->draws().size(), 3u);
+    EXPECT_EQ(r->vertices()[r->draws()[1].first].x, -0.9f) << "the black that touches the image at x = 5";
+
+    // Translucent black is drawn. Black opening a draw that goes on in
+    // another colour leaves the rest of the draw.
+    r->update_buffers(std::vector<ClippedShape>{solid({{0, 0}, {100, 80}}, Color32{0, 0, 0, 128})}, {100, 100, 1.0f});
+    EXPECT_EQ(r->draws().size(), 1u);
+    r->update_buffers(
+        std::vector<ClippedShape>{solid({{0, 0}, {100, 80}}, black), solid({{0, 0}, {10, 10}}, Color32{40, 0, 0, 255})},
+        {100, 100, 1.0f});
+    ASSERT_EQ(r->draws().size(), 1u);
+    EXPECT_EQ(r->draws()[0].end - r->draws()[0].first, 6u);
+    EXPECT_EQ(r->vertices()[r->draws()[0].first].color, (Color32{40, 0, 0, 255}));
+
+    // On an sRGB target the black is drawn as before.
+    Gpu srgb;
+    auto rs = make(srgb, gpu::TextureFormat::Bgra8UnormSrgb);
+    rs->update_buffers(std::vector<ClippedShape>{solid({{0, 0}, {100, 80}}, black)}, {100, 100, 1.0f});
+    EXPECT_EQ(rs->draws().size(), 1u);
+}
+
+TEST(Renderer, LargeSolidRectangleOverNothingBecomesTheClear) {
+    const auto solid = [](Rect rect, Color32 color, Rect clip = kScreen) {
+        return ClippedShape{clip, Shape::rect_filled(rect, {}, color)};
+    };
+    const Color32 blue{18, 29, 46, 255};
+    // The pixel boxes of the frame's draws, in order, and their colours.
+    const auto boxes = [](const Renderer& r) {
+        std::vector<std::array<float, 4>> out;
+        for (const Draw& d : r.draws()) {
+            float l = 1e9f, t = 1e9f, rt = -1e9f, b = -1e9f;
+            for (std::uint32_t i = d.first; i < d.end; ++i) {
+                const GpuVertex& v = r.vertices()[i];
+                l = std::min(l, (v.x + 1) * 50), rt = std::max(rt, (v.x + 1) * 50);
+                t = std::min(t, (1 - v.y) * 50), b = std::max(b, (1 - v.y) * 50);
+            }
+            out.push_back({std::round(l), std::round(t), std::round(rt), std::round(b)});
+        }
+        return out;
+    };
+    Gpu gpu;
+    auto r = make(gpu);
+    r->update_texture_encoded(TextureId::managed(1), whole(2, 2));
+    const ClippedShape top_label = image(TextureId::managed(1), {{0, 0}, {5, 5}}, kScreen);
+
+    // The world's backdrop below a bar: the bar is drawn black around it, then
+    // the rest in order; the clear takes the backdrop's colour.
+    r->update_buffers(std::vector<ClippedShape>{top_label, solid({{0, 10}, {100, 100}}, blue),
+                                                solid({{10, 20}, {20, 30}}, Color32::kWhite)},
+                      {100, 100, 1.0f});
+    EXPECT_NEAR(r->clear_color().r, 18 / 255.0, 1e-9);
+    EXPECT_NEAR(r->clear_color().b, 46 / 255.0, 1e-9);
+    EXPECT_EQ(r->clear_color().a, 1.0);
+    using Box = std::array<float, 4>;
+    EXPECT_EQ(boxes(*r), (std::vector<Box>{{0, 0, 100, 10}, {0, 0, 5, 5}, {10, 20, 20, 30}}));
+    EXPECT_EQ(r->vertices()[r->draws()[0].first].color, (Color32{0, 0, 0, 255}));
+    EXPECT_TRUE(r->draws()[0].opaque);
+
+    // Inside a draw of solid colours, the backdrop splits it: what came before
+    // it in the draw stays before, the rest after.
+    r->update_buffers(
+        std::vector<ClippedShape>{solid({{0, 0}, {5, 5}}, Color32::kWhite), solid({{0, 10}, {100, 100}}, blue),
+                                  solid({{10, 20}, {20, 30}}, Color32::kWhite)},
+        {100, 100, 1.0f});
+    EXPECT_EQ(boxes(*r), (std::vector<Box>{{0, 0, 100, 10}, {0, 0, 5, 5}, {10, 20, 20, 30}}));
+    EXPECT_EQ(r->clear_color().r, 18 / 255.0);
+    // Over a solid drawn before it in the same draw, it is drawn as it stands.
+    r->update_buffers(
+        std::vector<ClippedShape>{solid({{0, 10}, {5, 15}}, Color32::kWhite), solid({{0, 10}, {100, 100}}, blue)},
+        {100, 100, 1.0f});
+    EXPECT_EQ(r->draws().size(), 1u);
+    EXPECT_EQ(r->clear_color().r, 0.0);
+
+    // Clipped by its scissor, the backdrop leaves black on all four sides.
+    r->update_buffers(std::vector<ClippedShape>{solid({{0, 0}, {100, 100}}, blue, {{10, 20}, {90, 70}})},
+                      {100, 100, 1.0f});
+    EXPECT_EQ(boxes(*r), (std::vector<Box>{{0, 0, 100, 20}, {0, 70, 100, 100}, {0, 20, 10, 70}, {90, 20, 100, 70}}));
+
+    // Each of these is drawn as it stands, with the clear left black.
+    struct Case {
+        const char* what;
+        std::vector<ClippedShape> shapes;
+        float ppp;
+    };
+    const Case kept[] = {
+        {"over something drawn before", {top_label, solid({{0, 0}, {100, 100}}, blue)}, 1.0f},
+        {"under a quarter of the screen", {solid({{0, 0}, {40, 60}}, blue)}, 1.0f},
+        {"translucent", {solid({{0, 0}, {100, 100}}, Color32{18, 29, 46, 200})}, 1.0f},
+        {"off the pixel grid", {solid({{0, 0.25f}, {100, 100}}, blue)}, 1.0f},
+        {"off the grid in device pixels", {solid({{0, 0}, {66.5f, 100}}, blue)}, 1.5f},
+        {"textured", {image(TextureId::managed(1), {{0, 0}, {100, 100}}, kScreen)}, 1.0f},
+    };
+    for (const Case& c : kept) {
+        r->update_buffers(c.shapes, {100, 100, c.ppp});
+        EXPECT_EQ(r->draws().size(), c.shapes.size()) << c.what;
+        EXPECT_EQ(r->clear_color().r, 0.0) << c.what;
+    }
+    // Rounded corners are not a rectangle of two triangles.
+    r->update_buffers(
+        std::vector<ClippedShape>{{kScreen, Shape::rect_filled({{0, 0}, {100, 100}}, CornerRadius::same(8), blue)}},
+        {100, 100, 1.0f});
+    EXPECT_EQ(r->clear_color().r, 0.0);
+
+    // On an sRGB target the clear stays black.
+    Gpu srgb;
+    auto rs = make(srgb, gpu::TextureFormat::Bgra8UnormSrgb);
+    rs->update_buffers(std::vector<ClippedShape>{solid({{0, 0}, {100, 100}}, blue)}, {100, 100, 1.0f});
+    EXPECT_EQ(rs->draws().size(), 1u);
+    EXPECT_EQ(rs->clear_color().r, 0.0);
+}
+
+// A 256 x 256 picture of 32 x 32 blocks by columns: transparent left of x =
+// 64, opaque to x = 128, then opaque but for one translucent texel a block.
+ColorImage banded_picture() {
+    ColorImage image(ImageSize{256, 256}, Color32::kWhite);
+    for (std::size_t y = 0; y < 256; ++y) {
+        for (std::size_t x = 0; x < 256; ++x) {
+            Color32& c = image.pixels[y * 256 + x];
+            c = Color32{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7, 255};
+            if (x < 64) c.a = 0;
+            if (x >= 128 && x % 32 == 5 && y % 32 == 9) c.a = 128;
+        }
+    }
+    return image;
+}
+
+TEST(Renderer, LargePixelArtDrawsOnlyItsVisibleBlocksAndBlendsOnlyWhereItMust) {
+    const TextureId id = TextureId::managed(1);
+    const TextureOptions sharp{TextureFilter::Sharp, TextureFilter::Nearest, {}};
+    Gpu gpu;
+    auto r = make(gpu);
+    r->update_texture_encoded(id, {ImageData(banded_picture()), std::nullopt, sharp});
+    // The device-pixel x ranges of a draw's quads.
+    const auto spans = [&](const Draw& d) {
+        std::vector<std::pair<float, float>> out;
+        for (std::uint32_t i = d.first; i + 5 < d.end; i += 6) {
+            float l = 1e9f, rt = -1e9f;
+            for (std::uint32_t k = i; k < i + 6; ++k) {
+                l = std::min(l, std::round((r->vertices()[k].x + 1) * 150));
+                rt = std::max(rt, std::round((r->vertices()[k].x + 1) * 150));
+            }
+            out.emplace_back(l, rt);
+        }
+        return out;
+    };
+    const Rect clip{{0, 0}, {300, 300}};
+    r->update_buffers(std::vector<ClippedShape>{image(id, {{10, 20}, {266, 276}}, clip)}, {300, 300, 1.0f});
+    ASSERT_EQ(r->draws().size(), 2u);
+    EXPECT_TRUE(r->draws()[0].opaque);
+    EXPECT_TRUE(r->draws()[0].whole_texels);
+    EXPECT_EQ(spans(r->draws()[0]), (std::vector<std::pair<float, float>>(8, {74, 138}))) << "one quad a block row";
+    EXPECT_FALSE(r->draws()[1].opaque);
+    EXPECT_EQ(spans(r->draws()[1]), (std::vector<std::pair<float, float>>(8, {138, 266})));
+    // Each quad keeps the texels it shows: x = 74 is texel 64.
+    EXPECT_FLOAT_EQ(r->vertices()[r->draws()[0].first].u, 64.0f / 256.0f);
+
+    // Mirrored, the opaque columns land on the other side.
+    Mesh mirrored;
+    mirrored.texture_id = id;
+    mirrored.add_rect_with_uv({{10, 20}, {266, 276}}, {{1, 0}, {0, 1}}, Color32::kWhite);
+    r->update_buffers(std::vector<ClippedShape>{{clip, Shape::mesh(std::move(mirrored))}}, {300, 300, 1.0f});
+    ASSERT_EQ(r->draws().size(), 2u);
+    EXPECT_EQ(spans(r->draws()[0]), (std::vector<std::pair<float, float>>(8, {138, 202})));
+    // A translucent colour blends the opaque blocks too; the scissor drops
+    // the rows it hides.
+    Mesh faded;
+    faded.texture_id = id;
+    faded.add_rect_with_uv({{10, 20}, {266, 276}}, {{0, 0}, {1, 1}}, Color32{255, 255, 255, 200});
+    r->update_buffers(std::vector<ClippedShape>{{{{0, 0}, {300, 84}}, Shape::mesh(std::move(faded))}},
+                      {300, 300, 1.0f});
+    ASSERT_EQ(r->draws().size(), 1u);
+    EXPECT_EQ(spans(r->draws()[0]),
+              (std::vector<std::pair<float, float>>{{74, 138}, {138, 266}, {74, 138}, {138, 266}}));
+
+    // A patch makes the blocks it touches mixed: the transparent block row
+    // at y 0..32 comes back for the first two blocks.
+    r->update_texture_encoded(id, {ImageData(ColorImage(ImageSize{40, 1}, Color32::kWhite)), PixelPos{0, 3}, sharp});
+    r->update_buffers(std::vector<ClippedShape>{image(id, {{10, 20}, {266, 276}}, clip)}, {300, 300, 1.0f});
+    ASSERT_EQ(r->draws().size(), 2u);
+    EXPECT_EQ(spans(r->draws()[1]).front(), (std::pair<float, float>{10, 74}));
+
+    // Off whole texels, or small, a picture is drawn as one quad.
+    r->update_buffers(std::vector<ClippedShape>{image(id, {{10.5f, 20}, {266.5f, 276}}, clip)}, {300, 300, 1.0f});
+    ASSERT_EQ(r->draws().size(), 1u);
+    EXPECT_EQ(r->draws()[0].end - r->draws()[0].first, 6u);
+    r->update_texture_encoded(TextureId::managed(2), whole(64, 64, sharp));
+    r->update_buffers(std::vector<ClippedShape>{image(TextureId::managed(2), {{0, 0}, {64, 64}}, clip)},
+                      {300, 300, 1.0f});
+    EXPECT_EQ(r->draws()[0].end - r->draws()[0].first, 6u);
+}
+
+TEST(Renderer, IndexedPicturesFindTheirBlocksFromPlaneAndPaletteAlphas) {
+    const TextureId id = TextureId::managed(1);
+    const TextureOptions sharp{TextureFilter::Sharp, TextureFilter::Nearest, {}};
+    // 256 x 256 of index 1 but for a square of index 0 in the block at (1, 2).
+    std::vector<std::uint8_t> idx(256 * 256, 1);
+    for (std::size_t y = 64; y < 96; ++y)
+        for (std::size_t x = 32; x < 64; ++x) idx[y * 256 + x] = 0;
+    std::vector<Color32> palette(256, Color32::kWhite);
+    palette[0] = Color32{0, 0, 0, 0};
+    Gpu gpu;
+    auto r = make(gpu);
+    const auto quads = [&](auto plane_indices, const std::vector<Color32>& pal) {
+        r->update_texture_encoded(id, {ImageData(indexed(256, 256, plane_indices, pal)), std::nullopt, sharp});
+        r->update_buffers(std::vector<ClippedShape>{image(id, {{0, 0}, {256, 256}}, {{0, 0}, {300, 300}})},
+                          {300, 300, 1.0f});
+        std::vector<std::uint32_t> out;
+        for (const Draw& d : r->draws()) out.push_back((d.end - d.first) / 6);
+        return out;
+    };
+    // Block row 2 is split around its hole: two opaque quads; all else one a row.
+    EXPECT_EQ(quads(idx, palette), (std::vector<std::uint32_t>{9}));
+    // The plane changes in block row 5 alone: a second hole there.
+    std::vector<std::uint8_t> more = idx;
+    for (std::size_t y = 160; y < 192; ++y)
+        for (std::size_t x = 96; x < 128; ++x) more[y * 256 + x] = 0;
+    EXPECT_EQ(quads(more, palette), (std::vector<std::uint32_t>{10}));
+    // Index 0 half opaque: the holes blend, the rest stays opaque.
+    palette[0].a = 100;
+    EXPECT_EQ(quads(more, palette), (std::vector<std::uint32_t>{10, 2}));
+}
+
+TEST(Renderer, OpaqueTexelsUnderOpaqueColoursDrawWithoutBlending) {
+    const auto pipelines = [](Gpu& gpu, Renderer& r, std::vector<ClippedShape> shapes) {
+        r.update_buffers(shapes, {100, 100, 1.0f});
+        gpu.log->calls.clear();
+        gpu::recording::FakeRenderPass pass(*gpu.log);
+        r.render(pass);
+        return gpu.log->matching("set_pipeline");
+    };
+    const std::vector<std::string> opaque{"set_pipeline native opaque drawing"};
+    const std::vector<std::string> blended{"set_pipeline native straight-alpha drawing"};
+    const TextureId id = TextureId::managed(1);
+    Gpu gpu;
+    auto r = make(gpu);
+    r->update_texture_encoded(id, whole(2, 2));
+    EXPECT_EQ(pipelines(gpu, *r, {image(id, {{0, 0}, {5, 5}}, kScreen)}), opaque);
+    Mesh faded;
+    faded.texture_id = id;
+    faded.add_rect_with_uv({{0, 0}, {5, 5}}, {{0, 0}, {1, 1}}, Color32{255, 255, 255, 254});
+    EXPECT_EQ(pipelines(gpu, *r, {{kScreen, Shape::mesh(std::move(faded))}}), blended) << "a translucent colour";
+    // A patch with a transparent texel makes the texture blend until a whole
+    // opaque image replaces it.
+    r->update_texture_encoded(
+        id, {ImageData(ColorImage(ImageSize{1, 1}, Color32{0, 0, 0, 0})), PixelPos{1, 1}, TextureOptions::nearest()});
+    EXPECT_EQ(pipelines(gpu, *r, {image(id, {{0, 0}, {5, 5}}, kScreen)}), blended) << "a transparent texel";
+    r->update_texture_encoded(id, whole(2, 2));
+    EXPECT_EQ(pipelines(gpu, *r, {image(id, {{0, 0}, {5, 5}}, kScreen)}), opaque);
+    // An indexed picture is opaque when its whole palette is.
+    const TextureId pic = TextureId::managed(2);
+    std::vector<Color32> palette(256, Color32::kWhite);
+    r->update_texture_encoded(pic,
+                              {ImageData(indexed(2, 1, {0, 1}, palette)), std::nullopt, TextureOptions::nearest()});
+    EXPECT_EQ(pipelines(gpu, *r, {image(pic, {{0, 0}, {5, 5}}, kScreen)}), opaque);
+    palette[200] = Color32{0, 0, 0, 0};
+    r->update_texture_encoded(pic,
+                              {ImageData(indexed(2, 1, {0, 0}, palette)), std::nullopt, TextureOptions::nearest()});
+    EXPECT_EQ(pipelines(gpu, *r, {image(pic, {{0, 0}, {5, 5}}, kScreen)}), blended) << "a transparent palette entry";
+}
+
+TEST(Renderer, TrianglesTransparentAtEveryCornerAreNotDrawn) {
+    // A strip of two quads fading from clear to half: the clear quad goes, the
+    // one that reaches half stays whole; all clear, nothing is drawn at all.
+    const auto strip = [](std::uint8_t a0, std::uint8_t a1, std::uint8_t a2) {
+        Mesh m;
+        for (int i = 0; i < 3; ++i) {
+            const std::uint8_t a = i == 0 ? a0 : i == 1 ? a1 : a2;
+            m.vertices.push_back({{10.0f * static_cast<float>(i), 0}, {0, 0}, Color32{0, 0, 0, a}});
+            m.vertices.push_back({{10.0f * static_cast<float>(i), 10}, {0, 0}, Color32{0, 0, 0, a}});
+        }
+        m.indices = {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4};
+        return ClippedShape{kScreen, Shape::mesh(std::move(m))};
+    };
+    Gpu gpu;
+    auto r = make(gpu);
+    r->update_buffers(std::vector<ClippedShape>{strip(0, 0, 128)}, {100, 100, 1.0f});
+    ASSERT_EQ(r->draws().size(), 1u);
+    EXPECT_EQ(r->draws()[0].end - r->draws()[0].first, 6u);
+    r->update_buffers(std::vector<ClippedShape>{strip(0, 0, 0)}, {100, 100, 1.0f});
+    EXPECT_TRUE(r->draws().empty());
+    r->update_buffers(std::vector<ClippedShape>{strip(0, 1, 0)}, {100, 100, 1.0f});
+    ASSERT_EQ(r->draws().size(), 1u);
+    EXPECT_EQ(r->draws()[0].end - r->draws()[0].first, 12u);
 }
 
 TEST(IndexedExpansion, UnchangedImagesQueueNothing) {

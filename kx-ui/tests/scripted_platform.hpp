@@ -42,6 +42,9 @@ struct World {
     bool minimized = false;
     bool redraw = false;
     std::deque<LoopEvent> events;
+    // Events that arrive at a time of their own, in order: a wait that would
+    // pass one's time ends there with it.
+    std::deque<std::pair<Clock::time_point, LoopEvent>> timed;
     std::optional<std::string> clipboard;
     std::vector<std::optional<std::string>> pick_answers;  // one per pick, in order
     bool refuse_grab = false;
@@ -190,6 +193,13 @@ public:
     }
     void wait(std::optional<Clock::time_point> deadline) override {
         if (!w_.events.empty()) return;
+        if (!w_.timed.empty() && (!deadline || w_.timed.front().first <= *deadline) &&
+            (!w_.close_at || w_.timed.front().first < *w_.close_at)) {
+            w_.now = std::max(w_.now, w_.timed.front().first);
+            w_.events.push_back(std::move(w_.timed.front().second));
+            w_.timed.pop_front();
+            return;
+        }
         if (!deadline || (w_.close_at && *deadline >= *w_.close_at)) {
             w_.now = w_.close_at.value_or(w_.now);
             w_.events.push_back({WindowEvent{WindowEvent::CloseRequested{}}});

@@ -1,5 +1,7 @@
 #include "kx/ui/text/text_raster.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -101,6 +103,49 @@ TEST(CoverageRaster, AReusedWindowVisitsTheCoverageOfAFreshOne) {
         reused.for_each_covered([&](std::size_t x, std::size_t y, float c) { visited[y * w + x] = c; });
         EXPECT_EQ(visited, expected);
     }
+}
+// The blend as written: a = coverage × alpha ÷ 255, d = (1 − a) × destination
+// alpha ÷ 255, g = a + d; channels round((a·s + d·t) ÷ g), alpha round(g·255).
+Color32 blend_by_formula(Color32 dst, Color32 src, float coverage) {
+    const float a = coverage * static_cast<float>(src.a) / 255.0f;
+    if (!(a > 0.0f)) return dst;
+    const float d = (1.0f - a) * static_cast<float>(dst.a) / 255.0f;
+    const float g = a + d;
+    auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); };
+    auto ch = [&](std::uint8_t s, std::uint8_t t) {
+        return byte((a * static_cast<float>(s) + d * static_cast<float>(t)) / g);
+    };
+    return {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), byte(g * 255.0f)};
+}
+
+TEST(TextPixelBlend, OpaqueTextTakesTheFormulasAlphaAtEveryEdge) {
+    // Coverages where (c · 255) / 255 is not c, the alpha rounding steps, the
+    // tiny and the full coverage: an opaque colour's shortcut over a clear
+    // pixel must give what the formula gives, and so must every other case.
+    const float coverages[] = {0x1.fffdp-1f,
+                               0x1.ffffp-1f,
+                               0x1.0103p-126f,
+                               1e-30f,
+                               std::nextafter(1e-30f, 0.0f),
+                               0.5f / 255.0f,
+                               std::nextafter(0.5f / 255.0f, 0.0f),
+                               127.5f / 255.0f,
+                               0.25f,
+                               1.0f,
+                               std::nextafter(1.0f, 0.0f),
+                               1e-45f};
+    const Color32 colours[] = {Color32::from_rgba(10, 200, 30, 255), Color32::kWhite,
+                               Color32::from_rgba(10, 200, 30, 254), Color32::from_rgba(0, 0, 0, 128)};
+    const Color32 pixels[] = {Color32::kTransparent, Color32::from_rgba(50, 60, 70, 0),
+                              Color32::from_rgba(50, 60, 70, 1), Color32::from_rgba(250, 5, 90, 255)};
+    for (float c : coverages)
+        for (Color32 src : colours)
+            for (Color32 dst : pixels) {
+                Color32 got = dst;
+                blend_text_pixel(got, src, c);
+                const Color32 want = blend_by_formula(dst, src, c);
+                EXPECT_EQ(got, want) << "coverage " << c << " colour " << src.to_word() << " over " << dst.to_word();
+            }
 }
 
 struct Raster : ::testing::Test {

@@ -13,6 +13,7 @@
 
 #include "kx/base/sha256.hpp"
 #include "kx/base/utf8.hpp"
+#include "kx/base/white_space.hpp"
 #include "kx/update/releases.hpp"
 
 namespace kx::update {
@@ -21,16 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Unicode's White_Space characters.
-bool unicode_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 std::string_view without_trailing_white_space(std::string_view text) {
     std::size_t end = 0;
     for (std::size_t pos = 0; pos < text.size();)
-        if (!unicode_white_space(base::utf8_next(text, pos))) end = pos;
+        if (!base::is_unicode_white_space(base::utf8_next(text, pos))) end = pos;
     return text.substr(0, end);
 }
 

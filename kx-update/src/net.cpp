@@ -8,7 +8,8 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
-#include <sys/mman.h>
+
+#include "kx/base/huge_pages.hpp"
 
 namespace kx::update::net {
 
@@ -122,22 +123,6 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
-// A release is held whole in memory: a large buffer asks for huge pages, so
-// that filling it takes a few hundred page faults rather than tens of
-// thousands. Only advice; a system without them ignores it.
-void advise_huge_pages(std::vector<std::uint8_t>& buffer) {
-#if defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHuge = 2u * 1024 * 1024;
-    if (buffer.capacity() < 2 * kHuge) return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = (begin + buffer.capacity()) & ~(kHuge - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)buffer;
-#endif
-}
-
 }  // namespace
 
 std::string host_of(std::string_view url) {
@@ -212,7 +197,9 @@ std::expected<std::vector<std::uint8_t>, std::string> fetch(const ClientOptions&
         announced = length;
         if (length) {
             body.reserve(static_cast<std::size_t>(*length));
-            advise_huge_pages(body);
+            // A release is held whole in memory: filling it takes a few
+            // hundred page faults rather than tens of thousands.
+            base::advise_huge_pages(body);
         }
         return std::nullopt;
     };

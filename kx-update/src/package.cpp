@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "kx/base/utf8.hpp"
+#include "kx/base/white_space.hpp"
 
 extern char** environ;
 
@@ -38,11 +39,6 @@ std::vector<ToolChoice> tools_for(PackageKind kind) {
             {"rpm", {"--upgrade"}}};
 }
 
-bool reason_blank(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 std::string lossy_text(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -56,7 +52,7 @@ std::string_view trimmed_line(std::string_view line) {
     bool seen = false;
     for (std::size_t pos = 0; pos < line.size();) {
         const std::size_t at = pos;
-        if (!reason_blank(base::utf8_next(line, pos))) {
+        if (!base::is_unicode_white_space(base::utf8_next(line, pos))) {
             if (!seen) begin = at;
             seen = true;
             end = pos;

@@ -11,6 +11,7 @@
 
 #include "kx/client/bank_catalogue/bank_catalogue.hpp"
 #include "kx/client/desktop/page_requests.hpp"
+#include "kx/client/menu_kit/menu_dialog_widgets.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
 #include "kx/ui/input.hpp"
 

@@ -17,6 +17,7 @@
 #include "kx/base/ascii.hpp"
 #include "kx/base/atomic_file.hpp"
 #include "kx/base/utf8.hpp"
+#include "kx/base/white_space.hpp"
 #include "kx/client/bank_library/bank_jobs.hpp"
 #include "kx/client/bank_library/bank_library_jobs.hpp"
 #include "kx/client/bank_library/shared_bytes_reader.hpp"
@@ -34,18 +35,13 @@ constexpr std::string_view kWaveFolderReady = "User sound folder ready. Choose a
 constexpr std::string_view kRetainedPlayback = " Prior valid playback and bank assignments retained.";
 constexpr std::string_view kPreviewStopped = "Edited sound preview stopped.";
 
-bool white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 // The text without Unicode white space at either end.
 std::string_view trim_white_space(std::string_view text) {
     std::optional<std::size_t> begin;
     std::size_t end = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t at = pos;
-        if (white_space(base::utf8_next(text, pos))) continue;
+        if (base::is_unicode_white_space(base::utf8_next(text, pos))) continue;
         if (!begin) begin = at;
         end = pos;
     }

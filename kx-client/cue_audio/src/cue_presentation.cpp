@@ -423,6 +423,7 @@ void apply_audio_commit(std::uint64_t session, CueAudio& audio, match_ui::MatchP
     // page's notice keeps what the match itself reported.
     if (host.state != platform::OutputState::Open) return;
 
+    const CueByteCache::RecordChecks checks(audio.cache);
     const std::optional<std::string> retired = retire_ended_voices(audio, host);
     std::vector<CueOutcome> outcomes = present_emissions(audio, host, commit);
     if (retired) outcomes.emplace_back(*retired);

@@ -94,15 +94,36 @@ private:
     std::uint64_t position_ = 0;
 };
 
+platform::AudioSource bytes_source(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                   const assets::AssetPath& path) {
+    const std::uint64_t length = bytes->size();
+    return {std::make_shared<SharedBytesReader>(std::move(bytes)), length,
+            platform::audio_format_from_path(path.text()).value_or(platform::AudioFormat::Wav)};
+}
+
 std::expected<platform::AudioSource, std::string> checked_bytes(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                                                                const assets::AssetPath& path, std::uint8_t category) {
     const std::uint64_t length = bytes->size();
     if (length == 0 || length > platform::kLoopSourceMaxBytes) return std::unexpected(audio_text(platform::AudioError::SourceSize));
-    platform::AudioSource source{std::make_shared<SharedBytesReader>(std::move(bytes)), length,
-                                 platform::audio_format_from_path(path.text()).value_or(platform::AudioFormat::Wav)};
-    auto checked = platform::validate_cue_input(category_of(category), std::move(source));
+    auto checked = platform::validate_cue_input(category_of(category), bytes_source(std::move(bytes), path));
     if (!checked) return std::unexpected(audio_text(checked.error()));
     return std::move(*checked);
+}
+
+// The bytes of a hit, put through the decoder's check once per category:
+// the check reads nothing but these same bytes, so what it found holds for
+// every later hit. The reader is shared as a checked input's is.
+std::expected<platform::AudioSource, std::string> hit_bytes(CueByteCache::Entry& entry, const assets::AssetPath& path,
+                                                            std::uint8_t category) {
+    const auto bit = static_cast<std::uint8_t>(1u << (category & 7u));
+    if ((entry.passed & bit) != 0) {
+        platform::AudioSource source = bytes_source(entry.bytes, path);
+        source.reader = std::make_shared<platform::SharedReader>(std::move(source.reader));
+        return source;
+    }
+    auto checked = checked_bytes(entry.bytes, path, category);
+    if (checked) entry.passed |= bit;
+    return checked;
 }
 
 // The stream's bytes, which must be as many as the index says.
@@ -145,6 +166,19 @@ std::expected<std::optional<ResolvedSample>, std::string> replacement(const CueA
     return sample;
 }
 
+// The asset path of effect `identity` (1 to 86), parsed once for the
+// program: every effect cue names one of these few files.
+const std::expected<assets::AssetPath, assets::AssetError>& effect_path(std::uint32_t identity) {
+    static const auto paths = [] {
+        std::vector<std::expected<assets::AssetPath, assets::AssetError>> parsed;
+        parsed.reserve(kEffectFiles.size());
+        for (const std::string_view file : kEffectFiles)
+            parsed.push_back(assets::AssetPath::parse(fmt::format("Data/Wav/Effects/{}", file)));
+        return parsed;
+    }();
+    return paths[identity - 1];
+}
+
 std::expected<ResolvedSample, std::string> resolve_effect(CueAudio& audio,
                                                           const std::shared_ptr<const assets::NativeDirectory>& source,
                                                           std::uint32_t word, std::string_view bank) {
@@ -153,7 +187,7 @@ std::expected<ResolvedSample, std::string> resolve_effect(CueAudio& audio,
     const auto file = effect_file(identity);
     if ((word >> 17) != 0 || !file || (loop && !looping_effect(identity)))
         return std::unexpected(fmt::format("Unsupported original effect cue {}.", hex(word)));
-    auto path = assets::AssetPath::parse(fmt::format("Data/Wav/Effects/{}", *file));
+    const auto& path = effect_path(identity);
     if (!path) return std::unexpected(to_string(path.error()));
     ResolvedSample sample;
     if (auto replaced = replacement(audio, *source, kEffectsCategory, bank, *file); !replaced)
@@ -298,15 +332,15 @@ std::expected<platform::AudioSource, std::string> CueByteCache::validated_input(
         if (!checked) return std::unexpected(audio_text(checked.error()));
         return std::move(*checked);
     }
-    auto info = source->info(path.text());
+    auto info = source->info(path);
     if (!info) return std::unexpected(to_string(info.error()));
     const std::uint64_t indexed = (*info)->length;
     if (const auto hit = entries_.find(path.key()); hit != entries_.end() && hit->second.indexed_length == indexed) {
-        if (auto valid = source->validate(path.text()); !valid) {
+        if (auto valid = source->validate(path, record_checks_ ? &*record_checks_ : nullptr); !valid) {
             evict(path.key());
             return std::unexpected(to_string(valid.error()));
         }
-        return checked_bytes(hit->second.bytes, path, category);
+        return hit_bytes(hit->second, path, category);
     }
     auto stream = source->open_stream(path.text(), kCueStreamMaxBytes);
     if (!stream) return std::unexpected(to_string(stream.error()));
@@ -317,6 +351,8 @@ std::expected<platform::AudioSource, std::string> CueByteCache::validated_input(
     if (!checked) return checked;
     const std::uint64_t count = (*bytes)->size();
     store(path.key(), indexed, std::move(*bytes), count);
+    if (const auto stored = entries_.find(path.key()); stored != entries_.end())
+        stored->second.passed = static_cast<std::uint8_t>(1u << (category & 7u));
     return checked;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"
@@ -124,6 +125,57 @@ TEST(CueSamples, TheCacheReadsOnceAndNoticesChangedFiles) {
     f.dir.write("Data/Wav/Effects/Splash.wav", wav(40));
     auto changed = audio.resolve_sample(f.index, 25, false, "");
     EXPECT_FALSE(changed);
+    EXPECT_TRUE(audio.cache.entries().empty());
+}
+
+// Within one record the hits share their folder checks, yet each still checks
+// its own file; the next record looks at the folders again.
+TEST(CueSamples, ARecordsHitsShareFolderChecksButNotFileChecks) {
+    const std::string first = fmt::format("Data/Wav/Effects/{}", *effect_file(37));
+    const std::string second = fmt::format("Data/Wav/Effects/{}", *effect_file(38));
+    Folder f({first.c_str(), second.c_str()});
+    CueAudio audio;
+    audio.bind_source(f.index);
+    ASSERT_TRUE(audio.resolve_sample(f.index, 37, false, ""));
+    ASSERT_TRUE(audio.resolve_sample(f.index, 38, false, ""));
+    {
+        const CueByteCache::RecordChecks checks(audio.cache);
+        ASSERT_TRUE(audio.resolve_sample(f.index, 37, false, ""));
+        f.dir.set_mtime(second, 7, 0);
+        EXPECT_FALSE(audio.resolve_sample(f.index, 38, false, ""));
+    }
+    f.dir.set_mtime("Data/Wav", 7, 0);
+    const auto moved = audio.resolve_sample(f.index, 37, false, "");
+    ASSERT_FALSE(moved);
+    EXPECT_NE(moved.error().find("Data/Wav"), std::string::npos) << moved.error();
+}
+
+// A hit skips the decoder check its bytes passed once, yet hands out a fresh
+// reader of exactly those bytes, and still refuses its file once it is a link.
+TEST(CueSamples, AHitServesItsCheckedBytesAndRefusesALink) {
+    Folder f({"Data/Wav/Effects/Splash.wav"});
+    CueAudio audio;
+    audio.bind_source(f.index);
+    ASSERT_TRUE(audio.resolve_sample(f.index, 25, false, ""));
+    for (int round = 0; round < 2; ++round) {
+        const CueByteCache::RecordChecks checks(audio.cache);
+        auto hit = audio.resolve_sample(f.index, 25, false, "");
+        ASSERT_TRUE(hit) << hit.error();
+        const std::vector<std::uint8_t> expected = wav();
+        ASSERT_EQ(hit->input.length, expected.size());
+        std::vector<std::uint8_t> read(expected.size() + 1);
+        auto n = hit->input.reader->read(read);
+        ASSERT_TRUE(n);
+        read.resize(*n);
+        EXPECT_EQ(read, expected);
+    }
+    EXPECT_EQ(audio.cache.disk_reads(), 1u);
+
+    const auto file = f.dir.path() / "Data/Wav/Effects/Splash.wav";
+    std::filesystem::rename(file, f.dir.path() / "Data/Wav/Splash.wav");
+    std::filesystem::create_symlink(f.dir.path() / "Data/Wav/Splash.wav", file);
+    const CueByteCache::RecordChecks checks(audio.cache);
+    EXPECT_FALSE(audio.resolve_sample(f.index, 25, false, ""));
     EXPECT_TRUE(audio.cache.entries().empty());
 }
 

@@ -4,8 +4,9 @@
 // The banked ticks: twelve ticks through the runtime the program's builder
 // makes (the prepared presentation, the environment step, the replay log and
 // the cue binding all on), the frame's audio and descriptions drained,
-// beside twelve bare `tick_match` calls of the same prepared start; and the
-// same frames without the replay log, for what writing it adds.
+// beside twelve bare `tick_match` calls of the same prepared start; the
+// same frames without the replay log, for what writing it adds; and the
+// pair timed in turns within one loop, for a ratio that holds under load.
 //
 // The drawing: a frame with a shot in flight (world, revivo, projectile,
 // water, sky and HUD), the runtime's presentation painted into a toolkit
@@ -51,9 +52,9 @@ using namespace std::chrono_literals;
 // Ticks a frame at most, and frames a run: each run walks the match's first
 // 3,000 ticks.
 constexpr int kTicks = 12;
-constexpr int kPasses = 250;
+constexpr int kMatchPasses = 250;
 
-class StepClock final : public kx::client::hotseat_match::runtime::MonotonicClock {
+class MatchStepClock final : public kx::client::hotseat_match::runtime::MonotonicClock {
 public:
     kx::client::hotseat_match::runtime::Instant now() const override {
         return kx::client::hotseat_match::runtime::Instant(ns);
@@ -77,7 +78,7 @@ public:
 
 void banked_ticks(benchmark::State& state, bool recorded) {
     kx::testkit::TempDir dir;
-    auto clock = std::make_shared<StepClock>();
+    auto clock = std::make_shared<MatchStepClock>();
     auto prepared = prepare_match(kLandscape, dir / "Davove2", true, [clock, recorded] {
         kx::client::hotseat_match::runtime::RuntimeServices services;
         services.clock = clock;
@@ -90,6 +91,10 @@ void banked_ticks(benchmark::State& state, bool recorded) {
     }
     auto& runtime = dynamic_cast<NormalHotseatRuntime&>(*prepared->launch.runtime);
     if (runtime.recorder() == nullptr) state.SkipWithError("the runtime has no recorder");
+    // The window still captures every action, but a qualifying one does not
+    // end the frame early: the desktop would play its replay next, which is
+    // other work than the banked ticks the anchor runs.
+    runtime.set_replay_stop(false);
     kx::ui::Context ctx;
     std::size_t sounds = 0;
     for (auto _ : state) {
@@ -99,7 +104,7 @@ void banked_ticks(benchmark::State& state, bool recorded) {
         runtime.drain_descriptions([&](auto&&) { ++sounds; });
     }
     if (runtime.failure()) state.SkipWithError(runtime.failure()->c_str());
-    if (runtime.core().actors->tick_counter() != std::uint64_t{kTicks} * kPasses)
+    if (runtime.core().actors->tick_counter() != std::uint64_t{kTicks} * kMatchPasses)
         state.SkipWithError("a frame ran other than twelve ticks");
     state.counters["commits"] = static_cast<double>(sounds);
     // Each landscape change makes the next snapshot digest the indexed plane anew.
@@ -107,10 +112,10 @@ void banked_ticks(benchmark::State& state, bool recorded) {
     state.SetItemsProcessed(state.iterations() * kTicks);
 }
 void BM_BankedTicksEveryHook(benchmark::State& state) { banked_ticks(state, true); }
-BENCHMARK(BM_BankedTicksEveryHook)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BankedTicksEveryHook)->Iterations(kMatchPasses)->Unit(benchmark::kMicrosecond);
 // The same frames with every hook but the replay log: what writing it adds.
 void BM_BankedTicksUnrecorded(benchmark::State& state) { banked_ticks(state, false); }
-BENCHMARK(BM_BankedTicksUnrecorded)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BankedTicksUnrecorded)->Iterations(kMatchPasses)->Unit(benchmark::kMicrosecond);
 
 // The anchor: the same prepared start ticked bare.
 void BM_TwelveBareTickMatchCalls(benchmark::State& state) {
@@ -128,10 +133,66 @@ void BM_TwelveBareTickMatchCalls(benchmark::State& state) {
     preparation::EngineMatchRuntime match(*start);
     for (auto _ : state)
         for (int t = 0; t < kTicks; ++t)
-            benchmark::DoNotOptimize(kx::client::hotseat_match::engine::tick_match(match.core(), {}, 0, match.phases()));
+            benchmark::DoNotOptimize(
+                kx::client::hotseat_match::engine::tick_match(match.core(), {}, 0, match.phases()));
     state.SetItemsProcessed(state.iterations() * kTicks);
 }
-BENCHMARK(BM_TwelveBareTickMatchCalls)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwelveBareTickMatchCalls)->Iterations(kMatchPasses)->Unit(benchmark::kMicrosecond);
+
+// The pair in one loop: each iteration times a frame of the runtime with
+// every hook, then twelve bare `tick_match` calls of a second match begun
+// from the same prepared start, so both walk their first 3,000 ticks from
+// the same state in every repetition and see the same machine. The
+// counters are the mean microseconds of each and their ratio.
+void BM_BankedTicksAgainstBareTicks(benchmark::State& state) {
+    kx::testkit::TempDir dir;
+    auto clock = std::make_shared<MatchStepClock>();
+    auto prepared = prepare_match(kLandscape, dir / "Davove2", true, [clock] {
+        kx::client::hotseat_match::runtime::RuntimeServices services;
+        services.clock = clock;
+        return services;
+    });
+    if (!prepared) {
+        state.SkipWithError(prepared.error().c_str());
+        return;
+    }
+    const auto* start = prepared->kept_start();
+    if (start == nullptr) {
+        state.SkipWithError("the runtime kept no prepared start");
+        return;
+    }
+    auto& runtime = dynamic_cast<NormalHotseatRuntime&>(*prepared->launch.runtime);
+    if (runtime.recorder() == nullptr) state.SkipWithError("the runtime has no recorder");
+    runtime.set_replay_stop(false);  // as in `banked_ticks`
+    preparation::EngineMatchRuntime bare(*start);
+    kx::ui::Context ctx;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration hooked{}, plain{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        clock->ns += kTicks * 20ms;
+        runtime.logic(ctx);
+        runtime.drain_audio([](auto&&) {});
+        runtime.drain_descriptions([](auto&&) {});
+        const auto t1 = Clock::now();
+        for (int t = 0; t < kTicks; ++t)
+            benchmark::DoNotOptimize(kx::client::hotseat_match::engine::tick_match(bare.core(), {}, 0, bare.phases()));
+        const auto t2 = Clock::now();
+        hooked += t1 - t0;
+        plain += t2 - t1;
+    }
+    if (runtime.failure()) state.SkipWithError(runtime.failure()->c_str());
+    if (runtime.core().actors->tick_counter() != std::uint64_t{kTicks} * kMatchPasses ||
+        bare.core().actors->tick_counter() != std::uint64_t{kTicks} * kMatchPasses)
+        state.SkipWithError("a frame ran other than twelve ticks");
+    const auto n = static_cast<double>(state.iterations());
+    const double hooked_us = std::chrono::duration<double, std::micro>(hooked).count() / n;
+    const double plain_us = std::chrono::duration<double, std::micro>(plain).count() / n;
+    state.counters["hooks_us"] = hooked_us;
+    state.counters["bare_us"] = plain_us;
+    state.counters["ratio"] = hooked_us / plain_us;
+}
+BENCHMARK(BM_BankedTicksAgainstBareTicks)->Iterations(kMatchPasses)->Unit(benchmark::kMicrosecond);
 
 constexpr std::uint32_t kWidth = 1280;
 constexpr std::uint32_t kHeight = 800;
@@ -294,8 +355,8 @@ void BM_DrawnMatchFrameOnLavapipe(benchmark::State& state) {
         rig.ctx.reuse_output(std::move(out));
     }
     if (rig.runtime->failure()) state.SkipWithError(rig.runtime->failure()->c_str());
-    state.counters["cpu_us"] = benchmark::Counter(
-        std::chrono::duration<double, std::micro>(cpu).count() / static_cast<double>(state.iterations()));
+    state.counters["cpu_us"] = benchmark::Counter(std::chrono::duration<double, std::micro>(cpu).count() /
+                                                  static_cast<double>(state.iterations()));
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["draws"] = static_cast<double>(gpu->renderer->draws().size());
 }

@@ -27,6 +27,7 @@
 #include "kx/client/preferences/audio_settings.hpp"
 #include "kx/client/settings/preview_preferences.hpp"
 #include "kx/client/setup/play_setup_record.hpp"
+#include "kx/testkit/bank_editor_program.hpp"
 #include "kx/testkit/bank_names.hpp"
 #include "kx/testkit/frontend_program.hpp"
 #include "kx/testkit/pe_resources.hpp"
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
 
     const std::vector<std::uint8_t> program = kx::testkit::frontend_program();
     kx::testkit::write_seed(*corpus / "frontend-program", "frontend.exe", program);
+    kx::testkit::write_seed(*corpus / "bank-editor-program", "VariVedide.exe", kx::testkit::bank_editor_program());
     const auto bundle = kx::client::frontend_menu::MenuAssets::bundle_from_pe(program);
     const auto document =
         kx::client::language::LanguageDocument::import(program, "/home/player/Davove 2", std::nullopt);

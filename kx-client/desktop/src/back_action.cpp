@@ -51,6 +51,12 @@ void DesktopShell::go_back() {
     back_common_steps();
 
     const bool leaves_match = shell.page == ShellPage::Match || shell.page == ShellPage::Results;
+    // The results of a network round lead back to its lobby.
+    if (shell.page == ShellPage::Results && multiplayer.session &&
+        std::holds_alternative<RunningMatch>(*multiplayer.session)) {
+        network_round_status();
+        return;
+    }
     if (!shell.back()) return;  // the state machine's refusal is not shown
     // Leaving a match or its results for the setup ends that match, so
     // that the setup can start the next one.

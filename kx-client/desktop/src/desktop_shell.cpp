@@ -411,7 +411,10 @@ void DesktopShell::load_multiplayer() {
     multiplayer.settings_location = *at;
     multiplayer.settings.name = settings->name;
     multiplayer.settings.connection = settings->connection;
-    if (settings->connection == 2) multiplayer.online_view = 2;
+    if (settings->connection == 2) {
+        multiplayer.online_view = 2;
+        multiplayer.hub_tab = 2;
+    }
     const bool nation_ok = settings->nation >= 1 && settings->nation <= 49;
     multiplayer.settings.nation = nation_ok ? settings->nation : 0;
     if (multiplayer.settings.nation != settings->nation) save_multiplayer_settings();

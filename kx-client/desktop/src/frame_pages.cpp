@@ -8,6 +8,7 @@
 #include "kx/client/action_replay/page_commands.hpp"
 #include "kx/client/action_replay/review_panel.hpp"
 #include "kx/client/bank_editor/bank_library_page.hpp"
+#include "kx/client/bank_editor/original/bank_window.hpp"
 #include "kx/client/controls_input/classic_ui.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
@@ -23,6 +24,7 @@
 #include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/frontend/about_page.hpp"
 #include "kx/client/frontend/client_help_page.hpp"
+#include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
 #include "kx/client/match_ui/match_menu.hpp"
@@ -43,7 +45,9 @@
 #include "kx/client/team_editor/original_team_page.hpp"
 #include "kx/client/terrain_pages/dialogs/terrain_dialogs.hpp"
 #include "kx/client/terrain_pages/drawing/brush_tab.hpp"
+#include "kx/client/terrain_pages/family/family_page.hpp"
 #include "kx/client/terrain_pages/files/files_page.hpp"
+#include "kx/client/terrain_pages/hub/controls_page.hpp"
 #include "kx/client/terrain_pages/window/terrain_window.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -71,11 +75,20 @@ bool FramePages::scheme_editor_escape(DesktopShell& shell) {
 bool FramePages::terrain_editor_escape(DesktopShell& shell) {
     return terrain_pages::terrain_modal_escape(desktop::terrain_jobs(shell), shell.frontend.panel);
 }
+// A running bank operation takes the key; on the original-look editor the
+// innermost of its windows closes first.
 bool FramePages::bank_editor_escape(DesktopShell& shell) {
-    return shell.editors.bank.operation == desktop::EditorOperation::Running;
+    if (shell.editors.bank.operation == desktop::EditorOperation::Running) return true;
+    if (shell.menu.modern_menus || !shell.frontend.panel.menu_images.contains(kBackdropImage)) return false;
+    return bank_editor::original_bank_escape(desktop::original_bank_view(shell));
 }
-bool FramePages::connection_attempt_abandonable(const DesktopShell&) const { return false; }
-void FramePages::leave_network_session(DesktopShell&) {}
+bool FramePages::connection_attempt_abandonable(const DesktopShell& shell) const {
+    const desktop::MultiplayerState& mp = shell.multiplayer;
+    if (!mp.session || !std::holds_alternative<desktop::GameLobby>(*mp.session)) return false;
+    const network_lobby::LobbyGuest* guest = session_lobby(*mp.session).guest();
+    return guest != nullptr && !guest->last_state && mp.connecting_since.has_value();
+}
+void FramePages::leave_network_session(DesktopShell& shell) { shell.leave_network_session(); }
 std::optional<std::uint8_t> FramePages::restore_last_setup(DesktopShell& shell) {
     return desktop::restore_last_setup(shell, last_setup);
 }
@@ -97,7 +110,6 @@ bool FramePages::original_about_page(DesktopShell& shell, ui::Ui& root) {
 bool FramePages::home_host(DesktopShell& shell, ui::Ui& root) { return draw_home_host(shell, root); }
 bool FramePages::original_team_page(DesktopShell& shell, ui::Ui& root) { return shell.original_team_page(root); }
 bool FramePages::scheme_editor_host(DesktopShell& shell, ui::Ui& root) { return draw_scheme_editor_host(shell, root); }
-// Until its page lands, Select landscape draws nothing in the window's frame.
 bool FramePages::terrain_browser_page(DesktopShell& shell, ui::Ui& root) {
     const desktop::TerrainJobs jobs = desktop::terrain_jobs(shell);
     const terrain_pages::TerrainWindowView view{
@@ -106,7 +118,10 @@ bool FramePages::terrain_browser_page(DesktopShell& shell, ui::Ui& root) {
         .editor_open = shell.terrain_editor_open(),
         .from_setup = shell.shell.page == shell::ShellPage::SetupEditor,
         .close_editor_or_confirm = [&shell] { close_editor_or_confirm(shell); },
-        .family_page = {},
+        .family_page =
+            [&jobs, &shell](ui::Ui& ui, ui::Pos2 origin) {
+                terrain_pages::terrain_family_page(jobs, shell.frontend.panel, ui, origin);
+            },
         .drawing_page =
             [&jobs, &shell](ui::Ui& ui, const frontend::Layout& layout, ui::Pos2 origin) {
                 terrain_pages::terrain_brush_tab(jobs, shell.frontend.panel, ui, layout, origin);
@@ -115,11 +130,13 @@ bool FramePages::terrain_browser_page(DesktopShell& shell, ui::Ui& root) {
             [&jobs, &shell](ui::Ui& ui) { return terrain_pages::terrain_files_page(jobs, shell.frontend.panel, ui); }};
     return terrain_pages::terrain_browser_page(view, root);
 }
-bool FramePages::original_bank_page(DesktopShell&, ui::Ui&) { return false; }
+bool FramePages::original_bank_page(DesktopShell& shell, ui::Ui& root) {
+    if (shell.menu.modern_menus) return false;
+    return bank_editor::original_bank_page(desktop::original_bank_view(shell), root);
+}
 bool FramePages::original_settings_page(DesktopShell& shell, ui::Ui& root) {
     return shell.original_settings_page(root);
 }
-bool FramePages::original_multiplayer_team_page(DesktopShell&, ui::Ui&) { return false; }
 void FramePages::scheme_back_dialogs(DesktopShell& shell, ui::Ui& root) {
     const scheme_editor::SchemeEditorView view = desktop::scheme_editor_view(shell);
     scheme_editor::options_back_dialog(view, root);
@@ -189,8 +206,7 @@ void FramePages::results_summary_page(DesktopShell& shell, ui::Ui& ui) {
         menu::menu_frame_input(shell.menu.focus, ui.ctx());
 }
 
-// Until its owner lands the terrain controls page draws nothing. The sound
-// bank page is the bank editor's own; the scene preview keeps its textures
+// The sound bank page is the bank editor's own; the scene preview keeps its textures
 // in step with the scene (an unchanged one sends nothing).
 void FramePages::team_library_page(DesktopShell& shell, ui::Ui& ui) { shell.team_library_page(ui); }
 void FramePages::scheme_files_page(DesktopShell& shell, ui::Ui& ui, std::uint8_t kind) {
@@ -204,7 +220,10 @@ void FramePages::scheme_files_page(DesktopShell& shell, ui::Ui& ui, std::uint8_t
     };
     scheme_editor::scheme_files_page(view, ui, kind);
 }
-void FramePages::terrain_controls_page(DesktopShell&, ui::Ui&) {}
+void FramePages::terrain_controls_page(DesktopShell& shell, ui::Ui& ui) {
+    terrain_pages::terrain_controls_page(desktop::terrain_jobs(shell), shell.frontend.panel, ui,
+                                         shell.shell.page == shell::ShellPage::SetupEditor);
+}
 void FramePages::terrain_storage_action(DesktopShell& shell, const ui::Context& ctx) {
     desktop::terrain_storage_action(terrain_jobs(shell), ctx);
 }

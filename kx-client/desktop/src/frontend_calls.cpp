@@ -119,6 +119,13 @@ EscapeView escape_view(desktop::DesktopShell& shell) {
         .connection_attempt_abandonable =
             [&shell] { return shell.frontend.pages->connection_attempt_abandonable(shell); },
         .leave_network_session = [&shell] { shell.frontend.pages->leave_network_session(shell); },
+        .drop_new_name_request =
+            [&shell] {
+                if (!shell.multiplayer.retry) return false;
+                shell.multiplayer.retry.reset();
+                shell.multiplayer.name_focus_request = true;
+                return true;
+            },
         .team_editor_escape = [&shell] { return shell.frontend.pages->team_editor_escape(shell); },
         .scheme_editor_escape = [&shell] { return shell.frontend.pages->scheme_editor_escape(shell); },
         .terrain_editor_escape = [&shell] { return shell.frontend.pages->terrain_editor_escape(shell); },

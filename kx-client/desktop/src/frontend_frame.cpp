@@ -111,7 +111,9 @@ std::optional<ui::Ui> draw_menu_backdrop(desktop::DesktopShell& shell, ui::Ui& r
     return page_area(root, image.shrink(8.0f));
 }
 
-void draw_frontend_frame(desktop::DesktopShell& shell, ui::Ui& root) {
+namespace {
+
+void route_frontend_frame(desktop::DesktopShell& shell, ui::Ui& root) {
     const ui::Context& ctx = root.ctx();
     FrontendState& f = shell.frontend;
     ++f.passes;
@@ -154,6 +156,16 @@ void draw_frontend_frame(desktop::DesktopShell& shell, ui::Ui& root) {
     }
     if (draw_screen_page(shell, root) || draw_remaining_pages(shell, root)) return;
     draw_page_host(shell, root);
+}
+
+}  // namespace
+
+void draw_frontend_frame(desktop::DesktopShell& shell, ui::Ui& root) {
+    route_frontend_frame(shell, root);
+    // A job a page started while drawing is looked for again as soon as
+    // one that ran when the frame began: its result (and a dialog it holds
+    // back) must not wait for the next input.
+    if (shell.data_job_running || !shell.source_worker.idle()) root.ctx().request_repaint_after(kJobRepaint);
 }
 
 }  // namespace kx::client::frontend

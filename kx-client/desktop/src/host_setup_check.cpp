@@ -30,10 +30,44 @@ void run_setup_check(network_lobby::NetworkSetup setup, std::shared_ptr<const as
             preview.width = scene->scene_width;
             preview.height = scene->scene_height;
             preview.rgba = scene->composite;
+            if (preview.rgba.size() == std::size_t{preview.width} * preview.height * 4)
+                preview.image = std::make_shared<const ui::ColorImage>(
+                    ui::ColorImage::from_rgba_unmultiplied({preview.width, preview.height}, preview.rgba));
             message.preview = std::make_shared<const SetupPreview>(std::move(preview));
         }
     }
     out.send(std::move(message));
+}
+
+namespace {
+
+void run_landscape_preview(network_lobby::NetworkSetup setup, std::shared_ptr<const assets::AssetSource> data,
+                           base::OneShotSender<menu::LandscapeResult> out) {
+    auto world = setup.prepare_start(*data);
+    if (!world) {
+        (void)out.send(std::move(world.error()));
+        return;
+    }
+    const auto& scene = world->start ? world->start->resources.scene : nullptr;
+    const std::size_t w = scene ? scene->scene_width : 0, h = scene ? scene->scene_height : 0;
+    if (!scene || w == 0 || h == 0 || scene->composite.size() != w * h * 4) {
+        (void)out.send(std::string("The landscape has no picture."));
+        return;
+    }
+    (void)out.send(
+        std::make_shared<const ui::ColorImage>(ui::ColorImage::from_rgba_unmultiplied({w, h}, scene->composite)));
+}
+
+}  // namespace
+
+void DesktopShell::mp_preview_job(network_lobby::NetworkSetup setup, std::shared_ptr<const assets::AssetSource> data,
+                                  base::OneShotSender<menu::LandscapeResult> out) {
+    if (!data) return;  // the dropped sender reads as a failed build
+    try {
+        std::thread(run_landscape_preview, std::move(setup), std::move(data), std::move(out)).detach();
+    } catch (const std::system_error&) {
+        // No thread: the sender went with the failed start, a failed build.
+    }
 }
 
 SetupDigest setup_digest(const network_lobby::NetworkSetup& setup) {
@@ -82,6 +116,10 @@ void DesktopShell::check_host_setup(const network_lobby::NetworkSetup& setup, co
         return;
     }
     check.running.emplace(SetupCheckState::Running{digest, std::move(receiver)});
+}
+
+bool DesktopShell::landscape_preview_building() const {
+    return menu.online.landscape.pending.has_value() || multiplayer.setup_check.running.has_value();
 }
 
 std::optional<std::string> DesktopShell::host_setup_status(const network_lobby::NetworkSetup* setup,

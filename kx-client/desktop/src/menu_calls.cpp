@@ -8,6 +8,7 @@
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/missions_calls.hpp"
+#include "kx/client/desktop/online_calls.hpp"
 #include "kx/client/desktop/results_calls.hpp"
 #include "kx/client/desktop/scheme_editor_calls.hpp"
 #include "kx/client/desktop/settings_calls.hpp"
@@ -25,6 +26,7 @@
 #include "kx/client/menu/welcome_page.hpp"
 #include "kx/client/menu/workshop_host.hpp"
 #include "kx/client/missions/missions_menu_page.hpp"
+#include "kx/client/online/online_screen.hpp"
 #include "kx/client/results/modern_results_page.hpp"
 #include "kx/client/settings/settings_screen.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
@@ -68,6 +70,7 @@ menu::MenuShell menu_shell(DesktopShell& shell) {
         .folder_prompt = shell.folder_prompt,
         .storage = shell.storage,
         .online_view = shell.multiplayer.online_view,
+        .online_page_opened = shell.multiplayer.online_page_opened,
         .multiplayer_settings = shell.multiplayer.settings,
         .controller_activity = shell.controller_activity,
         .controls = shell.controls,
@@ -128,6 +131,11 @@ menu::MenuShell menu_shell(DesktopShell& shell) {
             },
         .results_page = [s](menu::MenuFrame& frame,
                             ui::Rect page) { results::results_between_rounds(*s, frame, page); },
+        .online_page =
+            [s](menu::MenuFrame& frame, ui::Rect page) {
+                online::OnlineShell view = online_shell(*s);
+                online::draw_online_screen(view, frame, page);
+            },
         .banks_page = [s](menu::MenuFrame& frame, ui::Rect page) { s->modern_bank_status(frame, page); },
         .schemes_page = [s](menu::MenuFrame& frame, ui::Rect page,
                             kx::client::shell::EditorKind kind) { modern_scheme_page(*s, frame, page, kind); },

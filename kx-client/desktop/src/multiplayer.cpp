@@ -2,6 +2,9 @@
 // saving the multiplayer servers and the lobby service's actions.
 #include "kx/client/desktop/multiplayer.hpp"
 
+#include <algorithm>
+#include <type_traits>
+
 #include <fmt/format.h>
 
 #include "kx/client/desktop/desktop_shell.hpp"
@@ -100,9 +103,67 @@ void DesktopShell::find_games() { multiplayer::find_games(multiplayer_detail::lo
 void DesktopShell::quick_join() { multiplayer::quick_join(multiplayer_detail::lobby_actions(multiplayer)); }
 
 void DesktopShell::join_listing(std::string lobby_id, bool room) {
-    multiplayer::join_listing(multiplayer_detail::lobby_actions(multiplayer), std::move(lobby_id), room);
+    // The pages join what the last search found; a room's lobby never says
+    // its name, so the listing's goes with the join.
+    std::string room_name;
+    if (room) {
+        const auto listed = std::ranges::find(multiplayer.found_games, lobby_id, &network_discovery::LobbyListing::id);
+        if (listed != multiplayer.found_games.end()) room_name = listed->name;
+    }
+    multiplayer::join_listing(multiplayer_detail::lobby_actions(multiplayer), std::move(lobby_id), room,
+                              std::move(room_name));
 }
 
 void DesktopShell::join_with_code() { multiplayer::join_with_code(multiplayer_detail::lobby_actions(multiplayer)); }
+
+const network_lobby::NetworkSetup* GameLobby::shared_setup() const {
+    if (const network_lobby::LobbyHost* h = host()) return h->stored_setup ? &h->stored_setup->setup : nullptr;
+    const network_lobby::LobbyGuest* g = guest();
+    return g && g->received_setup ? &*g->received_setup : nullptr;
+}
+
+GameLobby& session_lobby(NetworkSession& session) {
+    return std::visit(
+        [](auto& s) -> GameLobby& {
+            if constexpr (std::is_same_v<std::decay_t<decltype(s)>, GameLobby>)
+                return s;
+            else
+                return s.lobby;
+        },
+        session);
+}
+
+const GameLobby& session_lobby(const NetworkSession& session) {
+    return session_lobby(const_cast<NetworkSession&>(session));
+}
+
+game_lobby::SessionPhase session_phase(const std::optional<NetworkSession>& session) {
+    if (!session) return game_lobby::SessionPhase::None;
+    if (std::holds_alternative<GameLobby>(*session)) return game_lobby::SessionPhase::Lobby;
+    if (std::holds_alternative<StartingSession>(*session)) return game_lobby::SessionPhase::Starting;
+    return game_lobby::SessionPhase::Match;
+}
+
+std::optional<game_lobby::LobbySession> lobby_session_of(const std::optional<NetworkSession>& session) {
+    const game_lobby::SessionPhase phase = session_phase(session);
+    if (phase != game_lobby::SessionPhase::Lobby && phase != game_lobby::SessionPhase::Starting) return std::nullopt;
+    const GameLobby& lobby = session_lobby(*session);
+    const network_lobby::LobbyHost* host = lobby.host();
+    const network_lobby::LobbyGuest* guest = lobby.guest();
+    game_lobby::LobbySession s;
+    s.phase = phase;
+    s.host = host;
+    s.announced = guest && guest->last_state ? &*guest->last_state : nullptr;
+    s.chat = host ? &host->chat : guest ? &guest->chat : nullptr;
+    if (guest) s.local_peer = guest->local_peer();
+    return s;
+}
+
+std::vector<std::string> nearby_player_names(const LanState& lan) {
+    std::vector<std::string> names;
+    if (!lan.presence) return names;
+    for (const auto& player : lan.presence->players()) names.push_back(player.name);
+    return names;
+}
 
 }  // namespace kx::client::desktop

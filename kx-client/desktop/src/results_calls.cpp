@@ -12,7 +12,10 @@
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_ui/committed_descriptions.hpp"
 #include "kx/client/match_ui/hotseat_world_screen.hpp"
+#include "kx/client/network_lobby/lobby_guest.hpp"
+#include "kx/client/network_lobby/lobby_host.hpp"
 #include "kx/client/results/hotseat_status_page.hpp"
+#include "kx/client/results/results_page.hpp"
 #include "kx/client/results/round_details.hpp"
 #include "kx/client/results/round_supplies_panel.hpp"
 #include "kx/client/setup/hotseat_driver.hpp"
@@ -20,6 +23,27 @@
 #include "kx/ui/ui.hpp"
 
 namespace kx::client::desktop {
+
+namespace {
+
+// The running network round's scores for its results: the round's Setup is
+// the host's stored one or the one the guest received, and the round counts
+// here only when `network_series_scores` can score it with that Setup.
+std::optional<menu::NetworkScores> finished_round_scores(const DesktopShell& shell) {
+    const MultiplayerState& m = shell.multiplayer;
+    if (!m.session || !std::holds_alternative<RunningMatch>(*m.session)) return std::nullopt;
+    const GameLobby& lobby = std::get<RunningMatch>(*m.session).lobby;
+    const network_lobby::NetworkSetup* setup = lobby.shared_setup();
+    if (!setup) return std::nullopt;
+    std::optional<RoundCredit> credit = network_series_scores(shell.shell, *setup);
+    if (!credit) return std::nullopt;
+    menu::NetworkScores scores;
+    for (const auto& [name, team] : credit->teams) scores.scored.emplace_back(team.value, name);
+    scores.round_winner = std::move(credit->winner);
+    return scores;
+}
+
+}  // namespace
 
 results::ResultsShell results_shell(DesktopShell& shell) {
     std::optional<results::ResultsMatch> match;
@@ -42,6 +66,7 @@ results::ResultsShell results_shell(DesktopShell& shell) {
         .mission_notice = shell.mission_notice,
         .match_notice = shell.match_notice,
         .network_series = shell.multiplayer.network_series,
+        .network_scores = [&shell] { return finished_round_scores(shell); },
         .worker_idle = [&shell] { return shell.source_worker.idle(); },
         .preparing = [&shell] { return shell.match_preparation.has_value(); },
         .saving_mission_progress = [&shell] { return shell.requests.mission == MissionRequest::SaveProgress; },

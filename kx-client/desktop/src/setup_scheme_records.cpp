@@ -7,6 +7,7 @@
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/client/weapon_editor/weapon_editor.hpp"
 #include "kx/formats/option_rules.hpp"
@@ -29,6 +30,14 @@ void DesktopShell::keep_imported_setup_scheme(bool weapons, std::string_view fil
     // The chosen file no longer waits: it is the setup's scheme now.
     setup::accept_scheme_load(*this, weapons ? setup::kWeaponSchemeKind : setup::kOptionSchemeKind, file_name);
     setup_notice = std::string(kSelectedImported);
+}
+
+std::string DesktopShell::setup_scheme_name(bool weapons, setup::SchemeNameForm form) const {
+    const std::optional<std::uint64_t>& chosen = weapons ? shell.state.draft.weapons : shell.state.draft.options;
+    const std::optional<SetupSchemeRecord>& record = setup_scheme_records[record_slot(weapons)];
+    std::optional<setup::RecordedSchemeFile> file;
+    if (record) file = setup::RecordedSchemeFile{record->source, record->name};
+    return setup::scheme_display_name(chosen, file, form);
 }
 
 std::optional<std::string> DesktopShell::restore_last_scheme(bool weapons, std::optional<std::string_view> name,

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -127,10 +128,13 @@ void drop_held_key_events(std::vector<ui::Event>& events, std::vector<ui::Key>& 
     });
 }
 
-// The running match's frame, timed: when TARVOLD_FRAME_TIMES names a file,
-// each frame of a running match appends one line to it, "<ticks> <draw>
-// <interval>" in microseconds: the match driver's part of the logic pass, the
-// interface pass, and the time since the last frame's start.
+// Every frame, timed: when TARVOLD_FRAME_TIMES names a file, each frame
+// appends one line to it, "<ticks> <draw> <interval> <kind>", times in
+// microseconds: the match driver's part of the logic pass, the interface pass
+// and the time since the last frame's start; the kind is "match" while a
+// match runs on the match page, "building" for a frame that waits for, starts
+// or takes a landscape preview built by a worker (the online lobby's picture,
+// a joiner's check of the host's Setup), and "menu" for every other frame.
 class FrameTimes {
 public:
     static FrameTimes* active() {
@@ -147,16 +151,15 @@ public:
         frame_start_ = start;
         ticks_ = std::chrono::steady_clock::now() - start;
     }
-    void drawn(std::chrono::steady_clock::time_point start, bool match_running) {
+    void drawn(std::chrono::steady_clock::time_point start, std::string_view kind) {
         const auto draw = std::chrono::steady_clock::now() - start;
-        if (match_running && frame_start_) {
+        if (frame_start_) {
             const auto interval = last_start_ ? *frame_start_ - *last_start_ : std::chrono::steady_clock::duration{};
-            std::fprintf(out_, "%lld %lld %lld\n", static_cast<long long>(micros(ticks_)),
-                         static_cast<long long>(micros(draw)), static_cast<long long>(micros(interval)));
+            std::fprintf(out_, "%lld %lld %lld %.*s\n", static_cast<long long>(micros(ticks_)),
+                         static_cast<long long>(micros(draw)), static_cast<long long>(micros(interval)),
+                         static_cast<int>(kind.size()), kind.data());
             std::fflush(out_);
             last_start_ = frame_start_;
-        } else {
-            last_start_.reset();
         }
         frame_start_.reset();
     }
@@ -392,9 +395,13 @@ void DesktopShell::ui(ui::Ui& ui, const ui::native::WindowState&) {
     }
 
     const auto draw_start = std::chrono::steady_clock::now();
+    const bool building_before = landscape_preview_building();
     frontend::draw_frontend_frame(*this, ui);
-    if (FrameTimes* times = FrameTimes::active())
-        times->drawn(draw_start, active_match.has_value() && page() == ShellPage::Match);
+    if (FrameTimes* times = FrameTimes::active()) {
+        const bool match = active_match.has_value() && page() == ShellPage::Match;
+        const bool building = building_before || landscape_preview_building();
+        times->drawn(draw_start, match ? "match" : building ? "building" : "menu");
+    }
     save_failure_banner(ui);
     report_data_problems();
     damaged_data_banner(ui);

@@ -60,7 +60,6 @@ bool ShellServices::match_menu_open(const DesktopShell& shell, const ui::Context
     return match_ui::match_menu_state(ctx, shell.active_match->session).open;
 }
 void ShellServices::hotseat_tick(DesktopShell& shell, const ui::Context& ctx) { desktop::hotseat_tick(shell, ctx); }
-void ShellServices::pump_network_events(DesktopShell&, const ui::Context&) {}
 void ShellServices::check_updates(DesktopShell& shell, const ui::Context& ctx) { shell.updates.check(ctx); }
 
 bool ShellServices::exit_confirmation_open(const DesktopShell& shell) const { return shell.open_dialog == kExitDialog; }

@@ -72,12 +72,13 @@ team_editor::SetupStill setup_still(const DesktopShell& shell) {
     team_editor::SetupStill still;
     for (const PoolEntry& entry : checked_team_pool_names(shell))
         still.pool.push_back({entry.name, entry.selected, entry.control});
-    const auto scheme = [](const std::string& path) -> std::optional<std::string> {
-        if (path.empty()) return std::nullopt;
-        return setup::path_file_name(path);
+    // A row stands while the setup holds a scheme of its kind.
+    const auto scheme = [&](bool weapons) -> std::optional<std::string> {
+        if (!(weapons ? shell.shell.state.draft.weapons : shell.shell.state.draft.options)) return std::nullopt;
+        return shell.setup_scheme_name(weapons, setup::SchemeNameForm::WithExtension);
     };
-    still.weapon_scheme = scheme(shell.file_names.weapon_scheme);
-    still.option_scheme = scheme(shell.file_names.option_scheme);
+    still.weapon_scheme = scheme(true);
+    still.option_scheme = scheme(false);
     if (shell.terrain.preview.installed) still.terrain_preview = shell.terrain.preview.texture;
     still.distinct_team_names = single_selected_human_team(shell).has_value();
     return still;

@@ -1,11 +1,14 @@
 // A joiner's own teams in a network game: offering pool teams to the host,
 // watching instead, the spectator's notice and the Setup's teams it holds.
 #include <algorithm>
+#include <array>
 
 #include "kx/base/sha256.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/network_lobby/lobby.hpp"
 #include "kx/client/network_lobby/lobby_guest.hpp"
+#include "kx/client/network_lobby/session/lobby_start.hpp"
+#include "kx/client/network_session/identity.hpp"
 #include "kx/client/team_import/team_import.hpp"
 #include "kx/formats/team.hpp"
 
@@ -119,6 +122,53 @@ std::optional<std::string> DesktopShell::spectator_notice(const network_lobby::L
     const bool open =
         std::ranges::any_of(state.slots, [](const net::Slot& s) { return s.form == net::Slot::Form::Open; });
     return std::string(open ? kOpenTeamNotice : kEveryTeamTakenNotice);
+}
+
+std::optional<std::string> DesktopShell::apply_entered_teams() {
+    MultiplayerState& mp = multiplayer;
+    if (!mp.host_setup || !mp.session || !std::holds_alternative<GameLobby>(*mp.session)) return std::nullopt;
+    network_lobby::LobbyHost* host = std::get<GameLobby>(*mp.session).host();
+    if (!host) return std::nullopt;
+    std::vector<network_lobby::TeamOffer> offers;
+    for (const net::Member& m : host->members) {
+        const auto entry =
+            std::ranges::find(host->offered_teams, m.peer, &std::pair<net::PeerId, std::vector<Record>>::first);
+        if (entry != host->offered_teams.end()) offers.push_back({m.peer, entry->second});
+    }
+    auto merged = mp.host_setup->with_entered_teams(offers, mp.team_count);
+    if (!merged) return std::move(merged.error());
+    const auto same_reservation = [](const network_lobby::Reservation& a, const network_lobby::Reservation& b) {
+        return a.kind == b.kind && (a.kind != network_lobby::Reservation::kEntered || a.peer == b.peer);
+    };
+    if (host->stored_setup && host->stored_setup->setup == merged->setup &&
+        std::ranges::equal(host->reservations, merged->reservations, same_reservation))
+        return std::nullopt;
+    std::vector<bool> flags;
+    const bool entered = std::ranges::any_of(merged->reservations, [](const network_lobby::Reservation& r) {
+        return r.kind == network_lobby::Reservation::kEntered;
+    });
+    if (!entered) {
+        flags = mp.host_fixed_slots;
+    } else {
+        // Prepared once as a joiner would, so the host hears at once whether
+        // the offered teams work with its data.
+        if (!data_directory) return std::string(kHostNeedsDataText);
+        auto world = merged->setup.prepare_start(*data_directory);
+        if (!world) return std::move(world.error());
+        auto prepared = network_session::PreparedNetworkMatch::prepare(std::move(*world));
+        if (!prepared) return prepared.error().to_string();
+        flags = network_lobby::slot_computer_flags(*prepared);
+    }
+    if (merged->reservations.size() != flags.size()) return std::string(kEnteredTeamsMismatchText);
+    std::array<bool, net::kMaxLobbySlots> fixed{};
+    const std::size_t count = std::min(flags.size(), fixed.size());
+    for (std::size_t i = 0; i < count; ++i) fixed[i] = flags[i];
+    host->reservations = merged->reservations;
+    if (auto set =
+            host->set_setup(merged->setup, std::span<const bool>(fixed.data(), count), merged->reservations.size());
+        !set)
+        return set.error().to_string();
+    return std::nullopt;
 }
 
 }  // namespace kx::client::desktop

@@ -3,6 +3,7 @@
 #include "kx/client/desktop/terrain_work_calls.hpp"
 
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/frontend_demo.hpp"
 #include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
 
@@ -29,6 +30,7 @@ TerrainJobs terrain_jobs(DesktopShell& shell) {
         .note_job_started = [s] { s->note_job_started(); },
         .refresh_terrain_drafts = [s] { s->services->refresh_terrain_drafts(*s); },
         .request_frontend_cue = [s](std::uint8_t cue) { s->request_frontend_cue(cue); },
+        .clock_word = [s] { return frontend::frontend_clock_word(*s); },
         .go_back = [s] { s->go_back(); },
         .upload_scene_preview = [s](const ui::Context& ctx) { s->services->upload_scene_preview(*s, ctx, true); },
         .replace_match_engine =
@@ -106,8 +108,8 @@ void DesktopShell::finish_terrain_generation(const ui::Context& ctx,
 void DesktopShell::finish_plain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result) {
     desktop::finish_plain_generation(terrain_jobs(*this), ctx, result);
 }
-void DesktopShell::finish_choice_previews(const ui::Context& ctx, const source::inspection::TerrainGenerated& result) {
-    desktop::finish_choice_previews(terrain_jobs(*this), ctx, result);
+void DesktopShell::finish_family_refresh(const ui::Context& ctx, const source::inspection::TerrainGenerated& result) {
+    desktop::finish_family_refresh(terrain_jobs(*this), ctx, result);
 }
 void DesktopShell::run_terrain_follow_up(std::uint8_t action) {
     desktop::run_terrain_follow_up(terrain_jobs(*this), action);

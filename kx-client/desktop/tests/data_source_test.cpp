@@ -387,6 +387,7 @@ TEST(DataSource, WeaponsGoToTheQuickStartFirstThenToTheSetupOrEditor) {
     EXPECT_FALSE(f.shell->retained_weapons);
 
     EXPECT_FALSE(f.shell->setup_scheme_records[1]);
+    EXPECT_EQ(f.shell->setup_scheme_name(true, setup::SchemeNameForm::WithExtension), "Custom");
 
     f.finish(ins::Weapons{"Weapons/Revivo.wep", 5344, weapons_editor()});
     EXPECT_EQ(f.shell->data_notice, "Weapon settings loaded. Changes are kept for this run.");
@@ -395,6 +396,8 @@ TEST(DataSource, WeaponsGoToTheQuickStartFirstThenToTheSetupOrEditor) {
     ASSERT_TRUE(f.shell->shell.state.draft.weapons);
     EXPECT_EQ(f.shell->setup_scheme_records[1],
               (DesktopShell::SetupSchemeRecord{*f.shell->shell.state.draft.weapons, "Weapons/Revivo.wep"}));
+    EXPECT_EQ(f.shell->setup_scheme_name(true, setup::SchemeNameForm::WithExtension), "Revivo.wep");
+    EXPECT_EQ(f.shell->setup_scheme_name(true, setup::SchemeNameForm::WithoutExtension), "Revivo");
 
     f.shell->schemes.weapons = *weapons_editor();
     const weapon_editor::WordEdit change[] = {{0, 3, 9}};

@@ -45,7 +45,8 @@ TEST(MultiplayerState, Defaults) {
     EXPECT_EQ(state.team_count, 6);
     EXPECT_TRUE(state.lobby_chat_draft.empty() && state.room_name_text.empty() && state.room_password_entry.empty());
     EXPECT_TRUE(state.waiting_players.empty());
-    EXPECT_FALSE(state.last_sent_peers || state.connecting_since || state.retry || state.replay_folder);
+    EXPECT_FALSE(state.last_sent_peers || state.connecting_since || state.retry || state.replay_folder ||
+                 state.last_shared_replay);
     EXPECT_EQ(state.replay_path_text, "");
     EXPECT_EQ(state.list_sort_column, 0);
 

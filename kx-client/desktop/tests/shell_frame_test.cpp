@@ -950,3 +950,41 @@ TEST(DataFolderAtFault, TheOriginalLookTellsItInTheStripOnce) {
 
 }  // namespace
 }  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+// With Classic menus the Multiplayer screen is the original-look page: its
+// tabs read as one group, and a name typed there reaches the settings file
+// cleaned at once.
+TEST(OriginalMultiplayerPage, TheRouterDrawsTheHubAndANameIsSavedCleaned) {
+    Frame f;
+    f.ctx.set_accessibility_active(true);
+    f.shell->menu.modern_menus = false;
+    f.shell->multiplayer.servers.lobby = "127.0.0.1:9";  // never a real service
+    f.shell->multiplayer.hub_tab = 3;                    // Options: no search on arrival
+    f.shell->shell.page = shell::ShellPage::Multiplayer;
+    f.run();
+    f.run();
+    const auto find = [&](std::string_view label, ui::Role role) -> const ui::AccessNode* {
+        for (const auto& [id, n] : f.last.accessibility_update->nodes)
+            if (n.label == label && n.role == role) return &n;
+        return nullptr;
+    };
+    ASSERT_NE(find("Multiplayer pages", ui::Role::TabList), nullptr);
+    ASSERT_NE(find("Options", ui::Role::Tab), nullptr);
+    EXPECT_EQ(find("Options", ui::Role::Tab)->selected, true);
+
+    f.shell->multiplayer.name_focus_request = true;
+    f.run();
+    f.run();
+    f.keys({Event{Event::Text{"Ada Lovelace"}}});
+    f.run();
+    EXPECT_EQ(f.shell->multiplayer.settings.name, "Ada.Lovelace");
+    std::ifstream file(f.dir.path() / "storage" / "multiplayer-v1.conf");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("name=Ada.Lovelace\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace kx::client::desktop

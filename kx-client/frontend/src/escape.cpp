@@ -46,9 +46,12 @@ bool close_popup(const EscapeView& view, const ui::Context& ctx) {
     return true;
 }
 
-// Step 2: a connection attempt is abandoned; the local setup stays.
+// Step 2: a new-name request is dropped, else a connection attempt is
+// abandoned; the local setup stays.
 bool cancel_connection(const EscapeView& view) {
-    if (!view.screen().multiplayer || !view.connection_attempt_abandonable()) return false;
+    if (!view.screen().multiplayer) return false;
+    if (view.drop_new_name_request && view.drop_new_name_request()) return true;
+    if (!view.connection_attempt_abandonable()) return false;
     view.leave_network_session();
     view.multiplayer_status = "Connection cancelled. Your local Setup is retained.";
     view.frontend.multiplayer_restart = true;

@@ -67,6 +67,7 @@ public:
     void leave_network_session(DesktopShell&) override { ++left_sessions; }
     // Nothing else draws: the frame reaches the page host, which draws nothing.
     bool home_host(DesktopShell&, ui::Ui&) override { return true; }
+    bool original_multiplayer_team_page(DesktopShell&, ui::Ui&) override { return true; }
     // The setup shows the control that opens the pop-up.
     bool local_setup_host(DesktopShell&, ui::Ui& root, std::uint8_t) override {
         ui::Button opener(ui::WidgetText("Schemes"));
@@ -301,6 +302,19 @@ TEST(FrontendEscape, AConnectionAttemptIsCancelledAndTheLocalSetupKept) {
     r.pages->connecting = false;
     r.frame();
     EXPECT_EQ(r.shell->route().page, DesktopPage::Home);
+}
+
+TEST(FrontendEscape, ANewNameRequestIsDroppedBeforeAConnection) {
+    EscapeRig r;
+    ASSERT_TRUE(r.shell->shell.enter(1));
+    r.shell->multiplayer.retry = std::pair<std::string, std::optional<std::string>>{"Ada", "enet://127.0.0.1:9"};
+    r.pages->connecting = true;
+    r.frame();
+    EXPECT_FALSE(r.shell->multiplayer.retry);
+    EXPECT_TRUE(r.shell->multiplayer.name_focus_request);
+    EXPECT_EQ(r.pages->left_sessions, 0);
+    EXPECT_EQ(r.shell->route().page, DesktopPage::Multiplayer);
+    EXPECT_EQ(r.escapes_left, 0u);
 }
 
 // The program's own pages and services on the sample data folder.

@@ -1,16 +1,21 @@
 // The classic list box, its rows, keyboard navigation and list node.
 #include "kx/client/frontend_kit/classic_list.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/containers/scroll_area.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/response.hpp"
+#include "kx/ui/scroll.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/widget_info.hpp"
 #include "kx/ui/ui.hpp"
@@ -127,6 +132,40 @@ std::optional<std::size_t> original_list_box(ui::Ui& ui, std::string_view label,
         ui::set_accessible_selected(ui, rows[i], shown == items[i], false);
     original_list_rows(ui, label, rows, false);
     return result;
+}
+
+float clamp_list_offset(float offset, float max) { return std::clamp(offset, 0.0f, std::max(max, 0.0f)); }
+
+float classic_list_offset(const ui::Ui& inner, ui::Id scroll, ui::Rect view, const ui::ScrollState& state) {
+    const ui::Context& ctx = inner.ctx();
+    float offset = state.offset.y;
+    std::optional<ui::ScrollRequest> request;
+    ctx.with_typed_values(
+        [&](ui::TypedValues& v) { request = v.get_value<ui::ScrollRequest>(ui::scroll_request_key(scroll)); });
+    if (request && ctx.cumulative_frame_nr() <= request->frame + 1) {
+        const ui::Rect target = request->rect.translate(ui::Vec2{0.0f, view.min.y - offset});
+        offset += ui::reveal_delta(target.min.y, target.max.y, view.min.y, view.max.y, request->alignment);
+    }
+    ctx.with_input([&](ui::InputState& in) {
+        if (in.pointer && view.intersect(inner.clip_rect()).contains(*in.pointer)) offset -= in.scroll_delta.y;
+    });
+    return clamp_list_offset(offset, state.content_size.y - view.height());
+}
+
+void finish_classic_list_scroll(ui::Ui& inner, ui::Id scroll, ui::Rect view, float offset, float content_bottom) {
+    constexpr float kBarThickness = 8.0f;
+    const float content_height = content_bottom - (view.min.y - offset);
+    const float max_offset = std::max(content_height - view.height(), 0.0f);
+    float kept = clamp_list_offset(offset, max_offset);
+    if (max_offset > 0.0f) {
+        const ui::Rect bar{{view.max.x - kBarThickness, view.min.y}, view.max};
+        const ui::Response r = inner.interact(bar, ui::Id::child_str(scroll, "v-bar"), ui::Sense::click_and_drag());
+        kept = ui::containers::scroll::classic_scrollbar(inner, r, bar, true, kBarThickness, view.height(),
+                                                         content_height, max_offset, kept);
+    }
+    inner.ctx().with_typed_values([&](ui::TypedValues& v) {
+        v.insert_value(ui::scroll_state_key(scroll), ui::ScrollState{{0.0f, kept}, {view.width(), content_height}});
+    });
 }
 
 }  // namespace kx::client::frontend

@@ -1,7 +1,8 @@
-// The host-setup list box, headless: the outcome of an empty list, the
-// highlighted row, the picture table sizes that drop pictures, presses and
-// repeated presses, a keyboard move winning over a click, and the scroll bar
-// only for content taller than the view. (The toolkit reports at most one
+// The host-setup lines and list box, headless: a line's colours and
+// accessible texts, a line with no width left, the outcome of an empty
+// list, the selected row, the picture table sizes that drop pictures,
+// presses and repeated presses, a keyboard move winning over a click, and
+// the scroll bar only for content taller than the view. (The toolkit reports at most one
 // click a frame, so two rows never report one in the same frame.)
 #include "kx/client/frontend_kit/host_setup_list.hpp"
 
@@ -27,15 +28,14 @@ struct ListRig {
     ui::Context ctx;
     MenuPanel panel;
     ui::FrameOutput out;
-    HostListOutcome outcome;
-    std::vector<HostListItem> items;
-    bool highlight = false;
-    std::size_t highlight_index = 0;
+    ClassicListOutcome outcome;
+    std::vector<SetupRow> items;
+    bool selectable = false;
+    std::optional<std::size_t> selected;
     double time = 10.0;
     ListRig() { ctx.set_accessibility_active(true); }
     explicit ListRig(std::size_t count) : ListRig() {
-        for (std::size_t i = 0; i < count; ++i)
-            items.push_back({"Weapon " + std::to_string(i), static_cast<std::uint8_t>(i % 2)});
+        for (std::size_t i = 0; i < count; ++i) items.push_back({"Weapon " + std::to_string(i), "", i % 2 == 1});
     }
     // Loads a row-picture table of `records` cells of 22 × 18, cell k at 22k.
     void pictures(std::size_t records) {
@@ -51,7 +51,7 @@ struct ListRig {
         raw.screen_rect = ui::Rect{{0, 0}, {400, 300}};
         raw.events = std::move(events);
         out = ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
-            host_setup_list_box(outcome, u, panel, kList, kKey, "Host weapons", items, highlight, highlight_index);
+            outcome = classic_list_box(u, panel, kList, kKey, "Host weapons", items, selectable, selected);
         });
     }
     std::vector<const ui::AccessNode*> rows() const {
@@ -89,35 +89,94 @@ struct ListRig {
 TEST(HostSetupList, AnEmptyListReportsNothingAndStillHasItsNode) {
     ListRig r;
     r.frame();
-    EXPECT_EQ(r.outcome.changed, 0u);
-    EXPECT_EQ(r.outcome.index, 0u);
-    EXPECT_EQ(r.outcome.activated, 0u);
+    EXPECT_EQ(r.outcome, ClassicListOutcome{});
     ASSERT_NE(r.list(), nullptr);
     EXPECT_EQ(r.list()->size_of_set, 0u);
     EXPECT_FALSE(r.list()->disabled);
-    // Nothing chosen in a list with items: the index is the item count.
     ListRig three(3);
     three.frame();
-    EXPECT_EQ(three.outcome.changed, 0u);
-    EXPECT_EQ(three.outcome.index, 3u);
+    EXPECT_EQ(three.outcome, ClassicListOutcome{});
 }
 
-TEST(HostSetupList, OnlyAHighlightIndexWithinTheListAndTheFlagSetHighlights) {
+TEST(HostSetupList, OnlyASelectionWithinASelectableListIsDrawnSelected) {
     struct Case {
-        bool flag;
-        std::size_t index;
-        int highlighted;  // -1: none
+        bool selectable;
+        std::optional<std::size_t> index;
+        int selected;  // -1: none
     };
-    for (const Case c : {Case{true, 1, 1}, Case{true, 3, -1}, Case{true, 7, -1}, Case{false, 1, -1}}) {
+    for (const Case c : {Case{true, 1, 1}, Case{true, 3, -1}, Case{true, std::nullopt, -1}, Case{false, 1, -1}}) {
         ListRig r(3);
-        r.highlight = c.flag;
-        r.highlight_index = c.index;
+        r.selectable = c.selectable;
+        r.selected = c.index;
         r.frame();
         const auto rows = r.rows();
         ASSERT_EQ(rows.size(), 3u);
         for (std::size_t i = 0; i < rows.size(); ++i)
-            EXPECT_EQ(rows[i]->selected, c.highlighted == static_cast<int>(i)) << c.flag << " " << c.index << " " << i;
+            EXPECT_EQ(rows[i]->selected, c.selected == static_cast<int>(i)) << c.selectable << " " << i;
     }
+}
+
+TEST(SetupRowLine, ColoursOfEachStateAndHighContrast) {
+    using C = SetupRowColours;
+    const ui::Color32 white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    struct Case {
+        bool selected, changed, contrast;
+        C want;
+    };
+    for (const Case c : {
+             Case{true, false, false, C{ui::Color32{48, 150, 250, 255}, white}},
+             Case{true, true, false, C{ui::Color32{48, 150, 250, 255}, white}},
+             Case{true, true, true, C{ui::Color32{0, 64, 160, 255}, ui::Color32{255, 221, 0, 255}}},
+             Case{false, true, false, C{ui::Color32{255, 255, 192, 255}, ui::Color32{192, 0, 0, 255}}},
+             Case{false, true, true, C{ui::Color32{255, 255, 192, 255}, ui::Color32{192, 0, 0, 255}}},
+             Case{false, false, true, C{std::nullopt, black}},
+         })
+        EXPECT_EQ(setup_row_colours(c.selected, c.changed, c.contrast), c.want)
+            << c.selected << c.changed << c.contrast;
+}
+
+TEST(SetupRowLine, AccessibleAndHelpTextInItsFourFormsAndAZeroWidthLine) {
+    struct Case {
+        SetupRow row;
+        std::string text;
+    };
+    for (const Case& c :
+         {Case{{"Landscape", "", false}, "Landscape"}, Case{{"Landscape", "", true}, "Landscape (changed)"},
+          Case{{"Turn time", "45", false}, "Turn time: 45"},
+          Case{{"Turn time", "-1", true}, "Turn time: -1 (changed)"}}) {
+        EXPECT_EQ(setup_row_text(c.row), c.text);
+        // The drawn line carries the same text as its accessible text.
+        ui::Context ctx;
+        ctx.set_accessibility_active(true);
+        ui::RawInput raw;
+        raw.screen_rect = ui::Rect{{0, 0}, {400, 300}};
+        ui::Response r;
+        const ui::FrameOutput out =
+            ctx.run_ui(std::move(raw), [&](ui::Ui& u) { r = classic_list_row(u, c.row, true, std::nullopt); });
+        const auto found =
+            std::ranges::find(out.accessibility_update->nodes, r.id, [](const auto& p) { return p.first; });
+        ASSERT_NE(found, out.accessibility_update->nodes.end());
+        const ui::AccessNode& node = found->second;
+        EXPECT_EQ(node.role, ui::Role::ListOption);
+        EXPECT_EQ(node.selected, true);
+        EXPECT_EQ(node.description, c.text);
+    }
+    // No width left: zero wide, still 13 high and registered.
+    ui::Context ctx;
+    ctx.set_accessibility_active(true);
+    ui::RawInput raw;
+    raw.screen_rect = ui::Rect{{0, 0}, {400, 300}};
+    ui::Response r;
+    const ui::FrameOutput out = ctx.run_ui(std::move(raw), [&](ui::Ui& u) {
+        ui::UiOptions o;
+        o.max_rect = ui::Rect{{10, 10}, {10, 200}};
+        ui::Ui narrow = u.new_child(o);
+        r = classic_list_row(narrow, SetupRow{"Border", "On", false}, false, std::nullopt);
+    });
+    EXPECT_EQ(r.rect.width(), 0.0f);
+    EXPECT_EQ(r.rect.height(), 13.0f);
+    EXPECT_NE(std::ranges::find(out.accessibility_update->nodes, r.id, [](const auto& p) { return p.first; }),
+              out.accessibility_update->nodes.end());
 }
 
 TEST(HostSetupList, ShortPictureTablesDropTheRowsPictures) {
@@ -138,8 +197,8 @@ TEST(HostSetupList, ShortPictureTablesDropTheRowsPictures) {
     for (const Case c : {Case{9, 13, 13, 13}, Case{10, 18, 13, 13}, Case{17, 18, 18, 13}, Case{18, 18, 18, 18}}) {
         ListRig t(3);  // row 0 plain, row 1 flagged
         t.pictures(c.records);
-        t.highlight = true;
-        t.highlight_index = 2;
+        t.selectable = true;
+        t.selected = 2;
         t.frame();
         const auto rows = t.rows();
         ASSERT_EQ(rows.size(), 3u);
@@ -157,41 +216,35 @@ TEST(HostSetupList, APressOfTheSameRowSoonAfterIsARepeatedPress) {
     ListRig r(4);
     r.frame();
     r.frame(ListRig::click(r.row_centre(2)));
-    EXPECT_EQ(r.outcome.changed, 1u);
-    EXPECT_EQ(r.outcome.index, 2u);
-    EXPECT_EQ(r.outcome.activated, 1u);
-    EXPECT_EQ(r.outcome.activation, kHostListPress);
+    EXPECT_EQ(r.outcome, (ClassicListOutcome{2, true, kHostListPress}));
     r.frame(ListRig::click(r.row_centre(2)), 0.3);
-    EXPECT_EQ(r.outcome.activation, kHostListRepeatedPress);
+    EXPECT_EQ(r.outcome.cue, kHostListRepeatedPress);
     // The pair is over: the next press is a plain one, and so is one that comes late.
     r.frame(ListRig::click(r.row_centre(2)), 0.1);
-    EXPECT_EQ(r.outcome.activation, kHostListPress);
+    EXPECT_EQ(r.outcome.cue, kHostListPress);
     r.frame(ListRig::click(r.row_centre(2)), 0.6);
-    EXPECT_EQ(r.outcome.activation, kHostListPress);
+    EXPECT_EQ(r.outcome.cue, kHostListPress);
     // Another row soon after is a plain press too.
     r.frame(ListRig::click(r.row_centre(1)), 0.1);
-    EXPECT_EQ(r.outcome.activation, kHostListPress);
-    EXPECT_EQ(r.outcome.index, 1u);
-    // A frame without presses activates nothing.
+    EXPECT_EQ(r.outcome.cue, kHostListPress);
+    EXPECT_EQ(r.outcome.chosen, 1u);
+    // A frame without presses asks for nothing.
     r.frame();
-    EXPECT_EQ(r.outcome.activated, 0u);
-    EXPECT_EQ(r.outcome.changed, 0u);
+    EXPECT_EQ(r.outcome, ClassicListOutcome{});
 }
 
-TEST(HostSetupList, AKeyboardMoveWinsOverAClick) {
+TEST(HostSetupList, AKeyboardMoveWinsOverAClickInASelectableList) {
     ListRig r(6);
+    r.selectable = true;
     r.frame();
     r.frame(ListRig::click(r.row_centre(1)));
-    ASSERT_EQ(r.outcome.index, 1u);
+    ASSERT_EQ(r.outcome.chosen, 1u);
     // Focus is on row 1; row 4 is clicked while ArrowDown is pressed.
     std::vector<ui::Event> events = ListRig::click(r.row_centre(4));
     events.push_back(ui::Event::key(ui::Key::ArrowDown, true));
     r.frame(events, 0.1);
-    EXPECT_EQ(r.outcome.changed, 1u);
     // The click took the focus; the key moves on from there.
-    EXPECT_EQ(r.outcome.index, 5u);
-    EXPECT_EQ(r.outcome.activated, 1u);
-    EXPECT_EQ(r.outcome.activation, kHostListPress);
+    EXPECT_EQ(r.outcome, (ClassicListOutcome{5, true, kHostListPress}));
 }
 
 TEST(HostSetupList, OnlyContentTallerThanTheViewScrolls) {

@@ -11,6 +11,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/base/utf8.hpp"
+#include "kx/base/white_space.hpp"
 
 namespace kx::client::frontend_menu::document {
 namespace {
@@ -53,11 +54,6 @@ struct Colour {
     bool defined = false;
     Rgb rgb;
 };
-
-bool unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 std::string trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
@@ -452,10 +448,11 @@ private:
 
     [[nodiscard]] Step font_name(char32_t c) {
         if (!pending_font_) {
-            if (unicode_space(c)) return {};
+            if (base::is_unicode_white_space(c)) return {};
             return fail(kFontName);
         }
-        if (c != U' ' && (unicode_space(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F))) return fail(kFontName);
+        if (c != U' ' && (base::is_unicode_white_space(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F)))
+            return fail(kFontName);
         std::string utf8;
         base::utf8_append(utf8, c);
         if (font_name_.size() + utf8.size() > kAboutFontNameBytes) return fail(kFontName);

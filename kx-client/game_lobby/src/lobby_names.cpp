@@ -6,15 +6,10 @@
 #include <fmt/format.h>
 
 #include "kx/base/utf8.hpp"
+#include "kx/base/white_space.hpp"
 
 namespace kx::client::game_lobby {
 namespace {
-
-bool lobby_white_space(char32_t cp) {
-    return cp == U' ' || (cp >= U'\t' && cp <= U'\r') || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-           cp == 0x3000;
-}
 
 std::u32string lobby_code_points(std::string_view text) {
     std::u32string out;
@@ -29,8 +24,8 @@ std::string lobby_utf8(std::u32string_view cps) {
 }
 
 std::u32string_view lobby_trimmed(std::u32string_view s) {
-    while (!s.empty() && lobby_white_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && lobby_white_space(s.back())) s.remove_suffix(1);
+    while (!s.empty() && base::is_unicode_white_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && base::is_unicode_white_space(s.back())) s.remove_suffix(1);
     return s;
 }
 

@@ -45,6 +45,7 @@ GameAdvert game_advert(const network_lobby::LobbyHost& host, std::string_view pl
     a.teams_allowed = teams_allowed;
     a.members = static_cast<std::uint8_t>(std::min<std::size_t>(host.members.size(), 255));
     a.joinable = host.settings.door_open && !started && !host.match_started;
+    a.password_needed = host.settings.password_needed;
     return a;
 }
 

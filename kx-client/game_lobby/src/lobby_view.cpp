@@ -33,6 +33,7 @@ void view_door(LobbyView& v, const LobbyViewInputs& in) {
         v.announced_teams_allowed = in.teams_allowed;
         v.announced_teams_per_player = settings->teams_per_player;
         v.announced_victories_required = settings->victories_required;
+        v.announced_password = settings->password_required;
     }
     v.password_needed = in.password_needed;
     if (!settings && in.connecting_since && !in.password_needed) {

@@ -75,10 +75,15 @@ TEST(LobbyOperations, OneAdvertPerChange) {
                              .teams_allowed = 3,
                              .members = 3,
                              .joinable = true}));
-    EXPECT_EQ(a.kind, 27u);
-    EXPECT_EQ(a.flags, 11u);
+    EXPECT_EQ(a.rules, 27u);
+    EXPECT_EQ(a.counts_watchers, 1u);
+    EXPECT_EQ(a.protocol, 11u);
+    EXPECT_EQ(a.room, 0u);
     EXPECT_EQ(a.capacity, 8u);
+    EXPECT_FALSE(a.password_needed);
     EXPECT_FALSE(game_advert(*h.host, "Host", 3, true).joinable);
+    ASSERT_TRUE(h.host->set_password("secret"));
+    EXPECT_TRUE(game_advert(*h.host, "Host", 3, false).password_needed);
 
     std::optional<GameAdvert> last;
     EXPECT_TRUE(changed_advert(last, a));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -304,7 +305,10 @@ void draw_diorama(MenuDiorama& d, ui::Ui& ui, ui::Rect area, double now, ui::Vec
     for (ui::Mesh& mesh : batch.meshes) painter.add(ui::Shape::mesh(std::move(mesh)));
     st.area = area;
     st.painted = true;
-    ctx.request_repaint();
+    // The scene moves once a tick: the next frame comes with the next one
+    // (with none started yet, at once).
+    const auto wait = std::chrono::nanoseconds(std::llround(scene::next_frame_wait(st.last_tick, now) * 1e9));
+    ctx.request_repaint_after({0, static_cast<std::uint32_t>(wait.count())});
     paint_radial_backdrop(painter, area, static_cast<float>(1.0 - st.visibility));
 }
 

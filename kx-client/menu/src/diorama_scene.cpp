@@ -295,6 +295,12 @@ std::uint32_t advance_tick_clock(std::optional<double>& last_tick, double now) {
     return ticks;
 }
 
+double next_frame_wait(const std::optional<double>& last_tick, double now) {
+    if (!last_tick) return 0.0;
+    const double phase = now - *last_tick;
+    return std::clamp(kDioramaTick + 0.5 * (0.5 * kDioramaTick - phase), 1.0 / 60.0, 1.25 * kDioramaTick);
+}
+
 std::size_t revivo_count(std::uint64_t columns) {
     const double count = std::floor(static_cast<double>(columns) / 110.0 + 0.5);
     return static_cast<std::size_t>(std::clamp(count, 4.0, 8.0));

@@ -9,8 +9,6 @@ namespace {
 
 constexpr shell::Destination kLocalPlay = 0;
 constexpr shell::Destination kMultiplayer = 1;
-constexpr std::uint8_t kOnlineViewInitial = 0;
-constexpr std::uint8_t kOnlineViewPage = 1;
 
 bool at_home(const MenuShell& shell) { return shell.page() == shell::ShellPage::Home; }
 
@@ -25,9 +23,9 @@ void open_menu_destination(MenuShell& shell, Screen screen) {
             (void)shell.shell.hotseat();
             return;
         case Screen::Online:
-            if (!at_home(shell) || shell.online_view != kOnlineViewInitial) return;
+            if (!at_home(shell) || shell.online_page_opened) return;
             if (!shell.shell.enter(kMultiplayer)) return;
-            shell.online_view = kOnlineViewPage;
+            shell.online_page_opened = true;
             shell.status_message.clear();
             return;
         default: shell.menu.queue(Request::open(screen)); return;

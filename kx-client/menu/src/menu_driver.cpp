@@ -35,6 +35,8 @@ using shell::EditorKind;
 using shell::ShellPage;
 
 constexpr ui::Duration kFrameRepaint{0, 16'000'000};
+// How long after a screen change its transitions may still move, in seconds.
+constexpr double kScreenSettle = 2.0;
 constexpr std::uint16_t kSetupImage = 248;
 constexpr double kFadeDone = 1.0 - 1.0 / 33554432.0;  // 1 − 2⁻²⁵
 constexpr ui::Color32 kCrumb{255, 250, 240, 166};
@@ -150,6 +152,8 @@ std::optional<Mirror> mirror_shell_screen(MenuShell& shell, const MenuPages& pag
     if (!mirror.forced) {
         if (shell.page() != ShellPage::Home) return mirror;
         if (top == Screen::Play || top == Screen::Online || top == Screen::Results) {
+            // Back at home the hub's Online card may open the page again.
+            if (top == Screen::Online) shell.online_page_opened = false;
             menu.stack = {Screen::Hub};
             change_menu_screen(menu, now, true);
         } else if (top == Screen::Terrain) {
@@ -371,6 +375,7 @@ bool draw_frontend_pages(MenuShell& shell, ui::Ui& root, MenuPages& pages) {
     focus.follow(menu.focus, started_with);
     menu.animations.reduced_motion = shell.comfort_motion;
     menu.animations.high_contrast = shell.comfort_contrast;
+    menu.animations.moved = false;
     std::vector<std::uint8_t> cues;
     double input_time = now;
     ctx.with_input([&](ui::InputState& in) { input_time = in.time; });
@@ -436,7 +441,14 @@ bool draw_frontend_pages(MenuShell& shell, ui::Ui& root, MenuPages& pages) {
     process_menu_requests(menu, now);
     hover_ticks_and_rumble(shell, pages, menu.cue_queue);
     play_queued_menu_cues(shell.menu_audio, menu.sound, shell.audio_host, menu.cue_queue);
-    ctx.request_repaint_after(kFrameRepaint);
+    // The next frame comes at once only while something moves: an animated
+    // value on its way, a screen change settling, the title's own motion,
+    // input just taken or cues still queued. A page standing still waits for
+    // input (pages with motion of their own ask for their frames).
+    const bool moving = menu.animations.moved || now - menu.screen_changed_at < kScreenSettle ||
+                        screen == Screen::Opening || screen == Screen::Welcome || screen == Screen::Onboarding ||
+                        any_input || !menu.cue_queue.empty() || menu.closing_time.has_value();
+    if (moving) ctx.request_repaint_after(kFrameRepaint);
     return true;
 }
 

@@ -17,7 +17,8 @@ namespace kx::client::menu {
 bool ModernMenuPages::has_page(Screen screen) const {
     return screen == Screen::Hub || screen == Screen::Play || screen == Screen::Workshop ||
            screen == Screen::Settings || screen == Screen::Missions || screen == Screen::Results ||
-           screen == Screen::Teams || screen == Screen::Terrain || MenuPages::has_page(screen);
+           screen == Screen::Teams || screen == Screen::Terrain || screen == Screen::Online ||
+           MenuPages::has_page(screen);
 }
 
 void ModernMenuPages::draw_page(Screen screen, MenuShell& shell, MenuFrame& frame, ui::Rect page) {
@@ -29,6 +30,7 @@ void ModernMenuPages::draw_page(Screen screen, MenuShell& shell, MenuFrame& fram
     if (screen == Screen::Teams) shell.teams_page(frame, page);
     if (screen == Screen::Results) shell.results_page(frame, page);
     if (screen == Screen::Terrain && shell.terrain_page) shell.terrain_page(frame, page);
+    if (screen == Screen::Online && shell.online_page) shell.online_page(frame, page);
 }
 
 void ModernMenuPages::draw_menu_diorama(MenuDiorama& diorama, ui::Ui& ui, ui::Rect rect) {

@@ -328,19 +328,20 @@ void start_terrain_preparation(MenuShell& shell, const TerrainDraft& chosen, Ter
     t.preparing_start_library = label.kind == TerrainPreparationLabel::Kind::Original;
 }
 
-TerrainPreviewRecord terrain_preview_record(std::optional<SizedTexture> texture, const TerrainDocument& terrain) {
+TerrainPreviewRecord terrain_preview_record(std::optional<SizedTexture> texture, const TerrainDraft& terrain,
+                                            std::string_view original_text) {
     TerrainPreviewRecord record;
     if (texture) {
         record.texture = texture->texture;
         record.size = texture->size;
     }
     record.canonical_code = terrain.settings.canonical_code();
-    if (const auto& code = terrain.provenance;
-        code && !code->text.empty() && std::ranges::all_of(code->text, [](char c) {
+    if (!original_text.empty() && std::ranges::all_of(original_text, [](char c) {
             return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7e;
         }))
-        record.text_code = code->text;
-    record.type = type_of(terrain.preference);
+        record.text_code = std::string(original_text);
+    record.type = type_of(static_cast<GenerationPreference>(terrain.preference));
+    record.cavern = terrain.settings.cavern;
     record.drawn = terrain.settings.drawing_mode;
     return record;
 }

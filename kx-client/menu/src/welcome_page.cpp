@@ -10,6 +10,7 @@
 
 #include "kx/assets/path.hpp"
 #include "kx/base/utf8.hpp"
+#include "kx/base/white_space.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu/menu_shell.hpp"
 #include "kx/client/menu_kit/menu_icon_source.hpp"
@@ -17,13 +18,13 @@
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
 #include "kx/client/menu_kit/vector_icon.hpp"
+#include "kx/client/preferences/multiplayer_records.hpp"
 #include "kx/client/source/data_health.hpp"
+#include "kx/client/source/source_worker.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
-#include "kx/client/preferences/multiplayer_records.hpp"
-#include "kx/client/source/source_worker.hpp"
 
 namespace kx::client::menu {
 
@@ -48,9 +49,7 @@ bool blank(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char32_t c = base::utf8_next(text, pos);
-        const bool space = c == U' ' || (c >= U'\t' && c <= U'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-                           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-                           c == 0x3000;
+        const bool space = base::is_unicode_white_space(c);
         if (!space) return false;
     }
     return true;

@@ -118,6 +118,38 @@ TEST(DioramaView, TheTickClockRunsAtMostFiveTicksAndJumpsAfterALag) {
     EXPECT_EQ(rig.st().tick, before + 6);
 }
 
+TEST(DioramaView, EachFrameComesWithTheNextTick) {
+    struct Case {
+        std::optional<double> last_tick;
+        double now, wait;
+    };
+    const Case cases[] = {{std::nullopt, 1.0, 0.0},  // not started: at once
+                          {1.0, 1.01, 0.02},         // half-way between ticks: one tick
+                          {1.0, 1.0, 0.025},         // on a tick: a little later
+                          {1.0, 1.018, 1.0 / 60.0},  // near the next: sooner, but 60 a second at most
+                          {1.0, 1.05, 1.0 / 60.0}};  // behind
+    for (const Case& c : cases) EXPECT_NEAR(scene::next_frame_wait(c.last_tick, c.now), c.wait, 1e-12) << c.now;
+
+    // The host counts the delay from when the frame was due and wakes it up
+    // to 6 ms late: every frame shows one new tick.
+    Rig rig;
+    rig.install();
+    const double jitter[] = {0.0, 0.006, 0.002, 0.0, 0.005, 0.001};
+    double due = rig.now;
+    for (int i = 0; i < 60; ++i) {
+        const ui::Duration delay = rig.last.viewport_outputs.at(0).repaint_delay;
+        ASSERT_GE(delay, (ui::Duration{0, 16'666'666}));
+        ASSERT_LE(delay, (ui::Duration{0, 25'000'000}));
+        const std::int64_t before = rig.st().tick;
+        due += static_cast<double>(delay.nanos) / 1e9;
+        rig.now = due + jitter[i % 6];
+        rig.frame();
+        if (i > 3) {
+            EXPECT_EQ(rig.st().tick, before + 1) << "frame " << i;
+        }
+    }
+}
+
 TEST(DioramaView, LiveBackgroundOffPaintsOnlyTheCover) {
     Rig rig;
     rig.install();

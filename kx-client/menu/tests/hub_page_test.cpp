@@ -42,6 +42,23 @@ using testing::Hub;
 ui::Id card(std::string_view title) { return ui::Id::from_pair("menu-hub-card", title); }
 std::uint8_t byte(MenuOverlay o) { return static_cast<std::uint8_t>(o); }
 
+// A hub standing still asks for no frame; a screen change asks for the
+// next ones at the redraw rate until it has settled.
+TEST(MenuHub, AHubStandingStillAsksForNoFrame) {
+    Hub h;
+    h.shell->menu.live_background = false;
+    const auto delay = [&] { return h.last.viewport_outputs.at(0).repaint_delay; };
+    for (int i = 0; i < 30; ++i) h.frame();  // past the cards' entrance
+    EXPECT_GE(delay(), ui::Duration::seconds(1));
+
+    h.shell->menu.queue(Request::open(Screen::Settings));
+    h.frame();
+    h.frame();
+    EXPECT_LE(delay(), (ui::Duration{0, 16'000'000})) << "a screen change settles at the redraw rate";
+    for (int i = 0; i < 30; ++i) h.frame();
+    EXPECT_GE(delay(), ui::Duration::seconds(1)) << "the settings page, settled";
+}
+
 TEST(MenuHub, NarrowerThanFourToThreeTheCardsFormAGridOfEqualCards) {
     const float u = 16.0f;
     const ui::Rect page{{50, 100}, {1150, 800}};

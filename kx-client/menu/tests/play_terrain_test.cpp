@@ -371,17 +371,32 @@ TEST(PlayTerrain, TheBrowsersPreparationAndPreviewRecord) {
     EXPECT_FALSE(r.shell->terrain.editor.operation);
 
     // The preview record: a text code only when it is printable ASCII.
-    r.adopt();
-    TerrainDocument terrain = *r.shell->terrain.setup_terrain;
-    terrain.provenance->text = "Hello";
-    const TerrainPreviewRecord record = terrain_preview_record(std::nullopt, terrain);
+    desktop::TerrainDraft terrain = chosen;
+    terrain.settings.cavern = true;
+    terrain.preference = 2;
+    const TerrainPreviewRecord record = terrain_preview_record(std::nullopt, terrain, "Hello ~");
     EXPECT_FALSE(record.texture);
+    EXPECT_EQ(record.size, (std::array<std::uint32_t, 2>{}));
     EXPECT_EQ(record.canonical_code, terrain.settings.canonical_code());
-    EXPECT_EQ(record.text_code, "Hello");
+    EXPECT_EQ(record.text_code, "Hello ~");
     EXPECT_EQ(record.type, TerrainType::Cavern);
+    EXPECT_TRUE(record.cavern);
     EXPECT_FALSE(record.drawn);
-    terrain.provenance->text = "caf\xC3\xA9";
-    EXPECT_FALSE(terrain_preview_record(std::nullopt, terrain).text_code);
+    for (const std::string_view text : {std::string_view("caf\xC3\xA9"), std::string_view("tab\there"),
+                                        std::string_view("del\x7f"), std::string_view()})
+        EXPECT_FALSE(terrain_preview_record(std::nullopt, terrain, text).text_code) << text;
+    terrain.settings.drawing_mode = true;
+    terrain.preference = 0;
+    const ui::Context ctx;
+    const ui::TextureHandle texture =
+        ctx.add_named_texture("record", ui::ColorImage({2, 1}, ui::Color32{}), ui::TextureOptions::nearest());
+    const TerrainPreviewRecord drawn = terrain_preview_record(SizedTexture{texture, {2, 1}}, terrain, " ");
+    ASSERT_TRUE(drawn.texture);
+    EXPECT_EQ(drawn.texture->id(), texture.id());
+    EXPECT_EQ(drawn.size, (std::array<std::uint32_t, 2>{2, 1}));
+    EXPECT_EQ(drawn.text_code, " ");
+    EXPECT_EQ(drawn.type, TerrainType::None);
+    EXPECT_TRUE(drawn.drawn);
 }
 
 TEST(PlayTerrain, TheDioramaFollowsTheDescribedTheme) {

@@ -121,6 +121,7 @@ float animate_menu_value(MenuAnimations& animations, ui::Id id, float target, fl
     const float max_step = speed * animations.frame_time;
     const float delta = target - it->second;
     it->second = std::abs(delta) <= max_step ? target : it->second + std::copysign(max_step, delta);
+    if (it->second != target) animations.moved = true;
     return it->second;
 }
 

@@ -152,7 +152,7 @@ MenuInteraction menu_option_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std:
 }
 
 ui::Response menu_text_edit(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string& text, std::string_view hint,
-                            std::uint64_t char_limit, bool dark) {
+                            std::uint64_t char_limit, bool dark, bool password) {
     const MenuInteraction in = menu_interact_focus(frame, id, rect, kFocusTextField, true);
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
@@ -182,6 +182,7 @@ ui::Response menu_text_edit(MenuFrame& frame, ui::Id id, ui::Rect rect, std::str
     edit.id = id;
     edit.hint_text = std::string(hint);
     edit.char_limit = char_limit;
+    edit.password = password;
     edit.frame = false;
     edit.desired_width = area.width();
     edit.layouter = [v, ink](ui::Ui& ui, std::string_view s, float) {

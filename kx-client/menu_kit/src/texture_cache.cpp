@@ -28,6 +28,11 @@ ui::TextureHandle upload_texture_image(const ui::Context& ctx, std::string name,
                                  options);
 }
 
+ui::TextureHandle upload_shared_texture(const ui::Context& ctx, std::string_view name,
+                                        std::shared_ptr<const ui::ColorImage> image, ui::TextureOptions options) {
+    return ctx.add_named_texture(std::string(name), ui::ImageData(std::move(image)), options);
+}
+
 void replace_texture(const ui::TextureHandle& handle, ui::ColorImage image, ui::TextureOptions options) {
     handle.set(ui::ImageData(std::make_shared<const ui::ColorImage>(std::move(image))), options);
 }

@@ -246,12 +246,15 @@ TEST(MenuDestination, PlayAndOnlineLeaveTheStackOthersQueueAnOpen) {
     // Away from the home page Play and Online do nothing.
     open_menu_destination(*shell, S::Online);
     EXPECT_EQ(shell->page(), desktop::ShellPage::Setup);
-    EXPECT_EQ(shell->multiplayer.online_view, 0);
+    EXPECT_FALSE(shell->multiplayer.online_page_opened);
 
+    // The page's mark has a field of its own: the tab byte stays as it was.
     auto online = desktop::DesktopShell::new_with_normal_match(std::nullopt, quiet_environment());
+    online->multiplayer.online_view = 2;
     open_menu_destination(*online, S::Online);
     EXPECT_EQ(online->page(), desktop::ShellPage::Multiplayer);
-    EXPECT_EQ(online->multiplayer.online_view, 1);
+    EXPECT_TRUE(online->multiplayer.online_page_opened);
+    EXPECT_EQ(online->multiplayer.online_view, 2);
 }
 
 TEST(MenuDestination, TheShellBuildsTheTablesStackAndOpensThePendingPlay) {

@@ -10,6 +10,7 @@
 #include "kx/base/debug_text.hpp"
 #include "kx/base/named_thread.hpp"
 #include "kx/base/utf8.hpp"
+#include "kx/base/white_space.hpp"
 #include "kx/client/network_discovery/nohub_client.hpp"
 
 namespace kx::client::multiplayer {
@@ -28,27 +29,6 @@ base::OneShotReceiver<Result> start_worker(std::string name, std::function<Resul
     (void)base::spawn_detached(std::move(name), base::kDefaultStackBytes,
                                [sender, work = std::move(work)] { sender->send(work()); });
     return std::move(rx);
-}
-
-bool white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string_view trimmed(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool seen = false;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t start = pos;
-        if (!white_space(base::utf8_next(text, pos))) {
-            if (!seen) begin = start;
-            seen = true;
-            end = pos;
-        }
-    }
-    return seen ? text.substr(begin, end - begin) : std::string_view{};
 }
 
 bool join_code_character(char c) {
@@ -125,22 +105,23 @@ void quick_join(LobbyActionsView view) {
     view.pending = PendingOperation{PendingOperation::Join{
         actions_detail::start_worker<JoinResult>(
             "kx-quick-join", [endpoint = std::move(endpoint)] { return quick_join_game(endpoint); }),
-        false}};
+        false,
+        {}}};
     view.status = kLookingForGame;
 }
 
-void join_listing(LobbyActionsView view, std::string lobby_id, bool room) {
+void join_listing(LobbyActionsView view, std::string lobby_id, bool room, std::string room_name) {
     std::string endpoint(view.endpoint);
     view.pending = PendingOperation{PendingOperation::Join{
         actions_detail::start_worker<JoinResult>(
             "kx-lobby-join",
             [endpoint = std::move(endpoint), lobby_id = std::move(lobby_id)] { return join_game(endpoint, lobby_id); }),
-        room}};
+        room, room ? std::move(room_name) : std::string()}};
     view.status = kContactingGame;
 }
 
 void join_with_code(LobbyActionsView view) {
-    const std::string_view code = actions_detail::trimmed(view.join_code_entry);
+    const std::string_view code = base::trim_unicode_white_space(view.join_code_entry);
     if (code.empty()) {
         view.status = kTypeJoinCode;
         return;

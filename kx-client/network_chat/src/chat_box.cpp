@@ -7,14 +7,10 @@
 
 #include "kx/assets/asset_source.hpp"
 #include "kx/base/utf8.hpp"
+#include "kx/base/white_space.hpp"
 #include "kx/formats/legacy_text.hpp"
 
 namespace kx::client::network_chat {
-
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 void ChatBox::set_excluded(std::vector<net::PeerId> peers) {
     std::ranges::sort(peers);
@@ -155,7 +151,7 @@ std::string machine_name(std::string_view player_name) {
     for (std::size_t pos = 0; pos < player_name.size();) {
         const std::size_t start = pos;
         const char32_t c = base::utf8_next(player_name, pos);
-        if (!is_white_space(c)) out.append(player_name.substr(start, pos - start));
+        if (!base::is_unicode_white_space(c)) out.append(player_name.substr(start, pos - start));
     }
     return out;
 }

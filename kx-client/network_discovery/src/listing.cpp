@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kx/base/utf8.hpp"
+#include "kx/base/white_space.hpp"
 
 namespace kx::client::network_discovery {
 
@@ -38,9 +39,7 @@ bool blank(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char32_t c = base::utf8_next(text, pos);
-        const bool space = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-                           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-                           c == 0x3000;
+        const bool space = base::is_unicode_white_space(c);
         if (!space) return false;
     }
     return true;

@@ -13,6 +13,7 @@
 
 #include "kx/base/keyed_hash.hpp"
 #include "kx/base/utf8.hpp"
+#include "kx/base/white_space.hpp"
 
 namespace kx::client::network_lan {
 
@@ -210,9 +211,7 @@ bool blank_name(std::string_view name) {
     std::size_t pos = 0;
     while (pos < name.size()) {
         const char32_t c = base::utf8_next(name, pos);
-        const bool space = c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-                           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-                           c == 0x3000;
+        const bool space = base::is_unicode_white_space(c);
         if (!space) return false;
     }
     return true;

@@ -5,29 +5,25 @@
 #include <cstring>
 
 #include "kx/base/utf8.hpp"
+#include "kx/base/white_space.hpp"
 
 namespace kx::client::network_lan {
 
 namespace presence_detail {
-
-bool white_space(char32_t c) {
-    return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 // The name without white space at either end.
 std::string_view trimmed(std::string_view name) {
     std::size_t start = 0;
     while (start < name.size()) {
         std::size_t next = start;
-        if (!white_space(base::utf8_next(name, next))) break;
+        if (!base::is_unicode_white_space(base::utf8_next(name, next))) break;
         start = next;
     }
     std::size_t end = start;
     std::size_t pos = start;
     while (pos < name.size()) {
         const char32_t c = base::utf8_next(name, pos);
-        if (!white_space(c)) end = pos;
+        if (!base::is_unicode_white_space(c)) end = pos;
     }
     return name.substr(start, end - start);
 }

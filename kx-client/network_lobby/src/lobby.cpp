@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kx/base/utf8.hpp"
+#include "kx/base/white_space.hpp"
 #include "kx/client/network_chat/chat_box.hpp"
 
 namespace kx::client::network_lobby {
@@ -57,7 +58,7 @@ std::string without_controls(std::string_view text, std::optional<std::size_t> l
 
 bool only_white_space(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
-        if (!network_chat::is_white_space(base::utf8_next(text, pos))) return false;
+        if (!base::is_unicode_white_space(base::utf8_next(text, pos))) return false;
     }
     return true;
 }
@@ -69,7 +70,7 @@ std::string_view trimmed(std::string_view text) {
     std::size_t end = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t start = pos;
-        if (!network_chat::is_white_space(base::utf8_next(text, pos))) {
+        if (!base::is_unicode_white_space(base::utf8_next(text, pos))) {
             first = std::min(first, start);
             end = pos;
         }

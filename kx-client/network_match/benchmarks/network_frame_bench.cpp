@@ -1,16 +1,22 @@
 // What one frame of the network runtime's logic costs when it runs its
 // twelve network steps (the host alone with the computer team on an ENet
 // host on 127.0.0.1: messages, frame making, the driver, twelve agreed
-// ticks with their digests, the events), beside the local runtime's twelve
-// engine ticks of the same match and the bridge's twelve agreed ticks.
+// ticks with their digests, the events), beside the anchor, the local
+// runtime's `logic` over twelve ticks of the same match behind the same
+// interface; and the shares: the inner runtime's twelve engine ticks, and
+// the bridge's twelve agreed ticks with their digests. The network
+// runtime's own share is its logic less the bridge's ticks.
 #include <optional>
 
 #include <benchmark/benchmark.h>
 
+#include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/match_runtime/local_match.hpp"
 #include "kx/client/network_match/network_runtime.hpp"
 #include "kx/client/network_match/network_step.hpp"
 #include "kx/client/network_transport/enet_transport.hpp"
+#include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 
 #include "session_fixture.hpp"
@@ -72,9 +78,14 @@ void BM_NetworkRuntimeLogic(benchmark::State& state) {
     auto host = std::make_unique<HostAlone>();
     auto runtime = std::make_unique<NetworkMatchRuntime>(std::move(*host->rt));
     ui::Context ctx;
+    std::uint64_t ticks = 0;
     for (auto _ : state) {
+        const std::uint64_t before = runtime->committed_tick().value_or(0);
         host->now += std::chrono::milliseconds(240);
         runtime->logic(ctx);
+        runtime->drain_audio();
+        runtime->drain_descriptions();
+        ticks += runtime->committed_tick().value_or(0) - before;
         const NetworkHotseatRuntime& s = runtime->session();
         if (!std::holds_alternative<LivePhase>(s.phase) || !s.status.empty()) {
             state.PauseTiming();
@@ -84,10 +95,65 @@ void BM_NetworkRuntimeLogic(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    state.counters["ticks"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_NetworkRuntimeLogic)->Unit(benchmark::kMillisecond);
 
-// The engine's share: the local runtime's twelve engine ticks of the same match.
+// The local match's clock, stepped by the benchmark.
+class BenchClock final : public hotseat_match::runtime::MonotonicClock {
+public:
+    hotseat_match::runtime::Instant now() const override { return hotseat_match::runtime::Instant(at); }
+    std::chrono::nanoseconds at{std::chrono::seconds(1)};
+};
+
+// The same match as the network host's (the sample landscape, a person's
+// team and a computer's), prepared for a local match on `clock`.
+struct LocalAlone {
+    std::shared_ptr<BenchClock> clock = std::make_shared<BenchClock>();
+    std::unique_ptr<desktop::LocalHotseatRuntime> rt;
+
+    LocalAlone() {
+        testkit::TempDir temp;
+        auto prepared = end_to_end::prepare_match(
+            end_to_end::kLandscape, temp.path(), true,
+            [clock = clock] {
+                hotseat_match::runtime::RuntimeServices services;
+                services.clock = clock;
+                return services;
+            },
+            {false, true}, 1);
+        KX_CHECK(prepared.has_value(), "the sample match prepares");
+        rt = std::make_unique<desktop::LocalHotseatRuntime>(std::move(prepared->launch.runtime));
+        rt->activated(0);
+    }
+};
+
+// The anchor: the local runtime's logic over the same twelve ticks.
+void BM_LocalRuntimeLogic(benchmark::State& state) {
+    auto local = std::make_unique<LocalAlone>();
+    ui::Context ctx;
+    std::uint64_t ticks = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = local->rt->committed_tick().value_or(0);
+        local->clock->at += std::chrono::milliseconds(240);
+        local->rt->logic(ctx);
+        // As the shell does each frame: the ticks' sound and descriptions
+        // are taken, or the next ticks wait for them.
+        local->rt->drain_audio();
+        local->rt->drain_descriptions();
+        const std::uint64_t after = local->rt->committed_tick().value_or(0);
+        ticks += after - before;
+        if (local->rt->result() || after == before) {
+            state.PauseTiming();
+            local = std::make_unique<LocalAlone>();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["ticks"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LocalRuntimeLogic)->Unit(benchmark::kMillisecond);
+
+// The engine's share: the inner runtime's twelve engine ticks of the same match.
 void BM_LocalTwelveTicks(benchmark::State& state) {
     std::optional<NetworkMatch> m = bench_host_match();
     for (auto _ : state) {

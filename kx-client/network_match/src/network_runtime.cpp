@@ -15,6 +15,7 @@
 #include "kx/client/network_match/network_step.hpp"
 #include "kx/client/network_match/session_handler.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/label.hpp"
 
@@ -111,7 +112,9 @@ std::optional<Action> match_replay_action(const desktop::MatchAction& action) {
     return std::nullopt;
 }
 
-NetworkMatchRuntime::NetworkMatchRuntime(NetworkHotseatRuntime session) : session_(std::move(session)) {}
+NetworkMatchRuntime::NetworkMatchRuntime(NetworkHotseatRuntime session) : session_(std::move(session)) {
+    if (auto* r = inner()) r->bind_network_display_clock();
+}
 
 void NetworkMatchRuntime::activated(std::uint64_t instant) { session_.activated(instant); }
 
@@ -127,7 +130,26 @@ void NetworkMatchRuntime::drain_descriptions() {
 }
 void NetworkMatchRuntime::drain_descriptions(
     const std::function<void(const hotseat_match::runtime::MatchDescriptionCommit&)>& sink) {
-    if (auto* r = inner()) r->drain_descriptions([&](hotseat_match::runtime::MatchDescriptionCommit c) { sink(c); });
+    auto* r = inner();
+    if (r == nullptr) return;
+    r->drain_descriptions([&](hotseat_match::runtime::MatchDescriptionCommit c) {
+        // Kelbo (0) and team (1) captions name a team; points and the
+        // environment belong to nobody's seat.
+        std::erase_if(c.events, [&](const hotseat_match::runtime::CaptionEvent& e) {
+            return e.kind <= 1 && seat_hidden(e.team);
+        });
+        sink(c);
+    });
+}
+
+bool NetworkMatchRuntime::seat_hidden(std::uint32_t number) const {
+    const NetworkMatch* live = session_.match();
+    const net::SessionConfig* config = live != nullptr  ? &live->coordinator().config()
+                                       : session_.offer ? &*session_.offer
+                                                        : nullptr;
+    if (session_.observer || config == nullptr || number < 1 || number > config->seats.size()) return false;
+    const net::Controller& seat = config->seats[number - 1];
+    return seat.form == net::Controller::Form::Peer && seat != net::Controller::of_peer(session_.local_peer);
 }
 
 std::uint8_t NetworkMatchRuntime::audio_paused() const {
@@ -163,7 +185,12 @@ std::expected<void, std::string> NetworkMatchRuntime::submit_input(const desktop
 }
 
 void NetworkMatchRuntime::logic(const ui::Context& ctx) {
+    if (auto* r = inner()) r->bind_network_display_clock();
     frame_logic(session_);
+    if (auto* r = inner()) {
+        r->bind_network_display_clock();
+        r->advance_display_clock();
+    }
     ui::Duration next{0, static_cast<std::uint32_t>(std::chrono::nanoseconds(kLongestRepaint).count())};
     if (const auto* r = inner())
         next = std::min(next, hotseat_match::runtime::redraw_interval(r->presentation().redraw_rate));
@@ -183,7 +210,31 @@ std::expected<bool, std::string> NetworkMatchRuntime::draw_match_menu_marker(con
 }
 
 void NetworkMatchRuntime::draw(ui::Ui& region) {
-    if (auto* r = inner()) r->draw(region);
+    auto* r = inner();
+    if (r == nullptr) return;
+    // Set every frame: a rebuilt match brings a new inner runtime.
+    r->bind_network_display_clock();
+    r->set_command_route(
+        [this](const hotseat_match::runtime::HotseatAction& command) -> std::expected<void, std::string> {
+            auto admitted = admit_command(session_, hud_replay_action(command));
+            if (!admitted) session_.status = admitted.error();
+            return admitted;
+        });
+    // As a local match does until the match page paints the HUD: its banner,
+    // clock line and status line as labels above the world.
+    const hotseat_match::runtime::MatchHud hud = r->hud();
+    for (const std::string* text : {&hud.banner, &hud.clock_line, &hud.status_line})
+        ui::Label(ui::WidgetText(*text)).ui(region);
+    r->draw(region);
+    draw_end_tint(region);
+}
+
+void NetworkMatchRuntime::draw_end_tint(ui::Ui& region) const {
+    const auto& finish = session_.finish;
+    if (!finish || finish->fade == 0) return;
+    const std::uint32_t fade = std::min(finish->fade, network_lobby::session::kFadeEnd);
+    const auto alpha = static_cast<std::uint8_t>(fade * 255u / network_lobby::session::kFadeEnd);
+    region.painter().rect_filled(region.max_rect(), ui::CornerRadius{}, ui::Color32::from_rgba(0, 0, 0, alpha));
 }
 
 void NetworkMatchRuntime::graphics_unavailable() {
@@ -193,7 +244,18 @@ void NetworkMatchRuntime::graphics_unavailable() {
 std::shared_ptr<const void> NetworkMatchRuntime::hud() const {
     const auto* r = inner();
     if (r == nullptr) return nullptr;
-    return std::make_shared<const hotseat_match::runtime::MatchHud>(r->hud());
+    hotseat_match::runtime::MatchHud model = r->hud();
+    const auto owner = r->core().state.turn.active();
+    if (owner && seat_hidden(owner->team)) {
+        for (hotseat_match::runtime::HudMenuEntry& entry : model.menu_entries) entry.ammunition = 0;
+    }
+    // The pages and the driver know teams by their setup identity, as the
+    // result and the terminal records name them.
+    for (hotseat_match::runtime::HudTeamBar& bar : model.team_bars)
+        bar.identity = team_identity(static_cast<std::uint8_t>(bar.identity));
+    if (model.active_kelbo)
+        model.active_kelbo->identity = team_identity(static_cast<std::uint8_t>(model.active_kelbo->identity));
+    return std::make_shared<const hotseat_match::runtime::MatchHud>(std::move(model));
 }
 
 std::optional<hotseat_match::hud::PaletteIcon> NetworkMatchRuntime::weapon_icon_variant(std::uint8_t weapon,
@@ -229,6 +291,21 @@ std::optional<std::int32_t> NetworkMatchRuntime::weapon_delay(std::uint8_t weapo
     const auto* r = inner();
     if (r == nullptr || weapon > 48) return std::nullopt;
     return r->active_weapon_delay(weapon);
+}
+
+std::vector<desktop::PaletteEntry> NetworkMatchRuntime::weapon_palette_entries() const {
+    const auto* r = inner();
+    if (r == nullptr) return {};
+    const auto owner = r->core().state.turn.active();
+    const bool hidden = owner && seat_hidden(owner->team);
+    std::vector<desktop::PaletteEntry> out;
+    for (const hotseat_match::runtime::HudMenuEntry& e : r->hud().menu_entries) {
+        if (hidden)
+            out.push_back({e.name, std::nullopt, false, e.weapon});
+        else
+            out.push_back({e.name, e.ammunition, e.usable, e.weapon});
+    }
+    return out;
 }
 
 std::optional<std::string> NetworkMatchRuntime::action(const desktop::MatchAction& action) {

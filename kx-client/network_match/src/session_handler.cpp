@@ -134,12 +134,14 @@ SessionResult on_config(NetworkHotseatRuntime& rt, net::PeerId from, const net::
         if (rt.observer) {
             auto observed = PreparedNetworkMatch::observe(std::move(prepared->prepared), config, rt.local_peer);
             if (!observed) return fail(observed.error());
+            if (rt.tick_observer) observed->set_tick_observer(rt.tick_observer);
             rt.phase = LivePhase{std::move(*observed)};
             rt.events.push_back(Event{Event::Started{}});
             return {};
         }
         auto joined = PreparedNetworkMatch::join(std::move(prepared->prepared), config, rt.local_peer);
         if (!joined) return fail(joined.error());
+        if (rt.tick_observer) joined->set_tick_observer(rt.tick_observer);
         auto ready = joined->ready();
         if (!ready) return fail(ready.error());
         if (auto accepted = joined->coordinator().accept_ready(rt.local_peer, *ready); !accepted)
@@ -225,6 +227,11 @@ SessionResult on_control(NetworkHotseatRuntime& rt, net::PeerId from, const net:
     if (is_host(rt)) return {};
     NetworkMatch* m = rt.match();
     if (m == nullptr) return {};
+    // A diverged match stopped at its own tick while the host went on, so
+    // the host's controls no longer apply to it; the match rebuilt from the
+    // host's snapshot takes the control state from there. Refusing them
+    // here would drop the rest of the poll, the history with it.
+    if (m->divergence() && !rt.observer) return {};
     if (auto accepted = m->coordinator().accept_control(from, control); !accepted) return fail(accepted.error());
     if (const auto reason = m->coordinator().end_reason()) rt.end_session(*reason);
     return {};
@@ -462,6 +469,14 @@ SessionResult give_up_peer(NetworkHotseatRuntime& rt, net::PeerId peer) {
     handler_erase(rt.recovering, peer);
     if (auto issued = issue_control(rt, net::control::PeerForfeited{peer}); !issued) return issued;
     rt.events.push_back(Event{Event::Left{peer}});
+    // The pause the lost player caused ends with its forfeit, unless another
+    // player is still away or being recovered: without the resume the match
+    // would wait for nobody for ever.
+    const auto* live = std::get_if<LivePhase>(&rt.phase);
+    if (live == nullptr) return {};
+    const net::Coordinator& c = live->match.coordinator();
+    if (c.phase() == net::Coordinator::Phase::Running && c.paused() && c.interrupted().empty() && rt.recovering.empty())
+        return issue_control(rt, net::control::Pause{false});
     return {};
 }
 

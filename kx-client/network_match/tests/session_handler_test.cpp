@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/network_match/network_step.hpp"
 
 #include "match_rig.hpp"
 
@@ -111,6 +112,7 @@ TEST(NetworkSessionHandler, ADisconnectedPlayerIsWaitedForUntil120Seconds) {
     EXPECT_EQ(host.absent, (std::vector<net::PeerId>{kJoiner}));
     ASSERT_EQ(host.disconnected.size(), 1u);
     EXPECT_TRUE(host.match()->coordinator().interrupted().contains(kJoiner));
+    EXPECT_TRUE(host.match()->coordinator().paused());
 
     now = lost + std::chrono::seconds(119);
     ASSERT_TRUE(handle_session(host));
@@ -122,11 +124,87 @@ TEST(NetworkSessionHandler, ADisconnectedPlayerIsWaitedForUntil120Seconds) {
     EXPECT_TRUE(has<Event::Left>(host));
     EXPECT_TRUE(host.match()->coordinator().forfeited().contains(kJoiner));
     EXPECT_TRUE(host.disconnected.empty());
+    // With nobody else away the match goes on without the forfeited player.
+    EXPECT_FALSE(host.match()->coordinator().paused());
 
     // A forfeited peer's loss is no news, and giving up again does nothing.
     host.events.clear();
     ASSERT_TRUE(give_up_peer(host, kJoiner));
     EXPECT_TRUE(host.events.empty());
+}
+
+// The host's capture list keeps the last eight divergences; a later report
+// of a peer already being rebuilt is compared but starts nothing new.
+TEST(NetworkSessionHandler, ADivergingReportIsCapturedOnceAndTheNinthCaptureDropsTheFirst) {
+    Machines m;
+    NetworkHotseatRuntime& host = *m.host;
+    const net::SessionConfig config = config_for({1, kJoiner});
+    host.phase = LivePhase{live_match(config, net::kHostPeer)};
+    host.offer = config;
+    std::optional<net::HashReport> own;
+    host.match()->set_tick_observer([&](const NetworkMatch&, const network_session::AcceptedTick& tick) {
+        if (tick.report && !own) own = tick.report;
+    });
+    for (int i = 0; i < 64 && !own; ++i) ASSERT_TRUE(network_step(host));
+    ASSERT_TRUE(own);
+    for (net::PeerId p = 100; p < 108; ++p) host.captures.emplace_back(p, std::vector<std::uint8_t>{1});
+
+    net::HashReport theirs = *own;
+    theirs.peer = kJoiner;
+    theirs.digests[3][0] ^= 1;
+    ASSERT_TRUE(handle_event(host, message_from(kJoiner, net::Message{theirs})));
+    ASSERT_EQ(host.captures.size(), kMaxKeptCaptures);
+    EXPECT_EQ(host.captures.front().first, 101u);
+    EXPECT_EQ(host.captures.back().first, kJoiner);
+    EXPECT_EQ(std::string(host.captures.back().second.begin(), host.captures.back().second.begin() + 4), "KXDC");
+    EXPECT_EQ(host.recovering, (std::vector<net::PeerId>{kJoiner}));
+    EXPECT_TRUE(host.match()->coordinator().paused());
+    ASSERT_TRUE(has<Event::Diverged>(host));
+    const std::uint64_t sequence = host.match()->coordinator().control_sequence();
+
+    host.events.clear();
+    theirs.digests[5][0] ^= 1;
+    ASSERT_TRUE(handle_event(host, message_from(kJoiner, net::Message{theirs})));
+    EXPECT_EQ(host.captures.size(), kMaxKeptCaptures);
+    EXPECT_EQ(host.captures.front().first, 101u);
+    EXPECT_EQ(host.recovering, (std::vector<net::PeerId>{kJoiner}));
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_EQ(host.match()->coordinator().control_sequence(), sequence);  // no second control
+    EXPECT_EQ(host.match()->ledger().divergence_of(kJoiner)->tick, own->first + 3);
+}
+
+// A player whose match diverged stopped at its own tick while the host
+// went on: the host's controls are dropped, not refused, so the history
+// that follows them in the same poll still arrives.
+TEST(NetworkSessionHandler, ADivergedPlayerDropsTheHostsControls) {
+    Machines m;
+    NetworkHotseatRuntime& joiner = *m.joiner;
+    const net::SessionConfig config = config_for({1, kJoiner});
+    NetworkMatch host = live_match(config, net::kHostPeer);
+    joiner.phase = LivePhase{live_match(config, kJoiner)};
+    joiner.offer = config;
+    std::optional<net::HashReport> report;
+    while (!report) {
+        const net::Coordinator& c = host.coordinator();
+        auto frame = host.make_frame_at(c.next_tick() + c.delay(), {});
+        ASSERT_TRUE(frame && host.queue_frame(net::kHostPeer, *frame));
+        auto batch = c.prepare_tick();
+        ASSERT_TRUE(batch) << batch.error().to_string();
+        auto accepted = host.accept_tick(net::kHostPeer, *batch);
+        ASSERT_TRUE(accepted) << accepted.error().to_string();
+        report = accepted->report;
+        ASSERT_TRUE(handle_event(joiner, message_from(net::kHostPeer, net::Message{*batch})));
+    }
+    net::Message::Control control{config.session, config.revision, 1, host.coordinator().next_tick() + 5,
+                                  net::control::Pause{true}};
+    // Before the divergence the control is refused for its tick.
+    EXPECT_FALSE(handle_event(joiner, message_from(net::kHostPeer, net::Message{control})));
+    report->digests[2][0] ^= 1;
+    ASSERT_TRUE(handle_event(joiner, message_from(net::kHostPeer, net::Message{*report})));
+    ASSERT_TRUE(joiner.match()->divergence());
+    ASSERT_TRUE(handle_event(joiner, message_from(net::kHostPeer, net::Message{control})));
+    EXPECT_FALSE(joiner.match()->coordinator().paused());
+    EXPECT_EQ(joiner.match()->coordinator().control_sequence(), 0u);
 }
 
 TEST(NetworkSessionHandler, PaceMovesTheJoinersLeadWithinItsClamp) {

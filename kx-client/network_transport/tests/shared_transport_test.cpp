@@ -221,7 +221,11 @@ TEST(SharedTransport, ALeavingJoinersLeaveReachesTheHostsLobbyAndMatch) {
     // As the shell leaves a game: the leave, then the handles go, while the
     // host's machine goes on serving.
     bool heard = false;
-    std::thread host_machine([&] { heard = pump_until({&lobby, &match}, [&] { return match.events.size() == 3; }); });
+    // Either handle's poll can be the one that hears the disconnect, so both
+    // are waited for.
+    std::thread host_machine([&] {
+        heard = pump_until({&lobby, &match}, [&] { return match.events.size() == 3 && lobby.events.size() == 3; });
+    });
     leave_lobby(*joiner);
     joiner.reset();
     host_machine.join();

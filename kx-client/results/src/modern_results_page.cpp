@@ -17,6 +17,7 @@
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/option_row.hpp"
+#include "kx/client/multiplayer/list_order.hpp"
 #include "kx/client/results/hotseat_status_page.hpp"
 #include "kx/client/results/modern_results_memory.hpp"
 #include "kx/client/results/results_context.hpp"
@@ -97,6 +98,7 @@ void local_results(ResultsShell& shell, MenuFrame& frame, ui::Rect page, Control
     source.seed_text = &match.next_round_seed;
     source.network = match.runtime->network_match();
     source.lobby_series = &shell.network_series;
+    if (source.network && shell.network_scores) source.network_scores = shell.network_scores();
     source.preparation_busy = shell.preparing();
     source.resource_job_busy = !shell.worker_idle();
     source.report = &m.report;
@@ -312,9 +314,7 @@ MissionResultText mission_result_text(const MissionResultInputs& in) {
 
 std::vector<RoundVictoryRow> sorted_victory_rows(std::vector<RoundVictoryRow> rows) {
     std::stable_sort(rows.begin(), rows.end(), [](const RoundVictoryRow& a, const RoundVictoryRow& b) {
-        if (a.wins.has_value() != b.wins.has_value()) return a.wins.has_value();
-        if (a.wins && *a.wins != *b.wins) return *a.wins > *b.wins;
-        return a.name < b.name;
+        return multiplayer::team_row_before({a.name, a.wins}, {b.name, b.wins}, true);
     });
     return rows;
 }

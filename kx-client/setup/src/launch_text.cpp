@@ -54,6 +54,18 @@ std::string path_file_name(std::string_view path) {
     return shown;
 }
 
+std::string scheme_display_name(std::optional<std::uint64_t> chosen, std::optional<RecordedSchemeFile> file,
+                                SchemeNameForm form) {
+    if (!chosen) return "Choose a scheme";
+    if (!file || file->source != *chosen) return "Custom";
+    std::string name = path_file_name(file->path);
+    if (name.empty()) return "Custom";
+    if (form == SchemeNameForm::WithoutExtension) {
+        if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    }
+    return name;
+}
+
 std::string menu_label_case(std::string_view name) {
     std::size_t start = 0;
     while (start < name.size() && name[start] == '-') ++start;

@@ -43,18 +43,6 @@ std::expected<void, std::string> import_starter_teams(setup::SetupView& shell) {
     return {};
 }
 
-// The frontend's default option rules, or the preview preset.
-std::expected<std::vector<std::uint8_t>, std::string> default_option_rules(bool preview) {
-    if (preview) {
-        auto rules = configuration::SupportedMatchOptions::preview_rules(kPreviewHealth);
-        if (!rules) return std::unexpected(std::move(rules.error()));
-        return std::vector<std::uint8_t>(rules->bytes().begin(), rules->bytes().end());
-    }
-    auto defaults = formats::ImportedOptions::frontend_defaults();
-    if (!defaults) return std::unexpected(formats::to_string(defaults.error()));
-    return std::vector<std::uint8_t>(defaults->bytes().begin(), defaults->bytes().end());
-}
-
 std::expected<void, std::string> import_default_rules(setup::SetupView& shell, bool reset_rules) {
     const bool preview = shell.frontend.hub.rules_preset == 1;
     auto rules = default_option_rules(preview);
@@ -80,6 +68,18 @@ std::expected<void, std::string> start_starter_weapons(setup::SetupView& shell) 
 }
 
 }  // namespace
+
+// The frontend's default option rules, or the preview preset.
+std::expected<std::vector<std::uint8_t>, std::string> default_option_rules(bool preview) {
+    if (preview) {
+        auto rules = configuration::SupportedMatchOptions::preview_rules(kPreviewHealth);
+        if (!rules) return std::unexpected(std::move(rules.error()));
+        return std::vector<std::uint8_t>(rules->bytes().begin(), rules->bytes().end());
+    }
+    auto defaults = formats::ImportedOptions::frontend_defaults();
+    if (!defaults) return std::unexpected(formats::to_string(defaults.error()));
+    return std::vector<std::uint8_t>(defaults->bytes().begin(), defaults->bytes().end());
+}
 
 std::expected<void, std::string> apply_starter_setup(setup::SetupView& shell, bool reset_rules) {
     if (!setup_has_teams(shell) && !shell.setup_selection_pending) {

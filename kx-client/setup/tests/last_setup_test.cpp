@@ -266,6 +266,9 @@ TEST(LastBattleSetup, TheLastSchemesAreSelectedAgain) {
     EXPECT_EQ(shell.setup_scheme_records[0],
               (DesktopShell::SetupSchemeRecord{*shell.shell.state.draft.options, "Options/Alpha.opt"}));
     EXPECT_EQ(shell.setup_scheme_records[1], (DesktopShell::SetupSchemeRecord{*shell.shell.state.draft.weapons, ""}));
+    // The lobby's rows: the option file by its name, the weapons restored without one as "Custom".
+    EXPECT_EQ(shell.setup_scheme_name(false, setup::SchemeNameForm::WithoutExtension), "Alpha");
+    EXPECT_EQ(shell.setup_scheme_name(true, setup::SchemeNameForm::WithoutExtension), "Custom");
     ASSERT_TRUE(shell.schemes.weapons);
     EXPECT_TRUE(std::ranges::equal(shell.schemes.weapons->saved(), *profile.weapon_scheme));
     EXPECT_FALSE(shell.schemes.weapons->changed());

@@ -2,6 +2,8 @@
 // Unicode cases where a letter-by-letter mapping goes wrong.
 #include "kx/client/setup/launch_text.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +30,34 @@ TEST(PathFileName, TheLastComponentAsDisplayText) {
         {"Options/a\xFF.opt", "a\xEF\xBF\xBD.opt"},
     };
     for (const TextCase& c : cases) EXPECT_EQ(path_file_name(c.in), c.out) << c.in;
+}
+
+// The three shown names of a scheme: the recorded file's, "Custom" once the
+// setup's scheme is not that file's content (or the file has no name), and
+// "Choose a scheme" without one.
+TEST(SchemeDisplayName, FileCustomOrNone) {
+    struct Case {
+        std::optional<std::uint64_t> chosen;
+        std::optional<RecordedSchemeFile> file;
+        std::string_view with_extension;
+        std::string_view without_extension;
+    };
+    const std::vector<Case> cases{
+        {7, RecordedSchemeFile{7, "Options/Revivo.opt"}, "Revivo.opt", "Revivo"},
+        {7, RecordedSchemeFile{7, "Weapons\\Big.Bang.WEP"}, "Big.Bang.WEP", "Big.Bang"},
+        {7, RecordedSchemeFile{7, "Options/.opt"}, ".opt", ".opt"},
+        {7, RecordedSchemeFile{7, "Options/Plain"}, "Plain", "Plain"},
+        {8, RecordedSchemeFile{7, "Options/Revivo.opt"}, "Custom", "Custom"},
+        {7, RecordedSchemeFile{7, ""}, "Custom", "Custom"},
+        {7, std::nullopt, "Custom", "Custom"},
+        {std::nullopt, RecordedSchemeFile{7, "Options/Revivo.opt"}, "Choose a scheme", "Choose a scheme"},
+        {std::nullopt, std::nullopt, "Choose a scheme", "Choose a scheme"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.with_extension);
+        EXPECT_EQ(scheme_display_name(c.chosen, c.file, SchemeNameForm::WithExtension), c.with_extension);
+        EXPECT_EQ(scheme_display_name(c.chosen, c.file, SchemeNameForm::WithoutExtension), c.without_extension);
+    }
 }
 
 TEST(MenuLabelCase, WordsAreSpacedAndCased) {

@@ -72,6 +72,10 @@ namespace {
     out.output = output;
     if (output->landscape) out.lnd = std::make_shared<const std::vector<std::uint8_t>>(std::move(*encoded));
     out.identity = identity;
+    if (const auto& p = out.preview.picture;
+        out.request.kind != terrain::kKindThumbnail && p && p->pixels.size() == std::size_t{p->width} * p->height * 4)
+        out.preview_image = std::make_shared<const ui::ColorImage>(
+            ui::ColorImage::from_rgba_unmultiplied({p->width, p->height}, p->pixels));
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include <kx/base/huge_pages.hpp>
 #include <kx/formats/identify.hpp>
 
 #include "kx/client/preview/sprite_preview.hpp"
@@ -38,8 +39,14 @@ std::string_view kind_name(formats::FileKind kind) {
     }
 }
 
+const MonoRowExpansion& diagnostic_mono_colours() {
+    static const MonoRowExpansion grey = mono_row_expansion({0, 0, 0, 255}, {255, 255, 255, 255});
+    return grey;
+}
+
 [[nodiscard]] std::expected<ResourcePreview, PreviewError> image_preview(const formats::ImageRecord& record,
-                                                                         std::string label, std::uint32_t ordinals) {
+                                                                         std::string label, std::uint32_t ordinals,
+                                                                         const MonoRowExpansion& mono) {
     const std::uint32_t bits = record.eight_bit ? 8 : 1;
     const char* note = !record.eight_bit ? "Diagnostic mono view uses stored row order. Game colors, screen "
                                            "orientation and collision roles remain unverified."
@@ -77,13 +84,15 @@ std::string_view kind_name(formats::FileKind kind) {
     } catch (const std::bad_alloc&) {
         return fail(Kind::Reserve, std::uint64_t{w} * h * 4);
     }
-    const std::size_t stride = record.row_bytes;
+    base::advise_huge_pages(picture.pixels);
+    // Each row is expanded into a small buffer that stays in the cache and
+    // appended from there: the large buffer is written once, never cleared
+    // first.
+    std::array<std::uint8_t, std::size_t{kMonoMaxSide} * 4> row;
+    const std::size_t stride = record.row_bytes, row_size = std::size_t{w} * 4;
     for (std::uint32_t y = 0; y < h; ++y) {
-        const std::uint8_t* row = record.pixels.data() + std::size_t{y} * stride;
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const std::uint8_t v = ((row[x / 8] >> (x & 7)) & 1) ? 255 : 0;
-            picture.pixels.insert(picture.pixels.end(), {v, v, v, 255});
-        }
+        mono.expand_row(record.pixels.data() + std::size_t{y} * stride, w, row.data());
+        picture.pixels.insert(picture.pixels.end(), row.data(), row.data() + row_size);
     }
     picture.caption = kMonoCaption;
     picture.width = record.width;
@@ -114,18 +123,18 @@ std::string_view kind_name(formats::FileKind kind) {
     return out;
 }
 
-[[nodiscard]] std::expected<ResourcePreview, PreviewError> single_resource(formats::Bytes bytes,
-                                                                           std::uint32_t ordinal) {
+[[nodiscard]] std::expected<ResourcePreview, PreviewError> single_resource(formats::Bytes bytes, std::uint32_t ordinal,
+                                                                           const MonoRowExpansion& mono) {
     if (has_magic(bytes, "IMG")) {
         auto record = formats::ImageRecord::parse(bytes);
         if (!record) return fail(Kind::Image, 0, 0, record.error().to_string());
-        return image_preview(*record, "IMG", 0);
+        return image_preview(*record, "IMG", 0, mono);
     }
     if (has_magic(bytes, "LND")) {
         if (ordinal > 3) return fail(Kind::Ordinal, ordinal);
         auto record = formats::LandscapeRecord::parse(bytes);
         if (!record) return fail(Kind::Landscape, 0, 0, record.error().to_string());
-        return image_preview(record->images[ordinal], fmt::format("LND stream ordinal {}", ordinal), 4);
+        return image_preview(record->images[ordinal], fmt::format("LND stream ordinal {}", ordinal), 4, mono);
     }
     if (has_magic(bytes, "DIR")) return fail(Kind::NoViewer, 0, 0, "Directory");
     if (has_magic(bytes, "SPR")) return sprite_resource(bytes);
@@ -133,6 +142,22 @@ std::string_view kind_name(formats::FileKind kind) {
 }
 
 }  // namespace
+
+MonoRowExpansion mono_row_expansion(std::array<std::uint8_t, 4> clear, std::array<std::uint8_t, 4> set) {
+    MonoRowExpansion out;
+    out.colours = {clear, set};
+    for (std::size_t value = 0; value < 256; ++value)
+        for (std::size_t bit = 0; bit < 8; ++bit)
+            std::memcpy(out.bytes[value].data() + bit * 4, out.colours[value >> bit & 1].data(), 4);
+    return out;
+}
+
+void MonoRowExpansion::expand_row(const std::uint8_t* row, std::size_t width, std::uint8_t* rgba) const {
+    const std::size_t whole = width / 8;
+    for (std::size_t b = 0; b < whole; ++b, rgba += 32) std::memcpy(rgba, bytes[row[b]].data(), 32);
+    for (std::size_t x = whole * 8; x < width; ++x, rgba += 4)
+        std::memcpy(rgba, colours[row[x / 8] >> (x & 7) & 1].data(), 4);
+}
 
 std::string PreviewError::to_string() const {
     switch (kind) {
@@ -182,7 +207,7 @@ std::string PreviewError::to_string() const {
         if (entry_name->size() > kEntryNameMaxBytes) return fail(Kind::EntryNameTooLong);
         if (!archive) return fail(Kind::NotAnArchive);
     }
-    if (!archive) return single_resource(bytes, ordinal);
+    if (!archive) return single_resource(bytes, ordinal, diagnostic_mono_colours());
 
     auto dir = formats::Directory::parse(bytes);
     if (!dir) {
@@ -208,7 +233,7 @@ std::string PreviewError::to_string() const {
             }
         }
         if (!found) return fail(Kind::EntryNotFound);
-        auto inner = single_resource(found->payload, ordinal);
+        auto inner = single_resource(found->payload, ordinal, diagnostic_mono_colours());
         if (!inner) return inner;
         out = std::move(*inner);
         out.selected_entry = std::string(found->name);
@@ -222,6 +247,13 @@ std::string PreviewError::to_string() const {
     }
     for (std::size_t i = 0; i < listed; ++i) out.listing.emplace_back(entries[i].name);
     return out;
+}
+
+[[nodiscard]] std::expected<ResourcePreview, PreviewError> decode_mono_preview(formats::Bytes bytes,
+                                                                               const MonoRowExpansion& colours) {
+    if (bytes.size() > kPreviewMaxBytes) return fail(Kind::TooLarge, bytes.size());
+    if (has_magic(bytes, "DIR")) return decode_preview(bytes, std::nullopt, 0);
+    return single_resource(bytes, 0, colours);
 }
 
 }  // namespace kx::client::preview

@@ -35,6 +35,26 @@ TEST(ChooserPreview, SkyAndSoilWithTheCaption) {
     EXPECT_EQ(px(1919, 695), kChooserSky);
 }
 
+// A width that is no whole number of bytes: each row's last pixels come from
+// its own last byte, and every row starts on its own stride.
+TEST(ChooserPreview, RowsEndingInsideAByteKeepTheirLastPixels) {
+    terrain::MonoImage image = blank(13, 3);
+    image.set_pixel(12, 0, true);
+    image.set_pixel(0, 1, true);
+    image.set_pixel(8, 2, true);
+    auto preview = chooser_preview(image, nullptr);
+    ASSERT_TRUE(preview) << preview.error();
+    const auto& pixels = preview->picture->pixels;
+    ASSERT_EQ(pixels.size(), 13u * 3 * 4);
+    for (std::size_t y = 0; y < 3; ++y)
+        for (std::size_t x = 0; x < 13; ++x) {
+            const std::uint8_t* q = pixels.data() + (y * 13 + x) * 4;
+            const bool soil = (x == 12 && y == 0) || (x == 0 && y == 1) || (x == 8 && y == 2);
+            EXPECT_EQ((std::array<std::uint8_t, 4>{q[0], q[1], q[2], q[3]}), soil ? kChooserSoil : kChooserSky)
+                << x << "," << y;
+        }
+}
+
 TEST(ChooserPreview, BoundsAndCancellation) {
     EXPECT_EQ(chooser_preview(blank(4096, 513), nullptr).error(),
               "Terrain chooser image exceeds the bounded preview dimensions.");

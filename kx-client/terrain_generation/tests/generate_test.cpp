@@ -1,6 +1,7 @@
 #include "kx/client/terrain_generation/generate.hpp"
 
 #include <atomic>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,14 @@ TEST(GenerateLandscape, CompleteLandscapeFromASyntheticTheme) {
     EXPECT_LE(lnd->placements0.count, 32u);
     EXPECT_EQ(lnd->placements0.count, made->output->starting_positions.size());
     EXPECT_EQ(made->preview.description.rfind("LND stream ordinal 0: 1920 × 696, 8-bit stored data", 0), 0u);
-    EXPECT_TRUE(made->preview.picture);
+    ASSERT_TRUE(made->preview.picture);
+    // The texture's image is made on the worker, pixel for pixel the picture.
+    ASSERT_TRUE(made->preview_image);
+    EXPECT_EQ(made->preview_image->size, (ui::ImageSize{1920, 696}));
+    ASSERT_EQ(made->preview_image->pixels.size() * 4, made->preview.picture->pixels.size());
+    EXPECT_EQ(std::memcmp(made->preview_image->pixels.data(), made->preview.picture->pixels.data(),
+                          made->preview.picture->pixels.size()),
+              0);
     const auto theme_digest = base::Sha256::digest(source.files.begin()->second);
     EXPECT_EQ(made->identity, terrain_identity(0, theme_digest, request_of(0), *made->lnd));
 
@@ -86,6 +94,7 @@ TEST(GenerateLandscape, PreviewsNeedNoTheme) {
     auto thumb = generate_landscape(empty, request_of(4));
     EXPECT_EQ(thumb->output->collision.width(), 160);
     EXPECT_EQ(thumb->preview.picture->caption.rfind("Terrain chooser: 160 × 58;", 0), 0u);
+    EXPECT_FALSE(thumb->preview_image);  // a silhouette's texture is made where it is shown
     auto full = generate_landscape(empty, request_of(2));
     for (std::int32_t y = 0; y < 58; ++y)
         for (std::int32_t x = 0; x < 160; ++x)

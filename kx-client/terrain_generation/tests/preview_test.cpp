@@ -43,6 +43,29 @@ TEST(DecodePreview, MonoImagesGetTheDiagnosticPicture) {
     EXPECT_EQ(decode_preview(mono_img(4097, 1, {}), std::nullopt, 0).error().kind, Kind::AxisLimit);
 }
 
+// Chosen colours change only the pixels: the checks, the description, the
+// caption and the stored rows are the diagnostic decode's.
+TEST(DecodePreview, MonoColoursReplaceOnlyThePixels) {
+    const auto colours = mono_row_expansion({1, 2, 3, 4}, {5, 6, 7, 8});
+    const auto bytes = mono_img(9, 2, {0x01, 0x01, 0xfe, 0x00});
+    auto grey = decode_preview(bytes, std::nullopt, 0);
+    auto coloured = decode_mono_preview(bytes, colours);
+    ASSERT_TRUE(grey && coloured);
+    EXPECT_EQ(coloured->description, grey->description);
+    EXPECT_EQ(coloured->picture->caption, grey->picture->caption);
+    EXPECT_EQ(coloured->mono_rows, grey->mono_rows);
+    const auto& p = coloured->picture->pixels;
+    ASSERT_EQ(p.size(), 9u * 2 * 4);
+    for (std::size_t i = 0; i < 18; ++i) {
+        const bool set = i == 0 || i == 8 || (i >= 10 && i <= 16);
+        EXPECT_EQ(std::vector<std::uint8_t>(p.begin() + 4 * i, p.begin() + 4 * i + 4),
+                  set ? (std::vector<std::uint8_t>{5, 6, 7, 8}) : (std::vector<std::uint8_t>{1, 2, 3, 4}))
+            << i;
+    }
+    EXPECT_EQ(decode_mono_preview(mono_img(4096, 513, {}), colours).error().kind, Kind::PixelLimit);
+    EXPECT_EQ(decode_mono_preview(std::vector<std::uint8_t>(16'777'217, 0), colours).error().kind, Kind::TooLarge);
+}
+
 TEST(DecodePreview, IndexedImagesAndProfiles) {
     testkit::ImageSpec spec;
     spec.width = 2;

@@ -17,6 +17,7 @@
 #include "kx/client/menu/menu_choice_dialog.hpp"
 #include "kx/client/menu_kit/menu_chips.hpp"
 #include "kx/client/menu_kit/menu_dialog_widgets.hpp"
+#include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_value_rows.hpp"
@@ -26,6 +27,8 @@
 #include "kx/client/terrain_editor/library.hpp"
 #include "kx/client/terrain_editor/mask_texture.hpp"
 #include "kx/client/terrain_editor/text_code.hpp"
+#include "kx/client/terrain_menu/chooser/terrain_chooser.hpp"
+#include "kx/client/terrain_menu/live/live_picture.hpp"
 #include "kx/client/terrain_menu/terrain_canvas.hpp"
 #include "kx/client/terrain_menu/terrain_menu_rules.hpp"
 #include "kx/client/terrain_pages/dialogs/terrain_dialogs.hpp"
@@ -144,11 +147,37 @@ CanvasInput read_canvas_input(const ui::Context& ctx) {
     return in;
 }
 
-bool take_key(const ui::Context& ctx, ui::Key key) {
-    std::uint32_t n = 0;
-    ctx.with_input([&](ui::InputState& in) { n = in.count_and_consume_key(ui::Modifiers::none(), key); });
-    return n > 0;
+// Takes one of the menu's navigation actions of this frame.
+bool take_menu_action(MenuFrame& frame, std::size_t action) {
+    menu::MenuFocusState* nav = frame.focus.navigation;
+    if (nav == nullptr || nav->actions[action] == 0) return false;
+    nav->actions[action] = 0;
+    return true;
 }
+
+// The menu's direction input of this frame as a step, taken so that nothing
+// else reads it.
+std::pair<std::int32_t, std::int32_t> take_menu_direction(MenuFrame& frame) {
+    std::int32_t dx = frame.focus.direction_x;
+    std::int32_t dy = 0;
+    if (menu::MenuFocusState* nav = frame.focus.navigation) {
+        switch (nav->actions[menu::kDirection]) {
+            case menu::kUp: dy = -1; break;
+            case menu::kDown: dy = 1; break;
+            case menu::kLeft: dx = -1; break;
+            case menu::kRight: dx = 1; break;
+            default: break;
+        }
+        nav->actions[menu::kDirection] = menu::kNoDirection;
+    }
+    frame.focus.direction_x = 0;
+    return {dx, dy};
+}
+
+// While keyboard painting, the canvas holds the menu's input: it joins the
+// focus list one order above the page, so the direction input finds no
+// other widget to move to and the page's own widgets take no input.
+constexpr std::uint32_t kCanvasCaptureOrder = 1;
 
 struct Snapshot {
     std::string theme, water;
@@ -339,6 +368,42 @@ void replace_card(menu::MenuShell& shell, const TerrainJobs& jobs, MenuFrame& fr
     }
 }
 
+// The largest rectangle of the picture's own aspect inside the canvas, centred.
+ui::Rect fit_picture(ui::Rect canvas, ui::ImageSize size) {
+    if (size.width == 0 || size.height == 0) return canvas;
+    const float scale =
+        std::min(canvas.width() / static_cast<float>(size.width), canvas.height() / static_cast<float>(size.height));
+    const ui::Vec2 shown{scale * static_cast<float>(size.width), scale * static_cast<float>(size.height)};
+    const ui::Pos2 c = canvas.center();
+    return ui::Rect{{c.x - 0.5f * shown.x, c.y - 0.5f * shown.y}, {c.x + 0.5f * shown.x, c.y + 0.5f * shown.y}};
+}
+
+// The canvas's picture in its order of preference: the complete terrain's
+// appearance while the drawing agrees with it (its decode started for the
+// live picture to come), the live picture once the theme's soil is in, the
+// drawing's mask texture; none without a document.
+const ui::TextureHandle* canvas_picture(menu::MenuShell& shell, const ui::Context& ctx) {
+    TerrainPanel& t = shell.terrain;
+    if (!t.editor.current) return nullptr;
+    const terrain_editor::TerrainDocument& doc = *t.editor.current;
+    const desktop::InstalledTerrainPreview& preview = t.preview;
+    if (!doc.needs_update && preview.texture && preview.installed &&
+        (preview.kind & 0xff) == desktop::kPreviewComplete && preview.landscape && preview.landscape == doc.landscape) {
+        live::note_complete_terrain(t.live.complete, doc.settings.theme, doc.landscape, doc.drawing);
+        return &*preview.texture;
+    }
+    if (ctx.max_texture_side() >= live::kWidth) {
+        (void)live::soil_for(t.live.soil, shell.data_directory, doc.settings.theme);
+        // Sampled smoothly when the shell's frontend pictures are.
+        const bool smooth = shell.terrain_jobs && shell.terrain_jobs().frontend_picture_flag;
+        if (const ui::TextureHandle* picture =
+                live::keep_live_picture(t.live, ctx, *doc.drawing, doc.settings.theme, doc.landscape.get(), smooth))
+            return picture;
+    }
+    if (terrain_editor::terrain_editor_mask_texture(t.editor, t.mask, ctx) && t.mask.texture) return &*t.mask.texture;
+    return nullptr;
+}
+
 struct CanvasOutcome {
     bool discard_back = false;
 };
@@ -354,8 +419,11 @@ CanvasOutcome terrain_canvas(menu::MenuShell& shell, MenuFrame& frame, ui::Rect 
     const CanvasInput in = read_canvas_input(ctx);
     const std::uint16_t radius = brush_radius_of(st.brush_size);
     CanvasOutcome out;
-    if (st.keyboard_paint && in.activity) st.keyboard_paint = false;
+    const bool captured = st.keyboard_paint && keyboard_allowed;
+    const std::uint32_t page_order = frame.focus.order;
+    if (captured) frame.focus.order = std::max(page_order, kCanvasCaptureOrder);
     const menu::MenuInteraction inter = menu::menu_interact_focus(frame, id, canvas, menu::kFocusButton, enabled);
+    frame.focus.order = page_order;
     menu::register_menu_widget(frame.ui, id, canvas, ui::WidgetType::Image, kCanvasLabel, enabled);
     const bool inside = in.pointer && canvas.contains(*in.pointer);
     if (in.right_released && (st.drag_active || inside)) out.discard_back = true;
@@ -378,14 +446,10 @@ CanvasOutcome terrain_canvas(menu::MenuShell& shell, MenuFrame& frame, ui::Rect 
             st.keyboard_paint = true;
             st.cursor = {kCursorHome.x, kCursorHome.y};
         } else if (keyboard_allowed && st.keyboard_paint) {
-            TerrainPoint c{st.cursor.x, st.cursor.y};
-            if (take_key(ctx, ui::Key::ArrowUp)) c = move_canvas_cursor(c, 0, -1);
-            if (take_key(ctx, ui::Key::ArrowDown)) c = move_canvas_cursor(c, 0, 1);
-            if (take_key(ctx, ui::Key::ArrowLeft) || frame.focus.direction_x < 0) c = move_canvas_cursor(c, -1, 0);
-            if (take_key(ctx, ui::Key::ArrowRight) || frame.focus.direction_x > 0) c = move_canvas_cursor(c, 1, 0);
-            frame.focus.direction_x = 0;
+            const auto [dx, dy] = take_menu_direction(frame);
+            const TerrainPoint c = move_canvas_cursor({st.cursor.x, st.cursor.y}, dx, dy);
             st.cursor = {c.x, c.y};
-            const bool erase_key = take_key(ctx, ui::Key::X);
+            const bool erase_key = take_menu_action(frame, menu::kActionX);
             if (frame.focus.activate || erase_key) {
                 frame.focus.activate = false;
                 stroke_terrain_canvas(t, job_slot_busy(shell), c, c, radius, st.tool == 1 || erase_key, st.shape == 1);
@@ -397,14 +461,22 @@ CanvasOutcome terrain_canvas(menu::MenuShell& shell, MenuFrame& frame, ui::Rect 
         st.drag_active.reset();
         commit_canvas_strokes(t);
     }
+    if (st.keyboard_paint && keyboard_allowed) {
+        // The capture holds from the next frame on; the frame that entered
+        // the mode hands the navigation the canvas's raised entry as well.
+        if (!captured && frame.focus.navigation != nullptr)
+            frame.focus.navigation->items.push_back({id, canvas, kCanvasCaptureOrder, menu::kFocusButton});
+        frame.focus.modal_next = std::max(frame.focus.modal_next, kCanvasCaptureOrder);
+    }
 
-    // The picture: the mask texture, else the instruction.
+    // The picture: the complete terrain, the live picture, the mask texture,
+    // else the instruction.
     const ui::Painter& painter = frame.ui.painter();
     const float u = frame.u;
     menu::paint_filled_polygon(painter, menu::rounded_rect_points(canvas, 0.4f * u),
                                menu::MenuFill::solid(kCanvasBackground));
-    if (terrain_editor::terrain_editor_mask_texture(t.editor, t.mask, ctx) && t.mask.texture) {
-        painter.image(t.mask.texture->id(), canvas, ui::Rect{{0, 0}, {1, 1}}, ui::Color32::kWhite);
+    if (const ui::TextureHandle* shown = canvas_picture(shell, ctx)) {
+        painter.image(shown->id(), fit_picture(canvas, shown->size()), ui::Rect{{0, 0}, {1, 1}}, ui::Color32::kWhite);
     } else if (!busy) {
         const menu::MenuTextStyle style = menu::MenuTextStyle::body(kInstruction);
         const ui::Vec2 size = menu::measure_menu_text(ctx, kCanvasInstruction, style, 1.0f * u);
@@ -439,6 +511,71 @@ CanvasOutcome terrain_canvas(menu::MenuShell& shell, MenuFrame& frame, ui::Rect 
         menu::paint_menu_outline(painter, points, kBrushOutline, 1.5f);
     }
     return out;
+}
+
+// Step 15: the overlay over the page. True when the page was left.
+bool overlay_step(menu::MenuShell& shell, const TerrainJobs& jobs, MenuFrame& frame, const Snapshot& snap) {
+    TerrainMenuState& st = shell.menu.terrain_page;
+    menu::TerrainChooserState& browser = *st.browser;
+    const TerrainPanel& t = shell.terrain;
+    const bool busy = page_busy(shell);
+    // The picked terrain has arrived, or its preparation ended without it.
+    if (browser.picked && !busy) {
+        const menu::ChooserPick pick = *std::exchange(browser.picked, std::nullopt);
+        const bool arrived = t.editor.current && !t.editor.current->needs_update &&
+                             t.editor.current->identity() != browser.picked_identity;
+        if (!arrived) {
+            refuse(frame, kCantUseTerrain, t.notice);
+        } else if (browser.pick_and_use) {
+            use_terrain(shell, jobs);
+            browser.use_requested = pick;
+            return false;
+        } else {
+            frame.cues.push_back(kCueSaved);
+            st.browser.reset();
+            return false;
+        }
+    }
+    // A use that ended with the editor still shown did not take.
+    if (browser.use_requested && !busy) {
+        browser.use_requested.reset();
+        refuse(frame, kCantUseTerrain, t.notice);
+    }
+    if (frame.focus.back) {
+        frame.focus.back = false;
+        frame.cues.push_back(kCueBack);
+        const bool leave = browser.pick_and_use;
+        st.browser.reset();
+        if (leave) {
+            shell.go_back();
+            return true;
+        }
+        return false;
+    }
+    const float u = frame.u;
+    const ui::Rect content = frame.ui.max_rect();
+    const ui::Rect inner = menu::paint_menu_title_card(
+        frame, content,
+        {std::max(content.width() - 8.0f * u, 20.0f * u), std::max(content.height() - 8.0f * u, 16.0f * u)},
+        "Choose terrain", std::nullopt, browser.opened_at);
+    // The overlay's cards join one order above the page; from the next
+    // frame on the page's own widgets get no interaction while it is drawn.
+    const std::uint32_t page_order = frame.focus.order;
+    frame.focus.order = frame.focus.modal_threshold + 1;
+    frame.focus.modal_next = std::max(frame.focus.modal_next, frame.focus.order);
+    ChooserContext chooser{browser,
+                           shell,
+                           frame,
+                           busy,
+                           snap.has_document,
+                           snap.rendered,
+                           inner,
+                           ui::Rect{{inner.min.x, inner.min.y + 4.4f * u}, {inner.max.x, inner.max.y - 2.2f * u}},
+                           ui::Rect{{inner.min.x, inner.max.y - 1.6f * u}, inner.max}};
+    const int outcome = terrain_menu_chooser(chooser);
+    frame.focus.order = page_order;
+    if (outcome == 1) st.browser.reset();
+    return false;
 }
 
 enum class Action : std::uint8_t { None, Use, Cancel, Save, Saved, Import, Browse, Fresh, Load, Type, Water, Theme };
@@ -476,8 +613,10 @@ void terrain_menu_page(menu::MenuShell& shell, MenuFrame& frame, ui::Rect page) 
     TerrainMenuState& st = shell.menu.terrain_page;
     const ui::Context& ctx = frame.ui.ctx();
 
-    // 1-3: the storage step, the named library, visibility.
-    desktop::terrain_storage_action(jobs, ctx);
+    // 1-3: the storage step, the named library, visibility. The storage
+    // step waits while a canvas drag runs: the family save it would start
+    // for the drag's first stroke takes the worker, which ends the drag.
+    if (!st.drag_active) desktop::terrain_storage_action(jobs, ctx);
     if (!page_busy(shell)) library_upkeep(shell, jobs);
     if (!terrain_menu_page_visible(shell.page(), shell.shell.editor_kind, shell.menu.workshop_origin,
                                    shell.frontend.panel.menu_images.contains(frontend::kSetupImage)))
@@ -498,9 +637,19 @@ void terrain_menu_page(menu::MenuShell& shell, MenuFrame& frame, ui::Rect page) 
     // 6: modes.
     const bool dialog_open = st.choice_dialog.has_value() || t.pending_overwrite.has_value();
     const bool overlay_open = st.browser.has_value();
+    // Pointer activity ends keyboard painting before anything reads the
+    // frame, and with it the canvas's hold on the menu's input.
+    const bool was_painting = st.keyboard_paint;
+    if (st.keyboard_paint && (frame.focus.pointer_moved || read_canvas_input(ctx).activity)) st.keyboard_paint = false;
     if (dialog_open || overlay_open) st.keyboard_paint = false;
+    if (was_painting && !st.keyboard_paint && frame.focus.modal_threshold == kCanvasCaptureOrder)
+        frame.focus.modal_threshold = 0;
+    // The third button is Use terrain unless a layer above the page holds
+    // the menu's input (the canvas's own hold ended above).
+    const bool held_above = frame.focus.modal_threshold > 0 && !st.keyboard_paint;
     bool discard_back = false;
-    bool third_button_use = false;
+    const bool third_button_use =
+        !dialog_open && !overlay_open && !st.keyboard_paint && !held_above && take_menu_action(frame, menu::kActionF1);
 
     // 7-8: the panel and its controls.
     const float u = frame.u;
@@ -639,7 +788,10 @@ void terrain_menu_page(menu::MenuShell& shell, MenuFrame& frame, ui::Rect page) 
 
     // 14: back, unless a right click on the canvas took it.
     if (discard_back) frame.focus.back = false;
+    // The page takes the back input it handles, so that the menu does not
+    // go back once more after it.
     if (!st.choice_dialog && !t.pending_overwrite && !st.browser && frame.focus.back) {
+        frame.focus.back = false;
         frame.cues.push_back(kCueBack);
         if (st.keyboard_paint) {
             st.keyboard_paint = false;
@@ -649,17 +801,8 @@ void terrain_menu_page(menu::MenuShell& shell, MenuFrame& frame, ui::Rect page) 
         }
     }
 
-    // 15: the overlay. Its chooser is not built yet, so it closes at once;
-    // opened to pick and use, its back leaves the page.
-    if (st.browser) {
-        const bool leave = frame.focus.back && st.browser->pick_and_use;
-        if (frame.focus.back) frame.cues.push_back(kCueBack);
-        st.browser.reset();
-        if (leave) {
-            shell.go_back();
-            return;
-        }
-    }
+    // 15: the overlay.
+    if (st.browser && overlay_step(shell, jobs, frame, snap)) return;
 
     // The controller prompts of the situation.
     const PromptSituation situation = st.browser                                ? PromptSituation::Overlay

@@ -8,6 +8,7 @@
 #include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/ui/painter.hpp"
+#include "kx/ui/scroll.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/choice_dropdown.hpp"
@@ -37,8 +38,13 @@ std::optional<frontend_menu::DialogTemplate> frontend_dialog(const frontend::Men
 
 void keep_terrain_control_visible(const ui::Ui& ui, const ui::Response& response) {
     if (!response.has_focus()) return;
-    const ui::Rect clip = ui.clip_rect().expand(kClipSlack);
-    const bool inside = clip.contains(response.rect.min) && clip.contains(response.rect.max);
+    // What shows of the region is its clip cut down to every enclosing
+    // scroll area's view: a nested row's clip can reach past the area's
+    // visible part.
+    ui::Rect visible = ui.clip_rect();
+    for (const ui::ScrollAncestor& a : ui.scroll_ancestors()) visible = visible.intersect(a.view);
+    const ui::Rect seen = visible.expand(kClipSlack);
+    const bool inside = seen.contains(response.rect.min) && seen.contains(response.rect.max);
     if (response.gained_focus || !inside) response.scroll_to_me(kNoScrollAlign);
 }
 

@@ -149,6 +149,7 @@ TEST(TerrainFiles, NewEmptyDrawingNeedsADraftThatReads) {
 
     r.panel().landscape_code_text = "6";
     r.panel().landscape_choice_tab = true;
+    r.panel().family_restore_tried = true;  // the Select landscape tab behind loads no choices
     r.click("New empty drawing");
     ASSERT_TRUE(r.panel().editor.current);
     const desktop::TerrainDocument& blank = *r.panel().editor.current;
@@ -253,6 +254,40 @@ TEST(TerrainLibraryBlock, AChosenRowFillsTheNameFieldAndEnablesLoadAndDelete) {
     r.frame();
     EXPECT_FALSE(r.enabled("Delete named terrain")) << "the block waits for the confirmation";
     EXPECT_FALSE(r.enabled("Save named terrain"));
+}
+
+// Save opens its dialog and starts its cue in the same frame, with no input
+// to follow: the frame asks for the next one, in which the dialog settles,
+// and a click aimed at OK where the first frame showed it is no dismissal.
+TEST(TerrainLibraryBlock, TheSaveDialogSettlesWithoutWaitingForInput) {
+    FilesRig r;
+    r.with_data_folder();
+    r.with_document();
+    r.panel().named_library = library_of({"Alps"});
+    r.panel().library_loaded = true;
+    r.panel().committed_name = "Hills 1";
+    r.frame();
+    r.click("Save named terrain");
+    ASSERT_TRUE(r.panel().name_field_open);
+    EXPECT_FALSE(r.shell->source_worker.idle()) << "the save cue took the worker";
+    EXPECT_LE(r.last.viewport_outputs.at(0).repaint_delay, (ui::Duration{0, 100'000'000}));
+    const auto first = r.node("OK");
+    ASSERT_TRUE(first && first->second.bounds);
+    r.spawner.run_next();
+    r.shell->poll_data_jobs(r.ctx);
+    ASSERT_TRUE(r.shell->source_worker.idle());
+    r.frame();
+    const auto settled = r.node("OK");
+    ASSERT_TRUE(settled && settled->second.bounds);
+    ASSERT_NE(settled->second.bounds->left, first->second.bounds->left) << "the dialog did not move as it settled";
+    const ui::Pos2 aimed{static_cast<float>((first->second.bounds->left + first->second.bounds->right) / 2),
+                         static_cast<float>((first->second.bounds->top + first->second.bounds->bottom) / 2)};
+    r.frame({ui::Event::pointer_moved(aimed), ui::Event::button(aimed, ui::PointerButton::Primary, true)});
+    r.frame({ui::Event::button(aimed, ui::PointerButton::Primary, false)});
+    EXPECT_TRUE(r.panel().name_field_open) << "a press inside the dialog as shown refused it";
+    r.pointer_click("OK");
+    EXPECT_FALSE(r.panel().name_field_open);
+    EXPECT_NE(r.panel().notice, "") << "OK said nothing";
 }
 
 TEST(TerrainLibraryBlock, TheDeleteRequestNeedsASelectionAndAnIdleLibrary) {

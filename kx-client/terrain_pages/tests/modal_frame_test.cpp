@@ -1,6 +1,7 @@
 // The terrain dialogs' modal frame: its first size, the clamp to the screen,
 // the size remembered from the content, the opening frame's click, a
-// press while a drop-down is open, and Escape on the very first frame.
+// press while a drop-down is open, Escape on the very first frame, and the
+// settling frame drawn at once with a press where the box was shown.
 #include "kx/client/terrain_pages/dialogs/modal_frame.hpp"
 
 #include <gtest/gtest.h>
@@ -21,12 +22,13 @@ struct ModalRig {
     ui::Rect screen{{0, 0}, {800, 600}};
     ui::Vec2 content_size{200, 50};
     std::optional<ui::Rect> box;  // the content region's rectangle
+    ui::FrameOutput last;
     bool frame(std::vector<ui::Event> events = {}) {
         bool dismissed = false;
         ui::RawInput raw;
         raw.screen_rect = screen;
         raw.events = std::move(events);
-        (void)ctx.run_ui(std::move(raw), [&](ui::Ui& root) {
+        last = ctx.run_ui(std::move(raw), [&](ui::Ui& root) {
             dismissed = original_modal_frame(root.ctx(), kDialog, [&](ui::Ui& ui) {
                 box = ui.max_rect();
                 (void)ui.allocate_exact_size(content_size, ui::Sense::hover());
@@ -51,6 +53,25 @@ TEST(OriginalModalFrame, FirstSizeThenTheContentsSizeCentredAndClamped) {
     EXPECT_EQ(small.box->width(), 300.0f - 24.0f - 24.0f);  // at most the screen less 24, less the insets
     EXPECT_EQ(next_modal_size(ui::Rect{{0, 0}, {10, 2}}, 1.0f), (ui::Vec2{80, 32}));
     EXPECT_EQ(next_modal_size(ui::Rect{{0, 0}, {100.2f, 10}}, 2.0f), (ui::Vec2{124.5f, 34}));
+}
+
+// The second frame, where the box settles, is asked for at once, not at the
+// next input; once settled nothing more is asked. A press inside the box
+// the previous frame showed (where the user aimed) is no dismissal.
+TEST(OriginalModalFrame, SettlesAtOnceAndAPressWhereItWasShownStays) {
+    const ui::Duration at_once{};
+    ModalRig rig;
+    EXPECT_FALSE(rig.frame());
+    EXPECT_EQ(rig.last.viewport_outputs.at(0).repaint_delay, at_once);
+    const ui::Pos2 shown = rig.box->min + ui::Vec2{4, 4};  // inside the first frame's content
+    EXPECT_FALSE(rig.frame());
+    EXPECT_NE(rig.last.viewport_outputs.at(0).repaint_delay, at_once);
+    ASSERT_FALSE(rig.box->contains(shown)) << "the box did not move";
+    const auto press = ui::Event::button(shown, ui::PointerButton::Primary, true);
+    ModalRig aimed;
+    (void)aimed.frame();
+    EXPECT_FALSE(aimed.frame({ui::Event::pointer_moved(shown), press}));
+    EXPECT_TRUE(aimed.frame({press})) << "shown outside the settled box";
 }
 
 TEST(OriginalModalFrame, AClickOutsideDismissesAfterTheOpeningFrameEscapeAlways) {

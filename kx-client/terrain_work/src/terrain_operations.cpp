@@ -165,7 +165,8 @@ void commit_terrain_drafts(const TerrainJobs& jobs, std::uint8_t follow_up) {
 }
 
 bool terrain_operation_cancellable(const PendingTerrainOperation& operation) {
-    return !operation.empty() && operation.kind != Kind::Saving && operation.kind != Kind::NamedWrite;
+    return !operation.empty() && operation.kind != Kind::Saving && operation.kind != Kind::NamedWrite &&
+           operation.kind != Kind::FamilySave;
 }
 
 void cancel_terrain_operation(const TerrainJobs& jobs) {

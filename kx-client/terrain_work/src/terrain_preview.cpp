@@ -7,7 +7,7 @@
 #include "kx/client/source/source_worker.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/client/terrain_generation/preview.hpp"
-#include "kx/client/terrain_work/family_thumbnail.hpp"
+#include "kx/client/terrain_work/family/family_variations.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
 #include "kx/ui/context.hpp"
 
@@ -23,7 +23,8 @@ constexpr std::size_t kThumbnailBytes = std::size_t{kThumbnailWidth} * kThumbnai
 
 std::expected<void, std::string> install_terrain_preview(const TerrainJobs& jobs, const ui::Context& ctx,
                                                          const preview::Picture* picture,
-                                                         const base::Sha256Digest& identity, std::uint64_t kind) {
+                                                         const base::Sha256Digest& identity, std::uint64_t kind,
+                                                         std::shared_ptr<const ui::ColorImage> image) {
     InstalledTerrainPreview& shown = jobs.terrain.preview;
     auto clear = [&](std::string_view text) -> std::expected<void, std::string> {
         shown.texture.reset();
@@ -46,9 +47,10 @@ std::expected<void, std::string> install_terrain_preview(const TerrainJobs& jobs
 
     const ui::TextureOptions options =
         jobs.frontend_picture_flag ? ui::TextureOptions::linear() : ui::TextureOptions::nearest();
-    shown.texture = ctx.add_named_texture(
-        std::string(kPreviewTextureName),
-        ui::ColorImage::from_rgba_unmultiplied({picture->width, picture->height}, picture->pixels), options);
+    const ui::ImageSize size{picture->width, picture->height};
+    if (!image || image->size != size)
+        image = std::make_shared<const ui::ColorImage>(ui::ColorImage::from_rgba_unmultiplied(size, picture->pixels));
+    shown.texture = ctx.add_named_texture(std::string(kPreviewTextureName), std::move(image), options);
     shown.installed = true;
     shown.identity = identity;
     return {};
@@ -114,19 +116,22 @@ void finish_variation_selection(const TerrainJobs& jobs, const ui::Context& ctx,
         if (mask) chosen.mask = std::move(mask);
         centre.draft = request.selected_draft;
         centre.texture = request.selected_texture;
+        centre.label = request.selected_label;
         chosen.draft = request.replacement_draft;
+        chosen.label.clear();
         chosen.texture = std::move(texture);
         for (std::size_t i = 1; i < cards.size(); ++i) {
             cards[i].draft.settings.theme = centre.draft.settings.theme;
             cards[i].draft.settings.water = centre.draft.settings.water;
         }
     }
+    if (jobs.terrain.family) jobs.terrain.family->start_choices.reset();
     jobs.terrain.random_state = request.random_state;
     jobs.terrain.family_changed = true;
     jobs.refresh_terrain_drafts();
     const auto& picture = stored->preview.picture;
-    auto installed =
-        install_terrain_preview(jobs, ctx, picture ? &*picture : nullptr, stored->identity, kPreviewComplete);
+    auto installed = install_terrain_preview(jobs, ctx, picture ? &*picture : nullptr, stored->identity,
+                                             kPreviewComplete, stored->preview_image);
     jobs.terrain.notice = installed ? std::string(
                                           "Variation selected. The chosen outer card has been regenerated; Apply "
                                           "selects the complete landscape for Setup.")

@@ -254,7 +254,7 @@ void finish_terrain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
     if (!result.terrain || !terrain_result_page(jobs)) return;
     switch (jobs.terrain.pending.kind) {
         case TerrainKind::Variations: finish_variation_generation(jobs, ctx, result); return;
-        case TerrainKind::ChoicePreviews: finish_choice_previews(jobs, ctx, result); return;
+        case TerrainKind::FamilyRefresh: finish_family_refresh(jobs, ctx, result); return;
         case TerrainKind::Generation: finish_plain_generation(jobs, ctx, result); return;
         default: return;
     }
@@ -280,7 +280,7 @@ void finish_plain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
         const terrain_editor::TerrainSettings& code = op.draft.settings;
         kind |= std::uint64_t{code.roughness_first} << 8 | std::uint64_t{code.roughness_second} << 16;
         kind |= std::uint64_t{code.shape} << 32;
-        auto installed = install_terrain_preview(jobs, ctx, picture_of(g), g.identity, kind);
+        auto installed = install_terrain_preview(jobs, ctx, picture_of(g), g.identity, kind, g.preview_image);
         t.notice = installed ? std::string(kShapeReadyText) : installed.error();
         return;
     }
@@ -304,33 +304,33 @@ void finish_plain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
     }
     if (op.random_changed) t.random_state = op.random_state;
     jobs.refresh_terrain_drafts();
-    auto installed = install_terrain_preview(jobs, ctx, picture_of(g), g.identity, kPreviewComplete);
+    auto installed = install_terrain_preview(jobs, ctx, picture_of(g), g.identity, kPreviewComplete, g.preview_image);
     t.notice = installed ? std::string(kPreviewReadyText) : installed.error();
     run_terrain_follow_up(jobs, op.follow_up);
 }
 
-void finish_choice_previews(const TerrainJobs& jobs, const ui::Context& ctx,
-                            const source::inspection::TerrainGenerated& result) {
+void finish_family_refresh(const TerrainJobs& jobs, const ui::Context& ctx,
+                           const source::inspection::TerrainGenerated& result) {
     TerrainPanel& t = jobs.terrain;
     const tg::GeneratedTerrain& g = *result.terrain;
     PendingTerrainOperation op = std::exchange(t.pending, {});
-    const std::shared_ptr<ChoicePreviewRequest> request = op.choices;
+    const std::shared_ptr<FamilyRefresh> request = op.refresh;
     if (!request || g.request_id != request->request.key.identity) {
         t.pending = std::move(op);
         return;
     }
     if (!boxed_request_answers(jobs, request->request)) return;
-    if (request->done) {
+    if (request->centre_started) {
         finish_terrain_type(jobs, ctx, *request, g);
         return;
     }
-    if (auto r = jobs.pages->refresh_terrain_thumbnail(jobs, g, *request, request->current); !r) {
+    if (auto r = jobs.pages->refresh_terrain_thumbnail(jobs, ctx, g, request); !r) {
         t.editor.clear_request();
         t.notice = fmt::format("{} Previous terrain and variations retained.", r.error());
     }
 }
 
-void finish_terrain_type(const TerrainJobs& jobs, const ui::Context& ctx, ChoicePreviewRequest& request,
+void finish_terrain_type(const TerrainJobs& jobs, const ui::Context& ctx, FamilyRefresh& request,
                          const tg::GeneratedTerrain& result) {
     TerrainPanel& t = jobs.terrain;
     auto refuse = [&](std::string_view text) {
@@ -346,13 +346,16 @@ void finish_terrain_type(const TerrainJobs& jobs, const ui::Context& ctx, Choice
                                            centre.preference);
     if (!completed) return refuse(completed.error());
     if (!*completed) return;
+    // The cards keep the silhouettes the change drew for them.
     if (t.family) {
-        for (std::size_t i = 0; i < t.family->cards.size(); ++i) t.family->cards[i] = request.cards[i];
+        t.family->cards = request.cards;
+        t.family->start_choices.reset();
     }
     t.random_state = request.random_state;
     t.family_changed = true;
     jobs.refresh_terrain_drafts();
-    auto installed = install_terrain_preview(jobs, ctx, picture_of(result), result.identity, kPreviewComplete);
+    auto installed =
+        install_terrain_preview(jobs, ctx, picture_of(result), result.identity, kPreviewComplete, result.preview_image);
     t.notice = installed ? "Terrain type selected. Seeds and roughness retained; all five silhouettes updated. Apply "
                            "selects the complete center for Setup."
                          : installed.error();

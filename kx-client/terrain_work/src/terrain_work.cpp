@@ -143,6 +143,7 @@ std::expected<ChoicePreviews, std::string> TerrainPages::choice_preview(
         card.draft.settings.object_code = choice.word2;
         card.draft.preference = choice.header[0];
         card.mask = choice.picture;
+        card.label = choice.preview.description;
         // Returning drops the textures made so far with `out`.
         if (choice.preview.description.size() > terrain_editor::kFamilyLabelMaxBytes)
             return std::unexpected(std::string("Original terrain label exceeds its supported bound."));
@@ -157,17 +158,10 @@ std::expected<ChoicePreviews, std::string> TerrainPages::choice_preview(
             ui::ColorImage::from_rgba_unmultiplied({picture->width, picture->height}, picture->pixels),
             ui::TextureOptions::linear());
     }
+    out.cards.start_choices = library;
     out.starting = out.cards.cards[0].draft;
     return out;
 }
-
-std::expected<void, std::string> TerrainPages::refresh_terrain_thumbnail(const TerrainJobs&,
-                                                                         const tg::GeneratedTerrain&,
-                                                                         ChoicePreviewRequest&, std::size_t) {
-    return {};
-}
-
-void TerrainPages::run_terrain_chooser_step(const TerrainJobs&) {}
 
 // New settings from the frontend random stream: the clock word scales the
 // draws and the preference byte chooses the kind.

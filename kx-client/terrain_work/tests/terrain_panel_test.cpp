@@ -540,13 +540,13 @@ TEST(TerrainOperations, ChoosingResourcesChangesTheDocumentAndCardsOrNothing) {
 }
 
 TEST(TerrainOperations, CancelIsOfferedForAllButSavesAndWrites) {
-    for (Kind kind : {Kind::Variations, Kind::ChoicePreviews, Kind::Generation, Kind::EditorImport,
+    for (Kind kind : {Kind::Variations, Kind::FamilyRefresh, Kind::Generation, Kind::EditorImport,
                       Kind::SetupLibraryImport, Kind::Adoption, Kind::SavedLoad, Kind::NamedRead}) {
         PendingTerrainOperation op;
         op.kind = kind;
         EXPECT_TRUE(terrain_operation_cancellable(op)) << static_cast<int>(kind);
     }
-    for (Kind kind : {Kind::Saving, Kind::NamedWrite, Kind::None}) {
+    for (Kind kind : {Kind::Saving, Kind::NamedWrite, Kind::FamilySave, Kind::None}) {
         PendingTerrainOperation op;
         op.kind = kind;
         EXPECT_FALSE(terrain_operation_cancellable(op)) << static_cast<int>(kind);

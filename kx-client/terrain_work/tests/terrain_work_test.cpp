@@ -9,6 +9,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
+#include "kx/client/desktop/terrain_work_calls.hpp"
 #include "kx/client/terrain_editor/codec.hpp"
 #include "kx/client/terrain_generation/generate.hpp"
 #include "kx/client/terrain_generation/preview.hpp"
@@ -675,6 +676,31 @@ TEST(TerrainPreviews, TheTextureLimitAndNoSecondUpload) {
     EXPECT_FALSE(f.shell->terrain.preview.texture);
 }
 
+// An image the worker prepared at the picture's size is the texture's image
+// itself; one of another size is passed over for the picture's own bytes.
+TEST(TerrainPreviews, TheWorkersImageIsUploadedAsItIs) {
+    Fixture f;
+    f.to_editor();
+    f.with_document();
+    const preview::Picture shown = picture(3, 2);
+    const auto uploaded = [&] {
+        auto delta = f.ctx.take_textures_delta();
+        EXPECT_EQ(delta.set.size(), 1u);
+        return delta.set.empty() ? ui::ImageData{} : delta.set.begin()->second.back().image;
+    };
+    (void)f.ctx.take_textures_delta();
+    auto prepared = std::make_shared<const ui::ColorImage>(ui::ImageSize{3, 2}, ui::Color32{1, 2, 3, 4});
+    ASSERT_TRUE(install_terrain_preview(terrain_jobs(*f.shell), f.ctx, &shown, digest(1), kPreviewComplete, prepared));
+    EXPECT_EQ(uploaded().color, prepared);
+
+    auto other_size = std::make_shared<const ui::ColorImage>(ui::ImageSize{2, 3}, ui::Color32{1, 2, 3, 4});
+    ASSERT_TRUE(
+        install_terrain_preview(terrain_jobs(*f.shell), f.ctx, &shown, digest(2), kPreviewComplete, other_size));
+    const ui::ImageData fallback = uploaded();
+    ASSERT_TRUE(fallback.color);
+    EXPECT_EQ(*fallback.color, ui::ColorImage::from_rgba_unmultiplied({3, 2}, shown.pixels));
+}
+
 struct VariationFixture : Fixture {
     std::shared_ptr<VariationRequest> request = std::make_shared<VariationRequest>();
     VariationFixture() {
@@ -973,17 +999,17 @@ TEST(TerrainType, TheCompleteCentreReplacesTheFamilyOrNothingChanges) {
         f.to_editor();
         f.shell->terrain.family.emplace();
         f.shell->terrain.family->cards[2].draft.settings.theme = "Data/LEVEL/OLD";
-        const TerrainRequestKey key = f.pend(Kind::ChoicePreviews);
-        auto request = std::make_shared<ChoicePreviewRequest>();
+        const TerrainRequestKey key = f.pend(Kind::FamilyRefresh);
+        auto request = std::make_shared<FamilyRefresh>();
         request->request = f.operation().request;
-        request->done = true;
+        request->centre_started = true;
         request->random_state = 4242;
         for (std::size_t i = 0; i < 5; ++i) {
             request->cards[i].draft.settings = TerrainPanel::default_terrain_draft();
             request->cards[i].draft.settings.theme = fmt::format("Data/LEVEL/NEW{}", i);
             request->cards[i].draft.preference = 2;
         }
-        f.operation().choices = request;
+        f.operation().refresh = request;
         f.finish(generation({key.identity, c.complete, c.geometry}));
         EXPECT_EQ(f.shell->terrain.notice, c.notice);
         EXPECT_FALSE(f.editor().operation);

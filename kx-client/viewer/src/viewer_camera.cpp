@@ -13,15 +13,10 @@ constexpr double kMaxU32 = 4294967295.0;
 
 bool positive_normal(double v) { return std::isnormal(v) && v > 0.0; }
 
-// A value that is not a number stays as it is; so does one already inside.
-double clamp_keeping_nan(double v, double lo, double hi) {
-    if (v < lo) return lo;
-    if (v > hi) return hi;
-    return v;
-}
-
-// Half away from zero, onto whole physical pixels.
-double snap_to_pixels(double v, double ppp) { return std::round(v * ppp) / ppp; }
+using detail::clamp_keeping_nan;
+using detail::image_rect_at;
+using detail::points_per_pixel;
+using detail::scale_of;
 
 // The view is kept inside [lo, hi] of one axis (image pixels): the offset
 // becomes the one that centres the clamped view centre.
@@ -74,75 +69,12 @@ ViewerCamera ViewerCamera::create(std::uint32_t image_width, std::uint32_t image
     return ViewerCamera{std::nullopt, std::nullopt, image_width, image_height, viewport, 1.0, {}, mode, false};
 }
 
-namespace {
-
-// The effective scale without a call: every mapping starts from it.
-[[gnu::always_inline]] inline double scale_of(const ViewerCamera& c) {
-    double raw;
-    if (c.pixel_scale) {
-        raw = *c.pixel_scale;
-    } else {
-        // A zero image side divides to +infinity and so drops out of the minimum.
-        const double fit = std::min(c.viewport.width() / c.image_width, c.viewport.height() / c.image_height);
-        double t = std::min(c.viewport.pixels_per_point() * fit, c.scale_cap());
-        if (t >= 1.0 && c.mode == ViewerMode::Classic) t = std::floor(t);
-        raw = c.fit_zoom * t;
-    }
-    if (raw >= 1.0 && c.mode == ViewerMode::Classic && !c.large_scales) return std::floor(raw);
-    return raw;
-}
-
-// Points per image pixel.
-[[gnu::always_inline]] inline double points_per_pixel(const ViewerCamera& c) {
-    return scale_of(c) / c.viewport.pixels_per_point();
-}
-
-// The image rectangle at k points per image pixel; inlined into the
-// mappings, which run once per point.
-[[gnu::always_inline]] inline ImageRect image_rect_at(const ViewerCamera& c, double k) {
-    const Viewport& viewport = c.viewport;
-    const double ppp = viewport.pixels_per_point();
-    const double drawn_w = c.image_width * k;
-    const double drawn_h = c.image_height * k;
-    double x = c.offset.x + (viewport.width() - drawn_w) / 2.0;
-    double y = c.offset.y + (viewport.height() - drawn_h) / 2.0;
-    if (c.mode == ViewerMode::Classic) {
-        x = snap_to_pixels(x, ppp);
-        y = snap_to_pixels(y, ppp);
-    }
-    if (!c.extent) {
-        // A larger image covers the view; a smaller one stays wholly inside it.
-        const auto clamp_origin = [](double origin, double view, double drawn) {
-            return drawn > view ? clamp_keeping_nan(origin, view - drawn, 0.0)
-                                : clamp_keeping_nan(origin, 0.0, view - drawn);
-        };
-        x = clamp_origin(x, viewport.width(), drawn_w);
-        y = clamp_origin(y, viewport.height(), drawn_h);
-    }
-    return {x, y, drawn_w, drawn_h};
-}
-
-}  // namespace
-
 double ViewerCamera::effective_scale() const { return scale_of(*this); }
-
-ImageRect ViewerCamera::image_rect() const { return image_rect_at(*this, points_per_pixel(*this)); }
 
 ViewPoint ViewerCamera::source_center() const {
     const double k = points_per_pixel(*this);
     const ImageRect r = image_rect_at(*this, k);
     return {(viewport.width() / 2.0 - r.x) / k, (viewport.height() / 2.0 - r.y) / k};
-}
-
-std::optional<ViewPoint> ViewerCamera::view_to_source(double x, double y) const {
-    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0 || y < 0.0 || x > viewport.width() || y > viewport.height())
-        return std::nullopt;
-    const double k = points_per_pixel(*this);
-    const ImageRect r = image_rect_at(*this, k);
-    const ViewPoint p{(x - r.x) / k, (y - r.y) / k};
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x < 0.0 || p.y < 0.0 || p.x > image_width || p.y > image_height)
-        return std::nullopt;
-    return p;
 }
 
 void ViewerCamera::set_pixel_scale(double scale) {

@@ -115,7 +115,10 @@ TEST(ViewerCamera, ViewToSourceAcceptsTheFarEdgesInclusively) {
         {-0.0, 0, ViewPoint{640, 108}},
         {-1e-9, 0, {}},
         {kNaN, 0, {}},
+        {0, kNaN, {}},
+        {-kInf, 0, {}},
         {0, kInf, {}},
+        {0, -kInf, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);

@@ -50,6 +50,7 @@ std::string property_of(DBusConnection* c, const Ref& of, const char* iface, con
 }
 
 std::string name_of(DBusConnection* c, const Ref& of) { return property_of(c, of, kAccessible, "Name"); }
+std::string description_of(DBusConnection* c, const Ref& of) { return property_of(c, of, kAccessible, "Description"); }
 
 // A slider's current value, in its shortest decimal form.
 std::string current_value_of(DBusConnection* c, const Ref& of) {
@@ -117,9 +118,13 @@ void walk(DBusConnection* c, const Ref& at, int depth, AccessibleTree& tree) {
     node.role = role_of(c, at);
     node.name = name_of(c, at);
     // A list row's value is what a screen reader says after its name (a
-    // team's victories), a slider's its position; other roles' values are not
-    // read, to keep a read quick.
-    if (node.role == "list item") node.value = text_of(c, at);
+    // team's victories) and its description the row's whole text where it
+    // has one (a setting with its value), a slider's value its position;
+    // other roles' values are not read, to keep a read quick.
+    if (node.role == "list item") {
+        node.value = text_of(c, at);
+        node.description = description_of(c, at);
+    }
     if (node.role == "slider") node.value = current_value_of(c, at);
     node.depth = depth;
     node.bus_name = at.first;
@@ -144,7 +149,8 @@ std::string AccessibleTree::describe() const {
     for (const AccessibleNode& n : nodes) {
         if (n.name.empty()) continue;
         out += std::string(static_cast<std::size_t>(n.depth) * 2, ' ') + "[" + n.role + "] " + n.name +
-               (n.value.empty() ? "" : " = " + n.value) + "\n";
+               (n.value.empty() ? "" : " = " + n.value) + (n.description.empty() ? "" : " (" + n.description + ")") +
+               "\n";
     }
     return out.empty() ? "(nothing named)\n" : out;
 }

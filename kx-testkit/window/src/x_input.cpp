@@ -51,8 +51,7 @@ void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<s
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    put32(out, static_cast<std::uint32_t>(
-                   crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+    put32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
 }  // namespace
@@ -107,8 +106,8 @@ bool Screenshot::write_png(const std::filesystem::path& path) const {
     return std::fclose(f) == 0 && written;
 }
 
-XInput::XInput() {
-    Display* d = XOpenDisplay(nullptr);
+XInput::XInput(const std::string& display) {
+    Display* d = XOpenDisplay(display.empty() ? nullptr : display.c_str());
     if (d == nullptr) {
         failure_ = "cannot open the X display";
         return;

@@ -1,10 +1,12 @@
 // The GPU renderer: texture table, per-frame vertex list and draws, and the
-// two drawing pipelines (plain textured and sharp pixel art).
+// three drawing pipelines (plain textured, opaque and sharp pixel art).
 #include "kx/ui/gpu/renderer.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "kx/ui/font/font_discovery.hpp"
 #include "kx/ui/paint/indexed.hpp"
@@ -12,8 +14,17 @@
 #include "kx/ui/paint/text.hpp"
 
 namespace kx::ui {
-namespace {
 
+// A box of device pixels, edges in pixel units.
+struct PixelBox {
+    float left, top, right, bottom;
+    // Closed intervals: boxes that share an edge meet.
+    bool meets(const PixelBox& o) const {
+        return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+    }
+};
+
+namespace {
 // Clip-space y points up in the vertex record (+1 top); Vulkan's points down,
 // so the vertex stage flips it. Textures and vertex colours hold sRGB-encoded
 // values; on an sRGB target the fragment stages hand the blender linear light.
@@ -103,6 +114,213 @@ std::string substitute_target(std::string text, bool srgb) {
 
 bool positive_normal_scale(float v) { return std::isnormal(v) && v > 0.0f; }
 
+// Whether texel coordinates t map to device pixels p as p = s t + c with a
+// whole, non-zero s and a whole c on one axis, for every vertex of a run.
+// Within 1/512 of a pixel: pixel-art sampling there blends in under half a
+// step of an 8-bit channel from a neighbour.
+template <typename Pixel, typename Texel>
+bool whole_texel_axis(std::span<const Vertex> vertices, Pixel pixel, Texel texel) {
+    constexpr double kTolerance = 1.0 / 512.0;
+    if (vertices.empty()) return false;
+    const double p0 = pixel(vertices[0]), t0 = texel(vertices[0]);
+    double scale = 0.0;
+    for (const Vertex& v : vertices) {
+        if (std::abs(texel(v) - t0) > 0.5) {
+            scale = (pixel(v) - p0) / (texel(v) - t0);
+            break;
+        }
+    }
+    const double s = std::round(scale);
+    if (s == 0.0 || std::abs(scale - s) > 1e-3) return false;
+    const double c = std::round(p0 - s * t0);
+    for (const Vertex& v : vertices)
+        if (!(std::abs(pixel(v) - s * texel(v) - c) <= kTolerance)) return false;
+    return true;
+}
+
+bool whole_texels(std::span<const Vertex> vertices, float ppp, std::uint32_t width, std::uint32_t height) {
+    const double w = width, h = height, k = ppp;
+    return whole_texel_axis(
+               vertices, [k](const Vertex& v) { return k * v.pos.x; }, [w](const Vertex& v) { return w * v.uv.x; }) &&
+           whole_texel_axis(
+               vertices, [k](const Vertex& v) { return k * v.pos.y; }, [h](const Vertex& v) { return h * v.uv.y; });
+}
+
+bool all_opaque(const ColorImage& image) {
+    return std::all_of(image.pixels.begin(), image.pixels.end(), [](Color32 c) { return c.a == 255; });
+}
+
+// Opaque black drawn with the plain white texture: what the clear leaves.
+bool clear_black(std::span<const GpuVertex> vertices) {
+    return std::all_of(vertices.begin(), vertices.end(), [](const GpuVertex& v) {
+        return v.color == Color32{0, 0, 0, 255};
+    });
+}
+
+// The box a draw can touch: its triangles' bounds within its scissor, empty
+// when nothing of it is inside.
+PixelBox pixel_box(std::span<const GpuVertex> vertices, const gpu::ScissorRect& scissor, ScreenDescriptor screen) {
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    for (const GpuVertex& v : vertices) {
+        const float x = (v.x + 1.0f) * 0.5f * w, y = (1.0f - v.y) * 0.5f * h;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    return {std::max(left, static_cast<float>(scissor.x)), std::max(top, static_cast<float>(scissor.y)),
+            std::min(right, static_cast<float>(scissor.x + scissor.width)),
+            std::min(bottom, static_cast<float>(scissor.y + scissor.height))};
+}
+
+// Whether six vertices are two triangles that fill the box of their corners:
+// each triangle leaves out one corner of the box, and the two left out are
+// opposite.
+template <typename X, typename Y>
+bool fills_box(std::size_t count, X x, Y y) {
+    if (count != 6) return false;
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (std::size_t i = 0; i < 6; ++i) {
+        left = std::min(left, x(i)), right = std::max(right, x(i));
+        top = std::min(top, y(i)), bottom = std::max(bottom, y(i));
+    }
+    if (!(left < right) || !(top < bottom)) return false;
+    constexpr float kNear = 1e-3f;
+    int left_out[2] = {0, 0};
+    for (int t = 0; t < 2; ++t) {
+        unsigned seen = 0;
+        for (int k = 0; k < 3; ++k) {
+            const auto i = static_cast<std::size_t>(3 * t + k);
+            const bool at_left = std::abs(x(i) - left) <= kNear, at_right = std::abs(x(i) - right) <= kNear;
+            const bool at_top = std::abs(y(i) - top) <= kNear, at_bottom = std::abs(y(i) - bottom) <= kNear;
+            if (!(at_left || at_right) || !(at_top || at_bottom)) return false;
+            seen |= 1u << ((at_right ? 1 : 0) | (at_bottom ? 2 : 0));
+        }
+        if (std::popcount(seen) != 3) return false;
+        left_out[t] = std::countr_zero(~seen & 0xfu);
+    }
+    return (left_out[0] ^ left_out[1]) == 3;
+}
+
+// The whole device pixels a draw of one solid, opaque, axis-aligned rectangle
+// (two triangles that meet on a diagonal, every corner on the pixel grid)
+// covers within its scissor; nothing when the draw is anything else.
+std::optional<PixelBox> solid_rectangle(std::span<const GpuVertex> vertices, const gpu::ScissorRect& scissor,
+                                        ScreenDescriptor screen) {
+    if (vertices.size() != 6 || vertices[0].color.a != 255) return std::nullopt;
+    for (const GpuVertex& v : vertices)
+        if (v.color != vertices[0].color) return std::nullopt;
+    const PixelBox box = pixel_box(vertices, {0, 0, screen.width, screen.height}, screen);
+    const auto on_grid = [](float v) { return std::abs(v - std::round(v)) <= 1e-3f; };
+    if (!on_grid(box.left) || !on_grid(box.top) || !on_grid(box.right) || !on_grid(box.bottom)) return std::nullopt;
+    if (!(box.left < box.right) || !(box.top < box.bottom)) return std::nullopt;
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    if (!fills_box(
+            6, [&](std::size_t i) { return (vertices[i].x + 1.0f) * 0.5f * w; },
+            [&](std::size_t i) { return (1.0f - vertices[i].y) * 0.5f * h; }))
+        return std::nullopt;
+    const PixelBox r{std::max(std::round(box.left), static_cast<float>(scissor.x)),
+                     std::max(std::round(box.top), static_cast<float>(scissor.y)),
+                     std::min(std::round(box.right), static_cast<float>(scissor.x + scissor.width)),
+                     std::min(std::round(box.bottom), static_cast<float>(scissor.y + scissor.height))};
+    if (!(r.left < r.right) || !(r.top < r.bottom)) return std::nullopt;
+    return r;
+}
+
+// Textures below this many texels keep no alpha blocks: splitting their
+// draws would save little.
+constexpr std::uint64_t kAlphaBlockTexels = 256 * 256;
+
+std::uint8_t alpha_bit(std::uint8_t a) {
+    return a == 0 ? AlphaBlocks::kTransparent : a == 255 ? AlphaBlocks::kOpaque : AlphaBlocks::kBetween;
+}
+
+AlphaBlocks empty_blocks(std::uint32_t w, std::uint32_t h) {
+    AlphaBlocks b;
+    b.columns = (w + AlphaBlocks::kSide - 1) / AlphaBlocks::kSide;
+    b.rows = (h + AlphaBlocks::kSide - 1) / AlphaBlocks::kSide;
+    b.kinds.assign(std::size_t{b.columns} * b.rows, 0);
+    return b;
+}
+
+AlphaBlocks color_alpha_blocks(const ColorImage& image) {
+    const auto w = static_cast<std::uint32_t>(image.size.width), h = static_cast<std::uint32_t>(image.size.height);
+    if (std::uint64_t{w} * h < kAlphaBlockTexels) return {};
+    AlphaBlocks b = empty_blocks(w, h);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        std::uint8_t* row = &b.kinds[std::size_t{y / AlphaBlocks::kSide} * b.columns];
+        const Color32* px = &image.pixels[std::size_t{y} * w];
+        for (std::uint32_t x = 0; x < w; ++x) row[x / AlphaBlocks::kSide] |= alpha_bit(px[x].a);
+    }
+    return b;
+}
+
+// The blocks of an indexed picture. Block rows whose indices match those of
+// `before` (same size) keep their kinds from `kept` when the alphas agree.
+AlphaBlocks indexed_alpha_blocks(const IndexedImage& image, std::span<const std::uint8_t> palette_alpha,
+                                 const IndexedPixels* before, const AlphaBlocks* kept) {
+    const std::uint32_t w = image.width(), h = image.height();
+    if (std::uint64_t{w} * h < kAlphaBlockTexels) return {};
+    const IndexedPixels& plane = *image.pixels();
+    std::vector<std::uint8_t> bits(palette_alpha.size());
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = alpha_bit(palette_alpha[i]);
+    AlphaBlocks b = empty_blocks(w, h);
+    const std::size_t bytes_per = plane.bits == 8 ? 1 : 2;
+    const bool comparable = before != nullptr && kept != nullptr && !kept->empty() && before->width == w &&
+                            before->height == h && before->bits == plane.bits;
+    for (std::uint32_t by = 0; by < b.rows; ++by) {
+        const std::uint32_t y0 = by * AlphaBlocks::kSide, y1 = std::min(h, y0 + AlphaBlocks::kSide);
+        const std::size_t from = std::size_t{y0} * w * bytes_per, count = std::size_t{y1 - y0} * w * bytes_per;
+        std::uint8_t* row = &b.kinds[std::size_t{by} * b.columns];
+        if (comparable && std::memcmp(plane.data.data() + from, before->data.data() + from, count) == 0) {
+            std::copy_n(&kept->kinds[std::size_t{by} * b.columns], b.columns, row);
+            continue;
+        }
+        for (std::uint32_t y = y0; y < y1; ++y) {
+            const std::size_t base = std::size_t{y} * w;
+            if (bytes_per == 1) {
+                const std::uint8_t* idx = plane.data.data() + base;
+                for (std::uint32_t x = 0; x < w; ++x) row[x / AlphaBlocks::kSide] |= bits[idx[x]];
+            } else {
+                for (std::uint32_t x = 0; x < w; ++x) row[x / AlphaBlocks::kSide] |= bits[plane.index_at(base + x)];
+            }
+        }
+    }
+    return b;
+}
+
+std::vector<std::uint8_t> palette_alphas(const IndexedImage& image) {
+    std::vector<std::uint8_t> out(image.palette().size());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = image.palette()[i].a;
+    return out;
+}
+
+// One axis of a whole-texel mapping, device pixel = scale x texel + offset.
+struct TexelAxis {
+    double scale = 0.0, offset = 0.0;
+};
+
+// The mapping of a quad's texels to device pixels on one axis, from two of its
+// corners that differ there, when every corner is on whole texels and pixels.
+template <typename Pixel, typename Texel>
+std::optional<TexelAxis> quad_axis(std::span<const Vertex> quad, Pixel pixel, Texel texel) {
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) <= 1e-3; };
+    for (const Vertex& v : quad)
+        if (!whole(pixel(v)) || !whole(texel(v))) return std::nullopt;
+    for (const Vertex& v : quad) {
+        const double dt = std::round(texel(v)) - std::round(texel(quad[0]));
+        if (dt == 0.0) continue;
+        const double scale = (std::round(pixel(v)) - std::round(pixel(quad[0]))) / dt;
+        if (scale == 0.0 || std::abs(scale - std::round(scale)) > 1e-9) return std::nullopt;
+        const TexelAxis axis{std::round(scale),
+                             std::round(pixel(quad[0])) - std::round(scale) * std::round(texel(quad[0]))};
+        for (const Vertex& w : quad)
+            if (std::abs(std::round(pixel(w)) - axis.scale * std::round(texel(w)) - axis.offset) > 0.0)
+                return std::nullopt;
+        return axis;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 const char* Renderer::shader_source() { return kDrawingShader; }
@@ -132,6 +350,9 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     auto sharp = device->create_render_pipeline({"native sharp pixel-art drawing", pipeline_layout, module,
                                                  "vertex_main", "fragment_sharp", target_format, true});
     if (!sharp) return std::unexpected(sharp.error());
+    auto opaque = device->create_render_pipeline(
+        {"native opaque drawing", pipeline_layout, module, "vertex_main", "fragment_main", target_format, false});
+    if (!opaque) return std::unexpected(opaque.error());
     auto expander = IndexedExpander::create(*device);
     if (!expander) return std::unexpected(expander.error());
 
@@ -139,6 +360,7 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     r->image_layout_ = std::move(layout);
     r->straight_ = std::move(*straight);
     r->sharp_ = std::move(*sharp);
+    r->opaque_ = std::move(*opaque);
     r->srgb_ = srgb;
     r->install_color(TextureKey::white(), ColorImage(ImageSize{1, 1}, Color32::kWhite),
                      TextureOptions{TextureFilter::Nearest, TextureFilter::Nearest, TextureWrapMode::ClampToEdge});
@@ -182,6 +404,7 @@ std::shared_ptr<gpu::BindGroup> Renderer::make_bind_group(const std::shared_ptr<
 void Renderer::renew_options(TextureEntry& entry, TextureOptions options) {
     if (entry.options == options) return;
     entry.bind_group = make_bind_group(entry.texture, options);
+    entry.nearest_bind_group.reset();
     entry.options = options;
 }
 
@@ -208,6 +431,8 @@ void Renderer::install_color(const TextureKey& key, const ColorImage& image, Tex
     auto it = textures_.find(key);
     if (it != textures_.end() && it->second.width == w && it->second.height == h && !it->second.indexed) {
         write_pixels(*it->second.texture, image, 0, 0);
+        it->second.opaque = all_opaque(image);
+        it->second.alpha = color_alpha_blocks(image);
         renew_options(it->second, options);
         return;
     }
@@ -218,6 +443,8 @@ void Renderer::install_color(const TextureKey& key, const ColorImage& image, Tex
     entry.width = static_cast<std::uint32_t>(w);
     entry.height = static_cast<std::uint32_t>(h);
     write_pixels(*entry.texture, image, 0, 0);
+    entry.opaque = all_opaque(image);
+    entry.alpha = color_alpha_blocks(image);
     entry.bind_group = make_bind_group(entry.texture, options);
     entry.options = options;
     textures_.insert_or_assign(key, std::move(entry));
@@ -243,7 +470,16 @@ void Renderer::update_texture_encoded(TextureId id, const ImageDelta& delta) {
         const std::uint64_t w = image.size.width, h = image.size.height;
         const bool fits = w != 0 && h != 0 && image.pixels.size() == w * h && x <= entry.width &&
                           w <= entry.width - x && y <= entry.height && h <= entry.height - y;
-        if (fits) write_pixels(*entry.texture, image, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        if (fits) {
+            write_pixels(*entry.texture, image, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+            entry.opaque = entry.opaque && all_opaque(image);
+            // The blocks a patch touches are no longer known to be uniform.
+            for (std::uint64_t by = y / AlphaBlocks::kSide;
+                 !entry.alpha.empty() && by <= (y + h - 1) / AlphaBlocks::kSide; ++by)
+                for (std::uint64_t bx = x / AlphaBlocks::kSide; bx <= (x + w - 1) / AlphaBlocks::kSide; ++bx)
+                    entry.alpha.kinds[by * entry.alpha.columns + bx] |= AlphaBlocks::kBetween;
+            entry.alpha_plane.reset();
+        }
         renew_options(entry, delta.options);
         return;
     }
@@ -266,8 +502,22 @@ void Renderer::update_texture_encoded(TextureId id, const ImageDelta& delta) {
         it = textures_.insert_or_assign(key, std::move(entry)).first;
     }
     TextureEntry& entry = it->second;
+    find_indexed_alpha(entry, image);
     last_expansion_ = expander_.queue(*device_, *queue_, entry.texture, entry.indexed, image);
+    entry.opaque = std::all_of(image.palette().begin(), image.palette().end(), [](Color32 c) { return c.a == 255; });
     renew_options(entry, delta.options);
+}
+
+// Unchanged plane and palette alphas keep the blocks; a new plane of the
+// same size re-examines only the block rows whose indices changed.
+void Renderer::find_indexed_alpha(TextureEntry& entry, const IndexedImage& image) {
+    std::vector<std::uint8_t> alphas = palette_alphas(image);
+    if (entry.alpha_plane == image.pixels() && entry.alpha_palette == alphas) return;
+    const bool same_alphas = entry.alpha_plane != nullptr && entry.alpha_palette == alphas;
+    entry.alpha = indexed_alpha_blocks(image, alphas, same_alphas ? entry.alpha_plane.get() : nullptr,
+                                       same_alphas ? &entry.alpha : nullptr);
+    entry.alpha_plane = image.pixels();
+    entry.alpha_palette = std::move(alphas);
 }
 
 void Renderer::flush_indexed() { expander_.flush(*device_, *queue_); }
@@ -329,16 +579,59 @@ void Renderer::update_buffers(std::span<const ClippedShape> shapes, ScreenDescri
             if (run.vertices.empty()) continue;
             const TextureKey key = TextureKey::texture(run.texture);
             const auto first = static_cast<std::uint32_t>(vertices_.size());
-            for (const Vertex& v : run.vertices)
-                vertices_.push_back(
-                    {v.pos.x / points_w * 2.0f - 1.0f, 1.0f - v.pos.y / points_h * 2.0f, v.uv.x, v.uv.y, v.color});
+            // A triangle transparent at all three corners blends to what is
+            // already there, exactly: it is not drawn.
+            for (std::size_t i = 0; i + 2 < run.vertices.size(); i += 3) {
+                const Vertex* t = &run.vertices[i];
+                if (t[0].color.a == 0 && t[1].color.a == 0 && t[2].color.a == 0) continue;
+                for (std::size_t k = 0; k < 3; ++k)
+                    vertices_.push_back({t[k].pos.x / points_w * 2.0f - 1.0f, 1.0f - t[k].pos.y / points_h * 2.0f,
+                                         t[k].uv.x, t[k].uv.y, t[k].color});
+            }
             const auto end = static_cast<std::uint32_t>(vertices_.size());
-            if (!draws_.empty() && draws_.back().key == key && draws_.back().scissor == scissor) {
+            if (end == first) continue;
+            bool whole = false;
+            bool opaque = false;
+            if (const auto it = textures_.find(key); it != textures_.end()) {
+                if (it->second.options.magnification == TextureFilter::Sharp)
+                    whole = whole_texels(run.vertices, ppp, it->second.width, it->second.height);
+                opaque = it->second.opaque && std::all_of(vertices_.begin() + first, vertices_.end(),
+                                                          [](const GpuVertex& v) { return v.color.a == 255; });
+            }
+            const bool merges = !draws_.empty() && draws_.back().key == key && draws_.back().scissor == scissor;
+            if (whole && !merges && end - first == 6) {
+                const TextureEntry& e = textures_.at(key);
+                if (!e.alpha.empty()) {
+                    vertices_.resize(first);
+                    if (split_by_alpha(key, e, run.vertices, scissor, ppp, points_w, points_h)) continue;
+                    for (std::size_t k = 0; k < 6; ++k) {
+                        const Vertex& v = run.vertices[k];
+                        vertices_.push_back({v.pos.x / points_w * 2.0f - 1.0f, 1.0f - v.pos.y / points_h * 2.0f, v.uv.x,
+                                             v.uv.y, v.color});
+                    }
+                }
+            }
+            if (merges) {
                 draws_.back().end = end;
+                draws_.back().whole_texels = draws_.back().whole_texels && whole;
+                draws_.back().opaque = draws_.back().opaque && opaque;
             } else {
-                draws_.push_back({key, first, end, scissor});
+                draws_.push_back({key, first, end, scissor, whole, opaque});
             }
         }
+    }
+
+    clear_ = {0, 0, 0, 1};
+    if (!srgb_) {
+        leave_black_to_clear(screen);
+        take_backdrop_as_clear(screen);
+    }
+    for (const Draw& d : draws_) {
+        if (!d.whole_texels) continue;
+        TextureEntry& e = textures_.at(d.key);
+        if (!e.nearest_bind_group)
+            e.nearest_bind_group =
+                make_bind_group(e.texture, {TextureFilter::Nearest, TextureFilter::Nearest, e.options.wrap_mode});
     }
 
     const std::uint64_t bytes = vertices_.size() * sizeof(GpuVertex);
@@ -353,6 +646,178 @@ void Renderer::update_buffers(std::span<const ClippedShape> shapes, ScreenDescri
     text_tiles_->evict(frame_);
 }
 
+// Opaque black over pixels nothing earlier in the frame touched leaves them
+// as the clear made them, so it is not drawn. (On an sRGB target the clear is
+// encoded apart from the drawing, so there black is drawn as before.) Boxes
+// are compared as closed intervals: sharing an edge counts as meeting.
+void Renderer::leave_black_to_clear(ScreenDescriptor screen) {
+    // Past this many earlier draws the comparison is not worth its time.
+    constexpr std::size_t kMaxEarlier = 512;
+    std::vector<PixelBox> earlier;
+    bool counting = true;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < draws_.size(); ++i) {
+        const Draw& d = draws_[i];
+        const auto vertices = std::span<const GpuVertex>(vertices_).subspan(d.first, d.end - d.first);
+        const PixelBox box = pixel_box(vertices, d.scissor, screen);
+        const bool over_clear =
+            counting && std::none_of(earlier.begin(), earlier.end(), [&](const PixelBox& e) { return e.meets(box); });
+        if (over_clear && d.key == TextureKey::white() && clear_black(vertices)) continue;
+        if (earlier.size() == kMaxEarlier) counting = false;
+        if (counting) earlier.push_back(box);
+        draws_[kept++] = d;
+    }
+    draws_.resize(kept);
+}
+
+// A large solid rectangle drawn over nothing becomes the render pass's clear
+// colour: the clear fills it at a fraction of what shading it costs. What lies
+// outside it is drawn black first, as the clear would have left it. Only on
+// a target that is not sRGB, where the clear and the drawing encode alike.
+void Renderer::take_backdrop_as_clear(ScreenDescriptor screen) {
+    // A backdrop comes early in a frame: past the first draws, and the first
+    // triangles of each, none is sought.
+    constexpr std::size_t kDraws = 64, kTriangles = 32;
+    const std::uint64_t screen_pixels = std::uint64_t{screen.width} * screen.height;
+    std::vector<PixelBox> earlier;
+    for (std::size_t i = 0; i < draws_.size() && i < kDraws; ++i) {
+        const Draw d = draws_[i];
+        const auto vertices = std::span<const GpuVertex>(vertices_).subspan(d.first, d.end - d.first);
+        if (d.key == TextureKey::white()) {
+            for (std::size_t k = 0; k + 6 <= vertices.size() && k < 3 * kTriangles; k += 3) {
+                const auto two = vertices.subspan(k, 6);
+                const std::optional<PixelBox> solid = solid_rectangle(two, d.scissor, screen);
+                if (!solid ||
+                    4 * static_cast<std::uint64_t>((solid->right - solid->left) * (solid->bottom - solid->top)) <
+                        screen_pixels)
+                    continue;
+                const PixelBox box = pixel_box(two, d.scissor, screen);
+                const auto meets = [&](const PixelBox& e) { return e.meets(box); };
+                if (std::any_of(earlier.begin(), earlier.end(), meets)) continue;
+                if (k != 0 && meets(pixel_box(vertices.first(k), d.scissor, screen))) continue;
+                const Color32 c = two[0].color;
+                remove_vertices(i, d.first + static_cast<std::uint32_t>(k));
+                if (c == Color32{0, 0, 0, 255}) return;  // the clear's already
+                clear_ = {c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0};
+                surround_with_black(*solid, screen);
+                return;
+            }
+        }
+        earlier.push_back(pixel_box(vertices, d.scissor, screen));
+    }
+}
+
+// A quad of a texture with alpha blocks, drawn on whole texels in one colour,
+// is drawn block by block: transparent blocks not at all, opaque ones without
+// blending, the rest as before. Each pixel still takes the texel it took, and
+// blending a transparent texel leaves what is beneath exactly, so the frame is
+// unchanged; only fewer pixels are shaded and fewer of them blended. False
+// when the quad is not such a quad (nothing is then drawn).
+bool Renderer::split_by_alpha(const TextureKey& key, const TextureEntry& entry, std::span<const Vertex> quad,
+                              const gpu::ScissorRect& scissor, float ppp, float points_w, float points_h) {
+    const Color32 color = quad[0].color;
+    for (const Vertex& v : quad)
+        if (v.color != color) return false;
+    const double tw = entry.width, th = entry.height, k = ppp;
+    const auto x_axis = quad_axis(
+        quad, [k](const Vertex& v) { return k * v.pos.x; }, [tw](const Vertex& v) { return tw * v.uv.x; });
+    const auto y_axis = quad_axis(
+        quad, [k](const Vertex& v) { return k * v.pos.y; }, [th](const Vertex& v) { return th * v.uv.y; });
+    if (!x_axis || !y_axis) return false;
+    // The quad's texel range, which must be a rectangle the quad fills.
+    double tx0 = 1e18, tx1 = -1e18, ty0 = 1e18, ty1 = -1e18;
+    for (const Vertex& v : quad) {
+        tx0 = std::min(tx0, std::round(tw * v.uv.x)), tx1 = std::max(tx1, std::round(tw * v.uv.x));
+        ty0 = std::min(ty0, std::round(th * v.uv.y)), ty1 = std::max(ty1, std::round(th * v.uv.y));
+    }
+    if (!fills_box(
+            quad.size(), [&](std::size_t i) { return quad[i].pos.x; }, [&](std::size_t i) { return quad[i].pos.y; }))
+        return false;
+    if (tx0 < 0 || ty0 < 0 || tx1 > tw || ty1 > th || !(tx0 < tx1) || !(ty0 < ty1)) return false;
+
+    const auto px = [&](double t) { return x_axis->scale * t + x_axis->offset; };
+    const auto py = [&](double t) { return y_axis->scale * t + y_axis->offset; };
+    const double sx0 = scissor.x, sy0 = scissor.y, sx1 = sx0 + scissor.width, sy1 = sy0 + scissor.height;
+    std::vector<GpuVertex> opaque_quads, blended_quads;
+    const auto add = [&](std::vector<GpuVertex>& out, double ax, double bx, double ay, double by) {
+        const double l = std::min(px(ax), px(bx)), r = std::max(px(ax), px(bx));
+        const double t = std::min(py(ay), py(by)), b = std::max(py(ay), py(by));
+        if (r <= sx0 || l >= sx1 || b <= sy0 || t >= sy1) return;  // wholly outside the scissor
+        const auto corner = [&](double u, double v) {
+            const float x = static_cast<float>(px(u) / k), y = static_cast<float>(py(v) / k);
+            out.push_back({x / points_w * 2.0f - 1.0f, 1.0f - y / points_h * 2.0f, static_cast<float>(u / tw),
+                           static_cast<float>(v / th), color});
+        };
+        corner(ax, ay), corner(bx, ay), corner(bx, by);
+        corner(ax, ay), corner(bx, by), corner(ax, by);
+    };
+    const double side = AlphaBlocks::kSide;
+    const auto first_block = [&](double t0) { return static_cast<std::uint32_t>(std::floor(t0 / side)); };
+    for (std::uint32_t by = first_block(ty0); by * side < ty1; ++by) {
+        const double ay = std::max(ty0, by * side), byy = std::min(ty1, (by + 1) * side);
+        // Runs of blocks of one kind along the row become one quad.
+        std::uint32_t bx = first_block(tx0);
+        while (bx * side < tx1) {
+            const std::uint8_t kind = entry.alpha.kinds[std::size_t{by} * entry.alpha.columns + bx];
+            std::uint32_t end = bx + 1;
+            while (end * side < tx1 && entry.alpha.kinds[std::size_t{by} * entry.alpha.columns + end] == kind) ++end;
+            const double ax = std::max(tx0, bx * side), bxx = std::min(tx1, end * side);
+            if (kind != AlphaBlocks::kTransparent)
+                add(kind == AlphaBlocks::kOpaque && color.a == 255 ? opaque_quads : blended_quads, ax, bxx, ay, byy);
+            bx = end;
+        }
+    }
+    for (auto* group : {&opaque_quads, &blended_quads}) {
+        if (group->empty()) continue;
+        const auto first = static_cast<std::uint32_t>(vertices_.size());
+        vertices_.insert(vertices_.end(), group->begin(), group->end());
+        draws_.push_back(
+            {key, first, static_cast<std::uint32_t>(vertices_.size()), scissor, true, group == &opaque_quads});
+    }
+    return true;
+}
+
+// Takes the six vertices from `at` out of draw `index`, splitting it in two
+// when they lie inside it.
+void Renderer::remove_vertices(std::size_t index, std::uint32_t at) {
+    Draw& d = draws_[index];
+    if (d.end - d.first == 6) {
+        draws_.erase(draws_.begin() + static_cast<std::ptrdiff_t>(index));
+    } else if (at == d.first) {
+        d.first += 6;
+    } else if (at + 6 == d.end) {
+        d.end = at;
+    } else {
+        Draw rest = d;
+        rest.first = at + 6;
+        d.end = at;
+        draws_.insert(draws_.begin() + static_cast<std::ptrdiff_t>(index) + 1, rest);
+    }
+}
+
+// Black draws first of all over the screen outside `inside`: the bands above
+// and below it, then those left and right of it.
+void Renderer::surround_with_black(const PixelBox& inside, ScreenDescriptor screen) {
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    const PixelBox bands[] = {{0, 0, w, inside.top},
+                              {0, inside.bottom, w, h},
+                              {0, inside.top, inside.left, inside.bottom},
+                              {inside.right, inside.top, w, inside.bottom}};
+    std::vector<Draw> black;
+    for (const PixelBox& b : bands) {
+        if (!(b.left < b.right) || !(b.top < b.bottom)) continue;
+        const auto first = static_cast<std::uint32_t>(vertices_.size());
+        const auto corner = [&](float x, float y) {
+            vertices_.push_back({x / w * 2.0f - 1.0f, 1.0f - y / h * 2.0f, 0.0f, 0.0f, Color32{0, 0, 0, 255}});
+        };
+        corner(b.left, b.top), corner(b.right, b.top), corner(b.right, b.bottom);
+        corner(b.left, b.top), corner(b.right, b.bottom), corner(b.left, b.bottom);
+        const gpu::ScissorRect all{0, 0, screen.width, screen.height};
+        black.push_back({TextureKey::white(), first, first + 6, all, false, true});
+    }
+    draws_.insert(draws_.begin(), black.begin(), black.end());
+}
+
 void Renderer::render(gpu::RenderPass& pass) {
     if (!vertex_buffer_ || draws_.empty()) return;
     pass.set_vertex_buffer(0, vertex_buffer_);
@@ -360,13 +825,15 @@ void Renderer::render(gpu::RenderPass& pass) {
     for (const Draw& d : draws_) {
         const auto it = textures_.find(d.key);
         if (it == textures_.end()) continue;
-        const auto& pipeline = it->second.options.magnification == TextureFilter::Sharp ? sharp_ : straight_;
+        const bool sharp = it->second.options.magnification == TextureFilter::Sharp;
+        const bool nearest = sharp && d.whole_texels && it->second.nearest_bind_group;
+        const auto& pipeline = sharp && !nearest ? sharp_ : d.opaque ? opaque_ : straight_;
         if (pipeline.get() != current) {
             pass.set_pipeline(pipeline);
             current = pipeline.get();
         }
         pass.set_scissor_rect(d.scissor);
-        pass.set_bind_group(0, it->second.bind_group);
+        pass.set_bind_group(0, nearest ? it->second.nearest_bind_group : it->second.bind_group);
         pass.draw(d.first, d.end - d.first, 0, 1);
     }
 }

@@ -17,6 +17,38 @@
 
 namespace kx::ui::native {
 
+namespace {
+
+// The wait a frame's output asks for: "as soon as possible" is the next frame
+// at the redraw rate; nothing waits longer than a second.
+Clock::duration repaint_wait(Duration delay) {
+    auto wanted = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(delay.secs) +
+                                                              std::chrono::nanoseconds(delay.nanos));
+    if (wanted <= Clock::duration::zero()) wanted = std::chrono::duration_cast<Clock::duration>(kFastestRepaint);
+    return std::min<Clock::duration>(wanted, std::chrono::seconds(1));
+}
+
+}  // namespace
+
+Clock::time_point next_repaint(Clock::time_point due, Clock::time_point frame_start, Duration delay) {
+    const Clock::duration wanted = repaint_wait(delay);
+    // A frame that started on time counts its wait from when it was due, so
+    // a steady rate keeps its period however long the frames take and however
+    // late the wake-ups come; an early frame (input) or a late one starts over.
+    const bool on_time = frame_start >= due && frame_start - due < wanted;
+    return (on_time ? due : frame_start) + wanted;
+}
+
+Clock::time_point input_repaint(Clock::time_point due, Clock::time_point last_start, Duration last_delay,
+                                Clock::time_point now) {
+    // Input never draws faster than the rate the application draws at, nor
+    // faster than the redraw rate: it waits for the frame already due if that
+    // comes sooner.
+    const auto gap = std::min(repaint_wait(last_delay), std::chrono::duration_cast<Clock::duration>(kFastestRepaint));
+    const Clock::time_point earliest = last_start == Clock::time_point::min() ? now : last_start + gap;
+    return std::min(due, std::max(earliest, now));
+}
+
 std::uint32_t points_from_pixels(std::uint32_t pixels, double scale) {
     if (!(scale > 0.0) || !std::isfinite(scale)) scale = 1.0;
     const double v = std::round(static_cast<double>(pixels) / scale);
@@ -108,6 +140,10 @@ struct Host::State {
 
     Clock::time_point start;
     Clock::time_point repaint_at;
+    // The last frame's start and the delay its output asked for: what input
+    // arriving after it may bring the next frame forward to.
+    Clock::time_point last_frame_start = Clock::time_point::min();
+    Duration last_delay = Duration::seconds(60);
     Context context;
     std::unique_ptr<App> app;
     std::unique_ptr<AccessibilityAdapter> adapter;
@@ -151,6 +187,14 @@ struct Host::State {
 
     void call_hook() {
         if (app) app->raw_input_hook(context, raw);
+    }
+
+    // Input and window changes are drawn by the next due frame, brought
+    // forward to the earliest the redraw rate allows.
+    void input_arrived() {
+        if (!window) return;
+        repaint_at = input_repaint(repaint_at, last_frame_start, last_delay, platform.now());
+        if (repaint_at <= platform.now()) window->request_redraw();
     }
 
     void apply_cursor_grab() {
@@ -406,7 +450,7 @@ void Host::window_event(const WindowEvent& event) {
             }
         },
         event.value);
-    if (!std::holds_alternative<WindowEvent::RedrawRequested>(event.value) && s.window) s.window->request_redraw();
+    if (!std::holds_alternative<WindowEvent::RedrawRequested>(event.value)) s.input_arrived();
 }
 
 void Host::device_event(const DeviceEvent& event) {
@@ -437,7 +481,7 @@ void Host::user_event(const AccessEvent& event) {
         }
         case AccessEvent::Kind::Deactivated: break;
     }
-    if (s.window) s.window->request_redraw();
+    s.input_arrived();
 }
 
 std::optional<Clock::time_point> Host::about_to_wait() {
@@ -457,6 +501,7 @@ std::expected<void, std::string> Host::run_frame() {
     if (!s.window || s.occluded) return {};
     const PhysicalSize size = s.window->physical_size();
     if (size.width == 0 || size.height == 0) return {};
+    const Clock::time_point frame_start = s.platform.now();
 
     const float p0 = s.context.pixels_per_point();
     s.context.begin_ui_scale_surface(size.width, size.height);
@@ -559,7 +604,7 @@ std::expected<void, std::string> Host::run_frame() {
     renderer.update_buffers(output.shapes, {size.width, size.height, p});
     {
         auto pass = encoder->begin_render_pass(
-            {"Davove 2 native frame", acquired.texture.texture->create_view(), gpu::Color{0, 0, 0, 1}});
+            {"Davove 2 native frame", acquired.texture.texture->create_view(), renderer.clear_color()});
         renderer.render(*pass);
         pass->end();
     }
@@ -572,9 +617,9 @@ std::expected<void, std::string> Host::run_frame() {
 
     Duration delay = Duration::seconds(60);
     if (!output.viewport_outputs.empty()) delay = output.viewport_outputs.begin()->second.repaint_delay;
-    const auto wanted = std::chrono::seconds(delay.secs) + std::chrono::nanoseconds(delay.nanos);
-    const auto capped = std::min<std::chrono::nanoseconds>(wanted, std::chrono::seconds(1));
-    s.repaint_at = s.platform.now() + std::chrono::duration_cast<Clock::duration>(capped);
+    s.repaint_at = next_repaint(s.repaint_at, frame_start, delay);
+    s.last_frame_start = frame_start;
+    s.last_delay = delay;
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 
+#include "kx/base/white_space.hpp"
 #include "kx/ui/text/layout_cache.hpp"
 
 namespace kx::ui {
@@ -41,11 +42,6 @@ std::vector<Char> decode(std::string_view s) {
         i += len;
     }
     return out;
-}
-
-bool is_whitespace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 float corrected_size(float size) {
@@ -206,7 +202,7 @@ std::shared_ptr<const Galley> FixedFonts::lay_out(LayoutJob job) const {
             std::optional<std::size_t> last_break;
             for (std::size_t k = start; k < piece_end; ++k) {
                 const float e = x + units[k].leading + units[k].advance;
-                const bool ws = is_whitespace(units[k].ch);
+                const bool ws = base::is_unicode_white_space(units[k].ch);
                 if (k != start && e > width_limit) {
                     if (job.wrap.break_anywhere) {
                         row_end = k;
@@ -217,8 +213,8 @@ std::shared_ptr<const Galley> FixedFonts::lay_out(LayoutJob job) const {
                             row_end = *last_break;
                         } else {
                             std::size_t j = k;
-                            while (j < piece_end && !is_whitespace(units[j].ch)) ++j;
-                            while (j < piece_end && is_whitespace(units[j].ch)) ++j;
+                            while (j < piece_end && !base::is_unicode_white_space(units[j].ch)) ++j;
+                            while (j < piece_end && base::is_unicode_white_space(units[j].ch)) ++j;
                             row_end = j;
                         }
                         break;
@@ -265,7 +261,7 @@ std::shared_ptr<const Galley> FixedFonts::lay_out(LayoutJob job) const {
         r.ink_bottom = r.top;
         for (std::size_t g = r.glyph_start; g < r.glyph_end; ++g) {
             const PlacedGlyph& pg = galley->glyphs[g];
-            if (is_whitespace(pg.ch)) continue;
+            if (base::is_unicode_white_space(pg.ch)) continue;
             const Rect box{{pg.x, pg.row_top}, {pg.x + pg.advance, pg.row_top + r.height}};
             galley->ink_rect = galley->ink_rect.union_with(box);
             r.ink_bottom = r.top + r.height;

@@ -2,6 +2,8 @@
 #include "kx/ui/paint/indexed.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "kx/ui/paint/texture.hpp"
 
@@ -45,10 +47,14 @@ std::expected<std::shared_ptr<const IndexedPixels>, IndexedImageError> IndexedPi
     auto p = std::make_shared<IndexedPixels>();
     p->data.assign(padded(indices.size() * 2), 0);
     std::uint16_t max = 0;
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        p->data[2 * i] = static_cast<std::uint8_t>(indices[i]);
-        p->data[2 * i + 1] = static_cast<std::uint8_t>(indices[i] >> 8);
-        max = std::max(max, indices[i]);
+    for (const std::uint16_t index : indices) max = std::max(max, index);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!indices.empty()) std::memcpy(p->data.data(), indices.data(), indices.size() * 2);
+    } else {
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            p->data[2 * i] = static_cast<std::uint8_t>(indices[i]);
+            p->data[2 * i + 1] = static_cast<std::uint8_t>(indices[i] >> 8);
+        }
     }
     p->width = width;
     p->height = height;

@@ -1,6 +1,10 @@
 // Colour images and the shared image argument.
 #include "kx/ui/paint/texture.hpp"
 
+#include <cstring>
+#include <type_traits>
+
+#include "kx/base/huge_pages.hpp"
 #include "kx/ui/paint/indexed.hpp"
 
 namespace kx::ui {
@@ -14,11 +18,13 @@ ColorImage ColorImage::from_rgba_unmultiplied(ImageSize size, std::span<const st
     ColorImage img;
     img.size = size;
     img.source_size = {static_cast<float>(size.width), static_cast<float>(size.height)};
+    // A pixel is its four bytes in the same order: one copy of the whole block.
+    static_assert(sizeof(Color32) == 4 && std::is_trivially_copyable_v<Color32>);
     const std::size_t n = rgba.size() / 4;
     img.pixels.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        img.pixels.push_back({rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]});
-    }
+    base::advise_huge_pages(img.pixels.data(), img.pixels.capacity() * sizeof(Color32));
+    img.pixels.resize(n);
+    if (n > 0) std::memcpy(img.pixels.data(), rgba.data(), n * sizeof(Color32));
     return img;
 }
 

@@ -30,6 +30,15 @@ std::uint8_t clamp_round(float v) {
 // Blends a source colour with coverage into one pixel (straight alpha).
 // Inlined into the pixel loops, where the source colour stays the same.
 [[gnu::always_inline]] inline void blend(Color32& dst, Color32 src, float coverage) {
+    // An opaque colour has a = (coverage · 255) / 255, which is not always
+    // the coverage itself; yet for every coverage in (0, 1] the two take the
+    // same branches below and round to the same alpha byte (checked over all
+    // such floats), so the common case of opaque text where nothing shows
+    // through skips the multiply and divide.
+    if (src.a == 255 && coverage <= 1.0f && (coverage == 1.0f || (dst.a == 0 && coverage >= 1e-30f))) {
+        dst = {src.r, src.g, src.b, clamp_round(coverage * 255.0f)};
+        return;
+    }
     const float a = coverage * static_cast<float>(src.a) / 255.0f;
     if (!(a > 0.0f)) return;
     if (a == 1.0f || (dst.a == 0 && a >= 1e-30f)) {
@@ -217,16 +226,20 @@ void CoverageRaster::reset(std::size_t width, std::size_t height) {
         const float x0floor = std::floor(x);
         const auto x0i = static_cast<std::ptrdiff_t>(x0floor);
         const float xmf = 0.5f * (x + x) - x0floor;
-        for (std::int64_t y = y_start; y < y_end; ++y, row += stride_) {
-            const float dy = std::min(static_cast<float>(y + 1), p1.y) - std::max(static_cast<float>(y), p0.y);
+        float top = static_cast<float>(y_start);
+        for (std::int64_t y = y_start; y < y_end; ++y, row += stride_, top += 1.0f) {
+            const float dy = std::min(top + 1.0f, p1.y) - std::max(top, p0.y);
             const float d = dy * dir;
             row[x0i] += d - d * xmf;
             row[x0i + 1] += d * xmf;
         }
         return;
     }
-    for (std::int64_t y = y_start; y < y_end; ++y, row += stride_) {
-        const float dy = std::min(static_cast<float>(y + 1), p1.y) - std::max(static_cast<float>(y), p0.y);
+    // The row's top as a float counts on beside it: every row number of a
+    // window is exact in a float, so this is the conversion without one.
+    float top = static_cast<float>(y_start);
+    for (std::int64_t y = y_start; y < y_end; ++y, row += stride_, top += 1.0f) {
+        const float dy = std::min(top + 1.0f, p1.y) - std::max(top, p0.y);
         const float xnext = x + dxdy * dy;
         const float d = dy * dir;
         const float x0 = std::min(x, xnext), x1 = std::max(x, xnext);
@@ -234,7 +247,10 @@ void CoverageRaster::reset(std::size_t width, std::size_t height) {
         // close to the window (only the sign of a zero may differ, which no
         // sum below can show).
         const auto x0t = static_cast<std::int32_t>(x0), x1t = static_cast<std::int32_t>(x1);
-        const bool x0down = x0<static_cast<float>(x0t), x1up = x1> static_cast<float>(x1t);
+        // Truncation rounds down for an x of 0 or more, so only a negative
+        // x0 needs the comparison with its truncation.
+        const bool x0down = x0 < 0.0f && x0 < static_cast<float>(x0t);
+        const bool x1up = x1 > static_cast<float>(x1t);
         const std::ptrdiff_t x0i = x0t - (x0down ? 1 : 0), x1i = x1t + (x1up ? 1 : 0);
         const float x0floor = static_cast<float>(x0i), x1ceil = static_cast<float>(x1i);
         if (x1i <= x0i + 1) {
@@ -262,6 +278,10 @@ void CoverageRaster::reset(std::size_t width, std::size_t height) {
         x = xnext;
     }
 }
+
+// The pieces of a line that crosses a side edge: rare, so kept out of line's
+// own path.
+[[gnu::noinline]] void CoverageRaster::accumulate_piece(Pos2 a, Pos2 b) { accumulate(a, b); }
 
 void CoverageRaster::line(Pos2 a, Pos2 b) {
     // Split where the line crosses the window's side edges, then fold the
@@ -292,7 +312,7 @@ void CoverageRaster::line(Pos2 a, Pos2 b) {
         Pos2 p = pts[i], q = pts[i + 1];
         p.x = std::clamp(p.x, edges[0], edges[1]);
         q.x = std::clamp(q.x, edges[0], edges[1]);
-        accumulate(p, q);
+        accumulate_piece(p, q);
     }
 }
 
@@ -434,6 +454,8 @@ std::optional<PixelRect> text_pixel_bounds(const Galley& g, float p) {
                      static_cast<std::int64_t>(b)};
 }
 
+void blend_text_pixel(Color32& pixel, Color32 color, float coverage) { blend(pixel, color, coverage); }
+
 void fill_tile_rect(ColorImage& tile, std::int64_t ox, std::int64_t oy, const Rect& rect, Color32 color) {
     if (color.a == 0) return;
     const auto w = static_cast<std::int64_t>(tile.size.width), h = static_cast<std::int64_t>(tile.size.height);
@@ -557,8 +579,11 @@ void paint_outline_glyph(const TileCanvas& c, const PlacedGlyph& g, const Outlin
     sink.close();
     Color32* const origin = &c.at(static_cast<std::int64_t>(wx0), static_cast<std::int64_t>(wy0));
     const auto stride = static_cast<std::size_t>(c.tw);
-    raster.for_each_covered(
-        [&](std::size_t x, std::size_t y, float coverage) { blend(origin[y * stride + x], color, coverage); });
+    // The colour travels by value: a pixel's bytes may alias anything the
+    // loop reads through a reference, which would reload it for every pixel.
+    raster.for_each_covered([origin, stride, color](std::size_t x, std::size_t y, float coverage) {
+        blend(origin[y * stride + x], color, coverage);
+    });
 }
 
 // Underline and strike-through, in the highlight colour when highlighted.

@@ -24,6 +24,7 @@
 
 namespace kx::assets {
 
+class AssetPath;
 class AssetStream;
 class NativeDirectory;
 
@@ -121,14 +122,32 @@ public:
 
     // The root folder is still the one that was indexed.
     [[nodiscard]] std::expected<void, AssetError> check_root() const;
+    // The folders (the root among them) already found unchanged by a run of
+    // checks that belong together, such as the files of one batch of sounds:
+    // each such folder is looked at once for the whole run. A run is short;
+    // its caller drops it when the batch ends.
+    struct CheckedFolders {
+        bool root = false;
+        std::vector<std::string> keys;
+    };
+
     // The fully resolved native path of an indexed entry, after checking the
-    // root and every directory on the way against the index.
-    [[nodiscard]] std::expected<std::filesystem::path, AssetError> checked_path(std::string_view text) const;
+    // root and every directory on the way against the index (those in
+    // `checked` are taken as checked, and those found unchanged join it).
+    [[nodiscard]] std::expected<std::filesystem::path, AssetError> checked_path(
+        std::string_view text, CheckedFolders* checked = nullptr) const;
     // The entry of a file (borrowed from the index).
     [[nodiscard]] std::expected<const IndexEntry*, AssetError> info(std::string_view text) const;
+    // The same for a path parsed already, found by its key.
+    [[nodiscard]] std::expected<const IndexEntry*, AssetError> info(const AssetPath& path) const;
     // Whether what an earlier read of the path found still holds: a file is
     // unchanged, or a missing file is still missing.
-    [[nodiscard]] std::expected<void, AssetError> validate(std::string_view text) const;
+    [[nodiscard]] std::expected<void, AssetError> validate(std::string_view text,
+                                                           CheckedFolders* checked = nullptr) const;
+    // The same for a path parsed already: an indexed file is looked up by its
+    // key and walked without parsing or lower-casing its text again.
+    [[nodiscard]] std::expected<void, AssetError> validate(const AssetPath& path,
+                                                           CheckedFolders* checked = nullptr) const;
 
     [[nodiscard]] std::expected<AssetBytes, AssetError> read(std::string_view path) const override;
     [[nodiscard]] std::expected<AssetStream, AssetError> open_stream(std::string_view path,
@@ -144,6 +163,10 @@ private:
 
     NativeDirectory() = default;
     const IndexEntry* find_key(std::string_view key) const;
+    // checked_path's walk, given the text's lower-case key; the native path
+    // as a plain string.
+    [[nodiscard]] std::expected<std::string, AssetError> walk_checked(std::string_view text, std::string_view full_key,
+                                                                      CheckedFolders* checked) const;
 
     std::filesystem::path root_;
     Fingerprint root_fingerprint_;

@@ -114,9 +114,11 @@ std::vector<ui::Response> original_sample_list(ui::Ui& list, SampleListContext& 
     options.max_height = std::max(height, std::min(16.0f, height));
     ui::ScrollArea(options).show(list, [&](ui::Ui& content) {
         for (const SampleRow& row : context.rows) {
-            const ui::Response r =
-                sample_row(content, row, row.index == context.selected_sound, !context.busy, contrast);
-            if (r.clicked) {
+            // While a job runs the selected row alone stays focusable, so that
+            // the focus has a place when Play starts one; its clicks wait.
+            const bool selected = row.index == context.selected_sound;
+            const ui::Response r = sample_row(content, row, selected, !context.busy || selected, contrast);
+            if (r.clicked && !context.busy) {
                 context.clicked = row.index;
                 context.play = double_clicked(list.ctx(), row.index);
             }
@@ -124,7 +126,8 @@ std::vector<ui::Response> original_sample_list(ui::Ui& list, SampleListContext& 
         }
         frontend::original_list_rows(content, "Bank samples", rows, false);
     });
-    if (const std::optional<std::size_t> moved = frontend::original_list_navigation(list.ctx(), rows, false)) {
+    if (const std::optional<std::size_t> moved = frontend::original_list_navigation(list.ctx(), rows, false);
+        moved && !context.busy) {
         context.clicked = context.rows[*moved].index;
         context.play = false;
     }

@@ -1,5 +1,6 @@
 // The sample match's sprite list beside a memcpy of the RGBA bytes it
-// decodes, and the palette image of a full 1920 × 696 terrain.
+// decodes, the same list in turns with a copy of every byte it holds, and
+// the palette image of a full 1920 × 696 terrain.
 #include <cstring>
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,8 @@
 #include "kx/client/hotseat_match/presentation/terrain_palette.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
 #include "kx/client/hotseat_match/resources/load_match_resources.hpp"
+#include "kx/testkit/paired_timing.hpp"
+#include "kx/ui/paint/indexed.hpp"
 
 #include "sample_folder.hpp"
 
@@ -61,6 +64,46 @@ void memcpy_sprite_bytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * from.size()));
 }
 BENCHMARK(memcpy_sprite_bytes)->Unit(benchmark::kMillisecond);
+
+// Every byte the list hands on: each atlas's RGBA pixels, its class plane
+// and its palette image's indices and palette.
+std::uint64_t held_bytes() {
+    std::uint64_t total = 0;
+    const auto sprites = presentation::build_match_sprites(sample());
+    if (!sprites) std::abort();
+    for (const auto& s : *sprites)
+        for (const auto& a : s.atlases) {
+            total += a.atlas->pixels.size();
+            if (a.class_atlas) total += a.class_atlas->size();
+            if (a.palette_image) {
+                total += a.palette_image->pixels->data.size();
+                total += a.palette_image->palette->size() * sizeof(presentation::environment::PaletteEntry);
+            }
+        }
+    return total;
+}
+
+// The fair pair: the list and a copy of every byte it holds, in turns, so
+// both see the same machine and the anchor writes as much as the list keeps.
+void sample_sprite_list_against_its_bytes(benchmark::State& state) {
+    const auto& r = sample();
+    const std::vector<std::uint8_t> from(held_bytes(), 7);
+    std::vector<std::uint8_t> to(from.size());
+    kx::testkit::time_in_turns(
+        state,
+        [&] {
+            auto sprites = presentation::build_match_sprites(r);
+            benchmark::DoNotOptimize(sprites);
+        },
+        [&] {
+            std::memcpy(to.data(), from.data(), from.size());
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        });
+    state.counters["held_bytes"] = static_cast<double>(from.size());
+    state.counters["decoded_bytes"] = static_cast<double>(decoded_bytes());
+}
+BENCHMARK(sample_sprite_list_against_its_bytes)->Unit(benchmark::kMillisecond);
 
 void terrain_palette_image(benchmark::State& state) {
     constexpr std::size_t n = presentation::kTerrainPlaneBytes;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 
 #include <fmt/format.h>
@@ -23,16 +24,27 @@ bool binary_alpha(std::span<const std::uint8_t> rgba) {
 
 // Open addressing over twice the entry bound: a key is the class above the
 // four colour bytes, and 0 marks a free cell, so keys are stored plus one.
+// The table has twice as many cells as the image can hold entries (at most
+// one per pixel, and never above the bound), so a small atlas clears a small
+// table; positions follow first appearance whatever the table's size.
 class EntryTable {
 public:
-    static constexpr std::size_t kCells = 2 * kPaletteImageMaxEntries;
+    static constexpr std::size_t kMaxCells = 2 * kPaletteImageMaxEntries;
+
+    explicit EntryTable(std::size_t pixels) {
+        while (cells_ < kMaxCells && cells_ < 2 * pixels) {
+            cells_ *= 2;
+            --shift_;
+        }
+        std::fill_n(keys_.begin(), cells_, 0);
+    }
 
     std::optional<std::uint16_t> find_or_add(std::uint64_t key, std::size_t next) {
         const std::uint64_t stored = key + 1;
-        std::size_t cell = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 51) & (kCells - 1);
+        std::size_t cell = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & (cells_ - 1);
         while (keys_[cell] != 0) {
             if (keys_[cell] == stored) return positions_[cell];
-            cell = (cell + 1) & (kCells - 1);
+            cell = (cell + 1) & (cells_ - 1);
         }
         if (next >= kPaletteImageMaxEntries) return std::nullopt;
         keys_[cell] = stored;
@@ -41,8 +53,10 @@ public:
     }
 
 private:
-    std::array<std::uint64_t, kCells> keys_{};
-    std::array<std::uint16_t, kCells> positions_{};
+    std::size_t cells_ = 2;
+    int shift_ = 63;
+    std::array<std::uint64_t, kMaxCells> keys_;
+    std::array<std::uint16_t, kMaxCells> positions_;
 };
 
 std::uint8_t darkened(std::uint8_t c, std::uint32_t level) {
@@ -80,15 +94,18 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(st
         return fail("Palette image exceeds its checked pixel extent.");
     if (!binary_alpha(rgba)) return fail("Palette image requires retained binary source alpha.");
 
-    auto table = std::make_unique<EntryTable>();
+    auto table = std::make_unique<EntryTable>(classes.size());
     auto palette = std::make_shared<std::vector<PaletteEntry>>();
     std::vector<std::uint16_t> positions(classes.size());
     std::uint64_t last_key = ~std::uint64_t{0};
     std::uint16_t last_position = 0;
     for (std::size_t i = 0; i < classes.size(); ++i) {
         const std::uint8_t* p = rgba.data() + 4 * i;
-        const std::uint64_t key = std::uint64_t{classes[i]} << 32 | std::uint64_t{p[0]} << 24 |
-                                  std::uint64_t{p[1]} << 16 | std::uint64_t{p[2]} << 8 | p[3];
+        // The class above the four colour bytes as they lie in memory: a key
+        // only has to tell entries apart.
+        std::uint32_t colour;
+        std::memcpy(&colour, p, 4);
+        const std::uint64_t key = std::uint64_t{classes[i]} << 32 | colour;
         if (key != last_key) {
             const auto position = table->find_or_add(key, palette->size());
             if (!position) return fail("Palette image exceeds its4096-colour bound.");
@@ -108,19 +125,32 @@ std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(co
                                                                               std::span<const std::uint8_t> palette) {
     if (group < 1 || group > 3) return fail("Invalid scene palette group.");
     const formats::PaletteRegistry& registry = sidecar.groups[group - 1];
+    // The used slots by colour, each colour's first in the registry's order
+    // first among its equals: a search finds the slot a walk of the order
+    // would meet first.
+    struct ColorSlot {
+        std::uint64_t color;
+        std::uint8_t slot;
+    };
+    const auto packed = [](const formats::PaletteColor& c) {
+        return std::uint64_t{c.red} << 32 | std::uint64_t{c.green} << 16 | c.blue;
+    };
+    std::vector<ColorSlot> by_color;
+    by_color.reserve(registry.order().size());
+    for (const std::uint8_t slot : registry.order())
+        if (registry.slots()[slot].used) by_color.push_back({packed(registry.slots()[slot].color), slot});
+    std::ranges::stable_sort(by_color, {}, &ColorSlot::color);
     std::vector<std::uint8_t> slots;
     slots.reserve(palette.size() / 3);
     for (std::size_t k = 0; k + 3 <= palette.size(); k += 3) {
-        const formats::PaletteColor color{palette[k], palette[k + 1], palette[k + 2]};
-        const auto found = std::ranges::find_if(registry.order(), [&](std::uint8_t slot) {
-            return registry.slots()[slot].used && registry.slots()[slot].color == color;
-        });
-        if (found == registry.order().end())
+        const std::uint64_t color = packed(formats::PaletteColor{palette[k], palette[k + 1], palette[k + 2]});
+        const auto found = std::ranges::lower_bound(by_color, color, {}, &ColorSlot::color);
+        if (found == by_color.end() || found->color != color)
             return fail(fmt::format(
                 "The selected color was not registered in its original palette group. Native group{}, compact "
                 "index{}, RGB[{}, {}, {}].",
                 group, k / 3 + 1, palette[k], palette[k + 1], palette[k + 2]));
-        slots.push_back(*found);
+        slots.push_back(found->slot);
     }
     return slots;
 }

@@ -3,6 +3,7 @@
 #include "kx/client/hotseat_match/presentation/sprites.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -255,14 +256,15 @@ std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> bui
         const match_scene::AtlasFrame& placed = atlas.frames[k];
         const std::int64_t w = frames[k]->frame.width, h = frames[k]->frame.height;
         const std::vector<std::uint8_t>& plane = *frames[k]->classes;
-        for (std::int64_t j = -1; j <= h; ++j)
-            for (std::int64_t i = -1; i <= w; ++i) {
-                const std::size_t from = static_cast<std::size_t>(std::clamp<std::int64_t>(j, 0, h - 1) * w +
-                                                                  std::clamp<std::int64_t>(i, 0, w - 1));
-                const std::size_t to =
-                    static_cast<std::size_t>((placed.y + j) * static_cast<std::int64_t>(width) + placed.x + i);
-                (*classes)[to] = plane[from];
-            }
+        // Each row with its edge pixels repeated once on either side, and
+        // the first and last rows repeated above and below.
+        for (std::int64_t j = -1; j <= h; ++j) {
+            const std::uint8_t* from = plane.data() + std::clamp<std::int64_t>(j, 0, h - 1) * w;
+            std::uint8_t* to = classes->data() + (placed.y + j) * static_cast<std::int64_t>(width) + placed.x;
+            to[-1] = from[0];
+            std::memcpy(to, from, static_cast<std::size_t>(w));
+            to[w] = from[w - 1];
+        }
     }
     return classes;
 }

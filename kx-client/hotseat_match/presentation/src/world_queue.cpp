@@ -3,7 +3,9 @@
 // puts them.
 #include "kx/client/hotseat_match/presentation/world_queue.hpp"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -70,33 +72,66 @@ void admit_queue_budget(WorldQueue& queue) {
 
 void sort_queue_by_rank(WorldQueue& queue) {
     if (queue.size() < 2) return;
-    // The procedure sees only ranks and positions, so it runs over small
-    // (rank, position) keys and the entries move once, into their places.
-    struct Key {
-        std::int32_t rank;
-        std::uint32_t at;
-    };
-    std::vector<Key> q(queue.size());
-    for (std::size_t k = 0; k < queue.size(); ++k) q[k] = {queue[k].rank, static_cast<std::uint32_t>(k)};
+    // The procedure sees only ranks and positions, so it runs over a rank
+    // array and a position array and the entries move once, into their
+    // places. The ranks alone are scanned, four at a time: a queue holds many
+    // equal ranks, and each partition step walks over all of them.
+    const std::size_t n = queue.size();
+    std::vector<std::int32_t> rank(n);
+    std::vector<std::uint32_t> at(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        rank[k] = queue[k].rank;
+        at[k] = static_cast<std::uint32_t>(k);
+    }
     using Index = std::ptrdiff_t;
     struct Range {
         Index lo, hi;  // inclusive; empty when hi <= lo
+    };
+    const auto swap = [&](Index a, Index b) {
+        std::swap(rank[static_cast<std::size_t>(a)], rank[static_cast<std::size_t>(b)]);
+        std::swap(at[static_cast<std::size_t>(a)], at[static_cast<std::size_t>(b)]);
+    };
+    using Lanes = std::int32_t __attribute__((vector_size(16)));
+    const auto lanes = [&](Index k, std::int32_t pivot) {
+        Lanes v;
+        std::memcpy(&v, rank.data() + k, sizeof v);
+        // The wrapping difference from the pivot, lane by lane.
+        using Unsigned = std::uint32_t __attribute__((vector_size(16)));
+        return reinterpret_cast<Lanes>(reinterpret_cast<Unsigned>(v) - static_cast<std::uint32_t>(pivot));
+    };
+    // The first place from i up to hi whose rank is above the pivot (hi + 1
+    // for none).
+    const auto skip_not_above = [&](Index i, Index hi, std::int32_t pivot) {
+        for (; i + 3 <= hi; i += 4) {
+            const Lanes above = lanes(i, pivot) > 0;
+            if ((above[0] | above[1] | above[2] | above[3]) != 0) break;
+        }
+        while (i <= hi && rank_diff(rank[static_cast<std::size_t>(i)], pivot) < 1) ++i;
+        return i;
+    };
+    // The last place from j down to just above lo whose rank is below the
+    // pivot (lo for none).
+    const auto skip_not_below = [&](Index j, Index lo, std::int32_t pivot) {
+        for (; j - 3 > lo; j -= 4) {
+            const Lanes below = lanes(j - 3, pivot) < 0;
+            if ((below[0] | below[1] | below[2] | below[3]) != 0) break;
+        }
+        while (j > lo && rank_diff(rank[static_cast<std::size_t>(j)], pivot) >= 0) --j;
+        return j;
     };
     // The smaller side is pushed and the larger taken next, so the stack
     // never holds more than log2 of the queue's length.
     std::array<Range, 64> stack{};
     std::size_t depth = 0;
-    Range r{0, static_cast<Index>(q.size()) - 1};
-    const auto rank = [&](Index k) { return q[static_cast<std::size_t>(k)].rank; };
-    const auto swap = [&](Index a, Index b) { std::swap(q[static_cast<std::size_t>(a)], q[static_cast<std::size_t>(b)]); };
+    Range r{0, static_cast<Index>(n) - 1};
     for (;;) {
         while (r.hi - r.lo >= 8) {
             swap(r.lo, r.lo + (r.hi - r.lo + 1) / 2);
-            const std::int32_t pivot = rank(r.lo);
+            const std::int32_t pivot = rank[static_cast<std::size_t>(r.lo)];
             Index i = r.lo + 1, j = r.hi;
             for (;;) {
-                while (i <= r.hi && rank_diff(rank(i), pivot) < 1) ++i;
-                while (j > r.lo && rank_diff(rank(j), pivot) >= 0) --j;
+                i = skip_not_above(i, r.hi, pivot);
+                j = skip_not_below(j, r.lo, pivot);
                 if (i >= j) break;
                 swap(i, j);
             }
@@ -111,26 +146,26 @@ void sort_queue_by_rank(WorldQueue& queue) {
         while (r.hi > r.lo) {
             Index best = r.lo;
             for (Index k = r.lo + 1; k <= r.hi; ++k)
-                if (rank_diff(rank(k), rank(best)) > 0) best = k;
+                if (rank_diff(rank[static_cast<std::size_t>(k)], rank[static_cast<std::size_t>(best)]) > 0) best = k;
             swap(best, r.hi);
             --r.hi;
         }
         if (depth == 0) break;
         r = stack[--depth];
     }
-    // Entry k takes the entry at q[k].at: follow each cycle once.
-    for (std::size_t start = 0; start < q.size(); ++start) {
-        if (q[start].at == start || q[start].at == UINT32_MAX) continue;
+    // Entry k takes the entry at at[k]: follow each cycle once.
+    for (std::size_t start = 0; start < n; ++start) {
+        if (at[start] == start || at[start] == UINT32_MAX) continue;
         WorldDrawEntry held = std::move(queue[start]);
         std::size_t k = start;
-        while (q[k].at != start) {
-            const std::size_t from = q[k].at;
+        while (at[k] != start) {
+            const std::size_t from = at[k];
             queue[k] = std::move(queue[from]);
-            q[k].at = UINT32_MAX;
+            at[k] = UINT32_MAX;
             k = from;
         }
         queue[k] = std::move(held);
-        q[k].at = UINT32_MAX;
+        at[k] = UINT32_MAX;
     }
 }
 

@@ -54,6 +54,80 @@ TEST(WorldQueue, OrdersHighestRankFirstWithTheProceduresTieOrder) {
     EXPECT_EQ(ranks(wrapping), (std::vector<std::int32_t>{-2500, INT32_MAX - 3}));
 }
 
+// The in-place procedure one comparison at a time, over (rank, place)
+// pairs: where ties fall is the procedure's, so the sort must leave every
+// entry exactly where this leaves it.
+std::vector<std::uint32_t> reference_rank_order(std::vector<std::int32_t> rank) {
+    const auto diff = [](std::int32_t a, std::int32_t b) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+    };
+    std::vector<std::uint32_t> at(rank.size());
+    for (std::size_t k = 0; k < at.size(); ++k) at[k] = static_cast<std::uint32_t>(k);
+    const auto swap = [&](std::ptrdiff_t a, std::ptrdiff_t b) {
+        std::swap(rank[static_cast<std::size_t>(a)], rank[static_cast<std::size_t>(b)]);
+        std::swap(at[static_cast<std::size_t>(a)], at[static_cast<std::size_t>(b)]);
+    };
+    const auto r = [&](std::ptrdiff_t k) { return rank[static_cast<std::size_t>(k)]; };
+    std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> stack;
+    std::ptrdiff_t lo = 0, hi = static_cast<std::ptrdiff_t>(rank.size()) - 1;
+    for (;;) {
+        while (hi - lo >= 8) {
+            swap(lo, lo + (hi - lo + 1) / 2);
+            const std::int32_t pivot = r(lo);
+            std::ptrdiff_t i = lo + 1, j = hi;
+            for (;;) {
+                while (i <= hi && diff(r(i), pivot) < 1) ++i;
+                while (j > lo && diff(r(j), pivot) >= 0) --j;
+                if (i >= j) break;
+                swap(i, j);
+            }
+            swap(lo, j);
+            const bool left_smaller = (j - 1) - lo < hi - (j + 1);
+            const auto smaller = left_smaller ? std::pair{lo, j - 1} : std::pair{j + 1, hi};
+            if (smaller.second > smaller.first) stack.push_back(smaller);
+            if (left_smaller)
+                lo = j + 1;
+            else
+                hi = j - 1;
+        }
+        while (hi > lo) {
+            std::ptrdiff_t best = lo;
+            for (std::ptrdiff_t k = lo + 1; k <= hi; ++k)
+                if (diff(r(k), r(best)) > 0) best = k;
+            swap(best, hi);
+            --hi;
+        }
+        if (stack.empty()) break;
+        std::tie(lo, hi) = stack.back();
+        stack.pop_back();
+    }
+    return at;
+}
+
+TEST(WorldQueue, SortLeavesTiesWhereTheProcedureDoes) {
+    // Few distinct ranks (long runs of ties), many, and ranks near the
+    // wrapping edge, at lengths around the partition and scan widths.
+    std::uint32_t seed = 777;
+    for (const std::uint32_t spread : {1u, 2u, 3u, 7u, 40u, 100'000u})
+        for (const std::size_t n : {2u, 8u, 9u, 10u, 13u, 31u, 154u, 700u}) {
+            std::vector<std::int32_t> ranks_in;
+            WorldQueue q;
+            for (std::size_t k = 0; k < n; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                const auto base = spread == 100'000u ? std::int32_t{INT32_MAX - 50'000} : std::int32_t{-3};
+                const auto rank = static_cast<std::int32_t>(static_cast<std::uint32_t>(base) + (seed >> 8) % spread);
+                ranks_in.push_back(rank);
+                q.push_back(sprite_entry(rank, static_cast<std::uint32_t>(k)));
+            }
+            const auto expected = reference_rank_order(ranks_in);
+            sort_queue_by_rank(q);
+            ASSERT_EQ(q.size(), n);
+            for (std::size_t k = 0; k < n; ++k)
+                ASSERT_EQ(std::get<packet::EffectSprite>(q[k].packet).sprite, expected[k])
+                    << "spread " << spread << " length " << n << " place " << k;
+        }
+}
+
 TEST(WorldQueue, AdmissionKeepsTheEntryAndByteBudgets) {
     WorldQueue cheap(1025, sprite_entry(0));
     admit_queue_budget(cheap);
@@ -95,8 +169,9 @@ TEST(EffectSprites, ThePhaseRuleForEachLayout) {
         std::int32_t phase;
         std::uint16_t frame;
     };
-    for (const Case c : {Case{0, 0, 0}, Case{0, 16383, 0}, Case{0, 16384, 1}, Case{0, 65535, 3}, Case{2, 32768, 3},
-                         Case{2, 45000, 3}, Case{1, -1, 3}, Case{0, -1, 0}, Case{0, 70000, 3}, Case{1, 65536 + 16384, 1}}) {
+    for (const Case c :
+         {Case{0, 0, 0}, Case{0, 16383, 0}, Case{0, 16384, 1}, Case{0, 65535, 3}, Case{2, 32768, 3}, Case{2, 45000, 3},
+          Case{1, -1, 3}, Case{0, -1, 0}, Case{0, 70000, 3}, Case{1, 65536 + 16384, 1}}) {
         s.flags = c.flags;
         const auto k = environment_sprites::phase_frame(s, c.phase);
         ASSERT_TRUE(k.has_value()) << c.phase;
@@ -126,12 +201,12 @@ TEST(EffectSprites, ResolutionPaintsVisibleFramesAndThePointerAtItsHotSpot) {
         const auto unknown = environment_sprites::resolve_effect_draw(clipped, f.p.sprites, f.p.sprite_index,
                                                                       {{0, 0}, 1.0f, px(150), px(150), 999, 0});
         EXPECT_TRUE(std::holds_alternative<environment_sprites::NothingToDraw>(unknown));
-        auto painted = environment_sprites::paint_pointer_sprite(ui.painter(), f.p.sprites, f.p.sprite_index, 616,
-                                                                 {100, 200});
+        auto painted =
+            environment_sprites::paint_pointer_sprite(ui.painter(), f.p.sprites, f.p.sprite_index, 616, {100, 200});
         ASSERT_TRUE(painted.has_value()) << painted.error();
         EXPECT_TRUE(*painted);
-        EXPECT_FALSE(*environment_sprites::paint_pointer_sprite(ui.painter(), f.p.sprites, f.p.sprite_index, 616,
-                                                                {NAN, 200}));
+        EXPECT_FALSE(
+            *environment_sprites::paint_pointer_sprite(ui.painter(), f.p.sprites, f.p.sprite_index, 616, {NAN, 200}));
     });
     const auto rects = f.rects_of(kEffectTextureName);
     ASSERT_EQ(rects.size(), 1u);
@@ -175,7 +250,9 @@ TEST(WorldPaint, QueueOrderIsTheLayeringAndAFailureKeepsWhatWasPainted) {
     f.pass([&](ui::Ui& ui) { ASSERT_TRUE(paint_world_queue(f.p, ui, {}, f.view(ui), QueueMode::Immediate)); });
     EXPECT_TRUE(f.output.shapes.empty());
     f.pass([&](ui::Ui& ui) {
-        WorldQueue q{sprite_entry(0, 2, px(40)), sprite_entry(0, 1, px(20)), sprite_entry(0, 1, px(60)),
+        WorldQueue q{sprite_entry(0, 2, px(40)),
+                     sprite_entry(0, 1, px(20)),
+                     sprite_entry(0, 1, px(60)),
                      sprite_entry(0, 2, px(80)),
                      {DrawIdentity::actor(5), packet::RankedBody{0, 5}, 0},  // an empty slot
                      sprite_entry(0, 1, px(100))};
@@ -206,7 +283,8 @@ TEST(EnvironmentQueue, TheTaskChecksFindOmittedAndStaleOwners) {
     // A task for an empty slot.
     auto stale = *tasks;
     stale.push_back({engine::DrawTaskVisit::kEntity, engine::RegistryEntity::kActor, 7, 0});
-    EXPECT_EQ(environment::queue::check_draw_tasks(f.core, stale).error(), "The actor draw identity is no longer live.");
+    EXPECT_EQ(environment::queue::check_draw_tasks(f.core, stale).error(),
+              "The actor draw identity is no longer live.");
     auto twice = *tasks;
     twice.push_back(twice.back());
     EXPECT_EQ(environment::queue::check_draw_tasks(f.core, twice).error(),
@@ -273,8 +351,8 @@ TEST(EnvironmentQueue, TheRetainedQueueCarriesTheScenesDrawsByRank) {
     engine::SceneChild& child = f.core.state.environment.scene_tasks.children[3];
     child.state = 0;
     child.order = 77;
-    ASSERT_TRUE(engine::attach_scene_task(f.core.state.draw_tasks,
-                                          std::vector{engine::TaskOperation::scene(4, 3, 77)}));
+    ASSERT_TRUE(
+        engine::attach_scene_task(f.core.state.draw_tasks, std::vector{engine::TaskOperation::scene(4, 3, 77)}));
     EXPECT_EQ(environment::queue::build_retained_queue(f.core, f.p, {}).error(),
               "The retained scene child has no matching prepared draw admission.");
     f.p.scene_admissions.push_back({3, 77, ScenePreparedDraw{1, 9, {32, 32}, 0x120000}});
@@ -356,24 +434,22 @@ namespace {
 
 TEST(WorldTexts, AFuseTextFollowsItsProjectileAndAWorldTextStaysPut) {
     testing::WorldFixture f;
-    f.p.motion.records.push_back({{transforms::BodyTag::Projectile, 2, 77},
-                                  {testing::px(50), 0},
-                                  {testing::px(40), 0},
-                                  {testing::px(50), 0}});
+    f.p.motion.records.push_back(
+        {{transforms::BodyTag::Projectile, 2, 77}, {testing::px(50), 0}, {testing::px(40), 0}, {testing::px(50), 0}});
     std::vector<std::pair<std::string, ui::Rect>> texts;
     const auto run = [&](double fraction) {
         f.pass([&](ui::Ui& ui) {
             FrameWorldView view = f.view(ui, 2.0f);
             view.interpolation = fraction;
-            WorldQueue q{{DrawIdentity::projectile(2, 77), packet::FuseText{9, testing::px(42), testing::px(30), "3"}, 0},
-                         {DrawIdentity{}, packet::WorldText{15, testing::px(42), testing::px(30), "12"}, 0}};
+            WorldQueue q{
+                {DrawIdentity::projectile(2, 77), packet::FuseText{9, testing::px(42), testing::px(30), "3"}, 0},
+                {DrawIdentity{}, packet::WorldText{15, testing::px(42), testing::px(30), "12"}, 0}};
             ASSERT_TRUE(paint_world_queue(f.p, ui, std::move(q), view, QueueMode::Immediate));
         });
         texts.clear();
         for (const auto& s : f.output.shapes)
             if (const auto* t = s.shape.get_if<ui::Shape::Text>())
-                texts.emplace_back(std::string(t->galley->text()),
-                                   ui::Rect::from_min_size(t->pos, t->galley->size()));
+                texts.emplace_back(std::string(t->galley->text()), ui::Rect::from_min_size(t->pos, t->galley->size()));
     };
     run(1.0);
     ASSERT_EQ(texts.size(), 2u);

@@ -7,12 +7,14 @@
 // preparation, cold and over a reused sprite list, beside a memcpy of its
 // atlas bytes, the per-tick motion capture, and one match frame with and
 // without a palette change beside an idle toolkit frame.
+#include <chrono>
 #include <cstring>
 #include <map>
 
 #include <benchmark/benchmark.h>
 
 #include "kx/assets/preparation_reads.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
 #include "kx/client/hotseat_match/engine/turns/environment_event.hpp"
@@ -24,7 +26,6 @@
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
-#include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
@@ -105,12 +106,61 @@ void logic_passes(benchmark::State& state, bool recorded) {
     if (runtime->failure()) state.SkipWithError(runtime->failure()->c_str());
     if (runtime->core().actors->tick_counter() != std::uint64_t{kTicks} * kPasses)
         state.SkipWithError("a pass ran other than twelve ticks");
+    if (const auto* log = dynamic_cast<const hm::runtime::LogRecorder*>(runtime->recorder())) {
+        state.counters["snapshots"] = static_cast<double>(log->snapshots_encoded());
+        state.counters["snapshots_kept"] = static_cast<double>(log->log().snapshots.size());
+        state.counters["snapshot_bytes"] = static_cast<double>(log->log().snapshots.back().bytes.size());
+    }
     state.SetItemsProcessed(state.iterations() * kTicks);
 }
 void BM_RuntimeLogicPass(benchmark::State& state) { logic_passes(state, false); }
 BENCHMARK(BM_RuntimeLogicPass)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
 void BM_RuntimeLogicPassRecording(benchmark::State& state) { logic_passes(state, true); }
 BENCHMARK(BM_RuntimeLogicPassRecording)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
+
+// The pair in one loop: each iteration times a pass of a runtime writing the
+// replay log, then a pass of one without it, both walking the same ticks
+// from the same start, so both see the same machine. The counters are the
+// mean microseconds of each and what recording adds, in per cent.
+void BM_RecordingAgainstTheBarePass(benchmark::State& state) {
+    auto clock = std::make_shared<StepClock>();
+    const auto make = [&](bool recorded) {
+        auto match = std::make_unique<hm::preparation::EngineMatchRuntime>(sample_start());
+        hm::runtime::RuntimeServices services;
+        services.clock = clock;
+        if (recorded) services.recorder = hm::runtime::LogRecorder::create(*match).value();
+        return hm::runtime::NormalHotseatRuntime::new_reusing(std::move(match), sample_start()->resources,
+                                                              std::move(services))
+            .value();
+    };
+    auto recording = make(true);
+    auto bare = make(false);
+    kx::ui::Context ctx;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration with{}, without{};
+    for (auto _ : state) {
+        clock->ns += kTicks * 20ms;
+        const auto t0 = Clock::now();
+        recording->logic(ctx);
+        const auto t1 = Clock::now();
+        bare->logic(ctx);
+        const auto t2 = Clock::now();
+        with += t1 - t0;
+        without += t2 - t1;
+    }
+    for (const auto* rt : {recording.get(), bare.get()}) {
+        if (rt->failure()) state.SkipWithError(rt->failure()->c_str());
+        if (rt->core().actors->tick_counter() != std::uint64_t{kTicks} * kPasses)
+            state.SkipWithError("a pass ran other than twelve ticks");
+    }
+    const auto n = static_cast<double>(state.iterations());
+    const double with_us = std::chrono::duration<double, std::micro>(with).count() / n;
+    const double without_us = std::chrono::duration<double, std::micro>(without).count() / n;
+    state.counters["recording_us"] = with_us;
+    state.counters["bare_us"] = without_us;
+    state.counters["added_percent"] = (with_us / without_us - 1.0) * 100.0;
+}
+BENCHMARK(BM_RecordingAgainstTheBarePass)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
 
 std::size_t atlas_bytes(const std::vector<hm::presentation::sprites::Sprite>& sprites) {
     std::size_t total = 0;
@@ -266,7 +316,6 @@ void BM_CopyActorSlots(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyActorSlots)->Unit(benchmark::kMicrosecond);
 
-
 // The sample match's first 1,000 ticks, and its first ten minutes (30,000
 // ticks), re-simulated from their recorded log (the recorded commands
 // admitted again and every recorded snapshot checked), beside the same ticks
@@ -339,7 +388,6 @@ void BM_BareStepTickOverTheSameCommands(benchmark::State& state) {
     count_ticks(state, last);
 }
 BENCHMARK(BM_BareStepTickOverTheSameCommands)->Arg(kReplayTicks)->Arg(kTenMinutes)->Unit(benchmark::kMillisecond);
-
 
 // An action-replay anchor of the running sample match beside a memcpy of the
 // bytes its copy holds: the actor table and the terrain's planes.

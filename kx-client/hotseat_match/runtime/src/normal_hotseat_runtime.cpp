@@ -36,12 +36,12 @@ EngineEnvironmentStep::~EngineEnvironmentStep() = default;
 std::expected<EnvironmentStepOutcome, std::string> EngineEnvironmentStep::step(PresentationState& presentation,
                                                                                engine::MatchCore& core, bool live,
                                                                                std::optional<std::uint64_t> record) {
-    const sim::ActorTable* before = core.actors.get();
+    const std::array<std::uint32_t, sim::kSharedWords> shared = core.actors->shared;
     const EnvironmentBaseState kept = state_;
     KX_TRY(environment_base_step(state_, presentation, core, live, record));
     previous_state_ = kept;
-    KX_CHECK(core.working_actors.get() == before, "the environment event swaps its new actor table in");
-    std::swap(previous_, core.working_actors);
+    previous_shared_ = shared;
+    stepped_ = true;
     ++presentation.step_count;
     ++presentation.outer_counter;
     presentation.camera_focus = std::pair{state_.focus_x, state_.focus_y};
@@ -50,8 +50,8 @@ std::expected<EnvironmentStepOutcome, std::string> EngineEnvironmentStep::step(P
 }
 
 void EngineEnvironmentStep::restore_previous_actors(engine::MatchCore& core) {
-    KX_CHECK(previous_ != nullptr, "a step ran before its undo");
-    std::swap(core.actors, previous_);
+    KX_CHECK(stepped_, "a step ran before its undo");
+    core.actors->shared = previous_shared_;
     state_ = previous_state_;
 }
 
@@ -133,7 +133,19 @@ Nanos NormalHotseatRuntime::elapsed_since_activation() const {
 }
 
 void NormalHotseatRuntime::set_diagnostics() {
-    if (!presentation_state_.diagnostic && network_controlled_) presentation_state_.diagnostic = kNetworkDiagnostic;
+    if (!presentation_state_.diagnostic && network_controlled_ && !network_clock_bound_)
+        presentation_state_.diagnostic = kNetworkDiagnostic;
+}
+
+void NormalHotseatRuntime::bind_network_display_clock() {
+    network_clock_bound_ = true;
+    if (presentation_state_.diagnostic == kNetworkDiagnostic) presentation_state_.diagnostic.reset();
+}
+
+void NormalHotseatRuntime::advance_display_clock() {
+    if (failure_) return;
+    const Nanos elapsed = elapsed_since_activation();
+    if (elapsed > presentation_clock_) presentation_clock_ = elapsed;
 }
 
 void NormalHotseatRuntime::advance_presentation() { advance_clock(elapsed_since_activation()); }
@@ -163,8 +175,8 @@ void NormalHotseatRuntime::advance_clock(Nanos elapsed) {
 
 void NormalHotseatRuntime::advance_crowd() {
     // The engine keeps no crowd-silence flag of its own yet: the crowd is never silenced.
-    runtime::advance_crowd(crowd_, CrowdContext{pending_crowd_steps_, crowd_outer_counter_,
-                                                presentation_state_.diagnostic, false});
+    runtime::advance_crowd(
+        crowd_, CrowdContext{pending_crowd_steps_, crowd_outer_counter_, presentation_state_.diagnostic, false});
 }
 
 bool NormalHotseatRuntime::demo_limit_reached() const {
@@ -298,7 +310,7 @@ void NormalHotseatRuntime::draw(ui::Ui& ui) {
             const TargetChoice choice{reads::tick(core()), input_owner_,
                                       std::uint64_t{owner->team} | std::uint64_t{owner->kelbo} << 32, (*presented)->x,
                                       (*presented)->y};
-            targeted = action(action::Target{choice});
+            targeted = frame_command(action::Target{choice});
         }
         if (cue_binding_) interface_cues_.push_back(targeted ? kClickCue : kRefusalCue);
         presentation_state_.feedback = targeted ? std::string() : targeted.error();
@@ -313,11 +325,15 @@ void NormalHotseatRuntime::draw(ui::Ui& ui) {
         presentation_state_.feedback = std::move(*note);
     }
     if (auto weapon = std::exchange(presentation_state_.weapon_choice, std::nullopt))
-        feedback(action(action::SelectWeapon{*weapon}));
+        feedback(frame_command(action::SelectWeapon{*weapon}));
     if (auto direction = std::exchange(presentation_state_.strike_direction, std::nullopt))
-        feedback(action(action::StrikeDirection{*direction}));
+        feedback(frame_command(action::StrikeDirection{*direction}));
     if (auto variant = std::exchange(presentation_state_.girder_variant, std::nullopt))
-        feedback(action(action::GirderVariant{*variant}));
+        feedback(frame_command(action::GirderVariant{*variant}));
+}
+
+std::expected<void, std::string> NormalHotseatRuntime::frame_command(const HotseatAction& command) {
+    return command_route_ ? command_route_(command) : action(command);
 }
 
 // ---- focus ----

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "kx/client/hotseat_match/engine/core/command_dispatch.hpp"
+#include "kx/client/hotseat_match/engine/core/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 
@@ -135,19 +136,30 @@ TEST(ClassicVisit, AFailedEngineTickUndoesThePresentationStep) {
     (void)steps;
 }
 
-// The program's step keeps the table the engine's event replaced, so the
-// runtime copies none before it and can still put it back.
-TEST(ClassicVisit, TheEnginesStepPutsBackTheActorTableItReplaced) {
+// The program's step keeps what the engine's event changed in the actor
+// table, so the runtime copies none before it and can still put it back
+// when the tick after it fails.
+TEST(ClassicVisit, TheEnginesStepPutsBackTheActorTableItChanged) {
     preparation::EngineMatchRuntime match(sample_start());
     engine::MatchCore& core = match.core();
     for (int i = 0; i < 120; ++i) ASSERT_TRUE(match.tick());  // the revivo idle: the event has work
+    // A live scene child makes the event draw from the table's random carry.
+    engine::SceneEmission emission;
+    emission.kind = 2;
+    engine::RequestJournal journal(core.common_registry);
+    ASSERT_TRUE(engine::emit_scene_child(core.state.environment.scene_tasks, emission, 0, journal));
+    ASSERT_TRUE(engine::attach_scene_task(core.state.draw_tasks, journal.task_events));
     auto before = std::make_unique<sim::ActorTable>();
     engine::copy_actor_table(*core.actors, *before);
     EngineEnvironmentStep step;
     PresentationState presentation;
-    ASSERT_TRUE(step.step(presentation, core, true, std::nullopt));
+    const auto stepped = step.step(presentation, core, true, std::nullopt);
+    ASSERT_TRUE(stepped) << stepped.error();
     EXPECT_EQ(presentation.step_count, 1u);
-    ASSERT_TRUE(match.tick_engine({}, 0));  // the tick reuses the spare table
+    EXPECT_NE(std::memcmp(core.actors.get(), before.get(), sizeof(sim::ActorTable)), 0);
+    // The tick after it fails at the last tick and leaves the table as it was.
+    core.actors->set_tick_counter(std::numeric_limits<std::uint64_t>::max());
+    ASSERT_FALSE(match.tick_engine({}, 0));
     step.restore_previous_actors(core);
     EXPECT_EQ(std::memcmp(core.actors.get(), before.get(), sizeof(sim::ActorTable)), 0);
 }

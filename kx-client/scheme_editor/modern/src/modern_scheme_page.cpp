@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/menu/workshop_page.hpp"
 #include "kx/client/menu_kit/menu_dialog_widgets.hpp"
+#include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/menu_kit/menu_scroll.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
@@ -101,6 +103,55 @@ menu::SchemeValueControl option_control(const ModernSchemeView& view, const Opti
     return menu::SchemeAbsent{label};
 }
 
+// The rows of one scrolled panel. A row wholly in view is drawn; a row
+// within a pitch beyond either edge, and the focused row while it is not
+// wholly in view, only joins the focus list, so that the keys and pads can
+// move onto it while nothing hidden is drawn or read out. A row the keys or
+// a pad move onto outside the view is scrolled fully into it with a margin
+// once the content's height is known; the pointer, a pick from a list and
+// the page's own focus requests scroll nothing.
+class ScrolledRows {
+public:
+    ScrolledRows(menu::MenuFrame& frame, ui::Rect viewport, float offset, float pitch)
+        : frame_(frame), viewport_(viewport), offset_(offset), pitch_(pitch) {}
+    bool shown(ui::Rect row) const { return viewport_.contains(row.min) && viewport_.contains(row.max); }
+    // A row not shown joins the focus list when it is near the view or focused.
+    void join(ui::Rect row, ui::Id id) {
+        menu::MenuFocus& focus = frame_.focus;
+        const bool near = row.max.y > viewport_.min.y - pitch_ && row.min.y < viewport_.max.y + pitch_;
+        if (!near && focus.current != id) return;
+        focus.list.push_back({id, row, focus.order, menu::kFocusButton});
+        if (focus.navigation != nullptr) focus.navigation->items.push_back({id, row, focus.order, menu::kFocusButton});
+        if (focus.current == id && focus.previous != id && navigated()) wanted_ = std::pair{id, row};
+    }
+    void finish(menu::MenuScroll& scroll, float content) {
+        if (!wanted_ || frame_.focus.current != wanted_->first) return;
+        const ui::Rect row = wanted_->second;
+        const float margin = 0.4f * frame_.u;
+        const float top = row.min.y - viewport_.min.y + offset_;
+        const float bottom = row.max.y - viewport_.min.y + offset_;
+        float next = scroll.offset;
+        if (top - margin < next)
+            next = top - margin;
+        else if (bottom + margin > next + viewport_.height())
+            next = bottom + margin - viewport_.height();
+        next = std::clamp(next, 0.0f, std::max(content - viewport_.height(), 0.0f));
+        if (next == scroll.offset) return;
+        scroll.offset = next;
+        frame_.ui.ctx().request_repaint();
+    }
+
+private:
+    // The focus moved by the keys or a pad this frame.
+    bool navigated() const {
+        return frame_.focus.navigation != nullptr ? frame_.focus.navigation->navigated : frame_.focus.focus_moved;
+    }
+    menu::MenuFrame& frame_;
+    ui::Rect viewport_;
+    float offset_, pitch_;
+    std::optional<std::pair<ui::Id, ui::Rect>> wanted_;
+};
+
 }  // namespace
 
 std::expected<void, std::string> edit_weapon_field(weapon_editor::WeaponEditor& editor, std::uint8_t row,
@@ -129,13 +180,13 @@ void option_groups_area(const ModernSchemeView& view, menu::MenuFrame& frame, co
     const float column = (in.editor.width() - gap) / 2.0f;
     std::array<float, 2> y{in.editor.min.y - offset, in.editor.min.y - offset};
     const auto* draft = view.editor.schemes.options ? &view.editor.schemes.options->draft() : nullptr;
-    const auto inside = [&](ui::Rect r) { return in.editor.contains(r.min) && in.editor.contains(r.max); };
+    ScrolledRows rows(frame, in.editor, offset, 2.3f * u);
     std::vector<content::OptionWordEdit> edits;
     for (const OptionGroup& group : option_groups()) {
         const std::size_t c = group.number <= 3 ? 0 : 1;  // groups 1 to 3 on the left
         const float x = in.editor.min.x + static_cast<float>(c) * (column + gap);
         const ui::Rect title = ui::Rect::from_min_size({x, y[c]}, {column, 1.5f * u});
-        if (inside(title))
+        if (rows.shown(title))
             menu::paint_menu_caps(frame.ui.painter(), option_group_title(view.editor.menu, group), menu::kInk,
                                   title.min, u);
         y[c] += 1.5f * u;
@@ -143,17 +194,22 @@ void option_groups_area(const ModernSchemeView& view, menu::MenuFrame& frame, co
             const OptionWord& word = option_word_table()[w];
             const ui::Rect rect = ui::Rect::from_min_size({x, y[c]}, {column, 2.0f * u});
             y[c] += 2.3f * u;
-            if (!inside(rect)) continue;
+            const ui::Id id = ui::Id::with(in.page, "option", std::uint16_t{w});
+            if (!rows.shown(rect)) {
+                rows.join(rect, id);
+                continue;
+            }
             const std::optional<std::int32_t> read = draft ? option_word_value(*draft, w) : std::nullopt;
             const bool present = read.has_value();
             const std::int32_t value = read.value_or(0);
-            const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "option", std::uint16_t{w}), rect,
-                                                    option_control(view, word, present, value), editable && present);
+            const auto row = menu::scheme_value_row(frame, id, rect, option_control(view, word, present, value),
+                                                    editable && present);
             if (row.changed && present && row.value != value) edits.push_back({w, row.value});
         }
         y[c] += 0.7f * u;
     }
     const float content = std::max(y[0], y[1]) + offset - in.editor.min.y;
+    rows.finish(state.groups, content);
     menu::menu_scroll_bar(state.groups, frame.ui.painter(), in.editor, u, content);
     if (!view.editor.worker_idle() || !view.editor.schemes.options) return;
     for (const content::OptionWordEdit& edit : edits)
@@ -179,18 +235,23 @@ void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const Sch
         return view.editor.menu.frontend_string(static_cast<std::uint16_t>(kWeaponTemplateBase + r))
             .value_or(formats::weapon_row_name(r));
     };
+    ScrolledRows list_rows(frame, list, list_offset, 2.0f * u);
     for (std::uint8_t r = 0; r < kWeaponRows; ++r) {
         const ui::Rect rect = ui::Rect::from_min_size({list.min.x, list.min.y - list_offset + r * 2.0f * u},
                                                       {list.width() - 0.6f * u, 1.85f * u});
-        if (!(list.contains(rect.min) && list.contains(rect.max))) continue;
+        const ui::Id id = ui::Id::with(in.page, "weapon", r);
+        if (!list_rows.shown(rect)) {
+            list_rows.join(rect, id);
+            continue;
+        }
         const bool selected = state.weapon_row == r;
-        const auto row =
-            menu::menu_marked_row(frame, ui::Id::with(in.page, "weapon", r), rect, weapon_name(r), selected, selected);
+        const auto row = menu::menu_marked_row(frame, id, rect, weapon_name(r), selected, selected);
         if (row.activated && state.weapon_row != r) {
             state.weapon_row = r;
             state.fields.offset = 0.0f;  // a new weapon's fields from their top
         }
     }
+    list_rows.finish(state.weapon_list, kWeaponRows * 2.0f * u);
     menu::menu_scroll_bar(state.weapon_list, frame.ui.painter(), list, u, kWeaponRows * 2.0f * u);
 
     weapon_editor::WeaponEditor* editor = view.editor.schemes.weapons ? &*view.editor.schemes.weapons : nullptr;
@@ -218,12 +279,17 @@ void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const Sch
         return it != dialog->check_states.end() && it->second == 2;
     };
     std::vector<std::pair<std::uint16_t, std::int32_t>> edits;
+    ScrolledRows field_rows(frame, fields, offset, 2.4f * u);
     for (const std::uint8_t w : weapon_field_words(r, dialog)) {
         const WeaponFieldControl* entry = weapon_field_control(w);
         if (!entry) continue;
         const ui::Rect rect = ui::Rect::from_min_size({fields.min.x, y}, {fields.width() - 0.6f * u, 2.1f * u});
         y += 2.4f * u;
-        if (!(fields.contains(rect.min) && fields.contains(rect.max))) continue;
+        const ui::Id id = ui::Id::with(in.page, "weapon-field", r, entry->input_control);
+        if (!field_rows.shown(rect)) {
+            field_rows.join(rect, id);
+            continue;
+        }
         const std::int32_t value = weapon_word(editor->draft(), r, w);
         const std::string caption = view.editor.menu.frontend_string(entry->caption_control)
                                         .value_or(std::string(WEAPON_FIELD_CAPTIONS[entry->caption_index]));
@@ -236,10 +302,10 @@ void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const Sch
             control = menu::SchemeToggle{caption, value == 1};
         else  // raw bits a box cannot show
             control = menu::SchemeNote{caption, fmt::format("0x{:08x}", static_cast<std::uint32_t>(value))};
-        const auto row = menu::scheme_value_row(frame, ui::Id::with(in.page, "weapon-field", r, entry->input_control),
-                                                rect, control, editable);
+        const auto row = menu::scheme_value_row(frame, id, rect, control, editable);
         if (row.changed && row.value != value) edits.emplace_back(entry->input_control, row.value);
     }
+    field_rows.finish(state.fields, y + offset - fields.min.y);
     menu::menu_scroll_bar(state.fields, frame.ui.painter(), fields, u, y + offset - fields.min.y);
     if (!view.editor.worker_idle()) return;
     for (const auto& [control, value] : edits)
@@ -403,6 +469,7 @@ std::optional<SchemePageAction> scheme_page_body(const ModernSchemeView& view, m
     const bool idle = !in.busy;
     // Top bar: the Scheme field, Undo, Redo and, for a saved copy, Delete.
     const ui::Rect bar = in.top_bar;
+    (void)menu::paint_menu_text(frame.ui.painter(), "Scheme", menu::MenuTextStyle{}, bar.min.x, bar.min.y, 0.78f * u);
     const std::string current = scheme_field_text(in.current_name, in.has_draft, in.dirty, view.state.remembered_label);
     const ui::Rect field = ui::Rect::from_min_max({bar.min.x, bar.min.y + 1.2f * u},
                                                   {std::max(bar.min.x, bar.max.x - 16.4f * u), bar.max.y});

@@ -2,8 +2,9 @@
 // workshop and from the Play page's cards, the choice list and its picks,
 // row edits with Undo, Apply from Play and from the workshop, the
 // unapplied-changes question on Escape, saving with its name rules and the
-// replace question, Delete, the frame's first steps, and the weapon list
-// beside its fields.
+// replace question, Delete, the frame's first steps, the weapon list
+// beside its fields, the Scheme caption, and rows out of view reached by
+// the keys while only rows in view show.
 #include "kx/client/scheme_editor/modern/modern_scheme_page.hpp"
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/scheme_editor/option_page.hpp"
+#include "kx/client/scheme_editor/option_words.hpp"
 #include "kx/client/scheme_editor/weapon_fields.hpp"
 #include "kx/formats/option_rules.hpp"
 #include "kx/testkit/wepfile.hpp"
@@ -178,6 +180,100 @@ TEST(ModernSchemePage, FromPlayEscapeAsksAndApplyReturnsWithTheDraft) {
     r.frame();
     EXPECT_EQ(r.shell->page(), ShellPage::Setup);
     EXPECT_EQ(*option_word_value(*r.shell->shell.option_bytes, 22), stepped);
+}
+
+// The caption stands over the Scheme field, at the top bar's left edge.
+TEST(ModernSchemePage, SchemeCaptionAboveTheField) {
+    PageRig r;
+    r.open_from_setup(EditorKind::Options);
+    r.frame();
+    const auto* field = r.last.accessibility_update->find(ui::Id::with(page_id(false), "picker"));
+    ASSERT_TRUE(field && field->bounds);
+    std::optional<ui::Pos2> caption;
+    for (const auto& s : r.last.shapes)
+        if (const auto* t = s.shape.get_if<ui::Shape::Text>(); t && t->galley->text() == "Scheme") caption = t->pos;
+    ASSERT_TRUE(caption) << "no caption painted";
+    EXPECT_LT(caption->y, field->bounds->top);
+    EXPECT_NEAR(caption->x, field->bounds->left, 1.0);
+}
+
+// Keys and pads reach rows below the view: each row the focus lands on is
+// scrolled fully into the editor area, below the top bar and above the
+// bottom bar, down to the last option row of the left column and the last
+// weapon of the list.
+TEST(ModernSchemePage, FocusedRowsScrollIntoView) {
+    struct Case {
+        EditorKind kind;
+        ui::Id first, last;
+        int steps;
+    };
+    const bool weapons = true;
+    for (const Case& c : {Case{EditorKind::Options, ui::Id::with(page_id(!weapons), "option", std::uint16_t{22}),
+                               ui::Id::with(page_id(!weapons), "option", std::uint16_t{31}), 15},
+                          Case{EditorKind::Weapons, ui::Id::with(page_id(weapons), "weapon", std::uint8_t{0}),
+                               ui::Id::with(page_id(weapons), "weapon", std::uint8_t{37}), 37}}) {
+        PageRig r;
+        r.open_from_setup(c.kind);
+        const bool w = c.kind == EditorKind::Weapons;
+        r.click(c.first);
+        const auto* top = r.last.accessibility_update->find(ui::Id::with(page_id(w), "picker"));
+        const auto* bottom = r.last.accessibility_update->find(ui::Id::with(page_id(w), "save-as"));
+        ASSERT_TRUE(top && top->bounds && bottom && bottom->bounds);
+        const double view_top = top->bounds->bottom, view_bottom = bottom->bounds->top;
+        for (int i = 0; i < c.steps; ++i) {
+            r.key(ui::Key::ArrowDown);
+            r.frame();
+            ASSERT_TRUE(r.shell->menu.focus.focus);
+            const auto* row = r.last.accessibility_update->find(*r.shell->menu.focus.focus);
+            ASSERT_TRUE(row && row->bounds) << "step " << i;
+            EXPECT_GT(row->bounds->top, view_top) << "step " << i;
+            EXPECT_LT(row->bounds->bottom, view_bottom) << "step " << i;
+        }
+        EXPECT_EQ(r.shell->menu.focus.focus, c.last);
+        const menu::MenuScroll& scroll = w ? r.shell->menu.scheme_page.weapon_list : r.shell->menu.scheme_page.groups;
+        EXPECT_GT(scroll.offset, 0.0f);
+    }
+}
+
+// A pick from the choice list scrolls nothing, and the page shows only rows
+// wholly in view: with the pointer over the topmost row shown (which the
+// pointer focuses) the wheel brings the rows below up, Turn time among
+// them, and a focused row the wheel carried away is not left on show
+// above the view.
+TEST(ModernSchemePage, APickScrollsNothingAndOnlyRowsInViewShow) {
+    PageRig r;
+    r.open_from_setup(EditorKind::Options);
+    r.click(ui::Id::with(page_id(false), "picker"));
+    r.press("Default");
+    for (int i = 0; i < 3; ++i) r.frame();
+    EXPECT_EQ(r.shell->menu.scheme_page.groups.offset, 0.0f);
+    const auto* top = r.last.accessibility_update->find(ui::Id::with(page_id(false), "picker"));
+    const auto* bottom = r.last.accessibility_update->find(ui::Id::with(page_id(false), "save-as"));
+    ASSERT_TRUE(top && top->bounds && bottom && bottom->bounds);
+    const double view_top = top->bounds->bottom, view_bottom = bottom->bounds->top;
+    const auto row = [&](std::size_t w) {
+        const auto* n = r.last.accessibility_update->find(ui::Id::with(page_id(false), "option", std::uint16_t(w)));
+        return n != nullptr && n->bounds ? n : nullptr;
+    };
+    bool turn_time = false;
+    for (int notch = 0; notch < 40 && !turn_time; ++notch) {
+        const ui::AccessNode* topmost = nullptr;
+        for (std::size_t w = 0; w < option_word_table().size(); ++w) {
+            const auto* n = row(w);
+            if (!n) continue;
+            EXPECT_GE(n->bounds->top, view_top) << "word " << w << " after " << notch << " notches";
+            EXPECT_LE(n->bounds->bottom, view_bottom) << "word " << w << " after " << notch << " notches";
+            if (!topmost || n->bounds->top < topmost->bounds->top) topmost = n;
+        }
+        ASSERT_TRUE(topmost) << "no row shown";
+        const ui::Pos2 at{static_cast<float>((topmost->bounds->left + topmost->bounds->right) / 2),
+                          static_cast<float>((topmost->bounds->top + topmost->bounds->bottom) / 2)};
+        r.frame({ui::Event::pointer_moved(at)});
+        r.frame({ui::Event{ui::Event::MouseWheel{{0, -40}, ui::WheelUnit::Point, 0, {}}}});
+        r.frame();
+        turn_time = row(1) != nullptr;
+    }
+    EXPECT_TRUE(turn_time) << "the wheel never brought Turn time into view";
 }
 
 // The name row: blank or over twenty characters is refused with the

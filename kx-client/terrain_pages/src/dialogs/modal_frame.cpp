@@ -1,6 +1,8 @@
 // The box is laid out at last frame's measured size, then measured again:
-// a dialog settles at its content's size on its second frame. The frame is
-// painted behind the content once the content is known.
+// a dialog settles at its content's size on its second frame, which is
+// drawn at once rather than at the next input, so that what is shown and
+// what a click lands on agree. The frame is painted behind the content once
+// the content is known.
 #include "kx/client/terrain_pages/dialogs/modal_frame.hpp"
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
 #include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/input.hpp"
 #include "kx/ui/layer.hpp"
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/ui.hpp"
@@ -32,6 +35,19 @@ float round_up_to_pixels(float points, float pixels_per_point) {
 float round_to_pixels(float points, float pixels_per_point) {
     if (!(pixels_per_point > 0.0f)) return std::round(points);
     return std::round(points * pixels_per_point) / pixels_per_point;
+}
+
+// A press of any button this frame outside the box, and outside the box
+// the previous frame showed when there was one.
+bool pressed_outside(const ui::Context& ctx, ui::Rect box, std::optional<ui::Rect> shown) {
+    bool outside = false;
+    ctx.with_input([&](ui::InputState& input) {
+        for (const ui::Event& e : input.events)
+            if (const auto* p = e.get_if<ui::Event::PointerButton>();
+                p && p->pressed && !box.contains(p->pos) && !(shown && shown->contains(p->pos)))
+                outside = true;
+    });
+    return outside;
 }
 
 }  // namespace
@@ -72,17 +88,28 @@ bool original_modal_frame(const ui::Context& ctx, ui::Id dialog, const std::func
     const bool popup_open = ui::Popup::is_any_open(ctx);
     content(inner);
     const ui::Rect used = inner.min_rect();
-    ctx.with_typed_values([&](ui::TypedValues& values) { values.insert_value(size_id, next_modal_size(used, ppp)); });
+    const ui::Vec2 next = next_modal_size(used, ppp);
+    ctx.with_typed_values([&](ui::TypedValues& values) { values.insert_value(size_id, next); });
+    // Not settled yet: the box moves on the next frame, which must not wait
+    // for the pointer to move onto a control where it no longer is.
+    if (frontend::clamp_modal_size(next, screen) != size) ctx.request_repaint();
     const ui::Rect frame_rect = used.expand(kModalContentInset);
-    ctx.with_memory([&](ui::Memory& memory) { memory.set_area_rect(dialog, frame_rect); });
+    // The frame the previous frame showed: a press the user aimed inside it
+    // is no press outside, even where this frame's box has moved.
+    std::optional<ui::Rect> shown;
+    ctx.with_memory([&](ui::Memory& memory) {
+        shown = memory.area_rect(dialog);
+        memory.set_area_rect(dialog, frame_rect);
+    });
     ui::Shape::Group frame_group;
     frame_group.shapes.push_back(ui::Shape::rect_filled(frame_rect, {}, frontend::kClassicFace));
     frame_group.shapes.push_back(
         ui::Shape::rect_stroke(frame_rect, {}, {1.0f, frontend::kClassicBorder}, ui::StrokeKind::Inside));
     ctx.set_shape(frame_shape, ui::Shape(std::move(frame_group)));
 
-    const auto [escape, outside] = frontend::modal_dismissal_input(ctx, frame_rect);
-    const bool dismissed = escape || (outside && frame > first_frame && !popup_open && !ui::Popup::is_any_open(ctx));
+    const bool escape = frontend::modal_dismissal_input(ctx, frame_rect).first;
+    const bool away = frame > first_frame && pressed_outside(ctx, frame_rect, shown);
+    const bool dismissed = escape || (away && !popup_open && !ui::Popup::is_any_open(ctx));
     if (dismissed) frontend::forget_modal_presence(ctx, dialog);
     return dismissed;
 }

@@ -177,27 +177,33 @@ std::uint8_t terrain_file_format(std::string_view path) {
     return 0;
 }
 
-void new_empty_terrain_drawing(const desktop::TerrainJobs& jobs) {
+bool select_empty_terrain_drawing(const desktop::TerrainJobs& jobs) {
     desktop::TerrainPanel& t = jobs.terrain;
     auto image = terrain::MonoImage::create(
         kBlankDrawingWidth, kBlankDrawingHeight,
         std::vector<std::uint8_t>(terrain::MonoImage::stride_of(kBlankDrawingWidth) * kBlankDrawingHeight, 0));
-    if (!image) return;
+    if (!image) return false;
     auto settings =
         terrain_editor::parse_terrain_code_input(t.draft, t.landscape_code_text, t.code_profile, t.object_code_decimal,
                                                  t.editor.current ? t.editor.current->provenance : std::nullopt);
     if (!settings) {
         t.notice = std::move(settings.error());
-        return;
+        return false;
     }
     auto document = desktop::TerrainDocument::from_drawing(*image, *settings);
     if (!document) {
         t.notice = std::move(document.error());
-        return;
+        return false;
     }
     document->preference = t.editor.current ? t.editor.current->preference : std::nullopt;
     t.editor.select(std::move(*document));
     jobs.refresh_terrain_drafts();
+    return true;
+}
+
+void new_empty_terrain_drawing(const desktop::TerrainJobs& jobs) {
+    if (!select_empty_terrain_drawing(jobs)) return;
+    desktop::TerrainPanel& t = jobs.terrain;
     t.drawing_tab = true;
     t.landscape_choice_tab = false;
 }

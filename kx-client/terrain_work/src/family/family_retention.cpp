@@ -44,6 +44,7 @@ te::TerrainFamily family_record(const ChooserCards& family) {
         const ChooserCard& card = family.cards[i];
         te::FamilyCard& out = record.cards[i];
         out.settings = card.draft.settings;
+        out.label = card.label;
         out.drawing = family_image_of(card.draft.drawing);
         out.preference = card.draft.preference <= 2 ? static_cast<te::GenerationPreference>(card.draft.preference)
                                                     : te::GenerationPreference::Random;
@@ -147,6 +148,7 @@ std::expected<bool, std::string> install_retained_family(const RetainedFamilyIns
         const te::FamilyCard& card = prepared->family.cards[i];
         ChooserCard& out = family.cards[i];
         out.draft.settings = card.settings;
+        out.label = card.label;
         out.draft.drawing = mono_of(card.drawing);
         out.draft.preference = static_cast<std::uint8_t>(card.preference);
         out.mask = mono_of(prepared->family.pictures[i]);

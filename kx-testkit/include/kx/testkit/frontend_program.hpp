@@ -24,7 +24,15 @@ namespace kx::testkit {
 
 inline constexpr std::uint16_t kGermanLangid = 1031;
 
+// What a test leaves out of the sample program. Without the terrain
+// window's bitmap (227) the terrain editor shows as the hub's column page.
+inline constexpr std::uint16_t kTerrainWindowBitmapId = 227;
+struct FrontendSampleOptions {
+    bool terrain_window_bitmap = true;
+};
+
 std::vector<PeResource> frontend_program_resources();
+std::vector<PeResource> frontend_program_resources(const FrontendSampleOptions& options);
 // The text of string id `id` in the sample's tables of `language`.
 std::u16string frontend_sample_text(std::uint16_t language, std::uint16_t id);
 // A weapon dialog laying out every weapon field: each numeric field's label,
@@ -34,6 +42,7 @@ DialogSpec weapon_dialog(std::uint16_t number);
 // 0x118440 in a section at 0x118400.
 std::vector<std::uint8_t> frontend_program();
 std::vector<std::uint8_t> frontend_program(std::span<const PeResource> resources);
+std::vector<std::uint8_t> frontend_program(const FrontendSampleOptions& options);
 // The sample's CD titles, in table order.
 std::vector<std::string> frontend_sample_cd_titles();
 // The program with its CD title table at 0x116280 in a section at 0x116200

@@ -61,13 +61,23 @@ struct TextSelection {
 };
 
 // Supported actions as a bit set.
-enum class AccessAction : std::uint8_t { Click = 1, Focus = 2, SetValue = 4, SetTextSelection = 8, ShowContextMenu = 16 };
+enum class AccessAction : std::uint8_t {
+    Click = 1,
+    Focus = 2,
+    SetValue = 4,
+    SetTextSelection = 8,
+    ShowContextMenu = 16
+};
 
 // Text direction of a text run.
 inline constexpr std::uint8_t kTextDirectionLeftToRight = 0;
 
 // Every property may be absent; setting one replaces its previous value.
 struct AccessNode {
+    // Every member starts from its initialiser below. Written out so that a
+    // value-initialised node (a table's new entry) is not first cleared byte
+    // by byte as a whole.
+    AccessNode() {}  // NOLINT(modernize-use-equals-default): "= default" would zero the node first
     Role role = Role::Unknown;
     std::optional<std::string> label;
     std::optional<std::string> description;

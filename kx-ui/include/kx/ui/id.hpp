@@ -74,7 +74,7 @@ public:
     template <class T>
     void item(T) = delete;
 
-    std::uint64_t finish() const {
+    [[gnu::always_inline]] std::uint64_t finish() const {
         std::uint64_t v0 = v0_, v1 = v1_, v2 = v2_, v3 = v3_;
         const std::uint64_t b = ((length_ & 0xFF) << 56) | tail_;
         v3 ^= b;
@@ -90,7 +90,7 @@ public:
 private:
     // A number's little-endian bytes go straight into the pending word: no
     // byte loop, and a word-aligned 64-bit item is one compression.
-    void le(std::uint64_t v, int width) {
+    [[gnu::always_inline]] void le(std::uint64_t v, int width) {
         const auto n = static_cast<std::uint64_t>(width);
         length_ += n;
         tail_ |= v << (8 * ntail_);  // ntail_ < 8 between calls
@@ -103,7 +103,10 @@ private:
         ntail_ = ntail_ + n - 8;
         tail_ = used == 8 ? 0 : v >> (8 * used);
     }
-    static void round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3) {
+    // Inlined, so that a key of fixed shape (a parent and a number, say)
+    // folds into straight-line rounds with no calls.
+    [[gnu::always_inline]] static void round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2,
+                                             std::uint64_t& v3) {
         v0 += v1;
         v1 = std::rotl(v1, 13);
         v1 ^= v0;
@@ -119,7 +122,7 @@ private:
         v1 ^= v2;
         v2 = std::rotl(v2, 32);
     }
-    void compress(std::uint64_t m) {
+    [[gnu::always_inline]] void compress(std::uint64_t m) {
         v3_ ^= m;
         round(v0_, v1_, v2_, v3_);
         v0_ ^= m;
@@ -139,8 +142,7 @@ public:
     // The Id of a key of one or more items, hashed in order as one message.
     // (`make` stands for the toolkit's `Id::new`, a reserved word here.)
     template <class... Items>
-        requires(sizeof...(Items) >= 1)
-    static Id make(const Items&... items) {
+    requires(sizeof...(Items) >= 1) static Id make(const Items&... items) {
         IdHasher h;
         (h.item(items), ...);
         return from_hash(h.finish());
@@ -148,10 +150,7 @@ public:
 
     // A child key under a parent: the parent's value is the first item.
     template <class... Items>
-        requires(sizeof...(Items) >= 1)
-    static Id with(Id parent, const Items&... items) {
-        return make(parent, items...);
-    }
+    requires(sizeof...(Items) >= 1) static Id with(Id parent, const Items&... items) { return make(parent, items...); }
 
     // Named key forms pages use.
     static Id from_text(std::string_view t) { return make(t); }

@@ -5,7 +5,8 @@
 // widgets as the one before allocates nothing. A slot is in use only when it
 // carries the table's current stamp, so clearing bumps the stamp instead of
 // writing every slot. Ids are hash values already, so their low bits pick the
-// home slot. Adding an entry may move the others: no reference into the table
+// home slot; each slot keeps its entry's Id beside the entry's index, so a
+// probe reads only the slot array and touches the one entry it finds. Adding an entry may move the others: no reference into the table
 // outlives the next insertion.
 #pragma once
 
@@ -48,14 +49,13 @@ public:
         reserve_one();
         std::size_t s = home(id);
         while (used(s)) {
-            const std::uint32_t e = slots_[s].entry;
-            if (entries_[e].first == id) return {entries_.begin() + e, false};
+            if (slots_[s].id == id.value()) return {entries_.begin() + slots_[s].entry, false};
             s = (s + 1) & mask_;
         }
         if (entries_.size() == entries_.capacity()) entries_.reserve(std::max(slots_.size() / 2, entries_.size() + 1));
         entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id),
                               std::forward_as_tuple(std::forward<Args>(args)...));
-        slots_[s] = Slot{static_cast<std::uint32_t>(entries_.size() - 1), stamp_};
+        slots_[s] = Slot{id.value(), static_cast<std::uint32_t>(entries_.size() - 1), stamp_};
         return {entries_.end() - 1, true};
     }
     template <class V>
@@ -102,20 +102,22 @@ public:
 private:
     static constexpr std::size_t kNone = ~std::size_t{0};
 
-    // An entry's index, valid while `stamp` is the table's.
+    // An entry's Id and index, valid while `stamp` is the table's.
     struct Slot {
+        std::uint64_t id = 0;
         std::uint32_t entry = 0;
         std::uint32_t stamp = 0;
     };
 
-    std::size_t home(Id id) const { return static_cast<std::size_t>(id.value()) & mask_; }
+    std::size_t home(Id id) const { return home(id.value()); }
+    std::size_t home(std::uint64_t value) const { return static_cast<std::size_t>(value) & mask_; }
     bool used(std::size_t s) const { return slots_[s].stamp == stamp_; }
 
     std::size_t slot_of(Id id) const {
         if (slots_.empty()) return kNone;
         for (std::size_t s = home(id);; s = (s + 1) & mask_) {
             if (!used(s)) return kNone;
-            if (entries_[slots_[s].entry].first == id) return s;
+            if (slots_[s].id == id.value()) return s;
         }
     }
 
@@ -128,9 +130,13 @@ private:
         }
     }
 
-    // At most half the slots are in use.
+    // At most half the slots are in use. The check is inlined into every
+    // insertion; the growth it rarely needs is not.
     void reserve_one() {
-        if ((entries_.size() + 1) * 2 <= slots_.size()) return;
+        if ((entries_.size() + 1) * 2 > slots_.size()) [[unlikely]]
+            grow();
+    }
+    [[gnu::noinline]] void grow() {
         const std::size_t n = slots_.empty() ? 64 : slots_.size() * 2;
         slots_.assign(n, Slot{});
         mask_ = n - 1;
@@ -143,7 +149,7 @@ private:
         for (std::size_t e = 0; e < entries_.size(); ++e) {
             std::size_t s = home(entries_[e].first);
             while (used(s)) s = (s + 1) & mask_;
-            slots_[s] = Slot{static_cast<std::uint32_t>(e), stamp_};
+            slots_[s] = Slot{entries_[e].first.value(), static_cast<std::uint32_t>(e), stamp_};
         }
     }
 
@@ -153,7 +159,7 @@ private:
         const std::uint32_t removed = slots_[s].entry;
         std::size_t hole = s;
         for (std::size_t j = (s + 1) & mask_; used(j); j = (j + 1) & mask_) {
-            const std::size_t h = home(entries_[slots_[j].entry].first);
+            const std::size_t h = home(slots_[j].id);
             const bool stays = hole <= j ? (hole < h && h <= j) : (hole < h || h <= j);
             if (!stays) {
                 slots_[hole] = slots_[j];

@@ -227,7 +227,7 @@ private:
     // The working copy, with empty queues and receipts.
     void make_working_copy() {
         sim::ActorTable& table = *scratch_.working;
-        copy_actor_table(work_.actors, table);
+        copy_actor_slots_in_use(work_.actors, table);
         for (auto& slot : table.slots) {
             if (slot.empty()) continue;
             for (auto& message : slot.messages) message.present = 0;
@@ -521,7 +521,7 @@ private:
         actors.set_tick_counter(tick + 1);
         result_.actor_passes = actors.shared[sw::kActorPasses];
         result_.dry_motion_passes = actors.shared[sw::kDryMotionPasses];
-        copy_actor_table(actors, work_.actors);
+        copy_actor_slots_in_use(actors, work_.actors);
     }
 
     TickWork& work_;

@@ -188,6 +188,22 @@ void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
     std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(sim::ActorTable));
 }
 
+void copy_actor_slots_in_use(const sim::ActorTable& from, sim::ActorTable& to) {
+    // A match uses a few of its 48 slots: copying only those is most of what
+    // a tick's working copies cost.
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        const sim::PreparedControl& a = from.slots[s];
+        sim::PreparedControl& b = to.slots[s];
+        if (!a.empty() || !b.empty())
+            std::memcpy(static_cast<void*>(&b), static_cast<const void*>(&a), sizeof(sim::PreparedControl));
+        else
+            KX_DCHECK(std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b),
+                                  sizeof(sim::PreparedControl)) == 0,
+                      "a slot empty in both tables holds the same record in both");
+    }
+    to.shared = from.shared;
+}
+
 bool IdleTickPhases::may_change_match_state() const {
     // Only these phases are known to do nothing; phases built on them may
     // change anything.
@@ -230,7 +246,7 @@ bool IdleTickPhases::may_change_match_state() const {
     // the controls are kept as they were, for a failed tick to put back.
     if (!core.working_actors) core.working_actors = std::make_unique<sim::ActorTable>();
     sim::ActorTable& actors = *core.working_actors;
-    copy_actor_table(*core.actors, actors);
+    copy_actor_slots_in_use(*core.actors, actors);
     TickStartCopies tick_start(core);
     MatchState& state = core.state;
     MatchControls& controls = core.controls;

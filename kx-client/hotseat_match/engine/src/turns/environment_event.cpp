@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actors/match_controls.hpp"
 #include "kx/client/hotseat_match/engine/core/entity_events.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
 #include "kx/client/hotseat_match/engine/weapons/fire_children.hpp"
 #include "kx/client/hotseat_match/engine/weapons/strike_host.hpp"
-#include "kx/client/hotseat_match/engine/core/tick.hpp"
 
 namespace kx::client::hotseat_match::engine {
 namespace {
@@ -72,10 +73,31 @@ std::uint64_t ready_mask(const EnvironmentWork& work, std::uint64_t qualified, E
     return mask;
 }
 
+// Steps 2 to 8 on the work; the caller commits or puts back.
+[[nodiscard]] std::expected<void, std::string> run_environment_steps(EnvironmentWork& work,
+                                                                     const EmissionRequest& emission, bool cues_allowed,
+                                                                     bool cue_choice, EnvironmentHost& host) {
+    MatchState& state = work.state;
+    // 2. Fire children; 3. the pending emission and the scene tasks.
+    KX_TRY(host.visit_fire_children(work));
+    KX_TRY(emit_pending_scene_child(work, emission));
+    KX_TRY(attach_scene_task(state.draw_tasks, work.journal.task_events));
+
+    // 5. and 6. Idle cues and indicators.
+    if (state.idle_cue_mode == 2) cues_allowed = false;
+    auto qualified = ease_indicators(work, cues_allowed, cue_choice, host);
+    if (!qualified) return std::unexpected(std::move(qualified.error()));
+
+    // 7. The ready mask; 8. the sprite records.
+    state.ready_mask = ready_mask(work, *qualified, host);
+    state.sprites.advance();
+    return {};
+}
+
 }  // namespace
 
 std::expected<void, std::string> EnvironmentHost::visit_fire_children(EnvironmentWork& work) {
-    return step_scene_children(work.state.environment.scene_tasks, work.actors, work.journal);
+    return step_scene_children(work.state.environment.scene_tasks, work.shared, work.journal);
 }
 
 bool EnvironmentHost::control_work_pending(const EnvironmentWork& work, std::size_t slot) {
@@ -112,32 +134,19 @@ std::int32_t ease_indicator(std::int32_t value, std::int32_t target) {
                                                                                     const EmissionRequest& emission,
                                                                                     bool cues_allowed, bool cue_choice,
                                                                                     EnvironmentHost& host) {
-    // 1. The copies.
-    if (!core.working_actors) core.working_actors = std::make_unique<sim::ActorTable>();
-    sim::ActorTable& actors = *core.working_actors;
-    copy_actor_table(*core.actors, actors);
-    MatchState& state = core.working_state;
-    state = core.state;
+    // 1. What a failed step puts back: the shared words and the match state.
+    sim::ActorTable& actors = *core.actors;
+    const std::array<std::uint32_t, sim::kSharedWords> shared_before = actors.shared;
+    core.working_state = core.state;
     RequestJournal journal(core.common_registry);
-    EnvironmentWork work{core, actors, state, journal};
+    EnvironmentWork work{core, actors, actors.shared, core.state, journal};
+    if (auto stepped = run_environment_steps(work, emission, cues_allowed, cue_choice, host); !stepped) {
+        actors.shared = shared_before;
+        std::swap(core.state, core.working_state);
+        return std::unexpected(std::move(stepped.error()));
+    }
 
-    // 2. Fire children; 3. the pending emission and the scene tasks.
-    if (auto r = host.visit_fire_children(work); !r) return std::unexpected(std::move(r.error()));
-    if (auto r = emit_pending_scene_child(work, emission); !r) return std::unexpected(std::move(r.error()));
-    if (auto r = attach_scene_task(state.draw_tasks, journal.task_events); !r) return std::unexpected(r.error());
-
-    // 5. and 6. Idle cues and indicators.
-    if (state.idle_cue_mode == 2) cues_allowed = false;
-    auto qualified = ease_indicators(work, cues_allowed, cue_choice, host);
-    if (!qualified) return std::unexpected(std::move(qualified.error()));
-
-    // 7. The ready mask; 8. the sprite records.
-    state.ready_mask = ready_mask(work, *qualified, host);
-    state.sprites.advance();
-
-    // The write-back, only now that every step succeeded.
-    std::swap(core.actors, core.working_actors);
-    std::swap(core.state, core.working_state);
+    // The commit, only now that every step succeeded.
     std::move(journal.registry).commit_to(core.common_registry);
     commit_journal_cues(journal, actor_teams(core), core.environment_cues);
     return EnvironmentOutcome{std::move(journal.requests), std::move(journal.common_cues)};

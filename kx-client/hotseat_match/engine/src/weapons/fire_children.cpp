@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 
 #include "kx/base/expected.hpp"
-#include "kx/client/hotseat_match/engine/weapons/blast_fire.hpp"
 #include "kx/client/hotseat_match/engine/core/fall_sprites.hpp"
-#include "kx/client/hotseat_match/engine/turns/selection_pause.hpp"
 #include "kx/client/hotseat_match/engine/core/terrain_queries.hpp"
 #include "kx/client/hotseat_match/engine/objects/world_objects.hpp"
+#include "kx/client/hotseat_match/engine/turns/selection_pause.hpp"
+#include "kx/client/hotseat_match/engine/weapons/blast_fire.hpp"
 #include "kx/sim/fixed_point.hpp"
 #include "kx/sim/random.hpp"
 #include "kx/sim/vectors.hpp"
@@ -333,7 +333,7 @@ struct EventVisitor {
     }
     std::expected<void, std::string> operator()(const fire_event::SceneChildren&) const {
         TickWork& w = context.work();
-        return step_scene_children(w.state.environment.scene_tasks, w.actors, w.journal);
+        return step_scene_children(w.state.environment.scene_tasks, w.actors.shared, w.journal);
     }
     std::expected<void, std::string> operator()(const TerrainBurst& e) const { return context.terrain_burst(e); }
     std::expected<void, std::string> operator()(const fire_event::Spark& e) const {
@@ -368,7 +368,8 @@ std::expected<void, std::string> visit_fire_children(NormalFireContext& context,
     return context.take_first_error();
 }
 
-std::expected<void, std::string> step_scene_children(SceneTasks& scene, sim::ActorTable& actors,
+std::expected<void, std::string> step_scene_children(SceneTasks& scene,
+                                                     std::array<std::uint32_t, sim::kSharedWords>& shared,
                                                      RequestJournal& journal) {
     // The live children in the order they were made.
     std::vector<std::pair<std::uint64_t, std::size_t>> order;
@@ -377,9 +378,9 @@ std::expected<void, std::string> step_scene_children(SceneTasks& scene, sim::Act
         if (c.state != 255 && c.state != 2) order.emplace_back(c.order, i);
     }
     std::sort(order.begin(), order.end());
-    const auto waterline = static_cast<std::int32_t>(actors.shared[sw::kWaterline]);
-    const auto gravity = static_cast<std::int64_t>(static_cast<std::int32_t>(actors.shared[sw::kRegistryForce]));
-    std::uint32_t& random = actors.shared[sw::kRandomCarryA];
+    const auto waterline = static_cast<std::int32_t>(shared[sw::kWaterline]);
+    const auto gravity = static_cast<std::int64_t>(static_cast<std::int32_t>(shared[sw::kRegistryForce]));
+    std::uint32_t& random = shared[sw::kRandomCarryA];
     for (const auto& [order_number, i] : order) {
         SceneChild& c = scene.children[i];
         auto& e = c.emission;  // x, y, vx, vy

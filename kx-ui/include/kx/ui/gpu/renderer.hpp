@@ -24,6 +24,7 @@
 namespace kx::ui {
 
 class LoadedFace;
+struct PixelBox;
 
 struct TextureKey {
     enum class Kind : std::uint8_t { Texture, White, TextTile };
@@ -42,6 +43,24 @@ struct Draw {
     std::uint32_t first = 0;
     std::uint32_t end = 0;  // exclusive
     gpu::ScissorRect scissor;
+    // Every texel lands on a whole number of device pixels, on the pixel
+    // grid: pixel-art sampling then picks single texels, as nearest does.
+    bool whole_texels = false;
+    // Opaque texels under opaque colours only: blending would leave nothing
+    // of what is beneath, so the draw writes without it.
+    bool opaque = false;
+};
+
+// A large texture's alpha, 32 x 32 texels at a time: whether every texel of a
+// block is transparent, every one opaque, or the block mixes them. Each kind
+// is the OR of its texels' bits.
+struct AlphaBlocks {
+    static constexpr std::uint32_t kSide = 32;
+    static constexpr std::uint8_t kTransparent = 1, kOpaque = 2, kBetween = 4;
+    std::uint32_t columns = 0;
+    std::uint32_t rows = 0;
+    std::vector<std::uint8_t> kinds;  // row by row; empty for small textures
+    bool empty() const { return kinds.empty(); }
 };
 
 struct ScreenDescriptor {
@@ -76,6 +95,13 @@ public:
         std::shared_ptr<gpu::BindGroup> bind_group;
         TextureOptions options;
         std::unique_ptr<ExpansionRecord> indexed;  // textures filled from an indexed image
+        // Pixel-art textures drawn on whole texels sample through this one.
+        std::shared_ptr<gpu::BindGroup> nearest_bind_group;
+        bool opaque = false;  // every texel's alpha is 255
+        AlphaBlocks alpha;
+        // The plane and the palette's alphas the blocks were found from.
+        std::shared_ptr<const IndexedPixels> alpha_plane;
+        std::vector<std::uint8_t> alpha_palette;
     };
 
     // The drawing shader's GLSL text, before the "TARGET_SRGB" substitution.
@@ -90,6 +116,10 @@ public:
     void free_texture(TextureId id);
     void update_buffers(std::span<const ClippedShape> shapes, ScreenDescriptor screen);
     void render(gpu::RenderPass& pass);
+    // What the frame's render pass clears to: black, or the colour of a large
+    // solid rectangle the frame draws over nothing, which is then not drawn.
+    // Opaque black drawn where nothing was drawn before it is left to the clear.
+    gpu::Color clear_color() const { return clear_; }
 
     // What the frame and the texture table hold, for the host and tests.
     const std::vector<Draw>& draws() const { return draws_; }
@@ -111,14 +141,23 @@ private:
     void install_color(const TextureKey& key, const ColorImage& image, TextureOptions options);
     void write_pixels(gpu::Texture& texture, const ColorImage& image, std::uint32_t x, std::uint32_t y);
     void renew_options(TextureEntry& entry, TextureOptions options);
+    void leave_black_to_clear(ScreenDescriptor screen);
+    void take_backdrop_as_clear(ScreenDescriptor screen);
+    void remove_vertices(std::size_t index, std::uint32_t at);
+    void find_indexed_alpha(TextureEntry& entry, const IndexedImage& image);
+    bool split_by_alpha(const TextureKey& key, const TextureEntry& entry, std::span<const Vertex> quad,
+                        const gpu::ScissorRect& scissor, float ppp, float points_w, float points_h);
+    void surround_with_black(const PixelBox& inside, ScreenDescriptor screen);
 
     std::shared_ptr<gpu::Device> device_;
     std::shared_ptr<gpu::Queue> queue_;
     std::shared_ptr<gpu::BindGroupLayout> image_layout_;
     std::shared_ptr<gpu::RenderPipeline> straight_;
     std::shared_ptr<gpu::RenderPipeline> sharp_;
+    std::shared_ptr<gpu::RenderPipeline> opaque_;
     IndexedExpander expander_;
     bool srgb_ = false;
+    gpu::Color clear_{0, 0, 0, 1};
 
     std::map<TextureKey, TextureEntry> textures_;
     std::vector<GpuVertex> vertices_;

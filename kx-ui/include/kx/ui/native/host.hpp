@@ -4,6 +4,7 @@
 // presents. It also decides when the next frame is drawn.
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -80,6 +81,25 @@ inline constexpr const char* kAlreadyInitialized = "The native app was already i
 
 // Screen-reader requests taken into one frame's input; more in a burst are dropped.
 inline constexpr std::size_t kMaxAccessibilityActionsPerFrame = 64;
+
+// A frame asked for "as soon as possible" comes at this rate (60 a second);
+// frames asked for after a delay come when it has passed.
+inline constexpr std::chrono::nanoseconds kFastestRepaint{16'666'667};
+
+// When the frame after one that started at `frame_start` is drawn, given when
+// that frame was due and the delay its output asks for: at the delay (zero
+// meaning the rate above, a second at most) counted from when the frame was
+// due if it started on time, else from its start.
+Clock::time_point next_repaint(Clock::time_point due, Clock::time_point frame_start, Duration delay);
+
+// When input that arrives at `now` is drawn, given when the next frame is due
+// and the start and asked-for delay of the last frame drawn (its start is
+// Clock::time_point::min() before the first): by the frame already due, or
+// earlier, but never sooner after the last frame than the rate it asked for
+// or the redraw rate above, whichever is faster. Input in between is taken
+// by that one frame.
+Clock::time_point input_repaint(Clock::time_point due, Clock::time_point last_start, Duration last_delay,
+                                Clock::time_point now);
 
 // Inner size in points: physical size / scale to the nearest whole number,
 // capped at 2^32 - 1; a scale that is not positive and finite counts as 1.

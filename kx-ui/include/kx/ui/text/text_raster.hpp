@@ -67,6 +67,10 @@ std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_c
 // pixels into a tile whose top-left pixel is at `origin`.
 void fill_tile_rect(ColorImage& tile, std::int64_t origin_x, std::int64_t origin_y, const Rect& rect, Color32 color);
 
+// Blends `color` at `coverage` (0..1) into one straight-alpha pixel, as the
+// raster does for every pixel a glyph covers.
+void blend_text_pixel(Color32& pixel, Color32 color, float coverage);
+
 // Coverage of a path in a window of device pixels: lines, quadratic and cubic
 // curves are accumulated as signed areas, and a running sum gives coverage.
 // Parts of the path left or right of the window are folded onto its edges,
@@ -102,6 +106,7 @@ public:
 
 private:
     void accumulate(Pos2 a, Pos2 b);
+    void accumulate_piece(Pos2 a, Pos2 b);
     std::size_t w_, h_, stride_;
     std::vector<float> acc_;
 };

@@ -25,6 +25,10 @@ namespace kx::assets {
 class NativeDirectory;
 }
 
+namespace kx::client::bank_editor {
+struct OriginalBankResources;  // the original-look editor's cache of the bank editor program's resources
+}
+
 namespace kx::client::bank_library {
 
 inline constexpr std::string_view kBankStorageMagic{"KXBANKS\0", 8};
@@ -96,6 +100,20 @@ struct BankCopyRequest {
     std::size_t selected_sound = 0;
 };
 
+// The bank metadata being edited in the original-look editor's dialog,
+// with what it was taken from: applied only while all of that still holds.
+struct MetadataDraft {
+    BankLibrary library_snapshot;
+    std::string bank_name;
+    std::string sound_name;
+    std::string sound_description;
+    std::optional<std::filesystem::path> data_folder_path;
+    std::uint64_t bank = 0;
+    std::size_t sound = 0;
+    std::shared_ptr<const assets::NativeDirectory> data_index;
+    std::uint64_t data_generation = 0;
+};
+
 // The most recent bank speech a match played: the cue's caption, and whether
 // the default bank stood in for the team's own.
 struct MatchBankSpeech {
@@ -156,6 +174,9 @@ struct BankPanel {
     bool refocus_wave_button = false;
     bool refocus_open_button = false;
     bool unsaved_dialog_open = false;
+    std::optional<MetadataDraft> metadata_draft;
+    bool catalogue_load_here = false;  // the running catalogue load was started from the bank library window
+    std::shared_ptr<bank_editor::OriginalBankResources> original_resources;
 
     // Selects a bank of the working library and one of its phrases and
     // refills the edit buffers; a missing bank clears the selection.

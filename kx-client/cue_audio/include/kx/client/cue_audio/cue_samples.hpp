@@ -17,13 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "kx/assets/native.hpp"
+#include "kx/assets/path.hpp"
 #include "kx/platform/audio.hpp"
 #include "kx/platform/original_audio.hpp"
 
-namespace kx::assets {
-class AssetPath;
-class NativeDirectory;
-}  // namespace kx::assets
 namespace kx::client::bank_library {
 class BankAudioResolver;
 }
@@ -56,6 +54,9 @@ public:
         std::uint64_t indexed_length = 0;
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
         std::uint64_t count = 0;
+        // The categories (bit 1 << category) whose decoder check these bytes
+        // passed: the check reads only the bytes, so it holds for every hit.
+        std::uint8_t passed = 0;
     };
 
     // The checked input of the file at `path`, read through the cache when
@@ -77,7 +78,22 @@ public:
     // Files read from disk so far (a hit reads none).
     std::uint64_t disk_reads() const { return disk_reads_; }
 
+    // While one lives, the hits of one record of sounds share their folder
+    // checks: each hit still checks its own file, but a folder on the way is
+    // looked at once for the record. It ends with the record.
+    class RecordChecks {
+    public:
+        explicit RecordChecks(CueByteCache& cache) : cache_(cache) { cache_.record_checks_.emplace(); }
+        ~RecordChecks() { cache_.record_checks_.reset(); }
+        RecordChecks(const RecordChecks&) = delete;
+        RecordChecks& operator=(const RecordChecks&) = delete;
+
+    private:
+        CueByteCache& cache_;
+    };
+
 private:
+    std::optional<assets::NativeDirectory::CheckedFolders> record_checks_;
     std::deque<std::string> order_;
     std::map<std::string, Entry, std::less<>> entries_;
     std::weak_ptr<const assets::NativeDirectory> bound_;

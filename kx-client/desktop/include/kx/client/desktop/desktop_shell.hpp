@@ -52,6 +52,7 @@
 #include "kx/client/results/competition_statistics.hpp"
 #include "kx/client/results/modern_results_memory.hpp"
 #include "kx/client/settings/settings_state.hpp"
+#include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/match_slots.hpp"
 #include "kx/client/setup/play_setup_record.hpp"
 #include "kx/client/setup/profile_restore.hpp"
@@ -85,6 +86,7 @@ struct BankStorageView;
 namespace kx::client::bank_editor {
 struct TeamBankView;
 struct BankPageView;
+struct OriginalBankView;
 }  // namespace kx::client::bank_editor
 namespace kx::client::menu_art {
 class MenuArt;
@@ -329,18 +331,57 @@ public:
     // Starts, polls or leaves the check of the received Setup with `digest`
     // against the game data folder in use; called every frame.
     void check_host_setup(const network_lobby::NetworkSetup& setup, const SetupDigest& digest);
+    // The lobby's landscape picture of the host's Setup: a detached worker
+    // checks the Setup against the data folder, rebuilds its terrain and
+    // sends the picture or the error once; nobody listening drops it.
+    static void mp_preview_job(network_lobby::NetworkSetup setup, std::shared_ptr<const assets::AssetSource> data,
+                               base::OneShotSender<menu::LandscapeResult> out);
     // The Setup check's line for the pages, or none when there is nothing to
     // say; without a Setup, how far `guest` has received the host's parts.
     [[nodiscard]] std::optional<std::string> host_setup_status(const network_lobby::NetworkSetup* setup,
                                                                const network_lobby::LobbyGuest* guest = nullptr);
+    // Keeps the joiner's cached copy of the host's Setup and room settings in
+    // step with what the host announced; called every frame.
+    void keep_host_setup_view();
+    // The between-round page of a network series at `origin`; none (and
+    // nothing drawn) outside the lobby phases.
+    std::optional<game_lobby::PlayersPageOutcome> between_round_page(ui::Ui& ui, ui::Pos2 origin);
     // The joiner gives up its offered teams and held slots to watch; an
     // error text, else the status line says it.
     [[nodiscard]] std::optional<std::string> watch_game(network_lobby::LobbyGuest* guest);
     // What the pages tell a joiner that holds no team, or none.
     [[nodiscard]] std::optional<std::string> spectator_notice(const network_lobby::LobbyGuest* guest) const;
+    // A network game: hosted from the local setup (directly, or once the
+    // relay registered it), joined by its address, started from its lobby
+    // and left; each an error text, or the outcome on the status line
+    // (network_hosting.cpp).
+    [[nodiscard]] std::optional<std::string> host_game(bool is_private, std::optional<std::string> game_name);
+    void register_relay(std::string server, std::unique_ptr<HostParameters> parameters);
+    [[nodiscard]] std::expected<HostSetup, std::string> prepare_host_setup();
+    [[nodiscard]] std::optional<std::string> start_hosting(
+        HostParameters parameters, std::optional<network_transport::noray::NorayRegistration> registration);
+    [[nodiscard]] std::optional<std::string> connect_to_game(std::string_view address);
+    [[nodiscard]] std::optional<std::string> start_network_match();
+    void leave_network_session();
+    // The hosted game's door, listing advert and Setup inputs.
+    [[nodiscard]] std::optional<std::string> set_door(bool open);
+    void listing_advert();
+    game_lobby::TerrainOffer terrain_offer() const;
+    bool has_unapplied_changes() const;
+    // The host merges the members' offered teams into its Setup (team_offers.cpp).
+    [[nodiscard]] std::optional<std::string> apply_entered_teams();
+    // Back in the lobby after a network round (network_round.cpp).
+    void network_round_status();
     // Applies the edited servers (the servers in force when none are edited)
     // and writes the servers record; the outcome goes to the status line.
     void save_servers();
+    // Writes the last network round's shared replay into the replay folder
+    // (the storage folder's "replays" when none is chosen); nothing without
+    // a replay. The outcome goes to the status line.
+    void save_shared_replay();
+    // Reads the replay file at the typed path and re-simulates it on the
+    // game data in use; the outcome goes to the status line.
+    void check_shared_replay();
     // The lobby service's searches and joins, each on a worker of its own
     // that the event pump hears from; the outcome goes to the status line.
     void find_games();
@@ -349,6 +390,40 @@ public:
     void join_listing(std::string lobby_id, bool room);
     // Joins the listing named by the typed join code, once the code passes.
     void join_with_code();
+    // The network pump, once a frame after the match preparation's poll:
+    // local-network presence and browsing, the room, the workers' results,
+    // the game lobby, the start barrier and the match's install and end.
+    void pump_network_events();
+    // The lobby service's rooms: chat places beside any game. Creating one
+    // checks the page's fields and hosts it at once or after its relay
+    // registration; hosting opens its transport, lobby and advert.
+    [[nodiscard]] std::optional<std::string> create_room();
+    [[nodiscard]] std::optional<std::string> host_room(
+        RoomParameters params, std::optional<network_transport::noray::NorayRegistration> relay);
+    // Enters the room at the join address as a guest under its listed name;
+    // the outcome goes to the status line.
+    void enter_room(std::string_view address, std::string name);
+    // Once a frame: the room's traffic, events and the hosted game it carries.
+    void pump_room();
+    // One typed line to the room: to everybody, or privately to each
+    // highlighted player while the private-message switch is set.
+    [[nodiscard]] std::optional<std::string> send_chat_line(std::string_view text);
+    // Leaves the room, telling its other members, and drops it.
+    void leave_room();
+    // Submits the room password entry to the room's host (a guest only).
+    void retry_password();
+    // Republishes the hosted room's listing when it changed.
+    void refresh_room_listing();
+    // This machine hosts the network game's lobby (starting or playing too).
+    bool hosts_network_game() const;
+    // The host's Apply of the room settings draft: the Setup rebuilt when
+    // the terrain offer changed, teams per player, victories, password and
+    // name pushed to every member. The error text, else none (the status
+    // line says it).
+    [[nodiscard]] std::optional<std::string> apply_room_settings();
+    // The lobby page's request of this frame, as host or as guest; the
+    // outcome goes to the status line.
+    void handle_lobby_request(const game_lobby::LobbyRequest& request);
     // Starts the match preparation worker over the shell's preparation cache
     // (the data folder and the program's runtime builder filled in when the
     // inputs leave them out). Refused while a match runs or is prepared.
@@ -357,6 +432,24 @@ public:
     // Once a tick: the preparation's outcome installs the match or gives its
     // text back to the control that started it.
     void poll_match_preparation();
+    // The room's relay registration on its worker, and its result.
+    void register_room_relay(RoomParameters params);
+    void pump_room_relay();
+    void carry_hosted_game();
+    // The network pump's steps.
+    void pump_local_network();
+    void pump_join_code();
+    void pump_pending_operation();
+    void pump_game_relay();
+    void answer_lan_searches();
+    bool end_finished_match();
+    void keep_connecting_clock();
+    bool pump_lobby();
+    void bring_offers_in_line();
+    void pump_starting_session();
+    // The start barrier passed: the network match becomes the match
+    // screen's runtime, or the session goes back to its lobby with the text.
+    void install_network_match();
     [[nodiscard]] std::expected<void, std::string> replace_match_engine(
         std::string name, std::shared_ptr<const std::vector<std::uint8_t>> data);
     // The game-data locations user storage must stay outside of.
@@ -449,6 +542,9 @@ public:
     // chosen original scheme file imported into the setup, and a scheme of
     // the last battle setup selected again (its error text, or nothing).
     void keep_imported_setup_scheme(bool weapons, std::string_view file_name);
+    // The shown name of the setup's scheme of a kind, by the records above:
+    // the file's name, "Custom" or "Choose a scheme".
+    std::string setup_scheme_name(bool weapons, setup::SchemeNameForm form) const;
     std::optional<std::string> restore_last_scheme(bool weapons, std::optional<std::string_view> name,
                                                    std::span<const std::uint8_t> bytes);
     void import_team_pool_into_editor(std::span<const std::uint8_t> pool);
@@ -966,6 +1062,9 @@ private:
     std::optional<UserFileLocation> location(const UserFileSpec& spec) const;
 
     void raw_input_preview_capture(const ui::Context& ctx, ui::RawInput& raw);
+    // A worker builds a landscape preview the page waits for: the online
+    // lobby's picture, or the check of a received host Setup.
+    bool landscape_preview_building() const;
     void window_memory(const ui::Context& ctx, const ui::native::WindowState& window);
     void apply_picked_folder(const ui::Context& ctx);
     // Shows a newly published update phase in the menu's status.
@@ -984,7 +1083,7 @@ private:
     void apply_scene(const ui::Context& ctx, source::inspection::Scene& scene);
     void apply_legacy(const source::inspection::Legacy& legacy);
     void finish_variation_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
-    void finish_choice_previews(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
+    void finish_family_refresh(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
     void finish_plain_generation(const ui::Context& ctx, const source::inspection::TerrainGenerated& result);
     bool terrain_folder_matches(const TerrainRequestContext& request) const;
     bool boxed_request_answers(const TerrainRequestContext& request);
@@ -1004,6 +1103,12 @@ private:
     bool local_setup_shown() const;
 };
 
+// One chat line of a game lobby or room, composed by its chat box and sent
+// by its side: the host routes it, a guest sends it to the host. The error
+// text, else none.
+[[nodiscard]] std::optional<std::string> send_lobby_chat(network_lobby::LobbyHost* host,
+                                                         network_lobby::LobbyGuest* guest, std::string_view line);
+
 // What the library jobs started on the shell use of it: its user storage
 // folder, original data roots and stores, its source worker and the record of
 // a started job (library_calls.cpp).
@@ -1015,6 +1120,8 @@ bank_library::BankStorageView bank_storage_view(DesktopShell& shell);
 bank_editor::TeamBankView team_bank_view(DesktopShell& shell);
 // The sound bank page's view of it (speech_cue_browser.cpp).
 bank_editor::BankPageView bank_page_view(DesktopShell& shell);
+// The original-look bank editor's view (original_bank_calls.cpp).
+bank_editor::OriginalBankView original_bank_view(DesktopShell& shell);
 
 // The joiner's offer of the local setup's pool teams at `indices` to the
 // host of `guest`'s lobby (none: not in a lobby); none or an error text

@@ -56,6 +56,9 @@ struct EscapeView {
     bool& setup_selection_pending;
     std::function<bool()> connection_attempt_abandonable;
     std::function<void()> leave_network_session;
+    // Removes a pending new-name request (the name field then takes the
+    // focus); false when none is pending.
+    std::function<bool()> drop_new_name_request;
     std::function<bool()> team_editor_escape;
     std::function<bool()> scheme_editor_escape;
     std::function<bool()> terrain_editor_escape;

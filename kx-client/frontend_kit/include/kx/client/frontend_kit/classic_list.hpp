@@ -12,13 +12,16 @@
 #include <string>
 #include <string_view>
 
+#include "kx/ui/id.hpp"
 #include "kx/ui/paint/color.hpp"
+#include "kx/ui/paint/geometry.hpp"
 #include "kx/ui/paint/text.hpp"
 
 namespace kx::ui {
 class Context;
 class Ui;
 struct Response;
+struct ScrollState;
 }  // namespace kx::ui
 
 namespace kx::client::frontend {
@@ -45,5 +48,17 @@ void original_list_rows(ui::Ui& ui, std::string_view label, std::span<const ui::
 // keeps the selection.
 std::optional<std::size_t> original_list_box(ui::Ui& ui, std::string_view label, std::span<const std::string> items,
                                              const std::optional<std::string>& selected, bool enabled);
+
+// A list's scroll offset, kept within 0 and `max` (0 when `max` is negative).
+float clamp_list_offset(float offset, float max);
+
+// The offset of a list's view after this frame's scroll request and the
+// wheel over the view, within the content measured in the previous frame.
+float classic_list_offset(const ui::Ui& inner, ui::Id scroll, ui::Rect view, const ui::ScrollState& state);
+
+// After a list's rows are drawn at `offset`, ending at `content_bottom`: the
+// 8-point classic bar when they are taller than the view, and the offset
+// and content size kept for the next frame.
+void finish_classic_list_scroll(ui::Ui& inner, ui::Id scroll, ui::Rect view, float offset, float content_bottom);
 
 }  // namespace kx::client::frontend

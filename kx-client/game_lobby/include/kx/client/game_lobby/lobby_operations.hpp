@@ -39,23 +39,29 @@ RoomSettings current_room_settings(const network_lobby::LobbyHost& host, std::ui
 std::string hosted_lobby_title(const std::optional<std::string>& game_name, std::string_view player_name);
 std::string joined_lobby_title(const LobbySnapshot& snapshot);
 
-// The listing of a hosted game; its constant fields are what the lobby
-// service's records carry.
+// The listing of a hosted game as the shell last sent it to the advert
+// worker. The constant fields are what the lobby service's listing records
+// carry: the rules number, that the listing counts its watchers, the
+// protocol number, a game rather than a room, and the players a game takes.
+// The password flag is the listing's too: without it, Apply setting or
+// clearing the password would leave the listing as it was.
 struct GameAdvert {
     std::string title{};
     std::string host_name{};
-    std::uint32_t kind = 27;
-    std::uint8_t listed = 1;
+    std::uint32_t rules = 27;
+    std::uint8_t counts_watchers = 1;
     std::uint8_t members_without_team = 0;
-    std::uint16_t flags = 11;
+    std::uint16_t protocol = 11;
     std::uint8_t teams_allowed = 0;
-    std::uint8_t reserved = 0;
+    std::uint8_t room = 0;
     std::uint8_t members = 0;
     std::uint8_t capacity = 8;
     bool joinable = false;
+    bool password_needed = false;
     friend bool operator==(const GameAdvert&, const GameAdvert&) = default;
 };
 
+// `started`: the match start is under way or the match runs.
 GameAdvert game_advert(const network_lobby::LobbyHost& host, std::string_view player_name, std::uint8_t teams_allowed,
                        bool started);
 

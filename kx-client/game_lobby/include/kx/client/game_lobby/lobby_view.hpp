@@ -45,6 +45,7 @@ struct LobbyView {
     std::uint8_t announced_teams_allowed = 0;
     std::uint8_t announced_teams_per_player = 0;
     std::uint8_t announced_victories_required = 0;
+    bool announced_password = false;  // joiner: the host requires a game password
     bool may_ready = false;
     bool changes_pending = false;
     bool settings_draft = false;

@@ -52,6 +52,7 @@ struct ChatLine {
 struct PaletteSlide {
     bool sliding = false;
     std::uint32_t fraction = 0;  // 16.16, 65536 fully in
+    bool operator==(const PaletteSlide&) const = default;
 };
 
 // The match view's pointer options as the controls pass decides them each

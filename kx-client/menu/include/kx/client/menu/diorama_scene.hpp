@@ -99,6 +99,11 @@ struct DioramaState {
 std::uint32_t diorama_scale(float area_height);
 // Ticks to run for a frame at `now`, the clock's last tick moved on.
 std::uint32_t advance_tick_clock(std::optional<double>& last_tick, double now);
+// The delay the next frame asks for, counted as the host counts it (from when
+// this frame was due): about one tick, nudged so that frames come half-way
+// between ticks. Each frame then finds one new tick to show however its
+// wake-up wavers, and none comes sooner than 60 a second.
+double next_frame_wait(const std::optional<double>& last_tick, double now);
 // How many revivo a view this many columns wide places (before the low ones
 // are dropped).
 std::size_t revivo_count(std::uint64_t columns);

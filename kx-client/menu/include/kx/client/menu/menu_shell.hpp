@@ -104,6 +104,7 @@ struct MenuShell {
 
     // The player, the controls, the teams, the missions, the terrain.
     std::uint8_t& online_view;
+    bool& online_page_opened;
     desktop::MultiplayerSettings& multiplayer_settings;
     bool& controller_activity;
     desktop::ControlsState& controls;
@@ -165,6 +166,8 @@ struct MenuShell {
     // The terrain editor's page, on its own screen or over the setup.
     std::function<void(MenuFrame&, ui::Rect)> terrain_page;
     std::function<void(MenuFrame&, ui::Rect)> results_page;
+    // The Online screen.
+    std::function<void(MenuFrame&, ui::Rect)> online_page;
     // The workshop's "Speech banks" page, drawn over the cards.
     std::function<void(MenuFrame&, ui::Rect)> banks_page;
     // The option or weapon scheme page, opened from the Play page or the

@@ -45,13 +45,14 @@ struct PlayTerrainInfo {
     friend bool operator==(const PlayTerrainInfo&, const PlayTerrainInfo&) = default;
 };
 
-// The terrain browser's record of one terrain's preview.
+// The terrain browser's record of one terrain's preview: what a card shows.
 struct TerrainPreviewRecord {
     std::optional<ui::TextureHandle> texture;
     std::array<std::uint32_t, 2> size{};  // the texture's pixels; zero without one
     std::string canonical_code;
-    std::optional<std::string> text_code;  // only when every byte is printable ASCII
-    TerrainType type = TerrainType::None;
+    std::optional<std::string> text_code;  // the original text, only when every byte is printable ASCII
+    TerrainType type = TerrainType::None;  // the type preference
+    bool cavern = false;
     bool drawn = false;
 };
 
@@ -108,9 +109,12 @@ bool check_data_folder_terrain(const MenuShell& shell);
 // the setup; its outcome is the terrain editor's status.
 void start_terrain_preparation(MenuShell& shell, const desktop::TerrainDraft& chosen, TerrainPreparationLabel label);
 
-// The browser's preview record of a terrain and its texture.
-TerrainPreviewRecord terrain_preview_record(std::optional<SizedTexture> texture,
-                                            const terrain_editor::TerrainDocument& terrain);
+// The browser's preview record of a terrain's settings and its texture;
+// `original_text` is the terrain's landscape text as raw bytes (empty for
+// none), kept as the text code only when not empty and every byte is in
+// 32–126.
+TerrainPreviewRecord terrain_preview_record(std::optional<SizedTexture> texture, const desktop::TerrainDraft& terrain,
+                                            std::string_view original_text);
 
 // A copy of a chooser card's terrain: theme and water, shape values, type
 // preference and drawing.

@@ -48,14 +48,14 @@ struct MenuFocus {
     std::optional<ui::Id> current;
     std::optional<ui::Id> previous;  // the focus the frame started with
     std::vector<MenuFocusEntry> list;
-    bool activate = false;        // the menu's activate input this frame
-    bool back = false;            // the menu's back input this frame
+    bool activate = false;         // the menu's activate input this frame
+    bool back = false;             // the menu's back input this frame
     bool left_text_field = false;  // the back input only left a text field this frame
-    std::int8_t direction_x = 0;  // −1 left, +1 right this frame
-    bool previous_tab = false;    // the previous-tab and next-tab inputs this frame
+    std::int8_t direction_x = 0;   // −1 left, +1 right this frame
+    bool previous_tab = false;     // the previous-tab and next-tab inputs this frame
     bool next_tab = false;
     bool pointer_moved = false;
-    bool focus_moved = false;  // the focus moved this frame, by the pointer or by navigation
+    bool focus_moved = false;           // the focus moved this frame, by the pointer or by navigation
     std::uint32_t order = 0;            // the order value widgets join with
     std::uint32_t modal_threshold = 0;  // widgets below it get no interaction
     std::uint32_t modal_next = 0;       // the threshold of the next frame, raised by modal cards
@@ -81,6 +81,7 @@ struct MenuAnimations {
     float frame_time = 1.0f / 60.0f;
     bool reduced_motion = false;
     bool high_contrast = false;
+    bool moved = false;  // some value stepped and has not reached its target
 };
 
 struct MenuNotice {

@@ -18,6 +18,7 @@
 #include "kx/client/menu_kit/menu_focus_state.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/menu_kit/menu_sound_state.hpp"
+#include "kx/client/menu_kit/online_screen_state.hpp"
 #include "kx/client/menu_kit/play_menu_state.hpp"
 #include "kx/client/menu_kit/teams_page_state.hpp"
 #include "kx/client/menu_kit/terrain_menu_state.hpp"
@@ -177,6 +178,7 @@ struct MenuUi {
     PlayMenuState play;
     TeamsPageState teams_page;
     TerrainMenuState terrain_page;
+    OnlineScreenState online;
 
     // The top of the stack; an empty stack reads as the hub.
     Screen current_screen() const;

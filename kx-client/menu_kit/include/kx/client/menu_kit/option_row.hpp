@@ -22,9 +22,10 @@ inline constexpr std::uint8_t kOptionLooks = 7;
 MenuInteraction menu_option_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label, std::uint8_t look,
                                 bool enabled);
 
-// A single-line field editing `text` in place, in the light or dark look.
+// A single-line field editing `text` in place, in the light or dark look;
+// a password field shows every character masked.
 ui::Response menu_text_edit(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string& text, std::string_view hint,
-                            std::uint64_t char_limit, bool dark);
+                            std::uint64_t char_limit, bool dark, bool password = false);
 
 // An animated modal card over a backdrop; returns its content rectangle.
 ui::Rect paint_menu_title_card(MenuFrame& frame, ui::Rect page, ui::Vec2 wanted, std::string_view title,

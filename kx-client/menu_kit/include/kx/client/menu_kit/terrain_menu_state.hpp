@@ -4,21 +4,55 @@
 // the open choice list, the brush and the bitmap dialog's wait.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "kx/client/menu_kit/menu_scroll.hpp"
+#include "kx/ui/context/textures.hpp"
 
 namespace kx::client::menu {
 
+// The reading of the mission landscapes and what it received; the chooser
+// defines it.
+struct MissionTerrainReading;
+
 // The mission landscapes the chooser reads; kept when the page is renewed.
-struct MissionTerrainList {};
+struct MissionTerrainList {
+    std::shared_ptr<MissionTerrainReading> reading;
+};
+
+// A card of the chooser by its tab (0 Random, 1 Classic, 2 Missions) and
+// its index on that tab.
+struct ChooserPick {
+    std::uint8_t tab = 0;
+    std::size_t index = 0;
+    bool operator==(const ChooserPick&) const = default;
+};
+
+// A classic card's picture: its texture and size in pixels, or none.
+struct ClassicCardPicture {
+    std::optional<ui::TextureHandle> texture;
+    std::array<std::uint32_t, 2> size{};
+};
 
 // The "Choose terrain" overlay while it is open.
 struct TerrainChooserState {
+    // The card whose preparation started, with the current document's
+    // identity at that moment.
+    std::optional<ChooserPick> picked{};
+    std::array<std::uint8_t, 32> picked_identity{};
+    // The card whose terrain was sent to be used at once.
+    std::optional<ChooserPick> use_requested{};
+    // The classic cards' pictures and the start library they were made from.
+    std::optional<std::array<std::uint8_t, 32>> classic_source{};
+    std::array<ClassicCardPicture, 5> classic_pictures{};
     std::uint8_t tab = 0;
+    MenuScroll grid{};  // the card grid's scroll
     double opened_at = 0.0;
     bool pick_and_use = false;  // opened to pick a terrain that is used at once
     bool restore_tried = false;

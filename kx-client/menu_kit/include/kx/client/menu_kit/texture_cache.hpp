@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ ui::TextureHandle upload_texture(const ui::Context& ctx, std::string_view name, 
                                  ui::TextureOptions options);
 ui::TextureHandle upload_texture_image(const ui::Context& ctx, std::string name, ui::ColorImage image,
                                        ui::TextureOptions options);
+// The same for an image a worker made and shares: its pixels are not copied.
+ui::TextureHandle upload_shared_texture(const ui::Context& ctx, std::string_view name,
+                                        std::shared_ptr<const ui::ColorImage> image, ui::TextureOptions options);
 // New pixels and options under the handle's identifier, under the texture lock.
 void replace_texture(const ui::TextureHandle& handle, ui::ColorImage image, ui::TextureOptions options);
 

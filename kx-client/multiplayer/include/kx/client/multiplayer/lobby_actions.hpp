@@ -38,7 +38,8 @@ struct PendingOperation {
     };
     struct Join {
         base::OneShotReceiver<JoinResult> result;
-        bool room = false;  // the listing is a room
+        bool room = false;      // the listing is a room
+        std::string room_name;  // a room's listed name, which its lobby never sends
     };
     std::variant<Search, Join> value;
 };
@@ -67,7 +68,8 @@ struct LobbyActionsView {
 
 void find_games(LobbyActionsView view);
 void quick_join(LobbyActionsView view);
-void join_listing(LobbyActionsView view, std::string lobby_id, bool room);
+// A room's listed name travels with the join to the room it enters.
+void join_listing(LobbyActionsView view, std::string lobby_id, bool room, std::string room_name = {});
 // Checks the typed code before any thread starts.
 void join_with_code(LobbyActionsView view);
 

@@ -32,9 +32,6 @@ inline constexpr std::string_view kFilterPath = "Data/Filter.FTR";
 inline constexpr std::string_view kEditDoneText = "*** OK ***";
 inline constexpr std::string_view kSilentText = "*Whisper*";
 
-// Unicode white space: the ASCII blanks and controls, the next-line and
-// no-break characters and the other Unicode spaces.
-bool is_white_space(char32_t c);
 // Below U+0020, or U+007F to U+009F.
 constexpr bool is_chat_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 

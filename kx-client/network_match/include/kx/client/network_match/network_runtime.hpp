@@ -42,6 +42,7 @@ public:
     void drain_audio() override;
     void drain_audio(const std::function<void(const hotseat_match::runtime::MovementAudioCommit&)>& sink) override;
     void drain_descriptions() override;
+    // The descriptions with the caption events of other humans' seats left out.
     void drain_descriptions(
         const std::function<void(const hotseat_match::runtime::MatchDescriptionCommit&)>& sink) override;
     std::uint8_t audio_paused() const override;
@@ -57,8 +58,12 @@ public:
     void draw_status(ui::Ui& region) override;
     [[nodiscard]] std::expected<bool, std::string> draw_match_menu_marker(const ui::Painter& painter,
                                                                           ui::Pos2 point) override;
+    // The inner match's frame, its world clicks and HUD choices admitted as
+    // commands for the next input frame; then the end-of-match tint.
     void draw(ui::Ui& region) override;
     void graphics_unavailable() override;
+    // The inner match's HUD; on another human's turn without the stock of
+    // its menu entries.
     std::shared_ptr<const void> hud() const override;
     std::optional<hotseat_match::hud::PaletteIcon> weapon_icon_variant(std::uint8_t weapon,
                                                                        bool variant) const override;
@@ -68,6 +73,8 @@ public:
                                                                               ui::Rect rect) override;
     std::optional<std::string> weapon_icon_diagnostic(std::uint8_t weapon) const override;
     std::optional<std::int32_t> weapon_delay(std::uint8_t weapon) const override;
+    // The classic weapon panel's list: the HUD's menu, another human seat's stock unknown.
+    std::vector<desktop::PaletteEntry> weapon_palette_entries() const override;
     std::optional<std::string> action(const desktop::MatchAction& action) override;
     [[nodiscard]] std::expected<void, std::string> hud_action(
         const hotseat_match::runtime::HotseatAction& action) override;
@@ -116,6 +123,13 @@ private:
     std::optional<std::uint8_t> team_number(std::uint64_t identity) const;
     // Lets go of every control when the local player is on turn.
     void release_on_turn();
+    // Whether the engine's team `number` sits on a seat another human plays
+    // while the local machine plays too: what that seat's player knows alone
+    // (its descriptions, its stock on turn) stays hidden here. An observer
+    // sees every seat.
+    bool seat_hidden(std::uint32_t number) const;
+    // The end-of-match fade as a tint over the whole view.
+    void draw_end_tint(ui::Ui& region) const;
 
     NetworkHotseatRuntime session_;
     std::optional<cue_audio::SourceMusicPlaylist> music_;

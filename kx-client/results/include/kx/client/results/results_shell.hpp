@@ -34,7 +34,8 @@ struct MenuPanel;
 }
 namespace kx::client::menu {
 struct ResultsAction;
-}
+struct NetworkScores;
+}  // namespace kx::client::menu
 namespace kx::client::network_lobby {
 struct NetworkSeries;
 }
@@ -70,6 +71,9 @@ struct ResultsShell {
     // The round series of the current network game, which a network match's
     // results credit their round to.
     const network_lobby::NetworkSeries& network_series;
+    // Asked while a network match's results are drawn: the finished round
+    // as this machine scores it for that series, none when it cannot.
+    std::function<std::optional<menu::NetworkScores>()> network_scores;
     // Asked at each use: the source worker is idle, a match preparation is
     // held, the mission progress save is the missions request.
     std::function<bool()> worker_idle;

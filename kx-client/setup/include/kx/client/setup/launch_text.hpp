@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,23 @@ namespace kx::client::setup {
 // text: bytes that are not UTF-8 show as U+FFFD. "Options/Revivo.opt" gives
 // "Revivo.opt"; a path ending in a separator gives the empty text.
 std::string path_file_name(std::string_view path);
+
+// What the setup recorded of a scheme file it imported: the content the
+// setup held then and the file's stored path (empty when none was given).
+struct RecordedSchemeFile {
+    std::uint64_t source = 0;
+    std::string_view path;
+};
+// How a scheme's shown name ends: with the file's extension, as the original
+// setup's file fields show it, or without it, as the lobby's rows do.
+enum class SchemeNameForm : std::uint8_t { WithExtension, WithoutExtension };
+// The shown name of the setup's option or weapon scheme: the recorded file's
+// name when the setup's scheme (`chosen`) is still the content recorded for
+// that file, "Custom" when a scheme is chosen without a matching file (edited
+// since, or restored without a name), "Choose a scheme" when none is chosen.
+// Only a dot after the name's first character starts an extension.
+std::string scheme_display_name(std::optional<std::uint64_t> chosen, std::optional<RecordedSchemeFile> file,
+                                SchemeNameForm form);
 
 // A name made readable as a menu label: leading "-" dropped, each run of
 // "-", "_" and " " turned into one space, and each word's first letter

@@ -4,9 +4,11 @@
 // buttons and the quick start's default-weapons step call it.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kx/client/setup/setup_view.hpp"
 
@@ -19,6 +21,9 @@ inline constexpr std::string_view kFrontendDefaultsNotice =
     "Recovered frontend defaults: complete rules, including wind, hazards, manual selection and between-turn pause.";
 inline constexpr std::string_view kStarterNeedsData =
     "Choose your game-data folder in Settings; the default match will then be prepared automatically.";
+
+// The frontend's default option rules, or the preview preset.
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> default_option_rules(bool preview);
 
 // Fills what the setup lacks, step by step: the teams when it has none, the
 // rules when `reset_rules` or when it has none (resetting the match choices

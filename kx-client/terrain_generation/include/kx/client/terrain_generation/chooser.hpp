@@ -22,8 +22,8 @@ inline constexpr std::uint64_t kChooserMaxPixels = 2'097'152;
 
 using ChooserPreview = preview::ResourcePreview;
 
-// With a cancel flag the job's checkpoints apply (before, between the steps
-// and once per row of recolouring).
+// With a cancel flag the job's checkpoints apply (before and between the
+// steps).
 [[nodiscard]] std::expected<ChooserPreview, std::string> chooser_preview(const terrain::MonoImage& image,
                                                                          const std::atomic<bool>* cancel);
 

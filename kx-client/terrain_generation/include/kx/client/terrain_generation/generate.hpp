@@ -16,6 +16,7 @@
 #include "kx/base/sha256.hpp"
 #include "kx/client/terrain_generation/preview.hpp"
 #include "kx/terrain/output.hpp"
+#include "kx/ui/paint/texture.hpp"
 
 namespace kx::client::terrain_generation {
 
@@ -32,6 +33,10 @@ struct GeneratedTerrain {
     std::uint64_t request_id = 0;
     SharedBytes lnd;  // absent for previews
     base::Sha256Digest identity{};
+    // A complete terrain's preview picture as its texture takes it, made on
+    // the worker so that showing it costs the main thread no copy; absent for
+    // silhouettes.
+    std::shared_ptr<const ui::ColorImage> preview_image;
 };
 
 // The plain variant: never checks a flag.

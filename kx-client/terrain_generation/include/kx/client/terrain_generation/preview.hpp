@@ -5,6 +5,8 @@
 // frame with its facts. A pure operation over bytes the caller has read.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -79,11 +81,28 @@ struct PreviewError {
     std::string to_string() const;
 };
 
+// One-bit rows turned into RGBA: each stored byte (least significant bit
+// the leftmost pixel) gives its eight pixels in one copy.
+struct MonoRowExpansion {
+    std::array<std::array<std::uint8_t, 32>, 256> bytes;
+    std::array<std::array<std::uint8_t, 4>, 2> colours;  // clear, set
+
+    // `width` pixels from `row` into `rgba` (width x 4 bytes).
+    void expand_row(const std::uint8_t* row, std::size_t width, std::uint8_t* rgba) const;
+};
+MonoRowExpansion mono_row_expansion(std::array<std::uint8_t, 4> clear, std::array<std::uint8_t, 4> set);
+
 // The entry name selects a member of a DIR archive; the ordinal selects an
 // LND image stream (0 to 3).
 [[nodiscard]] std::expected<ResourcePreview, PreviewError> decode_preview(formats::Bytes bytes,
                                                                           std::optional<std::string_view> entry_name,
                                                                           std::uint32_t ordinal);
+
+// The same preview as decode_preview(bytes, no entry, ordinal 0), with a
+// one-bit image's pixels written in `colours` in place of the diagnostic
+// black and white.
+[[nodiscard]] std::expected<ResourcePreview, PreviewError> decode_mono_preview(formats::Bytes bytes,
+                                                                               const MonoRowExpansion& colours);
 
 }  // namespace kx::client::preview
 

@@ -65,6 +65,8 @@ struct TerrainJobs {
     // The services' refresh of the terrain pages' drafts.
     std::function<void()> refresh_terrain_drafts;
     std::function<void(std::uint8_t cue)> request_frontend_cue;
+    // The frontend clock word (whole seconds as a 32-bit word), or why there is none.
+    std::function<std::expected<std::uint32_t, std::string>()> clock_word;
     std::function<void()> go_back;
     // The scene preview's textures uploaded again for the adopted terrain.
     std::function<void(const ui::Context&)> upload_scene_preview;
@@ -110,12 +112,12 @@ void finish_terrain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
                                const source::inspection::TerrainGenerated& result);
 void finish_plain_generation(const TerrainJobs& jobs, const ui::Context& ctx,
                              const source::inspection::TerrainGenerated& result);
-void finish_choice_previews(const TerrainJobs& jobs, const ui::Context& ctx,
-                            const source::inspection::TerrainGenerated& result);
+void finish_family_refresh(const TerrainJobs& jobs, const ui::Context& ctx,
+                           const source::inspection::TerrainGenerated& result);
 void run_terrain_follow_up(const TerrainJobs& jobs, std::uint8_t action);
 // A terrain type change's complete centre: the family takes the request's
 // five cards and the editor the centre, or the previous terrain stays.
-void finish_terrain_type(const TerrainJobs& jobs, const ui::Context& ctx, ChoicePreviewRequest& request,
+void finish_terrain_type(const TerrainJobs& jobs, const ui::Context& ctx, FamilyRefresh& request,
                          const terrain_generation::GeneratedTerrain& result);
 // The family's centre card handed to the setup's terrain preparation, or the
 // reason it cannot be.
@@ -141,11 +143,11 @@ void apply_adoption_result(const TerrainJobs& jobs, const ui::Context& ctx,
     source::OwnedPayload& shared);
 std::string prepared_adoption_shared_error(source::OwnedPayload shared);
 
-// The preview texture and the variation chooser.
-[[nodiscard]] std::expected<void, std::string> install_terrain_preview(const TerrainJobs& jobs, const ui::Context& ctx,
-                                                                       const preview::Picture* picture,
-                                                                       const base::Sha256Digest& identity,
-                                                                       std::uint64_t kind);
+// The preview texture and the variation chooser. `image`, when the worker
+// prepared it at the picture's size, is the texture's image as it is.
+[[nodiscard]] std::expected<void, std::string> install_terrain_preview(
+    const TerrainJobs& jobs, const ui::Context& ctx, const preview::Picture* picture,
+    const base::Sha256Digest& identity, std::uint64_t kind, std::shared_ptr<const ui::ColorImage> image = nullptr);
 void finish_variation_generation(const TerrainJobs& jobs, const ui::Context& ctx,
                                  const source::inspection::TerrainGenerated& result);
 void finish_variation_selection(const TerrainJobs& jobs, const ui::Context& ctx, VariationRequest& request,

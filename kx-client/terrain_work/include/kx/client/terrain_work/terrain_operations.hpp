@@ -31,7 +31,8 @@ void invert_terrain_drawing(const TerrainJobs& jobs);
 // document; otherwise the terrain is regenerated first.
 void commit_terrain_drafts(const TerrainJobs& jobs, std::uint8_t follow_up);
 
-// Saves and writes run to their end: they are not offered a Cancel.
+// Saves and writes (the terrain, the named library, the family) run to
+// their end: they are not offered a Cancel.
 bool terrain_operation_cancellable(const PendingTerrainOperation& operation);
 void cancel_terrain_operation(const TerrainJobs& jobs);
 

@@ -20,6 +20,7 @@
 #include "kx/base/sha256.hpp"
 #include "kx/client/terrain_editor/mask_texture.hpp"
 #include "kx/client/terrain_editor/terrain_editor.hpp"
+#include "kx/client/terrain_menu/live/live_picture.hpp"
 #include "kx/terrain/mono_image.hpp"
 #include "kx/ui/context/textures.hpp"
 #include "kx/ui/id.hpp"
@@ -90,16 +91,23 @@ struct TerrainRequestContext {
 };
 
 // One of the five chooser cards: 0 the centre, 1 to 4 the outer cards.
+// The draft's preference byte is the card's terrain type and its settings'
+// border the top border; the label is the card's display label as raw bytes
+// (empty for a card the family drew itself).
 struct ChooserCard {
     std::optional<ui::TextureHandle> texture;
     TerrainDraft draft;
-    terrain::SharedMonoImage mask;
+    terrain::SharedMonoImage mask;  // the card's one-bit silhouette
+    std::string label;
 };
 
 struct ChooserCards {
     std::array<ChooserCard, 5> cards;
     std::optional<std::filesystem::path> folder_path;
     base::Sha256Digest source{};
+    // The original start library the cards came from; none for a restored
+    // or redrawn family.
+    TerrainStartLibrary start_choices;
 };
 
 // What the chooser's previews of a start library give: the cards and the
@@ -115,6 +123,7 @@ struct VariationRequest {
     std::size_t selected = 1;  // at most 4
     std::optional<ui::TextureHandle> selected_texture;
     TerrainDraft selected_draft;
+    std::string selected_label;
     TerrainDraft replacement_draft;
     std::optional<ui::TextureHandle> replacement_texture;  // rendered in advance
     terrain::SharedMonoImage replacement_mask;
@@ -124,16 +133,22 @@ struct VariationRequest {
     std::shared_ptr<const terrain_generation::GeneratedTerrain> stored;  // phase one's complete render
 };
 
-// The terrain type chooser's previews, one entry at a time.
-struct ChoicePreviewRequest {
+// A family refresh or terrain type change in progress: the five cards
+// rebuilt (textures and silhouettes with them), the theme and water every
+// card takes on commit, the cards still to draw (`order` from `position`
+// on, one silhouette job at a time), and for a type change the complete
+// centre rendered last. `request` holds its identity, the folder index and
+// the folder path it started with.
+struct FamilyRefresh {
     TerrainRequestContext request;
-    bool done = false;
-    std::vector<TerrainDraft> entries;
-    std::size_t current = 0;  // below the number of entries
-    // The five cards the family takes once the centre is rendered, and the
-    // random state the change drew from.
     std::array<ChooserCard, 5> cards;
-    std::uint32_t random_state = 0;
+    std::string theme;
+    std::string water;
+    std::vector<std::uint8_t> order;
+    std::size_t position = 0;
+    std::uint32_t random_state = 0;  // after the draws
+    bool centre_stage = false;
+    bool centre_started = false;
 };
 
 // The follow-up of an accepted complete render.
@@ -148,7 +163,7 @@ enum class TerrainFollowUp : std::uint8_t {
 
 enum class TerrainOperationKind : std::uint8_t {
     Variations = 0,
-    ChoicePreviews = 1,
+    FamilyRefresh = 1,
     Generation = 2,
     EditorImport = 3,
     SetupLibraryImport = 4,
@@ -180,7 +195,7 @@ struct PendingTerrainOperation {
     // Adoption and saving: the document sent to the job.
     std::optional<TerrainDocument> document;
     std::shared_ptr<VariationRequest> variations;
-    std::shared_ptr<ChoicePreviewRequest> choices;
+    std::shared_ptr<FamilyRefresh> refresh;
     // Saved terrain load and named library read: the slot the job prepares
     // its value in, and whether the read prepares a named terrain (under
     // `request.key`). Named library write: the library once written.
@@ -234,6 +249,9 @@ struct TerrainPanel {
     std::string object_code_decimal = "0";
     terrain_editor::TerrainCodeProfile code_profile = terrain_editor::TerrainCodeProfile::Decimal;
     terrain_editor::MaskTexture mask;
+    // The modern canvas's live picture, the complete terrain's decode and
+    // the theme's soil it is built from.
+    live::LivePreviews live;
     // The drawing canvas: the keyboard cursor in terrain pixels, the pointer
     // stroke running since its press, and the brush every stroke uses (the
     // Edit drawing tab's diameter, 90 while unset, sets the radius).
@@ -343,9 +361,13 @@ public:
     [[nodiscard]] virtual std::expected<ChoicePreviews, std::string> choice_preview(
         const TerrainJobs& jobs, const ui::Context& ctx, const std::optional<std::filesystem::path>& folder_path,
         const base::Sha256Digest& source, const TerrainStartLibrary& library);
+    // A refresh's silhouette for the card at its position: kept with its
+    // thumbnail texture, then the refresh goes on.
     [[nodiscard]] virtual std::expected<void, std::string> refresh_terrain_thumbnail(
-        const TerrainJobs& jobs, const terrain_generation::GeneratedTerrain& result, ChoicePreviewRequest& request,
-        std::size_t entry);
+        const TerrainJobs& jobs, const ui::Context& ctx, const terrain_generation::GeneratedTerrain& result,
+        std::shared_ptr<FamilyRefresh> request);
+    // The start library's choices are in: the setup's initial choice takes
+    // the centre when it asked for one.
     virtual void run_terrain_chooser_step(const TerrainJobs& jobs);
     // New settings from the frontend random stream, which it advances.
     virtual TerrainDraft regenerated_with_preference(const TerrainDraft& draft, std::uint32_t preference,

@@ -7,6 +7,8 @@
 // nothing: nothing here asserts or reports.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -110,5 +112,90 @@ struct ViewerCamera {
     // Back to the whole image fitted.
     void fit();
 };
+
+// The mappings run once per point, often in a loop over one camera: defined
+// here, they are inlined and what they compute from the camera alone is
+// worked out once for the loop. Every call still starts from the fields.
+namespace detail {
+
+// A value that is not a number stays as it is; so does one already inside.
+inline double clamp_keeping_nan(double v, double lo, double hi) {
+    if (v < lo) return lo;
+    if (v > hi) return hi;
+    return v;
+}
+
+// Half away from zero, onto whole physical pixels.
+inline double snap_to_pixels(double v, double ppp) { return std::round(v * ppp) / ppp; }
+
+// The effective scale: every mapping starts from it.
+inline double scale_of(const ViewerCamera& c) {
+    double raw;
+    if (c.pixel_scale) {
+        raw = *c.pixel_scale;
+    } else {
+        // A zero image side divides to +infinity and so drops out of the minimum.
+        const double fit = std::min(c.viewport.width() / c.image_width, c.viewport.height() / c.image_height);
+        double t = std::min(c.viewport.pixels_per_point() * fit, c.scale_cap());
+        if (t >= 1.0 && c.mode == ViewerMode::Classic) t = std::floor(t);
+        raw = c.fit_zoom * t;
+    }
+    if (raw >= 1.0 && c.mode == ViewerMode::Classic && !c.large_scales) return std::floor(raw);
+    return raw;
+}
+
+// Points per image pixel.
+inline double points_per_pixel(const ViewerCamera& c) { return scale_of(c) / c.viewport.pixels_per_point(); }
+
+// The image rectangle at k points per image pixel.
+inline ImageRect image_rect_at(const ViewerCamera& c, double k) {
+    const Viewport& viewport = c.viewport;
+    const double ppp = viewport.pixels_per_point();
+    const double drawn_w = c.image_width * k;
+    const double drawn_h = c.image_height * k;
+    double x = c.offset.x + (viewport.width() - drawn_w) / 2.0;
+    double y = c.offset.y + (viewport.height() - drawn_h) / 2.0;
+    if (c.mode == ViewerMode::Classic) {
+        x = snap_to_pixels(x, ppp);
+        y = snap_to_pixels(y, ppp);
+    }
+    if (!c.extent) {
+        // A larger image covers the view; a smaller one stays wholly inside it.
+        const auto clamp_origin = [](double origin, double view, double drawn) {
+            return drawn > view ? clamp_keeping_nan(origin, view - drawn, 0.0)
+                                : clamp_keeping_nan(origin, 0.0, view - drawn);
+        };
+        x = clamp_origin(x, viewport.width(), drawn_w);
+        y = clamp_origin(y, viewport.height(), drawn_h);
+    }
+    return {x, y, drawn_w, drawn_h};
+}
+
+}  // namespace detail
+
+inline ImageRect ViewerCamera::image_rect() const {
+    return detail::image_rect_at(*this, detail::points_per_pixel(*this));
+}
+
+inline std::optional<ViewPoint> ViewerCamera::view_to_source(double x, double y) const {
+    // The scale and the rectangle first, whatever the point: taken from the
+    // camera alone, they are then the same for every point of a loop.
+    const double k = detail::points_per_pixel(*this);
+    const ImageRect r = detail::image_rect_at(*this, k);
+    // Both coordinates in two lanes. The bounds are finite, so a value that
+    // is not a number or infinite fails one of the two comparisons: they
+    // refuse exactly what a finiteness test and the bounds would.
+    using Pair = double __attribute__((vector_size(16)));
+    using Mask = long long __attribute__((vector_size(16)));
+    const Pair point{x, y};
+    const Mask in_view = (point >= Pair{0.0, 0.0}) & (point <= Pair{viewport.width(), viewport.height()});
+    if ((in_view[0] & in_view[1]) == 0) return std::nullopt;
+    // Both quotients in one two-lane division: the same correctly rounded
+    // values for half the divider's time.
+    const Pair q = (point - Pair{r.x, r.y}) / k;
+    const Mask in_image = (q >= Pair{0.0, 0.0}) & (q <= Pair{double(image_width), double(image_height)});
+    if ((in_image[0] & in_image[1]) == 0) return std::nullopt;
+    return ViewPoint{q[0], q[1]};
+}
 
 }  // namespace kx::client::viewer

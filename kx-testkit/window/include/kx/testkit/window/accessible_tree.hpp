@@ -13,6 +13,7 @@ struct AccessibleNode {
     std::string role;  // AT-SPI's role name: "push button", "list item", "label"…
     std::string name;
     std::string value;                        // list items only: their text, as a screen reader reads it
+    std::string description;                  // list items only: the description a screen reader offers
     int x = 0, y = 0, width = 0, height = 0;  // window coordinates
     int depth = 0;
     // Where the object lives on the bus, for a request made of it.

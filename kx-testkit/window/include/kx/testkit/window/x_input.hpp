@@ -27,8 +27,9 @@ struct Screenshot {
 
 class XInput {
 public:
-    // Connects to $DISPLAY; `ok()` says whether it and XTest are there.
-    XInput();
+    // Connects to the named display (":N"), $DISPLAY when empty; `ok()`
+    // says whether it and XTest are there.
+    explicit XInput(const std::string& display = {});
     ~XInput();
     XInput(const XInput&) = delete;
     XInput& operator=(const XInput&) = delete;

@@ -42,8 +42,11 @@ std::vector<std::string> terrain_file_entries(const assets::NativeDirectory* dir
 // library, else a complete landscape.
 std::uint8_t terrain_file_format(std::string_view path);
 
-// A blank drawing made current with the draft settings; the window then
-// shows Edit drawing. A draft that does not read only sets the notice.
+// A blank drawing made current with the draft settings, keeping the current
+// document's preference; false, with only the notice set, when the draft
+// does not read.
+bool select_empty_terrain_drawing(const desktop::TerrainJobs& jobs);
+// The same, after which the window shows Edit drawing.
 void new_empty_terrain_drawing(const desktop::TerrainJobs& jobs);
 
 // Draws the page; true when "Return to landscape" was clicked.

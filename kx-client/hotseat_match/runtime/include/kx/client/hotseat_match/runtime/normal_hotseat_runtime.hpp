@@ -258,6 +258,21 @@ public:
         presentation_state_.network_match = on;
     }
     void set_recorded_playback(bool on) { recorded_playback_ = on; }
+    // A lockstep match binds its display clock: the outer presentation
+    // counter then runs on the presentation steps as in a local match.
+    // Unbound, a network-controlled match has no outer counter to draw with.
+    void bind_network_display_clock();
+    bool network_display_clock_bound() const { return network_clock_bound_; }
+    // The presentation clock moved to now for what the display animates on
+    // its own (the weapon palette's slide), with no presentation or crowd
+    // step and no tick banked: a lockstep match's ticks and their inputs
+    // come only from its frames.
+    void advance_display_clock();
+    // Where the frame's own commands go instead of `action`: the world
+    // clicks and the painted HUD's choices. A lockstep match admits them for
+    // its input frames so none takes effect here alone; none keeps them local.
+    using CommandRoute = std::function<std::expected<void, std::string>(const HotseatAction&)>;
+    void set_command_route(CommandRoute route) { command_route_ = std::move(route); }
     // The clocks show "Time hidden" (the match's time-hidden option).
     void set_time_hidden(bool on) { time_hidden_ = on; }
 
@@ -512,6 +527,9 @@ private:
     // The admission a menu request would meet, without its effect.
     [[nodiscard]] std::expected<void, std::string> admit_menu_request(const HotseatAction& command) const;
     std::deque<std::array<std::uint32_t, 5>> effects_;
+    CommandRoute command_route_;
+    bool network_clock_bound_ = false;
+    [[nodiscard]] std::expected<void, std::string> frame_command(const HotseatAction& command);
 };
 
 }  // namespace kx::client::hotseat_match::runtime

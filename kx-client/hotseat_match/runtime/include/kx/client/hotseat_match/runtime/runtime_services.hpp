@@ -6,6 +6,7 @@
 // runtime asks of them.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -21,6 +22,7 @@
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
 #include "kx/client/hotseat_match/runtime/tick_commits.hpp"
 #include "kx/client/viewer/world_pointer.hpp"
+#include "kx/sim/prepared_control.hpp"
 
 namespace kx::ui {
 class Ui;
@@ -35,14 +37,10 @@ struct PreparedMatchResources;
 namespace kx::client::hotseat_match::presentation {
 class SpriteDecoder;
 struct MatchPresentation;
-}
+}  // namespace kx::client::hotseat_match::presentation
 namespace kx::replay {
 struct ReplayLog;
 }
-namespace kx::sim {
-struct ActorTable;
-}
-
 namespace kx::client::hotseat_match::runtime {
 
 using Instant = std::chrono::steady_clock::time_point;
@@ -209,9 +207,10 @@ public:
     virtual ~EnvironmentBaseStep() = default;
     [[nodiscard]] virtual std::expected<EnvironmentStepOutcome, std::string> step(
         PresentationState& presentation, engine::MatchCore& core, bool live, std::optional<std::uint64_t> record) = 0;
-    // A step that keeps the actor table its last success replaced spares
-    // the runtime the copy it otherwise takes before the step, to put back
-    // when the tick that follows fails.
+    // A step that keeps what its last success changed in the actor table
+    // spares the runtime the copy of the table it otherwise takes before
+    // the step, to put back when the tick that follows fails (a failed tick
+    // leaves the table as the step left it).
     virtual bool keeps_previous_actors() const { return false; }
     virtual void restore_previous_actors(engine::MatchCore&) {}
 };
@@ -232,10 +231,10 @@ public:
 private:
     EnvironmentBaseState state_;
     EnvironmentBaseState previous_state_;
-    // The event builds the new table in the match's spare one and swaps it
-    // in; the table it replaced is taken from there before the tick reuses
-    // the spare.
-    std::unique_ptr<sim::ActorTable> previous_;
+    // The engine's event writes only the table's shared words: those it
+    // found are all an undo puts back.
+    std::array<std::uint32_t, sim::kSharedWords> previous_shared_{};
+    bool stepped_ = false;
 };
 
 // A presentation that paints nothing; `draw` then shows only its labels.

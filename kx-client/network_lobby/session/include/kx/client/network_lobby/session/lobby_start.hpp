@@ -35,4 +35,9 @@ struct LobbyStart {
         const network_session::PreparedNetworkMatch& prepared, std::uint8_t input_delay) const;
 };
 
+// Whether each lobby slot, in the Setup's team order, holds a computer team.
+// The match's seats follow the start's shuffled order: the seat at runtime
+// position l is the Setup's team order.selected[l].
+[[nodiscard]] std::vector<bool> slot_computer_flags(const network_session::PreparedNetworkMatch& prepared);
+
 }  // namespace kx::client::network_lobby

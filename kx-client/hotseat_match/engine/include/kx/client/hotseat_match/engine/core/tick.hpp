@@ -248,4 +248,12 @@ public:
 // The one block copy of the whole actor table, slots and shared words.
 void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to);
 
+// The same result as `copy_actor_table` between two tables whose slots that
+// are empty in both hold the same record: the shared words and every slot
+// in use in either table are copied, the rest left alone. Every way a slot
+// is emptied leaves the one empty record (an empty `PreparedControl` marked
+// empty), so a match's tables and their working copies meet this; debug
+// builds check it.
+void copy_actor_slots_in_use(const sim::ActorTable& from, sim::ActorTable& to);
+
 }  // namespace kx::client::hotseat_match::engine

@@ -26,10 +26,15 @@ struct EmissionRequest {
     bool operator==(const EmissionRequest&) const = default;
 };
 
-// What the base event works on: copies of the match's parts and its journal.
+// What the base event works on: the match's own parts and its journal. The
+// event writes no actor slot, only the table's shared words (the scene
+// children draw from its random carry), so it changes the table in place
+// and puts back only those words when a step fails; the match state it
+// changes in place too, over a copy kept for a failure.
 struct EnvironmentWork {
     const MatchCore& core;
-    sim::ActorTable& actors;
+    const sim::ActorTable& actors;
+    std::array<std::uint32_t, sim::kSharedWords>& shared;  // the table's own words
     MatchState& state;
     RequestJournal& journal;
 };

@@ -32,8 +32,10 @@ inline constexpr std::string_view kSceneBubbleText = "A scene bubble must reach 
 
 // One tick of every live scene child in constructor order (damage texts
 // keep their own step); an ended child's slot is freed and its detach event
-// journalled.
-[[nodiscard]] std::expected<void, std::string> step_scene_children(SceneTasks& scene, sim::ActorTable& actors,
+// journalled. Of the actor table it reads and writes only the shared words
+// (the waterline, the force and the random carry).
+[[nodiscard]] std::expected<void, std::string> step_scene_children(SceneTasks& scene,
+                                                                   std::array<std::uint32_t, sim::kSharedWords>& shared,
                                                                    RequestJournal& journal);
 
 // The emissions a flame record, an explosion or a trail hands to the fire

@@ -1,0 +1,132 @@
+// The Online screen's lobby page over two real shells on 127.0.0.1: the
+// views the shell builds for host and joiner, and the page's presses
+// carried out by the shells' lobby operations until the other side sees
+// them.
+#include <gtest/gtest.h>
+
+#include "kx/client/desktop/online_calls.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/online/online_screen.hpp"
+#include "kx/ui/accessibility.hpp"
+
+#include "menu_rig.hpp"
+#include "network_game_rig.hpp"
+
+namespace kx::client::desktop {
+namespace {
+
+using network_rig::Player;
+using network_rig::pump_until;
+
+// One shell's Online screen, drawn headless at u = 10 with its tree on.
+struct Screen {
+    Player& player;
+    menu::testing::MenuRig rig;
+    ui::FrameOutput last;
+    double at = 1.0;
+
+    explicit Screen(Player& p) : player(p) { rig.h.ctx.set_accessibility_active(true); }
+
+    const ui::FrameOutput& draw(std::vector<ui::Event> events = {}) {
+        at += 0.05;
+        rig.time = at;
+        rig.animations.clock = at;
+        last = rig.run(
+            [&](menu::MenuFrame& f) {
+                online::OnlineShell view = online_shell(*player.shell);
+                online::draw_online_screen(view, f, ui::testing::kScreen);
+            },
+            std::move(events));
+        return last;
+    }
+    std::optional<ui::Pos2> centre(ui::Id id) const {
+        for (const auto& e : rig.focus.list)
+            if (e.id == id) return e.rect.center();
+        return std::nullopt;
+    }
+    void press(ui::Id id) {
+        draw();
+        const auto c = centre(id);
+        ASSERT_TRUE(c.has_value());
+        draw(menu::testing::click_at(*c));
+    }
+    bool labelled(std::string_view label) const {
+        if (!last.accessibility_update) return false;
+        for (const auto& [id, node] : last.accessibility_update->nodes)
+            if (node.label == label) return true;
+        return false;
+    }
+};
+
+std::optional<online::LobbyFace> face_of(Player& p) { return online_shell(*p.shell).lobby_face(); }
+
+TEST(OnlineLobbyShells, TheJoinerTakesAnOpenTeamChatsAndSeesTheDoorClose) {
+    Player ann("Ann"), bob("Bob");
+    ASSERT_EQ(ann.shell->host_game(false, std::nullopt), std::nullopt);
+    ASSERT_EQ(ann.shell->set_door(true), std::nullopt);
+    ASSERT_EQ(bob.shell->connect_to_game(ann.address()), std::nullopt);
+    ASSERT_TRUE(pump_until({&ann, &bob}, [&] {
+        const auto* g = bob.guest();
+        return g->last_state && g->received_setup && g->last_state->members.size() == 2;
+    }));
+
+    // Both views name the Setup's teams and the host's door.
+    const auto host_face = face_of(ann);
+    const auto guest_face = face_of(bob);
+    ASSERT_TRUE(host_face && guest_face);
+    ASSERT_FALSE(host_face->view.team_rows.empty());
+    EXPECT_EQ(host_face->view.team_rows, guest_face->view.team_rows);
+    EXPECT_EQ(host_face->view.team_rows[0].name, ann.host()->stored_setup->setup.team_names()[0]);
+    EXPECT_EQ(host_face->view.door, 1);
+    EXPECT_EQ(guest_face->view.door, 1);
+    EXPECT_EQ(guest_face->view.title, "Ann's game");
+    EXPECT_TRUE(host_face->view.local_network);
+
+    // The host seated the joiner on a team: the joiner gives it up from
+    // its page, and takes it again.
+    const net::PeerId own = *bob.guest()->local_peer();
+    std::optional<std::size_t> held;
+    for (std::size_t i = 0; i < guest_face->view.team_rows.size() && !held; ++i)
+        if (guest_face->view.team_rows[i].slot == game_lobby::LobbySeat{2, own}) held = i;
+    ASSERT_TRUE(held);
+    const std::string name = guest_face->view.team_rows[*held].name;
+    const ui::Id row = ui::Id::with_number("online-slot", *held);
+    const auto seat_is = [&](game_lobby::LobbySeat seat) {
+        return pump_until({&ann, &bob}, [&] {
+            const auto f = face_of(bob);
+            return f && f->view.team_rows[*held].slot == seat;
+        });
+    };
+    Screen joiner(bob);
+    joiner.draw();
+    EXPECT_TRUE(joiner.labelled(name + ": You · choose to give up"));
+    joiner.press(row);
+    ASSERT_TRUE(seat_is({0, 0})) << bob.mp().status;
+    joiner.draw();
+    EXPECT_TRUE(joiner.labelled(name + ": Open · choose to play"));
+    joiner.press(row);
+    ASSERT_TRUE(seat_is({2, own})) << bob.mp().status;
+
+    // A chat line from the page reaches the host's view.
+    bob.mp().lobby_chat_draft = "hello from Bob";
+    joiner.press(ui::Id::make("online-lobby-send"));
+    ASSERT_TRUE(pump_until({&ann, &bob}, [&] {
+        const auto f = face_of(ann);
+        return f && std::ranges::any_of(*f->view.snapshot.chat_lines, [](const auto& l) {
+                   return l.text.find("hello from Bob") != std::string::npos;
+               });
+    }));
+    EXPECT_TRUE(bob.mp().lobby_chat_draft.empty());
+
+    // The host closes the door from its page; the joiner's view follows.
+    Screen host(ann);
+    host.press(ui::Id::from_pair("online-lobby", "door"));
+    EXPECT_EQ(ann.mp().status, "The door is closed: nobody else can join.");
+    ASSERT_TRUE(pump_until({&ann, &bob}, [&] {
+        const auto f = face_of(bob);
+        return f && f->view.door == 0;
+    }));
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
