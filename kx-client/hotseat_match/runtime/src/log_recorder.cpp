@@ -1,6 +1,7 @@
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 
 #include "kx/base/check.hpp"
+#include "kx/base/huge_pages.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/replay/match_state.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
@@ -25,8 +26,18 @@ std::expected<void, std::string> LogRecorder::push_command(const AcceptedMatchCo
     return {};
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> LogRecorder::encode_snapshot(const NormalHotseatRuntime& runtime) {
+std::expected<std::vector<std::uint8_t>, std::string> LogRecorder::encode_snapshot(
+    const NormalHotseatRuntime& runtime) {
     KX_CHECK(&runtime.core() == &match_.core(), "a recorder encodes the match it records");
+    // The log keeps what it is given, so a snapshot mostly needs memory new
+    // to the process: reserved here at the last snapshot's length and mapped
+    // in with one call, not one page fault at a time as the projection fills it.
+    if (cache_.spare_bytes.capacity() < cache_.size_hint) {
+        std::vector<std::uint8_t> storage;
+        storage.reserve(static_cast<std::size_t>(cache_.size_hint));
+        base::populate_pages(storage.data(), storage.capacity());
+        cache_.spare_bytes = std::move(storage);
+    }
     auto snapshot = runtime.encode_snapshot(&cache_);
     if (!snapshot) return std::unexpected(std::move(snapshot.error()));
     std::vector<std::uint8_t> bytes = std::move(snapshot->bytes);
