@@ -51,6 +51,8 @@ private:
     const preparation::EngineMatchRuntime& match_;
     replay::ReplayCache cache_;
     kx::replay::LogWriter writer_;
+    // The storage of the snapshots the log dropped last, for those to come.
+    std::vector<std::vector<std::uint8_t>> released_;
     std::uint64_t encoded_ = 0;
 };
 
