@@ -358,20 +358,24 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
         return fail("Could not reserve the bounded packed frame list.");
     }
     const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
-    // Each device colour as RGBA bytes in memory order (index 0 transparent
-    // black), and which nonzero ones the sidecar leaves unresolved.
-    struct DeviceColours {
-        std::array<std::uint32_t, 256> colours{};
-        std::array<bool, 256> missing{};
-    } device;
-    for (std::size_t v = 1; v < 256; ++v) {
-        if (!sidecar.globals[v]) {
-            device.missing[v] = true;
-            continue;
+    // Each device index's RGBA bytes in memory order (index 0 transparent
+    // black) in the low half, its class above them, and a mark above that
+    // for a nonzero index the sidecar leaves unresolved: one look-up a pixel.
+    constexpr int kClassShift = 32;
+    constexpr std::uint64_t kUnresolved = std::uint64_t{1} << 40;
+    std::array<std::uint64_t, 256> device{};
+    for (std::size_t v = 0; v < 256; ++v) {
+        std::uint64_t entry = std::uint64_t{kClassOf[v]} << kClassShift;
+        if (v != 0 && !sidecar.globals[v]) {
+            entry |= kUnresolved;
+        } else if (v != 0) {
+            const Rgb c = *sidecar.globals[v];
+            const std::uint8_t px[4] = {c.red, c.green, c.blue, 255};
+            std::uint32_t colour;
+            std::memcpy(&colour, px, 4);
+            entry |= colour;
         }
-        const Rgb c = *sidecar.globals[v];
-        const std::uint8_t px[4] = {c.red, c.green, c.blue, 255};
-        std::memcpy(&device.colours[v], px, 4);
+        device[v] = entry;
     }
     for (const formats::FrameSelection& s : *selections) {
         PaletteFrame f{frame_record(kPackedCaption, phases[s.index], s.width, s.height, s.anchor_x, s.anchor_y, s.index,
@@ -394,17 +398,18 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
             // Colours and classes in one pass over the rows where they lie;
             // an unresolved colour fails the frame before its classes do.
             std::vector<std::uint8_t> class_plane(n);
-            bool unresolved = false;
+            std::uint64_t seen = 0;
             for (std::size_t y = 0, i = 0; y < height; ++y) {
                 const std::uint8_t* row = frame->pixels.data() + y * frame->stride;
                 for (std::size_t x = 0; x < width; ++x, ++i) {
-                    const std::uint8_t v = row[x];
-                    unresolved |= device.missing[v];
-                    std::memcpy(rgba.data() + 4 * i, &device.colours[v], 4);
-                    class_plane[i] = kClassOf[v];
+                    const std::uint64_t entry = device[row[x]];
+                    seen |= entry;
+                    const auto colour = static_cast<std::uint32_t>(entry);
+                    std::memcpy(rgba.data() + 4 * i, &colour, 4);
+                    class_plane[i] = static_cast<std::uint8_t>(entry >> kClassShift);
                 }
             }
-            if (unresolved) return fail("A packed frame uses an unresolved nonzero device color.");
+            if ((seen & kUnresolved) != 0) return fail("A packed frame uses an unresolved nonzero device color.");
             // The indexed pixels' own checks; the colours just written hold
             // only the binary alpha they ask for.
             if (n > pixel_budget) return fail("Palette group pixels exceed the bounded sidecar cache.");
