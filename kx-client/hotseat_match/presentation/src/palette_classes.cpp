@@ -153,7 +153,8 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(st
         std::memcpy(&colour, p, 4);
         binary &= static_cast<std::uint8_t>(p[3] + 1) <= 1;
         const std::uint64_t key = std::uint64_t{classes[i]} << 32 | colour;
-        if (key != last_key) {
+        const bool repeated = key == last_key;
+        if (!repeated) {
             if (key == other_key) {
                 std::swap(last_key, other_key);
                 std::swap(last_position, other_position);
@@ -165,6 +166,21 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(st
         const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(last_position),
                                        static_cast<std::uint8_t>(last_position >> 8)};
         std::memcpy(out + 2 * i, bytes, 2);
+        if (!repeated) continue;
+        // Inside a run: four pixels at a time while all four repeat its key,
+        // whose alpha was taken with the run's first pixel.
+        const std::uint32_t run_colour = static_cast<std::uint32_t>(last_key);
+        const std::uint8_t run_class = static_cast<std::uint8_t>(last_key >> 32);
+        std::uint8_t two_colours[8], four_classes[4], four_positions[8];
+        for (std::size_t k = 0; k < 2; ++k) std::memcpy(two_colours + 4 * k, &run_colour, 4);
+        std::memset(four_classes, run_class, 4);
+        for (std::size_t k = 0; k < 4; ++k) std::memcpy(four_positions + 2 * k, bytes, 2);
+        while (i + 5 <= n && std::memcmp(rgba.data() + 4 * (i + 1), two_colours, 8) == 0 &&
+               std::memcmp(rgba.data() + 4 * (i + 3), two_colours, 8) == 0 &&
+               std::memcmp(classes.data() + i + 1, four_classes, 4) == 0) {
+            std::memcpy(out + 2 * (i + 1), four_positions, 8);
+            i += 4;
+        }
     }
     if (!binary) return fail(kAlphaError);
     plane->max_index = static_cast<std::uint16_t>(palette->size() - 1);

@@ -65,6 +65,20 @@ TEST(PaletteClasses, PaletteImageKeepsAtMost4096Entries) {
     EXPECT_EQ((*same)->pixels->index_at(n), 0);
 }
 
+// Runs are cut by a colour and by a class alone, wherever they fall.
+TEST(PaletteClasses, PaletteImagePositionsFollowEveryChange) {
+    constexpr std::size_t n = 13;
+    std::vector<std::uint8_t> rgba = opaque(n, 10), classes(n, 0);
+    rgba[4 * 6] = 11;  // another colour
+    classes[9] = 1;    // the run's colour in another class
+    const auto image = palette_image(n, 1, rgba, classes);
+    ASSERT_TRUE(image.has_value()) << image.error();
+    std::vector<std::uint16_t> positions;
+    for (std::size_t i = 0; i < n; ++i) positions.push_back((*image)->pixels->index_at(i));
+    EXPECT_EQ(positions, (std::vector<std::uint16_t>{0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ((*image)->pixels->max_index, 2);
+}
+
 // The alpha decides before the colour bound, wherever the two fall, and a
 // plane of the wrong extent is refused only after both.
 TEST(PaletteClasses, PaletteImageRefusalsInOrder) {
