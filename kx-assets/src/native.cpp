@@ -3,8 +3,8 @@
 // it detects a change the next time the affected path is used.
 #include "kx/assets/native.hpp"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -411,7 +411,15 @@ namespace detail {
     FolderChain chain(dir);
     if (auto ok = chain.open_root(); !ok) return ok;
     std::string name;
-    for (auto& [key, entry] : dir.entries_) {
+    const auto end = dir.entries_.end();
+    for (auto it = dir.entries_.begin(); it != end; ++it) {
+        // The next entry's text and fingerprint, asked for now: the look at
+        // this one leaves the caches cold for the next.
+        if (const auto ahead = std::next(it); ahead != end) {
+            __builtin_prefetch(ahead->second.text.data());
+            __builtin_prefetch(&ahead->second.fingerprint);
+        }
+        IndexEntry& entry = it->second;
         const std::string_view text = entry.text;
         const std::size_t slash = text.rfind('/');
         const std::string_view parent = slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);

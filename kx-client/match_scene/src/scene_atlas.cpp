@@ -2,9 +2,10 @@
 #include "kx/client/match_scene/scene_atlas.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
 #include <optional>
-#include <ranges>
 
 namespace kx::client::match_scene {
 namespace {
@@ -41,6 +42,23 @@ std::optional<Packing> pack(std::span<const std::pair<std::uint32_t, std::uint32
     return p;
 }
 
+// Whether every pixel's alpha is 0 or 255: one pass with no early exit,
+// four pixels a step.
+bool binary_alpha(std::span<const std::uint8_t> rgba) {
+    using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    constexpr unsigned kShift = std::endian::native == std::endian::little ? 24 : 0;
+    Lanes odd{};
+    std::size_t i = 0;
+    for (; i + 16 <= rgba.size(); i += 16) {
+        Lanes pixels;
+        std::memcpy(&pixels, rgba.data() + i, 16);
+        odd |= (((pixels >> kShift) & 0xFF) + 1) & 0xFE;  // 0 for 0 and for 255 alone
+    }
+    std::uint32_t rest = odd[0] | odd[1] | odd[2] | odd[3];
+    for (i += 3; i < rgba.size(); i += 4) rest |= (rgba[i] + 1u) & 0xFEu;
+    return rest == 0;
+}
+
 }  // namespace
 
 std::string SceneAtlasError::to_string() const {
@@ -62,11 +80,7 @@ std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::from_frames(
     for (const sprite_preview::SpritePreview* f : frames) {
         const std::uint32_t w = f->width, h = f->height;
         if (w == 0 || h == 0 || w != f->frame_width || h != f->frame_height ||
-            f->pixels.size() != std::size_t{w} * h * 4 ||
-            std::ranges::any_of(std::views::iota(std::size_t{0}, f->pixels.size() / 4), [&](std::size_t i) {
-                const std::uint8_t alpha = f->pixels[4 * i + 3];
-                return alpha != 0 && alpha != 255;
-            }))
+            f->pixels.size() != std::size_t{w} * h * 4 || !binary_alpha(f->pixels))
             return std::unexpected(SceneAtlasError{AtlasKind::InvalidFrame});
         if (w > kAtlasMaxSide - 2 || h > kAtlasMaxSide - 2)
             return std::unexpected(SceneAtlasError{AtlasKind::Capacity});

@@ -88,6 +88,16 @@ TEST(SceneAtlas, FrameCountsAndFrameChecks) {
     const SpritePreview* halves[] = {&half};
     EXPECT_EQ(SceneAtlas::from_frames(halves).error().to_string(),
               "Scene atlas frame dimensions or RGBA bytes are invalid.");
+    // Any alpha but 0 and 255, in the first four pixels or past them.
+    for (const std::size_t pixel : {0u, 3u, 4u, 6u})
+        for (const std::uint8_t alpha : {1, 254}) {
+            SpritePreview odd = frame(7, 1);
+            odd.pixels[4 * pixel + 3] = alpha;
+            const SpritePreview* odds[] = {&odd};
+            EXPECT_FALSE(SceneAtlas::from_frames(odds).has_value()) << pixel << " " << int{alpha};
+            odd.pixels[4 * pixel + 3] = 0;
+            EXPECT_TRUE(SceneAtlas::from_frames(odds).has_value()) << pixel;
+        }
     const SpritePreview widest = frame(8190, 1), too_wide = frame(8191, 1);
     const SpritePreview* fits[] = {&widest};
     const auto atlas = SceneAtlas::from_frames(fits);

@@ -22,58 +22,60 @@ namespace {
 constexpr std::string_view kUnavailable = "Unavailable";
 constexpr std::string_view kNoUniqueLeader = "No unique series leader";
 
-bool is_mark(char c) { return c == '#' || c == '%' || c == '^'; }
-
-// The next of the three marks at or after `from`, sixteen bytes a step where
-// the machine has SSE2.
-std::size_t next_mark(std::string_view text, std::size_t from) {
-    const char* p = text.data();
-    const std::size_t n = text.size();
-    std::size_t i = from;
+// Bit k set where byte k of the 64 at `p` is one of the three marks. The
+// marks of a whole block are found at once, ahead of the walk that takes
+// them in order, so finding the next mark is a bit scan rather than a search
+// that waits on the one before.
+[[gnu::always_inline]] inline std::uint64_t marks_in_block(const char* p) {
 #if defined(__SSE2__)
     const __m128i hash = _mm_set1_epi8('#'), percent = _mm_set1_epi8('%'), caret = _mm_set1_epi8('^');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, hash), _mm_cmpeq_epi8(v, percent)),
-                                          _mm_cmpeq_epi8(v, caret));
-        if (const int mask = _mm_movemask_epi8(hits)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-    }
+    const auto lanes = [&](std::size_t k) -> std::uint64_t {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, hash), _mm_cmpeq_epi8(v, percent)), _mm_cmpeq_epi8(v, caret));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+    };
+    return lanes(0) | lanes(1) << 16 | lanes(2) << 32 | lanes(3) << 48;
+#else
+    std::uint64_t marks = 0;
+    for (std::size_t k = 0; k < 64; ++k)
+        if (p[k] == '#' || p[k] == '%' || p[k] == '^') marks |= std::uint64_t{1} << k;
+    return marks;
 #endif
-    for (; i < n; ++i)
-        if (is_mark(p[i])) return i;
-    return std::string_view::npos;
 }
 
-// The next `Mark` at or after `from`; the closing mark is mostly a few bytes
-// on, where a library call costs more than the search.
-template <char Mark>
-std::size_t next_of(std::string_view text, std::size_t from) {
-    const char* p = text.data();
-    const std::size_t n = text.size();
-    std::size_t i = from;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(Mark);
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)))
-            return i + static_cast<std::size_t>(__builtin_ctz(mask));
-    }
-#endif
-    for (; i < n; ++i)
-        if (p[i] == Mark) return i;
-    return std::string_view::npos;
+// The same for the last `n` (< 64) bytes of a text.
+std::uint64_t marks_in_tail(const char* p, std::size_t n) {
+    char block[64] = {};
+    std::memcpy(block, p, n);
+    return marks_in_block(block);
 }
 
-bool same_key(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
+// Keys are short: two overlapping loads of a fixed width compare most.
+[[gnu::always_inline]] inline bool same_key(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    const auto differ = [&](std::size_t at, auto width) {
+        decltype(width) u, v;
+        std::memcpy(&u, x + at, sizeof u);
+        std::memcpy(&v, y + at, sizeof v);
+        return u != v;
+    };
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(x, y, n) == 0;
+        return !differ(0, std::uint64_t{}) && !differ(n - 8, std::uint64_t{});
+    }
+    if (n >= 4) return !differ(0, std::uint32_t{}) && !differ(n - 4, std::uint32_t{});
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return false;
     return true;
 }
 
 // A copy of the short pieces a text mostly holds in two overlapping moves of
 // a fixed width, with a library call only for long ones.
-void copy_short(char* to, const char* from, std::size_t n) {
+[[gnu::always_inline]] inline void copy_short(char* to, const char* from, std::size_t n) {
     if (n >= 8) {
         if (n > 16) {
             std::memcpy(to, from, n);
@@ -97,44 +99,29 @@ struct Output {
     char* bytes;  // kOriginalTextBytes and sixteen bytes of slack for whole-block stores
     std::size_t size = 0;
     // False when the part did not fit whole, or filled the budget.
-    bool append(std::string_view part) {
+    [[gnu::always_inline]] bool append(std::string_view part) {
         const std::size_t room = kOriginalTextBytes - size;
         const std::string_view kept = part.size() <= room ? part : base::utf8_prefix(part, room);
         copy_short(bytes + size, kept.data(), kept.size());
         size += kept.size();
         return kept.size() == part.size() && size != kOriginalTextBytes;
     }
-    // Copies text from `pos` up to the next mark and returns the mark's
-    // position (npos at the end); false in `whole` when the budget cut it.
-    std::size_t copy_to_mark(std::string_view text, std::size_t pos, bool& whole) {
-        const char* p = text.data();
-        std::size_t i = pos;
-#if defined(__SSE2__)
-        // Whole blocks while the text has sixteen bytes and the budget more:
-        // each is stored, and the size only counts up to its mark. The last
-        // bytes of the budget go through the cut that keeps characters whole.
-        const __m128i hash = _mm_set1_epi8('#'), percent = _mm_set1_epi8('%'), caret = _mm_set1_epi8('^');
-        std::size_t n = size;  // a local: the block stores would make a member reload
-        while (i + 16 <= text.size() && n + 16 < kOriginalTextBytes) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + n), v);
-            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, hash), _mm_cmpeq_epi8(v, percent)),
-                                              _mm_cmpeq_epi8(v, caret));
-            if (const int mask = _mm_movemask_epi8(hits)) {
-                const auto k = static_cast<std::size_t>(__builtin_ctz(mask));
-                size = n + k;
-                whole = size != kOriginalTextBytes;
-                return i + k;
+    // The same for `n` bytes of a text that ends at `end`. A piece that
+    // leaves budget over is moved in whole 16-byte blocks where the text
+    // holds them; the last block reaches into the slack or into bytes that
+    // later parts write.
+    [[gnu::always_inline]] bool append_text(const char* from, std::size_t n, const char* end) {
+        if (size + n < kOriginalTextBytes && static_cast<std::size_t>(end - from) >= ((n + 15) & ~std::size_t{15})) {
+            char* to = bytes + size;
+            for (std::size_t k = 0; k < n; k += 16) {
+                char block[16];
+                std::memcpy(block, from + k, 16);
+                std::memcpy(to + k, block, 16);
             }
-            n += 16;
-            i += 16;
+            size += n;
+            return true;
         }
-        size = n;
-#endif
-        const std::size_t at = next_mark(text, i);
-        const std::size_t end = at == std::string_view::npos ? text.size() : at;
-        whole = append(text.substr(i, end - i));
-        return at;
+        return append(std::string_view(from, n));
     }
 };
 
@@ -153,44 +140,66 @@ std::vector<std::string> OriginalText::lines() const {
 OriginalText expand_original_text(std::string_view text, std::span<const Placeholder> values) {
     OriginalText result;
     Output out{result.bytes_.data()};
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    // Between marks, inside a key (after its opening "%") or inside a hidden
+    // part (after its opening "#"); `from` is where the text not yet copied
+    // starts, or the opening mark.
+    enum class Within { Text, Key, Hidden } within = Within::Text;
+    std::size_t from = 0;
     bool ended_on_line_mark = false;
-    std::size_t pos = 0;
     const auto end_line = [&] { result.ends_[result.count_ - 1] = static_cast<std::uint16_t>(out.size); };
-    for (;;) {
-        bool whole = true;
-        const std::size_t at = out.copy_to_mark(text, pos, whole);
-        if (!whole || at == std::string_view::npos) break;
-        const char mark = text[at];
-        if (mark == '^') {
-            if (result.count_ == kOriginalTextLines) {
-                ended_on_line_mark = false;
-                break;
+    // Takes the mark at `at`; false once the expansion stops.
+    const auto take = [&](std::size_t at) {
+        const char mark = p[at];
+        if (within == Within::Text) {
+            if (!out.append_text(p + from, at - from, p + n)) return false;
+            if (mark == '^') {
+                if (result.count_ == kOriginalTextLines) {
+                    ended_on_line_mark = false;
+                    return false;
+                }
+                end_line();
+                ++result.count_;
+                ended_on_line_mark = true;
+                from = at + 1;
+                return true;
             }
-            end_line();
-            ++result.count_;
-            ended_on_line_mark = true;
-            pos = at + 1;
-            continue;
+            ended_on_line_mark = false;
+            within = mark == '%' ? Within::Key : Within::Hidden;
+            from = at;
+            return true;
         }
-        ended_on_line_mark = false;
-        const std::size_t close = mark == '%' ? next_of<'%'>(text, at + 1) : next_of<'#'>(text, at + 1);
-        if (close == std::string_view::npos) {
-            out.append(text.substr(at));
-            break;
-        }
-        if (mark == '%') {
-            const std::string_view key = text.substr(at + 1, close - at - 1);
+        if (mark != (within == Within::Key ? '%' : '#')) return true;
+        if (within == Within::Key) {
+            const std::string_view key(p + from + 1, at - from - 1);
             std::string_view value = kUnavailable;
-            for (const Placeholder& p : values) {
-                if (same_key(p.key, key)) {
-                    value = p.value;
+            for (const Placeholder& v : values) {
+                if (same_key(v.key, key)) {
+                    value = v.value;
                     break;
                 }
             }
-            if (!out.append(value)) break;
+            if (!out.append(value)) return false;
         }
-        pos = close + 1;
-    }
+        within = Within::Text;
+        from = at + 1;
+        return true;
+    };
+    const auto walk = [&] {
+        for (std::size_t block = 0; block < n; block += 64) {
+            std::uint64_t marks = n - block >= 64 ? marks_in_block(p + block) : marks_in_tail(p + block, n - block);
+            for (; marks != 0; marks &= marks - 1)
+                if (!take(block + static_cast<std::size_t>(__builtin_ctzll(marks)))) return;
+        }
+        // The end of the text: what follows the last mark, or an unclosed
+        // key or hidden part as it stands, its mark included.
+        if (within == Within::Text)
+            out.append_text(p + from, n - from, p + n);
+        else
+            out.append(text.substr(from));
+    };
+    walk();
     end_line();
     // A closing line mark leaves no empty line behind it.
     if (ended_on_line_mark && result.count_ > 1 && result.ends_[result.count_ - 1] == result.ends_[result.count_ - 2])
@@ -263,9 +272,12 @@ Placeholders result_substitutions(const ResultsContext& context) {
         if (const auto total = series->accumulated_report(); total && total->duration)
             game_time = app::format_time(seconds_of(*total->duration));
 
-    return {Placeholder{"Round", rounds},         Placeholder{"Winner", std::move(winner)},
-            Placeholder{"Leader", std::move(leader)}, Placeholder{"Rounds", rounds},
-            Placeholder{"RoundTime", std::move(round_time)}, Placeholder{"GameTime", std::move(game_time)}};
+    return {Placeholder{"Round", rounds},
+            Placeholder{"Winner", std::move(winner)},
+            Placeholder{"Leader", std::move(leader)},
+            Placeholder{"Rounds", rounds},
+            Placeholder{"RoundTime", std::move(round_time)},
+            Placeholder{"GameTime", std::move(game_time)}};
 }
 
 }  // namespace kx::client::results

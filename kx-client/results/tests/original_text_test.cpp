@@ -13,9 +13,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const Placeholders kValues{Placeholder{"Round", "1"},         Placeholder{"Winner", "{0}%Round%"},
-                           Placeholder{"Leader", "Red"},       Placeholder{"Rounds", "1"},
-                           Placeholder{"RoundTime", " 0:01:05"}, Placeholder{"GameTime", "Unavailable"}};
+const Placeholders kValues{
+    Placeholder{"Round", "1"},  Placeholder{"Winner", "{0}%Round%"},  Placeholder{"Leader", "Red"},
+    Placeholder{"Rounds", "1"}, Placeholder{"RoundTime", " 0:01:05"}, Placeholder{"GameTime", "Unavailable"}};
 
 TEST(ExpandOriginalText, Markup) {
     const std::vector<std::pair<std::string, Lines>> cases{
@@ -50,6 +50,10 @@ TEST(ExpandOriginalText, LineAndByteCaps) {
     const Lines cut = expand_original_text(euros, kValues).lines();
     EXPECT_EQ(cut[0].size(), 1023u);
     EXPECT_EQ(cut[0], euros.substr(0, 1023));
+    // A four-byte character across the budget's end, after values that set
+    // the text off from the output: it is left out whole.
+    const std::string emoji = "%GameTime%%Leader%" + std::string(1007, 'a') + "\xF0\x9F\x98\x80tail";
+    EXPECT_EQ(expand_original_text(emoji, kValues).lines(), Lines{"UnavailableRed" + std::string(1007, 'a')});
     // The budget counts over all lines, and a value is cut like text.
     const Placeholders long_value{Placeholder{"Round", std::string(1000, 'v')}};
     const Lines budget = expand_original_text("abc^%Round%%Round%^tail", long_value).lines();

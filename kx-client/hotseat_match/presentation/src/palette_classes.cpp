@@ -92,32 +92,99 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(st
                                                                               std::span<const std::uint8_t> classes) {
     if (rgba.size() > kPaletteImageMaxBytes || rgba.size() != 4 * std::uint64_t{classes.size()})
         return fail("Palette image exceeds its checked pixel extent.");
-    if (!binary_alpha(rgba)) return fail("Palette image requires retained binary source alpha.");
+    constexpr std::string_view kAlphaError = "Palette image requires retained binary source alpha.";
+    const std::uint64_t n = classes.size();
+    if (width < 1 || height < 1 || width > ui::IndexedPixels::kMaxSide || height > ui::IndexedPixels::kMaxSide ||
+        std::uint64_t{width} * height > ui::IndexedPixels::kMaxPixels || std::uint64_t{width} * height != n) {
+        // A plane the indexed image refuses: the checks before it decide
+        // the error, and the plane's own refusal comes last.
+        if (!binary_alpha(rgba)) return fail(kAlphaError);
+        auto table = std::make_unique<EntryTable>(classes.size());
+        std::size_t entries = 0;
+        std::uint64_t last_key = ~std::uint64_t{0};
+        for (std::size_t i = 0; i < classes.size(); ++i) {
+            std::uint32_t colour;
+            std::memcpy(&colour, rgba.data() + 4 * i, 4);
+            const std::uint64_t key = std::uint64_t{classes[i]} << 32 | colour;
+            if (key == last_key) continue;
+            const auto position = table->find_or_add(key, entries);
+            if (!position) return fail("Palette image exceeds its4096-colour bound.");
+            if (*position == entries) ++entries;
+            last_key = key;
+        }
+        return fail(std::string(ui::to_string(ui::IndexedImageError::ExceedsExtent)));
+    }
 
+    // The positions go straight into the plane, 16 bits each, little-endian,
+    // and its largest index is the last entry added. The alpha is checked on
+    // the same pass; where the colour bound stops the pass, the rest of the
+    // alpha is checked before that error is given.
+    auto plane = std::make_shared<ui::IndexedPixels>();
+    plane->data.assign((2 * n + 3) / 4 * 4, 0);
+    plane->width = width;
+    plane->height = height;
+    plane->bits = 16;
     auto table = std::make_unique<EntryTable>(classes.size());
     auto palette = std::make_shared<std::vector<PaletteEntry>>();
-    std::vector<std::uint16_t> positions(classes.size());
-    std::uint64_t last_key = ~std::uint64_t{0};
-    std::uint16_t last_position = 0;
-    for (std::size_t i = 0; i < classes.size(); ++i) {
+    std::uint8_t* out = plane->data.data();
+    // The keys of the last two runs and their positions: a sprite mostly
+    // alternates between its transparent surround and a colour.
+    std::uint64_t last_key = ~std::uint64_t{0}, other_key = ~std::uint64_t{0};
+    std::uint16_t last_position = 0, other_position = 0;
+    bool binary = true;
+    // A pixel whose key is neither of those: its position, or none past the
+    // colour bound.
+    const auto look_up = [&](std::size_t i, std::uint64_t key) __attribute__((noinline)) {
+        const std::uint8_t* p = rgba.data() + 4 * i;
+        const auto position = table->find_or_add(key, palette->size());
+        if (!position) return false;
+        if (*position == palette->size()) palette->push_back({classes[i], p[0], p[1], p[2], p[3]});
+        other_key = last_key;
+        other_position = last_position;
+        last_key = key;
+        last_position = *position;
+        return true;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t* p = rgba.data() + 4 * i;
         // The class above the four colour bytes as they lie in memory: a key
         // only has to tell entries apart.
         std::uint32_t colour;
         std::memcpy(&colour, p, 4);
+        binary &= static_cast<std::uint8_t>(p[3] + 1) <= 1;
         const std::uint64_t key = std::uint64_t{classes[i]} << 32 | colour;
-        if (key != last_key) {
-            const auto position = table->find_or_add(key, palette->size());
-            if (!position) return fail("Palette image exceeds its4096-colour bound.");
-            if (*position == palette->size()) palette->push_back({classes[i], p[0], p[1], p[2], p[3]});
-            last_key = key;
-            last_position = *position;
+        const bool repeated = key == last_key;
+        if (!repeated) {
+            if (key == other_key) {
+                std::swap(last_key, other_key);
+                std::swap(last_position, other_position);
+            } else if (!look_up(i, key)) [[unlikely]] {
+                if (!binary || !binary_alpha(rgba.subspan(4 * i))) return fail(kAlphaError);
+                return fail("Palette image exceeds its4096-colour bound.");
+            }
         }
-        positions[i] = last_position;
+        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(last_position),
+                                       static_cast<std::uint8_t>(last_position >> 8)};
+        std::memcpy(out + 2 * i, bytes, 2);
+        if (!repeated) continue;
+        // Inside a run: four pixels at a time while all four repeat its key,
+        // whose alpha was taken with the run's first pixel.
+        const std::uint32_t run_colour = static_cast<std::uint32_t>(last_key);
+        const std::uint8_t run_class = static_cast<std::uint8_t>(last_key >> 32);
+        std::uint8_t two_colours[8], four_classes[4], four_positions[8];
+        for (std::size_t k = 0; k < 2; ++k) std::memcpy(two_colours + 4 * k, &run_colour, 4);
+        std::memset(four_classes, run_class, 4);
+        for (std::size_t k = 0; k < 4; ++k) std::memcpy(four_positions + 2 * k, bytes, 2);
+        while (i + 5 <= n && std::memcmp(rgba.data() + 4 * (i + 1), two_colours, 8) == 0 &&
+               std::memcmp(rgba.data() + 4 * (i + 3), two_colours, 8) == 0 &&
+               std::memcmp(classes.data() + i + 1, four_classes, 4) == 0) {
+            std::memcpy(out + 2 * (i + 1), four_positions, 8);
+            i += 4;
+        }
     }
-    auto pixels = ui::IndexedPixels::from_u16(width, height, positions);
-    if (!pixels) return fail(std::string(ui::to_string(pixels.error())));
-    return std::make_shared<const PaletteImage>(PaletteImage{std::move(*pixels), std::move(palette)});
+    if (!binary) return fail(kAlphaError);
+    plane->max_index = static_cast<std::uint16_t>(palette->size() - 1);
+    return std::make_shared<const PaletteImage>(PaletteImage{std::move(plane), std::move(palette)});
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(const PaletteSidecar& sidecar,

@@ -85,8 +85,18 @@ struct FrameSource {
 
 }  // namespace
 
-std::expected<sprites::Atlas, std::string> build_sprite_atlas(std::span<const PaletteFrame> group,
-                                                              const SpriteTheme& theme, SpriteBudgets& totals) {
+namespace {
+
+// build_class_atlas; with `alpha_checked`, only the frames' counts are
+// checked again, not their alpha.
+[[nodiscard]] std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> class_atlas(
+    const match_scene::SceneAtlas& atlas, std::span<const PaletteFrame* const> frames, bool alpha_checked);
+
+// build_sprite_atlas; with `alpha_checked`, for the frames of a sprite's own
+// frame source, whose binary alpha was checked as their classes were made.
+[[nodiscard]] std::expected<sprites::Atlas, std::string> sprite_atlas(std::span<const PaletteFrame> group,
+                                                                      const SpriteTheme& theme, SpriteBudgets& totals,
+                                                                      bool alpha_checked) {
     std::vector<const sprite_preview::SpritePreview*> previews;
     std::vector<const PaletteFrame*> frames;
     for (const PaletteFrame& f : group) {
@@ -116,7 +126,7 @@ std::expected<sprites::Atlas, std::string> build_sprite_atlas(std::span<const Pa
         out.palette_image = std::move(*image);
         return out;
     }
-    auto classes = build_class_atlas(*atlas, frames);
+    auto classes = class_atlas(*atlas, frames, alpha_checked);
     if (!classes) return std::unexpected(std::move(classes.error()));
     if (auto ok = add_atlas_bytes(totals, atlas->pixels.size()); !ok) return std::unexpected(ok.error());
     auto image = environment::palette_image(atlas->width, atlas->height, atlas->pixels, **classes);
@@ -124,6 +134,13 @@ std::expected<sprites::Atlas, std::string> build_sprite_atlas(std::span<const Pa
     out.class_atlas = std::move(*classes);
     out.palette_image = std::move(*image);
     return out;
+}
+
+}  // namespace
+
+std::expected<sprites::Atlas, std::string> build_sprite_atlas(std::span<const PaletteFrame> group,
+                                                              const SpriteTheme& theme, SpriteBudgets& totals) {
+    return sprite_atlas(group, theme, totals, false);
 }
 
 namespace {
@@ -170,7 +187,7 @@ namespace {
     }
     for (std::size_t at = 0; at < decoded.size(); at += kSpriteAtlasFrames) {
         const std::size_t n = std::min(kSpriteAtlasFrames, decoded.size() - at);
-        auto atlas = build_sprite_atlas(std::span(decoded).subspan(at, n), theme, totals);
+        auto atlas = sprite_atlas(std::span(decoded).subspan(at, n), theme, totals, true);
         if (!atlas) return std::unexpected(std::move(atlas.error()));
         sprite.atlases.push_back(std::move(*atlas));
     }
@@ -228,6 +245,13 @@ std::expected<std::vector<sprites::Sprite>, std::string> build_match_sprites(
 
 std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> build_class_atlas(
     const match_scene::SceneAtlas& atlas, std::span<const PaletteFrame* const> frames) {
+    return class_atlas(atlas, frames, false);
+}
+
+namespace {
+
+std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> class_atlas(
+    const match_scene::SceneAtlas& atlas, std::span<const PaletteFrame* const> frames, bool alpha_checked) {
     if (atlas.frames.size() != frames.size())
         return fail("Palette atlas source count differs from its prepared RGBA atlas.");
     const std::uint64_t width = atlas.width, height = atlas.height;
@@ -243,8 +267,15 @@ std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> bui
             placed.y + f.height >= height)
             return fail("Palette atlas frame metadata differs from its prepared RGBA frame.");
         const std::uint64_t count = frames[k]->classes ? frames[k]->classes->size() : 0;
-        if (auto ok = environment::check_palette_group_pixels(count, f.pixels, std::uint64_t{f.width} * f.height); !ok)
+        if (alpha_checked) {
+            if (count > std::uint64_t{f.width} * f.height)
+                return fail("Palette group pixels exceed the bounded sidecar cache.");
+            if (f.pixels.size() != 4 * count) return fail("Palette group and base RGBA pixel counts differ.");
+        } else if (auto ok =
+                       environment::check_palette_group_pixels(count, f.pixels, std::uint64_t{f.width} * f.height);
+                   !ok) {
             return std::unexpected(std::move(ok.error()));
+        }
     }
     auto classes = std::make_shared<std::vector<std::uint8_t>>();
     try {
@@ -268,5 +299,7 @@ std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> bui
     }
     return classes;
 }
+
+}  // namespace
 
 }  // namespace kx::client::hotseat_match::presentation

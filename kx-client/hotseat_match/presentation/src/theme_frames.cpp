@@ -3,6 +3,8 @@
 #include "kx/client/hotseat_match/presentation/theme_frames.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -22,6 +24,12 @@ namespace {
 constexpr const char* kOrdinaryCaption = "Selected ordinary theme sprite";
 constexpr const char* kPackedCaption = "Selected packed scene sprite";
 constexpr std::size_t kMaxMapping = 255;
+// The class of every device index.
+constexpr std::array<std::uint8_t, 256> kClassOf = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t v = 0; v < 256; ++v) table[v] = environment::palette_class(static_cast<std::uint8_t>(v));
+    return table;
+}();
 
 std::string remap_error_text(std::size_t entries) {
     formats::PaletteRemapError e;
@@ -283,15 +291,27 @@ std::expected<std::vector<PaletteFrame>, std::string> ordinary_palette_frames(
     return frames;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> packed_device_rows(std::span<const std::uint8_t> rows,
-                                                                         std::size_t stride, std::size_t width,
-                                                                         std::size_t row_count) {
+namespace {
+
+// The checks of packed_device_rows, for a caller that reads the rows where
+// they lie.
+[[nodiscard]] std::expected<void, std::string> check_device_rows(std::span<const std::uint8_t> rows, std::size_t stride,
+                                                                 std::size_t width, std::size_t row_count) {
     if (width < 1 || width > stride || row_count < 1)
         return fail("Packed frame device rows have invalid dimensions or stride.");
     const std::uint64_t span = width + std::uint64_t{stride} * (row_count - 1);
     if (span > rows.size()) return fail("Packed frame device rows exceed their checked span.");
     if (std::uint64_t{width} * row_count > kThemeFrameMaxPixels)
         return fail("Packed frame device rows exceed the normal pixel bound.");
+    return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> packed_device_rows(std::span<const std::uint8_t> rows,
+                                                                         std::size_t stride, std::size_t width,
+                                                                         std::size_t row_count) {
+    if (auto ok = check_device_rows(rows, stride, width, row_count); !ok) return std::unexpected(ok.error());
     std::vector<std::uint8_t> out;
     try {
         out.reserve(width * row_count);
@@ -338,6 +358,25 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
         return fail("Could not reserve the bounded packed frame list.");
     }
     const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
+    // Each device index's RGBA bytes in memory order (index 0 transparent
+    // black) in the low half, its class above them, and a mark above that
+    // for a nonzero index the sidecar leaves unresolved: one look-up a pixel.
+    constexpr int kClassShift = 32;
+    constexpr std::uint64_t kUnresolved = std::uint64_t{1} << 40;
+    std::array<std::uint64_t, 256> device{};
+    for (std::size_t v = 0; v < 256; ++v) {
+        std::uint64_t entry = std::uint64_t{kClassOf[v]} << kClassShift;
+        if (v != 0 && !sidecar.globals[v]) {
+            entry |= kUnresolved;
+        } else if (v != 0) {
+            const Rgb c = *sidecar.globals[v];
+            const std::uint8_t px[4] = {c.red, c.green, c.blue, 255};
+            std::uint32_t colour;
+            std::memcpy(&colour, px, 4);
+            entry |= colour;
+        }
+        device[v] = entry;
+    }
     for (const formats::FrameSelection& s : *selections) {
         PaletteFrame f{frame_record(kPackedCaption, phases[s.index], s.width, s.height, s.anchor_x, s.anchor_y, s.index,
                                     layout.frame_count),
@@ -345,25 +384,36 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
         if (s.width > 0 && s.height > 0) {
             const auto frame = formats::sprite_frame::decode_frame(*decoder, phases[s.index]);
             if (!frame) return fail(frame.error().to_string());
-            auto indices = packed_device_rows(frame->pixels, frame->stride, static_cast<std::size_t>(s.width),
-                                              static_cast<std::size_t>(s.height));
-            if (!indices) return std::unexpected(indices.error());
+            const std::size_t width = static_cast<std::size_t>(s.width);
+            const std::size_t height = static_cast<std::size_t>(s.height);
+            if (auto ok = check_device_rows(frame->pixels, frame->stride, width, height); !ok)
+                return std::unexpected(ok.error());
+            const std::size_t n = width * height;
             std::vector<std::uint8_t> rgba;
             try {
-                rgba.assign(indices->size() * 4, 0);
+                rgba.assign(n * 4, 0);
             } catch (const std::bad_alloc&) {
                 return fail("Could not reserve bounded packed frame RGBA.");
             }
-            for (std::size_t i = 0; i < indices->size(); ++i) {
-                const std::uint8_t v = (*indices)[i];
-                if (v == 0) continue;
-                if (!sidecar.globals[v]) return fail("A packed frame uses an unresolved nonzero device color.");
-                const Rgb c = *sidecar.globals[v];
-                std::uint8_t* px = rgba.data() + 4 * i;
-                px[0] = c.red, px[1] = c.green, px[2] = c.blue, px[3] = 255;
+            // Colours and classes in one pass over the rows where they lie;
+            // an unresolved colour fails the frame before its classes do.
+            std::vector<std::uint8_t> class_plane(n);
+            std::uint64_t seen = 0;
+            for (std::size_t y = 0, i = 0; y < height; ++y) {
+                const std::uint8_t* row = frame->pixels.data() + y * frame->stride;
+                for (std::size_t x = 0; x < width; ++x, ++i) {
+                    const std::uint64_t entry = device[row[x]];
+                    seen |= entry;
+                    const auto colour = static_cast<std::uint32_t>(entry);
+                    std::memcpy(rgba.data() + 4 * i, &colour, 4);
+                    class_plane[i] = static_cast<std::uint8_t>(entry >> kClassShift);
+                }
             }
-            auto classes = environment::classify_palette_pixels(*indices, rgba, pixel_budget);
-            if (!classes) return std::unexpected(classes.error());
+            if ((seen & kUnresolved) != 0) return fail("A packed frame uses an unresolved nonzero device color.");
+            // The indexed pixels' own checks; the colours just written hold
+            // only the binary alpha they ask for.
+            if (n > pixel_budget) return fail("Palette group pixels exceed the bounded sidecar cache.");
+            std::optional<std::vector<std::uint8_t>> classes(std::move(class_plane));
             f.frame.pixels = std::move(rgba);
             f.classes = std::move(*classes);
         }

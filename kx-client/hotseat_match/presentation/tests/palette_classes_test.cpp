@@ -65,6 +65,44 @@ TEST(PaletteClasses, PaletteImageKeepsAtMost4096Entries) {
     EXPECT_EQ((*same)->pixels->index_at(n), 0);
 }
 
+// Runs are cut by a colour and by a class alone, wherever they fall.
+TEST(PaletteClasses, PaletteImagePositionsFollowEveryChange) {
+    constexpr std::size_t n = 13;
+    std::vector<std::uint8_t> rgba = opaque(n, 10), classes(n, 0);
+    rgba[4 * 6] = 11;  // another colour
+    classes[9] = 1;    // the run's colour in another class
+    const auto image = palette_image(n, 1, rgba, classes);
+    ASSERT_TRUE(image.has_value()) << image.error();
+    std::vector<std::uint16_t> positions;
+    for (std::size_t i = 0; i < n; ++i) positions.push_back((*image)->pixels->index_at(i));
+    EXPECT_EQ(positions, (std::vector<std::uint16_t>{0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ((*image)->pixels->max_index, 2);
+}
+
+// The alpha decides before the colour bound, wherever the two fall, and a
+// plane of the wrong extent is refused only after both.
+TEST(PaletteClasses, PaletteImageRefusalsInOrder) {
+    constexpr std::size_t n = 4098;
+    std::vector<std::uint8_t> rgba(4 * n, 255), classes(n, 0);
+    for (std::size_t i = 0; i < 4096; ++i) {
+        rgba[4 * i] = static_cast<std::uint8_t>(i);
+        rgba[4 * i + 1] = static_cast<std::uint8_t>(i >> 8);
+    }
+    classes[4096] = 1;  // a 4,097th entry
+    const std::string alpha = "Palette image requires retained binary source alpha.";
+    const std::string bound = "Palette image exceeds its4096-colour bound.";
+    const std::string extent = "Indexed image exceeds its bounded pixel extent.";
+    EXPECT_EQ(palette_image(4098, 1, rgba, classes).error(), bound);
+    EXPECT_EQ(palette_image(4097, 1, rgba, classes).error(), bound);
+    rgba[4 * 4097 + 3] = 128;  // after the bound is passed
+    EXPECT_EQ(palette_image(4098, 1, rgba, classes).error(), alpha);
+    EXPECT_EQ(palette_image(4097, 1, rgba, classes).error(), alpha);
+
+    const auto two = opaque(2);
+    EXPECT_EQ(palette_image(3, 1, two, std::vector<std::uint8_t>(2)).error(), extent);
+    EXPECT_EQ((*palette_image(1, 2, two, std::vector<std::uint8_t>{0, 1}))->pixels->max_index, 1);
+}
+
 TEST(PaletteClasses, ShadingByClassAtTheLevelLimits) {
     const std::vector<std::uint8_t> rgba{10, 100, 200, 255, 10, 100, 200, 255, 10, 100, 200, 0};
     const std::vector<std::uint8_t> classes{0, 2, 1};
