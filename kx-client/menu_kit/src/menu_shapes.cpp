@@ -67,13 +67,14 @@ void add_rim_fan(ui::Mesh& mesh, std::span<const ui::Pos2> points, const MenuFil
     for (const ui::Pos2 p : points) c = {c.x + p.x, c.y + p.y};
     c = {c.x / static_cast<float>(n) + shift.x, c.y / static_cast<float>(n) + shift.y};
     const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-    mesh.vertices.reserve(mesh.vertices.size() + 2 * n + 1);
+    mesh.vertices.resize(mesh.vertices.size() + 2 * n + 1);
+    ui::Vertex* vertex = mesh.vertices.data() + base;
     std::visit(
         [&](const auto& kind) {
             const auto emit = [&](ui::Pos2 p, bool clear) {
                 FillSample s = fill_sample(kind, bounds, p);
                 if (clear) s.color.a = 0;
-                mesh.vertices.push_back({p, s.uv, s.color});
+                *vertex++ = {p, s.uv, s.color};
             };
             emit(c, false);
             for (int ring = 0; ring < 2; ++ring) {
@@ -192,7 +193,7 @@ void paint_menu_caps(const ui::Painter& painter, std::string_view caption, ui::C
 
 void paint_menu_paper_panel(const ui::Painter& painter, ui::Rect rect, std::uint32_t variant, float u,
                             bool high_contrast) {
-    const auto outline = rounded_rect_points(rect, 0.6f * u);
+    auto outline = rounded_rect_points(rect, 0.6f * u);
     if (high_contrast) {
         paint_filled_polygon(painter, outline, MenuFill::solid(ui::Color32::from_rgb(0xf7, 0xe7, 0xa1)));
         paint_menu_outline(painter, outline, ui::Color32::from_rgb(0x3a, 0x1a, 0x08), 3.0f);
@@ -200,7 +201,7 @@ void paint_menu_paper_panel(const ui::Painter& painter, ui::Rect rect, std::uint
     }
     // The variant tilts the paper's edge by a fraction of a point so that
     // neighbouring panels do not look stamped from one sheet.
-    std::vector<ui::Pos2> ragged = outline;
+    std::vector<ui::Pos2>& ragged = outline;
     for (std::size_t i = 0; i < ragged.size(); ++i) {
         const float wobble = static_cast<float>(((variant * 7 + i * 13) % 5)) * 0.1f - 0.2f;
         ragged[i].x += wobble;
