@@ -11,6 +11,7 @@
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_list.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/classic_scroll_box.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/client/frontend_kit/frontend_widgets.hpp"
 #include "kx/client/frontend_kit/host_setup_list.hpp"
@@ -69,7 +70,6 @@ GameRow GameRow::from_listing(const network_discovery::LobbyListing& listing, bo
 
 namespace game_list_parts {
 
-constexpr float kFrameInset = 2.0f;
 constexpr float kTextPadding = 2.0f;
 const ui::Color32 kFrameWhite = ui::Color32::from_rgb(255, 255, 255);
 
@@ -167,65 +167,45 @@ std::optional<std::size_t> classic_game_list(ui::Ui& page, const MenuPanel& pane
     // The frame, and the classic region inside it.
     paint_classic_bevel(page.painter(), rect, true, kFrameWhite);
     const ui::Id list_id = ui::Id::from_text(id_text);
-    ui::UiOptions inner_options;
-    inner_options.id = list_id;
-    inner_options.max_rect = rect.shrink(kFrameInset);
-    ui::Ui inner = page.new_child(inner_options);
-    inner.set_clip_rect(inner.clip_rect().intersect(*inner_options.max_rect));
-    frontend_ui::apply_classic_style(inner);
-    const ui::Rect area = *inner_options.max_rect;
+    ui::Ui inner = classic_box_region(page, rect, list_id);
+    const ui::Rect area = inner.max_rect();
 
     // The header, then the order it chooses.
     const ui::Rect head{area.min, {area.max.x, std::min(area.min.y + kGameListHeaderHeight, area.max.y)}};
     header(inner, head, id_text, sort_column);
     const std::vector<std::size_t> order = display_order(rows, sort_column);
 
-    // The scroll view under the header, its state under the list's identifier.
+    // The scroll view under the header, its state under the list's
+    // identifier; the bar when the rows are taller than the view.
     const ui::Id scroll = ui::Id::child_str(list_id, "scroll");
-    ui::ScrollState state;
-    inner.ctx().with_typed_values([&](ui::TypedValues& v) {
-        state = v.get_value<ui::ScrollState>(ui::scroll_state_key(scroll)).value_or(ui::ScrollState{});
-    });
     const ui::Rect view{{area.min.x, head.max.y}, {area.max.x, std::max(area.max.y, head.max.y + 1.0f)}};
-    const float offset = classic_list_offset(inner, scroll, view, state);
-    ui::UiOptions content_options;
-    content_options.id = scroll;
-    content_options.max_rect = view.translate(ui::Vec2{0.0f, -offset});
-    ui::Ui content = inner.new_child(content_options);
-    content.set_clip_rect(view.intersect(inner.clip_rect()));
-    std::vector<ui::ScrollAncestor> ancestors = inner.scroll_ancestors();
-    ancestors.push_back(ui::ScrollAncestor{view, scroll, view.min - ui::Vec2{0.0f, offset}, false, true});
-    content.set_scroll_ancestors(std::move(ancestors));
-    content.set_bounded(false);
-
-    // The rows in display order, each keyed by its place in the caller's list
-    // so that focus stays with an entry when the order changes.
     const RowColours selection = selection_colours(inner.ctx());
     const float players_left = area.min.x + area.width() * 2.0f / 3.0f;
-    std::vector<ui::Response> responses;
-    responses.reserve(order.size());
     std::optional<std::size_t> chosen;
-    const std::array<std::optional<HostListPicture>, 3> pictures = {host_list_picture(panel, game_list_picture(1)),
-                                                                    host_list_picture(panel, game_list_picture(2)),
-                                                                    host_list_picture(panel, game_list_picture(0))};
-    const std::optional<HostListPicture> none;
-    for (const std::size_t index : order) {
-        const GameRow& entry = rows[index];
-        const std::optional<HostListPicture>& picture = entry.standing ? pictures[entry.state == 1   ? 0
-                                                                                  : entry.state == 2 ? 1
-                                                                                                     : 2]
-                                                                       : none;
-        responses.push_back(row(content, ui::Id::with(scroll, "row", static_cast<std::uint64_t>(index)), players_left,
-                                entry, picture, selection));
-        if (responses.back().clicked) chosen = index;
-    }
-    // A list key wins over a click.
-    if (const std::optional<std::size_t> moved = original_list_navigation(content.ctx(), responses, false))
-        chosen = order[*moved];
-    original_list_rows(content, "Games", responses, false);
-
-    // The bar when the rows are taller than the view, and the offset kept.
-    finish_classic_list_scroll(inner, scroll, view, offset, content.min_rect().max.y);
+    classic_scroll_view(inner, view, scroll, [&](ui::Ui& content) {
+        // The rows in display order, each keyed by its place in the caller's
+        // list so that focus stays with an entry when the order changes.
+        std::vector<ui::Response> responses;
+        responses.reserve(order.size());
+        const std::array<std::optional<HostListPicture>, 3> pictures = {host_list_picture(panel, game_list_picture(1)),
+                                                                        host_list_picture(panel, game_list_picture(2)),
+                                                                        host_list_picture(panel, game_list_picture(0))};
+        const std::optional<HostListPicture> none;
+        for (const std::size_t index : order) {
+            const GameRow& entry = rows[index];
+            const std::optional<HostListPicture>& picture = entry.standing ? pictures[entry.state == 1   ? 0
+                                                                                      : entry.state == 2 ? 1
+                                                                                                         : 2]
+                                                                           : none;
+            responses.push_back(row(content, ui::Id::with(scroll, "row", static_cast<std::uint64_t>(index)),
+                                    players_left, entry, picture, selection));
+            if (responses.back().clicked) chosen = index;
+        }
+        // A list key wins over a click.
+        if (const std::optional<std::size_t> moved = original_list_navigation(content.ctx(), responses, false))
+            chosen = order[*moved];
+        original_list_rows(content, "Games", responses, false);
+    });
     return chosen;
 }
 

@@ -11,6 +11,7 @@
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/classic_list.hpp"
 #include "kx/client/frontend_kit/classic_look.hpp"
+#include "kx/client/frontend_kit/classic_scroll_box.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/row_press_feedback.hpp"
@@ -31,7 +32,6 @@ namespace kx::client::frontend {
 
 namespace {
 
-constexpr float kFrameInset = 2.0f;
 constexpr float kTextInset = 2.0f;
 constexpr float kValueInset = 4.0f;
 const ui::Color32 kListWhite = ui::Color32::from_rgb(255, 255, 255);
@@ -119,64 +119,36 @@ ClassicListOutcome classic_list_box(ui::Ui& page, const MenuPanel& panel, ui::Re
                                     std::string_view title, std::span<const SetupRow> rows, bool selectable,
                                     std::optional<std::size_t> selected) {
     ClassicListOutcome out;
-    // 1-2. The sunken white frame and the classic region inside it.
+    // 1-2. The sunken white frame; 3-4. the classic region inside it and its
+    // scroll view, the content shifted up by the offset and clipped.
     paint_classic_bevel(page.painter(), rect, true, kListWhite);
-    ui::UiOptions inner_options;
-    inner_options.id = ui::Id::from_text(key);
-    inner_options.max_rect = rect.shrink(kFrameInset);
-    ui::Ui inner = page.new_child(inner_options);
-    inner.set_clip_rect(inner.clip_rect().intersect(*inner_options.max_rect));
-    frontend_ui::apply_classic_style(inner);
-
-    // 3. The scroll view, its state under the list's own scroll id.
-    const ui::Id scroll = ui::Id::child_str(ui::Id::with(inner.id(), ui::Id::from_text(key).value()), "scroll");
-    ui::ScrollState state;
-    inner.ctx().with_typed_values([&](ui::TypedValues& v) {
-        state = v.get_value<ui::ScrollState>(ui::scroll_state_key(scroll)).value_or(ui::ScrollState{});
-    });
-    const ui::Rect area = *inner_options.max_rect;
-    const ui::Rect view{area.min, {area.max.x, area.min.y + std::max(area.height(), 1.0f)}};
-    const float offset = classic_list_offset(inner, scroll, view, state);
-
-    // 4. The content, shifted up by the offset and clipped to the view.
-    ui::UiOptions content_options;
-    content_options.id = scroll;
-    content_options.max_rect = view.translate(ui::Vec2{0.0f, -offset});
-    ui::Ui content = inner.new_child(content_options);
-    content.set_clip_rect(view.intersect(inner.clip_rect()));
-    std::vector<ui::ScrollAncestor> ancestors = inner.scroll_ancestors();
-    ancestors.push_back(ui::ScrollAncestor{view, scroll, view.min - ui::Vec2{0.0f, offset}, false, true});
-    content.set_scroll_ancestors(std::move(ancestors));
-    content.set_bounded(false);
-
-    // 5. The rows; the first row a press tracker answers for gives the cue.
-    std::vector<ui::Response> responses;
-    responses.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const bool is_selected = selectable && selected == i;
-        responses.push_back(classic_list_row(content, rows[i], is_selected,
-                                             host_list_picture(panel, setup_row_picture(rows[i], is_selected))));
-        if (!out.cue_wanted) {
-            const auto [pressed, cue] = host_list_row_press(content.ctx(), responses.back());
-            if (pressed) {
-                out.cue_wanted = true;
-                out.cue = cue;
+    classic_scroll_box(page, rect, key, [&](ui::Ui& content) {
+        // 5. The rows; the first row a press tracker answers for gives the cue.
+        std::vector<ui::Response> responses;
+        responses.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const bool is_selected = selectable && selected == i;
+            responses.push_back(classic_list_row(content, rows[i], is_selected,
+                                                 host_list_picture(panel, setup_row_picture(rows[i], is_selected))));
+            if (!out.cue_wanted) {
+                const auto [pressed, cue] = host_list_row_press(content.ctx(), responses.back());
+                if (pressed) {
+                    out.cue_wanted = true;
+                    out.cue = cue;
+                }
             }
+            if (responses.back().clicked) out.chosen = i;
         }
-        if (responses.back().clicked) out.chosen = i;
-    }
-    // 6. The keyboard wins over a click, in a list that selects.
-    if (const std::optional<std::size_t> moved = original_list_navigation(content.ctx(), responses, false);
-        moved && selectable) {
-        out.chosen = *moved;
-        out.cue_wanted = true;
-        out.cue = kHostListPress;
-    }
-    // 7. The list node over the rows.
-    original_list_rows(content, title, responses, false);
-
-    // 8-9. The bar when the content is taller than the view, and the offset kept.
-    finish_classic_list_scroll(inner, scroll, view, offset, content.min_rect().max.y);
+        // 6. The keyboard wins over a click, in a list that selects.
+        if (const std::optional<std::size_t> moved = original_list_navigation(content.ctx(), responses, false);
+            moved && selectable) {
+            out.chosen = *moved;
+            out.cue_wanted = true;
+            out.cue = kHostListPress;
+        }
+        // 7. The list node over the rows; 8-9. the bar and the offset follow.
+        original_list_rows(content, title, responses, false);
+    });
     return out;
 }
 

@@ -147,7 +147,9 @@ bool NormalHotseatRuntime::capture_completed_action() {
     if (replay_error_) return drop_completed_action(*replay_error_);
     const kx::replay::ReplayLog* recorded = recorder_->kept_log();
     if (recorded == nullptr) return drop_completed_action("The replay is invalid or incompatible: no replay log is kept.");
-    auto snapshot = encode_snapshot(nullptr);
+    // Through the recorder's header cache: the same bytes, without naming
+    // every field or hashing the configuration and resources again.
+    auto snapshot = encode_snapshot(recorder_->replay_cache());
     if (!snapshot) return drop_completed_action(std::move(snapshot.error()));
 
     // Every command from the match's start, so that an anchor's history is a

@@ -1,6 +1,7 @@
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 
 #include "kx/base/check.hpp"
+#include "kx/base/huge_pages.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/replay/match_state.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
@@ -25,8 +26,24 @@ std::expected<void, std::string> LogRecorder::push_command(const AcceptedMatchCo
     return {};
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> LogRecorder::encode_snapshot(const NormalHotseatRuntime& runtime) {
+std::expected<std::vector<std::uint8_t>, std::string> LogRecorder::encode_snapshot(
+    const NormalHotseatRuntime& runtime) {
     KX_CHECK(&runtime.core() == &match_.core(), "a recorder encodes the match it records");
+    // The log keeps what it is given, so a snapshot needs storage of its
+    // own: a buffer the log let go at the last turn's start when one is left
+    // that holds the last snapshot's length, else memory new to the process,
+    // reserved here at that length and mapped in with one call, not one page
+    // fault at a time as the projection fills it.
+    while (cache_.spare_bytes.capacity() < cache_.size_hint && !released_.empty()) {
+        cache_.spare_bytes = std::move(released_.back());
+        released_.pop_back();
+    }
+    if (cache_.spare_bytes.capacity() < cache_.size_hint) {
+        std::vector<std::uint8_t> storage;
+        storage.reserve(static_cast<std::size_t>(cache_.size_hint));
+        base::populate_pages(storage.data(), storage.capacity());
+        cache_.spare_bytes = std::move(storage);
+    }
     auto snapshot = runtime.encode_snapshot(&cache_);
     if (!snapshot) return std::unexpected(std::move(snapshot.error()));
     std::vector<std::uint8_t> bytes = std::move(snapshot->bytes);
@@ -45,10 +62,15 @@ std::expected<void, std::string> LogRecorder::push_snapshot(std::uint64_t tick, 
 }
 
 void LogRecorder::retain_snapshots_from(std::uint64_t tick) {
-    // The largest buffer dropped is the next snapshot's storage, which then
-    // needs no fresh pages.
-    for (kx::replay::Snapshot& dropped : writer_.retain_snapshots_from(tick))
-        if (dropped.bytes.capacity() > cache_.spare_bytes.capacity()) cache_.spare_bytes = std::move(dropped.bytes);
+    // The buffers dropped are the next snapshots' storage, which then needs
+    // no fresh pages. They take the place of those still left from the turn
+    // before, so that the log and they together hold no more than the log
+    // held before this drop.
+    std::vector<kx::replay::Snapshot> dropped = writer_.retain_snapshots_from(tick);
+    if (dropped.empty()) return;
+    released_.clear();
+    released_.reserve(dropped.size());
+    for (kx::replay::Snapshot& s : dropped) released_.push_back(std::move(s.bytes));
 }
 
 }  // namespace kx::client::hotseat_match::runtime

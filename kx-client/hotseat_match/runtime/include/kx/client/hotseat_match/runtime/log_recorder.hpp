@@ -36,6 +36,7 @@ public:
                                                                  std::vector<std::uint8_t> bytes) override;
     void retain_snapshots_from(std::uint64_t tick) override;
     const kx::replay::ReplayLog* kept_log() const override { return &writer_.log(); }
+    replay::ReplayCache* replay_cache() override { return &cache_; }
 
     const kx::replay::ReplayLog& log() const { return writer_.log(); }
     const kx::replay::LogWriter& writer() const { return writer_; }
@@ -50,6 +51,8 @@ private:
     const preparation::EngineMatchRuntime& match_;
     replay::ReplayCache cache_;
     kx::replay::LogWriter writer_;
+    // The storage of the snapshots the log dropped last, for those to come.
+    std::vector<std::vector<std::uint8_t>> released_;
     std::uint64_t encoded_ = 0;
 };
 

@@ -38,6 +38,9 @@ namespace kx::client::hotseat_match::presentation {
 class SpriteDecoder;
 struct MatchPresentation;
 }  // namespace kx::client::hotseat_match::presentation
+namespace kx::client::hotseat_match::replay {
+class ReplayCache;
+}
 namespace kx::replay {
 struct ReplayLog;
 }
@@ -169,6 +172,10 @@ public:
     // The log recorded so far, which a completed action's replay is cut
     // from; none when the recorder keeps no log.
     virtual const kx::replay::ReplayLog* kept_log() const { return nullptr; }
+    // The header cache of the recorded match, which any other snapshot of
+    // the runtime may project through as well; none when the recorder keeps
+    // none.
+    virtual replay::ReplayCache* replay_cache() { return nullptr; }
 };
 
 // The cue binding of a match: the speech banks of its teams. It names the
