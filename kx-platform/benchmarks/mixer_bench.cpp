@@ -2,11 +2,15 @@
 // the mixer holds at once) of 16-bit stereo at the output's rate, mixed
 // 10 ms at a time, beside the same 22 buffers of floats summed in a bare
 // loop. One second of output from 32 voices, mixed in the callback's 10 ms
-// steps, beside a memcpy and add of the same sample count. And the main
+// steps, beside a memcpy and a vectorised add of the same sample count. And the main
 // thread's cost of starting an opening of the output.
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -98,8 +102,18 @@ void BM_Mixer32VoicesOneSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_Mixer32VoicesOneSecond)->Unit(benchmark::kMillisecond);
 
+// Adds a block of floats into the output four at a time, as the vector
+// unit does: the anchor must not be slower than plain code can be.
+void add_block(float* out, const float* block, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) _mm_storeu_ps(out + i, _mm_add_ps(_mm_loadu_ps(out + i), _mm_loadu_ps(block + i)));
+#endif
+    for (; i < count; ++i) out[i] += block[i];
+}
+
 // The anchor: each voice's second of samples copied into a block and added
-// into the output, in the same 10 ms steps.
+// into the output with the vector unit, in the same 10 ms steps.
 void BM_MemcpyAndAdd32VoicesOneSecond(benchmark::State& state) {
     std::vector<std::vector<float>> voices(kVoices, std::vector<float>(kSecondSamples));
     for (std::size_t s = 0; s < kVoices; ++s)
@@ -112,7 +126,7 @@ void BM_MemcpyAndAdd32VoicesOneSecond(benchmark::State& state) {
             for (const auto& v : voices) {
                 std::memcpy(block.data(), v.data() + at, block.size() * sizeof(float));
                 benchmark::ClobberMemory();
-                for (std::size_t i = 0; i < out.size(); ++i) out[i] += block[i];
+                add_block(out.data(), block.data(), out.size());
             }
             benchmark::DoNotOptimize(out.data());
             benchmark::ClobberMemory();

@@ -2,12 +2,16 @@
 // the cue audio, beside starting sixteen voices of the same bytes with
 // `play_menu_sound` on the same output; and the shell's audio pump for a
 // frame without records. The output keeps its voices without mixing, so
-// both sides measure only the main thread's work.
+// both sides measure only the main thread's work. Beside them, the system
+// calls that the record's checks of its files cannot do without.
+#include "kx/client/cue_audio/cue_presentation.hpp"
+
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include "kx/assets/native.hpp"
-#include "kx/client/cue_audio/cue_presentation.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/hotseat_match/preparation/audio_roster.hpp"
 #include "kx/client/hotseat_match/runtime/audio_binding.hpp"
@@ -81,6 +85,30 @@ void BM_ApplySixteenCueCommit(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplySixteenCueCommit)->Unit(benchmark::kMicrosecond);
 
+// The system calls alone that the record above must make to re-check its
+// sixteen cached files against the folder index: the root and the three
+// folders on the way once for the record, then each file, looked at without
+// following links as the index's walk does. What the record costs beyond
+// this is the program's own work.
+void BM_StatTheRecordsFilesAndFolders(benchmark::State& state) {
+    CueFolder folder;
+    const std::string root = folder.index->root().native();
+    std::vector<std::string> paths{root, root + "/Data", root + "/Data/Wav", root + "/Data/Wav/Effects"};
+    for (std::uint32_t id = kFirstEffect; id < kFirstEffect + kCues; ++id)
+        paths.push_back(fmt::format("{}/Data/Wav/Effects/{}", root, *cue_audio::effect_file(id)));
+    bool failed = false;
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            struct statx st {};
+            failed |= ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
+                              STATX_BASIC_STATS | STATX_BTIME, &st) != 0;
+            benchmark::DoNotOptimize(st);
+        }
+    }
+    if (failed) state.SkipWithError("a file was not found");
+}
+BENCHMARK(BM_StatTheRecordsFilesAndFolders)->Unit(benchmark::kMicrosecond);
+
 // The share of the record above that resolving the sixteen cached samples
 // takes: each hit checks the file against the folder and its header again.
 void BM_ResolveSixteenCachedSamples(benchmark::State& state) {
@@ -108,7 +136,8 @@ void BM_PlayMenuSoundSixteenVoices(benchmark::State& state) {
     for (auto _ : state) {
         for (std::uint32_t k = 0; k < kCues; ++k) {
             // The menu's capacity is eight plain effects: every eighth start makes room.
-            if (k % platform::kEffectsVoiceCapacity == 0) host.stop_voices([](const platform::Active&) { return true; });
+            if (k % platform::kEffectsVoiceCapacity == 0)
+                host.stop_voices([](const platform::Active&) { return true; });
             platform::AudioSource source{std::make_shared<platform::MemoryReader>(*bytes), bytes->size(),
                                          platform::AudioFormat::Wav};
             refused |= platform::play_menu_sound(host, 1, std::move(source), false, false) != platform::kNoAudioError;

@@ -3,6 +3,7 @@
 #include "kx/client/menu/menu_loaders.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -182,24 +183,38 @@ std::uint8_t vignette_alpha(std::size_t i, std::size_t j) {
 }
 
 ui::Mesh vignette_mesh(ui::Rect rect) {
+    // The grid's alphas and triangles are the same every frame: worked out
+    // once, with the same arithmetic.
+    static const auto kAlphas = [] {
+        std::array<std::uint8_t, kVignetteColumns * kVignetteRows> alphas{};
+        for (std::size_t j = 0; j < kVignetteRows; ++j)
+            for (std::size_t i = 0; i < kVignetteColumns; ++i) alphas[j * kVignetteColumns + i] = vignette_alpha(i, j);
+        return alphas;
+    }();
+    static const auto kIndices = [] {
+        std::vector<std::uint32_t> indices;
+        indices.reserve((kVignetteColumns - 1) * (kVignetteRows - 1) * 6);
+        for (std::uint32_t j = 0; j + 1 < kVignetteRows; ++j) {
+            for (std::uint32_t i = 0; i + 1 < kVignetteColumns; ++i) {
+                const std::uint32_t a = j * kVignetteColumns + i;
+                const std::uint32_t b = a + 1;
+                const std::uint32_t c = a + kVignetteColumns;
+                const std::uint32_t e = c + 1;
+                indices.insert(indices.end(), {a, b, e, a, e, c});
+            }
+        }
+        return indices;
+    }();
     ui::Mesh mesh;
     mesh.vertices.reserve(kVignetteColumns * kVignetteRows);
     for (std::size_t j = 0; j < kVignetteRows; ++j) {
         for (std::size_t i = 0; i < kVignetteColumns; ++i) {
             const float x = rect.min.x + rect.width() * static_cast<float>(i) / 16.0f;
             const float y = rect.min.y + rect.height() * static_cast<float>(j) / 10.0f;
-            mesh.vertices.push_back({{x, y}, {0.0f, 0.0f}, ui::Color32{0, 0, 0, vignette_alpha(i, j)}});
+            mesh.vertices.push_back({{x, y}, {0.0f, 0.0f}, ui::Color32{0, 0, 0, kAlphas[j * kVignetteColumns + i]}});
         }
     }
-    for (std::uint32_t j = 0; j + 1 < kVignetteRows; ++j) {
-        for (std::uint32_t i = 0; i + 1 < kVignetteColumns; ++i) {
-            const std::uint32_t a = j * kVignetteColumns + i;
-            const std::uint32_t b = a + 1;
-            const std::uint32_t c = a + kVignetteColumns;
-            const std::uint32_t e = c + 1;
-            mesh.indices.insert(mesh.indices.end(), {a, b, e, a, e, c});
-        }
-    }
+    mesh.indices = kIndices;
     return mesh;
 }
 

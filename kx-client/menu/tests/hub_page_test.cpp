@@ -5,8 +5,10 @@
 #include "kx/client/menu/hub_page.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/menu_frame_pages.hpp"
 #include "kx/client/menu/menu_driver.hpp"
+#include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
 #include "kx/client/menu/modern_pages.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -48,6 +51,13 @@ TEST(MenuHub, AHubStandingStillAsksForNoFrame) {
     Hub h;
     h.shell->menu.live_background = false;
     const auto delay = [&] { return h.last.viewport_outputs.at(0).repaint_delay; };
+    // The theme's loader runs on its own thread, and the backdrop asks for
+    // frames until its answer has come in.
+    const auto& loader = h.shell->menu.loaders->diorama.loader;
+    for (int i = 0; i < 5000 && loader && loader->loading(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        h.frame();
+    }
     for (int i = 0; i < 30; ++i) h.frame();  // past the cards' entrance
     EXPECT_GE(delay(), ui::Duration::seconds(1));
 

@@ -40,8 +40,25 @@ ui::Vec2 unit(ui::Vec2 v) {
     return len > 0.0f ? ui::Vec2{v.x / len, v.y / len} : ui::Vec2{};
 }
 
+// The sample of each kind of fill at a point of a polygon with bounds `b`.
+FillSample fill_sample(const MenuFill::Solid& s, ui::Rect, ui::Pos2) { return {s.color, {0, 0}}; }
+FillSample fill_sample(const MenuFill::VerticalGradient& g, ui::Rect b, ui::Pos2 p) {
+    return {blend(g.top, g.bottom, fraction(p.y, b.min.y, b.height())), {0, 0}};
+}
+FillSample fill_sample(const MenuFill::HorizontalGradient& g, ui::Rect b, ui::Pos2 p) {
+    return {blend(g.left, g.right, fraction(p.x, b.min.x, b.width())), {0, 0}};
+}
+FillSample fill_sample(const MenuFill::Textured& t, ui::Rect, ui::Pos2 p) {
+    const ui::Rect& P = t.position;
+    const ui::Rect& U = t.uv;
+    return {t.tint,
+            {U.min.x + (p.x - P.min.x) / std::max(P.width(), 1.0f) * (U.max.x - U.min.x),
+             U.min.y + (p.y - P.min.y) / std::max(P.height(), 1.0f) * (U.max.y - U.min.y)}};
+}
+
 // Appends the rim fan of a polygon: centre vertex, inner ring, outer ring at
 // alpha 0, with `inner`/`outer` distances along the ray from the centroid.
+// The fill's kind is looked at once for the polygon, and the mesh grows once.
 void add_rim_fan(ui::Mesh& mesh, std::span<const ui::Pos2> points, const MenuFill& fill, ui::Vec2 shift, float inner,
                  float outer) {
     const ui::Rect bounds = bounds_of(points);
@@ -50,23 +67,32 @@ void add_rim_fan(ui::Mesh& mesh, std::span<const ui::Pos2> points, const MenuFil
     for (const ui::Pos2 p : points) c = {c.x + p.x, c.y + p.y};
     c = {c.x / static_cast<float>(n) + shift.x, c.y / static_cast<float>(n) + shift.y};
     const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-    auto emit = [&](ui::Pos2 p, bool clear) {
-        FillSample s = menu_fill_vertex(fill, bounds, p);
-        if (clear) s.color.a = 0;
-        mesh.vertices.push_back({p, s.uv, s.color});
-    };
-    emit(c, false);
-    for (int ring = 0; ring < 2; ++ring) {
-        for (ui::Pos2 p : points) {
-            p = p + shift;
-            const ui::Vec2 u = unit(p - c);
-            emit(ring == 0 ? p - u * inner : p + u * outer, ring == 1);
-        }
-    }
+    mesh.vertices.resize(mesh.vertices.size() + 2 * n + 1);
+    ui::Vertex* vertex = mesh.vertices.data() + base;
+    std::visit(
+        [&](const auto& kind) {
+            const auto emit = [&](ui::Pos2 p, bool clear) {
+                FillSample s = fill_sample(kind, bounds, p);
+                if (clear) s.color.a = 0;
+                *vertex++ = {p, s.uv, s.color};
+            };
+            emit(c, false);
+            for (int ring = 0; ring < 2; ++ring) {
+                for (ui::Pos2 p : points) {
+                    p = p + shift;
+                    const ui::Vec2 u = unit(p - c);
+                    emit(ring == 0 ? p - u * inner : p + u * outer, ring == 1);
+                }
+            }
+        },
+        fill.kind);
     const auto nn = static_cast<std::uint32_t>(n);
+    const std::size_t first = mesh.indices.size();
+    mesh.indices.resize(first + 9 * n);
+    std::uint32_t* at = mesh.indices.data() + first;
     for (std::uint32_t i = 1; i <= nn; ++i) {
         const std::uint32_t j = i == nn ? 1 : i + 1;
-        for (std::uint32_t k : {0u, i, j, i, nn + i, nn + j, i, nn + j, j}) mesh.indices.push_back(base + k);
+        for (std::uint32_t k : {0u, i, j, i, nn + i, nn + j, i, nn + j, j}) *at++ = base + k;
     }
 }
 
@@ -79,25 +105,7 @@ ui::Color32 with_opacity(ui::Color32 c, float opacity) {
 }
 
 FillSample menu_fill_vertex(const MenuFill& fill, ui::Rect b, ui::Pos2 p) {
-    struct Visitor {
-        ui::Rect b;
-        ui::Pos2 p;
-        FillSample operator()(const MenuFill::Solid& s) const { return {s.color, {0, 0}}; }
-        FillSample operator()(const MenuFill::VerticalGradient& g) const {
-            return {blend(g.top, g.bottom, fraction(p.y, b.min.y, b.height())), {0, 0}};
-        }
-        FillSample operator()(const MenuFill::HorizontalGradient& g) const {
-            return {blend(g.left, g.right, fraction(p.x, b.min.x, b.width())), {0, 0}};
-        }
-        FillSample operator()(const MenuFill::Textured& t) const {
-            const ui::Rect& P = t.position;
-            const ui::Rect& U = t.uv;
-            return {t.tint,
-                    {U.min.x + (p.x - P.min.x) / std::max(P.width(), 1.0f) * (U.max.x - U.min.x),
-                     U.min.y + (p.y - P.min.y) / std::max(P.height(), 1.0f) * (U.max.y - U.min.y)}};
-        }
-    };
-    return std::visit(Visitor{b, p}, fill.kind);
+    return std::visit([&](const auto& kind) { return fill_sample(kind, b, p); }, fill.kind);
 }
 
 void mesh_add_quad(ui::Mesh& mesh, const ui::Pos2 (&corners)[4], ui::Color32 color) {
@@ -126,8 +134,9 @@ std::vector<ui::Pos2> rounded_rect_points(ui::Rect rect, float radius) {
                 }
         return units;
     }();
-    const std::array<ui::Pos2, 4> centres{ui::Pos2{rect.min.x + r, rect.min.y + r}, ui::Pos2{rect.max.x - r, rect.min.y + r},
-                                          ui::Pos2{rect.max.x - r, rect.max.y - r}, ui::Pos2{rect.min.x + r, rect.max.y - r}};
+    const std::array<ui::Pos2, 4> centres{
+        ui::Pos2{rect.min.x + r, rect.min.y + r}, ui::Pos2{rect.max.x - r, rect.min.y + r},
+        ui::Pos2{rect.max.x - r, rect.max.y - r}, ui::Pos2{rect.min.x + r, rect.max.y - r}};
     const Corner& corner = kUnits[static_cast<std::size_t>(n)];
     for (std::size_t arc = 0; arc < 4; ++arc) {
         for (int k = 0; k <= n; ++k) {
@@ -184,7 +193,7 @@ void paint_menu_caps(const ui::Painter& painter, std::string_view caption, ui::C
 
 void paint_menu_paper_panel(const ui::Painter& painter, ui::Rect rect, std::uint32_t variant, float u,
                             bool high_contrast) {
-    const auto outline = rounded_rect_points(rect, 0.6f * u);
+    auto outline = rounded_rect_points(rect, 0.6f * u);
     if (high_contrast) {
         paint_filled_polygon(painter, outline, MenuFill::solid(ui::Color32::from_rgb(0xf7, 0xe7, 0xa1)));
         paint_menu_outline(painter, outline, ui::Color32::from_rgb(0x3a, 0x1a, 0x08), 3.0f);
@@ -192,7 +201,7 @@ void paint_menu_paper_panel(const ui::Painter& painter, ui::Rect rect, std::uint
     }
     // The variant tilts the paper's edge by a fraction of a point so that
     // neighbouring panels do not look stamped from one sheet.
-    std::vector<ui::Pos2> ragged = outline;
+    std::vector<ui::Pos2>& ragged = outline;
     for (std::size_t i = 0; i < ragged.size(); ++i) {
         const float wobble = static_cast<float>(((variant * 7 + i * 13) % 5)) * 0.1f - 0.2f;
         ragged[i].x += wobble;
