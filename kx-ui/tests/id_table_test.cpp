@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,36 @@ TEST(IdTable, SwappedTablesKeepTheirOwnEntries) {
     b.clear();
     EXPECT_FALSE(b.contains(clustered(1)));
     EXPECT_TRUE(a.contains(clustered(2)));
+}
+
+TEST(IdSet, BehavesLikeASetThroughInsertsErasesClearsAndGrowth) {
+    IdSet set;
+    std::set<std::uint64_t> model;
+    std::mt19937 rng(11);
+    constexpr std::uint64_t kKeys = 300;  // grows the index past 64 and 512 slots
+    for (int step = 0; step < 6000; ++step) {
+        const Id id = clustered(rng() % kKeys);
+        switch (rng() % 8) {
+            case 0:
+            case 1:
+            case 2:
+            case 3: EXPECT_EQ(set.insert(id), model.insert(id.value()).second); break;
+            case 4:
+            case 5:
+            case 6: EXPECT_EQ(set.erase(id), model.erase(id.value()) == 1); break;
+            case 7:
+                if (rng() % 40 == 0) {
+                    set.clear();
+                    model.clear();
+                }
+                break;
+        }
+        if (step % 97 == 0) {
+            ASSERT_EQ(set.size(), model.size());
+            for (std::uint64_t n = 0; n < kKeys; ++n)
+                EXPECT_EQ(set.contains(clustered(n)), model.contains(clustered(n).value())) << n;
+        }
+    }
 }
 
 TEST(IdList, KeepsFirstOrderAndDropsWhatRetainRefuses) {

@@ -33,14 +33,13 @@ constexpr std::uint64_t kKeptLabelSweep = 32;
 WidgetLock::WidgetLock(const Context& ctx) {
     Context::State& s = ctx.state();
     if (t_widget_hold == &s) return;
-    // The guards go into the state while all three locks are held, and leave it the
-    // same way (see release), so no other thread ever sees them change.
+    // The locks stay held past their guards until release.
     MemoryGuard mem = s.memory.lock();
     FrameGuard fs = s.frame.lock();
     InputGuard in = s.input.lock();
-    s.held_memory.emplace(std::move(mem));
-    s.held_frame.emplace(std::move(fs));
-    s.held_input.emplace(std::move(in));
+    in.keep();
+    fs.keep();
+    mem.keep();
     outer_ = t_widget_hold;
     t_widget_hold = &s;
     state_ = &s;
@@ -49,16 +48,10 @@ WidgetLock::WidgetLock(const Context& ctx) {
 void WidgetLock::release() {
     if (state_ == nullptr) return;
     t_widget_hold = outer_;
-    MemoryGuard mem = std::move(*state_->held_memory);
-    FrameGuard fs = std::move(*state_->held_frame);
-    InputGuard in = std::move(*state_->held_input);
-    state_->held_input.reset();
-    state_->held_frame.reset();
-    state_->held_memory.reset();
-    state_ = nullptr;
-    in.unlock();
-    fs.unlock();
-    mem.unlock();
+    Context::State& s = *std::exchange(state_, nullptr);
+    s.input.unlock_kept();
+    s.frame.unlock_kept();
+    s.memory.unlock_kept();
 }
 
 std::uint64_t Context::cumulative_frame_nr() const { return lock_frame(*state_)->frame_nr; }
@@ -83,7 +76,7 @@ void Context::set_accessibility_active(bool active) const { *state_->accessibili
 
 Painter Context::layer_painter(LayerId layer) const { return Painter(*this, layer, content_rect()); }
 
-std::size_t Context::add_shape(LayerId layer, Rect clip, Shape&& shape) const {
+std::size_t Context::add_shape(LayerId layer, const Rect& clip, Shape&& shape) const {
     auto fs = lock_frame(*state_);
     fs->shapes.emplace_back(clip, std::move(shape));
     fs->shape_layers.push_back(layer);
@@ -229,7 +222,6 @@ void Context::begin_pass() const {
     fs->shape_layers.clear();
     fs->responses.clear();
     fs->scroll_ancestors.clear();
-    fs->enabled.clear();
     fs->output_events.clear();
     fs->nodes.clear();
     fs->parents.clear();
@@ -256,11 +248,9 @@ void Context::end_pass() const {
         fs->another_pass = true;
         fs->repaint_delay = Duration::zero();
         lock_input(*state_)->clear_transient();
-        for (const auto& [id, enabled] : fs->enabled) {
-            if (!enabled) continue;
-            auto it = fs->responses.find(id);
-            if (it == fs->responses.end() || it->second.layer == closed) continue;
-            it->second.interactive = true;
+        for (auto& [id, stored] : fs->responses) {
+            if (!stored.enabled || stored.response.layer == closed) continue;
+            stored.response.interactive = true;
             if (auto node = fs->nodes.find(id); node != fs->nodes.end()) node->second.disabled = false;
         }
     }

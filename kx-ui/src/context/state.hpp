@@ -43,6 +43,13 @@ struct KeptLabel {
     std::uint64_t frame_nr = 0;  // the last frame that showed it
 };
 
+// A widget's response in a pass, beside whether the widget was enabled when
+// it interacted.
+struct PassResponse {
+    Response response;
+    bool enabled = false;
+};
+
 struct FrameState {
     std::uint64_t frame_nr = 0;
     std::uint64_t pass_nr = 0;
@@ -75,16 +82,22 @@ struct FrameState {
     std::optional<std::pair<Id, CursorIcon>> hover_cursor;
     bool wait_cursor = false;
     // Per-pass records keep their capacity from pass to pass.
-    IdTable<Response> responses;
-    IdTable<Response> prev_responses;
+    IdTable<PassResponse> responses;
+    IdTable<PassResponse> prev_responses;
     IdTable<std::vector<ScrollAncestor>> scroll_ancestors;
     IdTable<std::vector<ScrollAncestor>> prev_scroll_ancestors;
-    IdTable<bool> enabled;
-    // Accessibility records of the pass; the type map outlives passes.
+    // Accessibility records of the pass; the key-inert set outlives passes.
     IdTable<AccessNode> nodes;
+    // Where in `nodes` the last node placed and its parent sat: a widget's
+    // registration and its region's next child find them without a probe.
+    std::size_t placed_node_at = 0;
+    std::size_t parent_node_at = 0;
     IdTable<Id> parents;
     IdTable<WidgetInfo> widget_infos;
-    IdTable<WidgetType> widget_types;
+    // The ids whose type registered last is one that Enter and Space do not
+    // activate (text edits, trackbars, numeric fields): the widget types that
+    // interaction asks about, kept for every id ever registered.
+    IdSet key_inert_widgets;
     bool another_pass = false;
     // The focus a page keeps of its own in this pass (Context::set_page_focus).
     std::optional<Id> page_focus;
@@ -101,7 +114,7 @@ struct FrameState {
 
     const Response* response(Id id) const {
         auto it = responses.find(id);
-        return it == responses.end() ? nullptr : &it->second;
+        return it == responses.end() ? nullptr : &it->second.response;
     }
 };
 
@@ -121,12 +134,6 @@ struct Context::State {
     Guarded<UiScaleState> ui_scale{LockRank::UiScale};
     Guarded<bool> accessibility_active{LockRank::Accessibility, false};
     Guarded<std::shared_ptr<const Fonts>> fonts;
-    // The owning guards of a widget's hold (WidgetLock). Only the thread that
-    // holds the locks touches them.
-    std::optional<MemoryGuard> held_memory;
-    std::optional<FrameGuard> held_frame;
-    std::optional<InputGuard> held_input;
-
     State();
 };
 
@@ -153,6 +160,19 @@ void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs);
 // Moves this frame's pointer-button events on the notice layers (as the last
 // frame placed them) out of the input into the frame state.
 void take_notice_pointer_events(FrameState& fs, InputState& in);
+// A new shape of alternative T (value-initialised) at the end of the pass's
+// list, for the caller to fill in place; the reference lasts while `fs` is held.
+template <class T>
+T& add_shape_in(FrameState& fs, LayerId layer, const Rect& clip) {
+    ClippedShape& added = fs.shapes.emplace_back();
+    added.clip_rect = clip;
+    fs.shape_layers.push_back(layer);
+    return added.shape.value().emplace<T>();
+}
+
+// Context::register_widget with the frame held and `now` the response of
+// `id` in this pass (null when it has none).
+void register_widget_in(FrameState& fs, const Response* now, Id id, const Rect& rect, WidgetInfo&& info);
 // Places the node of `id` under the node of `parent` (two distinct ids).
 void place_accessible_node(FrameState& fs, Id id, Id parent);
 
