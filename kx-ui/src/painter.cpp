@@ -22,13 +22,9 @@ void Painter::rect_stroke(Rect rect, CornerRadius radius, Stroke stroke, StrokeK
 void Painter::line_segment(Pos2 a, Pos2 b, Stroke stroke) const { add(Shape::line_segment(a, b, stroke)); }
 
 void Painter::galley(Pos2 pos, std::shared_ptr<const Galley> galley, Color32 fallback) const {
-    // Filled in its place in the list: a braced temporary is cleared and
-    // copied whole, then moved.
-    auto fs = lock_frame(ctx_.state());
-    Shape::Text& text = add_shape_in<Shape::Text>(*fs, layer_, clip_rect_);
-    text.pos = pos;
-    text.galley = std::move(galley);
-    text.color = fallback;
+    // Built in its place in the pass's list, with no temporary shape.
+    add_shape_in<Shape::Text>(*lock_frame(ctx_.state()), layer_, clip_rect_, pos, std::move(galley), fallback,
+                              std::nullopt);
 }
 
 void Painter::image(TextureId texture, Rect rect, Rect uv, Color32 tint) const {

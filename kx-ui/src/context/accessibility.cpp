@@ -171,11 +171,17 @@ TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& 
     // visited through a sorted list of their ids, so none of them moves
     // before it goes into the update.
     auto& nodes = fs->nodes;
-    std::vector<std::pair<Id, std::size_t>> order;
-    order.reserve(nodes.size());
-    for (auto it = nodes.begin(); it != nodes.end(); ++it)
-        order.emplace_back(it->first, static_cast<std::size_t>(it - nodes.begin()));
-    std::sort(order.begin(), order.end());
+    std::vector<Id>& ids = fs->tree_ids;
+    const bool same_ids = ids.size() == nodes.size() && std::equal(nodes.begin(), nodes.end(), ids.begin(),
+                                                                   [](const auto& n, Id id) { return n.first == id; });
+    if (!same_ids) {
+        ids.clear();
+        for (const auto& n : nodes) ids.push_back(n.first);
+        fs->tree_order.clear();
+        for (std::size_t i = 0; i < ids.size(); ++i) fs->tree_order.emplace_back(ids[i], i);
+        std::sort(fs->tree_order.begin(), fs->tree_order.end());
+    }
+    const std::vector<std::pair<Id, std::size_t>>& order = fs->tree_order;
     std::vector<std::uint8_t> listed(nodes.size(), 0);
     for (const auto& [id, index] : order) {
         std::vector<Id>& children = (nodes.begin() + static_cast<std::ptrdiff_t>(index))->second.children;

@@ -91,8 +91,9 @@ void Context::set_shape(std::size_t index, Shape&& shape) const {
 std::shared_ptr<const Galley> kept_label(FrameState& fs, Id id, const Fonts& fonts, std::string_view text,
                                          const FontId& font, Color32 colour, float width) {
     if (fs.label_fonts.get() != &fonts) return nullptr;
-    const auto it = fs.kept_labels.find(id);
+    const auto it = fs.kept_labels.find_at(id, fs.next_kept_label_at);
     if (it == fs.kept_labels.end()) return nullptr;
+    fs.next_kept_label_at = static_cast<std::size_t>(it - fs.kept_labels.begin()) + 1;
     KeptLabel& k = it->second;
     if (k.width != width || k.colour != colour || k.text != text || !(k.font == font)) return nullptr;
     k.frame_nr = fs.frame_nr;
@@ -234,6 +235,7 @@ void Context::begin_pass() const {
     fs->another_pass = false;
     fs->modal_active = false;
     fs->page_focus.reset();
+    fs->next_kept_label_at = 0;
 }
 
 void Context::end_pass() const {

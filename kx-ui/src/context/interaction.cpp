@@ -168,9 +168,8 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
     in.unlock();
     r.gained_focus = mem->focus == id && mem->focus_at_frame_start != id;
 
-    PassResponse& stored = fs->responses.try_emplace(id).first->second;
-    stored.response = r;  // with the placeholder context
-    stored.enabled = enabled;
+    // Stored with the placeholder context.
+    if (auto [it, fresh] = fs->responses.try_emplace(id, r, enabled); !fresh) it->second = PassResponse(r, enabled);
     r.ctx = *this;
     return r;
 }

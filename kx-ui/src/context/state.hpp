@@ -46,6 +46,7 @@ struct KeptLabel {
 // A widget's response in a pass, beside whether the widget was enabled when
 // it interacted.
 struct PassResponse {
+    PassResponse(const Response& r, bool e) : response(r), enabled(e) {}
     Response response;
     bool enabled = false;
 };
@@ -107,10 +108,18 @@ struct FrameState {
     // Labels kept by widget id, all laid out by `label_fonts`; entries no
     // frame has shown lately are dropped now and then.
     IdTable<KeptLabel> kept_labels;
+    // Where the next kept label probably sits: a page that shows its widgets
+    // in the same order as before finds each label right after the last.
+    std::size_t next_kept_label_at = 0;
     std::shared_ptr<const Fonts> label_fonts;
     // Lists of an output the host handed back, refilled by the next frame.
     std::vector<ClippedShape> spare_shapes;
     std::vector<std::pair<Id, AccessNode>> spare_nodes;
+    // The node ids of the last tree update in the order the pass added them,
+    // and the same sorted, with the place of each: a pass that adds the same
+    // nodes in the same order sorts nothing.
+    std::vector<Id> tree_ids;
+    std::vector<std::pair<Id, std::size_t>> tree_order;
 
     const Response* response(Id id) const {
         auto it = responses.find(id);
@@ -160,14 +169,13 @@ void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs);
 // Moves this frame's pointer-button events on the notice layers (as the last
 // frame placed them) out of the input into the frame state.
 void take_notice_pointer_events(FrameState& fs, InputState& in);
-// A new shape of alternative T (value-initialised) at the end of the pass's
-// list, for the caller to fill in place; the reference lasts while `fs` is held.
-template <class T>
-T& add_shape_in(FrameState& fs, LayerId layer, const Rect& clip) {
-    ClippedShape& added = fs.shapes.emplace_back();
-    added.clip_rect = clip;
+// Adds a shape of alternative T, built from `args` in its place at the end of
+// the pass's list (no temporary shape is cleared, copied or moved).
+template <class T, class... Args>
+void add_shape_in(FrameState& fs, LayerId layer, const Rect& clip, Args&&... args) {
+    ClippedShape& added = fs.shapes.emplace_back(clip, Shape());
+    added.shape.value().template emplace<T>(std::forward<Args>(args)...);
     fs.shape_layers.push_back(layer);
-    return added.shape.value().emplace<T>();
 }
 
 // Context::register_widget with the frame held and `now` the response of

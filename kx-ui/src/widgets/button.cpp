@@ -102,14 +102,9 @@ void paint_button_frame(const Painter& painter, const Style& style, Rect rect, c
     }
     if (fill) v.bg_fill = *fill;
     if (stroke) v.bg_stroke = *stroke;
-    // Filled in its place in the pass's list, under the widget's hold.
-    auto fs = lock_frame(painter.ctx().state());
-    Shape::Rect& shape = add_shape_in<Shape::Rect>(*fs, painter.layer_id(), painter.clip_rect());
-    shape.rect = rect;
-    shape.corner_radius = CornerRadius::same(corner(v.rounding));
-    shape.fill = v.bg_fill;
-    shape.stroke = v.bg_stroke;
-    shape.stroke_kind = StrokeKind::Middle;
+    // Built in its place in the pass's list, under the widget's hold.
+    add_shape_in<Shape::Rect>(*lock_frame(painter.ctx().state()), painter.layer_id(), painter.clip_rect(), rect,
+                              CornerRadius::same(corner(v.rounding)), v.bg_fill, v.bg_stroke, StrokeKind::Middle);
 }
 
 void paint_button_indicator(const Painter& painter, Indicator indicator, bool indicator_state, Rect box,
