@@ -61,10 +61,18 @@ Id accessible_window_id() {
 
 void Context::register_widget(Id id, Rect rect, WidgetInfo info) const {
     auto fs = lock_frame(*state_);
-    register_widget_in(*fs, fs->response(id), id, rect, std::move(info));
+    WidgetInfo& stored = registered_info(*fs, id);
+    stored = std::move(info);
+    register_widget_in(*fs, fs->response(id), id, rect, stored);
 }
 
-void register_widget_in(FrameState& frame, const Response* now, Id id, const Rect& rect, WidgetInfo&& info) {
+WidgetInfo& registered_info(FrameState& fs, Id id) {
+    auto [it, fresh] = fs.widget_infos.try_emplace(id);
+    if (!fresh) it->second = WidgetInfo();
+    return it->second;
+}
+
+void register_widget_in(FrameState& frame, const Response* now, Id id, const Rect& rect, WidgetInfo& info) {
     FrameState* const fs = &frame;
     // This pass's response, else the previous frame's: a widget that is not
     // interactive (disabled or blocked by a modal layer) registers disabled.
@@ -112,7 +120,6 @@ void register_widget_in(FrameState& frame, const Response* now, Id id, const Rec
     } else if (fs->key_inert_widgets.size() != 0) {
         fs->key_inert_widgets.erase(id);
     }
-    fs->widget_infos.insert_or_assign(id, std::move(info));
 }
 
 void place_accessible_node(FrameState& fs, Id id, Id parent) {
@@ -185,10 +192,14 @@ TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& 
     std::vector<std::uint8_t> listed(nodes.size(), 0);
     for (const auto& [id, index] : order) {
         std::vector<Id>& children = (nodes.begin() + static_cast<std::ptrdiff_t>(index))->second.children;
+        // Children placed one after another were mostly added to the table
+        // one after another too: each is looked for first right after the last.
+        std::size_t next_at = 0;
         std::erase_if(children, [&](Id c) {
-            auto child = nodes.find(c);
+            auto child = nodes.find_at(c, next_at);
             if (child == nodes.end()) return true;
-            listed[static_cast<std::size_t>(child - nodes.begin())] = 1;
+            next_at = static_cast<std::size_t>(child - nodes.begin());
+            listed[next_at++] = 1;
             return false;
         });
     }

@@ -178,9 +178,12 @@ void add_shape_in(FrameState& fs, LayerId layer, const Rect& clip, Args&&... arg
     fs.shape_layers.push_back(layer);
 }
 
-// Context::register_widget with the frame held and `now` the response of
-// `id` in this pass (null when it has none).
-void register_widget_in(FrameState& fs, const Response* now, Id id, const Rect& rect, WidgetInfo&& info);
+// Context::register_widget in two steps with the frame held: the info of `id`
+// in this pass, emptied for the widget to fill in place, then the rest of the
+// registration from that info, `now` being the response of `id` in this pass
+// (null when it has none).
+WidgetInfo& registered_info(FrameState& fs, Id id);
+void register_widget_in(FrameState& fs, const Response* now, Id id, const Rect& rect, WidgetInfo& info);
 // Places the node of `id` under the node of `parent` (two distinct ids).
 void place_accessible_node(FrameState& fs, Id id, Id parent);
 

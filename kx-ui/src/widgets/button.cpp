@@ -198,13 +198,15 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
     painter.galley(text_pos, std::move(galley), text_colour);
 
     if (register_info) {
-        WidgetInfo info;
+        // Filled in its place in the pass's table; the response is this
+        // pass's own, as registration would look it up.
+        auto fs = lock_frame(ui.ctx().state());
+        WidgetInfo& info = registered_info(*fs, response.id);
         info.widget_type = WidgetType::Button;
         info.enabled = response.interactive;
         info.label.emplace(std::move(text.text));
         if (toggle) info.selected = selected;
-        // The response is this pass's own, as registration would look it up.
-        register_widget_in(*lock_frame(ui.ctx().state()), &response, response.id, rect, std::move(info));
+        register_widget_in(*fs, &response, response.id, rect, info);
     }
     hold.release();
     ui.reveal_if_asked(response);
