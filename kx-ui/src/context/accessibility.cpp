@@ -46,8 +46,9 @@ void reconcile_children(FrameState& fs, Id id, const std::vector<Id>& before) {
 // The node of `id`, created empty when it has none; `at` holds where it was
 // found last and is updated.
 AccessNode& node_at(IdTable<AccessNode>& nodes, Id id, std::size_t& at) {
-    auto it = nodes.find_at(id, at);
-    if (it == nodes.end()) it = nodes.try_emplace(id).first;
+    if (at < nodes.size() && (nodes.begin() + static_cast<std::ptrdiff_t>(at))->first == id)
+        return (nodes.begin() + static_cast<std::ptrdiff_t>(at))->second;
+    const auto it = nodes.try_emplace(id).first;
     at = static_cast<std::size_t>(it - nodes.begin());
     return it->second;
 }

@@ -257,9 +257,14 @@ void Context::end_pass() const {
         }
     }
     mem->focus_order.clear();
+    // The declared ids mostly came in the order their responses did: each is
+    // looked for first right after the last one found.
+    std::size_t next_at = 0;
     for (Id id : fs->declared_focus_ids) {
-        const Response* r = fs->response(id);
-        if (r != nullptr && r->interactive) mem->focus_order.push_unique(id);
+        const auto it = fs->responses.find_at(id, next_at);
+        if (it == fs->responses.end()) continue;
+        next_at = static_cast<std::size_t>(it - fs->responses.begin()) + 1;
+        if (it->second.response.interactive) mem->focus_order.push_unique(id);
     }
 }
 
