@@ -156,5 +156,28 @@ TEST(IdList, KeepsFirstOrderAndDropsWhatRetainRefuses) {
     EXPECT_TRUE(list.push_unique(clustered(3)));
 }
 
+TEST(IdList, IdsAppendedAsAbsentCountAsMembersForEveryLaterCall) {
+    IdList list;
+    list.push_unique(clustered(1));
+    for (std::uint64_t n : {2u, 3u, 4u}) list.push_absent(clustered(n));
+    EXPECT_TRUE(list.contains(clustered(3)));
+    list.push_absent(clustered(5));
+    EXPECT_FALSE(list.push_unique(clustered(5)));
+    EXPECT_FALSE(list.push_unique(clustered(2)));
+    list.push_absent(clustered(6));
+    list.retain_if([](Id id) { return id != clustered(6) && id != clustered(2); });
+    EXPECT_EQ(list.ids(), (std::vector<Id>{clustered(1), clustered(3), clustered(4), clustered(5)}));
+    EXPECT_FALSE(list.contains(clustered(6)));
+    EXPECT_TRUE(list.push_unique(clustered(6)));
+    list.push_absent(clustered(7));
+    const Id group[] = {clustered(7), clustered(1)};
+    list.reorder(group);
+    EXPECT_EQ(list.ids(),
+              (std::vector<Id>{clustered(7), clustered(3), clustered(4), clustered(5), clustered(6), clustered(1)}));
+    EXPECT_FALSE(list.push_unique(clustered(7)));
+    list.clear();
+    EXPECT_FALSE(list.contains(clustered(7)));
+}
+
 }  // namespace
 }  // namespace kx::ui

@@ -264,7 +264,8 @@ void Context::end_pass() const {
         const auto it = fs->responses.find_at(id, next_at);
         if (it == fs->responses.end()) continue;
         next_at = static_cast<std::size_t>(it - fs->responses.begin()) + 1;
-        if (it->second.response.interactive) mem->focus_order.push_unique(id);
+        // Declared ids are distinct, and the order was emptied just now.
+        if (it->second.response.interactive) mem->focus_order.push_absent(id);
     }
 }
 

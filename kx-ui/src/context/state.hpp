@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -169,12 +170,21 @@ void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs);
 // Moves this frame's pointer-button events on the notice layers (as the last
 // frame placed them) out of the input into the frame state.
 void take_notice_pointer_events(FrameState& fs, InputState& in);
+// Turns into a T built from the arguments it refers to: a shape made from it
+// builds its T in place, with no temporary shape cleared, copied or moved.
+template <class T, class... Args>
+struct ShapeParts {
+    std::tuple<Args&&...> args;
+    operator T() && {  // NOLINT(google-explicit-constructor): the conversion is the point
+        return std::apply([](Args&&... a) { return T{std::forward<Args>(a)...}; }, std::move(args));
+    }
+};
+
 // Adds a shape of alternative T, built from `args` in its place at the end of
-// the pass's list (no temporary shape is cleared, copied or moved).
+// the pass's list.
 template <class T, class... Args>
 void add_shape_in(FrameState& fs, LayerId layer, const Rect& clip, Args&&... args) {
-    ClippedShape& added = fs.shapes.emplace_back(clip, Shape());
-    added.shape.value().template emplace<T>(std::forward<Args>(args)...);
+    fs.shapes.emplace_back(clip, ShapeParts<T, Args...>{std::forward_as_tuple(std::forward<Args>(args)...)});
     fs.shape_layers.push_back(layer);
 }
 
