@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "context/state.hpp"
+
 namespace kx::ui {
 
 void Painter::circle_filled(Pos2 center, float radius, Color32 fill) const {
@@ -20,7 +22,9 @@ void Painter::rect_stroke(Rect rect, CornerRadius radius, Stroke stroke, StrokeK
 void Painter::line_segment(Pos2 a, Pos2 b, Stroke stroke) const { add(Shape::line_segment(a, b, stroke)); }
 
 void Painter::galley(Pos2 pos, std::shared_ptr<const Galley> galley, Color32 fallback) const {
-    add(Shape{Shape::Text{pos, std::move(galley), fallback, std::nullopt}});
+    // Built in its place in the pass's list, with no temporary shape.
+    add_shape_in<Shape::Text>(*lock_frame(ctx_.state()), layer_, clip_rect_, pos, std::move(galley), fallback,
+                              std::nullopt);
 }
 
 void Painter::image(TextureId texture, Rect rect, Rect uv, Color32 tint) const {

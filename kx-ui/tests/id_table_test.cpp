@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,36 @@ TEST(IdTable, SwappedTablesKeepTheirOwnEntries) {
     EXPECT_TRUE(a.contains(clustered(2)));
 }
 
+TEST(IdSet, BehavesLikeASetThroughInsertsErasesClearsAndGrowth) {
+    IdSet set;
+    std::set<std::uint64_t> model;
+    std::mt19937 rng(11);
+    constexpr std::uint64_t kKeys = 300;  // grows the index past 64 and 512 slots
+    for (int step = 0; step < 6000; ++step) {
+        const Id id = clustered(rng() % kKeys);
+        switch (rng() % 8) {
+            case 0:
+            case 1:
+            case 2:
+            case 3: EXPECT_EQ(set.insert(id), model.insert(id.value()).second); break;
+            case 4:
+            case 5:
+            case 6: EXPECT_EQ(set.erase(id), model.erase(id.value()) == 1); break;
+            case 7:
+                if (rng() % 40 == 0) {
+                    set.clear();
+                    model.clear();
+                }
+                break;
+        }
+        if (step % 97 == 0) {
+            ASSERT_EQ(set.size(), model.size());
+            for (std::uint64_t n = 0; n < kKeys; ++n)
+                EXPECT_EQ(set.contains(clustered(n)), model.contains(clustered(n).value())) << n;
+        }
+    }
+}
+
 TEST(IdList, KeepsFirstOrderAndDropsWhatRetainRefuses) {
     IdList list;
     for (std::uint64_t n : {3u, 1u, 3u, 2u, 1u}) list.push_unique(clustered(n));
@@ -123,6 +154,29 @@ TEST(IdList, KeepsFirstOrderAndDropsWhatRetainRefuses) {
     list.clear();
     EXPECT_TRUE(list.empty());
     EXPECT_TRUE(list.push_unique(clustered(3)));
+}
+
+TEST(IdList, IdsAppendedAsAbsentCountAsMembersForEveryLaterCall) {
+    IdList list;
+    list.push_unique(clustered(1));
+    for (std::uint64_t n : {2u, 3u, 4u}) list.push_absent(clustered(n));
+    EXPECT_TRUE(list.contains(clustered(3)));
+    list.push_absent(clustered(5));
+    EXPECT_FALSE(list.push_unique(clustered(5)));
+    EXPECT_FALSE(list.push_unique(clustered(2)));
+    list.push_absent(clustered(6));
+    list.retain_if([](Id id) { return id != clustered(6) && id != clustered(2); });
+    EXPECT_EQ(list.ids(), (std::vector<Id>{clustered(1), clustered(3), clustered(4), clustered(5)}));
+    EXPECT_FALSE(list.contains(clustered(6)));
+    EXPECT_TRUE(list.push_unique(clustered(6)));
+    list.push_absent(clustered(7));
+    const Id group[] = {clustered(7), clustered(1)};
+    list.reorder(group);
+    EXPECT_EQ(list.ids(),
+              (std::vector<Id>{clustered(7), clustered(3), clustered(4), clustered(5), clustered(6), clustered(1)}));
+    EXPECT_FALSE(list.push_unique(clustered(7)));
+    list.clear();
+    EXPECT_FALSE(list.contains(clustered(7)));
 }
 
 }  // namespace

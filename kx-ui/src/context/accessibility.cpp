@@ -43,6 +43,16 @@ void reconcile_children(FrameState& fs, Id id, const std::vector<Id>& before) {
     }
 }
 
+// The node of `id`, created empty when it has none; `at` holds where it was
+// found last and is updated.
+AccessNode& node_at(IdTable<AccessNode>& nodes, Id id, std::size_t& at) {
+    if (at < nodes.size() && (nodes.begin() + static_cast<std::ptrdiff_t>(at))->first == id)
+        return (nodes.begin() + static_cast<std::ptrdiff_t>(at))->second;
+    const auto it = nodes.try_emplace(id).first;
+    at = static_cast<std::size_t>(it - nodes.begin());
+    return it->second;
+}
+
 }  // namespace
 
 Id accessible_window_id() {
@@ -52,24 +62,35 @@ Id accessible_window_id() {
 
 void Context::register_widget(Id id, Rect rect, WidgetInfo info) const {
     auto fs = lock_frame(*state_);
+    WidgetInfo& stored = registered_info(*fs, id);
+    stored = std::move(info);
+    register_widget_in(*fs, fs->response(id), id, rect, stored);
+}
+
+WidgetInfo& registered_info(FrameState& fs, Id id) {
+    auto [it, fresh] = fs.widget_infos.try_emplace(id);
+    if (!fresh) it->second = WidgetInfo();
+    return it->second;
+}
+
+void register_widget_in(FrameState& frame, const Response* now, Id id, const Rect& rect, WidgetInfo& info) {
+    FrameState* const fs = &frame;
     // This pass's response, else the previous frame's: a widget that is not
     // interactive (disabled or blocked by a modal layer) registers disabled.
-    const Response* now = fs->response(id);
     const Response* r = now;
     if (r == nullptr) {
         auto it = fs->prev_responses.find(id);
-        if (it != fs->prev_responses.end()) r = &it->second;
+        if (it != fs->prev_responses.end()) r = &it->second.response;
     }
     if (r != nullptr && !r->interactive) info.enabled = false;
     const bool clicked = now != nullptr && now->clicked;
     // This pass's clip leaves nothing of it on screen.
-    const bool offscreen =
-        now != nullptr && !(now->interact_rect.width() > 0.0f && now->interact_rect.height() > 0.0f);
+    const bool offscreen = now != nullptr && !(now->interact_rect.width() > 0.0f && now->interact_rect.height() > 0.0f);
 
     if (fs->record_tree) {
         // Built in place over the node of this pass, so its children and
         // relations stay.
-        AccessNode& node = fs->nodes[id];
+        AccessNode& node = node_at(fs->nodes, id, fs->placed_node_at);
         node.role = role_for(info.widget_type);
         node.bounds = AccessBounds{rect.min.x, rect.min.y, rect.max.x, rect.max.y};
         if (info.label) {
@@ -94,24 +115,28 @@ void Context::register_widget(Id id, Rect rect, WidgetInfo info) const {
     if (info.previous_text && info.current_text != info.previous_text) {
         fs->output_events.push_back({OutputEvent::Kind::TextChanged, info});
     }
-    fs->widget_types.insert_or_assign(id, info.widget_type);
-    fs->widget_infos.insert_or_assign(id, std::move(info));
+    const WidgetType type = info.widget_type;
+    if (type == WidgetType::TextEdit || type == WidgetType::Trackbar || type == WidgetType::NumericField) {
+        fs->key_inert_widgets.insert(id);
+    } else if (fs->key_inert_widgets.size() != 0) {
+        fs->key_inert_widgets.erase(id);
+    }
 }
 
 void place_accessible_node(FrameState& fs, Id id, Id parent) {
-    fs.nodes.try_emplace(id);
+    node_at(fs.nodes, id, fs.placed_node_at);
     // The parent map names exactly the node whose children list an id, so an
     // id recorded under this parent is listed already and any other is not.
     auto [it, fresh] = fs.parents.try_emplace(id, parent);
     if (!fresh && it->second == parent) {
-        fs.nodes.try_emplace(parent);
+        node_at(fs.nodes, parent, fs.parent_node_at);
         return;
     }
     if (!fresh) {
         if (auto old = fs.nodes.find(it->second); old != fs.nodes.end()) std::erase(old->second.children, id);
         it->second = parent;
     }
-    fs.nodes[parent].children.push_back(id);
+    node_at(fs.nodes, parent, fs.parent_node_at).children.push_back(id);
 }
 
 void Context::set_accessibility_parent(Id id, Id parent) const {
@@ -154,18 +179,28 @@ TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& 
     // visited through a sorted list of their ids, so none of them moves
     // before it goes into the update.
     auto& nodes = fs->nodes;
-    std::vector<std::pair<Id, std::size_t>> order;
-    order.reserve(nodes.size());
-    for (auto it = nodes.begin(); it != nodes.end(); ++it)
-        order.emplace_back(it->first, static_cast<std::size_t>(it - nodes.begin()));
-    std::sort(order.begin(), order.end());
+    std::vector<Id>& ids = fs->tree_ids;
+    const bool same_ids = ids.size() == nodes.size() && std::equal(nodes.begin(), nodes.end(), ids.begin(),
+                                                                   [](const auto& n, Id id) { return n.first == id; });
+    if (!same_ids) {
+        ids.clear();
+        for (const auto& n : nodes) ids.push_back(n.first);
+        fs->tree_order.clear();
+        for (std::size_t i = 0; i < ids.size(); ++i) fs->tree_order.emplace_back(ids[i], i);
+        std::sort(fs->tree_order.begin(), fs->tree_order.end());
+    }
+    const std::vector<std::pair<Id, std::size_t>>& order = fs->tree_order;
     std::vector<std::uint8_t> listed(nodes.size(), 0);
     for (const auto& [id, index] : order) {
         std::vector<Id>& children = (nodes.begin() + static_cast<std::ptrdiff_t>(index))->second.children;
+        // Children placed one after another were mostly added to the table
+        // one after another too: each is looked for first right after the last.
+        std::size_t next_at = 0;
         std::erase_if(children, [&](Id c) {
-            auto child = nodes.find(c);
+            auto child = nodes.find_at(c, next_at);
             if (child == nodes.end()) return true;
-            listed[static_cast<std::size_t>(child - nodes.begin())] = 1;
+            next_at = static_cast<std::size_t>(child - nodes.begin());
+            listed[next_at++] = 1;
             return false;
         });
     }
@@ -182,30 +217,16 @@ TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& 
         update.focus = window_id;
     }
 
-    // The table's own entry array becomes the update: the window node goes
-    // on its end, then every entry moves once into its place in the order
-    // (window first, then ascending ids), one cycle of the permutation at a
-    // time. The table carries on in the array of an update handed back.
-    const std::size_t window_at = nodes.size();
-    std::vector<std::size_t> from;  // the entry each place of the update takes
-    from.reserve(window_at + 1);
-    from.push_back(window_at);
-    for (const auto& [id, index] : order) from.push_back(index);
-    update.nodes = nodes.release_entries(std::exchange(fs->spare_nodes, {}));
+    // The update takes the nodes in its order (window first, then ascending
+    // ids), each moved once into a list an earlier update handed back; the
+    // table keeps its own array for the next pass.
+    update.nodes = std::exchange(fs->spare_nodes, {});
+    update.nodes.clear();
+    update.nodes.reserve(nodes.size() + 1);
     update.nodes.emplace_back(window_id, std::move(window));
-    std::vector<std::uint8_t> placed(from.size(), 0);
-    for (std::size_t start = 0; start < from.size(); ++start) {
-        if (placed[start] != 0) continue;
-        auto held = std::move(update.nodes[start]);
-        std::size_t at = start;
-        while (from[at] != start) {
-            update.nodes[at] = std::move(update.nodes[from[at]]);
-            placed[at] = 1;
-            at = from[at];
-        }
-        update.nodes[at] = std::move(held);
-        placed[at] = 1;
-    }
+    for (const auto& [id, index] : order)
+        update.nodes.push_back(std::move(*(nodes.begin() + static_cast<std::ptrdiff_t>(index))));
+    nodes.clear();
     fs->parents.clear();
     update.tree = TreeInfo{window_id, kToolkitName, std::nullopt};
     return update;

@@ -33,14 +33,13 @@ constexpr std::uint64_t kKeptLabelSweep = 32;
 WidgetLock::WidgetLock(const Context& ctx) {
     Context::State& s = ctx.state();
     if (t_widget_hold == &s) return;
-    // The guards go into the state while all three locks are held, and leave it the
-    // same way (see release), so no other thread ever sees them change.
+    // The locks stay held past their guards until release.
     MemoryGuard mem = s.memory.lock();
     FrameGuard fs = s.frame.lock();
     InputGuard in = s.input.lock();
-    s.held_memory.emplace(std::move(mem));
-    s.held_frame.emplace(std::move(fs));
-    s.held_input.emplace(std::move(in));
+    in.keep();
+    fs.keep();
+    mem.keep();
     outer_ = t_widget_hold;
     t_widget_hold = &s;
     state_ = &s;
@@ -49,16 +48,10 @@ WidgetLock::WidgetLock(const Context& ctx) {
 void WidgetLock::release() {
     if (state_ == nullptr) return;
     t_widget_hold = outer_;
-    MemoryGuard mem = std::move(*state_->held_memory);
-    FrameGuard fs = std::move(*state_->held_frame);
-    InputGuard in = std::move(*state_->held_input);
-    state_->held_input.reset();
-    state_->held_frame.reset();
-    state_->held_memory.reset();
-    state_ = nullptr;
-    in.unlock();
-    fs.unlock();
-    mem.unlock();
+    Context::State& s = *std::exchange(state_, nullptr);
+    s.input.unlock_kept();
+    s.frame.unlock_kept();
+    s.memory.unlock_kept();
 }
 
 std::uint64_t Context::cumulative_frame_nr() const { return lock_frame(*state_)->frame_nr; }
@@ -83,7 +76,7 @@ void Context::set_accessibility_active(bool active) const { *state_->accessibili
 
 Painter Context::layer_painter(LayerId layer) const { return Painter(*this, layer, content_rect()); }
 
-std::size_t Context::add_shape(LayerId layer, Rect clip, Shape&& shape) const {
+std::size_t Context::add_shape(LayerId layer, const Rect& clip, Shape&& shape) const {
     auto fs = lock_frame(*state_);
     fs->shapes.emplace_back(clip, std::move(shape));
     fs->shape_layers.push_back(layer);
@@ -98,8 +91,9 @@ void Context::set_shape(std::size_t index, Shape&& shape) const {
 std::shared_ptr<const Galley> kept_label(FrameState& fs, Id id, const Fonts& fonts, std::string_view text,
                                          const FontId& font, Color32 colour, float width) {
     if (fs.label_fonts.get() != &fonts) return nullptr;
-    const auto it = fs.kept_labels.find(id);
+    const auto it = fs.kept_labels.find_at(id, fs.next_kept_label_at);
     if (it == fs.kept_labels.end()) return nullptr;
+    fs.next_kept_label_at = static_cast<std::size_t>(it - fs.kept_labels.begin()) + 1;
     KeptLabel& k = it->second;
     if (k.width != width || k.colour != colour || k.text != text || !(k.font == font)) return nullptr;
     k.frame_nr = fs.frame_nr;
@@ -229,7 +223,6 @@ void Context::begin_pass() const {
     fs->shape_layers.clear();
     fs->responses.clear();
     fs->scroll_ancestors.clear();
-    fs->enabled.clear();
     fs->output_events.clear();
     fs->nodes.clear();
     fs->parents.clear();
@@ -242,6 +235,7 @@ void Context::begin_pass() const {
     fs->another_pass = false;
     fs->modal_active = false;
     fs->page_focus.reset();
+    fs->next_kept_label_at = 0;
 }
 
 void Context::end_pass() const {
@@ -256,18 +250,22 @@ void Context::end_pass() const {
         fs->another_pass = true;
         fs->repaint_delay = Duration::zero();
         lock_input(*state_)->clear_transient();
-        for (const auto& [id, enabled] : fs->enabled) {
-            if (!enabled) continue;
-            auto it = fs->responses.find(id);
-            if (it == fs->responses.end() || it->second.layer == closed) continue;
-            it->second.interactive = true;
+        for (auto& [id, stored] : fs->responses) {
+            if (!stored.enabled || stored.response.layer == closed) continue;
+            stored.response.interactive = true;
             if (auto node = fs->nodes.find(id); node != fs->nodes.end()) node->second.disabled = false;
         }
     }
     mem->focus_order.clear();
+    // The declared ids mostly came in the order their responses did: each is
+    // looked for first right after the last one found.
+    std::size_t next_at = 0;
     for (Id id : fs->declared_focus_ids) {
-        const Response* r = fs->response(id);
-        if (r != nullptr && r->interactive) mem->focus_order.push_unique(id);
+        const auto it = fs->responses.find_at(id, next_at);
+        if (it == fs->responses.end()) continue;
+        next_at = static_cast<std::size_t>(it - fs->responses.begin()) + 1;
+        // Declared ids are distinct, and the order was emptied just now.
+        if (it->second.response.interactive) mem->focus_order.push_absent(id);
     }
 }
 

@@ -20,12 +20,7 @@ std::optional<LayerId> first_present(std::initializer_list<std::optional<LayerId
     return std::nullopt;
 }
 
-bool activates_by_key(const FrameState& fs, Id id) {
-    auto it = fs.widget_types.find(id);
-    if (it == fs.widget_types.end()) return true;
-    const WidgetType t = it->second;
-    return t != WidgetType::TextEdit && t != WidgetType::Trackbar && t != WidgetType::NumericField;
-}
+bool activates_by_key(const FrameState& fs, Id id) { return !fs.key_inert_widgets.contains(id); }
 
 }  // namespace
 
@@ -84,7 +79,6 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
     } else {
         fs->scroll_ancestors.insert_or_assign(id, ancestors);
     }
-    fs->enabled.insert_or_assign(id, enabled);
     if (enabled && sense.focusable) fs->declared_focus_ids.push_unique(id);
 
     const std::optional<LayerId> pass_modal = mem->modal_layer;
@@ -94,8 +88,7 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
     // A notice layer stands above every modal layer.
     const bool notice = layer.order == Order::Notice;
     bool allowed = notice || no_modal || layer == first_present({closed, prev_modal, pass_modal});
-    bool interactive =
-        notice || (!pass_modal && !prev_modal) || layer == first_present({pass_modal, prev_modal});
+    bool interactive = notice || (!pass_modal && !prev_modal) || layer == first_present({pass_modal, prev_modal});
     if (!enabled) allowed = interactive = false;
 
     Rect irect = rect.intersect(clip);
@@ -175,7 +168,8 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
     in.unlock();
     r.gained_focus = mem->focus == id && mem->focus_at_frame_start != id;
 
-    fs->responses.insert_or_assign(id, r);  // stored with the placeholder context
+    // Stored with the placeholder context.
+    if (auto [it, fresh] = fs->responses.try_emplace(id, r, enabled); !fresh) it->second = PassResponse(r, enabled);
     r.ctx = *this;
     return r;
 }
@@ -202,7 +196,8 @@ void Context::set_modal_layer(LayerId layer) const {
         }
         fs->modal_active = true;
         if (!contains(fs->modal_layers, layer)) fs->modal_layers.push_back(layer);
-        for (const auto& [id, r] : fs->responses) {
+        for (const auto& [id, stored] : fs->responses) {
+            const Response& r = stored.response;
             if (r.layer == layer || r.layer.order == Order::Notice) on_layer.push_back(id);
         }
     }
@@ -221,7 +216,7 @@ std::optional<Response> Context::read_response(Id id) const {
     if (r == nullptr) {
         auto it = fs->prev_responses.find(id);
         if (it == fs->prev_responses.end()) return std::nullopt;
-        r = &it->second;
+        r = &it->second.response;
     }
     Response out = *r;
     out.ctx = *this;
@@ -231,7 +226,7 @@ std::optional<Response> Context::read_response(Id id) const {
 std::vector<ScrollAncestor> Context::scroll_ancestors(Id id) const {
     auto fs = lock_frame(*state_);
     if (auto it = fs->scroll_ancestors.find(id); it != fs->scroll_ancestors.end()) return it->second;
-    if (fs->enabled.contains(id)) return {};  // interacted this pass without ancestors
+    if (fs->responses.contains(id)) return {};  // interacted this pass without ancestors
     if (auto it = fs->prev_scroll_ancestors.find(id); it != fs->prev_scroll_ancestors.end()) return it->second;
     return {};
 }
@@ -260,8 +255,9 @@ bool Context::has_focus(Id id) const { return lock_memory(*state_)->focus == id;
 void take_notice_pointer_events(FrameState& fs, InputState& in) {
     fs.notice_pointer_events.clear();
     const auto on_notice = [&](Pos2 p) {
-        return std::any_of(fs.prev_floating_areas.begin(), fs.prev_floating_areas.end(),
-                           [&](const auto& area) { return area.first.order == Order::Notice && area.second.contains(p); });
+        return std::any_of(fs.prev_floating_areas.begin(), fs.prev_floating_areas.end(), [&](const auto& area) {
+            return area.first.order == Order::Notice && area.second.contains(p);
+        });
     };
     std::erase_if(in.events, [&](const Event& ev) {
         const auto* b = ev.get_if<Event::PointerButton>();
@@ -312,7 +308,8 @@ void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs) 
     }
     if (mem->modal_layer) {
         const LayerId modal = *mem->modal_layer;
-        for (auto& [id, r] : fs->responses) {
+        for (auto& [id, stored] : fs->responses) {
+            Response& r = stored.response;
             if (r.layer == modal || r.layer.order == Order::Notice) continue;
             r.interactive = false;
             r.clicked = false;

@@ -35,12 +35,10 @@ void Popup::close_all(const Context& ctx) {
             if (!fs->closed_modal_layer) fs->closed_modal_layer = closed;
             fs->another_pass = true;
             fs->repaint_delay = Duration::zero();
-            for (const auto& [id, enabled] : fs->enabled) {
-                auto it = fs->responses.find(id);
-                if (it == fs->responses.end()) continue;
-                Response& r = it->second;
-                const bool interactive = enabled && (r.layer.order == Order::Notice ||
-                                                     (top ? r.layer == *top : r.layer != closed));
+            for (auto& [id, stored] : fs->responses) {
+                Response& r = stored.response;
+                const bool interactive =
+                    stored.enabled && (r.layer.order == Order::Notice || (top ? r.layer == *top : r.layer != closed));
                 r.interactive = interactive;
                 if (!interactive) {
                     r.clicked = false;

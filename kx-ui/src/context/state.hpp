@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,14 @@ struct KeptLabel {
     std::uint64_t frame_nr = 0;  // the last frame that showed it
 };
 
+// A widget's response in a pass, beside whether the widget was enabled when
+// it interacted.
+struct PassResponse {
+    PassResponse(const Response& r, bool e) : response(r), enabled(e) {}
+    Response response;
+    bool enabled = false;
+};
+
 struct FrameState {
     std::uint64_t frame_nr = 0;
     std::uint64_t pass_nr = 0;
@@ -75,16 +84,22 @@ struct FrameState {
     std::optional<std::pair<Id, CursorIcon>> hover_cursor;
     bool wait_cursor = false;
     // Per-pass records keep their capacity from pass to pass.
-    IdTable<Response> responses;
-    IdTable<Response> prev_responses;
+    IdTable<PassResponse> responses;
+    IdTable<PassResponse> prev_responses;
     IdTable<std::vector<ScrollAncestor>> scroll_ancestors;
     IdTable<std::vector<ScrollAncestor>> prev_scroll_ancestors;
-    IdTable<bool> enabled;
-    // Accessibility records of the pass; the type map outlives passes.
+    // Accessibility records of the pass; the key-inert set outlives passes.
     IdTable<AccessNode> nodes;
+    // Where in `nodes` the last node placed and its parent sat: a widget's
+    // registration and its region's next child find them without a probe.
+    std::size_t placed_node_at = 0;
+    std::size_t parent_node_at = 0;
     IdTable<Id> parents;
     IdTable<WidgetInfo> widget_infos;
-    IdTable<WidgetType> widget_types;
+    // The ids whose type registered last is one that Enter and Space do not
+    // activate (text edits, trackbars, numeric fields): the widget types that
+    // interaction asks about, kept for every id ever registered.
+    IdSet key_inert_widgets;
     bool another_pass = false;
     // The focus a page keeps of its own in this pass (Context::set_page_focus).
     std::optional<Id> page_focus;
@@ -94,14 +109,22 @@ struct FrameState {
     // Labels kept by widget id, all laid out by `label_fonts`; entries no
     // frame has shown lately are dropped now and then.
     IdTable<KeptLabel> kept_labels;
+    // Where the next kept label probably sits: a page that shows its widgets
+    // in the same order as before finds each label right after the last.
+    std::size_t next_kept_label_at = 0;
     std::shared_ptr<const Fonts> label_fonts;
     // Lists of an output the host handed back, refilled by the next frame.
     std::vector<ClippedShape> spare_shapes;
     std::vector<std::pair<Id, AccessNode>> spare_nodes;
+    // The node ids of the last tree update in the order the pass added them,
+    // and the same sorted, with the place of each: a pass that adds the same
+    // nodes in the same order sorts nothing.
+    std::vector<Id> tree_ids;
+    std::vector<std::pair<Id, std::size_t>> tree_order;
 
     const Response* response(Id id) const {
         auto it = responses.find(id);
-        return it == responses.end() ? nullptr : &it->second;
+        return it == responses.end() ? nullptr : &it->second.response;
     }
 };
 
@@ -121,12 +144,6 @@ struct Context::State {
     Guarded<UiScaleState> ui_scale{LockRank::UiScale};
     Guarded<bool> accessibility_active{LockRank::Accessibility, false};
     Guarded<std::shared_ptr<const Fonts>> fonts;
-    // The owning guards of a widget's hold (WidgetLock). Only the thread that
-    // holds the locks touches them.
-    std::optional<MemoryGuard> held_memory;
-    std::optional<FrameGuard> held_frame;
-    std::optional<InputGuard> held_input;
-
     State();
 };
 
@@ -153,6 +170,30 @@ void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs);
 // Moves this frame's pointer-button events on the notice layers (as the last
 // frame placed them) out of the input into the frame state.
 void take_notice_pointer_events(FrameState& fs, InputState& in);
+// Turns into a T built from the arguments it refers to: a shape made from it
+// builds its T in place, with no temporary shape cleared, copied or moved.
+template <class T, class... Args>
+struct ShapeParts {
+    std::tuple<Args&&...> args;
+    operator T() && {  // NOLINT(google-explicit-constructor): the conversion is the point
+        return std::apply([](Args&&... a) { return T{std::forward<Args>(a)...}; }, std::move(args));
+    }
+};
+
+// Adds a shape of alternative T, built from `args` in its place at the end of
+// the pass's list.
+template <class T, class... Args>
+void add_shape_in(FrameState& fs, LayerId layer, const Rect& clip, Args&&... args) {
+    fs.shapes.emplace_back(clip, ShapeParts<T, Args...>{std::forward_as_tuple(std::forward<Args>(args)...)});
+    fs.shape_layers.push_back(layer);
+}
+
+// Context::register_widget in two steps with the frame held: the info of `id`
+// in this pass, emptied for the widget to fill in place, then the rest of the
+// registration from that info, `now` being the response of `id` in this pass
+// (null when it has none).
+WidgetInfo& registered_info(FrameState& fs, Id id);
+void register_widget_in(FrameState& fs, const Response* now, Id id, const Rect& rect, WidgetInfo& info);
 // Places the node of `id` under the node of `parent` (two distinct ids).
 void place_accessible_node(FrameState& fs, Id id, Id parent);
 

@@ -102,8 +102,9 @@ void paint_button_frame(const Painter& painter, const Style& style, Rect rect, c
     }
     if (fill) v.bg_fill = *fill;
     if (stroke) v.bg_stroke = *stroke;
-    painter.add(
-        Shape{Shape::Rect{rect, CornerRadius::same(corner(v.rounding)), v.bg_fill, v.bg_stroke, StrokeKind::Middle}});
+    // Built in its place in the pass's list, under the widget's hold.
+    add_shape_in<Shape::Rect>(*lock_frame(painter.ctx().state()), painter.layer_id(), painter.clip_rect(), rect,
+                              CornerRadius::same(corner(v.rounding)), v.bg_fill, v.bg_stroke, StrokeKind::Middle);
 }
 
 void paint_button_indicator(const Painter& painter, Indicator indicator, bool indicator_state, Rect box,
@@ -197,9 +198,15 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
     painter.galley(text_pos, std::move(galley), text_colour);
 
     if (register_info) {
-        WidgetInfo info = WidgetInfo::labelled(WidgetType::Button, response.interactive, std::move(text.text));
+        // Filled in its place in the pass's table; the response is this
+        // pass's own, as registration would look it up.
+        auto fs = lock_frame(ui.ctx().state());
+        WidgetInfo& info = registered_info(*fs, response.id);
+        info.widget_type = WidgetType::Button;
+        info.enabled = response.interactive;
+        info.label.emplace(std::move(text.text));
         if (toggle) info.selected = selected;
-        ui.ctx().register_widget(response.id, rect, std::move(info));
+        register_widget_in(*fs, &response, response.id, rect, info);
     }
     hold.release();
     ui.reveal_if_asked(response);

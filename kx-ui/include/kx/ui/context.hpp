@@ -122,7 +122,7 @@ public:
 
     // Painting.
     Painter layer_painter(LayerId layer) const;
-    std::size_t add_shape(LayerId layer, Rect clip, Shape&& shape) const;
+    std::size_t add_shape(LayerId layer, const Rect& clip, Shape&& shape) const;
     // Replaces a shape added in this pass, keeping its layer and clip; an index
     // past the end changes nothing.
     void set_shape(std::size_t index, Shape&& shape) const;

@@ -43,6 +43,13 @@ public:
         return s == kNone ? entries_.end() : entries_.begin() + static_cast<std::ptrdiff_t>(slots_[s].entry);
     }
     bool contains(Id id) const { return slot_of(id) != kNone; }
+    // The entry of `id` at index `hint` when it is there, else wherever it is;
+    // a hint from an earlier lookup spares the probe.
+    iterator find_at(Id id, std::size_t hint) {
+        if (hint < entries_.size() && entries_[hint].first == id)
+            return entries_.begin() + static_cast<std::ptrdiff_t>(hint);
+        return find(id);
+    }
 
     template <class... Args>
     std::pair<iterator, bool> try_emplace(Id id, Args&&... args) {
@@ -182,19 +189,91 @@ private:
     std::uint32_t stamp_ = 1;
 };
 
-// A set of Ids on the same index.
+// A set of Ids on an index of the same kind, with no entry array behind it:
+// each slot holds the Id itself.
 class IdSet {
 public:
-    bool contains(Id id) const { return table_.contains(id); }
+    bool contains(Id id) const {
+        if (slots_.empty()) return false;
+        for (std::size_t s = home(id.value());; s = (s + 1) & mask_) {
+            if (!used(s)) return false;
+            if (slots_[s].id == id.value()) return true;
+        }
+    }
     // Tells whether the id was new.
-    bool insert(Id id) { return table_.try_emplace(id).second; }
-    bool erase(Id id) { return table_.erase(id); }
-    void clear() { table_.clear(); }
-    std::size_t size() const { return table_.size(); }
+    bool insert(Id id) {
+        if ((size_ + 1) * 2 > slots_.size()) [[unlikely]]
+            grow();
+        std::size_t s = home(id.value());
+        while (used(s)) {
+            if (slots_[s].id == id.value()) return false;
+            s = (s + 1) & mask_;
+        }
+        slots_[s] = Slot{id.value(), stamp_};
+        ++size_;
+        return true;
+    }
+    bool erase(Id id) {
+        if (slots_.empty()) return false;
+        std::size_t s = home(id.value());
+        for (;; s = (s + 1) & mask_) {
+            if (!used(s)) return false;
+            if (slots_[s].id == id.value()) break;
+        }
+        // Shift back the slots of the probe run that may move into the hole.
+        std::size_t hole = s;
+        for (std::size_t j = (s + 1) & mask_; used(j); j = (j + 1) & mask_) {
+            const std::size_t h = home(slots_[j].id);
+            const bool stays = hole <= j ? (hole < h && h <= j) : (hole < h || h <= j);
+            if (!stays) {
+                slots_[hole] = slots_[j];
+                hole = j;
+            }
+        }
+        slots_[hole] = Slot{};
+        --size_;
+        return true;
+    }
+    // Empties the set and keeps its capacity.
+    void clear() {
+        size_ = 0;
+        if (++stamp_ == 0) {
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+            stamp_ = 1;
+        }
+    }
+    std::size_t size() const { return size_; }
 
 private:
-    struct Empty {};
-    IdTable<Empty> table_;
+    // An Id, present while `stamp` is the set's.
+    struct Slot {
+        std::uint64_t id = 0;
+        std::uint32_t stamp = 0;
+    };
+
+    std::size_t home(std::uint64_t value) const { return static_cast<std::size_t>(value) & mask_; }
+    bool used(std::size_t s) const { return slots_[s].stamp == stamp_; }
+
+    // At most half the slots are in use.
+    [[gnu::noinline]] void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        const std::uint32_t old_stamp = stamp_;
+        const std::size_t n = old.empty() ? 64 : old.size() * 2;
+        slots_.assign(n, Slot{});
+        mask_ = n - 1;
+        stamp_ = 1;
+        for (const Slot& slot : old) {
+            if (slot.stamp != old_stamp) continue;
+            std::size_t s = home(slot.id);
+            while (used(s)) s = (s + 1) & mask_;
+            slots_[s] = Slot{slot.id, stamp_};
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t size_ = 0;
+    std::uint32_t stamp_ = 1;
 };
 
 }  // namespace kx::ui

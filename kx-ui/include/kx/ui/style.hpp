@@ -33,8 +33,10 @@ public:
     const std::string& name() const { return name_; }
 
     friend bool operator==(const TextStyle&, const TextStyle&) = default;
+    // Only named styles carry a name, so the names of two styles of one
+    // other kind are always equal (empty) and are not compared.
     friend auto operator<=>(const TextStyle& a, const TextStyle& b) {
-        if (auto c = a.kind_ <=> b.kind_; c != 0) return c;
+        if (auto c = a.kind_ <=> b.kind_; c != 0 || a.kind_ != Kind::Name) return c;
         return a.name_ <=> b.name_;
     }
 

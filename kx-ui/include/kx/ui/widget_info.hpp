@@ -24,6 +24,9 @@ enum class WidgetType : std::uint8_t {
 };
 
 struct WidgetInfo {
+    // Every member starts from its initialiser below; written out so that a
+    // value-initialised info (a table's new entry) is not first cleared whole.
+    WidgetInfo() {}  // NOLINT(modernize-use-equals-default): "= default" would zero the info first
     std::optional<double> value;
     std::optional<std::string> label;
     std::optional<std::string> current_text;

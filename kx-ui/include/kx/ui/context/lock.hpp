@@ -64,6 +64,9 @@ public:
 
         T& operator*() const { return owner_->value_; }
         T* operator->() const { return &owner_->value_; }
+        // Leaves the lock held past the guard, for a hold that ends with
+        // Guarded::unlock_kept.
+        void keep() { owner_ = nullptr; }
         // A borrowed guard only lets go of the value.
         void unlock() {
             if (owner_ == nullptr) return;
@@ -96,6 +99,11 @@ public:
             if (!lock_check::held(rank_)) throw LockOrderError("a lock is borrowed that this thread does not hold");
         }
         return Guard(this, false);
+    }
+    // Lets go of a lock whose guard kept it (Guard::keep).
+    void unlock_kept() {
+        mutex_.unlock();
+        if constexpr (lock_check::kEnabled) lock_check::release(rank_);
     }
     LockRank rank() const { return rank_; }
 
