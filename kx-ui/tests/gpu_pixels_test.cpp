@@ -233,5 +233,57 @@ TEST_F(GpuPixels, SrgbTargetsReceiveLinearLight) {
     expect_near(pixel(px, 8, 4, 4), {128, 64, 255, 255});
 }
 
+TEST_F(GpuPixels, AFrameRedrawnWhereItChangedShowsAsDrawnWhole) {
+    auto made = Renderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, {[] { return some_face(); }});
+    ASSERT_TRUE(made.has_value()) << made.error();
+    Renderer& r = **made;
+    ColorImage checks(ImageSize{4, 4}, Color32::kWhite);
+    for (std::size_t i = 0; i < checks.pixels.size(); ++i)
+        checks.pixels[i] = i % 3 == 0 ? Color32{200, 30, 90, 140} : Color32{20, 160, 60, 255};
+    r.update_texture_encoded(TextureId::managed(1), {ImageData(checks), std::nullopt, TextureOptions::linear()});
+    // A backdrop, a blended sprite that moves over it, a half-clear veil
+    // over everything and a sprite whose texels change.
+    const auto frame = [&](float x) {
+        return std::vector<ClippedShape>{
+            {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 0}, {160, 96}}, {}, Color32{30, 40, 120, 255})},
+            textured(TextureId::managed(1), {{x, 10.5f}, {x + 23.3f, 41}}),
+            textured(TextureId::managed(1), {{100, 60}, {140, 90}}),
+            {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 0}, {160, 96}}, {}, Color32{0, 0, 0, 90})},
+        };
+    };
+    const std::uint32_t w = 160, h = 96;
+    auto target = device->create_texture({"pixel test target", w, h, gpu::TextureFormat::Rgba8Unorm,
+                                          gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
+    std::vector<gpu::ScissorRect> rects;
+    const auto into_target = [&](bool damaged) {
+        auto encoder = device->create_command_encoder("");
+        {
+            rects = r.damage(damaged);
+            auto pass =
+                encoder->begin_render_pass({"Davove 2 native frame", target->create_view(), r.clear_color(), damaged});
+            if (damaged)
+                r.render_damage(*pass, rects);
+            else
+                r.render(*pass);
+            pass->end();
+        }
+        std::vector<std::unique_ptr<gpu::CommandBuffer>> buffers;
+        buffers.push_back(encoder->finish());
+        queue->submit(std::move(buffers));
+        return queue->read_texture(target);
+    };
+    r.flush_indexed();
+    r.update_buffers(frame(3), {w, h, 1.0f});
+    into_target(false);
+    r.update_texture_encoded(TextureId::managed(1), {ImageData(ColorImage(ImageSize{1, 1}, Color32{255, 255, 0, 255})),
+                                                     PixelPos{1, 2}, TextureOptions::linear()});
+    r.update_buffers(frame(37.25f), {w, h, 1.0f});
+    const auto redrawn = into_target(true);
+    std::uint64_t redrawn_area = 0;
+    for (const gpu::ScissorRect& d : rects) redrawn_area += std::uint64_t{d.width} * d.height;
+    EXPECT_LT(redrawn_area, std::uint64_t{w} * h);
+    EXPECT_EQ(redrawn, draw(gpu::TextureFormat::Rgba8Unorm, r, frame(37.25f), w, h));
+}
+
 }  // namespace
 }  // namespace kx::ui

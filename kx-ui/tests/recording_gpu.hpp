@@ -147,6 +147,9 @@ public:
     void draw(std::uint32_t first, std::uint32_t count, std::uint32_t, std::uint32_t) override {
         log_.add(fmt::format("draw {} {}", first, count));
     }
+    void clear_rects(std::span<const ScissorRect> rects, Color) override {
+        for (const ScissorRect& r : rects) log_.add(fmt::format("clear_rect {} {} {} {}", r.x, r.y, r.width, r.height));
+    }
     void end() override { log_.add("end_render_pass"); }
 
 private:
@@ -183,6 +186,9 @@ public:
     std::unique_ptr<ComputePass> begin_compute_pass(const std::string& label) override {
         log_.add("begin_compute_pass " + label);
         return std::make_unique<FakeComputePass>(log_);
+    }
+    void copy_texture(const std::shared_ptr<Texture>& from, const std::shared_ptr<Texture>& to) override {
+        log_.add("copy_texture " + from->label() + " " + to->label());
     }
     std::unique_ptr<CommandBuffer> finish() override { return std::make_unique<FakeCommandBuffer>(); }
 

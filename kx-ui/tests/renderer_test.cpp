@@ -602,6 +602,69 @@ TEST(Renderer, TrianglesTransparentAtEveryCornerAreNotDrawn) {
     EXPECT_EQ(r->draws()[0].end - r->draws()[0].first, 12u);
 }
 
+TEST(Renderer, DamageIsTheTilesWhoseDrawsOrTexturesChanged) {
+    Gpu gpu;
+    auto r = make(gpu);
+    r->update_texture_encoded(TextureId::managed(1), whole(4, 4));
+    const auto frame = [&](float x) {
+        r->update_buffers(std::vector<ClippedShape>{rect({{0, 0}, {200, 100}}, {{0, 0}, {200, 100}}),
+                                                    image(TextureId::managed(1), {{x, 40}, {x + 10, 50}}, kScreen)},
+                          {200, 100, 1.0f});
+    };
+    using R = std::vector<gpu::ScissorRect>;
+    frame(5);
+    EXPECT_EQ(r->damage(true), (R{{0, 0, 200, 100}}));  // nothing to compare with yet
+    frame(5);
+    EXPECT_EQ(r->damage(true), R{});
+    EXPECT_EQ(r->damage(false), (R{{0, 0, 200, 100}}));  // the target lost the frame
+    // Moved within its tile row: the tiles it left and entered (a pixel
+    // wider on each side), one rectangle.
+    frame(5);
+    r->damage(true);
+    frame(40);
+    EXPECT_EQ(r->damage(true), (R{{0, 32, 64, 32}}));
+    // New texels under the same texture: where it is drawn.
+    r->update_texture_encoded(TextureId::managed(1), patch(0, 0, 1, 1));
+    frame(40);
+    EXPECT_EQ(r->damage(true), (R{{32, 32, 32, 32}}));
+    // Another screen size compares with nothing.
+    r->update_buffers(std::vector<ClippedShape>{}, {100, 100, 1.0f});
+    EXPECT_EQ(r->damage(true), (R{{0, 0, 100, 100}}));
+}
+
+TEST(Renderer, DamagedRectanglesNeverOverlapAndRedrawOnlyWhatReachesThem) {
+    Gpu gpu;
+    auto r = make(gpu);
+    // Two small squares far apart move; a strip across the screen stays.
+    const auto frame = [&](float d) {
+        r->update_buffers(std::vector<ClippedShape>{rect({{0, 0}, {400, 20}}, {{0, 0}, {400, 300}}),
+                                                    rect({{10 + d, 100}, {20 + d, 110}}, {{0, 0}, {400, 300}}),
+                                                    rect({{300 + d, 250}, {310 + d, 260}}, {{0, 0}, {400, 300}})},
+                          {400, 300, 1.0f});
+    };
+    frame(0);
+    r->damage(true);
+    frame(1);
+    const auto rects = r->damage(true);
+    ASSERT_EQ(rects.size(), 2u);
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j) {
+            const auto& a = rects[i];
+            const auto& b = rects[j];
+            EXPECT_TRUE(a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y);
+        }
+    gpu::recording::Log& log = *gpu.log;
+    log.calls.clear();
+    auto encoder = gpu.device->create_command_encoder("");
+    {
+        auto pass = encoder->begin_render_pass({"frame", nullptr, r->clear_color(), true});
+        r->render_damage(*pass, rects);
+    }
+    // Each rectangle is cleared, then drawn into by its own square only.
+    EXPECT_EQ(log.matching("clear_rect").size(), 2u);
+    EXPECT_EQ(log.matching("draw ").size(), 2u);
+}
+
 TEST(IndexedExpansion, UnchangedImagesQueueNothing) {
     Gpu gpu;
     auto r = make(gpu);

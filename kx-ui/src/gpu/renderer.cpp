@@ -403,6 +403,7 @@ std::shared_ptr<gpu::BindGroup> Renderer::make_bind_group(const std::shared_ptr<
 
 void Renderer::renew_options(TextureEntry& entry, TextureOptions options) {
     if (entry.options == options) return;
+    entry.version = ++versions_;
     entry.bind_group = make_bind_group(entry.texture, options);
     entry.nearest_bind_group.reset();
     entry.options = options;
@@ -433,6 +434,7 @@ void Renderer::install_color(const TextureKey& key, const ColorImage& image, Tex
         write_pixels(*it->second.texture, image, 0, 0);
         it->second.opaque = all_opaque(image);
         it->second.alpha = color_alpha_blocks(image);
+        it->second.version = ++versions_;
         renew_options(it->second, options);
         return;
     }
@@ -445,6 +447,7 @@ void Renderer::install_color(const TextureKey& key, const ColorImage& image, Tex
     write_pixels(*entry.texture, image, 0, 0);
     entry.opaque = all_opaque(image);
     entry.alpha = color_alpha_blocks(image);
+    entry.version = ++versions_;
     entry.bind_group = make_bind_group(entry.texture, options);
     entry.options = options;
     textures_.insert_or_assign(key, std::move(entry));
@@ -473,6 +476,7 @@ void Renderer::update_texture_encoded(TextureId id, const ImageDelta& delta) {
         if (fits) {
             write_pixels(*entry.texture, image, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
             entry.opaque = entry.opaque && all_opaque(image);
+            entry.version = ++versions_;
             // The blocks a patch touches are no longer known to be uniform.
             for (std::uint64_t by = y / AlphaBlocks::kSide;
                  !entry.alpha.empty() && by <= (y + h - 1) / AlphaBlocks::kSide; ++by)
@@ -505,6 +509,7 @@ void Renderer::update_texture_encoded(TextureId id, const ImageDelta& delta) {
     find_indexed_alpha(entry, image);
     last_expansion_ = expander_.queue(*device_, *queue_, entry.texture, entry.indexed, image);
     entry.opaque = std::all_of(image.palette().begin(), image.palette().end(), [](Color32 c) { return c.a == 255; });
+    entry.version = ++versions_;
     renew_options(entry, delta.options);
 }
 
@@ -643,6 +648,7 @@ void Renderer::update_buffers(std::span<const ClippedShape> shapes, ScreenDescri
         queue_->write_buffer(vertex_buffer_, 0,
                              std::span(reinterpret_cast<const std::uint8_t*>(vertices_.data()), bytes));
     }
+    find_tiles(screen);
     text_tiles_->evict(frame_);
 }
 
@@ -822,20 +828,227 @@ void Renderer::render(gpu::RenderPass& pass) {
     if (!vertex_buffer_ || draws_.empty()) return;
     pass.set_vertex_buffer(0, vertex_buffer_);
     const gpu::RenderPipeline* current = nullptr;
-    for (const Draw& d : draws_) {
-        const auto it = textures_.find(d.key);
-        if (it == textures_.end()) continue;
-        const bool sharp = it->second.options.magnification == TextureFilter::Sharp;
-        const bool nearest = sharp && d.whole_texels && it->second.nearest_bind_group;
-        const auto& pipeline = sharp && !nearest ? sharp_ : d.opaque ? opaque_ : straight_;
-        if (pipeline.get() != current) {
-            pass.set_pipeline(pipeline);
-            current = pipeline.get();
-        }
-        pass.set_scissor_rect(d.scissor);
-        pass.set_bind_group(0, nearest ? it->second.nearest_bind_group : it->second.bind_group);
-        pass.draw(d.first, d.end - d.first, 0, 1);
+    for (const Draw& d : draws_) issue(pass, d, d.scissor, current, d.first, d.end);
+}
+
+void Renderer::issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRect& scissor,
+                     const gpu::RenderPipeline*& current, std::uint32_t first, std::uint32_t end) const {
+    const auto it = textures_.find(d.key);
+    if (it == textures_.end()) return;
+    const bool sharp = it->second.options.magnification == TextureFilter::Sharp;
+    const bool nearest = sharp && d.whole_texels && it->second.nearest_bind_group;
+    const auto& pipeline = sharp && !nearest ? sharp_ : d.opaque ? opaque_ : straight_;
+    if (pipeline.get() != current) {
+        pass.set_pipeline(pipeline);
+        current = pipeline.get();
     }
+    pass.set_scissor_rect(scissor);
+    pass.set_bind_group(0, nearest ? it->second.nearest_bind_group : it->second.bind_group);
+    pass.draw(first, end - first, 0, 1);
+}
+
+namespace {
+
+constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    h ^= v + kMix + (h << 6) + (h >> 2);
+    return h * 0xff51afd7ed558ccdull ^ (h >> 31);
+}
+
+std::uint64_t bits_of(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+std::optional<gpu::ScissorRect> intersect(const gpu::ScissorRect& a, const gpu::ScissorRect& b) {
+    const std::uint32_t left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const std::uint32_t right = std::min(a.x + a.width, b.x + b.width);
+    const std::uint32_t bottom = std::min(a.y + a.height, b.y + b.height);
+    if (left >= right || top >= bottom) return std::nullopt;
+    return gpu::ScissorRect{left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+// Each tile of the screen gets a digest of everything that can change its
+// pixels: the clear colour and, in drawing order, every triangle whose box
+// (widened by a pixel) reaches into it within its scissor, with the texture,
+// the texture's contents and the pipeline it is drawn with. Each draw keeps
+// the box its triangles reach.
+void Renderer::find_tiles(ScreenDescriptor screen) {
+    TileDigests& t = tiles_;
+    t.width = screen.width;
+    t.height = screen.height;
+    t.columns = (screen.width + kDamageTile - 1) / kDamageTile;
+    t.rows = (screen.height + kDamageTile - 1) / kDamageTile;
+    std::uint64_t seed = mix(mix(0, std::bit_cast<std::uint64_t>(clear_.r)), std::bit_cast<std::uint64_t>(clear_.g));
+    seed = mix(mix(seed, std::bit_cast<std::uint64_t>(clear_.b)), std::bit_cast<std::uint64_t>(clear_.a));
+    t.digests.assign(std::size_t{t.columns} * t.rows, seed);
+    draw_boxes_.assign(draws_.size(), gpu::ScissorRect{});
+    triangle_boxes_.assign(vertices_.size() / 3, TriangleBox{});
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    for (std::size_t n = 0; n < draws_.size(); ++n) {
+        const Draw& d = draws_[n];
+        const TextureEntry* e = entry(d.key);
+        std::uint64_t state = mix(mix(static_cast<std::uint64_t>(d.key.kind), d.key.id.kind), d.key.id.index);
+        state = mix(mix(state, d.key.tile), e == nullptr ? 0 : e->version);
+        const bool sharp = e != nullptr && e->options.magnification == TextureFilter::Sharp;
+        const bool nearest = sharp && d.whole_texels && e->nearest_bind_group;
+        state = mix(state, (sharp ? 1u : 0u) | (nearest ? 2u : 0u) | (d.opaque ? 4u : 0u));
+        state = mix(mix(state, (std::uint64_t{d.scissor.x} << 32) | d.scissor.y),
+                    (std::uint64_t{d.scissor.width} << 32) | d.scissor.height);
+        const float sx0 = static_cast<float>(d.scissor.x), sy0 = static_cast<float>(d.scissor.y);
+        const float sx1 = sx0 + static_cast<float>(d.scissor.width), sy1 = sy0 + static_cast<float>(d.scissor.height);
+        std::uint32_t bl = screen.width, bt = screen.height, br = 0, bb = 0;
+        for (std::uint32_t i = d.first; i + 3 <= d.end; i += 3) {
+            const GpuVertex* v = &vertices_[i];
+            float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+            std::uint64_t digest = state;
+            for (int k = 0; k < 3; ++k) {
+                const float x = (v[k].x + 1.0f) * 0.5f * w, y = (1.0f - v[k].y) * 0.5f * h;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                digest = mix(mix(digest, (bits_of(v[k].x) << 32) | bits_of(v[k].y)),
+                             (bits_of(v[k].u) << 32) | bits_of(v[k].v));
+                digest = mix(digest, std::bit_cast<std::uint32_t>(v[k].color));
+            }
+            // A corner that is not a number: the whole scissor.
+            if (std::isnan(left) || std::isnan(right) || std::isnan(top) || std::isnan(bottom))
+                left = sx0, top = sy0, right = sx1, bottom = sy1;
+            left = std::max(left - 1.0f, sx0), top = std::max(top - 1.0f, sy0);
+            right = std::min(right + 1.0f, sx1), bottom = std::min(bottom + 1.0f, sy1);
+            if (!(left < right) || !(top < bottom)) continue;
+            const auto l = static_cast<std::uint32_t>(left), tp = static_cast<std::uint32_t>(top);
+            const auto r = static_cast<std::uint32_t>(std::ceil(right)),
+                       b = static_cast<std::uint32_t>(std::ceil(bottom));
+            triangle_boxes_[i / 3] = {l, tp, r, b};
+            bl = std::min(bl, l), bt = std::min(bt, tp), br = std::max(br, r), bb = std::max(bb, b);
+            for (std::uint32_t ty = tp / kDamageTile; ty <= (b - 1) / kDamageTile && ty < t.rows; ++ty)
+                for (std::uint32_t tx = l / kDamageTile; tx <= (r - 1) / kDamageTile && tx < t.columns; ++tx) {
+                    std::uint64_t& cell = t.digests[std::size_t{ty} * t.columns + tx];
+                    cell = mix(cell, digest);
+                }
+        }
+        if (bl < br && bt < bb) draw_boxes_[n] = {bl, bt, br - bl, bb - bt};
+    }
+}
+
+namespace {
+
+std::uint64_t area(const gpu::ScissorRect& r) { return std::uint64_t{r.width} * r.height; }
+
+gpu::ScissorRect bounding(const gpu::ScissorRect& a, const gpu::ScissorRect& b) {
+    const std::uint32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const std::uint32_t right = std::max(a.x + a.width, b.x + b.width);
+    const std::uint32_t bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+// Rectangles close enough that their bounding box adds only a few tiles
+// become that box, which then also takes in every rectangle it meets: fewer
+// rectangles to draw each draw in, and still none overlapping another.
+void merge_close_rects(std::vector<gpu::ScissorRect>& rects) {
+    constexpr std::uint64_t kSlack = 4ull * Renderer::kDamageTile * Renderer::kDamageTile;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < rects.size() && !merged; ++j) {
+                gpu::ScissorRect u = bounding(rects[i], rects[j]);
+                if (area(u) > area(rects[i]) + area(rects[j]) + kSlack) continue;
+                std::vector<bool> taken(rects.size(), false);
+                taken[i] = taken[j] = true;
+                for (bool grew = true; grew;) {
+                    grew = false;
+                    for (std::size_t k = 0; k < rects.size(); ++k)
+                        if (!taken[k] && intersect(u, rects[k])) {
+                            u = bounding(u, rects[k]);
+                            taken[k] = true;
+                            grew = true;
+                        }
+                }
+                std::size_t kept = 0;
+                for (std::size_t k = 0; k < rects.size(); ++k)
+                    if (!taken[k]) rects[kept++] = rects[k];
+                rects.resize(kept);
+                rects.push_back(u);
+                merged = true;
+            }
+    }
+}
+
+}  // namespace
+
+std::vector<gpu::ScissorRect> Renderer::damage(bool target_kept) {
+    const TileDigests& t = tiles_;
+    std::vector<gpu::ScissorRect> out;
+    const bool comparable = target_kept && shown_.width == t.width && shown_.height == t.height &&
+                            shown_.digests.size() == t.digests.size();
+    if (!comparable) {
+        if (t.width != 0 && t.height != 0) out.push_back({0, 0, t.width, t.height});
+        shown_ = t;
+        return out;
+    }
+    // Runs of changed tiles along each row; a run the row above ended with
+    // the same columns grows downwards instead.
+    std::vector<std::size_t> open;  // rectangles of `out` that reach the row above
+    std::vector<std::size_t> next;
+    for (std::uint32_t ty = 0; ty < t.rows; ++ty) {
+        next.clear();
+        for (std::uint32_t tx = 0; tx < t.columns;) {
+            const std::size_t at = std::size_t{ty} * t.columns;
+            if (t.digests[at + tx] == shown_.digests[at + tx]) {
+                ++tx;
+                continue;
+            }
+            std::uint32_t end = tx + 1;
+            while (end < t.columns && t.digests[at + end] != shown_.digests[at + end]) ++end;
+            const std::uint32_t x = tx * kDamageTile, y = ty * kDamageTile;
+            const std::uint32_t rw = std::min(end * kDamageTile, t.width) - x;
+            const std::uint32_t rh = std::min(y + kDamageTile, t.height) - y;
+            const auto grows = std::find_if(open.begin(), open.end(), [&](std::size_t k) {
+                return out[k].x == x && out[k].width == rw && out[k].y + out[k].height == y;
+            });
+            if (grows != open.end()) {
+                out[*grows].height += rh;
+                next.push_back(*grows);
+            } else {
+                next.push_back(out.size());
+                out.push_back({x, y, rw, rh});
+            }
+            tx = end;
+        }
+        std::swap(open, next);
+    }
+    merge_close_rects(out);
+    shown_ = t;
+    return out;
+}
+
+// The frame drawn into the given rectangles only, each first cleared to the
+// frame's clear colour: every draw that reaches a rectangle is drawn again
+// there, clipped to it, in the frame's order.
+void Renderer::render_damage(gpu::RenderPass& pass, std::span<const gpu::ScissorRect> rects) {
+    if (rects.empty()) return;
+    pass.clear_rects(rects, clear_);
+    if (!vertex_buffer_ || draws_.empty()) return;
+    pass.set_vertex_buffer(0, vertex_buffer_);
+    const gpu::RenderPipeline* current = nullptr;
+    for (const gpu::ScissorRect& rect : rects)
+        for (std::size_t n = 0; n < draws_.size(); ++n) {
+            const gpu::ScissorRect& box = draw_boxes_[n];
+            if (box.width == 0 || !intersect(box, rect)) continue;
+            const auto s = intersect(draws_[n].scissor, rect);
+            if (!s) continue;
+            // From the first triangle that reaches the rectangle to the last.
+            const Draw& d = draws_[n];
+            const auto reaches = [&](std::uint32_t i) {
+                const TriangleBox& t = triangle_boxes_[i / 3];
+                return t.left < rect.x + rect.width && rect.x < t.right && t.top < rect.y + rect.height &&
+                       rect.y < t.bottom;
+            };
+            std::uint32_t first = d.first, end = d.end;
+            while (first < end && !reaches(first)) first += 3;
+            while (end > first && !reaches(end - 3)) end -= 3;
+            if (first < end) issue(pass, d, *s, current, first, end);
+        }
 }
 
 }  // namespace kx::ui

@@ -614,6 +614,20 @@ public:
               std::uint32_t instances) override {
         vkCmdDraw(rec_.cb, count, instances, first, first_instance);
     }
+    void clear_rects(std::span<const ScissorRect> rects, Color c) override {
+        if (rects.empty()) return;
+        VkClearAttachment attachment{};
+        attachment.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+        attachment.colorAttachment = 0;
+        attachment.clearValue.color = {
+            {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), static_cast<float>(c.a)}};
+        std::vector<VkClearRect> out;
+        out.reserve(rects.size());
+        for (const ScissorRect& r : rects)
+            out.push_back(
+                {{{static_cast<std::int32_t>(r.x), static_cast<std::int32_t>(r.y)}, {r.width, r.height}}, 0, 1});
+        vkCmdClearAttachments(rec_.cb, 1, &attachment, static_cast<std::uint32_t>(out.size()), out.data());
+    }
     void end() override {
         if (ended_) return;
         ended_ = true;
@@ -698,10 +712,23 @@ public:
             vkCmdPipelineBarrier(rec_.cb, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
                                  VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
         }
+        if (desc.load && !tex.is_surface_image) {
+            // What an earlier copy out of the target read comes first.
+            VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+            barrier.srcAccessMask = VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+            barrier.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+            barrier.oldLayout = barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
+            barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            barrier.image = tex.image;
+            barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+            vkCmdPipelineBarrier(rec_.cb,
+                                 VK_PIPELINE_STAGE_TRANSFER_BIT | VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                                 VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+        }
         VkRenderingAttachmentInfo color{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
         color.imageView = view->view;
         color.imageLayout = layout;
-        color.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+        color.loadOp = desc.load && !tex.is_surface_image ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_CLEAR;
         color.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
         color.clearValue.color = {{static_cast<float>(desc.clear.r), static_cast<float>(desc.clear.g),
                                    static_cast<float>(desc.clear.b), static_cast<float>(desc.clear.a)}};
@@ -719,6 +746,50 @@ public:
     }
     std::unique_ptr<ComputePass> begin_compute_pass(const std::string&) override {
         return std::make_unique<VkComputePassImpl>(rec_);
+    }
+    void copy_texture(const std::shared_ptr<Texture>& from, const std::shared_ptr<Texture>& to) override {
+        auto& src = static_cast<VkTextureImpl&>(*from);
+        auto& dst = static_cast<VkTextureImpl&>(*to);
+        if (src.image == VK_NULL_HANDLE || dst.image == VK_NULL_HANDLE || src.width() != dst.width() ||
+            src.height() != dst.height() || src.format() != dst.format())
+            return;
+        rec_.refs.push_back(from);
+        rec_.refs.push_back(to);
+        const VkImageLayout dst_layout =
+            dst.is_surface_image ? VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL : VK_IMAGE_LAYOUT_GENERAL;
+        if (dst.is_surface_image)
+            if (auto sc = dst.swapchain.lock()) rec_.swapchain_uses.push_back({sc, dst.image_index});
+        VkImageMemoryBarrier before[2]{{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER},
+                                       {VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER}};
+        before[0].srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_TRANSFER_WRITE_BIT;
+        before[0].dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+        before[0].oldLayout = before[0].newLayout = VK_IMAGE_LAYOUT_GENERAL;
+        before[0].image = src.image;
+        before[1].dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        before[1].oldLayout = dst.is_surface_image ? VK_IMAGE_LAYOUT_UNDEFINED : VK_IMAGE_LAYOUT_GENERAL;
+        before[1].newLayout = dst_layout;
+        before[1].image = dst.image;
+        for (auto& b : before) {
+            b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        }
+        vkCmdPipelineBarrier(rec_.cb, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
+                             VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 2, before);
+        VkImageCopy region{};
+        region.srcSubresource = region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.extent = {src.width(), src.height(), 1};
+        vkCmdCopyImage(rec_.cb, src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, dst_layout, 1, &region);
+        if (dst.is_surface_image) {
+            VkImageMemoryBarrier after{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+            after.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+            after.oldLayout = dst_layout;
+            after.newLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+            after.srcQueueFamilyIndex = after.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            after.image = dst.image;
+            after.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+            vkCmdPipelineBarrier(rec_.cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0,
+                                 nullptr, 0, nullptr, 1, &after);
+        }
     }
     std::unique_ptr<CommandBuffer> finish() override {
         auto out = std::make_unique<VkCommandBufferImpl>();
@@ -811,7 +882,7 @@ public:
                 auto& sc = *use.swapchain;
                 if (use.image < sc.pending_acquire.size() && sc.pending_acquire[use.image] != VK_NULL_HANDLE) {
                     waits.push_back(sc.pending_acquire[use.image]);
-                    stages.push_back(VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT);
+                    stages.push_back(VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT);
                     flight.semaphores.push_back(sc.pending_acquire[use.image]);
                     sc.pending_acquire[use.image] = VK_NULL_HANDLE;
                     signals.push_back(sc.render_done[use.image]);
@@ -1386,6 +1457,8 @@ public:
         info.imageExtent = extent;
         info.imageArrayLayers = 1;
         info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+        takes_copies_ = (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT) != 0;
+        if (takes_copies_) info.imageUsage |= VK_IMAGE_USAGE_TRANSFER_DST_BIT;
         info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
         info.preTransform = caps.currentTransform;
         info.compositeAlpha = alpha;
@@ -1498,9 +1571,12 @@ public:
         if (r == VK_ERROR_DEVICE_LOST) core_->check(r, "present");
     }
 
+    bool takes_copies() const override { return takes_copies_; }
+
     VkSurfaceKHR surface;
 
 private:
+    bool takes_copies_ = false;
     AcquireResult recycle(VkSemaphore sem, AcquireOutcome outcome) {
         core_->free_semaphores.push_back(sem);
         return {outcome, {}};

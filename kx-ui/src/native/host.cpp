@@ -137,6 +137,10 @@ struct Host::State {
     std::shared_ptr<Window> window;
     std::optional<WindowState> window_state;
     std::shared_ptr<RenderState> render_state;
+    // Where frames are drawn when the surface takes copies: it keeps the last
+    // frame, so a frame redraws only what changed and is then copied out.
+    std::shared_ptr<gpu::Texture> canvas;
+    bool canvas_holds_frame = false;
 
     Clock::time_point start;
     Clock::time_point repaint_at;
@@ -602,9 +606,31 @@ std::expected<void, std::string> Host::run_frame() {
     auto& device = *s.render_state->device;
     auto encoder = device.create_command_encoder("");
     renderer.update_buffers(output.shapes, {size.width, size.height, p});
-    {
-        auto pass = encoder->begin_render_pass(
-            {"Davove 2 native frame", acquired.texture.texture->create_view(), renderer.clear_color()});
+    const std::shared_ptr<gpu::Texture>& target = acquired.texture.texture;
+    if (s.surface->takes_copies() && target->width() == size.width && target->height() == size.height) {
+        if (!s.canvas || s.canvas->width() != size.width || s.canvas->height() != size.height ||
+            s.canvas->format() != target->format()) {
+            s.canvas = device.create_texture({"native frame canvas", size.width, size.height, target->format(),
+                                              gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
+            s.canvas_holds_frame = false;
+        }
+        const std::vector<gpu::ScissorRect> rects = renderer.damage(s.canvas_holds_frame);
+        s.canvas_holds_frame = true;
+        if (!rects.empty()) {
+            const bool whole = rects.size() == 1 && rects[0] == gpu::ScissorRect{0, 0, size.width, size.height};
+            auto pass = encoder->begin_render_pass(
+                {"Davove 2 native frame", s.canvas->create_view(), renderer.clear_color(), !whole});
+            if (whole)
+                renderer.render(*pass);
+            else
+                renderer.render_damage(*pass, rects);
+            pass->end();
+        }
+        encoder->copy_texture(s.canvas, target);
+    } else {
+        s.canvas_holds_frame = false;
+        auto pass =
+            encoder->begin_render_pass({"Davove 2 native frame", target->create_view(), renderer.clear_color()});
         renderer.render(*pass);
         pass->end();
     }

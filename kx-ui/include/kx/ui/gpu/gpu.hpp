@@ -190,6 +190,8 @@ public:
     virtual void set_bind_group(std::uint32_t index, const std::shared_ptr<BindGroup>& group) = 0;
     virtual void draw(std::uint32_t first_vertex, std::uint32_t vertex_count, std::uint32_t first_instance,
                       std::uint32_t instance_count) = 0;
+    // Fills the rectangles with one colour, as a pass's clear fills the target.
+    virtual void clear_rects(std::span<const ScissorRect> rects, Color color) = 0;
     virtual void end() = 0;
 };
 
@@ -211,6 +213,8 @@ struct RenderPassDescriptor {
     std::string label;
     std::shared_ptr<TextureView> target;
     Color clear;
+    // Keeps what the target holds instead of clearing it.
+    bool load = false;
 };
 
 class CommandEncoder {
@@ -219,6 +223,9 @@ public:
     // One pass at a time; a pass must be ended before the next begins.
     virtual std::unique_ptr<RenderPass> begin_render_pass(const RenderPassDescriptor& desc) = 0;
     virtual std::unique_ptr<ComputePass> begin_compute_pass(const std::string& label) = 0;
+    // Copies the whole of `from` to `to`, both of one size and format; outside
+    // any pass. `to` may be a surface texture, which is then ready to present.
+    virtual void copy_texture(const std::shared_ptr<Texture>& from, const std::shared_ptr<Texture>& to) = 0;
     virtual std::unique_ptr<CommandBuffer> finish() = 0;
 };
 
@@ -353,6 +360,8 @@ public:
                                                                      const SurfaceConfiguration& config) = 0;
     virtual AcquireResult acquire() = 0;
     virtual void present(const SurfaceTexture& texture) = 0;
+    // Whether its textures can be the target of `CommandEncoder::copy_texture`.
+    virtual bool takes_copies() const { return false; }
 };
 
 struct AdapterOptions {

@@ -102,7 +102,12 @@ public:
         // The plane and the palette's alphas the blocks were found from.
         std::shared_ptr<const IndexedPixels> alpha_plane;
         std::vector<std::uint8_t> alpha_palette;
+        // Changes with every write of its texels or of its sampling.
+        std::uint64_t version = 0;
     };
+
+    // The side of the square tiles in which frames are compared.
+    static constexpr std::uint32_t kDamageTile = 32;
 
     // The drawing shader's GLSL text, before the "TARGET_SRGB" substitution.
     static const char* shader_source();
@@ -120,6 +125,14 @@ public:
     // solid rectangle the frame draws over nothing, which is then not drawn.
     // Opaque black drawn where nothing was drawn before it is left to the clear.
     gpu::Color clear_color() const { return clear_; }
+    // The rectangles in which this frame (since `update_buffers`) can differ
+    // from the frame of the last call, whole tiles of `kDamageTile` pixels;
+    // the whole screen when the target no longer holds that frame
+    // (`target_kept` false) or the screen's size changed.
+    std::vector<gpu::ScissorRect> damage(bool target_kept);
+    // Draws this frame into the given rectangles of a target that holds the
+    // frame `damage` compared it with; the same pixels as `render`.
+    void render_damage(gpu::RenderPass& pass, std::span<const gpu::ScissorRect> rects);
 
     // What the frame and the texture table hold, for the host and tests.
     const std::vector<Draw>& draws() const { return draws_; }
@@ -148,6 +161,14 @@ private:
     bool split_by_alpha(const TextureKey& key, const TextureEntry& entry, std::span<const Vertex> quad,
                         const gpu::ScissorRect& scissor, float ppp, float points_w, float points_h);
     void surround_with_black(const PixelBox& inside, ScreenDescriptor screen);
+    void find_tiles(ScreenDescriptor screen);
+    void issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRect& scissor,
+               const gpu::RenderPipeline*& current, std::uint32_t first, std::uint32_t end) const;
+
+    struct TileDigests {
+        std::uint32_t width = 0, height = 0, columns = 0, rows = 0;
+        std::vector<std::uint64_t> digests;  // row by row
+    };
 
     std::shared_ptr<gpu::Device> device_;
     std::shared_ptr<gpu::Queue> queue_;
@@ -169,6 +190,16 @@ private:
     ExpansionStats last_expansion_;
     std::unique_ptr<TextTiles> text_tiles_;
     std::vector<TextTileQuad> text_quads_;
+    std::uint64_t versions_ = 0;
+    TileDigests tiles_;                         // this frame's
+    TileDigests shown_;                         // the frame of the last `damage`
+    std::vector<gpu::ScissorRect> draw_boxes_;  // per draw, the pixels its triangles reach
+    // Per triangle of the vertex list, the pixels it reaches (a pixel wider
+    // on every side, within its scissor); empty when none.
+    struct TriangleBox {
+        std::uint32_t left = 0, top = 0, right = 0, bottom = 0;
+    };
+    std::vector<TriangleBox> triangle_boxes_;
 };
 
 }  // namespace kx::ui
