@@ -27,7 +27,7 @@ network_lan::LanListing lan_game(std::string name, bool open, std::uint32_t rule
     g.protocol = protocol;
     g.players = 2;
     g.capacity = 6;
-    g.address = network_lan::SocketAddress::v4(192, 168, 1, 7, 27215);
+    g.address = network_lan::SocketAddress::v4(127, 0, 0, 7, 27215);
     return g;
 }
 
@@ -78,7 +78,7 @@ TEST(OnlineBrowserRows, EachSourceGivesItsTargetsMarksAndLabels) {
     r.lan = std::vector{lan_game("Here", true, 27, 11), lan_game("Shut", false, 27, 11), lan_game("Old", true, 27, 10)};
     const auto lan = browser_rows(r.view(), true, std::nullopt);
     ASSERT_EQ(lan.size(), 3u);
-    EXPECT_EQ(lan[0].target, (JoinTarget{JoinTarget::Address{"enet://192.168.1.7:27215"}}));
+    EXPECT_EQ(lan[0].target, (JoinTarget{JoinTarget::Address{"enet://127.0.0.7:27215"}}));
     EXPECT_FALSE(lan[0].mark);
     EXPECT_EQ(lan[1].mark, "Closed");
     EXPECT_EQ(lan[2].mark, "Other version");

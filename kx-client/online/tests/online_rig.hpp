@@ -71,7 +71,7 @@ struct OnlineRig {
     std::optional<OnlineRoom> room;
     game_lobby::SessionPhase phase = game_lobby::SessionPhase::None;
     std::optional<LobbyFace> face;
-    std::string probed = "192.168.1.5";
+    std::string probed = "127.0.0.5";
 
     // What the actions were asked.
     int searches = 0;
