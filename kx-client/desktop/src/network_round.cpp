@@ -12,7 +12,6 @@
 #include "kx/client/game_lobby/lobby_operations.hpp"
 #include "kx/client/game_lobby/offered_team.hpp"
 #include "kx/client/network_match/network_runtime.hpp"
-#include "kx/client/team_import/team_import.hpp"
 
 namespace kx::client::desktop {
 
@@ -29,22 +28,15 @@ constexpr std::string_view kHostBase = "Start again for the next round.";
 std::optional<std::vector<game_lobby::OfferedTeam>> setup_teams(const network_lobby::NetworkSetup& setup) {
     if (setup.game_choices) return game_lobby::decode_offered_team(setup);
     // A Setup without a GAME record names its teams by its slots alone.
-    if (!setup.team_pool) return std::nullopt;
-    auto pool = team_import::TeamImport::from_bytes(*setup.team_pool);
-    if (!pool) return std::nullopt;
-    team_import::TeamSelectors selectors = team_import::kNoTeams;
-    for (std::size_t i = 0; i < selectors.size(); ++i)
-        if (setup.team_slots[i] != network_lobby::kEmptySlot)
-            selectors[i] = static_cast<std::int32_t>(setup.team_slots[i]);
-    auto selected = pool->selected(selectors);
+    auto selected = setup.slot_team_records();
     if (!selected) return std::nullopt;
     std::vector<game_lobby::OfferedTeam> teams;
-    for (const auto& team : *selected) {
-        if (team.record.size() < game_lobby::kTeamRecordBytes) return std::nullopt;
+    for (std::vector<std::uint8_t>& record : *selected) {
+        if (record.size() < game_lobby::kTeamRecordBytes) return std::nullopt;
         game_lobby::OfferedTeam t;
-        t.record.assign(team.record.begin(), team.record.end());
-        t.cpu_word = base::load_u32le(team.record.data() + 384);
-        t.name = game_lobby::team_record_name(team.record).value_or(std::string());
+        t.cpu_word = base::load_u32le(record.data() + 384);
+        t.name = game_lobby::team_record_name(record).value_or(std::string());
+        t.record = std::move(record);
         teams.push_back(std::move(t));
     }
     return teams;

@@ -9,7 +9,6 @@
 #include "kx/client/network_lobby/lobby_guest.hpp"
 #include "kx/client/network_lobby/session/lobby_start.hpp"
 #include "kx/client/network_session/identity.hpp"
-#include "kx/client/team_import/team_import.hpp"
 #include "kx/formats/team.hpp"
 
 namespace kx::client::desktop {
@@ -37,20 +36,13 @@ std::optional<std::vector<Record>> own_setup_teams(const network_lobby::LobbyGue
     const auto& state = *guest->last_state;
     auto encoded = setup.encode();
     if (!encoded || base::Sha256::digest(*encoded) != state.setup_digest) return std::nullopt;
-    if (!setup.team_pool) return std::nullopt;
-    auto pool = team_import::TeamImport::from_bytes(*setup.team_pool);
-    if (!pool) return std::nullopt;
-    team_import::TeamSelectors selectors = team_import::kNoTeams;
-    for (std::size_t i = 0; i < selectors.size(); ++i)
-        if (setup.team_slots[i] != network_lobby::kEmptySlot)
-            selectors[i] = static_cast<std::int32_t>(setup.team_slots[i]);
-    auto selected = pool->selected(selectors);
+    auto selected = setup.slot_team_records();
     if (!selected || selected->size() != state.slots.size()) return std::nullopt;
     std::vector<Record> own;
     for (std::size_t i = 0; i < selected->size(); ++i) {
         const net::Slot& slot = state.slots[i];
         if (slot.form == net::Slot::Form::Held && slot.peer == *guest->local_peer())
-            own.emplace_back((*selected)[i].record.begin(), (*selected)[i].record.end());
+            own.push_back(std::move((*selected)[i]));
     }
     return own;
 }

@@ -268,13 +268,10 @@ std::expected<MergedSetup, std::string> NetworkSetup::with_entered_teams(std::sp
     std::vector<std::uint8_t> counts;
     MergedSetup out{*this, {}};
     if (team_pool) {
-        auto pool = team_import::TeamImport::from_bytes(*team_pool);
-        if (!pool) return std::unexpected(std::move(pool.error()));
-        auto selected = pool->selected(selectors_of(team_slots));
+        auto selected = slot_team_records();
         if (!selected) return std::unexpected(std::move(selected.error()));
-        for (std::size_t i = 0; i < selected->size(); ++i) {
-            const auto& record = (*selected)[i].record;
-            records.emplace_back(record.begin(), record.end());
+        records = std::move(*selected);
+        for (std::size_t i = 0; i < records.size(); ++i) {
             counts.push_back(i < options.revivo_per_team.size() ? options.revivo_per_team[i] : 0);
             out.reservations.push_back({Reservation::kNone, 0});
         }
@@ -313,6 +310,19 @@ std::expected<MergedSetup, std::string> NetworkSetup::with_entered_teams(std::sp
     if (merged.options.first_team >= count) merged.options.first_team = 0;
     if (auto encoded = merged.encode(); !encoded) return std::unexpected(std::move(encoded.error()));
     return out;
+}
+
+std::expected<std::vector<std::vector<std::uint8_t>>, std::string> NetworkSetup::slot_team_records() const {
+    if (!team_pool) return std::unexpected(std::string("The Setup holds no team pool."));
+    auto pool = team_import::TeamImport::from_bytes(*team_pool);
+    if (!pool) return std::unexpected(std::move(pool.error()));
+    auto selected = pool->selected(selectors_of(team_slots));
+    if (!selected) return std::unexpected(std::move(selected.error()));
+    std::vector<std::vector<std::uint8_t>> records;
+    records.reserve(selected->size());
+    for (const team_import::SelectedTeam& team : *selected)
+        records.emplace_back(team.record.begin(), team.record.end());
+    return records;
 }
 
 std::vector<std::string> NetworkSetup::team_names() const {

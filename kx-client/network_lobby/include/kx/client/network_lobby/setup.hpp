@@ -123,6 +123,9 @@ struct NetworkSetup {
     // The names of the occupied slots in slot order, each name byte the
     // character of its value, so every machine shows the same names.
     std::vector<std::string> team_names() const;
+    // The records of the teams the slots select from the pool, in slot
+    // order, or why the pool or a slot cannot give them (no pool is one).
+    [[nodiscard]] std::expected<std::vector<std::vector<std::uint8_t>>, std::string> slot_team_records() const;
 
     // A fresh local-hotseat shell holding the Setup's choices.
     [[nodiscard]] std::expected<shell::Shell, std::string> prepare_shell() const;
