@@ -72,26 +72,26 @@ const OriginalBankResources* loaded_resources(const BankPanel& panel) {
     return panel.original_resources && panel.original_resources->loaded() ? panel.original_resources.get() : nullptr;
 }
 
-ui::Response samples_button(ui::Ui& ui, std::string_view key, ui::Rect rect, std::string caption, bool enabled,
-                            bool take_focus) {
+ui::Response caption_button_at(ui::Ui& ui, ui::Id id, ui::Rect rect, std::string caption, bool enabled,
+                               bool take_focus) {
     fe::frontend_ui::CaptionButtonSpec spec;
     spec.font = fe::frontend_ui::frontend_font(ui);
     spec.enabled = enabled;
     spec.rect = rect;
     spec.take_focus = take_focus;
     spec.caption = std::move(caption);
-    return fe::frontend_ui::caption_button(ui, ui::Id::from_text(key), spec);
+    return fe::frontend_ui::caption_button(ui, id, spec);
+}
+
+ui::Response samples_button(ui::Ui& ui, std::string_view key, ui::Rect rect, std::string caption, bool enabled,
+                            bool take_focus) {
+    return caption_button_at(ui, ui::Id::from_text(key), rect, std::move(caption), enabled, take_focus);
 }
 
 ui::Response action_button(ui::Ui& ui, std::uint32_t action, ui::Rect rect, std::string caption, bool enabled,
                            bool take_focus) {
-    fe::frontend_ui::CaptionButtonSpec spec;
-    spec.font = fe::frontend_ui::frontend_font(ui);
-    spec.enabled = enabled;
-    spec.rect = rect;
-    spec.take_focus = take_focus;
-    spec.caption = std::move(caption);
-    return fe::frontend_ui::caption_button(ui, ui::Id::from_str_index("original-bank-action", action), spec);
+    return caption_button_at(ui, ui::Id::from_str_index("original-bank-action", action), rect, std::move(caption),
+                             enabled, take_focus);
 }
 
 // Pending metadata edits go into the selected bank before the selection
