@@ -137,10 +137,12 @@ struct Machines {
         joiner.emplace(std::move(*g));
     }
 
-    // Both machines handle what arrives until `done` holds.
+    // Both machines handle what arrives until `done` holds. The bound is
+    // generous: under the sanitizers on a loaded machine, preparing both
+    // matches' starts has taken most of 20 s.
     template <class Done>
     bool pump(Done done) {
-        const auto until = Clock::now() + std::chrono::seconds(20);
+        const auto until = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < until) {
             if (auto r = handle_session(*host); !r) ADD_FAILURE() << "host: " << r.error().to_string();
             if (auto r = handle_session(*joiner); !r) ADD_FAILURE() << "joiner: " << r.error().to_string();
