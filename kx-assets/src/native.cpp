@@ -131,7 +131,8 @@ constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_BTIME;
 }
 
 [[nodiscard]] std::expected<Metadata, int> metadata_at(int dir_fd, const char* name) {
-    struct statx st {};
+    // Left unset: a successful call writes the whole structure.
+    struct statx st;
     if (::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, kStatxMask, &st) != 0) {
         return std::unexpected(errno);
     }
@@ -410,12 +411,11 @@ namespace detail {
     if (auto ok = dir.check_root(); !ok) return fail(ok.error());
     FolderChain chain(dir);
     if (auto ok = chain.open_root(); !ok) return ok;
-    std::string name;
     const auto end = dir.entries_.end();
-    for (auto it = dir.entries_.begin(); it != end; ++it) {
+    for (auto it = dir.entries_.begin(), ahead = it; it != end; it = ahead) {
         // The next entry's text and fingerprint, asked for now: the look at
         // this one leaves the caches cold for the next.
-        if (const auto ahead = std::next(it); ahead != end) {
+        if (++ahead != end) {
             __builtin_prefetch(ahead->second.text.data());
             __builtin_prefetch(&ahead->second.fingerprint);
         }
@@ -424,9 +424,12 @@ namespace detail {
         const std::size_t slash = text.rfind('/');
         const std::string_view parent = slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
         if (auto ok = chain.descend_to(parent); !ok) return ok;
-        name.assign(slash == std::string_view::npos ? text : text.substr(slash + 1));
-        auto md = detail::classify(detail::metadata_at(chain.top(), name.c_str()), text);
-        if (!md) return fail(md.error());
+        // The name is the end of the text, so it ends where the text does.
+        const char* name = entry.text.c_str() + (slash == std::string_view::npos ? 0 : slash + 1);
+        auto md = detail::metadata_at(chain.top(), name);
+        if (!md || (md->type != EntryType::File && md->type != EntryType::Directory)) {
+            return fail(detail::classify(std::move(md), text).error());
+        }
         if (is_unread(entry.fingerprint)) {
             if (md->type != EntryType::File) return fail(AssetError::with_path(Kind::SourceChanged, entry.text));
             entry.fingerprint = md->fingerprint;
