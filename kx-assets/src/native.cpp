@@ -230,28 +230,32 @@ public:
 
     PendingEntry& add(AssetPath&& path) {
         auto [text, key] = std::move(path).into_text_and_key();
-        return items_.emplace_back(PendingEntry{std::move(key), IndexEntry{std::move(text), 0, {}}});
+        PendingEntry& p = items_.emplace_back();
+        p.key = std::move(key);
+        p.entry.text = std::move(text);
+        return p;
     }
     PendingEntry& add(const AssetPath& path) {
-        return items_.emplace_back(PendingEntry{path.key(), IndexEntry{path.text(), 0, {}}});
+        PendingEntry& p = items_.emplace_back();
+        p.key = path.key();
+        p.entry.text = path.text();
+        return p;
     }
 
     // The collision an index filled in listing order meets first: the
     // earliest entry whose key an earlier one has.
     std::optional<AssetError> first_collision() {
-        order_.resize(items_.size());
-        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-            const int c = items_[a].key.compare(items_[b].key);
-            return c != 0 ? c < 0 : a < b;
-        });
+        sort_keys();
+        const auto same_key = [&](const Ranked& a, const Ranked& b) {
+            return a.head == b.head && items_[a.index].key == items_[b.index].key;
+        };
         std::optional<std::pair<std::size_t, std::size_t>> first;  // (earlier, later)
         for (std::size_t k = 1; k < order_.size(); ++k) {
-            if (items_[order_[k]].key != items_[order_[k - 1]].key) continue;
+            if (!same_key(order_[k], order_[k - 1])) continue;
             // Within a run of equal keys, the first listed is the run's head.
             std::size_t head = k - 1;
-            while (head > 0 && items_[order_[head - 1]].key == items_[order_[k]].key) --head;
-            if (!first || order_[k] < first->second) first = {{order_[head], order_[k]}};
+            while (head > 0 && same_key(order_[head - 1], order_[k])) --head;
+            if (!first || order_[k].index < first->second) first = {{order_[head].index, order_[k].index}};
         }
         if (!first) return std::nullopt;
         const std::string& existing = items_[first->first].entry.text;
@@ -266,7 +270,7 @@ public:
     void move_into(NativeDirectory::Entries& entries) {
         auto at = entries.end();
         for (std::size_t k = 0; k < order_.size(); ++k) {
-            PendingEntry& p = items_[order_[k]];
+            PendingEntry& p = items_[order_[k].index];
             at = k == 0 ? entries.try_emplace(std::move(p.key), std::move(p.entry)).first
                         : entries.emplace_hint(std::next(at), std::move(p.key), std::move(p.entry));
         }
@@ -274,8 +278,47 @@ public:
     }
 
 private:
+    // An entry's place in the sort: the eight bytes of its key after the
+    // prefix that every key of the folder shares, as one big-endian number
+    // (zeros past the end, which no name holds), so that most comparisons
+    // take no string; equal heads fall back to the whole keys.
+    struct Ranked {
+        std::uint64_t head;
+        std::size_t index;
+    };
+
+    // Sorts the folder's keys by byte order, equal keys in listing order.
+    void sort_keys() {
+        const std::size_t n = items_.size();
+        std::size_t shared = n == 0 ? 0 : items_[0].key.size();
+        for (std::size_t i = 1; i < n && shared > 0; ++i) {
+            const std::string& a = items_[0].key;
+            const std::string& b = items_[i].key;
+            const std::size_t most = std::min(shared, b.size());
+            shared = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(most),
+                                                            b.begin()).first -
+                                              a.begin());
+        }
+        order_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) order_[i] = {head_after(items_[i].key, shared), i};
+        std::sort(order_.begin(), order_.end(), [&](const Ranked& a, const Ranked& b) {
+            if (a.head != b.head) return a.head < b.head;
+            const int c = items_[a.index].key.compare(items_[b.index].key);
+            return c != 0 ? c < 0 : a.index < b.index;
+        });
+    }
+
+    static std::uint64_t head_after(std::string_view key, std::size_t shared) {
+        unsigned char bytes[8] = {};
+        const std::size_t take = std::min<std::size_t>(8, key.size() - shared);
+        std::memcpy(bytes, key.data() + shared, take);
+        std::uint64_t head = 0;
+        for (const unsigned char b : bytes) head = head << 8 | b;
+        return head;
+    }
+
     std::vector<PendingEntry> items_;
-    std::vector<std::size_t> order_;
+    std::vector<Ranked> order_;
 };
 
 // An entry that the walk knows only from its listing, as a regular file; the
@@ -283,11 +326,8 @@ private:
 // negative nanosecond count, so the mark cannot be mistaken for a fingerprint.
 constexpr std::int64_t kUnreadMark = -1;
 
-Fingerprint unread_file() {
-    Fingerprint f;
-    f.status_changed.nanoseconds = kUnreadMark;
-    return f;
-}
+// Marks a fingerprint that is still the default one.
+void mark_unread(Fingerprint& f) { f.status_changed.nanoseconds = kUnreadMark; }
 
 bool is_unread(const Fingerprint& f) { return f.status_changed.nanoseconds == kUnreadMark; }
 
@@ -552,7 +592,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             PendingEntry& pending = listed_file ? folder.add(std::move(*parsed)) : folder.add(*parsed);
             const std::string& text = pending.entry.text;
             if (listed_file && file_read) {
-                pending.entry.fingerprint = unread_file();
+                mark_unread(pending.entry.fingerprint);
                 continue;
             }
             auto md = classify(metadata_at(listing.fd(), raw), text);
