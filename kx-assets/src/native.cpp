@@ -41,6 +41,10 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 
 namespace {
 
+// The first block of an index's tree nodes: room for a small folder's
+// entries; a larger one takes blocks of growing size.
+constexpr std::size_t kNodeBufferBytes = 64 * 1024;
+
 // A directory stream opened without following a link at its last component.
 class DirStream {
 public:
@@ -484,6 +488,8 @@ namespace detail {
 }
 
 }  // namespace detail
+
+NativeDirectory::NativeDirectory() : nodes_(kNodeBufferBytes), entries_(&nodes_) {}
 
 const IndexEntry* NativeDirectory::find_key(std::string_view key) const {
     auto it = entries_.find(key);
