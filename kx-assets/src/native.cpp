@@ -298,10 +298,8 @@ private:
         for (std::size_t i = 1; i < n && shared > 0; ++i) {
             const std::string& a = items_[0].key;
             const std::string& b = items_[i].key;
-            const std::size_t most = std::min(shared, b.size());
-            shared = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(most),
-                                                            b.begin()).first -
-                                              a.begin());
+            const auto most = static_cast<std::ptrdiff_t>(std::min(shared, b.size()));
+            shared = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + most, b.begin()).first - a.begin());
         }
         order_.resize(n);
         for (std::size_t i = 0; i < n; ++i) order_[i] = {head_after(items_[i].key, shared), i};
