@@ -3,6 +3,7 @@
 #include "kx/client/hotseat_match/presentation/sprites.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -26,6 +27,10 @@ bool ordinary_profile(SpriteProfile p) {
 // Where a sprite's frames come from once its envelope and layout passed.
 struct FrameSource {
     std::optional<std::vector<PaletteFrame>> palette;
+    // Packed palette frames' device indices, one plane per frame, and what
+    // each index stands for.
+    std::vector<std::vector<std::uint8_t>> indices;
+    std::array<environment::PaletteEntry, 256> device{};
     std::optional<std::vector<DecodedFrame>> ordinary;
     std::optional<sprite_preview::SpritePreviewDecoder> direct;  // built for the first frame it decodes
 };
@@ -35,12 +40,15 @@ struct FrameSource {
     FrameSource out;
     if (theme.sidecar) {
         const std::uint64_t left = kMatchFramesMaxBytes - std::min(totals.frames, kMatchFramesMaxBytes);
+        const bool packed = !ordinary_profile(source.profile);
         auto frames =
-            ordinary_profile(source.profile)
-                ? ordinary_palette_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar)
-                : packed_palette_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar);
+            packed ? packed_palette_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar,
+                                           &out.indices)
+                   : ordinary_palette_frames(source.bytes, source.profile, source.number, left, left / 4,
+                                             *theme.sidecar);
         if (!frames) return std::unexpected(std::move(frames.error()));
         out.palette = std::move(*frames);
+        if (packed) out.device = device_palette_entries(*theme.sidecar);
     } else if (ordinary_profile(source.profile)) {
         auto frames = ordinary_theme_frames(source.bytes, source.profile, source.number, nullptr);
         if (!frames) return std::unexpected(std::move(frames.error()));
@@ -92,11 +100,51 @@ namespace {
 [[nodiscard]] std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> class_atlas(
     const match_scene::SceneAtlas& atlas, std::span<const PaletteFrame* const> frames, bool alpha_checked);
 
+// Each frame's plane of one byte a pixel laid out as the atlas lays out its
+// RGBA: with a one-pixel border repeating its nearest edge, 0 elsewhere.
+void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::uint8_t* const> planes,
+                    std::uint8_t* out) {
+    const auto width = static_cast<std::int64_t>(atlas.width);
+    for (std::size_t k = 0; k < planes.size(); ++k) {
+        const match_scene::AtlasFrame& placed = atlas.frames[k];
+        const std::int64_t w = placed.frame_width, h = placed.frame_height;
+        // Each row with its edge pixels repeated once on either side, and
+        // the first and last rows repeated above and below.
+        for (std::int64_t j = -1; j <= h; ++j) {
+            const std::uint8_t* from = planes[k] + std::clamp<std::int64_t>(j, 0, h - 1) * w;
+            std::uint8_t* to = out + (placed.y + j) * width + placed.x;
+            to[-1] = from[0];
+            std::memcpy(to, from, static_cast<std::size_t>(w));
+            to[w] = from[w - 1];
+        }
+    }
+}
+
+// The frames' device indices laid out as the atlas, or none unless every
+// frame has a plane of its own pixel count.
+std::optional<std::vector<std::uint8_t>> index_atlas(const match_scene::SceneAtlas& atlas,
+                                                     std::span<const std::vector<std::uint8_t>> indices) {
+    if (indices.empty() || indices.size() != atlas.frames.size()) return std::nullopt;
+    std::vector<const std::uint8_t*> planes;
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        const match_scene::AtlasFrame& placed = atlas.frames[k];
+        if (indices[k].size() != std::size_t{placed.frame_width} * placed.frame_height || indices[k].empty())
+            return std::nullopt;
+        planes.push_back(indices[k].data());
+    }
+    std::vector<std::uint8_t> out(std::size_t{atlas.width} * atlas.height, 0);
+    lay_out_planes(atlas, planes, out.data());
+    return out;
+}
+
 // build_sprite_atlas; with `alpha_checked`, for the frames of a sprite's own
 // frame source, whose binary alpha was checked as their classes were made.
-[[nodiscard]] std::expected<sprites::Atlas, std::string> sprite_atlas(std::span<const PaletteFrame> group,
-                                                                      const SpriteTheme& theme, SpriteBudgets& totals,
-                                                                      bool alpha_checked) {
+// With `indices`, the frames' device indices, whose entries in `device` are
+// the frames' colours and classes: the palette image is looked up by index.
+[[nodiscard]] std::expected<sprites::Atlas, std::string> sprite_atlas(
+    std::span<const PaletteFrame> group, const SpriteTheme& theme, SpriteBudgets& totals, bool alpha_checked,
+    std::span<const std::vector<std::uint8_t>> indices = {},
+    const std::array<environment::PaletteEntry, 256>* device = nullptr) {
     std::vector<const sprite_preview::SpritePreview*> previews;
     std::vector<const PaletteFrame*> frames;
     for (const PaletteFrame& f : group) {
@@ -129,7 +177,9 @@ namespace {
     auto classes = class_atlas(*atlas, frames, alpha_checked);
     if (!classes) return std::unexpected(std::move(classes.error()));
     if (auto ok = add_atlas_bytes(totals, atlas->pixels.size()); !ok) return std::unexpected(ok.error());
-    auto image = environment::palette_image(atlas->width, atlas->height, atlas->pixels, **classes);
+    const auto by_index = device ? index_atlas(*atlas, indices) : std::nullopt;
+    auto image = by_index ? environment::indexed_palette_image(atlas->width, atlas->height, *by_index, *device)
+                          : environment::palette_image(atlas->width, atlas->height, atlas->pixels, **classes);
     if (!image) return std::unexpected(std::move(image.error()));
     out.class_atlas = std::move(*classes);
     out.palette_image = std::move(*image);
@@ -170,6 +220,8 @@ namespace {
     sprite.profile = static_cast<std::uint16_t>(source.profile);
 
     std::vector<PaletteFrame> decoded;
+    std::vector<std::vector<std::uint8_t>> decoded_indices;
+    const bool indexed = !from->indices.empty();
     const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
     for (std::size_t i = 0; i < phases.size(); ++i) {
         const auto selection = formats::sprite_select::select_frame(layout, phases[i]);
@@ -184,10 +236,13 @@ namespace {
         if (totals.frames > kMatchFramesMaxBytes) return fail("Match sprites exceed the decoded cache limit.");
         sprite.slots.emplace_back(static_cast<std::uint16_t>(decoded.size()));
         decoded.push_back(std::move(*frame));
+        if (indexed) decoded_indices.push_back(i < from->indices.size() ? std::move(from->indices[i]) : std::vector<std::uint8_t>{});
     }
     for (std::size_t at = 0; at < decoded.size(); at += kSpriteAtlasFrames) {
         const std::size_t n = std::min(kSpriteAtlasFrames, decoded.size() - at);
-        auto atlas = sprite_atlas(std::span(decoded).subspan(at, n), theme, totals, true);
+        auto atlas = indexed ? sprite_atlas(std::span(decoded).subspan(at, n), theme, totals, true,
+                                            std::span(decoded_indices).subspan(at, n), &from->device)
+                             : sprite_atlas(std::span(decoded).subspan(at, n), theme, totals, true);
         if (!atlas) return std::unexpected(std::move(atlas.error()));
         sprite.atlases.push_back(std::move(*atlas));
     }
@@ -283,20 +338,9 @@ std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> cla
     } catch (const std::bad_alloc&) {
         return fail("Could not reserve the bounded palette group atlas.");
     }
-    for (std::size_t k = 0; k < frames.size(); ++k) {
-        const match_scene::AtlasFrame& placed = atlas.frames[k];
-        const std::int64_t w = frames[k]->frame.width, h = frames[k]->frame.height;
-        const std::vector<std::uint8_t>& plane = *frames[k]->classes;
-        // Each row with its edge pixels repeated once on either side, and
-        // the first and last rows repeated above and below.
-        for (std::int64_t j = -1; j <= h; ++j) {
-            const std::uint8_t* from = plane.data() + std::clamp<std::int64_t>(j, 0, h - 1) * w;
-            std::uint8_t* to = classes->data() + (placed.y + j) * static_cast<std::int64_t>(width) + placed.x;
-            to[-1] = from[0];
-            std::memcpy(to, from, static_cast<std::size_t>(w));
-            to[w] = from[w - 1];
-        }
-    }
+    std::vector<const std::uint8_t*> planes;
+    for (const PaletteFrame* f : frames) planes.push_back(f->classes->data());
+    lay_out_planes(atlas, planes, classes->data());
     return classes;
 }
 

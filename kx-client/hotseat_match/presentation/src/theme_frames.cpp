@@ -326,7 +326,8 @@ std::expected<std::vector<std::uint8_t>, std::string> packed_device_rows(std::sp
 
 std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
-    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar) {
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
+    std::vector<std::vector<std::uint8_t>>* device_indices) {
     if (static_cast<std::uint8_t>(profile) > 2)
         return fail("Packed palette frames require a checked packed sprite profile.");
     const auto group = sidecar.native_group(number);
@@ -377,6 +378,7 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
         }
         device[v] = entry;
     }
+    std::vector<std::vector<std::uint8_t>> planes(device_indices ? selections->size() : 0);
     for (const formats::FrameSelection& s : *selections) {
         PaletteFrame f{frame_record(kPackedCaption, phases[s.index], s.width, s.height, s.anchor_x, s.anchor_y, s.index,
                                     layout.frame_count),
@@ -397,10 +399,11 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
             }
             // Colours and classes in one pass over the rows where they lie;
             // an unresolved colour fails the frame before its classes do.
-            std::vector<std::uint8_t> class_plane(n);
+            std::vector<std::uint8_t> class_plane(n), index_plane(device_indices ? n : 0);
             std::uint64_t seen = 0;
             for (std::size_t y = 0, i = 0; y < height; ++y) {
                 const std::uint8_t* row = frame->pixels.data() + y * frame->stride;
+                if (device_indices) std::memcpy(index_plane.data() + i, row, width);
                 for (std::size_t x = 0; x < width; ++x, ++i) {
                     const std::uint64_t entry = device[row[x]];
                     seen |= entry;
@@ -416,8 +419,22 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
             std::optional<std::vector<std::uint8_t>> classes(std::move(class_plane));
             f.frame.pixels = std::move(rgba);
             f.classes = std::move(*classes);
+            if (device_indices) planes[s.index] = std::move(index_plane);
         }
         out.push_back(std::move(f));
+    }
+    if (device_indices) *device_indices = std::move(planes);
+    return out;
+}
+
+std::array<environment::PaletteEntry, 256> device_palette_entries(const PaletteSidecar& sidecar) {
+    std::array<environment::PaletteEntry, 256> out{};
+    for (std::size_t v = 0; v < 256; ++v) {
+        out[v].palette_class = kClassOf[v];
+        if (v != 0 && sidecar.globals[v]) {
+            const Rgb c = *sidecar.globals[v];
+            out[v].red = c.red, out[v].green = c.green, out[v].blue = c.blue, out[v].alpha = 255;
+        }
     }
     return out;
 }

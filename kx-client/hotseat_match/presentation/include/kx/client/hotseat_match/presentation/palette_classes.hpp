@@ -58,6 +58,14 @@ struct PaletteImage {
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
     std::span<const std::uint8_t> classes);
 
+// The palette image of a picture held as 8-bit indices into `table`: the
+// same image palette_image makes of the table's colours and classes laid
+// out by the indices, and the same error where it fails, but looked up
+// once per index rather than once per pixel.
+[[nodiscard]] std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image(
+    std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices,
+    std::span<const PaletteEntry, 256> table);
+
 // The group slot of each RGB triple of `palette`, in palette order: the first
 // registered slot of the group, in registration order, with that colour.
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(

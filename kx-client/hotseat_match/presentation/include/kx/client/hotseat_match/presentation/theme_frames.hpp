@@ -7,6 +7,7 @@
 // frame rectangles before any pixel is expanded.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/hotseat_match/presentation/palette_classes.hpp"
 #include "kx/client/hotseat_match/presentation/palette_sidecar.hpp"
 #include "kx/client/preview/sprite_preview.hpp"
 #include "kx/formats/sprite.hpp"
@@ -54,9 +56,18 @@ std::vector<std::int32_t> layout_frame_phases(std::uint16_t flags, std::uint16_t
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
     std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar);
 
+// With `device_indices`, each frame's device indices row after row are
+// kept there too, in frame order (none for an empty frame).
 [[nodiscard]] std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
-    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar);
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
+    std::vector<std::vector<std::uint8_t>>* device_indices = nullptr);
+
+// The class and RGBA packed palette frames give each device index: index 0
+// transparent black, the others the sidecar's global colour, opaque. An
+// index the sidecar leaves unresolved, which fails any frame that uses it,
+// reads as transparent black.
+std::array<environment::PaletteEntry, 256> device_palette_entries(const PaletteSidecar& sidecar);
 
 // Decoded rows `stride` apart, copied back to back.
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> packed_device_rows(
