@@ -251,8 +251,10 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     plane->bits = 16;
     auto palette = std::make_shared<std::vector<PaletteEntry>>();
     EntryTable entries;
-    constexpr std::uint32_t kUnseen = ~std::uint32_t{0};
-    std::array<std::uint32_t, 256> position_of;
+    // Each index's position as its two little-endian plane bytes; positions
+    // stay below 256, so two 0xFF bytes mark an index not met yet.
+    constexpr std::uint16_t kUnseen = 0xFFFF;
+    std::array<std::uint16_t, 256> position_of;
     position_of.fill(kUnseen);
     const auto first_sight = [&](std::uint8_t v) __attribute__((noinline)) {
         const PaletteEntry& e = table[v];
@@ -261,16 +263,28 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
         std::memcpy(&colour, px, 4);
         const std::uint32_t position = entries.find_or_add(std::uint64_t{e.palette_class} << 32 | colour);
         if (position == palette->size()) palette->push_back(e);
-        position_of[v] = position;
-        return position;
+        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(position), static_cast<std::uint8_t>(position >> 8)};
+        std::memcpy(&position_of[v], bytes, 2);
     };
     std::uint8_t* out = plane->data.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t position = position_of[indices[i]];
-        if (position == kUnseen) [[unlikely]]
-            position = first_sight(indices[i]);
-        out[2 * i] = static_cast<std::uint8_t>(position);
-        out[2 * i + 1] = static_cast<std::uint8_t>(position >> 8);
+    std::size_t i = 0;
+    // Four pixels a step; a step that meets a new index places it and
+    // takes the step again.
+    while (i + 4 <= n) {
+        std::uint8_t v[4];
+        std::memcpy(v, indices.data() + i, 4);
+        const std::uint16_t four[4] = {position_of[v[0]], position_of[v[1]], position_of[v[2]], position_of[v[3]]};
+        if ((four[0] == kUnseen) | (four[1] == kUnseen) | (four[2] == kUnseen) | (four[3] == kUnseen)) [[unlikely]] {
+            for (const std::uint8_t u : v)
+                if (position_of[u] == kUnseen) first_sight(u);
+            continue;
+        }
+        std::memcpy(out + 2 * i, four, 8);
+        i += 4;
+    }
+    for (; i < n; ++i) {
+        if (position_of[indices[i]] == kUnseen) first_sight(indices[i]);
+        std::memcpy(out + 2 * i, &position_of[indices[i]], 2);
     }
     plane->max_index = static_cast<std::uint16_t>(palette->size() - 1);
     return std::make_shared<const PaletteImage>(PaletteImage{std::move(plane), std::move(palette)});

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -27,9 +28,8 @@ bool ordinary_profile(SpriteProfile p) {
 // Where a sprite's frames come from once its envelope and layout passed.
 struct FrameSource {
     std::optional<std::vector<PaletteFrame>> palette;
-    // Packed palette frames' device indices, one plane per frame, and what
-    // each index stands for.
-    std::vector<std::vector<std::uint8_t>> indices;
+    // Packed palette frames as device indices, and what each index stands for.
+    std::optional<std::vector<IndexedPaletteFrame>> indexed;
     std::array<environment::PaletteEntry, 256> device{};
     std::optional<std::vector<DecodedFrame>> ordinary;
     std::optional<sprite_preview::SpritePreviewDecoder> direct;  // built for the first frame it decodes
@@ -40,15 +40,18 @@ struct FrameSource {
     FrameSource out;
     if (theme.sidecar) {
         const std::uint64_t left = kMatchFramesMaxBytes - std::min(totals.frames, kMatchFramesMaxBytes);
-        const bool packed = !ordinary_profile(source.profile);
-        auto frames =
-            packed ? packed_palette_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar,
-                                           &out.indices)
-                   : ordinary_palette_frames(source.bytes, source.profile, source.number, left, left / 4,
-                                             *theme.sidecar);
+        if (!ordinary_profile(source.profile)) {
+            auto frames =
+                packed_index_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar);
+            if (!frames) return std::unexpected(std::move(frames.error()));
+            out.indexed = std::move(*frames);
+            out.device = device_palette_entries(*theme.sidecar);
+            return out;
+        }
+        auto frames = ordinary_palette_frames(source.bytes, source.profile, source.number, left, left / 4,
+                                              *theme.sidecar);
         if (!frames) return std::unexpected(std::move(frames.error()));
         out.palette = std::move(*frames);
-        if (packed) out.device = device_palette_entries(*theme.sidecar);
     } else if (ordinary_profile(source.profile)) {
         auto frames = ordinary_theme_frames(source.bytes, source.profile, source.number, nullptr);
         if (!frames) return std::unexpected(std::move(frames.error()));
@@ -120,31 +123,11 @@ void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::u
     }
 }
 
-// The frames' device indices laid out as the atlas, or none unless every
-// frame has a plane of its own pixel count.
-std::optional<std::vector<std::uint8_t>> index_atlas(const match_scene::SceneAtlas& atlas,
-                                                     std::span<const std::vector<std::uint8_t>> indices) {
-    if (indices.empty() || indices.size() != atlas.frames.size()) return std::nullopt;
-    std::vector<const std::uint8_t*> planes;
-    for (std::size_t k = 0; k < indices.size(); ++k) {
-        const match_scene::AtlasFrame& placed = atlas.frames[k];
-        if (indices[k].size() != std::size_t{placed.frame_width} * placed.frame_height || indices[k].empty())
-            return std::nullopt;
-        planes.push_back(indices[k].data());
-    }
-    std::vector<std::uint8_t> out(std::size_t{atlas.width} * atlas.height, 0);
-    lay_out_planes(atlas, planes, out.data());
-    return out;
-}
-
 // build_sprite_atlas; with `alpha_checked`, for the frames of a sprite's own
 // frame source, whose binary alpha was checked as their classes were made.
-// With `indices`, the frames' device indices, whose entries in `device` are
-// the frames' colours and classes: the palette image is looked up by index.
-[[nodiscard]] std::expected<sprites::Atlas, std::string> sprite_atlas(
-    std::span<const PaletteFrame> group, const SpriteTheme& theme, SpriteBudgets& totals, bool alpha_checked,
-    std::span<const std::vector<std::uint8_t>> indices = {},
-    const std::array<environment::PaletteEntry, 256>* device = nullptr) {
+[[nodiscard]] std::expected<sprites::Atlas, std::string> sprite_atlas(std::span<const PaletteFrame> group,
+                                                                      const SpriteTheme& theme, SpriteBudgets& totals,
+                                                                      bool alpha_checked) {
     std::vector<const sprite_preview::SpritePreview*> previews;
     std::vector<const PaletteFrame*> frames;
     for (const PaletteFrame& f : group) {
@@ -177,11 +160,74 @@ std::optional<std::vector<std::uint8_t>> index_atlas(const match_scene::SceneAtl
     auto classes = class_atlas(*atlas, frames, alpha_checked);
     if (!classes) return std::unexpected(std::move(classes.error()));
     if (auto ok = add_atlas_bytes(totals, atlas->pixels.size()); !ok) return std::unexpected(ok.error());
-    const auto by_index = device ? index_atlas(*atlas, indices) : std::nullopt;
-    auto image = by_index ? environment::indexed_palette_image(atlas->width, atlas->height, *by_index, *device)
-                          : environment::palette_image(atlas->width, atlas->height, atlas->pixels, **classes);
+    auto image = environment::palette_image(atlas->width, atlas->height, atlas->pixels, **classes);
     if (!image) return std::unexpected(std::move(image.error()));
     out.class_atlas = std::move(*classes);
+    out.palette_image = std::move(*image);
+    return out;
+}
+
+// sprite_atlas over packed palette frames held as device indices: the atlas,
+// class atlas and palette image their coloured frames would make, and the
+// same errors, written from one atlas of their indices.
+[[nodiscard]] std::expected<sprites::Atlas, std::string> indexed_sprite_atlas(
+    std::span<const IndexedPaletteFrame> group, const std::array<environment::PaletteEntry, 256>& device,
+    SpriteBudgets& totals) {
+    std::vector<const sprite_preview::SpritePreview*> previews;
+    std::vector<const std::uint8_t*> planes;
+    for (const IndexedPaletteFrame& f : group) {
+        previews.push_back(&f.frame);
+        planes.push_back(f.indices.data());
+    }
+    auto built = match_scene::SceneAtlas::place_frames(previews);
+    if (!built) return fail(built.error().to_string());
+    auto atlas = std::make_shared<match_scene::SceneAtlas>(std::move(*built));
+    // The class atlas's own bound, as build_class_atlas checks it.
+    const std::uint64_t width = atlas->width, height = atlas->height;
+    if (width < 1 || height < 1 || width > kClassAtlasMaxSide || height > kClassAtlasMaxSide ||
+        width * height > kClassAtlasMaxPixels)
+        return fail("Palette atlas exceeds the existing bounded RGBA atlas capacity.");
+    const std::size_t pixels = static_cast<std::size_t>(width * height);
+    std::vector<std::uint8_t> indices(pixels, 0);
+    lay_out_planes(*atlas, planes, indices.data());
+    auto classes = std::make_shared<std::vector<std::uint8_t>>();
+    try {
+        classes->resize(pixels);
+    } catch (const std::bad_alloc&) {
+        return fail("Could not reserve the bounded palette group atlas.");
+    }
+    // Index 0, where no frame lies, is transparent black of class 0: what
+    // the RGBA and class atlases hold there.
+    std::array<std::uint32_t, 256> colour_of;
+    for (std::size_t v = 0; v < 256; ++v) {
+        const std::uint8_t px[4] = {device[v].red, device[v].green, device[v].blue, device[v].alpha};
+        std::memcpy(&colour_of[v], px, 4);
+    }
+    std::array<std::uint8_t, 256> class_of;
+    for (std::size_t v = 0; v < 256; ++v) class_of[v] = device[v].palette_class;
+    // Four pixels a step, so that each step reads its indices once and
+    // stores whole words.
+    std::uint8_t* rgba = atlas->pixels.data();
+    std::uint8_t* class_out = classes->data();
+    std::size_t i = 0;
+    for (; i + 4 <= pixels; i += 4) {
+        std::uint8_t v[4];
+        std::memcpy(v, indices.data() + i, 4);
+        const std::uint32_t colours[4] = {colour_of[v[0]], colour_of[v[1]], colour_of[v[2]], colour_of[v[3]]};
+        const std::uint8_t four[4] = {class_of[v[0]], class_of[v[1]], class_of[v[2]], class_of[v[3]]};
+        std::memcpy(rgba + 4 * i, colours, 16);
+        std::memcpy(class_out + i, four, 4);
+    }
+    for (; i < pixels; ++i) {
+        std::memcpy(rgba + 4 * i, &colour_of[indices[i]], 4);
+        class_out[i] = class_of[indices[i]];
+    }
+    if (auto ok = add_atlas_bytes(totals, atlas->pixels.size()); !ok) return std::unexpected(ok.error());
+    auto image = environment::indexed_palette_image(atlas->width, atlas->height, indices, device);
+    if (!image) return std::unexpected(std::move(image.error()));
+    sprites::Atlas out;
+    out.atlas = std::move(atlas);
+    out.class_atlas = std::move(classes);
     out.palette_image = std::move(*image);
     return out;
 }
@@ -194,6 +240,39 @@ std::expected<sprites::Atlas, std::string> build_sprite_atlas(std::span<const Pa
 }
 
 namespace {
+
+// The sprite's frames in slot order, taken by `take` (frame, phase) and counted by `bytes`
+// against the decoded budget, then cut into atlases of up to 18 by `atlas`.
+template <class Take, class Bytes, class MakeAtlas>
+[[nodiscard]] std::expected<void, std::string> collect_frames(sprites::Sprite& sprite,
+                                                              const formats::SpriteLayout& layout,
+                                                              SpriteBudgets& totals, Take&& take, Bytes&& bytes,
+                                                              MakeAtlas&& atlas) {
+    using Frame = typename std::invoke_result_t<Take&, std::size_t, std::int32_t>::value_type;
+    std::vector<Frame> decoded;
+    const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        const auto selection = formats::sprite_select::select_frame(layout, phases[i]);
+        if (!selection) return fail(sprite_phase_error_text(selection.error()));
+        if (selection->width <= 0 || selection->height <= 0) {
+            sprite.slots.emplace_back(std::nullopt);
+            continue;
+        }
+        auto frame = take(i, phases[i]);
+        if (!frame) return std::unexpected(std::move(frame.error()));
+        totals.frames += bytes(*frame);
+        if (totals.frames > kMatchFramesMaxBytes) return fail("Match sprites exceed the decoded cache limit.");
+        sprite.slots.emplace_back(static_cast<std::uint16_t>(decoded.size()));
+        decoded.push_back(std::move(*frame));
+    }
+    for (std::size_t at = 0; at < decoded.size(); at += kSpriteAtlasFrames) {
+        const std::size_t n = std::min(kSpriteAtlasFrames, decoded.size() - at);
+        auto made = atlas(std::span<const Frame>(decoded).subspan(at, n));
+        if (!made) return std::unexpected(std::move(made.error()));
+        sprite.atlases.push_back(std::move(*made));
+    }
+    return {};
+}
 
 [[nodiscard]] std::expected<sprites::Sprite, std::string> build_sprite(const SpriteSource& source,
                                                                        const SpriteTheme& theme,
@@ -219,33 +298,26 @@ namespace {
     sprite.group_count = layout.group_count;
     sprite.profile = static_cast<std::uint16_t>(source.profile);
 
-    std::vector<PaletteFrame> decoded;
-    std::vector<std::vector<std::uint8_t>> decoded_indices;
-    const bool indexed = !from->indices.empty();
-    const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
-    for (std::size_t i = 0; i < phases.size(); ++i) {
-        const auto selection = formats::sprite_select::select_frame(layout, phases[i]);
-        if (!selection) return fail(sprite_phase_error_text(selection.error()));
-        if (selection->width <= 0 || selection->height <= 0) {
-            sprite.slots.emplace_back(std::nullopt);
-            continue;
-        }
-        auto frame = take_frame(*from, source, i, phases[i]);
-        if (!frame) return std::unexpected(std::move(frame.error()));
-        totals.frames += frame->frame.pixels.size();
-        if (totals.frames > kMatchFramesMaxBytes) return fail("Match sprites exceed the decoded cache limit.");
-        sprite.slots.emplace_back(static_cast<std::uint16_t>(decoded.size()));
-        decoded.push_back(std::move(*frame));
-        if (indexed) decoded_indices.push_back(i < from->indices.size() ? std::move(from->indices[i]) : std::vector<std::uint8_t>{});
+    if (from->indexed) {
+        const auto take = [&](std::size_t i, std::int32_t) -> std::expected<IndexedPaletteFrame, std::string> {
+            if (i >= from->indexed->size() || (*from->indexed)[i].indices.empty())
+                return fail("Missing checked indexed palette frame.");
+            return std::move((*from->indexed)[i]);
+        };
+        // Each frame counts the RGBA bytes its coloured form would hold.
+        const auto bytes = [](const IndexedPaletteFrame& f) { return 4 * f.indices.size(); };
+        const auto atlas = [&](std::span<const IndexedPaletteFrame> group) {
+            return indexed_sprite_atlas(group, from->device, totals);
+        };
+        if (auto ok = collect_frames(sprite, layout, totals, take, bytes, atlas); !ok)
+            return std::unexpected(std::move(ok.error()));
+        return sprite;
     }
-    for (std::size_t at = 0; at < decoded.size(); at += kSpriteAtlasFrames) {
-        const std::size_t n = std::min(kSpriteAtlasFrames, decoded.size() - at);
-        auto atlas = indexed ? sprite_atlas(std::span(decoded).subspan(at, n), theme, totals, true,
-                                            std::span(decoded_indices).subspan(at, n), &from->device)
-                             : sprite_atlas(std::span(decoded).subspan(at, n), theme, totals, true);
-        if (!atlas) return std::unexpected(std::move(atlas.error()));
-        sprite.atlases.push_back(std::move(*atlas));
-    }
+    const auto take = [&](std::size_t i, std::int32_t phase) { return take_frame(*from, source, i, phase); };
+    const auto bytes = [](const PaletteFrame& f) { return f.frame.pixels.size(); };
+    const auto atlas = [&](std::span<const PaletteFrame> group) { return sprite_atlas(group, theme, totals, true); };
+    if (auto ok = collect_frames(sprite, layout, totals, take, bytes, atlas); !ok)
+        return std::unexpected(std::move(ok.error()));
     return sprite;
 }
 

@@ -56,12 +56,22 @@ std::vector<std::int32_t> layout_frame_phases(std::uint16_t flags, std::uint16_t
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
     std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar);
 
-// With `device_indices`, each frame's device indices row after row are
-// kept there too, in frame order (none for an empty frame).
 [[nodiscard]] std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
-    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
-    std::vector<std::vector<std::uint8_t>>* device_indices = nullptr);
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar);
+
+// A packed palette frame held as its device indices in place of its colours
+// and classes, which device_palette_entries gives per index.
+struct IndexedPaletteFrame {
+    DecodedFrame frame;                 // its record; its pixels stay empty
+    std::vector<std::uint8_t> indices;  // row after row; none for an empty frame
+};
+
+// packed_palette_frames as device indices: the same frames and the same
+// errors, without colouring a pixel.
+[[nodiscard]] std::expected<std::vector<IndexedPaletteFrame>, std::string> packed_index_frames(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar);
 
 // The class and RGBA packed palette frames give each device index: index 0
 // transparent black, the others the sidecar's global colour, opaque. An
