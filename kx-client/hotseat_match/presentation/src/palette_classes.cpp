@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/ui/paint/indexed.hpp"
 
@@ -224,20 +225,33 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(st
 
 std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices,
-    std::span<const PaletteEntry, 256> table) {
+    std::span<const PaletteEntry, 256> table, const IndexedPicture* picture) {
     const std::uint64_t n = indices.size();
-    if (4 * n > kPaletteImageMaxBytes) return fail("Palette image exceeds its checked pixel extent.");
-    const bool binary = std::ranges::all_of(table, [](const PaletteEntry& e) { return e.alpha == 0 || e.alpha == 255; });
-    if (!binary || width < 1 || height < 1 || width > ui::IndexedPixels::kMaxSide ||
+    KX_CHECK(!picture || (picture->rgba.size() == 4 * n && picture->classes.size() == n),
+             "An indexed picture's planes must hold its pixels.");
+    std::array<std::uint32_t, 256> colour_of;
+    std::array<std::uint8_t, 256> class_of;
+    for (std::size_t v = 0; v < 256; ++v) {
+        const std::uint8_t px[4] = {table[v].red, table[v].green, table[v].blue, table[v].alpha};
+        std::memcpy(&colour_of[v], px, 4);
+        class_of[v] = table[v].palette_class;
+    }
+    const auto write_picture = [&](std::uint8_t* rgba, std::uint8_t* classes) {
+        for (std::size_t i = 0; i < n; ++i) {
+            std::memcpy(rgba + 4 * i, &colour_of[indices[i]], 4);
+            classes[i] = class_of[indices[i]];
+        }
+    };
+    const bool binary =
+        std::ranges::all_of(table, [](const PaletteEntry& e) { return e.alpha == 0 || e.alpha == 255; });
+    if (4 * n > kPaletteImageMaxBytes || !binary || width < 1 || height < 1 || width > ui::IndexedPixels::kMaxSide ||
         height > ui::IndexedPixels::kMaxSide || std::uint64_t{width} * height > ui::IndexedPixels::kMaxPixels ||
         std::uint64_t{width} * height != n) {
+        if (picture) write_picture(picture->rgba.data(), picture->classes.data());
+        if (4 * n > kPaletteImageMaxBytes) return fail("Palette image exceeds its checked pixel extent.");
         // Whatever palette_image says of the picture, errors included.
         std::vector<std::uint8_t> rgba(4 * n), classes(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const PaletteEntry& e = table[indices[i]];
-            classes[i] = e.palette_class;
-            rgba[4 * i] = e.red, rgba[4 * i + 1] = e.green, rgba[4 * i + 2] = e.blue, rgba[4 * i + 3] = e.alpha;
-        }
+        write_picture(rgba.data(), classes.data());
         return palette_image(width, height, rgba, classes);
     }
 
@@ -258,15 +272,17 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     position_of.fill(kUnseen);
     const auto first_sight = [&](std::uint8_t v) __attribute__((noinline)) {
         const PaletteEntry& e = table[v];
-        const std::uint8_t px[4] = {e.red, e.green, e.blue, e.alpha};
-        std::uint32_t colour;
-        std::memcpy(&colour, px, 4);
-        const std::uint32_t position = entries.find_or_add(std::uint64_t{e.palette_class} << 32 | colour);
+        const std::uint32_t position = entries.find_or_add(std::uint64_t{e.palette_class} << 32 | colour_of[v]);
         if (position == palette->size()) palette->push_back(e);
         const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(position), static_cast<std::uint8_t>(position >> 8)};
         std::memcpy(&position_of[v], bytes, 2);
     };
     std::uint8_t* out = plane->data.data();
+    // The picture goes to a scratch plane when no one asked for it, so that
+    // one loop serves both.
+    std::uint8_t scratch[16];
+    std::uint8_t* rgba = picture ? picture->rgba.data() : nullptr;
+    std::uint8_t* class_out = picture ? picture->classes.data() : nullptr;
     std::size_t i = 0;
     // Four pixels a step; a step that meets a new index places it and
     // takes the step again.
@@ -280,11 +296,19 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
             continue;
         }
         std::memcpy(out + 2 * i, four, 8);
+        const std::uint32_t colours[4] = {colour_of[v[0]], colour_of[v[1]], colour_of[v[2]], colour_of[v[3]]};
+        const std::uint8_t classes[4] = {class_of[v[0]], class_of[v[1]], class_of[v[2]], class_of[v[3]]};
+        std::memcpy(rgba ? rgba + 4 * i : scratch, colours, 16);
+        std::memcpy(class_out ? class_out + i : scratch, classes, 4);
         i += 4;
     }
     for (; i < n; ++i) {
         if (position_of[indices[i]] == kUnseen) first_sight(indices[i]);
         std::memcpy(out + 2 * i, &position_of[indices[i]], 2);
+        if (picture) {
+            std::memcpy(rgba + 4 * i, &colour_of[indices[i]], 4);
+            class_out[i] = class_of[indices[i]];
+        }
     }
     plane->max_index = static_cast<std::uint16_t>(palette->size() - 1);
     return std::make_shared<const PaletteImage>(PaletteImage{std::move(plane), std::move(palette)});

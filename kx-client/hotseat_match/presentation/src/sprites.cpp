@@ -28,28 +28,32 @@ bool ordinary_profile(SpriteProfile p) {
 // Where a sprite's frames come from once its envelope and layout passed.
 struct FrameSource {
     std::optional<std::vector<PaletteFrame>> palette;
-    // Packed palette frames as device indices, and what each index stands for.
-    std::optional<std::vector<IndexedPaletteFrame>> indexed;
-    std::array<environment::PaletteEntry, 256> device{};
+    std::optional<std::vector<IndexedPaletteFrame>> indexed;  // packed palette frames as device indices
     std::optional<std::vector<DecodedFrame>> ordinary;
     std::optional<sprite_preview::SpritePreviewDecoder> direct;  // built for the first frame it decodes
 };
 
+// What the sprites of one list share: their palettes' transforms and, with
+// the sidecar, the device entries.
+struct ListShared {
+    PaletteTransforms transforms;
+    std::array<environment::PaletteEntry, 256> device{};
+};
+
 [[nodiscard]] std::expected<FrameSource, std::string> frame_source(const SpriteSource& source, const SpriteTheme& theme,
-                                                                   const SpriteBudgets& totals) {
+                                                                   const SpriteBudgets& totals, ListShared& shared) {
     FrameSource out;
     if (theme.sidecar) {
         const std::uint64_t left = kMatchFramesMaxBytes - std::min(totals.frames, kMatchFramesMaxBytes);
         if (!ordinary_profile(source.profile)) {
-            auto frames =
-                packed_index_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar);
+            auto frames = packed_index_frames(source.bytes, source.profile, source.number, left, left / 4,
+                                              *theme.sidecar, &shared.transforms);
             if (!frames) return std::unexpected(std::move(frames.error()));
             out.indexed = std::move(*frames);
-            out.device = device_palette_entries(*theme.sidecar);
             return out;
         }
-        auto frames = ordinary_palette_frames(source.bytes, source.profile, source.number, left, left / 4,
-                                              *theme.sidecar);
+        auto frames =
+            ordinary_palette_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar);
         if (!frames) return std::unexpected(std::move(frames.error()));
         out.palette = std::move(*frames);
     } else if (ordinary_profile(source.profile)) {
@@ -196,34 +200,11 @@ void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::u
     } catch (const std::bad_alloc&) {
         return fail("Could not reserve the bounded palette group atlas.");
     }
+    if (auto ok = add_atlas_bytes(totals, atlas->pixels.size()); !ok) return std::unexpected(ok.error());
     // Index 0, where no frame lies, is transparent black of class 0: what
     // the RGBA and class atlases hold there.
-    std::array<std::uint32_t, 256> colour_of;
-    for (std::size_t v = 0; v < 256; ++v) {
-        const std::uint8_t px[4] = {device[v].red, device[v].green, device[v].blue, device[v].alpha};
-        std::memcpy(&colour_of[v], px, 4);
-    }
-    std::array<std::uint8_t, 256> class_of;
-    for (std::size_t v = 0; v < 256; ++v) class_of[v] = device[v].palette_class;
-    // Four pixels a step, so that each step reads its indices once and
-    // stores whole words.
-    std::uint8_t* rgba = atlas->pixels.data();
-    std::uint8_t* class_out = classes->data();
-    std::size_t i = 0;
-    for (; i + 4 <= pixels; i += 4) {
-        std::uint8_t v[4];
-        std::memcpy(v, indices.data() + i, 4);
-        const std::uint32_t colours[4] = {colour_of[v[0]], colour_of[v[1]], colour_of[v[2]], colour_of[v[3]]};
-        const std::uint8_t four[4] = {class_of[v[0]], class_of[v[1]], class_of[v[2]], class_of[v[3]]};
-        std::memcpy(rgba + 4 * i, colours, 16);
-        std::memcpy(class_out + i, four, 4);
-    }
-    for (; i < pixels; ++i) {
-        std::memcpy(rgba + 4 * i, &colour_of[indices[i]], 4);
-        class_out[i] = class_of[indices[i]];
-    }
-    if (auto ok = add_atlas_bytes(totals, atlas->pixels.size()); !ok) return std::unexpected(ok.error());
-    auto image = environment::indexed_palette_image(atlas->width, atlas->height, indices, device);
+    const environment::IndexedPicture picture{atlas->pixels, *classes};
+    auto image = environment::indexed_palette_image(atlas->width, atlas->height, indices, device, &picture);
     if (!image) return std::unexpected(std::move(image.error()));
     sprites::Atlas out;
     out.atlas = std::move(atlas);
@@ -275,8 +256,8 @@ template <class Take, class Bytes, class MakeAtlas>
 }
 
 [[nodiscard]] std::expected<sprites::Sprite, std::string> build_sprite(const SpriteSource& source,
-                                                                       const SpriteTheme& theme,
-                                                                       SpriteBudgets& totals) {
+                                                                       const SpriteTheme& theme, SpriteBudgets& totals,
+                                                                       ListShared& shared) {
     if (source.bytes.size() > kMatchSpriteFileMaxBytes) {
         formats::SpriteError e;
         e.kind = formats::SpriteError::Kind::RecordTooLarge;
@@ -286,7 +267,7 @@ template <class Take, class Bytes, class MakeAtlas>
     const auto checked = checked_sprite(source.bytes, source.profile);
     if (!checked) return std::unexpected(checked.error());
     const formats::SpriteLayout& layout = checked->layout;
-    auto from = frame_source(source, theme, totals);
+    auto from = frame_source(source, theme, totals, shared);
     if (!from) return std::unexpected(std::move(from.error()));
 
     sprites::Sprite sprite;
@@ -307,7 +288,7 @@ template <class Take, class Bytes, class MakeAtlas>
         // Each frame counts the RGBA bytes its coloured form would hold.
         const auto bytes = [](const IndexedPaletteFrame& f) { return 4 * f.indices.size(); };
         const auto atlas = [&](std::span<const IndexedPaletteFrame> group) {
-            return indexed_sprite_atlas(group, from->device, totals);
+            return indexed_sprite_atlas(group, shared.device, totals);
         };
         if (auto ok = collect_frames(sprite, layout, totals, take, bytes, atlas); !ok)
             return std::unexpected(std::move(ok.error()));
@@ -350,8 +331,10 @@ std::expected<std::vector<sprites::Sprite>, std::string> build_match_sprites(std
                                                                              SpriteBudgets totals) {
     std::vector<sprites::Sprite> out;
     out.reserve(sources.size());
+    ListShared shared;
+    if (theme.sidecar) shared.device = device_palette_entries(*theme.sidecar);
     for (const SpriteSource& source : sources) {
-        auto sprite = build_sprite(source, theme, totals);
+        auto sprite = build_sprite(source, theme, totals, shared);
         if (!sprite) return std::unexpected(std::move(sprite.error()));
         out.push_back(std::move(*sprite));
     }

@@ -326,6 +326,22 @@ std::expected<std::vector<std::uint8_t>, std::string> packed_device_rows(std::sp
 
 namespace {
 
+// Whether any of `bytes` is marked in `marks`; four independent lanes, so
+// that no look-up waits for the one before it.
+bool uses_any(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, 256>& marks) {
+    std::uint32_t a = 0, b = 0, c = 0, d = 0;
+    const std::uint8_t* p = bytes.data();
+    std::size_t i = 0;
+    for (; i + 4 <= bytes.size(); i += 4) {
+        a |= marks[p[i]];
+        b |= marks[p[i + 1]];
+        c |= marks[p[i + 2]];
+        d |= marks[p[i + 3]];
+    }
+    for (; i < bytes.size(); ++i) a |= marks[p[i]];
+    return (a | b | c | d) != 0;
+}
+
 // A packed frame as it comes out of the decoder: its record, and its colours
 // and classes or its device indices.
 struct PackedFrame {
@@ -337,7 +353,8 @@ struct PackedFrame {
 // checks in the same order either way.
 [[nodiscard]] std::expected<std::vector<PackedFrame>, std::string> packed_frames(
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
-    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar, bool colour) {
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar, bool colour,
+    PaletteTransforms* transforms) {
     if (static_cast<std::uint8_t>(profile) > 2)
         return fail("Packed palette frames require a checked packed sprite profile.");
     const auto group = sidecar.native_group(number);
@@ -354,7 +371,8 @@ struct PackedFrame {
         if (s.width > 0 && s.height > 0)
             if (auto ok = budget.add(s.width, s.height); !ok) return std::unexpected(ok.error());
 
-    auto mapping = environment::apply_palette_transform(sidecar, *group, checked->envelope.palette);
+    auto mapping = transforms ? transforms->slots(sidecar, *group, checked->envelope.palette)
+                              : environment::apply_palette_transform(sidecar, *group, checked->envelope.palette);
     if (!mapping)
         return fail(fmt::format("Packed atlas resource {}, profile {}, native group {}: {}", number,
                                 static_cast<unsigned>(profile), *group, mapping.error()));
@@ -393,8 +411,8 @@ struct PackedFrame {
         device[v] = entry;
     }
     for (const formats::FrameSelection& s : *selections) {
-        PackedFrame f{{frame_record(kPackedCaption, phases[s.index], s.width, s.height, s.anchor_x, s.anchor_y,
-                                    s.index, layout.frame_count),
+        PackedFrame f{{frame_record(kPackedCaption, phases[s.index], s.width, s.height, s.anchor_x, s.anchor_y, s.index,
+                                    layout.frame_count),
                        std::nullopt},
                       {}};
         if (s.width > 0 && s.height > 0) {
@@ -432,14 +450,10 @@ struct PackedFrame {
                 f.coloured.classes = std::move(class_plane);
             } else {
                 std::vector<std::uint8_t> plane(n);
-                std::uint8_t seen = 0;
-                for (std::size_t y = 0; y < height; ++y) {
-                    const std::uint8_t* row = frame->pixels.data() + y * frame->stride;
-                    std::memcpy(plane.data() + y * width, row, width);
-                    if (any_unresolved)
-                        for (std::size_t x = 0; x < width; ++x) seen |= unresolved[row[x]];
-                }
-                if (seen != 0) return fail("A packed frame uses an unresolved nonzero device color.");
+                for (std::size_t y = 0; y < height; ++y)
+                    std::memcpy(plane.data() + y * width, frame->pixels.data() + y * frame->stride, width);
+                if (any_unresolved && uses_any(plane, unresolved))
+                    return fail("A packed frame uses an unresolved nonzero device color.");
                 f.indices = std::move(plane);
             }
             // The indexed pixels' own checks; the colours hold only the
@@ -456,7 +470,7 @@ struct PackedFrame {
 std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
     std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar) {
-    auto frames = packed_frames(bytes, profile, number, byte_budget, pixel_budget, sidecar, true);
+    auto frames = packed_frames(bytes, profile, number, byte_budget, pixel_budget, sidecar, true, nullptr);
     if (!frames) return std::unexpected(std::move(frames.error()));
     std::vector<PaletteFrame> out;
     out.reserve(frames->size());
@@ -466,13 +480,24 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
 
 std::expected<std::vector<IndexedPaletteFrame>, std::string> packed_index_frames(
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
-    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar) {
-    auto frames = packed_frames(bytes, profile, number, byte_budget, pixel_budget, sidecar, false);
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
+    PaletteTransforms* transforms) {
+    auto frames = packed_frames(bytes, profile, number, byte_budget, pixel_budget, sidecar, false, transforms);
     if (!frames) return std::unexpected(std::move(frames.error()));
     std::vector<IndexedPaletteFrame> out;
     out.reserve(frames->size());
     for (PackedFrame& f : *frames) out.push_back({std::move(f.coloured.frame), std::move(f.indices)});
     return out;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> PaletteTransforms::slots(const PaletteSidecar& sidecar,
+                                                                               std::uint32_t group,
+                                                                               std::span<const std::uint8_t> palette) {
+    for (const Done& d : done_)
+        if (d.sidecar == &sidecar && d.group == group && std::ranges::equal(d.palette, palette)) return d.slots;
+    auto slots = environment::apply_palette_transform(sidecar, group, palette);
+    if (slots) done_.push_back({&sidecar, group, {palette.begin(), palette.end()}, *slots});
+    return slots;
 }
 
 std::array<environment::PaletteEntry, 256> device_palette_entries(const PaletteSidecar& sidecar) {

@@ -129,7 +129,8 @@ TEST(PaletteClasses, ShadingByClassAtTheLevelLimits) {
 
 // An indexed picture makes the image its colours and classes laid out pixel
 // by pixel make, refusals included: indices sharing one entry share one
-// position, and a bad alpha counts only where an index uses it.
+// position, and a bad alpha counts only where an index uses it. The picture
+// it writes beside the image is those colours and classes.
 TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
     std::array<PaletteEntry, 256> table{};
     for (std::size_t v = 1; v < 256; ++v) {
@@ -160,8 +161,17 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
             classes.push_back(e.palette_class);
         }
         const auto want = palette_image(c.width, c.height, rgba, classes);
-        const auto got = indexed_palette_image(c.width, c.height, c.indices, table);
+        std::vector<std::uint8_t> picture_rgba(rgba.size()), picture_classes(classes.size());
+        const IndexedPicture picture{picture_rgba, picture_classes};
+        const auto got = indexed_palette_image(c.width, c.height, c.indices, table, &picture);
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        EXPECT_EQ(picture_rgba, rgba);
+        EXPECT_EQ(picture_classes, classes);
+        const auto bare = indexed_palette_image(c.width, c.height, c.indices, table);
+        ASSERT_EQ(bare.has_value(), want.has_value());
+        if (bare) {
+            EXPECT_EQ((*bare)->pixels->data, (*want)->pixels->data);
+        }
         ASSERT_EQ(got.has_value(), want.has_value());
         if (!want) {
             EXPECT_EQ(got.error(), want.error());

@@ -174,6 +174,19 @@ TEST(ThemeFrames, PackedIndexFramesAreThePackedPaletteFrames) {
         EXPECT_EQ(i.error(), c.error());
     };
     same_error(sidecar, 22);
+    // Asked twice, the cache of transforms answers as the transform does,
+    // a refusal included.
+    PaletteTransforms transforms;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(transforms.slots(sidecar, 3, spec.palette),
+                  environment::apply_palette_transform(sidecar, 3, spec.palette));
+        EXPECT_EQ(transforms.slots(sidecar, 2, spec.palette).error(),
+                  environment::apply_palette_transform(sidecar, 2, spec.palette).error());
+    }
+    const auto cached =
+        packed_index_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, 64, sidecar, &transforms);
+    ASSERT_TRUE(cached.has_value()) << cached.error();
+    EXPECT_EQ((*cached)[2].indices, (*indexed)[2].indices);
     PaletteSidecar unresolved = sidecar;
     for (auto& g : unresolved.globals)
         if (g == Rgb{7, 40, 80}) g.reset();  // the colour of the first frame's second pixel

@@ -67,11 +67,33 @@ struct IndexedPaletteFrame {
     std::vector<std::uint8_t> indices;  // row after row; none for an empty frame
 };
 
+// The group slots of the sprite palettes transformed so far, for a list of
+// sprites that mostly share a palette. A failed transform is not kept, and
+// the sidecars asked about must not change while the cache lives.
+class PaletteTransforms {
+public:
+    // What apply_palette_transform gives, kept from the first time the same
+    // sidecar, group and palette were asked for.
+    [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> slots(const PaletteSidecar& sidecar,
+                                                                              std::uint32_t group,
+                                                                              std::span<const std::uint8_t> palette);
+
+private:
+    struct Done {
+        const PaletteSidecar* sidecar;
+        std::uint32_t group;
+        std::vector<std::uint8_t> palette, slots;
+    };
+    std::vector<Done> done_;
+};
+
 // packed_palette_frames as device indices: the same frames and the same
-// errors, without colouring a pixel.
+// errors, without colouring a pixel; with `transforms`, the sprite's palette
+// is transformed through that cache.
 [[nodiscard]] std::expected<std::vector<IndexedPaletteFrame>, std::string> packed_index_frames(
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
-    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar);
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
+    PaletteTransforms* transforms = nullptr);
 
 // The class and RGBA packed palette frames give each device index: index 0
 // transparent black, the others the sidecar's global colour, opaque. An
