@@ -98,6 +98,44 @@ const std::uint64_t* first_not_below(std::span<const std::uint64_t> sorted, std:
     return base + (*base < value);
 }
 
+// The planes an indexed picture is written to, by index.
+struct IndexedPlanes {
+    const std::uint8_t* indices;
+    std::uint8_t* positions;  // two bytes a pixel
+    std::uint8_t* rgba;
+    std::uint8_t* classes;
+};
+
+void write_one_index(const IndexedPlanes& p, std::size_t i, const std::uint16_t* position_of,
+                     const std::uint32_t* colour_of, const std::uint8_t* class_of) {
+    const std::uint8_t v = p.indices[i];
+    std::memcpy(p.positions + 2 * i, &position_of[v], 2);
+    std::memcpy(p.rgba + 4 * i, &colour_of[v], 4);
+    p.classes[i] = class_of[v];
+}
+
+// Four pixels a step from `i` while all four indices have positions (0xFFFF
+// marks one that has none); where the loop stops, the pixel it stopped at.
+std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size_t n, const std::uint16_t* position_of,
+                                const std::uint32_t* colour_of, const std::uint8_t* class_of) {
+    const std::uint8_t* __restrict in = p.indices;
+    std::uint8_t* __restrict positions = p.positions;
+    std::uint8_t* __restrict rgba = p.rgba;
+    std::uint8_t* __restrict classes = p.classes;
+    for (; i + 4 <= n; i += 4) {
+        std::uint8_t v[4];
+        std::memcpy(v, in + i, 4);
+        const std::uint16_t four[4] = {position_of[v[0]], position_of[v[1]], position_of[v[2]], position_of[v[3]]};
+        if ((four[0] == 0xFFFF) | (four[1] == 0xFFFF) | (four[2] == 0xFFFF) | (four[3] == 0xFFFF)) break;
+        const std::uint32_t colours[4] = {colour_of[v[0]], colour_of[v[1]], colour_of[v[2]], colour_of[v[3]]};
+        const std::uint8_t four_classes[4] = {class_of[v[0]], class_of[v[1]], class_of[v[2]], class_of[v[3]]};
+        std::memcpy(positions + 2 * i, four, 8);
+        std::memcpy(rgba + 4 * i, colours, 16);
+        std::memcpy(classes + i, four_classes, 4);
+    }
+    return i;
+}
+
 std::uint8_t darkened(std::uint8_t c, std::uint32_t level) {
     const std::uint32_t cut = (std::uint32_t{c} * level + 65535) / 65536;
     return static_cast<std::uint8_t>(c - cut);
@@ -277,37 +315,23 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
         const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(position), static_cast<std::uint8_t>(position >> 8)};
         std::memcpy(&position_of[v], bytes, 2);
     };
-    std::uint8_t* out = plane->data.data();
-    // The picture goes to a scratch plane when no one asked for it, so that
-    // one loop serves both.
-    std::uint8_t scratch[16];
-    std::uint8_t* rgba = picture ? picture->rgba.data() : nullptr;
-    std::uint8_t* class_out = picture ? picture->classes.data() : nullptr;
-    std::size_t i = 0;
-    // Four pixels a step; a step that meets a new index places it and
-    // takes the step again.
-    while (i + 4 <= n) {
-        std::uint8_t v[4];
-        std::memcpy(v, indices.data() + i, 4);
-        const std::uint16_t four[4] = {position_of[v[0]], position_of[v[1]], position_of[v[2]], position_of[v[3]]};
-        if ((four[0] == kUnseen) | (four[1] == kUnseen) | (four[2] == kUnseen) | (four[3] == kUnseen)) [[unlikely]] {
-            for (const std::uint8_t u : v)
-                if (position_of[u] == kUnseen) first_sight(u);
-            continue;
-        }
-        std::memcpy(out + 2 * i, four, 8);
-        const std::uint32_t colours[4] = {colour_of[v[0]], colour_of[v[1]], colour_of[v[2]], colour_of[v[3]]};
-        const std::uint8_t classes[4] = {class_of[v[0]], class_of[v[1]], class_of[v[2]], class_of[v[3]]};
-        std::memcpy(rgba ? rgba + 4 * i : scratch, colours, 16);
-        std::memcpy(class_out ? class_out + i : scratch, classes, 4);
-        i += 4;
+    // Without a picture to write, a scratch one, so that one loop serves.
+    std::vector<std::uint8_t> scratch_rgba, scratch_classes;
+    if (!picture) {
+        scratch_rgba.resize(4 * n);
+        scratch_classes.resize(n);
     }
-    for (; i < n; ++i) {
-        if (position_of[indices[i]] == kUnseen) first_sight(indices[i]);
-        std::memcpy(out + 2 * i, &position_of[indices[i]], 2);
-        if (picture) {
-            std::memcpy(rgba + 4 * i, &colour_of[indices[i]], 4);
-            class_out[i] = class_of[indices[i]];
+    const IndexedPlanes planes{indices.data(), plane->data.data(), picture ? picture->rgba.data() : scratch_rgba.data(),
+                               picture ? picture->classes.data() : scratch_classes.data()};
+    // Runs of pixels whose indices were all met before go through the plain
+    // loop; where it stops, the new indices of the next four pixels (or of
+    // the last few) are placed in pixel order and the loop goes on.
+    for (std::size_t i = 0; i < n;) {
+        i = write_known_indices(planes, i, n, position_of.data(), colour_of.data(), class_of.data());
+        for (std::size_t k = i; k < std::min<std::size_t>(i + 4, n); ++k)
+            if (position_of[indices[k]] == kUnseen) first_sight(indices[k]);
+        if (n - i < 4) {
+            for (; i < n; ++i) write_one_index(planes, i, position_of.data(), colour_of.data(), class_of.data());
         }
     }
     plane->max_index = static_cast<std::uint16_t>(palette->size() - 1);
