@@ -449,9 +449,16 @@ struct PackedFrame {
                 f.coloured.frame.pixels = std::move(rgba);
                 f.coloured.classes = std::move(class_plane);
             } else {
-                std::vector<std::uint8_t> plane(n);
-                for (std::size_t y = 0; y < height; ++y)
-                    std::memcpy(plane.data() + y * width, frame->pixels.data() + y * frame->stride, width);
+                // Rows that lie back to back are taken in one copy.
+                const std::uint8_t* rows = frame->pixels.data();
+                std::vector<std::uint8_t> plane;
+                if (frame->stride == width) {
+                    plane.assign(rows, rows + n);
+                } else {
+                    plane.resize(n);
+                    for (std::size_t y = 0; y < height; ++y)
+                        std::memcpy(plane.data() + y * width, rows + y * frame->stride, width);
+                }
                 if (any_unresolved && uses_any(plane, unresolved))
                     return fail("A packed frame uses an unresolved nonzero device color.");
                 f.indices = std::move(plane);
