@@ -37,7 +37,7 @@ void reconcile_children(FrameState& fs, Id id, const std::vector<Id>& before) {
     for (Id child : listed) {
         auto it = fs.parents.find(child);
         if (it != fs.parents.end() && it->second != id) {
-            if (auto p = fs.nodes.find(it->second); p != fs.nodes.end()) std::erase(p->second.children, child);
+            if (AccessNode* p = fs.nodes.find(it->second)) std::erase(p->children, child);
         }
         fs.parents.insert_or_assign(child, id);
     }
@@ -45,13 +45,7 @@ void reconcile_children(FrameState& fs, Id id, const std::vector<Id>& before) {
 
 // The node of `id`, created empty when it has none; `at` holds where it was
 // found last and is updated.
-AccessNode& node_at(IdTable<AccessNode>& nodes, Id id, std::size_t& at) {
-    if (at < nodes.size() && (nodes.begin() + static_cast<std::ptrdiff_t>(at))->first == id)
-        return (nodes.begin() + static_cast<std::ptrdiff_t>(at))->second;
-    const auto it = nodes.try_emplace(id).first;
-    at = static_cast<std::size_t>(it - nodes.begin());
-    return it->second;
-}
+AccessNode& node_at(AccessNodeTable& nodes, Id id, std::size_t& at) { return nodes.get(id, at); }
 
 }  // namespace
 
@@ -133,7 +127,7 @@ void place_accessible_node(FrameState& fs, Id id, Id parent) {
         return;
     }
     if (!fresh) {
-        if (auto old = fs.nodes.find(it->second); old != fs.nodes.end()) std::erase(old->second.children, id);
+        if (AccessNode* old = fs.nodes.find(it->second)) std::erase(old->children, id);
         it->second = parent;
     }
     node_at(fs.nodes, parent, fs.parent_node_at).children.push_back(id);
@@ -148,8 +142,8 @@ void Context::set_accessibility_parent(Id id, Id parent) const {
 void Context::edit_accessible_node(Id id, const std::function<void(AccessNode&)>& edit) const {
     auto fs = lock_frame(*state_);
     if (!fs->record_tree) return;
-    auto it = fs->nodes.find(id);
-    const std::vector<Id> before = it == fs->nodes.end() ? std::vector<Id>{} : it->second.children;
+    const AccessNode* found = fs->nodes.find(id);
+    const std::vector<Id> before = found == nullptr ? std::vector<Id>{} : found->children;
     AccessNode& node = fs->nodes[id];
     edit(node);
     if (node.children != before) reconcile_children(*fs, id, before);
@@ -174,39 +168,7 @@ TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& 
     AccessNode window;
     window.role = Role::WindowRoot;
 
-    // Keep only children that have a node this pass; whatever no node lists
-    // hangs directly under the window, in ascending id order. The nodes are
-    // visited through a sorted list of their ids, so none of them moves
-    // before it goes into the update.
     auto& nodes = fs->nodes;
-    std::vector<Id>& ids = fs->tree_ids;
-    const bool same_ids = ids.size() == nodes.size() && std::equal(nodes.begin(), nodes.end(), ids.begin(),
-                                                                   [](const auto& n, Id id) { return n.first == id; });
-    if (!same_ids) {
-        ids.clear();
-        for (const auto& n : nodes) ids.push_back(n.first);
-        fs->tree_order.clear();
-        for (std::size_t i = 0; i < ids.size(); ++i) fs->tree_order.emplace_back(ids[i], i);
-        std::sort(fs->tree_order.begin(), fs->tree_order.end());
-    }
-    const std::vector<std::pair<Id, std::size_t>>& order = fs->tree_order;
-    std::vector<std::uint8_t> listed(nodes.size(), 0);
-    for (const auto& [id, index] : order) {
-        std::vector<Id>& children = (nodes.begin() + static_cast<std::ptrdiff_t>(index))->second.children;
-        // Children placed one after another were mostly added to the table
-        // one after another too: each is looked for first right after the last.
-        std::size_t next_at = 0;
-        std::erase_if(children, [&](Id c) {
-            auto child = nodes.find_at(c, next_at);
-            if (child == nodes.end()) return true;
-            next_at = static_cast<std::size_t>(child - nodes.begin());
-            listed[next_at++] = 1;
-            return false;
-        });
-    }
-    for (const auto& [id, index] : order) {
-        if (listed[index] == 0) window.children.push_back(id);
-    }
     const std::optional<Id> focus = mem->focus;
     const std::optional<Id> page_focus = fs->page_focus;
     if (focus && nodes.contains(*focus)) {
@@ -217,16 +179,9 @@ TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& 
         update.focus = window_id;
     }
 
-    // The update takes the nodes in its order (window first, then ascending
-    // ids), each moved once into a list an earlier update handed back; the
-    // table keeps its own array for the next pass.
-    update.nodes = std::exchange(fs->spare_nodes, {});
-    update.nodes.clear();
-    update.nodes.reserve(nodes.size() + 1);
-    update.nodes.emplace_back(window_id, std::move(window));
-    for (const auto& [id, index] : order)
-        update.nodes.push_back(std::move(*(nodes.begin() + static_cast<std::ptrdiff_t>(index))));
-    nodes.clear();
+    // The window first, then ascending ids; the list is the one the last
+    // update handed back where it can be.
+    update.nodes = nodes.take_update(window_id, std::move(window), std::exchange(fs->spare_nodes, {}));
     fs->parents.clear();
     update.tree = TreeInfo{window_id, kToolkitName, std::nullopt};
     return update;

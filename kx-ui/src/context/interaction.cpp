@@ -314,7 +314,7 @@ void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs) 
             r.interactive = false;
             r.clicked = false;
             r.secondary_clicked = false;
-            if (auto node = fs->nodes.find(id); node != fs->nodes.end()) node->second.disabled = true;
+            if (AccessNode* node = fs->nodes.find(id)) node->disabled = true;
         }
     }
     if (!focusable_and_interactive(mem->focus)) mem->focus.reset();

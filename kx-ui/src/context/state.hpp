@@ -26,6 +26,8 @@
 #include "kx/ui/viewport_command.hpp"
 #include "kx/ui/widget_info.hpp"
 
+#include "context/access_node_table.hpp"
+
 namespace kx::ui {
 
 struct PointerOwner {
@@ -89,7 +91,7 @@ struct FrameState {
     IdTable<std::vector<ScrollAncestor>> scroll_ancestors;
     IdTable<std::vector<ScrollAncestor>> prev_scroll_ancestors;
     // Accessibility records of the pass; the key-inert set outlives passes.
-    IdTable<AccessNode> nodes;
+    AccessNodeTable nodes;
     // Where in `nodes` the last node placed and its parent sat: a widget's
     // registration and its region's next child find them without a probe.
     std::size_t placed_node_at = 0;
@@ -116,11 +118,6 @@ struct FrameState {
     // Lists of an output the host handed back, refilled by the next frame.
     std::vector<ClippedShape> spare_shapes;
     std::vector<std::pair<Id, AccessNode>> spare_nodes;
-    // The node ids of the last tree update in the order the pass added them,
-    // and the same sorted, with the place of each: a pass that adds the same
-    // nodes in the same order sorts nothing.
-    std::vector<Id> tree_ids;
-    std::vector<std::pair<Id, std::size_t>> tree_order;
 
     const Response* response(Id id) const {
         auto it = responses.find(id);

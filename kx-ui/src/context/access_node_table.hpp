@@ -1,0 +1,116 @@
+// The accessibility nodes of a pass, found by widget Id. The nodes live in the
+// list a tree update hands to the host: its first place is kept for the window
+// node, and once the host hands a list back the rest hold that update's nodes
+// in ascending id order. A pass that places the same widgets again fills their
+// nodes where they are, and the update takes the list whole without moving a
+// node; a pass with other ids gets a sorted list built for it. Private to the
+// library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/id.hpp"
+
+namespace kx::ui {
+
+class AccessNodeTable {
+public:
+    using Entry = std::pair<Id, AccessNode>;
+    static constexpr std::size_t kNone = ~std::size_t{0};
+
+    // The number of nodes this pass.
+    std::size_t size() const { return count_; }
+    bool contains(Id id) const { return index_of(id) != kNone; }
+    // The node of `id` this pass, or null.
+    AccessNode* find(Id id) {
+        const std::size_t e = index_of(id);
+        return e == kNone ? nullptr : &entries_[e].second;
+    }
+    // The node of `id`, created empty when it has none this pass; `hint`
+    // holds the place it was found last and is updated.
+    AccessNode& get(Id id, std::size_t& hint) {
+        if (hint < entries_.size() && entries_[hint].first == id && !lent_) {
+            if (pass_[hint] != stamp_) activate(hint);
+            return entries_[hint].second;
+        }
+        return get_slow(id, hint);
+    }
+    AccessNode& operator[](Id id) {
+        std::size_t hint = kNone;
+        return get(id, hint);
+    }
+    // Every node gone; the storage stays for the next pass.
+    void clear();
+
+    // Moves this pass's nodes out as the nodes of a tree update: `window`
+    // first, then the nodes in ascending id order, with each node's children
+    // narrowed to those that have a node and the nodes no node lists added to
+    // the window's children in ascending order. `spare` is a list an earlier
+    // update handed back. Leaves the table empty.
+    std::vector<Entry> take_update(Id window_id, AccessNode window, std::vector<Entry> spare);
+    // A list an update took: adopted as the storage when it still holds the
+    // nodes that update moved out, in their places. Tells whether it was.
+    bool give_back(std::vector<Entry>& list);
+
+private:
+    struct Slot {
+        std::uint64_t id = 0;
+        std::uint32_t entry = 0;
+        std::uint32_t stamp = 0;
+    };
+
+    std::size_t index_of(Id id) const {
+        if (count_ == 0) return kNone;
+        const std::size_t e = slot_entry(id);
+        return e != kNone && pass_[e] == stamp_ ? e : kNone;
+    }
+    // The entry index of `id` in the storage, present this pass or not.
+    std::size_t slot_entry(Id id) const {
+        if (slots_.empty()) return kNone;
+        for (std::size_t s = static_cast<std::size_t>(id.value()) & mask_;; s = (s + 1) & mask_) {
+            if (slots_[s].stamp != slot_stamp_) return kNone;
+            if (slots_[s].id == id.value()) return slots_[s].entry;
+        }
+    }
+    AccessNode& get_slow(Id id, std::size_t& hint);
+    void activate(std::size_t e);
+    void reclaim();
+    void reindex();
+    void index(Id id, std::size_t e);
+    // Ascending (id, entry) pairs of this pass's nodes.
+    const std::vector<std::pair<Id, std::size_t>>& sorted_order();
+
+    // entries_[0] is the window's place; ids_ mirrors entries_' ids, so that
+    // a list handed back can be checked without the table's own.
+    std::vector<Entry> entries_;
+    std::vector<Id> ids_;
+    // The pass stamp of each entry: present when it is the table's.
+    std::vector<std::uint32_t> pass_;
+    std::uint32_t stamp_ = 1;
+    std::size_t count_ = 0;
+    // Entries 1 through `sorted_` are in ascending id order.
+    std::size_t sorted_ = 0;
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::uint32_t slot_stamp_ = 1;
+    // The storage went out with the last update; `ids_` names what it held
+    // and `reindex_on_return_` whether the index must be rebuilt over it.
+    bool lent_ = false;
+    bool reindex_on_return_ = false;
+    // Storage to start over with when a lent list does not come back.
+    std::vector<Entry> spare_;
+    // The (id, entry) pairs of the last sorted pass in storage order, and the
+    // same sorted: a pass that adds the same nodes in the same places sorts
+    // nothing.
+    std::vector<std::pair<Id, std::size_t>> order_source_;
+    std::vector<std::pair<Id, std::size_t>> order_;
+    bool order_cached_ = false;
+    std::vector<std::pair<Id, std::size_t>> scratch_;
+    std::vector<std::uint8_t> listed_;
+};
+
+}  // namespace kx::ui
