@@ -168,6 +168,7 @@ void Context::begin_frame(RawInput raw) const {
         fs->pass_in_frame = 0;
         fs->prev_responses.swap(fs->responses);
         fs->responses.clear();
+        fs->declared_focus_ids.clear();  // its ids are those of responses
         fs->prev_scroll_ancestors.swap(fs->scroll_ancestors);
         fs->scroll_ancestors.clear();
         fs->prev_floating_areas = std::move(fs->floating_areas);
