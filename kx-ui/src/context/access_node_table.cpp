@@ -10,7 +10,7 @@ void AccessNodeTable::clear() {
     if (count_ == 0) return;
     count_ = 0;
     if (++stamp_ == 0) {
-        std::fill(pass_.begin(), pass_.end(), 0u);
+        for (Meta& m : meta_) m.pass = 0;
         stamp_ = 1;
     }
 }
@@ -21,13 +21,13 @@ AccessNode& AccessNodeTable::get_slow(Id id, std::size_t& hint) {
     if (e == kNone) {
         e = entries_.size();
         entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple());
-        ids_.push_back(id);
-        pass_.push_back(stamp_);
+        meta_.push_back(Meta{id, stamp_, 0});
         ++count_;
         index(id, e);
-    } else if (pass_[e] != stamp_) {
+    } else if (meta_[e].pass != stamp_) {
         activate(e);
     }
+    if (hint != 0 && hint < meta_.size()) meta_[hint].next = static_cast<std::uint32_t>(e);
     hint = e;
     return entries_[e].second;
 }
@@ -41,7 +41,7 @@ void AccessNodeTable::activate(std::size_t e) {
     std::destroy_at(&node);
     std::construct_at(&node);
     node.children = std::move(children);
-    pass_[e] = stamp_;
+    meta_[e].pass = stamp_;
     ++count_;
 }
 
@@ -53,8 +53,7 @@ void AccessNodeTable::reclaim() {
     spare_ = {};
     entries_.clear();
     entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(Id::from_value(1)), std::forward_as_tuple());
-    ids_.assign(1, Id::from_value(1));
-    pass_.assign(1, 0u);
+    meta_.assign(1, Meta{Id::from_value(1), 0, 0});
     count_ = 0;
     sorted_ = 0;
     reindex();
@@ -62,7 +61,7 @@ void AccessNodeTable::reclaim() {
 
 void AccessNodeTable::index(Id id, std::size_t e) {
     // At most half the slots are in use; every entry but the window's is indexed.
-    if ((entries_.size() - 1) * 2 > slots_.size()) [[unlikely]] {
+    if ((meta_.size() - 1) * 2 > slots_.size()) [[unlikely]] {
         reindex();
         return;
     }
@@ -72,7 +71,7 @@ void AccessNodeTable::index(Id id, std::size_t e) {
 }
 
 void AccessNodeTable::reindex() {
-    const std::size_t indexed = ids_.empty() ? 0 : ids_.size() - 1;
+    const std::size_t indexed = meta_.empty() ? 0 : meta_.size() - 1;
     if (indexed * 2 > slots_.size() || slots_.empty()) {
         std::size_t n = slots_.empty() ? 64 : slots_.size();
         while (indexed * 2 > n) n *= 2;
@@ -83,24 +82,28 @@ void AccessNodeTable::reindex() {
         std::fill(slots_.begin(), slots_.end(), Slot{});
         slot_stamp_ = 1;
     }
-    for (std::size_t e = 1; e < ids_.size(); ++e) {
-        std::size_t s = static_cast<std::size_t>(ids_[e].value()) & mask_;
+    for (std::size_t e = 1; e < meta_.size(); ++e) {
+        const std::uint64_t v = meta_[e].id.value();
+        std::size_t s = static_cast<std::size_t>(v) & mask_;
         while (slots_[s].stamp == slot_stamp_) s = (s + 1) & mask_;
-        slots_[s] = Slot{ids_[e].value(), static_cast<std::uint32_t>(e), slot_stamp_};
+        slots_[s] = Slot{v, static_cast<std::uint32_t>(e), slot_stamp_};
     }
 }
 
+bool AccessNodeTable::whole_and_sorted() const {
+    return count_ != 0 && count_ == meta_.size() - 1 && sorted_ == count_;
+}
+
 const std::vector<std::pair<Id, std::size_t>>& AccessNodeTable::sorted_order() {
-    scratch_.clear();
-    if (count_ != 0 && count_ == ids_.size() - 1 && sorted_ == count_) {
-        // Every entry present, and in order already.
+    if (whole_and_sorted()) {
         order_cached_ = false;
         order_.clear();
-        for (std::size_t e = 1; e < ids_.size(); ++e) order_.emplace_back(ids_[e], e);
+        for (std::size_t e = 1; e < meta_.size(); ++e) order_.emplace_back(meta_[e].id, e);
         return order_;
     }
-    for (std::size_t e = 1; e < ids_.size(); ++e) {
-        if (pass_[e] == stamp_) scratch_.emplace_back(ids_[e], e);
+    scratch_.clear();
+    for (std::size_t e = 1; e < meta_.size(); ++e) {
+        if (meta_[e].pass == stamp_) scratch_.emplace_back(meta_[e].id, e);
     }
     if (!order_cached_ || scratch_ != order_source_) {
         order_source_ = scratch_;
@@ -117,14 +120,15 @@ std::vector<AccessNodeTable::Entry> AccessNodeTable::take_update(Id window_id, A
 
     // Keep only children that have a node this pass; whatever no node lists
     // hangs directly under the window, in ascending id order.
-    listed_.assign(ids_.size(), 0);
+    listed_.assign(meta_.size(), 0);
     for (const auto& [id, e] : order) {
         std::vector<Id>& children = entries_[e].second.children;
         // Children placed one after another were mostly added one after
         // another too: each is looked for first right after the last.
-        std::size_t next = 0;
+        std::size_t next = 1;
         std::erase_if(children, [&](Id c) {
-            std::size_t at = next < ids_.size() && ids_[next] == c && pass_[next] == stamp_ ? next : index_of(c);
+            const std::size_t at =
+                next < meta_.size() && meta_[next].id == c && meta_[next].pass == stamp_ ? next : index_of(c);
             if (at == kNone) return true;
             listed_[at] = 1;
             next = at + 1;
@@ -136,11 +140,11 @@ std::vector<AccessNodeTable::Entry> AccessNodeTable::take_update(Id window_id, A
     }
 
     std::vector<Entry> out;
-    if (count_ != 0 && count_ == ids_.size() - 1 && sorted_ == count_) {
+    if (whole_and_sorted()) {
         // The storage is the update: the window goes into its place.
         entries_[0].first = window_id;
         entries_[0].second = std::move(window);
-        ids_[0] = window_id;
+        meta_[0].id = window_id;
         out = std::move(entries_);
         entries_ = {};
         if (spare.capacity() > spare_.capacity()) spare_ = std::move(spare);
@@ -153,10 +157,10 @@ std::vector<AccessNodeTable::Entry> AccessNodeTable::take_update(Id window_id, A
         entries_.clear();
         if (entries_.capacity() > spare_.capacity()) spare_ = std::move(entries_);
         entries_ = {};
-        ids_.clear();
-        for (const auto& entry : out) ids_.push_back(entry.first);
-        pass_.assign(ids_.size(), 0u);
+        meta_.clear();
+        for (const auto& entry : out) meta_.push_back(Meta{entry.first, 0, 0});
         stamp_ = 1;
+        count_ = 0;
         reindex_on_return_ = true;
     }
     lent_ = true;
@@ -165,9 +169,9 @@ std::vector<AccessNodeTable::Entry> AccessNodeTable::take_update(Id window_id, A
 }
 
 bool AccessNodeTable::give_back(std::vector<Entry>& list) {
-    if (!lent_ || list.size() != ids_.size()) return false;
+    if (!lent_ || list.size() != meta_.size()) return false;
     for (std::size_t i = 1; i < list.size(); ++i) {
-        if (list[i].first != ids_[i]) return false;
+        if (list[i].first != meta_[i].id) return false;
     }
     entries_ = std::move(list);
     list = {};

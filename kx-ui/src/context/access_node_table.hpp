@@ -31,11 +31,18 @@ public:
         return e == kNone ? nullptr : &entries_[e].second;
     }
     // The node of `id`, created empty when it has none this pass; `hint`
-    // holds the place it was found last and is updated.
+    // holds the place it was found last and is updated. A hint that misses
+    // tries the place found after it the last time it missed: a pass that
+    // places its widgets in the order of the pass before finds each node
+    // without a probe.
     AccessNode& get(Id id, std::size_t& hint) {
-        if (hint < entries_.size() && entries_[hint].first == id && !lent_) {
-            if (pass_[hint] != stamp_) activate(hint);
-            return entries_[hint].second;
+        if (hint != 0 && hint < meta_.size() && !lent_) {
+            Meta& m = meta_[hint];
+            if (m.id == id) return at(hint);
+            if (m.next < meta_.size() && meta_[m.next].id == id) {
+                hint = m.next;
+                return at(hint);
+            }
         }
         return get_slow(id, hint);
     }
@@ -63,10 +70,22 @@ private:
         std::uint32_t stamp = 0;
     };
 
+    // An entry's id, the pass it is present in when that is the table's
+    // stamp, and the entry a miss of a hint on it found last.
+    struct Meta {
+        Id id;
+        std::uint32_t pass = 0;
+        std::uint32_t next = 0;
+    };
+
     std::size_t index_of(Id id) const {
         if (count_ == 0) return kNone;
         const std::size_t e = slot_entry(id);
-        return e != kNone && pass_[e] == stamp_ ? e : kNone;
+        return e != kNone && meta_[e].pass == stamp_ ? e : kNone;
+    }
+    AccessNode& at(std::size_t e) {
+        if (meta_[e].pass != stamp_) activate(e);
+        return entries_[e].second;
     }
     // The entry index of `id` in the storage, present this pass or not.
     std::size_t slot_entry(Id id) const {
@@ -81,15 +100,15 @@ private:
     void reclaim();
     void reindex();
     void index(Id id, std::size_t e);
+    // Every entry present and in ascending order: the storage is the update.
+    bool whole_and_sorted() const;
     // Ascending (id, entry) pairs of this pass's nodes.
     const std::vector<std::pair<Id, std::size_t>>& sorted_order();
 
-    // entries_[0] is the window's place; ids_ mirrors entries_' ids, so that
-    // a list handed back can be checked without the table's own.
+    // entries_[0] is the window's place; meta_ mirrors entries_' ids, so
+    // that a list handed back can be checked against it.
     std::vector<Entry> entries_;
-    std::vector<Id> ids_;
-    // The pass stamp of each entry: present when it is the table's.
-    std::vector<std::uint32_t> pass_;
+    std::vector<Meta> meta_;
     std::uint32_t stamp_ = 1;
     std::size_t count_ = 0;
     // Entries 1 through `sorted_` are in ascending id order.
@@ -97,7 +116,7 @@ private:
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
     std::uint32_t slot_stamp_ = 1;
-    // The storage went out with the last update; `ids_` names what it held
+    // The storage went out with the last update; `meta_` names what it held
     // and `reindex_on_return_` whether the index must be rebuilt over it.
     bool lent_ = false;
     bool reindex_on_return_ = false;
