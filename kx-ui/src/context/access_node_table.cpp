@@ -7,10 +7,9 @@
 namespace kx::ui {
 
 void AccessNodeTable::clear() {
-    if (count_ == 0) return;
     count_ = 0;
     if (++stamp_ == 0) {
-        for (Meta& m : meta_) m.pass = 0;
+        for (Meta& m : meta_) m.pass = m.parent_pass = 0;
         stamp_ = 1;
     }
 }
@@ -21,7 +20,7 @@ AccessNode& AccessNodeTable::get_slow(Id id, std::size_t& hint) {
     if (e == kNone) {
         e = entries_.size();
         entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple());
-        meta_.push_back(Meta{id, stamp_, 0});
+        meta_.push_back(Meta{id, stamp_, 0, Id::from_value(1), 0});
         ++count_;
         index(id, e);
     } else if (meta_[e].pass != stamp_) {
@@ -30,6 +29,19 @@ AccessNode& AccessNodeTable::get_slow(Id id, std::size_t& hint) {
     if (hint != 0 && hint < meta_.size()) meta_[hint].next = static_cast<std::uint32_t>(e);
     hint = e;
     return entries_[e].second;
+}
+
+void AccessNodeTable::set_parent(Id id, Id parent) {
+    if (lent_ || entries_.empty()) reclaim();
+    std::size_t e = slot_entry(id);
+    if (e == kNone) {
+        // A parent for an id with no node: an entry with no node this pass.
+        e = entries_.size();
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple());
+        meta_.push_back(Meta{id, 0, 0, Id::from_value(1), 0});
+        index(id, e);
+    }
+    set_parent_at(e, parent);
 }
 
 // A node an earlier pass left in its place starts over empty; its children
@@ -53,7 +65,7 @@ void AccessNodeTable::reclaim() {
     spare_ = {};
     entries_.clear();
     entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(Id::from_value(1)), std::forward_as_tuple());
-    meta_.assign(1, Meta{Id::from_value(1), 0, 0});
+    meta_.assign(1, Meta{Id::from_value(1), 0, 0, Id::from_value(1), 0});
     count_ = 0;
     sorted_ = 0;
     reindex();
@@ -158,7 +170,7 @@ std::vector<AccessNodeTable::Entry> AccessNodeTable::take_update(Id window_id, A
         if (entries_.capacity() > spare_.capacity()) spare_ = std::move(entries_);
         entries_ = {};
         meta_.clear();
-        for (const auto& entry : out) meta_.push_back(Meta{entry.first, 0, 0});
+        for (const auto& entry : out) meta_.push_back(Meta{entry.first, 0, 0, Id::from_value(1), 0});
         stamp_ = 1;
         count_ = 0;
         reindex_on_return_ = true;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,27 @@ public:
         std::size_t hint = kNone;
         return get(id, hint);
     }
-    // Every node gone; the storage stays for the next pass.
+    // The parent recorded for `id` this pass: the node whose children list
+    // it. An id may have a parent and no node of its own.
+    std::optional<Id> parent_of(Id id) const {
+        if (lent_ || meta_.empty()) return std::nullopt;
+        return parent_at(slot_entry(id));
+    }
+    // The same for the node at place `e` (a hint `get` left).
+    std::optional<Id> parent_at(std::size_t e) const {
+        if (e >= meta_.size() || meta_[e].parent_pass != stamp_) return std::nullopt;
+        return meta_[e].parent;
+    }
+    void set_parent(Id id, Id parent);
+    void set_parent_at(std::size_t e, Id parent) {
+        meta_[e].parent = parent;
+        meta_[e].parent_pass = stamp_;
+    }
+    void drop_parent(Id id) {
+        if (lent_ || meta_.empty()) return;
+        if (const std::size_t e = slot_entry(id); e != kNone) meta_[e].parent_pass = 0;
+    }
+    // Every node and parent gone; the storage stays for the next pass.
     void clear();
 
     // Moves this pass's nodes out as the nodes of a tree update: `window`
@@ -70,12 +91,15 @@ private:
         std::uint32_t stamp = 0;
     };
 
-    // An entry's id, the pass it is present in when that is the table's
-    // stamp, and the entry a miss of a hint on it found last.
+    // An entry's id, the pass its node is present in when that is the
+    // table's stamp, the entry a miss of a hint on it found last, and its
+    // parent, recorded when `parent_pass` is the stamp.
     struct Meta {
         Id id;
         std::uint32_t pass = 0;
         std::uint32_t next = 0;
+        Id parent = Id::from_value(1);
+        std::uint32_t parent_pass = 0;
     };
 
     std::size_t index_of(Id id) const {

@@ -30,16 +30,15 @@ void reconcile_children(FrameState& fs, Id id, const std::vector<Id>& before) {
     const std::vector<Id>& after = fs.nodes[id].children;
     for (Id old : before) {
         if (std::find(after.begin(), after.end(), old) != after.end()) continue;
-        auto it = fs.parents.find(old);
-        if (it != fs.parents.end() && it->second == id) fs.parents.erase(it);
+        if (fs.nodes.parent_of(old) == id) fs.nodes.drop_parent(old);
     }
     const std::vector<Id> listed = after;
     for (Id child : listed) {
-        auto it = fs.parents.find(child);
-        if (it != fs.parents.end() && it->second != id) {
-            if (AccessNode* p = fs.nodes.find(it->second)) std::erase(p->children, child);
+        const std::optional<Id> parent = fs.nodes.parent_of(child);
+        if (parent && *parent != id) {
+            if (AccessNode* p = fs.nodes.find(*parent)) std::erase(p->children, child);
         }
-        fs.parents.insert_or_assign(child, id);
+        fs.nodes.set_parent(child, id);
     }
 }
 
@@ -119,16 +118,17 @@ void register_widget_in(FrameState& frame, const Response* now, Id id, const Rec
 
 void place_accessible_node(FrameState& fs, Id id, Id parent) {
     node_at(fs.nodes, id, fs.placed_node_at);
-    // The parent map names exactly the node whose children list an id, so an
-    // id recorded under this parent is listed already and any other is not.
-    auto [it, fresh] = fs.parents.try_emplace(id, parent);
-    if (!fresh && it->second == parent) {
+    const std::size_t at = fs.placed_node_at;
+    // The recorded parent is exactly the node whose children list an id, so
+    // an id recorded under this parent is listed already and any other is not.
+    const std::optional<Id> current = fs.nodes.parent_at(at);
+    if (current == parent) {
         node_at(fs.nodes, parent, fs.parent_node_at);
         return;
     }
-    if (!fresh) {
-        if (AccessNode* old = fs.nodes.find(it->second)) std::erase(old->children, id);
-        it->second = parent;
+    fs.nodes.set_parent_at(at, parent);
+    if (current) {
+        if (AccessNode* old = fs.nodes.find(*current)) std::erase(old->children, id);
     }
     node_at(fs.nodes, parent, fs.parent_node_at).children.push_back(id);
 }
@@ -182,7 +182,6 @@ TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& 
     // The window first, then ascending ids; the list is the one the last
     // update handed back where it can be.
     update.nodes = nodes.take_update(window_id, std::move(window), std::exchange(fs->spare_nodes, {}));
-    fs->parents.clear();
     update.tree = TreeInfo{window_id, kToolkitName, std::nullopt};
     return update;
 }

@@ -226,7 +226,6 @@ void Context::begin_pass() const {
     fs->scroll_ancestors.clear();
     fs->output_events.clear();
     fs->nodes.clear();
-    fs->parents.clear();
     fs->widget_infos.clear();
     fs->wait_cursor = false;
     fs->hover_cursor.reset();

@@ -90,13 +90,13 @@ struct FrameState {
     IdTable<PassResponse> prev_responses;
     IdTable<std::vector<ScrollAncestor>> scroll_ancestors;
     IdTable<std::vector<ScrollAncestor>> prev_scroll_ancestors;
-    // Accessibility records of the pass; the key-inert set outlives passes.
+    // Accessibility records of the pass, each node beside its parent; the
+    // key-inert set outlives passes.
     AccessNodeTable nodes;
     // Where in `nodes` the last node placed and its parent sat: a widget's
     // registration and its region's next child find them without a probe.
     std::size_t placed_node_at = 0;
     std::size_t parent_node_at = 0;
-    IdTable<Id> parents;
     IdTable<WidgetInfo> widget_infos;
     // The ids whose type registered last is one that Enter and Space do not
     // activate (text edits, trackbars, numeric fields): the widget types that
