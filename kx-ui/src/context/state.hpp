@@ -115,6 +115,16 @@ struct FrameState {
     // in the same order as before finds each label right after the last.
     std::size_t next_kept_label_at = 0;
     std::shared_ptr<const Fonts> label_fonts;
+    // The font a button's label resolved to last, with what it was resolved
+    // from: a style (held, so that its address names it) and the label's own
+    // style and size. The next button with the same finds it unresolved.
+    struct ButtonFont {
+        std::shared_ptr<const Style> style;
+        std::optional<TextStyle> text_style;
+        std::optional<float> size;
+        FontId font;
+    };
+    std::optional<ButtonFont> button_font;
     // Lists of an output the host handed back, refilled by the next frame.
     std::vector<ClippedShape> spare_shapes;
     std::vector<std::pair<Id, AccessNode>> spare_nodes;
