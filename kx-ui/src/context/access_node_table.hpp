@@ -55,12 +55,12 @@ public:
     // it. An id may have a parent and no node of its own.
     std::optional<Id> parent_of(Id id) const {
         if (lent_ || meta_.empty()) return std::nullopt;
-        return parent_at(slot_entry(id));
+        const Id* parent = parent_at(slot_entry(id));
+        return parent == nullptr ? std::nullopt : std::optional<Id>(*parent);
     }
-    // The same for the node at place `e` (a hint `get` left).
-    std::optional<Id> parent_at(std::size_t e) const {
-        if (e >= meta_.size() || meta_[e].parent_pass != stamp_) return std::nullopt;
-        return meta_[e].parent;
+    // The same for the node at place `e` (a hint `get` left), or null.
+    const Id* parent_at(std::size_t e) const {
+        return e < meta_.size() && meta_[e].parent_pass == stamp_ ? &meta_[e].parent : nullptr;
     }
     void set_parent(Id id, Id parent);
     void set_parent_at(std::size_t e, Id parent) {

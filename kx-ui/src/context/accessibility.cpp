@@ -121,14 +121,16 @@ void place_accessible_node(FrameState& fs, Id id, Id parent) {
     const std::size_t at = fs.placed_node_at;
     // The recorded parent is exactly the node whose children list an id, so
     // an id recorded under this parent is listed already and any other is not.
-    const std::optional<Id> current = fs.nodes.parent_at(at);
-    if (current == parent) {
-        node_at(fs.nodes, parent, fs.parent_node_at);
-        return;
-    }
-    fs.nodes.set_parent_at(at, parent);
-    if (current) {
-        if (AccessNode* old = fs.nodes.find(*current)) std::erase(old->children, id);
+    if (const Id* current = fs.nodes.parent_at(at)) {
+        const Id old_parent = *current;
+        if (old_parent == parent) {
+            node_at(fs.nodes, parent, fs.parent_node_at);
+            return;
+        }
+        fs.nodes.set_parent_at(at, parent);
+        if (AccessNode* old = fs.nodes.find(old_parent)) std::erase(old->children, id);
+    } else {
+        fs.nodes.set_parent_at(at, parent);
     }
     node_at(fs.nodes, parent, fs.parent_node_at).children.push_back(id);
 }
