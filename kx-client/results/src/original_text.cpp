@@ -125,6 +125,94 @@ struct Output {
     }
 };
 
+// The values of one expansion in 16-byte blocks, for keys of up to 15 bytes
+// and values of up to 16. A key's block holds the key and its closing mark,
+// so a text's key is matched by comparing the 16 bytes after its opening
+// mark with each block as far as the block's mask reaches: the match ends on
+// the closing mark, so no length is needed. The search ends at a last block
+// with an empty mask, which matches any key and stands for "Unavailable". A
+// value is written with one store, whose tail lands in the slack or in bytes
+// that later parts write.
+class ValueBlocks {
+public:
+    explicit ValueBlocks(std::span<const Placeholder> values) : values_(values) {
+        const std::size_t count = values.size();
+        if (count >= kMost) return;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view key = values[i].key;
+            if (key.size() >= 16) return;
+            std::memset(keys_[i], 0, 16);
+            copy_short(keys_[i], key.data(), key.size());
+            keys_[i][key.size()] = '%';
+            // A key that holds the mark itself matches no text's key.
+            masks_[i] = key.find('%') == std::string_view::npos ? (2 << key.size()) - 1 : 1 << 16;
+            set_value(i, values[i].value);
+        }
+        masks_[count] = 0;
+        set_value(count, kUnavailable);
+        usable_ = true;
+    }
+    // False when there are too many values or a key is too long for blocks.
+    bool usable() const { return usable_; }
+    // The index of the value for the key after the opening mark at `open`,
+    // or the values' count for "Unavailable"; 16 bytes after `open` must be
+    // readable.
+    [[gnu::always_inline]] std::size_t find(const char* open) const {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i key = _mm_loadu_si128(reinterpret_cast<const __m128i*>(open + 1));
+        while ((_mm_movemask_epi8(_mm_cmpeq_epi8(key, _mm_load_si128(reinterpret_cast<const __m128i*>(keys_[i])))) &
+                masks_[i]) != masks_[i])
+            ++i;
+#else
+        const auto same = [&](std::size_t at) {
+            int bits = 0;
+            for (std::size_t k = 0; k < 16; ++k) bits |= (open[1 + k] == keys_[at][k] ? 1 : 0) << k;
+            return (bits & masks_[at]) == masks_[at];
+        };
+        while (!same(i)) ++i;
+#endif
+        return i;
+    }
+    // Appends value `i` as `find` names it.
+    [[gnu::always_inline]] bool append(Output& out, std::size_t i) const {
+        if (out.size + sizes_[i] < kOriginalTextBytes) [[likely]] {
+            std::memcpy(out.bytes + out.size, values16_[i], 16);
+            out.size += sizes_[i];
+            return true;
+        }
+        return out.append(i == values_.size() ? kUnavailable : std::string_view(values_[i].value));
+    }
+
+private:
+    static constexpr std::size_t kMost = 8;
+    // A value longer than a block counts as more than the budget, so that it
+    // always takes the general way.
+    void set_value(std::size_t i, std::string_view value) {
+        std::memset(values16_[i], 0, 16);
+        if (value.size() <= 16) {
+            copy_short(values16_[i], value.data(), value.size());
+            sizes_[i] = value.size();
+        } else {
+            sizes_[i] = 2 * kOriginalTextBytes;
+        }
+    }
+    std::span<const Placeholder> values_;
+    bool usable_ = false;
+    alignas(16) char keys_[kMost][16];
+    alignas(16) char values16_[kMost][16];
+    int masks_[kMost];
+    std::size_t sizes_[kMost];
+};
+
+// The index of the value for `key` compared as it stands, or the values'
+// count.
+std::size_t find_value(std::span<const Placeholder> values, std::string_view key) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (same_key(values[i].key, key)) return i;
+    return values.size();
+}
+
 std::int32_t seconds_of(std::uint32_t seconds) {
     return static_cast<std::int32_t>(std::min<std::uint32_t>(seconds, std::numeric_limits<std::int32_t>::max()));
 }
@@ -140,6 +228,7 @@ std::vector<std::string> OriginalText::lines() const {
 OriginalText expand_original_text(std::string_view text, std::span<const Placeholder> values) {
     OriginalText result;
     Output out{result.bytes_.data()};
+    const ValueBlocks blocks(values);
     const char* const p = text.data();
     const std::size_t n = text.size();
     // Between marks, inside a key (after its opening "%") or inside a hidden
@@ -149,6 +238,12 @@ OriginalText expand_original_text(std::string_view text, std::span<const Placeho
     std::size_t from = 0;
     bool ended_on_line_mark = false;
     const auto end_line = [&] { result.ends_[result.count_ - 1] = static_cast<std::uint16_t>(out.size); };
+    // Inserts the value of the key between the marks at `open` and `close`.
+    const auto insert = [&](std::size_t open, std::size_t close) {
+        if (blocks.usable() && n - open > 16) return blocks.append(out, blocks.find(p + open));
+        const std::size_t i = find_value(values, std::string_view(p + open + 1, close - open - 1));
+        return out.append(i == values.size() ? kUnavailable : std::string_view(values[i].value));
+    };
     // Takes the mark at `at`; false once the expansion stops.
     const auto take = [&](std::size_t at) {
         const char mark = p[at];
@@ -171,24 +266,47 @@ OriginalText expand_original_text(std::string_view text, std::span<const Placeho
             return true;
         }
         if (mark != (within == Within::Key ? '%' : '#')) return true;
-        if (within == Within::Key) {
-            const std::string_view key(p + from + 1, at - from - 1);
-            std::string_view value = kUnavailable;
-            for (const Placeholder& v : values) {
-                if (same_key(v.key, key)) {
-                    value = v.value;
-                    break;
-                }
-            }
-            if (!out.append(value)) return false;
-        }
+        if (within == Within::Key && !insert(from, at)) return false;
         within = Within::Text;
         from = at + 1;
+        return true;
+    };
+    // Takes the block's pieces of text that end in a key or a hidden part
+    // closed by the block's next mark, while the output has room for each
+    // piece; the block lies far enough from the text's end that whole
+    // 16-byte blocks can be read for the piece and the key. Leaves the rest
+    // of the marks to `take`; false once the expansion stops.
+    const auto take_pieces = [&](std::size_t block, std::uint64_t& marks) __attribute__((always_inline)) {
+        const std::size_t first = from;
+        while (marks != 0) {
+            const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(marks));
+            const std::size_t piece = at - from;
+            const char mark = p[at];
+            const std::uint64_t rest = marks & (marks - 1);
+            if (out.size + piece >= kOriginalTextBytes || mark == '^' || rest == 0) break;
+            const std::size_t close = block + static_cast<std::size_t>(__builtin_ctzll(rest));
+            if (p[close] != mark) break;
+            char* const to = out.bytes + out.size;
+            std::memcpy(to, p + from, 16);
+            if (piece > 16) {
+                std::memcpy(to + 16, p + from + 16, 16);
+                for (std::size_t k = 32; k < piece; k += 16) std::memcpy(to + k, p + from + k, 16);
+            }
+            out.size += piece;
+            marks = rest & (rest - 1);
+            if (mark == '%' && !blocks.append(out, blocks.find(p + at))) {
+                ended_on_line_mark = false;
+                return false;
+            }
+            from = close + 1;
+        }
+        if (from != first) ended_on_line_mark = false;
         return true;
     };
     const auto walk = [&] {
         for (std::size_t block = 0; block < n; block += 64) {
             std::uint64_t marks = n - block >= 64 ? marks_in_block(p + block) : marks_in_tail(p + block, n - block);
+            if (n - block >= 80 && within == Within::Text && blocks.usable() && !take_pieces(block, marks)) return;
             for (; marks != 0; marks &= marks - 1)
                 if (!take(block + static_cast<std::size_t>(__builtin_ctzll(marks)))) return;
         }
