@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KX_ORIGINAL_TEXT_AVX2 1
+#endif
 
 #include <fmt/format.h>
 
@@ -49,6 +53,35 @@ std::uint64_t marks_in_tail(const char* p, std::size_t n) {
     char block[64] = {};
     std::memcpy(block, p, n);
     return marks_in_block(block);
+}
+
+// The marks of `count` whole blocks of 64 bytes from `p`, into `marks`:
+// a text's marks are found a run of blocks at a time, with 32-byte compares
+// where the processor has them.
+void marks_of_blocks(const char* p, std::size_t count, std::uint64_t* marks) {
+    for (std::size_t b = 0; b < count; ++b) marks[b] = marks_in_block(p + 64 * b);
+}
+#if defined(KX_ORIGINAL_TEXT_AVX2)
+[[gnu::target("avx2")]] void marks_of_blocks_avx2(const char* p, std::size_t count, std::uint64_t* marks) {
+    const __m256i hash = _mm256_set1_epi8('#'), percent = _mm256_set1_epi8('%'), caret = _mm256_set1_epi8('^');
+    for (std::size_t b = 0; b < count; ++b) {
+        std::uint64_t halves[2];
+        for (std::size_t h = 0; h < 2; ++h) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64 * b + 32 * h));
+            const __m256i hits = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi8(v, hash), _mm256_cmpeq_epi8(v, percent)), _mm256_cmpeq_epi8(v, caret));
+            halves[h] = static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+        }
+        marks[b] = halves[0] | halves[1] << 32;
+    }
+}
+#endif
+using MarksOfBlocks = void (*)(const char*, std::size_t, std::uint64_t*);
+MarksOfBlocks pick_marks_of_blocks() {
+#if defined(KX_ORIGINAL_TEXT_AVX2)
+    if (__builtin_cpu_supports("avx2")) return marks_of_blocks_avx2;
+#endif
+    return marks_of_blocks;
 }
 
 // Keys are short: two overlapping loads of a fixed width compare most.
@@ -226,6 +259,7 @@ std::vector<std::string> OriginalText::lines() const {
 }
 
 OriginalText expand_original_text(std::string_view text, std::span<const Placeholder> values) {
+    static const MarksOfBlocks find_marks = pick_marks_of_blocks();
     OriginalText result;
     Output out{result.bytes_.data()};
     const ValueBlocks blocks(values);
@@ -304,8 +338,16 @@ OriginalText expand_original_text(std::string_view text, std::span<const Placeho
         return true;
     };
     const auto walk = [&] {
+        // The marks of up to 16 blocks, found when the walk reaches the first.
+        std::uint64_t found[16];
         for (std::size_t block = 0; block < n; block += 64) {
-            std::uint64_t marks = n - block >= 64 ? marks_in_block(p + block) : marks_in_tail(p + block, n - block);
+            const std::size_t b = block / 64 % 16;
+            if (b == 0) {
+                const std::size_t whole = std::min<std::size_t>(16, (n - block) / 64);
+                find_marks(p + block, whole, found);
+                if (whole < 16 && n % 64 != 0) found[whole] = marks_in_tail(p + block + 64 * whole, n % 64);
+            }
+            std::uint64_t marks = found[b];
             if (n - block >= 80 && within == Within::Text && blocks.usable() && !take_pieces(block, marks)) return;
             for (; marks != 0; marks &= marks - 1)
                 if (!take(block + static_cast<std::size_t>(__builtin_ctzll(marks)))) return;
