@@ -158,6 +158,30 @@ struct Output {
     }
 };
 
+// True when `key`, of fewer than 16 bytes, holds a "%": looked for in the
+// same overlapping loads that copy a short piece.
+bool holds_percent(std::string_view key) {
+    const char* s = key.data();
+    const std::size_t n = key.size();
+    const auto any_percent = [](std::uint64_t x) {
+        x ^= 0x2525252525252525u;
+        return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
+    };
+    if (n >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        return any_percent(a) || any_percent(b);
+    }
+    if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        return any_percent(std::uint64_t{b} << 32 | a);
+    }
+    return n != 0 && (s[0] == '%' || s[n / 2] == '%' || s[n - 1] == '%');
+}
+
 // The values of one expansion in 16-byte blocks, for keys of up to 15 bytes
 // and values of up to 16. A key's block holds the key and its closing mark,
 // so a text's key is matched by comparing the 16 bytes after its opening
@@ -178,7 +202,7 @@ public:
             copy_short(keys_[i], key.data(), key.size());
             keys_[i][key.size()] = '%';
             // A key that holds the mark itself matches no text's key.
-            masks_[i] = key.find('%') == std::string_view::npos ? (2 << key.size()) - 1 : 1 << 16;
+            masks_[i] = holds_percent(key) ? 1 << 16 : (2 << key.size()) - 1;
             set_value(i, values[i].value);
         }
         masks_[count] = 0;
