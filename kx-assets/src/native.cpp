@@ -41,6 +41,10 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 
 namespace {
 
+// The first block of an index's tree nodes: room for a small folder's
+// entries; a larger one takes blocks of growing size.
+constexpr std::size_t kNodeBufferBytes = 64 * 1024;
+
 // A directory stream opened without following a link at its last component.
 class DirStream {
 public:
@@ -131,7 +135,8 @@ constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_BTIME;
 }
 
 [[nodiscard]] std::expected<Metadata, int> metadata_at(int dir_fd, const char* name) {
-    struct statx st {};
+    // Left unset: a successful call writes the whole structure.
+    struct statx st;
     if (::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, kStatxMask, &st) != 0) {
         return std::unexpected(errno);
     }
@@ -229,28 +234,32 @@ public:
 
     PendingEntry& add(AssetPath&& path) {
         auto [text, key] = std::move(path).into_text_and_key();
-        return items_.emplace_back(PendingEntry{std::move(key), IndexEntry{std::move(text), 0, {}}});
+        PendingEntry& p = items_.emplace_back();
+        p.key = std::move(key);
+        p.entry.text = std::move(text);
+        return p;
     }
     PendingEntry& add(const AssetPath& path) {
-        return items_.emplace_back(PendingEntry{path.key(), IndexEntry{path.text(), 0, {}}});
+        PendingEntry& p = items_.emplace_back();
+        p.key = path.key();
+        p.entry.text = path.text();
+        return p;
     }
 
     // The collision an index filled in listing order meets first: the
     // earliest entry whose key an earlier one has.
     std::optional<AssetError> first_collision() {
-        order_.resize(items_.size());
-        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-            const int c = items_[a].key.compare(items_[b].key);
-            return c != 0 ? c < 0 : a < b;
-        });
+        sort_keys();
+        const auto same_key = [&](const Ranked& a, const Ranked& b) {
+            return a.head == b.head && items_[a.index].key == items_[b.index].key;
+        };
         std::optional<std::pair<std::size_t, std::size_t>> first;  // (earlier, later)
         for (std::size_t k = 1; k < order_.size(); ++k) {
-            if (items_[order_[k]].key != items_[order_[k - 1]].key) continue;
+            if (!same_key(order_[k], order_[k - 1])) continue;
             // Within a run of equal keys, the first listed is the run's head.
             std::size_t head = k - 1;
-            while (head > 0 && items_[order_[head - 1]].key == items_[order_[k]].key) --head;
-            if (!first || order_[k] < first->second) first = {{order_[head], order_[k]}};
+            while (head > 0 && same_key(order_[head - 1], order_[k])) --head;
+            if (!first || order_[k].index < first->second) first = {{order_[head].index, order_[k].index}};
         }
         if (!first) return std::nullopt;
         const std::string& existing = items_[first->first].entry.text;
@@ -265,7 +274,7 @@ public:
     void move_into(NativeDirectory::Entries& entries) {
         auto at = entries.end();
         for (std::size_t k = 0; k < order_.size(); ++k) {
-            PendingEntry& p = items_[order_[k]];
+            PendingEntry& p = items_[order_[k].index];
             at = k == 0 ? entries.try_emplace(std::move(p.key), std::move(p.entry)).first
                         : entries.emplace_hint(std::next(at), std::move(p.key), std::move(p.entry));
         }
@@ -273,8 +282,45 @@ public:
     }
 
 private:
+    // An entry's place in the sort: the eight bytes of its key after the
+    // prefix that every key of the folder shares, as one big-endian number
+    // (zeros past the end, which no name holds), so that most comparisons
+    // take no string; equal heads fall back to the whole keys.
+    struct Ranked {
+        std::uint64_t head;
+        std::size_t index;
+    };
+
+    // Sorts the folder's keys by byte order, equal keys in listing order.
+    void sort_keys() {
+        const std::size_t n = items_.size();
+        std::size_t shared = n == 0 ? 0 : items_[0].key.size();
+        for (std::size_t i = 1; i < n && shared > 0; ++i) {
+            const std::string& a = items_[0].key;
+            const std::string& b = items_[i].key;
+            const auto most = static_cast<std::ptrdiff_t>(std::min(shared, b.size()));
+            shared = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + most, b.begin()).first - a.begin());
+        }
+        order_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) order_[i] = {head_after(items_[i].key, shared), i};
+        std::sort(order_.begin(), order_.end(), [&](const Ranked& a, const Ranked& b) {
+            if (a.head != b.head) return a.head < b.head;
+            const int c = items_[a.index].key.compare(items_[b.index].key);
+            return c != 0 ? c < 0 : a.index < b.index;
+        });
+    }
+
+    static std::uint64_t head_after(std::string_view key, std::size_t shared) {
+        unsigned char bytes[8] = {};
+        const std::size_t take = std::min<std::size_t>(8, key.size() - shared);
+        std::memcpy(bytes, key.data() + shared, take);
+        std::uint64_t head = 0;
+        for (const unsigned char b : bytes) head = head << 8 | b;
+        return head;
+    }
+
     std::vector<PendingEntry> items_;
-    std::vector<std::size_t> order_;
+    std::vector<Ranked> order_;
 };
 
 // An entry that the walk knows only from its listing, as a regular file; the
@@ -282,11 +328,8 @@ private:
 // negative nanosecond count, so the mark cannot be mistaken for a fingerprint.
 constexpr std::int64_t kUnreadMark = -1;
 
-Fingerprint unread_file() {
-    Fingerprint f;
-    f.status_changed.nanoseconds = kUnreadMark;
-    return f;
-}
+// Marks a fingerprint that is still the default one.
+void mark_unread(Fingerprint& f) { f.status_changed.nanoseconds = kUnreadMark; }
 
 bool is_unread(const Fingerprint& f) { return f.status_changed.nanoseconds == kUnreadMark; }
 
@@ -410,12 +453,11 @@ namespace detail {
     if (auto ok = dir.check_root(); !ok) return fail(ok.error());
     FolderChain chain(dir);
     if (auto ok = chain.open_root(); !ok) return ok;
-    std::string name;
     const auto end = dir.entries_.end();
-    for (auto it = dir.entries_.begin(); it != end; ++it) {
+    for (auto it = dir.entries_.begin(), ahead = it; it != end; it = ahead) {
         // The next entry's text and fingerprint, asked for now: the look at
         // this one leaves the caches cold for the next.
-        if (const auto ahead = std::next(it); ahead != end) {
+        if (++ahead != end) {
             __builtin_prefetch(ahead->second.text.data());
             __builtin_prefetch(&ahead->second.fingerprint);
         }
@@ -424,9 +466,12 @@ namespace detail {
         const std::size_t slash = text.rfind('/');
         const std::string_view parent = slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
         if (auto ok = chain.descend_to(parent); !ok) return ok;
-        name.assign(slash == std::string_view::npos ? text : text.substr(slash + 1));
-        auto md = detail::classify(detail::metadata_at(chain.top(), name.c_str()), text);
-        if (!md) return fail(md.error());
+        // The name is the end of the text, so it ends where the text does.
+        const char* name = entry.text.c_str() + (slash == std::string_view::npos ? 0 : slash + 1);
+        auto md = detail::metadata_at(chain.top(), name);
+        if (!md || (md->type != EntryType::File && md->type != EntryType::Directory)) {
+            return fail(detail::classify(std::move(md), text).error());
+        }
         if (is_unread(entry.fingerprint)) {
             if (md->type != EntryType::File) return fail(AssetError::with_path(Kind::SourceChanged, entry.text));
             entry.fingerprint = md->fingerprint;
@@ -441,6 +486,8 @@ namespace detail {
 }
 
 }  // namespace detail
+
+NativeDirectory::NativeDirectory() : nodes_(kNodeBufferBytes), entries_(&nodes_) {}
 
 const IndexEntry* NativeDirectory::find_key(std::string_view key) const {
     auto it = entries_.find(key);
@@ -549,7 +596,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             PendingEntry& pending = listed_file ? folder.add(std::move(*parsed)) : folder.add(*parsed);
             const std::string& text = pending.entry.text;
             if (listed_file && file_read) {
-                pending.entry.fingerprint = unread_file();
+                mark_unread(pending.entry.fingerprint);
                 continue;
             }
             auto md = classify(metadata_at(listing.fd(), raw), text);

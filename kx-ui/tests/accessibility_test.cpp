@@ -231,6 +231,79 @@ TEST(Accessibility, EachPassStartsAFreshTree) {
     EXPECT_EQ(h.ctx.accessibility_update().nodes.size(), 1u);
 }
 
+// The host hands each frame's output back, and the next frame refills the
+// nodes it handed in place: every tree must still be the one a context that
+// keeps nothing builds, whether the widgets stay, change, go, come or move,
+// and whether or not the host left the list as it was.
+TEST(Accessibility, TreesFromHandedBackNodesMatchFreshOnes) {
+    const Id d = Id::make("d");
+    const Id x = Id::make("x");
+    struct Step {
+        const char* name;
+        std::function<void(const Context&, int)> ui;
+        bool host_drops_a_node = false;
+    };
+    const auto page = [&](const Context& ctx, const char* b_label, bool described) {
+        ctx.set_accessibility_parent(kA, kRegion);
+        ctx.register_widget(kA, kRect, WidgetInfo::labelled(WidgetType::Button, true, "a"));
+        if (described) widget(ctx, kA, kRect).labelled_by(kC);
+        if (described) ctx.edit_accessible_node(kA, [](AccessNode& n) { n.description = "help"; });
+        ctx.set_accessibility_parent(kB, kRegion);
+        ctx.register_widget(kB, kRect, WidgetInfo::selected_labelled(WidgetType::Checkbox, true, true, b_label));
+        ctx.register_widget(kC, kRect, WidgetInfo::labelled(WidgetType::Label, true, "c"));
+    };
+    const std::vector<Step> steps = {
+        {"first", [&](const Context& ctx, int) { page(ctx, "b", true); }},
+        {"same again", [&](const Context& ctx, int) { page(ctx, "b", true); }},
+        {"same widgets, other properties", [&](const Context& ctx, int) { page(ctx, "B", false); }},
+        {"one gone",
+         [&](const Context& ctx, int) {
+             ctx.set_accessibility_parent(kA, kRegion);
+             ctx.register_widget(kC, kRect, WidgetInfo::labelled(WidgetType::Label, true, "c"));
+         }},
+        {"one new, others moved",
+         [&](const Context& ctx, int) {
+             ctx.register_widget(d, kRect, WidgetInfo::labelled(WidgetType::Button, true, "d"));
+             ctx.set_accessibility_parent(kC, kRegion);
+             ctx.set_accessibility_parent(kA, kOther);
+             ctx.edit_accessible_node(kOther, [&](AccessNode& n) { n.children.push_back(d); });
+         }},
+        {"back", [&](const Context& ctx, int) { page(ctx, "b", true); }},
+        {"again, list changed by the host", [&](const Context& ctx, int) { page(ctx, "b", true); }, true},
+        {"after a changed list", [&](const Context& ctx, int) { page(ctx, "b", true); }},
+        {"two passes",
+         [&](const Context& ctx, int pass) {
+             if (pass == 0) {
+                 ctx.register_widget(x, kRect, WidgetInfo::labelled(WidgetType::Button, true, "first pass only"));
+                 ctx.request_another_pass();
+             }
+             page(ctx, "b", pass == 0);
+         }},
+        {"nothing", [&](const Context&, int) {}},
+        {"back from nothing", [&](const Context& ctx, int) { page(ctx, "b", true); }},
+    };
+    FrameHarness reusing;
+    reusing.ctx.set_accessibility_active(true);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        FrameOutput out = reusing.run({}, step.ui);
+        FrameHarness once;
+        once.ctx.set_accessibility_active(true);
+        const FrameOutput expected = once.run({}, step.ui);
+        ASSERT_TRUE(out.accessibility_update && expected.accessibility_update);
+        const TreeUpdate& got = *out.accessibility_update;
+        const TreeUpdate& want = *expected.accessibility_update;
+        EXPECT_EQ(got.focus, want.focus);
+        ASSERT_EQ(got.nodes.size(), want.nodes.size());
+        for (std::size_t i = 0; i < got.nodes.size(); ++i) {
+            EXPECT_EQ(got.nodes[i].first, want.nodes[i].first) << i;
+            EXPECT_TRUE(got.nodes[i].second == want.nodes[i].second) << i;
+        }
+        if (step.host_drops_a_node) out.accessibility_update->nodes.pop_back();
+        reusing.ctx.reuse_output(std::move(out));
+    }
+}
+
 TEST(Accessibility, ClickedAndTextChangedEvents) {
     FrameHarness h;
     const FrameOutput out = h.run({testing::press({20, 20}), testing::release({20, 20})}, [](const Context& ctx, int) {

@@ -296,6 +296,43 @@ TEST(Button, KeepsItsLabelAcrossFramesUntilTextColourWidthOrFontsChange) {
     }
 }
 
+// Buttons one after another in regions of different styles, or with a size
+// of their own, each lay their label out in their own font.
+TEST(Button, LabelFontFollowsEachRegionsStyleAndTheLabelsSize) {
+    FrameHarness h;
+    const std::shared_ptr<const Style> plain = std::make_shared<const Style>();
+    struct Case {
+        bool large_style;
+        std::optional<float> size;
+        float font_size;
+    };
+    const Case cases[] = {{false, {}, 14}, {true, {}, 20}, {true, 10.0f, 10}, {true, {}, 20}, {false, {}, 14},
+                          {false, 12.0f, 12}};
+    for (int frame = 0; frame < 2; ++frame) {
+        // The large style is a new one, four points larger, in the second frame.
+        auto large = std::make_shared<Style>();
+        large->text_styles[TextStyle::Kind::Button] = FontId::proportional(20.0f + 4.0f * static_cast<float>(frame));
+        const FrameOutput out = h.run({}, [&](const Context& ctx, int) {
+            Ui ui = region(ctx);
+            for (const Case& c : cases) {
+                ui.set_style(c.large_style ? std::shared_ptr<const Style>(large) : plain);
+                // An own size grows in the second frame: the label kept
+                // from the first no longer fits.
+                WidgetText text("Hi");
+                if (c.size) text.size = *c.size + static_cast<float>(frame);
+                Button(std::move(text)).ui(ui);
+            }
+        });
+        const auto texts = shapes_of<Shape::Text>(out);
+        ASSERT_EQ(texts.size(), std::size(cases));
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const float grown = cases[i].size ? 1.0f : cases[i].large_style ? 4.0f : 0.0f;
+            const float font_size = cases[i].font_size + grown * static_cast<float>(frame);
+            EXPECT_FLOAT_EQ(texts[i]->galley->size().x, 0.6f * font_size * 2) << frame << " " << i;
+        }
+    }
+}
+
 TEST(Button, KeptLabelsOfWidgetsNoLongerShownAreDropped) {
     FrameHarness h;
     const auto kept = [&] { return lock_frame(h.ctx.state())->kept_labels.size(); };

@@ -111,6 +111,8 @@ bool FramePages::home_host(DesktopShell& shell, ui::Ui& root) { return draw_home
 bool FramePages::original_team_page(DesktopShell& shell, ui::Ui& root) { return shell.original_team_page(root); }
 bool FramePages::scheme_editor_host(DesktopShell& shell, ui::Ui& root) { return draw_scheme_editor_host(shell, root); }
 bool FramePages::terrain_browser_page(DesktopShell& shell, ui::Ui& root) {
+    // The window is the terrain editor's alone; elsewhere its views are not built.
+    if (!shell.terrain_editor_open()) return false;
     const desktop::TerrainJobs jobs = desktop::terrain_jobs(shell);
     const terrain_pages::TerrainWindowView view{
         .jobs = jobs,

@@ -308,7 +308,12 @@ bool frontend_samples_ready(const DesktopShell& shell) {
     return frontend_samples_ready(settings_screen_view(const_cast<DesktopShell&>(shell)));
 }
 void stop_frontend_samples(DesktopShell& shell) { stop_frontend_samples(settings_screen_view(shell)); }
-void release_sample_preview(DesktopShell& shell) { release_sample_preview(settings_screen_view(shell)); }
+void release_sample_preview(DesktopShell& shell) {
+    // Asked every frame: with no samples playing there is nothing to release,
+    // and no view of the settings screen to build.
+    if (shell.settings.sample_playback == SamplePlayback::Idle) return;
+    release_sample_preview(settings_screen_view(shell));
+}
 void play_frontend_sample(DesktopShell& shell) { play_frontend_sample(settings_screen_view(shell)); }
 bool take_audio_retry_focus(DesktopShell& shell, const ui::Context& ctx, bool enabled) {
     return take_audio_retry_focus(settings_screen_view(shell), ctx, enabled);

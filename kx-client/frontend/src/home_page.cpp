@@ -90,11 +90,17 @@ constexpr std::uint32_t kPictureCue = 25;
 constexpr ui::Color32 kFocusOutline{120, 0, 20, 255};
 const ui::Color32 kHomeWhite = ui::Color32::from_rgb(255, 255, 255);
 
-std::optional<DialogTemplate> find_dialog(const MenuPanel& panel, std::uint16_t number) {
-    if (!panel.bundle || !panel.bundle->dialogs) return std::nullopt;
+// The bundle's template, looked at in place: a template holds maps of its
+// controls, too many to copy every frame for a look at its size.
+const DialogTemplate* find_dialog(const MenuPanel& panel, std::uint16_t number) {
+    if (!panel.bundle || !panel.bundle->dialogs) return nullptr;
     const auto it = panel.bundle->dialogs->find(number);
-    if (it == panel.bundle->dialogs->end()) return std::nullopt;
-    return it->second;
+    if (it == panel.bundle->dialogs->end()) return nullptr;
+    return &it->second;
+}
+
+std::optional<DialogTemplate> dialog_copy(const DialogTemplate* dialog) {
+    return dialog ? std::optional<DialogTemplate>(*dialog) : std::nullopt;
 }
 
 std::optional<ui::Vec2> image_size(const MenuPanel& panel, std::uint16_t image) {
@@ -229,8 +235,8 @@ std::uint8_t push_buttons(ui::Ui& ui, ui::Pos2 origin, std::uint8_t focus_item, 
 HomePageOutcome draw_home(ui::Ui& ui, const MenuPanel& panel, std::uint8_t focus_item, ui::Vec2 available) {
     HomePageOutcome out;
     // 1-2. The frame dialog's size and its origin in the reserved rectangle.
-    const std::optional<DialogTemplate> frame_dialog = find_dialog(panel, kFrameDialog);
-    const std::optional<DialogTemplate> home_dialog = find_dialog(panel, kHomeDialog);
+    const DialogTemplate* const frame_dialog = find_dialog(panel, kFrameDialog);
+    const DialogTemplate* const home_dialog = find_dialog(panel, kHomeDialog);
     const ui::Vec2 size = home_dialog_size(panel);
     const ui::Rect reserved = ui.reserve({std::max(available.x, size.x), std::max(available.y, size.y)});
     (void)ui.interact(reserved, ui.take_auto_id(), ui::Sense::hover());
@@ -238,10 +244,10 @@ HomePageOutcome draw_home(ui::Ui& ui, const MenuPanel& panel, std::uint8_t focus
     const ui::Pos2 origin{std::floor(centre.x - size.x / 2.0f), std::floor(centre.y - size.y / 2.0f)};
 
     // 3-4. The layouts.
-    const Layout frame(frame_dialog, origin);
-    install_fonts(ui, frame_dialog);
+    const Layout frame(dialog_copy(frame_dialog), origin);
+    install_fonts(ui, frame.dialog());
     const ui::Rect page_area = dialog_control_rect(frame, kPageAreaControl, {2, 15, 419, 218});
-    const Layout home(home_dialog, page_area.min + ui::Vec2{0, 1});
+    const Layout home(dialog_copy(home_dialog), page_area.min + ui::Vec2{0, 1});
 
     // 5-7. Painter, backdrop and caption. The pictures keep their fixed
     // offsets from the origin, and a frame dialog smaller than they reach
@@ -249,10 +255,10 @@ HomePageOutcome draw_home(ui::Ui& ui, const MenuPanel& panel, std::uint8_t focus
     const ui::Painter painter = ui.painter().with_clip_rect(ui.clip_rect());
     paint_image(painter, panel, kBackdrop, origin + ui::Vec2{0, -23});
     paint_image(painter, panel, kLogo, origin + ui::Vec2{3, 5});
-    caption_box(ui, painter, panel, origin, frame_dialog.has_value());
+    caption_box(ui, painter, panel, origin, frame_dialog != nullptr);
 
     // 8-10. The picture buttons; a later row overrides an earlier one.
-    install_fonts(ui, home_dialog);
+    install_fonts(ui, home.dialog());
     for (const PictureButton& b : kPictures)
         if (picture_button(ui, painter, panel, b, origin, focus_item, Layouts{frame, home}, out)) out.action = b.action;
     frame.finish(ui);
@@ -262,11 +268,11 @@ HomePageOutcome draw_home(ui::Ui& ui, const MenuPanel& panel, std::uint8_t focus
     if (const std::uint8_t pushed = push_buttons(ui, origin, focus_item, out); pushed != kNoHomeItem) out.action = pushed;
 
     // 12-13. The hint footer.
-    install_fonts(ui, frame_dialog);
+    install_fonts(ui, frame.dialog());
     const ui::Rect footer = frame_dialog ? dialog_control_rect(frame, kFooterControl, {79, 228, 325, 30})
                                          : ui::Rect::from_min_size(origin + ui::Vec2{119, 377}, {487, 44});
     (void)frontend_ui::hint_footer(ui, footer, "original-home-help", "",
-                                   frame_font(ui, frame_dialog.has_value(), 14.0f));
+                                   frame_font(ui, frame_dialog != nullptr, 14.0f));
     return out;
 }
 
@@ -281,7 +287,7 @@ std::string_view home_action_description(std::uint8_t action) {
 
 ui::Vec2 home_dialog_size(const MenuPanel& panel) {
     std::int32_t width = 424, height = 265;
-    if (const std::optional<DialogTemplate> d = find_dialog(panel, kFrameDialog)) {
+    if (const DialogTemplate* const d = find_dialog(panel, kFrameDialog)) {
         width = static_cast<std::int16_t>(d->rect.width);
         height = static_cast<std::int16_t>(d->rect.height);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "derived_styles.hpp"
 #include "kx/client/frontend_kit/comfort.hpp"
 #include "kx/client/frontend_kit/dialog_faces.hpp"
 #include "kx/ui/containers/popup.hpp"
@@ -28,23 +29,10 @@ ui::WidgetVisuals classic_visuals(ui::Color32 fill) {
 // Half away from zero, as the focus rectangle's corners are rounded.
 float round_half_away(float v) { return std::round(v); }
 
-}  // namespace
-
-ui::Id popup_anchor_key() { return ui::Id::from_text("original-frontend-popup-anchor"); }
-
-namespace frontend_ui {
-
-ui::FontId frontend_font(const ui::Ui& ui) {
-    const auto& own = ui.style().override_font;
-    return own ? *own : system_font().font;
-}
-
-void apply_classic_style(ui::Ui& ui) {
-    const auto comfort = normal_ui_comfort_choice(ui.ctx());
-    const bool high_contrast = comfort && comfort->high_contrast;
-    const ui::FontId dialog_font = frontend_font(ui);
-
-    auto style = std::make_shared<ui::Style>(ui.style());
+// The classic look over a base style; the dialog font takes the body and
+// button text.
+std::shared_ptr<const ui::Style> classic_style(const ui::Style& base, bool high_contrast, const ui::FontId& dialog_font) {
+    auto style = std::make_shared<ui::Style>(base);
     style->noninteractive = classic_visuals(kClassicFace);
     style->inactive = classic_visuals(kClassicInactiveFace);
     style->hovered = classic_visuals(kClassicFace);
@@ -68,7 +56,28 @@ void apply_classic_style(ui::Ui& ui) {
     style->button_padding = {4.0f, 2.0f};
     style->text_styles.insert_or_assign(ui::TextStyle::Kind::Body, dialog_font);
     style->text_styles.insert_or_assign(ui::TextStyle::Kind::Button, dialog_font);
-    ui.set_style(std::move(style));
+    return style;
+}
+
+}  // namespace
+
+ui::Id popup_anchor_key() { return ui::Id::from_text("original-frontend-popup-anchor"); }
+
+namespace frontend_ui {
+
+ui::FontId frontend_font(const ui::Ui& ui) {
+    const auto& own = ui.style().override_font;
+    return own ? *own : system_font().font;
+}
+
+void apply_classic_style(ui::Ui& ui) {
+    const auto comfort = normal_ui_comfort_choice(ui.ctx());
+    const bool high_contrast = comfort && comfort->high_contrast;
+    const ui::FontId dialog_font = frontend_font(ui);
+
+    thread_local DerivedStyles<std::pair<bool, ui::FontId>> classic;
+    ui.set_style(classic.derive(ui.shared_style(), {high_contrast, dialog_font},
+                                [&] { return classic_style(ui.style(), high_contrast, dialog_font); }));
 }
 
 void apply_style_font(ui::Ui& ui) {

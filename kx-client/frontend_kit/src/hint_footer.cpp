@@ -2,6 +2,8 @@
 #include "kx/client/frontend_kit/hint_footer.hpp"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "kx/client/frontend_kit/dialog_faces.hpp"
@@ -29,12 +31,24 @@ bool is_boundary(std::string_view text, std::size_t at) {
     return at == 0 || at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0u) != 0x80u;
 }
 
-}  // namespace
+// The last few fits, by the fonts that measured them. A footer shows the
+// same help frame after frame, and cutting a long one measures a dozen
+// prefixes; the fonts are immutable, so one that is still held (the weak
+// pointer keeps its identity from being reused) measures the same again.
+struct FittedHint {
+    std::weak_ptr<const ui::Fonts> fonts;
+    ui::FontId font;
+    float room = 0.0f;
+    std::string text;
+    std::string fitted;
+};
+constexpr std::size_t kFittedHints = 4;
 
-ui::Id hint_footer_key() { return ui::Id::from_text("original-hint-footer"); }
-ui::Id context_help_key() { return ui::Id::from_text("original-context-help"); }
+bool same_fonts(const std::weak_ptr<const ui::Fonts>& kept, const std::shared_ptr<const ui::Fonts>& fonts) {
+    return !kept.owner_before(fonts) && !fonts.owner_before(kept) && !kept.expired();
+}
 
-std::string fit_hint(const ui::Ui& ui, const std::string& text, const ui::FontId& font, float room) {
+std::string fit_hint_uncached(const ui::Ui& ui, const std::string& text, const ui::FontId& font, float room) {
     if (line_width(ui, text, font) <= room) return text;
     if (line_width(ui, kEllipsis, font) > room) return {};
     // The longest prefix ending on a character boundary that fits with the dots.
@@ -52,6 +66,23 @@ std::string fit_hint(const ui::Ui& ui, const std::string& text, const ui::FontId
     }
     return text.substr(0, cuts[lo]) + std::string(kEllipsis);
 }
+
+}  // namespace
+
+std::string fit_hint(const ui::Ui& ui, const std::string& text, const ui::FontId& font, float room) {
+    thread_local std::array<FittedHint, kFittedHints> fitted;
+    thread_local std::size_t next = 0;
+    const std::shared_ptr<const ui::Fonts> fonts = ui.ctx().fonts();
+    for (const FittedHint& f : fitted)
+        if (f.room == room && f.font == font && f.text == text && same_fonts(f.fonts, fonts)) return f.fitted;
+    std::string result = fit_hint_uncached(ui, text, font, room);
+    fitted[next] = {fonts, font, room, text, result};
+    next = (next + 1) % kFittedHints;
+    return result;
+}
+
+ui::Id hint_footer_key() { return ui::Id::from_text("original-hint-footer"); }
+ui::Id context_help_key() { return ui::Id::from_text("original-context-help"); }
 
 std::optional<std::string> current_context_help(const ui::Ui& ui) {
     const std::uint64_t pass = ui.ctx().cumulative_pass_nr();

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "derived_styles.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/paint/shape.hpp"
@@ -22,11 +23,19 @@ constexpr std::array<float, 3> kHorizontalFraction{0.0f, 0.5f, 1.0f};
 
 ResolvedFace cached_face(const ui::Context& ctx, const frontend_menu::DialogFont& font, const FaceResolver& resolver) {
     TemplateFontCache cache;
+    std::optional<ResolvedFace> kept;
+    // A face already resolved is read in place; the list is copied out only to grow.
     ctx.with_typed_values([&](ui::TypedValues& v) {
-        if (auto stored = v.get_value<TemplateFontCache>(template_font_cache_key())) cache = std::move(*stored);
+        const TemplateFontCache* stored = v.find_value<TemplateFontCache>(template_font_cache_key());
+        if (stored == nullptr) return;
+        for (const TemplateFontEntry& entry : *stored)
+            if (entry.key == font) {
+                kept = entry.face;
+                return;
+            }
+        cache = *stored;
     });
-    for (const TemplateFontEntry& entry : cache)
-        if (entry.key == font) return entry.face;
+    if (kept) return std::move(*kept);
     // Resolved with no lock held; the list goes back whole.
     ResolvedFace face = frontend_font_or_fallback(resolver(template_font_request(font)));
     if (cache.size() >= kTemplateFontCacheEntries) cache.erase(cache.begin());
@@ -54,11 +63,17 @@ void original_template_fonts(ui::Ui& ui, const std::optional<frontend_menu::Dial
                              const FaceResolver& resolver) {
     const ui::Context& ctx = ui.ctx();
     const ResolvedFace face = font ? cached_face(ctx, *font, resolver) : frontend_ui::system_face_font();
-    auto style = std::make_shared<ui::Style>(ui.style());
-    style->override_font = face.font;
-    ui.set_style(std::move(style));
+    thread_local DerivedStyles<ui::FontId> with_face;
+    ui.set_style(with_face.derive(ui.shared_style(), face.font, [&] {
+        auto style = std::make_shared<ui::Style>(ui.style());
+        style->override_font = face.font;
+        return style;
+    }));
     ctx.with_typed_values([&](ui::TypedValues& v) {
-        v.insert_value<std::optional<std::string>>(template_font_diagnostic_key(), face.note);
+        // The same note again is left where it is.
+        const auto* stored = v.find_value<std::optional<std::string>>(template_font_diagnostic_key());
+        if (stored == nullptr || *stored != face.note)
+            v.insert_value<std::optional<std::string>>(template_font_diagnostic_key(), face.note);
     });
 }
 

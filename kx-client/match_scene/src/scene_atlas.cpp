@@ -71,8 +71,12 @@ std::string SceneAtlasError::to_string() const {
     return {};
 }
 
-std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::from_frames(
-    std::span<const sprite_preview::SpritePreview* const> frames) {
+namespace {
+
+// from_frames; without `with_pixels`, the frames' pixels are neither
+// checked nor copied.
+std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_preview::SpritePreview* const> frames,
+                                                       bool with_pixels) {
     if (frames.empty() || frames.size() > kAtlasMaxFrames)
         return std::unexpected(SceneAtlasError{AtlasKind::FrameCount});
     std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;
@@ -80,7 +84,7 @@ std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::from_frames(
     for (const sprite_preview::SpritePreview* f : frames) {
         const std::uint32_t w = f->width, h = f->height;
         if (w == 0 || h == 0 || w != f->frame_width || h != f->frame_height ||
-            f->pixels.size() != std::size_t{w} * h * 4 || !binary_alpha(f->pixels))
+            (with_pixels && (f->pixels.size() != std::size_t{w} * h * 4 || !binary_alpha(f->pixels))))
             return std::unexpected(SceneAtlasError{AtlasKind::InvalidFrame});
         if (w > kAtlasMaxSide - 2 || h > kAtlasMaxSide - 2)
             return std::unexpected(SceneAtlasError{AtlasKind::Capacity});
@@ -118,7 +122,7 @@ std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::from_frames(
         const std::size_t w = f.width, h = f.height;
         // Each row of the cell: the frame's nearest row, its edge pixels
         // repeated once on either side.
-        for (std::size_t j = 0; j < h + 2; ++j) {
+        for (std::size_t j = 0; with_pixels && j < h + 2; ++j) {
             const std::uint8_t* from = f.pixels.data() + 4 * w * std::clamp<std::size_t>(j, 1, h) - 4 * w;
             std::uint8_t* to = atlas.pixels.data() + 4 * ((cell.y + j) * best->width + cell.x);
             std::copy_n(from, 4, to);
@@ -129,6 +133,18 @@ std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::from_frames(
             {cell.x + 1, cell.y + 1, f.phase, f.center_x, f.center_y, f.frame_index, f.frame_count, f.width, f.height});
     }
     return atlas;
+}
+
+}  // namespace
+
+std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::from_frames(
+    std::span<const sprite_preview::SpritePreview* const> frames) {
+    return build_atlas(frames, true);
+}
+
+std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::place_frames(
+    std::span<const sprite_preview::SpritePreview* const> frames) {
+    return build_atlas(frames, false);
 }
 
 }  // namespace kx::client::match_scene

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "kx/client/match_scene/world_scene.hpp"
@@ -130,6 +132,28 @@ TEST(SceneAtlas, GuttersRepeatEdgesAndTheSmallestAreaWins) {
     EXPECT_EQ(stacked->height, 46);
     EXPECT_EQ(stacked->frames[1].y, 13u);
     EXPECT_EQ(stacked->frames[2].y, 35u);
+}
+
+// Placing frames packs them as from_frames does, reads no pixel and covers
+// none; their sizes are still checked.
+TEST(SceneAtlas, PlacingFramesLeavesThePixelsToTheCaller) {
+    const SpritePreview a = frame(10, 10, 1), b = frame(10, 20, 2), c = frame(3, 7, 3);
+    const SpritePreview* three[] = {&a, &b, &c};
+    const auto filled = SceneAtlas::from_frames(three);
+    ASSERT_TRUE(filled.has_value());
+    SpritePreview bare_a = a, bare_b = b, bare_c = c;
+    for (SpritePreview* f : {&bare_a, &bare_b, &bare_c}) f->pixels.clear();
+    bare_b.pixels.assign(3, 128);
+    const SpritePreview* bare[] = {&bare_a, &bare_b, &bare_c};
+    const auto placed = SceneAtlas::place_frames(bare);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_EQ(std::tie(placed->width, placed->height, placed->frames),
+              std::tie(filled->width, filled->height, filled->frames));
+    EXPECT_EQ(placed->pixels, std::vector<std::uint8_t>(filled->pixels.size(), 0));
+
+    bare_c.frame_width = 4;
+    EXPECT_EQ(SceneAtlas::place_frames(bare).error().to_string(),
+              "Scene atlas frame dimensions or RGBA bytes are invalid.");
 }
 
 class StillScene : public ::testing::Test {

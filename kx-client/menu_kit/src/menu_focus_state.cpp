@@ -98,6 +98,12 @@ bool apply_key(MenuFocusState& s, Key key, bool shift, bool typing) {
 
 KeyInput read_keys(MenuFocusState& s, ui::InputState& input) {
     KeyInput out;
+    // Most frames press no key, and then there is nothing to apply or take.
+    if (std::none_of(input.events.begin(), input.events.end(), [](const ui::Event& e) {
+            const auto* k = e.get_if<ui::Event::KeyEvent>();
+            return k && k->pressed;
+        }))
+        return out;
     for (const ui::Event& e : input.events) {
         const auto* k = e.get_if<ui::Event::KeyEvent>();
         if (k && k->pressed && other_key(k->key) && !std::count(kMenuKeys.begin(), kMenuKeys.end(), k->key))

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -171,7 +173,9 @@ void paint_thick_polyline(const ui::Painter& painter, std::span<const ui::Pos2> 
     painter.add(ui::Shape::mesh(std::move(mesh)));
 }
 
-std::string menu_caps_text(std::string_view caption) {
+namespace {
+
+std::string caps_text_uncached(std::string_view caption) {
     icu::UnicodeString upper =
         icu::UnicodeString::fromUTF8(icu::StringPiece(caption.data(), static_cast<std::int32_t>(caption.size())));
     upper.toUpper(icu::Locale::getRoot());
@@ -185,6 +189,22 @@ std::string menu_caps_text(std::string_view caption) {
     std::string out;
     spaced.toUTF8String(out);
     return out;
+}
+
+// The pages spell the same few captions in capitals every frame; the case
+// mapping goes through ICU, so the spellings are kept, a bounded number of
+// them (a full list starts again).
+constexpr std::size_t kKeptCaps = 64;
+
+}  // namespace
+
+std::string menu_caps_text(std::string_view caption) {
+    thread_local std::unordered_map<std::string, std::string> kept;
+    if (const auto it = kept.find(std::string(caption)); it != kept.end()) return it->second;
+    std::string caps = caps_text_uncached(caption);
+    if (kept.size() >= kKeptCaps) kept.clear();
+    kept.emplace(std::string(caption), caps);
+    return caps;
 }
 
 void paint_menu_caps(const ui::Painter& painter, std::string_view caption, ui::Color32 color, ui::Pos2 pos, float u) {

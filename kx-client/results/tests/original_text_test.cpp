@@ -6,6 +6,7 @@
 
 #include "kx/app/round_report.hpp"
 #include "kx/app/round_series.hpp"
+#include "kx/base/utf8.hpp"
 #include "kx/client/results/results_context.hpp"
 
 namespace kx::client::results {
@@ -67,6 +68,38 @@ TEST(ExpandOriginalText, LineAndByteCaps) {
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two.line(1), std::string(424, 'b'));
     EXPECT_EQ(join_original_text(two), std::string(600, 'a') + "^" + std::string(423, 'b'));
+}
+
+// Long texts take their keys by blocks: a piece repeated past the first
+// blocks, so its keys fall at every place in a block and across blocks,
+// gives its expansion repeated, cut at 1024 bytes on a character boundary.
+TEST(ExpandOriginalText, LongTextsExpandPieceByPiece) {
+    const Placeholders values{Placeholder{"Round", "1"},       Placeholder{"Winner", "{0}%Round%"},
+                              Placeholder{"a%b", "X"},         Placeholder{"", "E"},
+                              Placeholder{"Long", std::string(20, 'L')},
+                              Placeholder{"Euro", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"}};
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"%Winner%.", "{0}%Round%."},
+        {"%Round%%Nope%", "1Unavailable"},
+        {"#x%Round%#a", "a"},
+        // "a%b" is no key a text can hold: "%a%" is unknown, then "b", then "%%".
+        {"%a%b%%", "UnavailablebE"},
+        {"%Long%-", std::string(20, 'L') + "-"},
+        {"ab%Euro%", "ab\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
+        {"%Euro%%Euro%%Euro%x", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+                                "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+                                "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+                                "x"},
+    };
+    for (const auto& [piece, expanded] : cases) {
+        std::string text, whole;
+        for (int i = 0; i < 120; ++i) {
+            text += piece;
+            whole += expanded;
+        }
+        EXPECT_EQ(expand_original_text(text, values).lines(), Lines{std::string(base::utf8_prefix(whole, 1024))})
+            << piece;
+    }
 }
 
 app::CompletedRound round_of(std::uint64_t ticks, app::RoundOutcome outcome, std::optional<std::uint32_t> duration) {

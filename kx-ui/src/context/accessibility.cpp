@@ -30,28 +30,21 @@ void reconcile_children(FrameState& fs, Id id, const std::vector<Id>& before) {
     const std::vector<Id>& after = fs.nodes[id].children;
     for (Id old : before) {
         if (std::find(after.begin(), after.end(), old) != after.end()) continue;
-        auto it = fs.parents.find(old);
-        if (it != fs.parents.end() && it->second == id) fs.parents.erase(it);
+        if (fs.nodes.parent_of(old) == id) fs.nodes.drop_parent(old);
     }
     const std::vector<Id> listed = after;
     for (Id child : listed) {
-        auto it = fs.parents.find(child);
-        if (it != fs.parents.end() && it->second != id) {
-            if (auto p = fs.nodes.find(it->second); p != fs.nodes.end()) std::erase(p->second.children, child);
+        const std::optional<Id> parent = fs.nodes.parent_of(child);
+        if (parent && *parent != id) {
+            if (AccessNode* p = fs.nodes.find(*parent)) std::erase(p->children, child);
         }
-        fs.parents.insert_or_assign(child, id);
+        fs.nodes.set_parent(child, id);
     }
 }
 
 // The node of `id`, created empty when it has none; `at` holds where it was
 // found last and is updated.
-AccessNode& node_at(IdTable<AccessNode>& nodes, Id id, std::size_t& at) {
-    if (at < nodes.size() && (nodes.begin() + static_cast<std::ptrdiff_t>(at))->first == id)
-        return (nodes.begin() + static_cast<std::ptrdiff_t>(at))->second;
-    const auto it = nodes.try_emplace(id).first;
-    at = static_cast<std::size_t>(it - nodes.begin());
-    return it->second;
-}
+AccessNode& node_at(AccessNodeTable& nodes, Id id, std::size_t& at) { return nodes.get(id, at); }
 
 }  // namespace
 
@@ -125,16 +118,19 @@ void register_widget_in(FrameState& frame, const Response* now, Id id, const Rec
 
 void place_accessible_node(FrameState& fs, Id id, Id parent) {
     node_at(fs.nodes, id, fs.placed_node_at);
-    // The parent map names exactly the node whose children list an id, so an
-    // id recorded under this parent is listed already and any other is not.
-    auto [it, fresh] = fs.parents.try_emplace(id, parent);
-    if (!fresh && it->second == parent) {
-        node_at(fs.nodes, parent, fs.parent_node_at);
-        return;
-    }
-    if (!fresh) {
-        if (auto old = fs.nodes.find(it->second); old != fs.nodes.end()) std::erase(old->second.children, id);
-        it->second = parent;
+    const std::size_t at = fs.placed_node_at;
+    // The recorded parent is exactly the node whose children list an id, so
+    // an id recorded under this parent is listed already and any other is not.
+    if (const Id* current = fs.nodes.parent_at(at)) {
+        const Id old_parent = *current;
+        if (old_parent == parent) {
+            node_at(fs.nodes, parent, fs.parent_node_at);
+            return;
+        }
+        fs.nodes.set_parent_at(at, parent);
+        if (AccessNode* old = fs.nodes.find(old_parent)) std::erase(old->children, id);
+    } else {
+        fs.nodes.set_parent_at(at, parent);
     }
     node_at(fs.nodes, parent, fs.parent_node_at).children.push_back(id);
 }
@@ -148,8 +144,8 @@ void Context::set_accessibility_parent(Id id, Id parent) const {
 void Context::edit_accessible_node(Id id, const std::function<void(AccessNode&)>& edit) const {
     auto fs = lock_frame(*state_);
     if (!fs->record_tree) return;
-    auto it = fs->nodes.find(id);
-    const std::vector<Id> before = it == fs->nodes.end() ? std::vector<Id>{} : it->second.children;
+    const AccessNode* found = fs->nodes.find(id);
+    const std::vector<Id> before = found == nullptr ? std::vector<Id>{} : found->children;
     AccessNode& node = fs->nodes[id];
     edit(node);
     if (node.children != before) reconcile_children(*fs, id, before);
@@ -174,39 +170,7 @@ TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& 
     AccessNode window;
     window.role = Role::WindowRoot;
 
-    // Keep only children that have a node this pass; whatever no node lists
-    // hangs directly under the window, in ascending id order. The nodes are
-    // visited through a sorted list of their ids, so none of them moves
-    // before it goes into the update.
     auto& nodes = fs->nodes;
-    std::vector<Id>& ids = fs->tree_ids;
-    const bool same_ids = ids.size() == nodes.size() && std::equal(nodes.begin(), nodes.end(), ids.begin(),
-                                                                   [](const auto& n, Id id) { return n.first == id; });
-    if (!same_ids) {
-        ids.clear();
-        for (const auto& n : nodes) ids.push_back(n.first);
-        fs->tree_order.clear();
-        for (std::size_t i = 0; i < ids.size(); ++i) fs->tree_order.emplace_back(ids[i], i);
-        std::sort(fs->tree_order.begin(), fs->tree_order.end());
-    }
-    const std::vector<std::pair<Id, std::size_t>>& order = fs->tree_order;
-    std::vector<std::uint8_t> listed(nodes.size(), 0);
-    for (const auto& [id, index] : order) {
-        std::vector<Id>& children = (nodes.begin() + static_cast<std::ptrdiff_t>(index))->second.children;
-        // Children placed one after another were mostly added to the table
-        // one after another too: each is looked for first right after the last.
-        std::size_t next_at = 0;
-        std::erase_if(children, [&](Id c) {
-            auto child = nodes.find_at(c, next_at);
-            if (child == nodes.end()) return true;
-            next_at = static_cast<std::size_t>(child - nodes.begin());
-            listed[next_at++] = 1;
-            return false;
-        });
-    }
-    for (const auto& [id, index] : order) {
-        if (listed[index] == 0) window.children.push_back(id);
-    }
     const std::optional<Id> focus = mem->focus;
     const std::optional<Id> page_focus = fs->page_focus;
     if (focus && nodes.contains(*focus)) {
@@ -217,17 +181,9 @@ TreeUpdate build_accessibility_update(const MemoryGuard& mem, const FrameGuard& 
         update.focus = window_id;
     }
 
-    // The update takes the nodes in its order (window first, then ascending
-    // ids), each moved once into a list an earlier update handed back; the
-    // table keeps its own array for the next pass.
-    update.nodes = std::exchange(fs->spare_nodes, {});
-    update.nodes.clear();
-    update.nodes.reserve(nodes.size() + 1);
-    update.nodes.emplace_back(window_id, std::move(window));
-    for (const auto& [id, index] : order)
-        update.nodes.push_back(std::move(*(nodes.begin() + static_cast<std::ptrdiff_t>(index))));
-    nodes.clear();
-    fs->parents.clear();
+    // The window first, then ascending ids; the list is the one the last
+    // update handed back where it can be.
+    update.nodes = nodes.take_update(window_id, std::move(window), std::exchange(fs->spare_nodes, {}));
     update.tree = TreeInfo{window_id, kToolkitName, std::nullopt};
     return update;
 }

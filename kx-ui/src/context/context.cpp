@@ -168,6 +168,7 @@ void Context::begin_frame(RawInput raw) const {
         fs->pass_in_frame = 0;
         fs->prev_responses.swap(fs->responses);
         fs->responses.clear();
+        fs->declared_focus_ids.clear();  // its ids are those of responses
         fs->prev_scroll_ancestors.swap(fs->scroll_ancestors);
         fs->scroll_ancestors.clear();
         fs->prev_floating_areas = std::move(fs->floating_areas);
@@ -225,7 +226,6 @@ void Context::begin_pass() const {
     fs->scroll_ancestors.clear();
     fs->output_events.clear();
     fs->nodes.clear();
-    fs->parents.clear();
     fs->widget_infos.clear();
     fs->wait_cursor = false;
     fs->hover_cursor.reset();
@@ -253,7 +253,7 @@ void Context::end_pass() const {
         for (auto& [id, stored] : fs->responses) {
             if (!stored.enabled || stored.response.layer == closed) continue;
             stored.response.interactive = true;
-            if (auto node = fs->nodes.find(id); node != fs->nodes.end()) node->second.disabled = false;
+            if (AccessNode* node = fs->nodes.find(id)) node->disabled = false;
         }
     }
     mem->focus_order.clear();
@@ -328,9 +328,11 @@ void Context::reuse_output(FrameOutput&& output) const {
     shapes.clear();
     std::vector<std::pair<Id, AccessNode>> nodes;
     if (output.accessibility_update) nodes = std::move(output.accessibility_update->nodes);
-    nodes.clear();
     auto fs = lock_frame(*state_);
     if (shapes.capacity() > fs->spare_shapes.capacity()) fs->spare_shapes = std::move(shapes);
+    // Nodes still as the update left them become the next pass's storage.
+    if (fs->nodes.give_back(nodes)) return;
+    nodes.clear();
     if (nodes.capacity() > fs->spare_nodes.capacity()) fs->spare_nodes = std::move(nodes);
 }
 

@@ -79,7 +79,18 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
     } else {
         fs->scroll_ancestors.insert_or_assign(id, ancestors);
     }
-    if (enabled && sense.focusable) fs->declared_focus_ids.push_unique(id);
+    // An id joins the pass's focus lists only once it has a response of this
+    // pass, so a widget's first interaction in the pass appends to them
+    // without asking whether they hold it.
+    const bool first_in_pass = !fs->responses.contains(id);
+    const auto add_focusable = [&](IdList& list) {
+        if (first_in_pass) {
+            list.push_absent(id);
+        } else {
+            list.push_unique(id);
+        }
+    };
+    if (enabled && sense.focusable) add_focusable(fs->declared_focus_ids);
 
     const std::optional<LayerId> pass_modal = mem->modal_layer;
     const std::optional<LayerId> prev_modal = fs->prev_modal_layer;
@@ -107,7 +118,7 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
     r.pointer_pos = in->pointer;
     r.hovered = irect_non_empty && in->pointer && irect.contains(*in->pointer) && passes_hit_test(*in->pointer);
 
-    if (sense.focusable && interactive) mem->focus_order.push_unique(id);
+    if (sense.focusable && interactive) add_focusable(mem->focus_order);
 
     bool enter_activated = false;
     bool space_activated = false;
@@ -314,7 +325,7 @@ void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs) 
             r.interactive = false;
             r.clicked = false;
             r.secondary_clicked = false;
-            if (auto node = fs->nodes.find(id); node != fs->nodes.end()) node->second.disabled = true;
+            if (AccessNode* node = fs->nodes.find(id)) node->disabled = true;
         }
     }
     if (!focusable_and_interactive(mem->focus)) mem->focus.reset();

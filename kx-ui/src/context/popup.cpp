@@ -44,7 +44,7 @@ void Popup::close_all(const Context& ctx) {
                     r.clicked = false;
                     r.secondary_clicked = false;
                 }
-                if (auto node = fs->nodes.find(id); node != fs->nodes.end()) node->second.disabled = !interactive;
+                if (AccessNode* node = fs->nodes.find(id)) node->disabled = !interactive;
             }
             for (Id id : fs->declared_focus_ids) {
                 if (const Response* r = fs->response(id); r != nullptr && r->interactive) focus_order.push_back(id);

@@ -26,6 +26,8 @@
 #include "kx/ui/viewport_command.hpp"
 #include "kx/ui/widget_info.hpp"
 
+#include "context/access_node_table.hpp"
+
 namespace kx::ui {
 
 struct PointerOwner {
@@ -88,13 +90,13 @@ struct FrameState {
     IdTable<PassResponse> prev_responses;
     IdTable<std::vector<ScrollAncestor>> scroll_ancestors;
     IdTable<std::vector<ScrollAncestor>> prev_scroll_ancestors;
-    // Accessibility records of the pass; the key-inert set outlives passes.
-    IdTable<AccessNode> nodes;
+    // Accessibility records of the pass, each node beside its parent; the
+    // key-inert set outlives passes.
+    AccessNodeTable nodes;
     // Where in `nodes` the last node placed and its parent sat: a widget's
     // registration and its region's next child find them without a probe.
     std::size_t placed_node_at = 0;
     std::size_t parent_node_at = 0;
-    IdTable<Id> parents;
     IdTable<WidgetInfo> widget_infos;
     // The ids whose type registered last is one that Enter and Space do not
     // activate (text edits, trackbars, numeric fields): the widget types that
@@ -113,14 +115,19 @@ struct FrameState {
     // in the same order as before finds each label right after the last.
     std::size_t next_kept_label_at = 0;
     std::shared_ptr<const Fonts> label_fonts;
+    // The font a button's label resolved to last, with what it was resolved
+    // from: a style (held, so that its address names it) and the label's own
+    // style and size. The next button with the same finds it unresolved.
+    struct ButtonFont {
+        std::shared_ptr<const Style> style;
+        std::optional<TextStyle> text_style;
+        std::optional<float> size;
+        FontId font;
+    };
+    std::optional<ButtonFont> button_font;
     // Lists of an output the host handed back, refilled by the next frame.
     std::vector<ClippedShape> spare_shapes;
     std::vector<std::pair<Id, AccessNode>> spare_nodes;
-    // The node ids of the last tree update in the order the pass added them,
-    // and the same sorted, with the place of each: a pass that adds the same
-    // nodes in the same order sorts nothing.
-    std::vector<Id> tree_ids;
-    std::vector<std::pair<Id, std::size_t>> tree_order;
 
     const Response* response(Id id) const {
         auto it = responses.find(id);

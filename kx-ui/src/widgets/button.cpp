@@ -80,13 +80,24 @@ std::shared_ptr<const Galley> layout_button_label(const WidgetText& text, Ui& ui
 // The label of widget `id`: the one it showed last when text, font, colour
 // and width are unchanged, else laid out and kept for next time. Runs under
 // the widget's hold of the frame.
+// The font of a button label in `ui`'s style, resolved once for each style,
+// label style and size that follow one another.
+const FontId& button_font(FrameState& fs, const Ui& ui, const WidgetText& text) {
+    const std::shared_ptr<const Style>& style = ui.shared_style();
+    auto& kept = fs.button_font;
+    if (!kept || kept->style != style || kept->text_style != text.text_style || kept->size != text.size)
+        kept = FrameState::ButtonFont{style, text.text_style, text.size,
+                                      style->widget_font(text.text_style, text.size, kButtonStyle)};
+    return kept->font;
+}
+
 std::shared_ptr<const Galley> button_label(const WidgetText& text, Ui& ui, Id id, std::uint8_t mode, float budget) {
     if (text.galley) return text.galley;
     const Style& style = ui.style();
-    const FontId font = style.widget_font(text.text_style, text.size, kButtonStyle);
     const Color32 colour = text.colour.value_or(style.text_color());
     const float width = mode == kWrapModeWrap ? budget : std::numeric_limits<float>::infinity();
     auto fs = lock_frame(ui.ctx().state());
+    const FontId& font = button_font(*fs, ui, text);
     if (auto kept = kept_label(*fs, id, ui.fonts(), text.text, font, colour, width)) return kept;
     std::shared_ptr<const Galley> galley = layout_button_label(text, ui, mode, budget);
     keep_label(*fs, id, ui.shared_fonts(), text.text, font, colour, width, galley);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,7 +113,7 @@ struct OpenedFile {
 
 class NativeDirectory final : public AssetSource {
 public:
-    using Entries = std::map<std::string, IndexEntry, std::less<>>;
+    using Entries = std::pmr::map<std::string, IndexEntry, std::less<>>;
 
     // Walks the folder once. Fails on limits above their hard bounds, a root
     // that is not a directory, links, special files, case collisions, invalid
@@ -161,7 +162,7 @@ public:
 private:
     friend struct detail::OpenSteps;
 
-    NativeDirectory() = default;
+    NativeDirectory();
     const IndexEntry* find_key(std::string_view key) const;
     // checked_path's walk, given the text's lower-case key; the native path
     // as a plain string.
@@ -170,6 +171,9 @@ private:
 
     std::filesystem::path root_;
     Fingerprint root_fingerprint_;
+    // The index's tree nodes, taken in one run as the walk adds them and
+    // given back together when the index is dropped.
+    std::pmr::monotonic_buffer_resource nodes_;
     Entries entries_;
     IndexLimits limits_;
 };

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/ui/paint/indexed.hpp"
 
@@ -22,42 +23,118 @@ bool binary_alpha(std::span<const std::uint8_t> rgba) {
     return true;
 }
 
-// Open addressing over twice the entry bound: a key is the class above the
-// four colour bytes, and 0 marks a free cell, so keys are stored plus one.
-// The table has twice as many cells as the image can hold entries (at most
-// one per pixel, and never above the bound), so a small atlas clears a small
-// table; positions follow first appearance whatever the table's size.
+// Open addressing at most half full: a key is the class above the four
+// colour bytes, and 0 marks a free cell, so keys are stored plus one. The
+// table starts small and doubles as entries arrive, so an image of a few
+// colours touches a few cells; positions follow first appearance whatever
+// the table's size.
 class EntryTable {
 public:
-    static constexpr std::size_t kMaxCells = 2 * kPaletteImageMaxEntries;
+    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
-    explicit EntryTable(std::size_t pixels) {
-        while (cells_ < kMaxCells && cells_ < 2 * pixels) {
-            cells_ *= 2;
-            --shift_;
-        }
-        std::fill_n(keys_.begin(), cells_, 0);
-    }
+    EntryTable() : cells_(64) {}
 
-    std::optional<std::uint16_t> find_or_add(std::uint64_t key, std::size_t next) {
+    // The key's position, a new one for a new key, or kNone past the bound.
+    // A plain word rather than an optional, so the caller reads it back
+    // from a register.
+    std::uint32_t find_or_add(std::uint64_t key) {
         const std::uint64_t stored = key + 1;
-        std::size_t cell = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & (cells_ - 1);
-        while (keys_[cell] != 0) {
-            if (keys_[cell] == stored) return positions_[cell];
-            cell = (cell + 1) & (cells_ - 1);
+        const std::size_t mask = cells_.size() - 1;
+        std::size_t cell = first_cell(key);
+        while (cells_[cell].key != 0) {
+            if (cells_[cell].key == stored) return cells_[cell].position;
+            cell = (cell + 1) & mask;
         }
-        if (next >= kPaletteImageMaxEntries) return std::nullopt;
-        keys_[cell] = stored;
-        positions_[cell] = static_cast<std::uint16_t>(next);
-        return positions_[cell];
+        return add(key, cell);
     }
 
 private:
-    std::size_t cells_ = 2;
-    int shift_ = 63;
-    std::array<std::uint64_t, kMaxCells> keys_;
-    std::array<std::uint16_t, kMaxCells> positions_;
+    struct Cell {
+        std::uint64_t key = 0;
+        std::uint32_t position = 0;
+    };
+
+    __attribute__((noinline)) std::uint32_t add(std::uint64_t key, std::size_t cell) {
+        if (count_ >= kPaletteImageMaxEntries) return kNone;
+        if (2 * (count_ + 1) > cells_.size()) {
+            grow();
+            cell = free_cell(key);
+        }
+        cells_[cell] = {key + 1, count_};
+        return count_++;
+    }
+
+    std::size_t first_cell(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & (cells_.size() - 1);
+    }
+    std::size_t free_cell(std::uint64_t key) const {
+        std::size_t cell = first_cell(key);
+        while (cells_[cell].key != 0) cell = (cell + 1) & (cells_.size() - 1);
+        return cell;
+    }
+    void grow() {
+        std::vector<Cell> old(2 * cells_.size());
+        old.swap(cells_);
+        --shift_;
+        for (const Cell& c : old)
+            if (c.key != 0) cells_[free_cell(c.key - 1)] = c;
+    }
+
+    std::vector<Cell> cells_;
+    int shift_ = 58;  // 64 - log2 of the cell count
+    std::uint32_t count_ = 0;
 };
+
+// std::lower_bound without branches on the data: a palette's colours
+// come in no order, so a branching search would mostly guess wrong.
+const std::uint64_t* first_not_below(std::span<const std::uint64_t> sorted, std::uint64_t value) {
+    if (sorted.empty()) return sorted.data();
+    const std::uint64_t* base = sorted.data();
+    for (std::size_t n = sorted.size(); n > 1;) {
+        const std::size_t half = n / 2;
+        base = base[half] < value ? base + half : base;
+        n -= half;
+    }
+    return base + (*base < value);
+}
+
+// The planes an indexed picture is written to, by index.
+struct IndexedPlanes {
+    const std::uint8_t* indices;
+    std::uint8_t* positions;  // two bytes a pixel
+    std::uint8_t* rgba;
+    std::uint8_t* classes;
+};
+
+void write_one_index(const IndexedPlanes& p, std::size_t i, const std::uint16_t* position_of,
+                     const std::uint32_t* colour_of, const std::uint8_t* class_of) {
+    const std::uint8_t v = p.indices[i];
+    std::memcpy(p.positions + 2 * i, &position_of[v], 2);
+    std::memcpy(p.rgba + 4 * i, &colour_of[v], 4);
+    p.classes[i] = class_of[v];
+}
+
+// Four pixels a step from `i` while all four indices have positions (0xFFFF
+// marks one that has none); where the loop stops, the pixel it stopped at.
+std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size_t n, const std::uint16_t* position_of,
+                                const std::uint32_t* colour_of, const std::uint8_t* class_of) {
+    const std::uint8_t* __restrict in = p.indices;
+    std::uint8_t* __restrict positions = p.positions;
+    std::uint8_t* __restrict rgba = p.rgba;
+    std::uint8_t* __restrict classes = p.classes;
+    for (; i + 4 <= n; i += 4) {
+        std::uint8_t v[4];
+        std::memcpy(v, in + i, 4);
+        const std::uint16_t four[4] = {position_of[v[0]], position_of[v[1]], position_of[v[2]], position_of[v[3]]};
+        if ((four[0] == 0xFFFF) | (four[1] == 0xFFFF) | (four[2] == 0xFFFF) | (four[3] == 0xFFFF)) break;
+        const std::uint32_t colours[4] = {colour_of[v[0]], colour_of[v[1]], colour_of[v[2]], colour_of[v[3]]};
+        const std::uint8_t four_classes[4] = {class_of[v[0]], class_of[v[1]], class_of[v[2]], class_of[v[3]]};
+        std::memcpy(positions + 2 * i, four, 8);
+        std::memcpy(rgba + 4 * i, colours, 16);
+        std::memcpy(classes + i, four_classes, 4);
+    }
+    return i;
+}
 
 std::uint8_t darkened(std::uint8_t c, std::uint32_t level) {
     const std::uint32_t cut = (std::uint32_t{c} * level + 65535) / 65536;
@@ -99,17 +176,14 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(st
         // A plane the indexed image refuses: the checks before it decide
         // the error, and the plane's own refusal comes last.
         if (!binary_alpha(rgba)) return fail(kAlphaError);
-        auto table = std::make_unique<EntryTable>(classes.size());
-        std::size_t entries = 0;
+        EntryTable table;
         std::uint64_t last_key = ~std::uint64_t{0};
         for (std::size_t i = 0; i < classes.size(); ++i) {
             std::uint32_t colour;
             std::memcpy(&colour, rgba.data() + 4 * i, 4);
             const std::uint64_t key = std::uint64_t{classes[i]} << 32 | colour;
             if (key == last_key) continue;
-            const auto position = table->find_or_add(key, entries);
-            if (!position) return fail("Palette image exceeds its4096-colour bound.");
-            if (*position == entries) ++entries;
+            if (table.find_or_add(key) == EntryTable::kNone) return fail("Palette image exceeds its4096-colour bound.");
             last_key = key;
         }
         return fail(std::string(ui::to_string(ui::IndexedImageError::ExceedsExtent)));
@@ -124,7 +198,7 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(st
     plane->width = width;
     plane->height = height;
     plane->bits = 16;
-    auto table = std::make_unique<EntryTable>(classes.size());
+    EntryTable table;
     auto palette = std::make_shared<std::vector<PaletteEntry>>();
     std::uint8_t* out = plane->data.data();
     // The keys of the last two runs and their positions: a sprite mostly
@@ -136,13 +210,13 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(st
     // colour bound.
     const auto look_up = [&](std::size_t i, std::uint64_t key) __attribute__((noinline)) {
         const std::uint8_t* p = rgba.data() + 4 * i;
-        const auto position = table->find_or_add(key, palette->size());
-        if (!position) return false;
-        if (*position == palette->size()) palette->push_back({classes[i], p[0], p[1], p[2], p[3]});
+        const std::uint32_t position = table.find_or_add(key);
+        if (position == EntryTable::kNone) return false;
+        if (position == palette->size()) palette->push_back({classes[i], p[0], p[1], p[2], p[3]});
         other_key = last_key;
         other_position = last_position;
         last_key = key;
-        last_position = *position;
+        last_position = static_cast<std::uint16_t>(position);
         return true;
     };
     for (std::size_t i = 0; i < n; ++i) {
@@ -187,6 +261,83 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(st
     return std::make_shared<const PaletteImage>(PaletteImage{std::move(plane), std::move(palette)});
 }
 
+std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image(
+    std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices,
+    std::span<const PaletteEntry, 256> table, const IndexedPicture* picture) {
+    const std::uint64_t n = indices.size();
+    KX_CHECK(!picture || (picture->rgba.size() == 4 * n && picture->classes.size() == n),
+             "An indexed picture's planes must hold its pixels.");
+    std::array<std::uint32_t, 256> colour_of;
+    std::array<std::uint8_t, 256> class_of;
+    for (std::size_t v = 0; v < 256; ++v) {
+        const std::uint8_t px[4] = {table[v].red, table[v].green, table[v].blue, table[v].alpha};
+        std::memcpy(&colour_of[v], px, 4);
+        class_of[v] = table[v].palette_class;
+    }
+    const auto write_picture = [&](std::uint8_t* rgba, std::uint8_t* classes) {
+        for (std::size_t i = 0; i < n; ++i) {
+            std::memcpy(rgba + 4 * i, &colour_of[indices[i]], 4);
+            classes[i] = class_of[indices[i]];
+        }
+    };
+    const bool binary =
+        std::ranges::all_of(table, [](const PaletteEntry& e) { return e.alpha == 0 || e.alpha == 255; });
+    if (4 * n > kPaletteImageMaxBytes || !binary || width < 1 || height < 1 || width > ui::IndexedPixels::kMaxSide ||
+        height > ui::IndexedPixels::kMaxSide || std::uint64_t{width} * height > ui::IndexedPixels::kMaxPixels ||
+        std::uint64_t{width} * height != n) {
+        if (picture) write_picture(picture->rgba.data(), picture->classes.data());
+        if (4 * n > kPaletteImageMaxBytes) return fail("Palette image exceeds its checked pixel extent.");
+        // Whatever palette_image says of the picture, errors included.
+        std::vector<std::uint8_t> rgba(4 * n), classes(n);
+        write_picture(rgba.data(), classes.data());
+        return palette_image(width, height, rgba, classes);
+    }
+
+    // Each index takes its position where it first appears, which is where
+    // its entry first appears unless an earlier index holds an equal one;
+    // at most 256 entries, so the colour bound is never reached.
+    auto plane = std::make_shared<ui::IndexedPixels>();
+    plane->data.assign((2 * n + 3) / 4 * 4, 0);
+    plane->width = width;
+    plane->height = height;
+    plane->bits = 16;
+    auto palette = std::make_shared<std::vector<PaletteEntry>>();
+    EntryTable entries;
+    // Each index's position as its two little-endian plane bytes; positions
+    // stay below 256, so two 0xFF bytes mark an index not met yet.
+    constexpr std::uint16_t kUnseen = 0xFFFF;
+    std::array<std::uint16_t, 256> position_of;
+    position_of.fill(kUnseen);
+    const auto first_sight = [&](std::uint8_t v) __attribute__((noinline)) {
+        const PaletteEntry& e = table[v];
+        const std::uint32_t position = entries.find_or_add(std::uint64_t{e.palette_class} << 32 | colour_of[v]);
+        if (position == palette->size()) palette->push_back(e);
+        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(position), static_cast<std::uint8_t>(position >> 8)};
+        std::memcpy(&position_of[v], bytes, 2);
+    };
+    // Without a picture to write, a scratch one, so that one loop serves.
+    std::vector<std::uint8_t> scratch_rgba, scratch_classes;
+    if (!picture) {
+        scratch_rgba.resize(4 * n);
+        scratch_classes.resize(n);
+    }
+    const IndexedPlanes planes{indices.data(), plane->data.data(), picture ? picture->rgba.data() : scratch_rgba.data(),
+                               picture ? picture->classes.data() : scratch_classes.data()};
+    // Runs of pixels whose indices were all met before go through the plain
+    // loop; where it stops, the new indices of the next four pixels (or of
+    // the last few) are placed in pixel order and the loop goes on.
+    for (std::size_t i = 0; i < n;) {
+        i = write_known_indices(planes, i, n, position_of.data(), colour_of.data(), class_of.data());
+        for (std::size_t k = i; k < std::min<std::size_t>(i + 4, n); ++k)
+            if (position_of[indices[k]] == kUnseen) first_sight(indices[k]);
+        if (n - i < 4) {
+            for (; i < n; ++i) write_one_index(planes, i, position_of.data(), colour_of.data(), class_of.data());
+        }
+    }
+    plane->max_index = static_cast<std::uint16_t>(palette->size() - 1);
+    return std::make_shared<const PaletteImage>(PaletteImage{std::move(plane), std::move(palette)});
+}
+
 std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(const PaletteSidecar& sidecar,
                                                                               std::uint32_t group,
                                                                               std::span<const std::uint8_t> palette) {
@@ -194,30 +345,29 @@ std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(co
     const formats::PaletteRegistry& registry = sidecar.groups[group - 1];
     // The used slots by colour, each colour's first in the registry's order
     // first among its equals: a search finds the slot a walk of the order
-    // would meet first.
-    struct ColorSlot {
-        std::uint64_t color;
-        std::uint8_t slot;
-    };
+    // would meet first. A colour's 48 bits sit above its place in the order,
+    // so one plain sort of the words puts equal colours in order.
     const auto packed = [](const formats::PaletteColor& c) {
         return std::uint64_t{c.red} << 32 | std::uint64_t{c.green} << 16 | c.blue;
     };
-    std::vector<ColorSlot> by_color;
-    by_color.reserve(registry.order().size());
-    for (const std::uint8_t slot : registry.order())
-        if (registry.slots()[slot].used) by_color.push_back({packed(registry.slots()[slot].color), slot});
-    std::ranges::stable_sort(by_color, {}, &ColorSlot::color);
+    const std::vector<std::uint8_t>& order = registry.order();
+    std::array<std::uint64_t, 256> by_color;
+    std::size_t used = 0;
+    for (std::size_t k = 0; k < order.size() && used < by_color.size(); ++k)
+        if (registry.slots()[order[k]].used) by_color[used++] = packed(registry.slots()[order[k]].color) << 8 | k;
+    std::sort(by_color.begin(), by_color.begin() + static_cast<std::ptrdiff_t>(used));
+    const std::span<const std::uint64_t> sorted(by_color.data(), used);
     std::vector<std::uint8_t> slots;
     slots.reserve(palette.size() / 3);
     for (std::size_t k = 0; k + 3 <= palette.size(); k += 3) {
         const std::uint64_t color = packed(formats::PaletteColor{palette[k], palette[k + 1], palette[k + 2]});
-        const auto found = std::ranges::lower_bound(by_color, color, {}, &ColorSlot::color);
-        if (found == by_color.end() || found->color != color)
+        const std::uint64_t* found = first_not_below(sorted, color << 8);
+        if (found == sorted.data() + sorted.size() || *found >> 8 != color)
             return fail(fmt::format(
                 "The selected color was not registered in its original palette group. Native group{}, compact "
                 "index{}, RGB[{}, {}, {}].",
                 group, k / 3 + 1, palette[k], palette[k + 1], palette[k + 2]));
-        slots.push_back(found->slot);
+        slots.push_back(order[*found & 0xFF]);
     }
     return slots;
 }

@@ -3,8 +3,10 @@
 #include "kx/client/hotseat_match/presentation/sprites.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -26,19 +28,32 @@ bool ordinary_profile(SpriteProfile p) {
 // Where a sprite's frames come from once its envelope and layout passed.
 struct FrameSource {
     std::optional<std::vector<PaletteFrame>> palette;
+    std::optional<std::vector<IndexedPaletteFrame>> indexed;  // packed palette frames as device indices
     std::optional<std::vector<DecodedFrame>> ordinary;
     std::optional<sprite_preview::SpritePreviewDecoder> direct;  // built for the first frame it decodes
 };
 
+// What the sprites of one list share: their palettes' transforms and, with
+// the sidecar, the device entries.
+struct ListShared {
+    PaletteTransforms transforms;
+    std::array<environment::PaletteEntry, 256> device{};
+};
+
 [[nodiscard]] std::expected<FrameSource, std::string> frame_source(const SpriteSource& source, const SpriteTheme& theme,
-                                                                   const SpriteBudgets& totals) {
+                                                                   const SpriteBudgets& totals, ListShared& shared) {
     FrameSource out;
     if (theme.sidecar) {
         const std::uint64_t left = kMatchFramesMaxBytes - std::min(totals.frames, kMatchFramesMaxBytes);
+        if (!ordinary_profile(source.profile)) {
+            auto frames = packed_index_frames(source.bytes, source.profile, source.number, left, left / 4,
+                                              *theme.sidecar, &shared.transforms);
+            if (!frames) return std::unexpected(std::move(frames.error()));
+            out.indexed = std::move(*frames);
+            return out;
+        }
         auto frames =
-            ordinary_profile(source.profile)
-                ? ordinary_palette_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar)
-                : packed_palette_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar);
+            ordinary_palette_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar);
         if (!frames) return std::unexpected(std::move(frames.error()));
         out.palette = std::move(*frames);
     } else if (ordinary_profile(source.profile)) {
@@ -92,6 +107,26 @@ namespace {
 [[nodiscard]] std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> class_atlas(
     const match_scene::SceneAtlas& atlas, std::span<const PaletteFrame* const> frames, bool alpha_checked);
 
+// Each frame's plane of one byte a pixel laid out as the atlas lays out its
+// RGBA: with a one-pixel border repeating its nearest edge, 0 elsewhere.
+void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::uint8_t* const> planes,
+                    std::uint8_t* out) {
+    const auto width = static_cast<std::int64_t>(atlas.width);
+    for (std::size_t k = 0; k < planes.size(); ++k) {
+        const match_scene::AtlasFrame& placed = atlas.frames[k];
+        const std::int64_t w = placed.frame_width, h = placed.frame_height;
+        // Each row with its edge pixels repeated once on either side, and
+        // the first and last rows repeated above and below.
+        for (std::int64_t j = -1; j <= h; ++j) {
+            const std::uint8_t* from = planes[k] + std::clamp<std::int64_t>(j, 0, h - 1) * w;
+            std::uint8_t* to = out + (placed.y + j) * width + placed.x;
+            to[-1] = from[0];
+            std::memcpy(to, from, static_cast<std::size_t>(w));
+            to[w] = from[w - 1];
+        }
+    }
+}
+
 // build_sprite_atlas; with `alpha_checked`, for the frames of a sprite's own
 // frame source, whose binary alpha was checked as their classes were made.
 [[nodiscard]] std::expected<sprites::Atlas, std::string> sprite_atlas(std::span<const PaletteFrame> group,
@@ -136,6 +171,48 @@ namespace {
     return out;
 }
 
+// sprite_atlas over packed palette frames held as device indices: the atlas,
+// class atlas and palette image their coloured frames would make, and the
+// same errors, written from one atlas of their indices.
+[[nodiscard]] std::expected<sprites::Atlas, std::string> indexed_sprite_atlas(
+    std::span<const IndexedPaletteFrame> group, const std::array<environment::PaletteEntry, 256>& device,
+    SpriteBudgets& totals) {
+    std::vector<const sprite_preview::SpritePreview*> previews;
+    std::vector<const std::uint8_t*> planes;
+    for (const IndexedPaletteFrame& f : group) {
+        previews.push_back(&f.frame);
+        planes.push_back(f.indices.data());
+    }
+    auto built = match_scene::SceneAtlas::place_frames(previews);
+    if (!built) return fail(built.error().to_string());
+    auto atlas = std::make_shared<match_scene::SceneAtlas>(std::move(*built));
+    // The class atlas's own bound, as build_class_atlas checks it.
+    const std::uint64_t width = atlas->width, height = atlas->height;
+    if (width < 1 || height < 1 || width > kClassAtlasMaxSide || height > kClassAtlasMaxSide ||
+        width * height > kClassAtlasMaxPixels)
+        return fail("Palette atlas exceeds the existing bounded RGBA atlas capacity.");
+    const std::size_t pixels = static_cast<std::size_t>(width * height);
+    std::vector<std::uint8_t> indices(pixels, 0);
+    lay_out_planes(*atlas, planes, indices.data());
+    auto classes = std::make_shared<std::vector<std::uint8_t>>();
+    try {
+        classes->resize(pixels);
+    } catch (const std::bad_alloc&) {
+        return fail("Could not reserve the bounded palette group atlas.");
+    }
+    if (auto ok = add_atlas_bytes(totals, atlas->pixels.size()); !ok) return std::unexpected(ok.error());
+    // Index 0, where no frame lies, is transparent black of class 0: what
+    // the RGBA and class atlases hold there.
+    const environment::IndexedPicture picture{atlas->pixels, *classes};
+    auto image = environment::indexed_palette_image(atlas->width, atlas->height, indices, device, &picture);
+    if (!image) return std::unexpected(std::move(image.error()));
+    sprites::Atlas out;
+    out.atlas = std::move(atlas);
+    out.class_atlas = std::move(classes);
+    out.palette_image = std::move(*image);
+    return out;
+}
+
 }  // namespace
 
 std::expected<sprites::Atlas, std::string> build_sprite_atlas(std::span<const PaletteFrame> group,
@@ -145,9 +222,42 @@ std::expected<sprites::Atlas, std::string> build_sprite_atlas(std::span<const Pa
 
 namespace {
 
+// The sprite's frames in slot order, taken by `take` (frame, phase) and counted by `bytes`
+// against the decoded budget, then cut into atlases of up to 18 by `atlas`.
+template <class Take, class Bytes, class MakeAtlas>
+[[nodiscard]] std::expected<void, std::string> collect_frames(sprites::Sprite& sprite,
+                                                              const formats::SpriteLayout& layout,
+                                                              SpriteBudgets& totals, Take&& take, Bytes&& bytes,
+                                                              MakeAtlas&& atlas) {
+    using Frame = typename std::invoke_result_t<Take&, std::size_t, std::int32_t>::value_type;
+    std::vector<Frame> decoded;
+    const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        const auto selection = formats::sprite_select::select_frame(layout, phases[i]);
+        if (!selection) return fail(sprite_phase_error_text(selection.error()));
+        if (selection->width <= 0 || selection->height <= 0) {
+            sprite.slots.emplace_back(std::nullopt);
+            continue;
+        }
+        auto frame = take(i, phases[i]);
+        if (!frame) return std::unexpected(std::move(frame.error()));
+        totals.frames += bytes(*frame);
+        if (totals.frames > kMatchFramesMaxBytes) return fail("Match sprites exceed the decoded cache limit.");
+        sprite.slots.emplace_back(static_cast<std::uint16_t>(decoded.size()));
+        decoded.push_back(std::move(*frame));
+    }
+    for (std::size_t at = 0; at < decoded.size(); at += kSpriteAtlasFrames) {
+        const std::size_t n = std::min(kSpriteAtlasFrames, decoded.size() - at);
+        auto made = atlas(std::span<const Frame>(decoded).subspan(at, n));
+        if (!made) return std::unexpected(std::move(made.error()));
+        sprite.atlases.push_back(std::move(*made));
+    }
+    return {};
+}
+
 [[nodiscard]] std::expected<sprites::Sprite, std::string> build_sprite(const SpriteSource& source,
-                                                                       const SpriteTheme& theme,
-                                                                       SpriteBudgets& totals) {
+                                                                       const SpriteTheme& theme, SpriteBudgets& totals,
+                                                                       ListShared& shared) {
     if (source.bytes.size() > kMatchSpriteFileMaxBytes) {
         formats::SpriteError e;
         e.kind = formats::SpriteError::Kind::RecordTooLarge;
@@ -157,7 +267,7 @@ namespace {
     const auto checked = checked_sprite(source.bytes, source.profile);
     if (!checked) return std::unexpected(checked.error());
     const formats::SpriteLayout& layout = checked->layout;
-    auto from = frame_source(source, theme, totals);
+    auto from = frame_source(source, theme, totals, shared);
     if (!from) return std::unexpected(std::move(from.error()));
 
     sprites::Sprite sprite;
@@ -169,28 +279,26 @@ namespace {
     sprite.group_count = layout.group_count;
     sprite.profile = static_cast<std::uint16_t>(source.profile);
 
-    std::vector<PaletteFrame> decoded;
-    const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
-    for (std::size_t i = 0; i < phases.size(); ++i) {
-        const auto selection = formats::sprite_select::select_frame(layout, phases[i]);
-        if (!selection) return fail(sprite_phase_error_text(selection.error()));
-        if (selection->width <= 0 || selection->height <= 0) {
-            sprite.slots.emplace_back(std::nullopt);
-            continue;
-        }
-        auto frame = take_frame(*from, source, i, phases[i]);
-        if (!frame) return std::unexpected(std::move(frame.error()));
-        totals.frames += frame->frame.pixels.size();
-        if (totals.frames > kMatchFramesMaxBytes) return fail("Match sprites exceed the decoded cache limit.");
-        sprite.slots.emplace_back(static_cast<std::uint16_t>(decoded.size()));
-        decoded.push_back(std::move(*frame));
+    if (from->indexed) {
+        const auto take = [&](std::size_t i, std::int32_t) -> std::expected<IndexedPaletteFrame, std::string> {
+            if (i >= from->indexed->size() || (*from->indexed)[i].indices.empty())
+                return fail("Missing checked indexed palette frame.");
+            return std::move((*from->indexed)[i]);
+        };
+        // Each frame counts the RGBA bytes its coloured form would hold.
+        const auto bytes = [](const IndexedPaletteFrame& f) { return 4 * f.indices.size(); };
+        const auto atlas = [&](std::span<const IndexedPaletteFrame> group) {
+            return indexed_sprite_atlas(group, shared.device, totals);
+        };
+        if (auto ok = collect_frames(sprite, layout, totals, take, bytes, atlas); !ok)
+            return std::unexpected(std::move(ok.error()));
+        return sprite;
     }
-    for (std::size_t at = 0; at < decoded.size(); at += kSpriteAtlasFrames) {
-        const std::size_t n = std::min(kSpriteAtlasFrames, decoded.size() - at);
-        auto atlas = sprite_atlas(std::span(decoded).subspan(at, n), theme, totals, true);
-        if (!atlas) return std::unexpected(std::move(atlas.error()));
-        sprite.atlases.push_back(std::move(*atlas));
-    }
+    const auto take = [&](std::size_t i, std::int32_t phase) { return take_frame(*from, source, i, phase); };
+    const auto bytes = [](const PaletteFrame& f) { return f.frame.pixels.size(); };
+    const auto atlas = [&](std::span<const PaletteFrame> group) { return sprite_atlas(group, theme, totals, true); };
+    if (auto ok = collect_frames(sprite, layout, totals, take, bytes, atlas); !ok)
+        return std::unexpected(std::move(ok.error()));
     return sprite;
 }
 
@@ -223,8 +331,10 @@ std::expected<std::vector<sprites::Sprite>, std::string> build_match_sprites(std
                                                                              SpriteBudgets totals) {
     std::vector<sprites::Sprite> out;
     out.reserve(sources.size());
+    ListShared shared;
+    if (theme.sidecar) shared.device = device_palette_entries(*theme.sidecar);
     for (const SpriteSource& source : sources) {
-        auto sprite = build_sprite(source, theme, totals);
+        auto sprite = build_sprite(source, theme, totals, shared);
         if (!sprite) return std::unexpected(std::move(sprite.error()));
         out.push_back(std::move(*sprite));
     }
@@ -283,20 +393,9 @@ std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> cla
     } catch (const std::bad_alloc&) {
         return fail("Could not reserve the bounded palette group atlas.");
     }
-    for (std::size_t k = 0; k < frames.size(); ++k) {
-        const match_scene::AtlasFrame& placed = atlas.frames[k];
-        const std::int64_t w = frames[k]->frame.width, h = frames[k]->frame.height;
-        const std::vector<std::uint8_t>& plane = *frames[k]->classes;
-        // Each row with its edge pixels repeated once on either side, and
-        // the first and last rows repeated above and below.
-        for (std::int64_t j = -1; j <= h; ++j) {
-            const std::uint8_t* from = plane.data() + std::clamp<std::int64_t>(j, 0, h - 1) * w;
-            std::uint8_t* to = classes->data() + (placed.y + j) * static_cast<std::int64_t>(width) + placed.x;
-            to[-1] = from[0];
-            std::memcpy(to, from, static_cast<std::size_t>(w));
-            to[w] = from[w - 1];
-        }
-    }
+    std::vector<const std::uint8_t*> planes;
+    for (const PaletteFrame* f : frames) planes.push_back(f->classes->data());
+    lay_out_planes(atlas, planes, classes->data());
     return classes;
 }
 

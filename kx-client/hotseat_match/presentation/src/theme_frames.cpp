@@ -324,9 +324,37 @@ std::expected<std::vector<std::uint8_t>, std::string> packed_device_rows(std::sp
     return out;
 }
 
-std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
+namespace {
+
+// Whether any of `bytes` is marked in `marks`; four independent lanes, so
+// that no look-up waits for the one before it.
+bool uses_any(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, 256>& marks) {
+    std::uint32_t a = 0, b = 0, c = 0, d = 0;
+    const std::uint8_t* p = bytes.data();
+    std::size_t i = 0;
+    for (; i + 4 <= bytes.size(); i += 4) {
+        a |= marks[p[i]];
+        b |= marks[p[i + 1]];
+        c |= marks[p[i + 2]];
+        d |= marks[p[i + 3]];
+    }
+    for (; i < bytes.size(); ++i) a |= marks[p[i]];
+    return (a | b | c | d) != 0;
+}
+
+// A packed frame as it comes out of the decoder: its record, and its colours
+// and classes or its device indices.
+struct PackedFrame {
+    PaletteFrame coloured;
+    std::vector<std::uint8_t> indices;
+};
+
+// packed_palette_frames, or without `colour` packed_index_frames: the same
+// checks in the same order either way.
+[[nodiscard]] std::expected<std::vector<PackedFrame>, std::string> packed_frames(
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
-    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar) {
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar, bool colour,
+    PaletteTransforms* transforms) {
     if (static_cast<std::uint8_t>(profile) > 2)
         return fail("Packed palette frames require a checked packed sprite profile.");
     const auto group = sidecar.native_group(number);
@@ -334,7 +362,7 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
     const auto checked = checked_sprite(bytes, profile);
     if (!checked) return std::unexpected(checked.error());
     const formats::SpriteLayout& layout = checked->layout;
-    if (layout.frame_count == 0) return std::vector<PaletteFrame>{};
+    if (layout.frame_count == 0) return std::vector<PackedFrame>{};
 
     const auto selections = walk_phases(layout, "The packed sprite phase cannot address its checked frame.");
     if (!selections) return std::unexpected(selections.error());
@@ -343,7 +371,8 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
         if (s.width > 0 && s.height > 0)
             if (auto ok = budget.add(s.width, s.height); !ok) return std::unexpected(ok.error());
 
-    auto mapping = environment::apply_palette_transform(sidecar, *group, checked->envelope.palette);
+    auto mapping = transforms ? transforms->slots(sidecar, *group, checked->envelope.palette)
+                              : environment::apply_palette_transform(sidecar, *group, checked->envelope.palette);
     if (!mapping)
         return fail(fmt::format("Packed atlas resource {}, profile {}, native group {}: {}", number,
                                 static_cast<unsigned>(profile), *group, mapping.error()));
@@ -351,7 +380,7 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
     auto decoder = formats::SpriteDecoder::create(layout, *mapping);
     if (!decoder) return fail(decoder.error().to_string());
 
-    std::vector<PaletteFrame> out;
+    std::vector<PackedFrame> out;
     try {
         out.reserve(selections->size());
     } catch (const std::bad_alloc&) {
@@ -364,10 +393,14 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
     constexpr int kClassShift = 32;
     constexpr std::uint64_t kUnresolved = std::uint64_t{1} << 40;
     std::array<std::uint64_t, 256> device{};
+    std::array<std::uint8_t, 256> unresolved{};
+    bool any_unresolved = false;
     for (std::size_t v = 0; v < 256; ++v) {
         std::uint64_t entry = std::uint64_t{kClassOf[v]} << kClassShift;
         if (v != 0 && !sidecar.globals[v]) {
             entry |= kUnresolved;
+            unresolved[v] = 1;
+            any_unresolved = true;
         } else if (v != 0) {
             const Rgb c = *sidecar.globals[v];
             const std::uint8_t px[4] = {c.red, c.green, c.blue, 255};
@@ -378,9 +411,10 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
         device[v] = entry;
     }
     for (const formats::FrameSelection& s : *selections) {
-        PaletteFrame f{frame_record(kPackedCaption, phases[s.index], s.width, s.height, s.anchor_x, s.anchor_y, s.index,
+        PackedFrame f{{frame_record(kPackedCaption, phases[s.index], s.width, s.height, s.anchor_x, s.anchor_y, s.index,
                                     layout.frame_count),
-                       std::nullopt};
+                       std::nullopt},
+                      {}};
         if (s.width > 0 && s.height > 0) {
             const auto frame = formats::sprite_frame::decode_frame(*decoder, phases[s.index]);
             if (!frame) return fail(frame.error().to_string());
@@ -389,35 +423,98 @@ std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
             if (auto ok = check_device_rows(frame->pixels, frame->stride, width, height); !ok)
                 return std::unexpected(ok.error());
             const std::size_t n = width * height;
-            std::vector<std::uint8_t> rgba;
-            try {
-                rgba.assign(n * 4, 0);
-            } catch (const std::bad_alloc&) {
-                return fail("Could not reserve bounded packed frame RGBA.");
-            }
-            // Colours and classes in one pass over the rows where they lie;
-            // an unresolved colour fails the frame before its classes do.
-            std::vector<std::uint8_t> class_plane(n);
-            std::uint64_t seen = 0;
-            for (std::size_t y = 0, i = 0; y < height; ++y) {
-                const std::uint8_t* row = frame->pixels.data() + y * frame->stride;
-                for (std::size_t x = 0; x < width; ++x, ++i) {
-                    const std::uint64_t entry = device[row[x]];
-                    seen |= entry;
-                    const auto colour = static_cast<std::uint32_t>(entry);
-                    std::memcpy(rgba.data() + 4 * i, &colour, 4);
-                    class_plane[i] = static_cast<std::uint8_t>(entry >> kClassShift);
+            if (colour) {
+                std::vector<std::uint8_t> rgba;
+                try {
+                    rgba.assign(n * 4, 0);
+                } catch (const std::bad_alloc&) {
+                    return fail("Could not reserve bounded packed frame RGBA.");
                 }
+                // Colours and classes in one pass over the rows where they
+                // lie; an unresolved colour fails the frame before its
+                // classes do.
+                std::vector<std::uint8_t> class_plane(n);
+                std::uint64_t seen = 0;
+                for (std::size_t y = 0, i = 0; y < height; ++y) {
+                    const std::uint8_t* row = frame->pixels.data() + y * frame->stride;
+                    for (std::size_t x = 0; x < width; ++x, ++i) {
+                        const std::uint64_t entry = device[row[x]];
+                        seen |= entry;
+                        const auto c = static_cast<std::uint32_t>(entry);
+                        std::memcpy(rgba.data() + 4 * i, &c, 4);
+                        class_plane[i] = static_cast<std::uint8_t>(entry >> kClassShift);
+                    }
+                }
+                if ((seen & kUnresolved) != 0) return fail("A packed frame uses an unresolved nonzero device color.");
+                f.coloured.frame.pixels = std::move(rgba);
+                f.coloured.classes = std::move(class_plane);
+            } else {
+                // Rows that lie back to back are taken in one copy.
+                const std::uint8_t* rows = frame->pixels.data();
+                std::vector<std::uint8_t> plane;
+                if (frame->stride == width) {
+                    plane.assign(rows, rows + n);
+                } else {
+                    plane.resize(n);
+                    for (std::size_t y = 0; y < height; ++y)
+                        std::memcpy(plane.data() + y * width, rows + y * frame->stride, width);
+                }
+                if (any_unresolved && uses_any(plane, unresolved))
+                    return fail("A packed frame uses an unresolved nonzero device color.");
+                f.indices = std::move(plane);
             }
-            if ((seen & kUnresolved) != 0) return fail("A packed frame uses an unresolved nonzero device color.");
-            // The indexed pixels' own checks; the colours just written hold
-            // only the binary alpha they ask for.
+            // The indexed pixels' own checks; the colours hold only the
+            // binary alpha they ask for.
             if (n > pixel_budget) return fail("Palette group pixels exceed the bounded sidecar cache.");
-            std::optional<std::vector<std::uint8_t>> classes(std::move(class_plane));
-            f.frame.pixels = std::move(rgba);
-            f.classes = std::move(*classes);
         }
         out.push_back(std::move(f));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar) {
+    auto frames = packed_frames(bytes, profile, number, byte_budget, pixel_budget, sidecar, true, nullptr);
+    if (!frames) return std::unexpected(std::move(frames.error()));
+    std::vector<PaletteFrame> out;
+    out.reserve(frames->size());
+    for (PackedFrame& f : *frames) out.push_back(std::move(f.coloured));
+    return out;
+}
+
+std::expected<std::vector<IndexedPaletteFrame>, std::string> packed_index_frames(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
+    PaletteTransforms* transforms) {
+    auto frames = packed_frames(bytes, profile, number, byte_budget, pixel_budget, sidecar, false, transforms);
+    if (!frames) return std::unexpected(std::move(frames.error()));
+    std::vector<IndexedPaletteFrame> out;
+    out.reserve(frames->size());
+    for (PackedFrame& f : *frames) out.push_back({std::move(f.coloured.frame), std::move(f.indices)});
+    return out;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> PaletteTransforms::slots(const PaletteSidecar& sidecar,
+                                                                               std::uint32_t group,
+                                                                               std::span<const std::uint8_t> palette) {
+    for (const Done& d : done_)
+        if (d.sidecar == &sidecar && d.group == group && std::ranges::equal(d.palette, palette)) return d.slots;
+    auto slots = environment::apply_palette_transform(sidecar, group, palette);
+    if (slots) done_.push_back({&sidecar, group, {palette.begin(), palette.end()}, *slots});
+    return slots;
+}
+
+std::array<environment::PaletteEntry, 256> device_palette_entries(const PaletteSidecar& sidecar) {
+    std::array<environment::PaletteEntry, 256> out{};
+    for (std::size_t v = 0; v < 256; ++v) {
+        out[v].palette_class = kClassOf[v];
+        if (v != 0 && sidecar.globals[v]) {
+            const Rgb c = *sidecar.globals[v];
+            out[v].red = c.red, out[v].green = c.green, out[v].blue = c.blue, out[v].alpha = 255;
+        }
     }
     return out;
 }

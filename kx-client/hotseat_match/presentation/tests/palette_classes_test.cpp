@@ -1,5 +1,8 @@
 #include "kx/client/hotseat_match/presentation/palette_classes.hpp"
 
+#include <array>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "kx/ui/paint/indexed.hpp"
@@ -121,6 +124,63 @@ TEST(PaletteClasses, ShadingByClassAtTheLevelLimits) {
         const auto shaded = shade_palette_pixels(c.darken, c.brighten, rgba, classes);
         ASSERT_TRUE(shaded.has_value()) << shaded.error();
         EXPECT_EQ(*shaded, c.expected) << c.darken << " " << c.brighten;
+    }
+}
+
+// An indexed picture makes the image its colours and classes laid out pixel
+// by pixel make, refusals included: indices sharing one entry share one
+// position, and a bad alpha counts only where an index uses it. The picture
+// it writes beside the image is those colours and classes.
+TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
+    std::array<PaletteEntry, 256> table{};
+    for (std::size_t v = 1; v < 256; ++v) {
+        const auto c = static_cast<std::uint8_t>(v);
+        table[v] = {palette_class(c), c, static_cast<std::uint8_t>(255 - c), 7, 255};
+    }
+    table[9] = table[3];
+    table[12] = {};  // reads as index 0
+    table[5].alpha = 128;
+    struct Case {
+        std::uint32_t width, height;
+        std::vector<std::uint8_t> indices;
+    };
+    const std::vector<Case> cases{
+        {5, 3, {0, 0, 3, 3, 3, 9, 3, 200, 200, 12, 0, 7, 7, 7, 9}},
+        {9, 1, {200, 9, 3, 200, 1, 2, 250, 106, 138}},
+        {1, 1, {12}},
+        {3, 2, {1, 2, 3, 4, 5, 6}},  // index 5's alpha
+        {2, 2, {1, 2, 3, 4}},        // table[5] unused
+        {4, 2, {1, 2, 3, 4}},        // an extent the indices do not fill
+        {8193, 1, std::vector<std::uint8_t>(8193, 7)},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> rgba, classes;
+        for (const std::uint8_t v : c.indices) {
+            const PaletteEntry& e = table[v];
+            rgba.insert(rgba.end(), {e.red, e.green, e.blue, e.alpha});
+            classes.push_back(e.palette_class);
+        }
+        const auto want = palette_image(c.width, c.height, rgba, classes);
+        std::vector<std::uint8_t> picture_rgba(rgba.size()), picture_classes(classes.size());
+        const IndexedPicture picture{picture_rgba, picture_classes};
+        const auto got = indexed_palette_image(c.width, c.height, c.indices, table, &picture);
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        EXPECT_EQ(picture_rgba, rgba);
+        EXPECT_EQ(picture_classes, classes);
+        const auto bare = indexed_palette_image(c.width, c.height, c.indices, table);
+        ASSERT_EQ(bare.has_value(), want.has_value());
+        if (bare) {
+            EXPECT_EQ((*bare)->pixels->data, (*want)->pixels->data);
+        }
+        ASSERT_EQ(got.has_value(), want.has_value());
+        if (!want) {
+            EXPECT_EQ(got.error(), want.error());
+            continue;
+        }
+        const ui::IndexedPixels &a = *(*got)->pixels, &b = *(*want)->pixels;
+        EXPECT_EQ(a.data, b.data);
+        EXPECT_EQ(std::tie(a.width, a.height, a.bits, a.max_index), std::tie(b.width, b.height, b.bits, b.max_index));
+        EXPECT_EQ(*(*got)->palette, *(*want)->palette);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "kx/client/hotseat_match/presentation/sprites.hpp"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "kx/formats/sprite_layout.hpp"
 #include "kx/testkit/sprite.hpp"
 #include "kx/testkit/theme_sprite.hpp"
+#include "kx/ui/paint/indexed.hpp"
 
 #include "sidecar_fixture.hpp"
 
@@ -106,6 +109,54 @@ TEST(MatchSprites, SidecarSpritesGetClassAtlasesWithARepeatedBorder) {
     const PaletteSidecar unregistered = palette_sidecar_for(distinct_palette(80), {});
     EXPECT_EQ(build(packed({frame(2, 1, 1)}), SpriteTheme{true, &unregistered}).error(),
               "Packed palette frames require the actual registered resource group.");
+}
+
+// A sidecar sprite's atlases are those its coloured frames make, frame
+// budget included, over two atlases of frames of many sizes and colours.
+TEST(MatchSprites, SidecarAtlasesAreThoseOfTheColouredFrames) {
+    std::vector<SpriteFramePixels> frames;
+    for (int k = 0; k < 20; ++k) {
+        const auto w = static_cast<std::int16_t>(1 + k % 7), h = static_cast<std::int16_t>(1 + k % 5);
+        SpriteFramePixels f = frame(w, h);
+        for (std::size_t i = 0; i < f.pixels.size(); ++i)
+            f.pixels[i] = static_cast<std::uint8_t>((i * 3 + static_cast<std::size_t>(k) * 5) % 81);
+        frames.push_back(std::move(f));
+    }
+    const auto bytes = packed(frames);
+    const PaletteSidecar sidecar = palette_sidecar_for(distinct_palette(80), {{42, 3}});
+    const SpriteTheme theme{true, &sidecar};
+    const auto built = build(bytes, theme);
+    ASSERT_TRUE(built.has_value()) << built.error();
+    auto coloured = packed_palette_frames(bytes, SpriteProfile::Packed80, 42, kMatchFramesMaxBytes,
+                                          kMatchFramesMaxBytes / 4, sidecar);
+    ASSERT_TRUE(coloured.has_value()) << coloured.error();
+    std::uint64_t frame_bytes = 0;
+    for (const PaletteFrame& f : *coloured) frame_bytes += f.frame.pixels.size();
+
+    const std::vector<sprites::Atlas>& atlases = (*built)[0].atlases;
+    ASSERT_EQ(atlases.size(), 2u);
+    SpriteBudgets used;
+    for (std::size_t k = 0; k < atlases.size(); ++k) {
+        const auto group = std::span(*coloured).subspan(18 * k, k == 0 ? 18 : 2);
+        const auto want = build_sprite_atlas(group, theme, used);
+        ASSERT_TRUE(want.has_value()) << want.error();
+        const sprites::Atlas& got = atlases[k];
+        EXPECT_EQ(got.atlas->pixels, want->atlas->pixels);
+        EXPECT_EQ(std::tie(got.atlas->width, got.atlas->height, got.atlas->frames),
+                  std::tie(want->atlas->width, want->atlas->height, want->atlas->frames));
+        EXPECT_EQ(*got.class_atlas, *want->class_atlas);
+        const ui::IndexedPixels &a = *got.palette_image->pixels, &b = *want->palette_image->pixels;
+        EXPECT_EQ(a.data, b.data);
+        EXPECT_EQ(std::tie(a.width, a.height, a.bits, a.max_index), std::tie(b.width, b.height, b.bits, b.max_index));
+        EXPECT_EQ(*got.palette_image->palette, *want->palette_image->palette);
+    }
+
+    // The first of two copies leaves the second what its coloured frames
+    // would have left.
+    const std::vector<SpriteSource> two(2, SpriteSource{42, bytes, SpriteProfile::Packed80});
+    EXPECT_TRUE(build_match_sprites(two, theme, {kMatchFramesMaxBytes - 2 * frame_bytes, 0}));
+    EXPECT_EQ(build_match_sprites(two, theme, {kMatchFramesMaxBytes - 2 * frame_bytes + 4, 0}).error(),
+              "Packed frames exceed the bounded decoded cache.");
 }
 
 PaletteFrame palette_frame(std::uint8_t value, bool classed) {

@@ -1,5 +1,7 @@
 #include "kx/client/hotseat_match/presentation/theme_frames.hpp"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "kx/testkit/sprite.hpp"
@@ -128,6 +130,67 @@ TEST(ThemeFrames, SidecarFramesCarryTheirClassPlanes) {
     EXPECT_EQ(packed_palette_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, 8, short_group).error(),
               "Packed atlas resource 7, profile 0, native group 3: The selected color was not registered in its "
               "original palette group. Native group3, compact index80, RGB[80, 40, 80].");
+}
+
+// The index frames hold what the coloured frames show, index by index, and
+// fail where they fail.
+TEST(ThemeFrames, PackedIndexFramesAreThePackedPaletteFrames) {
+    std::vector<std::uint8_t> a(5 * 3), b(2 * 4);
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::uint8_t>(i * 7 % 81);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(80 - i);
+    const std::vector<SpriteFramePixels> frames{theme_frame(5, 3, a), theme_frame(0, 0), theme_frame(2, 4, b)};
+    auto spec = testkit::packed_sprite(frames, 1);
+    spec.palette = distinct_palette(80);
+    const auto packed = testkit::write_sprite(spec);
+    PaletteSidecar sidecar = palette_sidecar_for(distinct_palette(80), {{kNumber, 3}});
+    sidecar.globals[0] = Rgb{1, 2, 3};  // index 0 stays transparent black all the same
+
+    const auto coloured = packed_palette_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, 64, sidecar);
+    const auto indexed = packed_index_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, 64, sidecar);
+    ASSERT_TRUE(coloured.has_value()) << coloured.error();
+    ASSERT_TRUE(indexed.has_value()) << indexed.error();
+    ASSERT_EQ(indexed->size(), coloured->size());
+    const auto device = device_palette_entries(sidecar);
+    for (std::size_t k = 0; k < coloured->size(); ++k) {
+        const PaletteFrame& c = (*coloured)[k];
+        const IndexedPaletteFrame& f = (*indexed)[k];
+        EXPECT_TRUE(f.frame.pixels.empty());
+        EXPECT_EQ(std::tie(f.frame.width, f.frame.height, f.frame.phase, f.frame.center_x, f.frame.frame_index),
+                  std::tie(c.frame.width, c.frame.height, c.frame.phase, c.frame.center_x, c.frame.frame_index));
+        std::vector<std::uint8_t> rgba, classes;
+        for (const std::uint8_t v : f.indices) {
+            rgba.insert(rgba.end(), {device[v].red, device[v].green, device[v].blue, device[v].alpha});
+            classes.push_back(device[v].palette_class);
+        }
+        EXPECT_EQ(rgba, c.frame.pixels);
+        EXPECT_EQ(c.classes.value_or(std::vector<std::uint8_t>{}), classes);
+    }
+
+    const auto same_error = [&](const PaletteSidecar& s, std::uint64_t pixel_budget) {
+        const auto c = packed_palette_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, pixel_budget, s);
+        const auto i = packed_index_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, pixel_budget, s);
+        ASSERT_FALSE(c.has_value());
+        ASSERT_FALSE(i.has_value());
+        EXPECT_EQ(i.error(), c.error());
+    };
+    same_error(sidecar, 22);
+    // Asked twice, the cache of transforms answers as the transform does,
+    // a refusal included.
+    PaletteTransforms transforms;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(transforms.slots(sidecar, 3, spec.palette),
+                  environment::apply_palette_transform(sidecar, 3, spec.palette));
+        EXPECT_EQ(transforms.slots(sidecar, 2, spec.palette).error(),
+                  environment::apply_palette_transform(sidecar, 2, spec.palette).error());
+    }
+    const auto cached =
+        packed_index_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, 64, sidecar, &transforms);
+    ASSERT_TRUE(cached.has_value()) << cached.error();
+    EXPECT_EQ((*cached)[2].indices, (*indexed)[2].indices);
+    PaletteSidecar unresolved = sidecar;
+    for (auto& g : unresolved.globals)
+        if (g == Rgb{7, 40, 80}) g.reset();  // the colour of the first frame's second pixel
+    same_error(unresolved, 64);
 }
 
 TEST(ThemeFrames, PackedDeviceRowsDropTheStride) {

@@ -258,8 +258,10 @@ void NormalHotseatRuntime::save_engine_parts() {
         if (!saved_actors_) saved_actors_ = std::make_unique<sim::ActorTable>();
         engine::copy_actor_table(*c.actors, *saved_actors_);
     }
-    if (!saved_state_) saved_state_ = std::make_unique<engine::MatchState>();
-    *saved_state_ = c.state;
+    if (!environment_->keeps_previous_state()) {
+        if (!saved_state_) saved_state_ = std::make_unique<engine::MatchState>();
+        *saved_state_ = c.state;
+    }
     if (!saved_registry_)
         saved_registry_ = std::make_unique<engine::CommonRegistry>(c.common_registry);
     else
@@ -273,7 +275,11 @@ void NormalHotseatRuntime::restore_engine_parts(bool stepped) {
         engine::copy_actor_table(*saved_actors_, *c.actors);
     else if (stepped)
         environment_->restore_previous_actors(c);
-    std::swap(c.state, *saved_state_);
+    // A step that failed put the state back itself.
+    if (!environment_->keeps_previous_state())
+        std::swap(c.state, *saved_state_);
+    else if (stepped)
+        environment_->restore_previous_state(c);
     std::swap(c.common_registry, *saved_registry_);
     presentation_->restore_work_state();
 }

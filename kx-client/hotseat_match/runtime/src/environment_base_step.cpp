@@ -196,7 +196,8 @@ std::uint64_t camera_subject(const engine::MatchCore& core) {
 
 std::expected<void, std::string> environment_base_step(EnvironmentBaseState& state,
                                                        const PresentationState& presentation, engine::MatchCore& core,
-                                                       bool live, std::optional<std::uint64_t> record) {
+                                                       bool live, std::optional<std::uint64_t> record,
+                                                       engine::MatchState* kept) {
     if (presentation.network_match)
         return std::unexpected("The original local-player camera identity is not bound for this session context.");
     EnvironmentBaseState next = state;
@@ -231,7 +232,8 @@ std::expected<void, std::string> environment_base_step(EnvironmentBaseState& sta
                                                   static_cast<std::int32_t>(*record >> 32), 0};
         next.last_emission = record;
     }
-    auto event = engine::environment_base_event(core, inputs);
+    auto event = kept != nullptr ? engine::environment_base_event(core, inputs, *kept)
+                                 : engine::environment_base_event(core, inputs);
     if (!event) return std::unexpected(std::move(event.error()));
 
     // 7. Committed: the step, the hold and the fade.

@@ -8,6 +8,8 @@
 #include "kx/client/hotseat_match/engine/core/command_dispatch.hpp"
 #include "kx/client/hotseat_match/engine/core/draw_tasks.hpp"
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
+#include "kx/client/hotseat_match/replay/match_state.hpp"
+#include "kx/client/hotseat_match/replay/replay_identity.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 
 #include "runtime_fixture.hpp"
@@ -137,8 +139,8 @@ TEST(ClassicVisit, AFailedEngineTickUndoesThePresentationStep) {
 }
 
 // The program's step keeps what the engine's event changed in the actor
-// table, so the runtime copies none before it and can still put it back
-// when the tick after it fails.
+// table and the match state it started from, so the runtime copies neither
+// before it and can still put both back when the tick after it fails.
 TEST(ClassicVisit, TheEnginesStepPutsBackTheActorTableItChanged) {
     preparation::EngineMatchRuntime match(sample_start());
     engine::MatchCore& core = match.core();
@@ -151,6 +153,8 @@ TEST(ClassicVisit, TheEnginesStepPutsBackTheActorTableItChanged) {
     ASSERT_TRUE(engine::attach_scene_task(core.state.draw_tasks, journal.task_events));
     auto before = std::make_unique<sim::ActorTable>();
     engine::copy_actor_table(*core.actors, *before);
+    const auto canonical = [&] { return replay::project_match_state(replay::replay_match(match)).value().bytes(); };
+    const std::vector<std::uint8_t> state_before = canonical();
     EngineEnvironmentStep step;
     PresentationState presentation;
     const auto stepped = step.step(presentation, core, true, std::nullopt);
@@ -162,6 +166,9 @@ TEST(ClassicVisit, TheEnginesStepPutsBackTheActorTableItChanged) {
     ASSERT_FALSE(match.tick_engine({}, 0));
     step.restore_previous_actors(core);
     EXPECT_EQ(std::memcmp(core.actors.get(), before.get(), sizeof(sim::ActorTable)), 0);
+    EXPECT_NE(canonical(), state_before);  // the step's own change to the state
+    step.restore_previous_state(core);
+    EXPECT_EQ(canonical(), state_before);
 }
 
 TEST(ClassicVisit, AStepThatProducesACommandWithoutABaseVisitCommitsNothing) {

@@ -133,16 +133,22 @@ std::int32_t ease_indicator(std::int32_t value, std::int32_t target) {
 [[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
                                                                                     const EmissionRequest& emission,
                                                                                     bool cues_allowed, bool cue_choice,
-                                                                                    EnvironmentHost& host) {
+                                                                                    EnvironmentHost& host,
+                                                                                    MatchState& kept) {
     // 1. What a failed step puts back: the shared words and the match state.
     sim::ActorTable& actors = *core.actors;
     const std::array<std::uint32_t, sim::kSharedWords> shared_before = actors.shared;
-    core.working_state = core.state;
+    kept = core.state;
     RequestJournal journal(core.common_registry);
     EnvironmentWork work{core, actors, actors.shared, core.state, journal};
     if (auto stepped = run_environment_steps(work, emission, cues_allowed, cue_choice, host); !stepped) {
         actors.shared = shared_before;
-        std::swap(core.state, core.working_state);
+        // The core's working copy is scratch; a caller's copy still holds
+        // the state afterwards.
+        if (&kept == &core.working_state)
+            std::swap(core.state, kept);
+        else
+            core.state = kept;
         return std::unexpected(std::move(stepped.error()));
     }
 
@@ -150,6 +156,13 @@ std::int32_t ease_indicator(std::int32_t value, std::int32_t target) {
     std::move(journal.registry).commit_to(core.common_registry);
     commit_journal_cues(journal, actor_teams(core), core.environment_cues);
     return EnvironmentOutcome{std::move(journal.requests), std::move(journal.common_cues)};
+}
+
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EmissionRequest& emission,
+                                                                                    bool cues_allowed, bool cue_choice,
+                                                                                    EnvironmentHost& host) {
+    return environment_base_event(core, emission, cues_allowed, cue_choice, host, core.working_state);
 }
 
 [[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
@@ -163,6 +176,13 @@ std::int32_t ease_indicator(std::int32_t value, std::int32_t target) {
 [[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
                                                                                     const EnvironmentInputs& inputs) {
     return environment_base_event(core, inputs.emission, inputs.cues_allowed, inputs.cue_choice);
+}
+
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EnvironmentInputs& inputs,
+                                                                                    MatchState& kept) {
+    EnvironmentHost host;
+    return environment_base_event(core, inputs.emission, inputs.cues_allowed, inputs.cue_choice, host, kept);
 }
 
 }  // namespace kx::client::hotseat_match::engine

@@ -56,6 +56,14 @@ public:
         if (it == map_.end() || it->second == nullptr || it->second->type() != typeid(T)) return std::nullopt;
         return static_cast<const Holder<T>&>(*it->second).value;
     }
+    // The T stored under id, looked at in place (while the caller holds the
+    // lock), or null.
+    template <class T>
+    const T* find_value(Id id) const {
+        auto it = map_.find(Key{id, detail::type_identity<T>()});
+        if (it == map_.end() || it->second == nullptr || it->second->type() != typeid(T)) return nullptr;
+        return &static_cast<const Holder<T>&>(*it->second).value;
+    }
     // The form used for records holding texts and tagged parts: the same deep copy.
     template <class T>
     std::optional<T> get_cloned_value(Id id) const {

@@ -42,6 +42,11 @@ struct SceneAtlas {
 
     [[nodiscard]] static std::expected<SceneAtlas, SceneAtlasError> from_frames(
         std::span<const sprite_preview::SpritePreview* const> frames);
+    // The atlas from_frames makes of frames of these records, every pixel
+    // left uncovered: for a caller that writes the frames' pixels itself.
+    // The frames' pixels are neither read nor checked.
+    [[nodiscard]] static std::expected<SceneAtlas, SceneAtlasError> place_frames(
+        std::span<const sprite_preview::SpritePreview* const> frames);
 };
 
 }  // namespace kx::client::match_scene

@@ -58,6 +58,22 @@ struct PaletteImage {
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
     std::span<const std::uint8_t> classes);
 
+// The picture indexed_palette_image can write on the same pass: its RGBA and
+// its classes, of four bytes and one byte per index.
+struct IndexedPicture {
+    std::span<std::uint8_t> rgba;
+    std::span<std::uint8_t> classes;
+};
+
+// The palette image of a picture held as 8-bit indices into `table`: the
+// same image palette_image makes of the table's colours and classes laid
+// out by the indices, and the same error where it fails, but looked up
+// once per index rather than once per pixel. With `picture`, those colours
+// and classes are also written there, whether or not the image is made.
+[[nodiscard]] std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image(
+    std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices,
+    std::span<const PaletteEntry, 256> table, const IndexedPicture* picture = nullptr);
+
 // The group slot of each RGB triple of `palette`, in palette order: the first
 // registered slot of the group, in registration order, with that colour.
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(

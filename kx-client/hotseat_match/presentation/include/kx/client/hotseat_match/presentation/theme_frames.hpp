@@ -7,6 +7,7 @@
 // frame rectangles before any pixel is expanded.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/hotseat_match/presentation/palette_classes.hpp"
 #include "kx/client/hotseat_match/presentation/palette_sidecar.hpp"
 #include "kx/client/preview/sprite_preview.hpp"
 #include "kx/formats/sprite.hpp"
@@ -57,6 +59,47 @@ std::vector<std::int32_t> layout_frame_phases(std::uint16_t flags, std::uint16_t
 [[nodiscard]] std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
     std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar);
+
+// A packed palette frame held as its device indices in place of its colours
+// and classes, which device_palette_entries gives per index.
+struct IndexedPaletteFrame {
+    DecodedFrame frame;                 // its record; its pixels stay empty
+    std::vector<std::uint8_t> indices;  // row after row; none for an empty frame
+};
+
+// The group slots of the sprite palettes transformed so far, for a list of
+// sprites that mostly share a palette. A failed transform is not kept, and
+// the sidecars asked about must not change while the cache lives.
+class PaletteTransforms {
+public:
+    // What apply_palette_transform gives, kept from the first time the same
+    // sidecar, group and palette were asked for.
+    [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> slots(const PaletteSidecar& sidecar,
+                                                                              std::uint32_t group,
+                                                                              std::span<const std::uint8_t> palette);
+
+private:
+    struct Done {
+        const PaletteSidecar* sidecar;
+        std::uint32_t group;
+        std::vector<std::uint8_t> palette, slots;
+    };
+    std::vector<Done> done_;
+};
+
+// packed_palette_frames as device indices: the same frames and the same
+// errors, without colouring a pixel; with `transforms`, the sprite's palette
+// is transformed through that cache.
+[[nodiscard]] std::expected<std::vector<IndexedPaletteFrame>, std::string> packed_index_frames(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
+    PaletteTransforms* transforms = nullptr);
+
+// The class and RGBA packed palette frames give each device index: index 0
+// transparent black, the others the sidecar's global colour, opaque. An
+// index the sidecar leaves unresolved, which fails any frame that uses it,
+// reads as transparent black.
+std::array<environment::PaletteEntry, 256> device_palette_entries(const PaletteSidecar& sidecar);
 
 // Decoded rows `stride` apart, copied back to back.
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> packed_device_rows(

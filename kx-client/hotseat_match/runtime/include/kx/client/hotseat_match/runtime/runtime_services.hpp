@@ -220,6 +220,11 @@ public:
     // leaves the table as the step left it).
     virtual bool keeps_previous_actors() const { return false; }
     virtual void restore_previous_actors(engine::MatchCore&) {}
+    // Likewise for the match state: a step that keeps the state its last
+    // success started from spares the runtime its own copy of the state
+    // (a failed step leaves the state as it was).
+    virtual bool keeps_previous_state() const { return false; }
+    virtual void restore_previous_state(engine::MatchCore&) {}
 };
 
 // The program's step: the camera feedback of `environment_base_step`
@@ -232,6 +237,8 @@ public:
                                                                           bool, std::optional<std::uint64_t>) override;
     bool keeps_previous_actors() const override { return true; }
     void restore_previous_actors(engine::MatchCore& core) override;
+    bool keeps_previous_state() const override { return true; }
+    void restore_previous_state(engine::MatchCore& core) override;
     const EnvironmentBaseState& state() const { return state_; }
     EnvironmentBaseState& state() { return state_; }
 
@@ -241,6 +248,9 @@ private:
     // The engine's event writes only the table's shared words: those it
     // found are all an undo puts back.
     std::array<std::uint32_t, sim::kSharedWords> previous_shared_{};
+    // The match state the engine's event started from, kept by the event
+    // itself in place of the core's working copy.
+    std::unique_ptr<engine::MatchState> previous_match_;
     bool stepped_ = false;
 };
 

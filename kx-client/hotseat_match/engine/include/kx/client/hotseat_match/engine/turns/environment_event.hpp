@@ -90,5 +90,18 @@ std::int32_t ease_indicator(std::int32_t value, std::int32_t target);
                                                                                     bool cues_allowed, bool cue_choice);
 [[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
                                                                                     const EnvironmentInputs& inputs);
+// As above, with the match state the event starts from copied into `kept`
+// rather than into the core's working copy, which the tick reuses: after a
+// success `kept` still holds that state, for a caller that puts the match
+// back when later work of its own fails, so that it needs no copy of its
+// own. A failure puts the state back from it and leaves it as it was.
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EmissionRequest& emission,
+                                                                                    bool cues_allowed, bool cue_choice,
+                                                                                    EnvironmentHost& host,
+                                                                                    MatchState& kept);
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
+                                                                                    const EnvironmentInputs& inputs,
+                                                                                    MatchState& kept);
 
 }  // namespace kx::client::hotseat_match::engine

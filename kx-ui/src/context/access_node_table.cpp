@@ -1,0 +1,199 @@
+// The pass's accessibility nodes in the list the tree update takes.
+#include "context/access_node_table.hpp"
+
+#include <algorithm>
+#include <memory>
+
+namespace kx::ui {
+
+void AccessNodeTable::clear() {
+    count_ = 0;
+    if (++stamp_ == 0) {
+        for (Meta& m : meta_) m.pass = m.parent_pass = 0;
+        stamp_ = 1;
+    }
+}
+
+AccessNode& AccessNodeTable::get_slow(Id id, std::size_t& hint) {
+    if (lent_ || entries_.empty()) reclaim();
+    std::size_t e = slot_entry(id);
+    if (e == kNone) {
+        e = entries_.size();
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple());
+        meta_.push_back(Meta{id, stamp_, 0, Id::from_value(1), 0});
+        ++count_;
+        index(id, e);
+    } else if (meta_[e].pass != stamp_) {
+        activate(e);
+    }
+    if (hint != 0 && hint < meta_.size()) meta_[hint].next = static_cast<std::uint32_t>(e);
+    hint = e;
+    return entries_[e].second;
+}
+
+void AccessNodeTable::set_parent(Id id, Id parent) {
+    if (lent_ || entries_.empty()) reclaim();
+    std::size_t e = slot_entry(id);
+    if (e == kNone) {
+        // A parent for an id with no node: an entry with no node this pass.
+        e = entries_.size();
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple());
+        meta_.push_back(Meta{id, 0, 0, Id::from_value(1), 0});
+        index(id, e);
+    }
+    set_parent_at(e, parent);
+}
+
+// A node an earlier pass left in its place starts over empty; its children
+// list keeps its allocation.
+void AccessNodeTable::activate(std::size_t e) {
+    AccessNode& node = entries_[e].second;
+    std::vector<Id> children = std::move(node.children);
+    children.clear();
+    std::destroy_at(&node);
+    std::construct_at(&node);
+    node.children = std::move(children);
+    meta_[e].pass = stamp_;
+    ++count_;
+}
+
+// The lent list did not come back: start over with empty storage.
+void AccessNodeTable::reclaim() {
+    lent_ = false;
+    reindex_on_return_ = false;
+    entries_ = std::move(spare_);
+    spare_ = {};
+    entries_.clear();
+    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(Id::from_value(1)), std::forward_as_tuple());
+    meta_.assign(1, Meta{Id::from_value(1), 0, 0, Id::from_value(1), 0});
+    count_ = 0;
+    sorted_ = 0;
+    reindex();
+}
+
+void AccessNodeTable::index(Id id, std::size_t e) {
+    // At most half the slots are in use; every entry but the window's is indexed.
+    if ((meta_.size() - 1) * 2 > slots_.size()) [[unlikely]] {
+        reindex();
+        return;
+    }
+    std::size_t s = static_cast<std::size_t>(id.value()) & mask_;
+    while (slots_[s].stamp == slot_stamp_) s = (s + 1) & mask_;
+    slots_[s] = Slot{id.value(), static_cast<std::uint32_t>(e), slot_stamp_};
+}
+
+void AccessNodeTable::reindex() {
+    const std::size_t indexed = meta_.empty() ? 0 : meta_.size() - 1;
+    if (indexed * 2 > slots_.size() || slots_.empty()) {
+        std::size_t n = slots_.empty() ? 64 : slots_.size();
+        while (indexed * 2 > n) n *= 2;
+        slots_.assign(n, Slot{});
+        mask_ = n - 1;
+        slot_stamp_ = 1;
+    } else if (++slot_stamp_ == 0) {
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        slot_stamp_ = 1;
+    }
+    for (std::size_t e = 1; e < meta_.size(); ++e) {
+        const std::uint64_t v = meta_[e].id.value();
+        std::size_t s = static_cast<std::size_t>(v) & mask_;
+        while (slots_[s].stamp == slot_stamp_) s = (s + 1) & mask_;
+        slots_[s] = Slot{v, static_cast<std::uint32_t>(e), slot_stamp_};
+    }
+}
+
+bool AccessNodeTable::whole_and_sorted() const {
+    return count_ != 0 && count_ == meta_.size() - 1 && sorted_ == count_;
+}
+
+const std::vector<std::pair<Id, std::size_t>>& AccessNodeTable::sorted_order() {
+    if (whole_and_sorted()) {
+        order_cached_ = false;
+        order_.clear();
+        for (std::size_t e = 1; e < meta_.size(); ++e) order_.emplace_back(meta_[e].id, e);
+        return order_;
+    }
+    scratch_.clear();
+    for (std::size_t e = 1; e < meta_.size(); ++e) {
+        if (meta_[e].pass == stamp_) scratch_.emplace_back(meta_[e].id, e);
+    }
+    if (!order_cached_ || scratch_ != order_source_) {
+        order_source_ = scratch_;
+        order_ = scratch_;
+        std::sort(order_.begin(), order_.end());
+        order_cached_ = true;
+    }
+    return order_;
+}
+
+std::vector<AccessNodeTable::Entry> AccessNodeTable::take_update(Id window_id, AccessNode window,
+                                                                 std::vector<Entry> spare) {
+    const std::vector<std::pair<Id, std::size_t>>& order = sorted_order();
+
+    // Keep only children that have a node this pass; whatever no node lists
+    // hangs directly under the window, in ascending id order.
+    listed_.assign(meta_.size(), 0);
+    for (const auto& [id, e] : order) {
+        std::vector<Id>& children = entries_[e].second.children;
+        // Children placed one after another were mostly added one after
+        // another too: each is looked for first right after the last.
+        std::size_t next = 1;
+        std::erase_if(children, [&](Id c) {
+            const std::size_t at =
+                next < meta_.size() && meta_[next].id == c && meta_[next].pass == stamp_ ? next : index_of(c);
+            if (at == kNone) return true;
+            listed_[at] = 1;
+            next = at + 1;
+            return false;
+        });
+    }
+    for (const auto& [id, e] : order) {
+        if (listed_[e] == 0) window.children.push_back(id);
+    }
+
+    std::vector<Entry> out;
+    if (whole_and_sorted()) {
+        // The storage is the update: the window goes into its place.
+        entries_[0].first = window_id;
+        entries_[0].second = std::move(window);
+        meta_[0].id = window_id;
+        out = std::move(entries_);
+        entries_ = {};
+        if (spare.capacity() > spare_.capacity()) spare_ = std::move(spare);
+    } else {
+        out = std::move(spare);
+        out.clear();
+        out.reserve(count_ + 1);
+        out.emplace_back(window_id, std::move(window));
+        for (const auto& [id, e] : order) out.push_back(std::move(entries_[e]));
+        entries_.clear();
+        if (entries_.capacity() > spare_.capacity()) spare_ = std::move(entries_);
+        entries_ = {};
+        meta_.clear();
+        for (const auto& entry : out) meta_.push_back(Meta{entry.first, 0, 0, Id::from_value(1), 0});
+        stamp_ = 1;
+        count_ = 0;
+        reindex_on_return_ = true;
+    }
+    lent_ = true;
+    clear();
+    return out;
+}
+
+bool AccessNodeTable::give_back(std::vector<Entry>& list) {
+    if (!lent_ || list.size() != meta_.size()) return false;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        if (list[i].first != meta_[i].id) return false;
+    }
+    entries_ = std::move(list);
+    list = {};
+    lent_ = false;
+    sorted_ = entries_.size() - 1;
+    if (reindex_on_return_) {
+        reindex_on_return_ = false;
+        reindex();
+    }
+    return true;
+}
+
+}  // namespace kx::ui

@@ -1,0 +1,169 @@
+// The accessibility nodes of a pass, found by widget Id. The nodes live in the
+// list a tree update hands to the host: its first place is kept for the window
+// node, and once the host hands a list back the rest hold that update's nodes
+// in ascending id order. A pass that places the same widgets again fills their
+// nodes where they are, and the update takes the list whole without moving a
+// node; a pass with other ids gets a sorted list built for it. Private to the
+// library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/id.hpp"
+
+namespace kx::ui {
+
+class AccessNodeTable {
+public:
+    using Entry = std::pair<Id, AccessNode>;
+    static constexpr std::size_t kNone = ~std::size_t{0};
+
+    // The number of nodes this pass.
+    std::size_t size() const { return count_; }
+    bool contains(Id id) const { return index_of(id) != kNone; }
+    // The node of `id` this pass, or null.
+    AccessNode* find(Id id) {
+        const std::size_t e = index_of(id);
+        return e == kNone ? nullptr : &entries_[e].second;
+    }
+    // The node of `id`, created empty when it has none this pass; `hint`
+    // holds the place it was found last and is updated. A hint that misses
+    // tries the place found after it the last time it missed: a pass that
+    // places its widgets in the order of the pass before finds each node
+    // without a probe.
+    AccessNode& get(Id id, std::size_t& hint) {
+        if (hint != 0 && hint < meta_.size() && !lent_) {
+            Meta& m = meta_[hint];
+            if (m.id == id) return at(hint);
+            if (m.next < meta_.size() && meta_[m.next].id == id) {
+                hint = m.next;
+                prefetch_after(hint);
+                return at(hint);
+            }
+        }
+        return get_slow(id, hint);
+    }
+    AccessNode& operator[](Id id) {
+        std::size_t hint = kNone;
+        return get(id, hint);
+    }
+    // The parent recorded for `id` this pass: the node whose children list
+    // it. An id may have a parent and no node of its own.
+    std::optional<Id> parent_of(Id id) const {
+        if (lent_ || meta_.empty()) return std::nullopt;
+        const Id* parent = parent_at(slot_entry(id));
+        return parent == nullptr ? std::nullopt : std::optional<Id>(*parent);
+    }
+    // The same for the node at place `e` (a hint `get` left), or null.
+    const Id* parent_at(std::size_t e) const {
+        return e < meta_.size() && meta_[e].parent_pass == stamp_ ? &meta_[e].parent : nullptr;
+    }
+    void set_parent(Id id, Id parent);
+    void set_parent_at(std::size_t e, Id parent) {
+        meta_[e].parent = parent;
+        meta_[e].parent_pass = stamp_;
+    }
+    void drop_parent(Id id) {
+        if (lent_ || meta_.empty()) return;
+        if (const std::size_t e = slot_entry(id); e != kNone) meta_[e].parent_pass = 0;
+    }
+    // Every node and parent gone; the storage stays for the next pass.
+    void clear();
+
+    // Moves this pass's nodes out as the nodes of a tree update: `window`
+    // first, then the nodes in ascending id order, with each node's children
+    // narrowed to those that have a node and the nodes no node lists added to
+    // the window's children in ascending order. `spare` is a list an earlier
+    // update handed back. Leaves the table empty.
+    std::vector<Entry> take_update(Id window_id, AccessNode window, std::vector<Entry> spare);
+    // A list an update took: adopted as the storage when it still holds the
+    // nodes that update moved out, in their places. Tells whether it was.
+    bool give_back(std::vector<Entry>& list);
+
+private:
+    struct Slot {
+        std::uint64_t id = 0;
+        std::uint32_t entry = 0;
+        std::uint32_t stamp = 0;
+    };
+
+    // An entry's id, the pass its node is present in when that is the
+    // table's stamp, the entry a miss of a hint on it found last, and its
+    // parent, recorded when `parent_pass` is the stamp.
+    struct Meta {
+        Id id;
+        std::uint32_t pass = 0;
+        std::uint32_t next = 0;
+        Id parent = Id::from_value(1);
+        std::uint32_t parent_pass = 0;
+    };
+
+    std::size_t index_of(Id id) const {
+        if (count_ == 0) return kNone;
+        const std::size_t e = slot_entry(id);
+        return e != kNone && meta_[e].pass == stamp_ ? e : kNone;
+    }
+    // Starts bringing in the node most likely placed after the one at `e`:
+    // the nodes sit in id order, so each one a pass places is a cache miss
+    // of its own.
+    void prefetch_after(std::size_t e) const {
+        const std::size_t n = meta_[e].next;
+        if (n == 0 || n >= entries_.size()) return;
+        const char* p = reinterpret_cast<const char*>(&entries_[n]);
+        for (std::size_t off = 0; off < sizeof(Entry); off += 64) __builtin_prefetch(p + off, 1);
+    }
+    AccessNode& at(std::size_t e) {
+        if (meta_[e].pass != stamp_) activate(e);
+        return entries_[e].second;
+    }
+    // The entry index of `id` in the storage, present this pass or not.
+    std::size_t slot_entry(Id id) const {
+        if (slots_.empty()) return kNone;
+        for (std::size_t s = static_cast<std::size_t>(id.value()) & mask_;; s = (s + 1) & mask_) {
+            if (slots_[s].stamp != slot_stamp_) return kNone;
+            if (slots_[s].id == id.value()) return slots_[s].entry;
+        }
+    }
+    AccessNode& get_slow(Id id, std::size_t& hint);
+    void activate(std::size_t e);
+    void reclaim();
+    void reindex();
+    void index(Id id, std::size_t e);
+    // Every entry present and in ascending order: the storage is the update.
+    bool whole_and_sorted() const;
+    // Ascending (id, entry) pairs of this pass's nodes.
+    const std::vector<std::pair<Id, std::size_t>>& sorted_order();
+
+    // entries_[0] is the window's place; meta_ mirrors entries_' ids, so
+    // that a list handed back can be checked against it.
+    std::vector<Entry> entries_;
+    std::vector<Meta> meta_;
+    std::uint32_t stamp_ = 1;
+    std::size_t count_ = 0;
+    // Entries 1 through `sorted_` are in ascending id order.
+    std::size_t sorted_ = 0;
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::uint32_t slot_stamp_ = 1;
+    // The storage went out with the last update; `meta_` names what it held
+    // and `reindex_on_return_` whether the index must be rebuilt over it.
+    bool lent_ = false;
+    bool reindex_on_return_ = false;
+    // Storage to start over with when a lent list does not come back.
+    std::vector<Entry> spare_;
+    // The (id, entry) pairs of the last sorted pass in storage order, and the
+    // same sorted: a pass that adds the same nodes in the same places sorts
+    // nothing.
+    std::vector<std::pair<Id, std::size_t>> order_source_;
+    std::vector<std::pair<Id, std::size_t>> order_;
+    bool order_cached_ = false;
+    std::vector<std::pair<Id, std::size_t>> scratch_;
+    std::vector<std::uint8_t> listed_;
+};
+
+}  // namespace kx::ui
