@@ -1,6 +1,8 @@
 #include "kx/ui/context/lock.hpp"
 
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,38 @@ TEST(LockCheck, MovedGuardStillReleasesOnce) {
     EXPECT_STREQ(lock_rank_name(LockRank::FrameState), "frame state");
 }
 #endif
+
+// Threads that take all three mutexes of a word at once race threads that take
+// one each: every counter must see each increment, and no waiter may sleep
+// through the unlock that frees its mutex (the test would hang).
+TEST(LockWord, KeepsEachBitExclusiveWhetherTakenAloneOrTogether) {
+    LockWord word;
+    constexpr std::uint32_t kAll = 0b111;
+    constexpr int kRounds = 20000;
+    std::uint64_t counters[3] = {0, 0, 0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                word.lock(kAll);
+                for (std::uint64_t& c : counters) ++c;
+                word.unlock(kAll);
+            }
+        });
+    }
+    for (unsigned bit = 0; bit < 3; ++bit) {
+        threads.emplace_back([&, bit] {
+            WordMutex mutex(word, bit);
+            for (int i = 0; i < kRounds; ++i) {
+                mutex.lock();
+                ++counters[bit];
+                mutex.unlock();
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const std::uint64_t c : counters) EXPECT_EQ(c, 3u * kRounds);
+}
 
 }  // namespace
 }  // namespace kx::ui

@@ -30,16 +30,32 @@ namespace {
 constexpr std::uint64_t kKeptLabelSweep = 32;
 }  // namespace
 
+namespace {
+// The order checks of a hold's three locks, as taking them one by one would
+// make them: a failed check leaves none recorded.
+void check_hold_order() {
+    lock_check::acquire(LockRank::Memory);
+    try {
+        lock_check::acquire(LockRank::FrameState);
+        try {
+            lock_check::acquire(LockRank::Input);
+        } catch (...) {
+            lock_check::release(LockRank::FrameState);
+            throw;
+        }
+    } catch (...) {
+        lock_check::release(LockRank::Memory);
+        throw;
+    }
+}
+}  // namespace
+
 WidgetLock::WidgetLock(const Context& ctx) {
     Context::State& s = ctx.state();
     if (t_widget_hold == &s) return;
-    // The locks stay held past their guards until release.
-    MemoryGuard mem = s.memory.lock();
-    FrameGuard fs = s.frame.lock();
-    InputGuard in = s.input.lock();
-    in.keep();
-    fs.keep();
-    mem.keep();
+    // The locks stay held until release; borrowed guards serve meanwhile.
+    if constexpr (lock_check::kEnabled) check_hold_order();
+    s.hold_word.lock(Context::State::kHoldBits);
     outer_ = t_widget_hold;
     t_widget_hold = &s;
     state_ = &s;
@@ -49,9 +65,12 @@ void WidgetLock::release() {
     if (state_ == nullptr) return;
     t_widget_hold = outer_;
     Context::State& s = *std::exchange(state_, nullptr);
-    s.input.unlock_kept();
-    s.frame.unlock_kept();
-    s.memory.unlock_kept();
+    s.hold_word.unlock(Context::State::kHoldBits);
+    if constexpr (lock_check::kEnabled) {
+        lock_check::release(LockRank::Input);
+        lock_check::release(LockRank::FrameState);
+        lock_check::release(LockRank::Memory);
+    }
 }
 
 std::uint64_t Context::cumulative_frame_nr() const { return lock_frame(*state_)->frame_nr; }

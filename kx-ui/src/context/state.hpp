@@ -135,16 +135,23 @@ struct FrameState {
     }
 };
 
-using MemoryGuard = Guarded<Memory>::Guard;
-using FrameGuard = Guarded<FrameState>::Guard;
-using InputGuard = Guarded<InputState>::Guard;
+using MemoryGuard = Guarded<Memory, WordMutex>::Guard;
+using FrameGuard = Guarded<FrameState, WordMutex>::Guard;
+using InputGuard = Guarded<InputState, WordMutex>::Guard;
 
 struct Context::State {
+    // The memory, frame and input mutexes share one word: a widget's hold
+    // takes all three with one atomic operation and lets go with one.
+    static constexpr unsigned kMemoryBit = 0;
+    static constexpr unsigned kFrameBit = 1;
+    static constexpr unsigned kInputBit = 2;
+    static constexpr std::uint32_t kHoldBits = (1u << kMemoryBit) | (1u << kFrameBit) | (1u << kInputBit);
+    LockWord hold_word;
     SharedTextures textures = std::make_shared<SharedLock<TextureManager>>(LockRank::Textures);
-    Guarded<Memory> memory{LockRank::Memory};
+    Guarded<Memory, WordMutex> memory{LockRank::Memory, WordMutex{hold_word, kMemoryBit}};
     Guarded<TypedValues> typed_values{LockRank::TypedValues};
-    Guarded<FrameState> frame{LockRank::FrameState};
-    Guarded<InputState> input{LockRank::Input};
+    Guarded<FrameState, WordMutex> frame{LockRank::FrameState, WordMutex{hold_word, kFrameBit}};
+    Guarded<InputState, WordMutex> input{LockRank::Input, WordMutex{hold_word, kInputBit}};
     Guarded<std::uint64_t> max_passes{LockRank::MaxPasses, std::uint64_t{2}};
     Guarded<std::shared_ptr<const Style>> style;
     Guarded<float> native_pixels_per_point{LockRank::NativeScale, 0.0f};

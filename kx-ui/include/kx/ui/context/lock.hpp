@@ -9,10 +9,12 @@
 // the frame, see WidgetLock) lends borrowed guards that unlock nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace kx::ui {
@@ -51,8 +53,70 @@ void release(LockRank rank);
 bool held(LockRank rank);
 }  // namespace lock_check
 
+// Up to eight mutexes in one atomic word, one bit each, so that a thread can
+// take several of them that are free with one atomic operation and let go of
+// them with another (a widget's hold takes three). Each bit is an ordinary
+// mutex otherwise: a thread that finds it taken marks itself waiting on it and
+// sleeps until a holder lets go.
+class LockWord {
+public:
+    // Takes the mutexes of `bits`: all at once when they are all free, else
+    // one after the other from the lowest bit, as separate locks would be.
+    void lock(std::uint32_t bits) {
+        std::uint32_t s = state_.load(std::memory_order_relaxed);
+        while ((s & bits) == 0) {
+            if (state_.compare_exchange_weak(s, s | bits, std::memory_order_acquire, std::memory_order_relaxed))
+                return;
+        }
+        lock_one_by_one(bits);
+    }
+    void unlock(std::uint32_t bits) {
+        const std::uint32_t waiters = bits << kWaiterShift;
+        if ((state_.fetch_and(~(bits | waiters), std::memory_order_release) & waiters) != 0) [[unlikely]]
+            state_.notify_all();
+    }
+
+private:
+    static constexpr unsigned kWaiterShift = 8;
+    [[gnu::noinline]] void lock_one_by_one(std::uint32_t bits) {
+        for (std::uint32_t rest = bits; rest != 0; rest &= rest - 1) lock_bit(rest & (~rest + 1));
+    }
+    void lock_bit(std::uint32_t bit) {
+        std::uint32_t s = state_.load(std::memory_order_relaxed);
+        for (;;) {
+            if ((s & bit) == 0) {
+                if (state_.compare_exchange_weak(s, s | bit, std::memory_order_acquire, std::memory_order_relaxed))
+                    return;
+                continue;
+            }
+            // Marked waiting before sleeping: the holder's unlock clears the
+            // mark and wakes every waiter, each of which tries again.
+            const std::uint32_t waiting = s | (bit << kWaiterShift);
+            if (s != waiting &&
+                !state_.compare_exchange_weak(s, waiting, std::memory_order_relaxed, std::memory_order_relaxed))
+                continue;
+            state_.wait(waiting, std::memory_order_relaxed);
+            s = state_.load(std::memory_order_relaxed);
+        }
+    }
+
+    std::atomic<std::uint32_t> state_{0};
+};
+
+// One mutex of a LockWord, for a Guarded value.
+class WordMutex {
+public:
+    WordMutex(LockWord& word, unsigned index) : word_(&word), bit_(std::uint32_t{1} << index) {}
+    void lock() { word_->lock(bit_); }
+    void unlock() { word_->unlock(bit_); }
+
+private:
+    LockWord* word_;
+    std::uint32_t bit_;
+};
+
 // A value behind a mutex of a given rank.
-template <class T>
+template <class T, class Mutex = std::mutex>
 class Guarded {
 public:
     class Guard {
@@ -85,7 +149,13 @@ public:
     };
 
     template <class... Args>
+        requires std::is_default_constructible_v<Mutex>
     explicit Guarded(LockRank rank, Args&&... args) : rank_(rank), value_(std::forward<Args>(args)...) {}
+    // Behind a mutex that is built from what names it (a WordMutex).
+    template <class... Args>
+        requires(!std::is_default_constructible_v<Mutex>)
+    Guarded(LockRank rank, Mutex mutex, Args&&... args)
+        : rank_(rank), mutex_(std::move(mutex)), value_(std::forward<Args>(args)...) {}
 
     Guard lock() {
         if constexpr (lock_check::kEnabled) lock_check::acquire(rank_);
@@ -109,7 +179,7 @@ public:
 
 private:
     LockRank rank_;
-    std::mutex mutex_;
+    Mutex mutex_;
     T value_;
 };
 
