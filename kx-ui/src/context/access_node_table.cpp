@@ -44,15 +44,39 @@ void AccessNodeTable::set_parent(Id id, Id parent) {
     set_parent_at(e, parent);
 }
 
+namespace {
+
+// Whether the node holds nothing but what a widget's registration and its
+// placement write: a role, a label, bounds, states, actions and children.
+bool only_registered(const AccessNode& n) {
+    return !n.description && !n.value && !n.numeric_value && !n.toggled && !n.selected && n.live == Live::Off &&
+           !n.live_atomic && !n.orientation && !n.size_of_set && !n.position_in_set && !n.multiselectable &&
+           n.labelled_by.empty() && !n.read_only && !n.expanded && !n.numeric_range && !n.text_selection &&
+           n.character_lengths.empty() && !n.text_direction;
+}
+
+}  // namespace
+
 // A node an earlier pass left in its place starts over empty; its children
-// list keeps its allocation.
+// list keeps its allocation. A node that held only what registration writes
+// (the usual one) has just those members cleared.
 void AccessNodeTable::activate(std::size_t e) {
     AccessNode& node = entries_[e].second;
-    std::vector<Id> children = std::move(node.children);
-    children.clear();
-    std::destroy_at(&node);
-    std::construct_at(&node);
-    node.children = std::move(children);
+    if (only_registered(node)) {
+        node.role = Role::Unknown;
+        node.label.reset();
+        node.bounds.reset();
+        node.children.clear();
+        node.disabled = false;
+        node.offscreen = false;
+        node.actions = 0;
+    } else {
+        std::vector<Id> children = std::move(node.children);
+        children.clear();
+        std::destroy_at(&node);
+        std::construct_at(&node);
+        node.children = std::move(children);
+    }
     meta_[e].pass = stamp_;
     ++count_;
 }
