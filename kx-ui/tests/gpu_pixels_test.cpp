@@ -181,17 +181,19 @@ TEST_F(GpuPixels, LargePixelArtSplitByAlphaShowsEveryTexelAsDrawn) {
                                            static_cast<std::uint8_t>(x < 64                                   ? 0
                                                                      : x >= 128 && x % 32 == 5 && y % 32 == 9 ? 128
                                                                                                               : 255)};
-    r.update_texture_encoded(TextureId::managed(1),
-                             {ImageData(picture), std::nullopt, {TextureFilter::Sharp, TextureFilter::Nearest, {}}});
     const Color32 under{200, 40, 10, 255};
     const Rect all{{0, 0}, {1000, 1000}};
+    const TextureOptions sharp{TextureFilter::Sharp, TextureFilter::Nearest, {}};
     struct Case {
         const char* what;
         Rect uv;
         std::uint32_t scale;
+        TextureOptions options;
     };
-    for (const Case& c :
-         {Case{"upright", {{0, 0}, {1, 1}}, 1}, Case{"mirrored, two pixels a texel", {{1, 0}, {0, 1}}, 2}}) {
+    for (const Case& c : {Case{"upright", {{0, 0}, {1, 1}}, 1, sharp},
+                          Case{"mirrored, two pixels a texel", {{1, 0}, {0, 1}}, 2, sharp},
+                          Case{"nearest, three pixels a texel", {{0, 0}, {1, 1}}, 3, TextureOptions::nearest()}}) {
+        r.update_texture_encoded(TextureId::managed(1), {ImageData(picture), std::nullopt, c.options});
         const auto side = static_cast<float>(256 * c.scale);
         Mesh m;
         m.texture_id = TextureId::managed(1);

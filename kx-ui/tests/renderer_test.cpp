@@ -498,6 +498,14 @@ TEST(Renderer, LargePixelArtDrawsOnlyItsVisibleBlocksAndBlendsOnlyWhereItMust) {
     ASSERT_EQ(r->draws().size(), 2u);
     EXPECT_EQ(spans(r->draws()[1]).front(), (std::pair<float, float>{10, 74}));
 
+    // Nearest sampling shows single texels as well, and splits alike.
+    r->update_texture_encoded(id, {ImageData(banded_picture()), std::nullopt, TextureOptions::nearest()});
+    r->update_buffers(std::vector<ClippedShape>{image(id, {{10, 20}, {266, 276}}, clip)}, {300, 300, 1.0f});
+    ASSERT_EQ(r->draws().size(), 2u);
+    EXPECT_TRUE(r->draws()[0].opaque);
+    EXPECT_EQ(spans(r->draws()[0]), (std::vector<std::pair<float, float>>(8, {74, 138})));
+    r->update_texture_encoded(id, {ImageData(banded_picture()), std::nullopt, sharp});
+
     // Off whole texels, or small, a picture is drawn as one quad.
     r->update_buffers(std::vector<ClippedShape>{image(id, {{10.5f, 20}, {266.5f, 276}}, clip)}, {300, 300, 1.0f});
     ASSERT_EQ(r->draws().size(), 1u);

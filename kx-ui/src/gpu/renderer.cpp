@@ -146,6 +146,13 @@ bool whole_texels(std::span<const Vertex> vertices, float ppp, std::uint32_t wid
                vertices, [k](const Vertex& v) { return k * v.pos.y; }, [h](const Vertex& v) { return h * v.uv.y; });
 }
 
+// Whether a texture drawn on whole texels shows each device pixel one texel:
+// pixel-art sampling there, and nearest sampling at any whole scale.
+bool single_texels(const TextureOptions& o) {
+    return o.magnification == TextureFilter::Sharp ||
+           (o.magnification == TextureFilter::Nearest && o.minification == TextureFilter::Nearest);
+}
+
 bool all_opaque(const ColorImage& image) {
     return std::all_of(image.pixels.begin(), image.pixels.end(), [](Color32 c) { return c.a == 255; });
 }
@@ -598,7 +605,7 @@ void Renderer::update_buffers(std::span<const ClippedShape> shapes, ScreenDescri
             bool whole = false;
             bool opaque = false;
             if (const auto it = textures_.find(key); it != textures_.end()) {
-                if (it->second.options.magnification == TextureFilter::Sharp)
+                if (single_texels(it->second.options))
                     whole = whole_texels(run.vertices, ppp, it->second.width, it->second.height);
                 opaque = it->second.opaque && std::all_of(vertices_.begin() + first, vertices_.end(),
                                                           [](const GpuVertex& v) { return v.color.a == 255; });
@@ -634,7 +641,7 @@ void Renderer::update_buffers(std::span<const ClippedShape> shapes, ScreenDescri
     for (const Draw& d : draws_) {
         if (!d.whole_texels) continue;
         TextureEntry& e = textures_.at(d.key);
-        if (!e.nearest_bind_group)
+        if (e.options.magnification == TextureFilter::Sharp && !e.nearest_bind_group)
             e.nearest_bind_group =
                 make_bind_group(e.texture, {TextureFilter::Nearest, TextureFilter::Nearest, e.options.wrap_mode});
     }

@@ -44,7 +44,8 @@ struct Draw {
     std::uint32_t end = 0;  // exclusive
     gpu::ScissorRect scissor;
     // Every texel lands on a whole number of device pixels, on the pixel
-    // grid: pixel-art sampling then picks single texels, as nearest does.
+    // grid, of a pixel-art or nearest-sampled texture: each device pixel
+    // then shows a single texel (pixel art samples it as nearest does).
     bool whole_texels = false;
     // Opaque texels under opaque colours only: blending would leave nothing
     // of what is beneath, so the draw writes without it.
