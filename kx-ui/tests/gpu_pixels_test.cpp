@@ -190,9 +190,9 @@ TEST_F(GpuPixels, LargePixelArtSplitByAlphaShowsEveryTexelAsDrawn) {
         std::uint32_t scale;
         TextureOptions options;
     };
-    for (const Case& c : {Case{"upright", {{0, 0}, {1, 1}}, 1, sharp},
-                          Case{"mirrored, two pixels a texel", {{1, 0}, {0, 1}}, 2, sharp},
-                          Case{"nearest, three pixels a texel", {{0, 0}, {1, 1}}, 3, TextureOptions::nearest()}}) {
+    for (const Case& c :
+         {Case{"upright", {{0, 0}, {1, 1}}, 1, sharp}, Case{"mirrored, two pixels a texel", {{1, 0}, {0, 1}}, 2, sharp},
+          Case{"nearest, three pixels a texel", {{0, 0}, {1, 1}}, 3, TextureOptions::nearest()}}) {
         r.update_texture_encoded(TextureId::managed(1), {ImageData(picture), std::nullopt, c.options});
         const auto side = static_cast<float>(256 * c.scale);
         Mesh m;

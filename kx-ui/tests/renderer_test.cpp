@@ -680,11 +680,10 @@ TEST(Renderer, DamageIsNotRedrawnBeneathLaterOpaqueRectangles) {
     // a draw of its own by its clip.
     const Rect all{{0, 0}, {400, 300}};
     const auto frame = [&](float d) {
-        r->update_buffers(
-            std::vector<ClippedShape>{{all, Shape::rect_filled({{0, 100 + d}, {400, 110 + d}}, {},
-                                                               Color32{255, 255, 255, 128})},
-                                      rect({{96, 0}, {304, 300}}, {{96, 0}, {304, 300}})},
-            {400, 300, 1.0f});
+        r->update_buffers(std::vector<ClippedShape>{{all, Shape::rect_filled({{0, 100 + d}, {400, 110 + d}}, {},
+                                                                             Color32{255, 255, 255, 128})},
+                                                    rect({{96, 0}, {304, 300}}, {{96, 0}, {304, 300}})},
+                          {400, 300, 1.0f});
     };
     frame(0);
     r->damage(true);
@@ -699,8 +698,9 @@ TEST(Renderer, DamageIsNotRedrawnBeneathLaterOpaqueRectangles) {
         r->render_damage(*pass, rects);
     }
     // The strip only beside the panel, then the panel.
-    EXPECT_EQ(log.matching("set_scissor"),
-              (std::vector<std::string>{"set_scissor 0 96 96 32", "set_scissor 304 96 96 32", "set_scissor 96 96 208 32"}));
+    EXPECT_EQ(
+        log.matching("set_scissor"),
+        (std::vector<std::string>{"set_scissor 0 96 96 32", "set_scissor 304 96 96 32", "set_scissor 96 96 208 32"}));
     EXPECT_EQ(log.matching("draw ").size(), 3u);
 }
 

@@ -1086,8 +1086,8 @@ void Renderer::find_covers(ScreenDescriptor screen) {
         if (!d.opaque) continue;
         const TextureEntry* e = entry(d.key);
         // Pixel-art sampling off whole texels blends, even where it is opaque.
-        if (e == nullptr || (e->options.magnification == TextureFilter::Sharp &&
-                             !(d.whole_texels && e->nearest_bind_group)))
+        if (e == nullptr ||
+            (e->options.magnification == TextureFilter::Sharp && !(d.whole_texels && e->nearest_bind_group)))
             continue;
         for (std::uint32_t i = d.first; i + 6 <= d.end; i += 6) {
             const auto quad = std::span<const GpuVertex>(vertices_).subspan(i, 6);
