@@ -1645,6 +1645,11 @@ TEST(WindowedMeasure, IdleAndMatch) {
         ASSERT_NO_FATAL_FAILURE(reach_hub(s));
         std::this_thread::sleep_for(3s);
         ASSERT_NO_FATAL_FAILURE(measure_cpu(s, "modern hub, live background", 30.0));
+        // KX_MEASURE_ONLY=modern stops here, for a quick look at the two pages.
+        if (const char* only = std::getenv("KX_MEASURE_ONLY"); only != nullptr && std::string_view(only) == "modern") {
+            s.finish();
+            return;
+        }
         auto play = s.wait("hub", "push button", "Play:", true);
         ASSERT_TRUE(play);
         s.click(*play);

@@ -181,17 +181,19 @@ TEST_F(GpuPixels, LargePixelArtSplitByAlphaShowsEveryTexelAsDrawn) {
                                            static_cast<std::uint8_t>(x < 64                                   ? 0
                                                                      : x >= 128 && x % 32 == 5 && y % 32 == 9 ? 128
                                                                                                               : 255)};
-    r.update_texture_encoded(TextureId::managed(1),
-                             {ImageData(picture), std::nullopt, {TextureFilter::Sharp, TextureFilter::Nearest, {}}});
     const Color32 under{200, 40, 10, 255};
     const Rect all{{0, 0}, {1000, 1000}};
+    const TextureOptions sharp{TextureFilter::Sharp, TextureFilter::Nearest, {}};
     struct Case {
         const char* what;
         Rect uv;
         std::uint32_t scale;
+        TextureOptions options;
     };
     for (const Case& c :
-         {Case{"upright", {{0, 0}, {1, 1}}, 1}, Case{"mirrored, two pixels a texel", {{1, 0}, {0, 1}}, 2}}) {
+         {Case{"upright", {{0, 0}, {1, 1}}, 1, sharp}, Case{"mirrored, two pixels a texel", {{1, 0}, {0, 1}}, 2, sharp},
+          Case{"nearest, three pixels a texel", {{0, 0}, {1, 1}}, 3, TextureOptions::nearest()}}) {
+        r.update_texture_encoded(TextureId::managed(1), {ImageData(picture), std::nullopt, c.options});
         const auto side = static_cast<float>(256 * c.scale);
         Mesh m;
         m.texture_id = TextureId::managed(1);
@@ -241,12 +243,14 @@ TEST_F(GpuPixels, AFrameRedrawnWhereItChangedShowsAsDrawnWhole) {
     for (std::size_t i = 0; i < checks.pixels.size(); ++i)
         checks.pixels[i] = i % 3 == 0 ? Color32{200, 30, 90, 140} : Color32{20, 160, 60, 255};
     r.update_texture_encoded(TextureId::managed(1), {ImageData(checks), std::nullopt, TextureOptions::linear()});
-    // A backdrop, a blended sprite that moves over it, a half-clear veil
-    // over everything and a sprite whose texels change.
+    // A backdrop, a blended sprite that moves over it, an opaque panel over
+    // part of where it goes, a half-clear veil over everything and a sprite
+    // whose texels change.
     const auto frame = [&](float x) {
         return std::vector<ClippedShape>{
             {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 0}, {160, 96}}, {}, Color32{30, 40, 120, 255})},
             textured(TextureId::managed(1), {{x, 10.5f}, {x + 23.3f, 41}}),
+            {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{48, 0}, {112, 40}}, {}, Color32{220, 200, 10, 255})},
             textured(TextureId::managed(1), {{100, 60}, {140, 90}}),
             {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 0}, {160, 96}}, {}, Color32{0, 0, 0, 90})},
         };

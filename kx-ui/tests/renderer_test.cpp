@@ -498,6 +498,14 @@ TEST(Renderer, LargePixelArtDrawsOnlyItsVisibleBlocksAndBlendsOnlyWhereItMust) {
     ASSERT_EQ(r->draws().size(), 2u);
     EXPECT_EQ(spans(r->draws()[1]).front(), (std::pair<float, float>{10, 74}));
 
+    // Nearest sampling shows single texels as well, and splits alike.
+    r->update_texture_encoded(id, {ImageData(banded_picture()), std::nullopt, TextureOptions::nearest()});
+    r->update_buffers(std::vector<ClippedShape>{image(id, {{10, 20}, {266, 276}}, clip)}, {300, 300, 1.0f});
+    ASSERT_EQ(r->draws().size(), 2u);
+    EXPECT_TRUE(r->draws()[0].opaque);
+    EXPECT_EQ(spans(r->draws()[0]), (std::vector<std::pair<float, float>>(8, {74, 138})));
+    r->update_texture_encoded(id, {ImageData(banded_picture()), std::nullopt, sharp});
+
     // Off whole texels, or small, a picture is drawn as one quad.
     r->update_buffers(std::vector<ClippedShape>{image(id, {{10.5f, 20}, {266.5f, 276}}, clip)}, {300, 300, 1.0f});
     ASSERT_EQ(r->draws().size(), 1u);
@@ -663,6 +671,37 @@ TEST(Renderer, DamagedRectanglesNeverOverlapAndRedrawOnlyWhatReachesThem) {
     // Each rectangle is cleared, then drawn into by its own square only.
     EXPECT_EQ(log.matching("clear_rect").size(), 2u);
     EXPECT_EQ(log.matching("draw ").size(), 2u);
+}
+
+TEST(Renderer, DamageIsNotRedrawnBeneathLaterOpaqueRectangles) {
+    Gpu gpu;
+    auto r = make(gpu);
+    // A translucent strip moves down beneath an opaque panel in the middle,
+    // a draw of its own by its clip.
+    const Rect all{{0, 0}, {400, 300}};
+    const auto frame = [&](float d) {
+        r->update_buffers(std::vector<ClippedShape>{{all, Shape::rect_filled({{0, 100 + d}, {400, 110 + d}}, {},
+                                                                             Color32{255, 255, 255, 128})},
+                                                    rect({{96, 0}, {304, 300}}, {{96, 0}, {304, 300}})},
+                          {400, 300, 1.0f});
+    };
+    frame(0);
+    r->damage(true);
+    frame(1);
+    const auto rects = r->damage(true);
+    ASSERT_EQ(rects, (std::vector<gpu::ScissorRect>{{0, 96, 400, 32}}));
+    gpu::recording::Log& log = *gpu.log;
+    log.calls.clear();
+    auto encoder = gpu.device->create_command_encoder("");
+    {
+        auto pass = encoder->begin_render_pass({"frame", nullptr, r->clear_color(), true});
+        r->render_damage(*pass, rects);
+    }
+    // The strip only beside the panel, then the panel.
+    EXPECT_EQ(
+        log.matching("set_scissor"),
+        (std::vector<std::string>{"set_scissor 0 96 96 32", "set_scissor 304 96 96 32", "set_scissor 96 96 208 32"}));
+    EXPECT_EQ(log.matching("draw ").size(), 3u);
 }
 
 TEST(IndexedExpansion, UnchangedImagesQueueNothing) {

@@ -146,6 +146,13 @@ bool whole_texels(std::span<const Vertex> vertices, float ppp, std::uint32_t wid
                vertices, [k](const Vertex& v) { return k * v.pos.y; }, [h](const Vertex& v) { return h * v.uv.y; });
 }
 
+// Whether a texture drawn on whole texels shows each device pixel one texel:
+// pixel-art sampling there, and nearest sampling at any whole scale.
+bool single_texels(const TextureOptions& o) {
+    return o.magnification == TextureFilter::Sharp ||
+           (o.magnification == TextureFilter::Nearest && o.minification == TextureFilter::Nearest);
+}
+
 bool all_opaque(const ColorImage& image) {
     return std::all_of(image.pixels.begin(), image.pixels.end(), [](Color32 c) { return c.a == 255; });
 }
@@ -204,11 +211,23 @@ bool fills_box(std::size_t count, X x, Y y) {
 // The whole device pixels a draw of one solid, opaque, axis-aligned rectangle
 // (two triangles that meet on a diagonal, every corner on the pixel grid)
 // covers within its scissor; nothing when the draw is anything else.
+std::optional<PixelBox> grid_rectangle(std::span<const GpuVertex> vertices, const gpu::ScissorRect& scissor,
+                                       ScreenDescriptor screen);
+
 std::optional<PixelBox> solid_rectangle(std::span<const GpuVertex> vertices, const gpu::ScissorRect& scissor,
                                         ScreenDescriptor screen) {
     if (vertices.size() != 6 || vertices[0].color.a != 255) return std::nullopt;
     for (const GpuVertex& v : vertices)
         if (v.color != vertices[0].color) return std::nullopt;
+    return grid_rectangle(vertices, scissor, screen);
+}
+
+// The whole device pixels two triangles that fill an axis-aligned box with
+// every corner on the pixel grid cover within their scissor; nothing when the
+// six vertices are anything else.
+std::optional<PixelBox> grid_rectangle(std::span<const GpuVertex> vertices, const gpu::ScissorRect& scissor,
+                                       ScreenDescriptor screen) {
+    if (vertices.size() != 6) return std::nullopt;
     const PixelBox box = pixel_box(vertices, {0, 0, screen.width, screen.height}, screen);
     const auto on_grid = [](float v) { return std::abs(v - std::round(v)) <= 1e-3f; };
     if (!on_grid(box.left) || !on_grid(box.top) || !on_grid(box.right) || !on_grid(box.bottom)) return std::nullopt;
@@ -598,7 +617,7 @@ void Renderer::update_buffers(std::span<const ClippedShape> shapes, ScreenDescri
             bool whole = false;
             bool opaque = false;
             if (const auto it = textures_.find(key); it != textures_.end()) {
-                if (it->second.options.magnification == TextureFilter::Sharp)
+                if (single_texels(it->second.options))
                     whole = whole_texels(run.vertices, ppp, it->second.width, it->second.height);
                 opaque = it->second.opaque && std::all_of(vertices_.begin() + first, vertices_.end(),
                                                           [](const GpuVertex& v) { return v.color.a == 255; });
@@ -634,7 +653,7 @@ void Renderer::update_buffers(std::span<const ClippedShape> shapes, ScreenDescri
     for (const Draw& d : draws_) {
         if (!d.whole_texels) continue;
         TextureEntry& e = textures_.at(d.key);
-        if (!e.nearest_bind_group)
+        if (e.options.magnification == TextureFilter::Sharp && !e.nearest_bind_group)
             e.nearest_bind_group =
                 make_bind_group(e.texture, {TextureFilter::Nearest, TextureFilter::Nearest, e.options.wrap_mode});
     }
@@ -649,6 +668,7 @@ void Renderer::update_buffers(std::span<const ClippedShape> shapes, ScreenDescri
                              std::span(reinterpret_cast<const std::uint8_t*>(vertices_.data()), bytes));
     }
     find_tiles(screen);
+    find_covers(screen);
     text_tiles_->evict(frame_);
 }
 
@@ -1037,18 +1057,77 @@ void Renderer::render_damage(gpu::RenderPass& pass, std::span<const gpu::Scissor
             if (box.width == 0 || !intersect(box, rect)) continue;
             const auto s = intersect(draws_[n].scissor, rect);
             if (!s) continue;
-            // From the first triangle that reaches the rectangle to the last.
             const Draw& d = draws_[n];
-            const auto reaches = [&](std::uint32_t i) {
-                const TriangleBox& t = triangle_boxes_[i / 3];
-                return t.left < rect.x + rect.width && rect.x < t.right && t.top < rect.y + rect.height &&
-                       rect.y < t.bottom;
-            };
-            std::uint32_t first = d.first, end = d.end;
-            while (first < end && !reaches(first)) first += 3;
-            while (end > first && !reaches(end - 3)) end -= 3;
-            if (first < end) issue(pass, d, *s, current, first, end);
+            subtract_covers(n, *s, pieces_);
+            for (const gpu::ScissorRect& piece : pieces_) {
+                // From the first triangle that reaches the piece to the last.
+                const auto reaches = [&](std::uint32_t i) {
+                    const TriangleBox& t = triangle_boxes_[i / 3];
+                    return t.left < piece.x + piece.width && piece.x < t.right && t.top < piece.y + piece.height &&
+                           piece.y < t.bottom;
+                };
+                std::uint32_t first = d.first, end = d.end;
+                while (first < end && !reaches(first)) first += 3;
+                while (end > first && !reaches(end - 3)) end -= 3;
+                if (first < end) issue(pass, d, piece, current, first, end);
+            }
         }
+}
+
+// Each quad of an opaque draw that fills a box on the pixel grid, drawn
+// without blending, sets every pixel of the box within its scissor to what it
+// shows whatever lay there: a cover. Small ones are left out, as they would
+// save less than the draws they split cost.
+void Renderer::find_covers(ScreenDescriptor screen) {
+    constexpr std::uint64_t kLeastPixels = 2 * kDamageTile * kDamageTile;
+    covers_.clear();
+    for (std::size_t n = 0; n < draws_.size(); ++n) {
+        const Draw& d = draws_[n];
+        if (!d.opaque) continue;
+        const TextureEntry* e = entry(d.key);
+        // Pixel-art sampling off whole texels blends, even where it is opaque.
+        if (e == nullptr ||
+            (e->options.magnification == TextureFilter::Sharp && !(d.whole_texels && e->nearest_bind_group)))
+            continue;
+        for (std::uint32_t i = d.first; i + 6 <= d.end; i += 6) {
+            const auto quad = std::span<const GpuVertex>(vertices_).subspan(i, 6);
+            const std::optional<PixelBox> box = grid_rectangle(quad, d.scissor, screen);
+            if (!box) continue;
+            const gpu::ScissorRect r{static_cast<std::uint32_t>(box->left), static_cast<std::uint32_t>(box->top),
+                                     static_cast<std::uint32_t>(box->right - box->left),
+                                     static_cast<std::uint32_t>(box->bottom - box->top)};
+            if (area(r) >= kLeastPixels) covers_.push_back({n, r});
+        }
+    }
+}
+
+// `area` less the covers of draws after `draw`, as rectangles that do not
+// overlap. Past a handful of pieces the rest of the covers are not taken
+// away: the pieces then hold more than they need, which is still right.
+void Renderer::subtract_covers(std::size_t draw, const gpu::ScissorRect& area,
+                               std::vector<gpu::ScissorRect>& out) const {
+    constexpr std::size_t kMostPieces = 16;
+    out.assign(1, area);
+    for (const Cover& c : covers_) {
+        if (c.draw <= draw) continue;
+        for (std::size_t k = 0; k < out.size();) {
+            const auto common = intersect(out[k], c.rect);
+            if (!common) {
+                ++k;
+                continue;
+            }
+            const gpu::ScissorRect r = out[k];
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(k));
+            // The bands above and below the cover, then those left and right of it.
+            const std::uint32_t r_bottom = r.y + r.height, c_bottom = common->y + common->height;
+            if (common->y > r.y) out.push_back({r.x, r.y, r.width, common->y - r.y});
+            if (c_bottom < r_bottom) out.push_back({r.x, c_bottom, r.width, r_bottom - c_bottom});
+            if (common->x > r.x) out.push_back({r.x, common->y, common->x - r.x, common->height});
+            const std::uint32_t r_right = r.x + r.width, c_right = common->x + common->width;
+            if (c_right < r_right) out.push_back({c_right, common->y, r_right - c_right, common->height});
+        }
+        if (out.empty() || out.size() > kMostPieces) return;
+    }
 }
 
 }  // namespace kx::ui

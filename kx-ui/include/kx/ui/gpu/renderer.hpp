@@ -44,7 +44,8 @@ struct Draw {
     std::uint32_t end = 0;  // exclusive
     gpu::ScissorRect scissor;
     // Every texel lands on a whole number of device pixels, on the pixel
-    // grid: pixel-art sampling then picks single texels, as nearest does.
+    // grid, of a pixel-art or nearest-sampled texture: each device pixel
+    // then shows a single texel (pixel art samples it as nearest does).
     bool whole_texels = false;
     // Opaque texels under opaque colours only: blending would leave nothing
     // of what is beneath, so the draw writes without it.
@@ -162,6 +163,8 @@ private:
                         const gpu::ScissorRect& scissor, float ppp, float points_w, float points_h);
     void surround_with_black(const PixelBox& inside, ScreenDescriptor screen);
     void find_tiles(ScreenDescriptor screen);
+    void find_covers(ScreenDescriptor screen);
+    void subtract_covers(std::size_t draw, const gpu::ScissorRect& area, std::vector<gpu::ScissorRect>& out) const;
     void issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRect& scissor,
                const gpu::RenderPipeline*& current, std::uint32_t first, std::uint32_t end) const;
 
@@ -200,6 +203,14 @@ private:
         std::uint32_t left = 0, top = 0, right = 0, bottom = 0;
     };
     std::vector<TriangleBox> triangle_boxes_;
+    // The frame's opaque rectangles on the pixel grid, each with the draw
+    // that paints it: nothing an earlier draw puts there shows.
+    struct Cover {
+        std::size_t draw = 0;
+        gpu::ScissorRect rect;
+    };
+    std::vector<Cover> covers_;
+    std::vector<gpu::ScissorRect> pieces_;  // scratch for `render_damage`
 };
 
 }  // namespace kx::ui
