@@ -2,12 +2,15 @@
 // in one array in the order they were added (an erased entry's place is
 // taken by the last one), found through an open-addressing index with linear
 // probing. Clearing keeps both allocations, so a pass that records as many
-// widgets as the one before allocates nothing. A slot is in use only when it
-// carries the table's current stamp, so clearing bumps the stamp instead of
-// writing every slot. Ids are hash values already, so their low bits pick the
+// widgets as the one before allocates nothing. Which slots are in use is kept
+// apart in one bit a slot: that small array stays in the nearest cache, so a
+// probe that meets a free slot, as most insertions into a table being refilled
+// do, reads no slot at all and an insertion only writes one; clearing empties
+// the bits alone. Ids are hash values already, so their low bits pick the
 // home slot; each slot keeps its entry's Id beside the entry's index, so a
-// probe reads only the slot array and touches the one entry it finds. Adding an entry may move the others: no reference into the table
-// outlives the next insertion.
+// probe reads only the slot array and touches the one entry it finds. Adding
+// an entry may move the others: no reference into the table outlives the next
+// insertion.
 #pragma once
 
 #include <algorithm>
@@ -62,7 +65,8 @@ public:
         if (entries_.size() == entries_.capacity()) entries_.reserve(std::max(slots_.size() / 2, entries_.size() + 1));
         entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id),
                               std::forward_as_tuple(std::forward<Args>(args)...));
-        slots_[s] = Slot{id.value(), static_cast<std::uint32_t>(entries_.size() - 1), stamp_};
+        slots_[s] = Slot{id.value(), static_cast<std::uint32_t>(entries_.size() - 1)};
+        mark(s);
         return {entries_.end() - 1, true};
     }
     template <class V>
@@ -102,23 +106,24 @@ public:
     void swap(IdTable& other) noexcept {
         entries_.swap(other.entries_);
         slots_.swap(other.slots_);
+        used_.swap(other.used_);
         std::swap(mask_, other.mask_);
-        std::swap(stamp_, other.stamp_);
     }
 
 private:
     static constexpr std::size_t kNone = ~std::size_t{0};
 
-    // An entry's Id and index, valid while `stamp` is the table's.
+    // An entry's Id and index, valid while the slot's bit is set.
     struct Slot {
         std::uint64_t id = 0;
         std::uint32_t entry = 0;
-        std::uint32_t stamp = 0;
     };
 
     std::size_t home(Id id) const { return home(id.value()); }
     std::size_t home(std::uint64_t value) const { return static_cast<std::size_t>(value) & mask_; }
-    bool used(std::size_t s) const { return slots_[s].stamp == stamp_; }
+    bool used(std::size_t s) const { return ((used_[s >> 6] >> (s & 63)) & 1) != 0; }
+    void mark(std::size_t s) { used_[s >> 6] |= std::uint64_t{1} << (s & 63); }
+    void unmark(std::size_t s) { used_[s >> 6] &= ~(std::uint64_t{1} << (s & 63)); }
 
     std::size_t slot_of(Id id) const {
         if (slots_.empty()) return kNone;
@@ -128,14 +133,8 @@ private:
         }
     }
 
-    // Every slot free: a new stamp, and only when the stamps run out are the
-    // slots written.
-    void empty_slots() {
-        if (++stamp_ == 0) {
-            std::fill(slots_.begin(), slots_.end(), Slot{});
-            stamp_ = 1;
-        }
-    }
+    // Every slot free: only the bits are written.
+    void empty_slots() { std::fill(used_.begin(), used_.end(), std::uint64_t{0}); }
 
     // At most half the slots are in use. The check is inlined into every
     // insertion; the growth it rarely needs is not.
@@ -146,6 +145,7 @@ private:
     [[gnu::noinline]] void grow() {
         const std::size_t n = slots_.empty() ? 64 : slots_.size() * 2;
         slots_.assign(n, Slot{});
+        used_.assign(n / 64, 0);
         mask_ = n - 1;
         entries_.reserve(n / 2);
         reindex();
@@ -156,7 +156,8 @@ private:
         for (std::size_t e = 0; e < entries_.size(); ++e) {
             std::size_t s = home(entries_[e].first);
             while (used(s)) s = (s + 1) & mask_;
-            slots_[s] = Slot{entries_[e].first.value(), static_cast<std::uint32_t>(e), stamp_};
+            slots_[s] = Slot{entries_[e].first.value(), static_cast<std::uint32_t>(e)};
+            mark(s);
         }
     }
 
@@ -173,7 +174,7 @@ private:
                 hole = j;
             }
         }
-        slots_[hole] = Slot{};
+        unmark(hole);
         const std::uint32_t last = static_cast<std::uint32_t>(entries_.size() - 1);
         if (removed != last) {
             const std::size_t moved = slot_of(entries_[last].first);
@@ -185,8 +186,8 @@ private:
 
     std::vector<value_type> entries_;
     std::vector<Slot> slots_;
+    std::vector<std::uint64_t> used_;  // bit s of word s / 64: slot s is in use
     std::size_t mask_ = 0;
-    std::uint32_t stamp_ = 1;
 };
 
 // A set of Ids on an index of the same kind, with no entry array behind it:
