@@ -21,8 +21,6 @@ Context::State::State()
 
 Context::Context() : state_(std::make_shared<State>()) {}
 
-Context Context::placeholder() { return Context(std::shared_ptr<State>()); }
-
 constinit thread_local const Context::State* t_widget_hold = nullptr;
 
 namespace {

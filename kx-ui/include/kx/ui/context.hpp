@@ -89,7 +89,7 @@ public:
     Context();
     // The stand-in that responses stored inside the context carry, so that the
     // context never keeps itself alive. Every operation on it is a programming error.
-    static Context placeholder();
+    static Context placeholder() { return Context(std::shared_ptr<State>()); }
     bool is_placeholder() const { return state_ == nullptr; }
     friend bool operator==(const Context& a, const Context& b) { return a.state_ == b.state_; }
 
