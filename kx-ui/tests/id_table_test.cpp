@@ -100,7 +100,7 @@ TEST(IdTable, SwappedTablesKeepTheirOwnEntries) {
     IdTable<int> a;
     IdTable<int> b;
     a.try_emplace(clustered(1), 1);
-    b.clear();  // the two tables' stamps now differ
+    b.clear();  // cleared tables swap their marks of used slots too
     b.clear();
     b.try_emplace(clustered(2), 2);
     a.swap(b);
