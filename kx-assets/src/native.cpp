@@ -453,15 +453,22 @@ namespace detail {
     if (auto ok = dir.check_root(); !ok) return fail(ok.error());
     FolderChain chain(dir);
     if (auto ok = chain.open_root(); !ok) return ok;
-    const auto end = dir.entries_.end();
-    for (auto it = dir.entries_.begin(), ahead = it; it != end; it = ahead) {
-        // The next entry's text and fingerprint, asked for now: the look at
-        // this one leaves the caches cold for the next.
-        if (++ahead != end) {
-            __builtin_prefetch(ahead->second.text.data());
-            __builtin_prefetch(&ahead->second.fingerprint);
+    // The entries in key order, gathered in one run over the tree: stepping
+    // the tree between two looks at the file system meets cold nodes, while
+    // a list lets the loop ask for an entry's text and fingerprint (whose
+    // change time lies on a line of its own) two entries before it.
+    std::vector<IndexEntry*> order;
+    order.reserve(dir.entries_.size());
+    for (auto& [key, entry] : dir.entries_) order.push_back(&entry);
+    constexpr std::size_t kAhead = 2;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + kAhead < order.size()) {
+            const IndexEntry& ahead = *order[i + kAhead];
+            __builtin_prefetch(ahead.text.data());
+            __builtin_prefetch(&ahead.fingerprint);
+            __builtin_prefetch(&ahead.fingerprint.status_changed);
         }
-        IndexEntry& entry = it->second;
+        IndexEntry& entry = *order[i];
         const std::string_view text = entry.text;
         const std::size_t slash = text.rfind('/');
         const std::string_view parent = slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
