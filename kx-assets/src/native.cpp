@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <tuple>
 #include <vector>
 
 #include <dirent.h>
@@ -223,6 +224,10 @@ std::unexpected<AssetError> fail(AssetError e) { return std::unexpected(std::mov
 // key is its folder's key and the entry's lower-case name), so a case
 // collision is found among them.
 struct PendingEntry {
+    // Built from its strings, so that the rest of the entry is not zeroed
+    // first.
+    PendingEntry(std::string&& k, std::string&& text) : key(std::move(k)) { entry.text = std::move(text); }
+
     std::string key;
     IndexEntry entry;
 };
@@ -232,18 +237,8 @@ public:
     void clear() { items_.clear(); }
     std::size_t size() const { return items_.size(); }
 
-    PendingEntry& add(AssetPath&& path) {
-        auto [text, key] = std::move(path).into_text_and_key();
-        PendingEntry& p = items_.emplace_back();
-        p.key = std::move(key);
-        p.entry.text = std::move(text);
-        return p;
-    }
-    PendingEntry& add(const AssetPath& path) {
-        PendingEntry& p = items_.emplace_back();
-        p.key = path.key();
-        p.entry.text = path.text();
-        return p;
+    PendingEntry& add(std::string&& key, std::string&& text) {
+        return items_.emplace_back(std::move(key), std::move(text));
     }
 
     // The collision an index filled in listing order meets first: the
@@ -562,6 +557,8 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
         // failure on the way is preceded by a collision among those listed
         // before it, as if each had gone into the index when it was listed.
         folder.clear();
+        std::optional<AssetPathJoiner> joiner;
+        if (!at_root) joiner.emplace(*item.path);
         auto fail_here = [&](AssetError e) { return fail(folder.first_collision().value_or(std::move(e))); };
         // A regular file needs no metadata for the walk, so the final pass
         // reads it, once. The first one of each folder is read here all the
@@ -585,9 +582,16 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             if (name.find('\\') != std::string_view::npos) {
                 return fail_here(AssetError::with_path(Kind::UnsupportedEntry, asset_path_text(name)));
             }
-            auto parsed = at_root ? AssetPath::parse(name) : AssetPath::join(*item.path, name);
-            if (!parsed) return fail_here(parsed.error());
-            const std::string_view checked_text = parsed->text();
+            std::string joined_text;
+            std::string joined_key;
+            if (at_root) {
+                auto parsed = AssetPath::parse(name);
+                if (!parsed) return fail_here(parsed.error());
+                std::tie(joined_text, joined_key) = std::move(*parsed).into_text_and_key();
+            } else if (auto joined = joiner->join(name, joined_text, joined_key); !joined) {
+                return fail_here(joined.error());
+            }
+            const std::string_view checked_text = joined_text;
             const std::size_t depth = item.depth + 1;
             if (depth > limits.depth)
                 return fail_here(AssetError::index_limit("directory depth", asset_path_text(checked_text)));
@@ -597,12 +601,9 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             path_bytes += checked_text.size();
             if (path_bytes > limits.path_bytes)
                 return fail_here(AssetError::index_limit("path bytes", asset_path_text(checked_text)));
-            // A folder's path stays whole for its entries' paths; a file's
-            // strings move into the index.
-            const bool listed_file = listed->d_type == DT_REG;
-            PendingEntry& pending = listed_file ? folder.add(std::move(*parsed)) : folder.add(*parsed);
+            PendingEntry& pending = folder.add(std::move(joined_key), std::move(joined_text));
             const std::string& text = pending.entry.text;
-            if (listed_file && file_read) {
+            if (listed->d_type == DT_REG && file_read) {
                 mark_unread(pending.entry.fingerprint);
                 continue;
             }
@@ -611,15 +612,11 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             const bool is_dir = md->type == EntryType::Directory;
             file_read = file_read || !is_dir;
             if (is_dir) {
-                if (listed_file) {
-                    // Listed as a file, found a folder: its path is rebuilt
-                    // from the one already checked.
-                    auto again = AssetPath::parse(text);
-                    if (!again) return fail_here(again.error());
-                    work.push_back({std::move(*again), depth});
-                } else {
-                    work.push_back({std::move(*parsed), depth});
-                }
+                // A folder's entries are joined to its path, which the
+                // whole text parses to again.
+                auto path = AssetPath::parse(text);
+                if (!path) return fail_here(path.error());
+                work.push_back({std::move(*path), depth});
             }
             pending.entry.length = is_dir ? 0 : md->fingerprint.size;
             pending.entry.fingerprint = md->fingerprint;

@@ -5,8 +5,10 @@
 #include "kx/assets/path.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
+#include <tuple>
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -149,6 +151,53 @@ std::expected<AssetPath, AssetError> AssetPath::join(const AssetPath& parent, st
         key.append(unicode_lower(name));
     }
     return AssetPath(std::move(text), std::move(key));
+}
+
+namespace {
+
+// Printable ASCII that no rule refuses inside a component; what remains for
+// a name of these is its length, its last character and the device names.
+constexpr auto kPlainNameBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c) plain[c] = true;
+    for (const char c : std::string_view("\"*/:<>?\\|")) plain[static_cast<unsigned char>(c)] = false;
+    return plain;
+}();
+
+}  // namespace
+
+AssetPathJoiner::AssetPathJoiner(const AssetPath& parent)
+    : parent_(&parent),
+      components_(2 + static_cast<std::size_t>(std::count(parent.text().begin(), parent.text().end(), '/'))) {}
+
+std::expected<void, AssetError> AssetPathJoiner::join(std::string_view name, std::string& text,
+                                                      std::string& key) const {
+    const std::string& parent_text = parent_->text();
+    const std::string& parent_key = parent_->key();
+    const std::size_t size = parent_text.size() + 1 + name.size();
+    // "." and ".." end in a dot, so the last character rules them out too.
+    bool plain = !name.empty() && name.size() <= kAssetPathMaxComponentBytes && size <= kAssetPathMaxBytes &&
+                 components_ <= kAssetPathMaxComponents && name.back() != '.' && name.back() != ' ';
+    for (const char c : name) plain &= kPlainNameBytes[static_cast<unsigned char>(c)];
+    if (!plain || is_reserved_device_name(name)) {
+        auto joined = AssetPath::join(*parent_, name);
+        if (!joined) return std::unexpected(std::move(joined.error()));
+        std::tie(text, key) = std::move(*joined).into_text_and_key();
+        return {};
+    }
+    // As join's ASCII case: the key is the parent's key joined with the
+    // name's ASCII lower case.
+    const auto build = [name](std::string& out, const std::string& parent, bool lower) {
+        out.resize(parent.size() + 1 + name.size());
+        char* at = out.data();
+        std::memcpy(at, parent.data(), parent.size());
+        at += parent.size();
+        *at++ = '/';
+        for (const char c : name) *at++ = lower ? base::ascii_lower(c) : c;
+    };
+    build(text, parent_text, false);
+    build(key, parent_key, true);
+    return {};
 }
 
 }  // namespace kx::assets

@@ -124,7 +124,7 @@ TEST(AssetPath, FailureKeepsTheRawInputCut) {
 }
 
 // The index joins each listed name to its folder's path: the result, or the
-// error, is parse's for the whole text.
+// error, is parse's for the whole text, by join and by a folder's joiner.
 TEST(AssetPath, JoinGivesWhatParseGivesForTheWhole) {
     const auto parent = AssetPath::parse("Data\\Gfx").value();
     const auto deep = AssetPath::parse(components(31, 1)).value();
@@ -139,10 +139,24 @@ TEST(AssetPath, JoinGivesWhatParseGivesForTheWhole) {
         {parent, "trail."},        {parent, "COM1.txt"},      {parent, "lpt\xC2\xB9"}, {parent, "aux"},
         {parent, "\xE2\x82\xAC"},  {parent, "\xE4\xB8\xAD"},    {deep, "last"},     {deep, "last/more"},
         {long_parent, repeat("n", 255)}, {parent, repeat("n", 256)},
+        {parent, "Con .x"},        {parent, "trail "},        {parent, "a\x7F"},  {parent, "q?"},
+        {parent, "AbC_1.Bin"},
     };
     for (const Case& c : cases) {
         const std::string whole = c.parent.text() + "/" + c.name;
-        EXPECT_EQ(AssetPath::join(c.parent, c.name), AssetPath::parse(whole)) << whole;
+        const auto parsed = AssetPath::parse(whole);
+        EXPECT_EQ(AssetPath::join(c.parent, c.name), parsed) << whole;
+        std::string text = "kept";
+        std::string key = "kept";
+        const auto joined = AssetPathJoiner(c.parent).join(c.name, text, key);
+        if (parsed) {
+            EXPECT_TRUE(joined) << whole;
+            EXPECT_EQ(text, parsed->text()) << whole;
+            EXPECT_EQ(key, parsed->key()) << whole;
+        } else {
+            EXPECT_EQ(joined.error(), parsed.error()) << whole;
+            EXPECT_EQ(text + key, "keptkept") << whole;
+        }
     }
 }
 

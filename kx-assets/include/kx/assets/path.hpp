@@ -42,6 +42,22 @@ private:
     std::string key_;
 };
 
+// Joins names to one folder's path, as a listing of the folder does: each
+// result, or error, is AssetPath::join's, with what join works out from the
+// folder worked out once. The parent must outlive the joiner.
+class AssetPathJoiner {
+public:
+    explicit AssetPathJoiner(const AssetPath& parent);
+    // AssetPath::join(parent, name), its text and key written to `text` and
+    // `key` (left as they were on a failure).
+    [[nodiscard]] std::expected<void, AssetError> join(std::string_view name, std::string& text,
+                                                       std::string& key) const;
+
+private:
+    const AssetPath* parent_;
+    std::size_t components_;  // of every joined path
+};
+
 // Full Unicode lower-case mapping, root locale (final sigma included).
 std::string unicode_lower(std::string_view utf8);
 
