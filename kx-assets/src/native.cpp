@@ -49,8 +49,10 @@ constexpr std::size_t kNodeBufferBytes = 64 * 1024;
 // A directory stream opened without following a link at its last component.
 class DirStream {
 public:
-    explicit DirStream(const fs::path& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    explicit DirStream(const fs::path& path) : DirStream(AT_FDCWD, path.c_str()) {}
+    // The folder `name` inside the open folder `dir_fd`.
+    DirStream(int dir_fd, const char* name) {
+        const int fd = ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             error_ = errno;
             return;
@@ -328,6 +330,13 @@ void mark_unread(Fingerprint& f) { f.status_changed.nanoseconds = kUnreadMark; }
 
 bool is_unread(const Fingerprint& f) { return f.status_changed.nanoseconds == kUnreadMark; }
 
+// Whether the folder of text `folder` is `parent` or one of its ancestors
+// (the root, of empty text, holds every folder).
+bool holds(std::string_view folder, std::string_view parent) {
+    return parent.starts_with(folder) &&
+           (folder.empty() || folder.size() == parent.size() || parent[folder.size()] == '/');
+}
+
 // The chain of folders from the root down to the folder whose entries are
 // being checked, each held open without following a link, so that no entry
 // is reached through a link and no path is resolved again per entry. A
@@ -535,24 +544,52 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
     work.push_back({std::nullopt, 0});
     FolderEntries folder;
     std::size_t path_bytes = 0;
+    // The folders from the root down to the one listed last, each held open.
+    // A folder is opened from its parent's handle by its name, not following
+    // a link, and compared with its indexed fingerprint before it is listed;
+    // the parent, held open since it was checked, is the folder indexed even
+    // if its path no longer leads there (which the final pass reports).
+    // Anything else there takes the walk from the root that checks each
+    // folder on the way, so the failure is the one it reports.
+    struct OpenFolder {
+        std::string text;  // empty for the root
+        std::unique_ptr<DirStream> stream;
+    };
+    std::vector<OpenFolder> open_folders;
 
     while (!work.empty()) {
         const WorkItem item = std::move(work.back());
         work.pop_back();
         const bool at_root = !item.path;
         const std::string_view item_text = at_root ? std::string_view() : std::string_view(item.path->text());
-        fs::path native_dir;
-        if (at_root) {
-            native_dir = dir->root_;
-        } else {
-            auto checked = dir->checked_path(item_text);
-            if (!checked) return fail(checked.error());
-            native_dir = std::move(*checked);
-        }
         const std::string_view dir_label = at_root ? std::string_view(root_display) : item_text;
-
-        DirStream listing(native_dir);
-        if (listing.open_error() != 0) return fail(native::io_error(dir_label, listing.open_error()));
+        std::unique_ptr<DirStream> stream;
+        if (at_root) {
+            stream = std::make_unique<DirStream>(dir->root_);
+        } else {
+            const std::size_t slash = item_text.rfind('/');
+            const std::string_view parent =
+                slash == std::string_view::npos ? std::string_view() : item_text.substr(0, slash);
+            while (open_folders.size() > 1 && !holds(open_folders.back().text, parent)) open_folders.pop_back();
+            if (open_folders.back().text == parent) {
+                const std::string name(item_text.substr(slash == std::string_view::npos ? 0 : slash + 1));
+                stream = std::make_unique<DirStream>(open_folders.back().stream->fd(), name.c_str());
+                const IndexEntry* recorded = dir->find_key(item.path->key());
+                std::expected<Metadata, int> md = std::unexpected(0);
+                if (stream->open_error() == 0) md = handle_metadata(stream->fd());
+                if (!md || md->type != EntryType::Directory || recorded == nullptr ||
+                    md->fingerprint != recorded->fingerprint) {
+                    stream.reset();
+                }
+            }
+            if (!stream) {
+                auto checked = dir->checked_path(item_text);
+                if (!checked) return fail(checked.error());
+                stream = std::make_unique<DirStream>(*checked);
+            }
+        }
+        if (stream->open_error() != 0) return fail(native::io_error(dir_label, stream->open_error()));
+        DirStream& listing = *open_folders.emplace_back(OpenFolder{std::string(item_text), std::move(stream)}).stream;
         // The folder's entries wait in `folder` until its listing ends; any
         // failure on the way is preceded by a collision among those listed
         // before it, as if each had gone into the index when it was listed.
