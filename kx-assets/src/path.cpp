@@ -186,9 +186,10 @@ std::expected<void, AssetError> AssetPathJoiner::join(std::string_view name, std
         return {};
     }
     // As join's ASCII case: the key is the parent's key joined with the
-    // name's ASCII lower case.
+    // name's ASCII lower case. Each string is made at its size (growing one
+    // would double its room), so the index holds no unused bytes.
     const auto build = [name](std::string& out, const std::string& parent, bool lower) {
-        out.resize(parent.size() + 1 + name.size());
+        out = std::string(parent.size() + 1 + name.size(), '\0');
         char* at = out.data();
         std::memcpy(at, parent.data(), parent.size());
         at += parent.size();
