@@ -110,21 +110,18 @@ std::optional<FileTime> file_time(const struct statx_timestamp& t, bool present)
 }
 
 Metadata from_statx(const struct statx& st) {
-    Metadata md;
     const mode_t mode = st.stx_mode;
-    md.type = S_ISREG(mode)   ? EntryType::File
-              : S_ISDIR(mode) ? EntryType::Directory
-              : S_ISLNK(mode) ? EntryType::Symlink
-                              : EntryType::Other;
-    Fingerprint& f = md.fingerprint;
-    f.modified = file_time(st.stx_mtime, (st.stx_mask & STATX_MTIME) != 0);
-    f.created = file_time(st.stx_btime, (st.stx_mask & STATX_BTIME) != 0);
-    f.size = st.stx_size;
-    f.device = static_cast<std::int64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
-    f.inode = st.stx_ino;
-    f.status_changed = {st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec};
-    f.is_directory = S_ISDIR(mode);
-    return md;
+    const EntryType type = S_ISREG(mode)   ? EntryType::File
+                           : S_ISDIR(mode) ? EntryType::Directory
+                           : S_ISLNK(mode) ? EntryType::Symlink
+                                           : EntryType::Other;
+    // Built with every member given: a default-made one is zeroed whole
+    // first, a string store that the copy out of here then waits for.
+    return Metadata{type,
+                    Fingerprint{file_time(st.stx_mtime, (st.stx_mask & STATX_MTIME) != 0),
+                                file_time(st.stx_btime, (st.stx_mask & STATX_BTIME) != 0), st.stx_size,
+                                static_cast<std::int64_t>(makedev(st.stx_dev_major, st.stx_dev_minor)), st.stx_ino,
+                                StatusChangeTime{st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec}, S_ISDIR(mode)}};
 }
 
 constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_BTIME;
