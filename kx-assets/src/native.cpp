@@ -134,12 +134,19 @@ constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_BTIME;
     return from_statx(st);
 }
 
+namespace {
+
+// The statx of `name` inside an open directory, not following links; false
+// with errno set on a failure. A successful call writes the whole structure.
+bool statx_at(int dir_fd, const char* name, struct statx& st) {
+    return ::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, kStatxMask, &st) == 0;
+}
+
+}  // namespace
+
 [[nodiscard]] std::expected<Metadata, int> metadata_at(int dir_fd, const char* name) {
-    // Left unset: a successful call writes the whole structure.
     struct statx st;
-    if (::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, kStatxMask, &st) != 0) {
-        return std::unexpected(errno);
-    }
+    if (!statx_at(dir_fd, name, st)) return std::unexpected(errno);
     return from_statx(st);
 }
 
@@ -476,15 +483,17 @@ namespace detail {
         if (auto ok = chain.descend_to(parent); !ok) return ok;
         // The name is the end of the text, so it ends where the text does.
         const char* name = entry.text.c_str() + (slash == std::string_view::npos ? 0 : slash + 1);
-        auto md = detail::metadata_at(chain.top(), name);
-        if (!md || (md->type != EntryType::File && md->type != EntryType::Directory)) {
-            return fail(detail::classify(std::move(md), text).error());
-        }
+        // As metadata_at, with the metadata made here rather than copied
+        // out of a result.
+        struct statx st;
+        if (!statx_at(chain.top(), name, st)) return fail(classify(std::unexpected(errno), text).error());
+        const Metadata md = from_statx(st);
+        if (md.type != EntryType::File && md.type != EntryType::Directory) return fail(classify(md, text).error());
         if (is_unread(entry.fingerprint)) {
-            if (md->type != EntryType::File) return fail(AssetError::with_path(Kind::SourceChanged, entry.text));
-            entry.fingerprint = md->fingerprint;
-            entry.length = md->fingerprint.size;
-        } else if (md->fingerprint != entry.fingerprint) {
+            if (md.type != EntryType::File) return fail(AssetError::with_path(Kind::SourceChanged, entry.text));
+            entry.fingerprint = md.fingerprint;
+            entry.length = md.fingerprint.size;
+        } else if (md.fingerprint != entry.fingerprint) {
             return fail(AssetError::with_path(Kind::SourceChanged, entry.text));
         }
     }
