@@ -617,13 +617,17 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             }
             const char* raw = listed->d_name;
             const std::string_view name(raw);
-            if (!base::utf8_valid(name)) {
-                const std::string lossy = detail::utf8_lossy(name);
-                return fail_here(AssetError::with_path(
-                    Kind::UnsupportedEntry, asset_path_text(at_root ? lossy : fmt::format("{}/{}", item_text, lossy))));
-            }
-            if (name.find('\\') != std::string_view::npos) {
-                return fail_here(AssetError::with_path(Kind::UnsupportedEntry, asset_path_text(name)));
+            // Plain bytes are UTF-8 and hold no backslash.
+            if (!AssetPathJoiner::plain_bytes(name)) {
+                if (!base::utf8_valid(name)) {
+                    const std::string lossy = detail::utf8_lossy(name);
+                    return fail_here(AssetError::with_path(
+                        Kind::UnsupportedEntry,
+                        asset_path_text(at_root ? lossy : fmt::format("{}/{}", item_text, lossy))));
+                }
+                if (name.find('\\') != std::string_view::npos) {
+                    return fail_here(AssetError::with_path(Kind::UnsupportedEntry, asset_path_text(name)));
+                }
             }
             std::string joined_text;
             std::string joined_key;

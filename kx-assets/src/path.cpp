@@ -166,6 +166,12 @@ constexpr auto kPlainNameBytes = [] {
 
 }  // namespace
 
+bool AssetPathJoiner::plain_bytes(std::string_view name) {
+    bool plain = true;
+    for (const char c : name) plain &= kPlainNameBytes[static_cast<unsigned char>(c)];
+    return plain;
+}
+
 AssetPathJoiner::AssetPathJoiner(const AssetPath& parent)
     : parent_(&parent),
       components_(2 + static_cast<std::size_t>(std::count(parent.text().begin(), parent.text().end(), '/'))) {}
@@ -178,8 +184,7 @@ std::expected<void, AssetError> AssetPathJoiner::join(std::string_view name, std
     // "." and ".." end in a dot, so the last character rules them out too.
     bool plain = !name.empty() && name.size() <= kAssetPathMaxComponentBytes && size <= kAssetPathMaxBytes &&
                  components_ <= kAssetPathMaxComponents && name.back() != '.' && name.back() != ' ';
-    for (const char c : name) plain &= kPlainNameBytes[static_cast<unsigned char>(c)];
-    if (!plain || is_reserved_device_name(name)) {
+    if (!plain || !plain_bytes(name) || is_reserved_device_name(name)) {
         auto joined = AssetPath::join(*parent_, name);
         if (!joined) return std::unexpected(std::move(joined.error()));
         std::tie(text, key) = std::move(*joined).into_text_and_key();

@@ -52,6 +52,9 @@ public:
     // `key` (left as they were on a failure).
     [[nodiscard]] std::expected<void, AssetError> join(std::string_view name, std::string& text,
                                                        std::string& key) const;
+    // Whether every byte of `name` is printable ASCII that no rule refuses
+    // inside a component (so no separator either): such a name is UTF-8.
+    static bool plain_bytes(std::string_view name);
 
 private:
     const AssetPath* parent_;
