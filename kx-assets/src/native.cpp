@@ -414,16 +414,21 @@ private:
 
     [[nodiscard]] std::expected<void, AssetError> enter(std::string_view text, std::string_view name) {
         const std::string name_z(name);
+        const auto it = dir_.entries().find(unicode_lower(text));
+        const bool indexed = it != dir_.entries().end();
         const int fd = ::openat(top(), name_z.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             const int error = errno;
-            // A link or something else now in its place is reported as such.
+            // A link or something else now in its place is reported as such,
+            // a file or another folder as a change.
             auto md = detail::classify(detail::metadata_at(top(), name_z.c_str()), text);
             if (!md) return fail(md.error());
+            if (!indexed || md->fingerprint != it->second.fingerprint) {
+                return fail(AssetError::with_path(Kind::SourceChanged, std::string(text)));
+            }
             return fail(native::io_error(text, error));
         }
-        auto it = dir_.entries().find(unicode_lower(text));
-        if (it == dir_.entries().end()) {
+        if (!indexed) {
             ::close(fd);
             return fail(AssetError::with_path(Kind::SourceChanged, std::string(text)));
         }
@@ -481,6 +486,17 @@ namespace detail {
         const std::size_t slash = text.rfind('/');
         const std::string_view parent = slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
         if (auto ok = chain.descend_to(parent); !ok) return ok;
+        // A folder whose first entry comes next is entered right then, and
+        // its open handle compared with its fingerprint, which looks at it
+        // as a look by its name would: whatever that look reports, entering
+        // it reports the same.
+        if (entry.is_directory() && !is_unread(entry.fingerprint) && i + 1 < order.size()) {
+            const std::string_view next = order[i + 1]->text;
+            if (next.size() > text.size() + 1 && next.starts_with(text) && next[text.size()] == '/' &&
+                next.find('/', text.size() + 1) == std::string_view::npos) {
+                continue;
+            }
+        }
         // The name is the end of the text, so it ends where the text does.
         const char* name = entry.text.c_str() + (slash == std::string_view::npos ? 0 : slash + 1);
         // As metadata_at, with the metadata made here rather than copied

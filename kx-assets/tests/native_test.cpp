@@ -265,6 +265,18 @@ TEST(NativeDirectory, ChangesWhileOpeningFailTheOpenOrAreIndexed) {
              d.mkdir("Data/Sub/c.txt");
          },
          {K::SourceChanged}},
+        {"folder turned into a file",
+         [](const TempDir& d) {
+             fs::remove_all(d / "Data/Sub");
+             d.write("Data/Sub", "abc");
+         },
+         {K::SourceChanged}},
+        {"folder turned into a link",
+         [](const TempDir& d) {
+             fs::remove_all(d / "Data/Sub");
+             d.symlink("Data/Sub", d / "Data");
+         },
+         {K::SourceChanged, K::Symlink}},
         {"files touched",
          [](const TempDir& d) {
              for (const char* f : {"Data/a.txt", "Data/b.txt", "Data/Sub/c.txt", "Data/Sub/d.txt"})
