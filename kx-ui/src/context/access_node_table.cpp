@@ -7,6 +7,14 @@
 namespace kx::ui {
 
 void AccessNodeTable::clear() {
+    // The nodes of the pass that ends, or all of a list handed back, start
+    // over here in storage order rather than each where a pass reaches it
+    // again, scattered: every node not present is empty.
+    const std::size_t stored = std::min(entries_.size(), meta_.size());
+    for (std::size_t e = 1; e < stored; ++e) {
+        if (returned_ || meta_[e].pass == stamp_) reset_node(entries_[e].second);
+    }
+    returned_ = false;
     count_ = 0;
     if (++stamp_ == 0) {
         for (Meta& m : meta_) m.pass = m.parent_pass = m.lists_pass = 0;
@@ -57,11 +65,10 @@ bool only_registered(const AccessNode& n) {
 
 }  // namespace
 
-// A node an earlier pass left in its place starts over empty; its children
-// list keeps its allocation. A node that held only what registration writes
-// (the usual one) has just those members cleared.
-void AccessNodeTable::activate(std::size_t e) {
-    AccessNode& node = entries_[e].second;
+// A node an earlier pass left starts over empty; its children list keeps its
+// allocation. A node that held only what registration writes (the usual one)
+// has just those members cleared.
+void AccessNodeTable::reset_node(AccessNode& node) {
     if (only_registered(node)) {
         node.role = Role::Unknown;
         node.label.reset();
@@ -77,13 +84,12 @@ void AccessNodeTable::activate(std::size_t e) {
         std::construct_at(&node);
         node.children = std::move(children);
     }
-    meta_[e].pass = stamp_;
-    ++count_;
 }
 
 // The lent list did not come back: start over with empty storage.
 void AccessNodeTable::reclaim() {
     lent_ = false;
+    returned_ = false;
     reindex_on_return_ = false;
     entries_ = std::move(spare_);
     spare_ = {};
@@ -221,6 +227,7 @@ bool AccessNodeTable::give_back(std::vector<Entry>& list) {
     entries_ = std::move(list);
     list = {};
     lent_ = false;
+    returned_ = true;
     sorted_ = entries_.size() - 1;
     if (reindex_on_return_) {
         reindex_on_return_ = false;

@@ -145,7 +145,12 @@ private:
         }
     }
     AccessNode& get_slow(Id id, std::size_t& hint);
-    void activate(std::size_t e);
+    // Makes the entry's node, emptied when its last pass ended, present.
+    void activate(std::size_t e) {
+        meta_[e].pass = stamp_;
+        ++count_;
+    }
+    static void reset_node(AccessNode& node);
     void reclaim();
     void reindex();
     void index(Id id, std::size_t e);
@@ -170,6 +175,9 @@ private:
     // and `reindex_on_return_` whether the index must be rebuilt over it.
     bool lent_ = false;
     bool reindex_on_return_ = false;
+    // The storage is a list handed back, whose nodes the host may have
+    // changed: the next clear empties them all.
+    bool returned_ = false;
     // Storage to start over with when a lent list does not come back.
     std::vector<Entry> spare_;
     // The (id, entry) pairs of the last sorted pass in storage order, and the
