@@ -242,6 +242,7 @@ TEST(Accessibility, TreesFromHandedBackNodesMatchFreshOnes) {
         const char* name;
         std::function<void(const Context&, int)> ui;
         bool host_drops_a_node = false;
+        bool host_edits_nodes = false;
     };
     const auto page = [&](const Context& ctx, const char* b_label, bool described) {
         ctx.set_accessibility_parent(kA, kRegion);
@@ -271,6 +272,8 @@ TEST(Accessibility, TreesFromHandedBackNodesMatchFreshOnes) {
         {"back", [&](const Context& ctx, int) { page(ctx, "b", true); }},
         {"again, list changed by the host", [&](const Context& ctx, int) { page(ctx, "b", true); }, true},
         {"after a changed list", [&](const Context& ctx, int) { page(ctx, "b", true); }},
+        {"again, nodes edited by the host", [&](const Context& ctx, int) { page(ctx, "b", true); }, false, true},
+        {"after edited nodes", [&](const Context& ctx, int) { page(ctx, "b", false); }},
         {"two passes",
          [&](const Context& ctx, int pass) {
              if (pass == 0) {
@@ -300,6 +303,14 @@ TEST(Accessibility, TreesFromHandedBackNodesMatchFreshOnes) {
             EXPECT_TRUE(got.nodes[i].second == want.nodes[i].second) << i;
         }
         if (step.host_drops_a_node) out.accessibility_update->nodes.pop_back();
+        if (step.host_edits_nodes) {
+            // Same ids in the same places, other contents.
+            for (auto& [id, node] : out.accessibility_update->nodes) {
+                node.description = "edited";
+                node.children.push_back(x);
+                node.expanded = true;
+            }
+        }
         reusing.ctx.reuse_output(std::move(out));
     }
 }

@@ -7,9 +7,17 @@
 namespace kx::ui {
 
 void AccessNodeTable::clear() {
+    // The nodes of the pass that ends, or all of a list handed back, start
+    // over here in storage order rather than each where a pass reaches it
+    // again, scattered: every node not present is empty.
+    const std::size_t stored = std::min(entries_.size(), meta_.size());
+    for (std::size_t e = 1; e < stored; ++e) {
+        if (returned_ || meta_[e].pass == stamp_) reset_node(entries_[e].second);
+    }
+    returned_ = false;
     count_ = 0;
     if (++stamp_ == 0) {
-        for (Meta& m : meta_) m.pass = m.parent_pass = 0;
+        for (Meta& m : meta_) m.pass = m.parent_pass = m.lists_pass = 0;
         stamp_ = 1;
     }
 }
@@ -20,7 +28,7 @@ AccessNode& AccessNodeTable::get_slow(Id id, std::size_t& hint) {
     if (e == kNone) {
         e = entries_.size();
         entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple());
-        meta_.push_back(Meta{id, stamp_, 0, Id::from_value(1), 0});
+        meta_.push_back(Meta{id, stamp_, 0, Id::from_value(1), 0, 0});
         ++count_;
         index(id, e);
     } else if (meta_[e].pass != stamp_) {
@@ -38,7 +46,7 @@ void AccessNodeTable::set_parent(Id id, Id parent) {
         // A parent for an id with no node: an entry with no node this pass.
         e = entries_.size();
         entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple());
-        meta_.push_back(Meta{id, 0, 0, Id::from_value(1), 0});
+        meta_.push_back(Meta{id, 0, 0, Id::from_value(1), 0, 0});
         index(id, e);
     }
     set_parent_at(e, parent);
@@ -57,11 +65,10 @@ bool only_registered(const AccessNode& n) {
 
 }  // namespace
 
-// A node an earlier pass left in its place starts over empty; its children
-// list keeps its allocation. A node that held only what registration writes
-// (the usual one) has just those members cleared.
-void AccessNodeTable::activate(std::size_t e) {
-    AccessNode& node = entries_[e].second;
+// A node an earlier pass left starts over empty; its children list keeps its
+// allocation. A node that held only what registration writes (the usual one)
+// has just those members cleared.
+void AccessNodeTable::reset_node(AccessNode& node) {
     if (only_registered(node)) {
         node.role = Role::Unknown;
         node.label.reset();
@@ -77,19 +84,18 @@ void AccessNodeTable::activate(std::size_t e) {
         std::construct_at(&node);
         node.children = std::move(children);
     }
-    meta_[e].pass = stamp_;
-    ++count_;
 }
 
 // The lent list did not come back: start over with empty storage.
 void AccessNodeTable::reclaim() {
     lent_ = false;
+    returned_ = false;
     reindex_on_return_ = false;
     entries_ = std::move(spare_);
     spare_ = {};
     entries_.clear();
     entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(Id::from_value(1)), std::forward_as_tuple());
-    meta_.assign(1, Meta{Id::from_value(1), 0, 0, Id::from_value(1), 0});
+    meta_.assign(1, Meta{Id::from_value(1), 0, 0, Id::from_value(1), 0, 0});
     count_ = 0;
     sorted_ = 0;
     reindex();
@@ -131,12 +137,6 @@ bool AccessNodeTable::whole_and_sorted() const {
 }
 
 const std::vector<std::pair<Id, std::size_t>>& AccessNodeTable::sorted_order() {
-    if (whole_and_sorted()) {
-        order_cached_ = false;
-        order_.clear();
-        for (std::size_t e = 1; e < meta_.size(); ++e) order_.emplace_back(meta_[e].id, e);
-        return order_;
-    }
     scratch_.clear();
     for (std::size_t e = 1; e < meta_.size(); ++e) {
         if (meta_[e].pass == stamp_) scratch_.emplace_back(meta_[e].id, e);
@@ -152,31 +152,46 @@ const std::vector<std::pair<Id, std::size_t>>& AccessNodeTable::sorted_order() {
 
 std::vector<AccessNodeTable::Entry> AccessNodeTable::take_update(Id window_id, AccessNode window,
                                                                  std::vector<Entry> spare) {
-    const std::vector<std::pair<Id, std::size_t>>& order = sorted_order();
-
     // Keep only children that have a node this pass; whatever no node lists
-    // hangs directly under the window, in ascending id order.
+    // hangs directly under the window, in ascending id order. Only a node
+    // given children this pass has any.
     listed_.assign(meta_.size(), 0);
-    for (const auto& [id, e] : order) {
-        std::vector<Id>& children = entries_[e].second.children;
-        // Children placed one after another were mostly added one after
-        // another too: each is looked for first right after the last.
+    const auto present_at = [&](std::size_t e, Id c) {
+        return e != 0 && e < meta_.size() && meta_[e].id == c && meta_[e].pass == stamp_;
+    };
+    const auto narrow_children = [&](std::size_t e) {
+        if (meta_[e].lists_pass != stamp_) return;
+        // Children were mostly added in the order they were placed or in
+        // ascending order: each is looked for first where the last one's
+        // node was placed before the next, then right after the last.
+        std::size_t after = 0;
         std::size_t next = 1;
-        std::erase_if(children, [&](Id c) {
-            const std::size_t at =
-                next < meta_.size() && meta_[next].id == c && meta_[next].pass == stamp_ ? next : index_of(c);
+        std::erase_if(entries_[e].second.children, [&](Id c) {
+            const std::size_t at = present_at(after, c) ? after : present_at(next, c) ? next : index_of(c);
             if (at == kNone) return true;
             listed_[at] = 1;
+            after = meta_[at].next;
             next = at + 1;
             return false;
         });
-    }
-    for (const auto& [id, e] : order) {
-        if (listed_[e] == 0) window.children.push_back(id);
+    };
+    const bool whole = whole_and_sorted();
+    if (whole) {
+        // Every entry is present, in ascending order already.
+        for (std::size_t e = 1; e < meta_.size(); ++e) narrow_children(e);
+        for (std::size_t e = 1; e < meta_.size(); ++e) {
+            if (listed_[e] == 0) window.children.push_back(meta_[e].id);
+        }
+    } else {
+        const std::vector<std::pair<Id, std::size_t>>& order = sorted_order();
+        for (const auto& [id, e] : order) narrow_children(e);
+        for (const auto& [id, e] : order) {
+            if (listed_[e] == 0) window.children.push_back(id);
+        }
     }
 
     std::vector<Entry> out;
-    if (whole_and_sorted()) {
+    if (whole) {
         // The storage is the update: the window goes into its place.
         entries_[0].first = window_id;
         entries_[0].second = std::move(window);
@@ -189,12 +204,12 @@ std::vector<AccessNodeTable::Entry> AccessNodeTable::take_update(Id window_id, A
         out.clear();
         out.reserve(count_ + 1);
         out.emplace_back(window_id, std::move(window));
-        for (const auto& [id, e] : order) out.push_back(std::move(entries_[e]));
+        for (const auto& [id, e] : order_) out.push_back(std::move(entries_[e]));
         entries_.clear();
         if (entries_.capacity() > spare_.capacity()) spare_ = std::move(entries_);
         entries_ = {};
         meta_.clear();
-        for (const auto& entry : out) meta_.push_back(Meta{entry.first, 0, 0, Id::from_value(1), 0});
+        for (const auto& entry : out) meta_.push_back(Meta{entry.first, 0, 0, Id::from_value(1), 0, 0});
         stamp_ = 1;
         count_ = 0;
         reindex_on_return_ = true;
@@ -212,6 +227,7 @@ bool AccessNodeTable::give_back(std::vector<Entry>& list) {
     entries_ = std::move(list);
     list = {};
     lent_ = false;
+    returned_ = true;
     sorted_ = entries_.size() - 1;
     if (reindex_on_return_) {
         reindex_on_return_ = false;

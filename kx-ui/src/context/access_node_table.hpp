@@ -26,10 +26,12 @@ public:
     // The number of nodes this pass.
     std::size_t size() const { return count_; }
     bool contains(Id id) const { return index_of(id) != kNone; }
-    // The node of `id` this pass, or null.
+    // The node of `id` this pass, or null. Its children may change.
     AccessNode* find(Id id) {
         const std::size_t e = index_of(id);
-        return e == kNone ? nullptr : &entries_[e].second;
+        if (e == kNone) return nullptr;
+        meta_[e].lists_pass = stamp_;
+        return &entries_[e].second;
     }
     // The node of `id`, created empty when it has none this pass; `hint`
     // holds the place it was found last and is updated. A hint that misses
@@ -48,9 +50,19 @@ public:
         }
         return get_slow(id, hint);
     }
+    // The same with no hint; its children may change.
     AccessNode& operator[](Id id) {
         std::size_t hint = kNone;
-        return get(id, hint);
+        AccessNode& node = get(id, hint);
+        meta_[hint].lists_pass = stamp_;
+        return node;
+    }
+    // The children of the node at place `e` (a hint `get` left), to add to.
+    // Only nodes reached here, through find or through operator[] have their
+    // children narrowed by the update: `get` is for the other members.
+    std::vector<Id>& children_at(std::size_t e) {
+        meta_[e].lists_pass = stamp_;
+        return entries_[e].second.children;
     }
     // The parent recorded for `id` this pass: the node whose children list
     // it. An id may have a parent and no node of its own.
@@ -93,14 +105,17 @@ private:
     };
 
     // An entry's id, the pass its node is present in when that is the
-    // table's stamp, the entry a miss of a hint on it found last, and its
-    // parent, recorded when `parent_pass` is the stamp.
+    // table's stamp, the entry a miss of a hint on it found last, its
+    // parent, recorded when `parent_pass` is the stamp, and whether its
+    // node's children may have been given any this pass (`lists_pass` is the
+    // stamp): a node starts each pass with none.
     struct Meta {
         Id id;
         std::uint32_t pass = 0;
         std::uint32_t next = 0;
         Id parent = Id::from_value(1);
         std::uint32_t parent_pass = 0;
+        std::uint32_t lists_pass = 0;
     };
 
     std::size_t index_of(Id id) const {
@@ -130,13 +145,19 @@ private:
         }
     }
     AccessNode& get_slow(Id id, std::size_t& hint);
-    void activate(std::size_t e);
+    // Makes the entry's node, emptied when its last pass ended, present.
+    void activate(std::size_t e) {
+        meta_[e].pass = stamp_;
+        ++count_;
+    }
+    static void reset_node(AccessNode& node);
     void reclaim();
     void reindex();
     void index(Id id, std::size_t e);
     // Every entry present and in ascending order: the storage is the update.
     bool whole_and_sorted() const;
-    // Ascending (id, entry) pairs of this pass's nodes.
+    // Ascending (id, entry) pairs of this pass's nodes, when the storage is
+    // not whole and sorted.
     const std::vector<std::pair<Id, std::size_t>>& sorted_order();
 
     // entries_[0] is the window's place; meta_ mirrors entries_' ids, so
@@ -154,6 +175,9 @@ private:
     // and `reindex_on_return_` whether the index must be rebuilt over it.
     bool lent_ = false;
     bool reindex_on_return_ = false;
+    // The storage is a list handed back, whose nodes the host may have
+    // changed: the next clear empties them all.
+    bool returned_ = false;
     // Storage to start over with when a lent list does not come back.
     std::vector<Entry> spare_;
     // The (id, entry) pairs of the last sorted pass in storage order, and the

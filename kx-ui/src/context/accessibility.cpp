@@ -132,7 +132,8 @@ void place_accessible_node(FrameState& fs, Id id, Id parent) {
     } else {
         fs.nodes.set_parent_at(at, parent);
     }
-    node_at(fs.nodes, parent, fs.parent_node_at).children.push_back(id);
+    node_at(fs.nodes, parent, fs.parent_node_at);
+    fs.nodes.children_at(fs.parent_node_at).push_back(id);
 }
 
 void Context::set_accessibility_parent(Id id, Id parent) const {
