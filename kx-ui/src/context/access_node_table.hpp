@@ -44,7 +44,6 @@ public:
             if (m.id == id) return at(hint);
             if (m.next < meta_.size() && meta_[m.next].id == id) {
                 hint = m.next;
-                prefetch_after(hint);
                 return at(hint);
             }
         }
@@ -122,15 +121,6 @@ private:
         if (count_ == 0) return kNone;
         const std::size_t e = slot_entry(id);
         return e != kNone && meta_[e].pass == stamp_ ? e : kNone;
-    }
-    // Starts bringing in the node most likely placed after the one at `e`:
-    // the nodes sit in id order, so each one a pass places is a cache miss
-    // of its own.
-    void prefetch_after(std::size_t e) const {
-        const std::size_t n = meta_[e].next;
-        if (n == 0 || n >= entries_.size()) return;
-        const char* p = reinterpret_cast<const char*>(&entries_[n]);
-        for (std::size_t off = 0; off < sizeof(Entry); off += 64) __builtin_prefetch(p + off, 1);
     }
     AccessNode& at(std::size_t e) {
         if (meta_[e].pass != stamp_) activate(e);
