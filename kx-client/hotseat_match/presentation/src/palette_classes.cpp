@@ -294,24 +294,29 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     const std::uint64_t n = indices.size();
     KX_CHECK(!picture || (picture->rgba.size() == 4 * n && picture->classes.size() == n),
              "An indexed picture's planes must hold its pixels.");
-    std::array<std::uint32_t, 256> colour_of;
-    std::array<std::uint8_t, 256> class_of;
+    // Every index's word in one pass over the table, which checks its alpha
+    // on the way.
+    std::array<std::uint64_t, 256> entry_of;
+    std::uint32_t odd_alpha = 0;
     for (std::size_t v = 0; v < 256; ++v) {
-        const std::uint8_t px[4] = {table[v].red, table[v].green, table[v].blue, table[v].alpha};
-        std::memcpy(&colour_of[v], px, 4);
-        class_of[v] = table[v].palette_class;
+        const PaletteEntry& e = table[v];
+        const std::uint8_t px[4] = {e.red, e.green, e.blue, e.alpha};
+        std::uint32_t colour;
+        std::memcpy(&colour, px, 4);
+        entry_of[v] = kUnseen | std::uint64_t{e.palette_class} << kClassShift | colour;
+        odd_alpha |= (e.alpha + 1u) & 0xFEu;  // 0 for 0 and for 255 alone
     }
     const auto write_picture = [&](std::uint8_t* rgba, std::uint8_t* classes) {
         for (std::size_t i = 0; i < n; ++i) {
-            std::memcpy(rgba + 4 * i, &colour_of[indices[i]], 4);
-            classes[i] = class_of[indices[i]];
+            const std::uint64_t e = entry_of[indices[i]];
+            const auto colour = static_cast<std::uint32_t>(e);
+            std::memcpy(rgba + 4 * i, &colour, 4);
+            classes[i] = static_cast<std::uint8_t>(e >> kClassShift);
         }
     };
-    const bool binary =
-        std::ranges::all_of(table, [](const PaletteEntry& e) { return e.alpha == 0 || e.alpha == 255; });
-    if (4 * n > kPaletteImageMaxBytes || !binary || width < 1 || height < 1 || width > ui::IndexedPixels::kMaxSide ||
-        height > ui::IndexedPixels::kMaxSide || std::uint64_t{width} * height > ui::IndexedPixels::kMaxPixels ||
-        std::uint64_t{width} * height != n) {
+    if (4 * n > kPaletteImageMaxBytes || odd_alpha != 0 || width < 1 || height < 1 ||
+        width > ui::IndexedPixels::kMaxSide || height > ui::IndexedPixels::kMaxSide ||
+        std::uint64_t{width} * height > ui::IndexedPixels::kMaxPixels || std::uint64_t{width} * height != n) {
         if (picture) write_picture(picture->rgba.data(), picture->classes.data());
         if (4 * n > kPaletteImageMaxBytes) return fail("Palette image exceeds its checked pixel extent.");
         // Whatever palette_image says of the picture, errors included.
@@ -330,12 +335,10 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     plane->bits = 16;
     auto palette = std::make_shared<std::vector<PaletteEntry>>();
     EntryTable entries;
-    std::array<std::uint64_t, 256> entry_of;
-    for (std::size_t v = 0; v < 256; ++v)
-        entry_of[v] = kUnseen | std::uint64_t{class_of[v]} << kClassShift | colour_of[v];
     const auto first_sight = [&](std::uint8_t v) __attribute__((noinline)) {
         const PaletteEntry& e = table[v];
-        const std::uint32_t position = entries.find_or_add(std::uint64_t{e.palette_class} << 32 | colour_of[v]);
+        const auto colour = static_cast<std::uint32_t>(entry_of[v]);
+        const std::uint32_t position = entries.find_or_add(std::uint64_t{e.palette_class} << 32 | colour);
         if (position == palette->size()) palette->push_back(e);
         entry_of[v] = (entry_of[v] & ~kUnseen) | std::uint64_t{position} << kPositionShift;
     };
