@@ -2,6 +2,7 @@
 #include "kx/client/match_scene/scene_atlas.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -15,31 +16,33 @@ using AtlasKind = SceneAtlasError::Kind;
 struct Cell {
     std::uint32_t x = 0, y = 0;
 };
-struct Packing {
-    std::vector<Cell> cells;
+struct Extent {
     std::uint32_t width = 0, height = 0;
 };
 
-// The cells of `sizes` on shelves no wider than `limit`, or none when they do
-// not fit the atlas bounds.
-std::optional<Packing> pack(std::span<const std::pair<std::uint32_t, std::uint32_t>> sizes, std::uint32_t limit) {
-    Packing p;
+// The extent of `sizes` on shelves no wider than `limit`, each cell's corner
+// written to `cells` when given, or none when they do not fit the atlas
+// bounds.
+std::optional<Extent> pack(std::span<const std::pair<std::uint32_t, std::uint32_t>> sizes, std::uint32_t limit,
+                           Cell* cells) {
+    Extent e;
     std::uint32_t x = 0, shelf_top = 0, shelf_height = 0;
-    for (const auto& [w, h] : sizes) {
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const auto [w, h] = sizes[k];
         if (x > 0 && x + w > limit) {
             shelf_top += shelf_height;
             x = 0;
             shelf_height = 0;
         }
         if (shelf_top + h > kAtlasMaxSide) return std::nullopt;
-        p.cells.push_back({x, shelf_top});
+        if (cells) cells[k] = {x, shelf_top};
         x += w;
         shelf_height = std::max(shelf_height, h);
-        p.width = std::max(p.width, x);
+        e.width = std::max(e.width, x);
     }
-    p.height = shelf_top + shelf_height;
-    if (std::uint64_t{p.width} * p.height * 4 > kAtlasMaxBytes) return std::nullopt;
-    return p;
+    e.height = shelf_top + shelf_height;
+    if (std::uint64_t{e.width} * e.height * 4 > kAtlasMaxBytes) return std::nullopt;
+    return e;
 }
 
 // Whether every pixel's alpha is 0 or 255: one pass with no early exit,
@@ -79,33 +82,42 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
                                                        bool with_pixels) {
     if (frames.empty() || frames.size() > kAtlasMaxFrames)
         return std::unexpected(SceneAtlasError{AtlasKind::FrameCount});
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;
+    std::array<std::pair<std::uint32_t, std::uint32_t>, kAtlasMaxFrames> sizes;
     std::uint32_t widest = 0;
-    for (const sprite_preview::SpritePreview* f : frames) {
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const sprite_preview::SpritePreview* f = frames[k];
         const std::uint32_t w = f->width, h = f->height;
         if (w == 0 || h == 0 || w != f->frame_width || h != f->frame_height ||
             (with_pixels && (f->pixels.size() != std::size_t{w} * h * 4 || !binary_alpha(f->pixels))))
             return std::unexpected(SceneAtlasError{AtlasKind::InvalidFrame});
         if (w > kAtlasMaxSide - 2 || h > kAtlasMaxSide - 2)
             return std::unexpected(SceneAtlasError{AtlasKind::Capacity});
-        cells.emplace_back(w + 2, h + 2);
+        sizes[k] = {w + 2, h + 2};
         widest = std::max(widest, w + 2);
     }
+    const std::span<const std::pair<std::uint32_t, std::uint32_t>> cells(sizes.data(), frames.size());
 
     // Candidates: the widest cell, the next power of two above it, then
-    // doubling, all capped at the largest side.
-    std::vector<std::uint32_t> candidates{widest};
+    // doubling, all capped at the largest side. Only their extents are
+    // compared; the winner's cells are laid out once it is known.
+    std::optional<Extent> best;
+    std::uint32_t best_limit = 0;
+    const auto try_limit = [&](std::uint32_t limit) {
+        const auto e = pack(cells, limit, nullptr);
+        if (e && (!best || std::uint64_t{e->width} * e->height < std::uint64_t{best->width} * best->height)) {
+            best = e;
+            best_limit = limit;
+        }
+    };
+    try_limit(widest);
     std::uint32_t power = 1;
     while (power <= widest && power < kAtlasMaxSide) power *= 2;
-    if (power != widest) candidates.push_back(std::min(power, kAtlasMaxSide));
-    while (candidates.back() < kAtlasMaxSide) candidates.push_back(std::min(candidates.back() * 2, kAtlasMaxSide));
-    std::optional<Packing> best;
-    for (std::uint32_t limit : candidates) {
-        auto p = pack(cells, limit);
-        if (p && (!best || std::uint64_t{p->width} * p->height < std::uint64_t{best->width} * best->height))
-            best = std::move(p);
-    }
+    std::uint32_t limit = widest;
+    if (power != widest) try_limit(limit = std::min(power, kAtlasMaxSide));
+    while (limit < kAtlasMaxSide) try_limit(limit = std::min(limit * 2, kAtlasMaxSide));
     if (!best) return std::unexpected(SceneAtlasError{AtlasKind::Capacity});
+    std::array<Cell, kAtlasMaxFrames> placed;
+    pack(cells, best_limit, placed.data());
 
     SceneAtlas atlas;
     try {
@@ -118,7 +130,7 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
     atlas.height = static_cast<std::uint16_t>(best->height);
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const sprite_preview::SpritePreview& f = *frames[k];
-        const Cell cell = best->cells[k];
+        const Cell cell = placed[k];
         const std::size_t w = f.width, h = f.height;
         // Each row of the cell: the frame's nearest row, its edge pixels
         // repeated once on either side.

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -106,33 +111,55 @@ struct IndexedPlanes {
     std::uint8_t* classes;
 };
 
-void write_one_index(const IndexedPlanes& p, std::size_t i, const std::uint16_t* position_of,
-                     const std::uint32_t* colour_of, const std::uint8_t* class_of) {
-    const std::uint8_t v = p.indices[i];
-    std::memcpy(p.positions + 2 * i, &position_of[v], 2);
-    std::memcpy(p.rgba + 4 * i, &colour_of[v], 4);
-    p.classes[i] = class_of[v];
+// What one index writes, in one word: its colour's four bytes as they lie in
+// memory in the low half, then its position, its class and, in the top
+// byte, a mark while it has no position yet.
+constexpr int kPositionShift = 32, kClassShift = 48, kUnseenShift = 56;
+constexpr std::uint64_t kUnseen = std::uint64_t{0xFF} << kUnseenShift;
+
+void write_one_index(const IndexedPlanes& p, std::size_t i, const std::uint64_t* entry_of) {
+    const std::uint64_t e = entry_of[p.indices[i]];
+    const auto colour = static_cast<std::uint32_t>(e);
+    const std::uint8_t position[2] = {static_cast<std::uint8_t>(e >> kPositionShift),
+                                      static_cast<std::uint8_t>(e >> (kPositionShift + 8))};
+    std::memcpy(p.positions + 2 * i, position, 2);
+    std::memcpy(p.rgba + 4 * i, &colour, 4);
+    p.classes[i] = static_cast<std::uint8_t>(e >> kClassShift);
 }
 
-// Four pixels a step from `i` while all four indices have positions (0xFFFF
-// marks one that has none); where the loop stops, the pixel it stopped at.
-std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size_t n, const std::uint16_t* position_of,
-                                const std::uint32_t* colour_of, const std::uint8_t* class_of) {
-    const std::uint8_t* __restrict in = p.indices;
-    std::uint8_t* __restrict positions = p.positions;
-    std::uint8_t* __restrict rgba = p.rgba;
-    std::uint8_t* __restrict classes = p.classes;
+// Four pixels a step from `i` while all four indices have positions; where
+// the loop stops, the pixel it stopped at. Each step looks up one word a
+// pixel and splits the four words into the three planes in vector lanes.
+std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size_t n, const std::uint64_t* entry_of) {
+#if defined(__SSE2__)
+    static_assert(std::endian::native == std::endian::little);
+    const __m128i low_byte = _mm_set1_epi32(0xFF), low_half = _mm_set1_epi32(0xFFFF);
     for (; i + 4 <= n; i += 4) {
-        std::uint8_t v[4];
-        std::memcpy(v, in + i, 4);
-        const std::uint16_t four[4] = {position_of[v[0]], position_of[v[1]], position_of[v[2]], position_of[v[3]]};
-        if ((four[0] == 0xFFFF) | (four[1] == 0xFFFF) | (four[2] == 0xFFFF) | (four[3] == 0xFFFF)) break;
-        const std::uint32_t colours[4] = {colour_of[v[0]], colour_of[v[1]], colour_of[v[2]], colour_of[v[3]]};
-        const std::uint8_t four_classes[4] = {class_of[v[0]], class_of[v[1]], class_of[v[2]], class_of[v[3]]};
-        std::memcpy(positions + 2 * i, four, 8);
-        std::memcpy(rgba + 4 * i, colours, 16);
-        std::memcpy(classes + i, four_classes, 4);
+        const std::uint8_t* v = p.indices + i;
+        const __m128 low =
+            _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&entry_of[v[0]])),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&entry_of[v[1]]))));
+        const __m128 high =
+            _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&entry_of[v[2]])),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&entry_of[v[3]]))));
+        // The upper halves, position, class and mark of each pixel; the
+        // mark sets a half's sign.
+        const __m128 rest = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        if (_mm_movemask_ps(rest) != 0) break;
+        const __m128i colours = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i halves = _mm_castps_si128(rest);
+        // Positions stay below 256 and classes are bytes, so the saturating
+        // packs keep them.
+        const __m128i positions = _mm_and_si128(halves, low_half);
+        const __m128i classes = _mm_and_si128(_mm_srli_epi32(halves, 16), low_byte);
+        const __m128i packed = _mm_packs_epi32(positions, classes);  // four positions, then four classes
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * i), colours);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.positions + 2 * i), packed);
+        const std::uint32_t four_classes =
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_si128(packed, 8), packed)));
+        std::memcpy(p.classes + i, &four_classes, 4);
     }
+#endif
     return i;
 }
 
@@ -267,24 +294,29 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     const std::uint64_t n = indices.size();
     KX_CHECK(!picture || (picture->rgba.size() == 4 * n && picture->classes.size() == n),
              "An indexed picture's planes must hold its pixels.");
-    std::array<std::uint32_t, 256> colour_of;
-    std::array<std::uint8_t, 256> class_of;
+    // Every index's word in one pass over the table, which checks its alpha
+    // on the way.
+    std::array<std::uint64_t, 256> entry_of;
+    std::uint32_t odd_alpha = 0;
     for (std::size_t v = 0; v < 256; ++v) {
-        const std::uint8_t px[4] = {table[v].red, table[v].green, table[v].blue, table[v].alpha};
-        std::memcpy(&colour_of[v], px, 4);
-        class_of[v] = table[v].palette_class;
+        const PaletteEntry& e = table[v];
+        const std::uint8_t px[4] = {e.red, e.green, e.blue, e.alpha};
+        std::uint32_t colour;
+        std::memcpy(&colour, px, 4);
+        entry_of[v] = kUnseen | std::uint64_t{e.palette_class} << kClassShift | colour;
+        odd_alpha |= (e.alpha + 1u) & 0xFEu;  // 0 for 0 and for 255 alone
     }
     const auto write_picture = [&](std::uint8_t* rgba, std::uint8_t* classes) {
         for (std::size_t i = 0; i < n; ++i) {
-            std::memcpy(rgba + 4 * i, &colour_of[indices[i]], 4);
-            classes[i] = class_of[indices[i]];
+            const std::uint64_t e = entry_of[indices[i]];
+            const auto colour = static_cast<std::uint32_t>(e);
+            std::memcpy(rgba + 4 * i, &colour, 4);
+            classes[i] = static_cast<std::uint8_t>(e >> kClassShift);
         }
     };
-    const bool binary =
-        std::ranges::all_of(table, [](const PaletteEntry& e) { return e.alpha == 0 || e.alpha == 255; });
-    if (4 * n > kPaletteImageMaxBytes || !binary || width < 1 || height < 1 || width > ui::IndexedPixels::kMaxSide ||
-        height > ui::IndexedPixels::kMaxSide || std::uint64_t{width} * height > ui::IndexedPixels::kMaxPixels ||
-        std::uint64_t{width} * height != n) {
+    if (4 * n > kPaletteImageMaxBytes || odd_alpha != 0 || width < 1 || height < 1 ||
+        width > ui::IndexedPixels::kMaxSide || height > ui::IndexedPixels::kMaxSide ||
+        std::uint64_t{width} * height > ui::IndexedPixels::kMaxPixels || std::uint64_t{width} * height != n) {
         if (picture) write_picture(picture->rgba.data(), picture->classes.data());
         if (4 * n > kPaletteImageMaxBytes) return fail("Palette image exceeds its checked pixel extent.");
         // Whatever palette_image says of the picture, errors included.
@@ -303,17 +335,12 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     plane->bits = 16;
     auto palette = std::make_shared<std::vector<PaletteEntry>>();
     EntryTable entries;
-    // Each index's position as its two little-endian plane bytes; positions
-    // stay below 256, so two 0xFF bytes mark an index not met yet.
-    constexpr std::uint16_t kUnseen = 0xFFFF;
-    std::array<std::uint16_t, 256> position_of;
-    position_of.fill(kUnseen);
     const auto first_sight = [&](std::uint8_t v) __attribute__((noinline)) {
         const PaletteEntry& e = table[v];
-        const std::uint32_t position = entries.find_or_add(std::uint64_t{e.palette_class} << 32 | colour_of[v]);
+        const auto colour = static_cast<std::uint32_t>(entry_of[v]);
+        const std::uint32_t position = entries.find_or_add(std::uint64_t{e.palette_class} << 32 | colour);
         if (position == palette->size()) palette->push_back(e);
-        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(position), static_cast<std::uint8_t>(position >> 8)};
-        std::memcpy(&position_of[v], bytes, 2);
+        entry_of[v] = (entry_of[v] & ~kUnseen) | std::uint64_t{position} << kPositionShift;
     };
     // Without a picture to write, a scratch one, so that one loop serves.
     std::vector<std::uint8_t> scratch_rgba, scratch_classes;
@@ -325,13 +352,14 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
                                picture ? picture->classes.data() : scratch_classes.data()};
     // Runs of pixels whose indices were all met before go through the plain
     // loop; where it stops, the new indices of the next four pixels (or of
-    // the last few) are placed in pixel order and the loop goes on.
+    // the last few) are placed in pixel order and those pixels are written
+    // one by one.
     for (std::size_t i = 0; i < n;) {
-        i = write_known_indices(planes, i, n, position_of.data(), colour_of.data(), class_of.data());
-        for (std::size_t k = i; k < std::min<std::size_t>(i + 4, n); ++k)
-            if (position_of[indices[k]] == kUnseen) first_sight(indices[k]);
-        if (n - i < 4) {
-            for (; i < n; ++i) write_one_index(planes, i, position_of.data(), colour_of.data(), class_of.data());
+        i = write_known_indices(planes, i, n, entry_of.data());
+        const std::size_t end = std::min<std::size_t>(i + 4, n);
+        for (; i < end; ++i) {
+            if ((entry_of[indices[i]] & kUnseen) != 0) first_sight(indices[i]);
+            write_one_index(planes, i, entry_of.data());
         }
     }
     plane->max_index = static_cast<std::uint16_t>(palette->size() - 1);

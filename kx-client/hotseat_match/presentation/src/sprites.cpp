@@ -134,6 +134,8 @@ void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::u
                                                                       bool alpha_checked) {
     std::vector<const sprite_preview::SpritePreview*> previews;
     std::vector<const PaletteFrame*> frames;
+    previews.reserve(group.size());
+    frames.reserve(group.size());
     for (const PaletteFrame& f : group) {
         previews.push_back(&f.frame);
         frames.push_back(&f);
@@ -179,6 +181,8 @@ void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::u
     SpriteBudgets& totals) {
     std::vector<const sprite_preview::SpritePreview*> previews;
     std::vector<const std::uint8_t*> planes;
+    previews.reserve(group.size());
+    planes.reserve(group.size());
     for (const IndexedPaletteFrame& f : group) {
         previews.push_back(&f.frame);
         planes.push_back(f.indices.data());
@@ -232,6 +236,8 @@ template <class Take, class Bytes, class MakeAtlas>
     using Frame = typename std::invoke_result_t<Take&, std::size_t, std::int32_t>::value_type;
     std::vector<Frame> decoded;
     const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
+    decoded.reserve(phases.size());
+    sprite.slots.reserve(phases.size());
     for (std::size_t i = 0; i < phases.size(); ++i) {
         const auto selection = formats::sprite_select::select_frame(layout, phases[i]);
         if (!selection) return fail(sprite_phase_error_text(selection.error()));
@@ -246,6 +252,7 @@ template <class Take, class Bytes, class MakeAtlas>
         sprite.slots.emplace_back(static_cast<std::uint16_t>(decoded.size()));
         decoded.push_back(std::move(*frame));
     }
+    sprite.atlases.reserve((decoded.size() + kSpriteAtlasFrames - 1) / kSpriteAtlasFrames);
     for (std::size_t at = 0; at < decoded.size(); at += kSpriteAtlasFrames) {
         const std::size_t n = std::min(kSpriteAtlasFrames, decoded.size() - at);
         auto made = atlas(std::span<const Frame>(decoded).subspan(at, n));

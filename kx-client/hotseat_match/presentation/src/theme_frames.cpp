@@ -390,17 +390,18 @@ struct PackedFrame {
     // Each device index's RGBA bytes in memory order (index 0 transparent
     // black) in the low half, its class above them, and a mark above that
     // for a nonzero index the sidecar leaves unresolved: one look-up a pixel.
+    // Device indices alone need only the marks.
     constexpr int kClassShift = 32;
     constexpr std::uint64_t kUnresolved = std::uint64_t{1} << 40;
     std::array<std::uint64_t, 256> device{};
     std::array<std::uint8_t, 256> unresolved{};
-    bool any_unresolved = false;
     for (std::size_t v = 0; v < 256; ++v) {
+        const bool missing = v != 0 && !sidecar.globals[v];
+        unresolved[v] = missing;
+        if (!colour) continue;
         std::uint64_t entry = std::uint64_t{kClassOf[v]} << kClassShift;
-        if (v != 0 && !sidecar.globals[v]) {
+        if (missing) {
             entry |= kUnresolved;
-            unresolved[v] = 1;
-            any_unresolved = true;
         } else if (v != 0) {
             const Rgb c = *sidecar.globals[v];
             const std::uint8_t px[4] = {c.red, c.green, c.blue, 255};
@@ -410,6 +411,10 @@ struct PackedFrame {
         }
         device[v] = entry;
     }
+    // The decoder writes a frame's device indices through the mapping, so
+    // they are 0 or slots of it: only a mapping that reaches an unresolved
+    // slot has frames to search for one.
+    const bool reaches_unresolved = uses_any(*mapping, unresolved);
     for (const formats::FrameSelection& s : *selections) {
         PackedFrame f{{frame_record(kPackedCaption, phases[s.index], s.width, s.height, s.anchor_x, s.anchor_y, s.index,
                                     layout.frame_count),
@@ -459,7 +464,7 @@ struct PackedFrame {
                     for (std::size_t y = 0; y < height; ++y)
                         std::memcpy(plane.data() + y * width, rows + y * frame->stride, width);
                 }
-                if (any_unresolved && uses_any(plane, unresolved))
+                if (reaches_unresolved && uses_any(plane, unresolved))
                     return fail("A packed frame uses an unresolved nonzero device color.");
                 f.indices = std::move(plane);
             }

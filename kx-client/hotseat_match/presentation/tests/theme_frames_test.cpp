@@ -191,6 +191,13 @@ TEST(ThemeFrames, PackedIndexFramesAreThePackedPaletteFrames) {
     for (auto& g : unresolved.globals)
         if (g == Rgb{7, 40, 80}) g.reset();  // the colour of the first frame's second pixel
     same_error(unresolved, 64);
+    // A colour of the sprite's palette that no frame shows may stay unresolved.
+    PaletteSidecar unshown = sidecar;
+    for (auto& g : unshown.globals)
+        if (g == Rgb{2, 40, 80}) g.reset();
+    const auto spared = packed_index_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, 64, unshown);
+    ASSERT_TRUE(spared.has_value()) << spared.error();
+    EXPECT_EQ((*spared)[0].indices, (*indexed)[0].indices);
 }
 
 TEST(ThemeFrames, PackedDeviceRowsDropTheStride) {
