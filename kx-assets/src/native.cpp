@@ -4,6 +4,7 @@
 #include "kx/assets/native.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -760,6 +761,96 @@ std::expected<std::string, AssetError> NativeDirectory::walk_checked(std::string
     return native;
 }
 
+std::uint64_t NativeDirectory::next_serial() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::expected<void, AssetError> NativeDirectory::walk_held(const IndexEntry& file, std::string_view full_key,
+                                                           CheckedFolders* checked, HeldFolders& held) const {
+    constexpr std::string_view kRootText = "asset root";
+    constexpr int kHeldFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    // A folder's handle, kept only when it is what the index holds: it then
+    // stands for the folder found under its name a moment before, which it
+    // keeps from being replaced by another with the same identity.
+    const auto open_held = [](int at, const char* name, const Fingerprint& recorded,
+                              std::string_view label) -> std::expected<FileHandle, AssetError> {
+        FileHandle fd(::openat(at, name, kHeldFlags));
+        if (!fd.valid()) {
+            const int error = errno;
+            // A link or something else now in its place is reported as such.
+            auto md = detail::classify(detail::metadata_at(at, name), label);
+            if (!md) return fail(md.error());
+            return fail(native::io_error(label, error));
+        }
+        auto md = detail::handle_metadata(fd.fd());
+        if (!md) return fail(native::io_error(label, md.error()));
+        if (md->type != EntryType::Directory || md->fingerprint != recorded)
+            return fail(AssetError::with_path(Kind::SourceChanged, std::string(label)));
+        return fd;
+    };
+
+    if (held.index_ != serial_) {
+        held.clear();
+        held.index_ = serial_;
+    }
+    // The root by its path: the held root, found to be the indexed folder,
+    // is then the one the path names.
+    if (checked == nullptr || !checked->root) {
+        if (auto ok = check_root(); !ok) return fail(ok.error());
+        if (checked != nullptr) checked->root = true;
+    }
+    if (!held.root_.valid()) {
+        auto root = open_held(AT_FDCWD, root_.c_str(), root_fingerprint_, kRootText);
+        if (!root) return fail(root.error());
+        held.root_ = std::move(*root);
+    }
+
+    const std::string& text = file.text;
+    const bool prefix_keys = full_key.size() == text.size();
+    int parent = held.root_.fd();
+    // A folder opened while every place is taken, held for this walk only.
+    std::vector<FileHandle> unheld;
+    std::string name;
+    std::size_t start = 0;
+    for (std::size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', start)) {
+        const std::string_view prefix = std::string_view(text).substr(0, slash);
+        std::string lowered;
+        const std::string_view prefix_key =
+            prefix_keys ? full_key.substr(0, slash) : std::string_view(lowered = unicode_lower(prefix));
+        const auto found = std::ranges::find(held.folders_, prefix_key, &HeldFolders::Held::key);
+        const bool is_held = found != held.folders_.end();
+        const IndexEntry* entry = is_held ? found->entry : find_key(prefix_key);
+        const char* name_z = is_held ? found->name.c_str() : name.assign(text, start, slash - start).c_str();
+        if (checked == nullptr || std::ranges::find(checked->keys, prefix_key) == checked->keys.end()) {
+            auto md = detail::classify(detail::metadata_at(parent, name_z), prefix);
+            if (!md) return fail(md.error());
+            if (entry == nullptr || entry->fingerprint != md->fingerprint)
+                return fail(AssetError::with_path(Kind::SourceChanged, std::string(prefix)));
+            if (checked != nullptr) checked->keys.emplace_back(prefix_key);
+        } else if (entry == nullptr) {
+            return fail(AssetError::with_path(Kind::SourceChanged, std::string(prefix)));
+        }
+        if (is_held) {
+            parent = found->handle.fd();
+        } else {
+            auto fd = open_held(parent, name_z, entry->fingerprint, prefix);
+            if (!fd) return fail(fd.error());
+            parent = fd->fd();
+            if (held.folders_.size() < HeldFolders::kMaxFolders)
+                held.folders_.push_back({std::string(prefix_key), std::move(name), std::move(*fd), entry});
+            else
+                unheld.push_back(std::move(*fd));
+        }
+        start = slash + 1;
+    }
+    // The file's name ends where its text does.
+    auto md = detail::classify(detail::metadata_at(parent, text.c_str() + start), text);
+    if (!md) return fail(md.error());
+    if (file.fingerprint != md->fingerprint) return fail(AssetError::with_path(Kind::SourceChanged, text));
+    return {};
+}
+
 std::expected<const IndexEntry*, AssetError> NativeDirectory::info(std::string_view text) const {
     auto parsed = AssetPath::parse(text);
     if (!parsed) return fail(parsed.error());
@@ -776,10 +867,12 @@ std::expected<const IndexEntry*, AssetError> NativeDirectory::info(const AssetPa
     return entry;
 }
 
-std::expected<void, AssetError> NativeDirectory::validate(const AssetPath& path, CheckedFolders* checked) const {
+std::expected<void, AssetError> NativeDirectory::validate(const AssetPath& path, CheckedFolders* checked,
+                                                          HeldFolders* held) const {
     const IndexEntry* entry = find_key(path.key());
     if (entry == nullptr || entry->is_directory()) return validate(path.text(), checked);
     // The entry's text is the disk's spelling of the same key.
+    if (held != nullptr) return walk_held(*entry, path.key(), checked, *held);
     if (auto walked = walk_checked(entry->text, path.key(), checked); !walked) return fail(walked.error());
     return {};
 }

@@ -4,9 +4,11 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "kx/assets/path.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
 #include "native_fs.hpp"
@@ -338,7 +340,8 @@ TEST(NativeDirectory, ValidateTellsStillMissingFromAppeared) {
 
 // A cached file is trusted again only while it and every folder on its way
 // are what the index holds; a link put in place of either changes the folder
-// that holds it, which is reported.
+// that holds it, which is reported. Checks through held folders, filled
+// before the change, refuse the same.
 TEST(NativeDirectory, ValidateRefusesAChangedFileOrFolderOnTheWay) {
     struct Case {
         const char* what;
@@ -360,18 +363,65 @@ TEST(NativeDirectory, ValidateRefusesAChangedFileOrFolderOnTheWay) {
              d.symlink("Data/Wav", d / "Data/Old");
          },
          AssetError::with_path(K::SourceChanged, "Data")},
+        {"folder replaced by a copy",
+         [](const TempDir& d) {
+             fs::rename(d / "Data/Wav", d / "Data/Old");
+             d.write("Data/Wav/a.wav", "x");
+         },
+         AssetError::with_path(K::SourceChanged, "Data")},
+        {"first folder on the way touched", [](const TempDir& d) { d.set_mtime("Data", 7, 0); },
+         AssetError::with_path(K::SourceChanged, "Data")},
     };
+    const AssetPath path = AssetPath::parse("Data/Wav/a.wav").value();
     for (const Case& c : cases) {
         TempDir dir;
         dir.write("Data/Wav/a.wav", "x");
         auto idx = index(dir).value();
+        NativeDirectory::HeldFolders held;
         ASSERT_TRUE(idx->validate("Data/Wav/a.wav")) << c.what;
+        ASSERT_TRUE(idx->validate(path, nullptr, &held)) << c.what;
+        EXPECT_EQ(held.size(), 3u) << c.what;
         c.change(dir);
         const auto checked = idx->validate("Data/Wav/a.wav");
         ASSERT_FALSE(checked) << c.what;
         EXPECT_EQ(checked.error(), c.error) << c.what;
         EXPECT_EQ(idx->checked_path("Data/Wav/a.wav").error(), c.error) << c.what;
+        NativeDirectory::CheckedFolders run;
+        EXPECT_EQ(idx->validate(path, &run, &held).error(), c.error) << c.what;
     }
+}
+
+// Held folders are at most one handle a folder, a bounded number of them;
+// past the bound the checks still go through folders opened for the one
+// check. Given to another index they start afresh.
+TEST(NativeDirectory, HeldFoldersAreBoundedAndBelongToOneIndex) {
+    TempDir dir;
+    constexpr std::size_t kFolders = NativeDirectory::HeldFolders::kMaxFolders + 4;
+    for (std::size_t k = 0; k < kFolders; ++k) {
+        dir.write(fmt::format("d{}/a.wav", k), "x");
+        dir.write(fmt::format("d{}/b.wav", k), "y");
+    }
+    auto idx = index(dir).value();
+    NativeDirectory::HeldFolders held;
+    for (int round = 0; round < 2; ++round) {
+        NativeDirectory::CheckedFolders run;
+        for (std::size_t k = 0; k < kFolders; ++k) {
+            for (const char* file : {"a.wav", "b.wav"}) {
+                const AssetPath path = AssetPath::parse(fmt::format("d{}/{}", k, file)).value();
+                EXPECT_TRUE(idx->validate(path, &run, &held)) << path.text();
+            }
+        }
+        EXPECT_EQ(held.size(), NativeDirectory::HeldFolders::kMaxFolders + 1);
+    }
+    dir.set_mtime(fmt::format("d{}/b.wav", kFolders - 1), 7, 0);
+    const AssetPath last = AssetPath::parse(fmt::format("d{}/b.wav", kFolders - 1)).value();
+    EXPECT_EQ(idx->validate(last, nullptr, &held).error(), AssetError::with_path(K::SourceChanged, last.text()));
+
+    auto other = index(dir).value();
+    EXPECT_TRUE(other->validate(last, nullptr, &held));
+    EXPECT_EQ(held.size(), 2u);
+    held.clear();
+    EXPECT_EQ(held.size(), 0u);
 }
 
 TEST(NativeDirectory, ValidateLooksInTheDeepestIndexedAncestor) {

@@ -6,10 +6,13 @@
 // calls that the record's checks of its files cannot do without.
 #include "kx/client/cue_audio/cue_presentation.hpp"
 
+#include <algorithm>
+
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "kx/assets/native.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
@@ -85,11 +88,12 @@ void BM_ApplySixteenCueCommit(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplySixteenCueCommit)->Unit(benchmark::kMicrosecond);
 
-// The system calls alone that the record above must make to re-check its
-// sixteen cached files against the folder index: the root and the three
+// The system calls alone that re-checking the record's sixteen cached files
+// against the folder index takes by whole paths: the root and the three
 // folders on the way once for the record, then each file, looked at without
-// following links as the index's walk does. What the record costs beyond
-// this is the program's own work.
+// following links as the index's walk does. The record itself looks the
+// names up in held folders instead; the benchmark after this one measures
+// those calls.
 void BM_StatTheRecordsFilesAndFolders(benchmark::State& state) {
     CueFolder folder;
     const std::string root = folder.index->root().native();
@@ -108,6 +112,39 @@ void BM_StatTheRecordsFilesAndFolders(benchmark::State& state) {
     if (failed) state.SkipWithError("a file was not found");
 }
 BENCHMARK(BM_StatTheRecordsFilesAndFolders)->Unit(benchmark::kMicrosecond);
+
+// The system calls alone that the record above makes to re-check its sixteen
+// cached files, with the folders held open as its cache holds them: the root
+// by its path, the three folders on the way each in the one above it, once
+// for the record, then each file in its folder, none following a link. What
+// the record costs beyond this is the program's own work.
+void BM_StatTheRecordsFilesInHeldFolders(benchmark::State& state) {
+    CueFolder folder;
+    const std::string root = folder.index->root().native();
+    std::vector<int> held{::open(root.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    const std::vector<std::string> folders{"Data", "Wav", "Effects"};
+    for (const std::string& name : folders)
+        held.push_back(::openat(held.back(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    std::vector<std::string> files;
+    for (std::uint32_t id = kFirstEffect; id < kFirstEffect + kCues; ++id)
+        files.emplace_back(*cue_audio::effect_file(id));
+    bool failed = std::ranges::find(held, -1) != held.end();
+    const auto look = [&](int at, const char* name) {
+        struct statx st {};
+        failed |=
+            ::statx(at, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) != 0;
+        benchmark::DoNotOptimize(st);
+    };
+    for (auto _ : state) {
+        look(AT_FDCWD, root.c_str());
+        for (std::size_t k = 0; k < folders.size(); ++k) look(held[k], folders[k].c_str());
+        for (const std::string& file : files) look(held.back(), file.c_str());
+    }
+    for (const int fd : held)
+        if (fd >= 0) ::close(fd);
+    if (failed) state.SkipWithError("a file was not found");
+}
+BENCHMARK(BM_StatTheRecordsFilesInHeldFolders)->Unit(benchmark::kMicrosecond);
 
 // The share of the record above that resolving the sixteen cached samples
 // takes: each hit checks the file against the folder and its header again.

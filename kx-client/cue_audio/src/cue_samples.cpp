@@ -273,6 +273,7 @@ void CueByteCache::clear() {
     entries_.clear();
     order_.clear();
     total_ = 0;
+    held_.clear();
 }
 
 void CueByteCache::bind(const std::shared_ptr<const assets::NativeDirectory>& source) {
@@ -336,7 +337,7 @@ std::expected<platform::AudioSource, std::string> CueByteCache::validated_input(
     if (!info) return std::unexpected(to_string(info.error()));
     const std::uint64_t indexed = (*info)->length;
     if (const auto hit = entries_.find(path.key()); hit != entries_.end() && hit->second.indexed_length == indexed) {
-        if (auto valid = source->validate(path, record_checks_ ? &*record_checks_ : nullptr); !valid) {
+        if (auto valid = source->validate(path, record_checks_ ? &*record_checks_ : nullptr, &held_); !valid) {
             evict(path.key());
             return std::unexpected(to_string(valid.error()));
         }

@@ -114,6 +114,7 @@ TEST(CueSamples, TheCacheReadsOnceAndNoticesChangedFiles) {
     ASSERT_TRUE(audio.resolve_sample(f.index, 25, false, ""));
     EXPECT_EQ(audio.cache.disk_reads(), 1u);
     EXPECT_EQ(audio.cache.entries().size(), 1u);
+    EXPECT_EQ(audio.cache.held_folders(), 4u);  // the root and the three on the way
 
     // Another index of the same folder is read past the cache.
     Folder other({"Data/Wav/Effects/Splash.wav"});
@@ -126,6 +127,9 @@ TEST(CueSamples, TheCacheReadsOnceAndNoticesChangedFiles) {
     auto changed = audio.resolve_sample(f.index, 25, false, "");
     EXPECT_FALSE(changed);
     EXPECT_TRUE(audio.cache.entries().empty());
+    // Bound to another index, the cache lets the folders go.
+    audio.bind_source(other.index);
+    EXPECT_EQ(audio.cache.held_folders(), 0u);
 }
 
 // Within one record the hits share their folder checks, yet each still checks

@@ -131,6 +131,39 @@ public:
         bool root = false;
         std::vector<std::string> keys;
     };
+    // Folders held open for a caller that checks the same files again and
+    // again, such as a cache of their bytes: a check given them looks each
+    // name up in the held folder above it, one step, instead of walking the
+    // whole path from the root. A held folder is the one its path names for
+    // as long as the root's path and every name on the way show what the
+    // index holds, which the check looks at as before. One handle a folder,
+    // at most kMaxFolders besides the root, opened without following links
+    // and kept from programs this one starts; all closed when cleared,
+    // dropped or given to another index.
+    class HeldFolders {
+    public:
+        static constexpr std::size_t kMaxFolders = 32;
+
+        void clear() {
+            index_ = 0;
+            root_ = FileHandle();
+            folders_.clear();
+        }
+        // Open handles, the root's among them.
+        std::size_t size() const { return folders_.size() + (root_.valid() ? 1 : 0); }
+
+    private:
+        friend class NativeDirectory;
+        struct Held {
+            std::string key;
+            std::string name;  // the last component, in the disk's case
+            FileHandle handle;
+            const IndexEntry* entry = nullptr;  // what the folder was found to be when opened
+        };
+        std::uint64_t index_ = 0;  // the serial of the index they belong to
+        FileHandle root_;
+        std::vector<Held> folders_;
+    };
 
     // The fully resolved native path of an indexed entry, after checking the
     // root and every directory on the way against the index (those in
@@ -146,9 +179,10 @@ public:
     [[nodiscard]] std::expected<void, AssetError> validate(std::string_view text,
                                                            CheckedFolders* checked = nullptr) const;
     // The same for a path parsed already: an indexed file is looked up by its
-    // key and walked without parsing or lower-casing its text again.
-    [[nodiscard]] std::expected<void, AssetError> validate(const AssetPath& path,
-                                                           CheckedFolders* checked = nullptr) const;
+    // key and walked without parsing or lower-casing its text again, through
+    // `held` where given (which then holds the folders on its way).
+    [[nodiscard]] std::expected<void, AssetError> validate(const AssetPath& path, CheckedFolders* checked = nullptr,
+                                                           HeldFolders* held = nullptr) const;
 
     [[nodiscard]] std::expected<AssetBytes, AssetError> read(std::string_view path) const override;
     [[nodiscard]] std::expected<AssetStream, AssetError> open_stream(std::string_view path,
@@ -168,6 +202,15 @@ private:
     // as a plain string.
     [[nodiscard]] std::expected<std::string, AssetError> walk_checked(std::string_view text, std::string_view full_key,
                                                                       CheckedFolders* checked) const;
+    // The same checks of an indexed file's path, each name looked up in the
+    // held folder above it.
+    [[nodiscard]] std::expected<void, AssetError> walk_held(const IndexEntry& file, std::string_view full_key,
+                                                            CheckedFolders* checked, HeldFolders& held) const;
+    static std::uint64_t next_serial();
+
+    // Tells this index from every other one opened by the program, the
+    // dropped ones among them, for the folders held for it.
+    const std::uint64_t serial_ = next_serial();
 
     std::filesystem::path root_;
     Fingerprint root_fingerprint_;

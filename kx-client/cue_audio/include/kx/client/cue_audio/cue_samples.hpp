@@ -77,6 +77,8 @@ public:
     bool bound_to(const assets::NativeDirectory& source) const;
     // Files read from disk so far (a hit reads none).
     std::uint64_t disk_reads() const { return disk_reads_; }
+    // Folder handles held for the hits' checks.
+    std::size_t held_folders() const { return held_.size(); }
 
     // While one lives, the hits of one record of sounds share their folder
     // checks: each hit still checks its own file, but a folder on the way is
@@ -94,6 +96,9 @@ public:
 
 private:
     std::optional<assets::NativeDirectory::CheckedFolders> record_checks_;
+    // The folders of the bound index that hits were checked through, held
+    // until the cache is emptied or bound to another index.
+    assets::NativeDirectory::HeldFolders held_;
     std::deque<std::string> order_;
     std::map<std::string, Entry, std::less<>> entries_;
     std::weak_ptr<const assets::NativeDirectory> bound_;
