@@ -238,48 +238,71 @@ inline void copy_blocks(std::uint8_t* w, const std::uint8_t* src, std::size_t di
 }
 
 // Repeats the `length` bytes that start `distance` bytes back. `room` is the
-// space from `w` to the end of the output: where 15 bytes more than the copy
-// fit, a copy from at least 16 bytes back moves whole 16-byte blocks in order
-// and a run of one byte stores whole blocks of it, the last block reaching
-// past the copy into bytes that later commands write. Each block then reads
-// only bytes written before it, and the copy costs one load and one store
-// per block whatever its length. An overlapping copy reads each block at its
-// place in the period rather than from the blocks just stored: a load that
-// half covers a store still queued would wait for it to reach the cache.
+// space from `w` to the end of the output; where 15 bytes more than the copy
+// fit, the copy moves whole 8- or 16-byte pieces, and may store up to 15
+// bytes past its end into bytes that later commands write.
+//
+// Most copies read bytes that the last few commands stored, still queued on
+// their way to the cache, and a load that only partly covers a queued store
+// waits until the store reaches the cache. So the pieces read little beyond
+// what the copy needs, and never a block this copy has just stored:
+// - apart ranges read one piece of 8 bytes, two that may overlap, or 16-byte
+//   blocks of which the last ends where the copy's source ends;
+// - an overlapping copy repeats its period of `distance` bytes before `w`:
+//   each period is moved in blocks from its start, and the period's last
+//   `distance` mod 16 bytes as the block that ends at `w`, stored so that it
+//   ends where the period does. That block also covers the period's bytes
+//   just before, which it rewrites with the same values;
+// - a run of one byte stores whole blocks of it.
 [[gnu::always_inline]] inline void copy_match(std::uint8_t* w, const std::uint8_t* src, std::size_t distance,
                                               std::size_t length, std::size_t room) {
     using Lanes = std::uint8_t __attribute__((vector_size(16)));
     if (length + 15 <= room) {
+        Lanes block;
         if (distance >= 16 && distance >= length) {
-            std::size_t done = 0;
-            do {
-                Lanes block;
+            if (length <= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, src, 8);
+                std::memcpy(w, &word, 8);
+                return;
+            }
+            if (length <= 16) {
+                std::uint64_t head, tail;
+                std::memcpy(&head, src, 8);
+                std::memcpy(&tail, src + length - 8, 8);
+                std::memcpy(w, &head, 8);
+                std::memcpy(w + length - 8, &tail, 8);
+                return;
+            }
+            for (std::size_t done = 0; done + 16 < length; done += 16) {
                 std::memcpy(&block, src + done, 16);
                 std::memcpy(w + done, &block, 16);
-                done += 16;
-            } while (done < length);
+            }
+            std::memcpy(&block, src + length - 16, 16);
+            std::memcpy(w + length - 16, &block, 16);
             return;
         }
         if (distance >= 16) {
-            // Overlapping: each block is read at its place in the period, so
-            // no load waits on a store of this loop that it only partly
-            // covers. A block past the period's end reads into the first
-            // block, stored long enough before.
-            std::size_t done = 0;
-            std::size_t at = 0;
-            do {
-                Lanes block;
-                std::memcpy(&block, src + at, 16);
-                std::memcpy(w + done, &block, 16);
-                done += 16;
-                at += 16;
-                if (at >= distance) at -= distance;
-            } while (done < length);
-            return;
+            std::size_t done = 0;  // a multiple of `distance` at the top of the loop
+            for (;;) {
+                std::size_t at = 0;
+                for (; at + 16 <= distance; at += 16, done += 16) {
+                    if (done >= length) return;
+                    std::memcpy(&block, src + at, 16);
+                    std::memcpy(w + done, &block, 16);
+                }
+                if (done >= length) return;
+                const std::size_t rest = distance - at;
+                if (rest != 0) {
+                    std::memcpy(&block, w - 16, 16);
+                    std::memcpy(w + done + rest - 16, &block, 16);
+                    done += rest;
+                }
+            }
         }
         if (distance == 1) {
-            const Lanes run = Lanes{} + *src;
-            for (std::size_t done = 0; done < length; done += 16) std::memcpy(w + done, &run, 16);
+            block = Lanes{} + *src;
+            for (std::size_t done = 0; done < length; done += 16) std::memcpy(w + done, &block, 16);
             return;
         }
     }
@@ -332,32 +355,39 @@ template <Output Into>
     for (;;) {
         if constexpr (Into != Output::None) {
             std::uint8_t highest = highest_literal;
-            while (pos + 4 <= fast_end && expected - produced >= kFastRoom) {
-                const std::uint8_t b = in[pos];
-                if (b < 0x80) {
-                    highest = b > highest ? b : highest;
-                    out[produced] = Into == Output::Mapped ? lut[b] : b;
-                    ++produced;
-                    ++pos;
-                    continue;
+            if (fast_end >= 4 && expected >= kFastRoom) {
+                const std::uint8_t* ip = in.data() + pos;
+                const std::uint8_t* const ip_end = in.data() + fast_end - 3;  // 4 bytes readable before it
+                std::uint8_t* op = out + produced;
+                std::uint8_t* const op_end = out + expected - kFastRoom;  // kFastRoom bytes of room up to it
+                while (ip < ip_end && op <= op_end) {
+                    const std::uint32_t word = base::load_u32le(ip);
+                    const std::uint8_t b = static_cast<std::uint8_t>(word);
+                    if (b < 0x80) {
+                        highest = b > highest ? b : highest;
+                        *op++ = Into == Output::Mapped ? lut[b] : b;
+                        ++ip;
+                        continue;
+                    }
+                    const std::size_t high = static_cast<std::size_t>(b & 7) * 256 + ((word >> 8) & 0xFF);
+                    std::size_t distance = 0, length = 0;
+                    if ((b & 0x78) == 0) {
+                        if ((word & 0xFFFF) == 0x0080) break;
+                        distance = high;
+                        length = ((word >> 16) & 0xFF) + 18;
+                        if (distance > static_cast<std::size_t>(op - out)) break;
+                        ip += 3;
+                    } else {
+                        distance = high + 1;
+                        length = static_cast<std::size_t>((b >> 3) & 0x0F) + 2;
+                        if (distance > static_cast<std::size_t>(op - out)) break;
+                        ip += 2;
+                    }
+                    copy_match(op, op - distance, distance, length, kFastRoom);
+                    op += length;
                 }
-                const std::uint8_t v = in[pos + 1];
-                std::size_t distance = 0, length = 0, size = 0;
-                if ((b & 0x78) == 0) {
-                    if (b == 0x80 && v == 0) break;
-                    distance = static_cast<std::size_t>(b & 7) * 256 + v;
-                    length = static_cast<std::size_t>(in[pos + 2]) + 18;
-                    size = 3;
-                } else {
-                    distance = static_cast<std::size_t>(b & 7) * 256 + v + 1;
-                    length = static_cast<std::size_t>((b >> 3) & 0x0F) + 2;
-                    size = 2;
-                }
-                if (distance > produced) break;
-                std::uint8_t* w = out + produced;
-                copy_match(w, w - distance, distance, length, expected - produced);
-                produced += length;
-                pos += size;
+                pos = static_cast<std::size_t>(ip - in.data());
+                produced = static_cast<std::size_t>(op - out);
             }
             highest_literal = highest;
         }

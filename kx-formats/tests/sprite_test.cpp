@@ -256,16 +256,17 @@ TEST(OstrelPrefix, RoundTripsPseudoRandomData) {
 
 TEST(OstrelPrefix, CopiesOfEveryShapeRepeatTheBytesOneAtATime) {
     // After `distance` literals, one copy: short (3..17 bytes, distance up to
-    // 2048) or long (18..273 bytes, distance up to 2047), before and after a
-    // run of literals, short or long enough that the copy is not near the
-    // end of the output. The expected bytes are copied one at a time.
+    // 2048) or long (18..273 bytes, distance up to 2047), then a run of
+    // literals: shorter than the 15 bytes a copy may store past its end (2,
+    // or 14 for the edge), exactly 15, or long enough that the copy is not
+    // near the end of the output. The expected bytes are copied one at a time.
     std::vector<std::size_t> distances;
     for (std::size_t d = 1; d <= 40; ++d) distances.push_back(d);
     for (std::size_t d : {47u, 48u, 60u, 64u, 100u, 2047u, 2048u}) distances.push_back(d);
     std::vector<std::size_t> lengths;
     for (std::size_t n = 3; n <= 70; ++n) lengths.push_back(n);
     for (std::size_t n : {128u, 200u, 273u}) lengths.push_back(n);
-    for (const std::size_t tail : {2u, 300u})
+    for (const std::size_t tail : {2u, 14u, 15u, 300u})
         for (const std::size_t d : distances) {
             for (const std::size_t n : lengths) {
                 if (n >= 18 && d > 2047) continue;
