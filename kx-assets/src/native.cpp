@@ -231,11 +231,10 @@ std::unexpected<AssetError> fail(AssetError e) { return std::unexpected(std::mov
 // key is its folder's key and the entry's lower-case name), so a case
 // collision is found among them.
 struct PendingEntry {
-    // Built from its strings, so that the rest of the entry is not zeroed
+    // Built from its text, so that the rest of the entry is not zeroed
     // first.
-    PendingEntry(std::string&& k, std::string&& text) : key(std::move(k)) { entry.text = std::move(text); }
+    explicit PendingEntry(std::string&& text) { entry.text = std::move(text); }
 
-    std::string key;
     IndexEntry entry;
 };
 
@@ -244,16 +243,22 @@ public:
     void clear() { items_.clear(); }
     std::size_t size() const { return items_.size(); }
 
-    PendingEntry& add(std::string&& key, std::string&& text) {
-        return items_.emplace_back(std::move(key), std::move(text));
+    // Where the next entry's key is written. The keys' strings are kept from
+    // folder to folder, so a key takes no allocation of its own before it is
+    // copied into the index's store.
+    std::string& next_key() {
+        if (keys_.size() == items_.size()) keys_.emplace_back();
+        return keys_[items_.size()];
     }
+    // The entry whose key next_key() holds.
+    PendingEntry& add(std::string&& text) { return items_.emplace_back(std::move(text)); }
 
     // The collision an index filled in listing order meets first: the
     // earliest entry whose key an earlier one has.
     std::optional<AssetError> first_collision() {
         sort_keys();
         const auto same_key = [&](const Ranked& a, const Ranked& b) {
-            return a.head == b.head && items_[a.index].key == items_[b.index].key;
+            return a.head == b.head && keys_[a.index] == keys_[b.index];
         };
         std::optional<std::pair<std::size_t, std::size_t>> first;  // (earlier, later)
         for (std::size_t k = 1; k < order_.size(); ++k) {
@@ -276,9 +281,16 @@ public:
     void move_into(NativeDirectory::Entries& entries) {
         auto at = entries.end();
         for (std::size_t k = 0; k < order_.size(); ++k) {
-            PendingEntry& p = items_[order_[k].index];
-            at = k == 0 ? entries.try_emplace(std::move(p.key), std::move(p.entry)).first
-                        : entries.emplace_hint(std::next(at), std::move(p.key), std::move(p.entry));
+            const std::size_t i = order_[k].index;
+            // The key is made in the index's store, beside its node.
+            const std::string_view key = keys_[i];
+            IndexEntry& entry = items_[i].entry;
+            at = k == 0
+                     ? entries
+                           .emplace(std::piecewise_construct, std::tuple(key), std::forward_as_tuple(std::move(entry)))
+                           .first
+                     : entries.emplace_hint(std::next(at), std::piecewise_construct, std::tuple(key),
+                                            std::forward_as_tuple(std::move(entry)));
         }
         items_.clear();
     }
@@ -296,18 +308,18 @@ private:
     // Sorts the folder's keys by byte order, equal keys in listing order.
     void sort_keys() {
         const std::size_t n = items_.size();
-        std::size_t shared = n == 0 ? 0 : items_[0].key.size();
+        std::size_t shared = n == 0 ? 0 : keys_[0].size();
         for (std::size_t i = 1; i < n && shared > 0; ++i) {
-            const std::string& a = items_[0].key;
-            const std::string& b = items_[i].key;
+            const std::string& a = keys_[0];
+            const std::string& b = keys_[i];
             const auto most = static_cast<std::ptrdiff_t>(std::min(shared, b.size()));
             shared = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + most, b.begin()).first - a.begin());
         }
         order_.resize(n);
-        for (std::size_t i = 0; i < n; ++i) order_[i] = {head_after(items_[i].key, shared), i};
+        for (std::size_t i = 0; i < n; ++i) order_[i] = {head_after(keys_[i], shared), i};
         std::sort(order_.begin(), order_.end(), [&](const Ranked& a, const Ranked& b) {
             if (a.head != b.head) return a.head < b.head;
-            const int c = items_[a.index].key.compare(items_[b.index].key);
+            const int c = keys_[a.index].compare(keys_[b.index]);
             return c != 0 ? c < 0 : a.index < b.index;
         });
     }
@@ -322,6 +334,8 @@ private:
     }
 
     std::vector<PendingEntry> items_;
+    // keys_[i] is the key of items_[i]; there may be more, kept for reuse.
+    std::vector<std::string> keys_;
     std::vector<Ranked> order_;
 };
 
@@ -415,7 +429,8 @@ private:
 
     [[nodiscard]] std::expected<void, AssetError> enter(std::string_view text, std::string_view name) {
         const std::string name_z(name);
-        const auto it = dir_.entries().find(unicode_lower(text));
+        const std::string key = unicode_lower(text);
+        const auto it = dir_.entries().find(std::string_view(key));
         const bool indexed = it != dir_.entries().end();
         const int fd = ::openat(top(), name_z.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
@@ -647,7 +662,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
                 }
             }
             std::string joined_text;
-            std::string joined_key;
+            std::string& joined_key = folder.next_key();
             if (at_root) {
                 auto parsed = AssetPath::parse(name);
                 if (!parsed) return fail_here(parsed.error());
@@ -665,7 +680,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             path_bytes += checked_text.size();
             if (path_bytes > limits.path_bytes)
                 return fail_here(AssetError::index_limit("path bytes", asset_path_text(checked_text)));
-            PendingEntry& pending = folder.add(std::move(joined_key), std::move(joined_text));
+            PendingEntry& pending = folder.add(std::move(joined_text));
             const std::string& text = pending.entry.text;
             if (listed->d_type == DT_REG && file_read) {
                 mark_unread(pending.entry.fingerprint);

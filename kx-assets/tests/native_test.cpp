@@ -40,7 +40,7 @@ TEST(NativeDirectory, IndexesFilesAndFolders) {
     ASSERT_TRUE(idx) << to_string(idx.error());
     const auto& entries = (*idx)->entries();
     std::vector<std::string> keys;
-    for (const auto& [key, entry] : entries) keys.push_back(key);
+    for (const auto& [key, entry] : entries) keys.emplace_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"data", "data/.hidden", "data/gfx", "data/gfx/gfx.dir", "readme.txt"}));
     EXPECT_EQ(entries.at("data/gfx/gfx.dir").text, "Data/Gfx/Gfx.dir");
     EXPECT_EQ(entries.at("data/gfx/gfx.dir").length, 3u);
