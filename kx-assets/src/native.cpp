@@ -277,7 +277,10 @@ public:
 
     // Into the index, in key order, each beside the one before: no key of
     // the index lies between two keys of one folder before the folder's
-    // own entries are listed. Needs the order first_collision left.
+    // own entries are listed. The hint is the entry added last, whose
+    // successor the tree then steps to once; naming the successor itself
+    // took one step there and one back. Needs the order first_collision
+    // left.
     void move_into(NativeDirectory::Entries& entries) {
         auto at = entries.end();
         for (std::size_t k = 0; k < order_.size(); ++k) {
@@ -289,7 +292,7 @@ public:
                      ? entries
                            .emplace(std::piecewise_construct, std::tuple(key), std::forward_as_tuple(std::move(entry)))
                            .first
-                     : entries.emplace_hint(std::next(at), std::piecewise_construct, std::tuple(key),
+                     : entries.emplace_hint(at, std::piecewise_construct, std::tuple(key),
                                             std::forward_as_tuple(std::move(entry)));
         }
         items_.clear();
