@@ -492,14 +492,19 @@ namespace detail {
     std::vector<IndexEntry*> order;
     order.reserve(dir.entries_.size());
     for (auto& [key, entry] : dir.entries_) order.push_back(&entry);
-    constexpr std::size_t kAhead = 2;
+    // In two stages: an entry's own lines four entries ahead, and its
+    // text two ahead, once the line that points to the text is there; asked
+    // for together, the text's address would wait for that line.
+    constexpr std::size_t kEntryAhead = 4;
+    constexpr std::size_t kTextAhead = 2;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i + kAhead < order.size()) {
-            const IndexEntry& ahead = *order[i + kAhead];
-            __builtin_prefetch(ahead.text.data());
+        if (i + kEntryAhead < order.size()) {
+            const IndexEntry& ahead = *order[i + kEntryAhead];
+            __builtin_prefetch(&ahead.text);
             __builtin_prefetch(&ahead.fingerprint);
             __builtin_prefetch(&ahead.fingerprint.status_changed);
         }
+        if (i + kTextAhead < order.size()) __builtin_prefetch(order[i + kTextAhead]->text.data());
         IndexEntry& entry = *order[i];
         const std::string_view text = entry.text;
         const std::size_t slash = text.rfind('/');
