@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "kx/assets/path.hpp"
+#include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
 
 #include "native_fs.hpp"
@@ -226,6 +227,67 @@ namespace {
 
 std::unexpected<AssetError> fail(AssetError e) { return std::unexpected(std::move(e)); }
 
+}  // namespace
+
+namespace detail {
+
+// The entries as the walk stores them, so that the final pass can take them
+// in key order from a list rather than by stepping through the tree, whose
+// nodes are cold by then and can only be reached one after the other: each
+// listed folder's entries in key order, and in key order as a whole when
+// each folder's listing is put right after the folder's own entry. That
+// holds unless a name sorts between a folder and the folder's entries (as
+// "a-b" between "a" and "a/b"), or an entry's key does not begin with its
+// folder's key and a slash; the walk notes when either is seen.
+struct CheckPlan {
+    struct Listing {
+        const IndexEntry* folder;  // null for the root
+        std::size_t begin;
+        std::size_t end;
+    };
+
+    // Every entry in key order, or nothing when the plan does not give it.
+    [[nodiscard]] std::vector<IndexEntry*> key_order() const {
+        std::vector<IndexEntry*> out;
+        if (!in_key_order) return out;
+        std::vector<Listing> by_folder = listings;
+        std::ranges::sort(by_folder, std::less<>(), &Listing::folder);
+        const auto listing_of = [&](const IndexEntry* folder) -> const Listing& {
+            const auto at = std::ranges::lower_bound(by_folder, folder, std::less<>(), &Listing::folder);
+            KX_CHECK(at != by_folder.end() && at->folder == folder, "every indexed folder was listed");
+            return *at;
+        };
+        out.reserve(entries.size());
+        // The listings still being taken, each from its next entry on.
+        std::vector<std::pair<std::size_t, std::size_t>> open;
+        const Listing& root = listing_of(nullptr);
+        open.emplace_back(root.begin, root.end);
+        while (!open.empty()) {
+            auto& [next, end] = open.back();
+            if (next == end) {
+                open.pop_back();
+                continue;
+            }
+            const std::size_t at = next++;
+            out.push_back(entries[at]);
+            if (folders[at]) {
+                const Listing& listing = listing_of(entries[at]);
+                open.emplace_back(listing.begin, listing.end);
+            }
+        }
+        return out;
+    }
+
+    std::vector<IndexEntry*> entries;  // listing after listing
+    std::vector<bool> folders;         // which of them are folders
+    std::vector<Listing> listings;     // in the order they were listed
+    bool in_key_order = true;
+};
+
+}  // namespace detail
+
+namespace {
+
 // The entries of the folder being listed, in listing order, before they go
 // into the index together. Two keys can be equal only within one folder (a
 // key is its folder's key and the entry's lower-case name), so a case
@@ -281,7 +343,12 @@ public:
     // successor the tree then steps to once; naming the successor itself
     // took one step there and one back. Needs the order first_collision
     // left.
-    void move_into(NativeDirectory::Entries& entries) {
+    // They join `plan` as the listing of `folder`, whose key is
+    // `folder_key`.
+    void move_into(NativeDirectory::Entries& entries, const IndexEntry* folder, std::string_view folder_key,
+                   detail::CheckPlan& plan) {
+        note_order(folder == nullptr, folder_key, plan);
+        plan.listings.push_back({folder, plan.entries.size(), plan.entries.size() + order_.size()});
         auto at = entries.end();
         for (std::size_t k = 0; k < order_.size(); ++k) {
             const std::size_t i = order_[k].index;
@@ -294,11 +361,36 @@ public:
                            .first
                      : entries.emplace_hint(at, std::piecewise_construct, std::tuple(key),
                                             std::forward_as_tuple(std::move(entry)));
+            plan.entries.push_back(&at->second);
+            plan.folders.push_back(at->second.is_directory());
         }
         items_.clear();
     }
 
 private:
+    // Whether the plan still gives key order with this folder's listing
+    // after its entry: every key begins with the folder's key and a slash,
+    // and no key sorts between a folder among them and that folder's
+    // entries. Such a key would begin with the folder's key and a byte below
+    // the slash, and come right after it. Needs the order sort_keys left.
+    void note_order(bool at_root, std::string_view folder_key, detail::CheckPlan& plan) const {
+        if (order_.empty() || !plan.in_key_order) return;
+        const std::string& first = keys_[order_.front().index];
+        // The prefix shared by every key is at least as long as that.
+        if (!at_root &&
+            (shared_ <= folder_key.size() || !first.starts_with(folder_key) || first[folder_key.size()] != '/')) {
+            plan.in_key_order = false;
+            return;
+        }
+        for (std::size_t k = 0; k + 1 < order_.size(); ++k) {
+            if (!items_[order_[k].index].entry.is_directory()) continue;
+            const std::string& key = keys_[order_[k].index];
+            const std::string& next = keys_[order_[k + 1].index];
+            if (next.size() > key.size() && next.starts_with(key) && static_cast<unsigned char>(next[key.size()]) < '/')
+                plan.in_key_order = false;
+        }
+    }
+
     // An entry's place in the sort: the eight bytes of its key after the
     // prefix that every key of the folder shares, as one big-endian number
     // (zeros past the end, which no name holds), so that most comparisons
@@ -318,6 +410,7 @@ private:
             const auto most = static_cast<std::ptrdiff_t>(std::min(shared, b.size()));
             shared = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + most, b.begin()).first - a.begin());
         }
+        shared_ = shared;
         order_.resize(n);
         for (std::size_t i = 0; i < n; ++i) order_[i] = {head_after(keys_[i], shared), i};
         std::sort(order_.begin(), order_.end(), [&](const Ranked& a, const Ranked& b) {
@@ -340,6 +433,7 @@ private:
     // keys_[i] is the key of items_[i]; there may be more, kept for reuse.
     std::vector<std::string> keys_;
     std::vector<Ranked> order_;
+    std::size_t shared_ = 0;  // bytes every key of the folder begins with
 };
 
 // An entry that the walk knows only from its listing, as a regular file; the
@@ -481,17 +575,22 @@ namespace detail {
 // its listing takes its metadata here; that it is still the file the folder
 // listed follows from the folder being unchanged from before its listing to
 // after this look.
-[[nodiscard]] std::expected<void, AssetError> OpenSteps::recheck_entries(NativeDirectory& dir) {
+[[nodiscard]] std::expected<void, AssetError> OpenSteps::recheck_entries(NativeDirectory& dir, const CheckPlan& plan) {
     if (auto ok = dir.check_root(); !ok) return fail(ok.error());
     FolderChain chain(dir);
     if (auto ok = chain.open_root(); !ok) return ok;
-    // The entries in key order, gathered in one run over the tree: stepping
-    // the tree between two looks at the file system meets cold nodes, while
-    // a list lets the loop ask for an entry's text and fingerprint (whose
-    // change time lies on a line of its own) two entries before it.
-    std::vector<IndexEntry*> order;
-    order.reserve(dir.entries_.size());
-    for (auto& [key, entry] : dir.entries_) order.push_back(&entry);
+    // The entries in key order, as a list: stepping the tree between two
+    // looks at the file system meets cold nodes, while a list lets the loop
+    // ask for an entry's text and fingerprint (whose change time lies on a
+    // line of its own) before it comes to them. The plan gives it without
+    // visiting the nodes; where it cannot, one run over the tree does.
+    std::vector<IndexEntry*> order = plan.key_order();
+    if (!plan.in_key_order) {
+        order.reserve(dir.entries_.size());
+        for (auto& [key, entry] : dir.entries_) order.push_back(&entry);
+    }
+    KX_DCHECK(std::ranges::equal(order, dir.entries_, {}, {}, [](auto& item) { return &item.second; }),
+              "the final pass takes the entries in key order");
     // In two stages: an entry's own lines four entries ahead, and its
     // text two ahead, once the line that points to the text is there; asked
     // for together, the text's address would wait for that line.
@@ -602,6 +701,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
         std::unique_ptr<DirStream> stream;
     };
     std::vector<OpenFolder> open_folders;
+    CheckPlan plan;
 
     while (!work.empty()) {
         const WorkItem item = std::move(work.back());
@@ -609,6 +709,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
         const bool at_root = !item.path;
         const std::string_view item_text = at_root ? std::string_view() : std::string_view(item.path->text());
         const std::string_view dir_label = at_root ? std::string_view(root_display) : item_text;
+        const IndexEntry* recorded = at_root ? nullptr : dir->find_key(item.path->key());
         std::unique_ptr<DirStream> stream;
         if (at_root) {
             stream = std::make_unique<DirStream>(dir->root_);
@@ -620,7 +721,6 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             if (open_folders.back().text == parent) {
                 const std::string name(item_text.substr(slash == std::string_view::npos ? 0 : slash + 1));
                 stream = std::make_unique<DirStream>(open_folders.back().stream->fd(), name.c_str());
-                const IndexEntry* recorded = dir->find_key(item.path->key());
                 std::expected<Metadata, int> md = std::unexpected(0);
                 if (stream->open_error() == 0) md = handle_metadata(stream->fd());
                 if (!md || md->type != EntryType::Directory || recorded == nullptr ||
@@ -709,11 +809,11 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             pending.entry.fingerprint = md->fingerprint;
         }
         if (auto collision = folder.first_collision()) return fail(std::move(*collision));
-        folder.move_into(dir->entries_);
+        folder.move_into(dir->entries_, recorded, at_root ? std::string_view() : item.path->key(), plan);
     }
 
     if (after_walk) after_walk();
-    if (auto ok = recheck_entries(*dir); !ok) return fail(ok.error());
+    if (auto ok = recheck_entries(*dir, plan); !ok) return fail(ok.error());
     return std::shared_ptr<const NativeDirectory>(std::move(dir));
 } catch (const std::bad_alloc&) {
     return fail(AssetError::allocation_failed());
