@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -404,12 +405,7 @@ private:
     void sort_keys() {
         const std::size_t n = items_.size();
         std::size_t shared = n == 0 ? 0 : keys_[0].size();
-        for (std::size_t i = 1; i < n && shared > 0; ++i) {
-            const std::string& a = keys_[0];
-            const std::string& b = keys_[i];
-            const auto most = static_cast<std::ptrdiff_t>(std::min(shared, b.size()));
-            shared = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + most, b.begin()).first - a.begin());
-        }
+        for (std::size_t i = 1; i < n && shared > 0; ++i) shared = common_prefix(keys_[0], keys_[i], shared);
         shared_ = shared;
         order_.resize(n);
         for (std::size_t i = 0; i < n; ++i) order_[i] = {head_after(keys_[i], shared), i};
@@ -421,12 +417,25 @@ private:
     }
 
     static std::uint64_t head_after(std::string_view key, std::size_t shared) {
-        unsigned char bytes[8] = {};
-        const std::size_t take = std::min<std::size_t>(8, key.size() - shared);
-        std::memcpy(bytes, key.data() + shared, take);
         std::uint64_t head = 0;
-        for (const unsigned char b : bytes) head = head << 8 | b;
-        return head;
+        std::memcpy(&head, key.data() + shared, std::min<std::size_t>(8, key.size() - shared));
+        return std::endian::native == std::endian::little ? std::byteswap(head) : head;
+    }
+
+    // The bytes `a` and `b` begin with alike, at most `most`, compared eight
+    // at a time.
+    static std::size_t common_prefix(std::string_view a, std::string_view b, std::size_t most) {
+        most = std::min({most, a.size(), b.size()});
+        std::size_t at = 0;
+        for (; at + 8 <= most; at += 8) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a.data() + at, 8);
+            std::memcpy(&y, b.data() + at, 8);
+            if (x != y) break;
+        }
+        while (at < most && a[at] == b[at]) ++at;
+        return at;
     }
 
     std::vector<PendingEntry> items_;
@@ -758,7 +767,8 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             const char* raw = listed->d_name;
             const std::string_view name(raw);
             // Plain bytes are UTF-8 and hold no backslash.
-            if (!AssetPathJoiner::plain_bytes(name)) {
+            const bool plain = AssetPathJoiner::plain_bytes(name);
+            if (!plain) {
                 if (!base::utf8_valid(name)) {
                     const std::string lossy = detail::utf8_lossy(name);
                     return fail_here(AssetError::with_path(
@@ -775,7 +785,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
                 auto parsed = AssetPath::parse(name);
                 if (!parsed) return fail_here(parsed.error());
                 std::tie(joined_text, joined_key) = std::move(*parsed).into_text_and_key();
-            } else if (auto joined = joiner->join(name, joined_text, joined_key); !joined) {
+            } else if (auto joined = joiner->join(name, plain, joined_text, joined_key); !joined) {
                 return fail_here(joined.error());
             }
             const std::string_view checked_text = joined_text;

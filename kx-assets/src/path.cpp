@@ -176,7 +176,7 @@ AssetPathJoiner::AssetPathJoiner(const AssetPath& parent)
     : parent_(&parent),
       components_(2 + static_cast<std::size_t>(std::count(parent.text().begin(), parent.text().end(), '/'))) {}
 
-std::expected<void, AssetError> AssetPathJoiner::join(std::string_view name, std::string& text,
+std::expected<void, AssetError> AssetPathJoiner::join(std::string_view name, bool plain_name, std::string& text,
                                                       std::string& key) const {
     const std::string& parent_text = parent_->text();
     const std::string& parent_key = parent_->key();
@@ -184,7 +184,7 @@ std::expected<void, AssetError> AssetPathJoiner::join(std::string_view name, std
     // "." and ".." end in a dot, so the last character rules them out too.
     bool plain = !name.empty() && name.size() <= kAssetPathMaxComponentBytes && size <= kAssetPathMaxBytes &&
                  components_ <= kAssetPathMaxComponents && name.back() != '.' && name.back() != ' ';
-    if (!plain || !plain_bytes(name) || is_reserved_device_name(name)) {
+    if (!plain || !plain_name || is_reserved_device_name(name)) {
         auto joined = AssetPath::join(*parent_, name);
         if (!joined) return std::unexpected(std::move(joined.error()));
         std::tie(text, key) = std::move(*joined).into_text_and_key();
