@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -99,6 +100,61 @@ public:
 private:
     DIR* dir_ = nullptr;
     int error_ = 0;
+};
+
+// A folder the walk lists, opened as DirStream opens one, its names read
+// straight from the system into a buffer that the walk lends to each folder
+// in turn (it lists one folder to its end before the next): a directory
+// stream would take a buffer of its own and two more system calls for each
+// folder.
+class FolderListing {
+public:
+    static constexpr std::size_t kBufferBytes = 32 * 1024;  // as a directory stream reads
+
+    FolderListing(int dir_fd, const char* name, std::span<std::byte> buffer)
+        : fd_(::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)), buffer_(buffer) {
+        if (fd_ < 0) error_ = errno;
+    }
+    ~FolderListing() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    int open_error() const { return error_; }
+    int fd() const { return fd_; }
+
+    // As DirStream::next_item.
+    const dirent64* next_item(int& error) {
+        while (true) {
+            if (at_ == filled_) {
+                const ssize_t got = ::getdents64(fd_, buffer_.data(), buffer_.size());
+                // A folder removed while it is listed may report ENOENT,
+                // which ends a directory stream's listing as its end would.
+                if (got <= 0) {
+                    error = got < 0 && errno != ENOENT ? errno : 0;
+                    return nullptr;
+                }
+                at_ = 0;
+                filled_ = static_cast<std::size_t>(got);
+            }
+            const auto* ent = reinterpret_cast<const dirent64*>(buffer_.data() + at_);
+            at_ += ent->d_reclen;
+            // A directory stream skips the records of deleted names, whose
+            // inode number is 0.
+            if (ent->d_ino == 0) continue;
+            if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0) continue;
+            error = 0;
+            return ent;
+        }
+    }
+
+private:
+    int fd_;
+    int error_ = 0;
+    std::span<std::byte> buffer_;
+    std::size_t at_ = 0;
+    std::size_t filled_ = 0;
 };
 
 }  // namespace
@@ -707,9 +763,11 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
     // folder on the way, so the failure is the one it reports.
     struct OpenFolder {
         std::string text;  // empty for the root
-        std::unique_ptr<DirStream> stream;
+        std::unique_ptr<FolderListing> stream;
     };
     std::vector<OpenFolder> open_folders;
+    const auto listing_buffer = std::make_unique_for_overwrite<std::byte[]>(FolderListing::kBufferBytes);
+    const std::span<std::byte> buffer(listing_buffer.get(), FolderListing::kBufferBytes);
     CheckPlan plan;
 
     while (!work.empty()) {
@@ -719,9 +777,9 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
         const std::string_view item_text = at_root ? std::string_view() : std::string_view(item.path->text());
         const std::string_view dir_label = at_root ? std::string_view(root_display) : item_text;
         const IndexEntry* recorded = at_root ? nullptr : dir->find_key(item.path->key());
-        std::unique_ptr<DirStream> stream;
+        std::unique_ptr<FolderListing> stream;
         if (at_root) {
-            stream = std::make_unique<DirStream>(dir->root_);
+            stream = std::make_unique<FolderListing>(AT_FDCWD, dir->root_.c_str(), buffer);
         } else {
             const std::size_t slash = item_text.rfind('/');
             const std::string_view parent =
@@ -729,7 +787,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             while (open_folders.size() > 1 && !holds(open_folders.back().text, parent)) open_folders.pop_back();
             if (open_folders.back().text == parent) {
                 const std::string name(item_text.substr(slash == std::string_view::npos ? 0 : slash + 1));
-                stream = std::make_unique<DirStream>(open_folders.back().stream->fd(), name.c_str());
+                stream = std::make_unique<FolderListing>(open_folders.back().stream->fd(), name.c_str(), buffer);
                 std::expected<Metadata, int> md = std::unexpected(0);
                 if (stream->open_error() == 0) md = handle_metadata(stream->fd());
                 if (!md || md->type != EntryType::Directory || recorded == nullptr ||
@@ -740,11 +798,12 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             if (!stream) {
                 auto checked = dir->checked_path(item_text);
                 if (!checked) return fail(checked.error());
-                stream = std::make_unique<DirStream>(*checked);
+                stream = std::make_unique<FolderListing>(AT_FDCWD, checked->c_str(), buffer);
             }
         }
         if (stream->open_error() != 0) return fail(native::io_error(dir_label, stream->open_error()));
-        DirStream& listing = *open_folders.emplace_back(OpenFolder{std::string(item_text), std::move(stream)}).stream;
+        FolderListing& listing =
+            *open_folders.emplace_back(OpenFolder{std::string(item_text), std::move(stream)}).stream;
         // The folder's entries wait in `folder` until its listing ends; any
         // failure on the way is preceded by a collision among those listed
         // before it, as if each had gone into the index when it was listed.
@@ -759,7 +818,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
         bool file_read = false;
         while (true) {
             int error = 0;
-            const dirent* listed = listing.next_item(error);
+            const dirent64* listed = listing.next_item(error);
             if (listed == nullptr) {
                 if (error != 0) return fail_here(native::io_error(dir_label, error));
                 break;
