@@ -55,6 +55,16 @@ bool is_invalid_windows_character(char32_t c) {
 }
 
 bool is_reserved_device_name(std::string_view component) {
+    // Every reserved name begins with one of these letters, and the stem
+    // begins where the component does; most names are ruled out here.
+    switch (component.empty() ? '\0' : base::ascii_lower(component.front())) {
+        case 'a':
+        case 'c':
+        case 'l':
+        case 'n':
+        case 'p': break;
+        default: return false;
+    }
     std::string_view stem = component.substr(0, component.find('.'));
     while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
     if (stem.size() == 3) {
