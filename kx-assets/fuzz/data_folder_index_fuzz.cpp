@@ -58,7 +58,7 @@ void check_catalogue(const assets::NativeDirectory& index) {
     KX_CHECK(catalogue->extra_files().size() <= assets::ThemeCatalog::kMaxExtraFiles,
              "a catalogue keeps its extra files within its bound");
     const auto indexed = [&](const assets::ThemeFoundFile& found) {
-        const auto it = index.entries().find(assets::AssetPath::parse(found.text)->key());
+        const auto it = index.entries().find(std::string_view(assets::AssetPath::parse(found.text)->key()));
         return it != index.entries().end() && !it->second.is_directory() && it->second.length == found.length;
     };
     for (const assets::ThemeVariant& variant : catalogue->variants())
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [key, entry] : folder.entries()) {
         path_bytes += entry.text.size();
         auto parsed = assets::AssetPath::parse(entry.text);
-        KX_CHECK(parsed && parsed->key() == key, "an indexed path parses to its key");
+        KX_CHECK(parsed && std::string_view(parsed->key()) == key, "an indexed path parses to its key");
         KX_CHECK(static_cast<std::size_t>(std::ranges::count(entry.text, '/')) < limits.depth,
                  "an indexed path keeps within the depth limit");
         if (entry.is_directory()) {

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include "kx/assets/path.hpp"
+#include "kx/base/check.hpp"
 #include "kx/base/utf8.hpp"
 
 #include "native_fs.hpp"
@@ -97,6 +100,61 @@ public:
 private:
     DIR* dir_ = nullptr;
     int error_ = 0;
+};
+
+// A folder the walk lists, opened as DirStream opens one, its names read
+// straight from the system into a buffer that the walk lends to each folder
+// in turn (it lists one folder to its end before the next): a directory
+// stream would take a buffer of its own and two more system calls for each
+// folder.
+class FolderListing {
+public:
+    static constexpr std::size_t kBufferBytes = 32 * 1024;  // as a directory stream reads
+
+    FolderListing(int dir_fd, const char* name, std::span<std::byte> buffer)
+        : fd_(::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)), buffer_(buffer) {
+        if (fd_ < 0) error_ = errno;
+    }
+    ~FolderListing() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+
+    int open_error() const { return error_; }
+    int fd() const { return fd_; }
+
+    // As DirStream::next_item.
+    const dirent64* next_item(int& error) {
+        while (true) {
+            if (at_ == filled_) {
+                const ssize_t got = ::getdents64(fd_, buffer_.data(), buffer_.size());
+                // A folder removed while it is listed may report ENOENT,
+                // which ends a directory stream's listing as its end would.
+                if (got <= 0) {
+                    error = got < 0 && errno != ENOENT ? errno : 0;
+                    return nullptr;
+                }
+                at_ = 0;
+                filled_ = static_cast<std::size_t>(got);
+            }
+            const auto* ent = reinterpret_cast<const dirent64*>(buffer_.data() + at_);
+            at_ += ent->d_reclen;
+            // A directory stream skips the records of deleted names, whose
+            // inode number is 0.
+            if (ent->d_ino == 0) continue;
+            if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0) continue;
+            error = 0;
+            return ent;
+        }
+    }
+
+private:
+    int fd_;
+    int error_ = 0;
+    std::span<std::byte> buffer_;
+    std::size_t at_ = 0;
+    std::size_t filled_ = 0;
 };
 
 }  // namespace
@@ -226,16 +284,76 @@ namespace {
 
 std::unexpected<AssetError> fail(AssetError e) { return std::unexpected(std::move(e)); }
 
+}  // namespace
+
+namespace detail {
+
+// The entries as the walk stores them, so that the final pass can take them
+// in key order from a list rather than by stepping through the tree, whose
+// nodes are cold by then and can only be reached one after the other: each
+// listed folder's entries in key order, and in key order as a whole when
+// each folder's listing is put right after the folder's own entry. That
+// holds unless a name sorts between a folder and the folder's entries (as
+// "a-b" between "a" and "a/b"), or an entry's key does not begin with its
+// folder's key and a slash; the walk notes when either is seen.
+struct CheckPlan {
+    struct Listing {
+        const IndexEntry* folder;  // null for the root
+        std::size_t begin;
+        std::size_t end;
+    };
+
+    // Every entry in key order, or nothing when the plan does not give it.
+    [[nodiscard]] std::vector<IndexEntry*> key_order() const {
+        std::vector<IndexEntry*> out;
+        if (!in_key_order) return out;
+        std::vector<Listing> by_folder = listings;
+        std::ranges::sort(by_folder, std::less<>(), &Listing::folder);
+        const auto listing_of = [&](const IndexEntry* folder) -> const Listing& {
+            const auto at = std::ranges::lower_bound(by_folder, folder, std::less<>(), &Listing::folder);
+            KX_CHECK(at != by_folder.end() && at->folder == folder, "every indexed folder was listed");
+            return *at;
+        };
+        out.reserve(entries.size());
+        // The listings still being taken, each from its next entry on.
+        std::vector<std::pair<std::size_t, std::size_t>> open;
+        const Listing& root = listing_of(nullptr);
+        open.emplace_back(root.begin, root.end);
+        while (!open.empty()) {
+            auto& [next, end] = open.back();
+            if (next == end) {
+                open.pop_back();
+                continue;
+            }
+            const std::size_t at = next++;
+            out.push_back(entries[at]);
+            if (folders[at]) {
+                const Listing& listing = listing_of(entries[at]);
+                open.emplace_back(listing.begin, listing.end);
+            }
+        }
+        return out;
+    }
+
+    std::vector<IndexEntry*> entries;  // listing after listing
+    std::vector<bool> folders;         // which of them are folders
+    std::vector<Listing> listings;     // in the order they were listed
+    bool in_key_order = true;
+};
+
+}  // namespace detail
+
+namespace {
+
 // The entries of the folder being listed, in listing order, before they go
 // into the index together. Two keys can be equal only within one folder (a
 // key is its folder's key and the entry's lower-case name), so a case
 // collision is found among them.
 struct PendingEntry {
-    // Built from its strings, so that the rest of the entry is not zeroed
+    // Built from its text, so that the rest of the entry is not zeroed
     // first.
-    PendingEntry(std::string&& k, std::string&& text) : key(std::move(k)) { entry.text = std::move(text); }
+    explicit PendingEntry(std::string&& text) { entry.text = std::move(text); }
 
-    std::string key;
     IndexEntry entry;
 };
 
@@ -244,16 +362,22 @@ public:
     void clear() { items_.clear(); }
     std::size_t size() const { return items_.size(); }
 
-    PendingEntry& add(std::string&& key, std::string&& text) {
-        return items_.emplace_back(std::move(key), std::move(text));
+    // Where the next entry's key is written. The keys' strings are kept from
+    // folder to folder, so a key takes no allocation of its own before it is
+    // copied into the index's store.
+    std::string& next_key() {
+        if (keys_.size() == items_.size()) keys_.emplace_back();
+        return keys_[items_.size()];
     }
+    // The entry whose key next_key() holds.
+    PendingEntry& add(std::string&& text) { return items_.emplace_back(std::move(text)); }
 
     // The collision an index filled in listing order meets first: the
     // earliest entry whose key an earlier one has.
     std::optional<AssetError> first_collision() {
         sort_keys();
         const auto same_key = [&](const Ranked& a, const Ranked& b) {
-            return a.head == b.head && items_[a.index].key == items_[b.index].key;
+            return a.head == b.head && keys_[a.index] == keys_[b.index];
         };
         std::optional<std::pair<std::size_t, std::size_t>> first;  // (earlier, later)
         for (std::size_t k = 1; k < order_.size(); ++k) {
@@ -272,18 +396,58 @@ public:
 
     // Into the index, in key order, each beside the one before: no key of
     // the index lies between two keys of one folder before the folder's
-    // own entries are listed. Needs the order first_collision left.
-    void move_into(NativeDirectory::Entries& entries) {
+    // own entries are listed. The hint is the entry added last, whose
+    // successor the tree then steps to once; naming the successor itself
+    // took one step there and one back. Needs the order first_collision
+    // left.
+    // They join `plan` as the listing of `folder`, whose key is
+    // `folder_key`.
+    void move_into(NativeDirectory::Entries& entries, const IndexEntry* folder, std::string_view folder_key,
+                   detail::CheckPlan& plan) {
+        note_order(folder == nullptr, folder_key, plan);
+        plan.listings.push_back({folder, plan.entries.size(), plan.entries.size() + order_.size()});
         auto at = entries.end();
         for (std::size_t k = 0; k < order_.size(); ++k) {
-            PendingEntry& p = items_[order_[k].index];
-            at = k == 0 ? entries.try_emplace(std::move(p.key), std::move(p.entry)).first
-                        : entries.emplace_hint(std::next(at), std::move(p.key), std::move(p.entry));
+            const std::size_t i = order_[k].index;
+            // The key is made in the index's store, beside its node.
+            const std::string_view key = keys_[i];
+            IndexEntry& entry = items_[i].entry;
+            at = k == 0
+                     ? entries
+                           .emplace(std::piecewise_construct, std::tuple(key), std::forward_as_tuple(std::move(entry)))
+                           .first
+                     : entries.emplace_hint(at, std::piecewise_construct, std::tuple(key),
+                                            std::forward_as_tuple(std::move(entry)));
+            plan.entries.push_back(&at->second);
+            plan.folders.push_back(at->second.is_directory());
         }
         items_.clear();
     }
 
 private:
+    // Whether the plan still gives key order with this folder's listing
+    // after its entry: every key begins with the folder's key and a slash,
+    // and no key sorts between a folder among them and that folder's
+    // entries. Such a key would begin with the folder's key and a byte below
+    // the slash, and come right after it. Needs the order sort_keys left.
+    void note_order(bool at_root, std::string_view folder_key, detail::CheckPlan& plan) const {
+        if (order_.empty() || !plan.in_key_order) return;
+        const std::string& first = keys_[order_.front().index];
+        // The prefix shared by every key is at least as long as that.
+        if (!at_root &&
+            (shared_ <= folder_key.size() || !first.starts_with(folder_key) || first[folder_key.size()] != '/')) {
+            plan.in_key_order = false;
+            return;
+        }
+        for (std::size_t k = 0; k + 1 < order_.size(); ++k) {
+            if (!items_[order_[k].index].entry.is_directory()) continue;
+            const std::string& key = keys_[order_[k].index];
+            const std::string& next = keys_[order_[k + 1].index];
+            if (next.size() > key.size() && next.starts_with(key) && static_cast<unsigned char>(next[key.size()]) < '/')
+                plan.in_key_order = false;
+        }
+    }
+
     // An entry's place in the sort: the eight bytes of its key after the
     // prefix that every key of the folder shares, as one big-endian number
     // (zeros past the end, which no name holds), so that most comparisons
@@ -296,33 +460,45 @@ private:
     // Sorts the folder's keys by byte order, equal keys in listing order.
     void sort_keys() {
         const std::size_t n = items_.size();
-        std::size_t shared = n == 0 ? 0 : items_[0].key.size();
-        for (std::size_t i = 1; i < n && shared > 0; ++i) {
-            const std::string& a = items_[0].key;
-            const std::string& b = items_[i].key;
-            const auto most = static_cast<std::ptrdiff_t>(std::min(shared, b.size()));
-            shared = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + most, b.begin()).first - a.begin());
-        }
+        std::size_t shared = n == 0 ? 0 : keys_[0].size();
+        for (std::size_t i = 1; i < n && shared > 0; ++i) shared = common_prefix(keys_[0], keys_[i], shared);
+        shared_ = shared;
         order_.resize(n);
-        for (std::size_t i = 0; i < n; ++i) order_[i] = {head_after(items_[i].key, shared), i};
+        for (std::size_t i = 0; i < n; ++i) order_[i] = {head_after(keys_[i], shared), i};
         std::sort(order_.begin(), order_.end(), [&](const Ranked& a, const Ranked& b) {
             if (a.head != b.head) return a.head < b.head;
-            const int c = items_[a.index].key.compare(items_[b.index].key);
+            const int c = keys_[a.index].compare(keys_[b.index]);
             return c != 0 ? c < 0 : a.index < b.index;
         });
     }
 
     static std::uint64_t head_after(std::string_view key, std::size_t shared) {
-        unsigned char bytes[8] = {};
-        const std::size_t take = std::min<std::size_t>(8, key.size() - shared);
-        std::memcpy(bytes, key.data() + shared, take);
         std::uint64_t head = 0;
-        for (const unsigned char b : bytes) head = head << 8 | b;
-        return head;
+        std::memcpy(&head, key.data() + shared, std::min<std::size_t>(8, key.size() - shared));
+        return std::endian::native == std::endian::little ? std::byteswap(head) : head;
+    }
+
+    // The bytes `a` and `b` begin with alike, at most `most`, compared eight
+    // at a time.
+    static std::size_t common_prefix(std::string_view a, std::string_view b, std::size_t most) {
+        most = std::min({most, a.size(), b.size()});
+        std::size_t at = 0;
+        for (; at + 8 <= most; at += 8) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a.data() + at, 8);
+            std::memcpy(&y, b.data() + at, 8);
+            if (x != y) break;
+        }
+        while (at < most && a[at] == b[at]) ++at;
+        return at;
     }
 
     std::vector<PendingEntry> items_;
+    // keys_[i] is the key of items_[i]; there may be more, kept for reuse.
+    std::vector<std::string> keys_;
     std::vector<Ranked> order_;
+    std::size_t shared_ = 0;  // bytes every key of the folder begins with
 };
 
 // An entry that the walk knows only from its listing, as a regular file; the
@@ -415,7 +591,8 @@ private:
 
     [[nodiscard]] std::expected<void, AssetError> enter(std::string_view text, std::string_view name) {
         const std::string name_z(name);
-        const auto it = dir_.entries().find(unicode_lower(text));
+        const std::string key = unicode_lower(text);
+        const auto it = dir_.entries().find(std::string_view(key));
         const bool indexed = it != dir_.entries().end();
         const int fd = ::openat(top(), name_z.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
@@ -463,25 +640,35 @@ namespace detail {
 // its listing takes its metadata here; that it is still the file the folder
 // listed follows from the folder being unchanged from before its listing to
 // after this look.
-[[nodiscard]] std::expected<void, AssetError> OpenSteps::recheck_entries(NativeDirectory& dir) {
+[[nodiscard]] std::expected<void, AssetError> OpenSteps::recheck_entries(NativeDirectory& dir, const CheckPlan& plan) {
     if (auto ok = dir.check_root(); !ok) return fail(ok.error());
     FolderChain chain(dir);
     if (auto ok = chain.open_root(); !ok) return ok;
-    // The entries in key order, gathered in one run over the tree: stepping
-    // the tree between two looks at the file system meets cold nodes, while
-    // a list lets the loop ask for an entry's text and fingerprint (whose
-    // change time lies on a line of its own) two entries before it.
-    std::vector<IndexEntry*> order;
-    order.reserve(dir.entries_.size());
-    for (auto& [key, entry] : dir.entries_) order.push_back(&entry);
-    constexpr std::size_t kAhead = 2;
+    // The entries in key order, as a list: stepping the tree between two
+    // looks at the file system meets cold nodes, while a list lets the loop
+    // ask for an entry's text and fingerprint (whose change time lies on a
+    // line of its own) before it comes to them. The plan gives it without
+    // visiting the nodes; where it cannot, one run over the tree does.
+    std::vector<IndexEntry*> order = plan.key_order();
+    if (!plan.in_key_order) {
+        order.reserve(dir.entries_.size());
+        for (auto& [key, entry] : dir.entries_) order.push_back(&entry);
+    }
+    KX_DCHECK(std::ranges::equal(order, dir.entries_, {}, {}, [](auto& item) { return &item.second; }),
+              "the final pass takes the entries in key order");
+    // In two stages: an entry's own lines four entries ahead, and its
+    // text two ahead, once the line that points to the text is there; asked
+    // for together, the text's address would wait for that line.
+    constexpr std::size_t kEntryAhead = 4;
+    constexpr std::size_t kTextAhead = 2;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i + kAhead < order.size()) {
-            const IndexEntry& ahead = *order[i + kAhead];
-            __builtin_prefetch(ahead.text.data());
+        if (i + kEntryAhead < order.size()) {
+            const IndexEntry& ahead = *order[i + kEntryAhead];
+            __builtin_prefetch(&ahead.text);
             __builtin_prefetch(&ahead.fingerprint);
             __builtin_prefetch(&ahead.fingerprint.status_changed);
         }
+        if (i + kTextAhead < order.size()) __builtin_prefetch(order[i + kTextAhead]->text.data());
         IndexEntry& entry = *order[i];
         const std::string_view text = entry.text;
         const std::size_t slash = text.rfind('/');
@@ -576,9 +763,12 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
     // folder on the way, so the failure is the one it reports.
     struct OpenFolder {
         std::string text;  // empty for the root
-        std::unique_ptr<DirStream> stream;
+        std::unique_ptr<FolderListing> stream;
     };
     std::vector<OpenFolder> open_folders;
+    const auto listing_buffer = std::make_unique_for_overwrite<std::byte[]>(FolderListing::kBufferBytes);
+    const std::span<std::byte> buffer(listing_buffer.get(), FolderListing::kBufferBytes);
+    CheckPlan plan;
 
     while (!work.empty()) {
         const WorkItem item = std::move(work.back());
@@ -586,9 +776,10 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
         const bool at_root = !item.path;
         const std::string_view item_text = at_root ? std::string_view() : std::string_view(item.path->text());
         const std::string_view dir_label = at_root ? std::string_view(root_display) : item_text;
-        std::unique_ptr<DirStream> stream;
+        const IndexEntry* recorded = at_root ? nullptr : dir->find_key(item.path->key());
+        std::unique_ptr<FolderListing> stream;
         if (at_root) {
-            stream = std::make_unique<DirStream>(dir->root_);
+            stream = std::make_unique<FolderListing>(AT_FDCWD, dir->root_.c_str(), buffer);
         } else {
             const std::size_t slash = item_text.rfind('/');
             const std::string_view parent =
@@ -596,8 +787,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             while (open_folders.size() > 1 && !holds(open_folders.back().text, parent)) open_folders.pop_back();
             if (open_folders.back().text == parent) {
                 const std::string name(item_text.substr(slash == std::string_view::npos ? 0 : slash + 1));
-                stream = std::make_unique<DirStream>(open_folders.back().stream->fd(), name.c_str());
-                const IndexEntry* recorded = dir->find_key(item.path->key());
+                stream = std::make_unique<FolderListing>(open_folders.back().stream->fd(), name.c_str(), buffer);
                 std::expected<Metadata, int> md = std::unexpected(0);
                 if (stream->open_error() == 0) md = handle_metadata(stream->fd());
                 if (!md || md->type != EntryType::Directory || recorded == nullptr ||
@@ -608,11 +798,12 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             if (!stream) {
                 auto checked = dir->checked_path(item_text);
                 if (!checked) return fail(checked.error());
-                stream = std::make_unique<DirStream>(*checked);
+                stream = std::make_unique<FolderListing>(AT_FDCWD, checked->c_str(), buffer);
             }
         }
         if (stream->open_error() != 0) return fail(native::io_error(dir_label, stream->open_error()));
-        DirStream& listing = *open_folders.emplace_back(OpenFolder{std::string(item_text), std::move(stream)}).stream;
+        FolderListing& listing =
+            *open_folders.emplace_back(OpenFolder{std::string(item_text), std::move(stream)}).stream;
         // The folder's entries wait in `folder` until its listing ends; any
         // failure on the way is preceded by a collision among those listed
         // before it, as if each had gone into the index when it was listed.
@@ -627,7 +818,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
         bool file_read = false;
         while (true) {
             int error = 0;
-            const dirent* listed = listing.next_item(error);
+            const dirent64* listed = listing.next_item(error);
             if (listed == nullptr) {
                 if (error != 0) return fail_here(native::io_error(dir_label, error));
                 break;
@@ -635,7 +826,8 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             const char* raw = listed->d_name;
             const std::string_view name(raw);
             // Plain bytes are UTF-8 and hold no backslash.
-            if (!AssetPathJoiner::plain_bytes(name)) {
+            const bool plain = AssetPathJoiner::plain_bytes(name);
+            if (!plain) {
                 if (!base::utf8_valid(name)) {
                     const std::string lossy = detail::utf8_lossy(name);
                     return fail_here(AssetError::with_path(
@@ -647,12 +839,12 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
                 }
             }
             std::string joined_text;
-            std::string joined_key;
+            std::string& joined_key = folder.next_key();
             if (at_root) {
                 auto parsed = AssetPath::parse(name);
                 if (!parsed) return fail_here(parsed.error());
                 std::tie(joined_text, joined_key) = std::move(*parsed).into_text_and_key();
-            } else if (auto joined = joiner->join(name, joined_text, joined_key); !joined) {
+            } else if (auto joined = joiner->join(name, plain, joined_text, joined_key); !joined) {
                 return fail_here(joined.error());
             }
             const std::string_view checked_text = joined_text;
@@ -665,7 +857,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             path_bytes += checked_text.size();
             if (path_bytes > limits.path_bytes)
                 return fail_here(AssetError::index_limit("path bytes", asset_path_text(checked_text)));
-            PendingEntry& pending = folder.add(std::move(joined_key), std::move(joined_text));
+            PendingEntry& pending = folder.add(std::move(joined_text));
             const std::string& text = pending.entry.text;
             if (listed->d_type == DT_REG && file_read) {
                 mark_unread(pending.entry.fingerprint);
@@ -686,11 +878,11 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             pending.entry.fingerprint = md->fingerprint;
         }
         if (auto collision = folder.first_collision()) return fail(std::move(*collision));
-        folder.move_into(dir->entries_);
+        folder.move_into(dir->entries_, recorded, at_root ? std::string_view() : item.path->key(), plan);
     }
 
     if (after_walk) after_walk();
-    if (auto ok = recheck_entries(*dir); !ok) return fail(ok.error());
+    if (auto ok = recheck_entries(*dir, plan); !ok) return fail(ok.error());
     return std::shared_ptr<const NativeDirectory>(std::move(dir));
 } catch (const std::bad_alloc&) {
     return fail(AssetError::allocation_failed());

@@ -19,13 +19,15 @@ namespace kx::assets::detail {
 // Classifies metadata as native::metadata does for a display text.
 [[nodiscard]] std::expected<Metadata, AssetError> classify(std::expected<Metadata, int> md, std::string_view display);
 
+struct CheckPlan;
+
 // The steps of NativeDirectory::open. `after_walk`, when set, runs between
 // the walk and the final check of every entry, so tests can change the
 // folder while it is being opened.
 struct OpenSteps {
     [[nodiscard]] static std::expected<std::shared_ptr<const NativeDirectory>, AssetError> open(
         const std::filesystem::path& root, IndexLimits limits, const std::function<void()>& after_walk);
-    [[nodiscard]] static std::expected<void, AssetError> recheck_entries(NativeDirectory& dir);
+    [[nodiscard]] static std::expected<void, AssetError> recheck_entries(NativeDirectory& dir, const CheckPlan& plan);
 };
 
 // UTF-8 with each malformed byte replaced by U+FFFD.

@@ -55,6 +55,16 @@ bool is_invalid_windows_character(char32_t c) {
 }
 
 bool is_reserved_device_name(std::string_view component) {
+    // Every reserved name begins with one of these letters, and the stem
+    // begins where the component does; most names are ruled out here.
+    switch (component.empty() ? '\0' : base::ascii_lower(component.front())) {
+        case 'a':
+        case 'c':
+        case 'l':
+        case 'n':
+        case 'p': break;
+        default: return false;
+    }
     std::string_view stem = component.substr(0, component.find('.'));
     while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
     if (stem.size() == 3) {
@@ -176,7 +186,7 @@ AssetPathJoiner::AssetPathJoiner(const AssetPath& parent)
     : parent_(&parent),
       components_(2 + static_cast<std::size_t>(std::count(parent.text().begin(), parent.text().end(), '/'))) {}
 
-std::expected<void, AssetError> AssetPathJoiner::join(std::string_view name, std::string& text,
+std::expected<void, AssetError> AssetPathJoiner::join(std::string_view name, bool plain_name, std::string& text,
                                                       std::string& key) const {
     const std::string& parent_text = parent_->text();
     const std::string& parent_key = parent_->key();
@@ -184,25 +194,27 @@ std::expected<void, AssetError> AssetPathJoiner::join(std::string_view name, std
     // "." and ".." end in a dot, so the last character rules them out too.
     bool plain = !name.empty() && name.size() <= kAssetPathMaxComponentBytes && size <= kAssetPathMaxBytes &&
                  components_ <= kAssetPathMaxComponents && name.back() != '.' && name.back() != ' ';
-    if (!plain || !plain_bytes(name) || is_reserved_device_name(name)) {
+    if (!plain || !plain_name || is_reserved_device_name(name)) {
         auto joined = AssetPath::join(*parent_, name);
         if (!joined) return std::unexpected(std::move(joined.error()));
         std::tie(text, key) = std::move(*joined).into_text_and_key();
         return {};
     }
     // As join's ASCII case: the key is the parent's key joined with the
-    // name's ASCII lower case. Each string is made at its size (growing one
-    // would double its room), so the index holds no unused bytes.
-    const auto build = [name](std::string& out, const std::string& parent, bool lower) {
-        out = std::string(parent.size() + 1 + name.size(), '\0');
-        char* at = out.data();
+    // name's ASCII lower case. The text is made at its size (growing one
+    // would double its room), so the index holds no unused bytes; the key
+    // is written into the room `key` has, which a caller that copies keys
+    // out can keep from one name to the next.
+    const auto fill = [name](char* at, const std::string& parent, bool lower) {
         std::memcpy(at, parent.data(), parent.size());
         at += parent.size();
         *at++ = '/';
         for (const char c : name) *at++ = lower ? base::ascii_lower(c) : c;
     };
-    build(text, parent_text, false);
-    build(key, parent_key, true);
+    text = std::string(size, '\0');
+    fill(text.data(), parent_text, false);
+    key.resize(parent_key.size() + 1 + name.size());
+    fill(key.data(), parent_key, true);
     return {};
 }
 

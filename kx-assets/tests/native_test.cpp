@@ -40,7 +40,7 @@ TEST(NativeDirectory, IndexesFilesAndFolders) {
     ASSERT_TRUE(idx) << to_string(idx.error());
     const auto& entries = (*idx)->entries();
     std::vector<std::string> keys;
-    for (const auto& [key, entry] : entries) keys.push_back(key);
+    for (const auto& [key, entry] : entries) keys.emplace_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"data", "data/.hidden", "data/gfx", "data/gfx/gfx.dir", "readme.txt"}));
     EXPECT_EQ(entries.at("data/gfx/gfx.dir").text, "Data/Gfx/Gfx.dir");
     EXPECT_EQ(entries.at("data/gfx/gfx.dir").length, 3u);
@@ -303,6 +303,33 @@ TEST(NativeDirectory, ChangesWhileOpeningFailTheOpenOrAreIndexed) {
             if (entry.is_directory()) continue;
             EXPECT_TRUE(open_indexed_file(**idx, entry)) << c.what << ": " << key;
         }
+    }
+}
+
+// Of several entries changed while the folder is opened, the one first in
+// key order is reported, also where a name sorts between a folder and the
+// folder's entries ("a-b" lies between "a" and "a/x"). Each folder holds one
+// file, which the walk reads as it lists it, so a change to it shows.
+TEST(NativeDirectory, ChangesWhileOpeningAreReportedInKeyOrder) {
+    struct Case {
+        std::vector<const char*> files;
+        std::vector<const char*> touched;
+        const char* reported;
+    };
+    const std::vector<Case> cases = {
+        {{"a/x.txt", "a-b.txt"}, {"a/x.txt", "a-b.txt"}, "a-b.txt"},
+        {{"Data/a/x.txt", "Data/a.b/y.txt", "Data/a b.txt"}, {"Data/a/x.txt", "Data/a b.txt"}, "Data/a b.txt"},
+        {{"Data/a/x.txt", "Data/a.b/y.txt", "Data/b.txt"}, {"Data/a.b/y.txt", "Data/a/x.txt"}, "Data/a.b/y.txt"},
+        {{"a/x.txt", "b.txt"}, {"b.txt", "a/x.txt"}, "a/x.txt"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const char* f : c.files) dir.write(f, "abc");
+        auto idx = detail::OpenSteps::open(dir.path(), kSourceWorkerLimits, [&] {
+            for (const char* f : c.touched) dir.set_mtime(f, 1'000'000, 0);
+        });
+        ASSERT_FALSE(idx) << c.reported;
+        EXPECT_EQ(idx.error(), AssetError::with_path(K::SourceChanged, c.reported));
     }
 }
 

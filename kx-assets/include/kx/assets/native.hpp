@@ -113,7 +113,8 @@ struct OpenedFile {
 
 class NativeDirectory final : public AssetSource {
 public:
-    using Entries = std::pmr::map<std::string, IndexEntry, std::less<>>;
+    // The keys live beside the tree's nodes, in the index's own store.
+    using Entries = std::pmr::map<std::pmr::string, IndexEntry, std::less<>>;
 
     // Walks the folder once. Fails on limits above their hard bounds, a root
     // that is not a directory, links, special files, case collisions, invalid
@@ -214,8 +215,8 @@ private:
 
     std::filesystem::path root_;
     Fingerprint root_fingerprint_;
-    // The index's tree nodes, taken in one run as the walk adds them and
-    // given back together when the index is dropped.
+    // The index's tree nodes and their keys, taken in one run as the walk
+    // adds them and given back together when the index is dropped.
     std::pmr::monotonic_buffer_resource nodes_;
     Entries entries_;
     IndexLimits limits_;

@@ -51,6 +51,12 @@ public:
     // AssetPath::join(parent, name), its text and key written to `text` and
     // `key` (left as they were on a failure).
     [[nodiscard]] std::expected<void, AssetError> join(std::string_view name, std::string& text,
+                                                       std::string& key) const {
+        return join(name, plain_bytes(name), text, key);
+    }
+    // The same for a caller that has asked plain_bytes(name) already: its
+    // answer is `plain_name`.
+    [[nodiscard]] std::expected<void, AssetError> join(std::string_view name, bool plain_name, std::string& text,
                                                        std::string& key) const;
     // Whether every byte of `name` is printable ASCII that no rule refuses
     // inside a component (so no separator either): such a name is UTF-8.
