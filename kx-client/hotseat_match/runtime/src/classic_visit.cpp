@@ -442,7 +442,11 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
     if (owner_changed) {
         if (recorder_) {
             // The turn's anchor; a failed copy leaves the slot empty.
-            auto anchor = capture_action_replay_anchor();
+            // The anchor the new one displaces may still be held by the
+            // action captured in its turn; the one before it, by now not.
+            std::shared_ptr<const ActionReplayAnchor> reusable = std::move(turn_anchor_);
+            if (reusable.use_count() != 1) std::swap(reusable, spare_turn_anchor_);
+            auto anchor = capture_action_replay_anchor(std::move(reusable));
             turn_anchor_ = anchor ? std::move(*anchor) : nullptr;
             if (!replay_error_) recorder_->retain_snapshots_from(ticked->tick);
         }
