@@ -69,7 +69,11 @@ std::vector<SnapshotEntry> snapshot(const engine::MatchCore& core, bool snap) {
     return out;
 }
 
-const MotionRecord* previous_record(const std::vector<MotionRecord>& previous, const MotionKey& key) {
+// The record of `key` in the last capture. A capture holds each key once,
+// and a body mostly keeps its place from tick to tick, so the record at
+// the entry's own position `at` is tried before the others.
+const MotionRecord* previous_record(const std::vector<MotionRecord>& previous, const MotionKey& key, std::size_t at) {
+    if (at < previous.size() && previous[at].key == key) return &previous[at];
     for (const MotionRecord& r : previous)
         if (r.key == key) return &r;
     return nullptr;
@@ -78,8 +82,8 @@ const MotionRecord* previous_record(const std::vector<MotionRecord>& previous, c
 std::uint8_t discontinuity(const std::vector<SnapshotEntry>& entries, const std::vector<MotionRecord>& previous,
                            bool snap) {
     if (snap || entries.size() != previous.size()) return 1;
-    for (const SnapshotEntry& e : entries)
-        if (e.snap || previous_record(previous, e.key) == nullptr) return 1;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].snap || previous_record(previous, entries[i].key, i) == nullptr) return 1;
     return 0;
 }
 
@@ -155,8 +159,9 @@ void capture_motion(MotionState& state, const engine::MatchCore& core, bool snap
     const std::vector<SnapshotEntry> entries = snapshot(core, snap);
     std::vector<MotionRecord> records;
     records.reserve(entries.size());
-    for (const SnapshotEntry& e : entries) {
-        const MotionRecord* before = e.snap ? nullptr : previous_record(state.records, e.key);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const SnapshotEntry& e = entries[i];
+        const MotionRecord* before = e.snap ? nullptr : previous_record(state.records, e.key, i);
         records.push_back({e.key, e.position, before ? before->current : e.position, e.position});
     }
     const std::uint8_t flag = discontinuity(entries, state.records, snap);

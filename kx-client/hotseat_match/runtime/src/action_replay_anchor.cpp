@@ -1,6 +1,7 @@
 // The anchors of instant action replays and the preparation that positions
 // a re-simulation at the tick where a replay begins.
 #include <algorithm>
+#include <atomic>
 
 #include <fmt/format.h>
 
@@ -18,13 +19,31 @@ ActionReplayAnchor::~ActionReplayAnchor() = default;
 
 std::expected<std::shared_ptr<const ActionReplayAnchor>, std::string>
 NormalHotseatRuntime::capture_action_replay_anchor() const {
+    return capture_action_replay_anchor(nullptr);
+}
+
+std::expected<std::shared_ptr<const ActionReplayAnchor>, std::string>
+NormalHotseatRuntime::capture_action_replay_anchor(std::shared_ptr<const ActionReplayAnchor> reusable) const {
     auto size = preparation::replay_terrain_resources(match_->start());
     if (!size) return std::unexpected(std::move(size.error()));
     if (*size > kAnchorResourceLimit)
         return std::unexpected(std::string("Action replay anchor exceeds its resource-copy limit."));
-    auto anchor = std::make_shared<ActionReplayAnchor>();
+    // A turn's anchor is copied at every turn change: the last one's planes
+    // and tables take the copy when no replay or window holds it. The
+    // anchor was made mutable and only ever handed out as const; the fence
+    // orders the last holder's reads (on whichever thread) before the writes.
+    std::shared_ptr<ActionReplayAnchor> anchor;
+    if (reusable && reusable.use_count() == 1 && reusable->core) {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        anchor = std::const_pointer_cast<ActionReplayAnchor>(std::move(reusable));
+    } else {
+        anchor = std::make_shared<ActionReplayAnchor>();
+    }
     anchor->start = match_->start_shared();
-    anchor->core = engine::copy_match_core(core());
+    if (anchor->core)
+        engine::copy_match_core_into(core(), *anchor->core);
+    else
+        anchor->core = engine::copy_match_core(core());
     anchor->presentation = presentation_state_;
     anchor->tick = reads::tick(core());
     anchor->owner = input_owner_;

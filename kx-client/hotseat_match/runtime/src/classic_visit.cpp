@@ -261,11 +261,11 @@ void NormalHotseatRuntime::save_engine_parts() {
     if (!environment_->keeps_previous_state()) {
         if (!saved_state_) saved_state_ = std::make_unique<engine::MatchState>();
         *saved_state_ = c.state;
+        if (!saved_registry_)
+            saved_registry_ = std::make_unique<engine::CommonRegistry>(c.common_registry);
+        else
+            *saved_registry_ = c.common_registry;
     }
-    if (!saved_registry_)
-        saved_registry_ = std::make_unique<engine::CommonRegistry>(c.common_registry);
-    else
-        *saved_registry_ = c.common_registry;
     presentation_->save_work_state();
 }
 
@@ -275,12 +275,13 @@ void NormalHotseatRuntime::restore_engine_parts(bool stepped) {
         engine::copy_actor_table(*saved_actors_, *c.actors);
     else if (stepped)
         environment_->restore_previous_actors(c);
-    // A step that failed put the state back itself.
-    if (!environment_->keeps_previous_state())
+    // A step that failed put the state and the registry back itself.
+    if (!environment_->keeps_previous_state()) {
         std::swap(c.state, *saved_state_);
-    else if (stepped)
+        std::swap(c.common_registry, *saved_registry_);
+    } else if (stepped) {
         environment_->restore_previous_state(c);
-    std::swap(c.common_registry, *saved_registry_);
+    }
     presentation_->restore_work_state();
 }
 
@@ -441,7 +442,11 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
     if (owner_changed) {
         if (recorder_) {
             // The turn's anchor; a failed copy leaves the slot empty.
-            auto anchor = capture_action_replay_anchor();
+            // The anchor the new one displaces may still be held by the
+            // action captured in its turn; the one before it, by now not.
+            std::shared_ptr<const ActionReplayAnchor> reusable = std::move(turn_anchor_);
+            if (reusable.use_count() != 1) std::swap(reusable, spare_turn_anchor_);
+            auto anchor = capture_action_replay_anchor(std::move(reusable));
             turn_anchor_ = anchor ? std::move(*anchor) : nullptr;
             if (!replay_error_) recorder_->retain_snapshots_from(ticked->tick);
         }

@@ -197,7 +197,7 @@ std::uint64_t camera_subject(const engine::MatchCore& core) {
 std::expected<void, std::string> environment_base_step(EnvironmentBaseState& state,
                                                        const PresentationState& presentation, engine::MatchCore& core,
                                                        bool live, std::optional<std::uint64_t> record,
-                                                       engine::MatchState* kept) {
+                                                       engine::EnvironmentUndo* kept) {
     if (presentation.network_match)
         return std::unexpected("The original local-player camera identity is not bound for this session context.");
     EnvironmentBaseState next = state;

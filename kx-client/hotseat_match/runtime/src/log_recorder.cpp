@@ -31,16 +31,21 @@ std::expected<std::vector<std::uint8_t>, std::string> LogRecorder::encode_snapsh
     KX_CHECK(&runtime.core() == &match_.core(), "a recorder encodes the match it records");
     // The log keeps what it is given, so a snapshot needs storage of its
     // own: a buffer the log let go at the last turn's start when one is left
-    // that holds the last snapshot's length, else memory new to the process,
-    // reserved here at that length and mapped in with one call, not one page
-    // fault at a time as the projection fills it.
-    while (cache_.spare_bytes.capacity() < cache_.size_hint && !released_.empty()) {
+    // that holds the last snapshot's length and some room, else memory new
+    // to the process, reserved here at that size and mapped in with one
+    // call, not one page fault at a time as the projection fills it. The
+    // room (a 32nd, within what a kept buffer may hold spare) takes a
+    // snapshot a few projectiles longer than the last: without it such a
+    // snapshot outgrew its storage, was copied into twice the memory, and
+    // copied again when it was trimmed for the log.
+    const auto wanted = static_cast<std::size_t>(cache_.size_hint + cache_.size_hint / 32);
+    while (cache_.spare_bytes.capacity() < wanted && !released_.empty()) {
         cache_.spare_bytes = std::move(released_.back());
         released_.pop_back();
     }
-    if (cache_.spare_bytes.capacity() < cache_.size_hint) {
+    if (cache_.spare_bytes.capacity() < wanted) {
         std::vector<std::uint8_t> storage;
-        storage.reserve(static_cast<std::size_t>(cache_.size_hint));
+        storage.reserve(wanted);
         base::populate_pages(storage.data(), storage.capacity());
         cache_.spare_bytes = std::move(storage);
     }

@@ -38,7 +38,7 @@ std::expected<EnvironmentStepOutcome, std::string> EngineEnvironmentStep::step(P
                                                                                std::optional<std::uint64_t> record) {
     const std::array<std::uint32_t, sim::kSharedWords> shared = core.actors->shared;
     const EnvironmentBaseState kept = state_;
-    if (!previous_match_) previous_match_ = std::make_unique<engine::MatchState>();
+    if (!previous_match_) previous_match_ = std::make_unique<engine::EnvironmentUndo>();
     KX_TRY(environment_base_step(state_, presentation, core, live, record, previous_match_.get()));
     previous_state_ = kept;
     previous_shared_ = shared;
@@ -58,7 +58,7 @@ void EngineEnvironmentStep::restore_previous_actors(engine::MatchCore& core) {
 
 void EngineEnvironmentStep::restore_previous_state(engine::MatchCore& core) {
     KX_CHECK(stepped_, "a step ran before its undo");
-    core.state = *previous_match_;
+    previous_match_->put_back(core);
 }
 
 NormalHotseatRuntime::NormalHotseatRuntime(std::unique_ptr<preparation::EngineMatchRuntime> match,

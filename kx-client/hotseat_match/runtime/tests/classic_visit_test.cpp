@@ -139,8 +139,9 @@ TEST(ClassicVisit, AFailedEngineTickUndoesThePresentationStep) {
 }
 
 // The program's step keeps what the engine's event changed in the actor
-// table and the match state it started from, so the runtime copies neither
-// before it and can still put both back when the tick after it fails.
+// table, the match state and the registry, as it found them, so the runtime
+// copies none of them before it and can still put all back when the tick
+// after it fails.
 TEST(ClassicVisit, TheEnginesStepPutsBackTheActorTableItChanged) {
     preparation::EngineMatchRuntime match(sample_start());
     engine::MatchCore& core = match.core();
@@ -155,6 +156,7 @@ TEST(ClassicVisit, TheEnginesStepPutsBackTheActorTableItChanged) {
     engine::copy_actor_table(*core.actors, *before);
     const auto canonical = [&] { return replay::project_match_state(replay::replay_match(match)).value().bytes(); };
     const std::vector<std::uint8_t> state_before = canonical();
+    const std::vector<std::uint32_t> registry_before = core.common_registry.canonical_words();
     EngineEnvironmentStep step;
     PresentationState presentation;
     const auto stepped = step.step(presentation, core, true, std::nullopt);
@@ -169,6 +171,7 @@ TEST(ClassicVisit, TheEnginesStepPutsBackTheActorTableItChanged) {
     EXPECT_NE(canonical(), state_before);  // the step's own change to the state
     step.restore_previous_state(core);
     EXPECT_EQ(canonical(), state_before);
+    EXPECT_EQ(core.common_registry.canonical_words(), registry_before);
 }
 
 TEST(ClassicVisit, AStepThatProducesACommandWithoutABaseVisitCommitsNothing) {

@@ -596,6 +596,34 @@ TEST(ActionReplayAnchor, AvailabilityAndTheTwoAnchorSlots) {
     EXPECT_EQ(plain.rt().action_anchor(), nullptr);
 }
 
+// An anchor taken over an earlier one that nothing else holds any more
+// reuses its storage and holds what a fresh anchor holds; one still held
+// elsewhere is left alone.
+TEST(ActionReplayAnchor, AnAnchorNoLongerHeldLendsItsStorageToTheNext) {
+    const auto start = testing::sample_start();
+    Recorded r(start);
+    r.until_turn();
+    auto earlier = r.rt().capture_action_replay_anchor().value();
+    const ActionReplayAnchor* storage = earlier.get();
+    ASSERT_TRUE(r.input(kKeyDown, key::kRight));
+    r.run(60);
+    auto reused = r.rt().capture_action_replay_anchor(std::move(earlier)).value();
+    const auto fresh = r.rt().capture_action_replay_anchor().value();
+    EXPECT_EQ(reused.get(), storage);
+    const auto canonical = [&](const ActionReplayAnchor& a) {
+        return replay::project_match_state(replay::replay_match(*start, *a.core)).value().bytes();
+    };
+    EXPECT_EQ(canonical(*reused), canonical(*fresh));
+    EXPECT_EQ(reused->tick, fresh->tick);
+    EXPECT_EQ(reused->pending.size(), fresh->pending.size());
+    EXPECT_EQ(reused->history.size(), fresh->history.size());
+
+    const auto held = reused;
+    const auto next = r.rt().capture_action_replay_anchor(std::move(reused)).value();
+    EXPECT_NE(next.get(), held.get());
+    EXPECT_EQ(canonical(*held), canonical(*fresh));
+}
+
 TEST(ActionReplayPreparation, FromTheAnchorAndFromTheStartTheReplayBeginsInTheSameState) {
     const auto start = testing::sample_start();
     Recorded r(start);

@@ -196,30 +196,40 @@ namespace kx::client::hotseat_match::engine {
 
 std::unique_ptr<MatchCore> copy_match_core(const MatchCore& core) {
     auto out = std::make_unique<MatchCore>();
-    out->controls = core.controls;
-    out->actors = std::make_unique<sim::ActorTable>();
-    copy_actor_table(*core.actors, *out->actors);
-    out->common_registry = core.common_registry;
-    out->state = core.state;
-    out->team_count = core.team_count;
-    out->team_kelbo_counts = core.team_kelbo_counts;
-    out->teams = core.teams;
-    out->weapons = core.weapons;
-    out->configuration = core.configuration;
-    out->terrain = core.terrain;
-    out->landscape_revision = core.landscape_revision;
-    out->drowning = core.drowning;
-    out->cheats_allowed = core.cheats_allowed;
-    out->girders = core.girders;
-    out->girder_range = core.girder_range;
-    out->stamp_resources = core.stamp_resources;
-    out->notice_text = core.notice_text;
-    out->presentation = core.presentation;
-    out->projectile_art = core.projectile_art;
-    out->visual_detail = core.visual_detail;
-    // The tick's scratch starts empty; a tick fills it before reading it.
-    out->working_actors = std::make_unique<sim::ActorTable>();
+    copy_match_core_into(core, *out);
     return out;
+}
+
+void copy_match_core_into(const MatchCore& core, MatchCore& out) {
+    out.controls = core.controls;
+    if (!out.actors) out.actors = std::make_unique<sim::ActorTable>();
+    copy_actor_table(*core.actors, *out.actors);
+    out.common_registry = core.common_registry;
+    out.state = core.state;
+    out.team_count = core.team_count;
+    out.team_kelbo_counts = core.team_kelbo_counts;
+    out.teams = core.teams;
+    out.weapons = core.weapons;
+    out.configuration = core.configuration;
+    out.terrain = core.terrain;
+    out.landscape_revision = core.landscape_revision;
+    out.drowning = core.drowning;
+    out.cheats_allowed = core.cheats_allowed;
+    out.girders = core.girders;
+    out.girder_range = core.girder_range;
+    out.stamp_resources = core.stamp_resources;
+    out.notice_text = core.notice_text;
+    out.presentation = core.presentation;
+    out.projectile_art = core.projectile_art;
+    out.visual_detail = core.visual_detail;
+    // The scratch actor table is made by the copy's first tick, zeroed as a
+    // new match's: an anchor, which never ticks, needs none, and a table
+    // left from ticks of another match would not hold the empty slots the
+    // tick expects.
+    out.working_actors.reset();
+    // Cues belong to the ticks of the match they came from.
+    out.committed_cues.clear();
+    out.environment_cues.clear();
 }
 
 }  // namespace kx::client::hotseat_match::engine

@@ -178,11 +178,49 @@ std::int32_t ease_indicator(std::int32_t value, std::int32_t target) {
     return environment_base_event(core, inputs.emission, inputs.cues_allowed, inputs.cue_choice);
 }
 
+void EnvironmentUndo::take(const MatchState& state) {
+    scene_tasks = state.environment.scene_tasks;
+    draw_tasks = state.draw_tasks;
+    indicators = state.indicators;
+    ready_mask = state.ready_mask;
+    sprites = state.sprites;
+}
+
+void EnvironmentUndo::put_back(MatchCore& core) {
+    MatchState& state = core.state;
+    state.environment.scene_tasks = scene_tasks;
+    std::swap(state.draw_tasks, draw_tasks);
+    state.indicators = indicators;
+    state.ready_mask = ready_mask;
+    state.sprites = sprites;
+    if (registry) std::swap(core.common_registry, *registry);
+    registry.reset();
+}
+
 [[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
                                                                                     const EnvironmentInputs& inputs,
-                                                                                    MatchState& kept) {
+                                                                                    EnvironmentUndo& kept) {
+    // 1. What a failed step puts back: the shared words and the parts of
+    // the match state that the engine's host and the steps below write.
     EnvironmentHost host;
-    return environment_base_event(core, inputs.emission, inputs.cues_allowed, inputs.cue_choice, host, kept);
+    sim::ActorTable& actors = *core.actors;
+    const std::array<std::uint32_t, sim::kSharedWords> shared_before = actors.shared;
+    kept.take(core.state);
+    kept.registry.reset();
+    RequestJournal journal(core.common_registry);
+    EnvironmentWork work{core, actors, actors.shared, core.state, journal};
+    if (auto stepped = run_environment_steps(work, inputs.emission, inputs.cues_allowed, inputs.cue_choice, host);
+        !stepped) {
+        actors.shared = shared_before;
+        kept.put_back(core);
+        kept.take(core.state);
+        return std::unexpected(std::move(stepped.error()));
+    }
+
+    // The commit, only now that every step succeeded.
+    kept.registry = std::move(journal.registry).commit_replacing(core.common_registry);
+    commit_journal_cues(journal, actor_teams(core), core.environment_cues);
+    return EnvironmentOutcome{std::move(journal.requests), std::move(journal.common_cues)};
 }
 
 }  // namespace kx::client::hotseat_match::engine

@@ -41,6 +41,24 @@ TEST(RequestJournal, CopiesTheRegistryAtItsFirstChange) {
     EXPECT_EQ(committed.rank(RegistryEntity::actor(2)), 1u);
 }
 
+// The commit that hands back what it replaced: nothing for an unchanged
+// registry, else the registry as it stood before the commit.
+TEST(RequestJournal, ACommitHandsBackTheRegistryItReplaced) {
+    CommonRegistry registry;
+    ASSERT_TRUE(registry.append(RegistryEntity::actor(1)));
+    const std::vector<std::uint32_t> before = registry.canonical_words();
+    RequestJournal unchanged(registry);
+    EXPECT_FALSE(std::move(unchanged.registry).commit_replacing(registry));
+    EXPECT_EQ(registry.canonical_words(), before);
+
+    RequestJournal appending(registry);
+    ASSERT_TRUE(appending.registry.append(RegistryEntity::actor(2)));
+    const auto replaced = std::move(appending.registry).commit_replacing(registry);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->canonical_words(), before);
+    EXPECT_EQ(registry.live(), 2u);
+}
+
 TEST(RequestJournal, ByteCountPerList) {
     RequestJournal journal{CommonRegistry{}};
     journal.registry_events.resize(1);

@@ -15,7 +15,7 @@
 
 namespace kx::client::hotseat_match::engine {
 struct MatchCore;
-struct MatchState;
+struct EnvironmentUndo;
 struct EnvironmentInputs;
 }  // namespace kx::client::hotseat_match::engine
 
@@ -101,12 +101,12 @@ std::uint64_t camera_subject(const engine::MatchCore& core);
 // The step over `state`: computes the new values, runs the engine's event
 // with the record and, when it accepts, commits them (the step counter,
 // hold and fade included). A refusal changes nothing. With `kept`, the
-// engine's event keeps there the match state it started from (see
-// `engine::environment_base_event`).
+// engine's event keeps there what it changed of the match state and the
+// registry, as it found them (see `engine::EnvironmentUndo`).
 [[nodiscard]] std::expected<void, std::string> environment_base_step(EnvironmentBaseState& state,
                                                                      const PresentationState& presentation,
                                                                      engine::MatchCore& core, bool live,
                                                                      std::optional<std::uint64_t> record,
-                                                                     engine::MatchState* kept = nullptr);
+                                                                     engine::EnvironmentUndo* kept = nullptr);
 
 }  // namespace kx::client::hotseat_match::runtime

@@ -291,6 +291,10 @@ public:
     const std::shared_ptr<const ActionReplayAnchor>& action_anchor() const { return action_anchor_; }
     [[nodiscard]] std::expected<std::shared_ptr<const ActionReplayAnchor>, std::string> capture_action_replay_anchor()
         const;
+    // The same, written over the storage of `reusable` (an anchor of this
+    // runtime's) when nothing else holds it any more.
+    [[nodiscard]] std::expected<std::shared_ptr<const ActionReplayAnchor>, std::string> capture_action_replay_anchor(
+        std::shared_ptr<const ActionReplayAnchor> reusable) const;
     // Nothing is held or queued that an action replay would lose.
     bool action_replay_available() const;
     // The runtime of the match `anchor` holds, focused, without a demo limit
@@ -502,6 +506,9 @@ private:
     std::vector<engine::MatchCommand> tick_commands_;
 
     std::shared_ptr<const ActionReplayAnchor> turn_anchor_;
+    // The turn's anchor before the last, kept while the action captured in
+    // its turn may still hold it: once let go, its storage takes a copy.
+    std::shared_ptr<const ActionReplayAnchor> spare_turn_anchor_;
     std::shared_ptr<const ActionReplayAnchor> action_anchor_;
     bool action_started_ = false;
     std::optional<std::optional<bool>> replay_rule_override_;

@@ -220,9 +220,11 @@ public:
     // leaves the table as the step left it).
     virtual bool keeps_previous_actors() const { return false; }
     virtual void restore_previous_actors(engine::MatchCore&) {}
-    // Likewise for the match state: a step that keeps the state its last
-    // success started from spares the runtime its own copy of the state
-    // (a failed step leaves the state as it was).
+    // Likewise for the match state and the common registry: a step that
+    // keeps what its last success changed in the state, and the registry
+    // its commit replaced, spares the runtime its own copies of both (a
+    // failed step leaves both as they were, a failed tick as the step left
+    // them).
     virtual bool keeps_previous_state() const { return false; }
     virtual void restore_previous_state(engine::MatchCore&) {}
 };
@@ -248,9 +250,9 @@ private:
     // The engine's event writes only the table's shared words: those it
     // found are all an undo puts back.
     std::array<std::uint32_t, sim::kSharedWords> previous_shared_{};
-    // The match state the engine's event started from, kept by the event
-    // itself in place of the core's working copy.
-    std::unique_ptr<engine::MatchState> previous_match_;
+    // What the engine's event changed of the match state and the registry,
+    // as it found them, kept by the event itself.
+    std::unique_ptr<engine::EnvironmentUndo> previous_match_;
     bool stepped_ = false;
 };
 

@@ -1116,6 +1116,11 @@ struct MatchCore {
 // A deep copy of a match: every buffer it owns is copied; the stamp
 // resources, which never change once a match starts, are shared.
 std::unique_ptr<MatchCore> copy_match_core(const MatchCore& core);
+// The same copy into `to`, whose buffers it reuses: a copy taken again and
+// again (the runtime's turn anchors) then needs no fresh memory. The state
+// and controls scratch of `to` is kept (a tick writes it before reading it);
+// its scratch actor table, as a fresh copy's, is made by its first tick.
+void copy_match_core_into(const MatchCore& core, MatchCore& to);
 // Moves the waiting environment cues behind the committed ones.
 void flush_environment_cues(MatchCore& core);
 // The team number of each occupied actor slot's kelbo; 0 for an empty slot.

@@ -121,6 +121,15 @@ public:
     void commit_to(CommonRegistry& registry) && {
         if (own_) registry = std::move(*own_);
     }
+    // The same commit, handing back the registry it replaced (none when the
+    // journal changed nothing): a caller that may still have to put the
+    // match back keeps it instead of copying the registry beforehand.
+    [[nodiscard]] std::optional<CommonRegistry> commit_replacing(CommonRegistry& registry) && {
+        if (!own_) return std::nullopt;
+        std::optional<CommonRegistry> replaced(std::move(registry));
+        registry = std::move(*own_);
+        return replaced;
+    }
 
     [[nodiscard]] std::expected<std::uint16_t, std::string> append(const RegistryEntity& key);
     void raise(std::uint16_t slot);

@@ -91,17 +91,42 @@ std::int32_t ease_indicator(std::int32_t value, std::int32_t target);
 [[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
                                                                                     const EnvironmentInputs& inputs);
 // As above, with the match state the event starts from copied into `kept`
-// rather than into the core's working copy, which the tick reuses: after a
-// success `kept` still holds that state, for a caller that puts the match
-// back when later work of its own fails, so that it needs no copy of its
-// own. A failure puts the state back from it and leaves it as it was.
+// rather than into the core's working copy, which the tick reuses. A
+// failure puts the state back from it and leaves it as it was.
 [[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
                                                                                     const EmissionRequest& emission,
                                                                                     bool cues_allowed, bool cue_choice,
                                                                                     EnvironmentHost& host,
                                                                                     MatchState& kept);
+
+// What the event with the engine's own host changes of a match, as it found
+// it: five parts of the match state (the scene tasks, the draw tasks, the
+// idle indicators, the ready mask and the sprite records) and the common
+// registry its commit replaced, none when it changed no registration. A
+// caller that puts the match back when later work of its own fails (a tick
+// after the event) puts back only these, a fifth of the whole state, and
+// copies no registry up front.
+struct EnvironmentUndo {
+    SceneTasks scene_tasks;
+    DrawTaskTree draw_tasks;
+    std::array<IdleIndicator, sim::kActorSlots> indicators{};
+    std::uint64_t ready_mask = 0;
+    sim::CommonSpriteRecords sprites;
+    std::optional<CommonRegistry> registry;
+
+    void take(const MatchState& state);
+    // The match as the event found it, but for the table's shared words,
+    // which the caller keeps (see `EnvironmentWork`). Later work must have
+    // left the match as the event left it, as a failed tick does.
+    void put_back(MatchCore& core);
+};
+
+// The event with the engine's own host, keeping in `kept` what it changes:
+// after a success `kept` holds those parts as they were, for a caller that
+// puts the match back when later work fails, so that it needs no copy of
+// its own. A failure puts them back itself.
 [[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
                                                                                     const EnvironmentInputs& inputs,
-                                                                                    MatchState& kept);
+                                                                                    EnvironmentUndo& kept);
 
 }  // namespace kx::client::hotseat_match::engine
