@@ -102,17 +102,18 @@ Response Context::interact_under(Id parent, Rect rect, Rect clip, Id id, Sense s
     bool interactive = notice || (!pass_modal && !prev_modal) || layer == first_present({pass_modal, prev_modal});
     if (!enabled) allowed = interactive = false;
 
-    Rect irect = rect.intersect(clip);
-    irect.max.x = std::max(irect.max.x, irect.min.x);
-    irect.max.y = std::max(irect.max.y, irect.min.y);
-    const bool irect_non_empty = irect.width() > 0.0f && irect.height() > 0.0f;
-    auto passes_hit_test = [&](Pos2 p) { return !no_modal || layer_is_topmost_at(fs, layer, p); };
-
+    // Filled where it is returned: the interaction rectangle below is the
+    // response's own, not a copy of one built beside it.
     Response r;
     r.layer = layer;
     r.id = id;
     r.rect = rect;
-    r.interact_rect = irect;
+    const Rect clipped = rect.intersect(clip);
+    r.interact_rect =
+        Rect{clipped.min, {std::max(clipped.max.x, clipped.min.x), std::max(clipped.max.y, clipped.min.y)}};
+    const Rect& irect = r.interact_rect;
+    const bool irect_non_empty = irect.width() > 0.0f && irect.height() > 0.0f;
+    auto passes_hit_test = [&](Pos2 p) { return !no_modal || layer_is_topmost_at(fs, layer, p); };
     r.sense = sense;
     r.interactive = interactive;
     r.pointer_pos = in->pointer;

@@ -106,16 +106,14 @@ std::shared_ptr<const Galley> button_label(const WidgetText& text, Ui& ui, Id id
 
 void paint_button_frame(const Painter& painter, const Style& style, Rect rect, const WidgetVisuals& state_visuals,
                         bool selected, const std::optional<Color32>& fill, const std::optional<Stroke>& stroke) {
-    WidgetVisuals v = state_visuals;
-    if (selected) {
-        v = style.active;
-        v.bg_fill = style.selection_fill;
-    }
-    if (fill) v.bg_fill = *fill;
-    if (stroke) v.bg_stroke = *stroke;
+    // The active look with the selection's fill when selected, each part
+    // overridden by the button's own; read where they are, not copied whole.
+    const WidgetVisuals& v = selected ? style.active : state_visuals;
+    Color32 bg_fill = fill ? *fill : selected ? style.selection_fill : v.bg_fill;
+    Stroke bg_stroke = stroke ? *stroke : v.bg_stroke;
     // Built in its place in the pass's list, under the widget's hold.
     add_shape_in<Shape::Rect>(*lock_frame(painter.ctx().state()), painter.layer_id(), painter.clip_rect(), rect,
-                              CornerRadius::same(corner(v.rounding)), v.bg_fill, v.bg_stroke, StrokeKind::Middle);
+                              CornerRadius::same(corner(v.rounding)), bg_fill, bg_stroke, StrokeKind::Middle);
 }
 
 void paint_button_indicator(const Painter& painter, Indicator indicator, bool indicator_state, Rect box,
