@@ -53,10 +53,8 @@ constexpr std::size_t kNodeBufferBytes = 64 * 1024;
 // A directory stream opened without following a link at its last component.
 class DirStream {
 public:
-    explicit DirStream(const fs::path& path) : DirStream(AT_FDCWD, path.c_str()) {}
-    // The folder `name` inside the open folder `dir_fd`.
-    DirStream(int dir_fd, const char* name) {
-        const int fd = ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    explicit DirStream(const fs::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             error_ = errno;
             return;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/actors/match_controls.hpp"
@@ -130,32 +131,50 @@ std::int32_t ease_indicator(std::int32_t value, std::int32_t target) {
     return static_cast<std::int32_t>(value + (distance < 0 ? -step : step));
 }
 
+namespace {
+
+// The steps and, only once every one succeeded, their commit. A failure puts
+// the table's shared words back and calls `put_back` for the match state,
+// which the caller kept before. `replaced`, when given, receives the
+// registry the commit replaced (none when it changed no registration).
+template <class PutBack>
+[[nodiscard]] std::expected<EnvironmentOutcome, std::string> run_and_commit(
+    MatchCore& core, const EmissionRequest& emission, bool cues_allowed, bool cue_choice, EnvironmentHost& host,
+    PutBack put_back, std::optional<CommonRegistry>* replaced = nullptr) {
+    sim::ActorTable& actors = *core.actors;
+    const std::array<std::uint32_t, sim::kSharedWords> shared_before = actors.shared;
+    RequestJournal journal(core.common_registry);
+    EnvironmentWork work{core, actors, actors.shared, core.state, journal};
+    if (auto stepped = run_environment_steps(work, emission, cues_allowed, cue_choice, host); !stepped) {
+        actors.shared = shared_before;
+        put_back();
+        return std::unexpected(std::move(stepped.error()));
+    }
+    if (replaced != nullptr)
+        *replaced = std::move(journal.registry).commit_replacing(core.common_registry);
+    else
+        std::move(journal.registry).commit_to(core.common_registry);
+    commit_journal_cues(journal, actor_teams(core), core.environment_cues);
+    return EnvironmentOutcome{std::move(journal.requests), std::move(journal.common_cues)};
+}
+
+}  // namespace
+
 [[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
                                                                                     const EmissionRequest& emission,
                                                                                     bool cues_allowed, bool cue_choice,
                                                                                     EnvironmentHost& host,
                                                                                     MatchState& kept) {
-    // 1. What a failed step puts back: the shared words and the match state.
-    sim::ActorTable& actors = *core.actors;
-    const std::array<std::uint32_t, sim::kSharedWords> shared_before = actors.shared;
+    // What a failed step puts back: the shared words and the match state.
     kept = core.state;
-    RequestJournal journal(core.common_registry);
-    EnvironmentWork work{core, actors, actors.shared, core.state, journal};
-    if (auto stepped = run_environment_steps(work, emission, cues_allowed, cue_choice, host); !stepped) {
-        actors.shared = shared_before;
+    return run_and_commit(core, emission, cues_allowed, cue_choice, host, [&] {
         // The core's working copy is scratch; a caller's copy still holds
         // the state afterwards.
         if (&kept == &core.working_state)
             std::swap(core.state, kept);
         else
             core.state = kept;
-        return std::unexpected(std::move(stepped.error()));
-    }
-
-    // The commit, only now that every step succeeded.
-    std::move(journal.registry).commit_to(core.common_registry);
-    commit_journal_cues(journal, actor_teams(core), core.environment_cues);
-    return EnvironmentOutcome{std::move(journal.requests), std::move(journal.common_cues)};
+    });
 }
 
 [[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
@@ -200,27 +219,18 @@ void EnvironmentUndo::put_back(MatchCore& core) {
 [[nodiscard]] std::expected<EnvironmentOutcome, std::string> environment_base_event(MatchCore& core,
                                                                                     const EnvironmentInputs& inputs,
                                                                                     EnvironmentUndo& kept) {
-    // 1. What a failed step puts back: the shared words and the parts of
-    // the match state that the engine's host and the steps below write.
+    // What a failed step puts back: the shared words and the parts of the
+    // match state that the engine's host and the steps write.
     EnvironmentHost host;
-    sim::ActorTable& actors = *core.actors;
-    const std::array<std::uint32_t, sim::kSharedWords> shared_before = actors.shared;
     kept.take(core.state);
     kept.registry.reset();
-    RequestJournal journal(core.common_registry);
-    EnvironmentWork work{core, actors, actors.shared, core.state, journal};
-    if (auto stepped = run_environment_steps(work, inputs.emission, inputs.cues_allowed, inputs.cue_choice, host);
-        !stepped) {
-        actors.shared = shared_before;
-        kept.put_back(core);
-        kept.take(core.state);
-        return std::unexpected(std::move(stepped.error()));
-    }
-
-    // The commit, only now that every step succeeded.
-    kept.registry = std::move(journal.registry).commit_replacing(core.common_registry);
-    commit_journal_cues(journal, actor_teams(core), core.environment_cues);
-    return EnvironmentOutcome{std::move(journal.requests), std::move(journal.common_cues)};
+    return run_and_commit(
+        core, inputs.emission, inputs.cues_allowed, inputs.cue_choice, host,
+        [&] {
+            kept.put_back(core);
+            kept.take(core.state);
+        },
+        &kept.registry);
 }
 
 }  // namespace kx::client::hotseat_match::engine
