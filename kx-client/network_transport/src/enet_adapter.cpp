@@ -1,7 +1,8 @@
 // libenet behind the adapter. ENet opens and binds its own socket; the
 // transport needs its own (a relay registration hands one over, and a
 // hosting machine binds with its own error texts), so the host is created
-// without an address and our socket is put in the place of ENet's.
+// without an address and our socket is put in the place of ENet's, under
+// the socket layer that gives it IPv6 (enet_sockets.hpp).
 #include "enet_adapter.hpp"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <sys/socket.h>
 
 #include "enet_datagram.hpp"
+#include "enet_sockets.hpp"
 
 namespace kx::client::network_transport::enet::adapter {
 
@@ -228,10 +230,12 @@ int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
     return 0;
 }
 
-ENetAddress to_enet(const SocketAddress& address) {
+std::optional<ENetAddress> to_enet(const ENetHost& host, const SocketAddress& address) {
+    const auto handle = sockets::handle_of(host.socket, address);
+    if (!handle) return std::nullopt;
     ENetAddress out{};
-    std::memcpy(&out.host, address.ip.data(), 4);  // already in network order
-    out.port = address.port;
+    out.host = handle->host;
+    out.port = handle->port;
     return out;
 }
 
@@ -263,6 +267,7 @@ void close_host(Context& context) {
     }
     enet_host_flush(host);
     enrol(host->socket, nullptr);
+    sockets::withdraw(host->socket);
     enet_host_destroy(host);
 }
 
@@ -281,7 +286,8 @@ std::expected<Host, std::string> Host::create(UdpSocket socket, const SocketAddr
     if (host == nullptr) return std::unexpected(std::strerror(errno != 0 ? errno : ENOMEM));
     enet_socket_destroy(host->socket);
     host->socket = socket.release();
-    host->address = enet_detail::to_enet(local);
+    sockets::enrol(host->socket, local.family == SocketAddress::Family::V6, host);
+    host->address.port = local.port;
     // Nothing above the message limit is reassembled, and a connection's
     // messages waiting to be read stay within a few budgets' worth.
     host->maximumPacketSize = message_limit;
@@ -362,9 +368,9 @@ std::expected<Event, int> Host::service() {
 }
 
 std::optional<Peer> Host::connect(const SocketAddress& address, std::uint32_t data) {
-    if (address.family != SocketAddress::Family::V4) return std::nullopt;
-    const ENetAddress to = enet_detail::to_enet(address);
-    ENetPeer* peer = enet_host_connect(context_->host, &to, enet_detail::kChannels, data);
+    const auto to = enet_detail::to_enet(*context_->host, address);
+    if (!to) return std::nullopt;
+    ENetPeer* peer = enet_host_connect(context_->host, &*to, enet_detail::kChannels, data);
     if (peer == nullptr) return std::nullopt;
     return peer;
 }
@@ -413,13 +419,13 @@ void Host::set_timeout(Peer peer, std::uint32_t limit, std::uint32_t minimum_ms,
 std::uint32_t Host::round_trip_time(Peer peer) const { return enet_detail::as_peer(peer)->roundTripTime; }
 
 std::expected<void, int> Host::send_datagram(const SocketAddress& address, std::span<const std::uint8_t> bytes) {
-    if (address.family != SocketAddress::Family::V4) return std::unexpected(EAFNOSUPPORT);
-    const ENetAddress to = enet_detail::to_enet(address);
+    const auto to = enet_detail::to_enet(*context_->host, address);
+    if (!to) return std::unexpected(EAFNOSUPPORT);
     ENetBuffer buffer{};
     buffer.data = const_cast<std::uint8_t*>(bytes.data());
     buffer.dataLength = bytes.size();
     errno = 0;
-    const int sent = enet_socket_send(context_->host->socket, &to, &buffer, 1);
+    const int sent = enet_socket_send(context_->host->socket, &*to, &buffer, 1);
     if (sent < 0) return std::unexpected(errno != 0 ? errno : EIO);
     if (sent == 0) return std::unexpected(EWOULDBLOCK);
     ++traffic_.datagrams_sent;

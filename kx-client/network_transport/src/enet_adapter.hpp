@@ -77,7 +77,7 @@ public:
     // number of a socket read or write.
     std::expected<Event, int> service();
     // Starts a connection with three channels and the data value; none when
-    // no slot is free or the address is not IPv4.
+    // no slot is free or the socket cannot reach the address's family.
     std::optional<Peer> connect(const SocketAddress& address, std::uint32_t data);
     // Queues a packet; the failure is ENet's reason.
     std::expected<void, std::string> send(Peer peer, std::uint8_t channel, std::span<const std::uint8_t> bytes,

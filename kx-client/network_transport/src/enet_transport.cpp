@@ -359,8 +359,13 @@ EnetTransport::~EnetTransport() = default;
 std::expected<EnetTransport, TransportError> EnetTransport::host(const SocketAddress& address,
                                                                  const TransportLimits& limits, Clock clock) {
     const auto context = fmt::format("cannot host on UDP {}", address.to_string());
-    if (address.family != SocketAddress::Family::V4)
-        return std::unexpected(TransportError::system(context, EAFNOSUPPORT));
+    // A host on every IPv4 address is joinable over IPv6 too: one socket on
+    // "[::]" takes both families, where the machine has IPv6 at all.
+    if (address.family == SocketAddress::Family::V4 && address.is_unspecified()) {
+        if (auto both = UdpSocket::bind(SocketAddress::v6_any(address.port))) {
+            return host_on(std::move(*both), limits, std::move(clock));
+        }
+    }
     auto socket = UdpSocket::bind(address);
     if (!socket) return std::unexpected(TransportError::other(fmt::format("{}: {}", context, socket.error())));
     return host_on(std::move(*socket), limits, std::move(clock));
@@ -376,9 +381,6 @@ std::expected<EnetTransport, TransportError> EnetTransport::host_on(UdpSocket so
         return std::unexpected(
             TransportError::other(fmt::format("cannot read the local UDP address: {}", local.error())));
     }
-    if (local->family != SocketAddress::Family::V4) {
-        return std::unexpected(TransportError::system("cannot start the ENet host", EAFNOSUPPORT));
-    }
     auto host = adapter::Host::create(std::move(socket), *local, transport_detail::kHostConnections, kMaxMessageBytes);
     if (!host)
         return std::unexpected(TransportError::other(fmt::format("cannot start the ENet host: {}", host.error())));
@@ -392,16 +394,13 @@ std::expected<EnetTransport, TransportError> EnetTransport::host_on(UdpSocket so
 std::expected<EnetTransport, TransportError> EnetTransport::connect_on(UdpSocket socket, const SocketAddress& host,
                                                                        std::optional<ResumeTicket> ticket,
                                                                        const TransportLimits& limits, Clock clock) {
-    if (host.family != SocketAddress::Family::V4) {
-        return std::unexpected(TransportError::system("cannot open a UDP socket", EAFNOSUPPORT));
-    }
     const auto local = socket.local_address();
     if (!local) {
         return std::unexpected(
             TransportError::other(fmt::format("cannot read the local UDP address: {}", local.error())));
     }
-    if (local->family != SocketAddress::Family::V4) {
-        return std::unexpected(TransportError::system("cannot start the ENet host", EAFNOSUPPORT));
+    if (host.family == SocketAddress::Family::V6 && local->family != SocketAddress::Family::V6) {
+        return std::unexpected(TransportError::system("cannot open a UDP socket", EAFNOSUPPORT));
     }
     auto enet_host = adapter::Host::create(std::move(socket), *local, 1, kMaxMessageBytes);
     if (!enet_host) {

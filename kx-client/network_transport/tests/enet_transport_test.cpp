@@ -577,6 +577,61 @@ TEST(EnetTransport, RefusesAThirtyMegabyteMessageBeforeKeepingIt) {
     EXPECT_LT(most - before, kHostMemoryBound);
 }
 
+TEST(EnetTransport, JoinsOverIpv6WithTheSameAdmissionAndRefusals) {
+    if (!has_ipv6_loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+    using Family = SocketAddress::Family;
+    TransportLimits limits = short_limits();
+    limits.remote_peers = 1;
+    EnetTransport host_transport = open_host(limits, {}, Family::V6);
+    ASSERT_EQ(host_transport.local_address().family, Family::V6);
+    const std::uint16_t port = host_transport.local_address().port;
+    Polled host{&host_transport};
+    std::optional<ResumeTicket> ticket;
+    {
+        EnetTransport joiner_transport = open_joiner(port, std::nullopt, limits, {}, Family::V6);
+        Polled joiner{&joiner_transport};
+        ASSERT_TRUE(pump_until({&host, &joiner}, [&] { return !joiner.events.empty(); }));
+        EXPECT_EQ(joiner.events, std::vector{connected(2)});
+        ASSERT_TRUE(joiner_transport.send(Recipient::to(1), false, bytes_of("up")).has_value());
+        ASSERT_TRUE(host_transport.send(Recipient::to(2), true, bytes_of("down")).has_value());
+        ASSERT_TRUE(pump_until({&host, &joiner}, [&] { return host.events.size() == 2 && joiner.events.size() == 2; }));
+        EXPECT_EQ(host.events, (std::vector{connected(2), message(2, bytes_of("up"))}));
+        EXPECT_EQ(joiner.events.back(), message(1, bytes_of("down"), true));
+
+        // The seat limit holds over IPv6 as over IPv4.
+        EnetTransport refused_transport = open_joiner(port, std::nullopt, limits, {}, Family::V6);
+        Polled refused{&refused_transport};
+        ASSERT_TRUE(pump_until({&host, &joiner, &refused}, [&] { return !refused.events.empty(); }));
+        EXPECT_EQ(refused.events, std::vector{disconnected(1, refusal(AdmissionRefusal::SessionFull))});
+        ticket = joiner_transport.resume_ticket();
+    }  // lost without a word
+    ASSERT_TRUE(pump_until({&host}, [&] { return host.events.size() == 3; }));
+    EXPECT_EQ(host.events.back(), disconnected(2, DisconnectReason::timed_out()));
+    EnetTransport back_transport = open_joiner(port, ticket, limits, {}, Family::V6);
+    Polled back{&back_transport};
+    ASSERT_TRUE(pump_until({&host, &back}, [&] { return !back.events.empty(); }));
+    EXPECT_EQ(back.events, std::vector{connected(2, true)});
+}
+
+TEST(EnetTransport, AHostOnEveryAddressIsJoinedOverBothFamilies) {
+    if (!has_ipv6_loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+    auto made = EnetTransport::host(SocketAddress::v4(0, 0, 0, 0, 0), short_limits());
+    ASSERT_TRUE(made.has_value()) << made.error().to_string();
+    EXPECT_EQ(made->local_address().to_string(), "[::]:" + std::to_string(made->local_address().port));
+    const std::uint16_t port = made->local_address().port;
+    Polled host{&*made};
+    EnetTransport over_v4 = open_joiner(port);
+    EnetTransport over_v6 = open_joiner(port, std::nullopt, short_limits(), {}, SocketAddress::Family::V6);
+    Polled first{&over_v4}, second{&over_v6};
+    ASSERT_TRUE(
+        pump_until({&host, &first, &second}, [&] { return !first.events.empty() && !second.events.empty(); }));
+    EXPECT_EQ(count_connected(host.events), 2u);
+    ASSERT_TRUE(host.transport->send(Recipient::all(), false, bytes_of("both")).has_value());
+    ASSERT_TRUE(pump_until({&host, &first, &second}, [&] { return first.events.size() == 2 && second.events.size() == 2; }));
+    EXPECT_EQ(first.events.back(), message(1, bytes_of("both")));
+    EXPECT_EQ(second.events.back(), message(1, bytes_of("both")));
+}
+
 TEST(EnetTransport, BuildingFailsWithTheSystemsReason) {
     TransportLimits limits;
     for (const std::uint32_t peers : {0u, 8u}) {
