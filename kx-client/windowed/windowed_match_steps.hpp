@@ -231,7 +231,9 @@ inline void see_the_next_kelbo(Session& s, const std::string& next, bool round_o
 
 // Opens the weapon palette with the secondary button over the world and
 // clicks the given weapons in turn until one is taken (the palette closes);
-// false, with the palette closed again, when none is.
+// false, with the palette closed again, when none is. A weapon the click
+// does not take is held back: the palette stays open and says, in words
+// over it, how many turns it still waits.
 inline bool choose_from_palette(Session& s, const std::vector<std::string>& weapons) {
     auto world = s.wait("weapon palette", "image", "Match landscape", true);
     if (!world) return false;
@@ -246,6 +248,8 @@ inline bool choose_from_palette(Session& s, const std::vector<std::string>& weap
             std::this_thread::sleep_for(250ms);
             if (!s.tree().find("push button", "Skip Go")) return true;
         }
+        EXPECT_TRUE(s.tree().find("label", "Held back: available in ", true))
+            << weapon << " was not taken and the palette does not say why";
     }
     s.click(*world, 3);
     EXPECT_TRUE(s.gone("weapon palette closed", "push button", "Skip Go"));
