@@ -1530,7 +1530,8 @@ void computer_opponent_on_play(Session& s) {
     s.click(*play);
     ASSERT_TRUE(s.wait("start 2: play", "push button", "+ Add team", false, kStartLimit));
     std::this_thread::sleep_for(2s);  // the setup's own teams come in
-    if (auto second = s.tree().find("push button", "Remove Player 2")) {
+    const AccessibleTree cards = s.tree();
+    if (const AccessibleNode* second = cards.find("push button", "Remove Player 2")) {
         s.click(*second);
         ASSERT_TRUE(s.gone("start 2: Player 2 removed", "push button", "Remove Player 2"));
     }
