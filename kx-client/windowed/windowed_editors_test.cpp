@@ -1756,6 +1756,19 @@ void save_terrain_as(Session& s, const std::string& name) {
     ASSERT_TRUE(wait_text(s, "saved", "Terrain saved", ""));
 }
 
+// The workshop's terrain page left by `button` (Cancel or Use terrain),
+// then the hub's Play.
+void leave_for_play(Session& s, const std::string& button) {
+    auto leave = s.wait("leave the terrain page", "push button", button);
+    ASSERT_TRUE(leave);
+    s.click(*leave);
+    ASSERT_TRUE(s.wait("back in the workshop", "push button", "Terrain:", true, kStartLimit));
+    s.key("Escape");
+    auto play = s.wait("hub again", "push button", "Play:", true, kStartLimit);
+    ASSERT_TRUE(play);
+    s.click(*play);
+}
+
 TEST(WindowedTerrain, ModernPage) {
     Session s("terrain-modern");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -1779,15 +1792,7 @@ TEST(WindowedTerrain, ModernPage) {
     ASSERT_TRUE(s.wait("still the page", "push button", "Use terrain"));
 
     ASSERT_NO_FATAL_FAILURE(save_terrain_as(s, "Hill 2"));
-    auto cancel = s.wait("cancel", "push button", "Cancel");
-    ASSERT_TRUE(cancel);
-    s.click(*cancel);
-    ASSERT_TRUE(s.wait("back in the workshop", "push button", "Terrain:", true, kStartLimit));
-
-    s.key("Escape");
-    auto play = s.wait("hub again", "push button", "Play:", true, kStartLimit);
-    ASSERT_TRUE(play);
-    s.click(*play);
+    ASSERT_NO_FATAL_FAILURE(leave_for_play(s, "Cancel"));
     auto browse = s.wait("play: terrain card", "push button", "Terrain preview", true, kStartLimit);
     ASSERT_TRUE(browse);
     s.click(*browse);
@@ -1850,15 +1855,7 @@ TEST(WindowedTerrain, WorkshopTerrainToTheMatch) {
     s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y);
     std::this_thread::sleep_for(800ms);
     ASSERT_NO_FATAL_FAILURE(save_terrain_as(s, "Bridge"));
-    auto use = s.wait("workshop: use", "push button", "Use terrain");
-    ASSERT_TRUE(use);
-    s.click(*use);
-    ASSERT_TRUE(s.wait("back in the workshop", "push button", "Terrain:", true, kStartLimit));
-
-    s.key("Escape");
-    auto play = s.wait("hub again", "push button", "Play:", true, kStartLimit);
-    ASSERT_TRUE(play);
-    s.click(*play);
+    ASSERT_NO_FATAL_FAILURE(leave_for_play(s, "Use terrain"));
     const Screenshot kept = terrain_card_picture(s, "play-setup-terrain");
 
     auto browse = s.wait("play: terrain card", "push button", "Terrain preview", true);
@@ -1893,7 +1890,7 @@ TEST(WindowedTerrain, WorkshopTerrainToTheMatch) {
     }
     ASSERT_TRUE(loaded) << "the canvas still shows the setup's drawing";
     s.shoot("bridge-chosen");
-    use = s.wait("over the setup: use", "push button", "Use terrain");
+    auto use = s.wait("over the setup: use", "push button", "Use terrain");
     ASSERT_TRUE(use);
     s.click(*use);
     std::this_thread::sleep_for(3s);

@@ -1535,16 +1535,7 @@ void computer_opponent_on_play(Session& s) {
         s.click(*second);
         ASSERT_TRUE(s.gone("start 2: Player 2 removed", "push button", "Remove Player 2"));
     }
-    for (const std::string team : {"Computer Easy", "Player 1"}) {
-        if (s.tree().find("push button", team + ", ", true)) continue;
-        auto add = s.wait("start 2: add team", "push button", "+ Add team");
-        ASSERT_TRUE(add);
-        s.click(*add);
-        auto row = s.wait("start 2: picker lists " + team, "push button", team);
-        ASSERT_TRUE(row);
-        s.click(*row);
-        ASSERT_TRUE(s.wait("start 2: " + team + " on its card", "push button", team + ", ", true));
-    }
+    ASSERT_NO_FATAL_FAILURE(add_teams(s, {"Computer Easy", "Player 1"}, "start 2"));
     ASSERT_TRUE(s.wait_for("start 2: the option scheme read", "the rule rows show no scheme's values",
                            [](const AccessibleTree& t) -> const AccessibleNode* {
                                const AccessibleNode* n = t.find("slider", "Turn time: ", true);
