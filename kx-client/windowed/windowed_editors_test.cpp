@@ -1882,18 +1882,35 @@ TEST(WindowedTerrain, WorkshopTerrainToTheMatch) {
     ASSERT_TRUE(bridge);
     s.click(*bridge);
     ASSERT_TRUE(s.wait("Bridge chosen", "combo box", "Saved terrain: Bridge", false, kStartLimit));
-    // The canvas shows Bridge's drawing once it is read.
-    bool loaded = false;
-    for (int look = 0; look < 60 && !loaded; ++look) {
-        std::this_thread::sleep_for(1s);
-        loaded = s.look(*canvas).differing(drawing, 0, 0, canvas->width, canvas->height) > 500;
-    }
-    ASSERT_TRUE(loaded) << "the canvas still shows the setup's drawing";
+    // The canvas shows Bridge's drawing once it is read and the page's
+    // job has ended: a busy page veils the canvas under moving dots.
+    const auto settled = [&](const Screenshot& from) -> std::optional<Screenshot> {
+        Screenshot last = s.look(*canvas);
+        // Looks 0.7 s apart never see the dots, which cycle each second, alike.
+        for (int look = 0; look < 170; ++look) {
+            std::this_thread::sleep_for(700ms);
+            Screenshot now = s.look(*canvas);
+            const int w = canvas->width, h = canvas->height;
+            if (now.differing(last, 0, 0, w, h) == 0 && now.differing(from, 0, 0, w, h) > 500) return now;
+            last = std::move(now);
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(settled(drawing)) << "the canvas still shows the setup's drawing, or a job";
     s.shoot("bridge-chosen");
     auto use = s.wait("over the setup: use", "push button", "Use terrain");
     ASSERT_TRUE(use);
     s.click(*use);
-    std::this_thread::sleep_for(3s);
+    // The adoption's job veils the canvas until it has ended.
+    bool adopted_now = false;
+    Screenshot last = s.look(*canvas);
+    for (int look = 0; look < 170 && !adopted_now; ++look) {
+        std::this_thread::sleep_for(700ms);
+        Screenshot now = s.look(*canvas);
+        adopted_now = now.differing(last, 0, 0, canvas->width, canvas->height) == 0;
+        last = std::move(now);
+    }
+    ASSERT_TRUE(adopted_now) << "the page stayed busy after Use terrain";
     const AccessibleTree after_use = s.tree();
     if (const auto still = after_use.find("push button", "Cancel")) s.click(*still);
     ASSERT_TRUE(s.wait("play: start", "push button", "Start battle", false, kStartLimit));
