@@ -1587,6 +1587,93 @@ TEST(WindowedMatch, NewUser) {
     s.finish();
 }
 
+// The ModernOnly road: a new user who keeps to the modern look. The first
+// start opens Online and Teams but never Play, and ends there; the next
+// start's Play page holds the schemes it names and starts a battle at once,
+// against the computer team a new library holds.
+
+// The first start: Online, then Teams, whose roster lists the computer team
+// beside the two human starter teams; back to the hub.
+void online_and_teams_only(Session& s) {
+    auto online = s.wait("start 1: hub", "push button", "Online:", true);
+    ASSERT_TRUE(online);
+    s.click(*online);
+    ASSERT_TRUE(s.wait("start 1: online", "radio button", "Local network", false, kStartLimit));
+    expect_drawn(s.shoot("online"), "start 1: online");
+    for (int press = 0; press < 4 && !s.tree().find("push button", "Teams:", true); ++press) {
+        s.key("Escape");
+        std::this_thread::sleep_for(1s);
+    }
+    auto teams = s.wait("start 1: hub again", "push button", "Teams:", true);
+    ASSERT_TRUE(teams);
+    s.click(*teams);
+    ASSERT_TRUE(s.wait("start 1: teams", "push button", "+ New team", false, kStartLimit));
+    ASSERT_TRUE(s.wait("start 1: the computer team", "push button", "Computer Easy: Computer", true));
+    expect_drawn(s.shoot("teams"), "start 1: teams");
+}
+
+// The next start's Play page: the setup's two human teams stand still, the
+// second gives its place to the library's computer team from the picker,
+// and the scheme cards' schemes are read without a step on them.
+void computer_opponent_on_play(Session& s) {
+    auto title = s.wait("start 2: title", "push button", "Press any button", false, kStartLimit);
+    ASSERT_TRUE(title);
+    s.click(*title);
+    auto play = s.wait("start 2: hub", "push button", "Play:", true);
+    ASSERT_TRUE(play);
+    s.click(*play);
+    ASSERT_TRUE(s.wait("start 2: play", "push button", "+ Add team", false, kStartLimit));
+    std::this_thread::sleep_for(2s);  // the setup's own teams come in
+    const AccessibleTree cards = s.tree();
+    if (const AccessibleNode* second = cards.find("push button", "Remove Player 2")) {
+        s.click(*second);
+        ASSERT_TRUE(s.gone("start 2: Player 2 removed", "push button", "Remove Player 2"));
+    }
+    ASSERT_NO_FATAL_FAILURE(add_teams(s, {"Computer Easy", "Player 1"}, "start 2"));
+    ASSERT_TRUE(s.wait_for("start 2: the option scheme read", "the rule rows show no scheme's values",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               const AccessibleNode* n = t.find("slider", "Turn time: ", true);
+                               return n != nullptr && n->name != "Turn time: —" ? n : nullptr;
+                           }));
+    expect_drawn(s.shoot("play-restarted"), "start 2: play");
+}
+
+// The computer team takes its turn by itself: its banner comes, and the turn
+// passes on (or the round ends) with nothing pressed, the picture changed.
+void see_the_computer_play(Session& s) {
+    auto turn = s.wait_for("match: a turn", "no turn", or_round_end(turn_of(std::nullopt)), kStartLimit);
+    ASSERT_TRUE(turn);
+    if (!is_round_end(*turn) && turn->name.starts_with("Player 1")) s.key("x");  // the human team skips
+    auto computer = s.wait_for("match: the computer's turn", "no turn of Computer Easy",
+                               or_round_end(turn_of("Computer Easy")), kStartLimit);
+    ASSERT_TRUE(computer);
+    ASSERT_FALSE(is_round_end(*computer)) << "the round ended before the computer team's turn";
+    auto world = s.wait("match: the computer's turn", "image", "Match landscape", true);
+    ASSERT_TRUE(world);
+    const Screenshot before = s.shoot("computer-turn");
+    auto after = s.wait_for("match: the computer's turn passes", "the computer team's turn did not end by itself",
+                            or_round_end(turn_of(std::nullopt, "Computer Easy")), kStartLimit);
+    ASSERT_TRUE(after);
+    const Screenshot then = s.shoot("computer-turn-ended");
+    EXPECT_GT(then.differing(before, world->x, world->y, world->width, world->height), 0u)
+        << "nothing moved in the world during the computer team's turn";
+}
+
+TEST(WindowedMatch, ModernOnly) {
+    if (auto failed = enter_private_network()) FAIL() << *failed;
+    if (auto failed = route_outside_to_loopback()) FAIL() << *failed;
+    Session s("modern-only");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    ASSERT_NO_FATAL_FAILURE(online_and_teams_only(s));
+    ASSERT_TRUE(s.restart()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(computer_opponent_on_play(s));
+    ASSERT_NO_FATAL_FAILURE(start_battle(s, "start 2"));
+    ASSERT_TRUE(s.wait("start 2: match", "image", "Match landscape", true, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(see_the_computer_play(s));
+    s.finish();
+}
+
 // The play page's Theme row stepped with Right: the terrain card reads
 // "Preparing terrain…" while the new landscape is generated in the chosen
 // theme, then the row and the card show it adopted, and a match starts on it.
