@@ -132,6 +132,23 @@ DialogSpec plain_dialog(std::uint16_t id, std::uint16_t language) {
     return spec;
 }
 
+// The terrain window's Preview (143) and Edit drawing (145) templates at
+// the window's own size, holding only the Back button (control 2) where
+// the window expects it; the window places the rest from its own table.
+DialogSpec terrain_window_dialog(std::uint16_t id) {
+    DialogSpec spec = plain_dialog(id, 2057);
+    const bool drawing = id == 145;
+    spec.width = 405;
+    spec.height = drawing ? 237 : 215;
+    spec.controls.erase(spec.controls.begin());  // no OK button
+    DialogControlSpec& back = spec.controls.front();
+    back.x = drawing ? 321 : 110;
+    back.y = drawing ? 87 : 66;
+    back.width = drawing ? 76 : 85;
+    back.height = 14;
+    return spec;
+}
+
 // The team details dialog at its own size, its Cancel where the team page
 // expects it; the page places the rest from its own table.
 DialogSpec team_details_dialog() {
@@ -260,8 +277,9 @@ std::vector<PeResource> frontend_program_resources(const FrontendSampleOptions& 
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, kGermanLangid)), kGermanLangid);
     }
     for (std::uint16_t id : {102, 154, 155, 194, 195, 198, 203, 205,  206, 207, 208, 209, 221, 222, 243,
-                             245, 246, 295, 297, 302, 327, 402, 4938, 139, 140, 143, 145, 288, 149, 152})
+                             245, 246, 295, 297, 302, 327, 402, 4938, 139, 140, 288, 149, 152})
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, 2057)));
+    for (std::uint16_t id : {143, 145}) add(std::uint16_t{5}, id, write_dialog(terrain_window_dialog(id)));
     add(std::uint16_t{5}, 131, write_dialog(team_details_dialog()));
 
     // Editor icons: each group's one 16-colour face of its selected size.

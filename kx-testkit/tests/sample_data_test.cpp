@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "19d6a70a381392915175e2e0fef031438f56686cf6e6bd3039d02c3b68be61bf")
+              "0e0cde71cf1c06aec1bedc181e3c28a5db6c02e9e407e8d4b0e4324c2723b9d6")
         << manifest;
     EXPECT_EQ(files.size(), 478u);
 }
