@@ -18,6 +18,11 @@ AccessibleNode node(std::string role, std::string name, int x, int y, int w, int
     return n;
 }
 
+AccessibleNode blocked(AccessibleNode n) {
+    n.enabled = false;
+    return n;
+}
+
 struct Case {
     const char* what;
     std::vector<AccessibleNode> nodes;
@@ -46,6 +51,9 @@ TEST(PageCheck, FindsOverlapsOverflowAndPlaceholders) {
         {"a dialog over the page's texts",
          {frame, node("push button", "Back", 10, 10, 80, 30), node("label", "Files dialog", 50, 0, 300, 200),
           node("push button", "Refresh", 60, 15, 80, 30)},
+         {}},
+        {"a dialog over the page it blocks",
+         {frame, blocked(node("push button", "Back", 10, 10, 80, 30)), node("push button", "Refresh", 60, 15, 80, 30)},
          {}},
         {"a button below the window's edge",
          {frame, node("push button", "Undo", 10, 470, 80, 30)},

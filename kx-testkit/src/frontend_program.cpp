@@ -132,6 +132,17 @@ DialogSpec plain_dialog(std::uint16_t id, std::uint16_t language) {
     return spec;
 }
 
+// The home page's frame dialog at the size of the home screen, so that the
+// page centres the whole screen; the page places its controls from its own
+// table.
+DialogSpec home_frame_dialog() {
+    DialogSpec spec = plain_dialog(102, 2057);
+    spec.width = 424;
+    spec.height = 265;
+    spec.controls.clear();
+    return spec;
+}
+
 // The terrain window's Preview (143) and Edit drawing (145) templates at
 // the window's own size, holding only the Back button (control 2) where
 // the window expects it; the window places the rest from its own table.
@@ -276,7 +287,8 @@ std::vector<PeResource> frontend_program_resources(const FrontendSampleOptions& 
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, 2057)));
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, kGermanLangid)), kGermanLangid);
     }
-    for (std::uint16_t id : {102, 154, 155, 194, 195, 198, 203, 205,  206, 207, 208, 209, 221, 222, 243,
+    add(std::uint16_t{5}, 102, write_dialog(home_frame_dialog()));
+    for (std::uint16_t id : {154, 155, 194, 195, 198, 203, 205,  206, 207, 208, 209, 221, 222, 243,
                              245, 246, 295, 297, 302, 327, 402, 4938, 139, 140, 288, 149, 152})
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, 2057)));
     for (std::uint16_t id : {143, 145}) add(std::uint16_t{5}, id, write_dialog(terrain_window_dialog(id)));

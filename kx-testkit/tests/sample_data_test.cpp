@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "0e0cde71cf1c06aec1bedc181e3c28a5db6c02e9e407e8d4b0e4324c2723b9d6")
+              "a4f6d8bc68234248cd6348140fe5968745daf69feee637ad16939cf026862238")
         << manifest;
     EXPECT_EQ(files.size(), 478u);
 }

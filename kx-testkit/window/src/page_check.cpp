@@ -126,6 +126,10 @@ std::vector<PageFault> page_faults(const AccessibleTree& tree, int width, int he
             const AccessibleNode& second = nodes[static_cast<std::size_t>(b)];
             if (holds(parent, a, b) || holds(parent, b, a)) continue;
             if (belongs_to(first, second) || belongs_to(second, first)) continue;
+            // A dialog over a page blocks the page's controls: a text that
+            // takes input lying over one that does not is the dialog's, over
+            // the page it covers.
+            if (first.enabled != second.enabled) continue;
             if (covered(nodes, static_cast<std::size_t>(a), static_cast<std::size_t>(b))) continue;
             faults.push_back({named(first) + " overlaps " + named(second)});
         }

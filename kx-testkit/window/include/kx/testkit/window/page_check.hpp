@@ -24,7 +24,8 @@ struct PageFault {
 // - two shown texts (captions of controls and labels) whose rectangles
 //   overlap, unless one belongs to the other (a region's name over the
 //   region, a row over its cells, a card over its caption), or one lies
-//   under a dialog (a named region drawn later);
+//   under a dialog (a named region drawn later, or a page the dialog
+//   blocks: one of the two takes input and the other does not);
 // - a shown object reaching past the window's edges (an object clipped out
 //   of view by the region that scrolls it is not shown, and passes);
 // - a caption of the form "Label N", the placeholder for a caption the
