@@ -41,6 +41,10 @@ TEST(PageCheck, FindsOverlapsOverflowAndPlaceholders) {
           node("push button", "Back to the Library", 100, 15, 80, 30)},
          {"[label] \"Terrain files and tools\" (10,10 200×20) overlaps [push button] \"Back to the Library\" "
           "(100,15 80×30)"}},
+        {"a card's own remove button",
+         {frame, node("push button", "Player 1, Human. Select to edit", 10, 10, 250, 70),
+          node("push button", "Remove Player 1", 230, 14, 23, 22)},
+         {}},
         {"a text inside the object that holds it",
          {frame, node("list item", "Team one", 10, 10, 200, 40), node("label", "Team one", 12, 12, 80, 20, 2)},
          {}},

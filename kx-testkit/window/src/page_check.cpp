@@ -68,14 +68,11 @@ bool contains(const AccessibleNode& outer, const AccessibleNode& inner) {
            inner.y + inner.height <= outer.y + outer.height;
 }
 
-// A region's name (a dialog, a table, a roster) is a label over the
-// region's whole rectangle, a row's name spans the cells the row holds, and
-// a card's caption names what the card shows: a text inside such an object
-// belongs to it.
-bool belongs_to(const AccessibleNode& inner, const AccessibleNode& outer) {
-    if (!contains(outer, inner)) return false;
-    return outer.role == "label" || outer.role == "list item" || outer.name.find(inner.name) != std::string::npos;
-}
+// An object wholly inside another is set on it: a region's name (a
+// dialog, a table, a roster) is a label over the region's whole rectangle,
+// a row spans the cells it holds, a card carries its caption and its own
+// small buttons (a team card's remove button).
+bool belongs_to(const AccessibleNode& inner, const AccessibleNode& outer) { return contains(outer, inner); }
 
 // Whether a region named later than `below` (drawn after it, over it) lies
 // over `below` and holds `above`: a dialog opened over a page covers the

@@ -22,8 +22,9 @@ struct PageFault {
 
 // The faults of the page `tree` shows in a window of `width` × `height`:
 // - two shown texts (captions of controls and labels) whose rectangles
-//   overlap, unless one belongs to the other (a region's name over the
-//   region, a row over its cells, a card over its caption), or one lies
+//   overlap, unless one lies wholly inside the other (a region's name over
+//   the region, a row over its cells, a card over its caption and its own
+//   small buttons), or one lies
 //   under a dialog (a named region drawn later, or a page the dialog
 //   blocks: one of the two takes input and the other does not);
 // - a shown object reaching past the window's edges (an object clipped out
