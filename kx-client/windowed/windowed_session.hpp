@@ -501,7 +501,8 @@ private:
     // The page check on the page a step reached. A page sliding in or a
     // notice fading out can lay texts over each other for a moment, so a
     // page that fails is read again until it passes or a while has gone;
-    // each fault is reported once a session, on the first page that shows it.
+    // each fault is reported once a session (whatever numbers its texts
+    // show), on the first page that shows it.
     void check_page(const std::string& step, AccessibleTree page) {
         const auto [width, height] = input_.window_size();
         std::vector<PageFault> faults = page_faults(page, width, height);
@@ -512,8 +513,13 @@ private:
         }
         bool shot = false;
         for (const PageFault& f : faults) {
-            if (std::find(reported_.begin(), reported_.end(), f.what) != reported_.end()) continue;
-            reported_.push_back(f.what);
+            // A clock or a count in a text makes it no other fault.
+            std::string key;
+            for (const char c : f.what)
+                if (std::isdigit(static_cast<unsigned char>(c)) == 0) key += c;
+                else if (key.empty() || key.back() != '#') key += '#';
+            if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) continue;
+            reported_.push_back(key);
             if (!shot) shoot("page-fault");
             shot = true;
             ADD_FAILURE() << "page \"" << step << "\": " << f.what;
