@@ -510,30 +510,72 @@ private:
 
     // The page check on the page a step reached. A page sliding in or a
     // notice fading out can lay texts over each other for a moment, so a
-    // page that fails is read again until it passes or a while has gone;
-    // each fault is reported once a session (whatever numbers its texts
-    // show), on the first page that shows it.
+    // page with a new fault is read again until it passes or a while has
+    // gone; each fault is reported once a session (whatever numbers its
+    // texts show), on the first page that shows it. A fault on the list of
+    // those known and still to mend (KX_KNOWN_PAGE_FAULTS) is logged, not
+    // failed; with KX_PAGE_FAULTS_RECORD set, every fault is added to that
+    // file instead, to draw the list up.
     void check_page(const std::string& step, AccessibleTree page) {
         const auto [width, height] = input_.window_size();
-        std::vector<PageFault> faults = page_faults(page, width, height);
+        const auto fresh = [&](const std::vector<PageFault>& faults) {
+            std::vector<PageFault> out;
+            for (const PageFault& f : faults) {
+                const std::string key = page_fault_key(f);
+                if (std::find(reported_.begin(), reported_.end(), key) == reported_.end()) out.push_back(f);
+            }
+            return out;
+        };
+        std::vector<PageFault> faults = fresh(page_faults(page, width, height));
         const auto until = std::chrono::steady_clock::now() + kPageSettles;
-        while (!faults.empty() && std::chrono::steady_clock::now() < until) {
+        while (std::any_of(faults.begin(), faults.end(), [](const PageFault& f) { return !known_page_fault(f); }) &&
+               std::chrono::steady_clock::now() < until) {
             pause_briefly();
-            faults = page_faults(reader_->read("Tarvold"), width, height);
+            faults = fresh(page_faults(reader_->read("Tarvold"), width, height));
         }
         bool shot = false;
         for (const PageFault& f : faults) {
-            // A clock or a count in a text makes it no other fault.
-            std::string key;
-            for (const char c : f.what)
-                if (std::isdigit(static_cast<unsigned char>(c)) == 0) key += c;
-                else if (key.empty() || key.back() != '#') key += '#';
+            const std::string key = page_fault_key(f);
             if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) continue;
             reported_.push_back(key);
+            if (const char* record = std::getenv("KX_PAGE_FAULTS_RECORD")) {
+                std::ofstream(record, std::ios::app) << key << "\n";
+                std::cout << "page fault recorded: page \"" << step << "\": " << f.what << "\n";
+                continue;
+            }
+            if (known_page_fault(f)) {
+                std::cout << "known page fault, still to mend: page \"" << step << "\": " << f.what << "\n";
+                continue;
+            }
             if (!shot) shoot("page-fault");
             shot = true;
             ADD_FAILURE() << "page \"" << step << "\": " << f.what;
         }
+    }
+    // A fault's text with its numbers (a clock, a count, a rectangle) folded
+    // to '#', on one line.
+    static std::string page_fault_key(const PageFault& f) {
+        std::string key;
+        for (const char c : f.what) {
+            if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+                if (key.empty() || key.back() != '#') key += '#';
+            } else {
+                key += c == '\n' ? ' ' : c;
+            }
+        }
+        return key;
+    }
+    static bool known_page_fault(const PageFault& f) {
+        static const std::vector<std::string> known = [] {
+            std::vector<std::string> out;
+            const char* path = std::getenv("KX_KNOWN_PAGE_FAULTS");
+            if (path == nullptr) return out;
+            std::ifstream in(path);
+            for (std::string line; std::getline(in, line);)
+                if (!line.empty() && line[0] != '#') out.push_back(line);
+            return out;
+        }();
+        return std::find(known.begin(), known.end(), page_fault_key(f)) != known.end();
     }
 
     bool fail(std::string why) {
