@@ -1169,6 +1169,54 @@ void damage_theme_archives(const std::filesystem::path& sample) {
     }
 }
 
+// Every file of the sample folder's `kind` ("LEVEL.DIR" or "Water.dir")
+// under Data/`folder`, cut to `keep(size)` bytes.
+void cut_archives(const std::filesystem::path& sample, std::string_view folder, std::string_view kind,
+                  std::size_t (*keep)(std::size_t)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sample / "Data" / std::string(folder)))
+        if (entry.is_regular_file() && entry.path().filename() == std::string(kind))
+            std::filesystem::resize_file(entry.path(), keep(entry.file_size()));
+}
+
+// A start whose theme or water archives do not read at all: the title comes
+// up without that art, the strip over it names the archive, and Game data
+// counts it as damaged.
+void see_cut_archive_named(Session& s, std::string_view folder, std::string_view kind) {
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_TRUE(s.wait("cut: home page", "push button", "Press any button", false, kStartLimit));
+    const std::string start = "Data/" + std::string(folder) + "/";
+    const std::string damaged = "/" + std::string(kind) + " is damaged (";
+    auto notice = s.wait_for("cut: the archive's strip", "no label naming the cut archive",
+                             [&](const AccessibleTree& t) -> const AccessibleNode* {
+                                 for (const AccessibleNode& n : t.nodes)
+                                     if (n.role == "label" && n.name.starts_with(start) &&
+                                         n.name.find(damaged) != std::string::npos &&
+                                         n.name.ends_with("Replace this file from your original installation."))
+                                         return &n;
+                                 return nullptr;
+                             });
+    ASSERT_TRUE(notice);
+    expect_drawn(s.shoot("cut-home"), "home page with a cut archive");
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto settings = s.wait("cut: hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto game_data = s.wait("cut: settings tab bar", "radio button", "Game data");
+    ASSERT_TRUE(game_data);
+    s.click(*game_data);
+    const std::string counted_end = "/" + std::string(kind) + " — Damaged";
+    ASSERT_TRUE(s.wait_for("cut: game data counts the archive", "no cut archive counted as damaged",
+                           [&](const AccessibleTree& t) -> const AccessibleNode* {
+                               for (const AccessibleNode& n : t.nodes)
+                                   if (n.role == "label" && n.name.starts_with(start) && n.name.ends_with(counted_end))
+                                       return &n;
+                               return nullptr;
+                           }));
+    EXPECT_FALSE(s.tree().find("label", "present and readable", true));
+    expect_drawn(s.shoot("cut-game-data"), "game data page with a cut archive");
+    s.close_and_see_it_end("cut: close");
+}
+
 // The game data page's Check now, scrolled into the settings card's view
 // with the wheel; the card lies between about 70 and 600 points below the
 // tab bar's top.
@@ -1351,6 +1399,21 @@ TEST(WindowedMatch, BadData) {
             kStartLimit));
         expect_drawn(s.shoot("setup"), "damaged: setup");
         s.close_and_see_it_end("damaged: close");
+    }    // Archives cut short as a whole: every theme archive to half, and every
+    // water archive to 7 bytes.
+    {
+        Session s("cut-themes");
+        s.change_sample([](const std::filesystem::path& sample) {
+            cut_archives(sample, "LEVEL", "LEVEL.DIR", [](std::size_t size) { return size / 2; });
+        });
+        ASSERT_NO_FATAL_FAILURE(see_cut_archive_named(s, "LEVEL", "LEVEL.DIR"));
+    }
+    {
+        Session s("cut-water");
+        s.change_sample([](const std::filesystem::path& sample) {
+            cut_archives(sample, "Water", "Water.dir", [](std::size_t) -> std::size_t { return 7; });
+        });
+        ASSERT_NO_FATAL_FAILURE(see_cut_archive_named(s, "Water", "Water.dir"));
     }
 }
 

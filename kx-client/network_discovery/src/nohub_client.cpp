@@ -1,6 +1,7 @@
 // The lobby-service client's connection, exchanges and operations.
 #include "kx/client/network_discovery/nohub_client.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -52,6 +53,18 @@ int connect_within(int fd, const addrinfo& entry) {
     socklen_t length = sizeof error;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
     return error;
+}
+
+// Whether bytes wait on the socket before `until` (an error counts as
+// readable, so that the read reports it).
+bool readable_before(int fd, std::chrono::steady_clock::time_point until) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd waiting{fd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
+        if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+    }
 }
 
 // Blocking again, no-delay, and the read and write time-outs; 0 or the error number.
@@ -176,13 +189,15 @@ std::expected<std::string, DiscoveryError> NohubClient::send_request(Line line) 
     return std::move(line.id);
 }
 
-std::expected<Line, DiscoveryError> NohubClient::read_line() {
+std::expected<Line, DiscoveryError> NohubClient::read_line(std::optional<std::chrono::steady_clock::time_point> until) {
     std::size_t end = buffer_.find('\n');
     while (end == std::string::npos || end >= kMaxLineBytes) {
         if (buffer_.size() >= kMaxLineBytes) {
             buffer_.erase(0, kMaxLineBytes);
             return std::unexpected(DiscoveryError::unexpected("overlong reply"));
         }
+        if (until && !nohub_detail::readable_before(read_fd_, *until))
+            return std::unexpected(DiscoveryError::unavailable("the lobby list did not end in time"));
         char chunk[kMaxLineBytes];
         const ssize_t got = ::recv(read_fd_, chunk, kMaxLineBytes - buffer_.size(), 0);
         if (got < 0) {
@@ -243,12 +258,13 @@ std::expected<void, DiscoveryError> NohubClient::delete_lobby(std::string_view l
     return expect_success(Line::command("lobby/delete").param(std::string(lobby_id)));
 }
 
-std::expected<std::vector<LobbyListing>, DiscoveryError> NohubClient::list() {
+std::expected<std::vector<LobbyListing>, DiscoveryError> NohubClient::list(std::chrono::milliseconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
     auto id = send_request(Line::command("lobby/list"));
     if (!id) return std::unexpected(std::move(id.error()));
     std::vector<LobbyListing> listings;
     for (;;) {
-        auto line = read_line();
+        auto line = read_line(until);
         if (!line) return std::unexpected(std::move(line.error()));
         if (line->id != *id) continue;
         if (line->kind == LineKind::Stream) {

@@ -148,6 +148,16 @@ TEST(NohubClient, RepliesOfTheWrongShape) {
     }
 }
 
+// Stream lines far inside the read time-out, and never the end: the list's
+// own deadline ends the search.
+TEST(NohubClient, AListThatNeverEndsFailsAtItsDeadline) {
+    auto [lobby, client] = scripted("lobby/list", Reply::Endless);
+    const auto listed = client.list(std::chrono::milliseconds(300));
+    ASSERT_FALSE(listed);
+    EXPECT_EQ(listed.error().to_string(), "the lobby service is unavailable: the lobby list did not end in time");
+    EXPECT_EQ(lobby->faults(), std::vector<std::string>{});
+}
+
 TEST(NohubClient, LongestReplyAndCarriageReturnKept) {
     {
         auto [lobby, client] = scripted("whereami", Reply::Longest);

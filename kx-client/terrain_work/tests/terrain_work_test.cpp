@@ -295,7 +295,7 @@ TEST(TerrainStaleness, EachFieldOfTheRuleAloneMakesAGenerationStale) {
                 break;
         }
         if (c.ends != Ends::Applied) {
-            EXPECT_EQ(f.shell->terrain.random_state, 0u);
+            EXPECT_EQ(f.shell->terrain.random_state, 1u);  // the fresh panel's
         }
     }
 }
@@ -525,7 +525,7 @@ TEST(TerrainAdoption, ApplyRefusalsAndAStaleAdoption) {
     f.finish(result(sent));
     EXPECT_EQ(f.operation().kind, Kind::Adoption);
     EXPECT_FALSE(f.shell->terrain.setup_terrain);
-    EXPECT_EQ(f.shell->terrain.random_state, 0u);
+    EXPECT_EQ(f.shell->terrain.random_state, 1u);  // the fresh panel's, unchanged
     EXPECT_FALSE(f.shell->match_engine);
 }
 
@@ -558,7 +558,7 @@ TEST(TerrainGeneration, AShapeOnlyResultNeverChangesRandomStateOrRunsAFollowUp) 
     f.finish(generation({f.operation().request.key.identity, false, false, kThumbnailRender}));
     EXPECT_EQ(f.shell->terrain.notice,
               "Shape preview ready. Generate complete terrain to include colors, objects and match placement.");
-    EXPECT_EQ(f.shell->terrain.random_state, 0u);
+    EXPECT_EQ(f.shell->terrain.random_state, 1u);  // the fresh panel's, unchanged
     EXPECT_EQ(f.shell->page(), ShellPage::SetupEditor);
     EXPECT_FALSE(f.editor().operation);
     const InstalledTerrainPreview& p = f.shell->terrain.preview;
@@ -818,7 +818,7 @@ TEST(TerrainVariations, RefusalsKeepCardsAndRandomState) {
         }
         EXPECT_EQ(f.shell->terrain.notice, c.text + " Previous terrain and variations retained.");
         EXPECT_EQ(f.shell->terrain.family->cards[0].draft.settings.shape, 0u);
-        EXPECT_EQ(f.shell->terrain.random_state, 0u);
+        EXPECT_EQ(f.shell->terrain.random_state, 1u);  // the fresh panel's, unchanged
         EXPECT_FALSE(f.editor().operation);
     }
 }
@@ -1024,7 +1024,7 @@ TEST(TerrainType, TheCompleteCentreReplacesTheFamilyOrNothingChanges) {
         EXPECT_FALSE(f.editor().operation);
         EXPECT_EQ(f.shell->terrain.family->cards[2].draft.settings.theme,
                   selected ? "Data/LEVEL/NEW2" : "Data/LEVEL/OLD");
-        EXPECT_EQ(f.shell->terrain.random_state, selected ? 4242u : 0u);
+        EXPECT_EQ(f.shell->terrain.random_state, selected ? 4242u : 1u);
         EXPECT_EQ(f.shell->terrain.family_changed, selected);
         EXPECT_EQ(f.editor().current.has_value(), selected);
         if (selected) {

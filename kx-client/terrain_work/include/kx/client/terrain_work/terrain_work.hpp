@@ -282,7 +282,7 @@ struct TerrainPanel {
     std::optional<ChooserCards> family;
     std::optional<HeldTerrainPreview> staged_preview;
     InstalledTerrainPreview preview;
-    std::uint32_t random_state = 0;  // the frontend random stream
+    std::uint32_t random_state = 1;  // the frontend random stream, seeded as the original seeds it
     std::optional<TerrainDocument> setup_terrain;
     std::optional<std::filesystem::path> setup_terrain_folder;
     // Whether the adopted terrain is an original terrain of the start
