@@ -2,11 +2,15 @@
 // views the shell builds for host and joiner, and the page's presses
 // carried out by the shells' lobby operations until the other side sees
 // them.
+#include <thread>
+
 #include <gtest/gtest.h>
 
+#include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/online_calls.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/online/online_screen.hpp"
+#include "kx/client/team_library/team_library.hpp"
 #include "kx/ui/accessibility.hpp"
 
 #include "menu_rig.hpp"
@@ -126,6 +130,45 @@ TEST(OnlineLobbyShells, TheJoinerTakesAnOpenTeamChatsAndSeesTheDoorClose) {
         const auto f = face_of(bob);
         return f && f->view.door == 0;
     }));
+}
+
+// "Change in Play setup ›" takes the host from its lobby to the Play setup
+// with the joiner still in the game; from home the Online card opens the
+// lobby again.
+TEST(OnlineLobbyShells, TheHostChangesThePlaySetupAndComesBackToItsLobby) {
+    Player ann("Ann"), bob("Bob");
+    // Hosted from the Online page, as the hub's Online card left it.
+    ASSERT_TRUE(ann.shell->shell.enter(1));
+    ann.mp().online_page_opened = true;
+    ASSERT_EQ(ann.shell->host_game(false, std::nullopt), std::nullopt);
+    ASSERT_EQ(ann.shell->page(), ShellPage::Multiplayer);
+    ASSERT_EQ(ann.shell->set_door(true), std::nullopt);
+    ASSERT_EQ(bob.shell->connect_to_game(ann.address()), std::nullopt);
+    ASSERT_TRUE(pump_until({&ann, &bob}, [&] {
+        const auto* g = bob.guest();
+        return g->last_state && g->last_state->members.size() == 2;
+    }));
+    ann.shell->menu.requests.clear();
+
+    online_shell(*ann.shell).open_play_setup();
+    EXPECT_EQ(ann.shell->page(), ShellPage::Setup);
+    ASSERT_FALSE(ann.shell->menu.requests.empty());
+    EXPECT_EQ(ann.shell->menu.requests.back(), menu::Request::open(menu::Screen::Play));
+    EXPECT_FALSE(ann.mp().online_page_opened);
+    ASSERT_TRUE(ann.host());
+    EXPECT_EQ(ann.host()->members.size(), 2u);
+
+    // Back to home, then the Online card: the lobby with Bob in it.
+    ann.shell->go_back();
+    ann.shell->go_back();
+    ASSERT_EQ(ann.shell->page(), ShellPage::Home);
+    menu::open_menu_destination(*ann.shell, menu::Screen::Online);
+    EXPECT_EQ(ann.shell->page(), ShellPage::Multiplayer);
+    EXPECT_TRUE(ann.mp().online_page_opened);
+    const auto face = face_of(ann);
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(face->host);
+    EXPECT_EQ(face->view.snapshot.players.size(), 2u);
 }
 
 }  // namespace
