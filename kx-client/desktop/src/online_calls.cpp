@@ -77,7 +77,7 @@ std::optional<online::LobbyFace> lobby_face(DesktopShell& shell) {
     inputs.entered_teams = mp.team_offer.accepted;
     game_lobby::HostSetupViewCache announced;
     if (guest) {
-        const auto& pool = shell.shell.team_pool;
+        const std::optional<std::vector<std::uint8_t>> pool = offerable_team_pool(shell);
         inputs.pool_team_names = std::make_shared<const std::vector<std::string>>(
             game_lobby::pool_team_names(pool ? std::optional<std::span<const std::uint8_t>>(*pool) : std::nullopt));
         const network_lobby::NetworkSetup* received = guest->received_setup ? &*guest->received_setup : nullptr;

@@ -171,5 +171,54 @@ TEST(OnlineLobbyShells, TheHostChangesThePlaySetupAndComesBackToItsLobby) {
     EXPECT_EQ(face->view.snapshot.players.size(), 2u);
 }
 
+// A joiner who never opened Play offers from the team library the Play
+// setup is restored to; a team named like one already in the game is
+// refused on the joiner's page in words, another one goes to the host, and
+// the host's refusal line goes once a merge works again.
+TEST(OnlineLobbyShells, AJoinerOffersLibraryTeamsAndIsToldWhyANameIsRefused) {
+    Player ann("Ann"), bob("Bob");
+    ASSERT_EQ(ann.shell->host_game(false, std::nullopt), std::nullopt);
+    ASSERT_EQ(ann.shell->set_door(true), std::nullopt);
+    // Bob's library: the starter teams (named as the host's) and one more.
+    team_library::TeamLibrary library = team_library::TeamLibrary::starter_teams();
+    ASSERT_GE(library.teams.size(), 2u);
+    team_library::TeamRecord renamed = library.teams[1].record;
+    renamed[2] = 'Z';
+    ASSERT_TRUE(library.insert(renamed));
+    const std::size_t own = library.teams.size() - 1;
+    ASSERT_FALSE(bob.shell->shell.team_pool);
+    bob.shell->team_panel.editor = team_library::TeamEditor(library);
+    bob.shell->team_panel.library_loaded = true;
+    ASSERT_EQ(bob.shell->connect_to_game(ann.address()), std::nullopt);
+    ASSERT_TRUE(pump_until({&ann, &bob}, [&] {
+        const auto* g = bob.guest();
+        return g->last_state && g->received_setup && g->last_state->members.size() == 2;
+    }));
+    const auto face = face_of(bob);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->view.pool_team_names->size(), library.teams.size());
+
+    // The host's first team is in the game under the same name.
+    const std::string taken = ann.host()->stored_setup->setup.team_names()[0];
+    Screen joiner(bob);
+    joiner.draw();
+    joiner.press(ui::Id::make("online-team-add"));
+    EXPECT_EQ(bob.mp().status,
+              "The game already has a team named " + taken + ". Offer another team, or rename yours in Teams.");
+    EXPECT_TRUE(bob.mp().team_offer.offered.empty());
+
+    const std::size_t another[] = {own};
+    EXPECT_EQ(offer_lobby_teams(*bob.shell, bob.guest(), another), std::nullopt);
+    EXPECT_EQ(bob.mp().status, "");  // the refusal went with it
+    ASSERT_TRUE(pump_until({&ann, &bob}, [&] { return !ann.host()->offered_teams.empty(); }));
+    EXPECT_EQ(ann.host()->offered_teams[0].second[0][2], 'Z');
+
+    // A refusal shown on the host's status line goes with the next merge that works.
+    ann.mp().offer_refusal = ann.mp().status = "Selected team names must be distinct (original byte comparison)";
+    ann.shell->enter_offered_teams();
+    EXPECT_FALSE(ann.mp().offer_refusal);
+    EXPECT_EQ(ann.mp().status, "");
+}
+
 }  // namespace
 }  // namespace kx::client::desktop
