@@ -165,7 +165,9 @@ bool DesktopShell::pump_lobby() {
         } else if (std::holds_alternative<E::PasswordRequired>(event.value)) {
             mp.status = "This game needs a password.";
         } else if (auto* closing = std::get_if<E::Closed>(&event.value)) {
-            closed = std::move(closing->text);
+            // The first reason is the cause: a host's Leave comes before
+            // the disconnect that follows it.
+            if (!closed) closed = std::move(closing->text);
         }
     }
     bring_offers_in_line();

@@ -220,5 +220,34 @@ TEST(OnlineLobbyShells, AJoinerOffersLibraryTeamsAndIsToldWhyANameIsRefused) {
     EXPECT_EQ(ann.mp().status, "");
 }
 
+// A host whose program ends (its window closed) leaves its game as Leave
+// does: the joiner reads that the host closed it, not a timeout.
+TEST(OnlineLobbyShells, AHostThatQuitsTellsItsJoiners) {
+    auto ann = std::make_unique<Player>("Ann");
+    Player bob("Bob");
+    ASSERT_EQ(ann->shell->host_game(false, std::nullopt), std::nullopt);
+    ASSERT_EQ(ann->shell->set_door(true), std::nullopt);
+    ASSERT_EQ(bob.shell->connect_to_game(ann->address()), std::nullopt);
+    ASSERT_TRUE(pump_until({ann.get(), &bob}, [&] {
+        const auto* g = bob.guest();
+        return g->last_state && g->last_state->members.size() == 2;
+    }));
+    // Bob's machine goes on serving while Ann's program ends.
+    std::optional<std::string> closed;
+    bool heard = false;
+    std::thread bob_machine([&] {
+        heard = pump_until({&bob}, [&] {
+            for (auto& event : bob.guest()->take_events())
+                if (auto* c = std::get_if<network_lobby::LobbyEvent::Closed>(&event.value); c && !closed)
+                    closed = c->text;
+            return closed.has_value();
+        });
+    });
+    ann->shell.reset();
+    bob_machine.join();
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(closed, "The host closed the game.");
+}
+
 }  // namespace
 }  // namespace kx::client::desktop
