@@ -122,6 +122,7 @@ bool DesktopShell::pump_lobby() {
     using E = network_lobby::LobbyEvent;
     MultiplayerState& mp = multiplayer;
     if (!mp.session || !mp.transport_lease) return false;
+    follow_setup_wins();
     {
         GameLobby& lobby = session_lobby(*mp.session);
         std::vector<network_transport::PeerEvent> events;

@@ -220,6 +220,28 @@ TEST(OnlineLobbyShells, AJoinerOffersLibraryTeamsAndIsToldWhyANameIsRefused) {
     EXPECT_EQ(ann.mp().status, "");
 }
 
+// The hosted game's victories and the Play setup's wins read the same: the
+// setup takes the new game's, and the host's later change on Play reaches
+// the game until a series is under way.
+TEST(OnlineLobbyShells, TheHostedSeriesGoalFollowsThePlaySetupsWins) {
+    Player ann("Ann");
+    ann.shell->frontend.setup.victories_required = 1;
+    ASSERT_EQ(ann.shell->host_game(false, std::nullopt), std::nullopt);
+    EXPECT_EQ(ann.host()->settings.victories_required, 2);
+    EXPECT_EQ(ann.shell->frontend.setup.victories_required, 2);
+    const auto revision = ann.host()->revision;
+    ann.shell->frontend.setup.victories_required = 4;
+    ann.shell->follow_setup_wins();
+    EXPECT_EQ(ann.host()->settings.victories_required, 4);
+    EXPECT_GT(ann.host()->revision, revision);
+    ann.host()->series_in_progress = true;
+    ann.shell->frontend.setup.victories_required = 5;
+    ann.shell->follow_setup_wins();
+    EXPECT_EQ(ann.host()->settings.victories_required, 4);
+    EXPECT_EQ(ann.shell->frontend.setup.victories_required, 4);
+    EXPECT_EQ(ann.mp().status, "Victories required stays fixed until a team wins the series.");
+}
+
 // A host whose program ends (its window closed) leaves its game as Leave
 // does: the joiner reads that the host closed it, not a timeout.
 TEST(OnlineLobbyShells, AHostThatQuitsTellsItsJoiners) {

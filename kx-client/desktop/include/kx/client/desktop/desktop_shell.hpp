@@ -368,6 +368,8 @@ public:
     void listing_advert();
     game_lobby::TerrainOffer terrain_offer() const;
     bool has_unapplied_changes() const;
+    // The hosted game's victories follow the Play setup's wins (lobby_requests.cpp).
+    void follow_setup_wins();
     // The host merges the members' offered teams into its Setup (team_offers.cpp).
     [[nodiscard]] std::optional<std::string> apply_entered_teams();
     // The same as the lobby pumps it: its refusal becomes the status line,
