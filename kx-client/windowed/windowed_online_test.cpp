@@ -58,6 +58,12 @@ auto named_from(std::string prefix) {
     };
 }
 
+// The value a "Label: value" control reads once it shows.
+std::string value_of(Session& s, const std::string& step, const std::string& label) {
+    auto node = s.wait_for(step, "nothing reading \"" + label + ": …\"", named_from(label + ": "), kStartLimit);
+    return node ? node->name.substr(label.size() + 2) : std::string();
+}
+
 // Hub → Online → Local network.
 void open_online_on_local_network(Session& s) {
     auto online = s.wait("hub", "push button", "Online:", true);
@@ -342,6 +348,10 @@ TEST(WindowedOnline, PlayTogether) {
     const std::string joiner_caption = landscape_picture(joiner, "joiner");
     EXPECT_FALSE(host_caption.empty());
     EXPECT_EQ(host_caption, joiner_caption);
+    // The series goal reads the same in the setup and both lobbies: the
+    // hosted game's.
+    const std::string lobby_wins = value_of(host, "host: lobby victories", "Victories required");
+    EXPECT_EQ(value_of(joiner, "joiner: lobby victories", "Victories required"), lobby_wins);
     // The joiner takes the open team (the host may have seated it already).
     if (auto open_row = ending_with("push button", ": Open · choose to play")(joiner.tree())) joiner.click(*open_row);
     const auto joiner_team = team_reading(joiner, "joiner's team", "You · choose to give up");
@@ -425,8 +435,11 @@ TEST(WindowedOnline, PlayTogether) {
         }
         if (over) {
             // A shot ended the round: both windows leave the match for its results.
-            for (Session* s : {&host, &joiner})
+            for (Session* s : {&host, &joiner}) {
                 ASSERT_TRUE(s->wait_for("round end", "no round end", round_end, kStartLimit));
+                EXPECT_TRUE(s->wait_for("results: series goal", "no series line to " + lobby_wins,
+                                        naming("First to " + lobby_wins + " ")));
+            }
             EXPECT_FALSE(trouble(host.tree()));
             EXPECT_FALSE(trouble(joiner.tree()));
             round_over = true;
@@ -472,12 +485,6 @@ void make_library_team(Session& s, const std::string& name) {
         std::this_thread::sleep_for(1s);
     }
     ASSERT_TRUE(s.wait("hub again", "push button", "Online:", true));
-}
-
-// The value a "Label: value" control reads once it shows.
-std::string value_of(Session& s, const std::string& step, const std::string& label) {
-    auto node = s.wait_for(step, "nothing reading \"" + label + ": …\"", named_from(label + ": "), kStartLimit);
-    return node ? node->name.substr(label.size() + 2) : std::string();
 }
 
 // The host hosts without having opened Play; the joiner, whose storage has
