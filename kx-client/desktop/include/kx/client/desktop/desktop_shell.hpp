@@ -379,8 +379,13 @@ public:
     void listing_advert();
     game_lobby::TerrainOffer terrain_offer() const;
     bool has_unapplied_changes() const;
+    // The hosted game's victories follow the Play setup's wins (lobby_requests.cpp).
+    void follow_setup_wins();
     // The host merges the members' offered teams into its Setup (team_offers.cpp).
     [[nodiscard]] std::optional<std::string> apply_entered_teams();
+    // The same as the lobby pumps it: its refusal becomes the status line,
+    // which the next merge that works clears again.
+    void enter_offered_teams();
     // Back in the lobby after a network round (network_round.cpp).
     void network_round_status();
     // Applies the edited servers (the servers in force when none are edited)
@@ -1147,6 +1152,10 @@ bank_editor::OriginalBankView original_bank_view(DesktopShell& shell);
 // (team_offers.cpp).
 [[nodiscard]] std::optional<std::string> offer_lobby_teams(DesktopShell& shell, network_lobby::LobbyGuest* guest,
                                                            std::span<const std::size_t> indices);
+// The pool a joiner offers teams from: the local Play setup's pool, or,
+// while the setup has not been restored in this run, the team library it
+// will be restored to; none while neither is known (team_offers.cpp).
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> offerable_team_pool(const DesktopShell& shell);
 // Copies of the received Setup's team records whose slots the local player
 // holds, in slot order; none while that cannot be told.
 [[nodiscard]] std::optional<std::vector<std::vector<std::uint8_t>>> own_setup_teams(
