@@ -64,10 +64,10 @@ void open_original_teams(Session& s, const std::string& step) {
     expect_drawn(s.shoot("original-teams"), step + ": team page");
 }
 
-// The sample frontend's string table names the computer radio (string 15)
-// and the details dialog's apply button (string 18) by number.
-constexpr const char* kComputerRadio = "Label 15";
-constexpr const char* kApplyTeams = "Label 18";
+// The computer radio (string 15) and the details dialog's apply button
+// (string 18) as the sample frontend's string table words them.
+constexpr const char* kComputerRadio = "Computer player";
+constexpr const char* kApplyTeams = "Use these teams";
 constexpr const char* kComputerNote = "This computer team takes its turns automatically.";
 
 // The first node whose name starts with `prefix` and holds `part`.
@@ -1120,10 +1120,9 @@ TEST(WindowedEditors, ModernSchemes) {
     s.finish();
 }
 
-// The original setup's option scheme box opened and the folder's scheme
-// chosen in it; the sample folder's texts name the box by its string number.
-// A scheme of the folder chosen in one of the setup's scheme boxes: "Label
-// 101" the option scheme's, "Label 139" the weapon scheme's.
+// A scheme of the folder chosen in one of the setup's scheme boxes, named
+// by the sample frontend's captions: "Game rules" the option scheme's,
+// "Weapon set" the weapon scheme's.
 void choose_scheme(Session& s, const std::string& box, const std::string& file) {
     auto combo = s.wait_named("setup: scheme box " + box, box);
     ASSERT_TRUE(combo);
@@ -1141,7 +1140,7 @@ void choose_scheme(Session& s, const std::string& box, const std::string& file) 
     s.click(*item);
 }
 
-void choose_option_scheme(Session& s, const std::string& file) { choose_scheme(s, "Label 101", file); }
+void choose_option_scheme(Session& s, const std::string& file) { choose_scheme(s, "Game rules", file); }
 
 // The readout beside a slider: the label right of it on its line, read as
 // the whole number it begins with.
@@ -1234,7 +1233,7 @@ TEST(WindowedEditors, OriginalSchemes) {
     s.click(*quick);
     ASSERT_TRUE(s.wait("setup", "push button", "Start match", false, kStartLimit));
     ASSERT_NO_FATAL_FAILURE(choose_option_scheme(s, "Revivo.opt"));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 139", "Revivo.wep"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Weapon set", "Revivo.wep"));
 
     auto slider = open_option_editor(s, "first visit", std::nullopt);
     ASSERT_TRUE(slider);
@@ -1354,10 +1353,9 @@ TEST(WindowedEditors, OriginalSchemes) {
     s.key("End");
     for (int i = 0; i < 9; ++i) s.key("BackSpace");
     s.type("Calm_2");  // the copy found by this name after the restart
-    // The button reads the frontend's string 743 when the folder has it.
+    // The button reads the frontend's string 743 ("OK" in the sample).
     auto save = s.wait_for("save as: save", "no save button", [](const AccessibleTree& t) -> const AccessibleNode* {
-        if (const AccessibleNode* n = t.find("push button", "Save user scheme")) return n;
-        return t.find("push button", "Label 743");
+        return t.find("push button", "OK");
     });
     ASSERT_TRUE(save);
     s.click(*save);
@@ -1396,8 +1394,8 @@ TEST(WindowedTerrain, OriginalWindow) {
     ASSERT_TRUE(quick);
     s.click(*quick);
     ASSERT_TRUE(s.wait("setup", "push button", "Start match", false, kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 101", "Revivo.opt"));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 139", "Revivo.wep"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Game rules", "Revivo.opt"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Weapon set", "Revivo.wep"));
     auto tab = s.wait("setup", "push button", "Terrain editor");
     ASSERT_TRUE(tab);
     s.click(*tab);
@@ -1520,8 +1518,8 @@ void open_terrain_window(Session& s, const std::string& step, bool restarted = f
     ASSERT_TRUE(s.wait(step + ": hub", "push button", "Quick 1 Player", false, kStartLimit));
     ASSERT_NO_FATAL_FAILURE(press(s, step + ": hub", "Quick 1 Player"));
     ASSERT_TRUE(s.wait(step + ": setup", "push button", "Start match", false, kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 101", "Revivo.opt"));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 139", "Revivo.wep"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Game rules", "Revivo.opt"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Weapon set", "Revivo.wep"));
     ASSERT_NO_FATAL_FAILURE(press(s, step + ": setup", "Terrain editor"));
     ASSERT_TRUE(s.wait(step + ": terrain window", "push button", "Use landscape", false, kStartLimit));
     ASSERT_NO_FATAL_FAILURE(press(s, step + ": terrain window", "Terrain files and tools"));
@@ -1533,7 +1531,7 @@ void open_terrain_window(Session& s, const std::string& step, bool restarted = f
 // for the setup; the changed family is kept, and after a restart on the
 // same home the tab restores it and refreshes its four outer choices.
 TEST(WindowedTerrain, FamilyAfterRestart) {
-    const std::string ok = "Label 743";  // the sample frontend's string 743 reads as its number
+    const std::string ok = "OK";  // the sample frontend's string 743
     Session s("terrain-family");
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
@@ -1593,9 +1591,9 @@ TEST(WindowedTerrain, FamilyAfterRestart) {
 // loaded, applied and played. Saving under the name in other letters asks
 // before it replaces, and No keeps the library.
 TEST(WindowedTerrain, NamedTerrainAfterRestart) {
-    // The sample frontend's strings 743 (OK) and 141 (No) read as their numbers.
-    const std::string ok = "Label 743";
-    const std::string no = "Label 141";
+    // The sample frontend's strings 743 and 141.
+    const std::string ok = "OK";
+    const std::string no = "No";
     Session s("terrain-named");
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(open_terrain_window(s, "start 1"));
@@ -1668,8 +1666,8 @@ TEST(WindowedTerrain, PaintAndUndo) {
     ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
     ASSERT_NO_FATAL_FAILURE(press(s, "hub", "Quick 1 Player"));
     ASSERT_TRUE(s.wait("setup", "push button", "Start match", false, kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 101", "Revivo.opt"));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 139", "Revivo.wep"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Game rules", "Revivo.opt"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Weapon set", "Revivo.wep"));
     ASSERT_NO_FATAL_FAILURE(press(s, "setup", "Terrain editor"));
     ASSERT_TRUE(s.wait("terrain window", "push button", "Use landscape", false, kStartLimit));
     ASSERT_NO_FATAL_FAILURE(press(s, "preview", "Generate landscape"));

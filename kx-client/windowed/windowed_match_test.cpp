@@ -189,9 +189,9 @@ void live_play_steps(Session& s, const std::string& team, bool& round_over) {
 }
 
 // The original setup's two scheme boxes, each opened and its file chosen;
-// the sample folder's texts name the boxes by their string numbers.
+// the boxes named by the sample frontend's captions.
 void choose_schemes(Session& s, const std::string& options, const std::string& weapons) {
-    for (const auto& [box, file] : {std::pair{"Label 101", options}, {"Label 139", weapons}}) {
+    for (const auto& [box, file] : {std::pair{"Game rules", options}, {"Weapon set", weapons}}) {
         auto combo = s.wait_named(std::string("setup: ") + box, box);
         ASSERT_TRUE(combo);
         // A box opens no list while the other box's scheme still loads; it

@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "19d6a70a381392915175e2e0fef031438f56686cf6e6bd3039d02c3b68be61bf")
+              "9c4ed8366c07fa126576291de0f233e44771dd6c4e4dd32fa8259d667acc80cd")
         << manifest;
     EXPECT_EQ(files.size(), 478u);
 }
