@@ -176,6 +176,37 @@ TEST(WindowedOnline, ServersAndRoom) {
     s.finish();
 }
 
+// The modern Online screen on a machine that has an address but no way to
+// look names up (the reporter's machine, here a network of the case's own
+// with its way out over the loopback): the Internet tab's search fails
+// without any connection, so the tab says the player is offline, never
+// that the connection works and the lobby does not answer; the failure's
+// own text stays readable under it.
+TEST(WindowedOnline, NoConnection) {
+    if (auto failed = enter_private_network()) FAIL() << *failed;
+    if (auto failed = route_outside_to_loopback()) FAIL() << *failed;
+    Session s("online-no-connection");
+    s.store("multiplayer-servers-v1.conf", "kx-multiplayer-servers\nversion=1\nlobby=lobby.tarvold.net:9980\nrelay=\n");
+    s.store("multiplayer-v1.conf", "kx-multiplayer\nversion=1\nname=Ada\nconnection=1\nnation=0\n");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto online = s.wait("hub", "push button", "Online:", true);
+    ASSERT_TRUE(online);
+    s.click(*online);
+    auto internet = s.wait("online", "radio button", "Internet");
+    ASSERT_TRUE(internet);
+    s.click(*internet);
+    ASSERT_TRUE(s.wait_named("online: internet without a connection", "You're offline", kStartLimit));
+    const AccessibleTree tree = s.tree();
+    for (const AccessibleNode& n : tree.nodes) {
+        EXPECT_EQ(n.name.find("Can't reach the lobby"), std::string::npos) << n.name;
+        EXPECT_EQ(n.name.find("isn't answering"), std::string::npos) << n.name;
+    }
+    EXPECT_TRUE(s.wait("offline panel", "push button", "Try again"));
+    expect_drawn(s.shoot("online-no-connection"), "offline panel");
+    s.finish();
+}
+
 // Rooms against the lobby-service stand-in: Create Room hosts a room listed
 // there, a line typed in Room chat shows in the transcript, and Leave Room
 // says so. The stand-in saw no line that breaks its grammar.

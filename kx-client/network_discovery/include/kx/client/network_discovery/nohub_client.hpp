@@ -24,6 +24,12 @@ inline constexpr std::size_t kMaxListings = 256;
 inline constexpr std::chrono::seconds kConnectTimeout{3};
 inline constexpr std::chrono::seconds kReadWriteTimeout{5};
 
+// Whether a failed name lookup (a getaddrinfo status) or connection (an
+// error number) means this machine has no connection to any service, as
+// opposed to a service that does not answer.
+bool lookup_means_no_connection(int lookup_status);
+bool connect_means_no_connection(int error_number);
+
 class NohubClient {
 public:
     // Connects to "HOST:PORT" (an IPv6 literal in brackets) and announces the game.
