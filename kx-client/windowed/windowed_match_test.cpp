@@ -1114,7 +1114,8 @@ void rebind_jump_to_j(Session& s) {
 // A start over a menu record the program refuses (it holds a field no
 // version wrote): the settings screen says so in its footer, and the
 // Controls tab's binding cells each read their whole binding, as a screen
-// reader reads them.
+// reader reads them; with no controller connected its cells say so, and
+// Escape leaves Settings for the hub.
 TEST(WindowedMatch, Accessibility) {
     Session s("accessibility");
     s.store("menu-v1.conf",
@@ -1135,6 +1136,20 @@ TEST(WindowedMatch, Accessibility) {
     ASSERT_TRUE(s.wait("controls: Jump's controller cell", "push button", "Jump, Controller: A"));
     expect_drawn(s.shoot("controls"), "controls");
     ASSERT_NO_FATAL_FAILURE(rebind_jump_to_j(s));
+
+    // No controller is connected: the controller cell waits for no button
+    // and says why.
+    auto pad_cell = s.wait("controls: Jump's controller cell", "push button", "Jump, Controller: A");
+    ASSERT_TRUE(pad_cell);
+    s.click(*pad_cell);
+    ASSERT_TRUE(s.wait_named("controls: no controller",
+                             "Controller unavailable: no controller is connected. Retry in Settings."));
+    EXPECT_TRUE(s.gone("controls: no capture", "label", "Press one controller button. Select cancels."));
+    EXPECT_TRUE(s.tree().find("push button", "Jump, Controller: A"));
+
+    // Escape, as the footer says, goes back to the hub.
+    s.key("Escape");
+    ASSERT_TRUE(s.wait("settings: Escape went back", "push button", "Settings:", true));
     s.finish();
 }
 
