@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 
 #include "kx/testkit/program.hpp"
+#include "kx/testkit/progress_wait.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/virtual_display.hpp"
@@ -39,7 +40,8 @@ namespace kx::testkit::window {
 using namespace std::chrono_literals;
 
 // A software GPU under the sanitizers on a loaded machine is slow to start
-// and to draw; every wait is bounded and says what it waited for.
+// and to draw; every wait is bounded, scaled by the load the test program
+// measured at its start (`scaled`), and says what it waited for.
 inline constexpr auto kStartLimit = 180s;
 inline constexpr auto kStepLimit = 60s;
 // How long a focused control may stay out of view before the focus is asked again.
@@ -455,7 +457,7 @@ private:
         if (!reader_) reader_.emplace(desktop_.accessibility_bus());
         if (!reader_->ok()) return fail("cannot connect to the accessibility bus");
         if (!input_.ok()) return fail(input_.failure());
-        if (!input_.find_window("Tarvold", kStartLimit)) return fail(input_.failure());
+        if (!input_.find_window("Tarvold", scaled(kStartLimit))) return fail(input_.failure());
         return true;
     }
 
@@ -464,6 +466,7 @@ private:
     template <class Find>
     std::optional<AccessibleNode> until(const std::string& step, const std::string& missing,
                                         std::chrono::milliseconds limit, Find find) {
+        limit = scaled(limit);
         AccessibleTree last;
         auto found = reader_->wait_for("Tarvold", limit, find, &last);
         if (!found) {

@@ -32,6 +32,7 @@
 #include "kx/client/network_transport/udp_socket.hpp"
 #include "kx/testkit/net/lossy_link.hpp"
 #include "kx/testkit/program.hpp"
+#include "kx/testkit/progress_wait.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
@@ -281,15 +282,26 @@ struct ProgramShell {
     }
     std::int32_t start_x = 0;
 
-    bool frames_until(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
-        const auto until = std::chrono::steady_clock::now() + limit;
+    // Frames until `done` holds, for as long as something moves: this
+    // side's session (`why`), its page, or what `outside` reports of the
+    // other program. `quiet` is how long nothing may move.
+    bool frames_until(const std::function<bool()>& done, std::chrono::seconds quiet = 60s) {
+        testkit::ProgressWait wait(quiet);
         while (!done()) {
             frame();
-            if (::testing::Test::HasFatalFailure() || std::chrono::steady_clock::now() > until) return false;
+            if (::testing::Test::HasFatalFailure()) return false;
+            const std::string moved = why() + fmt::format(" / page {} / {}", static_cast<int>(shell->shell.page),
+                                                          outside ? outside() : std::string());
+            if (!wait.moving(moved)) {
+                ADD_FAILURE() << wait.why();
+                return false;
+            }
             std::this_thread::sleep_for(1ms);
         }
         return true;
     }
+    // What moves in the other program while this one waits on it.
+    std::function<std::string()> outside;
     static std::string hex(const net::Digest& digest) {
         std::string out;
         for (const std::uint8_t b : digest) out += fmt::format("{:02x}", b);
@@ -373,6 +385,11 @@ struct TwoPrograms {
     TwoPrograms() {
         ann.artifacts = shared.path();
         ann.side = "host";
+        // The joiner's log grows while it works.
+        ann.outside = [log = shared.path() / "joiner.log"] {
+            std::error_code ec;
+            return std::to_string(std::filesystem::file_size(log, ec));
+        };
     }
 
     // Up to the installed match on the host's side; the joiner perturbs its

@@ -14,6 +14,7 @@
 
 #include "kx/client/network_match/session_handler.hpp"
 #include "kx/client/network_transport/enet_transport.hpp"
+#include "kx/testkit/progress_wait.hpp"
 #include "kx/testkit/temp_dir.hpp"
 
 #include "session_fixture.hpp"
@@ -103,6 +104,11 @@ inline std::unique_ptr<EnetTransport> enet_host() {
     return host ? std::make_unique<EnetTransport>(std::move(*host)) : nullptr;
 }
 
+// What moves while a machine's session advances: its phase, its events and its status.
+inline std::string progress(const SessionState& rt) {
+    return std::to_string(rt.phase.index()) + " " + std::to_string(rt.events.size()) + " " + rt.status;
+}
+
 // A host's runtime and a joiner's over one ENet connection on 127.0.0.1.
 struct Machines {
     std::optional<SharedTransport> host_lobby;
@@ -137,18 +143,20 @@ struct Machines {
         joiner.emplace(std::move(*g));
     }
 
-    // Both machines handle what arrives until `done` holds. The bound is
-    // generous: under the sanitizers on a loaded machine, preparing both
-    // matches' starts has taken most of 20 s.
+    // Both machines handle what arrives until `done` holds, for as long as
+    // either machine's phase, events or status still moves: under the
+    // sanitizers on a loaded machine, preparing both matches' starts has
+    // taken most of a minute, but it ends in a phase change.
     template <class Done>
     bool pump(Done done) {
-        const auto until = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < until) {
+        testkit::ProgressWait wait(std::chrono::seconds(60));
+        while (wait.moving(progress(*host) + " / " + progress(*joiner))) {
             if (auto r = handle_session(*host); !r) ADD_FAILURE() << "host: " << r.error().to_string();
             if (auto r = handle_session(*joiner); !r) ADD_FAILURE() << "joiner: " << r.error().to_string();
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        ADD_FAILURE() << wait.why();
         return false;
     }
 };

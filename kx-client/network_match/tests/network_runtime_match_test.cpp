@@ -46,8 +46,10 @@ TEST(NetworkRuntimeMatch, AHostAndAJoinerPlayAMatchToItsEndBehindTheRuntimeInter
 
     ui::Context ctx;
     bool surrendered = false;
-    const auto until = Clock::now() + std::chrono::seconds(90);
-    while ((!host.result() || !joiner.result()) && Clock::now() < until) {
+    // Bounded by progress: the ticks both machines have agreed.
+    testkit::ProgressWait wait(std::chrono::seconds(60));
+    const auto agreed = [&] { return std::to_string(digests[0].size()) + " " + std::to_string(digests[1].size()); };
+    while ((!host.result() || !joiner.result()) && wait.moving(agreed())) {
         now += milliseconds(20);
         for (desktop::HotseatRuntime* rt : machines) {
             rt->logic(ctx);
@@ -60,8 +62,8 @@ TEST(NetworkRuntimeMatch, AHostAndAJoinerPlayAMatchToItsEndBehindTheRuntimeInter
         }
         std::this_thread::sleep_for(milliseconds(1));
     }
-    ASSERT_TRUE(surrendered);
-    ASSERT_TRUE(host.result()) << host.session().status;
+    ASSERT_TRUE(surrendered) << wait.why();
+    ASSERT_TRUE(host.result()) << host.session().status << "; " << wait.why();
     ASSERT_TRUE(joiner.result()) << joiner.session().status;
     EXPECT_EQ(host.result(), joiner.result());
     EXPECT_EQ(host.result()->kind, 0);  // the other team won

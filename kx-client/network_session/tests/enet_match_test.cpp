@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/network_transport/enet_transport.hpp"
+#include "kx/testkit/progress_wait.hpp"
 #include "kx/testkit/net/lossy_link.hpp"
 
 #include "session_cluster.hpp"
@@ -64,14 +65,18 @@ struct Wire {
         ASSERT_TRUE(sent_ok) << sent_ok.error().to_string();
         ++sent[to];
     }
+    // Waits while messages still arrive: a starved machine delays them, a
+    // lost connection stops them.
     void flush() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        testkit::ProgressWait wait(std::chrono::seconds(30));
         for (;;) {
             pump();
             bool done = true;
+            std::uint64_t arrived = 0;
             for (const auto& [id, count] : sent) done = done && received[id] >= count;
+            for (const auto& [id, count] : received) arrived += count;
             if (done) return;
-            ASSERT_LT(std::chrono::steady_clock::now(), until) << "messages did not arrive";
+            ASSERT_TRUE(wait.moving(arrived)) << "messages did not arrive: " << wait.why();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
