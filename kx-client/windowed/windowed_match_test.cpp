@@ -1780,7 +1780,7 @@ TEST(WindowedMatch, MatchLayout) {
     // The turn's actions show in the window beside the world, without a
     // scroll.
     const AccessibleTree page = s.tree();
-    for (const std::string action : {"Select next kelbo", "Fire", "Skip turn", "Surrender team"}) {
+    for (const std::string action : {"Select next kelbo", "Aim up", "Fire", "Skip turn"}) {
         const AccessibleNode* button = page.find("push button", action);
         ASSERT_NE(button, nullptr) << action;
         EXPECT_TRUE(inside(*button, page.nodes.front()))
