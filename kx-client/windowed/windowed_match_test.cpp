@@ -781,40 +781,134 @@ void leave_the_modern_results(Session& s) {
     ASSERT_TRUE(s.wait("hub again", "push button", "Workshop:", true));
 }
 
+// The recorded ticks the transport bar's progress strip shows played.
+std::optional<long> replay_ticks_played(const AccessibleTree& t) {
+    const AccessibleNode* bar = t.find("progress bar", "Recorded ticks: ", true);
+    if (bar == nullptr) return std::nullopt;
+    return std::stol(bar->name.substr(std::string("Recorded ticks: ").size()));
+}
+
+// "Load replay" of the Workshop's saved replays, and the menus' answer: a
+// label that starts with `text`, with the chooser still there.
+std::optional<AccessibleNode> load_from_the_menu(Session& s, const std::string& step, const std::string& text) {
+    auto load = s.wait(step + ": saved replays", "push button", "Load replay");
+    if (!load) return std::nullopt;
+    s.click(*load);
+    return s.wait_for(
+        step, "no \"" + text + "\" beside the chooser",
+        [&](const AccessibleTree& t) -> const AccessibleNode* {
+            const AccessibleNode* told = t.find("label", text, true);
+            return told != nullptr && t.find("push button", "Load replay") ? told : nullptr;
+        },
+        kStartLimit);
+}
+
+// A saved replay's bytes, read and written back.
+std::vector<char> replay_bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+void write_replay(const std::filesystem::path& file, const std::vector<char>& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 // From the hub's Workshop, "Replays" lists the replays folder; the one
 // saved in the match is chosen, and "Load replay" starts the setup at the
-// file's seed, hands the file to that match and plays it to its end, checked
-// against the recorded states.
+// file's seed and hands the file to that match, where it plays with its
+// transport bar, its recorded ticks advancing, to its end; the menus then
+// come back, not the match it played in. Loaded again, Escape ends it and
+// the menus come back too. The file damaged is refused by the menus, and
+// the file of another data folder (its resources digest changed) by the
+// match started for it; the menus stay each time.
 void play_the_saved_replay(Session& s) {
     // A round the first shot decided left no replay saved to play.
-    if (s.stored("replays").empty()) {
+    const std::vector<std::filesystem::path> saved = s.stored("replays");
+    if (saved.empty()) {
         std::cout << "the round ended before a replay was saved; no saved replay to open\n";
         return;
     }
+    const std::string name = saved.front().filename().string();
     auto workshop = s.wait("hub: workshop", "push button", "Workshop:", true);
     ASSERT_TRUE(workshop);
     s.click(*workshop);
     auto replays = s.wait("workshop", "push button", "Replays");
     ASSERT_TRUE(replays);
     s.click(*replays);
+    s.shoot("workshop-replays");
+    const std::string played = "Replay " + name + " played to its end.";
+    const std::string stopped = "Replay " + name + " stopped.";
+    // Prepared, the replay plays at normal speed: its recorded ticks
+    // advance on the transport bar until it ends, which the menus tell.
     auto load = s.wait("workshop: saved replays", "push button", "Load replay");
     ASSERT_TRUE(load);
-    s.shoot("workshop-replays");
     s.click(*load);
-    // The replay plays to its end, or the menu says why it could not.
-    auto ended = s.wait_for(
-        "the saved replay plays", "neither the replay's end nor a refusal",
+    auto playing = s.seen(
+        "the saved replay's transport bar", "no transport bar of a playing replay",
         [](const AccessibleTree& t) -> const AccessibleNode* {
-            for (const AccessibleNode& n : t.nodes)
-                if (n.name == "Action replay finished; returned to live match." ||
-                    n.name.starts_with("Could not load "))
-                    return &n;
-            return nullptr;
+            return t.find("label", "Replay · 1x speed", true) && t.find("push button", "Pause replay")
+                       ? t.find("progress bar", "Recorded ticks: ", true)
+                       : nullptr;
         },
         kStartLimit);
-    ASSERT_TRUE(ended);
-    s.shoot("saved-replay-played");
-    EXPECT_EQ(ended->name, "Action replay finished; returned to live match.");
+    ASSERT_TRUE(playing) << "the saved replay did not play with its transport bar";
+    s.shoot("saved-replay-playing");
+    const long first = std::stol(playing->name.substr(std::string("Recorded ticks: ").size()));
+    auto advanced = s.seen(
+        "the saved replay's ticks advance", "neither more recorded ticks nor the replay's end",
+        [&](const AccessibleTree& t) -> const AccessibleNode* {
+            const std::optional<long> now = replay_ticks_played(t);
+            if (now && *now > first) return t.find("progress bar", "Recorded ticks: ", true);
+            return t.find("label", played);
+        },
+        kStartLimit);
+    ASSERT_TRUE(advanced);
+    auto ended = s.wait("the menus after the replay", "label", played, false, kStartLimit);
+    ASSERT_TRUE(ended) << "the replay did not play to its end back in the menus";
+    EXPECT_TRUE(s.tree().find("push button", "Load replay"));
+
+    // Escape while the replay's transport bar shows ends the replay, and the
+    // menus come back, not the match it played in. (A replay that reached its
+    // end before the key is loaded again.)
+    std::optional<AccessibleNode> back;
+    for (int attempt = 0; attempt < 3 && !back; ++attempt) {
+        load = s.wait("workshop: saved replays", "push button", "Load replay");
+        ASSERT_TRUE(load);
+        s.click(*load);
+        ASSERT_TRUE(s.seen(
+            "the saved replay again", "no transport bar",
+            [](const AccessibleTree& t) { return t.find("push button", "Return to live match (Escape)"); },
+            kStartLimit));
+        s.key("Escape");
+        auto answer = s.seen(
+            "the menus after Escape", "no menus telling how the replay ended",
+            [&](const AccessibleTree& t) -> const AccessibleNode* {
+                if (!t.find("push button", "Load replay")) return nullptr;
+                if (const AccessibleNode* n = t.find("label", stopped)) return n;
+                return t.find("label", played);
+            },
+            kStartLimit);
+        ASSERT_TRUE(answer);
+        if (answer->name == stopped) back = answer;
+    }
+    ASSERT_TRUE(back) << "the replay reached its end each time before Escape";
+    EXPECT_FALSE(s.tree().find("push button", "Quit game")) << "the replay's Escape opened a match menu";
+    s.shoot("saved-replay-stopped");
+
+    const std::vector<char> bytes = replay_bytes(saved.front());
+    ASSERT_GT(bytes.size(), 100u);
+    write_replay(saved.front(), std::vector<char>(bytes.begin(), bytes.end() - 1));
+    ASSERT_TRUE(load_from_the_menu(s, "the damaged replay",
+                                   "Could not load " + name + ": Malformed replay file: data is truncated."));
+    // The file's header holds the digest of its data folder's resources
+    // from byte 56 on.
+    std::vector<char> foreign = bytes;
+    foreign[56] = static_cast<char>(foreign[56] ^ 0x5A);
+    write_replay(saved.front(), foreign);
+    ASSERT_TRUE(
+        load_from_the_menu(s, "the replay of another data folder",
+                           "Could not load " + name + ": Incompatible replay: mismatch in game assets/resources."));
+    s.shoot("foreign-replay-refused");
 }
 
 TEST(WindowedMatch, ModernMenu) {
@@ -1490,6 +1584,93 @@ TEST(WindowedMatch, NewUser) {
         }
         ASSERT_NO_FATAL_FAILURE(original_settings_to_modern(s));
     }
+    s.finish();
+}
+
+// The ModernOnly road: a new user who keeps to the modern look. The first
+// start opens Online and Teams but never Play, and ends there; the next
+// start's Play page holds the schemes it names and starts a battle at once,
+// against the computer team a new library holds.
+
+// The first start: Online, then Teams, whose roster lists the computer team
+// beside the two human starter teams; back to the hub.
+void online_and_teams_only(Session& s) {
+    auto online = s.wait("start 1: hub", "push button", "Online:", true);
+    ASSERT_TRUE(online);
+    s.click(*online);
+    ASSERT_TRUE(s.wait("start 1: online", "radio button", "Local network", false, kStartLimit));
+    expect_drawn(s.shoot("online"), "start 1: online");
+    for (int press = 0; press < 4 && !s.tree().find("push button", "Teams:", true); ++press) {
+        s.key("Escape");
+        std::this_thread::sleep_for(1s);
+    }
+    auto teams = s.wait("start 1: hub again", "push button", "Teams:", true);
+    ASSERT_TRUE(teams);
+    s.click(*teams);
+    ASSERT_TRUE(s.wait("start 1: teams", "push button", "+ New team", false, kStartLimit));
+    ASSERT_TRUE(s.wait("start 1: the computer team", "push button", "Computer Easy: Computer", true));
+    expect_drawn(s.shoot("teams"), "start 1: teams");
+}
+
+// The next start's Play page: the setup's two human teams stand still, the
+// second gives its place to the library's computer team from the picker,
+// and the scheme cards' schemes are read without a step on them.
+void computer_opponent_on_play(Session& s) {
+    auto title = s.wait("start 2: title", "push button", "Press any button", false, kStartLimit);
+    ASSERT_TRUE(title);
+    s.click(*title);
+    auto play = s.wait("start 2: hub", "push button", "Play:", true);
+    ASSERT_TRUE(play);
+    s.click(*play);
+    ASSERT_TRUE(s.wait("start 2: play", "push button", "+ Add team", false, kStartLimit));
+    std::this_thread::sleep_for(2s);  // the setup's own teams come in
+    const AccessibleTree cards = s.tree();
+    if (const AccessibleNode* second = cards.find("push button", "Remove Player 2")) {
+        s.click(*second);
+        ASSERT_TRUE(s.gone("start 2: Player 2 removed", "push button", "Remove Player 2"));
+    }
+    ASSERT_NO_FATAL_FAILURE(add_teams(s, {"Computer Easy", "Player 1"}, "start 2"));
+    ASSERT_TRUE(s.wait_for("start 2: the option scheme read", "the rule rows show no scheme's values",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               const AccessibleNode* n = t.find("slider", "Turn time: ", true);
+                               return n != nullptr && n->name != "Turn time: —" ? n : nullptr;
+                           }));
+    expect_drawn(s.shoot("play-restarted"), "start 2: play");
+}
+
+// The computer team takes its turn by itself: its banner comes, and the turn
+// passes on (or the round ends) with nothing pressed, the picture changed.
+void see_the_computer_play(Session& s) {
+    auto turn = s.wait_for("match: a turn", "no turn", or_round_end(turn_of(std::nullopt)), kStartLimit);
+    ASSERT_TRUE(turn);
+    if (!is_round_end(*turn) && turn->name.starts_with("Player 1")) s.key("x");  // the human team skips
+    auto computer = s.wait_for("match: the computer's turn", "no turn of Computer Easy",
+                               or_round_end(turn_of("Computer Easy")), kStartLimit);
+    ASSERT_TRUE(computer);
+    ASSERT_FALSE(is_round_end(*computer)) << "the round ended before the computer team's turn";
+    auto world = s.wait("match: the computer's turn", "image", "Match landscape", true);
+    ASSERT_TRUE(world);
+    const Screenshot before = s.shoot("computer-turn");
+    auto after = s.wait_for("match: the computer's turn passes", "the computer team's turn did not end by itself",
+                            or_round_end(turn_of(std::nullopt, "Computer Easy")), kStartLimit);
+    ASSERT_TRUE(after);
+    const Screenshot then = s.shoot("computer-turn-ended");
+    EXPECT_GT(then.differing(before, world->x, world->y, world->width, world->height), 0u)
+        << "nothing moved in the world during the computer team's turn";
+}
+
+TEST(WindowedMatch, ModernOnly) {
+    if (auto failed = enter_private_network()) FAIL() << *failed;
+    if (auto failed = route_outside_to_loopback()) FAIL() << *failed;
+    Session s("modern-only");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    ASSERT_NO_FATAL_FAILURE(online_and_teams_only(s));
+    ASSERT_TRUE(s.restart()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(computer_opponent_on_play(s));
+    ASSERT_NO_FATAL_FAILURE(start_battle(s, "start 2"));
+    ASSERT_TRUE(s.wait("start 2: match", "image", "Match landscape", true, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(see_the_computer_play(s));
     s.finish();
 }
 

@@ -149,6 +149,13 @@ public:
             .has_value();
     }
 
+    // Waits for the first node `find` gives, as soon as one read shows it:
+    // for what changes too fast to settle (a replay's ticks), not to click.
+    template <class Find>
+    std::optional<AccessibleNode> seen(const std::string& step, const std::string& missing, Find find,
+                                       std::chrono::milliseconds limit = kStepLimit) {
+        return until(step, missing, limit, find);
+    }
     // Waits for the first node `find` gives, settled in one place.
     template <class Find>
     std::optional<AccessibleNode> wait_for(const std::string& step, const std::string& missing, Find find,
@@ -434,8 +441,8 @@ private:
             "VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation",
             "TARVOLD_FRAME_TIMES=" + frame_times_path().string(),
         };
-        for (const char* inherited_name :
-             {"DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "VK_ICD_FILENAMES", "LANG", "LP_NUM_THREADS"}) {
+        for (const char* inherited_name : {"DISPLAY", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS",
+                                           "VK_ICD_FILENAMES", "LANG", "LP_NUM_THREADS"}) {
             if (std::string_view(inherited_name) == "DISPLAY" && !display_.name().empty()) {
                 env.push_back("DISPLAY=" + display_.name());
                 continue;

@@ -6,13 +6,17 @@
 // part of its configuration but not of the file's header, so the match is
 // started without a typed seed first, and once more with one when the file
 // differs from it in its configuration. A refusal, at the start or at
-// the hand-over, brings the menu back where it was with the text.
+// the hand-over, brings the menu back where it was with the text. The
+// match is only the replay's stage: once the replay ends, however it ends,
+// the match is given up and the menus come back with how it ended.
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "kx/client/action_replay/owner.hpp"
+#include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 #include "kx/client/action_replay/page_commands.hpp"
 #include "kx/client/action_replay/saved_replays_menu.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
@@ -32,6 +36,14 @@ constexpr std::string_view kMenuReplayConfigurationMismatch = "Incompatible repl
 
 std::string menu_replay_refusal(const std::string& name, const std::string& text) {
     return fmt::format("Could not load {}: {}", name, text);
+}
+
+// The menus hold no live match to return to: a replay that ended tells
+// how, in the menus' words.
+std::string menu_replay_outcome(const std::string& name, std::string_view caption) {
+    if (caption == action_replay::kFinished) return fmt::format("Replay {} played to its end.", name);
+    if (caption == action_replay::kReturned || caption.empty()) return fmt::format("Replay {} stopped.", name);
+    return fmt::format("Replay {} stopped: {}", name, caption);
 }
 
 // Back through the setup to Home, then to the Library the chooser was on,
@@ -132,6 +144,19 @@ void DesktopShell::hand_over_menu_replay() {
         release_held_inputs();
         keyboard_play = false;
     }
+    play_music_track();
+    playing_menu_replay = std::move(pending);
+}
+
+void DesktopShell::end_menu_replay() {
+    if (!playing_menu_replay || menu_replay) return;
+    if (active_match && active_match->runtime && active_match->runtime->action_replay_status().shown) return;
+    const MenuReplay played = *std::exchange(playing_menu_replay, std::nullopt);
+    const std::string outcome =
+        active_match && active_match->runtime ? active_match->runtime->action_replay_status().text : std::string();
+    return_to_menu_replay_origin(*this, played);
+    replay_notice.clear();
+    replay_file_notice = menu_replay_outcome(played.name, outcome);
     play_music_track();
 }
 

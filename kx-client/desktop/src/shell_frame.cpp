@@ -291,6 +291,7 @@ void DesktopShell::logic(const ui::Context& ctx, const ui::native::WindowState& 
     const auto tick_start = std::chrono::steady_clock::now();
     services->hotseat_tick(*this, ctx);
     hand_over_menu_replay();
+    end_menu_replay();
     if (FrameTimes* times = FrameTimes::active()) times->ticks(tick_start);
     services->pump_network_events(*this, ctx);
 }

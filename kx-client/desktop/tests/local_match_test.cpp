@@ -1758,6 +1758,7 @@ std::string save_first_replay(LocalShell& s) {
 struct WorkshopReplays {
     LocalShell& s;
     ui::FrameOutput last;
+    std::vector<menu::Screen> loaded_from;  // the menus' screens "Load replay" was pressed on
 
     explicit WorkshopReplays(LocalShell& shell) : s(shell) {
         for (int step = 0; step < 4 && s.shell->page() != ShellPage::Home; ++step) s.shell->go_back();
@@ -1780,6 +1781,7 @@ struct WorkshopReplays {
     // "Load replay" on `file`, as chosen in the drop-down, and the frames
     // until the match started for it has taken it or refused it.
     void load(const std::string& file) {
+        loaded_from = s.shell->menu.stack;
         s.shell->selected_replay = file;
         ASSERT_NO_FATAL_FAILURE(click("Load replay"));
         ASSERT_TRUE(s.shell->menu_replay) << s.shell->replay_file_notice;
@@ -1790,19 +1792,23 @@ struct WorkshopReplays {
         }
         EXPECT_FALSE(s.shell->menu_replay);
     }
-    // The loaded replay played to its end in the match started for it.
+    // The loaded replay played to its end in the match started for it, and
+    // the menus back as they were, with its outcome: the match was only the
+    // replay's stage.
     void see_it_play(const std::string& file) {
         EXPECT_EQ(s.shell->replay_file_notice, "Loaded replay: " + file);
         ASSERT_TRUE(s.shell->active_match);
-        HotseatRuntime& runtime = *s.shell->active_match->runtime;
         EXPECT_EQ(s.shell->page(), ShellPage::Match);
-        EXPECT_TRUE(runtime.action_replay_status().shown);
+        EXPECT_TRUE(s.shell->active_match->runtime->action_replay_status().shown);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-        while (runtime.action_replay_status().shown && std::chrono::steady_clock::now() < deadline) {
+        while (s.shell->active_match && std::chrono::steady_clock::now() < deadline) {
             s.frame(0.02);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        EXPECT_EQ(runtime.action_replay_status().text, "Action replay finished; returned to live match.");
+        EXPECT_FALSE(s.shell->active_match);
+        EXPECT_EQ(s.shell->replay_file_notice, "Replay " + file + " played to its end.");
+        EXPECT_EQ(s.shell->page(), ShellPage::Home);
+        EXPECT_EQ(s.shell->menu.stack, loaded_from);
     }
 };
 

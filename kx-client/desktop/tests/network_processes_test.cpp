@@ -381,6 +381,8 @@ struct TwoPrograms {
     std::filesystem::path out = shared.path() / "joiner.txt";
     std::unique_ptr<testkit::net::LossyLink> link;
     std::unique_ptr<testkit::Program> joiner;
+    // The host's address as the joiner writes it in its join address.
+    std::string host_ip = "127.0.0.1";
 
     TwoPrograms() {
         ann.artifacts = shared.path();
@@ -410,7 +412,7 @@ struct TwoPrograms {
         joiner = std::make_unique<testkit::Program>(
             std::vector<std::string>{"/proc/self/exe", "--gtest_also_run_disabled_tests",
                                      "--gtest_filter=NetworkShells.DISABLED_Joiner"},
-            child_environment("enet://127.0.0.1:" + port, out, perturb_after), shared.path() / "joiner.log");
+            child_environment("enet://" + host_ip + ":" + port, out, perturb_after), shared.path() / "joiner.log");
         ASSERT_EQ(joiner->failure(), "");
 
         network_lobby::LobbyHost* host = ann.lobby()->host();
@@ -475,6 +477,16 @@ struct TwoPrograms {
 
 TEST(NetworkShells, TwoProcessesPlayAMatch) {
     TwoPrograms two;
+    ASSERT_NO_FATAL_FAILURE(two.start());
+    ASSERT_NO_FATAL_FAILURE(two.play_to_the_end());
+}
+
+TEST(NetworkShells, TwoProcessesPlayAMatchOverIpv6) {
+    if (!network_transport::UdpSocket::bind(network_transport::SocketAddress::v6_loopback(0))) {
+        GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+    }
+    TwoPrograms two;
+    two.host_ip = "[::1]";
     ASSERT_NO_FATAL_FAILURE(two.start());
     ASSERT_NO_FATAL_FAILURE(two.play_to_the_end());
 }

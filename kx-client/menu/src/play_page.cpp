@@ -304,7 +304,9 @@ private:
                              true);
         const bool high = in.focused || in.hovered;
         const ui::Rect r = menu_grown_rect(rect, 1.0f + 0.015f * menu_focus_value(frame_, id, high));
-        const std::optional<ui::TextureHandle>& texture = shell_.terrain.preview.texture;
+        // The picture is the one of the terrain the battle plays, or none.
+        const ui::TextureHandle* texture =
+            preview_shows_setup_terrain(shell_) ? &*shell_.terrain.preview.texture : nullptr;
         const MenuTextStyle label = MenuTextStyle::display(kStatusInk);
         if (texture) {
             painter_.image(texture->id(), r, ui::Rect{{0.0f, 0.0f}, {1.0f, 1.0f}}, kPlayWhite);

@@ -87,6 +87,8 @@ std::expected<void, std::string> send_to_all(const UdpSocket& socket, std::span<
             auto& in = reinterpret_cast<sockaddr_in6&>(to);
             in.sin6_family = AF_INET6;
             in.sin6_port = htons(target.port);
+            in.sin6_scope_id = target.scope_id;
+            in.sin6_flowinfo = target.flow_info;
             std::memcpy(&in.sin6_addr, target.ip.data(), 16);
             length = sizeof in;
         }
@@ -116,6 +118,9 @@ ReceiveStatus receive(const UdpSocket& socket, std::span<std::uint8_t> buffer, R
         received.from.family = SocketAddress::Family::V6;
         std::memcpy(received.from.ip.data(), &in.sin6_addr, 16);
         received.from.port = ntohs(in.sin6_port);
+        // A link-local source is reached again only through its interface.
+        received.from.scope_id = in.sin6_scope_id;
+        received.from.flow_info = in.sin6_flowinfo;
     }
     return ReceiveStatus::Datagram;
 }

@@ -201,6 +201,28 @@ TEST(LanBrowser, HoldsAtMostSixtyFourGames) {
     EXPECT_EQ(rig.browser.games()[63].game_token, token_of(63));
 }
 
+TEST(LanBrowser, AnAnswerFromAnIpv6SourceJoinsThatSource) {
+    const SocketAddress v6_loopback = SocketAddress::v6_loopback(0);
+    if (!UdpSocket::bind(v6_loopback)) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+    auto browser = LanBrowser::bind(v6_loopback, kLanProtocol);
+    ASSERT_TRUE(browser.has_value());
+    auto beacon = LanBeacon::bind(v6_loopback);
+    ASSERT_TRUE(beacon.has_value());
+    const SocketAddress targets[] = {SocketAddress::v6_loopback(beacon->local_address()->port)};
+    const auto now = LanClock::now();
+    ASSERT_TRUE(browser->refresh(targets, now).has_value());
+    settle();
+    ASSERT_EQ(beacon->poll(kLanProtocol, sample_advert()), 1U);
+    settle();
+    ASSERT_TRUE(browser->poll(now));
+    ASSERT_EQ(browser->games().size(), 1U);
+    // The source's own scope and flow information come with it (both none
+    // on the loopback interface).
+    const SocketAddress& address = browser->games()[0].address;
+    EXPECT_EQ(address, SocketAddress::v6_loopback(5555));
+    EXPECT_EQ(address.to_string(), "[::1]:5555");
+}
+
 TEST(LanBeacon, AnswersSearchesOfAnyProtocolAndIgnoresOthers) {
     auto beacon = LanBeacon::bind(SocketAddress::loopback(0));
     ASSERT_TRUE(beacon.has_value());

@@ -29,6 +29,17 @@ int main(int argc, char** argv) {
     kx::testkit::write_seed(addresses, "noray.txt", "noray://relay.example/AbC123");
     kx::testkit::write_seed(addresses, "noray-port-relay.txt", "noray://relay.example:+9000/AbC123?relay");
     kx::testkit::write_seed(addresses, "noray-v6.txt", "noray://fe80::1/id/with/slashes");
+    // A bare connection request, and a fragment announcing 30,000,000 bytes
+    // behind an acknowledgement.
+    std::string request("\x8F\xFF\x00\x01\x82\xFF\x00\x01", 8);
+    request.resize(4 + 48, '\0');
+    kx::testkit::write_seed(*corpus / "enet-datagram", "connect.enet", request);
+    std::string fragment("\x90\x07\x12\x34\x81\x00\x00\x01", 8);
+    fragment.resize(12, '\0');
+    fragment += std::string("\x08\x00\x00\x02\x00\x01\x00\x03\x00\x00\x56\x22\x00\x00\x00\x00"
+                            "\x01\xC9\xC3\x80\x00\x00\x00\x00xyz",
+                            27);
+    kx::testkit::write_seed(*corpus / "enet-datagram", "fragment.enet", fragment);
     const auto relay = *corpus / "noray-line";
     kx::testkit::write_seed(relay, "register.txt",
                             "\x05"

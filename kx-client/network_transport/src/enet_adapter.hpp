@@ -3,9 +3,11 @@
 // library's types, its time base and its quirks stay in enet_adapter.cpp.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +30,9 @@ struct Event {
         Connect,
         Disconnect,
         Receive,
+        // A connection announced a message above the host's message limit;
+        // ENet drops it unread.
+        Oversized,
     };
     Kind kind = Kind::Idle;
     Peer peer = nullptr;
@@ -36,14 +41,30 @@ struct Event {
     std::vector<std::uint8_t> bytes;
 };
 
+// How a host keeps connections that have not identified themselves from
+// taking every slot: at most `per_address` of them from one address, a
+// handshake that must complete within `handshake_timeout`, and, when a new
+// connection finds no room, the oldest of them gives way. One that ENet had
+// already connected is disconnected with `refusal_data`, and the host hears
+// of it as a disconnect.
+struct HandshakeGuard {
+    std::size_t per_address = 8;
+    std::chrono::milliseconds handshake_timeout{2000};
+    std::uint32_t refusal_data = 0;
+};
+
+struct Context;
+
 class Host {
 public:
     // An ENet host with `peer_limit` connections and three channels, without
     // bandwidth limits, on `socket` (switched to non-blocking) in place of
     // the socket ENet would open. The failure is the system's text; the
     // socket is closed then.
+    // ENet buffers no message above `message_limit` bytes: it reports the
+    // connection as oversized instead.
     static std::expected<Host, std::string> create(UdpSocket socket, const SocketAddress& local,
-                                                   std::size_t peer_limit);
+                                                   std::size_t peer_limit, std::size_t message_limit);
 
     Host(Host&& other) noexcept;
     Host& operator=(Host&& other) noexcept;
@@ -56,13 +77,17 @@ public:
     // number of a socket read or write.
     std::expected<Event, int> service();
     // Starts a connection with three channels and the data value; none when
-    // no slot is free or the address is not IPv4.
+    // no slot is free or the socket cannot reach the address's family.
     std::optional<Peer> connect(const SocketAddress& address, std::uint32_t data);
     // Queues a packet; the failure is ENet's reason.
     std::expected<void, std::string> send(Peer peer, std::uint8_t channel, std::span<const std::uint8_t> bytes,
                                           bool reliable);
     // Sends all queued traffic.
     void flush();
+    // Guards the handshakes of connections to this host (a host role only).
+    void guard_handshakes(const HandshakeGuard& guard);
+    // The connection has identified itself: it no longer gives way.
+    void identified(Peer peer);
     // Sends what is queued, then disconnects with the data once the peer has
     // received it (at once when nothing is outstanding).
     void disconnect(Peer peer, std::uint32_t data);
@@ -78,8 +103,8 @@ public:
     Traffic traffic();
 
 private:
-    explicit Host(void* host) : host_(host) {}
-    void* host_ = nullptr;
+    explicit Host(std::unique_ptr<Context> context);
+    std::unique_ptr<Context> context_;
     Traffic traffic_;
 };
 

@@ -27,6 +27,12 @@ using TimePoint = std::chrono::steady_clock::time_point;
 
 constexpr std::uint32_t kConnectData = kAdmissionVersion;
 constexpr std::uint32_t kTimeoutLimit = 32;
+// A host's connection slots: the seats, and room for connections that have
+// not identified themselves yet, of which one address may hold a few and
+// whose handshake must complete quickly.
+constexpr std::size_t kHostConnections = 64;
+constexpr std::size_t kUnidentifiedPerAddress = 8;
+constexpr std::chrono::milliseconds kHandshakeTimeout{2000};
 constexpr std::size_t kServiceRounds = 4096;
 constexpr std::size_t kEarlyMessages = 64;
 constexpr std::uint8_t kReliableChannel = 0;
@@ -128,6 +134,8 @@ struct EnetTransport::State {
     void host_connect(transport_detail::HostRole& role, const adapter::Event& event);
     void host_hello(transport_detail::HostRole& role, const adapter::Event& event);
     void host_message(transport_detail::HostRole& role, PeerId id, adapter::Event& event);
+    void host_oversized(transport_detail::HostRole& role, const adapter::Event& event);
+    void host_remove(transport_detail::HostRole& role, PeerId id, adapter::Peer peer, AdmissionRefusal violation);
     void host_disconnect(transport_detail::HostRole& role, const adapter::Event& event);
     void host_timeouts(transport_detail::HostRole& role);
     // The joiner's side.
@@ -180,6 +188,7 @@ void EnetTransport::State::host_hello(transport_detail::HostRole& role, const ad
     seat.byte_budget = limits.byte_burst;
     seat.last_message = now();
     role.admitted[event.peer] = id;
+    host.identified(event.peer);
     const auto admission = encode_admission({{id, seat.token}, resumed});
     (void)host.send(event.peer, transport_detail::kAdmissionChannel, admission, true);
     events.push_back({PeerEvent::Connected{id, resumed}});
@@ -209,10 +218,24 @@ void EnetTransport::State::host_message(transport_detail::HostRole& role, PeerId
             {PeerEvent::Message{id, event.channel == transport_detail::kUnreliableChannel, std::move(event.bytes)}});
         return;
     }
+    host_remove(role, id, event.peer, *violation);
+}
+
+void EnetTransport::State::host_remove(transport_detail::HostRole& role, PeerId id, adapter::Peer peer,
+                                       AdmissionRefusal violation) {
     role.seats.erase(id);
-    role.admitted.erase(event.peer);
-    events.push_back({PeerEvent::Disconnected{id, transport_detail::refused(*violation)}});
-    refuse(event.peer, *violation);
+    role.admitted.erase(peer);
+    events.push_back({PeerEvent::Disconnected{id, transport_detail::refused(violation)}});
+    refuse(peer, violation);
+}
+
+// A message too long to be one of ours, refused before any of it is kept:
+// in place of a hello it is no identification.
+void EnetTransport::State::host_oversized(transport_detail::HostRole& role, const adapter::Event& event) {
+    if (role.waiting.erase(event.peer) > 0) return refuse(event.peer, AdmissionRefusal::NoIdentification);
+    if (const auto it = role.admitted.find(event.peer); it != role.admitted.end()) {
+        host_remove(role, it->second, event.peer, AdmissionRefusal::OversizedMessage);
+    }
 }
 
 void EnetTransport::State::host_disconnect(transport_detail::HostRole& role, const adapter::Event& event) {
@@ -304,6 +327,7 @@ void EnetTransport::State::handle(adapter::Event& event) {
         switch (event.kind) {
             case Kind::Connect: return host_connect(*host_role, event);
             case Kind::Disconnect: return host_disconnect(*host_role, event);
+            case Kind::Oversized: return host_oversized(*host_role, event);
             case Kind::Receive:
                 if (host_role->waiting.contains(event.peer)) return host_hello(*host_role, event);
                 if (const auto it = host_role->admitted.find(event.peer); it != host_role->admitted.end()) {
@@ -335,8 +359,13 @@ EnetTransport::~EnetTransport() = default;
 std::expected<EnetTransport, TransportError> EnetTransport::host(const SocketAddress& address,
                                                                  const TransportLimits& limits, Clock clock) {
     const auto context = fmt::format("cannot host on UDP {}", address.to_string());
-    if (address.family != SocketAddress::Family::V4)
-        return std::unexpected(TransportError::system(context, EAFNOSUPPORT));
+    // A host on every IPv4 address is joinable over IPv6 too: one socket on
+    // "[::]" takes both families, where the machine has IPv6 at all.
+    if (address.family == SocketAddress::Family::V4 && address.is_unspecified()) {
+        if (auto both = UdpSocket::bind(SocketAddress::v6_any(address.port))) {
+            return host_on(std::move(*both), limits, std::move(clock));
+        }
+    }
     auto socket = UdpSocket::bind(address);
     if (!socket) return std::unexpected(TransportError::other(fmt::format("{}: {}", context, socket.error())));
     return host_on(std::move(*socket), limits, std::move(clock));
@@ -352,12 +381,11 @@ std::expected<EnetTransport, TransportError> EnetTransport::host_on(UdpSocket so
         return std::unexpected(
             TransportError::other(fmt::format("cannot read the local UDP address: {}", local.error())));
     }
-    if (local->family != SocketAddress::Family::V4) {
-        return std::unexpected(TransportError::system("cannot start the ENet host", EAFNOSUPPORT));
-    }
-    auto host = adapter::Host::create(std::move(socket), *local, 2 * limits.remote_peers + 2);
+    auto host = adapter::Host::create(std::move(socket), *local, transport_detail::kHostConnections, kMaxMessageBytes);
     if (!host)
         return std::unexpected(TransportError::other(fmt::format("cannot start the ENet host: {}", host.error())));
+    host->guard_handshakes({transport_detail::kUnidentifiedPerAddress, transport_detail::kHandshakeTimeout,
+                            kRefusalData + static_cast<std::uint32_t>(AdmissionRefusal::NoIdentification)});
     auto state = std::make_unique<State>(
         State{std::move(*host), {}, limits, *local, transport_detail::HostRole{}, false, std::move(clock)});
     return EnetTransport(std::move(state));
@@ -366,18 +394,15 @@ std::expected<EnetTransport, TransportError> EnetTransport::host_on(UdpSocket so
 std::expected<EnetTransport, TransportError> EnetTransport::connect_on(UdpSocket socket, const SocketAddress& host,
                                                                        std::optional<ResumeTicket> ticket,
                                                                        const TransportLimits& limits, Clock clock) {
-    if (host.family != SocketAddress::Family::V4) {
-        return std::unexpected(TransportError::system("cannot open a UDP socket", EAFNOSUPPORT));
-    }
     const auto local = socket.local_address();
     if (!local) {
         return std::unexpected(
             TransportError::other(fmt::format("cannot read the local UDP address: {}", local.error())));
     }
-    if (local->family != SocketAddress::Family::V4) {
-        return std::unexpected(TransportError::system("cannot start the ENet host", EAFNOSUPPORT));
+    if (host.family == SocketAddress::Family::V6 && local->family != SocketAddress::Family::V6) {
+        return std::unexpected(TransportError::system("cannot open a UDP socket", EAFNOSUPPORT));
     }
-    auto enet_host = adapter::Host::create(std::move(socket), *local, 1);
+    auto enet_host = adapter::Host::create(std::move(socket), *local, 1, kMaxMessageBytes);
     if (!enet_host) {
         return std::unexpected(TransportError::other(fmt::format("cannot start the ENet host: {}", enet_host.error())));
     }

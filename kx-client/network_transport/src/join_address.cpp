@@ -56,8 +56,19 @@ std::expected<JoinAddress, TransportError> JoinAddress::parse(std::string_view t
     const std::string_view id = rest.substr(slash + 1);
     std::string_view host = server;
     std::uint16_t port = join_detail::kDefaultRelayPort;
-    if (const auto colon = server.rfind(':');
-        colon != std::string_view::npos && server.substr(0, colon).find(':') == std::string_view::npos) {
+    const auto close = server.find(']');
+    if (server.starts_with('[') && close != std::string_view::npos) {
+        // As the relay host writes an IPv6 relay: "[" address "]", then
+        // ":" and the port, or nothing for the usual port.
+        host = server.substr(1, close - 1);
+        const std::string_view after = server.substr(close + 1);
+        if (!after.empty()) {
+            const auto number = after.front() == ':' ? join_detail::relay_port(after.substr(1)) : std::nullopt;
+            if (!number) return std::unexpected(join_detail::not_a_join_address(text));
+            port = *number;
+        }
+    } else if (const auto colon = server.rfind(':');
+               colon != std::string_view::npos && server.substr(0, colon).find(':') == std::string_view::npos) {
         const auto number = join_detail::relay_port(server.substr(colon + 1));
         if (!number) return std::unexpected(join_detail::not_a_join_address(text));
         port = *number;
@@ -77,11 +88,8 @@ std::expected<EnetTransport, TransportError> connect(std::string_view text, std:
     if (!address) return std::unexpected(std::move(address.error()));
     const auto* direct = std::get_if<JoinAddress::Enet>(&address->value);
     if (direct == nullptr) return noray::connect(std::get<JoinAddress::Noray>(address->value), timeout);
-    // ENet speaks IPv4 only.
-    if (direct->address.family != SocketAddress::Family::V4) {
-        return std::unexpected(TransportError::system("cannot open a UDP socket", EAFNOSUPPORT));
-    }
-    auto socket = UdpSocket::bind(SocketAddress::v4(0, 0, 0, 0, 0));
+    const bool v6 = direct->address.family == SocketAddress::Family::V6;
+    auto socket = UdpSocket::bind(v6 ? SocketAddress::v6_any(0) : SocketAddress::v4(0, 0, 0, 0, 0));
     if (!socket)
         return std::unexpected(TransportError::other(fmt::format("cannot open a UDP socket: {}", socket.error())));
     TransportLimits limits;

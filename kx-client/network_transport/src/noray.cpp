@@ -46,6 +46,7 @@ sockaddr_storage to_sockaddr(const SocketAddress& address, socklen_t& length) {
         auto& in = reinterpret_cast<sockaddr_in6&>(storage);
         in.sin6_family = AF_INET6;
         in.sin6_port = htons(address.port);
+        in.sin6_scope_id = address.scope_id;
         std::memcpy(&in.sin6_addr, address.ip.data(), 16);
         length = sizeof in;
     }
@@ -461,6 +462,16 @@ NorayServer server_from_text(std::string_view text) {
     server.host = std::string(text);
     server.port = kDefaultPort;
     server.registrar_port = kRegistrarPort;
+    // "[" IPv6 "]", with ":" and a port or without.
+    if (const auto close = text.find(']'); text.starts_with('[') && close != std::string_view::npos) {
+        server.host = std::string(text.substr(1, close - 1));
+        if (text.substr(close + 1).starts_with(':')) {
+            if (const auto port = noray_detail::decimal_port(text.substr(close + 2))) {
+                server.port = static_cast<std::uint16_t>(*port);
+            }
+        }
+        return server;
+    }
     if (const auto colon = text.rfind(':');
         colon != std::string_view::npos && text.substr(0, colon).find(':') == std::string_view::npos) {
         if (const auto port = noray_detail::decimal_port(text.substr(colon + 1))) {

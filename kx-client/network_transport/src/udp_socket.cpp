@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <fmt/format.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,6 +30,20 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
     return static_cast<std::uint16_t>(value);
 }
 
+// A scope: an interface's number (1 to 2^32 - 1, decimal) or its name.
+std::optional<std::uint32_t> parse_scope(const std::string& text) {
+    if (text.empty() || text.size() > IF_NAMESIZE) return std::nullopt;
+    if (text.find_first_not_of("0123456789") == std::string::npos) {
+        if (text.size() > 10) return std::nullopt;
+        const auto value = std::stoull(text);
+        if (value == 0 || value > 0xFFFFFFFFull) return std::nullopt;
+        return static_cast<std::uint32_t>(value);
+    }
+    const unsigned index = if_nametoindex(text.c_str());
+    if (index == 0) return std::nullopt;
+    return index;
+}
+
 std::string system_text(int error_number) { return std::strerror(error_number); }
 
 std::optional<SocketAddress> from_sockaddr(const sockaddr_storage& storage) {
@@ -44,6 +59,8 @@ std::optional<SocketAddress> from_sockaddr(const sockaddr_storage& storage) {
         address.family = SocketAddress::Family::V6;
         std::memcpy(address.ip.data(), &in.sin6_addr, 16);
         address.port = ntohs(in.sin6_port);
+        address.scope_id = in.sin6_scope_id;
+        address.flow_info = in.sin6_flowinfo;
         return address;
     }
     return std::nullopt;
@@ -61,6 +78,21 @@ SocketAddress SocketAddress::v4(std::uint8_t a, std::uint8_t b, std::uint8_t c, 
     return address;
 }
 
+SocketAddress SocketAddress::v6_loopback(std::uint16_t port) {
+    SocketAddress address;
+    address.family = Family::V6;
+    address.ip[15] = 1;
+    address.port = port;
+    return address;
+}
+
+SocketAddress SocketAddress::v6_any(std::uint16_t port) {
+    SocketAddress address;
+    address.family = Family::V6;
+    address.port = port;
+    return address;
+}
+
 std::optional<SocketAddress> SocketAddress::parse(std::string_view text) {
     SocketAddress address;
     std::string host;
@@ -71,7 +103,12 @@ std::optional<SocketAddress> SocketAddress::parse(std::string_view text) {
         host = std::string(text.substr(1, close - 1));
         port = text.substr(close + 2);
         address.family = Family::V6;
-        if (host.find('%') != std::string::npos) return std::nullopt;
+        if (const auto percent = host.find('%'); percent != std::string::npos) {
+            const auto scope = socket_detail::parse_scope(host.substr(percent + 1));
+            if (!scope) return std::nullopt;
+            address.scope_id = *scope;
+            host.resize(percent);
+        }
         if (inet_pton(AF_INET6, host.c_str(), address.ip.data()) != 1) return std::nullopt;
     } else {
         const auto colon = text.rfind(':');
@@ -84,6 +121,14 @@ std::optional<SocketAddress> SocketAddress::parse(std::string_view text) {
     if (!number) return std::nullopt;
     address.port = *number;
     return address;
+}
+
+bool SocketAddress::is_unspecified() const {
+    const std::size_t length = family == Family::V4 ? 4 : 16;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (ip[i] != 0) return false;
+    }
+    return true;
 }
 
 bool SocketAddress::is_loopback() const {
@@ -101,6 +146,7 @@ std::string SocketAddress::to_string() const {
         return fmt::format("{}:{}", text, port);
     }
     inet_ntop(AF_INET6, ip.data(), text, sizeof text);
+    if (scope_id != 0) return fmt::format("[{}%{}]:{}", text, scope_id, port);
     return fmt::format("[{}]:{}", text, port);
 }
 
@@ -120,7 +166,12 @@ std::expected<UdpSocket, std::string> UdpSocket::bind(const SocketAddress& addre
         sockaddr_in6 in{};
         in.sin6_family = AF_INET6;
         in.sin6_port = htons(address.port);
+        in.sin6_scope_id = address.scope_id;
         std::memcpy(&in.sin6_addr, address.ip.data(), 16);
+        // The unspecified address takes both families where the system
+        // allows it.
+        const int v6_only = address.is_unspecified() ? 0 : 1;
+        (void)::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6_only, sizeof v6_only);
         result = ::bind(fd, reinterpret_cast<const sockaddr*>(&in), sizeof in);
     }
     if (result != 0) return std::unexpected(socket_detail::system_text(errno));

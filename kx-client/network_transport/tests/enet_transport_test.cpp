@@ -9,9 +9,11 @@
 #include <cstring>
 #include <string>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "kx/client/network_transport/admission.hpp"
@@ -427,6 +429,207 @@ TEST(EnetTransport, AHostDropsPunchesAndStrayDatagramsAndKeepsServing) {
     ASSERT_TRUE(pump_until({&host, &joiner}, [&] { return !joiner.events.empty(); }));
     EXPECT_EQ(host.events, std::vector{connected(2)});
     EXPECT_GT(host_transport.traffic().datagrams_received, 0u);
+}
+
+// Sockets that send bare ENet connection requests and never answer what
+// the host says back, from one loopback address.
+class BareConnects {
+public:
+    BareConnects(std::uint16_t port, std::uint8_t source_octet, std::size_t sockets) : port_(port) {
+        for (std::size_t i = 0; i < sockets; ++i) {
+            auto socket = UdpSocket::bind(SocketAddress::v4(127, 0, 0, source_octet, 0));
+            EXPECT_TRUE(socket.has_value());
+            sockets_.push_back(std::move(*socket));
+        }
+    }
+    // One request from the next socket, with a connection id of its own.
+    void send() {
+        ENetProtocolHeader header{};
+        header.peerID = htons(static_cast<std::uint16_t>(int{ENET_PROTOCOL_MAXIMUM_PEER_ID} | int{ENET_PROTOCOL_HEADER_FLAG_SENT_TIME}));
+        header.sentTime = htons(static_cast<std::uint16_t>(sent_));
+        ENetProtocolConnect connect{};
+        connect.header.command =
+            static_cast<std::uint8_t>(int{ENET_PROTOCOL_COMMAND_CONNECT} | int{ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE});
+        connect.header.channelID = 0xFF;
+        connect.header.reliableSequenceNumber = htons(1);
+        connect.outgoingPeerID = htons(0);
+        connect.incomingSessionID = connect.outgoingSessionID = 0xFF;
+        connect.mtu = htonl(1400);
+        connect.windowSize = htonl(ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
+        connect.channelCount = htonl(3);
+        connect.packetThrottleInterval = htonl(ENET_PEER_PACKET_THROTTLE_INTERVAL);
+        connect.packetThrottleAcceleration = htonl(2);
+        connect.packetThrottleDeceleration = htonl(2);
+        connect.connectID = htonl(0x5000 + static_cast<std::uint32_t>(sent_));
+        connect.data = htonl(11);
+        std::array<std::uint8_t, sizeof header + sizeof connect> datagram{};
+        std::memcpy(datagram.data(), &header, sizeof header);
+        std::memcpy(datagram.data() + sizeof header, &connect, sizeof connect);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port_);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int fd = sockets_[sent_ % sockets_.size()].fd();
+        EXPECT_EQ(::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+                  static_cast<ssize_t>(datagram.size()));
+        ++sent_;
+    }
+    std::size_t sent() const { return sent_; }
+
+private:
+    std::uint16_t port_;
+    std::vector<UdpSocket> sockets_;
+    std::size_t sent_ = 0;
+};
+
+// Polls the host until it has read `count` more datagrams.
+bool host_reads(Polled& host, EnetTransport& transport, std::uint64_t count) {
+    const std::uint64_t until = transport.traffic().datagrams_received + count;
+    return pump_until({&host}, [&] { return transport.traffic().datagrams_received >= until; });
+}
+
+TEST(EnetTransport, AdmitsAJoinerWhileBareConnectionRequestsFloodTheHost) {
+    EnetTransport host_transport = open_host();
+    const std::uint16_t port = host_transport.local_address().port;
+    Polled host{&host_transport};
+    const auto hello_timeout = short_limits().hello_timeout;
+
+    // 500 requests at once, from many addresses: far more than the host has
+    // slots for, each held open until it times out.
+    std::vector<BareConnects> burst;
+    for (std::uint8_t octet = 10; octet < 60; ++octet) burst.emplace_back(port, octet, 1);
+    for (int round = 0; round < 10; ++round) {
+        for (BareConnects& from : burst) from.send();
+    }
+    ASSERT_TRUE(host_reads(host, host_transport, 500));
+    EnetTransport first_transport = open_joiner(port);
+    Polled first{&first_transport};
+    ASSERT_TRUE(pump_until({&host, &first}, [&] { return !first.events.empty(); }, {}, hello_timeout));
+    EXPECT_EQ(first.events, std::vector{connected(2)});
+
+    // Sixteen a second from the joiner's own address, the flood already
+    // under way when the joiner comes and going on while it joins.
+    BareConnects flood(port, 1, 4);
+    auto next = std::chrono::steady_clock::now();
+    const auto keep_flooding = [&] {
+        if (std::chrono::steady_clock::now() < next) return;
+        flood.send();
+        next += 62ms;
+    };
+    ASSERT_TRUE(pump_until({&host, &first}, [&] { return flood.sent() >= 40; }, keep_flooding, 10s));
+    EnetTransport second_transport = open_joiner(port);
+    Polled second{&second_transport};
+    ASSERT_TRUE(
+        pump_until({&host, &first, &second}, [&] { return !second.events.empty(); }, keep_flooding, hello_timeout));
+    EXPECT_EQ(second.events, std::vector{connected(3)});
+    EXPECT_EQ(host.events, (std::vector{connected(2), connected(3)}));
+}
+
+// The resident memory of this process, in bytes.
+std::size_t resident_bytes() {
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(EnetTransport, RefusesAThirtyMegabyteMessageBeforeKeepingIt) {
+    // The host may grow by this much while the message arrives; keeping the
+    // message whole would take thirty times as much.
+    constexpr std::size_t kHostMemoryBound = 1u << 20;
+    EnetTransport host_transport = open_host();
+    const std::uint16_t port = host_transport.local_address().port;
+    Polled host{&host_transport};
+    // The sender runs in a child process, so that only the host's memory is
+    // measured here; it exits 0 when refused with code 6.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RawEnet raw = RawEnet::client();
+        raw.connect(port, 11);
+        bool sent_hello = false, sent_message = false;
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (!raw.disconnect_data() && std::chrono::steady_clock::now() < until) {
+            raw.service();
+            if (raw.connected() && !sent_hello) {
+                raw.send(2, hello_bytes({}));
+                sent_hello = true;
+            }
+            if (!raw.received().empty() && !sent_message) {
+                raw.send(0, std::vector<std::uint8_t>(30'000'000, 0x5A));
+                sent_message = true;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        _exit(raw.disconnect_data() == 106u ? 0 : 1);
+    }
+    const std::size_t before = resident_bytes();
+    std::size_t most = before;
+    ASSERT_TRUE(pump_until(
+        {&host}, [&] { return host.events.size() == 2; }, [&] { most = std::max(most, resident_bytes()); }, 20s));
+    EXPECT_EQ(host.events, (std::vector{connected(2), disconnected(2, refusal(AdmissionRefusal::OversizedMessage))}));
+    // The refusal reaches the sender while the host goes on serving.
+    int status = 0;
+    ASSERT_TRUE(pump_until({&host}, [&] { return waitpid(child, &status, WNOHANG) == child; }, {}, 20s));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(most - before, kHostMemoryBound);
+}
+
+TEST(EnetTransport, JoinsOverIpv6WithTheSameAdmissionAndRefusals) {
+    if (!has_ipv6_loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+    using Family = SocketAddress::Family;
+    TransportLimits limits = short_limits();
+    limits.remote_peers = 1;
+    EnetTransport host_transport = open_host(limits, {}, Family::V6);
+    ASSERT_EQ(host_transport.local_address().family, Family::V6);
+    const std::uint16_t port = host_transport.local_address().port;
+    Polled host{&host_transport};
+    std::optional<ResumeTicket> ticket;
+    {
+        EnetTransport joiner_transport = open_joiner(port, std::nullopt, limits, {}, Family::V6);
+        Polled joiner{&joiner_transport};
+        ASSERT_TRUE(pump_until({&host, &joiner}, [&] { return !joiner.events.empty(); }));
+        EXPECT_EQ(joiner.events, std::vector{connected(2)});
+        ASSERT_TRUE(joiner_transport.send(Recipient::to(1), false, bytes_of("up")).has_value());
+        ASSERT_TRUE(host_transport.send(Recipient::to(2), true, bytes_of("down")).has_value());
+        ASSERT_TRUE(pump_until({&host, &joiner}, [&] { return host.events.size() == 2 && joiner.events.size() == 2; }));
+        EXPECT_EQ(host.events, (std::vector{connected(2), message(2, bytes_of("up"))}));
+        EXPECT_EQ(joiner.events.back(), message(1, bytes_of("down"), true));
+
+        // The seat limit holds over IPv6 as over IPv4.
+        EnetTransport refused_transport = open_joiner(port, std::nullopt, limits, {}, Family::V6);
+        Polled refused{&refused_transport};
+        ASSERT_TRUE(pump_until({&host, &joiner, &refused}, [&] { return !refused.events.empty(); }));
+        EXPECT_EQ(refused.events, std::vector{disconnected(1, refusal(AdmissionRefusal::SessionFull))});
+        ticket = joiner_transport.resume_ticket();
+    }  // lost without a word
+    ASSERT_TRUE(pump_until({&host}, [&] { return host.events.size() == 3; }));
+    EXPECT_EQ(host.events.back(), disconnected(2, DisconnectReason::timed_out()));
+    EnetTransport back_transport = open_joiner(port, ticket, limits, {}, Family::V6);
+    Polled back{&back_transport};
+    ASSERT_TRUE(pump_until({&host, &back}, [&] { return !back.events.empty(); }));
+    EXPECT_EQ(back.events, std::vector{connected(2, true)});
+}
+
+TEST(EnetTransport, AHostOnEveryAddressIsJoinedOverBothFamilies) {
+    if (!has_ipv6_loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+    auto made = EnetTransport::host(SocketAddress::v4(0, 0, 0, 0, 0), short_limits());
+    ASSERT_TRUE(made.has_value()) << made.error().to_string();
+    EXPECT_EQ(made->local_address().to_string(), "[::]:" + std::to_string(made->local_address().port));
+    const std::uint16_t port = made->local_address().port;
+    Polled host{&*made};
+    EnetTransport over_v4 = open_joiner(port);
+    EnetTransport over_v6 = open_joiner(port, std::nullopt, short_limits(), {}, SocketAddress::Family::V6);
+    Polled first{&over_v4}, second{&over_v6};
+    ASSERT_TRUE(
+        pump_until({&host, &first, &second}, [&] { return !first.events.empty() && !second.events.empty(); }));
+    EXPECT_EQ(count_connected(host.events), 2u);
+    ASSERT_TRUE(host.transport->send(Recipient::all(), false, bytes_of("both")).has_value());
+    ASSERT_TRUE(pump_until({&host, &first, &second}, [&] { return first.events.size() == 2 && second.events.size() == 2; }));
+    EXPECT_EQ(first.events.back(), message(1, bytes_of("both")));
+    EXPECT_EQ(second.events.back(), message(1, bytes_of("both")));
 }
 
 TEST(EnetTransport, BuildingFailsWithTheSystemsReason) {

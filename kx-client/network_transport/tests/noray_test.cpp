@@ -140,6 +140,34 @@ TEST(NorayRunningPath, JoinerReachesRegisteredHostByIntroductionAndRelayed) {
     }
 }
 
+TEST(NorayRunningPath, JoinerReachesAHostThroughAnIpv6Relay) {
+    if (!UdpSocket::bind(SocketAddress::v6_loopback(0))) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+    for (const bool relayed : {false, true}) {
+        SCOPED_TRACE(relayed ? "relayed" : "introduced");
+        RelayScript script;
+        script.ipv6 = true;
+        auto relay = start_relay(script);
+        auto registration =
+            NorayRegistration::register_at(NorayServer{"::1", relay->port(), relay->registrar_port(), 1000ms});
+        ASSERT_TRUE(registration.has_value()) << failure_text(registration.error());
+        auto host = NorayRegistration::host(std::move(*registration), TransportLimits{});
+        ASSERT_TRUE(host.has_value());
+        EXPECT_EQ(host->join_address(), "noray://[::1]:" + std::to_string(relay->port()) + "/" + host->open_id());
+        auto address = enet::JoinAddress::parse(host->join_address() + (relayed ? "?relay" : ""));
+        ASSERT_TRUE(address.has_value());
+        auto noray = std::get<JoinAddress::Noray>(address->value);
+        EXPECT_EQ(noray.server.host, "::1");
+        noray.server.registrar_port = relay->registrar_port();
+        std::vector<PeerEvent> host_events;
+        auto joiner = connect_while_hosting(*host, host_events, noray, 4s);
+        ASSERT_TRUE(joiner.has_value()) << failure_text(joiner.error());
+        EXPECT_EQ(joiner->local_address().family, SocketAddress::Family::V6);
+        exchange_lobby_frames(*host, host_events, *joiner);
+        EXPECT_EQ(relay->forwarded() > 0, relayed);
+        EXPECT_EQ(relay->faults(), std::vector<std::string>{});
+    }
+}
+
 TEST(NorayRunningPath, DirectPathGivenUpAtHalfTimeThenRelayed) {
     RelayScript script;
     script.direct_answer = "127.0.0.1:9";  // nobody answers there
@@ -399,6 +427,8 @@ TEST(NorayServerText, ReadsHostAndPort) {
         {"relay.example", "relay.example", 8890},
         {"relay.example:abc", "relay.example:abc", 8890},
         {"::1", "::1", 8890},
+        {"[::1]", "::1", 8890},
+        {"[2001:db8::5]:9000", "2001:db8::5", 9000},
     };
     for (const auto& [text, host, port] : cases) {
         const NorayServer server = server_from_text(text);

@@ -43,18 +43,29 @@ inline TransportLimits short_limits() {
     return limits;
 }
 
-inline EnetTransport open_host(const TransportLimits& limits = short_limits(), enet::Clock clock = {}) {
-    auto host = EnetTransport::host(SocketAddress::loopback(0), limits, std::move(clock));
+// Whether this machine can bind a UDP socket to ::1; the IPv6 tests skip,
+// saying so, where it cannot.
+inline bool has_ipv6_loopback() { return UdpSocket::bind(SocketAddress::v6_loopback(0)).has_value(); }
+
+// The loopback address of a family, with a port.
+inline SocketAddress loopback_of(SocketAddress::Family family, std::uint16_t port) {
+    return family == SocketAddress::Family::V6 ? SocketAddress::v6_loopback(port) : SocketAddress::loopback(port);
+}
+
+inline EnetTransport open_host(const TransportLimits& limits = short_limits(), enet::Clock clock = {},
+                               SocketAddress::Family family = SocketAddress::Family::V4) {
+    auto host = EnetTransport::host(loopback_of(family, 0), limits, std::move(clock));
     EXPECT_TRUE(host.has_value()) << (host ? "" : host.error().to_string());
     return std::move(*host);
 }
 
 inline EnetTransport open_joiner(std::uint16_t port, std::optional<enet::ResumeTicket> ticket = std::nullopt,
-                                 const TransportLimits& limits = short_limits(), enet::Clock clock = {}) {
-    auto socket = UdpSocket::bind(SocketAddress::loopback(0));
+                                 const TransportLimits& limits = short_limits(), enet::Clock clock = {},
+                                 SocketAddress::Family family = SocketAddress::Family::V4) {
+    auto socket = UdpSocket::bind(loopback_of(family, 0));
     EXPECT_TRUE(socket.has_value());
     auto joiner =
-        EnetTransport::connect_on(std::move(*socket), SocketAddress::loopback(port), ticket, limits, std::move(clock));
+        EnetTransport::connect_on(std::move(*socket), loopback_of(family, port), ticket, limits, std::move(clock));
     EXPECT_TRUE(joiner.has_value()) << (joiner ? "" : joiner.error().to_string());
     return std::move(*joiner);
 }

@@ -344,13 +344,22 @@ TEST(TerrainImports, EditorImportsInstallChoicesOrALandscapeAndDropStaleResults)
     EXPECT_EQ(f.pages->previews, 2);
     EXPECT_EQ(f.shell->terrain.family->cards[2].draft.settings.theme, "Data/LEVEL/T2");
 
-    // A single landscape goes into the editor with its preview.
-    f.finish(landscape_import(f.pend(Kind::EditorImport).identity));
+    // A single landscape goes into the editor with its preview, which names
+    // the data-folder file it came from; the saved terrain the page named
+    // is not the imported one.
+    f.shell->terrain.selected_named_terrain = "Bridge";
+    f.shell->terrain.name_entry = "Bridge";
+    const std::uint64_t single = f.pend(Kind::EditorImport).identity;
+    f.operation().imported_file = "Data/land.dat";
+    f.finish(landscape_import(single));
     EXPECT_EQ(f.shell->terrain.notice, "Terrain imported into the editor. Setup remains unchanged until Apply.");
     ASSERT_TRUE(f.editor().current);
     EXPECT_EQ(f.editor().current->landscape, complete_landscape());
     EXPECT_TRUE(f.shell->terrain.preview.installed);
     EXPECT_EQ(f.shell->terrain.preview.landscape, f.editor().current->landscape);
+    EXPECT_EQ(f.shell->terrain.preview.imported_from, "Data/land.dat");
+    EXPECT_FALSE(f.shell->terrain.selected_named_terrain);
+    EXPECT_TRUE(f.shell->terrain.name_entry.empty());
 }
 
 TEST(TerrainImports, SetupRegenerationAbandonedSilentlyOrRefusedWithBothLines) {

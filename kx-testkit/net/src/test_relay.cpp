@@ -28,8 +28,8 @@ struct Client {
 struct Forwarder {
     int joiner_side = -1;  // the joiner sends here; its datagrams leave from host_side
     int host_side = -1;    // the host sends here; its datagrams leave from joiner_side
-    sockaddr_in joiner{};
-    sockaddr_in host{};
+    sockaddr_storage joiner{};
+    sockaddr_storage host{};
 };
 
 bool valid_id(const std::string& id) {
@@ -42,27 +42,57 @@ bool valid_id(const std::string& id) {
     return true;
 }
 
-int udp_on(const char* ip, std::uint16_t& port) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+socklen_t length_of(const sockaddr_storage& address) {
+    return address.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+}
+
+// A loopback address ("127.0.0.1", "::1") and a port, in the system's form.
+sockaddr_storage address_of(const char* ip, std::uint16_t port) {
+    sockaddr_storage storage{};
+    if (std::strchr(ip, ':') != nullptr) {
+        auto& in = reinterpret_cast<sockaddr_in6&>(storage);
+        in.sin6_family = AF_INET6;
+        in.sin6_port = htons(port);
+        ::inet_pton(AF_INET6, ip, &in.sin6_addr);
+    } else {
+        auto& in = reinterpret_cast<sockaddr_in&>(storage);
+        in.sin_family = AF_INET;
+        in.sin_port = htons(port);
+        ::inet_pton(AF_INET, ip, &in.sin_addr);
+    }
+    return storage;
+}
+
+std::uint16_t port_of(const sockaddr_storage& address) {
+    return address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port)
+                                         : ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+}
+
+int bound(int type, const char* ip, std::uint16_t& port) {
+    sockaddr_storage in = address_of(ip, port);
+    const int fd = ::socket(in.ss_family, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    sockaddr_in in{};
-    in.sin_family = AF_INET;
-    in.sin_port = htons(port);
-    ::inet_pton(AF_INET, ip, &in.sin_addr);
-    socklen_t length = sizeof in;
+    socklen_t length = length_of(in);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&in), length) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&in), &length) != 0) {
         ::close(fd);
         return -1;
     }
-    port = ntohs(in.sin_port);
+    port = port_of(in);
     return fd;
 }
 
-std::string address_text(const sockaddr_in& in) {
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
-    return std::string(text) + ":" + std::to_string(ntohs(in.sin_port));
+int udp_on(const char* ip, std::uint16_t& port) { return bound(SOCK_DGRAM, ip, port); }
+
+// "1.2.3.4:5" or "[::1]:5".
+std::string address_text(const sockaddr_storage& address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET6) {
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text, sizeof text);
+        return "[" + std::string(text) + "]:" + std::to_string(port_of(address));
+    }
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(port_of(address));
 }
 
 }  // namespace relay_detail
@@ -74,7 +104,7 @@ struct TestRelay::State {
     int foreign = -1;  // 127.0.0.2, for answers from the wrong address
     std::vector<relay_detail::Client> clients;
     std::vector<relay_detail::Forwarder> forwarders;
-    std::map<std::string, sockaddr_in> registered;  // private id -> outside address
+    std::map<std::string, sockaddr_storage> registered;  // private id -> outside address
     unsigned counter = 0;
     mutable std::mutex mutex;
     std::vector<std::string> faults;
@@ -98,6 +128,7 @@ struct TestRelay::State {
         return nullptr;
     }
     void handle_line(relay_detail::Client& client, const std::string& line, TestRelay& relay);
+    const char* loopback() const { return script.ipv6 ? "::1" : "127.0.0.1"; }
     void register_client(relay_detail::Client& client);
 };
 
@@ -156,8 +187,8 @@ void TestRelay::State::handle_line(relay_detail::Client& client, const std::stri
     relay_detail::Forwarder forwarder;
     std::uint16_t joiner_port = 0;
     std::uint16_t host_port = 0;
-    forwarder.joiner_side = relay_detail::udp_on("127.0.0.1", joiner_port);
-    forwarder.host_side = relay_detail::udp_on("127.0.0.1", host_port);
+    forwarder.joiner_side = relay_detail::udp_on(loopback(), joiner_port);
+    forwarder.host_side = relay_detail::udp_on(loopback(), host_port);
     forwarder.joiner = joiner_address->second;
     forwarder.host = host_address->second;
     forwarders.push_back(forwarder);
@@ -171,19 +202,12 @@ std::expected<std::unique_ptr<TestRelay>, std::string> TestRelay::start(RelayScr
     relay->state_ = std::make_unique<State>();
     State& state = *relay->state_;
     state.script = std::move(script);
-    state.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in in{};
-    in.sin_family = AF_INET;
-    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof in;
-    if (state.listener < 0 || ::bind(state.listener, reinterpret_cast<sockaddr*>(&in), length) != 0 ||
-        ::listen(state.listener, 16) != 0 ||
-        ::getsockname(state.listener, reinterpret_cast<sockaddr*>(&in), &length) != 0) {
+    state.listener = relay_detail::bound(SOCK_STREAM, state.loopback(), relay->control_port_);
+    if (state.listener < 0 || ::listen(state.listener, 16) != 0) {
         return std::unexpected(std::string("cannot listen: ") + std::strerror(errno));
     }
-    relay->control_port_ = ntohs(in.sin_port);
     relay->registrar_port_ = state.script.registrar_port;
-    state.registrar = relay_detail::udp_on("127.0.0.1", relay->registrar_port_);
+    state.registrar = relay_detail::udp_on(state.loopback(), relay->registrar_port_);
     if (state.registrar < 0) return std::unexpected(std::string("cannot bind the registrar: ") + std::strerror(errno));
     std::uint16_t any = 0;
     state.foreign = relay_detail::udp_on("127.0.0.2", any);
@@ -242,7 +266,7 @@ void TestRelay::run() {
         }
         if (fds[1].revents & POLLIN) {
             char bytes[512];
-            sockaddr_in from{};
+            sockaddr_storage from{};
             socklen_t length = sizeof from;
             const ssize_t got =
                 ::recvfrom(state.registrar, bytes, sizeof bytes, 0, reinterpret_cast<sockaddr*>(&from), &length);
@@ -296,9 +320,9 @@ void TestRelay::run() {
                 const ssize_t got = ::recv(entry.fd, bytes, sizeof bytes, 0);
                 if (got <= 0) continue;
                 const int out = from_joiner ? forwarder.host_side : forwarder.joiner_side;
-                const sockaddr_in& to = from_joiner ? forwarder.host : forwarder.joiner;
+                const sockaddr_storage& to = from_joiner ? forwarder.host : forwarder.joiner;
                 if (::sendto(out, bytes, static_cast<std::size_t>(got), 0, reinterpret_cast<const sockaddr*>(&to),
-                             sizeof to) > 0) {
+                             relay_detail::length_of(to)) > 0) {
                     ++forwarded_;
                 }
             }

@@ -143,6 +143,7 @@ std::string cell_value(const PaletteEntry& e, std::optional<std::int32_t> delay,
     if (state.selection == e.slot) parts.emplace_back("Selected");
     if (state.paused) parts.emplace_back("Paused");
     if (!e.available) parts.emplace_back("Unavailable");
+    if (delay && *delay > 0) parts.push_back(held_back_words(*delay));
     if (icon_missing_hi)
         parts.push_back(fmt::format("Original {} icon or its native 4,4 crop unavailable; readable fallback.",
                                     *icon_missing_hi ? "HI" : "LO"));
@@ -189,7 +190,36 @@ void paint_caption_strip(PaletteMatch* match, const ui::Painter& painter, const 
     }
 }
 
+// The held-back weapon's wait in words, on a black strip just above the
+// panel's right edge (the red number of the caption is the original's only
+// sign of it), and as a label for the screen reader.
+void paint_held_back_words(ui::Ui& ui, const Grid& g, std::int32_t delay) {
+    const std::string words = held_back_words(delay);
+    const ui::Context& ctx = ui.ctx();
+    const float size = 12.0f * g.scale;
+    float wide = 151.0f * g.scale;
+    if (const auto fonts = ctx.fonts())
+        wide =
+            std::max(wide, fonts->layout_no_wrap(words, ui::FontId::proportional(size), ui::Color32::kWhite)->size().x +
+                               8.0f * g.scale);
+    const float right = g.origin.x + 151.0f * g.scale;
+    const float bottom = g.origin.y - 2.0f * g.scale;
+    const ui::Rect strip{{right - wide, bottom - 18.0f * g.scale}, {right, bottom}};
+    const ui::Painter painter(ctx, ui.painter().layer_id(), strip);
+    painter.rect_filled(strip, ui::CornerRadius{}, ui::Color32::kBlack);
+    painter.rect_stroke(strip, ui::CornerRadius{}, ui::Stroke{g.scale, kGrey}, ui::StrokeKind::Inside);
+    painter.text({strip.min.x + 4.0f * g.scale, (strip.min.y + strip.max.y) * 0.5f}, ui::kTextAlignLeftCenter, words,
+                 ui::FontId::proportional(size), ui::Color32::kWhite);
+    ctx.register_widget(ui::Id::with(ui.id(), std::string_view("held-back")), strip,
+                        ui::WidgetInfo::labelled(ui::WidgetType::Label, true, words));
+}
+
 }  // namespace
+
+std::string held_back_words(std::int32_t delay) {
+    return delay == 1 ? std::string("Held back: available in 1 turn")
+                      : fmt::format("Held back: available in {} turns", delay);
+}
 
 std::vector<std::size_t> collect_palette_entries(std::span<const std::uint8_t> slots, std::uint8_t column) {
     std::vector<std::size_t> out;
@@ -303,7 +333,11 @@ void paint_weapon_palette(std::optional<std::uint8_t>& action, ui::Ui& ui, ui::R
         for (const PaletteRow& row : layout.rows)
             for (const std::size_t i : row.entries)
                 if (entries[i].slot == *state.selection) shown = i;
-    if (shown && !described.over_empty_cell) paint_caption_strip(match, painter, g, rows, entries[*shown]);
+    if (!shown || described.over_empty_cell) return;
+    paint_caption_strip(match, painter, g, rows, entries[*shown]);
+    if (const std::optional<std::int32_t> delay = match ? match->weapon_delay(entries[*shown].slot) : std::nullopt;
+        delay && *delay > 0)
+        paint_held_back_words(ui, g, *delay);
 }
 
 std::optional<std::uint8_t> match_weapon_palette(PaletteMatch* match, ui::Ui& page, ui::Rect area,

@@ -96,6 +96,11 @@ struct Rig {
             if (n.label && *n.label == label) return &n;
         return nullptr;
     }
+    const ui::AccessNode* label_node(std::string_view text) const {
+        for (const auto& [id, n] : last.accessibility_update->nodes)
+            if (n.value && *n.value == text) return &n;
+        return nullptr;
+    }
     std::size_t uploads() const { return last.textures_delta.set.size(); }
     std::optional<std::string> diagnostic() const { return palette_diagnostic(ctx); }
 };
@@ -194,7 +199,15 @@ TEST(WeaponPalette, CaptionsUseTheOriginalRolesOfTheirKinds) {
     ASSERT_NE(r.match.find("Dynamite(2)"), nullptr);
     EXPECT_EQ(r.match.find("Dynamite(2)")->role, 9);
     EXPECT_EQ(r.match.find("Zivirod"), nullptr);
-    EXPECT_EQ(r.node("Dynamite")->value, "Stock: unlimited · Delay: 2");
+    // Its wait also in words, above the panel and in the cell's value.
+    EXPECT_EQ(r.node("Dynamite")->value, "Stock: unlimited · Delay: 2 · Held back: available in 2 turns");
+    const ui::AccessNode* words = r.label_node("Held back: available in 2 turns");
+    ASSERT_NE(words, nullptr);
+    EXPECT_LE(words->bounds->bottom, l.panel.min.y);
+    EXPECT_DOUBLE_EQ(words->bounds->right, l.panel.max.x);
+    r.frame(entries, state, Rig::hover(cell_centre(l, 0, 0)));
+    EXPECT_EQ(r.label_node("Held back: available in 2 turns"), nullptr);
+    EXPECT_EQ(held_back_words(1), "Held back: available in 1 turn");
 
     // Over an empty cell no strip is drawn; with nothing to describe neither.
     r.frame(entries, state, Rig::hover(cell_centre(l, 1, 2)));
@@ -299,7 +312,8 @@ TEST(WeaponPalette, IconsAreUploadedOncePerSlotVariantAndData) {
     r.frame(entries, PaletteState{});
     EXPECT_EQ(r.uploads(), 1u);  // slot 2 has no icon: a "?" and its note
     EXPECT_EQ(r.node("Weapon 2")->value,
-              "Stock: 3 · Delay: 1 · Original LO icon or its native 4,4 crop unavailable; readable fallback.");
+              "Stock: 3 · Delay: 1 · Held back: available in 1 turn · Original LO icon or its native 4,4 crop "
+              "unavailable; readable fallback.");
     EXPECT_TRUE(r.diagnostic()->ends_with(kIconFallbackText));
     r.frame(entries, PaletteState{});
     EXPECT_EQ(r.uploads(), 0u);

@@ -1018,6 +1018,10 @@ public:
         bool typed_seed = false;
     };
     std::optional<MenuReplay> menu_replay;
+    // The menu replay handed to its match and playing there: its match is
+    // only the stage of the replay, so the menus come back as they were
+    // once the replay has ended.
+    std::optional<MenuReplay> playing_menu_replay;
     std::string menu_replay_seed_text;  // the setup's seed text before the replay's start
     // The file's seed, which a start without a typed seed plays in place of
     // the next stored one while the replay's match is prepared.
@@ -1029,6 +1033,10 @@ public:
     // Once a frame after the hotseat tick: the started match takes the file,
     // or the menu comes back with the refusal.
     void hand_over_menu_replay();
+    // Once a frame after the hand-over: a menu replay that has ended (played
+    // to its end, returned from, or stopped on a fault) gives its match up and
+    // brings the menus back with its outcome.
+    void end_menu_replay();
     // Starts the setup for a checked replay file; false, with the menu back
     // where it was and the refusal in `replay_file_notice`, when it cannot.
     bool start_menu_replay(MenuReplay pending, std::uint32_t seed);

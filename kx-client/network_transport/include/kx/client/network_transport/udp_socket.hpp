@@ -21,14 +21,25 @@ struct SocketAddress {
     // In network order; an IPv4 address uses the first four bytes.
     std::array<std::uint8_t, 16> ip{};
     std::uint16_t port = 0;
+    // IPv6 only: the interface a link-local address is reached through (0
+    // for none), and the flow information a datagram came with, kept as
+    // the system gives it.
+    std::uint32_t scope_id = 0;
+    std::uint32_t flow_info = 0;
 
     static SocketAddress v4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d, std::uint16_t port);
     static SocketAddress loopback(std::uint16_t port) { return v4(127, 0, 0, 1, port); }
-    // "1.2.3.4:5" or "[::1]:5"; no host name is looked up.
+    static SocketAddress v6_loopback(std::uint16_t port);
+    // "[::]:port": on a socket, both families at once where the system
+    // allows it.
+    static SocketAddress v6_any(std::uint16_t port);
+    // "1.2.3.4:5", "[::1]:5" or "[fe80::1%2]:5" (a scope as an interface's
+    // number or name); no host name is looked up.
     static std::optional<SocketAddress> parse(std::string_view text);
 
     bool is_loopback() const;  // 127.0.0.0/8 or ::1
-    // The standard notation parse() reads.
+    bool is_unspecified() const;  // 0.0.0.0 or ::
+    // The standard notation parse() reads, with a scope as its number.
     std::string to_string() const;
     friend bool operator==(const SocketAddress&, const SocketAddress&) = default;
 };

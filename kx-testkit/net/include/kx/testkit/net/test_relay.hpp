@@ -1,4 +1,4 @@
-// A noray relay on 127.0.0.1 for network tests: TCP control lines on an
+// A noray relay on 127.0.0.1 or ::1 for network tests: TCP control lines on an
 // ephemeral port, a UDP address registrar, and a UDP forwarder for each
 // relayed introduction. It is strict: a line that is not exactly a client
 // command with a valid id, or that holds a carriage return, invalid UTF-8 or
@@ -48,11 +48,14 @@ struct RelayScript {
     std::optional<std::string> host_answer;
     // Answered to a joiner's "connect-relay" instead of its forwarding port.
     std::optional<std::string> relay_answer;
+    // Listens on ::1 in place of 127.0.0.1 (the foreign registrar answer
+    // still comes from 127.0.0.2).
+    bool ipv6 = false;
 };
 
 class TestRelay {
 public:
-    // Listens on 127.0.0.1 ephemeral ports.
+    // Listens on 127.0.0.1 (or ::1) ephemeral ports.
     static std::expected<std::unique_ptr<TestRelay>, std::string> start(RelayScript script = {});
     ~TestRelay();
     TestRelay(const TestRelay&) = delete;

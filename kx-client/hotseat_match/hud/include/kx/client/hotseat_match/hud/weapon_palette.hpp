@@ -85,6 +85,10 @@ public:
 // a missing icon, which has no original form.
 enum class CaptionKind : std::uint8_t { RowLabel, HoveredRowLabel, Name, DelayedName, UnknownDelayName, Stock, Icon };
 
+// What a weapon held back for `delay` (at least 1) more turns of its team
+// says of it: the turns before it can be chosen.
+std::string held_back_words(std::int32_t delay);
+
 // The indices of the first four entries, in list order, whose slot lies in
 // 1 to 48 and in function-key column `column`; empty when there is none.
 std::vector<std::size_t> collect_palette_entries(std::span<const std::uint8_t> slots, std::uint8_t column);
