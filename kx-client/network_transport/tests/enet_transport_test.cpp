@@ -684,6 +684,31 @@ TEST(EnetTransport, KeepsItsPeerWhileItsOwnerStallsPastThePeerTimeOut) {
     }
 }
 
+// A connection asked for while the host's program stalls waits for the host
+// to poll again, and is admitted then as always.
+TEST(EnetTransport, AdmitsAJoinerThatAskedWhileTheHostStalled) {
+    EnetTransport host_transport = open_host(TransportLimits{});
+    EnetTransport joiner_transport = open_joiner(host_transport.local_address().port, std::nullopt, TransportLimits{});
+    Polled host{&host_transport}, joiner{&joiner_transport};
+    // The deliberate stall: only the joiner polls.
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(joiner_transport.poll(joiner.events).has_value());
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(joiner.events.empty());
+    testkit::ProgressWait wait(5s);
+    while (host.events.empty() || joiner.events.empty()) {
+        ASSERT_TRUE(host_transport.poll(host.events).has_value());
+        ASSERT_TRUE(joiner_transport.poll(joiner.events).has_value());
+        const SocketTraffic traffic = joiner_transport.traffic();
+        ASSERT_TRUE(wait.moving(traffic.datagrams_sent + traffic.datagrams_received)) << wait.why();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(host.events, std::vector{connected(2)});
+    EXPECT_EQ(joiner.events, std::vector{connected(2)});
+}
+
 TEST(EnetTransport, BuildingFailsWithTheSystemsReason) {
     TransportLimits limits;
     for (const std::uint32_t peers : {0u, 8u}) {
