@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,10 +65,10 @@ void open_original_teams(Session& s, const std::string& step) {
     expect_drawn(s.shoot("original-teams"), step + ": team page");
 }
 
-// The sample frontend's string table names the computer radio (string 15)
-// and the details dialog's apply button (string 18) by number.
-constexpr const char* kComputerRadio = "Label 15";
-constexpr const char* kApplyTeams = "Label 18";
+// The computer radio (string 15) and the details dialog's apply button
+// (string 18) as the sample frontend's string table words them.
+constexpr const char* kComputerRadio = "Computer player";
+constexpr const char* kApplyTeams = "Use these teams";
 constexpr const char* kComputerNote = "This computer team takes its turns automatically.";
 
 // The first node whose name starts with `prefix` and holds `part`.
@@ -442,8 +443,9 @@ void open_modern_teams(Session& s, const std::string& step) {
 }
 
 // Hub → Teams → "+ New team" → a typed name (the session types lower case) → the controller pill to
-// Computer → Hard → Save; after a restart the roster lists the computer
-// team, Play's picker offers it and the battle's HUD names it.
+// Computer → Hard → Save → Escape out of the name field, Escape back to the hub;
+// after a restart the roster lists the computer team, the "Home" crumb
+// goes back, Play's picker offers the team and the battle's HUD names it.
 TEST(WindowedEditors, ModernTeams) {
     Session s("editors-modern-teams");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -474,11 +476,24 @@ TEST(WindowedEditors, ModernTeams) {
     ASSERT_TRUE(save);
     s.click(*save);
     ASSERT_TRUE(s.wait_named("start 1: saved", "Team saved", kStartLimit));
+    // With the form's name field holding the keyboard, the first Escape
+    // leaves the field and the next goes back, as the footer says.
+    auto field = s.wait("start 1: saved form", "entry", "Team name");
+    ASSERT_TRUE(field);
+    s.click(*field);
+    std::this_thread::sleep_for(300ms);
+    s.key("Escape");
+    std::this_thread::sleep_for(300ms);
+    s.key("Escape");
+    ASSERT_TRUE(s.wait("start 1: Escape went back", "push button", "Play:", true));
 
     ASSERT_NO_FATAL_FAILURE(restart_to_hub(s, "start 2"));
     ASSERT_NO_FATAL_FAILURE(open_modern_teams(s, "start 2"));
     ASSERT_TRUE(s.wait("start 2: roster", "push button", "robots: Computer · skill 100", true));
-    s.key("Escape");
+    // The "Home" crumb above the page goes back too.
+    auto home = s.wait("start 2: breadcrumb", "push button", "Home");
+    ASSERT_TRUE(home);
+    s.click(*home);
 
     auto play = s.wait("start 2: hub again", "push button", "Play:", true);
     ASSERT_TRUE(play);
@@ -1120,10 +1135,9 @@ TEST(WindowedEditors, ModernSchemes) {
     s.finish();
 }
 
-// The original setup's option scheme box opened and the folder's scheme
-// chosen in it; the sample folder's texts name the box by its string number.
-// A scheme of the folder chosen in one of the setup's scheme boxes: "Label
-// 101" the option scheme's, "Label 139" the weapon scheme's.
+// A scheme of the folder chosen in one of the setup's scheme boxes, named
+// by the sample frontend's captions: "Game rules" the option scheme's,
+// "Weapon set" the weapon scheme's.
 void choose_scheme(Session& s, const std::string& box, const std::string& file) {
     auto combo = s.wait_named("setup: scheme box " + box, box);
     ASSERT_TRUE(combo);
@@ -1141,7 +1155,7 @@ void choose_scheme(Session& s, const std::string& box, const std::string& file) 
     s.click(*item);
 }
 
-void choose_option_scheme(Session& s, const std::string& file) { choose_scheme(s, "Label 101", file); }
+void choose_option_scheme(Session& s, const std::string& file) { choose_scheme(s, "Game rules", file); }
 
 // The readout beside a slider: the label right of it on its line, read as
 // the whole number it begins with.
@@ -1234,7 +1248,7 @@ TEST(WindowedEditors, OriginalSchemes) {
     s.click(*quick);
     ASSERT_TRUE(s.wait("setup", "push button", "Start match", false, kStartLimit));
     ASSERT_NO_FATAL_FAILURE(choose_option_scheme(s, "Revivo.opt"));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 139", "Revivo.wep"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Weapon set", "Revivo.wep"));
 
     auto slider = open_option_editor(s, "first visit", std::nullopt);
     ASSERT_TRUE(slider);
@@ -1354,10 +1368,9 @@ TEST(WindowedEditors, OriginalSchemes) {
     s.key("End");
     for (int i = 0; i < 9; ++i) s.key("BackSpace");
     s.type("Calm_2");  // the copy found by this name after the restart
-    // The button reads the frontend's string 743 when the folder has it.
+    // The button reads the frontend's string 743 ("OK" in the sample).
     auto save = s.wait_for("save as: save", "no save button", [](const AccessibleTree& t) -> const AccessibleNode* {
-        if (const AccessibleNode* n = t.find("push button", "Save user scheme")) return n;
-        return t.find("push button", "Label 743");
+        return t.find("push button", "OK");
     });
     ASSERT_TRUE(save);
     s.click(*save);
@@ -1396,8 +1409,8 @@ TEST(WindowedTerrain, OriginalWindow) {
     ASSERT_TRUE(quick);
     s.click(*quick);
     ASSERT_TRUE(s.wait("setup", "push button", "Start match", false, kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 101", "Revivo.opt"));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 139", "Revivo.wep"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Game rules", "Revivo.opt"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Weapon set", "Revivo.wep"));
     auto tab = s.wait("setup", "push button", "Terrain editor");
     ASSERT_TRUE(tab);
     s.click(*tab);
@@ -1520,8 +1533,8 @@ void open_terrain_window(Session& s, const std::string& step, bool restarted = f
     ASSERT_TRUE(s.wait(step + ": hub", "push button", "Quick 1 Player", false, kStartLimit));
     ASSERT_NO_FATAL_FAILURE(press(s, step + ": hub", "Quick 1 Player"));
     ASSERT_TRUE(s.wait(step + ": setup", "push button", "Start match", false, kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 101", "Revivo.opt"));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 139", "Revivo.wep"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Game rules", "Revivo.opt"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Weapon set", "Revivo.wep"));
     ASSERT_NO_FATAL_FAILURE(press(s, step + ": setup", "Terrain editor"));
     ASSERT_TRUE(s.wait(step + ": terrain window", "push button", "Use landscape", false, kStartLimit));
     ASSERT_NO_FATAL_FAILURE(press(s, step + ": terrain window", "Terrain files and tools"));
@@ -1533,7 +1546,7 @@ void open_terrain_window(Session& s, const std::string& step, bool restarted = f
 // for the setup; the changed family is kept, and after a restart on the
 // same home the tab restores it and refreshes its four outer choices.
 TEST(WindowedTerrain, FamilyAfterRestart) {
-    const std::string ok = "Label 743";  // the sample frontend's string 743 reads as its number
+    const std::string ok = "OK";  // the sample frontend's string 743
     Session s("terrain-family");
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
@@ -1593,9 +1606,9 @@ TEST(WindowedTerrain, FamilyAfterRestart) {
 // loaded, applied and played. Saving under the name in other letters asks
 // before it replaces, and No keeps the library.
 TEST(WindowedTerrain, NamedTerrainAfterRestart) {
-    // The sample frontend's strings 743 (OK) and 141 (No) read as their numbers.
-    const std::string ok = "Label 743";
-    const std::string no = "Label 141";
+    // The sample frontend's strings 743 and 141.
+    const std::string ok = "OK";
+    const std::string no = "No";
     Session s("terrain-named");
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(open_terrain_window(s, "start 1"));
@@ -1668,8 +1681,8 @@ TEST(WindowedTerrain, PaintAndUndo) {
     ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
     ASSERT_NO_FATAL_FAILURE(press(s, "hub", "Quick 1 Player"));
     ASSERT_TRUE(s.wait("setup", "push button", "Start match", false, kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 101", "Revivo.opt"));
-    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Label 139", "Revivo.wep"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Game rules", "Revivo.opt"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Weapon set", "Revivo.wep"));
     ASSERT_NO_FATAL_FAILURE(press(s, "setup", "Terrain editor"));
     ASSERT_TRUE(s.wait("terrain window", "push button", "Use landscape", false, kStartLimit));
     ASSERT_NO_FATAL_FAILURE(press(s, "preview", "Generate landscape"));
@@ -1725,23 +1738,55 @@ TEST(WindowedTerrain, PaintAndUndo) {
 // The modern terrain page from the workshop: a new terrain, painted with a
 // left drag and erased with a right one, saved by name; then from the play
 // page's terrain card, a new terrain used in the setup and a match on it.
+// Hub → Workshop → Terrain → New terrain: the new terrain's canvas once
+// its drawing shows.
+std::optional<AccessibleNode> new_workshop_terrain(Session& s) {
+    auto workshop = s.wait("hub", "push button", "Workshop:", true);
+    if (!workshop) return std::nullopt;
+    s.click(*workshop);
+    auto card = s.wait("workshop", "push button", "Terrain:", true, kStartLimit);
+    if (!card) return std::nullopt;
+    s.click(*card);
+    auto fresh = s.wait("terrain page", "push button", "New terrain", false, kStartLimit);
+    if (!fresh) return std::nullopt;
+    s.click(*fresh);
+    auto canvas = s.wait("canvas", "image", "Terrain canvas.", true);
+    // The new terrain's drawing shows once its generation has ended.
+    std::this_thread::sleep_for(6s);
+    return canvas;
+}
+
+// The terrain page's name field given `name`, and Save.
+void save_terrain_as(Session& s, const std::string& name) {
+    auto field = s.wait("name field", "entry", "Terrain name", true);
+    ASSERT_TRUE(field);
+    s.click(*field);
+    s.type(name);
+    auto save = s.wait("save", "push button", "Save");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(wait_text(s, "saved", "Terrain saved", ""));
+}
+
+// The workshop's terrain page left by `button` (Cancel or Use terrain),
+// then the hub's Play.
+void leave_for_play(Session& s, const std::string& button) {
+    auto leave = s.wait("leave the terrain page", "push button", button);
+    ASSERT_TRUE(leave);
+    s.click(*leave);
+    ASSERT_TRUE(s.wait("back in the workshop", "push button", "Terrain:", true, kStartLimit));
+    s.key("Escape");
+    auto play = s.wait("hub again", "push button", "Play:", true, kStartLimit);
+    ASSERT_TRUE(play);
+    s.click(*play);
+}
+
 TEST(WindowedTerrain, ModernPage) {
     Session s("terrain-modern");
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(reach_hub(s));
-    auto workshop = s.wait("hub", "push button", "Workshop:", true);
-    ASSERT_TRUE(workshop);
-    s.click(*workshop);
-    auto card = s.wait("workshop", "push button", "Terrain:", true, kStartLimit);
-    ASSERT_TRUE(card);
-    s.click(*card);
-    auto fresh = s.wait("terrain page", "push button", "New terrain", false, kStartLimit);
-    ASSERT_TRUE(fresh);
-    s.click(*fresh);
-    auto canvas = s.wait("canvas", "image", "Terrain canvas.", true);
+    auto canvas = new_workshop_terrain(s);
     ASSERT_TRUE(canvas);
-    // The new terrain's drawing shows once its generation has ended.
-    std::this_thread::sleep_for(6s);
     const auto change = [&](const Screenshot& a, const Screenshot& b) {
         return a.differing(b, canvas->x, canvas->y, canvas->width, canvas->height);
     };
@@ -1758,23 +1803,8 @@ TEST(WindowedTerrain, ModernPage) {
     // A right click on the canvas erases and never leaves the page.
     ASSERT_TRUE(s.wait("still the page", "push button", "Use terrain"));
 
-    auto name = s.wait("name field", "entry", "Terrain name", true);
-    ASSERT_TRUE(name);
-    s.click(*name);
-    s.type("Hill 2");
-    auto save = s.wait("save", "push button", "Save");
-    ASSERT_TRUE(save);
-    s.click(*save);
-    ASSERT_TRUE(wait_text(s, "saved", "Terrain saved", ""));
-    auto cancel = s.wait("cancel", "push button", "Cancel");
-    ASSERT_TRUE(cancel);
-    s.click(*cancel);
-    ASSERT_TRUE(s.wait("back in the workshop", "push button", "Terrain:", true, kStartLimit));
-
-    s.key("Escape");
-    auto play = s.wait("hub again", "push button", "Play:", true, kStartLimit);
-    ASSERT_TRUE(play);
-    s.click(*play);
+    ASSERT_NO_FATAL_FAILURE(save_terrain_as(s, "Hill 2"));
+    ASSERT_NO_FATAL_FAILURE(leave_for_play(s, "Cancel"));
     auto browse = s.wait("play: terrain card", "push button", "Terrain preview", true, kStartLimit);
     ASSERT_TRUE(browse);
     s.click(*browse);
@@ -1783,7 +1813,7 @@ TEST(WindowedTerrain, ModernPage) {
     auto draw = s.wait("choose terrain", "push button", "Draw your own.", true, kStartLimit);
     ASSERT_TRUE(draw);
     s.click(*draw);
-    fresh = s.wait("terrain page over the setup", "push button", "New terrain", false, kStartLimit);
+    auto fresh = s.wait("terrain page over the setup", "push button", "New terrain", false, kStartLimit);
     ASSERT_TRUE(fresh);
     s.click(*fresh);
     std::this_thread::sleep_for(6s);
@@ -1800,6 +1830,128 @@ TEST(WindowedTerrain, ModernPage) {
     ASSERT_NO_FATAL_FAILURE(start_battle(s));
     ASSERT_TRUE(s.wait("the match", "image", "Match landscape", true, kStartLimit));
     expect_drawn(s.shoot("terrain-modern-match"), "the match");
+    s.finish();
+}
+
+// The play page's terrain card, settled: its picture's pixels.
+Screenshot terrain_card_picture(Session& s, const std::string& step) {
+    auto card = s.wait(step, "push button", "Terrain preview. Select", true, kStartLimit);
+    if (!card) return {};
+    std::this_thread::sleep_for(1s);
+    s.shoot(step);
+    return s.look(*card);
+}
+
+// The bytes of a file of the storage folder or the artifacts.
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Workshop → Terrain → a terrain painted, saved as "Bridge", and used: the
+// page was not opened over the setup, so the setup keeps its landscape and
+// Play's card does not show the painting. Play → Browse terrain → Draw your
+// own: the page names no saved terrain over the setup's drawing. Bridge,
+// chosen there from the saved terrains and used, is the setup's: the card
+// shows it, and the match is prepared from the saved terrain's landscape
+// bytes (which the program writes where TARVOLD_MATCH_LANDSCAPE says).
+TEST(WindowedTerrain, WorkshopTerrainToTheMatch) {
+    const std::filesystem::path played = artifacts() / "workshop-terrain-match.lnd";
+    std::filesystem::remove(played);
+    Session s("terrain-to-match", {"TARVOLD_MATCH_LANDSCAPE=" + played.string()});
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto canvas = new_workshop_terrain(s);
+    ASSERT_TRUE(canvas);
+    const int y = canvas->y + canvas->height / 2;
+    s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y);
+    std::this_thread::sleep_for(800ms);
+    ASSERT_NO_FATAL_FAILURE(save_terrain_as(s, "Bridge"));
+    ASSERT_NO_FATAL_FAILURE(leave_for_play(s, "Use terrain"));
+    const Screenshot kept = terrain_card_picture(s, "play-setup-terrain");
+
+    auto browse = s.wait("play: terrain card", "push button", "Terrain preview", true);
+    ASSERT_TRUE(browse);
+    s.click(*browse);
+    auto draw = s.wait("choose terrain", "push button", "Draw your own.", true, kStartLimit);
+    ASSERT_TRUE(draw);
+    s.click(*draw);
+    // The setup's landscape comes into the editor: no saved terrain is named over it.
+    auto saved = s.wait("over the setup: saved terrain", "combo box", "Saved terrain: Saved terrain\u2026", false,
+                        kStartLimit);
+    ASSERT_TRUE(saved);
+    s.shoot("over-the-setup");
+    canvas = s.wait("over the setup: canvas", "image", "Terrain canvas.", true);
+    ASSERT_TRUE(canvas);
+    const Screenshot drawing = s.look(*canvas);
+    s.click(*saved);
+    auto bridge = s.wait_for("saved terrains listed", "no row Bridge",
+                             [](const AccessibleTree& t) -> const AccessibleNode* {
+                                 for (const AccessibleNode& n : t.nodes)
+                                     if (n.name == "Bridge" && n.role != "label") return &n;
+                                 return nullptr;
+                             });
+    ASSERT_TRUE(bridge);
+    s.click(*bridge);
+    ASSERT_TRUE(s.wait("Bridge chosen", "combo box", "Saved terrain: Bridge", false, kStartLimit));
+    // The canvas shows Bridge's drawing once it is read and the page's
+    // job has ended: a busy page veils the canvas under moving dots.
+    const auto settled = [&](const Screenshot& from) -> std::optional<Screenshot> {
+        Screenshot last = s.look(*canvas);
+        // Looks 0.7 s apart never see the dots, which cycle each second, alike.
+        for (int look = 0; look < 170; ++look) {
+            std::this_thread::sleep_for(700ms);
+            Screenshot now = s.look(*canvas);
+            const int w = canvas->width, h = canvas->height;
+            if (now.differing(last, 0, 0, w, h) == 0 && now.differing(from, 0, 0, w, h) > 500) return now;
+            last = std::move(now);
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(settled(drawing)) << "the canvas still shows the setup's drawing, or a job";
+    s.shoot("bridge-chosen");
+    auto use = s.wait("over the setup: use", "push button", "Use terrain");
+    ASSERT_TRUE(use);
+    s.click(*use);
+    // The adoption's job veils the canvas until it has ended.
+    bool adopted_now = false;
+    Screenshot last = s.look(*canvas);
+    for (int look = 0; look < 170 && !adopted_now; ++look) {
+        std::this_thread::sleep_for(700ms);
+        Screenshot now = s.look(*canvas);
+        adopted_now = now.differing(last, 0, 0, canvas->width, canvas->height) == 0;
+        last = std::move(now);
+    }
+    ASSERT_TRUE(adopted_now) << "the page stayed busy after Use terrain";
+    const AccessibleTree after_use = s.tree();
+    if (const auto still = after_use.find("push button", "Cancel")) s.click(*still);
+    ASSERT_TRUE(s.wait("play: start", "push button", "Start battle", false, kStartLimit));
+    const Screenshot adopted = terrain_card_picture(s, "play-bridge-adopted");
+    ASSERT_EQ(kept.width, adopted.width);
+    ASSERT_EQ(kept.height, adopted.height);
+    EXPECT_GT(adopted.differing(kept, 0, 0, static_cast<int>(kept.width), static_cast<int>(kept.height)),
+              std::size_t{kept.width} * kept.height / 4)
+        << "the card showed the painted terrain before the setup took it";
+
+    ASSERT_NO_FATAL_FAILURE(start_battle(s));
+    ASSERT_TRUE(s.wait("the match", "image", "Match landscape", true, kStartLimit));
+    expect_drawn(s.shoot("terrain-to-match"), "the match");
+    // The saved terrain's record holds its landscape as a length and the bytes.
+    const std::vector<std::uint8_t> landscape = file_bytes(played);
+    ASSERT_GT(landscape.size(), 4u) << "the program wrote no match landscape";
+    std::vector<std::uint8_t> record{static_cast<std::uint8_t>(landscape.size()),
+                                     static_cast<std::uint8_t>(landscape.size() >> 8),
+                                     static_cast<std::uint8_t>(landscape.size() >> 16),
+                                     static_cast<std::uint8_t>(landscape.size() >> 24)};
+    record.insert(record.end(), landscape.begin(), landscape.end());
+    const std::vector<std::filesystem::path> stored = s.stored("");
+    const auto library = std::ranges::find(stored, "terrain-library-v1.kxterrains", [](const auto& p) {
+        return p.filename().string();
+    });
+    ASSERT_NE(library, stored.end()) << "no named terrain library was saved";
+    const std::vector<std::uint8_t> saved_bytes = file_bytes(*library);
+    EXPECT_NE(std::ranges::search(saved_bytes, record).begin(), saved_bytes.end())
+        << "the match's landscape is not the saved terrain's";
     s.finish();
 }
 

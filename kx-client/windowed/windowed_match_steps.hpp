@@ -26,22 +26,27 @@ namespace kx::testkit::window {
 
 using namespace std::chrono_literals;
 
-// The same two teams on the modern play page, each through its picker
-// where the page does not show it yet.
+// Teams put on the modern play page, each through its picker where the
+// page does not show it yet.
+inline void add_teams(Session& s, const std::vector<std::string>& teams, const std::string& step = "play") {
+    for (const std::string& team : teams) {
+        if (s.tree().find("push button", team + ", ", true)) continue;
+        auto add = s.wait(step + ": add team", "push button", "+ Add team");
+        ASSERT_TRUE(add);
+        s.click(*add);
+        auto row = s.wait(step + ": picker lists " + team, "push button", team);
+        ASSERT_TRUE(row);
+        s.click(*row);
+        ASSERT_TRUE(s.wait(step + ": " + team + " on its card", "push button", team + ", ", true));
+    }
+}
+
+// The same two teams on the modern play page.
 inline void add_two_teams(Session& s) {
     // The setup chooses the library's first two human teams by itself once
     // a run; a team already on its card is not added again.
     std::this_thread::sleep_for(2s);
-    for (const std::string team : {"Player 1", "Player 2"}) {
-        if (s.tree().find("push button", team + ", ", true)) continue;
-        auto add = s.wait("play: add team", "push button", "+ Add team");
-        ASSERT_TRUE(add);
-        s.click(*add);
-        auto row = s.wait("play: picker lists " + team, "push button", team);
-        ASSERT_TRUE(row);
-        s.click(*row);
-        ASSERT_TRUE(s.wait("play: " + team + " on its card", "push button", team + ", ", true));
-    }
+    ASSERT_NO_FATAL_FAILURE(add_teams(s, {"Player 1", "Player 2"}));
     ASSERT_TRUE(s.wait("play: start", "push button", "Start battle"));
     expect_drawn(s.shoot("play"), "play");
 }

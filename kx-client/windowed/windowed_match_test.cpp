@@ -189,9 +189,9 @@ void live_play_steps(Session& s, const std::string& team, bool& round_over) {
 }
 
 // The original setup's two scheme boxes, each opened and its file chosen;
-// the sample folder's texts name the boxes by their string numbers.
+// the boxes named by the sample frontend's captions.
 void choose_schemes(Session& s, const std::string& options, const std::string& weapons) {
-    for (const auto& [box, file] : {std::pair{"Label 101", options}, {"Label 139", weapons}}) {
+    for (const auto& [box, file] : {std::pair{"Game rules", options}, {"Weapon set", weapons}}) {
         auto combo = s.wait_named(std::string("setup: ") + box, box);
         ASSERT_TRUE(combo);
         // A box opens no list while the other box's scheme still loads; it
@@ -1114,7 +1114,8 @@ void rebind_jump_to_j(Session& s) {
 // A start over a menu record the program refuses (it holds a field no
 // version wrote): the settings screen says so in its footer, and the
 // Controls tab's binding cells each read their whole binding, as a screen
-// reader reads them.
+// reader reads them; with no controller connected its cells say so, and
+// Escape leaves Settings for the hub.
 TEST(WindowedMatch, Accessibility) {
     Session s("accessibility");
     s.store("menu-v1.conf",
@@ -1135,6 +1136,20 @@ TEST(WindowedMatch, Accessibility) {
     ASSERT_TRUE(s.wait("controls: Jump's controller cell", "push button", "Jump, Controller: A"));
     expect_drawn(s.shoot("controls"), "controls");
     ASSERT_NO_FATAL_FAILURE(rebind_jump_to_j(s));
+
+    // No controller is connected: the controller cell waits for no button
+    // and says why.
+    auto pad_cell = s.wait("controls: Jump's controller cell", "push button", "Jump, Controller: A");
+    ASSERT_TRUE(pad_cell);
+    s.click(*pad_cell);
+    ASSERT_TRUE(s.wait_named("controls: no controller",
+                             "Controller unavailable: no controller is connected. Retry in Settings."));
+    EXPECT_TRUE(s.gone("controls: no capture", "label", "Press one controller button. Select cancels."));
+    EXPECT_TRUE(s.tree().find("push button", "Jump, Controller: A"));
+
+    // Escape, as the footer says, goes back to the hub.
+    s.key("Escape");
+    ASSERT_TRUE(s.wait("settings: Escape went back", "push button", "Settings:", true));
     s.finish();
 }
 
@@ -1167,6 +1182,54 @@ void damage_theme_archives(const std::filesystem::path& sample) {
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
     }
+}
+
+// Every file of the sample folder's `kind` ("LEVEL.DIR" or "Water.dir")
+// under Data/`folder`, cut to `keep(size)` bytes.
+void cut_archives(const std::filesystem::path& sample, std::string_view folder, std::string_view kind,
+                  std::size_t (*keep)(std::size_t)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sample / "Data" / std::string(folder)))
+        if (entry.is_regular_file() && entry.path().filename() == std::string(kind))
+            std::filesystem::resize_file(entry.path(), keep(entry.file_size()));
+}
+
+// A start whose theme or water archives do not read at all: the title comes
+// up without that art, the strip over it names the archive, and Game data
+// counts it as damaged.
+void see_cut_archive_named(Session& s, std::string_view folder, std::string_view kind) {
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_TRUE(s.wait("cut: home page", "push button", "Press any button", false, kStartLimit));
+    const std::string start = "Data/" + std::string(folder) + "/";
+    const std::string damaged = "/" + std::string(kind) + " is damaged (";
+    auto notice = s.wait_for("cut: the archive's strip", "no label naming the cut archive",
+                             [&](const AccessibleTree& t) -> const AccessibleNode* {
+                                 for (const AccessibleNode& n : t.nodes)
+                                     if (n.role == "label" && n.name.starts_with(start) &&
+                                         n.name.find(damaged) != std::string::npos &&
+                                         n.name.ends_with("Replace this file from your original installation."))
+                                         return &n;
+                                 return nullptr;
+                             });
+    ASSERT_TRUE(notice);
+    expect_drawn(s.shoot("cut-home"), "home page with a cut archive");
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto settings = s.wait("cut: hub", "push button", "Settings:", true);
+    ASSERT_TRUE(settings);
+    s.click(*settings);
+    auto game_data = s.wait("cut: settings tab bar", "radio button", "Game data");
+    ASSERT_TRUE(game_data);
+    s.click(*game_data);
+    const std::string counted_end = "/" + std::string(kind) + " — Damaged";
+    ASSERT_TRUE(s.wait_for("cut: game data counts the archive", "no cut archive counted as damaged",
+                           [&](const AccessibleTree& t) -> const AccessibleNode* {
+                               for (const AccessibleNode& n : t.nodes)
+                                   if (n.role == "label" && n.name.starts_with(start) && n.name.ends_with(counted_end))
+                                       return &n;
+                               return nullptr;
+                           }));
+    EXPECT_FALSE(s.tree().find("label", "present and readable", true));
+    expect_drawn(s.shoot("cut-game-data"), "game data page with a cut archive");
+    s.close_and_see_it_end("cut: close");
 }
 
 // The game data page's Check now, scrolled into the settings card's view
@@ -1351,6 +1414,21 @@ TEST(WindowedMatch, BadData) {
             kStartLimit));
         expect_drawn(s.shoot("setup"), "damaged: setup");
         s.close_and_see_it_end("damaged: close");
+    }    // Archives cut short as a whole: every theme archive to half, and every
+    // water archive to 7 bytes.
+    {
+        Session s("cut-themes");
+        s.change_sample([](const std::filesystem::path& sample) {
+            cut_archives(sample, "LEVEL", "LEVEL.DIR", [](std::size_t size) { return size / 2; });
+        });
+        ASSERT_NO_FATAL_FAILURE(see_cut_archive_named(s, "LEVEL", "LEVEL.DIR"));
+    }
+    {
+        Session s("cut-water");
+        s.change_sample([](const std::filesystem::path& sample) {
+            cut_archives(sample, "Water", "Water.dir", [](std::size_t) -> std::size_t { return 7; });
+        });
+        ASSERT_NO_FATAL_FAILURE(see_cut_archive_named(s, "Water", "Water.dir"));
     }
 }
 
@@ -1587,6 +1665,93 @@ TEST(WindowedMatch, NewUser) {
     s.finish();
 }
 
+// The ModernOnly road: a new user who keeps to the modern look. The first
+// start opens Online and Teams but never Play, and ends there; the next
+// start's Play page holds the schemes it names and starts a battle at once,
+// against the computer team a new library holds.
+
+// The first start: Online, then Teams, whose roster lists the computer team
+// beside the two human starter teams; back to the hub.
+void online_and_teams_only(Session& s) {
+    auto online = s.wait("start 1: hub", "push button", "Online:", true);
+    ASSERT_TRUE(online);
+    s.click(*online);
+    ASSERT_TRUE(s.wait("start 1: online", "radio button", "Local network", false, kStartLimit));
+    expect_drawn(s.shoot("online"), "start 1: online");
+    for (int press = 0; press < 4 && !s.tree().find("push button", "Teams:", true); ++press) {
+        s.key("Escape");
+        std::this_thread::sleep_for(1s);
+    }
+    auto teams = s.wait("start 1: hub again", "push button", "Teams:", true);
+    ASSERT_TRUE(teams);
+    s.click(*teams);
+    ASSERT_TRUE(s.wait("start 1: teams", "push button", "+ New team", false, kStartLimit));
+    ASSERT_TRUE(s.wait("start 1: the computer team", "push button", "Computer Easy: Computer", true));
+    expect_drawn(s.shoot("teams"), "start 1: teams");
+}
+
+// The next start's Play page: the setup's two human teams stand still, the
+// second gives its place to the library's computer team from the picker,
+// and the scheme cards' schemes are read without a step on them.
+void computer_opponent_on_play(Session& s) {
+    auto title = s.wait("start 2: title", "push button", "Press any button", false, kStartLimit);
+    ASSERT_TRUE(title);
+    s.click(*title);
+    auto play = s.wait("start 2: hub", "push button", "Play:", true);
+    ASSERT_TRUE(play);
+    s.click(*play);
+    ASSERT_TRUE(s.wait("start 2: play", "push button", "+ Add team", false, kStartLimit));
+    std::this_thread::sleep_for(2s);  // the setup's own teams come in
+    const AccessibleTree cards = s.tree();
+    if (const AccessibleNode* second = cards.find("push button", "Remove Player 2")) {
+        s.click(*second);
+        ASSERT_TRUE(s.gone("start 2: Player 2 removed", "push button", "Remove Player 2"));
+    }
+    ASSERT_NO_FATAL_FAILURE(add_teams(s, {"Computer Easy", "Player 1"}, "start 2"));
+    ASSERT_TRUE(s.wait_for("start 2: the option scheme read", "the rule rows show no scheme's values",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               const AccessibleNode* n = t.find("slider", "Turn time: ", true);
+                               return n != nullptr && n->name != "Turn time: —" ? n : nullptr;
+                           }));
+    expect_drawn(s.shoot("play-restarted"), "start 2: play");
+}
+
+// The computer team takes its turn by itself: its banner comes, and the turn
+// passes on (or the round ends) with nothing pressed, the picture changed.
+void see_the_computer_play(Session& s) {
+    auto turn = s.wait_for("match: a turn", "no turn", or_round_end(turn_of(std::nullopt)), kStartLimit);
+    ASSERT_TRUE(turn);
+    if (!is_round_end(*turn) && turn->name.starts_with("Player 1")) s.key("x");  // the human team skips
+    auto computer = s.wait_for("match: the computer's turn", "no turn of Computer Easy",
+                               or_round_end(turn_of("Computer Easy")), kStartLimit);
+    ASSERT_TRUE(computer);
+    ASSERT_FALSE(is_round_end(*computer)) << "the round ended before the computer team's turn";
+    auto world = s.wait("match: the computer's turn", "image", "Match landscape", true);
+    ASSERT_TRUE(world);
+    const Screenshot before = s.shoot("computer-turn");
+    auto after = s.wait_for("match: the computer's turn passes", "the computer team's turn did not end by itself",
+                            or_round_end(turn_of(std::nullopt, "Computer Easy")), kStartLimit);
+    ASSERT_TRUE(after);
+    const Screenshot then = s.shoot("computer-turn-ended");
+    EXPECT_GT(then.differing(before, world->x, world->y, world->width, world->height), 0u)
+        << "nothing moved in the world during the computer team's turn";
+}
+
+TEST(WindowedMatch, ModernOnly) {
+    if (auto failed = enter_private_network()) FAIL() << *failed;
+    if (auto failed = route_outside_to_loopback()) FAIL() << *failed;
+    Session s("modern-only");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    ASSERT_NO_FATAL_FAILURE(online_and_teams_only(s));
+    ASSERT_TRUE(s.restart()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(computer_opponent_on_play(s));
+    ASSERT_NO_FATAL_FAILURE(start_battle(s, "start 2"));
+    ASSERT_TRUE(s.wait("start 2: match", "image", "Match landscape", true, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(see_the_computer_play(s));
+    s.finish();
+}
+
 // The play page's Theme row stepped with Right: the terrain card reads
 // "Preparing terrain…" while the new landscape is generated in the chosen
 // theme, then the row and the card show it adopted, and a match starts on it.
@@ -1767,6 +1932,120 @@ TEST(WindowedMeasure, IdleAndMatch) {
         ASSERT_NO_FATAL_FAILURE(measure_cpu(s, "original home page", 5.0));
         s.finish();
     }
+}
+
+}  // namespace
+}  // namespace kx::testkit::window
+
+namespace kx::testkit::window {
+namespace {
+
+bool inside(const AccessibleNode& n, const AccessibleNode& outer) {
+    return n.x >= outer.x && n.y >= outer.y && n.x + n.width <= outer.x + outer.width &&
+           n.y + n.height <= outer.y + outer.height;
+}
+
+bool overlapping(const AccessibleNode& a, const AccessibleNode& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The match's own lines and the replay review's controls as a person reads
+// them around the world: the turn banner, the clock line and the status
+// line the runtime shows, the projectile and fire lines, and the review's
+// buttons and notices.
+std::vector<AccessibleNode> match_lines(const AccessibleTree& t) {
+    std::vector<AccessibleNode> lines;
+    for (const AccessibleNode& n : t.nodes) {
+        if (n.width <= 0 || n.height <= 0) continue;
+        const bool line = n.role == "label" && (n.name.find("'s turn") != std::string::npos ||
+                                                status_round_clock(n) || n.name.starts_with("Projectiles in flight") ||
+                                                n.name.starts_with("Live fire hazards") ||
+                                                n.name.starts_with("Select a weapon") ||
+                                                n.name.starts_with("Action replay") || n.name.starts_with("Replay "));
+        const bool review = n.role == "push button" &&
+                            (n.name == "Replay this action (R)" || n.name == "Action replay requested" ||
+                             n.name == "Review completed action" || n.name == "Save replay");
+        if (line || review) lines.push_back(n);
+    }
+    return lines;
+}
+
+// The status lines and the review buttons lie inside the window, none over
+// another.
+void see_lines_apart(Session& s, const std::string& step) {
+    const AccessibleTree t = s.tree();
+    ASSERT_FALSE(t.nodes.empty()) << step;
+    const AccessibleNode& window = t.nodes.front();
+    const std::vector<AccessibleNode> lines = match_lines(t);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const AccessibleNode& n) { return n.role == "push button"; }))
+        << step << ": no review button";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const AccessibleNode& n) { return n.role == "label"; }))
+        << step << ": no status line";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(inside(lines[i], window)) << step << ": \"" << lines[i].name << "\" at " << lines[i].x << ","
+                                              << lines[i].y << " lies outside the window";
+        for (std::size_t j = i + 1; j < lines.size(); ++j)
+            EXPECT_FALSE(overlapping(lines[i], lines[j]))
+                << step << ": \"" << lines[i].name << "\" and \"" << lines[j].name << "\" overprint each other";
+    }
+}
+
+// No pixel of the match canvas shows the canvas's clear colour: the sky
+// reaches down to the terrain and the water, and the fills beside it.
+void see_the_whole_sky(Session& s) {
+    auto canvas = s.wait("whole sky", "image", "Match camera");
+    ASSERT_TRUE(canvas);
+    const Screenshot shot = s.shoot("whole-sky");
+    const int x0 = std::max(canvas->x, 0), x1 = std::min(canvas->x + canvas->width, static_cast<int>(shot.width));
+    const int y0 = std::max(canvas->y, 0), y1 = std::min(canvas->y + canvas->height, static_cast<int>(shot.height));
+    std::size_t clear = 0;
+    int first_row = -1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t* p = &shot.rgb[3 * (static_cast<std::size_t>(y) * shot.width + x)];
+            if (p[0] == 18 && p[1] == 29 && p[2] == 46) {
+                ++clear;
+                if (first_row < 0) first_row = y;
+            }
+        }
+    ASSERT_LT(y0, y1) << "the match canvas lies outside the window";
+    EXPECT_EQ(clear, 0u) << clear << " pixels of the match canvas show the clear colour, the first in row " << first_row;
+}
+
+// A match against the computer on the folder's own schemes: the sky fills
+// the world, and the match's lines and the replay review's buttons stand
+// apart inside the window in the full-window view and out of it.
+TEST(WindowedMatch, MatchLayout) {
+    Session s("layout");
+    s.change_sample(add_drill_schemes);
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    auto quick = s.wait("original hub", "push button", "Quick 1 Player");
+    ASSERT_TRUE(quick);
+    s.click(*quick);
+    ASSERT_NO_FATAL_FAILURE(choose_schemes(s, "Revivo.opt", "Revivo.wep"));
+    auto start = s.wait("setup: start", "push button", "Start match");
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "match"));
+    ASSERT_TRUE(s.wait("full window", "push button", "Review completed action"));
+    ASSERT_NO_FATAL_FAILURE(see_the_whole_sky(s));
+    ASSERT_NO_FATAL_FAILURE(see_lines_apart(s, "full window"));
+    s.key("Escape");
+    ASSERT_NO_FATAL_FAILURE(switch_full_window(s, "leave the full window"));
+    ASSERT_TRUE(s.wait("match page", "push button", "Focus active kelbo"));
+    s.shoot("match-page");
+    ASSERT_NO_FATAL_FAILURE(see_lines_apart(s, "match page"));
+    // The turn's actions show in the window beside the world, without a
+    // scroll.
+    const AccessibleTree page = s.tree();
+    for (const std::string action : {"Select next kelbo", "Aim up", "Fire", "Skip turn"}) {
+        const AccessibleNode* button = page.find("push button", action);
+        ASSERT_NE(button, nullptr) << action;
+        EXPECT_TRUE(inside(*button, page.nodes.front()))
+            << "\"" << action << "\" at " << button->x << "," << button->y << " lies outside the window";
+    }
+    s.finish();
 }
 
 }  // namespace

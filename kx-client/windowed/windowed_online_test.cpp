@@ -58,6 +58,12 @@ auto named_from(std::string prefix) {
     };
 }
 
+// The value a "Label: value" control reads once it shows.
+std::string value_of(Session& s, const std::string& step, const std::string& label) {
+    auto node = s.wait_for(step, "nothing reading \"" + label + ": …\"", named_from(label + ": "), kStartLimit);
+    return node ? node->name.substr(label.size() + 2) : std::string();
+}
+
 // Hub → Online → Local network.
 void open_online_on_local_network(Session& s) {
     auto online = s.wait("hub", "push button", "Online:", true);
@@ -122,7 +128,8 @@ void start_pair(Pair& p, const std::string& name) {
 // The first program hosts on the local network with its door closed; the
 // second joins by the enet:// address and is refused, back on the browser
 // with the shell's refusal on its status pill. A malformed join text is
-// refused on the spot, its notice read from the tree.
+// refused on the spot, its notice read from the tree. The host's chat line
+// and its leave confirmation are read out.
 TEST(WindowedOnline, HostAndJoin) {
     Pair p;
     ASSERT_NO_FATAL_FAILURE(start_pair(p, "online-host-and-join"));
@@ -143,6 +150,36 @@ TEST(WindowedOnline, HostAndJoin) {
     EXPECT_TRUE(joiner.wait("refused join: the browser again", "push button", "Host game"));
     joiner.shoot("refused");
     joiner.finish();
+
+    // The host's lobby chat: a line sent is read out in the log.
+    auto chat = host.focus("lobby chat", "entry", "Message the game…");
+    ASSERT_TRUE(chat);
+    host.type("hello lobby");
+    auto send = host.wait("lobby chat", "push button", "Send");
+    ASSERT_TRUE(send);
+    host.click(*send);
+    EXPECT_TRUE(host.wait_for("lobby chat: line read out", "no chat line with the text", naming("hello lobby")));
+    // Escape leaves the chat field, the next asks before leaving; both
+    // answers are read out, and Stay keeps the lobby.
+    host.key("Escape");
+    std::this_thread::sleep_for(300ms);
+    host.key("Escape");
+    ASSERT_TRUE(host.wait_named("leave confirmation", "Leave the game?"));
+    // The card's Leave beside the lobby bar's own.
+    EXPECT_TRUE(host.wait_for("leave confirmation", "no second Leave button",
+                              [](const AccessibleTree& t) -> const AccessibleNode* {
+                                  const AccessibleNode* last = nullptr;
+                                  int found = 0;
+                                  for (const AccessibleNode& n : t.nodes)
+                                      if (n.role == "push button" && n.name == "Leave") last = &n, ++found;
+                                  return found >= 2 ? last : nullptr;
+                              }));
+    auto stay = host.wait("leave confirmation", "push button", "Stay");
+    ASSERT_TRUE(stay);
+    host.shoot("leave-confirmation");
+    host.click(*stay);
+    EXPECT_TRUE(host.gone("stayed", "push button", "Stay"));
+    EXPECT_TRUE(host.wait("stayed in the lobby", "push button", "Open door"));
     host.finish();
 }
 
@@ -342,6 +379,10 @@ TEST(WindowedOnline, PlayTogether) {
     const std::string joiner_caption = landscape_picture(joiner, "joiner");
     EXPECT_FALSE(host_caption.empty());
     EXPECT_EQ(host_caption, joiner_caption);
+    // The series goal reads the same in the setup and both lobbies: the
+    // hosted game's.
+    const std::string lobby_wins = value_of(host, "host: lobby victories", "Victories required");
+    EXPECT_EQ(value_of(joiner, "joiner: lobby victories", "Victories required"), lobby_wins);
     // The joiner takes the open team (the host may have seated it already).
     if (auto open_row = ending_with("push button", ": Open · choose to play")(joiner.tree())) joiner.click(*open_row);
     const auto joiner_team = team_reading(joiner, "joiner's team", "You · choose to give up");
@@ -425,8 +466,11 @@ TEST(WindowedOnline, PlayTogether) {
         }
         if (over) {
             // A shot ended the round: both windows leave the match for its results.
-            for (Session* s : {&host, &joiner})
+            for (Session* s : {&host, &joiner}) {
                 ASSERT_TRUE(s->wait_for("round end", "no round end", round_end, kStartLimit));
+                EXPECT_TRUE(s->wait_for("results: series goal", "no series line to " + lobby_wins,
+                                        naming("First to " + lobby_wins + " ")));
+            }
             EXPECT_FALSE(trouble(host.tree()));
             EXPECT_FALSE(trouble(joiner.tree()));
             round_over = true;
@@ -447,6 +491,146 @@ TEST(WindowedOnline, PlayTogether) {
     ASSERT_NO_FATAL_FAILURE(report_frame_times(joiner, "joiner"));
     joiner.finish();
     host.finish();
+}
+
+// The joiner's Teams screen: a new team under the typed name, saved to its
+// library. Play is never opened.
+void make_library_team(Session& s, const std::string& name) {
+    auto teams = s.wait("hub", "push button", "Teams:", true);
+    ASSERT_TRUE(teams);
+    s.click(*teams);
+    auto create = s.wait("teams", "push button", "+ New team", false, kStartLimit);
+    ASSERT_TRUE(create);
+    s.click(*create);
+    ASSERT_TRUE(s.wait("new team", "entry", "Team name"));
+    std::this_thread::sleep_for(500ms);
+    for (int i = 0; i < 20; ++i) s.key("BackSpace");
+    s.type(name);
+    ASSERT_TRUE(s.wait("typed name", "push button", name + ": Human", true));
+    auto save = s.wait("team form", "push button", "Save");
+    ASSERT_TRUE(save);
+    s.click(*save);
+    ASSERT_TRUE(s.wait_named("team saved", "Team saved", kStartLimit));
+    for (int press = 0; press < 4 && !s.tree().find("push button", "Online:", true); ++press) {
+        s.key("Escape");
+        std::this_thread::sleep_for(1s);
+    }
+    ASSERT_TRUE(s.wait("hub again", "push button", "Online:", true));
+}
+
+// The host hosts without having opened Play; the joiner, whose storage has
+// never opened Play either, makes a team "robots" in Teams and joins. The
+// host goes to the Play setup through "Change in Play setup ›", reads its
+// wins there, and comes back through the hub's Online card to the lobby
+// that still holds the joiner, whose victories read the same. The joiner's
+// picker lists its library; "Add my team" on the host's own "Player 1" is
+// refused in words, "robots" goes in and plays in the network match. The
+// host's title-bar close then ends the joiner's match with "The host left
+// the game.".
+TEST(WindowedOnline, JoinerBringsATeam) {
+    Pair p;
+    ASSERT_NO_FATAL_FAILURE(start_pair(p, "online-joiner-team"));
+    Session& host = *p.host;
+    Session& joiner = *p.joiner;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(host));
+    ASSERT_NO_FATAL_FAILURE(open_online_on_local_network(host));
+    const int port = host_on_local_network(host);
+    ASSERT_GT(port, 0);
+    auto open = host.wait("lobby", "push button", "Open door");
+    ASSERT_TRUE(open);
+    host.click(*open);
+    ASSERT_TRUE(host.wait("door open", "push button", "Close door"));
+
+    ASSERT_NO_FATAL_FAILURE(reach_hub(joiner));
+    ASSERT_NO_FATAL_FAILURE(make_library_team(joiner, "robots"));
+    ASSERT_NO_FATAL_FAILURE(open_online_on_local_network(joiner));
+    ASSERT_NO_FATAL_FAILURE(join_by_address(joiner, "enet://127.0.0.1:" + std::to_string(port)));
+    ASSERT_TRUE(joiner.wait("joined", "check box", "Ready", false, kStartLimit));
+    ASSERT_TRUE(host.wait_for("host: Bob in the lobby", "no member row of Bob", named_from("Bob"), kStartLimit));
+
+    // The host's way to the Play setup and back to the same lobby.
+    const std::string lobby_wins = value_of(host, "host: lobby victories", "Victories required");
+    auto change = host.wait_named("host: change in play setup", "Change in Play setup ›");
+    ASSERT_TRUE(change);
+    host.click(*change);
+    ASSERT_TRUE(host.wait("host: play setup", "push button", "Start battle", false, kStartLimit));
+    EXPECT_EQ(value_of(host, "host: play wins", "Wins needed"), lobby_wins);
+    host.shoot("host-play-setup");
+    for (int press = 0; press < 4 && !host.tree().find("push button", "Online:", true); ++press) {
+        host.key("Escape");
+        std::this_thread::sleep_for(1s);
+    }
+    auto online = host.wait("host: hub again", "push button", "Online:", true);
+    ASSERT_TRUE(online);
+    host.click(*online);
+    ASSERT_TRUE(host.wait("host: the lobby again", "push button", "Close door", false, kStartLimit));
+    ASSERT_TRUE(host.wait_for("host: Bob still there", "no member row of Bob", named_from("Bob")));
+    EXPECT_EQ(value_of(host, "host: lobby victories again", "Victories required"), lobby_wins);
+    EXPECT_EQ(value_of(joiner, "joiner: victories", "Victories required"), lobby_wins);
+    host.shoot("host-lobby-again");
+
+    // Two teams each, so the joiner keeps its seat beside its own team.
+    auto per_player = host.wait("host: settings", "slider", "Teams per player: 1");
+    ASSERT_TRUE(per_player);
+    host.click(*per_player);
+    ASSERT_TRUE(host.wait("host: stepped", "slider", "Teams per player: 2"));
+    auto apply = host.wait("host: apply", "push button", "Apply");
+    ASSERT_TRUE(apply);
+    host.click(*apply);
+    ASSERT_TRUE(joiner.wait("joiner: applied settings", "label", "Teams per player: 2", false, kStartLimit));
+
+    // The joiner's picker holds its library: the host's own name is refused.
+    EXPECT_EQ(value_of(joiner, "joiner: picker", "Your team"), "Player 1");
+    auto add = joiner.wait("joiner: add my team", "push button", "Add my team");
+    ASSERT_TRUE(add);
+    joiner.click(*add);
+    ASSERT_TRUE(joiner.wait_for("joiner: refused in words", "no refusal",
+                                naming("The game already has a team named Player 1.")));
+    joiner.shoot("offer-refused");
+    ASSERT_TRUE(joiner.focus_found("joiner: picker", "[any] Your team", named_from("Your team: ")));
+    for (int step = 0; step < 4 && value_of(joiner, "joiner: picker", "Your team") != "robots"; ++step) {
+        joiner.key("Right");
+        std::this_thread::sleep_for(300ms);
+    }
+    ASSERT_EQ(value_of(joiner, "joiner: picker", "Your team"), "robots");
+    add = joiner.wait("joiner: add my team", "push button", "Add my team");
+    ASSERT_TRUE(add);
+    joiner.click(*add);
+    ASSERT_TRUE(joiner.wait("joiner: robots entered", "push button", "robots: You · choose to give up", false,
+                            kStartLimit));
+    ASSERT_TRUE(host.wait("host: robots entered", "push button", "robots: Bob", false, kStartLimit));
+    EXPECT_TRUE(joiner.gone("joiner: the refusal went", "label",
+                            "The game already has a team named Player 1. Offer another team, or rename yours in Teams."));
+    // The host plays what is still open.
+    if (auto open_row = ending_with("push button", ": Open · choose to play")(host.tree())) host.click(*open_row);
+    joiner.shoot("offer-entered");
+
+    ASSERT_NO_FATAL_FAILURE(tick_ready(joiner, "Bob · you"));
+    auto close = host.wait("lobby", "push button", "Close door");
+    ASSERT_TRUE(close);
+    host.click(*close);
+    ASSERT_TRUE(host.wait("door closed", "push button", "Open door"));
+    ASSERT_NO_FATAL_FAILURE(tick_ready(host, "Ann (host) · you"));
+    auto go = host.wait("lobby", "push button", "Go!");
+    ASSERT_TRUE(go);
+    host.click(*go);
+    for (Session* s : {&host, &joiner}) ASSERT_TRUE(s->wait("match", "image", "Match landscape", true, kStartLimit));
+    for (Session* s : {&host, &joiner})
+        EXPECT_TRUE(s->wait_for("the HUD names robots", "no HUD row of robots",
+                                [](const AccessibleTree& t) -> const AccessibleNode* {
+                                    for (const AccessibleNode& n : t.nodes)
+                                        if (n.role == "label" && n.name.starts_with("Team ") &&
+                                            n.name.find(": robots; ") != std::string::npos)
+                                            return &n;
+                                    return nullptr;
+                                }));
+    joiner.shoot("match-with-robots");
+
+    host.close_and_see_it_end("host: title-bar close");
+    EXPECT_TRUE(joiner.wait_for("joiner: the host left", "no word of the host leaving",
+                                naming("The host left the game."), kStartLimit));
+    joiner.shoot("host-left");
+    joiner.finish();
 }
 
 }  // namespace

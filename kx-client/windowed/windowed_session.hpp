@@ -1,8 +1,9 @@
 // The windowed roads' session: the built program started under X on the
 // software Vulkan device with the validation layer, a fresh home folder and
 // the generated sample data folder, read through its accessibility tree and
-// driven with key presses and clicks sent to the display; and the first
-// steps every road takes, to the modern and to the original hub.
+// driven with key presses and clicks sent to the display, each page a step
+// reaches put to the page check; and the first steps every road takes, to
+// the modern and to the original hub.
 #pragma once
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/virtual_display.hpp"
 #include "kx/testkit/window/accessible_tree.hpp"
+#include "kx/testkit/window/page_check.hpp"
 #include "kx/testkit/window/x_input.hpp"
 
 #include "accessibility_desktop.hpp"
@@ -46,6 +48,8 @@ inline constexpr auto kStartLimit = 180s;
 inline constexpr auto kStepLimit = 60s;
 // How long a focused control may stay out of view before the focus is asked again.
 inline constexpr auto kFocusAgain = 2s;
+// How long a page that fails the page check is given to settle.
+inline constexpr auto kPageSettles = 3s;
 
 inline std::filesystem::path program_path() {
     const char* p = std::getenv("KX_WINDOWED_PROGRAM");
@@ -475,7 +479,13 @@ private:
                                         std::chrono::milliseconds limit, Find find) {
         limit = scaled(limit);
         AccessibleTree last;
-        auto found = reader_->wait_for("Tarvold", limit, find, &last);
+        AccessibleTree page;
+        auto found = reader_->wait_for("Tarvold", limit, [&](const AccessibleTree& t) {
+            const AccessibleNode* n = find(t);
+            if (n != nullptr) page = t;
+            return n;
+        }, &last);
+        if (found) check_page(step, page);
         if (!found) {
             ADD_FAILURE() << step << ": " << missing << " after " << limit.count() << " ms; the tree showed:\n"
                           << last.describe() << "program log:\n"
@@ -498,6 +508,76 @@ private:
         });
     }
 
+    // The page check on the page a step reached. A page sliding in or a
+    // notice fading out can lay texts over each other for a moment, so a
+    // page with a new fault is read again until it passes or a while has
+    // gone; each fault is reported once a session (whatever numbers its
+    // texts show), on the first page that shows it. A fault on the list of
+    // those known and still to mend (KX_KNOWN_PAGE_FAULTS) is logged, not
+    // failed; with KX_PAGE_FAULTS_RECORD set, every fault is added to that
+    // file instead, to draw the list up.
+    void check_page(const std::string& step, AccessibleTree page) {
+        const auto [width, height] = input_.window_size();
+        const auto fresh = [&](const std::vector<PageFault>& faults) {
+            std::vector<PageFault> out;
+            for (const PageFault& f : faults) {
+                const std::string key = page_fault_key(f);
+                if (std::find(reported_.begin(), reported_.end(), key) == reported_.end()) out.push_back(f);
+            }
+            return out;
+        };
+        std::vector<PageFault> faults = fresh(page_faults(page, width, height));
+        const auto until = std::chrono::steady_clock::now() + kPageSettles;
+        while (std::any_of(faults.begin(), faults.end(), [](const PageFault& f) { return !known_page_fault(f); }) &&
+               std::chrono::steady_clock::now() < until) {
+            pause_briefly();
+            faults = fresh(page_faults(reader_->read("Tarvold"), width, height));
+        }
+        bool shot = false;
+        for (const PageFault& f : faults) {
+            const std::string key = page_fault_key(f);
+            if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) continue;
+            reported_.push_back(key);
+            if (const char* record = std::getenv("KX_PAGE_FAULTS_RECORD")) {
+                std::ofstream(record, std::ios::app) << key << "\n";
+                std::cout << "page fault recorded: page \"" << step << "\": " << f.what << "\n";
+                continue;
+            }
+            if (known_page_fault(f)) {
+                std::cout << "known page fault, still to mend: page \"" << step << "\": " << f.what << "\n";
+                continue;
+            }
+            if (!shot) shoot("page-fault");
+            shot = true;
+            ADD_FAILURE() << "page \"" << step << "\": " << f.what;
+        }
+    }
+    // A fault's text with its numbers (a clock, a count, a rectangle) folded
+    // to '#', on one line.
+    static std::string page_fault_key(const PageFault& f) {
+        std::string key;
+        for (const char c : f.what) {
+            if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+                if (key.empty() || key.back() != '#') key += '#';
+            } else {
+                key += c == '\n' ? ' ' : c;
+            }
+        }
+        return key;
+    }
+    static bool known_page_fault(const PageFault& f) {
+        static const std::vector<std::string> known = [] {
+            std::vector<std::string> out;
+            const char* path = std::getenv("KX_KNOWN_PAGE_FAULTS");
+            if (path == nullptr) return out;
+            std::ifstream in(path);
+            for (std::string line; std::getline(in, line);)
+                if (!line.empty() && line[0] != '#') out.push_back(line);
+            return out;
+        }();
+        return std::find(known.begin(), known.end(), page_fault_key(f)) != known.end();
+    }
+
     bool fail(std::string why) {
         failure = std::move(why);
         return false;
@@ -518,6 +598,7 @@ private:
     DataFolder folder_ = DataFolder::Sample;
     std::function<void(const std::filesystem::path&)> change_;
     int shots_ = 0;
+    std::vector<std::string> reported_;  // the page faults reported so far
     bool prepared_ = false;
     int starts_ = 0;
     // Room for the program's first window of 1280 × 800.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 
 #include "kx/testkit/wav.hpp"
 
@@ -26,7 +28,88 @@ constexpr std::array<std::uint16_t, 34> kWeaponLabels{
     5000, 5005, 5010, 5015, 5025, 5030, 5035, 5040, 5045, 5050, 5055, 5060, 5065, 5070, 5075, 5080, 5085,
     5090, 5095, 5100, 5105, 5110, 5115, 5120, 5125, 5130, 5135, 5140, 5145, 5150, 5155, 5160, 5165, 5170};
 
-std::u16string ascii16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string ascii16(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+// Program text the sample's string tables carry in English, written for this
+// project: the captions, hints and messages of the controls the original
+// dialogs show, so that the pages read in words with the sample data too.
+// Ids left out read as "Label N"; the gaps of each block stay missing.
+struct SampleWord {
+    std::uint16_t id;
+    std::string_view text;
+};
+constexpr std::array kSampleWords{
+    SampleWord{10, "How well the computer plays this team."},
+    SampleWord{15, "Computer player"},
+    SampleWord{17, "Leave the game"},
+    SampleWord{18, "Use these teams"},
+    SampleWord{19, "Cancel"},
+    SampleWord{31, "Click a team to add it to the match."},
+    SampleWord{33, "Team name"},
+    SampleWord{34, "Kelbo names"},
+    SampleWord{35, "Who plays this team"},
+    SampleWord{37, "About each kelbo"},
+    SampleWord{39, "Teams in this match"},
+    SampleWord{41, "New team"},
+    SampleWord{45, "The teams taking part in this game."},
+    SampleWord{46, "Click a team in the match to take it out."},
+    SampleWord{48, "Delete this team"},
+    SampleWord{100, "Standings so far"},
+    SampleWord{101, "Game rules"},
+    SampleWord{119, "Tarvold"},
+    SampleWord{120, "The teams taking part in the match."},
+    SampleWord{121, "Type the game's password."},
+    SampleWord{123, "This game needs a password"},
+    SampleWord{126, "Teams allowed"},
+    SampleWord{127, "Teams for each player"},
+    SampleWord{128, "Password"},
+    SampleWord{139, "Weapon set"},
+    SampleWord{140, "Yes"},
+    SampleWord{141, "No"},
+    SampleWord{736, "No objects"},
+    SampleWord{737, "Most objects"},
+    SampleWord{738, "Fill everything"},
+    SampleWord{739, "Swap land and air"},
+    SampleWord{741, "Brush size"},
+    SampleWord{742, "Name (letters, digits and spaces, up to 32)"},
+    SampleWord{743, "OK"},
+    SampleWord{744, "Back"},
+    SampleWord{2020, "Choose every track"},
+    SampleWord{2021, "Choose no track"},
+    SampleWord{2026, "Effects and speech volume"},
+    SampleWord{2028, "Play a sample sound"},
+    SampleWord{2031, "Round length"},
+    SampleWord{2129, "Picture"},
+    SampleWord{2130, "Sound"},
+    SampleWord{2131, "Music"},
+    SampleWord{2133, "Stop the sound"},
+    SampleWord{2140, "Leave the game now?"},
+    SampleWord{3512, "Credits"},
+};
+
+// Nation names, strings 391 to 440: 392 names nation 0, 391 nation 1 and
+// 391 + n every other nation n. Made-up lands, so no real list is copied.
+constexpr std::array<std::string_view, 50> kSampleNations{
+    "No nation",     "Arvenmark",  "Belloria",  "Cadrany",    "Dunholt",       "Essovia",     "Farrowdale", "Glimmerby",
+    "Hestria",       "Ilvany",     "Jorvale",   "Kestmoor",   "Lunaria",       "Marrowick",   "Norrance",   "Oskavia",
+    "Pellmount",     "Quillane",   "Rostovar",  "Sallowmere", "Tarnby",        "Umbria Nova", "Valdross",   "Wendmark",
+    "Xandry",        "Yarrowfell", "Zelmont",   "Ambervale",  "Brackenholm",   "Corvany",     "Dawnreach",  "Eldmoor",
+    "Fenwick Isles", "Graymarch",  "Holloway",  "Ironvale",   "Juniper Coast", "Kelmarsh",    "Larkspur",   "Mistholm",
+    "Northwold",     "Orrin",      "Pinecrest", "Queensfold", "Ravenhill",     "Stonebridge", "Thornvale",  "Upland",
+    "Verdance",      "Willowmere"};
+
+std::optional<std::string_view> sample_word(std::uint16_t id) {
+    for (const SampleWord& w : kSampleWords)
+        if (w.id == id) return w.text;
+    if (id == 392) return kSampleNations[0];
+    if (id >= 391 && id <= 440 && id != 392) return kSampleNations[id == 391 ? 1 : id - 391];
+    return std::nullopt;
+}
+
+// Blocks whose every fifth entry is left empty, as the game's own tables have
+// gaps; the nation blocks hold exactly the names.
+constexpr std::array<std::uint16_t, 15> kGappedBlocks{1, 2, 3, 4, 5, 6, 7, 8, 9, 38, 47, 127, 134, 219, 220};
+constexpr std::array<std::uint16_t, 4> kNationBlocks{25, 26, 27, 28};
 
 DialogSpec plain_dialog(std::uint16_t id, std::uint16_t language) {
     DialogSpec spec;
@@ -46,6 +129,34 @@ DialogSpec plain_dialog(std::uint16_t id, std::uint16_t language) {
     cancel.x = 70;
     cancel.text = language == kGermanLangid ? u"Abbrechen" : u"Cancel";
     spec.controls = {ok, cancel};
+    return spec;
+}
+
+// The home page's frame dialog at the size of the home screen, so that the
+// page centres the whole screen; the page places its controls from its own
+// table.
+DialogSpec home_frame_dialog() {
+    DialogSpec spec = plain_dialog(102, 2057);
+    spec.width = 424;
+    spec.height = 265;
+    spec.controls.clear();
+    return spec;
+}
+
+// The terrain window's Preview (143) and Edit drawing (145) templates at
+// the window's own size, holding only the Back button (control 2) where
+// the window expects it; the window places the rest from its own table.
+DialogSpec terrain_window_dialog(std::uint16_t id) {
+    DialogSpec spec = plain_dialog(id, 2057);
+    const bool drawing = id == 145;
+    spec.width = 405;
+    spec.height = drawing ? 237 : 215;
+    spec.controls.erase(spec.controls.begin());  // no OK button
+    DialogControlSpec& back = spec.controls.front();
+    back.x = drawing ? 321 : 110;
+    back.y = drawing ? 87 : 66;
+    back.width = drawing ? 76 : 85;
+    back.height = 14;
     return spec;
 }
 
@@ -90,6 +201,8 @@ DibSpec icon_colours(std::uint32_t width, std::uint32_t height, std::uint8_t see
 std::u16string frontend_sample_text(std::uint16_t language, std::uint16_t id) {
     // The menu names its About document in string 3500, as the game's own does.
     if (id == 3500 && language != kGermanLangid) return u"\\About.rtf";
+    if (language != kGermanLangid)
+        if (const std::optional<std::string_view> word = sample_word(id)) return ascii16(*word);
     return ascii16((language == kGermanLangid ? "Text " : "Label ") + std::to_string(id));
 }
 
@@ -147,8 +260,9 @@ std::vector<PeResource> frontend_program_resources(const FrontendSampleOptions& 
         add(u"WAVE", id, write_wav(synth_tone(11'025, 60, 300 + id % 100 * 5, 0)));
 
     // String tables: blocks 1 to 9, 38, 47, 127, 134, 219 and 220 hold the
-    // texts the menu asks for; German has the first blocks only.
-    for (std::uint16_t block : {1, 2, 3, 4, 5, 6, 7, 8, 9, 38, 47, 127, 134, 219, 220}) {
+    // texts the menu asks for; German has the first blocks only. Blocks 25 to
+    // 28 hold the English nation names.
+    for (std::uint16_t block : kGappedBlocks) {
         for (std::uint16_t language : {std::uint16_t{2057}, kGermanLangid}) {
             if (language == kGermanLangid && block > 9) continue;
             std::array<std::u16string, 16> entries;
@@ -158,6 +272,13 @@ std::vector<PeResource> frontend_program_resources(const FrontendSampleOptions& 
             add(std::uint16_t{6}, block, write_string_block(entries), language);
         }
     }
+    for (std::uint16_t block : kNationBlocks) {
+        std::array<std::u16string, 16> entries;
+        for (std::uint16_t i = 0; i < 16; ++i)
+            if (const auto word = sample_word(static_cast<std::uint16_t>((block - 1) * 16 + i)))
+                entries[i] = ascii16(*word);
+        add(std::uint16_t{6}, block, write_string_block(entries));
+    }
 
     add(std::uint16_t{5}, 200, write_dialog(plain_dialog(200, 2057)));
     for (std::uint16_t n = 0; n <= 37; ++n)
@@ -166,9 +287,11 @@ std::vector<PeResource> frontend_program_resources(const FrontendSampleOptions& 
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, 2057)));
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, kGermanLangid)), kGermanLangid);
     }
-    for (std::uint16_t id : {102, 154, 155, 194, 195, 198, 203, 205,  206, 207, 208, 209, 221, 222, 243,
-                             245, 246, 295, 297, 302, 327, 402, 4938, 139, 140, 143, 145, 288, 149, 152})
+    add(std::uint16_t{5}, 102, write_dialog(home_frame_dialog()));
+    for (std::uint16_t id : {154, 155, 194, 195, 198, 203, 205,  206, 207, 208, 209, 221, 222, 243,
+                             245, 246, 295, 297, 302, 327, 402, 4938, 139, 140, 288, 149, 152})
         add(std::uint16_t{5}, id, write_dialog(plain_dialog(id, 2057)));
+    for (std::uint16_t id : {143, 145}) add(std::uint16_t{5}, id, write_dialog(terrain_window_dialog(id)));
     add(std::uint16_t{5}, 131, write_dialog(team_details_dialog()));
 
     // Editor icons: each group's one 16-colour face of its selected size.

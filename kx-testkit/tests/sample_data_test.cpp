@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "19d6a70a381392915175e2e0fef031438f56686cf6e6bd3039d02c3b68be61bf")
+              "a4f6d8bc68234248cd6348140fe5968745daf69feee637ad16939cf026862238")
         << manifest;
     EXPECT_EQ(files.size(), 478u);
 }

@@ -103,10 +103,19 @@ std::expected<DirectoryRecord, std::string> read_directory_record(const ZipBytes
     return r;
 }
 
+// An update installs nothing that others may write: the group and world
+// write bits are dropped whatever the archive says. A symbolic link's bits
+// are always 0777 and say nothing about the file, so an entry whose file type
+// is given and is not a regular file gets the plain file mode.
 std::uint32_t entry_mode(const DirectoryRecord& r) {
+    constexpr std::uint32_t kFileType = 0170000;
+    constexpr std::uint32_t kRegularFile = 0100000;
+    constexpr std::uint32_t kOthersWrite = 0022;
     const std::uint32_t unix_mode = r.attributes >> 16;
-    if ((r.made_by >> 8) == kHostUnix && unix_mode != 0) return unix_mode & 0777;
-    return 0644;
+    if ((r.made_by >> 8) != kHostUnix || unix_mode == 0) return 0644;
+    const std::uint32_t type = unix_mode & kFileType;
+    if (type != 0 && type != kRegularFile) return 0644;
+    return unix_mode & 0777 & ~kOthersWrite;
 }
 
 // The data of a file entry whose name has passed its checks.
@@ -131,7 +140,9 @@ std::expected<std::span<const std::uint8_t>, std::string> entry_data(const ZipBy
 }  // namespace
 
 std::expected<void, std::string> check_path(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos)
+    // A NUL would end the name at the system call: "ok\0.txt" would write "ok".
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
         return refuse("an unsafe path");
     while (true) {
         const std::size_t slash = name.find('/');

@@ -9,6 +9,8 @@
 namespace kx::update::archive {
 namespace {
 
+using namespace std::string_view_literals;
+
 using testkit::ZipMember;
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
@@ -45,6 +47,14 @@ TEST(ArchiveRead, UnpacksStoredAndDeflatedFilesWithTheirModesAndSkipsFolders) {
     members.back().mode = 0100755;
     members.push_back(file("no-mode", "z"));
     members.back().mode = 0;
+    // Nothing others may write: the write bits of group and world are
+    // dropped, and a link's 0777 is no file mode at all.
+    members.push_back(file("open", "o"));
+    members.back().mode = 0100777;
+    members.push_back(file("shared", "s"));
+    members.back().mode = 0100666;
+    members.push_back(file("link", "target"));
+    members.back().mode = 0120777;
     const auto entries = read(testkit::zip_archive(members));
     ASSERT_TRUE(entries) << entries.error();
     const std::vector<Entry> expected = {
@@ -53,6 +63,9 @@ TEST(ArchiveRead, UnpacksStoredAndDeflatedFilesWithTheirModesAndSkipsFolders) {
         {"setid", bytes_of("x"), 0755},
         {"dos", bytes_of("y"), 0644},
         {"no-mode", bytes_of("z"), 0644},
+        {"open", bytes_of("o"), 0755},
+        {"shared", bytes_of("s"), 0644},
+        {"link", bytes_of("target"), 0644},
     };
     EXPECT_EQ(*entries, expected);
 }
@@ -184,6 +197,7 @@ TEST(ArchiveRead, RefusesUnsafePathsOfFilesAndFolders) {
         {"a//b", false}, {"./a", false},      {"a/../b", false}, {"..", false},     {"/a", false},
         {"a\\b", false}, {"a/", false},       {"a/./b", false},  {"a/b/..", false}, {"", false},
         {"a", true},     {"a/b/c.txt", true}, {"...", true},     {".hidden", true}, {"a b/c", true},
+        {"ok\0.txt"sv, false}, {"a/\0"sv, false}, {"\0"sv, false},
     };
     for (const auto& [name, safe] : cases) {
         EXPECT_EQ(check_path(name).has_value(), safe) << name;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "kx/testkit/temp_dir.hpp"
+#include "kx/testkit/zip_archive.hpp"
 
 namespace kx::update::install {
 namespace {
@@ -254,6 +255,25 @@ TEST(InstallExecutable, ReplacesTheExecutableAndItsCompanions) {
     EXPECT_EQ(tree(x.folder()), expected);
     EXPECT_EQ(mode_of(x.exe), 0755u);  // always, whatever the archive says
     EXPECT_EQ(mode_of(x.folder() / "data.pak"), 0640u);
+}
+
+// From the archive's bytes to the files on disk: a link entry and entries
+// open to everyone leave nothing that group or world can write.
+TEST(InstallExecutable, InstallsNothingOthersCanWrite) {
+    std::vector<testkit::ZipMember> members(4);
+    members[0] = {.name = "kx-client", .data = bytes_of("new program"), .mode = 0100777};
+    members[1] = {.name = "data.pak", .data = bytes_of("new data"), .mode = 0100777};
+    members[2] = {.name = "notes.txt", .data = bytes_of("new notes"), .mode = 0100666};
+    members[3] = {.name = "licence.txt", .data = bytes_of("/etc/passwd"), .mode = 0120777};
+    const auto entries = archive::read(testkit::zip_archive(members));
+    ASSERT_TRUE(entries) << entries.error();
+    ExecutableTree x;
+    ASSERT_TRUE(install(x.plan(), *entries));
+    EXPECT_EQ(mode_of(x.exe), 0755u);
+    EXPECT_EQ(mode_of(x.folder() / "data.pak"), 0755u);
+    EXPECT_EQ(mode_of(x.folder() / "notes.txt"), 0644u);
+    EXPECT_EQ(mode_of(x.folder() / "licence.txt"), 0644u);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(x.folder() / "licence.txt")));
 }
 
 TEST(InstallExecutable, RefusesEveryOtherShapeBeforeWritingAnything) {

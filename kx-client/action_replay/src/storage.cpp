@@ -101,6 +101,48 @@ void sync_folder(int dir_fd) {
     while (::fsync(dir_fd) != 0 && errno == EINTR) {}
 }
 
+// Whether the folder's regular file `file_name` holds exactly `bytes`.
+bool holds_bytes(int dir_fd, const std::string& file_name, std::span<const std::uint8_t> bytes) {
+    Descriptor file{::openat(dir_fd, file_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0) return false;
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) != bytes.size())
+        return false;
+    const auto held = read_temporary(file.fd, bytes.size());
+    return held && std::ranges::equal(*held, bytes);
+}
+
+// "STEM-N.kxreplay" for the target "STEM.kxreplay", the stem cut so that the
+// name stays within the bound.
+std::string numbered_name(std::string_view target, unsigned n) {
+    const std::string suffix = fmt::format("-{}", n);
+    std::string_view stem = target.substr(0, target.size() - kReplayExtension.size());
+    stem = stem.substr(0, std::min(stem.size(), kMaxStemCharacters - suffix.size()));
+    return fmt::format("{}{}{}", stem, suffix, kReplayExtension);
+}
+
+// The save had written everything; only its rename was lost. A link never
+// replaces a file that exists meanwhile: when the name has been taken since
+// (a later save of the same name), a copy of that file's bytes is simply
+// dropped, and other bytes are kept under the first free numbered name, so
+// that no whole replay stays hidden.
+void keep_whole_temporary(int dir_fd, const std::string& name, const std::string& target,
+                          std::span<const std::uint8_t> bytes) {
+    constexpr unsigned kNumberedNames = 100;
+    bool kept = ::linkat(dir_fd, name.c_str(), dir_fd, target.c_str(), 0) == 0;
+    if (!kept && errno != EEXIST) return;
+    if (!kept && !holds_bytes(dir_fd, target, bytes)) {
+        for (unsigned n = 2; n < kNumberedNames && !kept; ++n) {
+            const std::string numbered = numbered_name(target, n);
+            kept = ::linkat(dir_fd, name.c_str(), dir_fd, numbered.c_str(), 0) == 0;
+            if (!kept && errno != EEXIST) return;
+        }
+        if (!kept) return;
+    }
+    ::unlinkat(dir_fd, name.c_str(), 0);
+    sync_folder(dir_fd);
+}
+
 // One temporary, decided while its lock is held, so that no live save is
 // touched: a save locks its temporary from creation to rename.
 void recover_temporary(int dir_fd, const std::string& name, const std::string& target) {
@@ -114,11 +156,7 @@ void recover_temporary(int dir_fd, const std::string& name, const std::string& t
     if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return;
     const auto bytes = read_temporary(file.fd, static_cast<std::size_t>(opened.st_size));
     if (bytes && whole_replay_log(*bytes)) {
-        // The save had written everything; only its rename was lost. A link
-        // never replaces a file that exists meanwhile.
-        if (::linkat(dir_fd, name.c_str(), dir_fd, target.c_str(), 0) != 0) return;
-        ::unlinkat(dir_fd, name.c_str(), 0);
-        sync_folder(dir_fd);
+        keep_whole_temporary(dir_fd, name, target, *bytes);
         return;
     }
     if (std::time(nullptr) - named.st_mtime < base::kStaleSlotSeconds) return;

@@ -309,11 +309,23 @@ TEST(ReplayStorage, RecoveryLeavesLiveSavesAndExistingFilesAlone) {
     EXPECT_TRUE(fs::exists(replays / ".live.kxreplay.tmp.0"));
     EXPECT_FALSE(fs::exists(replays / "live.kxreplay"));
 
-    // A whole temporary beside a file of its name never replaces that file.
+    // A whole temporary beside a file of its name never replaces that file:
+    // it is listed under the next free number instead, and one holding that
+    // file's very bytes is dropped.
     ASSERT_TRUE(save_replay(replays, "kept", std::vector<std::uint8_t>{1, 2}));
+    ASSERT_TRUE(save_replay(replays, "kept-2", std::vector<std::uint8_t>{3}));
     dir.write("replays/.kept.kxreplay.tmp.3", bytes);
-    list_replays(replays).value();
+    const std::string long_stem(kMaxStemCharacters, 'k');  // a second save of one replay
+    ASSERT_TRUE(save_replay(replays, long_stem, bytes));
+    dir.write("replays/." + long_stem + ".kxreplay.tmp.1", bytes);
+    auto listed = list_replays(replays).value();
+    std::ranges::sort(listed);
+    EXPECT_EQ(listed, (std::vector<std::string>{"kept-2.kxreplay", "kept-3.kxreplay", "kept.kxreplay",
+                                                long_stem + ".kxreplay"}));
     EXPECT_EQ(load_replay_bytes(replays, "kept.kxreplay").value(), (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(load_replay_bytes(replays, "kept-3.kxreplay").value(), bytes);
+    EXPECT_FALSE(fs::exists(replays / ".kept.kxreplay.tmp.3"));
+    EXPECT_FALSE(fs::exists(replays / ("." + long_stem + ".kxreplay.tmp.1")));
 
     // Names that only look like temporaries are not touched.
     for (const std::string name :

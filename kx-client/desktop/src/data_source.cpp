@@ -211,7 +211,9 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
         data_notice += remembered.error();
         // The data status is replaced as soon as the search reports, and is
         // shown only on the game-data pages: the failure goes over every page.
-        report_save_failure(remembered.error().substr(1));
+        report_save_failure(SavedRecord::DataFolder, remembered.error().substr(1));
+    } else {
+        resolve_save_failure(SavedRecord::DataFolder);
     }
     data_health = index.health;
     data_problems_reported = false;

@@ -93,7 +93,12 @@ DesktopShell::DesktopShell(std::optional<std::string> root, ShellEnvironment env
     if (!candidates.empty()) start_discovery();
 }
 
-DesktopShell::~DesktopShell() = default;
+// Closing the window ends the program with the shell: a network game is
+// left as Leave leaves it, so the other players hear of it at once rather
+// than when their connection times out.
+DesktopShell::~DesktopShell() {
+    if (multiplayer.session) leave_network_session();
+}
 
 std::unique_ptr<DesktopShell> DesktopShell::new_with_normal_match(std::optional<std::string> root,
                                                                   ShellEnvironment environment) {

@@ -139,8 +139,11 @@ void route_frontend_frame(desktop::DesktopShell& shell, ui::Ui& root) {
         return;
     }
     frame_data_and_artwork(shell, ctx);
-    // Opening the setup or the team pages asks for the saved teams once.
-    if (page == DesktopPage::Setup || shell.route().shows_editor(shell::EditorKind::Teams)) shell.request_saved_teams();
+    // Opening the setup, the team pages or the network pages asks for the
+    // saved teams once: a joiner offers them before Play was ever opened.
+    if (page == DesktopPage::Setup || page == DesktopPage::Multiplayer ||
+        shell.route().shows_editor(shell::EditorKind::Teams))
+        shell.request_saved_teams();
     if (page == DesktopPage::Setup || shell.route().shows_editor(shell::EditorKind::Teams) ||
         shell.route().shows_editor(shell::EditorKind::SoundBanks))
         shell.request_saved_banks();

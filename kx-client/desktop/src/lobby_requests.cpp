@@ -48,6 +48,26 @@ std::optional<std::string> error_text(const network_lobby::LobbyResult& result) 
 
 }  // namespace lobby_requests_detail
 
+// The hosted game's series plays to the Play setup's wins, which the host
+// may change there while the lobby waits; a series under way keeps its goal.
+void DesktopShell::follow_setup_wins() {
+    using namespace lobby_requests_detail;
+    MultiplayerState& mp = multiplayer;
+    GameLobby* lobby = open_lobby(mp);
+    network_lobby::LobbyHost* host = lobby ? lobby->host() : nullptr;
+    if (!host || host->match_started) return;
+    std::uint8_t& wins = frontend.setup.victories_required;
+    if (wins == host->settings.victories_required) return;
+    if (host->series_in_progress || wins < 1 || wins > kMaxVictories) {
+        if (host->series_in_progress) mp.status = "Victories required stays fixed until a team wins the series.";
+        wins = host->settings.victories_required;
+        return;
+    }
+    host->settings.victories_required = wins;
+    if (auto error = error_text(host->revise_settings())) mp.status = std::move(*error);
+    listing_advert();
+}
+
 std::optional<std::string> DesktopShell::apply_room_settings() {
     using namespace lobby_requests_detail;
     MultiplayerState& mp = multiplayer;
@@ -90,6 +110,7 @@ std::optional<std::string> DesktopShell::apply_room_settings() {
             if (host->series_in_progress)
                 return std::string("Victories required stays fixed until a team wins the series.");
             host->settings.victories_required = draft.victories_required;
+            frontend.setup.victories_required = draft.victories_required;
             if (auto error = error_text(host->revise_settings())) return error;
         }
         if (auto error = error_text(host->set_password(draft.password))) return error;

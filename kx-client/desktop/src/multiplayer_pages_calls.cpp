@@ -105,7 +105,7 @@ std::shared_ptr<multiplayer_pages::GameView> game_view(DesktopShell& shell) {
     if (const network_lobby::NetworkSetup* setup = m.session ? session_lobby(*m.session).shared_setup() : nullptr)
         g.revivo_counts.assign(setup->options.revivo_per_team.begin(), setup->options.revivo_per_team.end());
     if (guest) {
-        const auto& pool = shell.shell.team_pool;
+        const std::optional<std::vector<std::uint8_t>> pool = offerable_team_pool(shell);
         g.pool_names =
             game_lobby::pool_team_names(pool ? std::optional<std::span<const std::uint8_t>>(*pool) : std::nullopt);
         g.offered = m.team_offer.offered;

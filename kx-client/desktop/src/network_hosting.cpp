@@ -300,7 +300,9 @@ std::optional<std::string> DesktopShell::start_hosting(
     if (parameters.game_name) lobby->game_name = game_lobby::listed_game_name(*parameters.game_name, mp.settings.name);
     (void)lobby->take_events();
 
-    // From here on the game is hosted.
+    // From here on the game is hosted. The Play setup's wins are the
+    // hosted game's: the setup shows what the series plays to.
+    frontend.setup.victories_required = lobby->settings.victories_required;
     mp.host_setup = host.setup;
     mp.host_fixed_slots = host.fixed_slots;
     const std::string port_text = std::to_string(parameters.port);

@@ -67,6 +67,8 @@ void DesktopShell::install_network_match() {
     active_match->app_session = started->session.value;
     prepare_match_music({active_match->session, active_match->session, false}, *active_match->runtime);
     series_wins_needed = victories >= 1 && victories <= 9 ? victories : 2;
+    // A network match is navigated in the look of the menus it was started from.
+    menu.modern_hud_navigation = menu.modern_menus;
 
     GameLobby lobby = std::move(starting.lobby);
     mp.session =

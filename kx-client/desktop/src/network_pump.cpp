@@ -122,6 +122,7 @@ bool DesktopShell::pump_lobby() {
     using E = network_lobby::LobbyEvent;
     MultiplayerState& mp = multiplayer;
     if (!mp.session || !mp.transport_lease) return false;
+    follow_setup_wins();
     {
         GameLobby& lobby = session_lobby(*mp.session);
         std::vector<network_transport::PeerEvent> events;
@@ -152,7 +153,7 @@ bool DesktopShell::pump_lobby() {
         } else if (std::holds_alternative<E::MemberLeft>(event.value) ||
                    std::holds_alternative<E::OfferedTeamsChanged>(event.value)) {
             listing_advert();
-            if (auto error = apply_entered_teams()) mp.status = std::move(*error);
+            enter_offered_teams();
         } else if (std::holds_alternative<E::StateChanged>(event.value)) {
             listing_advert();
         } else if (std::holds_alternative<E::SetupReceived>(event.value)) {
@@ -165,7 +166,9 @@ bool DesktopShell::pump_lobby() {
         } else if (std::holds_alternative<E::PasswordRequired>(event.value)) {
             mp.status = "This game needs a password.";
         } else if (auto* closing = std::get_if<E::Closed>(&event.value)) {
-            closed = std::move(closing->text);
+            // The first reason is the cause: a host's Leave comes before
+            // the disconnect that follows it.
+            if (!closed) closed = std::move(closing->text);
         }
     }
     bring_offers_in_line();
@@ -201,7 +204,7 @@ void DesktopShell::bring_offers_in_line() {
     for (const Record& own : offer.own_teams)
         if (auto found = std::ranges::find(*held, own); found != held->end()) held->erase(found);
     std::vector<std::size_t> collected;
-    const auto& pool = shell.team_pool;
+    const std::optional<std::vector<std::uint8_t>> pool = offerable_team_pool(*this);
     if (pool && !offer.offered.empty()) {
         const std::size_t count = pool->size() / network_lobby::kTeamRecordBytes;
         for (const std::size_t index : offer.offered) {
@@ -380,8 +383,10 @@ void DesktopShell::pump_pending_operation() {
             mp.status.clear();
             mp.search_outcome = SearchOutcome{SearchOutcome::Kind::Listed, {}};
         } else {
-            mp.search_outcome = SearchOutcome{SearchOutcome::Kind::Failed, result->error()};
-            mp.status = std::move(result->error());
+            const multiplayer::SearchFailure& failure = result->error();
+            mp.search_outcome = SearchOutcome{
+                failure.no_connection ? SearchOutcome::Kind::Offline : SearchOutcome::Kind::Failed, failure.text};
+            mp.status = failure.text;
         }
         return;
     }

@@ -16,11 +16,14 @@ namespace kx::client::desktop {
 
 namespace {
 
+constexpr shell::Destination kLocalPlayDestination = 0;
+
 online::LobbyProblem lobby_problem(const SearchOutcome& outcome) {
     switch (outcome.kind) {
         case SearchOutcome::Kind::NotSearched: return {online::LobbyProblem::Kind::NotAsked, {}};
         case SearchOutcome::Kind::Listed: return {online::LobbyProblem::Kind::None, {}};
         case SearchOutcome::Kind::Failed: return {online::LobbyProblem::Kind::Text, outcome.error};
+        case SearchOutcome::Kind::Offline: return {online::LobbyProblem::Kind::Offline, {}};
     }
     return {};
 }
@@ -75,7 +78,7 @@ std::optional<online::LobbyFace> lobby_face(DesktopShell& shell) {
     inputs.entered_teams = mp.team_offer.accepted;
     game_lobby::HostSetupViewCache announced;
     if (guest) {
-        const auto& pool = shell.shell.team_pool;
+        const std::optional<std::vector<std::uint8_t>> pool = offerable_team_pool(shell);
         inputs.pool_team_names = std::make_shared<const std::vector<std::string>>(
             game_lobby::pool_team_names(pool ? std::optional<std::span<const std::uint8_t>>(*pool) : std::nullopt));
         const network_lobby::NetworkSetup* received = guest->received_setup ? &*guest->received_setup : nullptr;
@@ -175,6 +178,19 @@ std::shared_ptr<const ui::ColorImage> received_landscape(const MultiplayerState&
     return check.preview->image;
 }
 
+// The lobby's way to the Play setup: Back leaves the Online page for home,
+// from where the local setup is entered as its hub card enters it. The
+// network session stays, and the hub's Online card leads back to its lobby.
+void open_play_setup(DesktopShell& s) {
+    s.go_back();
+    s.multiplayer.online_page_opened = false;
+    if (s.shell.page == shell::ShellPage::Setup) return;
+    if (s.shell.page == shell::ShellPage::Home && !s.shell.enter(kLocalPlayDestination)) return;
+    if (!s.shell.hotseat()) return;
+    s.status_message.clear();
+    s.menu.queue(menu::Request::open(menu::Screen::Play));
+}
+
 }  // namespace
 
 online::OnlineShell online_shell(DesktopShell& shell) {
@@ -268,13 +284,7 @@ online::OnlineShell online_shell(DesktopShell& shell) {
             },
         .watch_game = [s] { return s->watch_game(lobby_guest(s->multiplayer)); },
         .save_shared_replay = [s] { s->save_shared_replay(); },
-        .open_play_setup =
-            [s] {
-                s->go_back();
-                if (s->shell.page == shell::ShellPage::Setup) return;
-                (void)s->shell.hotseat();
-                s->menu.queue(menu::Request::open(menu::Screen::Play));
-            },
+        .open_play_setup = [s] { open_play_setup(*s); },
     };
 }
 

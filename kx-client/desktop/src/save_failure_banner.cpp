@@ -1,7 +1,8 @@
 // The strip along the bottom of the window that tells of a failed save whose
 // own page is not in view: drawn over every page of both looks and over a
 // running match, read out at once by the screen reader, and kept until the
-// person dismisses it or another failure takes its place. A strip of the
+// person dismisses it or a later save of the same record succeeds; each
+// record's failure has a strip of its own, stacked upwards. A strip of the
 // same kind along the top tells of a member of the game data that its
 // reader refused (a damaged sprite, image, mission or sound), and in the
 // original look of the files the folder's check found missing or damaged.
@@ -29,18 +30,21 @@ constexpr float kSaveBannerMargin = 8.0f;
 constexpr float kSaveBannerHeight = 80.0f;
 constexpr float kSaveBannerButtonColumn = 90.0f;  // Dismiss at the strip's right end
 
-// One strip over every page, at the window's bottom or top edge, with its
-// text read out at once and a Dismiss button that empties the text.
-void notice_strip(ui::Ui& root, std::string& text, std::string_view id_text, bool at_top) {
+// One strip over every page, at the window's bottom or top edge (`slot`
+// strips away from it), with its text read out at once and a Dismiss button
+// that empties the text.
+void notice_strip(ui::Ui& root, std::string& text, std::string_view id_text, bool at_top, std::size_t slot = 0) {
     if (text.empty()) return;
     const ui::Context& ctx = root.ctx();
     const ui::Id banner = ui::Id::from_text(id_text);
     const ui::LayerId layer = ui::LayerId::notice(banner);
     const ui::Rect content = ctx.content_rect();
-    const ui::Rect strip = at_top ? ui::Rect{content.min, {content.max.x, std::min(content.max.y, content.min.y +
-                                                                                         kSaveBannerHeight)}}
-                                  : ui::Rect{{content.min.x, std::max(content.min.y, content.max.y - kSaveBannerHeight)},
-                                             content.max};
+    const float away = kSaveBannerHeight * static_cast<float>(slot);
+    const ui::Rect strip =
+        at_top ? ui::Rect{{content.min.x, std::min(content.max.y, content.min.y + away)},
+                          {content.max.x, std::min(content.max.y, content.min.y + away + kSaveBannerHeight)}}
+               : ui::Rect{{content.min.x, std::max(content.min.y, content.max.y - away - kSaveBannerHeight)},
+                          {content.max.x, std::max(content.min.y, content.max.y - away)}};
     // Over the page for the pointer too, so that Dismiss can be clicked.
     ctx.register_floating_area(layer, strip);
     ctx.add_shape(layer, strip, ui::Shape::rect_filled(strip, {}, ui::Color32::from_rgb(255, 236, 170)));
@@ -75,7 +79,14 @@ void notice_strip(ui::Ui& root, std::string& text, std::string_view id_text, boo
 
 }  // namespace
 
-void DesktopShell::save_failure_banner(ui::Ui& root) { notice_strip(root, save_failure, "shell-save-failure", false); }
+void DesktopShell::save_failure_banner(ui::Ui& root) {
+    for (std::size_t slot = 0; slot < save_failures.size(); ++slot) {
+        SaveFailure& failure = save_failures[slot];
+        const std::string id = "shell-save-failure-" + std::to_string(static_cast<int>(failure.record));
+        notice_strip(root, failure.text, id, false, slot);
+    }
+    std::erase_if(save_failures, [](const SaveFailure& f) { return f.text.empty(); });
+}
 
 void DesktopShell::report_data_problems() {
     // The modern menu holds on its welcome page, which names the files; the

@@ -2,6 +2,7 @@
 // the menu record, the window record, the audio
 // apply path, the multiplayer settings record, the match-engine slot, the
 // update status line, and the host's creator.
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -34,7 +35,7 @@ void DesktopShell::save_menu_preferences() {
     // Classic menus switch) or come from no page at all (full screen).
     const auto failed = [&](const std::string& why) {
         menu.status = fmt::format("Applies for this run; not saved: {}", why);
-        report_save_failure(menu.status);
+        report_save_failure(SavedRecord::Menu, menu.status);
     };
     if (auto outside = check_outside_game_data(menu.location->folder(), original_data_roots()); !outside) {
         failed(outside.error().text);
@@ -45,17 +46,37 @@ void DesktopShell::save_menu_preferences() {
         failed(text.error().text);
         return;
     }
-    if (auto written = write_user_file(*menu.location, *text); !written) failed(written.error().text);
+    if (auto written = write_user_file(*menu.location, *text); !written) {
+        failed(written.error().text);
+        return;
+    }
+    resolve_save_failure(SavedRecord::Menu);
 }
 
 void DesktopShell::save_window_preferences() {
     window_save_due.reset();
     auto saved = desktop::save_window_preferences(window_save, {window_width, window_height, window_maximized},
                                                   original_data_roots());
-    if (!saved) report_save_failure(fmt::format("The window size will not be remembered: {}", saved.error()));
+    if (!saved) {
+        report_save_failure(SavedRecord::Window,
+                            fmt::format("The window size will not be remembered: {}", saved.error()));
+    } else {
+        resolve_save_failure(SavedRecord::Window);
+    }
 }
 
-void DesktopShell::report_save_failure(std::string text) { save_failure = std::move(text); }
+void DesktopShell::report_save_failure(SavedRecord record, std::string text) {
+    const auto same = std::ranges::find(save_failures, record, &SaveFailure::record);
+    if (same != save_failures.end()) {
+        same->text = std::move(text);
+    } else {
+        save_failures.push_back({record, std::move(text)});
+    }
+}
+
+void DesktopShell::resolve_save_failure(SavedRecord record) {
+    std::erase_if(save_failures, [record](const SaveFailure& f) { return f.record == record; });
+}
 
 void DesktopShell::apply_audio_settings() {
     if (audio_store) {

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include <fmt/format.h>
+
 #include "kx/base/sha256.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/network_lobby/lobby.hpp"
 #include "kx/client/network_lobby/lobby_guest.hpp"
 #include "kx/client/network_lobby/session/lobby_start.hpp"
 #include "kx/client/network_session/identity.hpp"
+#include "kx/client/team_library/team_library.hpp"
 #include "kx/formats/team.hpp"
 
 namespace kx::client::desktop {
@@ -28,7 +31,43 @@ std::optional<std::string_view> offered_record_fault(const Record& r) {
 
 bool state_known(const network_lobby::LobbyGuest& guest) { return guest.last_state && guest.local_peer(); }
 
+// A record's team name: its name field up to the first NUL.
+std::string record_name(const Record& r) {
+    const auto from = r.begin() + 2;
+    return std::string(from, std::find(from, r.begin() + 68, std::uint8_t{0}));
+}
+
+// The first offered team whose name is already in the game: among the
+// received Setup's teams, less those this joiner entered by its accepted
+// offers, or among the other offered teams. The host's start refuses two
+// teams of one name, so such an offer would never play.
+std::optional<std::string> taken_team_name(const network_lobby::LobbyGuest& guest, const std::vector<Record>& offered,
+                                           const std::vector<Record>& entered) {
+    std::vector<std::string> names;
+    if (guest.received_setup)
+        if (auto in_game = guest.received_setup->slot_team_records()) {
+            for (const Record& e : entered)
+                if (auto found = std::ranges::find(*in_game, e); found != in_game->end()) in_game->erase(found);
+            for (const Record& r : *in_game) names.push_back(record_name(r));
+        }
+    for (const Record& r : offered) {
+        std::string name = record_name(r);
+        if (std::ranges::find(names, name) != names.end()) return name;
+        names.push_back(std::move(name));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::vector<std::uint8_t>> offerable_team_pool(const DesktopShell& shell) {
+    if (const auto& pool = shell.shell.team_pool; pool && !pool->empty()) return *pool;
+    // Restoring the setup makes the whole library its pool.
+    if (!shell.team_panel.library_loaded) return shell.shell.team_pool;
+    std::vector<std::uint8_t> library = shell.team_panel.editor.working().pool_bytes();
+    if (library.empty()) return shell.shell.team_pool;
+    return library;
+}
 
 std::optional<std::vector<Record>> own_setup_teams(const network_lobby::LobbyGuest* guest) {
     if (!guest || !guest->received_setup || !state_known(*guest)) return std::nullopt;
@@ -50,7 +89,7 @@ std::optional<std::vector<Record>> own_setup_teams(const network_lobby::LobbyGue
 std::optional<std::string> offer_lobby_teams(DesktopShell& shell, network_lobby::LobbyGuest* guest,
                                              std::span<const std::size_t> indices) {
     TeamOfferState& offer = shell.multiplayer.team_offer;
-    const auto& pool = shell.shell.team_pool;
+    const std::optional<std::vector<std::uint8_t>> pool = offerable_team_pool(shell);
     const std::size_t pool_count = pool ? pool->size() / network_lobby::kTeamRecordBytes : 0;
     std::vector<Record> records;
     if (pool) {
@@ -62,16 +101,23 @@ std::optional<std::string> offer_lobby_teams(DesktopShell& shell, network_lobby:
     }
     // The Setup's teams this player holds, less those it holds by its accepted offers.
     std::vector<Record> own = own_setup_teams(guest).value_or(std::vector<Record>{});
+    std::vector<Record> entered;
     for (const std::size_t index : offer.accepted) {
         if (!pool || index >= pool_count) continue;
         const auto from = pool->begin() + static_cast<std::ptrdiff_t>(index * network_lobby::kTeamRecordBytes);
-        const Record record(from, from + static_cast<std::ptrdiff_t>(network_lobby::kTeamRecordBytes));
+        const Record& record =
+            entered.emplace_back(from, from + static_cast<std::ptrdiff_t>(network_lobby::kTeamRecordBytes));
         if (auto found = std::ranges::find(own, record); found != own.end()) own.erase(found);
     }
     if (!guest) return std::string(kJoinFirstText);
     for (const Record& r : records)
         if (auto fault = offered_record_fault(r)) return std::string(*fault);
     if (!guest->last_state) return std::string(kStillJoiningText);
+    MultiplayerState& mp = shell.multiplayer;
+    if (auto taken = taken_team_name(*guest, records, entered)) {
+        mp.offer_refusal = fmt::format(fmt::runtime(kTeamNameTakenText), *taken);
+        return mp.offer_refusal;
+    }
     if (auto sent = network_lobby::send(guest->transport(), network_transport::Recipient::to(net::kHostPeer),
                                         Msg{Msg::TeamOffer{std::move(records)}});
         !sent)
@@ -82,6 +128,9 @@ std::optional<std::string> offer_lobby_teams(DesktopShell& shell, network_lobby:
     std::erase_if(offer.accepted, [&](std::size_t i) { return std::ranges::find(offered, i) == offered.end(); });
     offer.own_teams = std::move(own);
     offer.offered = offered;
+    // The refusal of an earlier offer no longer holds.
+    if (mp.offer_refusal && mp.status == *mp.offer_refusal) mp.status.clear();
+    mp.offer_refusal.reset();
     return std::nullopt;
 }
 
@@ -114,6 +163,17 @@ std::optional<std::string> DesktopShell::spectator_notice(const network_lobby::L
     const bool open =
         std::ranges::any_of(state.slots, [](const net::Slot& s) { return s.form == net::Slot::Form::Open; });
     return std::string(open ? kOpenTeamNotice : kEveryTeamTakenNotice);
+}
+
+void DesktopShell::enter_offered_teams() {
+    MultiplayerState& mp = multiplayer;
+    if (std::optional<std::string> refused = apply_entered_teams()) {
+        mp.status = *refused;
+        mp.offer_refusal = std::move(refused);
+        return;
+    }
+    if (mp.offer_refusal && mp.status == *mp.offer_refusal) mp.status.clear();
+    mp.offer_refusal.reset();
 }
 
 std::optional<std::string> DesktopShell::apply_entered_teams() {

@@ -137,8 +137,9 @@ TEST(DataSource, AFailedRememberStaysVisible) {
     EXPECT_GT(f.shell->data_notice.size(), prefix.size());
     // The data status is shown only on the game-data pages: the failure also
     // goes over every page.
-    EXPECT_TRUE(f.shell->save_failure.starts_with("The game-data folder will not be remembered: "))
-        << f.shell->save_failure;
+    ASSERT_EQ(f.shell->save_failures.size(), 1u);
+    EXPECT_TRUE(f.shell->save_failures[0].text.starts_with("The game-data folder will not be remembered: "))
+        << f.shell->save_failures[0].text;
     EXPECT_EQ(f.shell->data_folder, std::filesystem::path("/games/d2"));  // adopted either way
     EXPECT_EQ(f.shell->scene_probe->landscape, "Data/land.dat");
     EXPECT_EQ(f.shell->data_folder_label, "/games/d2");

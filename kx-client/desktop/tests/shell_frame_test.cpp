@@ -772,7 +772,7 @@ TEST(SaveFailures, AreShownOverThePageReadOutAndDismissed) {
     shown();
     shown();
     const ui::AccessNode* window = node_starting(f.last, kWindow);
-    ASSERT_TRUE(window) << f.shell->save_failure;
+    ASSERT_TRUE(window) << f.shell->save_failures.size();
     EXPECT_EQ(window->live, ui::Live::Assertive);
 
     // Dismissed, it goes.
@@ -785,7 +785,7 @@ TEST(SaveFailures, AreShownOverThePageReadOutAndDismissed) {
     f.run(click_at(at, true));
     f.run(click_at(at, false));
     shown();
-    EXPECT_TRUE(f.shell->save_failure.empty());
+    EXPECT_TRUE(f.shell->save_failures.empty());
     EXPECT_FALSE(node_starting(f.last, kWindow));
 
     // The Classic menus switch saves the menu record and leaves the modern
@@ -797,15 +797,31 @@ TEST(SaveFailures, AreShownOverThePageReadOutAndDismissed) {
     shown();
     shown();
     const ui::AccessNode* menu = node_starting(f.last, kMenu);
-    ASSERT_TRUE(menu) << f.shell->save_failure;
+    ASSERT_TRUE(menu) << f.shell->save_failures.size();
     EXPECT_EQ(menu->live, ui::Live::Assertive);
+
+    // A second record's failure does not replace the first: both are read
+    // out, each in its own strip, until its own record saves.
+    f.shell->save_window_preferences();
+    shown();
+    menu = node_starting(f.last, kMenu);
+    window = node_starting(f.last, kWindow);
+    ASSERT_TRUE(menu && window && menu->bounds && window->bounds);
+    EXPECT_LT(window->bounds->bottom, menu->bounds->top);  // the later one above
+    f.shell->save_window_preferences();  // the same record again: still one strip
+    EXPECT_EQ(f.shell->save_failures.size(), 2u);
+    std::filesystem::remove(f.dir.path() / "storage/window-v1.conf");
+    f.shell->save_window_preferences();
+    shown();
+    EXPECT_FALSE(node_starting(f.last, kWindow));
+    EXPECT_TRUE(node_starting(f.last, kMenu));
 }
 
 TEST(SaveFailures, ADamagedMemberHasAStripOfItsOwn) {
     constexpr std::string_view kDamaged = "Data/LEVEL/Farm/LEVEL.DIR is damaged (back.spr: atlas size). ";
     Frame f;
     f.ctx.set_accessibility_active(true);
-    f.shell->report_save_failure("The window size will not be remembered: no room.");
+    f.shell->report_save_failure(SavedRecord::Window, "The window size will not be remembered: no room.");
     f.shell->report_damaged_data(std::string(kDamaged) + "Replace this file from your original installation.");
     const auto shown = [&] { f.run(click_at({-10, -10}, false)); };
     shown();
@@ -878,7 +894,7 @@ TEST(SaveFailures, DismissWorksWhileAModalIsOpen) {
     f.ctx.set_accessibility_active(true);
     const auto shown = [&] { f.run(click_at({-10, -10}, false)); };
     f.shell->match_preparation = MatchPreparation{};
-    f.shell->report_save_failure(std::string(kFailure));
+    f.shell->report_save_failure(SavedRecord::Window, std::string(kFailure));
     shown();
     shown();
     const auto dismiss = [&]() -> std::optional<std::pair<ui::Id, ui::AccessNode>> {
@@ -895,7 +911,7 @@ TEST(SaveFailures, DismissWorksWhileAModalIsOpen) {
     f.run(click_at(at, true));
     f.run(click_at(at, false));
     shown();
-    EXPECT_TRUE(f.shell->save_failure.empty());
+    EXPECT_TRUE(f.shell->save_failures.empty());
     EXPECT_FALSE(node_starting(f.last, kFailure.substr(0, 20)));
     ASSERT_TRUE(f.shell->match_preparation);
     EXPECT_FALSE(f.shell->match_preparation->cancel_requested());

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "kx/assets/native.hpp"
 #include "kx/assets/path.hpp"
 #include "kx/base/ascii.hpp"
@@ -29,10 +31,15 @@ constexpr std::string_view kSaveFailedNotice = "Artwork is available for this ru
 
 std::unexpected<std::string> fail_menu_job(std::string_view text) { return std::unexpected(std::string(text)); }
 
-// The bundle's assets once they read back and their samples decode.
-[[nodiscard]] std::expected<MenuAssets, std::string> read_checked(Bytes bundle, const source::JobContext& context) {
+// A reader's refusal of a file of the folder, with the file's name.
+std::string in_file(std::string_view path, std::string_view text) { return fmt::format("{}: {}", path, text); }
+
+// The bundle's assets once they read back and their samples decode; a
+// refused bundle read from the folder's file `path` names it.
+[[nodiscard]] std::expected<MenuAssets, std::string> read_checked(Bytes bundle, const source::JobContext& context,
+                                                                  std::string_view path = {}) {
     auto assets = MenuAssets::from_bundle(bundle);
-    if (!assets) return std::unexpected(std::move(assets.error()));
+    if (!assets) return std::unexpected(path.empty() ? std::move(assets.error()) : in_file(path, assets.error()));
     if (auto ok = validate_frontend_samples(*assets, context); !ok) return std::unexpected(std::move(ok.error()));
     return assets;
 }
@@ -53,8 +60,8 @@ struct Imported {
     auto program = directory.read(kFrontendProgram);
     if (!program) return std::unexpected(unavailable_text(program.error()));
     auto bundle = MenuAssets::bundle_from_pe(program->bytes);
-    if (!bundle) return std::unexpected(std::move(bundle.error()));
-    auto assets = read_checked(*bundle, context);
+    if (!bundle) return std::unexpected(in_file(kFrontendProgram, bundle.error()));
+    auto assets = read_checked(*bundle, context, kFrontendProgram);
     if (!assets) return std::unexpected(std::move(assets.error()));
     return Imported{std::move(*bundle), std::move(*assets)};
 }
@@ -65,7 +72,7 @@ struct Imported {
     if (auto ok = context.checkpoint(); !ok) return std::unexpected(ok.error());
     auto data_only = directory.read(kDataOnlyBundlePath);
     if (data_only) {
-        auto assets = read_checked(data_only->bytes, context);
+        auto assets = read_checked(data_only->bytes, context, kDataOnlyBundlePath);
         if (!assets) return std::unexpected(std::move(assets.error()));
         return std::pair{std::string(kDataOnlyNotice), std::move(*assets)};
     }

@@ -308,7 +308,15 @@ TEST_F(MenuJob, ADataOnlyBundleIsUsedAsItStands) {
     std::vector<std::uint8_t> corrupt = bundle_of({records.begin(), records.begin() + 16});
     corrupt.push_back(0);
     dir.write(kDataOnlyBundlePath, corrupt);
-    EXPECT_EQ(source::worker_testing::error_of(run(store)), "Truncated original menu resource.");
+    EXPECT_EQ(source::worker_testing::error_of(run(store)),
+              std::string(kDataOnlyBundlePath) + ": Truncated original menu resource.");
+
+    // A program cut short is named the same way.
+    std::filesystem::remove(dir / kDataOnlyBundlePath);
+    const std::vector<std::uint8_t> program = testkit::frontend_program();
+    dir.write("frontend.exe", std::vector<std::uint8_t>(program.begin(), program.begin() + 63));
+    store->bytes.reset();
+    EXPECT_EQ(source::worker_testing::error_of(run(store)), "frontend.exe: Truncated original menu resource.");
 }
 
 TEST_F(MenuJob, AnUnreadableLocalImportIsNamedBeforeTheNewImport) {

@@ -268,6 +268,14 @@ std::uint8_t modern_match_menu(MatchPageView& view, ui::Ui& ui, std::span<const 
 
     const ui::Rect page{{content.min.x + 0.04f * content.width(), content.min.y + 2.0f * u},
                         {content.max.x - 0.04f * content.width(), content.max.y - 5.5f * u}};
+    // The card's backdrop dims its page; the bands of the window around the
+    // page take the same veil, so the whole match lies under it.
+    const ui::Color32 veil = menu::menu_title_backdrop(frame, mm.changed_at);
+    for (const ui::Rect band : {ui::Rect{content.min, {content.max.x, page.min.y}},
+                                ui::Rect{{content.min.x, page.max.y}, content.max},
+                                ui::Rect{{content.min.x, page.min.y}, {page.min.x, page.max.y}},
+                                ui::Rect{{page.max.x, page.min.y}, {content.max.x, page.max.y}}})
+        region.painter().rect_filled(band, ui::CornerRadius{}, veil);
     std::uint8_t confirmed = kNoChoice;
     if (mm.pending_choice != kNoChoice)
         confirmed = confirmation_view(frame, mm, page, in.key);

@@ -106,6 +106,9 @@ void note_diorama_damage(MenuShell& shell, const menu_art::DioramaLoad& load) {
     };
     if (load.gfx) note(load.gfx->damaged);
     if (const auto* theme = std::get_if<menu_art::ThemeArt>(&load.theme)) note(theme->damaged);
+    // A theme whose whole archive is refused leaves the title and hub bare:
+    // the archive is named like a damaged member.
+    if (load.theme_damage) note({*load.theme_damage});
 }
 
 void start_menu_diorama(MenuDiorama& d, std::string_view level_dir) {

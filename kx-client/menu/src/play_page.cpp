@@ -176,6 +176,10 @@ public:
     }
 
 private:
+    // The cards take input only while no panel (the team picker, the ready
+    // panel) lies over them; the screen reader hears them blocked too.
+    bool page_live() const { return state_.panel == kPlayPanelNone; }
+
     void layout_cards() {
         const float g = content_.width() * 0.016f;
         const float w = content_.width() - 2.0f * g;
@@ -231,7 +235,7 @@ private:
         register_menu_widget(frame_.ui, id, rect, ui::WidgetType::Button,
                              fmt::format("{}, {}, {} revivo. Select to edit, X to remove.", row.name, kind,
                                          static_cast<int>(row.kelbo_count)),
-                             !job_);
+                             !job_ && page_live());
         const ui::Rect r = menu_grown_rect(rect, 1.0f + 0.03f * menu_focus_value(frame_, id, in.focused || in.hovered));
         const auto outline = rounded_rect_points(r, 0.6f * u_);
         paint_filled_polygon(painter_, outline, MenuFill::solid(kCardFace));
@@ -255,7 +259,8 @@ private:
         const ui::Pos2 c{r.max.x - 0.9f * u_, r.min.y + 0.9f * u_};
         const ui::Rect button{{c.x - 0.7f * u_, c.y - 0.7f * u_}, {c.x + 0.7f * u_, c.y + 0.7f * u_}};
         const MenuInteraction x = menu_interact_focus(frame_, remove, button, kFocusButton, !job_);
-        register_menu_widget(frame_.ui, remove, button, ui::WidgetType::Button, "Remove " + row.name, !job_);
+        register_menu_widget(frame_.ui, remove, button, ui::WidgetType::Button, "Remove " + row.name,
+                             !job_ && page_live());
         painter_.circle_filled(c, 0.7f * u_ * (x.focused || x.hovered ? 1.15f : 1.0f), kTitleRed);
         paint_centred(painter_, "×", MenuTextStyle::display(kPlayWhite), c, 1.1f * u_);
         if (x.focused) focused_team_ = row.pool_index;
@@ -301,10 +306,12 @@ private:
                              terrain_.preparing
                                  ? "Terrain preview: Preparing terrain… Select to browse and edit terrain."
                                  : "Terrain preview. Select to browse and edit terrain.",
-                             true);
+                             page_live());
         const bool high = in.focused || in.hovered;
         const ui::Rect r = menu_grown_rect(rect, 1.0f + 0.015f * menu_focus_value(frame_, id, high));
-        const std::optional<ui::TextureHandle>& texture = shell_.terrain.preview.texture;
+        // The picture is the one of the terrain the battle plays, or none.
+        const ui::TextureHandle* texture =
+            preview_shows_setup_terrain(shell_) ? &*shell_.terrain.preview.texture : nullptr;
         const MenuTextStyle label = MenuTextStyle::display(kStatusInk);
         if (texture) {
             painter_.image(texture->id(), r, ui::Rect{{0.0f, 0.0f}, {1.0f, 1.0f}}, kPlayWhite);

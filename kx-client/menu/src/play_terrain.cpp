@@ -269,6 +269,17 @@ PlayTerrainInfo play_terrain_info(const MenuShell& shell) {
     return {};
 }
 
+bool preview_shows_setup_terrain(const MenuShell& shell) {
+    const desktop::InstalledTerrainPreview& preview = shell.terrain.preview;
+    if (!preview.installed || !preview.texture) return false;
+    if (const TerrainDocument* adopted = setup_terrain(shell)) {
+        const desktop::TerrainBytes& shown = preview.landscape;
+        return shown && (shown == adopted->landscape || *shown == *adopted->landscape);
+    }
+    return shell.scene_terrain != desktop::kAdoptedLandscapePath && !preview.imported_from.empty() &&
+           base::equal_ignoring_ascii_case(preview.imported_from, shell.scene_terrain);
+}
+
 std::optional<TerrainSettings> adopted_terrain_settings(const MenuShell& shell) {
     const TerrainDocument* adopted = setup_terrain(shell);
     if (!adopted || adopted->settings.drawing_mode) return std::nullopt;

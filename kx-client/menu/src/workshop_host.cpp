@@ -146,7 +146,9 @@ void workshop_entries(menu::MenuShell& shell, menu::MenuFrame& frame, ui::Rect p
     const float left = page.min.x + 2.0f * (width + u);
     ui::UiOptions options;
     options.id = ui::Id::from_text("menu-workshop-replays");
-    options.max_rect = ui::Rect{{left, top - 2.0f * height}, {page.max.x, page.max.y}};
+    // Beside the entries, in their row: the chooser's field and its Load
+    // button line up with the entry that opened them.
+    options.max_rect = ui::Rect{{left, top}, {page.max.x, page.max.y}};
     ui::Ui region = frame.ui.new_child(options);
     shell.saved_replays_menu(region, relist);
 }

@@ -240,6 +240,34 @@ TEST(MenuDriver, ADamagedMemberIsCountedNamedAndShownOnce) {
               "is damaged (data\\spr\\wwalk.spr: atlas size). Replace these files from your original installation.");
 }
 
+// A theme whose whole archive is refused leaves the title without its
+// diorama: the archive is named over the page and in the folder's health
+// all the same, and so is a water archive refused whole.
+TEST(MenuDriver, AnArchiveRefusedWholeIsNamedOverThePageAndInTheHealth) {
+    Driver d;
+    d.shell->data_health = source::DataHealth{};
+    d.shell->data_notice = "Found game data in /g. All required game files are present and readable.";
+    menu::MenuShell view = desktop::menu_shell(*d.shell);
+    menu_art::DioramaLoad load;
+    load.theme = std::string("Farm LEVEL.DIR: truncated");
+    load.theme_damage = menu_art::DamagedArtMember{"Data/LEVEL/Farm/LEVEL.DIR", "", "truncated"};
+    note_diorama_damage(view, load);
+    EXPECT_EQ(d.shell->damaged_data_notice,
+              "Data/LEVEL/Farm/LEVEL.DIR is damaged (truncated). Replace this file from your original installation.");
+    EXPECT_EQ(d.shell->data_notice,
+              "Found game data in /g. Data/LEVEL/Farm/LEVEL.DIR is damaged (truncated). Replace these files from "
+              "your original installation.");
+
+    menu_art::ThemeArt theme;
+    theme.damaged.push_back({"Data/Water/blue/Water.dir", "", "truncated"});
+    load.theme = std::move(theme);
+    load.theme_damage.reset();
+    note_diorama_damage(view, load);
+    EXPECT_EQ(d.shell->damaged_data_notice,
+              "Data/Water/blue/Water.dir is damaged (truncated). Replace this file from your original installation.");
+    EXPECT_TRUE(source::data_health::file_is_damaged(*d.shell->data_health, "Data/Water/blue/Water.dir"));
+}
+
 struct MirrorCase {
     std::string name;
     ShellPage page;

@@ -330,6 +330,11 @@ TEST(PlayPage, StartExplainsWhatIsMissingAndOneHumanTeamOpensMissions) {
     ASSERT_TRUE(r.page.notice);
     EXPECT_EQ(r.page.notice->detail, kSelectWeaponScheme);
     EXPECT_EQ(r.panel(), kPlayPanelNone);
+    // Meanwhile the weapons card loads the scheme it names.
+    ui::Context ctx;
+    desktop::testing::wait_for_job(*r.shell, ctx);
+    r.shell->poll_data_jobs(ctx);
+    EXPECT_TRUE(r.shell->shell.weapon_scheme) << r.shell->setup_notice;
 
     r.select({0, -1, -1, -1, -1, -1}, {4, 4, 0, 0, 0, 0});
     r.frame();

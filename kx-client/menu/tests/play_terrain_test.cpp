@@ -175,6 +175,42 @@ TEST(PlayTerrain, ANewLandscapeIsGeneratedAndAdoptedThroughTheJobs) {
     EXPECT_TRUE(check_data_folder_terrain(*r.shell));
 }
 
+// The card's picture is the setup's terrain or none: the adopted terrain
+// the setup uses, or the data-folder landscape it names as imported into the
+// editor; the editor's own terrain, kept by a page not opened over the
+// setup, is not shown.
+TEST(PlayTerrain, ThePreviewIsShownOnlyOfTheTerrainTheSetupPlays) {
+    TerrainRig r;
+    const MenuShell view = desktop::menu_shell(*r.shell);
+    desktop::InstalledTerrainPreview& preview = r.shell->terrain.preview;
+    preview.texture = r.ctx.add_named_texture("landscape", ui::ColorImage({8, 4}, {}), {});
+    preview.installed = true;
+    const auto other = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3});
+    struct Case {
+        std::string imported_from;
+        bool shown;
+    };
+    // The setup plays "Data/land.dat".
+    for (const Case& c : {Case{"Data/LAND.DAT", true}, Case{"", false}, Case{"Levels/start.dat", false}}) {
+        preview.imported_from = c.imported_from;
+        EXPECT_EQ(preview_shows_setup_terrain(view), c.shown) << c.imported_from;
+    }
+    preview.installed = false;
+    preview.imported_from = "Data/land.dat";
+    EXPECT_FALSE(preview_shows_setup_terrain(view)) << "no picture installed";
+    preview.installed = true;
+
+    r.adopt();
+    const desktop::TerrainBytes& adopted = r.shell->terrain.setup_terrain->landscape;
+    EXPECT_FALSE(preview_shows_setup_terrain(view)) << "a file's picture beside an adopted terrain";
+    preview.landscape = other;
+    EXPECT_FALSE(preview_shows_setup_terrain(view)) << "the editor's own terrain";
+    preview.landscape = adopted;
+    EXPECT_TRUE(preview_shows_setup_terrain(view));
+    preview.landscape = std::make_shared<const std::vector<std::uint8_t>>(*adopted);
+    EXPECT_TRUE(preview_shows_setup_terrain(view)) << "the same bytes";
+}
+
 TEST(PlayTerrain, RefusalsShowTheirNoticeAndKeepTheLandscape) {
     struct Case {
         std::string_view name;

@@ -21,11 +21,14 @@ DioramaLoad load_diorama(const DioramaRequest& request) {
         }
         load.gfx = std::make_shared<const GfxArt>(std::move(*gfx));
     }
-    auto theme = ThemeArt::load(*request.source, request.level_dir, request.water_dir);
-    if (theme)
+    DamagedArtMember damage;
+    auto theme = ThemeArt::load(*request.source, request.level_dir, request.water_dir, &damage);
+    if (theme) {
         load.theme = std::move(*theme);
-    else
+    } else {
         load.theme = std::move(theme.error());
+        if (!damage.file.empty()) load.theme_damage = std::move(damage);
+    }
     return load;
 }
 

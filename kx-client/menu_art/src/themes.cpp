@@ -142,9 +142,12 @@ void load_water(const assets::AssetSource& source, std::string_view water_dir, T
         theme.problems.push_back(std::move(bytes.error()));
         return;
     }
-    auto archive = parse_archive(*bytes, "Water.dir: ");
+    auto archive = formats::Directory::parse(*bytes);
     if (!archive) {
-        theme.problems.push_back(std::move(archive.error()));
+        // The whole archive is refused: the file itself is damaged.
+        const std::string text = formats::to_string(archive.error());
+        theme.damaged.push_back({file, {}, text});
+        theme.problems.push_back("Water.dir: " + text);
         return;
     }
     if (auto layer = archive_sprite(*archive, "layer\\layer.spr", kPlainThemeSprite))
@@ -184,14 +187,26 @@ std::expected<GfxArt, std::string> GfxArt::load(const assets::AssetSource& sourc
 }
 
 std::expected<ThemeArt, std::string> ThemeArt::load(const assets::AssetSource& source, std::string_view level_dir,
-                                                    std::string_view water_dir) {
+                                                    std::string_view water_dir, DamagedArtMember* damage) {
     const std::string file = "Data/LEVEL/" + std::string(level_dir) + "/LEVEL.DIR";
+    const auto damaged = [&](std::string member, std::string text) {
+        if (damage != nullptr) *damage = {file, std::move(member), std::move(text)};
+    };
     auto bytes = read_original_file(source, file);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
-    auto archive = parse_archive(*bytes, std::string(level_dir) + " LEVEL.DIR: ");
-    if (!archive) return std::unexpected(std::move(archive.error()));
+    auto archive = formats::Directory::parse(*bytes);
+    if (!archive) {
+        const std::string text = formats::to_string(archive.error());
+        damaged({}, text);
+        return std::unexpected(std::string(level_dir) + " LEVEL.DIR: " + text);
+    }
     auto soil = archive_image(*archive, "soil.img");
-    if (!soil) return std::unexpected(std::move(soil.error()));
+    if (!soil) {
+        // Without its soil the theme cannot be drawn at all.
+        const std::string prefix = "soil.img: ";
+        damaged("soil.img", soil.error().starts_with(prefix) ? soil.error().substr(prefix.size()) : "not found");
+        return std::unexpected(std::move(soil.error()));
+    }
     ThemeArt theme;
     theme.soil = std::move(*soil);
     const auto optional_image = [&](std::string_view name, std::optional<Rgba>& slot) {

@@ -250,6 +250,42 @@ TEST(MenuArtSources, LoadsThemeAndGraphicsArchive) {
     EXPECT_EQ(art->problems[0], "data\\spr\\wbrth1.spr not found");
 }
 
+// An archive that does not read at all is damaged as a whole: a theme
+// archive cut to half or without its soil refuses the theme and names the
+// archive; a water archive cut short leaves the theme without water and is
+// named among its damaged files. A missing theme is no damage.
+TEST(MenuArtSources, AnArchiveRefusedWholeIsNamedAsDamaged) {
+    const Bytes image = eight_bit_image(1, 1, {9, 9, 9}, {1});
+    const Bytes level = testkit::write_dir(std::vector<testkit::DirMember>{{"soil.img", image}, {"rock.img", image}});
+    testkit::TempDir dir;
+    dir.write("Data/LEVEL/Cut/LEVEL.DIR", Bytes(level.begin(), level.begin() + level.size() / 2));
+    dir.write("Data/LEVEL/Bare/LEVEL.DIR", testkit::write_dir(std::vector<testkit::DirMember>{{"rock.img", image}}));
+    dir.write("Data/LEVEL/Pirate/LEVEL.DIR", level);
+    const Bytes water = testkit::write_dir(std::vector<testkit::DirMember>{{"fill.img", image}});
+    dir.write("Data/Water/blue/Water.dir", Bytes(water.begin(), water.begin() + 7));
+    const auto index = open(dir);
+
+    DamagedArtMember damage;
+    ASSERT_FALSE(ThemeArt::load(*index, "Cut", "blue", &damage));
+    EXPECT_EQ(damage.file, "Data/LEVEL/Cut/LEVEL.DIR");
+    EXPECT_EQ(damage.member, "");
+    EXPECT_FALSE(damage.text.empty());
+    damage = {};
+    ASSERT_FALSE(ThemeArt::load(*index, "Bare", "blue", &damage));
+    EXPECT_EQ(damage, (DamagedArtMember{"Data/LEVEL/Bare/LEVEL.DIR", "soil.img", "not found"}));
+    damage = {};
+    ASSERT_FALSE(ThemeArt::load(*index, "Snow", "blue", &damage));
+    EXPECT_EQ(damage, DamagedArtMember{});
+
+    auto theme = ThemeArt::load(*index, "Pirate", "blue");
+    ASSERT_TRUE(theme) << theme.error();
+    EXPECT_FALSE(theme->water_layer || theme->water_fill);
+    ASSERT_EQ(theme->damaged.size(), 1u);
+    EXPECT_EQ(theme->damaged[0].file, "Data/Water/blue/Water.dir");
+    EXPECT_EQ(theme->damaged[0].member, "");
+    EXPECT_FALSE(theme->damaged[0].text.empty());
+}
+
 // The sample folder's clouds are white puffs between two grey ones: drawn
 // through the palette rule (its first triple is pixel value 1), no opaque
 // pixel of them is black.

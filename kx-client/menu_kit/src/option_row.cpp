@@ -195,15 +195,27 @@ ui::Response menu_text_edit(MenuFrame& frame, ui::Id id, ui::Rect rect, std::str
     return response;
 }
 
+namespace {
+
+// How far a title card has come in: 0 as it opens, 1 from 0.45 s on.
+float title_card_progress(const MenuAnimations& anim, double opened_at) {
+    return anim.reduced_motion ? 1.0f : std::clamp(static_cast<float>((anim.clock - opened_at) / 0.45), 0.0f, 1.0f);
+}
+
+}  // namespace
+
+ui::Color32 menu_title_backdrop(const MenuFrame& frame, double opened_at) {
+    const float g = title_card_progress(frame.animations, opened_at);
+    return hex(0x0a0400, static_cast<std::uint8_t>(std::round(std::min(2.0f * g, 1.0f) * 140.0f)));
+}
+
 ui::Rect paint_menu_title_card(MenuFrame& frame, ui::Rect page, ui::Vec2 wanted, std::string_view title,
                                std::optional<std::uint32_t> artwork, double opened_at) {
     const float u = frame.u;
     const MenuAnimations& anim = frame.animations;
-    const float g =
-        anim.reduced_motion ? 1.0f : std::clamp(static_cast<float>((anim.clock - opened_at) / 0.45), 0.0f, 1.0f);
+    const float g = title_card_progress(anim, opened_at);
     const ui::Painter& painter = frame.ui.painter();
-    painter.rect_filled(page, ui::CornerRadius{},
-                        hex(0x0a0400, static_cast<std::uint8_t>(std::round(std::min(2.0f * g, 1.0f) * 140.0f))));
+    painter.rect_filled(page, ui::CornerRadius{}, menu_title_backdrop(frame, opened_at));
     const float a = overshoot(g);
     const float s = 0.85f + 0.15f * a;
     const ui::Vec2 size{std::min(wanted.x, 0.9f * page.width()) * s, std::min(wanted.y, 0.88f * page.height()) * s};

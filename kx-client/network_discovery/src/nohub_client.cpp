@@ -1,6 +1,7 @@
 // The lobby-service client's connection, exchanges and operations.
 #include "kx/client/network_discovery/nohub_client.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -54,6 +55,18 @@ int connect_within(int fd, const addrinfo& entry) {
     return error;
 }
 
+// Whether bytes wait on the socket before `until` (an error counts as
+// readable, so that the read reports it).
+bool readable_before(int fd, std::chrono::steady_clock::time_point until) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd waiting{fd, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
+        if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+    }
+}
+
 // Blocking again, no-delay, and the read and write time-outs; 0 or the error number.
 int settle_connection(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -69,6 +82,21 @@ int settle_connection(int fd) {
 
 }  // namespace nohub_detail
 
+bool lookup_means_no_connection(int lookup_status) {
+    switch (lookup_status) {
+        case EAI_AGAIN:
+        case EAI_FAIL:
+        case EAI_NONAME:
+#ifdef EAI_NODATA
+        case EAI_NODATA:
+#endif
+            return true;
+        default: return false;
+    }
+}
+
+bool connect_means_no_connection(int error_number) { return error_number == ENETUNREACH || error_number == ENETDOWN; }
+
 std::expected<NohubClient, DiscoveryError> NohubClient::connect(std::string_view address) {
     const std::size_t colon = address.rfind(':');
     if (colon == std::string_view::npos) {
@@ -83,19 +111,24 @@ std::expected<NohubClient, DiscoveryError> NohubClient::connect(std::string_view
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (const int status = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); status != 0) {
-        return std::unexpected(DiscoveryError::unavailable(fmt::format("{}: {}", address, ::gai_strerror(status))));
+        std::string text = fmt::format("{}: {}", address, ::gai_strerror(status));
+        return std::unexpected(lookup_means_no_connection(status) ? DiscoveryError::no_connection_to(std::move(text))
+                                                                  : DiscoveryError::unavailable(std::move(text)));
     }
     std::string last_failure = "no address";
+    bool no_route = true;  // every address failed for want of a network
     for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
         const int fd =
             ::socket(entry->ai_family, entry->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, entry->ai_protocol);
         const std::string where = nohub_detail::socket_address_text(entry->ai_addr);
         if (fd < 0) {
             last_failure = fmt::format("{}: {}", where, nohub_detail::system_text(errno));
+            no_route = false;
             continue;
         }
         if (const int error = nohub_detail::connect_within(fd, *entry); error != 0) {
             last_failure = fmt::format("{}: {}", where, nohub_detail::system_text(error));
+            no_route = no_route && connect_means_no_connection(error);
             ::close(fd);
             continue;
         }
@@ -118,7 +151,9 @@ std::expected<NohubClient, DiscoveryError> NohubClient::connect(std::string_view
         }
         return client;
     }
+    const bool tried = found != nullptr;
     ::freeaddrinfo(found);
+    if (tried && no_route) return std::unexpected(DiscoveryError::no_connection_to(std::move(last_failure)));
     return std::unexpected(DiscoveryError::unavailable(std::move(last_failure)));
 }
 
@@ -176,13 +211,15 @@ std::expected<std::string, DiscoveryError> NohubClient::send_request(Line line) 
     return std::move(line.id);
 }
 
-std::expected<Line, DiscoveryError> NohubClient::read_line() {
+std::expected<Line, DiscoveryError> NohubClient::read_line(std::optional<std::chrono::steady_clock::time_point> until) {
     std::size_t end = buffer_.find('\n');
     while (end == std::string::npos || end >= kMaxLineBytes) {
         if (buffer_.size() >= kMaxLineBytes) {
             buffer_.erase(0, kMaxLineBytes);
             return std::unexpected(DiscoveryError::unexpected("overlong reply"));
         }
+        if (until && !nohub_detail::readable_before(read_fd_, *until))
+            return std::unexpected(DiscoveryError::unavailable("the lobby list did not end in time"));
         char chunk[kMaxLineBytes];
         const ssize_t got = ::recv(read_fd_, chunk, kMaxLineBytes - buffer_.size(), 0);
         if (got < 0) {
@@ -243,12 +280,13 @@ std::expected<void, DiscoveryError> NohubClient::delete_lobby(std::string_view l
     return expect_success(Line::command("lobby/delete").param(std::string(lobby_id)));
 }
 
-std::expected<std::vector<LobbyListing>, DiscoveryError> NohubClient::list() {
+std::expected<std::vector<LobbyListing>, DiscoveryError> NohubClient::list(std::chrono::milliseconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
     auto id = send_request(Line::command("lobby/list"));
     if (!id) return std::unexpected(std::move(id.error()));
     std::vector<LobbyListing> listings;
     for (;;) {
-        auto line = read_line();
+        auto line = read_line(until);
         if (!line) return std::unexpected(std::move(line.error()));
         if (line->id != *id) continue;
         if (line->kind == LineKind::Stream) {

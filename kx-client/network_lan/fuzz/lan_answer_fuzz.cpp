@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool clean = true;
     std::size_t pos = 0;
     while (pos < answer->advert.name.size()) {
-        clean = clean && !lan_detail::control_character(kx::base::utf8_next(answer->advert.name, pos));
+        // Every character is stepped over, the control ones too.
+        if (lan_detail::control_character(kx::base::utf8_next(answer->advert.name, pos))) clean = false;
     }
     if (clean) {
         const auto again = encode_answer(answer->protocol, answer->search_token, answer->game_token, answer->advert);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <fstream>
 
 #include <fmt/format.h>
 
@@ -305,6 +307,25 @@ std::optional<std::uint32_t> requested_seed(const SeedRequest& seed) {
     return seed.kind == 1 ? std::optional(seed.seed) : std::nullopt;
 }
 
+// The landscape bytes a match is prepared from, written to the file that
+// TARVOLD_MATCH_LANDSCAPE names, for a test that compares them with what a
+// page saved; nothing without the variable.
+void write_match_landscape(const preparation::WorkerInputs& in) {
+    const char* path = std::getenv("TARVOLD_MATCH_LANDSCAPE");
+    if (path == nullptr || *path == '\0') return;
+    std::vector<std::uint8_t> read;
+    const std::vector<std::uint8_t>* bytes = in.preloaded.get();
+    if (!bytes && in.directory) {
+        auto file = in.directory->read(in.terrain_path);
+        if (!file) return;
+        read = std::move(file->bytes);
+        bytes = &read;
+    }
+    if (!bytes) return;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+}
+
 // The seed plan and the worker's inputs of a start or a continuation.
 std::expected<LaunchPlan, std::string> plan_launch(HotseatView& shell, const SeedRequest& seed,
                                                    std::optional<std::uint32_t> requested) {
@@ -347,6 +368,7 @@ std::expected<LaunchPlan, std::string> plan_launch(HotseatView& shell, const See
     if (shell.match_engine && shell.match_engine->name == in.terrain_path && shell.match_engine->data &&
         !shell.match_engine->data->empty())
         in.preloaded = shell.match_engine->data;
+    write_match_landscape(in);
     in.sprite_archive_path = record->sprite_archive_path;
     in.default_friction = shell.shell.game_rule_byte;
     in.directory = shell.data_directory;

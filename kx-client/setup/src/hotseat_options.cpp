@@ -165,21 +165,6 @@ std::string frontend_text(const SetupPageView& shell, std::uint16_t id, std::str
     return text && !text->empty() ? std::move(*text) : std::string(fallback);
 }
 
-// The box names the scheme the setup plays: a listed scheme it shows while
-// the setup holds none of the kind is loaded into the setup. A load of it
-// that did not succeed (its path still pending) is not tried again.
-std::optional<std::string> unheld_shown_scheme(const SetupPageView& shell, std::uint8_t kind,
-                                               std::span<const std::string> files, std::string_view shown) {
-    const bool weapons = kind == kWeaponSchemeKind;
-    const bool held = weapons ? shell.shell.weapon_scheme.has_value() : shell.shell.option_bytes.has_value();
-    if (held || shown.empty()) return std::nullopt;
-    const auto listed = std::ranges::find_if(files, [&](const std::string& f) { return path_file_name(f) == shown; });
-    if (listed == files.end()) return std::nullopt;
-    const std::optional<std::string>& pending = shell.pending_scheme_paths[weapons ? 1 : 0];
-    if (pending && path_file_name(*pending) == shown) return std::nullopt;
-    return *listed;
-}
-
 }  // namespace
 
 bool hotseat_start_enabled(const SetupPageView& shell) {

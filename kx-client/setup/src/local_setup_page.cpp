@@ -146,9 +146,16 @@ void more_setup_control(SetupPageView& shell, ui::Ui& ui, ui::Pos2 origin, std::
         const float half = 3.5f - static_cast<float>(row);
         box.painter().line_segment({c.x - half, y}, {c.x + half, y}, ui::Stroke{1.0f, ui::Color32::kBlack});
     }
-    fe::paint_text_no_wrap(box.painter().with_clip_rect(rect), {rect.min.x + 4.0f, rect.center().y},
-                           fe::TextAnchor{0, true}, "More setup options", fe::frontend_ui::frontend_font(box),
-                           ui::Color32::kBlack);
+    // The caption stands between the face's left edge and the arrow, its
+    // font a point smaller at a time (not below 8) until it fits there.
+    const ui::Rect caption{{rect.min.x + 4.0f, rect.min.y}, {arrow.min.x - 1.0f, rect.max.y}};
+    ui::FontId font = fe::frontend_ui::frontend_font(box);
+    while (font.size > 8.0f &&
+           box.ctx().fonts()->layout_no_wrap("More setup options", font, ui::Color32::kBlack)->rect.width() >
+               caption.width())
+        font.size -= 1.0f;
+    fe::paint_text_no_wrap(box.painter().with_clip_rect(caption), {caption.min.x, rect.center().y},
+                           fe::TextAnchor{0, true}, "More setup options", font, ui::Color32::kBlack);
     box.ctx().register_widget(
         id, rect, ui::WidgetInfo::labelled(ui::WidgetType::ChoiceDropdown, r.interactive, "More setup options"));
     fe::paint_original_focus_frame(box, r, ui::Color32::kBlack, true);

@@ -203,6 +203,18 @@ const std::string& shown_scheme_path(const SetupPageView& shell, std::uint8_t ki
     return pending && setup_loading(shell) ? *pending : current_scheme_path(shell, kind);
 }
 
+std::optional<std::string> unheld_shown_scheme(const SetupPageView& shell, std::uint8_t kind,
+                                               std::span<const std::string> files, std::string_view shown) {
+    const bool weapons = kind == kWeaponSchemeKind;
+    const bool held = weapons ? shell.shell.weapon_scheme.has_value() : shell.shell.option_bytes.has_value();
+    if (held || shown.empty()) return std::nullopt;
+    const auto listed = std::ranges::find_if(files, [&](const std::string& f) { return path_file_name(f) == shown; });
+    if (listed == files.end()) return std::nullopt;
+    const std::optional<std::string>& pending = shell.pending_scheme_paths[weapons ? 1 : 0];
+    if (pending && path_file_name(*pending) == shown) return std::nullopt;
+    return *listed;
+}
+
 void play_scheme_card(SetupPageView& shell, menu::MenuFrame& page, ui::Rect rect, std::uint8_t kind) {
     const bool weapons = kind == kWeaponSchemeKind;
     const ui::Id id = ui::Id::from_text(weapons ? "menu-play-weapons" : "menu-play-options");
@@ -239,6 +251,17 @@ void play_scheme_card(SetupPageView& shell, menu::MenuFrame& page, ui::Rect rect
         step_scheme(shell, page, kind, in.step < 0 ? -1 : 1);
     } else if (in.activated) {
         select_scheme(shell, page, kind);
+    } else if (!(weapons ? shell.shell.weapon_scheme.has_value() : shell.shell.option_bytes.has_value()) &&
+               !setup_loading(shell) && shell.data_directory) {
+        // The card names the scheme the battle plays: a named one the setup
+        // does not hold yet (a setup restored without it) is loaded.
+        const std::optional<std::string> unheld = unheld_shown_scheme(
+            shell, kind, list_legacy_scheme_files(shell, kind), path_file_name(shown_scheme_path(shell, kind)));
+        if (unheld) {
+            if (auto started = start_scheme_load(shell, kind, *unheld, weapons ? "Weapon scheme" : "Option scheme");
+                !started)
+                shell.setup_notice = started.error();
+        }
     }
 }
 

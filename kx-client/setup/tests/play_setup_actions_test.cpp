@@ -164,6 +164,42 @@ TEST(PlaySchemeCards, AFailedLoadEndsWithItsReasonOnTheSetupsLine) {
     EXPECT_TRUE(r.shell->source_worker.idle());
 }
 
+// A setup restored without its schemes (a start that never opened Play
+// saved one): the cards name the folder's schemes, and drawing them loads
+// what they name, so the battle plays what the cards show. A named file
+// that fails its check is not loaded again by itself.
+TEST(PlaySchemeCards, TheCardsLoadTheSchemesTheyNameWhileTheSetupHoldsNone) {
+    PlayRig r;
+    r.shell->shell.option_bytes.reset();
+    ASSERT_FALSE(r.shell->shell.weapon_scheme);
+    const auto draw = [&] {
+        r.frame([&](MenuFrame& f) {
+            play_scheme_card(*r.shell, f, {{0, 0}, {400, 40}}, kOptionSchemeKind);
+            play_scheme_card(*r.shell, f, {{0, 50}, {400, 90}}, kWeaponSchemeKind);
+        });
+    };
+    draw();
+    EXPECT_EQ(r.shell->pending_scheme_paths[0], "Options/Revivo.opt");
+    r.wait();
+    draw();  // one load at a time: the weapons card's follows
+    EXPECT_EQ(r.shell->pending_scheme_paths[1], "Weapons/Revivo.wep");
+    r.wait();
+    EXPECT_TRUE(r.shell->shell.option_bytes) << r.shell->setup_notice;
+    EXPECT_TRUE(r.shell->shell.weapon_scheme) << r.shell->setup_notice;
+    EXPECT_TRUE(r.page.cues.empty());
+    EXPECT_EQ(r.shell->file_names.option_scheme, "Options/Revivo.opt");
+    EXPECT_EQ(r.shell->file_names.weapon_scheme, "Weapons/Revivo.wep");
+
+    PlayRig damaged;
+    damaged.shell->shell.option_bytes.reset();
+    damaged.dir.write("game/Options/Revivo.opt", "OPTFILE");
+    damaged.frame([&](MenuFrame& f) { play_scheme_card(*damaged.shell, f, {{0, 0}, {400, 40}}, kOptionSchemeKind); });
+    damaged.wait();
+    EXPECT_FALSE(damaged.shell->shell.option_bytes);
+    damaged.frame([&](MenuFrame& f) { play_scheme_card(*damaged.shell, f, {{0, 0}, {400, 40}}, kOptionSchemeKind); });
+    EXPECT_TRUE(damaged.shell->source_worker.idle()) << "the failed file was loaded again";
+}
+
 TEST(PlaySchemeCards, RefusalsWithoutSchemesOrData) {
     struct Case {
         bool data;

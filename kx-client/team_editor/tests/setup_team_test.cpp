@@ -223,7 +223,13 @@ TEST(StarterTeams, OnlyAPristineLibraryTakesThem) {
     fresh.shell->editors.team.computer_skill = 80;
     ASSERT_TRUE(fresh.shell->offer_starter_teams());
     const auto& teams = fresh.panel().editor.working().teams;
-    ASSERT_EQ(teams.size(), 2u);
+    // The two human starters in the first two slots, and the computer team
+    // Quick 1 Player plays against, ready in the library.
+    ASSERT_EQ(teams.size(), 3u);
+    EXPECT_EQ(team_library::record_word(teams[2].record, team_library::kCpuWordOffset), 1);
+    EXPECT_TRUE(std::ranges::equal(
+        team_library::record_text(teams[2].record, team_library::kNameOffset, team_library::kNameWindow),
+        std::string_view("Computer Easy"), [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
     EXPECT_EQ(fresh.panel().match_slots[0], teams[0].identity);
     EXPECT_EQ(fresh.panel().match_slots[1], teams[1].identity);
     EXPECT_FALSE(fresh.panel().match_slots[2]);

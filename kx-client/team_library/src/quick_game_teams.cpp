@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/check.hpp"
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/client/team_library/team_panel.hpp"
@@ -96,6 +97,14 @@ std::string_view quick_game_notice(std::uint8_t mode) {
             return "Human versus computer selected. Edit the CPU team to choose its difficulty.";
         default: return "Two computer teams selected. Both take their turns automatically.";
     }
+}
+
+TeamLibrary first_run_teams() {
+    TeamEditor editor(TeamLibrary::starter_teams());
+    const QuickTeamPlan computer = (*quick_game_plan(kQuickHumanVersusComputer))[1];
+    const auto created = created_team(editor, computer);
+    KX_CHECK(created.has_value(), "the starter library takes its computer team");
+    return editor.working();
 }
 
 std::vector<std::uint8_t> new_pool_records(std::span<const std::uint8_t> pool, const TeamLibrary& library) {

@@ -8,6 +8,7 @@
 
 #include "kx/client/content/library_job.hpp"
 #include "kx/client/source/source_worker.hpp"
+#include "kx/client/team_library/quick_game_teams.hpp"
 #include "kx/client/team_library/team_panel.hpp"
 
 namespace kx::client::team_library {
@@ -126,7 +127,7 @@ bool offer_starter_teams(const TeamStorageView& view) {
     const TeamEditor& editor = panel.editor;
     if (!editor.working().teams.empty() || !editor.saved().teams.empty() || editor.working() != editor.saved())
         return false;
-    panel.editor = TeamEditor(TeamLibrary::starter_teams());
+    panel.editor = TeamEditor(first_run_teams());
     const std::vector<LibraryTeam>& starters = panel.editor.working().teams;
     panel.match_slots = {};
     for (std::size_t i = 0; i < starters.size() && i < 2; ++i) panel.match_slots[i] = starters[i].identity;

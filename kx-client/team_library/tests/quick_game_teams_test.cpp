@@ -300,7 +300,10 @@ TEST(QuickGameShell, ARequestWaitsForTheLibraryAndIsDroppedOffTheSetupOrOnFailur
     EXPECT_EQ(wait.shell->quick_game_request, 2);
     desktop::testing::wait_for_job(*wait.shell, wait.ctx);
     wait.frames();
-    EXPECT_EQ(wait.name_in_slot(0), "Computer Good");
+    // The fresh library's own computer team takes the first computer slot;
+    // the second is created.
+    EXPECT_EQ(wait.name_in_slot(0), "Computer Easy");
+    EXPECT_EQ(wait.name_in_slot(1), "Computer Hard");
 
     // A load that did not complete ends the request with the team notice.
     QuickShell unread(true);

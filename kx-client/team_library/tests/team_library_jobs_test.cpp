@@ -11,6 +11,7 @@
 #include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/team_library/competition.hpp"
 #include "kx/client/team_library/narrow_display.hpp"
+#include "kx/client/team_library/quick_game_teams.hpp"
 #include "kx/testkit/team.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"
@@ -66,7 +67,7 @@ TeamLibrary ranked_library() {
 TEST(TeamLibraryJobs, AMissingFileOffersTheStarterTeamsOnlyToAnEmptyUnchangedLibrary) {
     Jobs j;
     j.load();
-    EXPECT_EQ(j.working(), TeamLibrary::starter_teams());
+    EXPECT_EQ(j.working(), team_library::first_run_teams());
     EXPECT_EQ(j.notice(), "Player 1 and Player 2 are ready to play. Choose a team to rename it.");
     EXPECT_TRUE(j.shell->team_panel.library_loaded);
     EXPECT_EQ(j.shell->team_panel.library_job, TeamLibraryJob::None);
@@ -212,7 +213,7 @@ TEST(TeamLibraryJobs, StartsAreRefusedWithoutStorageAndWhileAJobRuns) {
     EXPECT_EQ(j.notice(), "The previous data operation is still finishing. Wait before retrying.");
     EXPECT_EQ(j.shell->team_panel.library_job, TeamLibraryJob::Loading);
     testing::wait_for_job(*j.shell, j.ctx);
-    EXPECT_EQ(j.working(), TeamLibrary::starter_teams());
+    EXPECT_EQ(j.working(), team_library::first_run_teams());
 }
 
 TEST(TeamLibraryJobs, BackDuringASaveLeavesOnceTheSaveCompletesAndOtherwiseDiscardsEdits) {

@@ -77,6 +77,7 @@ void start_terrain_import(const TerrainJobs& jobs) {
     PendingTerrainOperation op;
     op.kind = Kind::EditorImport;
     op.request = {*key, jobs.data_directory, jobs.data_folder};
+    if (folder.empty()) op.imported_file = t.import_name;
     t.pending = std::move(op);
     t.notice = std::string(kImportStartedText);
 }

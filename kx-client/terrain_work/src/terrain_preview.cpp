@@ -26,6 +26,7 @@ std::expected<void, std::string> install_terrain_preview(const TerrainJobs& jobs
                                                          const base::Sha256Digest& identity, std::uint64_t kind,
                                                          std::shared_ptr<const ui::ColorImage> image) {
     InstalledTerrainPreview& shown = jobs.terrain.preview;
+    shown.imported_from.clear();  // an import that installs its picture names its file afterwards
     auto clear = [&](std::string_view text) -> std::expected<void, std::string> {
         shown.texture.reset();
         shown.installed = false;

@@ -161,7 +161,7 @@ void finish_terrain_import(const TerrainJobs& jobs, const ui::Context& ctx,
     if (t.pending.kind != TerrainKind::EditorImport || t.pending.request.key.identity != identity ||
         !t.editor.awaits(t.pending.request.key))
         return;
-    t.pending = {};
+    const std::string imported_file = std::exchange(t.pending, {}).imported_file;
     if (const auto* library = std::get_if<std::shared_ptr<const tg::StartLibraryResult>>(&result.result)) {
         t.editor.clear_request();
         auto installed = (*library) ? install_start_choices(jobs, ctx, (*library)->digest, (*library)->choices)
@@ -178,6 +178,11 @@ void finish_terrain_import(const TerrainJobs& jobs, const ui::Context& ctx,
                              : std::expected<void, std::string>(std::unexpect, kUnexpectedFormatText);
     if (accepted) {
         t.notice = std::string(kImportedText);
+        // The page's names belong to the terrain they named, which the
+        // imported one replaced.
+        t.selected_named_terrain.reset();
+        t.name_entry.clear();
+        t.preview.imported_from = imported_file;
     } else {
         t.notice = accepted.error();
         t.editor.clear_request();

@@ -438,7 +438,7 @@ TEST(TerrainOperations, BlankCodesAreReusedOrDrawnByRenderKind) {
     f.t().draft = s;
     f.t().code_profile = te::TerrainCodeProfile::OriginalText;
     f.t().landscape_code_text.clear();
-    f.t().random_state = 1;
+    EXPECT_EQ(f.t().random_state, 1u);  // a fresh panel's stream starts at 1
 
     start_terrain_generation(f.jobs(), -1, 0);
     ASSERT_EQ(f.t().pending.kind, Kind::Generation) << f.t().notice;

@@ -295,7 +295,7 @@ TEST(TerrainStaleness, EachFieldOfTheRuleAloneMakesAGenerationStale) {
                 break;
         }
         if (c.ends != Ends::Applied) {
-            EXPECT_EQ(f.shell->terrain.random_state, 0u);
+            EXPECT_EQ(f.shell->terrain.random_state, 1u);  // the fresh panel's
         }
     }
 }
@@ -344,13 +344,22 @@ TEST(TerrainImports, EditorImportsInstallChoicesOrALandscapeAndDropStaleResults)
     EXPECT_EQ(f.pages->previews, 2);
     EXPECT_EQ(f.shell->terrain.family->cards[2].draft.settings.theme, "Data/LEVEL/T2");
 
-    // A single landscape goes into the editor with its preview.
-    f.finish(landscape_import(f.pend(Kind::EditorImport).identity));
+    // A single landscape goes into the editor with its preview, which names
+    // the data-folder file it came from; the saved terrain the page named
+    // is not the imported one.
+    f.shell->terrain.selected_named_terrain = "Bridge";
+    f.shell->terrain.name_entry = "Bridge";
+    const std::uint64_t single = f.pend(Kind::EditorImport).identity;
+    f.operation().imported_file = "Data/land.dat";
+    f.finish(landscape_import(single));
     EXPECT_EQ(f.shell->terrain.notice, "Terrain imported into the editor. Setup remains unchanged until Apply.");
     ASSERT_TRUE(f.editor().current);
     EXPECT_EQ(f.editor().current->landscape, complete_landscape());
     EXPECT_TRUE(f.shell->terrain.preview.installed);
     EXPECT_EQ(f.shell->terrain.preview.landscape, f.editor().current->landscape);
+    EXPECT_EQ(f.shell->terrain.preview.imported_from, "Data/land.dat");
+    EXPECT_FALSE(f.shell->terrain.selected_named_terrain);
+    EXPECT_TRUE(f.shell->terrain.name_entry.empty());
 }
 
 TEST(TerrainImports, SetupRegenerationAbandonedSilentlyOrRefusedWithBothLines) {
@@ -516,7 +525,7 @@ TEST(TerrainAdoption, ApplyRefusalsAndAStaleAdoption) {
     f.finish(result(sent));
     EXPECT_EQ(f.operation().kind, Kind::Adoption);
     EXPECT_FALSE(f.shell->terrain.setup_terrain);
-    EXPECT_EQ(f.shell->terrain.random_state, 0u);
+    EXPECT_EQ(f.shell->terrain.random_state, 1u);  // the fresh panel's, unchanged
     EXPECT_FALSE(f.shell->match_engine);
 }
 
@@ -549,7 +558,7 @@ TEST(TerrainGeneration, AShapeOnlyResultNeverChangesRandomStateOrRunsAFollowUp) 
     f.finish(generation({f.operation().request.key.identity, false, false, kThumbnailRender}));
     EXPECT_EQ(f.shell->terrain.notice,
               "Shape preview ready. Generate complete terrain to include colors, objects and match placement.");
-    EXPECT_EQ(f.shell->terrain.random_state, 0u);
+    EXPECT_EQ(f.shell->terrain.random_state, 1u);  // the fresh panel's, unchanged
     EXPECT_EQ(f.shell->page(), ShellPage::SetupEditor);
     EXPECT_FALSE(f.editor().operation);
     const InstalledTerrainPreview& p = f.shell->terrain.preview;
@@ -809,7 +818,7 @@ TEST(TerrainVariations, RefusalsKeepCardsAndRandomState) {
         }
         EXPECT_EQ(f.shell->terrain.notice, c.text + " Previous terrain and variations retained.");
         EXPECT_EQ(f.shell->terrain.family->cards[0].draft.settings.shape, 0u);
-        EXPECT_EQ(f.shell->terrain.random_state, 0u);
+        EXPECT_EQ(f.shell->terrain.random_state, 1u);  // the fresh panel's, unchanged
         EXPECT_FALSE(f.editor().operation);
     }
 }
@@ -1015,7 +1024,7 @@ TEST(TerrainType, TheCompleteCentreReplacesTheFamilyOrNothingChanges) {
         EXPECT_FALSE(f.editor().operation);
         EXPECT_EQ(f.shell->terrain.family->cards[2].draft.settings.theme,
                   selected ? "Data/LEVEL/NEW2" : "Data/LEVEL/OLD");
-        EXPECT_EQ(f.shell->terrain.random_state, selected ? 4242u : 0u);
+        EXPECT_EQ(f.shell->terrain.random_state, selected ? 4242u : 1u);
         EXPECT_EQ(f.shell->terrain.family_changed, selected);
         EXPECT_EQ(f.editor().current.has_value(), selected);
         if (selected) {

@@ -28,6 +28,8 @@ struct Client {
     std::string peer_ip;
     std::uint64_t last_id = 0;
     std::string game;
+    std::string endless;  // the head of a stream that never ends, or empty
+    std::size_t endless_sent = 0;
 };
 
 struct Request {
@@ -226,6 +228,7 @@ void TestLobbyService::State::reply(lsd::Client& client, const lsd::Request& req
             return;
         case Reply::NotUtf8: send_line(client, success + " \xFF\xFE"); return;
         case Reply::Close: ::shutdown(client.fd, SHUT_RDWR); return;
+        case Reply::Endless: client.endless = request.name + "|" + request.id; return;
         case Reply::Bare:
             send_line(client, request.name == "lobby/list" ? request.name + "|" + request.id : success);
             return;
@@ -346,7 +349,8 @@ void TestLobbyService::run() {
         std::vector<pollfd> fds;
         fds.push_back({s.listener, POLLIN, 0});
         for (const auto& client : s.clients) fds.push_back({client.fd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+        // A quiet 20 ms still goes on, so that an endless stream keeps flowing.
+        if (::poll(fds.data(), fds.size(), 20) < 0) continue;
         if ((fds[0].revents & POLLIN) != 0) {
             sockaddr_in peer{};
             socklen_t length = sizeof peer;
@@ -390,6 +394,11 @@ void TestLobbyService::run() {
                 client.buffer.erase(0, end + 1);
                 s.handle_line(client, line);
             }
+        }
+        for (lsd::Client& client : s.clients) {
+            if (client.endless.empty()) continue;
+            const std::string n = std::to_string(client.endless_sent++);
+            s.send_line(client, client.endless + " endless" + n + " name=\"Game " + n + "\" protocol=11 rules=27");
         }
         for (const int fd : closed) {
             ::close(fd);

@@ -1,6 +1,5 @@
 // Plain libdbus calls of the AT-SPI interfaces: the registry's children,
-// each object's Name property, role name, children and extents, a list
-// row's value, and the focus request.
+// each object's Name property, role name, children, extents and states, a list row's value, and the focus request.
 #include "kx/testkit/window/accessible_tree.hpp"
 
 #include <cstdio>
@@ -112,6 +111,29 @@ void extents_of(DBusConnection* c, const Ref& of, AccessibleNode& node) {
     dbus_message_unref(r);
 }
 
+// The "showing" and "enabled" states of the object's state set.
+void states_of(DBusConnection* c, const Ref& of, AccessibleNode& node) {
+    constexpr unsigned kEnabled = 8;   // ATSPI_STATE_ENABLED
+    constexpr unsigned kShowing = 25;  // ATSPI_STATE_SHOWING
+    DBusMessage* r =
+        dbus_call(c, dbus_message_new_method_call(of.first.c_str(), of.second.c_str(), kAccessible, "GetState"));
+    if (r == nullptr) return;
+    DBusMessageIter it, words;
+    if (dbus_message_iter_init(r, &it) && dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY) {
+        dbus_message_iter_recurse(&it, &words);
+        for (unsigned word = 0; dbus_message_iter_get_arg_type(&words) == DBUS_TYPE_UINT32; ++word) {
+            dbus_uint32_t bits = 0;
+            dbus_message_iter_get_basic(&words, &bits);
+            if (word == 0) {
+                node.enabled = (bits >> kEnabled & 1u) != 0;
+                node.showing = (bits >> kShowing & 1u) != 0;
+            }
+            dbus_message_iter_next(&words);
+        }
+    }
+    dbus_message_unref(r);
+}
+
 void walk(DBusConnection* c, const Ref& at, int depth, AccessibleTree& tree) {
     if (tree.nodes.size() >= kNodeLimit || depth > 32) return;
     AccessibleNode node;
@@ -130,6 +152,7 @@ void walk(DBusConnection* c, const Ref& at, int depth, AccessibleTree& tree) {
     node.bus_name = at.first;
     node.object_path = at.second;
     extents_of(c, at, node);
+    states_of(c, at, node);
     tree.nodes.push_back(std::move(node));
     for (const Ref& child : accessible_children(c, at)) walk(c, child, depth + 1, tree);
 }

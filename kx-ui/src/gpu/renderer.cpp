@@ -1,5 +1,5 @@
 // The GPU renderer: texture table, per-frame vertex list and draws, and the
-// three drawing pipelines (plain textured, opaque and sharp pixel art).
+// two drawing pipelines (straight-alpha and sharp pixel art).
 #include "kx/ui/gpu/renderer.hpp"
 
 #include <algorithm>
@@ -369,9 +369,6 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     auto sharp = device->create_render_pipeline({"native sharp pixel-art drawing", pipeline_layout, module,
                                                  "vertex_main", "fragment_sharp", target_format, true});
     if (!sharp) return std::unexpected(sharp.error());
-    auto opaque = device->create_render_pipeline(
-        {"native opaque drawing", pipeline_layout, module, "vertex_main", "fragment_main", target_format, false});
-    if (!opaque) return std::unexpected(opaque.error());
     auto expander = IndexedExpander::create(*device);
     if (!expander) return std::unexpected(expander.error());
 
@@ -379,7 +376,6 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     r->image_layout_ = std::move(layout);
     r->straight_ = std::move(*straight);
     r->sharp_ = std::move(*sharp);
-    r->opaque_ = std::move(*opaque);
     r->srgb_ = srgb;
     r->install_color(TextureKey::white(), ColorImage(ImageSize{1, 1}, Color32::kWhite),
                      TextureOptions{TextureFilter::Nearest, TextureFilter::Nearest, TextureWrapMode::ClampToEdge});
@@ -857,7 +853,7 @@ void Renderer::issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRec
     if (it == textures_.end()) return;
     const bool sharp = it->second.options.magnification == TextureFilter::Sharp;
     const bool nearest = sharp && d.whole_texels && it->second.nearest_bind_group;
-    const auto& pipeline = sharp && !nearest ? sharp_ : d.opaque ? opaque_ : straight_;
+    const auto& pipeline = sharp && !nearest ? sharp_ : straight_;
     if (pipeline.get() != current) {
         pass.set_pipeline(pipeline);
         current = pipeline.get();
@@ -912,7 +908,7 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
         state = mix(mix(state, d.key.tile), e == nullptr ? 0 : e->version);
         const bool sharp = e != nullptr && e->options.magnification == TextureFilter::Sharp;
         const bool nearest = sharp && d.whole_texels && e->nearest_bind_group;
-        state = mix(state, (sharp ? 1u : 0u) | (nearest ? 2u : 0u) | (d.opaque ? 4u : 0u));
+        state = mix(state, (sharp ? 1u : 0u) | (nearest ? 2u : 0u));
         state = mix(mix(state, (std::uint64_t{d.scissor.x} << 32) | d.scissor.y),
                     (std::uint64_t{d.scissor.width} << 32) | d.scissor.height);
         const float sx0 = static_cast<float>(d.scissor.x), sy0 = static_cast<float>(d.scissor.y);
@@ -1074,9 +1070,9 @@ void Renderer::render_damage(gpu::RenderPass& pass, std::span<const gpu::Scissor
         }
 }
 
-// Each quad of an opaque draw that fills a box on the pixel grid, drawn
-// without blending, sets every pixel of the box within its scissor to what it
-// shows whatever lay there: a cover. Small ones are left out, as they would
+// Each quad of an opaque draw that fills a box on the pixel grid sets every
+// pixel of the box within its scissor to what it shows whatever lay there (a
+// straight-alpha blend at alpha one keeps none of the destination): a cover. Small ones are left out, as they would
 // save less than the draws they split cost.
 void Renderer::find_covers(ScreenDescriptor screen) {
     constexpr std::uint64_t kLeastPixels = 2 * kDamageTile * kDamageTile;

@@ -322,6 +322,9 @@ ui::Response menu_name_field(MenuFrame& frame, ui::Id id, ui::Rect rect, std::st
     ui::Ui child = frame.ui.new_child(options);
     auto child_style = std::make_shared<ui::Style>(child.style());
     child_style->text_colour_override = style.color;
+    // The editor sizes its row (and its clip) by the font it lays the text
+    // out in: measured in the body font, a large name showed its top half.
+    child_style->override_font = menu::menu_display_font(text_size);
     child.set_style(std::move(child_style));
     ui::StringBuffer buffer(text);
     ui::TextEdit edit(buffer);

@@ -28,7 +28,8 @@ TEST(ModernTeamShell, TheHubsTeamsScreenIsTheModernPage) {
     EXPECT_TRUE(shows("+ New team"));
     EXPECT_TRUE(shows("Player 1"));
     EXPECT_TRUE(shows("Save"));
-    EXPECT_EQ(f.shell.team_panel.editor.working().teams.size(), 2u);
+    EXPECT_TRUE(shows("Computer Easy"));
+    EXPECT_EQ(f.shell.team_panel.editor.working().teams.size(), 3u);  // a new user's library
 }
 
 }  // namespace

@@ -50,7 +50,18 @@ using frontend_menu::DialogTemplate;
 constexpr float kPageWidth = 636.0f;
 constexpr ui::Vec2 kTemplateOffset{3.0f, 25.0f};
 constexpr ui::Rect kStretchedBitmap{{0.0f, -23.0f}, {638.0f, 431.0f}};
+
+// The stretched bitmap under the page: the Edit drawing page is taller than
+// the bitmap's own place (its Undo row, brush tool and status line lie below
+// 431), and the window's face reaches down to the page's foot so that none
+// of them stands on the black around the window.
+ui::Rect stretched_bitmap(ui::Pos2 origin, ui::Vec2 page) {
+    ui::Rect r = kStretchedBitmap;
+    r.max.y = std::max(r.max.y, page.y);
+    return r.translate(origin.to_vec2());
+}
 constexpr ui::Color32 kPageFill{245, 245, 245, 255};
+constexpr float kDrawingFrameHeight = 366.0f;
 constexpr float kFilesWidth = 480.0f;
 constexpr float kScreenMargin = 48.0f;  // the modal frame's limit and its insets
 constexpr std::uint8_t kApplyToSetup = 1;
@@ -121,7 +132,10 @@ void window_controls(const TerrainWindowView& view, ui::Ui& window, ui::Pos2 o,
     const frontend::Layout layout(dialog, o + kTemplateOffset);
     // The page's frame goes under the controls: in the Preview and Edit
     // drawing modes Back and the template's buttons stand inside it.
-    frontend::paint_classic_bevel(window.painter(), at(o, 8, 37, 620, 326), false, kPageFill);
+    // The Edit drawing canvas reaches below the frame's own height (its
+    // foot at 399): the frame grows to hold it there.
+    frontend::paint_classic_bevel(window.painter(), at(o, 8, 37, 620, editing ? kDrawingFrameHeight : 326.0f), false,
+                                  kPageFill);
 
     ui::Rect back_rect = at(o, 8, 5, 66, 22);
     if (mode == TerrainMode::Preview) back_rect = frontend::dialog_control_rect(layout, 2, {110, 66, 85, 14});
@@ -286,7 +300,7 @@ bool terrain_browser_page(const TerrainWindowView& view, ui::Ui& root) {
         const bool blocked =
             t.files_open || t.code_dialog_draft || t.name_field_open || t.pending_overwrite || t.pending_delete;
         if (blocked) window.set_enabled(false);
-        window.painter().image(bitmap->second.id(), kStretchedBitmap.translate(o.to_vec2()), ui::Rect{{0, 0}, {1, 1}},
+        window.painter().image(bitmap->second.id(), stretched_bitmap(o, page.size), ui::Rect{{0, 0}, {1, 1}},
                                ui::Color32::kWhite);
         window_controls(view, window, o, dialog);
     });

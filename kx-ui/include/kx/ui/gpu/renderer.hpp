@@ -47,8 +47,8 @@ struct Draw {
     // grid, of a pixel-art or nearest-sampled texture: each device pixel
     // then shows a single texel (pixel art samples it as nearest does).
     bool whole_texels = false;
-    // Opaque texels under opaque colours only: blending would leave nothing
-    // of what is beneath, so the draw writes without it.
+    // Opaque texels under opaque colours only: the blend leaves nothing of
+    // what is beneath, so the draw covers whatever earlier draws put there.
     bool opaque = false;
 };
 
@@ -178,7 +178,6 @@ private:
     std::shared_ptr<gpu::BindGroupLayout> image_layout_;
     std::shared_ptr<gpu::RenderPipeline> straight_;
     std::shared_ptr<gpu::RenderPipeline> sharp_;
-    std::shared_ptr<gpu::RenderPipeline> opaque_;
     IndexedExpander expander_;
     bool srgb_ = false;
     gpu::Color clear_{0, 0, 0, 1};

@@ -58,7 +58,9 @@ using TemporaryReplayFile = base::TemporaryFile;
 // behind in the folder: one whose bytes are a whole replay log becomes the
 // file it was to be (kept and listed); a torn one is removed once it has been
 // untouched for base::kStaleSlotSeconds. A temporary some writer still holds
-// locked is left alone, and so is a whole one whose file exists meanwhile.
+// locked is left alone. A whole one whose file exists meanwhile never
+// replaces it: it is removed when it holds that file's bytes, else kept as
+// "STEM-2.kxreplay" (or the next free number).
 // Best effort: what cannot be read or moved stays for a later listing.
 void recover_replay_temporaries(const std::filesystem::path& directory);
 

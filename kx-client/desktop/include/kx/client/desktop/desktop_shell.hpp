@@ -252,6 +252,14 @@ struct DeviceLossSlot {
     std::optional<std::pair<std::string, std::string>> loss;  // reason, message
 };
 
+// The records the shell saves from no page of their own.
+enum class SavedRecord : std::uint8_t { Window, Menu, DataFolder };
+// One record's failed save, as the strip over every page tells it.
+struct SaveFailure {
+    SavedRecord record;
+    std::string text;
+};
+
 // What one key capture saw of a frame's raw events.
 struct KeyCapture {
     std::optional<std::pair<ui::Key, ui::Modifiers>> press;
@@ -296,9 +304,12 @@ public:
     void save_menu_preferences();
     void save_window_preferences();
     // A save that failed where no page of its own is in view (the window size,
-    // the menu record, the game-data folder record): shown over every page
-    // until it is dismissed or another takes its place, and read out at once.
-    void report_save_failure(std::string text);
+    // the menu record, the game-data folder record): shown over every page,
+    // each record's failure in a strip of its own, until it is dismissed or a
+    // later save of the same record succeeds, and read out at once. A second
+    // failure of one record replaces that record's text only.
+    void report_save_failure(SavedRecord record, std::string text);
+    void resolve_save_failure(SavedRecord record);
     // A member of the game data that its reader refused: its sentence shown
     // over every page until dismissed or another takes its place.
     void report_damaged_data(std::string text) { damaged_data_notice = std::move(text); }
@@ -368,8 +379,13 @@ public:
     void listing_advert();
     game_lobby::TerrainOffer terrain_offer() const;
     bool has_unapplied_changes() const;
+    // The hosted game's victories follow the Play setup's wins (lobby_requests.cpp).
+    void follow_setup_wins();
     // The host merges the members' offered teams into its Setup (team_offers.cpp).
     [[nodiscard]] std::optional<std::string> apply_entered_teams();
+    // The same as the lobby pumps it: its refusal becomes the status line,
+    // which the next merge that works clears again.
+    void enter_offered_teams();
     // Back in the lobby after a network round (network_round.cpp).
     void network_round_status();
     // Applies the edited servers (the servers in force when none are edited)
@@ -738,9 +754,9 @@ public:
     std::string controller_notice = "Controller input has not been opened.";
     std::string audio_output_notice = "Use Retry audio device to enable output.";
     std::string status_message;
-    // The last failed save that `report_save_failure` put over every page;
-    // empty once dismissed.
-    std::string save_failure;
+    // The failed saves that `report_save_failure` put over every page, in the
+    // order they first failed; each goes once dismissed or resolved.
+    std::vector<SaveFailure> save_failures;
     // The last damaged member's sentence (`report_damaged_data`); empty once
     // dismissed.
     std::string damaged_data_notice;
@@ -1136,6 +1152,10 @@ bank_editor::OriginalBankView original_bank_view(DesktopShell& shell);
 // (team_offers.cpp).
 [[nodiscard]] std::optional<std::string> offer_lobby_teams(DesktopShell& shell, network_lobby::LobbyGuest* guest,
                                                            std::span<const std::size_t> indices);
+// The pool a joiner offers teams from: the local Play setup's pool, or,
+// while the setup has not been restored in this run, the team library it
+// will be restored to; none while neither is known (team_offers.cpp).
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> offerable_team_pool(const DesktopShell& shell);
 // Copies of the received Setup's team records whose slots the local player
 // holds, in slot order; none while that cannot be told.
 [[nodiscard]] std::optional<std::vector<std::vector<std::uint8_t>>> own_setup_teams(

@@ -88,9 +88,10 @@ struct LanState {
 
 // What the last lobby-service search gave.
 struct SearchOutcome {
-    enum class Kind : std::uint8_t { NotSearched, Listed, Failed };
+    // Offline: the search failed for want of any connection.
+    enum class Kind : std::uint8_t { NotSearched, Listed, Failed, Offline };
     Kind kind = Kind::NotSearched;
-    std::string error;  // Failed only
+    std::string error;  // Failed and Offline only
     friend bool operator==(const SearchOutcome&, const SearchOutcome&) = default;
 };
 
@@ -145,6 +146,10 @@ SetupDigest setup_digest(const network_lobby::NetworkSetup& setup);
 
 inline constexpr std::string_view kJoinFirstText = "Join a game first.";
 inline constexpr std::string_view kStillJoiningText = "Still joining the game.";
+// A joiner's offer of a team named like one already in the game (the
+// start refuses two teams of one name).
+inline constexpr std::string_view kTeamNameTakenText =
+    "The game already has a team named {}. Offer another team, or rename yours in Teams.";
 inline constexpr std::string_view kWatchingStatusText = "You will watch this game from Having a Look.";
 inline constexpr std::string_view kOpenTeamNotice = "You are watching. Choose an open team to play it.";
 inline constexpr std::string_view kEveryTeamTakenNotice =
@@ -446,6 +451,9 @@ struct MultiplayerState {
     std::shared_ptr<const network_lobby::NetworkSetup> shared_game_setup;
     // The joiner's team offer; emptied when a game is joined or left.
     TeamOfferState team_offer;
+    // The last refusal of offered teams (the host's of its members' teams,
+    // a joiner's of its own), while the status line may still show it.
+    std::optional<std::string> offer_refusal;
     LanState lan;
     // The network game this machine takes part in. The lease comes first, so
     // that the lobby over it goes first.

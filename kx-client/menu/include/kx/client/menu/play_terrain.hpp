@@ -93,6 +93,12 @@ void apply_pending_terrain_choice(MenuShell& shell, MenuFrame& frame);
 // else nothing.
 PlayTerrainInfo play_terrain_info(const MenuShell& shell);
 
+// Whether the terrain pages' preview pictures the terrain the setup plays:
+// the adopted terrain the setup uses, or the data-folder landscape it names
+// as imported into the editor. The editor's own terrain, kept by a page not
+// opened over the setup, is not the setup's until it is adopted.
+bool preview_shows_setup_terrain(const MenuShell& shell);
+
 // The adopted generated terrain's settings, when the setup uses it, it was
 // adopted from the data folder in use and it is not a drawing.
 std::optional<terrain_editor::TerrainSettings> adopted_terrain_settings(const MenuShell& shell);

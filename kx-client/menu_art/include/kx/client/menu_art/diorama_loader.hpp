@@ -37,6 +37,7 @@ struct DioramaLoad {
     std::variant<ThemeArt, std::string> theme;  // the artwork or its error text
     std::uint64_t generation = 0;
     std::shared_ptr<const GfxArt> gfx;  // loaded by this request; absent when carried or failed
+    std::optional<DamagedArtMember> theme_damage = {};  // a refused theme's damaged archive
 };
 
 struct DioramaRequest {

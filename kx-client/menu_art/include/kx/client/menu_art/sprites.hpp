@@ -124,9 +124,13 @@ struct ThemeArt {
     std::vector<std::string> problems;
     std::vector<DamagedArtMember> damaged;  // the problems that are decode failures
 
+    // A refused theme whose archive is damaged (it does not read as an
+    // archive, or its soil is missing or does not decode) also names the
+    // damage in `damage`, when given.
     [[nodiscard]] static std::expected<ThemeArt, std::string> load(const assets::AssetSource& source,
                                                                    std::string_view level_dir,
-                                                                   std::string_view water_dir);
+                                                                   std::string_view water_dir,
+                                                                   DamagedArtMember* damage = nullptr);
 };
 
 struct ThemeChoice {

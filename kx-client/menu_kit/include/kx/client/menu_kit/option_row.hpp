@@ -27,6 +27,9 @@ MenuInteraction menu_option_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std:
 ui::Response menu_text_edit(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string& text, std::string_view hint,
                             std::uint64_t char_limit, bool dark, bool password = false);
 
+// The backdrop a title card lays over its page, as it fades in from its
+// opening time.
+ui::Color32 menu_title_backdrop(const MenuFrame& frame, double opened_at);
 // An animated modal card over a backdrop; returns its content rectangle.
 ui::Rect paint_menu_title_card(MenuFrame& frame, ui::Rect page, ui::Vec2 wanted, std::string_view title,
                                std::optional<std::uint32_t> artwork, double opened_at);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,15 @@ inline constexpr std::string_view kGameIdentifier = "davove2";
 inline constexpr std::size_t kMaxListings = 256;
 inline constexpr std::chrono::seconds kConnectTimeout{3};
 inline constexpr std::chrono::seconds kReadWriteTimeout{5};
+// A whole list must end within this, however its lines trickle in: each
+// read's own time-out alone lets a service hold the search for ever.
+inline constexpr std::chrono::seconds kListDeadline{20};
+
+// Whether a failed name lookup (a getaddrinfo status) or connection (an
+// error number) means this machine has no connection to any service, as
+// opposed to a service that does not answer.
+bool lookup_means_no_connection(int lookup_status);
+bool connect_means_no_connection(int error_number);
 
 class NohubClient {
 public:
@@ -40,8 +50,10 @@ public:
                                                                      const ListingAdvert& advert);
     // "lobby/delete" (delete is a word the language keeps).
     [[nodiscard]] std::expected<void, DiscoveryError> delete_lobby(std::string_view lobby_id);
-    // Up to 256 listings, in the order the service sent them.
-    [[nodiscard]] std::expected<std::vector<LobbyListing>, DiscoveryError> list();
+    // Up to 256 listings, in the order the service sent them, if the list
+    // ends within `deadline`.
+    [[nodiscard]] std::expected<std::vector<LobbyListing>, DiscoveryError> list(
+        std::chrono::milliseconds deadline = kListDeadline);
     // The join address of a listing.
     [[nodiscard]] std::expected<std::string, DiscoveryError> join(std::string_view lobby_id);
     [[nodiscard]] std::expected<void, DiscoveryError> lock(std::string_view lobby_id, bool locked);
@@ -59,7 +71,8 @@ private:
     // Sends the line with the next exchange id; the id sent.
     std::expected<std::string, DiscoveryError> send_request(Line line);
     std::expected<void, DiscoveryError> write_all(std::string_view bytes);
-    std::expected<Line, DiscoveryError> read_line();
+    // The next line; with a time, a line that has not come by then is an error.
+    std::expected<Line, DiscoveryError> read_line(std::optional<std::chrono::steady_clock::time_point> until = {});
     std::expected<void, DiscoveryError> expect_success(Line line);
 
     int read_fd_ = -1;

@@ -110,6 +110,13 @@ void accept_scheme_load(SetupPageView& shell, std::uint8_t kind, std::string_vie
 // The path a scheme chooser shows: the pending one while its load runs, else
 // the one in use.
 const std::string& shown_scheme_path(const SetupPageView& shell, std::uint8_t kind);
+// A chooser names the scheme the setup plays: the listed file it shows
+// (`shown`, a file name) while the setup holds no scheme of the kind, to be
+// loaded into the setup. None when one is held, when nothing listed is shown,
+// or when a load of it did not succeed (its path still pending), so that it
+// is not tried again by itself.
+std::optional<std::string> unheld_shown_scheme(const SetupPageView& shell, std::uint8_t kind,
+                                               std::span<const std::string> files, std::string_view shown);
 
 // One scheme card: kind 0 the option scheme ("menu-play-options"), 1 the
 // weapon scheme ("menu-play-weapons"). Left and right step the scheme, select

@@ -41,6 +41,12 @@ std::optional<QuickGamePlan> quick_game_plan(std::uint8_t mode);
 // What the setup says once a mode's teams are in it.
 std::string_view quick_game_notice(std::uint8_t mode);
 
+// The library a new user starts from: the two starter teams and the
+// computer team a human-versus-computer quick game plays against, made as
+// that game makes it, so that a setup built from the library alone (the
+// modern Play page) can field a computer opponent.
+TeamLibrary first_run_teams();
+
 // The records of the pool, in pool order, that are not byte for byte the
 // record of a team already in the library, joined.
 std::vector<std::uint8_t> new_pool_records(std::span<const std::uint8_t> pool, const TeamLibrary& library);

@@ -205,6 +205,7 @@ struct PendingTerrainOperation {
     bool terrain_requested = false;
     std::shared_ptr<const terrain_editor::Library> library;
     std::string written_name;  // named library write: the name written (with `document`)
+    std::string imported_file;  // editor import from the data folder: the file's path
 
     bool empty() const { return kind == TerrainOperationKind::None; }
 };
@@ -217,6 +218,9 @@ struct InstalledTerrainPreview {
     std::uint64_t kind = 0;  // low byte kPreview*, bits 8-23 and 32-63 a shape render's two values
     std::uint64_t revision = 0;
     TerrainBytes landscape;  // complete previews only
+    // The data-folder file the picture's terrain was imported from, until
+    // another picture replaces it; empty for any other picture.
+    std::string imported_from;
 };
 
 // A rendered preview held back until the adoption it belongs to succeeds.
@@ -278,7 +282,7 @@ struct TerrainPanel {
     std::optional<ChooserCards> family;
     std::optional<HeldTerrainPreview> staged_preview;
     InstalledTerrainPreview preview;
-    std::uint32_t random_state = 0;  // the frontend random stream
+    std::uint32_t random_state = 1;  // the frontend random stream, seeded as the original seeds it
     std::optional<TerrainDocument> setup_terrain;
     std::optional<std::filesystem::path> setup_terrain_folder;
     // Whether the adopted terrain is an original terrain of the start

@@ -38,6 +38,7 @@ struct LobbyScript {
         Bare,               // a success without parameters or pairs
         NotUtf8,            // a line of bytes that are not UTF-8
         Close,              // the connection closed instead of a reply
+        Endless,            // stream lines, one about every 20 ms, and never the end
     };
     // By command name ("lobby/list", ...); commands not named reply normally.
     std::map<std::string, Reply> replies;

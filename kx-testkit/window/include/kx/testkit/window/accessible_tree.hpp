@@ -16,6 +16,11 @@ struct AccessibleNode {
     std::string description;                  // list items only: the description a screen reader offers
     int x = 0, y = 0, width = 0, height = 0;  // window coordinates
     int depth = 0;
+    // The object lies in the window and is not clipped out of view (AT-SPI's
+    // "showing" state).
+    bool showing = false;
+    // It takes input: not greyed, and not under a dialog that blocks it.
+    bool enabled = true;
     // Where the object lives on the bus, for a request made of it.
     std::string bus_name, object_path;
 

@@ -1,0 +1,137 @@
+// The page check over one read of the accessibility tree.
+#include "kx/testkit/window/page_check.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace kx::testkit::window {
+namespace {
+
+// Roles whose objects are frames around others or pictures, not texts.
+bool holds_text(const AccessibleNode& n) {
+    static constexpr std::string_view kNotText[] = {"application", "frame", "page tab list", "unknown", "image",
+                                                    "filler", "panel"};
+    return std::find(std::begin(kNotText), std::end(kNotText), n.role) == std::end(kNotText);
+}
+
+std::string rectangle(const AccessibleNode& n) {
+    return "(" + std::to_string(n.x) + "," + std::to_string(n.y) + " " + std::to_string(n.width) + "×" +
+           std::to_string(n.height) + ")";
+}
+
+std::string named(const AccessibleNode& n) { return "[" + n.role + "] \"" + n.name + "\" " + rectangle(n); }
+
+// Whether the name holds "Label " followed by digits, as a whole word.
+bool placeholder_caption(std::string_view name) {
+    constexpr std::string_view kWord = "Label ";
+    for (std::size_t at = name.find(kWord); at != std::string_view::npos; at = name.find(kWord, at + 1)) {
+        if (at > 0 && std::isalnum(static_cast<unsigned char>(name[at - 1])) != 0) continue;
+        std::size_t end = at + kWord.size();
+        const std::size_t digits = end;
+        while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])) != 0) ++end;
+        if (end == digits) continue;
+        if (end < name.size() && std::isalnum(static_cast<unsigned char>(name[end])) != 0) continue;
+        return true;
+    }
+    return false;
+}
+
+// The index of each node's parent in the depth-first list, -1 for a root.
+std::vector<int> parents_of(const std::vector<AccessibleNode>& nodes) {
+    std::vector<int> parent(nodes.size(), -1);
+    std::vector<int> open;  // the chain of ancestors of the node being read
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        while (!open.empty() && nodes[static_cast<std::size_t>(open.back())].depth >= nodes[i].depth) open.pop_back();
+        if (!open.empty()) parent[i] = open.back();
+        open.push_back(static_cast<int>(i));
+    }
+    return parent;
+}
+
+bool holds(const std::vector<int>& parent, int ancestor, int node) {
+    for (int at = parent[static_cast<std::size_t>(node)]; at >= 0; at = parent[static_cast<std::size_t>(at)])
+        if (at == ancestor) return true;
+    return false;
+}
+
+// Rectangles that share more than a pixel's width both ways; texts set edge
+// to edge (a row of buttons) share a border line at most.
+bool overlap(const AccessibleNode& a, const AccessibleNode& b) {
+    const int w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const int h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 1 && h > 1;
+}
+
+bool contains(const AccessibleNode& outer, const AccessibleNode& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+// An object wholly inside another is set on it: a region's name (a
+// dialog, a table, a roster) is a label over the region's whole rectangle,
+// a row spans the cells it holds, a card carries its caption and its own
+// small buttons (a team card's remove button).
+bool belongs_to(const AccessibleNode& inner, const AccessibleNode& outer) { return contains(outer, inner); }
+
+// Whether a region named later than `below` (drawn after it, over it) lies
+// over `below` and holds `above`: a dialog opened over a page covers the
+// page's texts under it.
+bool covered(const std::vector<AccessibleNode>& nodes, std::size_t below, std::size_t above) {
+    for (std::size_t r = below + 1; r < nodes.size(); ++r) {
+        const AccessibleNode& region = nodes[r];
+        if (r == above || region.role != "label" || !region.showing) continue;
+        if (contains(region, nodes[above]) && !contains(region, nodes[below]) && overlap(region, nodes[below]))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<PageFault> page_faults(const AccessibleTree& tree, int width, int height) {
+    std::vector<PageFault> faults;
+    const std::vector<AccessibleNode>& nodes = tree.nodes;
+    std::vector<int> shown;  // the texts the page shows
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const AccessibleNode& n = nodes[i];
+        if (placeholder_caption(n.name))
+            faults.push_back({named(n) + " has a placeholder caption where a word belongs"});
+        if (!n.showing || n.name.empty() || n.width <= 0 || n.height <= 0 || !holds_text(n)) continue;
+        if (n.x < 0 || n.y < 0 || n.x + n.width > width || n.y + n.height > height)
+            faults.push_back({named(n) + " reaches past the " + std::to_string(width) + "×" + std::to_string(height) +
+                              " window"});
+        shown.push_back(static_cast<int>(i));
+    }
+    // A label over a region that holds other texts is the region's name, not
+    // a text drawn there.
+    std::vector<bool> region(nodes.size(), false);
+    for (const int r : shown) {
+        const AccessibleNode& n = nodes[static_cast<std::size_t>(r)];
+        if (n.role != "label") continue;
+        for (const int t : shown)
+            if (t != r && contains(n, nodes[static_cast<std::size_t>(t)])) region[static_cast<std::size_t>(r)] = true;
+    }
+    const std::vector<int> parent = parents_of(nodes);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const int a = shown[i];
+            const int b = shown[j];
+            if (region[static_cast<std::size_t>(a)] || region[static_cast<std::size_t>(b)]) continue;
+            if (!overlap(nodes[static_cast<std::size_t>(a)], nodes[static_cast<std::size_t>(b)])) continue;
+            const AccessibleNode& first = nodes[static_cast<std::size_t>(a)];
+            const AccessibleNode& second = nodes[static_cast<std::size_t>(b)];
+            if (holds(parent, a, b) || holds(parent, b, a)) continue;
+            if (belongs_to(first, second) || belongs_to(second, first)) continue;
+            // A dialog over a page blocks the page's controls: a text that
+            // takes input lying over one that does not is the dialog's, over
+            // the page it covers.
+            if (first.enabled != second.enabled) continue;
+            if (covered(nodes, static_cast<std::size_t>(a), static_cast<std::size_t>(b))) continue;
+            faults.push_back({named(first) + " overlaps " + named(second)});
+        }
+    }
+    return faults;
+}
+
+}  // namespace kx::testkit::window
