@@ -1193,34 +1193,42 @@ void cut_archives(const std::filesystem::path& sample, std::string_view folder, 
             std::filesystem::resize_file(entry.path(), keep(entry.file_size()));
 }
 
-// A start whose theme or water archives do not read at all: the title comes
-// up without that art, the strip over it names the archive, and Game data
-// counts it as damaged.
-void see_cut_archive_named(Session& s, std::string_view folder, std::string_view kind) {
+// A start with a file of the folder that does not read at all (a theme or
+// water archive, the speech cue catalogue, the frontend program): the title
+// comes up without what it held, the strip over it names the file, and Game
+// data counts it as damaged. The file's path begins with `start` and ends
+// with `end`; with `teams`, the strip is read again over the Teams page.
+void see_damaged_file_named(Session& s, std::string_view start, std::string_view end, bool teams = false) {
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_TRUE(s.wait("cut: home page", "push button", "Press any button", false, kStartLimit));
-    const std::string start = "Data/" + std::string(folder) + "/";
-    const std::string damaged = "/" + std::string(kind) + " is damaged (";
-    auto notice = s.wait_for("cut: the archive's strip", "no label naming the cut archive",
-                             [&](const AccessibleTree& t) -> const AccessibleNode* {
-                                 for (const AccessibleNode& n : t.nodes)
-                                     if (n.role == "label" && n.name.starts_with(start) &&
-                                         n.name.find(damaged) != std::string::npos &&
-                                         n.name.ends_with("Replace this file from your original installation."))
-                                         return &n;
-                                 return nullptr;
-                             });
-    ASSERT_TRUE(notice);
-    expect_drawn(s.shoot("cut-home"), "home page with a cut archive");
+    const std::string damaged = std::string(end) + " is damaged (";
+    const auto strip = [&](const AccessibleTree& t) -> const AccessibleNode* {
+        for (const AccessibleNode& n : t.nodes)
+            if (n.role == "label" && n.name.starts_with(start) && n.name.find(damaged) != std::string::npos &&
+                n.name.ends_with("Replace this file from your original installation."))
+                return &n;
+        return nullptr;
+    };
+    ASSERT_TRUE(s.wait_for("cut: the file's strip", "no label naming the cut file", strip));
+    expect_drawn(s.shoot("cut-home"), "home page with a cut file");
     ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    if (teams) {
+        auto card = s.wait("cut: hub", "push button", "Teams:", true);
+        ASSERT_TRUE(card);
+        s.click(*card);
+        ASSERT_TRUE(s.wait("cut: teams", "push button", "+ New team", false, kStartLimit));
+        ASSERT_TRUE(s.wait_for("cut: the strip over Teams", "no label naming the cut file over Teams", strip));
+        expect_drawn(s.shoot("cut-teams"), "teams page with a cut file");
+        s.key("Escape");
+    }
     auto settings = s.wait("cut: hub", "push button", "Settings:", true);
     ASSERT_TRUE(settings);
     s.click(*settings);
     auto game_data = s.wait("cut: settings tab bar", "radio button", "Game data");
     ASSERT_TRUE(game_data);
     s.click(*game_data);
-    const std::string counted_end = "/" + std::string(kind) + " — Damaged";
-    ASSERT_TRUE(s.wait_for("cut: game data counts the archive", "no cut archive counted as damaged",
+    const std::string counted_end = std::string(end) + " — Damaged";
+    ASSERT_TRUE(s.wait_for("cut: game data counts the file", "no cut file counted as damaged",
                            [&](const AccessibleTree& t) -> const AccessibleNode* {
                                for (const AccessibleNode& n : t.nodes)
                                    if (n.role == "label" && n.name.starts_with(start) && n.name.ends_with(counted_end))
@@ -1228,7 +1236,7 @@ void see_cut_archive_named(Session& s, std::string_view folder, std::string_view
                                return nullptr;
                            }));
     EXPECT_FALSE(s.tree().find("label", "present and readable", true));
-    expect_drawn(s.shoot("cut-game-data"), "game data page with a cut archive");
+    expect_drawn(s.shoot("cut-game-data"), "game data page with a cut file");
     s.close_and_see_it_end("cut: close");
 }
 
@@ -1414,21 +1422,43 @@ TEST(WindowedMatch, BadData) {
             kStartLimit));
         expect_drawn(s.shoot("setup"), "damaged: setup");
         s.close_and_see_it_end("damaged: close");
-    }    // Archives cut short as a whole: every theme archive to half, and every
+    }  // Archives cut short as a whole: every theme archive to half, and every
     // water archive to 7 bytes.
     {
         Session s("cut-themes");
         s.change_sample([](const std::filesystem::path& sample) {
             cut_archives(sample, "LEVEL", "LEVEL.DIR", [](std::size_t size) { return size / 2; });
         });
-        ASSERT_NO_FATAL_FAILURE(see_cut_archive_named(s, "LEVEL", "LEVEL.DIR"));
+        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/LEVEL/", "/LEVEL.DIR"));
     }
     {
         Session s("cut-water");
         s.change_sample([](const std::filesystem::path& sample) {
             cut_archives(sample, "Water", "Water.dir", [](std::size_t) -> std::size_t { return 7; });
         });
-        ASSERT_NO_FATAL_FAILURE(see_cut_archive_named(s, "Water", "Water.dir"));
+        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/Water/", "/Water.dir"));
+    }
+    // The speech cue catalogue with a count of 0xFFFF over records cut
+    // short: no team has its cue names, so the strip shows over Teams too.
+    {
+        Session s("cut-catalogue");
+        s.change_sample([](const std::filesystem::path& sample) {
+            const std::filesystem::path file = sample / "Data/Wav/names.wdb";
+            std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+            out.write("\xFF\xFF", 2);
+            out.close();
+            std::filesystem::resize_file(file, std::filesystem::file_size(file) - 6);
+        });
+        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/Wav/", "/names.wdb", true));
+    }
+    // The frontend program cut to half: the menu's artwork is not imported.
+    {
+        Session s("cut-frontend");
+        s.change_sample([](const std::filesystem::path& sample) {
+            std::filesystem::resize_file(sample / "frontend.exe",
+                                         std::filesystem::file_size(sample / "frontend.exe") / 2);
+        });
+        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "frontend.exe", "frontend.exe"));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/scene_preview_upload.hpp"
 #include "kx/client/desktop/setup_calls.hpp"
+#include "kx/client/frontend_menu/menu_job.hpp"
 #include "kx/client/legacy_inspection/legacy_inspection.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
@@ -37,6 +38,15 @@ namespace detection = source::data_detection;
 namespace ins = source::inspection;
 
 constexpr std::string_view kFolderNotPresent = "Folder not present.";
+
+// A menu artwork job that a folder file's reader refused names the file as
+// damaged, over the page and in the folder's health.
+void note_refused_menu_file(DesktopShell& shell, std::string_view text) {
+    if (auto refused = frontend_menu::refused_folder_file(text)) {
+        menu::MenuShell view = menu_shell(shell);
+        menu::note_damaged_data(view, std::move(*refused));
+    }
+}
 
 std::string discovery_text(const detection::NotFound& not_found) {
     for (const auto& f : not_found.failures)
@@ -217,6 +227,10 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
     }
     data_health = index.health;
     data_problems_reported = false;
+    // A damaged file the check found beyond the starter files goes over
+    // every page, as a damaged member found later does.
+    if (data_health && !data_health->damaged_members.empty())
+        report_damaged_data(source::data_health::damaged_member_sentence(data_health->damaged_members.front()));
     services->refresh_readiness_notice(*this);
     return remembered;
 }
@@ -280,6 +294,7 @@ bool DesktopShell::route_failure(const ui::Context& ctx, const source::SourcePol
     if (requests.artwork) {
         requests.artwork.reset();
         artwork_notice = failure ? *failure : std::string("Menu artwork loading was cancelled. Retry from Settings.");
+        note_refused_menu_file(*this, failure ? *failure : std::string_view());
     }
     if (auto widget = std::exchange(focus_return, std::nullopt); widget && local_setup_shown())
         request_focus(ctx, *widget);
@@ -418,7 +433,10 @@ void DesktopShell::apply_finished(const ui::Context& ctx, source::Inspection ins
                 else
                     apply_settings_sound(audio);
             },
-            [&](s::FrontendMenu& menu) { apply_menu_artwork(ctx, std::move(menu.assets), std::move(menu.status)); },
+            [&](s::FrontendMenu& menu) {
+                note_refused_menu_file(*this, menu.status);
+                apply_menu_artwork(ctx, std::move(menu.assets), std::move(menu.status));
+            },
             [&](s::FrontendLanguage& language) { apply_language(std::move(language.document), language.request); },
             [&](s::BankSoundBytes& sound) { finish_sound_replacement(sound); },
             [&](s::BankAudioSource& inspected) { finish_wave_folder(inspected); },

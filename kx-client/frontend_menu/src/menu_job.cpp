@@ -163,6 +163,16 @@ struct Imported {
     return {};
 }
 
+std::optional<source::data_health::DamagedMember> refused_folder_file(std::string_view text) {
+    if (text.starts_with(kFallbackNotice)) text.remove_prefix(kFallbackNotice.size());
+    for (std::string_view path : {kFrontendProgram, kDataOnlyBundlePath}) {
+        const std::string prefix = in_file(path, "");
+        if (text.starts_with(prefix))
+            return source::data_health::DamagedMember{std::string(path), {}, std::string(text.substr(prefix.size()))};
+    }
+    return std::nullopt;
+}
+
 bool local_import_complete(const MenuAssets& a) {
     constexpr std::array<std::uint16_t, 11> kStrings{17, 119, 140, 141, 600, 743, 744, 2028, 2133, 3500, 3512};
     constexpr std::array<std::uint32_t, 35> kDialogs{2141, 2142, 2144, 2145, 102, 154, 155, 194, 195, 198, 203, 205,

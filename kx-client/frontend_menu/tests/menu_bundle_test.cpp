@@ -316,7 +316,20 @@ TEST_F(MenuJob, ADataOnlyBundleIsUsedAsItStands) {
     const std::vector<std::uint8_t> program = testkit::frontend_program();
     dir.write("frontend.exe", std::vector<std::uint8_t>(program.begin(), program.begin() + 63));
     store->bytes.reset();
-    EXPECT_EQ(source::worker_testing::error_of(run(store)), "frontend.exe: Truncated original menu resource.");
+    const std::string cut = source::worker_testing::error_of(run(store));
+    EXPECT_EQ(cut, "frontend.exe: Truncated original menu resource.");
+    // Both refusals name their file as damaged, and so does the notice of an
+    // earlier import kept over a refused program; other failures name none.
+    EXPECT_EQ(refused_folder_file(cut),
+              (source::data_health::DamagedMember{"frontend.exe", "", "Truncated original menu resource."}));
+    EXPECT_EQ(refused_folder_file(std::string(kDataOnlyBundlePath) + ": Truncated original menu resource."),
+              (source::data_health::DamagedMember{std::string(kDataOnlyBundlePath), "",
+                                                  "Truncated original menu resource."}));
+    EXPECT_EQ(refused_folder_file("Existing data-only frontend import retained. Newer setup/default/sample resources "
+                                  "could not be imported: " +
+                                  cut),
+              (source::data_health::DamagedMember{"frontend.exe", "", "Truncated original menu resource."}));
+    EXPECT_EQ(refused_folder_file("Original frontend sample could not be decoded: x"), std::nullopt);
 }
 
 TEST_F(MenuJob, AnUnreadableLocalImportIsNamedBeforeTheNewImport) {

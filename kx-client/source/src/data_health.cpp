@@ -7,6 +7,7 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/base/sha256.hpp"
+#include "kx/client/bank_catalogue/bank_catalogue.hpp"
 #include "kx/client/terrain_source/terrain_source.hpp"
 #include "kx/formats/archive.hpp"
 #include "kx/formats/schemes.hpp"
@@ -58,6 +59,15 @@ DataHealth read_checked_starter_files(const assets::NativeDirectory& directory, 
             damage = formats::to_string(ok.error());
         }
         if (damage) health.problems.emplace_back(std::string(path), data_health::Damaged{std::move(*damage)});
+    }
+    // A missing catalogue is no damage; one whose reader refuses it is named
+    // as a damaged file, as the sound bank page names it.
+    if (auto read = directory.read(kCueCatalogue)) {
+        auto catalogue = preview::BankCatalogue::from_bytes(read->bytes);
+        if (!catalogue && catalogue.error().kind != preview::BankCatalogueError::Kind::Allocation)
+            health.damaged_members.push_back({read->path, {}, catalogue.error().to_string()});
+    } else if (read.error().kind != assets::AssetError::Kind::Missing) {
+        health.damaged_members.push_back({std::string(kCueCatalogue), {}, assets::to_string(read.error())});
     }
     return health;
 }

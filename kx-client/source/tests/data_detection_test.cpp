@@ -9,7 +9,9 @@
 #include "kx/assets/native.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/base/utf8.hpp"
+#include "kx/client/bank_catalogue/bank_catalogue.hpp"
 #include "kx/client/terrain_source/terrain_source.hpp"
+#include "kx/testkit/bank_names.hpp"
 #include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/landscape.hpp"
 #include "kx/testkit/sample_data.hpp"
@@ -465,6 +467,36 @@ TEST(StarterReport, SentencesForEachCase) {
     unreadable.problems.emplace_back("Data/land.dat", data_health::Unreadable{"Permission denied"});
     EXPECT_EQ(data_health::report(unreadable),
               "Data/land.dat cannot be read (Permission denied). Replace these files from your original installation.");
+}
+
+// A speech cue catalogue its reader refuses (a count of 0xFFFF over records
+// cut short, or past its size limit) is named as a damaged file while the
+// starter files stay sound; a missing one is no damage.
+TEST(StarterReport, ARefusedCueCatalogueIsNamedAsDamaged) {
+    std::vector<std::uint8_t> cut = testkit::write_bank_names({{"Hi", "Hi.wav", "hello"}, {"Bye", "Bye.wav", "bye"}});
+    cut[0] = 0xFF;
+    cut[1] = 0xFF;
+    cut.resize(cut.size() - 6);
+    for (const std::vector<std::uint8_t>& catalogue : {cut, std::vector<std::uint8_t>(65'537)}) {
+        Tree t;
+        t.write({kWalk});
+        t.dir.write("game/Data/Wav/names.wdb", catalogue);
+        auto dir = assets::NativeDirectory::open(t.dir / "game", assets::kSourceWorkerLimits).value();
+        const DataHealth health = read_checked_starter_files(*dir, {{}, ""});
+        EXPECT_TRUE(health.problems.empty());
+        ASSERT_EQ(health.damaged_members.size(), 1u);
+        const data_health::DamagedMember& damaged = health.damaged_members[0];
+        EXPECT_EQ(damaged.file, "Data/Wav/names.wdb");
+        EXPECT_EQ(damaged.member, "");
+        EXPECT_EQ(damaged.text, preview::BankCatalogue::from_bytes(catalogue).error().to_string());
+        EXPECT_EQ(data_health::report(health), "Data/Wav/names.wdb is damaged (" + damaged.text +
+                                                   "). Replace these files from your original installation.");
+        EXPECT_TRUE(data_health::file_is_damaged(health, "Data/Wav/names.wdb"));
+    }
+    Tree whole;
+    whole.write({kWalk});
+    auto dir = assets::NativeDirectory::open(whole.dir / "game", assets::kSourceWorkerLimits).value();
+    EXPECT_TRUE(read_checked_starter_files(*dir, {{}, ""}).damaged_members.empty());
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/source/data_health.hpp"
 
 namespace kx::assets {
 class NativeDirectory;
@@ -48,6 +51,11 @@ struct MenuArtwork {
                                                                     const source::JobContext& context);
 // True when a local import holds everything the frontend can use.
 bool local_import_complete(const MenuAssets& assets);
+
+// The file of the folder (the frontend program or the data-only bundle) whose
+// reader's refusal the job's failure, or its notice of a kept earlier import,
+// names; none for any other failure.
+[[nodiscard]] std::optional<source::data_health::DamagedMember> refused_folder_file(std::string_view text);
 
 // The job body; `local` has no store when user storage is unavailable.
 [[nodiscard]] std::expected<MenuArtwork, std::string> load_menu_artwork(const assets::NativeDirectory& directory,

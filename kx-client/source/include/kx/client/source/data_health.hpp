@@ -1,5 +1,5 @@
-// The check of a game-data folder's three starter files and its one-line
-// report. Problems never stop a folder from being used; they name the files to
+// The check of a game-data folder's three starter files (and of its speech
+// cue catalogue, when present) and its one-line report. Problems never stop a folder from being used; they name the files to
 // replace.
 #pragma once
 
@@ -22,6 +22,9 @@ namespace kx::client::source {
 inline constexpr std::string_view kStarterArchive = "Data/Gfx/Gfx.dir";
 inline constexpr std::string_view kStarterTerrain = "Data/land.dat";
 inline constexpr std::string_view kStarterWeapons = "Weapons/Revivo.wep";
+// The speech cue catalogue: optional, but a present one its reader refuses
+// leaves every team without its cue names, so the check names it.
+inline constexpr std::string_view kCueCatalogue = "Data/Wav/names.wdb";
 
 namespace data_health {
 struct Missing {
