@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "5a5ba8f6ec53462ed313edfade80bc58391f6f66d30c571e5ed1b52a58fcc6a0")
+              "07663358c67367549b0eeae7412cfbbda392c8c49a929dfe6053e338d0bf825b")
         << manifest;
     EXPECT_EQ(files.size(), 478u);
 }
