@@ -51,6 +51,8 @@ constexpr std::array kSampleWords{
     SampleWord{37, "About each kelbo"},
     SampleWord{39, "Teams in this match"},
     SampleWord{41, "New team"},
+    SampleWord{43, "Revivals per team"},
+    SampleWord{44, "Victories needed"},
     SampleWord{45, "The teams taking part in this game."},
     SampleWord{46, "Click a team in the match to take it out."},
     SampleWord{48, "Delete this team"},

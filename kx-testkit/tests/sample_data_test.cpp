@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "a4f6d8bc68234248cd6348140fe5968745daf69feee637ad16939cf026862238")
+              "07663358c67367549b0eeae7412cfbbda392c8c49a929dfe6053e338d0bf825b")
         << manifest;
     EXPECT_EQ(files.size(), 478u);
 }

@@ -108,7 +108,11 @@ void team_list(const TeamPageView& view, ui::Ui& page) {
     TeamPanel& panel = view.panel;
     const std::vector<team_library::LibraryTeam>& teams = panel.editor.working().teams;
     const bool idle = worker_idle(view);
-    const float rows_height = team_row_height(page) * static_cast<float>(teams.size());
+    // The rows are set one under another with the style's spacing between
+    // them; the list is as tall as they are, up to its most.
+    const float gaps = teams.empty() ? 0.0f : static_cast<float>(teams.size() - 1);
+    const float rows_height =
+        team_row_height(page) * static_cast<float>(teams.size()) + page.style().item_spacing.y * gaps;
     ui::UiOptions options;
     options.id = ui::Id::from_text("original-team-library-list");
     options.max_rect = ui::Rect::from_min_size(page.cursor(), {page.available_width(), page.max_rect().height()});
