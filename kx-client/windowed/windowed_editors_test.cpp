@@ -155,9 +155,9 @@ void create_computer_team_from_setup(Session& s, const std::string& step) {
     ASSERT_TRUE(s.wait(step + ": setup after the match", "push button", "Back", false, kStartLimit));
 }
 
-// The team page's rankings opened and sorted by Points: the human teams in
-// library order (none has more points than the one before it), then the
-// computer team rooks, each row with its counters.
+// The team page's rankings opened and sorted by Points: the starter teams
+// and the new human team in library order (none has more points than the
+// one before it), then the computer team rooks, each row with its counters.
 void ranked_by_points(Session& s, const std::string& step) {
     auto header = s.wait(step + ": team page", "push button", "Team rankings");
     ASSERT_TRUE(header);
@@ -174,7 +174,7 @@ void ranked_by_points(Session& s, const std::string& step) {
     ASSERT_TRUE(points);
     s.click(*points);
     ASSERT_TRUE(s.wait(step + ": ranked by points", "combo box", "Points"));
-    const std::vector<std::string> expected{"Player 1", "Player 2", "New team", "rooks"};
+    const std::vector<std::string> expected{"Player 1", "Player 2", "Computer Easy", "New team", "rooks"};
     std::vector<std::pair<int, std::string>> rows;
     for (const AccessibleNode& n : s.tree().nodes)
         for (const std::string& team : expected)
@@ -212,7 +212,7 @@ TEST(WindowedEditors, OriginalTeams) {
 
     ASSERT_TRUE(s.restart()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(open_original_teams(s, "start 2"));
-    ASSERT_TRUE(wait_row(s, "start 2: team page", "New team · Library ID 3"));
+    ASSERT_TRUE(wait_row(s, "start 2: team page", "New team · Library ID 4"));
     s.key("Escape");
     ASSERT_TRUE(s.wait("start 2: library again", "push button", "Teams"));
     s.key("Escape");
@@ -220,7 +220,7 @@ TEST(WindowedEditors, OriginalTeams) {
 
     ASSERT_TRUE(s.restart()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(open_original_teams(s, "start 3"));
-    auto rooks = wait_row(s, "start 3: team page", "rooks · Library ID 4");
+    auto rooks = wait_row(s, "start 3: team page", "rooks · Library ID 5");
     ASSERT_TRUE(rooks);
     s.click(*rooks);
     ASSERT_TRUE(s.wait("start 3: rooks' details", "radio button", kComputerRadio));
@@ -327,7 +327,7 @@ TEST(WindowedEditors, PlainPages) {
     auto chooser = scrolled_into_window(s, "start 2: team chooser", "combo box", "Choose a team");
     ASSERT_TRUE(chooser);
     s.click(*chooser);
-    ASSERT_TRUE(wait_row(s, "start 2: team chooser", "falcons · Library ID 3"));
+    ASSERT_TRUE(wait_row(s, "start 2: team chooser", "falcons · Library ID 4"));
     s.finish();
 }
 
