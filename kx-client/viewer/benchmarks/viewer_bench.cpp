@@ -68,18 +68,22 @@ void BM_ImageRect(benchmark::State& state) {
 BENCHMARK(BM_ImageRect);
 
 // The anchor: the same count of points, each mapped by a bare multiply-add
-// with the origin and scale known in advance.
+// with the origin and scale known in advance. The scale and origin are read
+// through a volatile once an iteration and the points are hidden from the
+// optimiser once, so the loop can be neither folded nor hoisted, and no
+// barrier sits on the points themselves.
 void BM_BareMultiplyAdd(benchmark::State& state) {
-    const Points pts;
-    double k = 1.0 / 1.6666666666666667;
-    double ox = -426.0;
+    Points pts;
+    volatile double scale = 1.0 / 1.6666666666666667;
+    volatile double origin = -426.0;
+    benchmark::DoNotOptimize(pts.x.data());
+    benchmark::DoNotOptimize(pts.y.data());
+    benchmark::ClobberMemory();
     for (auto _ : state) {
+        const double k = scale;
+        const double ox = origin;
         double sum = 0.0;
-        for (std::size_t i = 0; i < kPoints; ++i) {
-            benchmark::DoNotOptimize(k);
-            benchmark::DoNotOptimize(ox);
-            sum += (pts.x[i] - ox) * k + (pts.y[i] - ox) * k;
-        }
+        for (std::size_t i = 0; i < kPoints; ++i) sum += (pts.x[i] - ox) * k + (pts.y[i] - ox) * k;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPoints));

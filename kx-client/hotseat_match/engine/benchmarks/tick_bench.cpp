@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -101,14 +102,20 @@ void BM_ActorTableCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_ActorTableCopy);
 
-// The idle tick and a plain memcpy of the actor table between the same two
-// tables, timed in turns within one loop so that both see the same machine;
-// the counters are the mean nanoseconds of each and their ratio.
+// The idle tick and the copy it makes, done bare: a memcpy of each of the
+// 18 slots in use and of the shared words between the same two tables (the
+// slots found once, before timing), timed in turns within one loop so that
+// both see the same machine; the counters are the mean nanoseconds of each
+// and their ratio.
 void BM_IdleTickAgainstTableCopy(benchmark::State& state) {
     auto core = eighteen_revivo_match();
     core->state.turn.phase = 1;
     core->state.turn.set_active(kx::sim::TurnOwner{1, 1});
     IdleTickPhases phases;
+    std::vector<std::size_t> in_use;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s)
+        if (!core->actors->slots[s].empty()) in_use.push_back(s);
+    if (in_use.size() != 18) state.SkipWithError("the match does not use 18 slots");
     using Clock = std::chrono::steady_clock;
     Clock::duration tick_time{}, copy_time{};
     for (auto _ : state) {
@@ -116,8 +123,12 @@ void BM_IdleTickAgainstTableCopy(benchmark::State& state) {
         auto outcome = tick_match(*core, {}, 0, phases);
         benchmark::DoNotOptimize(outcome);
         const auto t1 = Clock::now();
-        std::memcpy(static_cast<void*>(core->working_actors.get()), static_cast<const void*>(core->actors.get()),
-                    sizeof(sim::ActorTable));
+        sim::ActorTable& to = *core->working_actors;
+        const sim::ActorTable& from = *core->actors;
+        for (const std::size_t s : in_use)
+            std::memcpy(static_cast<void*>(&to.slots[s]), static_cast<const void*>(&from.slots[s]),
+                        sizeof(sim::PreparedControl));
+        std::memcpy(static_cast<void*>(&to.shared), static_cast<const void*>(&from.shared), sizeof(from.shared));
         benchmark::DoNotOptimize(core->working_actors.get());
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
@@ -130,6 +141,8 @@ void BM_IdleTickAgainstTableCopy(benchmark::State& state) {
     state.counters["tick_ns"] = tick_ns;
     state.counters["memcpy_ns"] = copy_ns;
     state.counters["ratio"] = tick_ns / copy_ns;
+    state.counters["copied_bytes"] = static_cast<double>(in_use.size() * sizeof(sim::PreparedControl) +
+                                                         sizeof(core->actors->shared));
 }
 BENCHMARK(BM_IdleTickAgainstTableCopy);
 

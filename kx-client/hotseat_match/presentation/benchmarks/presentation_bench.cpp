@@ -1,5 +1,5 @@
 // The sample match's sprite list beside a memcpy of the RGBA bytes it
-// decodes, the same list in turns with a copy of every byte it holds, and
+// decodes, the same pair in turns, and
 // the palette image of a full 1920 × 696 terrain.
 #include <cstring>
 
@@ -83,11 +83,12 @@ std::uint64_t held_bytes() {
     return total;
 }
 
-// The fair pair: the list and a copy of every byte it holds, in turns, so
-// both see the same machine and the anchor writes as much as the list keeps.
+// The pair: the list and a memcpy of the RGBA pixels it decodes, in turns,
+// so both see the same machine; the bytes it holds besides (class planes,
+// palette images) are a counter.
 void sample_sprite_list_against_its_bytes(benchmark::State& state) {
     const auto& r = sample();
-    const std::vector<std::uint8_t> from(held_bytes(), 7);
+    const std::vector<std::uint8_t> from(decoded_bytes(), 7);
     std::vector<std::uint8_t> to(from.size());
     kx::testkit::time_in_turns(
         state,
@@ -100,8 +101,8 @@ void sample_sprite_list_against_its_bytes(benchmark::State& state) {
             benchmark::DoNotOptimize(to.data());
             benchmark::ClobberMemory();
         });
-    state.counters["held_bytes"] = static_cast<double>(from.size());
-    state.counters["decoded_bytes"] = static_cast<double>(decoded_bytes());
+    state.counters["held_bytes"] = static_cast<double>(held_bytes());
+    state.counters["decoded_bytes"] = static_cast<double>(from.size());
 }
 BENCHMARK(sample_sprite_list_against_its_bytes)->Unit(benchmark::kMillisecond);
 

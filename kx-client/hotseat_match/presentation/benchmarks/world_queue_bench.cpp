@@ -11,6 +11,7 @@
 #include "kx/client/hotseat_match/presentation/environment_queue.hpp"
 #include "kx/client/hotseat_match/presentation/world_queue.hpp"
 #include "kx/sim/prepared_control.hpp"
+#include "kx/testkit/paired_timing.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
@@ -125,36 +126,56 @@ presentation::WorldQueue frame_queue(const BusyMatch& m) {
     return std::move(*q);
 }
 
-void world_queue_sort(benchmark::State& state) {
+// Both sorts start each time from a copy of the shuffled queue, made inside
+// the timed region on both sides into a vector that keeps its storage (no
+// allocation), so neither pays for pausing the timer.
+void sort_by_std_sort(presentation::WorldQueue& q) {
+    std::sort(q.begin(), q.end(), [](const presentation::WorldDrawEntry& a, const presentation::WorldDrawEntry& b) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a.rank) - static_cast<std::uint32_t>(b.rank)) < 0;
+    });
+}
+
+template <class Sort>
+void sort_copies(benchmark::State& state, Sort sort) {
     BusyMatch m;
     const presentation::WorldQueue built = frame_queue(m);
+    presentation::WorldQueue q = built;
     for (auto _ : state) {
-        state.PauseTiming();
-        presentation::WorldQueue q = built;
-        state.ResumeTiming();
-        presentation::sort_queue_by_rank(q);
+        q = built;
+        sort(q);
         benchmark::DoNotOptimize(q.data());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * built.size()));
+}
+
+void world_queue_sort(benchmark::State& state) {
+    sort_copies(state, [](presentation::WorldQueue& q) { presentation::sort_queue_by_rank(q); });
 }
 BENCHMARK(world_queue_sort)->Unit(benchmark::kMicrosecond);
 
 // The anchor: std::sort of the same queue by the same rank keys.
-void std_sort_rank_keys(benchmark::State& state) {
+void std_sort_rank_keys(benchmark::State& state) { sort_copies(state, sort_by_std_sort); }
+BENCHMARK(std_sort_rank_keys)->Unit(benchmark::kMicrosecond);
+
+// The two in turns within one loop, each on its own copy.
+void world_queue_sort_against_std_sort(benchmark::State& state) {
     BusyMatch m;
     const presentation::WorldQueue built = frame_queue(m);
-    for (auto _ : state) {
-        state.PauseTiming();
-        presentation::WorldQueue q = built;
-        state.ResumeTiming();
-        std::sort(q.begin(), q.end(), [](const presentation::WorldDrawEntry& a, const presentation::WorldDrawEntry& b) {
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(a.rank) - static_cast<std::uint32_t>(b.rank)) <
-                   0;
+    presentation::WorldQueue ours = built, theirs = built;
+    kx::testkit::time_in_turns(
+        state,
+        [&] {
+            ours = built;
+            presentation::sort_queue_by_rank(ours);
+            benchmark::DoNotOptimize(ours.data());
+        },
+        [&] {
+            theirs = built;
+            sort_by_std_sort(theirs);
+            benchmark::DoNotOptimize(theirs.data());
         });
-        benchmark::DoNotOptimize(q.data());
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * built.size()));
+    state.counters["entries"] = static_cast<double>(built.size());
 }
-BENCHMARK(std_sort_rank_keys)->Unit(benchmark::kMicrosecond);
+BENCHMARK(world_queue_sort_against_std_sort)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
