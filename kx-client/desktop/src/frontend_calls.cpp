@@ -277,6 +277,7 @@ SetupPageView original_setup_page_view(desktop::DesktopShell& shell) {
         .open_setup_editor = [&shell](shell::EditorKind kind) { return open_setup_editor(shell, kind); },
         .shows_terrain_editor = [&shell] { return shell.route().shows_editor(shell::EditorKind::Terrain); },
         .check_data_folder_terrain = [&shell] { return menu::check_data_folder_terrain(shell); },
+        .preview_shows_setup_terrain = [&shell] { return menu::preview_shows_setup_terrain(shell); },
         .frontend_clock_word = [&shell] { return frontend_clock_word(shell); },
         .regenerate_menu_terrain = [&shell](std::uint32_t word) { return menu::regenerate_menu_terrain(shell, word); },
         .checked_team_pool_names = [&shell] { return desktop::checked_team_pool_names(shell); },

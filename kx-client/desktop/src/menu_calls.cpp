@@ -217,6 +217,10 @@ bool check_data_folder_terrain(const desktop::DesktopShell& shell) {
     const MenuShell view = reading_view(shell);
     return check_data_folder_terrain(view);
 }
+bool preview_shows_setup_terrain(const desktop::DesktopShell& shell) {
+    const MenuShell view = reading_view(shell);
+    return preview_shows_setup_terrain(view);
+}
 std::expected<void, std::string> regenerate_menu_terrain(desktop::DesktopShell& shell, std::uint32_t clock_word) {
     MenuShell view = desktop::menu_shell(shell);
     return regenerate_menu_terrain(view, clock_word);

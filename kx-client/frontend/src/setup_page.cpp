@@ -255,7 +255,9 @@ ui::Response terrain_button(const SetupLayout& layout, const SetupPageView& view
     const ui::Rect control = rect_of(layout, kTerrainButton);
     const ui::Rect picture = layout.template_found ? control.shrink(2.0f) : control;
     paint_classic_bevel(ui.painter(), layout.template_found ? control : control.expand(2.0f), true, kTerrainFill);
-    if (const auto& texture = view.terrain_preview.texture; texture && view.terrain_preview.installed) {
+    // The picture is the terrain the match will play: the editor's own terrain,
+    // saved but not adopted, is not shown.
+    if (const auto& texture = view.terrain_preview.texture; texture && view.preview_shows_setup_terrain()) {
         ui.painter().image(texture->id(), picture, {{0, 0}, {1, 1}}, kSetupWhite);
     } else {
         ui::Ui label = ui::child_region(ui, std::nullopt, picture, {.clip = true});

@@ -240,6 +240,32 @@ TEST(LocalSetupPage, TabsMoreSetupOptionsAndBackDoWhatTheySay) {
     ASSERT_TRUE(r.shell->shell.team_pool);  // the setup is kept
 }
 
+// The terrain button pictures the terrain the match will play: a preview of
+// the landscape file the setup names, not the editor's own terrain kept
+// without being adopted.
+TEST(LocalSetupPage, TheTerrainButtonPicturesOnlyTheSetupsTerrain) {
+    PageRig r;
+    desktop::InstalledTerrainPreview& preview = r.shell->terrain.preview;
+    preview.texture = r.ctx.add_named_texture("landscape", ui::ColorImage({8, 4}, {}), {});
+    preview.installed = true;
+    const ui::TextureId texture = preview.texture->id();
+    const auto pictured = [&] {
+        for (const ui::ClippedShape& c : r.last.shapes)
+            if (const auto* m = c.shape.get_if<ui::Shape::Mesh>(); m && m->mesh->texture_id == texture) return true;
+        return false;
+    };
+    r.shell->file_names.scene_terrain = "Data/land.dat";
+    struct Case {
+        std::string imported_from;
+        bool shown;
+    };
+    for (const Case& c : {Case{"", false}, Case{"Levels/start.dat", false}, Case{"DATA/LAND.DAT", true}}) {
+        preview.imported_from = c.imported_from;
+        r.frame();
+        EXPECT_EQ(pictured(), c.shown) << c.imported_from;
+    }
+}
+
 TEST(FitOriginalText, CentresANarrowTextAndStartsAWideOneAtTheLeft) {
     ui::Context ctx;
     float narrow = 0.0f, wide = 0.0f, measured = 0.0f;

@@ -47,6 +47,7 @@ void apply_pending_terrain_choice(desktop::DesktopShell& shell, MenuFrame& frame
 PlayTerrainInfo play_terrain_info(const desktop::DesktopShell& shell);
 std::optional<terrain_editor::TerrainSettings> adopted_terrain_settings(const desktop::DesktopShell& shell);
 bool check_data_folder_terrain(const desktop::DesktopShell& shell);
+bool preview_shows_setup_terrain(const desktop::DesktopShell& shell);
 [[nodiscard]] std::expected<void, std::string> regenerate_menu_terrain(desktop::DesktopShell& shell,
                                                                        std::uint32_t clock_word);
 void start_terrain_preparation(desktop::DesktopShell& shell, const desktop::TerrainDraft& chosen,

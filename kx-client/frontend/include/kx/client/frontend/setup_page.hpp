@@ -65,6 +65,8 @@ struct SetupPageView {
     std::function<std::expected<void, std::string>(shell::EditorKind)> open_setup_editor;
     std::function<bool()> shows_terrain_editor;
     std::function<bool()> check_data_folder_terrain;
+    // Whether the installed preview pictures the terrain the match will play.
+    std::function<bool()> preview_shows_setup_terrain;
     std::function<std::expected<std::uint32_t, std::string>()> frontend_clock_word;
     std::function<std::expected<void, std::string>(std::uint32_t word)> regenerate_menu_terrain;
     std::function<std::vector<desktop::PoolEntry>()> checked_team_pool_names;
