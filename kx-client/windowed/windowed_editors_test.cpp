@@ -128,6 +128,16 @@ void create_computer_team_from_setup(Session& s, const std::string& step) {
 
     auto rooks = s.wait(step + ": setup with rooks", "list item", "Add team rooks", false, kStartLimit);
     ASSERT_TRUE(rooks);
+    // rooks is the last of the library's teams, below the rows the table
+    // shows at once: the wheel over the table brings it into view.
+    auto first = s.wait(step + ": available teams", "list item", "Add team Computer Easy", true);
+    ASSERT_TRUE(first);
+    for (int notch = 0; notch < 4; ++notch) {
+        s.click(*first, 5);
+        std::this_thread::sleep_for(150ms);
+    }
+    rooks = s.wait(step + ": setup with rooks in view", "list item", "Add team rooks");
+    ASSERT_TRUE(rooks);
     s.click(*rooks);
     ASSERT_TRUE(s.wait(step + ": rooks in the roster", "list item", "Remove team rooks"));
     auto other = s.wait_for(step + ": Player 1", "no Player 1 row", [](const AccessibleTree& t) {
@@ -155,9 +165,9 @@ void create_computer_team_from_setup(Session& s, const std::string& step) {
     ASSERT_TRUE(s.wait(step + ": setup after the match", "push button", "Back", false, kStartLimit));
 }
 
-// The team page's rankings opened and sorted by Points: the starter teams
-// and the new human team in library order (none has more points than the
-// one before it), then the computer team rooks, each row with its counters.
+// The team page's rankings opened and sorted by Points: the human teams in
+// library order (none has more points than the one before it), then the
+// computer teams, Computer Easy and rooks, each row with its counters.
 void ranked_by_points(Session& s, const std::string& step) {
     auto header = s.wait(step + ": team page", "push button", "Team rankings");
     ASSERT_TRUE(header);
@@ -174,7 +184,7 @@ void ranked_by_points(Session& s, const std::string& step) {
     ASSERT_TRUE(points);
     s.click(*points);
     ASSERT_TRUE(s.wait(step + ": ranked by points", "combo box", "Points"));
-    const std::vector<std::string> expected{"Player 1", "Player 2", "Computer Easy", "New team", "rooks"};
+    const std::vector<std::string> expected{"Player 1", "Player 2", "New team", "Computer Easy", "rooks"};
     std::vector<std::pair<int, std::string>> rows;
     for (const AccessibleNode& n : s.tree().nodes)
         for (const std::string& team : expected)
