@@ -3,8 +3,8 @@
 # Ninja runs as many jobs as the machine has cores, but the largest compiles
 # of this project take far more memory than a core's share: one unity batch
 # of the client's tests under clang with the sanitizers peaks near 2.8 GB,
-# a g++ -O2 batch of the client library near 1.3 GB, and a link of a
-# sanitized test program near 1.9 GB. A laptop with 8 cores and 16 GB would
+# one under g++ (at -O0, beside the optimised libraries) near 3.2 GB, and a
+# link of a sanitized test program near 1.9 GB. A laptop with 8 cores and 16 GB would
 # run out of memory at Ninja's default. So every compile and link goes
 # through a Ninja job pool sized from the memory the machine has free when
 # the build is configured (or the memory limit of the control group it runs
@@ -121,7 +121,7 @@ function(kx_set_job_pools)
     if(KX_SANITIZE OR KX_FUZZ)
       set(KX_COMPILE_JOB_MB 2900)
     else()
-      set(KX_COMPILE_JOB_MB 1400)
+      set(KX_COMPILE_JOB_MB 3300)
     endif()
   endif()
   if(NOT KX_LINK_JOB_MB)

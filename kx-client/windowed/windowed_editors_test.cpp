@@ -443,8 +443,9 @@ void open_modern_teams(Session& s, const std::string& step) {
 }
 
 // Hub → Teams → "+ New team" → a typed name (the session types lower case) → the controller pill to
-// Computer → Hard → Save; after a restart the roster lists the computer
-// team, Play's picker offers it and the battle's HUD names it.
+// Computer → Hard → Save → Escape out of the name field, Escape back to the hub;
+// after a restart the roster lists the computer team, the "Home" crumb
+// goes back, Play's picker offers the team and the battle's HUD names it.
 TEST(WindowedEditors, ModernTeams) {
     Session s("editors-modern-teams");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -475,11 +476,24 @@ TEST(WindowedEditors, ModernTeams) {
     ASSERT_TRUE(save);
     s.click(*save);
     ASSERT_TRUE(s.wait_named("start 1: saved", "Team saved", kStartLimit));
+    // With the form's name field holding the keyboard, the first Escape
+    // leaves the field and the next goes back, as the footer says.
+    auto field = s.wait("start 1: saved form", "entry", "Team name");
+    ASSERT_TRUE(field);
+    s.click(*field);
+    std::this_thread::sleep_for(300ms);
+    s.key("Escape");
+    std::this_thread::sleep_for(300ms);
+    s.key("Escape");
+    ASSERT_TRUE(s.wait("start 1: Escape went back", "push button", "Play:", true));
 
     ASSERT_NO_FATAL_FAILURE(restart_to_hub(s, "start 2"));
     ASSERT_NO_FATAL_FAILURE(open_modern_teams(s, "start 2"));
     ASSERT_TRUE(s.wait("start 2: roster", "push button", "robots: Computer · skill 100", true));
-    s.key("Escape");
+    // The "Home" crumb above the page goes back too.
+    auto home = s.wait("start 2: breadcrumb", "push button", "Home");
+    ASSERT_TRUE(home);
+    s.click(*home);
 
     auto play = s.wait("start 2: hub again", "push button", "Play:", true);
     ASSERT_TRUE(play);

@@ -1114,7 +1114,8 @@ void rebind_jump_to_j(Session& s) {
 // A start over a menu record the program refuses (it holds a field no
 // version wrote): the settings screen says so in its footer, and the
 // Controls tab's binding cells each read their whole binding, as a screen
-// reader reads them.
+// reader reads them; with no controller connected its cells say so, and
+// Escape leaves Settings for the hub.
 TEST(WindowedMatch, Accessibility) {
     Session s("accessibility");
     s.store("menu-v1.conf",
@@ -1135,6 +1136,20 @@ TEST(WindowedMatch, Accessibility) {
     ASSERT_TRUE(s.wait("controls: Jump's controller cell", "push button", "Jump, Controller: A"));
     expect_drawn(s.shoot("controls"), "controls");
     ASSERT_NO_FATAL_FAILURE(rebind_jump_to_j(s));
+
+    // No controller is connected: the controller cell waits for no button
+    // and says why.
+    auto pad_cell = s.wait("controls: Jump's controller cell", "push button", "Jump, Controller: A");
+    ASSERT_TRUE(pad_cell);
+    s.click(*pad_cell);
+    ASSERT_TRUE(s.wait_named("controls: no controller",
+                             "Controller unavailable: no controller is connected. Retry in Settings."));
+    EXPECT_TRUE(s.gone("controls: no capture", "label", "Press one controller button. Select cancels."));
+    EXPECT_TRUE(s.tree().find("push button", "Jump, Controller: A"));
+
+    // Escape, as the footer says, goes back to the hub.
+    s.key("Escape");
+    ASSERT_TRUE(s.wait("settings: Escape went back", "push button", "Settings:", true));
     s.finish();
 }
 
@@ -1917,6 +1932,120 @@ TEST(WindowedMeasure, IdleAndMatch) {
         ASSERT_NO_FATAL_FAILURE(measure_cpu(s, "original home page", 5.0));
         s.finish();
     }
+}
+
+}  // namespace
+}  // namespace kx::testkit::window
+
+namespace kx::testkit::window {
+namespace {
+
+bool inside(const AccessibleNode& n, const AccessibleNode& outer) {
+    return n.x >= outer.x && n.y >= outer.y && n.x + n.width <= outer.x + outer.width &&
+           n.y + n.height <= outer.y + outer.height;
+}
+
+bool overlapping(const AccessibleNode& a, const AccessibleNode& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The match's own lines and the replay review's controls as a person reads
+// them around the world: the turn banner, the clock line and the status
+// line the runtime shows, the projectile and fire lines, and the review's
+// buttons and notices.
+std::vector<AccessibleNode> match_lines(const AccessibleTree& t) {
+    std::vector<AccessibleNode> lines;
+    for (const AccessibleNode& n : t.nodes) {
+        if (n.width <= 0 || n.height <= 0) continue;
+        const bool line = n.role == "label" && (n.name.find("'s turn") != std::string::npos ||
+                                                status_round_clock(n) || n.name.starts_with("Projectiles in flight") ||
+                                                n.name.starts_with("Live fire hazards") ||
+                                                n.name.starts_with("Select a weapon") ||
+                                                n.name.starts_with("Action replay") || n.name.starts_with("Replay "));
+        const bool review = n.role == "push button" &&
+                            (n.name == "Replay this action (R)" || n.name == "Action replay requested" ||
+                             n.name == "Review completed action" || n.name == "Save replay");
+        if (line || review) lines.push_back(n);
+    }
+    return lines;
+}
+
+// The status lines and the review buttons lie inside the window, none over
+// another.
+void see_lines_apart(Session& s, const std::string& step) {
+    const AccessibleTree t = s.tree();
+    ASSERT_FALSE(t.nodes.empty()) << step;
+    const AccessibleNode& window = t.nodes.front();
+    const std::vector<AccessibleNode> lines = match_lines(t);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const AccessibleNode& n) { return n.role == "push button"; }))
+        << step << ": no review button";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const AccessibleNode& n) { return n.role == "label"; }))
+        << step << ": no status line";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_TRUE(inside(lines[i], window)) << step << ": \"" << lines[i].name << "\" at " << lines[i].x << ","
+                                              << lines[i].y << " lies outside the window";
+        for (std::size_t j = i + 1; j < lines.size(); ++j)
+            EXPECT_FALSE(overlapping(lines[i], lines[j]))
+                << step << ": \"" << lines[i].name << "\" and \"" << lines[j].name << "\" overprint each other";
+    }
+}
+
+// No pixel of the match canvas shows the canvas's clear colour: the sky
+// reaches down to the terrain and the water, and the fills beside it.
+void see_the_whole_sky(Session& s) {
+    auto canvas = s.wait("whole sky", "image", "Match camera");
+    ASSERT_TRUE(canvas);
+    const Screenshot shot = s.shoot("whole-sky");
+    const int x0 = std::max(canvas->x, 0), x1 = std::min(canvas->x + canvas->width, static_cast<int>(shot.width));
+    const int y0 = std::max(canvas->y, 0), y1 = std::min(canvas->y + canvas->height, static_cast<int>(shot.height));
+    std::size_t clear = 0;
+    int first_row = -1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t* p = &shot.rgb[3 * (static_cast<std::size_t>(y) * shot.width + x)];
+            if (p[0] == 18 && p[1] == 29 && p[2] == 46) {
+                ++clear;
+                if (first_row < 0) first_row = y;
+            }
+        }
+    ASSERT_LT(y0, y1) << "the match canvas lies outside the window";
+    EXPECT_EQ(clear, 0u) << clear << " pixels of the match canvas show the clear colour, the first in row " << first_row;
+}
+
+// A match against the computer on the folder's own schemes: the sky fills
+// the world, and the match's lines and the replay review's buttons stand
+// apart inside the window in the full-window view and out of it.
+TEST(WindowedMatch, MatchLayout) {
+    Session s("layout");
+    s.change_sample(add_drill_schemes);
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    auto quick = s.wait("original hub", "push button", "Quick 1 Player");
+    ASSERT_TRUE(quick);
+    s.click(*quick);
+    ASSERT_NO_FATAL_FAILURE(choose_schemes(s, "Revivo.opt", "Revivo.wep"));
+    auto start = s.wait("setup: start", "push button", "Start match");
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "match"));
+    ASSERT_TRUE(s.wait("full window", "push button", "Review completed action"));
+    ASSERT_NO_FATAL_FAILURE(see_the_whole_sky(s));
+    ASSERT_NO_FATAL_FAILURE(see_lines_apart(s, "full window"));
+    s.key("Escape");
+    ASSERT_NO_FATAL_FAILURE(switch_full_window(s, "leave the full window"));
+    ASSERT_TRUE(s.wait("match page", "push button", "Focus active kelbo"));
+    s.shoot("match-page");
+    ASSERT_NO_FATAL_FAILURE(see_lines_apart(s, "match page"));
+    // The turn's actions show in the window beside the world, without a
+    // scroll.
+    const AccessibleTree page = s.tree();
+    for (const std::string action : {"Select next kelbo", "Aim up", "Fire", "Skip turn"}) {
+        const AccessibleNode* button = page.find("push button", action);
+        ASSERT_NE(button, nullptr) << action;
+        EXPECT_TRUE(inside(*button, page.nodes.front()))
+            << "\"" << action << "\" at " << button->x << "," << button->y << " lies outside the window";
+    }
+    s.finish();
 }
 
 }  // namespace

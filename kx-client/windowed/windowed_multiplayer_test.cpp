@@ -106,6 +106,21 @@ TEST(WindowedOriginalMultiplayer, Hub) {
     s.finish();
 }
 
+// The program started with Ada's name and `lobby` as its lobby service,
+// then Hub → Online → the tab named `tab`.
+void open_online_tab(Session& s, const std::string& lobby, const std::string& tab) {
+    s.store("multiplayer-servers-v1.conf", "kx-multiplayer-servers\nversion=1\nlobby=" + lobby + "\nrelay=\n");
+    s.store("multiplayer-v1.conf", "kx-multiplayer\nversion=1\nname=Ada\nconnection=1\nnation=0\n");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto online = s.wait("hub", "push button", "Online:", true);
+    ASSERT_TRUE(online);
+    s.click(*online);
+    auto radio = s.wait("online", "radio button", tab);
+    ASSERT_TRUE(radio);
+    s.click(*radio);
+}
+
 // The modern Online screen over a lobby-service stand-in on 127.0.0.1: on
 // Local network, Servers… takes a search address that the search, started
 // again on Close, refuses in the browser; Verify without a path says so in
@@ -118,17 +133,7 @@ TEST(WindowedOnline, ServersAndRoom) {
     auto service = kx::testkit::net::TestLobbyService::start();
     ASSERT_TRUE(service) << service.error();
     Session s("online-servers");
-    s.store("multiplayer-servers-v1.conf",
-            "kx-multiplayer-servers\nversion=1\nlobby=" + (*service)->address() + "\nrelay=\n");
-    s.store("multiplayer-v1.conf", "kx-multiplayer\nversion=1\nname=Ada\nconnection=1\nnation=0\n");
-    ASSERT_TRUE(s.start()) << s.failure;
-    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
-    auto online = s.wait("hub", "push button", "Online:", true);
-    ASSERT_TRUE(online);
-    s.click(*online);
-    auto local = s.wait("online", "radio button", "Local network");
-    ASSERT_TRUE(local);
-    s.click(*local);
+    ASSERT_NO_FATAL_FAILURE(open_online_tab(s, (*service)->address(), "Local network"));
 
     auto servers = s.wait("online: local network", "push button", "Servers…");
     ASSERT_TRUE(servers);
@@ -173,6 +178,28 @@ TEST(WindowedOnline, ServersAndRoom) {
                                return nullptr;
                            }));
     expect_drawn(s.shoot("online-room"), "room dialog");
+    s.finish();
+}
+
+// The modern Online screen on a machine that has an address but no way to
+// look names up (the reporter's machine, here a network of the case's own
+// with its way out over the loopback): the Internet tab's search fails
+// without any connection, so the tab says the player is offline, never
+// that the connection works and the lobby does not answer; the failure's
+// own text stays readable under it.
+TEST(WindowedOnline, NoConnection) {
+    if (auto failed = enter_private_network()) FAIL() << *failed;
+    if (auto failed = route_outside_to_loopback()) FAIL() << *failed;
+    Session s("online-no-connection");
+    ASSERT_NO_FATAL_FAILURE(open_online_tab(s, "lobby.tarvold.net:9980", "Internet"));
+    ASSERT_TRUE(s.wait_named("online: internet without a connection", "You're offline", kStartLimit));
+    const AccessibleTree tree = s.tree();
+    for (const AccessibleNode& n : tree.nodes) {
+        EXPECT_EQ(n.name.find("Can't reach the lobby"), std::string::npos) << n.name;
+        EXPECT_EQ(n.name.find("isn't answering"), std::string::npos) << n.name;
+    }
+    EXPECT_TRUE(s.wait("offline panel", "push button", "Try again"));
+    expect_drawn(s.shoot("online-no-connection"), "offline panel");
     s.finish();
 }
 

@@ -128,7 +128,8 @@ void start_pair(Pair& p, const std::string& name) {
 // The first program hosts on the local network with its door closed; the
 // second joins by the enet:// address and is refused, back on the browser
 // with the shell's refusal on its status pill. A malformed join text is
-// refused on the spot, its notice read from the tree.
+// refused on the spot, its notice read from the tree. The host's chat line
+// and its leave confirmation are read out.
 TEST(WindowedOnline, HostAndJoin) {
     Pair p;
     ASSERT_NO_FATAL_FAILURE(start_pair(p, "online-host-and-join"));
@@ -149,6 +150,36 @@ TEST(WindowedOnline, HostAndJoin) {
     EXPECT_TRUE(joiner.wait("refused join: the browser again", "push button", "Host game"));
     joiner.shoot("refused");
     joiner.finish();
+
+    // The host's lobby chat: a line sent is read out in the log.
+    auto chat = host.focus("lobby chat", "entry", "Message the game…");
+    ASSERT_TRUE(chat);
+    host.type("hello lobby");
+    auto send = host.wait("lobby chat", "push button", "Send");
+    ASSERT_TRUE(send);
+    host.click(*send);
+    EXPECT_TRUE(host.wait_for("lobby chat: line read out", "no chat line with the text", naming("hello lobby")));
+    // Escape leaves the chat field, the next asks before leaving; both
+    // answers are read out, and Stay keeps the lobby.
+    host.key("Escape");
+    std::this_thread::sleep_for(300ms);
+    host.key("Escape");
+    ASSERT_TRUE(host.wait_named("leave confirmation", "Leave the game?"));
+    // The card's Leave beside the lobby bar's own.
+    EXPECT_TRUE(host.wait_for("leave confirmation", "no second Leave button",
+                              [](const AccessibleTree& t) -> const AccessibleNode* {
+                                  const AccessibleNode* last = nullptr;
+                                  int found = 0;
+                                  for (const AccessibleNode& n : t.nodes)
+                                      if (n.role == "push button" && n.name == "Leave") last = &n, ++found;
+                                  return found >= 2 ? last : nullptr;
+                              }));
+    auto stay = host.wait("leave confirmation", "push button", "Stay");
+    ASSERT_TRUE(stay);
+    host.shoot("leave-confirmation");
+    host.click(*stay);
+    EXPECT_TRUE(host.gone("stayed", "push button", "Stay"));
+    EXPECT_TRUE(host.wait("stayed in the lobby", "push button", "Open door"));
     host.finish();
 }
 

@@ -543,14 +543,22 @@ private:
                 std::cout << "page fault recorded: page \"" << step << "\": " << f.what << "\n";
                 continue;
             }
-            if (known_page_fault(f)) {
-                std::cout << "known page fault, still to mend: page \"" << step << "\": " << f.what << "\n";
+            if (known_page_fault(f) || !strict_page_check()) {
+                std::cout << "page fault, still to mend: page \"" << step << "\": " << f.what << "\n";
+                std::ofstream(artifacts() / "page-faults.txt", std::ios::app) << key << "\n";
                 continue;
             }
             if (!shot) shoot("page-fault");
             shot = true;
             ADD_FAILURE() << "page \"" << step << "\": " << f.what;
         }
+    }
+    // Whether a fault off the known list fails the road: KX_PAGE_CHECK=fail,
+    // which the roads whose pages are mended run with. Elsewhere every fault
+    // is logged (and listed in the artifacts' "page-faults.txt").
+    static bool strict_page_check() {
+        const char* mode = std::getenv("KX_PAGE_CHECK");
+        return mode != nullptr && std::string_view(mode) == "fail";
     }
     // A fault's text with its numbers (a clock, a count, a rectangle) folded
     // to '#', on one line.

@@ -161,10 +161,12 @@ std::vector<std::uint8_t> object_image(std::string_view name, const ThemeLook& l
 }
 
 std::vector<std::uint8_t> sky_gradient(const ThemeLook& look) {
-    // Tall enough to reach from the top of the sky down into the world, as
-    // the scene draws it behind a camera at the world's centre.
-    Canvas c(8, 512);
-    for (int y = 0; y < 512; ++y) c.rect(0, y, 8, y + 1, static_cast<std::uint8_t>(1 + y / 8));
+    // The scene hangs the gradient's first row 256 pixels above the world,
+    // far behind it (depth 4), and nothing else paints the sky below its
+    // last row: 1024 rows reach past the world's 696 rows wherever the
+    // camera stands, so the sky meets the terrain and the water.
+    Canvas c(8, 1024);
+    for (int y = 0; y < 1024; ++y) c.rect(0, y, 8, y + 1, static_cast<std::uint8_t>(1 + y / 16));
     return theme_image("gradient", c, ramp_of(look.sky_top, look.sky_bottom, 64));
 }
 

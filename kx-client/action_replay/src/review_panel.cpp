@@ -118,12 +118,9 @@ void saved_replays(const ReplayPage& page, ui::Ui& region) {
     if (load) load_selected(page);
 }
 
-// No replay open: the request, review and save buttons, the saved replays
-// and the notices.
-void closed_panel(const ReplayPage& page, ui::Ui& region, const ActionReplayStatus& status, bool r_pressed) {
-    const bool requestable = status.request_available && !status.requested;
-    if (!page.listed) refresh_saved_replays(page);
-
+// The request, review and save buttons and the saved replays' chooser.
+void buttons_row(const ReplayPage& page, ui::Ui& region, const ActionReplayStatus& status, bool requestable,
+                 bool r_pressed) {
     const bool request_clicked =
         button(region, status.requested ? "Action replay requested" : "Replay this action (R)", requestable);
     if ((request_clicked || r_pressed) && requestable)
@@ -146,6 +143,20 @@ void closed_panel(const ReplayPage& page, ui::Ui& region, const ActionReplayStat
 
     if (status.replay_available && button(region, "Save replay", true)) save_action_replay(page);
     saved_replays(page, region);
+}
+
+// No replay open: the request, review and save buttons and the saved
+// replays in one row, the notices under it, so that the panel stays a strip
+// above whatever the page draws next.
+void closed_panel(const ReplayPage& page, ui::Ui& region, const ActionReplayStatus& status, bool r_pressed) {
+    const bool requestable = status.request_available && !status.requested;
+    if (!page.listed) refresh_saved_replays(page);
+    ui::UiOptions options;
+    options.id = ui::Id::with(region.id(), std::string_view("action-replay-buttons"));
+    options.layout = ui::UiLayout{false, false};
+    ui::Ui row = region.new_child(options);
+    buttons_row(page, row, status, requestable, r_pressed);
+    (void)region.reserve({row.min_rect().width(), std::max(0.0f, row.min_rect().max.y - region.cursor().y)});
 
     if (!status.text.empty()) (void)ui::Label(ui::WidgetText(status.text)).ui(region);
     if (!page.notice.empty()) (void)ui::Label(ui::WidgetText(page.notice)).ui(region);

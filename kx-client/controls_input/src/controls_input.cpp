@@ -559,8 +559,12 @@ std::optional<std::string> reopen_controller(ControlsPass& pass) {
         c.gamepad = std::move(*opened);
         return "Controller ready: D-pad/stick moves focus, South activates, East goes Back.";
     } else {
-        return "Controller unavailable: " + opened.error() + ". Retry in Settings.";
+        return controller_unavailable_text(opened.error());
     }
+}
+
+std::string controller_unavailable_text(std::string_view why) {
+    return "Controller unavailable: " + std::string(why) + ". Retry in Settings.";
 }
 
 void read_controller_events(ControlsPass& pass, ui::RawInput& raw, bool modern_menus, std::uint8_t& prompt_glyphs,

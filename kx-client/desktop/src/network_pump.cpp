@@ -383,8 +383,10 @@ void DesktopShell::pump_pending_operation() {
             mp.status.clear();
             mp.search_outcome = SearchOutcome{SearchOutcome::Kind::Listed, {}};
         } else {
-            mp.search_outcome = SearchOutcome{SearchOutcome::Kind::Failed, result->error()};
-            mp.status = std::move(result->error());
+            const multiplayer::SearchFailure& failure = result->error();
+            mp.search_outcome = SearchOutcome{
+                failure.no_connection ? SearchOutcome::Kind::Offline : SearchOutcome::Kind::Failed, failure.text};
+            mp.status = failure.text;
         }
         return;
     }

@@ -23,6 +23,7 @@ online::LobbyProblem lobby_problem(const SearchOutcome& outcome) {
         case SearchOutcome::Kind::NotSearched: return {online::LobbyProblem::Kind::NotAsked, {}};
         case SearchOutcome::Kind::Listed: return {online::LobbyProblem::Kind::None, {}};
         case SearchOutcome::Kind::Failed: return {online::LobbyProblem::Kind::Text, outcome.error};
+        case SearchOutcome::Kind::Offline: return {online::LobbyProblem::Kind::Offline, {}};
     }
     return {};
 }

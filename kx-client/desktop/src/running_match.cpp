@@ -4,7 +4,6 @@
 #include "kx/client/desktop/running_match.hpp"
 
 #include <algorithm>
-#include <limits>
 
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
@@ -12,7 +11,6 @@
 #include "kx/ui/child_region.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
-#include "kx/ui/layer.hpp"
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
@@ -56,44 +54,28 @@ void draw_captions(desktop::DesktopShell& shell, ui::Ui& area) {
     area.ctx().register_widget(ui::Id::from_text("comfort-match-captions"), box.rect, std::move(info));
 }
 
-// The replay review panel at the top of the central panel, on a layer
-// above the world: its buttons and lines cover the world's top edge and
-// take the clicks there, and the world keeps the whole region however many
-// lines the panel shows. True when an open replay took the region.
-bool review_panel_over_world(FramePages& pages, desktop::DesktopShell& shell, ui::Ui& area) {
-    const ui::Id id = ui::Id::from_text("central-panel-review");
-    const ui::LayerId layer = ui::LayerId::floating(id);
-    ui::UiOptions options;
-    options.id = id;
-    options.layer = layer;
-    options.max_rect = area.max_rect();
-    ui::Ui panel = area.new_child(options);
-    const bool replay = pages.action_replay_review_panel(shell, panel);
-    const ui::Rect used = panel.min_rect();
-    const bool drew = used.width() > 0.0f && used.height() > 0.0f;
-    // A panel that drew nothing leaves no area behind to shadow the world.
-    const float inf = std::numeric_limits<float>::infinity();
-    const ui::Rect nothing{{inf, inf}, {-inf, -inf}};
-    area.ctx().register_floating_area(layer, replay ? area.max_rect() : drew ? used : nothing);
-    return replay;
-}
-
+// The replay review panel's strip at the top of the central panel, then the
+// match (its status lines and its world) in the rest of the region, so that
+// nothing the panel shows lies over the match's own lines.
 void draw_immersive(desktop::DesktopShell& shell, ui::Ui& root, desktop::HotseatRuntime& runtime) {
     FramePages& pages = *shell.frontend.pages;
     pages.classic_chat_panel(shell, root);
     ui::Ui area = ui::child_region(root, ui::Id::from_text("central-panel"), root.max_rect());
-    if (review_panel_over_world(pages, shell, area)) return;
+    if (pages.action_replay_review_panel(shell, area)) return;
 
-    const ui::Context& ctx = area.ctx();
+    const ui::Rect whole = area.max_rect();
+    const ui::Rect rest{{whole.min.x, std::min(area.cursor().y, whole.max.y)}, whole.max};
+    ui::Ui match = ui::child_region(area, ui::Id::from_text("central-panel-match"), rest);
+    const ui::Context& ctx = match.ctx();
     const ui::Id world = ui::Id::from_text("gameplay-world");
-    const ui::Response response = area.interact(area.max_rect(), world, ui::Sense::clickable());
+    const ui::Response response = match.interact(rest, world, ui::Sense::clickable());
     ctx.register_widget(world, response.rect,
                         ui::WidgetInfo::labelled(ui::WidgetType::Image, true, std::string(kWorldLabel)));
     if (shell.frontend.match.world_keeps_focus && !ctx.text_edit_focused()) {
         response.request_focus();
         shell.frontend.match.world_widget = world;
     }
-    runtime.draw(area);
+    runtime.draw(match);
     pages.match_menu_page(shell, area);
     draw_captions(shell, area);
 }

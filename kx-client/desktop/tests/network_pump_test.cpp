@@ -189,11 +189,21 @@ TEST(NetworkPump, PendingResultsReachTheirPlaces) {
     {
         auto [tx, rx] = base::one_shot<multiplayer::SearchResult>();
         ann.mp().pending = multiplayer::PendingOperation{multiplayer::PendingOperation::Search{std::move(rx)}};
-        tx.send(std::unexpected(std::string("The lobby service is not answering.")));
+        tx.send(std::unexpected(multiplayer::SearchFailure{"The lobby service is not answering."}));
         ann.pump();
         EXPECT_EQ(ann.mp().status, "The lobby service is not answering.");
         EXPECT_EQ(ann.mp().search_outcome, (SearchOutcome{SearchOutcome::Kind::Failed, ann.mp().status}));
         EXPECT_EQ(ann.mp().found_games.size(), 2u);
+    }
+    {
+        // A search that found no connection at all leaves the shell offline.
+        auto [tx, rx] = base::one_shot<multiplayer::SearchResult>();
+        ann.mp().pending = multiplayer::PendingOperation{multiplayer::PendingOperation::Search{std::move(rx)}};
+        const std::string text = "the lobby service is unavailable: lobby.example:9980: Name or service not known";
+        tx.send(std::unexpected(multiplayer::SearchFailure{text, true}));
+        ann.pump();
+        EXPECT_EQ(ann.mp().status, text);
+        EXPECT_EQ(ann.mp().search_outcome, (SearchOutcome{SearchOutcome::Kind::Offline, text}));
     }
     {
         // A worker that ends unheard clears the operation.

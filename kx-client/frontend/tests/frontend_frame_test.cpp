@@ -396,10 +396,11 @@ TEST(RunningMatch, ImmersiveDrawsTheWorldAndThePageLayoutTheStatusPage) {
     EXPECT_EQ(runtime.draws, 1);
 }
 
-// The replay panel lies over the top of the full-window world: the world
-// keeps the whole region however many lines the panel shows, and the
-// panel's button still takes its click there.
-TEST(RunningMatch, TheReplayPanelLiesOverTheWorldWhichKeepsItsRectangle) {
+// The replay panel's lines stand above the full-window match: the match
+// (its own status lines and its world) starts under the panel's last line,
+// however many the panel shows, and fills the rest of the region; the
+// panel's button takes its click.
+TEST(RunningMatch, TheReplayPanelStandsAboveTheMatchInTheRestOfTheRegion) {
     Router r;
     r.shell->shell.page = ShellPage::Match;
     FakeRuntime& runtime = r.start_match();
@@ -414,18 +415,25 @@ TEST(RunningMatch, TheReplayPanelLiesOverTheWorldWhichKeepsItsRectangle) {
     EXPECT_EQ(runtime.drawn_in, whole);
     EXPECT_EQ(runtime.drawn_from, whole.min);
     EXPECT_EQ(world(), whole);
+    float last_top = whole.min.y;
     for (const int lines : {1, 3, 5}) {
         r.pages->panel_lines = lines;
         r.frame();
-        EXPECT_EQ(runtime.drawn_in, whole) << lines << " lines";
-        EXPECT_EQ(runtime.drawn_from, whole.min) << lines << " lines";
-        EXPECT_EQ(world(), whole) << lines << " lines";
+        float panel_bottom = whole.min.y;
+        for (const auto& [id, n] : r.last.accessibility_update->nodes)
+            if (n.bounds && (n.label == "Replay this action (R)" || (n.label && n.label->starts_with("Status line "))))
+                panel_bottom = std::max(panel_bottom, static_cast<float>(n.bounds->bottom));
+        EXPECT_GE(runtime.drawn_in.min.y, panel_bottom) << lines << " lines";
+        EXPECT_GT(runtime.drawn_in.min.y, last_top) << lines << " lines: more lines, less room";
+        EXPECT_EQ(runtime.drawn_in.max, whole.max) << lines << " lines";
+        EXPECT_EQ(runtime.drawn_from, runtime.drawn_in.min) << lines << " lines";
+        EXPECT_EQ(world(), runtime.drawn_in) << lines << " lines";
+        last_top = runtime.drawn_in.min.y;
     }
     const ui::AccessNode* button = nullptr;
     for (const auto& [id, n] : r.last.accessibility_update->nodes)
         if (n.label == "Replay this action (R)") button = &n;
     ASSERT_TRUE(button && button->bounds);
-    EXPECT_LT(button->bounds->bottom, whole.max.y / 2);  // at the top, over the world
     const ui::Pos2 p{static_cast<float>((button->bounds->left + button->bounds->right) / 2),
                      static_cast<float>((button->bounds->top + button->bounds->bottom) / 2)};
     r.frame({ui::Event::pointer_moved(p), ui::Event::button(p, ui::PointerButton::Primary, true),

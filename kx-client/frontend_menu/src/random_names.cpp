@@ -49,16 +49,33 @@ std::expected<void, std::string> draw_random_names(const std::vector<std::string
     KX_CHECK(!single || slot < fields.kelbo_names.size(), "a kelbo slot is 0 through 7");
     team_library::TeamFields copy = fields;
     std::uint32_t state = stream;
-    const auto pick = [&] {
-        const std::string& name = (*names)[frontend_cd::draw(state) % names->size()];
-        return team_library::display_narrow(
-            std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
+    const auto shown = [&](std::size_t index) {
+        const std::string& name = (*names)[index];
+        return team_library::display_narrow(std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
     };
+    // One step picks among the names none of `others` already has, so that
+    // no two kelbos of a team share a name while the list has enough of
+    // them; with every name taken it picks among all.
+    const auto pick = [&](std::span<const std::string> others) {
+        const std::uint32_t d = frontend_cd::draw(state);
+        std::vector<std::string> free;
+        for (std::size_t i = 0; i < names->size(); ++i) {
+            std::string text = shown(i);
+            if (std::ranges::find(others, text) == others.end() && std::ranges::find(free, text) == free.end())
+                free.push_back(std::move(text));
+        }
+        if (others.empty() || free.empty()) return shown(d % names->size());
+        return free[d % free.size()];
+    };
+    auto& kelbos = copy.kelbo_names;
     if (single) {
-        copy.kelbo_names[slot] = pick();
+        std::vector<std::string> others;
+        for (std::size_t k = 0; k < kelbos.size(); ++k)
+            if (k != slot && !kelbos[k].empty()) others.push_back(kelbos[k]);
+        kelbos[slot] = pick(others);
     } else {
-        copy.name = pick();
-        for (std::string& kelbo : copy.kelbo_names) kelbo = pick();
+        copy.name = pick({});
+        for (std::size_t k = 0; k < kelbos.size(); ++k) kelbos[k] = pick(std::span(kelbos.data(), k));
     }
     stream = state;
     fields = std::move(copy);

@@ -1,6 +1,8 @@
 // The startup labels, the readout units and the random names: their rules
 // over hand-built bodies, and their bundle sections through the import of
 // the sample frontend program.
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "kx/client/frontend_cd/playlist.hpp"
@@ -97,6 +99,34 @@ TEST(FrontendStartup, RandomNamesDrawOneStepPerName) {
               "Original random names are missing. Reimport frontend resources in Settings; your names are retained.");
     EXPECT_EQ(fields, before);
     EXPECT_EQ(kept, 5u);
+}
+
+// No two kelbos of a team get one name while the list holds enough names,
+// whatever the stream; the stream still moves one step a name.
+TEST(FrontendStartup, RandomKelboNamesAreDistinctWithinATeam) {
+    const std::vector<std::string> nine{"Abel", "Bryn", "Cato", "Dora", "Ezra", "Fenn", "Gale", "Hild", "Ivo"};
+    for (std::uint32_t seed = 0; seed < 200; ++seed) {
+        team_library::TeamFields fields;
+        std::uint32_t stream = seed * 7919u, expected = stream;
+        for (int k = 0; k < 9; ++k) frontend_cd::draw(expected);
+        ASSERT_TRUE(draw_random_names(&nine, stream, fields, false, 0));
+        EXPECT_EQ(stream, expected);
+        std::set<std::string> distinct(fields.kelbo_names.begin(), fields.kelbo_names.end());
+        EXPECT_EQ(distinct.size(), fields.kelbo_names.size()) << "seed " << seed;
+        // A single kelbo's new name is none of the other seven's.
+        const std::uint32_t before = stream;
+        ASSERT_TRUE(draw_random_names(&nine, stream, fields, true, seed % 8));
+        EXPECT_EQ(stream, (before * 214013u) + 2531011u);
+        distinct = {fields.kelbo_names.begin(), fields.kelbo_names.end()};
+        EXPECT_EQ(distinct.size(), fields.kelbo_names.size()) << "seed " << seed;
+    }
+    // With fewer names than kelbos every name is used before one repeats.
+    const std::vector<std::string> three{"Abel", "Bryn", "Cato"};
+    team_library::TeamFields fields;
+    std::uint32_t stream = 12345;
+    ASSERT_TRUE(draw_random_names(&three, stream, fields, false, 0));
+    const std::set<std::string> first_three(fields.kelbo_names.begin(), fields.kelbo_names.begin() + 3);
+    EXPECT_EQ(first_three.size(), 3u);
 }
 
 TEST(FrontendStartup, RandomNamesFillTheirSlots) {

@@ -35,6 +35,9 @@ constexpr float kHeadingText = 22.0f;
 // The world's share of the page: its width, at most this tall.
 constexpr float kWorldAspect = 0.6f;
 constexpr float kWorldMaxHeight = 560.0f;
+// Below this the world's lines, its control strip and a canvas of some use
+// no longer fit: the page scrolls instead.
+constexpr float kWorldMinHeight = 300.0f;
 
 ui::UiOptions child_of(const ui::Ui& page, std::string_view name) {
     ui::UiOptions options;
@@ -77,15 +80,27 @@ void control_kelbo_controls(MatchPageView& view, ui::Ui& ui) {
     if (c.controls_window_open) game_control_settings_window(view, ui);
 }
 
-// Step 2: the world and its overlay, as wide as the page.
-void world_region(ui::Ui& page, desktop::HotseatRuntime& runtime) {
+ui::Id page_rest_id(const ui::Ui& page) { return ui::Id::child_str(page.id(), "hotseat-world-page-rest"); }
+
+// Step 2: the world and its overlay, as wide as the page and as tall as
+// the page's visible height leaves it beside the rest of the page (as tall
+// as it was last frame), so that the whole page shows without scrolling
+// where the window has room for it. Its height, for the page's record.
+float world_region(ui::Ui& page, desktop::HotseatRuntime& runtime) {
     const float width = std::max(page.available_width(), 1.0f);
-    const ui::Rect rect = ui::Rect::from_min_size(page.cursor(), {width, std::min(width * kWorldAspect, kWorldMaxHeight)});
+    const float cap = std::min(width * kWorldAspect, kWorldMaxHeight);
+    std::optional<float> rest;
+    page.ctx().with_typed_values([&](ui::TypedValues& v) { rest = v.get_value<float>(page_rest_id(page)); });
+    const float height = rest ? world_height(page.clip_rect().height(), *rest, cap) : cap;
+    const ui::Rect rect = ui::Rect::from_min_size(page.cursor(), {width, height});
     ui::UiOptions options = child_of(page, "hotseat-world");
     options.max_rect = rect;
     ui::Ui world = page.new_child(options);
     runtime.draw(world);
-    page.reserve(rect.size());
+    // What the world draws past its rectangle (a failure line under the
+    // canvas) pushes the captions down rather than lying over them.
+    page.reserve({width, std::max(height, world.min_rect().max.y - rect.min.y)});
+    return height;
 }
 
 // Step 10: the committed audio notices.
@@ -111,33 +126,7 @@ const std::string* row_name(const MatchHud& hud, std::uint64_t team) {
     return nullptr;
 }
 
-}  // namespace
-
-ui::Response focus_visible_button(ui::Ui& ui, std::string_view text) {
-    const ui::Response r = ui::Button(ui::WidgetText(text)).ui(ui);
-    const ui::Rect clip = ui.clip_rect();
-    const bool hidden = !(clip.contains(r.rect.min) && clip.contains(r.rect.max));
-    if (r.has_focus() && (r.gained_focus || hidden)) r.scroll_to_me(kScrollCentre);
-    return r;
-}
-
-std::optional<std::string> compact_weapon_palette_diagnostic(const ui::Context& ctx) {
-    std::optional<std::string> text;
-    ctx.with_typed_values([&](ui::TypedValues& v) {
-        text = v.get_value<std::string>(ui::Id::from_text(kCompactWeaponPaletteDiagnosticKey));
-    });
-    if (text && text->empty()) return std::nullopt;
-    return text;
-}
-
-std::optional<std::vector<team_import::SelectedTeam>> selected_team_import(const team_import::TeamImport& import,
-                                                                           const team_import::TeamSelectors& selection) {
-    auto teams = import.selected(selection);
-    if (!teams) return std::nullopt;
-    return std::move(*teams);
-}
-
-void hotseat_world_screen(bool halted, bool finished, MatchPageView& view, const MatchHud& hud, ui::Ui& ui) {
+void page_steps(bool halted, bool finished, MatchPageView& view, const MatchHud& hud, ui::Ui& ui, float& world) {
     static const MatchPageState kNoMatch;
     const std::optional<MatchSlot> match = view.match();
     desktop::HotseatRuntime* runtime = match ? match->runtime : nullptr;
@@ -153,7 +142,7 @@ void hotseat_world_screen(bool halted, bool finished, MatchPageView& view, const
             ui::Label(ui::WidgetText("The match engine does not accept gameplay controls yet.")).ui(ui);
     }
     if (!halted && runtime != nullptr) {
-        world_region(ui, *runtime);
+        world = world_region(ui, *runtime);
         ui::Ui captions = ui.new_child(child_of(ui, "hotseat-captions"));
         draw_committed_descriptions(shown.descriptions, captions);
         advance(ui, captions);
@@ -207,6 +196,45 @@ void hotseat_world_screen(bool halted, bool finished, MatchPageView& view, const
     if (menu_open) return;
     if (focus_visible_button(ui, "End match and return to setup").clicked) view.go_back();
 }
+
+}  // namespace
+
+ui::Response focus_visible_button(ui::Ui& ui, std::string_view text) {
+    const ui::Response r = ui::Button(ui::WidgetText(text)).ui(ui);
+    const ui::Rect clip = ui.clip_rect();
+    const bool hidden = !(clip.contains(r.rect.min) && clip.contains(r.rect.max));
+    if (r.has_focus() && (r.gained_focus || hidden)) r.scroll_to_me(kScrollCentre);
+    return r;
+}
+
+std::optional<std::string> compact_weapon_palette_diagnostic(const ui::Context& ctx) {
+    std::optional<std::string> text;
+    ctx.with_typed_values([&](ui::TypedValues& v) {
+        text = v.get_value<std::string>(ui::Id::from_text(kCompactWeaponPaletteDiagnosticKey));
+    });
+    if (text && text->empty()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::vector<team_import::SelectedTeam>> selected_team_import(const team_import::TeamImport& import,
+                                                                           const team_import::TeamSelectors& selection) {
+    auto teams = import.selected(selection);
+    if (!teams) return std::nullopt;
+    return std::move(*teams);
+}
+
+float world_height(float visible, float rest, float cap) {
+    return std::clamp(visible - rest, std::min(kWorldMinHeight, cap), cap);
+}
+
+void hotseat_world_screen(bool halted, bool finished, MatchPageView& view, const MatchHud& hud, ui::Ui& ui) {
+    const float top = ui.cursor().y;
+    float world = 0.0f;
+    page_steps(halted, finished, view, hud, ui, world);
+    const float rest = std::max(0.0f, ui.min_rect().max.y - top - world);
+    ui.ctx().with_typed_values([&](ui::TypedValues& v) { v.insert_value<float>(page_rest_id(ui), rest); });
+}
+
 
 void hotseat_match_content(MatchPageView& view, ui::Ui& area, bool finished) {
     MatchHud hud;

@@ -219,5 +219,17 @@ TEST(HotseatWorldScreen, ControlKelboEngagesTheBindingsAndEditingControlsRelease
     EXPECT_TRUE(p.shell->controls.resynchronise);  // the held inputs are released on the next gathering
 }
 
+// The world takes what the page's visible height leaves beside the rest of
+// the page, within the page's cap, and never so little that it is of no
+// use (the page scrolls then).
+TEST(HotseatWorldScreen, TheWorldTakesTheHeightTheRestOfThePageLeaves) {
+    struct Case {
+        float visible, rest, cap, height;
+    };
+    for (const Case c : {Case{900, 424, 560, 476}, Case{1200, 424, 560, 560}, Case{590, 424, 560, 300},
+                         Case{590, 424, 200, 200}, Case{300, 900, 560, 300}})
+        EXPECT_EQ(world_height(c.visible, c.rest, c.cap), c.height) << c.visible << " " << c.rest << " " << c.cap;
+}
+
 }  // namespace
 }  // namespace kx::client::match_ui

@@ -223,11 +223,27 @@ void draw_header(MenuShell& shell, MenuFrame& frame, ui::Rect content, ui::Rect 
         const float top = line + 0.7f * (last_size - size);
         const ui::Vec2 label = paint_menu_text(painter, screen_label(trail[i]), style, x, top, size);
         if (last) break;
+        // An earlier crumb is a way back, as Escape is: a click on it counts
+        // as the frame's back input, which the page and the driver then
+        // answer. It takes no place in the keyboard's walk.
+        const ui::Id crumb = ui::Id::from_text_and_byte("menu-breadcrumb", static_cast<std::uint8_t>(i));
+        const ui::Rect crumb_rect{{x, top}, {x + label.x, top + label.y}};
+        if (frame.ui.interact(crumb_rect, crumb, ui::Sense{true, false, false}).clicked) frame.focus.back = true;
+        register_menu_widget(frame.ui, crumb, crumb_rect, ui::WidgetType::Button, screen_label(trail[i]), true);
         const float separator = x + label.x + 0.6f * u;
         paint_menu_text(painter, "›", faded, separator, top, size);
         x = separator + 1.4f * u;
     }
-    player_card_chip(shell, frame, content, content.max.x - 0.04f * content.width());
+}
+
+// While the page shows no control yet (it is still loading), the chip
+// stays out of the keyboard's walk, or it would keep the focus the page's
+// first control takes once it is there.
+void header_chip(MenuShell& shell, MenuFrame& frame, ui::Rect content) {
+    const std::uint32_t order = frame.focus.order;
+    frame.focus.order = 0;  // the page's layer, whatever modal card the page left open
+    player_card_chip(shell, frame, content, content.max.x - 0.04f * content.width(), !frame.focus.list.empty());
+    frame.focus.order = order;
 }
 
 std::vector<Prompt> default_prompts(Screen screen) {
@@ -406,6 +422,9 @@ bool draw_frontend_pages(MenuShell& shell, ui::Ui& root, MenuPages& pages) {
         default:
             draw_header(shell, frame, content, page);
             pages.draw_page(screen, shell, frame, page);
+            // The header's player-card chip registers after the page, so a
+            // page that opens gives its first control the focus, not the chip.
+            header_chip(shell, frame, content);
             break;
     }
     if (menu.overlay != kNoOverlay) pages.draw_menu_overlay(shell, frame, content, menu.overlay);

@@ -153,7 +153,9 @@ void changelog(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
 }
 
 std::string nation_name(const MenuShell& shell, int nation) {
-    const std::uint16_t id = static_cast<std::uint16_t>(nation == 0 ? 392 : 391 + nation);
+    // Nation 0 reads string 392 and nation 1 string 391, so the two never
+    // share a name; every later nation n reads 391 + n.
+    const std::uint16_t id = static_cast<std::uint16_t>(nation == 0 ? 392 : nation == 1 ? 391 : 391 + nation);
     if (auto s = shell.frontend.panel.frontend_string(id)) {
         if (*s == "Puertorico") return "Puerto Rico";
         if (!s->empty()) return *s;

@@ -25,8 +25,11 @@ constexpr float kLandscapeAspect = 696.0f / 1920.0f;
 constexpr ui::Color32 kBadge{232, 181, 31, 255};
 constexpr ui::Color32 kFrameDark{16, 10, 6, 220};
 constexpr ui::Color32 kVeil{0, 0, 0, 0x8C};
-constexpr ui::Color32 kTitle{255, 250, 240, 255};
-constexpr ui::Color32 kSubtitle{226, 214, 196, 255};
+// "Preparing…" sits on the dark veil; the title and subtitle on the page's
+// paper, so they take the paper's dark inks.
+constexpr ui::Color32 kVeilText{255, 250, 240, 255};
+constexpr ui::Color32 kTitle = kInk;
+constexpr ui::Color32 kSubtitle{107, 58, 18, 255};
 constexpr ui::Color32 kFocusOutline{255, 255, 255, 235};
 constexpr std::string_view kPreparing = "Preparing…";
 
@@ -95,7 +98,7 @@ MenuInteraction terrain_choice_card(MenuFrame& frame, const MenuArt& art, ui::Id
     paint_picture(painter.with_clip_rect(picture.intersect(painter.clip_rect())), art, picture, view);
     if (preparing) {
         painter.rect_filled(picture, ui::CornerRadius::same(radius(0.4f * u)), kVeil);
-        const MenuTextStyle style = MenuTextStyle::display(kTitle);
+        const MenuTextStyle style = MenuTextStyle::display(kVeilText);
         const ui::Vec2 size = measure_menu_text(painter.ctx(), kPreparing, style, u);
         paint_menu_text(painter, kPreparing, style, picture.center().x - 0.5f * size.x,
                         picture.center().y - 0.5f * size.y, u);
@@ -112,8 +115,9 @@ MenuInteraction terrain_choice_card(MenuFrame& frame, const MenuArt& art, ui::Id
     const float size = fit_menu_text_size(painter.ctx(), view.title, title, u, picture.width());
     const float title_top = picture.max.y + 0.3f * u;
     paint_menu_text(painter, view.title, title, picture.min.x, title_top, size);
-    paint_menu_text(painter, view.subtitle, MenuTextStyle::body(kSubtitle), picture.min.x, title_top + 1.2f * u,
-                    0.75f * u);
+    paint_menu_text(painter, view.subtitle,
+                    MenuTextStyle::body(view.enabled ? kSubtitle : with_opacity(kSubtitle, 0.45f)), picture.min.x,
+                    title_top + 1.2f * u, 0.75f * u);
     // 7: the focus ring just outside the card.
     if (in.focused)
         painter.rect_stroke(r.expand(3.0f), ui::CornerRadius::same(radius(0.7f * u + 3.0f)),

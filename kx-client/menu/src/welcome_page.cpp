@@ -234,7 +234,7 @@ void welcome_page(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
     }
 }
 
-void player_card_chip(MenuShell& shell, MenuFrame& frame, ui::Rect content, float page_right) {
+void player_card_chip(MenuShell& shell, MenuFrame& frame, ui::Rect content, float page_right, bool focusable) {
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
     const std::string name = shell.multiplayer_settings.name.empty() ? "Player" : shell.multiplayer_settings.name;
@@ -243,7 +243,11 @@ void player_card_chip(MenuShell& shell, MenuFrame& frame, ui::Rect content, floa
     const ui::Rect rect{{page_right - (text.x + 5.0f * u), content.min.y + u}, {page_right, content.min.y + 4.0f * u}};
 
     const ui::Id id = ui::Id::from_text("menu-profile-chip");
-    const MenuInteraction in = menu_interact_focus(frame, id, rect, kFocusButton, true);
+    MenuInteraction in;
+    if (focusable)
+        in = menu_interact_focus(frame, id, rect, kFocusButton, true);
+    else
+        in.activated = frame.ui.interact(rect, id, ui::Sense{true, false, false}).clicked;
     register_menu_widget(frame.ui, id, rect, ui::WidgetType::Button, "Player card: " + name, true);
     const bool lit = in.focused;
     const float v = animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), lit ? 1.0f : 0.0f, kFocusRate);

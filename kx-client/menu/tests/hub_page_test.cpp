@@ -18,6 +18,7 @@
 #include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/menu_frame_pages.hpp"
+#include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/menu/menu_driver.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
@@ -262,6 +263,41 @@ TEST(MenuPlayerCard, ASpaceIsStoredAsADotAndTheStoredNationSavesNothing) {
     EXPECT_EQ(h.shell->multiplayer.settings.name, "Ann.B");
     h.click(ui::Id::from_text_and_byte("menu-nation", 7));
     EXPECT_EQ(h.shell->multiplayer.settings.nation, 7);
+}
+
+// A page that opens gives its own first control the focus, not the header's
+// player-card chip; the "Home" crumb above it goes back as Escape does.
+TEST(MenuHeader, ANewPageFocusesItsOwnControlAndTheHomeCrumbGoesBack) {
+    Hub h;
+    const ui::Id chip = ui::Id::from_text("menu-profile-chip");
+    h.frame();
+    ASSERT_TRUE(h.shell->menu.focus.focus);
+    EXPECT_NE(*h.shell->menu.focus.focus, chip);
+    for (const Screen page : {Screen::Settings, Screen::Teams, Screen::Workshop}) {
+        h.shell->menu.queue(Request::open(page));
+        for (int i = 0; i < 3; ++i) h.frame();
+        ASSERT_EQ(h.shell->menu.current_screen(), page);
+        ASSERT_TRUE(h.shell->menu.focus.focus) << static_cast<int>(page);
+        EXPECT_NE(*h.shell->menu.focus.focus, chip) << static_cast<int>(page);
+        EXPECT_TRUE(h.labelled("Home"));
+        h.click(ui::Id::from_text_and_byte("menu-breadcrumb", 0));
+        h.frame();
+        EXPECT_EQ(h.shell->menu.current_screen(), Screen::Hub) << static_cast<int>(page);
+    }
+}
+
+// The nations are named from the frontend's strings: 392 for nation 0, 391
+// for nation 1, 391 + n for the others; a missing string reads "Nation n".
+TEST(MenuPlayerCard, NationsTakeTheirOwnStrings) {
+    Hub h;
+    auto assets = std::make_shared<frontend_menu::MenuAssets>();
+    assets->base_table = frontend_menu::BaseTable{{391, "Firstland"}, {392, "Nowhere"}, {393, "Secondland"}};
+    h.shell->frontend.panel.bundle = assets;
+    h.shell->menu.queue(Request::open_overlay(MenuOverlay::PlayerCard));
+    h.frame();
+    h.frame();
+    ASSERT_EQ(h.overlay(), byte(MenuOverlay::PlayerCard));
+    for (const char* name : {"Nowhere", "Firstland", "Secondland", "Nation 3"}) EXPECT_TRUE(h.labelled(name)) << name;
 }
 
 // The card is in the screen reader's tree with its named field, and Escape

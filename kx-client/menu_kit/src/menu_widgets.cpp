@@ -138,6 +138,13 @@ void paint_menu_timed_text(MenuFrame& frame, ui::Rect rect) {
         n.live = ui::Live::Polite;
         n.live_atomic = true;
     });
+    // The detail (a refusal's reason, a failure's text) is read as a text of
+    // its own too, for readers that announce names and not descriptions.
+    if (!frame.notice->detail.empty()) {
+        const ui::Id detail = ui::Id::from_text("menu-notice-detail");
+        ctx.register_widget(detail, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, frame.notice->detail));
+        ctx.edit_accessible_node(detail, [](ui::AccessNode& n) { n.live = ui::Live::Polite; });
+    }
 }
 
 // ---- value stepper ----

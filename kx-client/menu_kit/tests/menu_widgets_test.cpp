@@ -3,6 +3,7 @@
 // nation badge, the Enter test and the update phase slot.
 #include "kx/client/menu_kit/menu_widgets.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,10 @@ TEST(MenuNotice, PhasesAndRemoval) {
     ASSERT_TRUE(node);
     EXPECT_EQ(node->description, std::optional<std::string>("Why"));
     EXPECT_EQ(node->live, ui::Live::Polite);
+    const bool detail_read = std::ranges::any_of(shown.accessibility_update->nodes, [](const auto& entry) {
+        return entry.second.value == std::optional<std::string>("Why");
+    });
+    EXPECT_TRUE(detail_read);
     rig.time = 22.0;
     EXPECT_FALSE(notice_node(rig.run([&](MenuFrame& f) { paint_menu_timed_text(f, ui::testing::kScreen); })));
 }

@@ -39,9 +39,9 @@ bool join_code_character(char c) {
 
 SearchResult search_games(const std::string& endpoint) {
     auto client = NohubClient::connect(endpoint);
-    if (!client) return std::unexpected(client.error().to_string());
+    if (!client) return std::unexpected(SearchFailure{client.error().to_string(), client.error().no_connection});
     auto listed = client->list();
-    if (!listed) return std::unexpected(listed.error().to_string());
+    if (!listed) return std::unexpected(SearchFailure{listed.error().to_string()});
     return std::move(*listed);
 }
 

@@ -166,7 +166,7 @@ TEST(LobbyActions, FailuresBecomeTheStatusTexts) {
     script.replies["lobby/list"] = LobbyScript::Reply::Refused;
     auto refusing = lobby_service(script);
     EXPECT_EQ(search_games(refusing->address()),
-              SearchResult(std::unexpected(std::string("the lobby service refused: the lobby is full"))));
+              SearchResult(std::unexpected(SearchFailure{"the lobby service refused: the lobby is full"})));
     EXPECT_EQ(join_game(empty->address(), "nothing"),
               JoinResult(std::unexpected(std::string("the lobby service refused: no such lobby"))));
     std::uint16_t port = 0;
@@ -175,8 +175,8 @@ TEST(LobbyActions, FailuresBecomeTheStatusTexts) {
         port = gone->port();
     }
     const std::string closed = "127.0.0.1:" + std::to_string(port);
-    EXPECT_EQ(search_games(closed),
-              SearchResult(std::unexpected("the lobby service is unavailable: " + closed + ": Connection refused")));
+    EXPECT_EQ(search_games(closed), SearchResult(std::unexpected(SearchFailure{
+                                        "the lobby service is unavailable: " + closed + ": Connection refused"})));
 }
 
 TEST(LobbyActions, AJoinerQuickJoinsAGameAHostAdvertises) {

@@ -82,6 +82,21 @@ int settle_connection(int fd) {
 
 }  // namespace nohub_detail
 
+bool lookup_means_no_connection(int lookup_status) {
+    switch (lookup_status) {
+        case EAI_AGAIN:
+        case EAI_FAIL:
+        case EAI_NONAME:
+#ifdef EAI_NODATA
+        case EAI_NODATA:
+#endif
+            return true;
+        default: return false;
+    }
+}
+
+bool connect_means_no_connection(int error_number) { return error_number == ENETUNREACH || error_number == ENETDOWN; }
+
 std::expected<NohubClient, DiscoveryError> NohubClient::connect(std::string_view address) {
     const std::size_t colon = address.rfind(':');
     if (colon == std::string_view::npos) {
@@ -96,19 +111,24 @@ std::expected<NohubClient, DiscoveryError> NohubClient::connect(std::string_view
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (const int status = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); status != 0) {
-        return std::unexpected(DiscoveryError::unavailable(fmt::format("{}: {}", address, ::gai_strerror(status))));
+        std::string text = fmt::format("{}: {}", address, ::gai_strerror(status));
+        return std::unexpected(lookup_means_no_connection(status) ? DiscoveryError::no_connection_to(std::move(text))
+                                                                  : DiscoveryError::unavailable(std::move(text)));
     }
     std::string last_failure = "no address";
+    bool no_route = true;  // every address failed for want of a network
     for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
         const int fd =
             ::socket(entry->ai_family, entry->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, entry->ai_protocol);
         const std::string where = nohub_detail::socket_address_text(entry->ai_addr);
         if (fd < 0) {
             last_failure = fmt::format("{}: {}", where, nohub_detail::system_text(errno));
+            no_route = false;
             continue;
         }
         if (const int error = nohub_detail::connect_within(fd, *entry); error != 0) {
             last_failure = fmt::format("{}: {}", where, nohub_detail::system_text(error));
+            no_route = no_route && connect_means_no_connection(error);
             ::close(fd);
             continue;
         }
@@ -131,7 +151,9 @@ std::expected<NohubClient, DiscoveryError> NohubClient::connect(std::string_view
         }
         return client;
     }
+    const bool tried = found != nullptr;
     ::freeaddrinfo(found);
+    if (tried && no_route) return std::unexpected(DiscoveryError::no_connection_to(std::move(last_failure)));
     return std::unexpected(DiscoveryError::unavailable(std::move(last_failure)));
 }
 

@@ -2,7 +2,10 @@
 // every operation, the exchanges' ids and the replies it must refuse.
 #include "kx/client/network_discovery/nohub_client.hpp"
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
+#include <netdb.h>
 
 #include "kx/testkit/net/test_lobby_service.hpp"
 
@@ -204,6 +207,15 @@ TEST(NohubClient, EncodingRefusalSendsNothingAndKeepsTheConnection) {
     EXPECT_EQ(lobby->faults(), std::vector<std::string>{});
 }
 
+// A name that cannot be looked up, or a network that leads nowhere, means
+// no connection; a service that refuses or stays silent does not.
+TEST(NohubClient, WhichFailuresMeanNoConnection) {
+    for (int status : {EAI_AGAIN, EAI_NONAME, EAI_FAIL}) EXPECT_TRUE(lookup_means_no_connection(status)) << status;
+    for (int status : {EAI_SERVICE, EAI_MEMORY, EAI_FAMILY}) EXPECT_FALSE(lookup_means_no_connection(status)) << status;
+    for (int error : {ENETUNREACH, ENETDOWN}) EXPECT_TRUE(connect_means_no_connection(error)) << error;
+    for (int error : {ECONNREFUSED, ETIMEDOUT, EHOSTUNREACH}) EXPECT_FALSE(connect_means_no_connection(error)) << error;
+}
+
 TEST(NohubClient, UnavailableServices) {
     // A port nothing listens on: the service closed again at once.
     std::uint16_t port = 0;
@@ -215,6 +227,7 @@ TEST(NohubClient, UnavailableServices) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().to_string(),
               "the lobby service is unavailable: 127.0.0.1:" + std::to_string(port) + ": Connection refused");
+    EXPECT_FALSE(refused.error().no_connection);
     EXPECT_EQ(NohubClient::connect("127.0.0.1").error().to_string(),
               "the lobby service is unavailable: 127.0.0.1: invalid socket address");
 

@@ -3,11 +3,24 @@
 // hosting machine binds with its own error texts), so the host is created
 // without an address and our socket is put in the place of ENet's, under
 // the socket layer that gives it IPv6 (enet_sockets.hpp).
+//
+// ENet acknowledges and retransmits only while the host is serviced, so a
+// program that stops polling for a few seconds (a long frame, a
+// preparation, a swapping machine) would be timed out by its peers. Each
+// host therefore has a keeper thread: once the owner has not serviced the
+// host for a while, the keeper services it itself, without taking events
+// out. ENet then keeps what arrives in its own queues, bounded by the
+// host's waiting-data limit, and the owner's next service hands it over in
+// order; everything the transport decides (admissions, its own time-outs,
+// budgets, refusals) still happens in the owner's service. A connection
+// request that comes while the keeper serves is dropped: the requester asks
+// again, and is let in by the owner.
 #include "enet_adapter.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -23,6 +36,7 @@
 
 #include "enet_datagram.hpp"
 #include "enet_sockets.hpp"
+#include "kx/base/named_thread.hpp"
 
 namespace kx::client::network_transport::enet::adapter {
 
@@ -42,6 +56,15 @@ struct Context {
     std::optional<HandshakeGuard> guard;
     std::vector<Slot> slots;
     std::deque<Event> pending;  // events the adapter made itself
+
+    // Every use of `host` and of the fields above holds `lock`: the owner's
+    // calls and the keeper's rounds.
+    std::mutex lock;
+    std::condition_variable wake;
+    TimePoint serviced = std::chrono::steady_clock::now();  // the owner's last service
+    bool keeping = false;   // the keeper is serving the host now
+    bool stopping = false;  // the keeper is to end
+    kx::base::NamedThread keeper;
 };
 
 namespace enet_detail {
@@ -53,6 +76,12 @@ constexpr std::size_t kWaitingMessages = 64;
 constexpr int kSocketBuffer = 256 * 1024;
 // How long a closing host waits for its last disconnects.
 constexpr auto kLinger = std::chrono::milliseconds(100);
+// The keeper serves a host its owner has left unserved this long (several
+// frames), and looks again at this interval: ENet's retransmissions are
+// timed in tens of milliseconds at the least.
+constexpr auto kKeeperIdle = std::chrono::milliseconds(100);
+constexpr auto kKeeperInterval = std::chrono::milliseconds(20);
+constexpr std::size_t kKeeperStackBytes = 256 * 1024;
 
 void initialize_once() {
     static std::once_flag once;
@@ -209,6 +238,7 @@ int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
     const auto summary = read_datagram(std::span(host->receivedData, host->receivedDataLength));
     if (!summary) return 0;
     if (summary->connect) {
+        if (context->keeping) return 1;  // left for the owner's service
         if (context->guard) make_room(*context, host->receivedAddress);
         return 0;
     }
@@ -246,12 +276,39 @@ bool disconnect_waiting(const ENetHost* host) {
     return false;
 }
 
+// The keeper's body. It reads the steady clock, as ENet times its own
+// retransmissions and time-outs by the system's time whatever clock the
+// transport reads, so a transport on a test's clock is kept alike.
+void keep(Context& context) {
+    std::unique_lock lock(context.lock);
+    while (!context.stopping) {
+        context.wake.wait_for(lock, kKeeperInterval, [&] { return context.stopping; });
+        if (context.stopping) break;
+        if (std::chrono::steady_clock::now() - context.serviced < kKeeperIdle) continue;
+        // With no event to fill ENet sends, receives, acknowledges and
+        // retransmits, and queues what it would report for the owner.
+        context.keeping = true;
+        (void)enet_host_service(context.host, nullptr, 0);
+        context.keeping = false;
+    }
+}
+
+void stop_keeper(Context& context) {
+    {
+        const std::lock_guard lock(context.lock);
+        context.stopping = true;
+    }
+    context.wake.notify_all();
+    if (context.keeper.joinable()) context.keeper.join();
+}
+
 // A disconnect still waits for the peer to acknowledge what was sent before
 // it. The host is served a little longer (a round trip on a good link) so
 // that the peer receives both; what is still waiting then disconnects at
 // once, so the peer at least hears that this side left rather than losing
 // it to a time-out. Every other connection ends silently.
 void close_host(Context& context) {
+    stop_keeper(context);
     ENetHost* host = context.host;
     const auto until = std::chrono::steady_clock::now() + kLinger;
     while (disconnect_waiting(host) && std::chrono::steady_clock::now() < until) {
@@ -298,6 +355,14 @@ std::expected<Host, std::string> Host::create(UdpSocket socket, const SocketAddr
     context->message_limit = message_limit;
     context->slots.resize(host->peerCount);
     enet_detail::enrol(host->socket, context.get());
+    Context* kept = context.get();
+    auto keeper = kx::base::spawn_named("kx-enet-keeper", enet_detail::kKeeperStackBytes,
+                                        [kept] { enet_detail::keep(*kept); });
+    if (!keeper) {
+        enet_detail::close_host(*context);
+        return std::unexpected(keeper.error());
+    }
+    context->keeper = std::move(*keeper);
     return Host(std::move(context));
 }
 
@@ -320,6 +385,8 @@ Host::~Host() {
 
 std::expected<Event, int> Host::service() {
     Context& context = *context_;
+    const std::lock_guard lock(context.lock);
+    context.serviced = std::chrono::steady_clock::now();
     if (!context.pending.empty()) {
         Event made = std::move(context.pending.front());
         context.pending.pop_front();
@@ -368,6 +435,7 @@ std::expected<Event, int> Host::service() {
 }
 
 std::optional<Peer> Host::connect(const SocketAddress& address, std::uint32_t data) {
+    const std::lock_guard lock(context_->lock);
     const auto to = enet_detail::to_enet(*context_->host, address);
     if (!to) return std::nullopt;
     ENetPeer* peer = enet_host_connect(context_->host, &*to, enet_detail::kChannels, data);
@@ -377,6 +445,7 @@ std::optional<Peer> Host::connect(const SocketAddress& address, std::uint32_t da
 
 std::expected<void, std::string> Host::send(Peer peer, std::uint8_t channel, std::span<const std::uint8_t> bytes,
                                             bool reliable) {
+    const std::lock_guard lock(context_->lock);
     ENetPeer* to = enet_detail::as_peer(peer);
     if (to->state != ENET_PEER_STATE_CONNECTED) return std::unexpected(std::string("the connection is not open"));
     if (bytes.size() > context_->host->maximumPacketSize) {
@@ -391,11 +460,18 @@ std::expected<void, std::string> Host::send(Peer peer, std::uint8_t channel, std
     return {};
 }
 
-void Host::flush() { enet_host_flush(context_->host); }
+void Host::flush() {
+    const std::lock_guard lock(context_->lock);
+    enet_host_flush(context_->host);
+}
 
-void Host::guard_handshakes(const HandshakeGuard& guard) { context_->guard = guard; }
+void Host::guard_handshakes(const HandshakeGuard& guard) {
+    const std::lock_guard lock(context_->lock);
+    context_->guard = guard;
+}
 
 void Host::identified(Peer peer) {
+    const std::lock_guard lock(context_->lock);
     enet_detail::refresh_slots(*context_);
     const auto i = static_cast<std::size_t>(enet_detail::as_peer(peer) - context_->host->peers);
     if (i < context_->slots.size()) context_->slots[i].identified = true;
@@ -405,20 +481,29 @@ void Host::disconnect(Peer peer, std::uint32_t data) {
     // ENet's disconnect drops whatever is still queued for the peer, so what
     // was queued just before (a refusal, a farewell) is sent first, and the
     // disconnect waits until the peer has acknowledged it.
-    flush();
+    const std::lock_guard lock(context_->lock);
+    enet_host_flush(context_->host);
     enet_peer_disconnect_later(enet_detail::as_peer(peer), data);
-    flush();
+    enet_host_flush(context_->host);
 }
 
-void Host::reset(Peer peer) { enet_peer_reset(enet_detail::as_peer(peer)); }
+void Host::reset(Peer peer) {
+    const std::lock_guard lock(context_->lock);
+    enet_peer_reset(enet_detail::as_peer(peer));
+}
 
 void Host::set_timeout(Peer peer, std::uint32_t limit, std::uint32_t minimum_ms, std::uint32_t maximum_ms) {
+    const std::lock_guard lock(context_->lock);
     enet_peer_timeout(enet_detail::as_peer(peer), limit, minimum_ms, maximum_ms);
 }
 
-std::uint32_t Host::round_trip_time(Peer peer) const { return enet_detail::as_peer(peer)->roundTripTime; }
+std::uint32_t Host::round_trip_time(Peer peer) const {
+    const std::lock_guard lock(context_->lock);
+    return enet_detail::as_peer(peer)->roundTripTime;
+}
 
 std::expected<void, int> Host::send_datagram(const SocketAddress& address, std::span<const std::uint8_t> bytes) {
+    const std::lock_guard lock(context_->lock);
     const auto to = enet_detail::to_enet(*context_->host, address);
     if (!to) return std::unexpected(EAFNOSUPPORT);
     ENetBuffer buffer{};
@@ -434,6 +519,7 @@ std::expected<void, int> Host::send_datagram(const SocketAddress& address, std::
 }
 
 Traffic Host::traffic() {
+    const std::lock_guard lock(context_->lock);
     ENetHost* host = context_->host;
     traffic_.datagrams_sent += host->totalSentPackets;
     traffic_.bytes_sent += host->totalSentData;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <arpa/inet.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "kx/client/network_transport/admission.hpp"
+#include "kx/testkit/progress_wait.hpp"
 
 #include "transport_rig.hpp"
 
@@ -630,6 +632,81 @@ TEST(EnetTransport, AHostOnEveryAddressIsJoinedOverBothFamilies) {
     ASSERT_TRUE(pump_until({&host, &first, &second}, [&] { return first.events.size() == 2 && second.events.size() == 2; }));
     EXPECT_EQ(first.events.back(), message(1, bytes_of("both")));
     EXPECT_EQ(second.events.back(), message(1, bytes_of("both")));
+}
+
+// A side whose program stalls (a long frame, a preparation, a swapping
+// machine) for longer than the peer time-out's minimum, while the other side
+// goes on sending and polling: the connection survives, nothing is lost or
+// reordered, and neither side hears of a disconnect.
+TEST(EnetTransport, KeepsItsPeerWhileItsOwnerStallsPastThePeerTimeOut) {
+    constexpr auto kStall = 7s;  // past the 5 s minimum of the real limits
+    for (const bool host_stalls : {false, true}) {
+        SCOPED_TRACE(host_stalls ? "the host stalls" : "the joiner stalls");
+        const TransportLimits limits;
+        EnetTransport host_transport = open_host(limits);
+        EnetTransport joiner_transport = open_joiner(host_transport.local_address().port, std::nullopt, limits);
+        Polled host{&host_transport}, joiner{&joiner_transport};
+        const auto all_events = [&] { return host.events.size() + joiner.events.size(); };
+        const auto pump_while_moving = [&](std::vector<Polled*> polled, const std::function<bool()>& done) {
+            testkit::ProgressWait wait(5s);
+            while (!done()) {
+                for (Polled* p : polled) ASSERT_TRUE(p->transport->poll(p->events).has_value());
+                ASSERT_TRUE(wait.moving(all_events())) << wait.why();
+                std::this_thread::sleep_for(1ms);
+            }
+        };
+        pump_while_moving({&host, &joiner}, [&] { return !host.events.empty() && !joiner.events.empty(); });
+        ASSERT_EQ(host.events, std::vector{connected(2)});
+        ASSERT_EQ(joiner.events, std::vector{connected(2)});
+
+        Polled& active = host_stalls ? joiner : host;
+        Polled& stalled = host_stalls ? host : joiner;
+        const Recipient to = Recipient::to(host_stalls ? 1 : 2);
+        const PeerId from = host_stalls ? 2 : 1;
+        std::vector<PeerEvent> expected = stalled.events;
+        // The deliberate stall: only the active side polls and sends.
+        const auto until = std::chrono::steady_clock::now() + kStall;
+        for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+            const auto bytes = bytes_of(fmt::format("message {}", i));
+            const auto sent = active.transport->send(to, false, bytes);
+            ASSERT_TRUE(sent.has_value()) << "after " << i << " messages: " << sent.error().to_string();
+            expected.push_back(message(from, bytes));
+            ASSERT_TRUE(active.transport->poll(active.events).has_value());
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_EQ(active.events.size(), 1u) << "the active side heard of a disconnect";
+        pump_while_moving({&host, &joiner}, [&] { return stalled.events.size() >= expected.size(); });
+        EXPECT_EQ(stalled.events, expected);
+        // Both sides still talk to each other.
+        ASSERT_TRUE(stalled.transport->send(Recipient::to(from), false, bytes_of("after")).has_value());
+        pump_while_moving({&host, &joiner}, [&] { return active.events.size() >= 2; });
+        EXPECT_EQ(active.events, (std::vector{connected(2), message(host_stalls ? 1 : 2, bytes_of("after"))}));
+    }
+}
+
+// A connection asked for while the host's program stalls waits for the host
+// to poll again, and is admitted then as always.
+TEST(EnetTransport, AdmitsAJoinerThatAskedWhileTheHostStalled) {
+    EnetTransport host_transport = open_host(TransportLimits{});
+    EnetTransport joiner_transport = open_joiner(host_transport.local_address().port, std::nullopt, TransportLimits{});
+    Polled host{&host_transport}, joiner{&joiner_transport};
+    // The deliberate stall: only the joiner polls.
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(joiner_transport.poll(joiner.events).has_value());
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(joiner.events.empty());
+    testkit::ProgressWait wait(5s);
+    while (host.events.empty() || joiner.events.empty()) {
+        ASSERT_TRUE(host_transport.poll(host.events).has_value());
+        ASSERT_TRUE(joiner_transport.poll(joiner.events).has_value());
+        const SocketTraffic traffic = joiner_transport.traffic();
+        ASSERT_TRUE(wait.moving(traffic.datagrams_sent + traffic.datagrams_received)) << wait.why();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(host.events, std::vector{connected(2)});
+    EXPECT_EQ(joiner.events, std::vector{connected(2)});
 }
 
 TEST(EnetTransport, BuildingFailsWithTheSystemsReason) {

@@ -327,12 +327,22 @@ void draw_offline_panel(OnlineShell& shell, MenuFrame& frame, ui::Rect content, 
         (void)frame.paint_art(frame.ui, kOfflineArt,
                               {{x + w / 2.0f - 2.5f * u, y + bob}, {x + w / 2.0f + 2.5f * u, y + 5.0f * u + bob}});
     y += 5.5f * u;
+    // Each text is read out where it is drawn.
+    const auto say = [&](std::string_view key, std::string_view text, float top, float height) {
+        menu::register_menu_widget(frame.ui, ui::Id::make(key), {{x, top}, {x + w, top + height}},
+                                   ui::WidgetType::Label, std::string(text), true);
+    };
     paint_fitted(frame, title, look::kBodyInk, x, y, 2.2f * u, w);
+    say("online-offline-title", title, y, 2.2f * u);
     y += 3.0f * u;
-    y += menu::paint_menu_paragraph(painter, body, look::kSecondaryInk, x, y, w, u);
+    const float body_h = menu::paint_menu_paragraph(painter, body, look::kSecondaryInk, x, y, w, u);
+    say("online-offline-body", body, y, body_h);
+    y += body_h;
     if (!offline && !reach.text.empty()) {
         y += 0.4f * u;
-        y += menu::paint_menu_paragraph(painter, reach.text, kProblemInk, x, y, w, 0.8f * u);
+        const float problem_h = menu::paint_menu_paragraph(painter, reach.text, kProblemInk, x, y, w, 0.8f * u);
+        say("online-offline-problem", reach.text, y, problem_h);
+        y += problem_h;
     }
     y += u;
     const ui::Rect again{{x, y}, {x + w / 2.0f - 0.5f * u, y + 3.0f * u}};

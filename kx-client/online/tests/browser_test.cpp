@@ -233,6 +233,44 @@ TEST(OnlineBrowserHeader, RefreshRoomAddUpAndChat) {
     EXPECT_EQ(r.menu.online.browser_scroll, 0u);
 }
 
+// Which face the Internet tab shows: the lists while the service answers or
+// a search runs, "You're offline" when the probe found no address or the
+// last search found no connection, "Can't reach the lobby" only when the
+// connection is there and the service is not.
+TEST(OnlineBrowserOffline, EachFaceUnderItsOwnCondition) {
+    struct Case {
+        const char* what;
+        bool offline_probe;
+        LobbyProblem problem;
+        bool searching;
+        const char* shown;
+        const char* hidden;
+    };
+    const char* const kEmpty = "No games here yet. Host one!";
+    const char* const offline = "You're offline";
+    const char* const unreachable = "Can't reach the lobby";
+    const Case cases[] = {
+        {"not asked yet", false, {LobbyProblem::Kind::NotAsked, {}}, false, kEmpty, offline},
+        {"answered", false, {LobbyProblem::Kind::None, {}}, false, kEmpty, unreachable},
+        {"no address", true, {LobbyProblem::Kind::None, {}}, false, offline, unreachable},
+        {"no connection", false, {LobbyProblem::Kind::Offline, {}}, false, offline, unreachable},
+        {"no connection, no address", true, {LobbyProblem::Kind::Text, "refused"}, false, offline, unreachable},
+        {"service silent", false, {LobbyProblem::Kind::Unreachable, {}}, false, unreachable, offline},
+        {"service refused", false, {LobbyProblem::Kind::Text, "refused"}, false, unreachable, offline},
+        {"searching again", false, {LobbyProblem::Kind::Text, "refused"}, true, "Looking for games…", unreachable},
+    };
+    for (const Case& c : cases) {
+        OnlineRig r;
+        r.searched = true;
+        r.problem = c.problem;
+        if (c.offline_probe) r.probed = "Unavailable";
+        if (c.searching) r.start_search();
+        auto out = r.frame(1.0);
+        EXPECT_TRUE(painted(out, c.shown)) << c.what;
+        EXPECT_FALSE(painted(out, c.hidden)) << c.what;
+    }
+}
+
 TEST(OnlineBrowserOffline, ThePanelTriesAgainOrGoesToTheLocalNetwork) {
     OnlineRig r;
     r.searched = true;

@@ -6,10 +6,11 @@
 #include <cmath>
 
 #include "kx/client/controls_input/controls_file.hpp"
+#include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
-#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_state.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
@@ -232,7 +233,12 @@ void draw_rebind_row(const desktop::ControlsShell& shell, MenuFrame& frame, ui::
                                                           : "Press one input. Escape cancels.")
                               : "Select to rebind " + lower_ascii(label) + ". X clears it.";
         }
-        if (!any_capture && interaction.activated) {
+        if (!any_capture && interaction.activated && slot == BindingSlot::Pad && !c.gamepad) {
+            // No controller is open, so no button press could ever arrive:
+            // the cell says so rather than wait for one.
+            queue_cue(frame.cues, Cue::Refuse);
+            status_line = desktop::controller_unavailable_text(desktop::kNoControllerText);
+        } else if (!any_capture && interaction.activated) {
             // The page hears when the capture ends, also for a cell that
             // starts none, and then shows what the controls pass said.
             capture_pending = true;

@@ -84,6 +84,12 @@ TEST(RebindRow, ClearingRemovesAppliesAndRefusesTheKeyboardCell) {
     EXPECT_EQ(shell.controls.draft, shell.controls.applied);
 }
 
+// A controller that is open but sends nothing.
+struct SilentPad final : desktop::Gamepad {
+    std::vector<desktop::GamepadEvent> poll_events(bool) override { return {}; }
+    void ignore_before_now() override {}
+};
+
 TEST(RebindRow, ActivatingCellsStartsCapturesExceptAShortcutsSecondKey) {
     desktop::testing::SettingsRig settings;
     settings.frame();
@@ -104,6 +110,14 @@ TEST(RebindRow, ActivatingCellsStartsCapturesExceptAShortcutsSecondKey) {
     EXPECT_EQ(status, "");
     EXPECT_TRUE(pending);  // so the page shows that text once the click is over
 
+    // With no controller open a controller cell captures nothing and says why.
+    shell.controls.gamepad.reset();
+    m.run(draw(BindingSet::Action, 2, "Jump"), testing::click_at(cell_centre(3)));
+    EXPECT_FALSE(shell.controls.binding.active());
+    EXPECT_EQ(status, "Controller unavailable: no controller is connected. Retry in Settings.");
+    EXPECT_EQ(m.cues, std::vector<std::uint8_t>{static_cast<std::uint8_t>(Cue::Refuse)});
+
+    shell.controls.gamepad = std::make_unique<SilentPad>();
     m.run(draw(BindingSet::Action, 2, "Jump"), testing::click_at(cell_centre(3)));
     ASSERT_TRUE(shell.controls.binding.active());
     EXPECT_EQ(shell.controls.binding.slot, 3);

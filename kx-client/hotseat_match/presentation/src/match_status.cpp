@@ -86,7 +86,9 @@ std::optional<FirePresentationChoice> draw_match_status(ui::Ui& region, const en
                 fmt::format("Live fire hazards: {} \u00b7 Decorative sparks: {}", counts.fire_hazards, counts.sparks));
 
     FirePresentationChoice choice = stored.value_or(FirePresentationChoice{});
-    ui::Ui part = ui::child_region(region, ui::Id::child_str(region.id(), "normal-fire-presentation"));
+    // The two choices side by side, so that the status lines stay a short strip.
+    ui::Ui part = ui::child_region(region, ui::Id::child_str(region.id(), "normal-fire-presentation"), std::nullopt,
+                                   {.layout = ui::UiLayout{false, false}});
     fire_checkbox(part, choice.reduce_animation, "Reduce fire animation",
                   "Keep live flames visible with steady sprites; omit decorative moving sparks.");
     fire_checkbox(part, choice.reduce_effects, "Reduce fire effects",

@@ -2,6 +2,7 @@
 // builders, and what the presentation decodes from those resources.
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/presentation/scene_composition.hpp"
 #include "kx/client/hotseat_match/presentation/sprites.hpp"
 #include "kx/client/hotseat_match/presentation/terrain_palette.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
@@ -118,6 +119,22 @@ TEST(SampleMatch, TheThemeSceneHoldsEveryPart) {
     EXPECT_EQ(scene.details->size(), 66u);
     ASSERT_TRUE(scene.clouds.has_value()) << scene.clouds.error();
     EXPECT_EQ(scene.clouds->size(), kCloudCount);
+}
+
+// Only the gradient paints the sky between the colour fill above −240 and
+// the water's band at the waterline: hung at −256 behind the world (depth
+// 4), its rows must reach the foot of the 696-row world wherever the camera
+// stands, or the canvas's clear colour shows between sky and terrain.
+TEST(SampleMatch, TheSkyGradientReachesTheFootOfTheWorld) {
+    const ThemeScene scene = prepare_theme_scene(*sample_resources().theme_scene, {0, 600, 0, 0, 0});
+    ASSERT_TRUE(scene.gradient.has_value()) << scene.gradient.error();
+    for (const std::int32_t camera_y : {0, 348, 696}) {
+        const environment::scene::ProjectionView view{960 * 65536, camera_y * 65536};
+        const auto top = environment::scene::project_y(view, -256 * 65536, 4 * 65536, 0);
+        ASSERT_TRUE(std::holds_alternative<environment::scene::Projected>(top));
+        const std::int32_t last_row = std::get<environment::scene::Projected>(top).y + scene.gradient->rows;
+        EXPECT_GE(last_row, 696 - camera_y) << "camera at y " << camera_y;
+    }
 }
 
 }  // namespace

@@ -172,7 +172,16 @@ void chat_panel(OnlineShell& shell, MenuFrame& frame, ui::Rect c, const LobbyVie
         for (const network_chat::ChatLine& line : *view.snapshot.chat_lines)
             lines.push_back({chat_ink(line), line.text});
     }
-    menu::paint_chat_log(frame.ui, log, lines, "Say hello to the other players.", u);
+    constexpr std::string_view kEmptyChat = "Say hello to the other players.";
+    menu::paint_chat_log(frame.ui, log, lines, kEmptyChat, u);
+    // Each line for the screen reader, the newest last, as the room's chat
+    // has them; the empty log's invitation too.
+    if (lines.empty())
+        menu::register_menu_widget(frame.ui, ui::Id::make("online-lobby-chat-empty"), log, ui::WidgetType::Label,
+                                   kEmptyChat, true);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        menu::register_menu_widget(frame.ui, ui::Id::make("online-lobby-chat-line", static_cast<std::uint64_t>(i)),
+                                   log, ui::WidgetType::Label, lines[i].text, true);
     const FieldReport typed = online_text_field(shell, frame, ui::Id::make("online-lobby-chat"),
                                                 {input.min, {input.max.x - 4.8f * u, input.max.y}},
                                                 OnlineSlot::LobbyChat, "Message the game…", 200, false);

@@ -114,6 +114,8 @@ std::optional<std::string> assign_control_second_key(GameControls& profile, std:
 
 // Why the controller is not opened when the layer runs but no pad is there.
 inline constexpr const char* kNoControllerText = "no controller is connected";
+// The controller status when it could not be opened, for `why`.
+std::string controller_unavailable_text(std::string_view why);
 
 // One controller event of a frame, as the controller layer hands it out.
 using GamepadEvent = platform::GamepadEvent;

@@ -88,9 +88,10 @@ struct LanState {
 
 // What the last lobby-service search gave.
 struct SearchOutcome {
-    enum class Kind : std::uint8_t { NotSearched, Listed, Failed };
+    // Offline: the search failed for want of any connection.
+    enum class Kind : std::uint8_t { NotSearched, Listed, Failed, Offline };
     Kind kind = Kind::NotSearched;
-    std::string error;  // Failed only
+    std::string error;  // Failed and Offline only
     friend bool operator==(const SearchOutcome&, const SearchOutcome&) = default;
 };
 

@@ -28,6 +28,12 @@ namespace kx::client::match_ui {
 void hotseat_world_screen(bool halted, bool finished, MatchPageView& view,
                           const hotseat_match::runtime::MatchHud& hud, ui::Ui& ui);
 
+// The height the page gives the world: what the page's `visible` height
+// leaves beside the `rest` of the page, at most `cap` and, where the window
+// is too small for the whole page, no less than the world needs to be of
+// use (the page then scrolls).
+float world_height(float visible, float rest, float cap);
+
 // A push button that brings itself into view, centred, when it has just
 // taken the keyboard focus or holds it while not wholly visible.
 ui::Response focus_visible_button(ui::Ui& ui, std::string_view text);

@@ -36,7 +36,9 @@ ui::Vec2 welcome_panel_size(float u, ui::Rect content, bool files_shown);
 
 void welcome_page(MenuShell& shell, MenuFrame& frame, ui::Rect content);
 // The chip over the header band; `page_right` is the page area's right edge.
-void player_card_chip(MenuShell& shell, MenuFrame& frame, ui::Rect content, float page_right);
+// `focusable` false leaves it out of the keyboard's walk (it still takes a
+// click).
+void player_card_chip(MenuShell& shell, MenuFrame& frame, ui::Rect content, float page_right, bool focusable = true);
 
 // After an edit of the typed folder: the edit counted, and a check this
 // prompt started and may cancel told to stop.

@@ -25,8 +25,15 @@ inline constexpr std::string_view kContactingGame = "Contacting the game…";
 // starting_text names at most this many waiting players.
 inline constexpr std::size_t kStartingNames = 13;
 
-// The listings, or the error's display text.
-using SearchResult = std::expected<std::vector<network_discovery::LobbyListing>, std::string>;
+// Why a search found nothing: the error's display text, and whether it came
+// from having no connection at all rather than from the service.
+struct SearchFailure {
+    std::string text;
+    bool no_connection = false;
+    friend bool operator==(const SearchFailure&, const SearchFailure&) = default;
+};
+// The listings, or why there are none.
+using SearchResult = std::expected<std::vector<network_discovery::LobbyListing>, SearchFailure>;
 // The join address the lobby service gave, or the error's display text.
 using JoinResult = std::expected<std::string, std::string>;
 

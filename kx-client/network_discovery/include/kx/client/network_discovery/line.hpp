@@ -24,8 +24,13 @@ struct DiscoveryError {
     Kind kind = Kind::Unavailable;
     std::string text;  // the refusal's message for Refused
     std::string code;  // Refused only; never shown
+    // Unavailable only: no connection reaches any service, because the
+    // service's name could not be looked up or no network leads there;
+    // never shown.
+    bool no_connection = false;
 
     static DiscoveryError unavailable(std::string text) { return {Kind::Unavailable, std::move(text), {}}; }
+    static DiscoveryError no_connection_to(std::string text) { return {Kind::Unavailable, std::move(text), {}, true}; }
     static DiscoveryError refused(std::string code, std::string message) {
         return {Kind::Refused, std::move(message), std::move(code)};
     }

@@ -28,6 +28,12 @@ inline constexpr std::chrono::seconds kReadWriteTimeout{5};
 // read's own time-out alone lets a service hold the search for ever.
 inline constexpr std::chrono::seconds kListDeadline{20};
 
+// Whether a failed name lookup (a getaddrinfo status) or connection (an
+// error number) means this machine has no connection to any service, as
+// opposed to a service that does not answer.
+bool lookup_means_no_connection(int lookup_status);
+bool connect_means_no_connection(int error_number);
+
 class NohubClient {
 public:
     // Connects to "HOST:PORT" (an IPv6 literal in brackets) and announces the game.
