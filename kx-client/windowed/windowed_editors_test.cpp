@@ -2046,8 +2046,26 @@ TEST(WindowedTerrain, ChooseTerrain) {
     ASSERT_TRUE(canvas);
     std::this_thread::sleep_for(6s);
     const Screenshot unpainted = s.shoot("choose-canvas-unpainted");
-    // A slow drag through the sky, so that the stroke spans many frames.
-    const int y = canvas->y + canvas->height / 4;
+    // A slow drag through the sky, so that the stroke spans many frames:
+    // along the row of the canvas's upper half that shows the most sky (the
+    // colour of its top corner) where the stroke is sampled, whatever the
+    // new terrain's drawing.
+    const auto pixel = [&](const Screenshot& shot, int px, int py) {
+        const std::size_t at = (static_cast<std::size_t>(py) * shot.width + static_cast<std::size_t>(px)) * 3;
+        return std::array<std::uint8_t, 3>{shot.rgb[at], shot.rgb[at + 1], shot.rgb[at + 2]};
+    };
+    const auto sky = pixel(unpainted, canvas->x + 4, canvas->y + 4);
+    int y = canvas->y + canvas->height / 4;
+    std::size_t most = 0;
+    for (int row = canvas->y + 20; row < canvas->y + canvas->height / 2; row += 4) {
+        std::size_t open = 0;
+        for (int x = canvas->x + canvas->width * 3 / 10; x < canvas->x + canvas->width * 7 / 10; ++x)
+            open += pixel(unpainted, x, row) == sky;
+        if (open > most) {
+            most = open;
+            y = row;
+        }
+    }
     s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y, 40);
     std::this_thread::sleep_for(1500ms);
     const Screenshot painted = s.shoot("choose-canvas-painted");
