@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_harness.hpp"
+#include "kx/ui/scroll.hpp"
 
 namespace kx::ui {
 namespace {
@@ -198,6 +199,34 @@ TEST(Accessibility, BlockedWidgetsRegisterDisabled) {
     EXPECT_FALSE(u.find(kB)->disabled);
     u = tree_of(h, ui);  // from the second frame A is blocked when it registers
     EXPECT_TRUE(u.find(kA)->disabled);
+}
+
+// Rows of a scrolled list: one wholly in the view, one half under the view's
+// bottom edge (a fixed footer below it), one scrolled out of it.
+TEST(Accessibility, ScrolledWidgetsReportWhatTheirViewShows) {
+    FrameHarness h;
+    const Rect view{{0, 100}, {200, 300}};
+    const std::vector<ScrollAncestor> in_view{{view, kRegion, {0, 40}, false, true}};
+    const Rect whole{{10, 120}, {190, 150}};
+    const Rect half{{10, 280}, {190, 320}};
+    const Rect out{{10, 340}, {190, 370}};
+    const TreeUpdate u = tree_of(h, [&](const Context& ctx) {
+        const LayerId base = LayerId::base(Id::make("root"));
+        for (const auto& [id, rect] : {std::pair{kA, whole}, std::pair{kB, half}, std::pair{kC, out}}) {
+            ctx.interact(rect, view, id, Sense::clickable(), true, base, in_view);
+            ctx.register_widget(id, rect, WidgetInfo::labelled(WidgetType::Button, true, "row"));
+        }
+        // A widget outside any scrolling area keeps its whole rectangle, even
+        // past the window's edge.
+        widget(ctx, kOther, {{10, 460}, {190, 500}});
+        ctx.register_widget(kOther, {{10, 460}, {190, 500}}, WidgetInfo::labelled(WidgetType::Button, true, "Exit"));
+    });
+    EXPECT_EQ(u.find(kA)->bounds, (AccessBounds{10, 120, 190, 150}));
+    EXPECT_FALSE(u.find(kA)->offscreen);
+    EXPECT_EQ(u.find(kB)->bounds, (AccessBounds{10, 280, 190, 300}));
+    EXPECT_FALSE(u.find(kB)->offscreen);
+    EXPECT_TRUE(u.find(kC)->offscreen);
+    EXPECT_EQ(u.find(kOther)->bounds, (AccessBounds{10, 460, 190, 500}));
 }
 
 TEST(Accessibility, FocusOfTheUpdate) {

@@ -376,6 +376,7 @@ void modern_bank_status(const ModernBankView& view, MenuFrame& frame, ui::Rect p
     Layout lay{u, card.min.x, card.min.y, card.max.x, card.max.y};
     const ui::Painter& painter = frame.ui.painter();
     const bool dialog_open = st.bank_list_open || panel.overwrite_request || st.bank_dialog != BankDialog::None;
+    menu::PageUnderModal under_dialog(frame);
     Action action = Action::None;
     std::size_t clicked_row = 0;
 
@@ -465,6 +466,7 @@ void modern_bank_status(const ModernBankView& view, MenuFrame& frame, ui::Rect p
         action = Action::Close;
     }
 
+    under_dialog.end();
     // The one open dialog.
     if (st.bank_list_open) {
         std::vector<menu::MenuListEntry> entries;

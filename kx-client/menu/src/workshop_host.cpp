@@ -159,11 +159,11 @@ void workshop_screen_host(menu::MenuShell& shell, menu::MenuFrame& frame, ui::Re
     menu::MenuUi& menu = shell.menu;
     const EditorKind kind = shell.shell.editor_kind;
     if (shell.page() == ShellPage::ResourceEditor && menu.workshop_origin && drawn_over_workshop(kind)) {
-        (void)menu::workshop_tool_cards(frame, rect, menu);
+        (void)menu::workshop_tool_cards(frame, rect, menu, true);
         draw_editor_page(shell, frame, frame.ui.ctx().content_rect(), kind);
         return;
     }
-    if (const auto chosen = menu::workshop_tool_cards(frame, rect, menu))
+    if (const auto chosen = menu::workshop_tool_cards(frame, rect, menu, false))
         open_workshop_editor(shell, frame, static_cast<EditorKind>(menu::kWorkshopEditorKinds[*chosen]));
     else
         workshop_entries(shell, frame, rect);

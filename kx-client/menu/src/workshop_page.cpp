@@ -77,7 +77,7 @@ void paint_tool_card(MenuFrame& frame, const MenuUi& menu, std::size_t i, ui::Re
 
 }  // namespace
 
-std::optional<std::uint8_t> workshop_tool_cards(MenuFrame& frame, ui::Rect page, MenuUi& menu) {
+std::optional<std::uint8_t> workshop_tool_cards(MenuFrame& frame, ui::Rect page, MenuUi& menu, bool covered) {
     const float u = frame.u;
     const float wc = frame.ui.ctx().content_rect().width();
     const float left = page.min.x + 0.04f * wc;
@@ -94,7 +94,7 @@ std::optional<std::uint8_t> workshop_tool_cards(MenuFrame& frame, ui::Rect page,
     remember_focus_order(frame, ui::Id::from_text_and_byte("menu-workshop-tool", 0));
     std::optional<std::uint8_t> chosen;
     std::optional<std::size_t> focused;
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4 && !covered; ++i) {
         const ui::Id id = ui::Id::from_text_and_byte("menu-workshop-tool", static_cast<std::uint8_t>(i));
         const MenuInteraction in = menu_interact_focus(frame, id, cards[i], kFocusButton, true);
         register_menu_widget(frame.ui, id, cards[i], ui::WidgetType::Button,

@@ -66,6 +66,18 @@ bool focus_requested(const ui::Context& ctx, ui::Id id) {
 
 }  // namespace
 
+bool menu_layer_blocked(const MenuFrame& frame) { return frame.focus.order < frame.focus.modal_threshold; }
+
+PageUnderModal::PageUnderModal(MenuFrame& frame) : ui_(frame.ui), was_enabled_(frame.ui.enabled()) {
+    if (menu_layer_blocked(frame)) ui_.set_enabled(false);
+}
+
+void PageUnderModal::end() {
+    if (ended_) return;
+    ended_ = true;
+    ui_.set_enabled(was_enabled_);
+}
+
 MenuInteraction menu_interact_focus(MenuFrame& frame, ui::Id id, ui::Rect rect, std::uint8_t kind, bool enabled) {
     MenuFocus& focus = frame.focus;
     focus.list.push_back({id, rect, focus.order, kind});
@@ -73,7 +85,7 @@ MenuInteraction menu_interact_focus(MenuFrame& frame, ui::Id id, ui::Rect rect, 
     if (focus.navigation != nullptr) focus.navigation->items.push_back({id, rect, focus.order, kind});
     MenuInteraction out;
     out.enabled = enabled;
-    if (focus.order < focus.modal_threshold) return out;
+    if (menu_layer_blocked(frame)) return out;
 
     // Always sensed as enabled: a disabled row still takes focus on a click.
     const ui::Response r = frame.ui.interact(rect, id, ui::Sense{true, false, false});

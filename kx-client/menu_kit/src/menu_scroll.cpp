@@ -44,8 +44,6 @@ bool inner_panel_under(const std::vector<ui::Rect>& panels, ui::Rect outer, ui::
     });
 }
 
-bool layer_inert(const MenuFrame& frame) { return frame.focus.order < frame.focus.modal_threshold; }
-
 // Raises the focus layer for a card or list above the page, and lowers it again.
 class RaisedLayer {
 public:
@@ -86,7 +84,7 @@ float menu_scroll_offset(MenuScroll& scroll, MenuFrame& frame, ui::Rect viewport
         inner_panels = panels.previous;
     });
 
-    if (max_offset <= 0.0f || layer_inert(frame)) {
+    if (max_offset <= 0.0f || menu_layer_blocked(frame)) {
         scroll.dragging = 0;
     } else {
         bool held = false;

@@ -264,14 +264,16 @@ void draw_create_dialog(OnlineShell& shell, MenuFrame& frame, ui::Rect rect, boo
     }
 }
 
-void draw_online_dialogs(OnlineShell& shell, MenuFrame& frame, ui::Rect rect) {
+namespace {
+
+void draw_open_dialog(OnlineShell& shell, MenuFrame& frame, ui::Rect rect, const std::optional<RoomView>& room) {
     OnlineScreenState& st = shell.menu.online;
     if (shell.new_name_request) {
         online_name_dialog(shell, frame, rect);
         set_dialog_hints(frame);
         return;
     }
-    if (const std::optional<RoomView> room = room_view(shell); room && room->password_wait) {
+    if (room && room->password_wait) {
         room_password_dialog(shell, frame, rect);
         set_dialog_hints(frame);
         return;
@@ -286,6 +288,23 @@ void draw_online_dialogs(OnlineShell& shell, MenuFrame& frame, ui::Rect rect) {
     }
     if (!st.overlay) return;
     set_dialog_hints(frame);
+}
+
+}  // namespace
+
+void draw_online_dialogs(OnlineShell& shell, MenuFrame& frame, ui::Rect rect) {
+    const OnlineScreenState& st = shell.menu.online;
+    // A dialog's controls join one focus group above the page's; from the
+    // next frame on the page's own controls take no input while it is open.
+    const std::uint32_t page_order = frame.focus.order;
+    const std::optional<RoomView> room = room_view(shell);
+    if (shell.new_name_request || (room && room->password_wait) ||
+        (st.overlay && *st.overlay != OnlineOverlay::LeaveConfirm)) {
+        frame.focus.order += 1;
+        frame.focus.modal_next = std::max(frame.focus.modal_next, frame.focus.order);
+    }
+    draw_open_dialog(shell, frame, rect, room);
+    frame.focus.order = page_order;
 }
 
 }  // namespace kx::client::online

@@ -242,9 +242,12 @@ void draw_browser_frame(OnlineShell& shell, MenuFrame& frame, ui::Rect rect) {
     const float m = 0.02f * frame.ui.ctx().content_rect().width();
     const float c = std::min(std::max((w - m) / 3.0f, 18.0f * u), 0.42f * w);
     const float t = rect.min.y + 4.6f * u;
-    draw_tabs(shell, frame, rect);
-    draw_left_column(shell, frame, rect, c, t, reach);
-    draw_games_browser(shell, frame, {{rect.min.x + c + m, t}, rect.max}, shell.online_tab == kTabLocal, reach);
+    {
+        const menu::PageUnderModal under_dialog(frame);
+        draw_tabs(shell, frame, rect);
+        draw_left_column(shell, frame, rect, c, t, reach);
+        draw_games_browser(shell, frame, {{rect.min.x + c + m, t}, rect.max}, shell.online_tab == kTabLocal, reach);
+    }
     frame.prompts = {{5, "Switch tab"}, {0, "Join"}, {1, "Back"}};
     draw_online_dialogs(shell, frame, rect);
 }

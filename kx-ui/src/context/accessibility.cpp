@@ -85,7 +85,15 @@ void register_widget_in(FrameState& frame, const Response* now, Id id, const Rec
         // relations stay.
         AccessNode& node = node_at(fs->nodes, id, fs->placed_node_at);
         node.role = role_for(info.widget_type);
-        node.bounds = AccessBounds{rect.min.x, rect.min.y, rect.max.x, rect.max.y};
+        // Inside scrolling areas only the part in their views is on screen:
+        // a row scrolled half under a view's edge is read (and pointed at) by
+        // what shows of it, not by what lies under the page around the view.
+        Rect shown = rect;
+        if (auto it = fs->scroll_ancestors.find(id); it != fs->scroll_ancestors.end())
+            for (const ScrollAncestor& a : it->second) shown = shown.intersect(a.view);
+        const bool scrolled_out = !(shown.width() > 0.0f && shown.height() > 0.0f);
+        if (scrolled_out) shown = rect;
+        node.bounds = AccessBounds{shown.min.x, shown.min.y, shown.max.x, shown.max.y};
         if (info.label) {
             if (info.widget_type == WidgetType::Label) {
                 node.value = *info.label;
@@ -97,7 +105,7 @@ void register_widget_in(FrameState& frame, const Response* now, Id id, const Rec
         if (info.value) node.numeric_value = *info.value;
         if (info.selected) node.toggled = *info.selected;
         node.disabled = !info.enabled;
-        node.offscreen = offscreen;
+        node.offscreen = offscreen || scrolled_out;
         if (info.widget_type != WidgetType::Label) {
             node.add_action(AccessAction::Focus);
             if (info.widget_type != WidgetType::TextEdit) node.add_action(AccessAction::Click);

@@ -597,7 +597,11 @@ void modern_scheme_page(const ModernSchemeView& view, menu::MenuFrame& frame, ui
     in.status = ui::Rect::from_min_max({x0, y1 - 5.1f * u}, {x1, y1 - 3.3f * u});
     in.bottom_bar = ui::Rect::from_min_max({x0, y1 - 2.8f * u}, {x1, y1});
 
-    std::optional<SchemePageAction> action = scheme_page_body(view, frame, in);
+    std::optional<SchemePageAction> action;
+    {
+        const menu::PageUnderModal under_list(frame);
+        action = scheme_page_body(view, frame, in);
+    }
     // Delete asks about the copy the draft is; the page's own question
     // (unapplied changes) names none.
     std::optional<std::string> confirm_name = action == SchemePageAction::Confirm ? in.current_name : std::nullopt;

@@ -20,7 +20,9 @@ namespace kx::client::menu {
 inline constexpr std::uint8_t kWorkshopEditorKinds[4] = {3, 2, 1, 4};
 
 // Draws the four cards; the card chosen this frame (0 to 3), if any.
-std::optional<std::uint8_t> workshop_tool_cards(MenuFrame& frame, ui::Rect page, MenuUi& menu);
+// `covered`: an editor page lies over the cards; they are only painted, and
+// neither take input nor reach the screen reader.
+std::optional<std::uint8_t> workshop_tool_cards(MenuFrame& frame, ui::Rect page, MenuUi& menu, bool covered);
 
 struct SchemeSlider {
     std::string label;

@@ -131,6 +131,27 @@ struct MenuInteraction {
 // left and right step a focused stepper. A focus that just moved here queues
 // the move cue; activating a disabled widget queues the refusal.
 MenuInteraction menu_interact_focus(MenuFrame& frame, ui::Id id, ui::Rect rect, std::uint8_t kind, bool enabled);
+// Whether the widgets drawn now lie under a modal card or panel that takes
+// the input from them.
+bool menu_layer_blocked(const MenuFrame& frame);
+
+// Held while a page draws its own widgets: while a modal card or list lay
+// over the page in the last frame, the toolkit meets them disabled, so they
+// take no input and the screen reader hears them blocked. `end` (or the
+// end of its scope) comes before the page draws the card itself.
+class PageUnderModal {
+public:
+    explicit PageUnderModal(MenuFrame& frame);
+    ~PageUnderModal() { end(); }
+    PageUnderModal(const PageUnderModal&) = delete;
+    PageUnderModal& operator=(const PageUnderModal&) = delete;
+    void end();
+
+private:
+    ui::Ui& ui_;
+    bool was_enabled_;
+    bool ended_ = false;
+};
 
 // Moves the id's value towards the target by at most speed × frame time; a new
 // id starts at the target, and with reduced motion the value jumps there.
