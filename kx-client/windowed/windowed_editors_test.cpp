@@ -1791,6 +1791,14 @@ void leave_for_play(Session& s, const std::string& button) {
     s.click(*play);
 }
 
+// The chooser's "Draw your own" card, once the random terrains have come:
+// until then it is the grid's only card, drawn where the grid centres it,
+// and it moves to the first place as they arrive.
+std::optional<AccessibleNode> draw_your_own_card(Session& s, const std::string& step) {
+    if (!s.wait(step + ": the random terrains", "push button", "Variation 4.", true, kStartLimit)) return std::nullopt;
+    return s.wait(step, "push button", "Draw your own.", true, kStartLimit);
+}
+
 TEST(WindowedTerrain, ModernPage) {
     Session s("terrain-modern");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -1820,7 +1828,7 @@ TEST(WindowedTerrain, ModernPage) {
     s.click(*browse);
     // Opened from the play page the terrain page shows "Choose terrain" at
     // once; "Draw your own" closes it over the page.
-    auto draw = s.wait("choose terrain", "push button", "Draw your own.", true, kStartLimit);
+    auto draw = draw_your_own_card(s, "choose terrain");
     ASSERT_TRUE(draw);
     s.click(*draw);
     auto fresh = s.wait("terrain page over the setup", "push button", "New terrain", false, kStartLimit);
@@ -1883,7 +1891,7 @@ TEST(WindowedTerrain, WorkshopTerrainToTheMatch) {
     auto browse = s.wait("play: terrain card", "push button", "Terrain preview", true);
     ASSERT_TRUE(browse);
     s.click(*browse);
-    auto draw = s.wait("choose terrain", "push button", "Draw your own.", true, kStartLimit);
+    auto draw = draw_your_own_card(s, "choose terrain");
     ASSERT_TRUE(draw);
     s.click(*draw);
     // The setup's landscape comes into the editor: no saved terrain is named over it.
@@ -2036,7 +2044,7 @@ TEST(WindowedTerrain, ChooseTerrain) {
 
     // A new terrain painted in the theme's soil.
     s.click(*browse);
-    auto draw = s.wait("choose terrain once more", "push button", "Draw your own.", true, kStartLimit);
+    auto draw = draw_your_own_card(s, "choose terrain once more");
     ASSERT_TRUE(draw);
     s.click(*draw);
     auto fresh = s.wait("terrain page", "push button", "New terrain", false, kStartLimit);
@@ -2118,6 +2126,16 @@ TEST(WindowedTerrain, HubControls) {
     ASSERT_TRUE(s.start()) << s.failure;
     // Classic menus without the window's bitmap keep the hub.
     ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    // The menu artwork cannot be imported from a program without that
+    // bitmap, so the strip over the pages names the file; it lies over the
+    // top of the terrain page, and is dismissed as a person would.
+    ASSERT_TRUE(s.wait_named("hub: the strip", "frontend.exe is damaged (Missing original frontend resource 227.). "
+                                               "Replace this file from your original installation.",
+                             kStartLimit));
+    auto dismiss = s.wait("hub: the strip", "push button", "Dismiss");
+    ASSERT_TRUE(dismiss);
+    s.click(*dismiss);
+    ASSERT_TRUE(s.gone("hub: the strip dismissed", "push button", "Dismiss"));
     auto settings = s.wait("hub", "push button", "Settings:", true);
     ASSERT_TRUE(settings);
     s.click(*settings);

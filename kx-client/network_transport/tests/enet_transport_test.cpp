@@ -538,9 +538,11 @@ std::size_t resident_bytes() {
 }
 
 TEST(EnetTransport, RefusesAThirtyMegabyteMessageBeforeKeepingIt) {
-    // The host may grow by this much while the message arrives; keeping the
-    // message whole would take thirty times as much.
-    constexpr std::size_t kHostMemoryBound = 1u << 20;
+    // The host may grow by this much while the message arrives: ENet may
+    // hold up to its waiting-data limit (1 MiB) of fragments before the
+    // refusal, with its own bookkeeping and the allocator's slack beside
+    // it. Keeping the message whole would take more than seven times as much.
+    constexpr std::size_t kHostMemoryBound = 4u << 20;
     EnetTransport host_transport = open_host();
     const std::uint16_t port = host_transport.local_address().port;
     Polled host{&host_transport};
