@@ -22,6 +22,7 @@
 #include "kx/client/terrain_work/family/family_variations.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
 #include "kx/client/terrain_work/terrain_operations.hpp"
+#include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -404,6 +405,9 @@ int terrain_menu_chooser(ChooserContext& c) {
             // list when near the view or focused, so the keys scroll to it.
             menu::register_menu_widget(frame.ui, id, rect, ui::WidgetType::Button,
                                        cards[i].view.title + ". " + cards[i].view.subtitle, cards[i].view.enabled);
+            // Not drawn, so not shown: the screen reader finds it but does
+            // not point at where it would lie beyond the view.
+            ctx.edit_accessible_node(id, [](ui::AccessNode& n) { n.offscreen = true; });
             const float pitch = grid.card_height + grid.gap;
             const bool near = rect.max.y > c.cards.min.y - pitch && rect.min.y < c.cards.max.y + pitch;
             if (near || focus.current == id) {
