@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "kx/ui/id.hpp"
 #include "kx/ui/paint/geometry.hpp"
@@ -24,7 +25,9 @@ inline constexpr ui::Vec2 kOriginalModalLeastSize{80.0f, 32.0f};
 inline constexpr float kOriginalModalPadding = 12.0f;
 
 // Draws the frame of the dialog `modal` (also its layer's id) with
-// `contents` inside, in the classic style; true when dismissed this frame.
-bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&)>& contents);
+// `contents` inside, in the classic style, its box named `name` to the
+// screen reader; true when dismissed this frame.
+bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&)>& contents,
+                    std::string_view name = "Dialog");
 
 }  // namespace kx::client::frontend
