@@ -26,6 +26,13 @@ float modal_snap_up(float v, float ppp) { return std::ceil(v * ppp) / ppp; }
 
 }  // namespace
 
+void name_modal_box(ui::Ui& layer_root, ui::Id modal, ui::Rect box, std::string_view name) {
+    const ui::Id id = ui::Id::child_str(modal, "modal-name");
+    (void)layer_root.interact(box, id, ui::Sense::hover());
+    layer_root.ctx().register_widget(id, box,
+                                     ui::WidgetInfo::labelled(ui::WidgetType::Label, true, std::string(name)));
+}
+
 bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&)>& contents, std::string_view name) {
     const ui::Context& ctx = root.ctx();
     const ui::Rect screen = ctx.content_rect();
@@ -52,13 +59,7 @@ bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&
     // The box goes behind the contents: added now, set once they are measured.
     const std::size_t box_shape = ctx.add_shape(layer, screen, ui::Shape::Noop{});
 
-    // The dialog's name over its box, before its own texts: the screen
-    // reader reads the page's texts under it as covered by the dialog. The
-    // box is the remembered one, which settles from the second frame on.
-    const ui::Rect named = ui::Rect::from_min_size(corner, size);
-    const ui::Id name_id = ui::Id::child_str(modal, "modal-name");
-    (void)backdrop.interact(named, name_id, ui::Sense::hover());
-    ctx.register_widget(name_id, named, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, std::string(name)));
+    name_modal_box(backdrop, modal, ui::Rect::from_min_size(corner, size), name);
 
     const float p = kOriginalModalPadding;
     const ui::Rect room{{corner.x + p, corner.y + p},
