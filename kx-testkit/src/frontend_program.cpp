@@ -234,7 +234,6 @@ DialogSpec weapon_dialog(std::uint16_t number) {
             spec.controls.insert(spec.controls.end(), {l, input, readout});
         } else {
             input.x = 70;
-            input.width = 16;  // the box alone: its caption is the label
             input.control_class = std::uint16_t{0x0080};
             input.style = 0x50010003;  // automatic check box
             spec.controls.insert(spec.controls.end(), {l, input});

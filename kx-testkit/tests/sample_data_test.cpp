@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "4bba240cfcba1731716d0ec2428b8fdf204d6fa4e004c6300feaf08eaef14e54")
+              "07663358c67367549b0eeae7412cfbbda392c8c49a929dfe6053e338d0bf825b")
         << manifest;
     EXPECT_EQ(files.size(), 478u);
 }

@@ -233,7 +233,9 @@ void check_box_field(const FieldContext& c, ui::Ui& field, const FieldPlacement&
         field.painter().rect_filled(box.shrink(3.0f), {}, kGrey);
     }
     const std::string name = named ? caption : fmt::format("{} word{}", caption, entry.word);
-    field.ctx().register_widget(r.id, input, ui::WidgetInfo::labelled(ui::WidgetType::Checkbox, r.interactive, name));
+    // Read by the box it shows: a template's wide input rectangle runs under
+    // the caption beside the box, which it also senses.
+    field.ctx().register_widget(r.id, box, ui::WidgetInfo::labelled(ui::WidgetType::Checkbox, r.interactive, name));
     field.ctx().edit_accessible_node(r.id, [&](ui::AccessNode& node) {
         node.role = ui::Role::CheckBox;
         if (value == 0 || value == 1)
