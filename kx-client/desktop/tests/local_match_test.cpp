@@ -1573,15 +1573,36 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     ASSERT_NO_FATAL_FAILURE(click_when("hub", [&] { return enabled("Play:"); }));
     EXPECT_EQ(s.shell->shell.page, ShellPage::Setup);
     EXPECT_EQ(s.shell->menu.current_screen(), menu::Screen::Play);
+    const auto selected = [&] {
+        return std::ranges::count_if(s.shell->shell.team_selectors, [](std::int32_t t) { return t >= 0; });
+    };
     for (int team = 0; team < 2; ++team) {
         // The library's teams reach the setup's pool once their load has ended.
         const auto pooled = [&] { return s.shell->shell.team_pool && !s.shell->shell.team_pool->empty(); };
         ASSERT_NO_FATAL_FAILURE(
             click_when("add team", [&] { return pooled() ? enabled("+ Add team") : std::nullopt; }));
         ASSERT_EQ(s.shell->menu.play.panel, menu::kPlayPanelPicker);
-        ASSERT_NO_FATAL_FAILURE(click_when("picker", [&] { return by_id(ui::Id::with_number("menu-play-pick", 0)); }));
+        const auto picker_row = [&] { return by_id(ui::Id::with_number("menu-play-pick", 0)); };
+        if (team == 1) {
+            ASSERT_NO_FATAL_FAILURE(click_when("picker", picker_row));
+            continue;
+        }
+        // The first pick lands while a load runs: it waits for the load and
+        // is added once the load has ended, not refused or dropped.
+        const auto settled = [&] { return s.shell->source_worker.idle() && !s.shell->data_job_running; };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!(settled() && picker_row()) && std::chrono::steady_clock::now() < deadline)
+            last = s.window_frame(0.05, {});
+        ASSERT_TRUE(settled() && picker_row()) << s.shell->setup_notice;
+        s.shell->data_job_running = true;
+        ASSERT_NO_FATAL_FAILURE(click_when("picker while loading", picker_row));
+        EXPECT_EQ(s.shell->menu.play.panel, menu::kPlayPanelNone);
+        EXPECT_EQ(selected(), 0);
+        s.shell->data_job_running = false;
+        last = s.window_frame(0.05, {});
+        ASSERT_EQ(selected(), 1) << s.shell->setup_notice;
     }
-    ASSERT_EQ(std::ranges::count_if(s.shell->shell.team_selectors, [](std::int32_t t) { return t >= 0; }), 2);
+    ASSERT_EQ(selected(), 2);
     // The folder's own schemes, stepped to on the two scheme cards from the
     // keyboard (a click on a card opens its editor), each load awaited.
     const auto step_card = [&](std::string_view card, auto loaded) {
