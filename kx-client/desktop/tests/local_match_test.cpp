@@ -1573,6 +1573,8 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     ASSERT_NO_FATAL_FAILURE(click_when("hub", [&] { return enabled("Play:"); }));
     EXPECT_EQ(s.shell->shell.page, ShellPage::Setup);
     EXPECT_EQ(s.shell->menu.current_screen(), menu::Screen::Play);
+    // No load runs: the setup's own scheme and library loads, and those a step started.
+    const auto settled = [&] { return s.shell->source_worker.idle() && !s.shell->data_job_running; };
     const auto selected = [&] {
         return std::ranges::count_if(s.shell->shell.team_selectors, [](std::int32_t t) { return t >= 0; });
     };
@@ -1589,7 +1591,6 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
         }
         // The first pick lands while a load runs: it waits for the load and
         // is added once the load has ended, not refused or dropped.
-        const auto settled = [&] { return s.shell->source_worker.idle() && !s.shell->data_job_running; };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (!(settled() && picker_row()) && std::chrono::steady_clock::now() < deadline)
             last = s.window_frame(0.05, {});
@@ -1604,18 +1605,20 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     }
     ASSERT_EQ(selected(), 2);
     // The folder's own schemes, stepped to on the two scheme cards from the
-    // keyboard (a click on a card opens its editor), each load awaited.
+    // keyboard (a click on a card opens its editor), each load awaited to
+    // its end: the setup may hold a scheme already while the step's load runs.
     const auto step_card = [&](std::string_view card, auto loaded) {
         const ui::Id id = ui::Id::from_text(card);
         last = s.window_frame(0.05, {ui::Event::accessibility(id, ui::action::kFocus)});
         last = s.window_frame(0.05,
                               {ui::Event::key(ui::Key::ArrowRight, true), ui::Event::key(ui::Key::ArrowRight, false)});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!loaded() && std::chrono::steady_clock::now() < deadline) {
+        while (!(loaded() && settled()) && std::chrono::steady_clock::now() < deadline) {
             last = s.window_frame(0.05, {});
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ASSERT_TRUE(loaded()) << card << ": " << s.shell->setup_notice;
+        ASSERT_TRUE(loaded() && settled()) << card << ": " << s.shell->setup_notice;
+        last = s.window_frame(0.05, {});
     };
     ASSERT_NO_FATAL_FAILURE(step_card("menu-play-options", [&] { return s.shell->shell.option_bytes.has_value(); }));
     ASSERT_NO_FATAL_FAILURE(step_card("menu-play-weapons", [&] { return s.shell->shell.weapon_settings.has_value(); }));
