@@ -116,7 +116,21 @@ void StateHasher::submit(std::uint64_t tick, std::vector<std::uint8_t> bytes) {
 base::Sha256Digest StateHasher::take(std::uint64_t tick) {
     std::unique_lock lock(shared_->mutex);
     KX_CHECK(shared_->outstanding.erase(tick) == 1, "a state digest is taken only after its tick was submitted");
-    shared_->done.wait(lock, [&] { return shared_->digests.contains(tick); });
+    // While the digest is not done the caller hashes queued ticks itself:
+    // on a busy machine it waits no longer than it would hashing alone.
+    // Only the caller submits, so the queue cannot grow meanwhile.
+    while (!shared_->digests.contains(tick)) {
+        if (shared_->queue.empty()) {
+            shared_->done.wait(lock, [&] { return shared_->digests.contains(tick); });
+            break;
+        }
+        Shared::Job job = std::move(shared_->queue.front());
+        shared_->queue.pop_front();
+        lock.unlock();
+        const base::Sha256Digest digest = base::Sha256::digest(job.bytes);
+        shared_->file(job.tick, digest, std::move(job.bytes));
+        lock.lock();
+    }
     const auto found = shared_->digests.find(tick);
     const base::Sha256Digest digest = found->second;
     shared_->digests.erase(found);
