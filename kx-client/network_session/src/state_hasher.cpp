@@ -99,7 +99,8 @@ void StateHasher::submit(std::uint64_t tick, std::vector<std::uint8_t> bytes) {
     shared_->start();
     {
         std::lock_guard lock(shared_->mutex);
-        KX_CHECK(shared_->outstanding.insert(tick).second, "a tick's state is taken before it is submitted again");
+        const bool fresh = shared_->outstanding.insert(tick).second;
+        KX_CHECK(fresh, "a tick's state is taken before it is submitted again");
     }
     if (shared_->workers.empty()) {
         const base::Sha256Digest digest = base::Sha256::digest(bytes);
@@ -115,7 +116,8 @@ void StateHasher::submit(std::uint64_t tick, std::vector<std::uint8_t> bytes) {
 
 base::Sha256Digest StateHasher::take(std::uint64_t tick) {
     std::unique_lock lock(shared_->mutex);
-    KX_CHECK(shared_->outstanding.erase(tick) == 1, "a state digest is taken only after its tick was submitted");
+    const bool submitted = shared_->outstanding.erase(tick) == 1;
+    KX_CHECK(submitted, "a state digest is taken only after its tick was submitted");
     // While the digest is not done the caller hashes queued ticks itself:
     // on a busy machine it waits no longer than it would hashing alone.
     // Only the caller submits, so the queue cannot grow meanwhile.
