@@ -7,11 +7,11 @@
 
 #include "kx/base/check.hpp"
 #include "kx/base/sha256.hpp"
-#include "kx/client/network_session/state_hasher.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/replay/replay_cache.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
+#include "kx/client/network_session/state_hasher.hpp"
 #include "kx/sim/prepared_control.hpp"
 
 namespace kx::client::network_session {
@@ -392,8 +392,8 @@ std::expected<void, NetworkMatchError> NetworkMatch::file_digests() {
     return {};
 }
 
-std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::record_tick(const UnfiledTick& tick,
-                                                                                           const net::Digest& canonical) {
+std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::record_tick(
+    const UnfiledTick& tick, const net::Digest& canonical) {
     const net::Digest session = session_of(tick.checkpoint, canonical);
     last_canonical_ = canonical;
     ring_.push(net::CapturedTick{tick.frames, tick.tick, session, canonical, tick.shared_words});
