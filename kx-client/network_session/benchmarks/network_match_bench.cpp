@@ -3,8 +3,10 @@
 // ticks a frame may run, and what a recovery of a 30,000-tick history costs
 // beside re-simulating the same commands locally.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +92,35 @@ void BM_TwelveAgreedTicks(benchmark::State& state) {
 }
 BENCHMARK(BM_TwelveAgreedTicks)->Unit(benchmark::kMillisecond);
 
+// A frame as the program runs it: twelve banked ticks on the frame thread,
+// then the rest of the frame (drawing, waiting for the display), during
+// which the digest workers catch up. The pair below times the ticks of
+// such frames, network and local, in one executable: their ratio is the
+// price of the lockstep on the frame thread.
+constexpr auto kRestOfFrame = std::chrono::milliseconds(8);
+
+void rest_of_frame(benchmark::State& state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(kRestOfFrame);
+    state.ResumeTiming();
+}
+
+void BM_FrameOfTwelveNetworkTicks(benchmark::State& state) {
+    std::optional<NetworkMatch> m = started_host();
+    for (auto _ : state) {
+        for (int i = 0; i < 12; ++i)
+            if (!agree_one(*m)) {
+                state.PauseTiming();
+                m = started_host();
+                state.ResumeTiming();
+            }
+        rest_of_frame(state);
+    }
+}
+BENCHMARK(BM_FrameOfTwelveNetworkTicks)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_FrameOfTwelveLocalTicks(benchmark::State& state);
+
 // The tick's digest as the bridge takes it: the snapshot hashed as it is
 // written, beside the two parts below (the snapshot's bytes, their SHA-256).
 void BM_CanonicalDigest(benchmark::State& state) {
@@ -118,6 +149,23 @@ void BM_BareStepTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareStepTick)->Unit(benchmark::kMicrosecond);
+
+// The same match's ticks without the session: the local match a frame runs.
+void BM_FrameOfTwelveLocalTicks(benchmark::State& state) {
+    Bare bare;
+    for (auto _ : state) {
+        for (int i = 0; i < 12; ++i) {
+            auto stepped = bare.host->runtime().step_tick(false);
+            if (!stepped || bare.host->runtime().core().state.turn.outcome) {
+                state.PauseTiming();
+                bare = Bare{};
+                state.ResumeTiming();
+            }
+        }
+        rest_of_frame(state);
+    }
+}
+BENCHMARK(BM_FrameOfTwelveLocalTicks)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_EncodeSnapshot(benchmark::State& state) {
     Bare bare;

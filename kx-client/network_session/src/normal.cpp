@@ -5,11 +5,13 @@
 #include <limits>
 #include <utility>
 
+#include "kx/base/check.hpp"
 #include "kx/base/sha256.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/replay/replay_cache.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
+#include "kx/client/network_session/state_hasher.hpp"
 #include "kx/sim/prepared_control.hpp"
 
 namespace kx::client::network_session {
@@ -79,7 +81,8 @@ NetworkMatch::NetworkMatch(std::unique_ptr<NormalHotseatRuntime> runtime, MatchI
       ledger_(std::move(ledger)),
       identity_(std::move(identity)),
       coordinator_(std::move(coordinator)),
-      cache_(std::move(cache)) {}
+      cache_(std::move(cache)),
+      hasher_(std::make_unique<StateHasher>(StateHasher::default_workers())) {}
 NetworkMatch::NetworkMatch(NetworkMatch&&) noexcept = default;
 NetworkMatch& NetworkMatch::operator=(NetworkMatch&&) noexcept = default;
 NetworkMatch::~NetworkMatch() = default;
@@ -314,39 +317,90 @@ std::expected<AcceptedTick, NetworkMatchError> NetworkMatch::accept_tick(net::Pe
     // A recovery's replay needs the state's digest only where the snapshot
     // checks it (every checkpoint tick and the last one); the ledger it
     // keeps starts afresh once the replay is done.
+    record_frames(batch);
     if (replay_until_ && batch.tick + 1 < *replay_until_ && (batch.tick + 1) % net::kCheckpointInterval != 0) {
-        record_frames(batch);
         last_canonical_.reset();
         return accepted;
     }
-    auto canonical = canonical_digest();
-    if (!canonical) return std::unexpected(canonical.error());
-    auto checkpoint = coordinator_.checkpoint_digest();
-    if (!checkpoint) return net_error(checkpoint.error());
-    const net::Digest session = session_of(*checkpoint, *canonical);
-    last_canonical_ = *canonical;
-    auto report = record_tick(batch, *canonical, session);
+    auto report = digest_tick(batch, accepted.ended);
     if (!report) return std::unexpected(report.error());
     accepted.report = std::move(*report);
     if (observer_) observer_(*this, accepted);
     return accepted;
 }
 
-std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::record_tick(const net::TickBatch& batch,
-                                                                                           const net::Digest& canonical,
-                                                                                           const net::Digest& session) {
+NetworkMatch::UnfiledTick NetworkMatch::unfiled(const net::TickBatch& batch, const net::Digest& checkpoint) const {
     const auto& shared = runtime_->core().actors->shared;
-    ring_.push(net::CapturedTick{batch.frames,
-                                 batch.tick,
-                                 session,
-                                 canonical,
-                                 {shared[sim::shared_word::kMatchRandom], shared[sim::shared_word::kEffectsRandom],
-                                  shared[sim::shared_word::kRandomCarryA]}});
-    record_frames(batch);
-    if (!capture_dropped_ && (batch.tick + 1) % net::kCheckpointInterval == 0)
-        checkpoints_.push_back({batch.tick, canonical});
+    return UnfiledTick{batch.frames,
+                       batch.tick,
+                       checkpoint,
+                       {shared[sim::shared_word::kMatchRandom], shared[sim::shared_word::kEffectsRandom],
+                        shared[sim::shared_word::kRandomCarryA]}};
+}
+
+// The tick's state is written here, as it stands after the tick, and hashed
+// on the hasher's workers. The digests are filed in tick order at the ticks
+// where someone reads them: a report tick (the ledger's report and its
+// comparisons), a checkpoint tick (the recovery snapshot's checkpoints), the
+// last tick of the session, and every tick a test observes. Between those
+// ticks nothing reads them, so when the worker finishes changes nothing.
+std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::digest_tick(const net::TickBatch& batch,
+                                                                                           bool ended) {
+    auto checkpoint = coordinator_.checkpoint_digest();
+    if (!checkpoint) return net_error(checkpoint.error());
+    UnfiledTick tick = unfiled(batch, *checkpoint);
+    if (!cache_ || replay_until_) {
+        auto canonical = canonical_digest();
+        if (!canonical) return std::unexpected(canonical.error());
+        return record_tick(tick, *canonical);
+    }
+    cache_->spare_bytes = hasher_->spare();
+    auto snapshot = runtime_->encode_snapshot(cache_.get());
+    if (!snapshot) return std::unexpected(NetworkMatchError::text(std::move(snapshot.error())));
+    hasher_->submit(batch.tick, std::move(snapshot->bytes));
+    unfiled_.push_back(std::move(tick));
+    last_canonical_.reset();
+    const std::uint64_t next = batch.tick + 1;
+    if (observer_ || ended || next % net::kReportInterval == 0 || next % net::kCheckpointInterval == 0 ||
+        coordinator_.phase() != net::Coordinator::Phase::Running)
+        return file_unfiled();
+    return std::optional<net::HashReport>{};
+}
+
+// Files every unfiled tick in order. Only a report tick gives a report, and
+// it is the last one filed.
+std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::file_unfiled() {
+    std::vector<UnfiledTick> ticks = std::exchange(unfiled_, {});
+    std::optional<net::HashReport> report;
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        const net::Digest canonical = hasher_->take(ticks[i].tick);
+        auto filed = record_tick(ticks[i], canonical);
+        if (!filed) {
+            for (std::size_t rest = i + 1; rest < ticks.size(); ++rest) (void)hasher_->take(ticks[rest].tick);
+            return std::unexpected(filed.error());
+        }
+        if (*filed) report = std::move(*filed);
+    }
+    return report;
+}
+
+std::expected<void, NetworkMatchError> NetworkMatch::file_digests() {
+    auto filed = file_unfiled();
+    if (!filed) return std::unexpected(filed.error());
+    // A report tick is filed with its own tick, so none is left to report.
+    KX_CHECK(!*filed, "no report tick waits to be filed");
+    return {};
+}
+
+std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::record_tick(
+    const UnfiledTick& tick, const net::Digest& canonical) {
+    const net::Digest session = session_of(tick.checkpoint, canonical);
+    last_canonical_ = canonical;
+    ring_.push(net::CapturedTick{tick.frames, tick.tick, session, canonical, tick.shared_words});
+    if (!capture_dropped_ && (tick.tick + 1) % net::kCheckpointInterval == 0)
+        checkpoints_.push_back({tick.tick, canonical});
     if (replay_until_) return std::optional<net::HashReport>{};
-    auto report = ledger_.record(batch.tick, session);
+    auto report = ledger_.record(tick.tick, session);
     if (!report) return net_error(report.error());
     latch_host_divergence();
     return std::move(*report);

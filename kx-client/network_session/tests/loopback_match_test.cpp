@@ -4,6 +4,8 @@
 // digests at every tick. A state change made on one player between two
 // ticks is latched, captured, and mended by recovery from the host's
 // snapshot; a spectator joins by recovery in the middle of the match.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "kx/base/sha256.hpp"
@@ -84,6 +86,40 @@ TEST(NetworkLoopbackMatch, ThreeMachinesPlayTheSampleMatchToItsOutcome) {
     play_out(cluster);
     EXPECT_GT(accepted, 0u);
     EXPECT_GT(blasts, 0u) << "the landscape took no blasts";
+}
+
+// The bridge writes each tick's state and files its digest later: every
+// digest it reports, and every one its capture ring keeps, is still the one
+// taken at once from the state the tick left, as `canonical_digest` and
+// `session_digest` take it.
+TEST(NetworkLoopbackMatch, ReportsTheDigestOfEachTicksOwnState) {
+    Cluster cluster = three_machines();
+    std::map<std::uint64_t, net::Digest> canonical;
+    std::map<std::uint64_t, net::Digest> session;
+    std::vector<net::HashReport> reports;
+    cluster.on_host_tick([&](const NetworkMatch& host, const AcceptedTick& tick) {
+        auto now = host.canonical_digest();
+        auto whole = host.session_digest();
+        ASSERT_TRUE(now && whole);
+        canonical[tick.tick] = *now;
+        session[tick.tick] = *whole;
+        if (tick.report) reports.push_back(*tick.report);
+    });
+    play_out(cluster);
+    const std::uint64_t ticks = cluster.host().match->coordinator().next_tick();
+    ASSERT_EQ(reports.size(), ticks / net::kReportInterval);
+    for (const net::HashReport& report : reports)
+        for (std::size_t i = 0; i < report.digests.size(); ++i)
+            ASSERT_EQ(report.digests[i], session[report.first + i]) << "tick " << report.first + i;
+    NetworkMatch& host = *cluster.host().match;
+    ASSERT_TRUE(host.file_digests());
+    EXPECT_EQ(host.last_canonical(), canonical[ticks - 1]);
+    const auto kept = host.capture_ring().between(ticks - net::kCaptureRingTicks, ticks - 1);
+    ASSERT_EQ(kept.size(), net::kCaptureRingTicks);
+    for (const net::CapturedTick& t : kept) {
+        ASSERT_EQ(t.canonical_digest, canonical[t.tick]) << "tick " << t.tick;
+        ASSERT_EQ(t.session_digest, session[t.tick]) << "tick " << t.tick;
+    }
 }
 
 // The host's snapshot through its chunks and the receiver's assembler.

@@ -208,6 +208,8 @@ TEST(NetworkMatchBridge, RecordsCheckpointsAndDropsTheRecordingAtItsLimit) {
     NetworkMatch& m = *cluster.host().match;
     ASSERT_EQ(m.checkpoints().size(), 1u);
     EXPECT_EQ(m.checkpoints()[0].tick, 249u);
+    // Between report ticks the last ticks' digests may still be taken.
+    ASSERT_TRUE(m.file_digests());
     EXPECT_EQ(m.capture_ring().size(), 251u);
 
     // The recorded frames full: the next command frame drops the recording
@@ -223,9 +225,11 @@ TEST(NetworkMatchBridge, RecordsCheckpointsAndDropsTheRecordingAtItsLimit) {
     EXPECT_TRUE(m.recorded_frames().empty());
     EXPECT_TRUE(m.checkpoints().empty());
     EXPECT_EQ(m.recovery_snapshot().error(), net_of(Kind::Exhausted));
+    ASSERT_TRUE(m.file_digests());
     const std::size_t ring = m.capture_ring().size();
     cluster.run_to(m.coordinator().next_tick() + 250);
     EXPECT_TRUE(m.checkpoints().empty());
+    ASSERT_TRUE(m.file_digests());
     EXPECT_EQ(m.capture_ring().size(), std::min<std::size_t>(ring + 250, net::kCaptureRingTicks));
 }
 

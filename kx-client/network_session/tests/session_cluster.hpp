@@ -72,6 +72,9 @@ public:
         return machines_.front();
     }
     void set_commands(Commands commands) { commands_ = std::move(commands); }
+    // Called after each tick the host accepted, with the report it sends.
+    using HostTick = std::function<void(const NetworkMatch& host, const AcceptedTick& tick)>;
+    void on_host_tick(HostTick watch) { host_tick_ = std::move(watch); }
 
     // A player machine prepared and joined; the host first.
     void join(net::PeerId id) {
@@ -147,6 +150,7 @@ public:
         EXPECT_TRUE(accepted) << accepted.error().to_string();
         if (!accepted) return false;
         last_decisions_ = accepted->decisions;
+        if (host_tick_) host_tick_(match, *accepted);
         broadcast(config_.host, net::Message{*batch});
         if (accepted->report) broadcast(config_.host, net::Message{*accepted->report});
         for (Machine& m : machines_)
@@ -265,6 +269,7 @@ private:
     std::vector<Machine> machines_;
     Commands commands_;
     std::vector<FrameDecision> last_decisions_;
+    HostTick host_tick_;
     bool compare_all_ = true;
     std::function<void(net::PeerId, net::PeerId, std::vector<std::uint8_t>)> wire_send_;
     std::function<void()> wire_flush_;

@@ -9,6 +9,7 @@
 // Everything runs on the main thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -37,6 +38,7 @@ class ReplayCache;
 
 namespace kx::client::network_session {
 
+class StateHasher;
 using hotseat_match::runtime::NormalHotseatRuntime;
 
 struct NetworkMatchError {
@@ -164,7 +166,13 @@ public:
     const std::vector<net::PeerFrame>& recorded_frames() const { return recorded_; }
     const std::vector<net::Checkpoint>& checkpoints() const { return checkpoints_; }
     bool capture_dropped() const { return capture_dropped_; }
-    // The canonical digest the last accepted tick left.
+    // Files every accepted tick whose digest is still being taken, waiting
+    // for the digests: the capture ring, the ledger and `last_canonical`
+    // then hold every accepted tick, as they do after each report tick.
+    [[nodiscard]] std::expected<void, NetworkMatchError> file_digests();
+    // The canonical digest the last accepted tick left, once that tick is
+    // filed: ticks are filed at every report tick, checkpoint tick and the
+    // end, and at every tick while a tick observer is set.
     const std::optional<net::Digest>& last_canonical() const { return last_canonical_; }
 
 private:
@@ -183,8 +191,20 @@ private:
     bool owns(const net::PeerFrame& frame) const;
     [[nodiscard]] std::expected<std::vector<std::uint8_t>, NetworkMatchError> canonical_bytes() const;
     [[nodiscard]] std::expected<CommandDecision, NetworkMatchError> admit(const replay::Action& action);
+    // An agreed tick whose state digest is still with the hasher: what
+    // filing it needs of the moment it ran.
+    struct UnfiledTick {
+        std::vector<net::PeerFrame> frames;
+        std::uint64_t tick = 0;
+        net::Digest checkpoint{};
+        std::array<std::uint32_t, 3> shared_words{};
+    };
+    UnfiledTick unfiled(const net::TickBatch& batch, const net::Digest& checkpoint) const;
+    [[nodiscard]] std::expected<std::optional<net::HashReport>, NetworkMatchError> digest_tick(
+        const net::TickBatch& batch, bool ended);
+    [[nodiscard]] std::expected<std::optional<net::HashReport>, NetworkMatchError> file_unfiled();
     [[nodiscard]] std::expected<std::optional<net::HashReport>, NetworkMatchError> record_tick(
-        const net::TickBatch& batch, const net::Digest& canonical, const net::Digest& session);
+        const UnfiledTick& tick, const net::Digest& canonical);
     void record_frames(const net::TickBatch& batch);
     void latch_host_divergence();
     static net::Digest session_of(const net::Digest& checkpoint, const net::Digest& canonical);
@@ -202,6 +222,8 @@ private:
     std::optional<net::Digest> last_canonical_;
     std::optional<std::uint64_t> replay_until_;
     TickObserver observer_;
+    std::vector<UnfiledTick> unfiled_;
+    std::unique_ptr<StateHasher> hasher_;
 };
 
 }  // namespace kx::client::network_session
