@@ -19,6 +19,7 @@
 #include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/menu_frame_pages.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/menu/animation_frame.hpp"
 #include "kx/client/menu/menu_driver.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
@@ -65,7 +66,7 @@ TEST(MenuHub, AHubStandingStillAsksForNoFrame) {
     h.shell->menu.queue(Request::open(Screen::Settings));
     h.frame();
     h.frame();
-    EXPECT_LE(delay(), (ui::Duration{0, 16'000'000})) << "a screen change settles at the redraw rate";
+    EXPECT_EQ(delay(), kDisplayFrame) << "a screen change settles at the display's rate";
     for (int i = 0; i < 30; ++i) h.frame();
     EXPECT_GE(delay(), ui::Duration::seconds(1)) << "the settings page, settled";
 }
