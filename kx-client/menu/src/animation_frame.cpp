@@ -11,7 +11,7 @@ double seconds_per_pixel(double pixels_per_second) {
 }
 
 void request_animation_frame(const ui::Context& ctx, double seconds) {
-    const std::uint64_t shortest = kDisplayFrame.secs * 1'000'000'000u + kDisplayFrame.nanos;
+    const std::uint64_t shortest = ui::kDisplayFrame.secs * 1'000'000'000u + ui::kDisplayFrame.nanos;
     std::uint64_t nanos = shortest;
     // Past an hour a motion is as good as still; a frame an hour on is as
     // good as none.

@@ -22,6 +22,7 @@
 #include "kx/client/missions/mission_page.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/painter.hpp"
@@ -281,7 +282,7 @@ void quit_fade_step(MenuShell& shell, ui::Ui& root, ui::Rect content) {
     if (!menu.closing_time) return;
     const auto [alpha, done] = quit_fade(shell.menu_clock - *menu.closing_time);
     root.painter().rect_filled(content, ui::CornerRadius{}, ui::Color32{0, 0, 0, alpha});
-    root.ctx().request_repaint_after(kDisplayFrame);
+    root.ctx().request_repaint_after(ui::kDisplayFrame);
     if (!done) return;
     menu.closing_time.reset();
     if (!shell.source_worker.idle()) shell.source_worker.cancel();
@@ -468,7 +469,7 @@ bool draw_frontend_pages(MenuShell& shell, ui::Ui& root, MenuPages& pages) {
     const bool moving = menu.animations.moved || now - menu.screen_changed_at < kScreenSettle ||
                         screen == Screen::Welcome || screen == Screen::Onboarding || any_input ||
                         !menu.cue_queue.empty() || menu.closing_time.has_value();
-    if (moving) ctx.request_repaint_after(kDisplayFrame);
+    if (moving) ctx.request_repaint_after(ui::kDisplayFrame);
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/shape.hpp"
@@ -48,7 +49,7 @@ ui::Id card(std::string_view title) { return ui::Id::from_pair("menu-hub-card", 
 std::uint8_t byte(MenuOverlay o) { return static_cast<std::uint8_t>(o); }
 
 // A hub standing still asks for no frame; a screen change asks for the
-// next ones at the redraw rate until it has settled.
+// next ones at the display's rate until it has settled.
 TEST(MenuHub, AHubStandingStillAsksForNoFrame) {
     Hub h;
     h.shell->menu.live_background = false;
@@ -66,7 +67,7 @@ TEST(MenuHub, AHubStandingStillAsksForNoFrame) {
     h.shell->menu.queue(Request::open(Screen::Settings));
     h.frame();
     h.frame();
-    EXPECT_EQ(delay(), kDisplayFrame) << "a screen change settles at the display's rate";
+    EXPECT_EQ(delay(), ui::kDisplayFrame) << "a screen change settles at the display's rate";
     for (int i = 0; i < 30; ++i) h.frame();
     EXPECT_GE(delay(), ui::Duration::seconds(1)) << "the settings page, settled";
 }

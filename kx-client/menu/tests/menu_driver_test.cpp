@@ -34,6 +34,7 @@
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/shape.hpp"
@@ -674,7 +675,7 @@ TEST(MenuTitle, ThePulseAsksForFramesAtItsOwnRateAndAStillTitleForNone) {
     EXPECT_GE(settled_delay(true, true), ui::Duration::seconds(1)) << "nothing moves";
     for (const bool logo : {false, true}) {
         const ui::Duration pulse = settled_delay(false, logo);
-        EXPECT_GE(pulse, kDisplayFrame) << "logo " << logo;
+        EXPECT_GE(pulse, ui::kDisplayFrame) << "logo " << logo;
         // The button's ends move at up to about 18 pixels a second here, the
         // logo's corners faster: well under the display's rate, and within
         // a tenth of a second.
@@ -686,9 +687,9 @@ TEST(MenuTitle, ThePulseAsksForFramesAtItsOwnRateAndAStillTitleForNone) {
 // However fast a motion, the frames it asks for are a display frame apart.
 TEST(MenuAnimationFrame, NoMotionAsksSoonerThanADisplayFrame) {
     const std::vector<std::pair<double, ui::Duration>> cases{
-        {0.0, kDisplayFrame},
-        {0.001, kDisplayFrame},
-        {seconds_per_pixel(1e9), kDisplayFrame},
+        {0.0, ui::kDisplayFrame},
+        {0.001, ui::kDisplayFrame},
+        {seconds_per_pixel(1e9), ui::kDisplayFrame},
         {0.05, ui::Duration{0, 50'000'000}},
         {2.5, ui::Duration{2, 500'000'000}},
     };

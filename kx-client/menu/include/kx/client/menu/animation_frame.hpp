@@ -3,13 +3,9 @@
 // its picture slowly, only when the picture has changed.
 #pragma once
 
-#include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 
 namespace kx::client::menu {
-
-// One frame of a 60 Hz display, rounded up: the shortest wait between two
-// frames that a moving menu asks for.
-inline constexpr ui::Duration kDisplayFrame{0, 16'666'667};
 
 // The wait, in seconds, until a drawn edge moving at up to `pixels_per_second`
 // has moved one pixel; 0 for an edge that does not move.
