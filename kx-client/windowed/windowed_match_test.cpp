@@ -2087,6 +2087,42 @@ void see_the_whole_sky(Session& s) {
     EXPECT_EQ(clear, 0u) << clear << " pixels of the match canvas show the clear colour, the first in row " << first_row;
 }
 
+// "Focus active kelbo" centres the camera just above the active kelbo: its
+// name label (the team's and the kelbo's names the page's "Active kelbo"
+// line gives) shows inside the world. (The camera may follow the match on
+// before the label is read, so no closer place is asked.)
+void see_the_active_kelbo_labelled(Session& s) {
+    auto focus = s.wait("focus", "push button", "Focus active kelbo");
+    ASSERT_TRUE(focus);
+    s.click(*focus);
+    std::string seen;
+    const auto label = s.wait_for(
+        "the active kelbo's label", "no label of the active kelbo inside the world",
+        [&](const AccessibleTree& t) -> const AccessibleNode* {
+            const AccessibleNode* active = t.find("label", "Active kelbo: ", true);
+            const AccessibleNode* camera = t.find("image", "Match camera");
+            if (active == nullptr || camera == nullptr) return nullptr;
+            // "Active kelbo: {kelbo} · Team: {team} · Health: {health}"
+            const std::string& line = active->name;
+            const auto team_at = line.find(" \u00b7 Team: ");
+            const auto health_at = line.find(" \u00b7 Health: ");
+            if (team_at == std::string::npos || health_at == std::string::npos || health_at < team_at) return nullptr;
+            const std::string kelbo = line.substr(14, team_at - 14);
+            const std::string team = line.substr(team_at + 10, health_at - team_at - 10);
+            for (const AccessibleNode& n : t.nodes) {
+                if (n.role != "label" || !n.name.starts_with("Team ") ||
+                    n.name.find(": " + team + "; kelbo ") == std::string::npos ||
+                    n.name.find(": " + kelbo + "; health ") == std::string::npos)
+                    continue;
+                seen = n.name + " at " + std::to_string(n.x) + "," + std::to_string(n.y);
+                if (inside(n, *camera)) return &n;
+            }
+            return nullptr;
+        });
+    EXPECT_TRUE(label) << "the active kelbo's label last stood: " << seen;
+    s.shoot("active-kelbo");
+}
+
 // A match against the computer on the folder's own schemes: the sky fills
 // the world, and the match's lines and the replay review's buttons stand
 // apart inside the window in the full-window view and out of it.
@@ -2111,6 +2147,7 @@ TEST(WindowedMatch, MatchLayout) {
     ASSERT_TRUE(s.wait("match page", "push button", "Focus active kelbo"));
     s.shoot("match-page");
     ASSERT_NO_FATAL_FAILURE(see_lines_apart(s, "match page"));
+    ASSERT_NO_FATAL_FAILURE(see_the_active_kelbo_labelled(s));
     // The turn's actions show in the window beside the world, without a
     // scroll.
     const AccessibleTree page = s.tree();

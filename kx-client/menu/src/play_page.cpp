@@ -26,6 +26,7 @@
 #include "kx/client/menu_kit/menu_chips.hpp"
 #include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_value_rows.hpp"
@@ -161,12 +162,17 @@ public:
     }
 
     void draw() {
-        layout_cards();
-        teams_card();
-        terrain_card();
-        rules_card();
-        start_button();
-        status_line();
+        {
+            // Under a panel every control of the page is blocked, the
+            // rows drawn by other modules' cards among them.
+            const PageUnderModal under_panel(frame_);
+            layout_cards();
+            teams_card();
+            terrain_card();
+            rules_card();
+            start_button();
+            status_line();
+        }
         if (state_.panel == kPlayPanelPicker) team_picker();
         if (state_.panel == kPlayPanelReady) ready_panel();
         page_keys();
@@ -255,8 +261,10 @@ private:
         paint_menu_text(painter_, kind, MenuTextStyle::body(kLabelBrown), left, r.max.y - 1.2f * u_, 0.75f * u_);
         if (in.focused) focused_team_ = row.pool_index;
 
-        // The round remove button at the card's corner, above the card.
-        const ui::Pos2 c{r.max.x - 0.9f * u_, r.min.y + 0.9f * u_};
+        // The round remove button at the card's corner, above the card: set
+        // by the card's own rectangle, not the one its highlight grows, so
+        // that it stays where it is pressed and inside the card.
+        const ui::Pos2 c{rect.max.x - 0.9f * u_, rect.min.y + 0.9f * u_};
         const ui::Rect button{{c.x - 0.7f * u_, c.y - 0.7f * u_}, {c.x + 0.7f * u_, c.y + 0.7f * u_}};
         const MenuInteraction x = menu_interact_focus(frame_, remove, button, kFocusButton, !job_);
         register_menu_widget(frame_.ui, remove, button, ui::WidgetType::Button, "Remove " + row.name,
