@@ -1933,26 +1933,33 @@ TEST(WindowedTerrain, PlayPageTheme) {
 
 // ---- the idle and match costs, measured by hand (scripts/measure-idle) ----
 
-// The processor time the program takes over `span`, as a share of one core,
-// from its utime and stime in /proc.
-double cpu_share(pid_t pid, std::chrono::seconds span) {
-    const auto used = [pid]() -> double {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // The fields after the command's closing parenthesis, from the third.
-        std::istringstream rest(text.substr(text.rfind(')') + 2));
-        std::string field;
-        double ticks = 0.0;
-        for (int i = 3; i <= 15 && rest >> field; ++i)
-            if (i >= 14) ticks += std::stod(field);
-        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-    };
-    const double before = used();
+// The processor time a process has used, in seconds, from its utime and
+// stime in /proc; 0 once it is gone.
+double cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.empty()) return 0.0;
+    // The fields after the command's closing parenthesis, from the third.
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i >= 14) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The processor time each process takes over the same `span`, as shares of
+// one core.
+std::vector<double> cpu_shares(const std::vector<pid_t>& pids, std::chrono::seconds span) {
+    std::vector<double> before;
+    for (const pid_t pid : pids) before.push_back(cpu_seconds(pid));
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(span);
-    const double after = used();
+    std::vector<double> shares;
+    for (std::size_t i = 0; i < pids.size(); ++i) shares.push_back(cpu_seconds(pids[i]) - before[i]);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return 100.0 * (after - before) / wall;
+    for (double& share : shares) share = 100.0 * share / wall;
+    return shares;
 }
 
 std::string load_average() {
@@ -1981,16 +1988,20 @@ void measure_cpu(Session& s, const std::string& what, double target) {
                                     std::string(folder) + "/" + name + ".data' -- sleep 10 >/dev/null 2>&1 &";
         (void)std::system(command.c_str());
     }
+    const std::optional<pid_t> server = s.server_pid();
+    ASSERT_TRUE(server) << what << ": the session has no X server of its own to measure";
     const std::streamoff from = frame_times_size(s);
-    const double share = cpu_share(*pid, std::chrono::seconds(10));
+    const std::vector<double> shares = cpu_shares({*pid, *server}, std::chrono::seconds(10));
+    const double share = shares[0];
     // The frames recorded meanwhile give the processor time a frame takes,
     // which a busy machine changes less than the share.
     std::ifstream in(s.frame_times_path());
     in.seekg(from);
     long long frames = 0;
     for (std::string line; std::getline(in, line);) ++frames;
-    std::cout << "measure: " << what << ": " << std::fixed << std::setprecision(1) << share
-              << " % of one core over 10 s (target <= " << target << " %), " << frames << " frames, "
+    std::cout << "measure: " << what << ": " << std::fixed << std::setprecision(1) << share + shares[1]
+              << " % of one core over 10 s (target <= " << target << " %): program " << share << " %, X server "
+              << shares[1] << " %, " << frames << " frames, "
               << (frames > 0 ? share * 100.0 / static_cast<double>(frames) : 0.0)
               << " ms of processor time a frame, load average " << load_average() << "\n";
 }
@@ -2019,26 +2030,60 @@ void measure_match_intervals(Session& s, std::streamoff from) {
               << std::count_if(intervals.begin(), intervals.end(), [](long long v) { return v > 50'000; }) << "\n";
 }
 
-// Not a road: the program's processor share on the pages a person leaves
-// standing, and a running match's frame pacing, printed for the note. Runs
-// only when KX_MEASURE_IDLE is set; the program runs without the Vulkan
-// validation layer the roads load, as a person's would.
+// The modern title, hub and the lobby of a game hosted on the local
+// network, with the live background on or off, each in a session of its
+// own display.
+void measure_modern_pages(bool live) {
+    const std::string background = live ? "live background" : "still background";
+    Session s(std::string("measure-modern-") + (live ? "live" : "still"), {"VK_INSTANCE_LAYERS="}, true);
+    s.store("multiplayer-servers-v1.conf", "kx-multiplayer-servers\nversion=1\nlobby=127.0.0.1:9\nrelay=\n");
+    s.store("multiplayer-v1.conf", "kx-multiplayer\nversion=1\nname=Ann\nconnection=2\nnation=0\n");
+    if (!live)
+        s.store("menu-v1.conf",
+                "tarvold-menu\nversion=1\nsize=100\nlive=0\nfullscreen=0\ncensor=1\nrumble=1\nclassic=0\n");
+    const double target = live ? 30.0 : 5.0;
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_TRUE(s.wait("title", "push button", "Press any button", false, kStartLimit));
+    std::this_thread::sleep_for(3s);
+    ASSERT_NO_FATAL_FAILURE(measure_cpu(s, "modern title, " + background, target));
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    std::this_thread::sleep_for(3s);
+    ASSERT_NO_FATAL_FAILURE(measure_cpu(s, "modern hub, " + background, target));
+    auto online = s.wait("hub", "push button", "Online:", true);
+    ASSERT_TRUE(online);
+    s.click(*online);
+    auto local = s.wait("online screen", "radio button", "Local network", false, kStartLimit);
+    ASSERT_TRUE(local);
+    s.click(*local);
+    auto host = s.wait("online: local network", "push button", "Host game");
+    ASSERT_TRUE(host);
+    s.click(*host);
+    auto confirm = s.wait("create dialog", "push button", "Host");
+    ASSERT_TRUE(confirm);
+    s.click(*confirm);
+    ASSERT_TRUE(s.wait("lobby", "push button", "Open door", false, kStartLimit));
+    std::this_thread::sleep_for(3s);
+    ASSERT_NO_FATAL_FAILURE(measure_cpu(s, "modern lobby, " + background, target));
+    s.finish();
+}
+
+// Not a road: the processor shares of the program and of its X server on
+// the pages a person leaves standing, and a running match's frame pacing,
+// printed for the note. Runs only when KX_MEASURE_IDLE is set; the program
+// runs without the Vulkan validation layer the roads load, as a person's
+// would, in a network of the test's own (the lobby hosts on it).
 TEST(WindowedMeasure, IdleAndMatch) {
     if (std::getenv("KX_MEASURE_IDLE") == nullptr) GTEST_SKIP() << "set KX_MEASURE_IDLE to measure";
+    if (auto failed = enter_private_network()) FAIL() << *failed;
+    ASSERT_NO_FATAL_FAILURE(measure_modern_pages(false));
+    ASSERT_NO_FATAL_FAILURE(measure_modern_pages(true));
+    // KX_MEASURE_ONLY=modern stops here, for a quick look at the modern pages.
+    if (const char* only = std::getenv("KX_MEASURE_ONLY"); only != nullptr && std::string_view(only) == "modern")
+        return;
     {
-        Session s("measure-modern", {"VK_INSTANCE_LAYERS="});
+        Session s("measure-match", {"VK_INSTANCE_LAYERS="}, true);
         ASSERT_TRUE(s.start()) << s.failure;
-        ASSERT_TRUE(s.wait("title", "push button", "Press any button", false, kStartLimit));
-        std::this_thread::sleep_for(3s);
-        ASSERT_NO_FATAL_FAILURE(measure_cpu(s, "modern title, live background", 30.0));
         ASSERT_NO_FATAL_FAILURE(reach_hub(s));
-        std::this_thread::sleep_for(3s);
-        ASSERT_NO_FATAL_FAILURE(measure_cpu(s, "modern hub, live background", 30.0));
-        // KX_MEASURE_ONLY=modern stops here, for a quick look at the two pages.
-        if (const char* only = std::getenv("KX_MEASURE_ONLY"); only != nullptr && std::string_view(only) == "modern") {
-            s.finish();
-            return;
-        }
         auto play = s.wait("hub", "push button", "Play:", true);
         ASSERT_TRUE(play);
         s.click(*play);
@@ -2055,7 +2100,7 @@ TEST(WindowedMeasure, IdleAndMatch) {
         s.finish();
     }
     {
-        Session s("measure-original", {"VK_INSTANCE_LAYERS="});
+        Session s("measure-original", {"VK_INSTANCE_LAYERS="}, true);
         ASSERT_TRUE(s.start()) << s.failure;
         ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
         std::this_thread::sleep_for(3s);

@@ -341,6 +341,11 @@ public:
         if (!program_ || program_->exited()) return std::nullopt;
         return program_->pid();
     }
+    // The X server's process when the session started one of its own.
+    std::optional<pid_t> server_pid() const {
+        if (display_.server_pid() <= 0) return std::nullopt;
+        return display_.server_pid();
+    }
     // The per-frame timings the program writes, a line a frame.
     std::filesystem::path frame_times_path() const { return home_.path() / "frame-times.txt"; }
     // Whether anything but silence reached the audio device after its first

@@ -18,6 +18,7 @@
 #include "kx/client/match_runtime/local_match.hpp"
 #include "kx/replay/replay_log.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 
 namespace kx::client::action_replay {
 
@@ -33,7 +34,7 @@ constexpr nanoseconds kRunBudget = std::chrono::nanoseconds(2'999'999);
 constexpr std::uint32_t kFastTicks = 64;
 constexpr std::uint32_t kRequestWindowTicks = 1001;
 constexpr std::int32_t kFullLevel = 65536;
-const ui::Duration kPreparingRepaint{0, 16'000'000};
+const ui::Duration kPreparingRepaint = ui::kDisplayFrame;
 constexpr std::string_view kRequested = "Replay requested for this action's settled boundary.";
 constexpr std::string_view kBoundaryGone = "The original action boundary is no longer available.";
 

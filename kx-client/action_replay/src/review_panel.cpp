@@ -12,6 +12,7 @@
 #include "kx/client/action_replay/storage.hpp"
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/button.hpp"
@@ -23,7 +24,7 @@ namespace {
 
 using desktop::ActionReplayStatus;
 
-constexpr ui::Duration kFocusRecheck{0, 16'000'000};
+constexpr ui::Duration kFocusRecheck = ui::kDisplayFrame;
 
 std::uint32_t take_presses(const ui::Context& ctx, ui::Key key) {
     std::uint32_t presses = 0;

@@ -32,6 +32,7 @@
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -810,11 +811,11 @@ TEST(ActionReplayRuntime, TheFrozenSceneDarkensUnderItsCoverAndTheReplayComesOut
     EXPECT_EQ(live.crowd_outer_counter(), outer + 2);
     EXPECT_EQ(live.committed_tick(), frozen);
 
-    // While preparing the page repaints every 16 ms, once playing at the
+    // While preparing the page repaints once a display frame, once playing at the
     // replay's redraw rate (144 Hz).
     const ui::Duration delay = m.logic_frame(*r, 0.0);
     if (r->slot() == ActionReplayRuntime::Slot::Preparing) {
-        EXPECT_EQ(delay, (ui::Duration{0, 16'000'000}));
+        EXPECT_EQ(delay, ui::kDisplayFrame);
     } else {
         EXPECT_EQ(delay, (ui::Duration{0, 6'944'444}));
     }

@@ -24,6 +24,7 @@
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
@@ -146,7 +147,7 @@ TEST(ReplayReviewPanel, TheReviewFocusRequest) {
     rig.runtime->status.returned_to_live = true;
     rig.frame();
     EXPECT_EQ(rig.commands_with(7), 0u);
-    EXPECT_EQ(rig.last.viewport_outputs.at(0).repaint_delay, (ui::Duration{0, 16'000'000}));
+    EXPECT_EQ(rig.last.viewport_outputs.at(0).repaint_delay, ui::kDisplayFrame);
     EXPECT_EQ(node(rig.last, "Save replay"), nullptr);  // nothing to save yet
     rig.runtime->status.replay_available = true;
     rig.frame();

@@ -11,6 +11,7 @@
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/platform/audio_host.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 
 namespace kx::client::frontend {
 
@@ -116,7 +117,7 @@ void frame_audio_status(const AudioStatusView& shell, const ui::Context& ctx) {
     answer_audio_retry(shell);
     // The music track belongs to the match music, which plays nothing yet.
     settle_open(shell);
-    if (shell.audio_host.pending) ctx.request_repaint_after({0, 16'000'000});
+    if (shell.audio_host.pending) ctx.request_repaint_after(ui::kDisplayFrame);
     if (shell.frontend.controllers && !shell.frontend.controllers->empty()) ctx.request_repaint_after({0, 100'000'000});
 }
 

@@ -7,6 +7,7 @@
 
 #include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -105,9 +106,9 @@ TEST(AudioStatus, AnOpenUnderWayRepaintsUntilItsOutcomeReplacesTheOpeningLine) {
     Audio a;
     a.backend->opens.push_back(Opening::Pending);
     a.shell->audio_output_requested = true;
-    EXPECT_EQ(a.frame(), ms(16));
+    EXPECT_EQ(a.frame(), ui::kDisplayFrame);
     EXPECT_EQ(a.shell->audio_output_notice, "Opening audio output…");
-    EXPECT_EQ(a.frame(), ms(16));
+    EXPECT_EQ(a.frame(), ui::kDisplayFrame);
     a.backend->answer = std::expected<void, AudioError>();
     a.frame();
     EXPECT_EQ(a.shell->audio_host.state, platform::OutputState::Open);

@@ -23,6 +23,7 @@
 #include "kx/client/menu_kit/option_row.hpp"
 #include "kx/client/shell/shell_page.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
@@ -42,7 +43,7 @@ constexpr std::array<ui::Color32, 6> kTeamColours{{{232, 49, 63, 255},
                                                    {232, 181, 31, 255},
                                                    {162, 79, 224, 255},
                                                    {34, 184, 184, 255}}};
-constexpr ui::Duration kMenuRepaint{0, 16'000'000};
+constexpr ui::Duration kMenuRepaint = ui::kDisplayFrame;
 
 struct ModernChoice {
     std::string_view entry;

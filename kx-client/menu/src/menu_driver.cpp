@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kx/client/frontend_kit/frontend_state.hpp"
+#include "kx/client/menu/animation_frame.hpp"
 #include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_destination.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
@@ -21,6 +22,7 @@
 #include "kx/client/missions/mission_page.hpp"
 #include "kx/client/source/source_worker.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/painter.hpp"
@@ -34,7 +36,6 @@ namespace {
 using shell::EditorKind;
 using shell::ShellPage;
 
-constexpr ui::Duration kFrameRepaint{0, 16'000'000};
 // How long after a screen change its transitions may still move, in seconds.
 constexpr double kScreenSettle = 2.0;
 constexpr std::uint16_t kSetupImage = 248;
@@ -281,7 +282,7 @@ void quit_fade_step(MenuShell& shell, ui::Ui& root, ui::Rect content) {
     if (!menu.closing_time) return;
     const auto [alpha, done] = quit_fade(shell.menu_clock - *menu.closing_time);
     root.painter().rect_filled(content, ui::CornerRadius{}, ui::Color32{0, 0, 0, alpha});
-    root.ctx().request_repaint_after(kFrameRepaint);
+    root.ctx().request_repaint_after(ui::kDisplayFrame);
     if (!done) return;
     menu.closing_time.reset();
     if (!shell.source_worker.idle()) shell.source_worker.cancel();
@@ -464,14 +465,15 @@ bool draw_frontend_pages(MenuShell& shell, ui::Ui& root, MenuPages& pages) {
     process_menu_requests(menu, now);
     hover_ticks_and_rumble(shell, pages, menu.cue_queue);
     play_queued_menu_cues(shell.menu_audio, menu.sound, shell.audio_host, menu.cue_queue);
-    // The next frame comes at once only while something moves: an animated
-    // value on its way, a screen change settling, the title's own motion,
-    // input just taken or cues still queued. A page standing still waits for
-    // input (pages with motion of their own ask for their frames).
+    // The next display frame comes only while something moves: an animated
+    // value on its way, a screen change settling, input just taken or cues
+    // still queued. A page standing still waits for input; pages with motion
+    // of their own (the title's pulse) ask for their frames at the rate
+    // their picture changes.
     const bool moving = menu.animations.moved || now - menu.screen_changed_at < kScreenSettle ||
-                        screen == Screen::Opening || screen == Screen::Welcome || screen == Screen::Onboarding ||
-                        any_input || !menu.cue_queue.empty() || menu.closing_time.has_value();
-    if (moving) ctx.request_repaint_after(kFrameRepaint);
+                        screen == Screen::Welcome || screen == Screen::Onboarding || any_input ||
+                        !menu.cue_queue.empty() || menu.closing_time.has_value();
+    if (moving) ctx.request_repaint_after(ui::kDisplayFrame);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "kx/client/controls_input/game_bindings.hpp"
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/menu/animation_frame.hpp"
 #include "kx/client/menu/diorama.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_pages.hpp"
@@ -139,6 +140,10 @@ void title_screen(MenuShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect
     const float cx = content.center().x;
     const float line = content.min.y + 0.09f * h;
 
+    // The fastest a drawn edge moves, in pixels a second: the logo's sway
+    // and the button's pulse. The next frame is due once it has moved one.
+    const double ppp = ctx.pixels_per_point();
+    double edge_speed = 0.0;
     float name_top = line + 8.0f * u;
     if (const auto logo = menu.art.find("logo");
         logo != menu.art.end() && logo->second.size.x > 0.0f && logo->second.size.y > 0.0f) {
@@ -150,7 +155,12 @@ void title_screen(MenuShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect
         const float lh = lw * tw == 0.0f ? 0.0f : lw * th / tw;
         const float top = line - 0.4f * h * (1.0f - e);
         float degrees = -25.0f * (1.0f - e);
-        if (!still) degrees += 2.5f * std::sin(tau() * 0.25f * static_cast<float>(time));
+        if (!still) {
+            degrees += 2.5f * std::sin(tau() * 0.25f * static_cast<float>(time));
+            // A corner at half the diagonal, turning at up to 2.5° × 2π × 0.25 a second.
+            const double corner = 0.5 * std::hypot(static_cast<double>(lw), static_cast<double>(lh)) * ppp;
+            edge_speed = std::max(edge_speed, corner * 2.5 * std::numbers::pi / 180.0 * 2.0 * std::numbers::pi * 0.25);
+        }
         const ui::Rect rect{{cx - lw / 2.0f, top}, {cx + lw / 2.0f, top + lh}};
         paint_rotated_image(painter, logo->second.texture.id(), rect.translate({0.0f, 0.6f * u}),
                             {{0.0f, 0.0f}, {1.0f, 1.0f}}, ui::Color32{0, 0, 0, 100}, degrees);
@@ -178,6 +188,13 @@ void title_screen(MenuShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect
                         {cx + button.x / 2.0f, button_cy + button.y / 2.0f}};
     const float p = still ? 0.0f : 0.5f + 0.5f * std::sin(tau() * static_cast<float>(time) / 1.6f);
     paint_title_button(frame.ui, rect, p, u, l);
+    if (!still) {
+        // The button's ends, scaled by 1 + 0.06 × p with p changing at up
+        // to 0.5 × 2π / 1.6 a second.
+        const double half = 0.5 * static_cast<double>(button.x) * ppp;
+        edge_speed = std::max(edge_speed, half * 0.06 * 0.5 * 2.0 * std::numbers::pi / 1.6);
+        request_animation_frame(ctx, seconds_per_pixel(edge_speed));
+    }
     const ui::Id id = ui::Id::from_text("menu-title-start");
     remember_focus_order(frame, id);
     const MenuInteraction in = menu_interact_focus(frame, id, rect, kFocusButton, true);

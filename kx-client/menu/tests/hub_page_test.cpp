@@ -19,6 +19,7 @@
 #include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/menu_frame_pages.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/menu/animation_frame.hpp"
 #include "kx/client/menu/menu_driver.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
@@ -26,6 +27,7 @@
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/shape.hpp"
@@ -47,7 +49,7 @@ ui::Id card(std::string_view title) { return ui::Id::from_pair("menu-hub-card", 
 std::uint8_t byte(MenuOverlay o) { return static_cast<std::uint8_t>(o); }
 
 // A hub standing still asks for no frame; a screen change asks for the
-// next ones at the redraw rate until it has settled.
+// next ones at the display's rate until it has settled.
 TEST(MenuHub, AHubStandingStillAsksForNoFrame) {
     Hub h;
     h.shell->menu.live_background = false;
@@ -65,7 +67,7 @@ TEST(MenuHub, AHubStandingStillAsksForNoFrame) {
     h.shell->menu.queue(Request::open(Screen::Settings));
     h.frame();
     h.frame();
-    EXPECT_LE(delay(), (ui::Duration{0, 16'000'000})) << "a screen change settles at the redraw rate";
+    EXPECT_EQ(delay(), ui::kDisplayFrame) << "a screen change settles at the display's rate";
     for (int i = 0; i < 30; ++i) h.frame();
     EXPECT_GE(delay(), ui::Duration::seconds(1)) << "the settings page, settled";
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/desktop/menu_calls.hpp"
 #include "kx/client/desktop/menu_frame_pages.hpp"
+#include "kx/client/menu/animation_frame.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_pages.hpp"
 #include "kx/client/menu/title_screen.hpp"
@@ -32,6 +34,7 @@
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/shape.hpp"
@@ -652,6 +655,51 @@ TEST(MenuTitle, TheLayoutFollowsTheLogoAndReducedMotionHoldsItStill) {
     // With reduced motion the logo is in place from the first frame.
     EXPECT_FLOAT_EQ(name_top(true, true, 0.0), name_top(true, false, 5.0));
     EXPECT_LT(name_top(true, false, 0.0), name_top(true, false, 5.0));
+}
+
+// The title's pulse and sway ask for a frame once a drawn edge has moved a
+// pixel, never sooner than a display frame; held still, the settled title
+// asks for none.
+TEST(MenuTitle, ThePulseAsksForFramesAtItsOwnRateAndAStillTitleForNone) {
+    const auto settled_delay = [](bool still, bool logo) {
+        Driver d;
+        d.open_data();
+        d.shell->comfort.motion = still;
+        d.frame();
+        if (logo) menu_image_texture(d.shell->menu.art, d.ctx, "logo", 4, 2, std::vector<std::uint8_t>(32, 255));
+        d.shell->menu.screen_changed_at = d.time - 10.0;  // the entrance long over
+        for (int i = 0; i < 3; ++i) d.frame({}, 1.0 / 60.0);
+        EXPECT_EQ(d.shell->menu.current_screen(), Screen::Opening);
+        return d.last.viewport_outputs.at(0).repaint_delay;
+    };
+    EXPECT_GE(settled_delay(true, true), ui::Duration::seconds(1)) << "nothing moves";
+    for (const bool logo : {false, true}) {
+        const ui::Duration pulse = settled_delay(false, logo);
+        EXPECT_GE(pulse, ui::kDisplayFrame) << "logo " << logo;
+        // The button's ends move at up to about 18 pixels a second here, the
+        // logo's corners faster: well under the display's rate, and within
+        // a tenth of a second.
+        EXPECT_GT(pulse, (ui::Duration{0, 20'000'000})) << "logo " << logo;
+        EXPECT_LT(pulse, (ui::Duration{0, 100'000'000})) << "logo " << logo;
+    }
+}
+
+// However fast a motion, the frames it asks for are a display frame apart.
+TEST(MenuAnimationFrame, NoMotionAsksSoonerThanADisplayFrame) {
+    const std::vector<std::pair<double, ui::Duration>> cases{
+        {0.0, ui::kDisplayFrame},
+        {0.001, ui::kDisplayFrame},
+        {seconds_per_pixel(1e9), ui::kDisplayFrame},
+        {0.05, ui::Duration{0, 50'000'000}},
+        {2.5, ui::Duration{2, 500'000'000}},
+    };
+    for (const auto& [seconds, expected] : cases) {
+        ui::Context ctx;
+        const ui::FrameOutput out = ctx.run_ui({}, [&](ui::Ui& u) { request_animation_frame(u.ctx(), seconds); });
+        EXPECT_EQ(out.viewport_outputs.at(0).repaint_delay, expected) << seconds;
+    }
+    EXPECT_EQ(seconds_per_pixel(0.0), 0.0);
+    EXPECT_DOUBLE_EQ(seconds_per_pixel(20.0), 0.05);
 }
 
 TEST(MenuOnboarding, SkippingChoosesTheClassicPresetAndBothPresetsApply) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "kx/client/menu_kit/menu_frame.hpp"
@@ -57,12 +58,16 @@ struct MenuRig {
     double time = 0.0;
     bool activate = false;
     std::int8_t direction = 0;
+    // Set, the next frame starts as navigation does that has just moved the
+    // focus to `focus.current`.
+    bool focus_arrives = false;
 
     // One frame; `body` runs once per pass with a fresh frame over the page.
     ui::FrameOutput run(const std::function<void(MenuFrame&)>& body, std::vector<ui::Event> events = {}) {
         bool moved = false;
         for (const auto& e : events) moved = moved || e.get_if<ui::Event::PointerMoved>() != nullptr;
         focus.begin_frame(activate, false, direction, moved);
+        if (std::exchange(focus_arrives, false)) focus.previous.reset();
         cues.clear();
         return h.run(std::move(events), [&](const ui::Context& ctx, int) {
             ui::Ui ui = page_region(ctx);

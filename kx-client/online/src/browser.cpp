@@ -51,7 +51,9 @@ void explain_busy(MenuFrame& frame, const MenuInteraction& in) {
     if (in.enabled || !in.focused) return;
     const bool activated = in.pointer != 0 || frame.focus.activate;
     if (activated) frame.cues.push_back(kCueRefusal);
-    if (activated || !in.hovered) menu::show_menu_notice(frame, "Just a moment", "The lobby service is answering");
+    // Resting navigation says so once, as it arrives (see the Online screen).
+    if (activated || (in.focus_arrived && !in.hovered))
+        menu::show_menu_notice(frame, "Just a moment", "The lobby service is answering");
 }
 
 // Text at `start` points, one point smaller at a time until it fits `room`,

@@ -53,7 +53,10 @@ void refuse(MenuFrame& frame, std::string_view title, std::string_view detail) {
 void explain_disabled(MenuFrame& frame, const MenuInteraction& in, bool in_flight, const LobbyReachability& reach) {
     if (in.enabled || !(in.focused || in.hovered)) return;
     const bool activated = in.focused && (in.pointer != 0 || frame.focus.activate);
-    const bool resting = in.focused && !in.hovered;
+    // Navigation that rests here says why once, as it arrives: a notice
+    // shown anew every frame would never run out, and the page would redraw
+    // for as long as the focus rests on the button.
+    const bool resting = in.focus_arrived && !in.hovered;
     if (!activated && !resting) return;
     std::string_view title = "Just a moment";
     std::string_view detail = "The lobby service is answering";

@@ -115,9 +115,17 @@ TEST(OnlineLeftColumn, EnabledStatesExplainThemselves) {
     r.start_search();
     r.frame(1.0);
     r.rig.focus.current = ui::Id::make("online-host");
+    r.rig.focus_arrives = true;
     r.frame(1.1);
     EXPECT_EQ(r.notice_title(), "Just a moment");
     EXPECT_FALSE(r.cue(kCueRefusal));
+    // It is shown as the focus arrives, not anew in every frame the focus
+    // rests there, so that it runs out and the page comes to rest.
+    ASSERT_TRUE(r.rig.notice);
+    const double shown = r.rig.notice->shown_at;
+    r.frame(1.5);
+    ASSERT_TRUE(r.rig.notice);
+    EXPECT_EQ(r.rig.notice->shown_at, shown);
     // "Join" waits for the operation too; "Servers…" never does.
     r.menu.online.join_text = "abc";
     r.click("online-join", 1.2);

@@ -22,6 +22,7 @@
 #include "kx/client/shell/shell.hpp"
 #include "kx/client/results/supply_preview.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/display_frame.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -307,7 +308,7 @@ void results_report_page(ResultsShell& shell, menu::MenuFrame& f, ui::Rect rect,
     }
     f.prompts = {{5, "Switch tab"}, {0, "Select"}, {1, "Back to results"}};
     if (f.animations.clock - view.opened_at < kEntranceSeconds)
-        f.ui.ctx().request_repaint_after(ui::Duration{0, 16'000'000});
+        f.ui.ctx().request_repaint_after(ui::kDisplayFrame);
 }
 
 }  // namespace kx::client::results

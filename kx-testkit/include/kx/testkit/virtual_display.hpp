@@ -22,6 +22,8 @@ public:
     bool ok() const { return ok_; }
     // ":N" of an own display; empty otherwise.
     const std::string& name() const { return name_; }
+    // The process of an Xvfb of its own; 0 for the display in DISPLAY.
+    pid_t server_pid() const { return pid_; }
 
     // Loads the software Vulkan driver and the validation layer once, so that
     // a leak checker sees them as never unloaded.
