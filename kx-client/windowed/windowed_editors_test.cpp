@@ -130,14 +130,28 @@ void create_computer_team_from_setup(Session& s, const std::string& step) {
     ASSERT_TRUE(rooks);
     // rooks is the last of the library's teams, below the rows the table
     // shows at once: the wheel over the table brings it into view.
+    // A notch at a time, each one awaited by the row's move, until the row
+    // shows whole in the window.
     auto first = s.wait(step + ": available teams", "list item", "Add team Computer Easy", true);
     ASSERT_TRUE(first);
-    for (int notch = 0; notch < 4; ++notch) {
+    const auto shown_whole = [&](const AccessibleNode& n) {
+        const auto [width, height] = s.window_size();
+        return n.showing && n.y >= 0 && n.y + n.height <= height && n.x >= 0 && n.x + n.width <= width;
+    };
+    for (int notch = 0; notch < 8 && !shown_whole(*rooks); ++notch) {
+        const int was = rooks->y;
         s.click(*first, 5);
-        std::this_thread::sleep_for(150ms);
+        auto moved = s.seen(step + ": rooks moved by the wheel", "rooks did not move",
+                            [&](const AccessibleTree& t) -> const AccessibleNode* {
+                                const AccessibleNode* n = t.find("list item", "Add team rooks");
+                                return n != nullptr && (n->y != was || shown_whole(*n)) ? n : nullptr;
+                            });
+        ASSERT_TRUE(moved);
+        rooks = moved;
     }
     rooks = s.wait(step + ": setup with rooks in view", "list item", "Add team rooks");
     ASSERT_TRUE(rooks);
+    ASSERT_TRUE(shown_whole(*rooks)) << "the wheel did not bring rooks into view";
     s.click(*rooks);
     ASSERT_TRUE(s.wait(step + ": rooks in the roster", "list item", "Remove team rooks"));
     auto other = s.wait_for(step + ": Player 1", "no Player 1 row", [](const AccessibleTree& t) {

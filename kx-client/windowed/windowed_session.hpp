@@ -166,6 +166,8 @@ public:
                                            std::chrono::milliseconds limit = kStepLimit) {
         return settled(step, missing, limit, find);
     }
+    // The program window's width and height.
+    std::pair<int, int> window_size() { return input_.window_size(); }
     // The tree as it is now.
     AccessibleTree tree() { return reader_->read("Tarvold"); }
 
