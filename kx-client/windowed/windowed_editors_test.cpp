@@ -1813,6 +1813,36 @@ std::optional<AccessibleNode> draw_your_own_card(Session& s, const std::string& 
     return s.wait(step, "push button", "Draw your own.", true, kStartLimit);
 }
 
+// The mean colours of a grid of cells over the part of a picture that lies
+// between the fractions `left`…`right` of its width and `top`…`bottom` of its
+// height: pictures of one landscape at two sizes give near colours.
+std::vector<int> cell_colours(const Screenshot& shot, float left, float right, float top, float bottom) {
+    constexpr int kColumns = 12, kRows = 4;
+    std::vector<int> out;
+    const float w = static_cast<float>(shot.width), h = static_cast<float>(shot.height);
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kColumns; ++col) {
+            const int x0 = static_cast<int>(w * (left + (right - left) * col / kColumns));
+            const int x1 = static_cast<int>(w * (left + (right - left) * (col + 1) / kColumns));
+            const int y0 = static_cast<int>(h * (top + (bottom - top) * row / kRows));
+            const int y1 = static_cast<int>(h * (top + (bottom - top) * (row + 1) / kRows));
+            long sum[3] = {0, 0, 0};
+            long n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x, ++n)
+                    for (int c = 0; c < 3; ++c) sum[c] += shot.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3 + c];
+            for (int c = 0; c < 3; ++c) out.push_back(n == 0 ? 0 : static_cast<int>(sum[c] / n));
+        }
+    return out;
+}
+
+// The mean difference of two pictures' cell colours, per channel.
+int cell_distance(const std::vector<int>& a, const std::vector<int>& b) {
+    long total = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) total += std::abs(a[i] - b[i]);
+    return a.empty() ? 255 : static_cast<int>(total / static_cast<long>(a.size()));
+}
+
 TEST(WindowedTerrain, ModernPage) {
     Session s("terrain-modern");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -1844,9 +1874,31 @@ TEST(WindowedTerrain, ModernPage) {
     // once; "Draw your own" closes it over the page.
     auto draw = draw_your_own_card(s, "choose terrain");
     ASSERT_TRUE(draw);
+    // The current terrain's card shows the landscape the editor opens on.
+    auto current = s.wait("choose terrain: the current terrain", "push button", "Current terrain.", true);
+    ASSERT_TRUE(current);
+    std::this_thread::sleep_for(1s);
+    s.shoot("choose-current-terrain");
+    // Its picture lies at the card's top, a landscape's aspect (696 / 1920)
+    // of the card's width less a margin of 0.4 units, the card 3 units
+    // taller than a picture of its whole width; the "Current" badge lies at
+    // the picture's top left. The canvas shows the same part of the landscape.
+    const float w = static_cast<float>(current->width);
+    const float unit = (static_cast<float>(current->height) - w * 696.0f / 1920.0f) / 3.0f;
+    const float side = 0.4f * unit / w;
+    const float picture_height = (w - 0.8f * unit) * 696.0f / 1920.0f / static_cast<float>(current->height);
+    const float top = 0.4f * unit / static_cast<float>(current->height);
+    const auto across = [&](float f) { return side + f * (1.0f - 2.0f * side); };
+    const auto down = [&](float f) { return top + f * picture_height; };
+    const std::vector<int> card = cell_colours(s.look(*current), across(0.3f), across(0.9f), down(0.3f), down(0.9f));
     s.click(*draw);
     auto fresh = s.wait("terrain page over the setup", "push button", "New terrain", false, kStartLimit);
     ASSERT_TRUE(fresh);
+    canvas = s.wait("over the setup: canvas", "image", "Terrain canvas.", true);
+    ASSERT_TRUE(canvas);
+    std::this_thread::sleep_for(1s);
+    const int apart = cell_distance(card, cell_colours(s.look(*canvas), 0.3f, 0.9f, 0.3f, 0.9f));
+    EXPECT_LT(apart, 24) << "the current terrain's card shows another landscape than the editor";
     s.click(*fresh);
     std::this_thread::sleep_for(6s);
     auto use = s.wait("use", "push button", "Use terrain");

@@ -813,31 +813,21 @@ void write_replay(const std::filesystem::path& file, const std::vector<char>& by
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// From the hub's Workshop, "Replays" lists the replays folder; the one
-// saved in the match is chosen, and "Load replay" starts the setup at the
-// file's seed and hands the file to that match, where it plays with its
-// transport bar, its recorded ticks advancing, to its end; the menus then
-// come back, not the match it played in. Loaded again, Escape ends it and
-// the menus come back too. The file damaged is refused by the menus, and
-// the file of another data folder (its resources digest changed) by the
-// match started for it; the menus stay each time.
-void play_the_saved_replay(Session& s) {
-    // A round the first shot decided left no replay saved to play.
-    const std::vector<std::filesystem::path> saved = s.stored("replays");
-    if (saved.empty()) {
-        std::cout << "the round ended before a replay was saved; no saved replay to open\n";
-        return;
-    }
-    const std::string name = saved.front().filename().string();
-    auto workshop = s.wait("hub: workshop", "push button", "Workshop:", true);
-    ASSERT_TRUE(workshop);
-    s.click(*workshop);
-    auto replays = s.wait("workshop", "push button", "Replays");
+// The saved replays chooser on the page shown: its "Replays" opens it.
+void open_saved_replays(Session& s, const std::string& step) {
+    auto replays = s.wait(step, "push button", "Replays");
     ASSERT_TRUE(replays);
     s.click(*replays);
-    s.shoot("workshop-replays");
+    s.shoot(step + "-replays");
+}
+
+// In the saved replays chooser the one saved in the match (`name`) is
+// chosen, and "Load replay" starts the setup at the file's seed and hands
+// the file to that match, where it plays with its transport bar, its
+// recorded ticks advancing, to its end; the menus then come back, not the
+// match it played in.
+void watch_the_saved_replay(Session& s, const std::string& name) {
     const std::string played = "Replay " + name + " played to its end.";
-    const std::string stopped = "Replay " + name + " stopped.";
     // Prepared, the replay plays at normal speed: its recorded ticks
     // advance on the transport bar until it ends, which the menus tell.
     auto load = s.wait("workshop: saved replays", "push button", "Load replay");
@@ -866,6 +856,28 @@ void play_the_saved_replay(Session& s) {
     auto ended = s.wait("the menus after the replay", "label", played, false, kStartLimit);
     ASSERT_TRUE(ended) << "the replay did not play to its end back in the menus";
     EXPECT_TRUE(s.tree().find("push button", "Load replay"));
+}
+
+// The saved replay watched (`watch_the_saved_replay`); loaded again, Escape
+// ends it and the menus come back too. The file damaged is refused by the
+// menus, and the file of another data folder (its resources digest changed)
+// by the match started for it; the menus stay each time.
+void play_the_saved_replay(Session& s) {
+    // A round the first shot decided left no replay saved to play.
+    const std::vector<std::filesystem::path> saved = s.stored("replays");
+    if (saved.empty()) {
+        std::cout << "the round ended before a replay was saved; no saved replay to open\n";
+        return;
+    }
+    const std::string name = saved.front().filename().string();
+    auto workshop = s.wait("hub: workshop", "push button", "Workshop:", true);
+    ASSERT_TRUE(workshop);
+    s.click(*workshop);
+    ASSERT_NO_FATAL_FAILURE(open_saved_replays(s, "workshop"));
+    ASSERT_NO_FATAL_FAILURE(watch_the_saved_replay(s, name));
+    const std::string played = "Replay " + name + " played to its end.";
+    const std::string stopped = "Replay " + name + " stopped.";
+    std::optional<AccessibleNode> load;
 
     // Escape while the replay's transport bar shows ends the replay, and the
     // menus come back, not the match it played in. (A replay that reached its
@@ -932,6 +944,94 @@ TEST(WindowedMatch, ModernMenu) {
     }
     ASSERT_NO_FATAL_FAILURE(leave_the_modern_results(s));
     ASSERT_NO_FATAL_FAILURE(play_the_saved_replay(s));
+    s.finish();
+}
+
+// The one replay the match left saved, chosen in the saved replays chooser
+// of the page shown and watched.
+void watch_the_match_replay(Session& s, const std::string& step) {
+    const std::vector<std::filesystem::path> saved = s.stored("replays");
+    ASSERT_EQ(saved.size(), 1u) << "the replay saved in the match is not in the replays folder";
+    ASSERT_NO_FATAL_FAILURE(open_saved_replays(s, step));
+    ASSERT_NO_FATAL_FAILURE(watch_the_saved_replay(s, saved.front().filename().string()));
+}
+
+// A match left by Quit game once its first shot was saved as a replay
+// ("Save replay"): the menus come back, and the replay saved in the match
+// is loaded from the Workshop's saved replays and plays.
+TEST(WindowedMatch, SavedReplayAfterQuit) {
+    Session s("replay-after-quit");
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_hub(s));
+    auto play = s.wait("hub", "push button", "Play:", true);
+    ASSERT_TRUE(play);
+    s.click(*play);
+    ASSERT_NO_FATAL_FAILURE(add_two_teams(s));
+    ASSERT_NO_FATAL_FAILURE(step_scheme_cards(s));
+    ASSERT_NO_FATAL_FAILURE(start_battle(s));
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "quit-match"));
+    bool round_over = false;
+    ASSERT_NO_FATAL_FAILURE(save_the_first_shot(s, round_over));
+    if (round_over) {
+        std::cout << "the round ended before a replay was saved; no match left to quit\n";
+        s.finish();
+        return;
+    }
+    auto quit = open_match_menu(s, "quit: match menu", "Quit game");
+    ASSERT_TRUE(quit);
+    s.click(*quit);
+    auto yes = s.wait("quit: confirm", "push button", "Yes");
+    ASSERT_TRUE(yes);
+    s.click(*yes);
+    ASSERT_TRUE(s.wait("quit: the play page", "push button", "Start battle", false, kStartLimit));
+    for (int press = 0; press < 4 && !s.tree().find("push button", "Workshop:", true); ++press) {
+        s.key("Escape");
+        std::this_thread::sleep_for(1s);
+    }
+    auto workshop = s.wait("quit: hub", "push button", "Workshop:", true);
+    ASSERT_TRUE(workshop);
+    s.click(*workshop);
+    ASSERT_NO_FATAL_FAILURE(watch_the_match_replay(s, "workshop"));
+    s.finish();
+}
+
+// In the original look, the first shot of a game against the computer is
+// saved as a replay in the live match, which Quit game then leaves; from
+// the home page's Library, the replay saved is loaded and plays.
+TEST(WindowedMatch, OriginalReplayFromLibrary) {
+    Session s("original-replay");
+    s.change_sample(add_drill_schemes);
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    auto quick = s.wait("original hub", "push button", "Quick 1 Player");
+    ASSERT_TRUE(quick);
+    s.click(*quick);
+    ASSERT_NO_FATAL_FAILURE(see_roster(s, {"Player 1", "Computer Easy"}));
+    ASSERT_NO_FATAL_FAILURE(choose_schemes(s, "Revivo.opt", "Revivo.wep"));
+    auto start = s.wait("setup: start", "push button", "Start match");
+    ASSERT_TRUE(start);
+    s.click(*start);
+    ASSERT_NO_FATAL_FAILURE(see_match(s, "original-replay-match"));
+    Played played;
+    ASSERT_NO_FATAL_FAILURE(play_turns(s, "Player 1", false, played));
+    bool ended = played.round_over;
+    if (!ended) {
+        ASSERT_NO_FATAL_FAILURE(review_the_shot(s, "Player 1", ended));
+    }
+    if (ended) {
+        std::cout << "the round ended before the saved replay's match could be quit\n";
+        s.finish();
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(quit_to_setup(s, "original replay"));
+    for (int press = 0; press < 4 && !s.tree().find("push button", "Library"); ++press) {
+        s.key("Escape");
+        std::this_thread::sleep_for(1s);
+    }
+    auto library = s.wait("original home", "push button", "Library");
+    ASSERT_TRUE(library);
+    s.click(*library);
+    ASSERT_NO_FATAL_FAILURE(watch_the_match_replay(s, "library"));
     s.finish();
 }
 
@@ -2042,6 +2142,42 @@ void see_the_whole_sky(Session& s) {
     EXPECT_EQ(clear, 0u) << clear << " pixels of the match canvas show the clear colour, the first in row " << first_row;
 }
 
+// "Focus active kelbo" centres the camera just above the active kelbo: its
+// name label (the team's and the kelbo's names the page's "Active kelbo"
+// line gives) shows inside the world. (The camera may follow the match on
+// before the label is read, so no closer place is asked.)
+void see_the_active_kelbo_labelled(Session& s) {
+    auto focus = s.wait("focus", "push button", "Focus active kelbo");
+    ASSERT_TRUE(focus);
+    s.click(*focus);
+    std::string seen;
+    const auto label = s.wait_for(
+        "the active kelbo's label", "no label of the active kelbo inside the world",
+        [&](const AccessibleTree& t) -> const AccessibleNode* {
+            const AccessibleNode* active = t.find("label", "Active kelbo: ", true);
+            const AccessibleNode* camera = t.find("image", "Match camera");
+            if (active == nullptr || camera == nullptr) return nullptr;
+            // "Active kelbo: {kelbo} · Team: {team} · Health: {health}"
+            const std::string& line = active->name;
+            const auto team_at = line.find(" \u00b7 Team: ");
+            const auto health_at = line.find(" \u00b7 Health: ");
+            if (team_at == std::string::npos || health_at == std::string::npos || health_at < team_at) return nullptr;
+            const std::string kelbo = line.substr(14, team_at - 14);
+            const std::string team = line.substr(team_at + 10, health_at - team_at - 10);
+            for (const AccessibleNode& n : t.nodes) {
+                if (n.role != "label" || !n.name.starts_with("Team ") ||
+                    n.name.find(": " + team + "; kelbo ") == std::string::npos ||
+                    n.name.find(": " + kelbo + "; health ") == std::string::npos)
+                    continue;
+                seen = n.name + " at " + std::to_string(n.x) + "," + std::to_string(n.y);
+                if (inside(n, *camera)) return &n;
+            }
+            return nullptr;
+        });
+    EXPECT_TRUE(label) << "the active kelbo's label last stood: " << seen;
+    s.shoot("active-kelbo");
+}
+
 // A match against the computer on the folder's own schemes: the sky fills
 // the world, and the match's lines and the replay review's buttons stand
 // apart inside the window in the full-window view and out of it.
@@ -2066,6 +2202,7 @@ TEST(WindowedMatch, MatchLayout) {
     ASSERT_TRUE(s.wait("match page", "push button", "Focus active kelbo"));
     s.shoot("match-page");
     ASSERT_NO_FATAL_FAILURE(see_lines_apart(s, "match page"));
+    ASSERT_NO_FATAL_FAILURE(see_the_active_kelbo_labelled(s));
     // The turn's actions show in the window beside the world, without a
     // scroll.
     const AccessibleTree page = s.tree();

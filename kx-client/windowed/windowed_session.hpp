@@ -529,7 +529,7 @@ private:
             return out;
         };
         std::vector<PageFault> faults = fresh(page_faults(page, width, height));
-        const auto until = std::chrono::steady_clock::now() + kPageSettles;
+        const auto until = std::chrono::steady_clock::now() + scaled(kPageSettles);
         while (std::any_of(faults.begin(), faults.end(), [](const PageFault& f) { return !known_page_fault(f); }) &&
                std::chrono::steady_clock::now() < until) {
             pause_briefly();

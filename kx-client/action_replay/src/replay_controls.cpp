@@ -194,22 +194,45 @@ TransportLayout transport_layout(ui::Rect page, float h, const std::array<float,
     return out;
 }
 
-ActionReplayControlRequest action_replay_controls(ui::Ui& page, ui::Rect page_rect,
-                                                  const desktop::ActionReplayStatus& status, std::string_view notice) {
-    if (!status.shown || !page_rect.is_positive()) return {};
-    const ui::FontId font =
-        ui::TextStyle(ui::TextStyle::Kind::Button).resolve(std::cref(page.style().text_styles));
-    const ui::Fonts& fonts = page.fonts();
-    const float h = fonts.layout_no_wrap("Replay", font, kWhite)->rect.height();
-    const auto rows = control_rows(status);
+namespace {
+
+// The bar laid out for the page's button font, with the controls' captions.
+struct MeasuredBar {
+    ui::FontId font;
     std::array<std::shared_ptr<const ui::Galley>, kTransportControls> captions;
+    TransportLayout layout;
+};
+
+MeasuredBar measured_bar(const ui::Ui& page, ui::Rect page_rect, const std::array<ControlRow, kTransportControls>& rows) {
+    MeasuredBar out{ui::TextStyle(ui::TextStyle::Kind::Button).resolve(std::cref(page.style().text_styles)), {}, {}};
+    const ui::Fonts& fonts = page.fonts();
+    const float h = fonts.layout_no_wrap("Replay", out.font, kWhite)->rect.height();
     std::array<float, kTransportControls> widths{};
     for (std::size_t i = 0; i < kTransportControls; ++i) {
         const bool enabled = page.enabled() && rows[i].enabled;
-        captions[i] = fonts.layout_no_wrap(std::string(rows[i].caption), font, enabled ? kWhite : kGrey);
-        widths[i] = captions[i]->rect.width() + kCaptionMargin;
+        out.captions[i] = fonts.layout_no_wrap(std::string(rows[i].caption), out.font, enabled ? kWhite : kGrey);
+        widths[i] = out.captions[i]->rect.width() + kCaptionMargin;
     }
-    const TransportLayout layout = transport_layout(page_rect, h, widths);
+    out.layout = transport_layout(page_rect, h, widths);
+    return out;
+}
+
+}  // namespace
+
+std::optional<ui::Rect> action_replay_controls_rect(const ui::Ui& page, ui::Rect page_rect,
+                                                    const desktop::ActionReplayStatus& status) {
+    if (!status.shown || !page_rect.is_positive()) return std::nullopt;
+    return measured_bar(page, page_rect, control_rows(status)).layout.bar;
+}
+
+ActionReplayControlRequest action_replay_controls(ui::Ui& page, ui::Rect page_rect,
+                                                  const desktop::ActionReplayStatus& status, std::string_view notice) {
+    if (!status.shown || !page_rect.is_positive()) return {};
+    const auto rows = control_rows(status);
+    const MeasuredBar measured = measured_bar(page, page_rect, rows);
+    const ui::FontId& font = measured.font;
+    const auto& captions = measured.captions;
+    const TransportLayout& layout = measured.layout;
 
     const ui::Id transport = ui::Id::child_str(page.id(), "action-replay-modern-transport");
     const ui::LayerId layer_id = ui::LayerId::floating(transport);

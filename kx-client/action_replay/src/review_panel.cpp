@@ -62,9 +62,16 @@ void open_replay(const ReplayPage& page, ui::Ui& region, desktop::HotseatRuntime
     }
     store_runtime_text(page, static_cast<std::uint8_t>(command::kHoldFastForward), space_held);
     const ui::Rect area = region.max_rect();
+    // The world above the transport bar, so that the bar covers none of the
+    // match's own rows (its team bars stand at the world's foot).
+    const std::optional<ActionReplayStatus> shown = replay_status_of(runtime);
+    ui::Rect world_rect = area;
+    if (shown)
+        if (const std::optional<ui::Rect> bar = action_replay_controls_rect(region, area, *shown))
+            world_rect.max.y = std::max(area.min.y, bar->min.y);
     ui::UiOptions options;
     options.id = ui::Id::from_text("action-replay-world");
-    options.max_rect = area;
+    options.max_rect = world_rect;
     ui::Ui world = region.new_child(options);
     runtime.draw(world);
 

@@ -170,6 +170,14 @@ TEST(ReplayReviewPanel, AnOpenReplayTakesEscapeAndSpace) {
     EXPECT_FALSE(rig.key_left(ui::Key::Space));
     EXPECT_EQ(rig.runtime->draws, 1);
     EXPECT_NE(node(rig.last, "Return to live match (Escape)"), nullptr);
+    // The replay's world stands above the transport bar, whose controls
+    // cover none of the match's rows at the world's foot.
+    const ui::AccessNode* to_end = node(rig.last, "Fast-forward to end");
+    ASSERT_TRUE(to_end && to_end->bounds);
+    EXPECT_EQ(rig.runtime->drawn_in.min, (ui::Pos2{0, 0}));
+    EXPECT_EQ(rig.runtime->drawn_in.max.x, 1280.0f);
+    EXPECT_LT(rig.runtime->drawn_in.max.y, static_cast<float>(to_end->bounds->top));
+    EXPECT_GT(rig.runtime->drawn_in.max.y, 400.0f);
     rig.frame({ui::Event::key(ui::Key::Space, false)});
     EXPECT_EQ(rig.runtime->commands.back(), (std::pair<std::uint32_t, bool>{6, false}));
 

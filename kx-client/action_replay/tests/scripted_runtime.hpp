@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
+#include "kx/ui/ui.hpp"
 
 namespace kx::client::action_replay::testing {
 
@@ -24,10 +25,15 @@ public:
     std::vector<std::vector<std::uint8_t>> loaded;
     int exports = 0;
     int draws = 0;
+    ui::Rect drawn_in;  // the region of the last draw
+
 
     bool action_replay_present() const override { return status.shown; }
     void presentation_focus(bool) override {}
-    void draw(ui::Ui&) override { ++draws; }
+    void draw(ui::Ui& ui) override {
+        ++draws;
+        drawn_in = ui.max_rect();
+    }
     bool action_replays_offered() const override { return offered; }
     desktop::ActionReplayStatus action_replay_status() const override { return status; }
     std::expected<void, std::string> action_replay_command(std::uint32_t code, bool flag) override {

@@ -141,6 +141,7 @@ menu::MenuShell menu_shell(DesktopShell& shell) {
                             kx::client::shell::EditorKind kind) { modern_scheme_page(*s, frame, page, kind); },
         .saved_replays_menu = [s](ui::Ui& region, bool relist) { s->saved_replays_menu(region, relist); },
         .report_damaged_data = [s](std::string text) { s->report_damaged_data(std::move(text)); },
+        .top_strip_height = [s] { return s->damaged_data_strip_height(); },
     };
 }
 

@@ -97,6 +97,8 @@ void DesktopShell::report_data_problems() {
     report_damaged_data(source::data_health::report(*data_health));
 }
 
+float DesktopShell::damaged_data_strip_height() const { return damaged_data_notice.empty() ? 0.0f : kSaveBannerHeight; }
+
 void DesktopShell::damaged_data_banner(ui::Ui& root) {
     notice_strip(root, damaged_data_notice, "shell-damaged-data", true);
 }

@@ -1573,28 +1573,52 @@ TEST(LocalMatch, TheModernPlayPageAddsTwoTeamsAndStartsTheBattle) {
     ASSERT_NO_FATAL_FAILURE(click_when("hub", [&] { return enabled("Play:"); }));
     EXPECT_EQ(s.shell->shell.page, ShellPage::Setup);
     EXPECT_EQ(s.shell->menu.current_screen(), menu::Screen::Play);
+    // No load runs: the setup's own scheme and library loads, and those a step started.
+    const auto settled = [&] { return s.shell->source_worker.idle() && !s.shell->data_job_running; };
+    const auto selected = [&] {
+        return std::ranges::count_if(s.shell->shell.team_selectors, [](std::int32_t t) { return t >= 0; });
+    };
     for (int team = 0; team < 2; ++team) {
         // The library's teams reach the setup's pool once their load has ended.
         const auto pooled = [&] { return s.shell->shell.team_pool && !s.shell->shell.team_pool->empty(); };
         ASSERT_NO_FATAL_FAILURE(
             click_when("add team", [&] { return pooled() ? enabled("+ Add team") : std::nullopt; }));
         ASSERT_EQ(s.shell->menu.play.panel, menu::kPlayPanelPicker);
-        ASSERT_NO_FATAL_FAILURE(click_when("picker", [&] { return by_id(ui::Id::with_number("menu-play-pick", 0)); }));
+        const auto picker_row = [&] { return by_id(ui::Id::with_number("menu-play-pick", 0)); };
+        if (team == 1) {
+            ASSERT_NO_FATAL_FAILURE(click_when("picker", picker_row));
+            continue;
+        }
+        // The first pick lands while a load runs: it waits for the load and
+        // is added once the load has ended, not refused or dropped.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!(settled() && picker_row()) && std::chrono::steady_clock::now() < deadline)
+            last = s.window_frame(0.05, {});
+        ASSERT_TRUE(settled() && picker_row()) << s.shell->setup_notice;
+        s.shell->data_job_running = true;
+        ASSERT_NO_FATAL_FAILURE(click_when("picker while loading", picker_row));
+        EXPECT_EQ(s.shell->menu.play.panel, menu::kPlayPanelNone);
+        EXPECT_EQ(selected(), 0);
+        s.shell->data_job_running = false;
+        last = s.window_frame(0.05, {});
+        ASSERT_EQ(selected(), 1) << s.shell->setup_notice;
     }
-    ASSERT_EQ(std::ranges::count_if(s.shell->shell.team_selectors, [](std::int32_t t) { return t >= 0; }), 2);
+    ASSERT_EQ(selected(), 2);
     // The folder's own schemes, stepped to on the two scheme cards from the
-    // keyboard (a click on a card opens its editor), each load awaited.
+    // keyboard (a click on a card opens its editor), each load awaited to
+    // its end: the setup may hold a scheme already while the step's load runs.
     const auto step_card = [&](std::string_view card, auto loaded) {
         const ui::Id id = ui::Id::from_text(card);
         last = s.window_frame(0.05, {ui::Event::accessibility(id, ui::action::kFocus)});
         last = s.window_frame(0.05,
                               {ui::Event::key(ui::Key::ArrowRight, true), ui::Event::key(ui::Key::ArrowRight, false)});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!loaded() && std::chrono::steady_clock::now() < deadline) {
+        while (!(loaded() && settled()) && std::chrono::steady_clock::now() < deadline) {
             last = s.window_frame(0.05, {});
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ASSERT_TRUE(loaded()) << card << ": " << s.shell->setup_notice;
+        ASSERT_TRUE(loaded() && settled()) << card << ": " << s.shell->setup_notice;
+        last = s.window_frame(0.05, {});
     };
     ASSERT_NO_FATAL_FAILURE(step_card("menu-play-options", [&] { return s.shell->shell.option_bytes.has_value(); }));
     ASSERT_NO_FATAL_FAILURE(step_card("menu-play-weapons", [&] { return s.shell->shell.weapon_settings.has_value(); }));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/modal_presence.hpp"
@@ -14,6 +15,7 @@
 #include "kx/ui/layer.hpp"
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/ui.hpp"
+#include "kx/ui/widget_info.hpp"
 
 namespace kx::client::frontend {
 
@@ -24,7 +26,14 @@ float modal_snap_up(float v, float ppp) { return std::ceil(v * ppp) / ppp; }
 
 }  // namespace
 
-bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&)>& contents) {
+void name_modal_box(ui::Ui& layer_root, ui::Id modal, ui::Rect box, std::string_view name) {
+    const ui::Id id = ui::Id::child_str(modal, "modal-name");
+    (void)layer_root.interact(box, id, ui::Sense::hover());
+    layer_root.ctx().register_widget(id, box,
+                                     ui::WidgetInfo::labelled(ui::WidgetType::Label, true, std::string(name)));
+}
+
+bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&)>& contents, std::string_view name) {
     const ui::Context& ctx = root.ctx();
     const ui::Rect screen = ctx.content_rect();
     const std::uint64_t frame = ctx.cumulative_frame_nr();
@@ -49,6 +58,8 @@ bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&
     const ui::Pos2 corner{modal_snap(centre.x - size.x / 2.0f, ppp), modal_snap(centre.y - size.y / 2.0f, ppp)};
     // The box goes behind the contents: added now, set once they are measured.
     const std::size_t box_shape = ctx.add_shape(layer, screen, ui::Shape::Noop{});
+
+    name_modal_box(backdrop, modal, ui::Rect::from_min_size(corner, size), name);
 
     const float p = kOriginalModalPadding;
     const ui::Rect room{{corner.x + p, corner.y + p},

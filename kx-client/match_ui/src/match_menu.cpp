@@ -252,6 +252,10 @@ std::uint8_t modern_match_menu(MatchPageView& view, ui::Ui& ui, std::span<const 
     const float u = match_menu_unit(content.width(), content.height(), view.menu_scale);
     const ui::LayerId layer = ui::LayerId::floating(ui::Id::from_text("menu-match-layer"));
     ctx.register_floating_area(layer, content);
+    // The menu's veil covers the whole match: what lies under it (the
+    // world's labels, the match's controls) takes no input and reads as
+    // blocked.
+    ctx.set_modal_layer(layer);
     ui::UiOptions options;
     options.layer = layer;
     options.max_rect = content;

@@ -379,11 +379,15 @@ bool draw_frontend_pages(MenuShell& shell, ui::Ui& root, MenuPages& pages) {
     if (!pages.has_page(screen)) return false;
     start_menu_music(shell);
 
-    const ui::Rect content = ctx.content_rect();
-    const float u = menu_unit(shell.menu_scale, content);
+    const ui::Rect window = ctx.content_rect();
+    const float u = menu_unit(shell.menu_scale, window);
+    // A strip along the window's top lies over the backdrop only: the
+    // header and the page start below it.
+    const float strip = shell.top_strip_height ? shell.top_strip_height() : 0.0f;
+    const ui::Rect content{{window.min.x, window.min.y + strip}, window.max};
     shell.frontend.drawn_screen = static_cast<std::uint8_t>(screen);
     shell.last_drawn_frame = ctx.cumulative_frame_nr();
-    paint_backdrop(shell, root, pages, content, screen);
+    paint_backdrop(shell, root, pages, window, screen);
 
     // The frame's focus record over the menu's focus navigation.
     const std::optional<ui::Id> started_with = menu.focus.focus;
@@ -456,7 +460,7 @@ bool draw_frontend_pages(MenuShell& shell, ui::Ui& root, MenuPages& pages) {
     if (const std::uint8_t chosen = paint_menu_prompt(frame, bar, prompts); chosen != kNoPrompt)
         menu.prompt_result = chosen;
     paint_menu_timed_text(frame, menu_notice_rect(bar, u));
-    quit_fade_step(shell, root, content);
+    quit_fade_step(shell, root, window);
 
     menu.cue_queue.insert(menu.cue_queue.end(), cues.begin(), cues.end());
     process_menu_requests(menu, now);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "kx/client/menu_kit/menu_chips.hpp"
 #include "kx/client/menu_kit/menu_focus_motion.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_value_rows.hpp"
@@ -35,6 +37,7 @@
 #include "kx/client/setup/play_setup_actions.hpp"
 #include "kx/client/setup/setup_roster.hpp"
 #include "kx/formats/option_rules.hpp"
+#include "kx/formats/team.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
@@ -71,6 +74,7 @@ constexpr std::string_view kStartId = "menu-play-start";
 constexpr std::string_view kAddTeamId = "menu-play-add-team";
 constexpr std::string_view kReadyGoId = "menu-play-ready-go";
 constexpr std::string_view kReadyBackId = "menu-play-ready-back";
+constexpr std::string_view kCantAddTeam = "Can't add this team";
 
 ui::Id team_card_id(std::uint32_t team) { return ui::Id::with_number("menu-play-team", team); }
 
@@ -161,12 +165,17 @@ public:
     }
 
     void draw() {
-        layout_cards();
-        teams_card();
-        terrain_card();
-        rules_card();
-        start_button();
-        status_line();
+        {
+            // Under a panel every control of the page is blocked, the
+            // rows drawn by other modules' cards among them.
+            const PageUnderModal under_panel(frame_);
+            layout_cards();
+            teams_card();
+            terrain_card();
+            rules_card();
+            start_button();
+            status_line();
+        }
         if (state_.panel == kPlayPanelPicker) team_picker();
         if (state_.panel == kPlayPanelReady) ready_panel();
         page_keys();
@@ -255,8 +264,10 @@ private:
         paint_menu_text(painter_, kind, MenuTextStyle::body(kLabelBrown), left, r.max.y - 1.2f * u_, 0.75f * u_);
         if (in.focused) focused_team_ = row.pool_index;
 
-        // The round remove button at the card's corner, above the card.
-        const ui::Pos2 c{r.max.x - 0.9f * u_, r.min.y + 0.9f * u_};
+        // The round remove button at the card's corner, above the card: set
+        // by the card's own rectangle, not the one its highlight grows, so
+        // that it stays where it is pressed and inside the card.
+        const ui::Pos2 c{rect.max.x - 0.9f * u_, rect.min.y + 0.9f * u_};
         const ui::Rect button{{c.x - 0.7f * u_, c.y - 0.7f * u_}, {c.x + 0.7f * u_, c.y + 0.7f * u_}};
         const MenuInteraction x = menu_interact_focus(frame_, remove, button, kFocusButton, !job_);
         register_menu_widget(frame_.ui, remove, button, ui::WidgetType::Button, "Remove " + row.name,
@@ -580,8 +591,9 @@ private:
         frame_.focus.order = 0;
         if (!live) return;
         if (chosen) {
+            if (job_) return hold_pick(*chosen);
             if (auto added = shell_.toggle_roster_team(*chosen); !added) {
-                refuse_with_notice(frame_, "Can't add this team", added.error());
+                refuse_with_notice(frame_, kCantAddTeam, added.error());
                 return;
             }
             queue_cue(frame_.cues, Cue::Join);
@@ -596,6 +608,19 @@ private:
             queue_cue(frame_.cues, Cue::Back);
             close_panel();
         }
+    }
+
+    // A pick made while a load runs waits for it: the page keeps the team's
+    // record and adds it once the load has ended (`add_held_pick`), so a
+    // load that replaces the pool meanwhile cannot turn the pick into another team.
+    void hold_pick(std::uint32_t pool_index) {
+        const std::vector<std::uint8_t>* pool = shell_.shell.team_pool ? &*shell_.shell.team_pool : nullptr;
+        if (!pool || (std::size_t(pool_index) + 1) * formats::kTeamRecordSize > pool->size()) return;
+        const auto at = pool->begin() + static_cast<std::ptrdiff_t>(pool_index * formats::kTeamRecordSize);
+        state_.held_pick.emplace(at, at + static_cast<std::ptrdiff_t>(formats::kTeamRecordSize));
+        queue_cue(frame_.cues, Cue::Join);
+        state_.panel = kPlayPanelNone;
+        move_menu_focus(frame_.focus, ui::Id::from_text(kAddTeamId));
     }
 
     void ready_panel() {
@@ -787,6 +812,32 @@ std::uint8_t battle_start_line(double t) {
     return kLines[static_cast<std::size_t>(i < 0 ? i + 3 : i)];
 }
 
+namespace {
+
+// The team picked while a load ran, added now that the loads have ended:
+// found by its record in the pool as it stands, among the teams not yet in
+// the setup. Focus follows it when it still rests on Add team.
+void add_held_pick(MenuShell& shell, MenuFrame& frame) {
+    std::optional<std::vector<std::uint8_t>>& held = shell.menu.play.held_pick;
+    if (!held || shell.setup_loading()) return;
+    const std::vector<std::uint8_t> record = *std::exchange(held, std::nullopt);
+    const std::span<const std::uint8_t> pool =
+        shell.shell.team_pool ? std::span<const std::uint8_t>(*shell.shell.team_pool) : std::span<const std::uint8_t>{};
+    std::optional<std::uint32_t> found;
+    for (std::size_t i = 0; !found && (i + 1) * formats::kTeamRecordSize <= pool.size(); ++i) {
+        const auto index = static_cast<std::int32_t>(i);
+        if (std::ranges::equal(pool.subspan(i * formats::kTeamRecordSize, formats::kTeamRecordSize), record) &&
+            std::ranges::find(shell.shell.team_selectors, index) == shell.shell.team_selectors.end())
+            found = static_cast<std::uint32_t>(i);
+    }
+    if (!found) return refuse_with_notice(frame, kCantAddTeam, "This team is no longer in the setup pool.");
+    if (auto added = shell.toggle_roster_team(*found); !added)
+        return refuse_with_notice(frame, kCantAddTeam, added.error());
+    if (frame.focus.current == ui::Id::from_text(kAddTeamId)) move_menu_focus(frame.focus, team_card_id(*found));
+}
+
+}  // namespace
+
 void menu_play_page(MenuShell& shell, MenuFrame& frame, ui::Rect content) {
     // The scheme editors opened from the page draw their own page.
     for (const shell::EditorKind kind : {shell::EditorKind::Options, shell::EditorKind::Weapons}) {
@@ -798,6 +849,7 @@ void menu_play_page(MenuShell& shell, MenuFrame& frame, ui::Rect content) {
     if (shell.page() != shell::ShellPage::Setup) return;
     follow_play_terrain_theme(shell);
     apply_pending_terrain_choice(shell, frame);
+    add_held_pick(shell, frame);
     PlayPage(shell, frame, content, restored.value_or(0) != 0).draw();
 }
 

@@ -160,7 +160,10 @@ void workshop_screen_host(menu::MenuShell& shell, menu::MenuFrame& frame, ui::Re
     const EditorKind kind = shell.shell.editor_kind;
     if (shell.page() == ShellPage::ResourceEditor && menu.workshop_origin && drawn_over_workshop(kind)) {
         (void)menu::workshop_tool_cards(frame, rect, menu, true);
-        draw_editor_page(shell, frame, frame.ui.ctx().content_rect(), kind);
+        // The editor's page fills the window below a strip along its top.
+        const ui::Rect window = frame.ui.ctx().content_rect();
+        const float strip = shell.top_strip_height ? shell.top_strip_height() : 0.0f;
+        draw_editor_page(shell, frame, {{window.min.x, window.min.y + strip}, window.max}, kind);
         return;
     }
     if (const auto chosen = menu::workshop_tool_cards(frame, rect, menu, false))

@@ -107,7 +107,9 @@ void frame_and_pictures(ui::Ui& region, const MenuPanel* menu, ui::Rect frame) {
         paint_picture(clipped, region, *menu, kIllustration, {at.x + 4.0f, at.y + 5.0f});
         return;
     }
-    const ui::Rect box{{at.x + 410.0f, at.y + 238.0f}, {at.x + 610.0f, at.y + 258.0f}};
+    // Beside the caption, where no control of the report lies: the award
+    // buttons take the illustration's place in the middle of the frame.
+    const ui::Rect box{{at.x + 110.0f, at.y + 3.0f}, {at.x + 310.0f, at.y + 23.0f}};
     (void)ui::paint_aligned_text(clipped, box.center(), ui::kTextAlignCenter, "Report illustrations unavailable",
                                  ui::FontId::proportional(11.0f), ui::Color32::kBlack);
     const ui::Id missing = ui::Id::with(region.id(), std::string_view("results171-missing-art"));

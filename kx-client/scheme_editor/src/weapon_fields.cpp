@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include <fmt/format.h>
@@ -27,6 +28,7 @@
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/response.hpp"
+#include "kx/ui/style.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
 #include "kx/ui/widgets/label.hpp"
@@ -154,8 +156,14 @@ void slider_field(const FieldContext& c, ui::Ui& field, const FieldPlacement& p,
     std::int32_t edited = value;
     ui::Response r;
     {
-        ui::Ui bar = ui::child_region(field, ui::Id::with(field.id(), "slider-input"), offset(p.input, c.origin),
-                                      {.clip = true});
+        const ui::Rect input = offset(p.input, c.origin);
+        ui::Ui bar = ui::child_region(field, ui::Id::with(field.id(), "slider-input"), input, {.clip = true});
+        // The bar spans the control, as high as it: taller, it would lie
+        // under the next field's caption.
+        auto style = std::make_shared<ui::Style>(bar.style());
+        style->slider_width = input.width();
+        style->interact_size.y = input.height();
+        bar.set_style(std::move(style));
         ui::Trackbar trackbar(edited, static_cast<std::int32_t>(entry.minimum),
                               static_cast<std::int32_t>(entry.maximum));
         trackbar.clamp = true;
@@ -225,7 +233,9 @@ void check_box_field(const FieldContext& c, ui::Ui& field, const FieldPlacement&
         field.painter().rect_filled(box.shrink(3.0f), {}, kGrey);
     }
     const std::string name = named ? caption : fmt::format("{} word{}", caption, entry.word);
-    field.ctx().register_widget(r.id, input, ui::WidgetInfo::labelled(ui::WidgetType::Checkbox, r.interactive, name));
+    // Read by the box it shows: a template's wide input rectangle runs under
+    // the caption beside the box, which it also senses.
+    field.ctx().register_widget(r.id, box, ui::WidgetInfo::labelled(ui::WidgetType::Checkbox, r.interactive, name));
     field.ctx().edit_accessible_node(r.id, [&](ui::AccessNode& node) {
         node.role = ui::Role::CheckBox;
         if (value == 0 || value == 1)

@@ -18,6 +18,7 @@
 #include "kx/client/menu_kit/menu_chips.hpp"
 #include "kx/client/menu_kit/menu_dialog_widgets.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_value_rows.hpp"
@@ -651,7 +652,11 @@ void terrain_menu_page(menu::MenuShell& shell, MenuFrame& frame, ui::Rect page) 
     const bool third_button_use =
         !dialog_open && !overlay_open && !st.keyboard_paint && !held_above && take_menu_action(frame, menu::kActionF1);
 
-    // 7-8: the panel and its controls.
+    // 7-8: the panel and its controls. Under the overlay or a dialog they
+    // are inert, and the screen reader hears them blocked; the canvas's own
+    // hold on the input while keyboard painting leaves them as they are.
+    std::optional<menu::PageUnderModal> under_layer;
+    if (dialog_open || overlay_open) under_layer.emplace(frame);
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
     const TerrainMenuLayout lay = terrain_menu_layout(page, u);
@@ -724,6 +729,7 @@ void terrain_menu_page(menu::MenuShell& shell, MenuFrame& frame, ui::Rect page) 
          menu::menu_option_row(frame, child_id("use"), lay.use, "Use terrain", kLookMain, !busy && snap.has_document)
              .activated);
     if (action == Action::None && third_button_use && !busy && snap.has_document) action = Action::Use;
+    under_layer.reset();
 
     // 9: at most one action.
     switch (action) {

@@ -53,6 +53,12 @@ bool editor_from_setup(const TerrainJobs& jobs) {
     return jobs.shell.page == ShellPage::SetupEditor && jobs.shell.editor_kind == EditorKind::Terrain;
 }
 
+// The setup plays the terrain it adopted from this very data folder.
+bool adopted_terrain_of_setup(const TerrainJobs& jobs) {
+    return editor_from_setup(jobs) && jobs.terrain.setup_terrain && jobs.scene_terrain == kAdoptedLandscapePath &&
+           jobs.terrain.setup_terrain_folder == jobs.data_folder;
+}
+
 }  // namespace
 
 void start_terrain_import(const TerrainJobs& jobs) {
@@ -213,7 +219,12 @@ void terrain_storage_action(const TerrainJobs& jobs, const ui::Context& ctx) {
         if (jobs.data_directory) {
             // The five start terrains stand in for the choices kept from the
             // last run until those can be restored.
-            if (editor_from_setup(jobs) && !t.editor.current &&
+            if (adopted_terrain_of_setup(jobs)) {
+                // Opened over the setup that plays its adopted terrain: the
+                // editor shows a copy of that terrain, not the workshop's import.
+                t.editor.reopen(t.setup_terrain);
+                jobs.refresh_terrain_drafts();
+            } else if (editor_from_setup(jobs) && !t.editor.current &&
                 base::equal_ignoring_ascii_case(jobs.scene_terrain, kStartLandscape)) {
                 t.initial_choices_requested = true;
                 load_initial_terrain_choices(jobs);

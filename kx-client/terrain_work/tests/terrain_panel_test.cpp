@@ -663,6 +663,47 @@ TEST(TerrainStorageStep, AnIdleFrameStartsTheRequestedImport) {
     EXPECT_EQ(f.started(), 0u);
 }
 
+// The editor opened over a setup that plays its adopted terrain shows a
+// copy of that terrain; any other landscape, or a terrain adopted from
+// another data folder, is imported as before.
+TEST(TerrainStorageStep, TheEditorOverTheSetupOpensOnTheAdoptedTerrain) {
+    struct Case {
+        const char* name;
+        std::string landscape;
+        bool same_folder;
+        bool adopted_shown;
+    };
+    const std::vector<Case> cases = {
+        {"the adopted terrain", std::string(kAdoptedLandscapePath), true, true},
+        {"adopted from another folder", std::string(kAdoptedLandscapePath), false, false},
+        {"another landscape", "Data/other.lnd", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelFixture f;
+        f.to_editor();
+        f.shell->file_names.scene_terrain = c.landscape;
+        te::TerrainSettings used = TerrainPanel::default_terrain_draft();
+        used.theme = "Data/LEVEL/HELL";
+        f.t().setup_terrain = panel_document(used);
+        f.t().setup_terrain_folder = c.same_folder ? *f.shell->data_folder : f.dir / "elsewhere";
+        f.t().editor.current = panel_document();  // the workshop's terrain
+        f.t().saved_terrain_requested = true;
+        f.t().auto_import_requested = true;
+        terrain_storage_action(f.jobs(), f.ctx);
+        EXPECT_FALSE(f.t().auto_import_requested);
+        if (c.adopted_shown) {
+            EXPECT_EQ(f.t().editor.current, f.t().setup_terrain);
+            EXPECT_EQ(f.t().draft.theme, "Data/LEVEL/HELL");
+            EXPECT_TRUE(f.t().pending.empty());
+            EXPECT_EQ(f.started(), 0u);
+        } else {
+            EXPECT_EQ(f.t().pending.kind, Kind::EditorImport);
+            EXPECT_EQ(f.started(), 1u);
+        }
+    }
+}
+
 // An accepted result: a cavern override sets the shape's lowest bit, the
 // cavern flag and the border; the previous document's terrain type stays.
 TEST(TerrainResults, ACavernOverrideDecidesTheShapeBitAndTheBorder) {

@@ -76,13 +76,16 @@ bool belongs_to(const AccessibleNode& inner, const AccessibleNode& outer) { retu
 
 // Whether a region named later than `below` (drawn after it, over it) lies
 // over `below` and holds `above`: a dialog opened over a page covers the
-// page's texts under it.
+// page's texts under it. A page text wholly under the dialog is covered
+// when the dialog's name comes between the two, before the dialog's own
+// texts; a region named after everything it holds (a table's name) covers
+// nothing of its own.
 bool covered(const std::vector<AccessibleNode>& nodes, std::size_t below, std::size_t above) {
     for (std::size_t r = below + 1; r < nodes.size(); ++r) {
         const AccessibleNode& region = nodes[r];
         if (r == above || region.role != "label" || !region.showing) continue;
-        if (contains(region, nodes[above]) && !contains(region, nodes[below]) && overlap(region, nodes[below]))
-            return true;
+        if (!contains(region, nodes[above]) || !overlap(region, nodes[below])) continue;
+        if (!contains(region, nodes[below]) || r < above) return true;
     }
     return false;
 }

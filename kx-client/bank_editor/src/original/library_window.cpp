@@ -190,7 +190,7 @@ LibraryWindowAnswer bank_library_window(const OriginalBankView& view, ui::Ui& ro
         options.max_height = std::max(screen - kBodyMargin, kLeastBody);
         ui::ScrollArea(options).show(body, [&](ui::Ui& inner) { window_body(view, inner, answer); });
         body.set_enabled(was);
-    });
+    }, "Sound bank library dialog");
     return answer;
 }
 

@@ -148,7 +148,7 @@ SoundFileAnswer bank_sound_file_dialog(const OriginalBankView& view, ui::Ui& roo
         fe::restore_remembered_focus(row, cancel);
         answer.cancel = cancel.clicked;
         body.reserve({row.min_rect().width(), row.min_rect().max.y - body.cursor().y});
-    });
+    }, "Sound file dialog");
     return answer;
 }
 

@@ -241,10 +241,14 @@ void paint_prepared_kelbo_label(ui::Ui& region, const ui::Painter& painter, cons
     }
 
     if (placed) placed->push_back(*rect);
+    // The node gives what the world view shows of the label: a label cut
+    // by the view's edge has the part inside, one wholly outside none.
+    const ui::Rect shown = rect->intersect(painter.clip_rect());
+    if (!shown.is_positive()) return;
     const std::string described = fmt::format("{}; {}", font_part(entry, fonts, role, summary->font_file), result);
     const ui::Id id = ui::Id::with_number_text_number(region.id(), "prepared-kelbo-label", slot);
-    region.interact_only(*rect, id, ui::Sense::hover());
-    region.ctx().register_widget(id, *rect,
+    region.interact_only(shown, id, ui::Sense::hover());
+    region.ctx().register_widget(id, shown,
                                  ui::WidgetInfo::labelled(ui::WidgetType::Label, true, summary->accessible));
     // The description is kept whether or not the pointer is over the label.
     region.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) { node.description = described; });

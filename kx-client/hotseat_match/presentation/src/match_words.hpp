@@ -61,9 +61,23 @@ struct KelboWords {
     std::int32_t rope_angle() const { return c.rope[2]; }
     bool rope_aim() const { return c.rope_aim != 0; }
     std::int32_t rope_reach() const { return c.rope[1]; }
-    // Label and marker factors (16.16); an unset label factor is 1.0.
-    std::int32_t label_factor() const { return c.scale[0] != 0 ? c.scale[0] : 65536; }
-    std::int32_t marker_factor() const { return c.scale[1]; }
+    // Label and marker factors (16.16). The turn start gives the active
+    // slot the pair (1, 1) and every other kelbo (65536, 65536), the pair a
+    // kelbo's turn end writes back: taken as factors, the active kelbo's
+    // labels and down arrow would stand some 400 pixels over the world's
+    // top and the arrow over every kelbo but it. So the pair reads as the
+    // slot's mark: labels stand at their kelbo (1.0) whether the slot is
+    // active (1), at rest or unset (0), and the arrow marks the active
+    // slot alone. Any other word is a factor as it stands.
+    std::int32_t label_factor() const {
+        return c.scale[0] == 0 || c.scale[0] == kActiveMark ? 65536 : c.scale[0];
+    }
+    std::int32_t marker_factor() const {
+        if (c.scale[1] == kActiveMark) return 65536;
+        return c.scale[1] == kAtRest ? 0 : c.scale[1];
+    }
+    static constexpr std::int32_t kActiveMark = 1;
+    static constexpr std::int32_t kAtRest = 65536;
     std::int32_t aim_angle() const { return s32(c.aim); }
     std::int32_t charge() const { return c.charge; }
     std::uint32_t busy() const { return c.shot_phase; }

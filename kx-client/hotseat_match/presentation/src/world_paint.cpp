@@ -208,10 +208,14 @@ std::vector<bool> covered_later(std::span<const ClusterTrailEmission> emissions)
             label.line == 0 ? fmt::format("{} · Health: {}", summary->visible, summary->health) : summary->health;
         rect = paint_text_label(f.view.painter, text, host_font(f.region), ui::Color32::kWhite, *at);
     }
+    // The node gives what the world view shows of the label: a label cut
+    // by the view's edge has the part inside, one wholly outside none.
+    const ui::Rect shown = rect->intersect(f.view.painter.clip_rect());
+    if (!shown.is_positive()) return {};
     const ui::Id id = ui::Id::with(f.region.id(), std::string_view("normal-original-kelbo-label"), label.slot,
                                    std::uint64_t{label.line});
-    f.region.interact_only(*rect, id, ui::Sense::hover());
-    register_label_widget(f.region.ctx(), id, *rect, summary->accessible);
+    f.region.interact_only(shown, id, ui::Sense::hover());
+    register_label_widget(f.region.ctx(), id, shown, summary->accessible);
     world_element_accessibility(f.region.ctx(), id, note);
     return {};
 }

@@ -24,13 +24,15 @@ struct Labelled {
     std::optional<ui::AccessNode> node;
 };
 
-Labelled label_at(testing::WorldFixture& f, std::optional<std::uint8_t> detail) {
+Labelled label_at(testing::WorldFixture& f, std::optional<std::uint8_t> detail,
+                  std::optional<ui::Rect> view = std::nullopt) {
     if (detail)
         f.ctx.with_typed_values(
             [&](ui::TypedValues& v) { v.insert_value(ui::Id::from_text(kLabelDetailKey), *detail); });
     f.ctx.set_accessibility_active(true);
     f.pass([&](ui::Ui& ui) {
-        paint_prepared_kelbo_label(ui, ui.painter(), f.core, 9, ui::Rect{{100, 200}, {120, 230}});
+        const ui::Painter painter = view ? ui.painter().with_clip_rect(*view) : ui.painter();
+        paint_prepared_kelbo_label(ui, painter, f.core, 9, ui::Rect{{100, 200}, {120, 230}});
     });
     Labelled out;
     for (const auto& s : f.output.shapes)
@@ -60,6 +62,13 @@ TEST(KelboLabel, HostTextByDetailLevelWithItsAccessibleNode) {
     ASSERT_TRUE(full.node->bounds);
     EXPECT_DOUBLE_EQ(full.node->bounds->bottom, 196.0);
     EXPECT_NEAR((full.node->bounds->left + full.node->bounds->right) / 2, 110.0, 1e-4);
+    // A world view whose edge cuts the label: the node holds the part the
+    // view shows; a view the label lies wholly outside, no node.
+    const Labelled cut = label_at(f, std::nullopt, ui::Rect{{110, 0}, {1000, 1000}});
+    ASSERT_TRUE(cut.node && cut.node->bounds);
+    EXPECT_DOUBLE_EQ(cut.node->bounds->left, 110.0);
+    EXPECT_DOUBLE_EQ(cut.node->bounds->right, full.node->bounds->right);
+    EXPECT_FALSE(label_at(f, std::nullopt, ui::Rect{{0, 300}, {1000, 1000}}).node);
 
     const Labelled health = label_at(f, 1);
     ASSERT_EQ(health.texts.size(), 1u);

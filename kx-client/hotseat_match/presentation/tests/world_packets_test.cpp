@@ -1,6 +1,8 @@
 // The packets around bodies and the looks of the ranked bodies.
 #include "kx/client/hotseat_match/presentation/world_packets.hpp"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/presentation/ranked_bodies.hpp"
@@ -124,13 +126,32 @@ TEST(WorldPackets, KelboOverlayLabelsAimDotsMarkerAndTether) {
     EXPECT_EQ(count_kind(overlay(2).second, 9), 0u);
     EXPECT_EQ(std::get<packet::NameLabel>(overlay(0).second[0].packet).y, px(300 - 42));
 
-    // The marker's phase at a counter of 40,000: the product passes 32 bits.
-    f.core.controls.slots[0].scale[1] = 65536;
-    const auto marked = overlay(2, 40'000).second;
-    ASSERT_EQ(marked.size(), 1u);
-    EXPECT_EQ(std::get<packet::EffectSprite>(marked[0].packet).phase, 26'214'400);
-    EXPECT_EQ(std::get<packet::EffectSprite>(marked[0].packet).sprite, 610u);
-    f.core.controls.slots[0].scale[1] = 0;
+    // The pair the turn start writes: (1, 1) on the active slot, 65536 on
+    // every other kelbo. Both lines stand 42 and 25 pixels over the kelbo
+    // either way; the down arrow, 80 pixels over it, marks the active slot
+    // alone. A word other than those is a 16.16 factor towards 384 pixels
+    // over the world's top.
+    struct Pair {
+        std::int32_t factor;
+        std::optional<std::int32_t> arrow_y;
+        std::int32_t line0_y;
+    };
+    for (const Pair c : {Pair{1, px(300 - 80), px(300 - 42)}, Pair{65536, std::nullopt, px(300 - 42)},
+                         Pair{0, std::nullopt, px(300 - 42)}, Pair{32768, px(342 - 464), px(342 - 384 - 42)}}) {
+        f.core.controls.slots[0].scale = {c.factor, c.factor};
+        const auto q = overlay(0, 40'000).second;
+        ASSERT_EQ(count_kind(q, 9), 2u) << c.factor;
+        EXPECT_EQ(std::get<packet::NameLabel>(q[0].packet).y, c.line0_y) << c.factor;
+        EXPECT_EQ(std::get<packet::NameLabel>(q[1].packet).y, c.line0_y + px(17)) << c.factor;
+        ASSERT_EQ(count_kind(q, 6), c.arrow_y ? 1u : 0u) << c.factor;
+        if (!c.arrow_y) continue;
+        const auto& arrow = std::get<packet::EffectSprite>(q.back().packet);
+        EXPECT_EQ(arrow.sprite, 610u);  // team 1's down arrow
+        EXPECT_EQ(arrow.x, px(400));
+        EXPECT_EQ(arrow.y, *c.arrow_y) << c.factor;
+        EXPECT_EQ(arrow.phase, 26'214'400);  // at a counter of 40,000 the product passes 32 bits
+    }
+    f.core.controls.slots[0].scale = {0, 0};
 
     // Power dots while charging, from the runtime's pending aim.
     f.core.state.turn.set_active(sim::TurnOwner{1, 1});

@@ -22,6 +22,7 @@
 #include "kx/client/terrain_work/family/family_variations.hpp"
 #include "kx/client/terrain_work/terrain_jobs.hpp"
 #include "kx/client/terrain_work/terrain_operations.hpp"
+#include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
 
@@ -78,13 +79,29 @@ TerrainCardView record_card(const menu::TerrainPreviewRecord& record, std::strin
     return view;
 }
 
-TerrainCardView family_card(const desktop::ChooserCard& card, std::size_t n, bool enabled) {
-    std::optional<menu::SizedTexture> picture;
-    if (card.texture) {
-        const ui::ImageSize size = card.texture->size();
-        picture = menu::SizedTexture{*card.texture,
-                                     {static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height)}};
-    }
+menu::SizedTexture sized(const ui::TextureHandle& texture) {
+    const ui::ImageSize size = texture.size();
+    return {texture, {static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height)}};
+}
+
+// The complete preview of the editor's terrain while it is rendered as it
+// stands: the landscape the "Current terrain" card uses and the match plays,
+// where the family's centre keeps the thumbnail its start library or saved
+// family came with (and an imported landscape leaves it as it was).
+std::optional<menu::SizedTexture> current_landscape_picture(const desktop::TerrainPanel& t) {
+    const desktop::InstalledTerrainPreview& preview = t.preview;
+    const auto& current = t.editor.current;
+    if (!preview.installed || !preview.texture || !preview.landscape || !current || current->needs_update)
+        return std::nullopt;
+    const desktop::TerrainBytes& shown = preview.landscape;
+    if (shown != current->landscape && *shown != *current->landscape) return std::nullopt;
+    return sized(*preview.texture);
+}
+
+TerrainCardView family_card(const desktop::TerrainPanel& t, std::size_t n, bool enabled) {
+    const desktop::ChooserCard& card = t.family->cards[n];
+    std::optional<menu::SizedTexture> picture = n == 0 ? current_landscape_picture(t) : std::nullopt;
+    if (!picture && card.texture) picture = sized(*card.texture);
     TerrainCardView view =
         record_card(menu::terrain_preview_record(std::move(picture), card.draft, card.label),
                     n == 0 ? std::string("Current terrain") : fmt::format("Variation {}", n), enabled);
@@ -128,7 +145,7 @@ std::vector<Card> build_cards(ChooserContext& c) {
             cards.push_back({draw, Card::Kind::Draw});
             if (family) {
                 for (std::size_t n = 0; n < 5; ++n)
-                    cards.push_back({family_card(family->cards[n], n, enabled), Card::Kind::Family});
+                    cards.push_back({family_card(c.shell.terrain, n, enabled), Card::Kind::Family});
             } else if (!c.state.restore_tried && !c.busy) {
                 c.state.restore_tried = true;
                 desktop::load_initial_terrain_choices(c.shell.terrain_jobs());
@@ -404,6 +421,9 @@ int terrain_menu_chooser(ChooserContext& c) {
             // list when near the view or focused, so the keys scroll to it.
             menu::register_menu_widget(frame.ui, id, rect, ui::WidgetType::Button,
                                        cards[i].view.title + ". " + cards[i].view.subtitle, cards[i].view.enabled);
+            // Not drawn, so not shown: the screen reader finds it but does
+            // not point at where it would lie beyond the view.
+            ctx.edit_accessible_node(id, [](ui::AccessNode& n) { n.offscreen = true; });
             const float pitch = grid.card_height + grid.gap;
             const bool near = rect.max.y > c.cards.min.y - pitch && rect.min.y < c.cards.max.y + pitch;
             if (near || focus.current == id) {

@@ -11,6 +11,7 @@
 
 #include "kx/client/frontend_kit/classic_look.hpp"
 #include "kx/client/frontend_kit/modal_presence.hpp"
+#include "kx/client/frontend_kit/original_modal.hpp"
 #include "kx/ui/containers/popup.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/memory.hpp"
@@ -78,6 +79,7 @@ bool original_modal_frame(const ui::Context& ctx, ui::Id dialog, const std::func
     const ui::Pos2 c = screen.center();
     const ui::Rect box = ui::Rect::from_min_size(
         {round_to_pixels(c.x - size.x / 2.0f, ppp), round_to_pixels(c.y - size.y / 2.0f, ppp)}, size);
+    frontend::name_modal_box(root, dialog, box, "Dialog");
     // The frame goes behind the content: its shape is placed first and filled in once measured.
     const std::size_t frame_shape = ctx.add_shape(layer, screen, ui::Shape(ui::Shape::Noop{}));
     ui::Ui inner = root.new_child(ui::UiOptions{ui::Id::child_str(dialog, "content"), std::nullopt, layer,

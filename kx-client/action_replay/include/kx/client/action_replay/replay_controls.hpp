@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,11 @@ TransportLayout transport_layout(ui::Rect page, float line_height,
 // The status line's caption and the controls' captions, as the status gives them.
 std::string_view transport_caption(const desktop::ActionReplayStatus& status);
 std::array<std::string_view, kTransportControls> control_captions(const desktop::ActionReplayStatus& status);
+
+// Where the bar stands on the page, for the page to lay the replay's world
+// above it; nothing while no replay is shown.
+std::optional<ui::Rect> action_replay_controls_rect(const ui::Ui& page, ui::Rect page_rect,
+                                                    const desktop::ActionReplayStatus& status);
 
 ActionReplayControlRequest action_replay_controls(ui::Ui& page, ui::Rect page_rect,
                                                   const desktop::ActionReplayStatus& status,

@@ -313,6 +313,8 @@ public:
     // A member of the game data that its reader refused: its sentence shown
     // over every page until dismissed or another takes its place.
     void report_damaged_data(std::string text) { damaged_data_notice = std::move(text); }
+    // The height of the damaged-data strip along the window's top, 0 while none shows.
+    float damaged_data_strip_height() const;
     // Opens the audio output once it is asked for, and once a frame settles
     // the host: its category gains, a lost device, voices that ended.
     void pump_audio_output();

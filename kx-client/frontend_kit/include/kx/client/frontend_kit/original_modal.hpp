@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "kx/ui/id.hpp"
 #include "kx/ui/paint/geometry.hpp"
@@ -23,8 +24,16 @@ inline constexpr ui::Vec2 kOriginalModalFirstSize{480.0f, 240.0f};
 inline constexpr ui::Vec2 kOriginalModalLeastSize{80.0f, 32.0f};
 inline constexpr float kOriginalModalPadding = 12.0f;
 
+// Names a dialog's box `name` to the screen reader, from `layer_root` of the
+// dialog's layer, before the dialog's own texts: the page's texts under the
+// box read as covered by the dialog. The box is the remembered one, which
+// settles from the second frame of an appearance on.
+void name_modal_box(ui::Ui& layer_root, ui::Id modal, ui::Rect box, std::string_view name);
+
 // Draws the frame of the dialog `modal` (also its layer's id) with
-// `contents` inside, in the classic style; true when dismissed this frame.
-bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&)>& contents);
+// `contents` inside, in the classic style, its box named `name` to the
+// screen reader; true when dismissed this frame.
+bool original_modal(ui::Ui& root, ui::Id modal, const std::function<void(ui::Ui&)>& contents,
+                    std::string_view name = "Dialog");
 
 }  // namespace kx::client::frontend

@@ -179,6 +179,9 @@ struct MenuShell {
     // Puts the sentence about a member of the data folder that its reader
     // refused where the person is looking, whatever the page.
     std::function<void(std::string)> report_damaged_data;
+    // The height of the strip that lies along the window's top edge now (a
+    // damaged member of the game data), 0 without one: the pages lie below it.
+    std::function<float()> top_strip_height;
 
     kx::client::shell::ShellPage page() const { return shell.page; }
 };

@@ -89,6 +89,8 @@ struct PlayMenuState {
     std::optional<std::string> theme_seen;
     bool terrain_job_started = false;
     PlayTeamList teams;
+    // A team picked while a load ran: its pool record, added once the load has ended.
+    std::optional<std::vector<std::uint8_t>> held_pick;
 };
 
 }  // namespace kx::client::menu
