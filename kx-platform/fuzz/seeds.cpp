@@ -85,12 +85,13 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> wav = kx::testkit::write_wav(tone, {1, 8000});
     const std::vector<std::uint8_t> ogg = encode(tone, 1, 8000, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     const std::vector<std::uint8_t> flac = encode(tone, 1, 8000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
-    // The selector: format in bits 0-1, channel in bits 2-3, a loop in bit 4.
+    // The selector: format in bits 0-1, channel in bits 2-3, a loop in bit 4,
+    // the read length in bits 5-6 (one sample, three, 256 or 1,024).
     put(dir, "effect.wav", 0 | 1 << 2, wav);
-    put(dir, "speech.ogg", 1 | 2 << 2, ogg);
-    put(dir, "music.flac", 2 | 0 << 2, flac);
-    put(dir, "loop.wav", 0 | 0x10, wav);
-    put(dir, "loop.ogg", 1 | 0x10, ogg);
+    put(dir, "speech.ogg", 1 | 2 << 2 | 1 << 5, ogg);
+    put(dir, "music.flac", 2 | 0 << 2 | 2 << 5, flac);
+    put(dir, "loop.wav", 0 | 0x10 | 3 << 5, wav);
+    put(dir, "loop.ogg", 1 | 0x10 | 2 << 5, ogg);
     put(dir, "loop.flac", 2 | 0x10, flac);
     return 0;
 }

@@ -5,6 +5,7 @@
 // killed before its rename leaves for the next listing.
 #include "kx/client/action_replay/storage.hpp"
 
+#include <algorithm>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -16,6 +16,7 @@
 #include "kx/client/content/library_result.hpp"
 #include "kx/client/preferences/storage.hpp"
 #include "kx/client/profile_store/content.hpp"
+#include "kx/client/source/source_worker.hpp"
 
 namespace kx::client::content {
 namespace {

@@ -33,7 +33,7 @@ bank_editor::TeamBankView team_bank_view(DesktopShell& shell) {
 std::expected<void, std::string> DesktopShell::open_sound_banks() {
     shell::Shell before = shell;
     auto opened = shell.back();
-    if (opened) opened = shell.open_editor(EditorKind::SoundBanks);
+    if (opened) opened = shell.open_editor(shell::EditorKind::SoundBanks);
     if (!opened) {
         shell = std::move(before);
         return std::unexpected(shell::shell_error_string(opened.error()));

@@ -6,6 +6,7 @@
 #include "kx/client/bank_editor/speech_bank_picker.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frontend_calls.hpp"
+#include "kx/client/desktop/setup_calls.hpp"
 #include "kx/client/frontend/setup_page.hpp"
 #include "kx/client/setup/launch_text.hpp"
 #include "kx/client/setup/match_launch.hpp"

@@ -8,6 +8,7 @@
 
 #include "kx/client/frontend_kit/modal_presence.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "kx/ui/context.hpp"
+#include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/ui/ui.hpp"

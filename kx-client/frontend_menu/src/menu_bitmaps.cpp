@@ -2,6 +2,7 @@
 #include "kx/client/frontend_menu/menu_bitmaps.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include <fmt/format.h>
@@ -70,24 +71,43 @@ MenuImage image_of(std::uint16_t id, std::uint32_t width, std::uint32_t height, 
 
 std::optional<std::vector<std::uint8_t>> decode_indexed(Bytes palette, Bytes pixels, const IndexedLayout& layout) {
     const std::size_t stride = row_stride(layout.width, layout.bits);
+    // Each index's colour is made once, not once a pixel (a menu picture is
+    // a third of a million pixels); an index past the palette has none.
+    std::uint8_t colours[256][4] = {};
+    bool present[256] = {};
+    const std::size_t entries = std::min<std::size_t>(palette.size() / 4, 256);
+    for (std::size_t index = 0; index < entries; ++index) {
+        const std::uint8_t blue = palette[index * 4], green = palette[index * 4 + 1], red = palette[index * 4 + 2];
+        const std::uint32_t colour = blue + 256u * green + 65'536u * red;
+        const std::uint8_t alpha = (layout.key && *layout.key == colour) ? 0 : 255;
+        colours[index][0] = red;
+        colours[index][1] = green;
+        colours[index][2] = blue;
+        colours[index][3] = alpha;
+        present[index] = true;
+    }
+    // A row is written whole and refused after, when it used an index
+    // without a colour: one test a row, not one a pixel.
     std::vector<std::uint8_t> out(std::size_t{layout.width} * layout.height * 4);
-    std::size_t o = 0;
+    std::uint8_t* o = out.data();
     for (std::uint32_t r = 0; r < layout.height; ++r) {
         const std::size_t stored = layout.top_down ? r : layout.height - 1 - r;
         if ((stored + 1) * stride > pixels.size()) return std::nullopt;
         const std::uint8_t* row = pixels.data() + stored * stride;
-        for (std::uint32_t x = 0; x < layout.width; ++x) {
-            const std::size_t index =
-                layout.bits == 8 ? row[x]
-                                 : static_cast<std::size_t>((x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
-            if (index * 4 + 4 > palette.size()) return std::nullopt;
-            const std::uint8_t blue = palette[index * 4], green = palette[index * 4 + 1], red = palette[index * 4 + 2];
-            const std::uint32_t colour = blue + 256u * green + 65'536u * red;
-            out[o++] = red;
-            out[o++] = green;
-            out[o++] = blue;
-            out[o++] = (layout.key && *layout.key == colour) ? 0 : 255;
+        bool missing = false;
+        if (layout.bits == 8) {
+            for (std::uint32_t x = 0; x < layout.width; ++x, o += 4) {
+                missing |= !present[row[x]];
+                std::memcpy(o, colours[row[x]], 4);
+            }
+        } else {
+            for (std::uint32_t x = 0; x < layout.width; ++x, o += 4) {
+                const std::uint8_t index = static_cast<std::uint8_t>((row[x / 2] >> (4 * (1 - x % 2))) & 0x0F);
+                missing |= !present[index];
+                std::memcpy(o, colours[index], 4);
+            }
         }
+        if (missing) return std::nullopt;
     }
     return out;
 }

@@ -29,6 +29,39 @@ DibSpec indexed(std::uint32_t width, std::uint32_t height, std::uint16_t bits, s
 
 std::string error_of(const std::expected<MenuImage, std::string>& image) { return image ? "(decoded)" : image.error(); }
 
+// Packed indices through a palette of blue, green, red and a spare byte:
+// rows stored bottom-up unless top-down, padded to four bytes, the high
+// nibble first at four bits, the key colour clear; a row past the data or an
+// index past the palette refuses the whole picture.
+TEST(FrontendBitmaps, IndexedPixelsDecodeThroughTheirPalette) {
+    const std::vector<std::uint8_t> palette{0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0, 0xFF, 0x00, 0xFF, 0};
+    using Rgba = std::vector<std::uint8_t>;
+    const Rgba c0{0x30, 0x20, 0x10, 255}, c1{0x60, 0x50, 0x40, 255}, key{0xFF, 0x00, 0xFF, 0};
+    const auto cat = [](std::initializer_list<Rgba> parts) {
+        Rgba out;
+        for (const Rgba& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> pixels;
+        IndexedLayout layout;
+        std::optional<Rgba> rgba;
+    };
+    const Case cases[] = {
+        {"bottom-up 8-bit", {0, 1, 0, 0, 1, 2, 0, 0}, {2, 2, 8, false, 0xFF00FF}, cat({c1, key, c0, c1})},
+        {"top-down 8-bit", {0, 1, 0, 0, 1, 2, 0, 0}, {2, 2, 8, true, 0xFF00FF}, cat({c0, c1, c1, key})},
+        {"no key", {2, 0, 0, 0}, {1, 1, 8, false, std::nullopt}, Rgba{0xFF, 0x00, 0xFF, 255}},
+        {"4-bit, high nibble first", {0x12, 0x00, 0, 0}, {3, 1, 4, false, 0xFF00FF}, cat({c1, key, c0})},
+        {"index past the palette", {0, 3, 0, 0}, {2, 1, 8, false, std::nullopt}, std::nullopt},
+        {"4-bit index past the palette", {0x0F, 0, 0, 0}, {2, 1, 4, false, std::nullopt}, std::nullopt},
+        {"a row short", {0, 1, 0, 0}, {2, 2, 8, false, std::nullopt}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode_indexed(palette, c.pixels, c.layout), c.rgba) << c.name;
+    }
+}
+
 TEST(FrontendBitmaps, MenuBitmapsKeepTheirRowOrderAndPalette) {
     DibSpec spec = indexed(3, 2, 8, 256);
     spec.indices = {1, 2, 3, 4, 5, 6};  // top row first

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/frontend_state.hpp"
 #include "kx/client/menu/animation_frame.hpp"
 #include "kx/client/menu/diorama.hpp"
@@ -28,6 +29,7 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/viewport_command.hpp"
+#include "kx/ui/widget_info.hpp"
 
 namespace kx::client::menu {
 

@@ -24,6 +24,7 @@
 #include "kx/client/menu/menu_loaders.hpp"
 #include "kx/client/menu/menu_overlays.hpp"
 #include "kx/client/menu/modern_pages.hpp"
+#include "kx/client/menu_art/diorama_loader.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"

@@ -2,7 +2,10 @@
 #include "kx/client/preview/indexed_preview.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <optional>
+#include <span>
 
 #include <kx/formats/palette.hpp>
 #include <kx/formats/palette_display.hpp>
@@ -17,6 +20,21 @@ using Kind = IndexedPreviewError::Kind;
 std::unexpected<IndexedPreviewError> fail(Kind kind, std::uint64_t a = 0, std::uint64_t b = 0, std::uint64_t c = 0,
                                           std::string inner = {}) {
     return std::unexpected(IndexedPreviewError{kind, a, b, c, std::move(inner)});
+}
+
+// The first pixel whose value `refused` holds for, or none. The values are
+// judged once each through a table and the pixels scanned without a test of
+// their own, which counts in a picture of a million pixels; the scan for the
+// position runs only when one is refused.
+template <class Refused>
+std::optional<std::size_t> first_pixel_where(std::span<const std::uint8_t> pixels, Refused refused) {
+    bool table[256];
+    for (std::size_t value = 0; value < 256; ++value) table[value] = refused(static_cast<std::uint8_t>(value));
+    bool any = false;
+    for (const std::uint8_t value : pixels) any |= table[value];
+    if (!any) return std::nullopt;
+    for (std::size_t i = 0;; ++i)
+        if (table[pixels[i]]) return i;
 }
 
 constexpr const char* kDescription = "Indexed image with supplied palette colors; clear pixels show the background.";
@@ -62,8 +80,8 @@ std::string IndexedPreviewError::to_string() const {
         std::find(record.name.begin(), record.name.end(), 0) != record.name.end() || record.row_bytes != w ||
         colours > 255 || record.pixels.size() != count || record.palette->size() != 3 * colours)
         return fail(Kind::Inconsistent);
-    for (std::size_t i = 0; i < record.pixels.size(); ++i)
-        if (record.pixels[i] > colours) return fail(Kind::IndexOutOfPalette, i, record.pixels[i], colours);
+    if (const auto out_of_palette = first_pixel_where(record.pixels, [&](std::uint8_t index) { return index > colours; }))
+        return fail(Kind::IndexOutOfPalette, *out_of_palette, record.pixels[*out_of_palette], colours);
 
     auto registry = formats::PaletteRegistry::create(1, 255);
     if (!registry) return fail(Kind::Registry, 0, 0, 0, registry.error().to_string());
@@ -100,20 +118,29 @@ std::string IndexedPreviewError::to_string() const {
     if (!drawn) return fail(Kind::Draw, 0, 0, 0, render::to_string(drawn.error()));
     if (!*drawn) return fail(Kind::NoDrawableArea);
 
+    // Each slot's colour is looked up once, not once a pixel: a whole
+    // terrain is over a million pixels. Slot 0 is the clear pixel.
+    std::uint8_t slot_rgba[256][4] = {};
+    for (std::size_t slot = 1; slot < rgb.entries.size(); ++slot) {
+        if (const auto& c = rgb.entries[slot]) {
+            slot_rgba[slot][0] = c->red;
+            slot_rgba[slot][1] = c->green;
+            slot_rgba[slot][2] = c->blue;
+            slot_rgba[slot][3] = 255;
+        }
+    }
+    if (const auto unmapped =
+            first_pixel_where(plane, [&](std::uint8_t slot) { return slot != 0 && !rgb.entries[slot].has_value(); }))
+        return fail(Kind::UnmappedSlot, *unmapped, plane[*unmapped]);
     try {
-        rgba.reserve(count * 4);
+        rgba.resize(count * 4);
     } catch (const std::bad_alloc&) {
         return fail(Kind::Reserve, count * 4);
     }
-    for (std::size_t i = 0; i < plane.size(); ++i) {
-        const std::uint8_t slot = plane[i];
-        if (slot == 0) {
-            rgba.insert(rgba.end(), {0, 0, 0, 0});
-            continue;
-        }
-        const auto& c = rgb.entries[slot];
-        if (!c) return fail(Kind::UnmappedSlot, i, slot);
-        rgba.insert(rgba.end(), {c->red, c->green, c->blue, 255});
+    std::uint8_t* out = rgba.data();
+    for (const std::uint8_t slot : plane) {
+        std::memcpy(out, slot_rgba[slot], 4);
+        out += 4;
     }
     return IndexedPreview{std::move(rgba), kDescription, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h)};
 }

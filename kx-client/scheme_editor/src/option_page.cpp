@@ -41,7 +41,6 @@ namespace {
 constexpr std::string_view kSignature = "OPTFILE";
 constexpr std::string_view kUnavailable = ": unavailable in this profile";
 constexpr float kChoiceHeight = 23.0f;
-constexpr float kNumberTextSize = 13.0f;
 constexpr ui::Color32 kTitlePatch{245, 245, 245, 255};
 
 std::optional<frontend_menu::DialogTemplate> option_template(const frontend::MenuPanel& menu) {

@@ -17,6 +17,7 @@
 #include "kx/client/content/option_editor.hpp"
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
+#include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/client/desktop/frontend_frame.hpp"
 #include "kx/client/desktop/scheme_editor_calls.hpp"
 #include "kx/client/desktop/setup_calls.hpp"

@@ -21,6 +21,7 @@
 #include "kx/client/terrain_pages/dialogs/terrain_dialogs.hpp"
 #include "kx/client/terrain_pages/landscape/appearance_preview.hpp"
 #include "kx/client/terrain_pages/landscape/landscape_page.hpp"
+#include "kx/client/terrain_work/terrain_operations.hpp"
 #include "kx/testkit/landscape.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/accessibility.hpp"

@@ -24,6 +24,7 @@
 #include "kx/client/terrain_work/family/family_variations.hpp"
 #include "kx/client/terrain_work/terrain_operations.hpp"
 #include "kx/client/terrain_work/terrain_resources.hpp"
+#include "kx/client/terrain_work/terrain_storage.hpp"
 #include "kx/terrain/output.hpp"
 #include "kx/testkit/landscape.hpp"
 #include "kx/testkit/temp_dir.hpp"
@@ -36,6 +37,7 @@ namespace {
 using namespace kx::client;
 using namespace kx::client::desktop;
 namespace tg = terrain_generation;
+namespace ui = kx::ui;
 using Clock = std::chrono::steady_clock;
 
 kx::terrain::MonoImage blank_mono(std::uint16_t w, std::uint16_t h) {

@@ -13,6 +13,7 @@
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
+#include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 
 namespace kx::client::updates {

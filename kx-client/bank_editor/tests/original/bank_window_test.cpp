@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/ui/response.hpp"
+
 #include "original_bank_rig.hpp"
 
 namespace kx::client::bank_editor {

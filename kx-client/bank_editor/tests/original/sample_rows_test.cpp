@@ -4,6 +4,8 @@
 // double click and a third click, accelerator marks and the resource word.
 #include "kx/client/bank_editor/original/sample_rows.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "kx/assets/native.hpp"

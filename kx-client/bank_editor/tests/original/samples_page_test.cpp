@@ -16,7 +16,9 @@
 namespace kx::client::bank_editor {
 namespace {
 
+using testing::bank_of;
 using testing::OriginalBankRig;
+using testing::user_wav;
 
 // The game folder with the bank editor program in it, adopted again.
 void with_program(OriginalBankRig& r) {

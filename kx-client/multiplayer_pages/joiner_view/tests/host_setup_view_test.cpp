@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/frontend_kit/host_setup_list.hpp"
 #include "kx/formats/game_weapon_settings.hpp"
 #include "kx/formats/weapon_scheme.hpp"
 #include "kx/testkit/wepfile.hpp"

@@ -15,6 +15,7 @@
 #include "kx/ui/context.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "lobby_parts.hpp"
 #include "players_page_parts.hpp"
 
 namespace kx::client::multiplayer_pages {

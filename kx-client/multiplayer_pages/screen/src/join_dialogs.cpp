@@ -17,6 +17,7 @@
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_kit/modal_frame.hpp"
 #include "kx/client/frontend_kit/page_operations.hpp"
+#include "kx/client/frontend_kit/push_buttons.hpp"
 #include "kx/client/frontend_kit/template_fonts.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 #include "kx/client/multiplayer_pages/hub_view.hpp"

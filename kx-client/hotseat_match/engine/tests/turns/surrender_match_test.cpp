@@ -12,6 +12,8 @@
 namespace kx::client::hotseat_match::engine {
 namespace {
 
+namespace kind = command_kind;
+
 struct Started {
     int tick;
     std::uint8_t team;

@@ -21,8 +21,6 @@ using testing::px;
 using W = sim::KelboMovementWords;
 namespace sw = sim::shared_word;
 
-constexpr std::size_t kSpeedWord = 10;
-constexpr std::size_t kLimitWord = 11;
 constexpr std::size_t kFallAngleWord = 12;
 constexpr std::size_t kFallCueWord = 14;
 constexpr std::size_t kHopAngleWord = 15;

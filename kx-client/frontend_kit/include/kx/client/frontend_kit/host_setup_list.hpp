@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
 #include "kx/ui/paint/texture_id.hpp"
 

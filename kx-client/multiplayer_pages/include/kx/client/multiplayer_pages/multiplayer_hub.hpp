@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "kx/client/frontend_kit/host_setup_list.hpp"
 
