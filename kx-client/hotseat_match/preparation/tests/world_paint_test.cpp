@@ -114,20 +114,25 @@ TEST(SampleMatchWorld, EveryKelboIsPaintedInItsPoseAtItsScreenPosition) {
     ASSERT_GT(occupied, 0u);
     EXPECT_EQ(bodies.size(), occupied);
     const auto [origin, scale] = m.world_origin();
-    // Each kelbo's whole-pixel position lies inside one of the bodies.
+    // Each kelbo's whole-pixel position lies inside one of the bodies; the
+    // kelbo standing on the screen are counted for their labels.
+    const ui::Rect screen{{0, 0}, {1280, 800}};
+    std::size_t on_screen = 0;
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
         const auto& actor = m.core->actors->slots[s];
         if (actor.empty()) continue;
         const float x = origin.x + scale * static_cast<float>(static_cast<std::int32_t>(actor.movement.words[W::kX]) >> 16);
         const float y = origin.y + scale * static_cast<float>(static_cast<std::int32_t>(actor.movement.words[W::kY]) >> 16);
+        on_screen += screen.contains({x, y}) ? 1 : 0;
         const bool covered = std::any_of(bodies.begin(), bodies.end(), [&](const ui::Rect& r) {
             return std::min(r.min.x, r.max.x) <= x + 0.01f && x <= std::max(r.min.x, r.max.x) + 0.01f &&
                    r.min.y <= y + 0.01f && y <= r.max.y + 0.01f;
         });
         EXPECT_TRUE(covered) << "slot " << s;
     }
-    // Each kelbo carries its label in its team's original font, named for
-    // the screen reader.
+    // Each kelbo on the screen carries its label in its team's original
+    // font, named for the screen reader; one beyond the screen's edge has
+    // no label to read.
     m.ctx.set_accessibility_active(true);
     ASSERT_TRUE(m.frame().has_value());
     ASSERT_TRUE(m.output.accessibility_update);
@@ -141,7 +146,8 @@ TEST(SampleMatchWorld, EveryKelboIsPaintedInItsPoseAtItsScreenPosition) {
                                                 "presentation fallback."))
             << *node.description;
     }
-    EXPECT_EQ(labels, occupied);
+    ASSERT_GT(on_screen, 0u);
+    EXPECT_EQ(labels, on_screen);
     // The water of a frame without a world view lies over the terrain.
     bool water = false;
     for (const ui::ClippedShape& s : m.output.shapes)
