@@ -590,7 +590,29 @@ private:
                 if (!line.empty() && line[0] != '#') out.push_back(line);
             return out;
         }();
-        return std::find(known.begin(), known.end(), page_fault_key(f)) != known.end();
+        const std::string key = page_fault_key(f);
+        return std::any_of(known.begin(), known.end(), [&](const std::string& line) { return glob_match(line, key); });
+    }
+    // Whether `text` reads as `pattern`, where each '*' of the pattern
+    // stands for any run of characters.
+    static bool glob_match(std::string_view pattern, std::string_view text) {
+        std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
+        while (t < text.size()) {
+            if (p < pattern.size() && pattern[p] == '*') {
+                star = p++;
+                resume = t;
+            } else if (p < pattern.size() && pattern[p] == text[t]) {
+                ++p;
+                ++t;
+            } else if (star != std::string_view::npos) {
+                p = star + 1;
+                t = ++resume;
+            } else {
+                return false;
+            }
+        }
+        while (p < pattern.size() && pattern[p] == '*') ++p;
+        return p == pattern.size();
     }
 
     bool fail(std::string why) {
