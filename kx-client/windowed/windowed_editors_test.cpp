@@ -2247,12 +2247,17 @@ TEST(WindowedTerrain, HubControls) {
     expect_drawn(s.shoot("terrain-hub-previewed"), "hub terrain page: previewed");
     // Applied, the terrain goes to the setup and the editor closes (a refused
     // adoption keeps it open with the refusal). Opened again, the editor
-    // imports the setup's terrain, and cancelling there keeps it.
+    // shows a copy of the terrain the setup adopted, with nothing imported
+    // over it, and cancelling there keeps it.
     ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "apply", "push button", "Apply terrain to setup"));
     ASSERT_TRUE(s.wait("setup after apply", "push button", "Start match", false, kStartLimit));
     ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "setup after apply", "push button", "Terrain"));
-    ASSERT_TRUE(s.wait_named("applied terrain in the editor",
-                             "Terrain imported into the editor. Setup remains unchanged until Apply.", kStartLimit));
+    ASSERT_TRUE(s.wait_named("applied terrain in the editor", "Terrain applied. Other setup choices retained.",
+                             kStartLimit));
+    ASSERT_TRUE(s.wait("applied terrain in the editor", "push button", "Cancel terrain edits", false, kStartLimit));
+    for (const AccessibleNode& n : s.tree().nodes)
+        EXPECT_NE(n.name, "Terrain imported into the editor. Setup remains unchanged until Apply.")
+            << "the editor imported a terrain over the setup's adopted one";
     ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "leave", "push button", "Cancel terrain edits"));
     // The setup comes back scrolled to its editors: the focus brings Start
     // match into view.

@@ -247,7 +247,9 @@ std::optional<AccessibleNode> open_match_menu(Session& s, const std::string& ste
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < deadline) {
             const AccessibleTree t = s.tree();
-            if (const AccessibleNode* n = t.find("push button", name)) return *n;
+            // Found, it is taken once it has come to rest: the menu may
+            // still be sliding in.
+            if (t.find("push button", name)) return s.wait(step, "push button", name);
             std::this_thread::sleep_for(250ms);
         }
         std::cout << step << ": the match menu did not open; Escape again\n";
@@ -255,12 +257,28 @@ std::optional<AccessibleNode> open_match_menu(Session& s, const std::string& ste
     return s.wait(step, "push button", name);
 }
 
+// "Quit game" pressed and its confirmation's Yes found. A press in the
+// frame that opened the menu gives the menu no input, and a sanitized
+// build can hold that frame through several reads: the press is made
+// again, as a person would, while no confirmation shows.
+std::optional<AccessibleNode> confirm_quit(Session& s, const std::string& step, const AccessibleNode& quit) {
+    for (int press = 0; press < 3; ++press) {
+        s.click(quit);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (s.tree().find("push button", "Yes")) return s.wait(step, "push button", "Yes");
+            std::this_thread::sleep_for(250ms);
+        }
+        std::cout << step << ": no confirmation; Quit game again\n";
+    }
+    return s.wait(step, "push button", "Yes");
+}
+
 // Quit game from the match menu, confirmed: the setup comes back.
 void quit_to_setup(Session& s, const std::string& step) {
     auto quit = open_match_menu(s, step + ": match menu", "Quit game");
     ASSERT_TRUE(quit);
-    s.click(*quit);
-    auto yes = s.wait(step + ": quit", "push button", "Yes");
+    auto yes = confirm_quit(s, step + ": quit", *quit);
     ASSERT_TRUE(yes);
     s.shoot("quit-game");
     s.click(*yes);
@@ -979,8 +997,7 @@ TEST(WindowedMatch, SavedReplayAfterQuit) {
     }
     auto quit = open_match_menu(s, "quit: match menu", "Quit game");
     ASSERT_TRUE(quit);
-    s.click(*quit);
-    auto yes = s.wait("quit: confirm", "push button", "Yes");
+    auto yes = confirm_quit(s, "quit: confirm", *quit);
     ASSERT_TRUE(yes);
     s.click(*yes);
     ASSERT_TRUE(s.wait("quit: the play page", "push button", "Start battle", false, kStartLimit));
@@ -1749,8 +1766,7 @@ void start_and_quit_a_match(Session& s) {
     ASSERT_TRUE(s.wait("start 1: the match", "image", "Match landscape", true, kStartLimit));
     auto quit = open_match_menu(s, "start 1: match menu", "Quit game");
     ASSERT_TRUE(quit);
-    s.click(*quit);
-    auto yes = s.wait("start 1: match menu: quit", "push button", "Yes");
+    auto yes = confirm_quit(s, "start 1: match menu: quit", *quit);
     ASSERT_TRUE(yes);
     s.click(*yes);
     auto back = s.wait("start 1: setup after the match", "push button", "Back", false, kStartLimit);
