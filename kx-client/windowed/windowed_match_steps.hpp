@@ -175,10 +175,16 @@ inline void pan_with_the_pointer(Session& s, const std::string& team) {
     const Screenshot after = s.shoot("pointer-right");
     EXPECT_GT(after.differing(before, world->x, world->y, world->width, world->height), 0u)
         << "the pointer at the right edge left the picture as it was";
-    int shifted = 0;  // the farthest a label moved left
-    for (const AccessibleNode& a : left)
+    // The farthest a label moved left, by its right edge (a label's node is
+    // cut at the view's edge); one that left the view moved at least as far
+    // as its right edge stood from the view's left edge.
+    int shifted = 0;
+    for (const AccessibleNode& a : left) {
+        int moved = a.x + a.width - world->x;
         for (const AccessibleNode& b : right)
-            if (a.name == b.name) shifted = std::max(shifted, a.x - b.x);
+            if (a.name == b.name) moved = (a.x + a.width) - (b.x + b.width);
+        shifted = std::max(shifted, moved);
+    }
     EXPECT_GT(shifted, 100) << "no kelbo's label moved with the view";
 }
 
