@@ -1805,6 +1805,18 @@ void leave_for_play(Session& s, const std::string& button) {
     s.click(*play);
 }
 
+// Waits until the node's picture holds still: two looks 300 ms apart
+// alike (a picture still arriving or fading in changes between them).
+void until_still(Session& s, const AccessibleNode& node) {
+    Screenshot last = s.look(node);
+    for (int look = 0; look < 100; ++look) {
+        std::this_thread::sleep_for(300ms);
+        Screenshot now = s.look(node);
+        if (now.differing(last, 0, 0, node.width, node.height) == 0) return;
+        last = std::move(now);
+    }
+}
+
 // The chooser's "Draw your own" card, once the random terrains have come:
 // until then it is the grid's only card, drawn where the grid centres it,
 // and it moves to the first place as they arrive.
@@ -1877,7 +1889,7 @@ TEST(WindowedTerrain, ModernPage) {
     // The current terrain's card shows the landscape the editor opens on.
     auto current = s.wait("choose terrain: the current terrain", "push button", "Current terrain.", true);
     ASSERT_TRUE(current);
-    std::this_thread::sleep_for(1s);
+    until_still(s, *current);
     s.shoot("choose-current-terrain");
     // Its picture lies at the card's top, a landscape's aspect (696 / 1920)
     // of the card's width less a margin of 0.4 units, the card 3 units
@@ -1896,7 +1908,7 @@ TEST(WindowedTerrain, ModernPage) {
     ASSERT_TRUE(fresh);
     canvas = s.wait("over the setup: canvas", "image", "Terrain canvas.", true);
     ASSERT_TRUE(canvas);
-    std::this_thread::sleep_for(1s);
+    until_still(s, *canvas);
     const int apart = cell_distance(card, cell_colours(s.look(*canvas), 0.3f, 0.9f, 0.3f, 0.9f));
     EXPECT_LT(apart, 24) << "the current terrain's card shows another landscape than the editor";
     s.click(*fresh);
