@@ -1944,6 +1944,28 @@ std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The match was prepared from a terrain saved by name: the landscape bytes
+// the program wrote to `played` (TARVOLD_MATCH_LANDSCAPE) are those of a
+// record of the named terrain library.
+void expect_saved_terrain_played(Session& s, const std::filesystem::path& played) {
+    // The saved terrain's record holds its landscape as a length and the bytes.
+    const std::vector<std::uint8_t> landscape = file_bytes(played);
+    ASSERT_GT(landscape.size(), 4u) << "the program wrote no match landscape";
+    std::vector<std::uint8_t> record{static_cast<std::uint8_t>(landscape.size()),
+                                     static_cast<std::uint8_t>(landscape.size() >> 8),
+                                     static_cast<std::uint8_t>(landscape.size() >> 16),
+                                     static_cast<std::uint8_t>(landscape.size() >> 24)};
+    record.insert(record.end(), landscape.begin(), landscape.end());
+    const std::vector<std::filesystem::path> stored = s.stored("");
+    const auto library = std::ranges::find(stored, "terrain-library-v1.kxterrains", [](const auto& p) {
+        return p.filename().string();
+    });
+    ASSERT_NE(library, stored.end()) << "no named terrain library was saved";
+    const std::vector<std::uint8_t> saved_bytes = file_bytes(*library);
+    EXPECT_NE(std::ranges::search(saved_bytes, record).begin(), saved_bytes.end())
+        << "the match's landscape is not the saved terrain's";
+}
+
 // Workshop → Terrain → a terrain painted, saved as "Bridge", and used: the
 // page was not opened over the setup, so the setup keeps its landscape and
 // Play's card does not show the painting. Play → Browse terrain → Draw your
@@ -2032,22 +2054,57 @@ TEST(WindowedTerrain, WorkshopTerrainToTheMatch) {
     ASSERT_NO_FATAL_FAILURE(start_battle(s));
     ASSERT_TRUE(s.wait("the match", "image", "Match landscape", true, kStartLimit));
     expect_drawn(s.shoot("terrain-to-match"), "the match");
-    // The saved terrain's record holds its landscape as a length and the bytes.
-    const std::vector<std::uint8_t> landscape = file_bytes(played);
-    ASSERT_GT(landscape.size(), 4u) << "the program wrote no match landscape";
-    std::vector<std::uint8_t> record{static_cast<std::uint8_t>(landscape.size()),
-                                     static_cast<std::uint8_t>(landscape.size() >> 8),
-                                     static_cast<std::uint8_t>(landscape.size() >> 16),
-                                     static_cast<std::uint8_t>(landscape.size() >> 24)};
-    record.insert(record.end(), landscape.begin(), landscape.end());
-    const std::vector<std::filesystem::path> stored = s.stored("");
-    const auto library = std::ranges::find(stored, "terrain-library-v1.kxterrains", [](const auto& p) {
-        return p.filename().string();
-    });
-    ASSERT_NE(library, stored.end()) << "no named terrain library was saved";
-    const std::vector<std::uint8_t> saved_bytes = file_bytes(*library);
-    EXPECT_NE(std::ranges::search(saved_bytes, record).begin(), saved_bytes.end())
-        << "the match's landscape is not the saved terrain's";
+    ASSERT_NO_FATAL_FAILURE(expect_saved_terrain_played(s, played));
+    s.finish();
+}
+
+// The original setup's terrain button, from a storage folder that has never
+// shown the terrain window: its context menu (the secondary button) opens
+// the terrain window over the setup, where the second original choice is
+// made the centre, saved by name in Files and tools and used. The setup
+// starts its match on the chosen terrain: the match is prepared from the
+// saved terrain's landscape bytes.
+TEST(WindowedTerrain, SetupTerrainButtonToTheMatch) {
+    const std::filesystem::path played = artifacts() / "setup-terrain-match.lnd";
+    std::filesystem::remove(played);
+    Session s("terrain-button-to-match", {"TARVOLD_MATCH_LANDSCAPE=" + played.string()});
+    ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_NO_FATAL_FAILURE(reach_original_hub(s));
+    ASSERT_NO_FATAL_FAILURE(press(s, "hub", "Quick 1 Player"));
+    ASSERT_TRUE(s.wait("setup", "push button", "Start match", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Game rules", "Revivo.opt"));
+    ASSERT_NO_FATAL_FAILURE(choose_scheme(s, "Weapon set", "Revivo.wep"));
+    auto button = s.wait("setup: terrain button", "push button", "Choose terrain", false, kStartLimit);
+    ASSERT_TRUE(button);
+    s.click(*button, 3);
+    ASSERT_TRUE(s.wait("terrain window", "push button", "Use landscape", false, kStartLimit));
+
+    auto tab = s.wait("choices tab", "page tab", "Select landscape");
+    ASSERT_TRUE(tab);
+    s.click(*tab);
+    for (int card = 1; card <= 5; ++card)
+        ASSERT_TRUE(s.wait("five choices", "push button", "Choose original terrain " + std::to_string(card), false,
+                           kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "second choice", "Choose original terrain 2"));
+    ASSERT_TRUE(wait_text(s, "chosen", "Variation selected.", ""));
+    ASSERT_TRUE(s.gone("jobs ended", "push button", "Cancel terrain operation", kStartLimit));
+    expect_drawn(s.shoot("terrain-button-chosen"), "the chosen terrain");
+
+    ASSERT_NO_FATAL_FAILURE(press(s, "files", "Terrain files and tools"));
+    ASSERT_TRUE(s.wait("files and tools", "push button", "Return to landscape"));
+    ASSERT_NO_FATAL_FAILURE(retype_in_view(s, "name", "Terrain name", "Valley 2"));
+    ASSERT_NO_FATAL_FAILURE(press_in_view(s, "save", "push button", "Save named terrain"));
+    ASSERT_TRUE(s.wait("save dialog", "entry", "Terrain save name", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "save dialog", "OK"));  // the sample frontend's string 743
+    ASSERT_TRUE(wait_text(s, "saved", "Named terrain library saved.", ""));
+    ASSERT_NO_FATAL_FAILURE(press_in_view(s, "back", "push button", "Return to landscape"));
+
+    ASSERT_NO_FATAL_FAILURE(press(s, "use", "Use landscape"));
+    ASSERT_TRUE(s.gone("adopted", "push button", "Use landscape", kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, "setup with the terrain", "Start match"));
+    ASSERT_TRUE(s.wait("the match", "image", "Match landscape", true, kStartLimit));
+    expect_drawn(s.shoot("terrain-button-match"), "the match");
+    ASSERT_NO_FATAL_FAILURE(expect_saved_terrain_played(s, played));
     s.finish();
 }
 
