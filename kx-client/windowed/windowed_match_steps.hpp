@@ -240,27 +240,64 @@ inline void see_the_next_kelbo(Session& s, const std::string& next, bool round_o
     EXPECT_TRUE(team_offset(tree, *world, next)) << "no kelbo of " << next << " is in view";
 }
 
+// An action replay under way shows its transport bar; the match takes no
+// weapon choice until it has returned to the live match.
+inline bool replay_under_way(const AccessibleTree& t) {
+    return t.find("push button", "Return to live match (Escape)") != nullptr;
+}
+inline void until_live(Session& s) {
+    for (int look = 0; look < 120 && replay_under_way(s.tree()); ++look) std::this_thread::sleep_for(250ms);
+}
+
+// A cell of the open palette once the palette has come to rest: it slides
+// in, so a cell counts as found once two reads far enough apart to span
+// the slide show it in one place.
+inline std::optional<AccessibleNode> resting_cell(Session& s, const std::string& weapon) {
+    std::optional<AccessibleNode> before;
+    for (int look = 0; look < 20; ++look) {
+        auto cell = s.wait("weapon palette", "push button", weapon);
+        if (!cell) return std::nullopt;
+        if (before && before->x == cell->x && before->y == cell->y) return cell;
+        before = cell;
+        std::this_thread::sleep_for(300ms);
+    }
+    return before;
+}
+
 // Opens the weapon palette with the secondary button over the world and
 // clicks the given weapons in turn until one is taken (the palette closes);
 // false, with the palette closed again, when none is. A weapon the click
 // does not take is held back: the palette stays open and says, in words
-// over it, how many turns it still waits.
+// over it, how many turns it still waits. A person waits for an action
+// replay that starts by itself to end before choosing, and chooses again
+// when one started under the click.
 inline bool choose_from_palette(Session& s, const std::vector<std::string>& weapons) {
+    until_live(s);
     auto world = s.wait("weapon palette", "image", "Match landscape", true);
     if (!world) return false;
     s.click(*world, 3);
     if (!s.wait("weapon palette", "push button", "Skip Go")) return false;
     s.shoot("palette");
     for (const std::string& weapon : weapons) {
-        auto cell = s.wait("weapon palette", "push button", weapon);
-        if (!cell) continue;
-        s.click(*cell);
-        for (int i = 0; i < 6; ++i) {
-            std::this_thread::sleep_for(250ms);
-            if (!s.tree().find("push button", "Skip Go")) return true;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto cell = resting_cell(s, weapon);
+            if (!cell) break;
+            s.click(*cell);
+            for (int i = 0; i < 6; ++i) {
+                std::this_thread::sleep_for(250ms);
+                if (!s.tree().find("push button", "Skip Go")) return true;
+            }
+            const AccessibleTree after = s.tree();
+            if (after.find("label", "Held back: available in ", true)) break;
+            if (attempt == 0 && replay_under_way(after)) {
+                until_live(s);
+                continue;
+            }
+            s.shoot("palette-not-taken");
+            ADD_FAILURE() << weapon << " was not taken and the palette does not say why; the window holds:\n"
+                          << after.describe();
+            break;
         }
-        EXPECT_TRUE(s.tree().find("label", "Held back: available in ", true))
-            << weapon << " was not taken and the palette does not say why";
     }
     s.click(*world, 3);
     EXPECT_TRUE(s.gone("weapon palette closed", "push button", "Skip Go"));

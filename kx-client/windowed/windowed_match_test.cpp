@@ -1015,10 +1015,7 @@ TEST(WindowedMatch, SavedReplayAfterQuit) {
 // In the original look, the first shot of a game against the computer is
 // saved as a replay in the live match, which Quit game then leaves; from
 // the home page's Library, the replay saved is loaded and plays.
-// Disabled and not registered as a road: in this game the weapon palette
-// step finds a weapon not taken with no "Held back" reason shown, which is
-// still to be understood.
-TEST(WindowedMatch, DISABLED_OriginalReplayFromLibrary) {
+TEST(WindowedMatch, OriginalReplayFromLibrary) {
     Session s("original-replay");
     s.change_sample(add_drill_schemes);
     ASSERT_TRUE(s.start()) << s.failure;
