@@ -26,6 +26,29 @@ namespace kx::testkit::window {
 
 using namespace std::chrono_literals;
 
+// A node of any role whose name holds `part`.
+inline auto naming(std::string part) {
+    return [part](const AccessibleTree& t) -> const AccessibleNode* {
+        for (const AccessibleNode& n : t.nodes)
+            if (n.name.find(part) != std::string::npos) return &n;
+        return nullptr;
+    };
+}
+// A node of any role whose name starts with `prefix`.
+inline auto named_from(std::string prefix) {
+    return [prefix](const AccessibleTree& t) -> const AccessibleNode* {
+        for (const AccessibleNode& n : t.nodes)
+            if (n.name.starts_with(prefix)) return &n;
+        return nullptr;
+    };
+}
+
+// The value a "Label: value" control reads once it shows.
+inline std::string value_of(Session& s, const std::string& step, const std::string& label) {
+    auto node = s.wait_for(step, "nothing reading \"" + label + ": …\"", named_from(label + ": "), kStartLimit);
+    return node ? node->name.substr(label.size() + 2) : std::string();
+}
+
 // Teams put on the modern play page, each through its picker where the
 // page does not show it yet.
 inline void add_teams(Session& s, const std::vector<std::string>& teams, const std::string& step = "play") {

@@ -41,29 +41,6 @@ auto ending_with(std::string role, std::string suffix) {
         return nullptr;
     };
 }
-// A node of any role whose name holds `part`.
-auto naming(std::string part) {
-    return [part](const AccessibleTree& t) -> const AccessibleNode* {
-        for (const AccessibleNode& n : t.nodes)
-            if (n.name.find(part) != std::string::npos) return &n;
-        return nullptr;
-    };
-}
-// A node of any role whose name starts with `prefix`.
-auto named_from(std::string prefix) {
-    return [prefix](const AccessibleTree& t) -> const AccessibleNode* {
-        for (const AccessibleNode& n : t.nodes)
-            if (n.name.starts_with(prefix)) return &n;
-        return nullptr;
-    };
-}
-
-// The value a "Label: value" control reads once it shows.
-std::string value_of(Session& s, const std::string& step, const std::string& label) {
-    auto node = s.wait_for(step, "nothing reading \"" + label + ": …\"", named_from(label + ": "), kStartLimit);
-    return node ? node->name.substr(label.size() + 2) : std::string();
-}
-
 // Hub → Online → Local network.
 void open_online_on_local_network(Session& s) {
     auto online = s.wait("hub", "push button", "Online:", true);
