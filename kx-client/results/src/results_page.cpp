@@ -194,7 +194,12 @@ void paint_results_card(Page& p, ui::Rect card) {
     }
     if (p.series_line) {
         y += 0.6f * u;
-        paint_menu_text(painter, *p.series_line, MenuTextStyle::display(kCrimson), inner.min.x, y, u);
+        const ui::Vec2 size =
+            paint_menu_text(painter, *p.series_line, MenuTextStyle::display(kCrimson), inner.min.x, y, u);
+        // The series rule is read out as it is painted, where the rows end.
+        register_menu_widget(ui, ui::Id::from_text("menu-results-series"),
+                             ui::Rect::from_min_size({inner.min.x, y}, size), ui::WidgetType::Label, *p.series_line,
+                             true);
     }
 }
 

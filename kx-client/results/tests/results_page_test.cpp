@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "kx/client/menu_kit/menu_shapes.hpp"
+#include "kx/ui/accessibility.hpp"
+#include "kx/ui/context.hpp"
 
 #include "menu_rig.hpp"
 
@@ -107,13 +109,24 @@ TEST(ResultsPage, GoalKindsAndSeriesLines) {
         {7, 0, {{1, 50}}, std::nullopt},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        Shell s;
-        s.source.series = RoundSeries{cases[i].standings, cases[i].kind, cases[i].target, 2};
+        Page p;
+        p.shell.source.series = RoundSeries{cases[i].standings, cases[i].kind, cases[i].target, 2};
         std::optional<std::string> line;
         std::uint32_t round = 0;
-        results_team_rows(s.source, &line, &round);
+        results_team_rows(p.shell.source, &line, &round);
         EXPECT_EQ(line, cases[i].line) << i;
         EXPECT_EQ(round, 2u);
+        // The page paints the line and the screen reader reads it.
+        p.rig.h.ctx.set_accessibility_active(true);
+        const ui::FrameOutput& out = p.frame();
+        ASSERT_TRUE(out.accessibility_update);
+        const bool read = std::ranges::any_of(out.accessibility_update->nodes, [&](const auto& node) {
+            return cases[i].line && node.second.value == *cases[i].line;
+        });
+        EXPECT_EQ(read, cases[i].line.has_value()) << i;
+        if (cases[i].line) {
+            EXPECT_TRUE(p.shows(*cases[i].line)) << i;
+        }
     }
 }
 
