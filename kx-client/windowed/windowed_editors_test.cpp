@@ -1548,6 +1548,27 @@ void retype_in_view(Session& s, const std::string& step, const std::string& entr
     ASSERT_NO_FATAL_FAILURE(retype(s, step, entry, text));
 }
 
+// In Files and tools, the current terrain saved by name in the named
+// terrain library (the save dialog's button is the sample frontend's
+// string 743).
+void save_named_terrain(Session& s, const std::string& step, const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(retype_in_view(s, step + ": name", "Terrain name", name));
+    ASSERT_NO_FATAL_FAILURE(press_in_view(s, step + ": save", "push button", "Save named terrain"));
+    ASSERT_TRUE(s.wait(step + ": save dialog", "entry", "Terrain save name", false, kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, step + ": save dialog", "OK"));
+    ASSERT_TRUE(wait_text(s, step + ": saved", "Named terrain library saved.", ""));
+}
+
+// The terrain window's Use landscape, then the setup's Start match: the
+// match, once its landscape shows, pictured as `shot`.
+void use_landscape_and_play(Session& s, const std::string& step, const std::string& shot) {
+    ASSERT_NO_FATAL_FAILURE(press(s, step + ": use", "Use landscape"));
+    ASSERT_TRUE(s.gone(step + ": adopted", "push button", "Use landscape", kStartLimit));
+    ASSERT_NO_FATAL_FAILURE(press(s, step + ": setup", "Start match"));
+    ASSERT_TRUE(s.wait(step + ": the match", "image", "Match landscape", true, kStartLimit));
+    expect_drawn(s.shoot(shot), step + ": the match");
+}
+
 // From the first start's title, or (`restarted`) from the original home
 // the program comes back to, the classic menus being kept.
 void open_terrain_window(Session& s, const std::string& step, bool restarted = false) {
@@ -1650,11 +1671,7 @@ TEST(WindowedTerrain, NamedTerrainAfterRestart) {
     ASSERT_TRUE(wait_text(s, "start 1: generated", "Terrain preview ready", ""));
     s.shoot("terrain-named-generated");
 
-    ASSERT_NO_FATAL_FAILURE(retype_in_view(s, "start 1: name", "Terrain name", "Hills 1"));
-    ASSERT_NO_FATAL_FAILURE(press_in_view(s, "start 1: save", "push button", "Save named terrain"));
-    ASSERT_TRUE(s.wait("start 1: save dialog", "entry", "Terrain save name", false, kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(press(s, "start 1: save dialog", ok));
-    ASSERT_TRUE(wait_text(s, "start 1: saved", "Named terrain library saved.", ""));
+    ASSERT_NO_FATAL_FAILURE(save_named_terrain(s, "start 1", "Hills 1"));
 
     // The same name in other letters asks before it replaces; No keeps it.
     ASSERT_NO_FATAL_FAILURE(retype_in_view(s, "start 1: again", "Terrain name", "hills 1"));
@@ -1688,11 +1705,7 @@ TEST(WindowedTerrain, NamedTerrainAfterRestart) {
     ASSERT_TRUE(s.wait("start 2: loaded", "image", "Current complete landscape", true, kStartLimit));
     ASSERT_TRUE(wait_text(s, "start 2: loaded", "Named terrain library loaded.", ""));
     ASSERT_NO_FATAL_FAILURE(press_in_view(s, "start 2: back", "push button", "Return to landscape"));
-    ASSERT_NO_FATAL_FAILURE(press(s, "start 2: use", "Use landscape"));
-    ASSERT_TRUE(s.gone("start 2: adopted", "push button", "Use landscape", kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(press(s, "start 2: setup", "Start match"));
-    ASSERT_TRUE(s.wait("start 2: the match", "image", "Match landscape", true, kStartLimit));
-    expect_drawn(s.shoot("terrain-named-match"), "start 2: the match");
+    ASSERT_NO_FATAL_FAILURE(use_landscape_and_play(s, "start 2", "terrain-named-match"));
     s.finish();
 }
 
@@ -1751,11 +1764,7 @@ TEST(WindowedTerrain, PaintAndUndo) {
 
     ASSERT_NO_FATAL_FAILURE(press(s, "update", "Update preview"));
     ASSERT_TRUE(s.wait("updated", "image", "Current complete landscape appearance", false, kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(press(s, "use", "Use landscape"));
-    ASSERT_TRUE(s.gone("adopted", "push button", "Use landscape", kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(press(s, "setup with the drawing", "Start match"));
-    ASSERT_TRUE(s.wait("the match", "image", "Match landscape", true, kStartLimit));
-    expect_drawn(s.shoot("terrain-paint-match"), "the match");
+    ASSERT_NO_FATAL_FAILURE(use_landscape_and_play(s, "the drawing", "terrain-paint-match"));
     s.finish();
 }
 
@@ -2092,18 +2101,9 @@ TEST(WindowedTerrain, SetupTerrainButtonToTheMatch) {
 
     ASSERT_NO_FATAL_FAILURE(press(s, "files", "Terrain files and tools"));
     ASSERT_TRUE(s.wait("files and tools", "push button", "Return to landscape"));
-    ASSERT_NO_FATAL_FAILURE(retype_in_view(s, "name", "Terrain name", "Valley 2"));
-    ASSERT_NO_FATAL_FAILURE(press_in_view(s, "save", "push button", "Save named terrain"));
-    ASSERT_TRUE(s.wait("save dialog", "entry", "Terrain save name", false, kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(press(s, "save dialog", "OK"));  // the sample frontend's string 743
-    ASSERT_TRUE(wait_text(s, "saved", "Named terrain library saved.", ""));
+    ASSERT_NO_FATAL_FAILURE(save_named_terrain(s, "files and tools", "Valley 2"));
     ASSERT_NO_FATAL_FAILURE(press_in_view(s, "back", "push button", "Return to landscape"));
-
-    ASSERT_NO_FATAL_FAILURE(press(s, "use", "Use landscape"));
-    ASSERT_TRUE(s.gone("adopted", "push button", "Use landscape", kStartLimit));
-    ASSERT_NO_FATAL_FAILURE(press(s, "setup with the terrain", "Start match"));
-    ASSERT_TRUE(s.wait("the match", "image", "Match landscape", true, kStartLimit));
-    expect_drawn(s.shoot("terrain-button-match"), "the match");
+    ASSERT_NO_FATAL_FAILURE(use_landscape_and_play(s, "chosen terrain", "terrain-button-match"));
     ASSERT_NO_FATAL_FAILURE(expect_saved_terrain_played(s, played));
     s.finish();
 }
