@@ -950,16 +950,26 @@ TEST(WindowedMatch, ModernMenu) {
     s.click(*play);
     ASSERT_NO_FATAL_FAILURE(add_two_teams(s));
     ASSERT_NO_FATAL_FAILURE(step_scheme_cards(s));
+    const std::string wins = value_of(s, "play: wins needed", "Wins needed");
     ASSERT_NO_FATAL_FAILURE(start_battle(s));
     ASSERT_NO_FATAL_FAILURE(see_match(s, "modern-match"));
     ASSERT_NO_FATAL_FAILURE(open_modern_match_menu(s));
     // The first shot, saved and reviewed; a round that goes on is drawn
-    // from the match menu. Either way the road ends in the modern results.
+    // from the match menu. Either way the road ends in the modern results,
+    // whose series line reads the setup's rule, or names the team that won
+    // the series by it.
     bool round_over = false;
     ASSERT_NO_FATAL_FAILURE(save_the_first_shot(s, round_over));
     if (!round_over) {
         ASSERT_NO_FATAL_FAILURE(draw_the_round(s));
     }
+    const std::string rule = "First to " + wins + (wins == "1" ? " win" : " wins") + " takes the series";
+    EXPECT_TRUE(s.wait_for("results: series line", "no series line \"" + rule + "\" nor a series winner",
+                           [&](const AccessibleTree& t) -> const AccessibleNode* {
+                               for (const AccessibleNode& n : t.nodes)
+                                   if (n.name.starts_with(rule) || n.name.ends_with(" wins the series")) return &n;
+                               return nullptr;
+                           }));
     ASSERT_NO_FATAL_FAILURE(leave_the_modern_results(s));
     ASSERT_NO_FATAL_FAILURE(play_the_saved_replay(s));
     s.finish();
