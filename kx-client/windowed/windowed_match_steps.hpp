@@ -213,10 +213,15 @@ inline void pan_with_the_pointer(Session& s, const std::string& team) {
 
 // Before the shot: the view dragged away from `team`'s kelbos, and left
 // there past the hold: it rests. The nearest label's offset from the
-// world's middle afterwards (none: out of the world's rectangle).
+// world's middle afterwards (none: out of the world's rectangle, or the
+// view held at the world's edge, where the drag left the labels in place).
+// A view away from them already (the pointer's way to the palette pans
+// it) is left where it is.
 inline std::optional<int> look_away_before_the_shot(Session& s, const std::string& team) {
     auto world = s.wait("look away", "image", "Match landscape", true);
     if (!world) return std::nullopt;
+    const std::optional<int> first = team_offset(s.tree(), *world, team);
+    if (!first) return std::nullopt;
     int side = 0;  // where the team's labels lie, left (-) or right (+) of the middle
     for (const AccessibleNode& n : kelbo_labels(s.tree()))
         if (n.name.find(": " + team + "; kelbo ") != std::string::npos) side += n.centre_x() - world->centre_x();
@@ -227,7 +232,9 @@ inline std::optional<int> look_away_before_the_shot(Session& s, const std::strin
     point_at_world_edge(s, *world, side < 0);
     std::this_thread::sleep_for(2500ms);
     const AccessibleTree rested = s.tree();
-    return team_offset(rested, *world, team);
+    const std::optional<int> away = team_offset(rested, *world, team);
+    if (away && std::abs(*away - *first) < 40) return std::nullopt;
+    return away;
 }
 
 // After the shot: the camera comes back to the shot, and so to `team`'s
@@ -236,8 +243,8 @@ inline void see_the_shot_followed(Session& s, const std::string& team, std::opti
     auto world = s.wait("the shot followed", "image", "Match landscape", true);
     ASSERT_TRUE(world);
     // A view that could not be taken far (held at the world's edge) has
-    // nothing to come back from: the kelbos staying near the middle is
-    // the camera on the shot.
+    // nothing to come back from: the kelbos in view, or staying near the
+    // middle, is the camera on the shot.
     constexpr int kNearMiddle = 80;
     bool back = false;
     for (int i = 0; i < 16 && !back; ++i) {
@@ -274,21 +281,24 @@ inline void until_live(Session& s) {
 
 // A cell of the open palette once the palette has come to rest: it slides
 // in, so a cell counts as found once two reads far enough apart to span
-// the slide show it in one place.
+// the slide show it in one place. None for a weapon the palette does not
+// list (its stock used up): the palette lists all its cells at once.
 inline std::optional<AccessibleNode> resting_cell(Session& s, const std::string& weapon) {
     std::optional<AccessibleNode> before;
     for (int look = 0; look < 20; ++look) {
-        auto cell = s.wait("weapon palette", "push button", weapon);
-        if (!cell) return std::nullopt;
-        if (before && before->x == cell->x && before->y == cell->y) return cell;
-        before = cell;
+        const AccessibleTree tree = s.tree();
+        const AccessibleNode* cell = tree.find("push button", weapon);
+        if (cell == nullptr) return std::nullopt;
+        if (before && before->x == cell->x && before->y == cell->y) return *cell;
+        before = *cell;
         std::this_thread::sleep_for(300ms);
     }
     return before;
 }
 
 // Opens the weapon palette with the secondary button over the world and
-// clicks the given weapons in turn until one is taken (the palette closes);
+// clicks the given weapons it lists in turn until one is taken (the palette
+// closes);
 // false, with the palette closed again, when none is. A weapon the click
 // does not take is held back: the palette stays open and says, in words
 // over it, how many turns it still waits. A person waits for an action
@@ -366,6 +376,12 @@ inline void play_turns(Session& s, const std::optional<std::string>& human, bool
             played.round_over = is_round_end(*again);
             if (played.round_over) return;
         }
+        // Only a kelbo on the screen has a label: the camera may still be on
+        // its way to the turn's kelbo.
+        ASSERT_TRUE(s.wait_for("kelbo labels", "no kelbo labels", [](const AccessibleTree& t) -> const AccessibleNode* {
+            const std::vector<AccessibleNode> labels = kelbo_labels(t);
+            return labels.empty() ? nullptr : t.find(labels.front().role, labels.front().name);
+        }));
         const std::vector<AccessibleNode> standing = kelbo_labels(s.tree());
         ASSERT_FALSE(standing.empty()) << "no kelbo labels";
         s.hold("Right", 1500ms);
