@@ -1933,7 +1933,7 @@ TEST(WindowedTerrain, ModernPage) {
 Screenshot terrain_card_picture(Session& s, const std::string& step) {
     auto card = s.wait(step, "push button", "Terrain preview. Select", true, kStartLimit);
     if (!card) return {};
-    std::this_thread::sleep_for(1s);
+    until_still(s, *card);
     s.shoot(step);
     return s.look(*card);
 }

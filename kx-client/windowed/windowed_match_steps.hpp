@@ -45,7 +45,9 @@ inline void add_teams(Session& s, const std::vector<std::string>& teams, const s
 inline void add_two_teams(Session& s) {
     // The setup chooses the library's first two human teams by itself once
     // a run; a team already on its card is not added again.
-    std::this_thread::sleep_for(2s);
+    s.rested(2s, [](const AccessibleTree& t) {
+        return t.find("push button", "Player 1, ", true) && t.find("push button", "Player 2, ", true);
+    });
     ASSERT_NO_FATAL_FAILURE(add_teams(s, {"Player 1", "Player 2"}));
     ASSERT_TRUE(s.wait("play: start", "push button", "Start battle"));
     expect_drawn(s.shoot("play"), "play");

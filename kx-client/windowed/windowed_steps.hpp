@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +22,7 @@ inline void step_scheme_cards(Session& s, const std::string& step = "play") {
         auto node = s.wait(step + ": scheme card", "combo box", card, true);
         ASSERT_TRUE(node);
         s.hover(*node);
-        std::this_thread::sleep_for(300ms);
+        s.shown();
         s.key("Right");
         if (card == "Options: ") {
             ASSERT_TRUE(s.wait_for(step + ": option scheme read", "the rule rows still show no scheme's values",
@@ -32,7 +31,12 @@ inline void step_scheme_cards(Session& s, const std::string& step = "play") {
                                        return n != nullptr && n->name != "Turn time: —" ? n : nullptr;
                                    }));
         } else {
-            std::this_thread::sleep_for(2s);
+            // The weapon scheme is read once its card names another.
+            const std::string before = node->name;
+            s.rested(2s, [&](const AccessibleTree& t) {
+                const AccessibleNode* n = t.find("combo box", card, true);
+                return n != nullptr && n->name != before;
+            });
         }
     }
 }
