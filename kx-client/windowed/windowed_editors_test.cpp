@@ -624,9 +624,8 @@ TEST(WindowedEditors, ModernBanks) {
     auto play = s.wait("start 1: play", "push button", "Play");
     ASSERT_TRUE(play);
     s.click(*play);
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(s.heard(before)) << "the replaced cue played only silence";
     EXPECT_GT(s.audio_bytes(), before);
-    EXPECT_TRUE(s.sound_played(before)) << "the replaced cue played only silence";
     auto save = s.wait("start 1: save again", "push button", "Save bank");
     ASSERT_TRUE(save);
     s.click(*save);
@@ -728,8 +727,7 @@ void replace_phrase_with_user_wav(Session& s, const std::string& step, const std
     auto candidate = bank_page_control(s, step + ": preview", "push button", "Preview candidate user WAV");
     ASSERT_TRUE(candidate);
     s.click(*candidate);
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_TRUE(s.sound_played(before)) << "the candidate WAV played only silence";
+    EXPECT_TRUE(s.heard(before)) << "the candidate WAV played only silence";
     auto replace = bank_page_control(s, step + ": replace", "push button", "Replace phrase with user WAV");
     ASSERT_TRUE(replace);
     s.click(*replace);
@@ -1015,8 +1013,7 @@ TEST(WindowedEditors, OriginalBanks) {
     auto play = s.wait("WAV dialog", "push button", "Play candidate");
     ASSERT_TRUE(play);
     s.click(*play);
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_TRUE(s.sound_played(before)) << "the candidate WAV played only silence";
+    EXPECT_TRUE(s.heard(before)) << "the candidate WAV played only silence";
     auto open_wav = s.wait("WAV dialog", "push button", "Open selected WAV");
     ASSERT_TRUE(open_wav);
     s.click(*open_wav);
@@ -1742,11 +1739,9 @@ TEST(WindowedTerrain, PaintAndUndo) {
 
     // Undone, only the cross-hair where the drag ended tells it from before.
     s.chord("Control_L", "z");
-    std::this_thread::sleep_for(1s);
     const Screenshot undone = s.shoot("paint-undone");
     EXPECT_LT(change(undone, before), stroke / 10) << "Ctrl+Z left the stroke";
     s.chord("Control_L", "y");
-    std::this_thread::sleep_for(1s);
     EXPECT_LT(change(s.shoot("paint-redone"), painted), stroke / 10) << "Ctrl+Y did not bring the stroke back";
 
     ASSERT_NO_FATAL_FAILURE(press(s, "update", "Update preview"));
@@ -2093,7 +2088,7 @@ TEST(WindowedTerrain, ChooseTerrain) {
     if (const AccessibleTree t = s.tree(); const auto still = t.find("push button", "Cancel")) s.click(*still);
     browse = s.wait("play again", "push button", "Terrain preview", true, kStartLimit);
     ASSERT_TRUE(browse);
-    std::this_thread::sleep_for(1s);
+    until_still(s, *browse);
     const Screenshot play_after = s.shoot("choose-play-after");
     // The terrain card's caption below its picture names the chosen code.
     EXPECT_GT(play_after.differing(play_before, browse->x, browse->y + browse->height, browse->width, 30), 200u)

@@ -132,10 +132,7 @@ void leave_and_reenter_full_window(Session& s) {
     const std::uintmax_t heard_from = s.audio_bytes();
     s.key("Escape");
     ASSERT_NO_FATAL_FAILURE(switch_full_window(s, "leave the full window"));
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!s.sound_played(heard_from) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(s.sound_played(heard_from)) << "the match menu's press and close were not heard";
+    EXPECT_TRUE(s.heard(heard_from)) << "the match menu's press and close were not heard";
     ASSERT_TRUE(s.wait("match page", "push button", "Select next kelbo"));
     ASSERT_TRUE(s.wait("match page", "push button", "Focus active kelbo"));
     expect_drawn(s.shoot("match-page"), "match page");
@@ -381,7 +378,7 @@ void grenade_step(Session& s, std::optional<std::string>& last) {
     EXPECT_TRUE(retreated || is_round_end(*after)) << "the throw did not end the team's aiming";
     const std::optional<std::string> next = next_live_turn(s, last, "grenade: the next turn");
     s.shoot("grenade-exploded");
-    EXPECT_TRUE(s.sound_played(heard_from)) << "the Grenade was not heard";
+    EXPECT_TRUE(s.heard(heard_from)) << "the Grenade was not heard";
     if (!next) return;
     // Where it lands depends on how long the aim key was held on a loaded
     // machine: beside a kelbo the teams' health falls; elsewhere the blast
@@ -425,7 +422,7 @@ void minigun_step(Session& s, const std::string& team) {
                            kStartLimit);
     ASSERT_TRUE(last);
     s.shoot("minigun-fired");
-    EXPECT_TRUE(s.sound_played(heard_from)) << "the Minigun was not heard";
+    EXPECT_TRUE(s.heard(heard_from)) << "the Minigun was not heard";
     EXPECT_GT(burst, 1) << "the HUD counted no burst of the Minigun";
     EXPECT_EQ(fired, burst) << "the burst stopped after " << fired << " of " << burst << " shots";
     if (is_round_end(*last) || !last->name.starts_with("Shot ")) return;

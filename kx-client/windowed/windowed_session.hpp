@@ -385,6 +385,18 @@ public:
         return false;
     }
 
+    // Waits until something but silence has reached the audio device after
+    // its first `from` bytes; false once the device has received nothing
+    // for a few seconds, or has played on for the step's limit in silence.
+    bool heard(std::uintmax_t from = 0) {
+        ProgressWait playing(3s, kStepLimit);
+        while (!sound_played(from)) {
+            if (!playing.moving(audio_bytes())) return false;
+            pause_briefly();
+        }
+        return true;
+    }
+
     // The largest mean level of a tenth of a second of the device's audio
     // after its first `from` bytes (the device plays 32-bit float stereo at
     // 48 kHz): a sound that holds a constant offset lifts it, while the
