@@ -178,6 +178,21 @@ public:
     // The tree as it is now.
     AccessibleTree tree() { return reader_->read("Tarvold"); }
 
+    // A road's own wait on this program: `moving()` is false once neither
+    // its tree nor its window's pixels have changed for `limit` (scaled),
+    // or at kWaitCap; `why()` says which, for the failure.
+    class Watch {
+    public:
+        Watch(Session& s, std::chrono::milliseconds limit) : s_(s), wait_(limit, kWaitCap) {}
+        bool moving() { return wait_.moving(s_.progress(s_.tree())); }
+        std::string why() const { return wait_.why(); }
+
+    private:
+        Session& s_;
+        ProgressWait wait_;
+    };
+    Watch watch(std::chrono::milliseconds limit = kStepLimit) { return Watch(*this, limit); }
+
     // Reads the tree until `done` holds for it, or until the tree has stood
     // unchanged for `still`: for what a page brings in by itself when it
     // brings anything (the teams a setup restores, a scheme read, the page
