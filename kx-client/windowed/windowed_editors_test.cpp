@@ -396,7 +396,7 @@ TEST(WindowedEditors, PlainSchemes) {
     s.key("End");
     for (int i = 0; i < 40; ++i) s.key("BackSpace");
     s.type("Options/Revivo.opt");
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     auto load = s.focus("start 1: load", "push button", "Load option scheme");
     ASSERT_TRUE(load);
     s.click(*load);
@@ -422,7 +422,7 @@ TEST(WindowedEditors, PlainSchemes) {
     s.key("End");
     for (int i = 0; i < 40; ++i) s.key("BackSpace");
     s.type("Plain_1");
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     auto save = s.focus("start 1: save", "push button", "Save user scheme copy");
     ASSERT_TRUE(save);
     s.click(*save);
@@ -1072,7 +1072,7 @@ std::optional<long> step_scheme_row(Session& s, const std::string& step, const s
     if (!row) return std::nullopt;
     const std::string before = row->name;
     s.hover(*row);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     s.key("Right");
     auto after = s.wait_for(step + ": stepped", "the row still shows " + before,
                             [&](const AccessibleTree& t) -> const AccessibleNode* {
@@ -1484,7 +1484,7 @@ TEST(WindowedTerrain, OriginalWindow) {
     }
     ASSERT_TRUE(row) << "the theme list shows no theme";
     s.click(*row);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
 
     auto code = s.wait("terrain window: object code", "entry", "Object code");
     ASSERT_TRUE(code);
@@ -1521,11 +1521,11 @@ void retype(Session& s, const std::string& step, const std::string& entry, const
     s.key("End");
     for (int i = 0; i < 40; ++i) s.key("BackSpace");
     s.type(text);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
 }
 
 void press(Session& s, const std::string& step, const std::string& name) {
-    std::this_thread::sleep_for(500ms);  // the page settles where it scrolled to
+    s.shown();  // the page settles where it scrolled to
     auto button = s.wait(step, "push button", name, false, kStartLimit);
     ASSERT_TRUE(button);
     s.click(*button);
@@ -1640,7 +1640,7 @@ TEST(WindowedTerrain, NamedTerrainAfterRestart) {
     auto text_row = s.wait_named("start 1: profile rows", "Original text");
     ASSERT_TRUE(text_row);
     s.click(*text_row);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     ASSERT_NO_FATAL_FAILURE(retype_in_view(s, "start 1: code", "Landscape code", "Tarvold hills"));
     ASSERT_NO_FATAL_FAILURE(
         press_in_view(s, "start 1: generate", "push button", "Generate complete terrain from code"));
@@ -1723,7 +1723,6 @@ TEST(WindowedTerrain, PaintAndUndo) {
     s.click(*tab);
     auto canvas = s.wait("canvas", "image", "Terrain drawing.", true);
     ASSERT_TRUE(canvas);
-    std::this_thread::sleep_for(500ms);
     const Screenshot before = s.shoot("paint-before");
     const auto change = [&](const Screenshot& a, const Screenshot& b) {
         return a.differing(b, canvas->x, canvas->y, canvas->width, canvas->height);
@@ -1732,7 +1731,6 @@ TEST(WindowedTerrain, PaintAndUndo) {
            canvas->y + canvas->height / 3);
     ASSERT_TRUE(wait_text(s, "painted",
                           "Drawing edited. Undo/Redo changes the drawing; Apply prepares complete terrain first.", ""));
-    std::this_thread::sleep_for(500ms);
     const Screenshot painted = s.shoot("paint-painted");
     const std::size_t stroke = change(painted, before);
     EXPECT_GT(stroke, 500u) << "the drag left the canvas as it was";
@@ -1862,11 +1860,9 @@ TEST(WindowedTerrain, ModernPage) {
     const Screenshot before = s.shoot("modern-canvas-before");
     const int y = canvas->y + canvas->height / 2;
     s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y);
-    std::this_thread::sleep_for(800ms);
     const Screenshot painted = s.shoot("modern-canvas-painted");
     EXPECT_GT(change(painted, before), 500u) << "the left drag left the canvas as it was";
     s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y, 12, 3);
-    std::this_thread::sleep_for(800ms);
     const Screenshot erased = s.shoot("modern-canvas-erased");
     EXPECT_GT(change(erased, painted), 500u) << "the right drag left the canvas as it was";
     // A right click on the canvas erases and never leaves the page.
@@ -1956,7 +1952,7 @@ TEST(WindowedTerrain, WorkshopTerrainToTheMatch) {
     ASSERT_TRUE(canvas);
     const int y = canvas->y + canvas->height / 2;
     s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y);
-    std::this_thread::sleep_for(800ms);
+    s.shown();
     ASSERT_NO_FATAL_FAILURE(save_terrain_as(s, "Bridge"));
     ASSERT_NO_FATAL_FAILURE(leave_for_play(s, "Use terrain"));
     const Screenshot kept = terrain_card_picture(s, "play-setup-terrain");
@@ -2148,7 +2144,6 @@ TEST(WindowedTerrain, ChooseTerrain) {
         }
     }
     s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y, 40);
-    std::this_thread::sleep_for(1500ms);
     const Screenshot painted = s.shoot("choose-canvas-painted");
     std::size_t greys = 0, changed = 0, sampled = 0;
     for (int x = canvas->x + canvas->width * 3 / 10; x < canvas->x + canvas->width * 7 / 10; ++x) {
@@ -2167,7 +2162,7 @@ TEST(WindowedTerrain, ChooseTerrain) {
 // pressed once the page has settled there.
 void press_after_focus(Session& s, const std::string& step, const std::string& role, const std::string& name) {
     ASSERT_TRUE(s.focus(step, role, name)) << name;
-    std::this_thread::sleep_for(700ms);
+    s.shown();
     auto control = s.wait(step, role, name, false, kStartLimit);
     ASSERT_TRUE(control) << name;
     s.click(*control);
@@ -2182,7 +2177,7 @@ void set_number(Session& s, const std::string& step, const std::string& name, in
     for (int i = 0; i < 6; ++i) s.key("BackSpace");
     s.type(std::to_string(value));
     s.key("Return");
-    std::this_thread::sleep_for(300ms);
+    s.shown();
 }
 
 // Without the terrain window's bitmap the terrain editor is the hub's
@@ -2239,7 +2234,7 @@ TEST(WindowedTerrain, HubControls) {
     }
     ASSERT_TRUE(row) << "the original-file list shows no Data/land.dat";
     s.click(*row);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "load", "push button", "Load selected terrain or drawing"));
     ASSERT_TRUE(s.wait("loaded", "push button", "Use brush at cursor", false, kStartLimit));
     ASSERT_TRUE(s.wait_named("loaded", "Complete terrain ready for Setup.", kStartLimit));
