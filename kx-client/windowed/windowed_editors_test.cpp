@@ -522,9 +522,8 @@ TEST(WindowedEditors, ModernTeams) {
     auto play = s.wait("start 2: hub again", "push button", "Play:", true);
     ASSERT_TRUE(play);
     s.click(*play);
-    // The setup may already hold the library's two human teams; the
-    // computer team joins them from the picker.
-    std::this_thread::sleep_for(2s);
+    // The computer team joins the setup's own teams from the picker.
+    await_the_setups_teams(s);
     auto add = s.wait("start 2: play", "push button", "+ Add team");
     ASSERT_TRUE(add);
     s.click(*add);

@@ -1842,8 +1842,7 @@ void computer_opponent_on_play(Session& s) {
     ASSERT_TRUE(play);
     s.click(*play);
     ASSERT_TRUE(s.wait("start 2: play", "push button", "+ Add team", false, kStartLimit));
-    // The setup's own teams come in.
-    s.rested(2s, [](const AccessibleTree& t) { return t.find("push button", "Remove Player 2") != nullptr; });
+    await_the_setups_teams(s);
     const AccessibleTree cards = s.tree();
     if (const AccessibleNode* second = cards.find("push button", "Remove Player 2")) {
         s.click(*second);

@@ -13,6 +13,15 @@ namespace kx::testkit::window {
 
 using namespace std::chrono_literals;
 
+// The setup brings the library's first two human teams onto the play page
+// by itself once a run: waited for until both stand on their cards, or
+// until the page has come to rest without them.
+inline void await_the_setups_teams(Session& s) {
+    s.rested(2s, [](const AccessibleTree& t) {
+        return t.find("push button", "Player 1, ", true) && t.find("push button", "Player 2, ", true);
+    });
+}
+
 // The folder's own schemes, stepped to on the play page's two scheme cards:
 // the pointer rests on a card, which takes the menu's focus, and Right steps
 // it (a click would open the scheme's editor). The option scheme's rule rows
