@@ -269,6 +269,18 @@ TEST(MenuDriver, AnArchiveRefusedWholeIsNamedOverThePageAndInTheHealth) {
     EXPECT_EQ(d.shell->damaged_data_notice,
               "Data/Water/blue/Water.dir is damaged (truncated). Replace this file from your original installation.");
     EXPECT_TRUE(source::data_health::file_is_damaged(*d.shell->data_health, "Data/Water/blue/Water.dir"));
+
+    // An archive the folder check counted already is named by the page that
+    // comes up without it all the same, and counted once.
+    const std::string health = d.shell->data_notice;
+    d.shell->damaged_data_notice.clear();
+    load.theme = std::string("Farm LEVEL.DIR: truncated");
+    load.theme_damage = menu_art::DamagedArtMember{"Data/LEVEL/Farm/LEVEL.DIR", "", "truncated"};
+    note_diorama_damage(view, load);
+    EXPECT_EQ(d.shell->damaged_data_notice,
+              "Data/LEVEL/Farm/LEVEL.DIR is damaged (truncated). Replace this file from your original installation.");
+    EXPECT_EQ(d.shell->data_notice, health);
+    EXPECT_EQ(d.shell->data_health->damaged_members.size(), 2u);
 }
 
 struct MirrorCase {

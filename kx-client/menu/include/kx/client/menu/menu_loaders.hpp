@@ -89,7 +89,8 @@ bool poll_diorama(MenuDiorama& diorama);
 // reports the member's sentence once.
 void note_damaged_data(MenuShell& shell, source::data_health::DamagedMember member);
 // The damaged members of the diorama's last load (its theme's and its
-// graphics archive's) and a theme archive refused whole, each noted.
+// graphics archive's) and a theme archive refused whole, each noted; an
+// archive refused whole is reported even when the folder check counted it.
 void note_diorama_damage(MenuShell& shell, const menu_art::DioramaLoad& load);
 // The chosen terrain changed: the running load is retired (not waited for)
 // and the theme whose folder is exactly `level_dir` (byte for byte) starts
