@@ -2,7 +2,8 @@
 // weapon scheme, samples, texts, dialogs, labels, names, titles, icons and
 // the artwork groups). The menu-bundle target reaches them only behind 22
 // images of fixed sizes, about a megabyte an input; here the input is the
-// sections alone. Any input ends read or with a sentence.
+// sections alone, seeded with those of a few kilobytes. Any input ends read
+// or with a sentence.
 #include <cstddef>
 #include <cstdint>
 #include <span>
