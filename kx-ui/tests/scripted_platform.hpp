@@ -57,6 +57,7 @@ struct World {
     std::deque<gpu::AcquireOutcome> acquire_script;  // then Acquired for ever
     std::vector<gpu::SurfaceConfiguration> configured;
     std::size_t presents = 0;
+    bool takes_copies = false;  // the surface shows copies of a kept canvas
     std::size_t surfaces_created = 0;
     std::size_t adapter_requests = 0;
     std::vector<bool> adapter_fallbacks;
@@ -148,6 +149,7 @@ public:
         return {o, {tex, 0}};
     }
     void present(const gpu::SurfaceTexture&) override { ++w_.presents; }
+    bool takes_copies() const override { return w_.takes_copies; }
 
 private:
     World& w_;

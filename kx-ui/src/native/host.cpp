@@ -141,6 +141,9 @@ struct Host::State {
     // frame, so a frame redraws only what changed and is then copied out.
     std::shared_ptr<gpu::Texture> canvas;
     bool canvas_holds_frame = false;
+    // The window shows the canvas as last presented: nothing since (a resize,
+    // an exposure, any other event of the window) may have spoilt it.
+    bool window_holds_frame = false;
 
     Clock::time_point start;
     Clock::time_point repaint_at;
@@ -384,6 +387,11 @@ void Host::reconfigure_surface() {
 
 void Host::window_event(const WindowEvent& event) {
     State& s = *s_;
+    if (std::holds_alternative<WindowEvent::Resized>(event.value) ||
+        std::holds_alternative<WindowEvent::ScaleFactorChanged>(event.value) ||
+        std::holds_alternative<WindowEvent::Occluded>(event.value) ||
+        std::holds_alternative<WindowEvent::Other>(event.value))
+        s.window_holds_frame = false;
     std::visit(
         [&](const auto& e) {
             using T = std::decay_t<decltype(e)>;
@@ -572,7 +580,30 @@ std::expected<void, std::string> Host::run_frame() {
         free_all();
         return std::unexpected(std::string(kDeviceLost));
     }
+    const auto schedule_next = [&] {
+        Duration delay = Duration::seconds(60);
+        if (!output.viewport_outputs.empty()) delay = output.viewport_outputs.begin()->second.repaint_delay;
+        s.repaint_at = next_repaint(s.repaint_at, frame_start, delay);
+        s.last_frame_start = frame_start;
+        s.last_delay = delay;
+    };
+    renderer.update_buffers(output.shapes, {size.width, size.height, p});
+    // A surface that takes copies shows the kept canvas: when no pixel of it
+    // would change and the window still shows it, there is nothing to send.
+    std::optional<std::vector<gpu::ScissorRect>> damage;
+    if (s.surface->takes_copies() && s.canvas && s.canvas_holds_frame && s.window_holds_frame &&
+        s.canvas->width() == size.width && s.canvas->height() == size.height) {
+        damage = renderer.damage(true);
+        if (damage->empty()) {
+            free_all();
+            schedule_next();
+            return {};
+        }
+    }
     gpu::AcquireResult acquired = s.surface->acquire();
+    // A frame not drawn leaves the canvas behind what the renderer compared.
+    if (acquired.outcome != gpu::AcquireOutcome::Acquired && acquired.outcome != gpu::AcquireOutcome::Suboptimal)
+        s.canvas_holds_frame = false;
     switch (acquired.outcome) {
         case gpu::AcquireOutcome::Acquired:
         case gpu::AcquireOutcome::Suboptimal: break;
@@ -605,7 +636,6 @@ std::expected<void, std::string> Host::run_frame() {
 
     auto& device = *s.render_state->device;
     auto encoder = device.create_command_encoder("");
-    renderer.update_buffers(output.shapes, {size.width, size.height, p});
     const std::shared_ptr<gpu::Texture>& target = acquired.texture.texture;
     if (s.surface->takes_copies() && target->width() == size.width && target->height() == size.height) {
         if (!s.canvas || s.canvas->width() != size.width || s.canvas->height() != size.height ||
@@ -614,7 +644,8 @@ std::expected<void, std::string> Host::run_frame() {
                                               gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
             s.canvas_holds_frame = false;
         }
-        const std::vector<gpu::ScissorRect> rects = renderer.damage(s.canvas_holds_frame);
+        const std::vector<gpu::ScissorRect> rects =
+            damage ? *std::move(damage) : renderer.damage(s.canvas_holds_frame);
         s.canvas_holds_frame = true;
         if (!rects.empty()) {
             const bool whole = rects.size() == 1 && rects[0] == gpu::ScissorRect{0, 0, size.width, size.height};
@@ -638,14 +669,10 @@ std::expected<void, std::string> Host::run_frame() {
     buffers.push_back(encoder->finish());
     s.render_state->queue->submit(std::move(buffers));
     s.surface->present(acquired.texture);
+    s.window_holds_frame = true;
     ++presented_;
     free_all();
-
-    Duration delay = Duration::seconds(60);
-    if (!output.viewport_outputs.empty()) delay = output.viewport_outputs.begin()->second.repaint_delay;
-    s.repaint_at = next_repaint(s.repaint_at, frame_start, delay);
-    s.last_frame_start = frame_start;
-    s.last_delay = delay;
+    schedule_next();
     return {};
 }
 
