@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <utility>
@@ -689,17 +692,40 @@ TEST(MenuAnimationFrame, NoMotionAsksSoonerThanADisplayFrame) {
     const std::vector<std::pair<double, ui::Duration>> cases{
         {0.0, ui::kDisplayFrame},
         {0.001, ui::kDisplayFrame},
-        {seconds_per_pixel(1e9), ui::kDisplayFrame},
+        {1e-9, ui::kDisplayFrame},
         {0.05, ui::Duration{0, 50'000'000}},
         {2.5, ui::Duration{2, 500'000'000}},
+        {std::numeric_limits<double>::infinity(), ui::Duration::seconds(3600)},
     };
     for (const auto& [seconds, expected] : cases) {
         ui::Context ctx;
         const ui::FrameOutput out = ctx.run_ui({}, [&](ui::Ui& u) { request_animation_frame(u.ctx(), seconds); });
         EXPECT_EQ(out.viewport_outputs.at(0).repaint_delay, expected) << seconds;
     }
-    EXPECT_EQ(seconds_per_pixel(0.0), 0.0);
-    EXPECT_DOUBLE_EQ(seconds_per_pixel(20.0), 0.05);
+}
+
+// A swinging edge is a pixel on soon where it swings fast and late at its
+// turns; one whose whole swing is under a pixel never.
+TEST(MenuAnimationFrame, ASineEdgeIsDueOnceItHasMovedAPixel) {
+    constexpr double pi = std::numbers::pi;
+    struct Case {
+        double amplitude, omega, time, wait;
+    };
+    const std::vector<Case> cases{
+        {2.0, 1.0, 0.0, pi / 6.0},             // through the middle: sin reaches 1/2
+        {2.0, 1.0, pi / 2.0, pi / 3.0},        // at the top: back down to 1/2
+        {2.0, 1.0, -pi / 2.0, pi / 3.0},       // at the bottom, before the clock's zero
+        {2.0, 2.0, 0.0, pi / 12.0},            // twice as fast, half the wait
+        {200.0, 1.0, 0.0, std::asin(0.005)},   // a wide swing: about 1/200 s
+        {1.0, 1.0, 0.0, pi / 2.0},             // a pixel each way: only at the turn
+        {2.0, 1.0, 2.0 * pi + pi / 2.0, pi / 3.0},  // a turn later, the same
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(seconds_to_next_sine_pixel(c.amplitude, c.omega, c.time), c.wait, 1e-9)
+            << c.amplitude << " " << c.omega << " " << c.time;
+    EXPECT_TRUE(std::isinf(seconds_to_next_sine_pixel(0.4, 1.0, 0.0)));
+    EXPECT_TRUE(std::isinf(seconds_to_next_sine_pixel(0.0, 1.0, 0.0)));
+    EXPECT_TRUE(std::isinf(seconds_to_next_sine_pixel(5.0, 0.0, 0.0)));
 }
 
 TEST(MenuOnboarding, SkippingChoosesTheClassicPresetAndBothPresetsApply) {
