@@ -150,6 +150,7 @@ public:
 
 private:
     [[nodiscard]] std::expected<void, std::string> run_frame();
+    void blit_frame(Renderer& renderer, PhysicalSize size);
 
     std::unique_ptr<State> s_;
     bool exit_ = false;
