@@ -203,6 +203,38 @@ TEST_F(HostTest, AFrameThatChangesNoPixelIsNotPresented) {
     EXPECT_EQ(presents_after(nothing), 5u);
 }
 
+// On a software adapter whose window takes pixels, frames skip the surface:
+// the first goes whole, then only the tiles that changed, and nothing when
+// none did; after an event of the window, the whole frame again.
+TEST_F(HostTest, ASoftwareFrameIsPutIntoTheWindowByChangedTiles) {
+    world.blits = true;
+    world.hardware_adapter = false;
+    Rect box{{10, 10}, {60, 40}};
+    rec.paint = [&](Ui& ui) { ui.painter().rect_filled(box, {}, Color32{200, 40, 40, 255}); };
+    auto host = make_host();
+    host->resumed();
+    const gpu::ScissorRect whole{0, 0, world.size.width, world.size.height};
+    const auto puts_of_frame = [&] {
+        world.puts.clear();
+        frame(*host);
+        return world.puts;
+    };
+    EXPECT_EQ(puts_of_frame(), std::vector{whole});
+    EXPECT_TRUE(puts_of_frame().empty()) << "the same picture";
+    box = box.translate({100, 0});
+    const std::vector<gpu::ScissorRect> moved = puts_of_frame();
+    ASSERT_FALSE(moved.empty());
+    for (const gpu::ScissorRect& r : moved) {
+        EXPECT_LT(r.width * r.height, whole.width * whole.height / 4) << "only around the boxes";
+        EXPECT_EQ(r.x % Renderer::kDamageTile, 0u);
+    }
+    event(*host, {WindowEvent::Other{}});
+    EXPECT_EQ(puts_of_frame(), std::vector{whole}) << "after an exposure";
+    EXPECT_EQ(world.presents, 0u) << "the surface is not used";
+    EXPECT_EQ(world.flushes, 3u);
+    EXPECT_EQ(host->presented_frames(), 3u);
+}
+
 TEST_F(HostTest, KeyTranslation) {
     auto host = make_host();
     host->resumed();
