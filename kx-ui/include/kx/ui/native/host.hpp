@@ -123,7 +123,8 @@ public:
     std::optional<Clock::time_point> about_to_wait();
 
     bool exit_requested() const { return exit_; }
-    // Frames handed to the surface for presentation so far.
+    // Frames sent to the window so far: presented on the surface, or put
+    // into the window straight (a processor-drawn frame on X11).
     std::uint64_t presented_frames() const { return presented_; }
     const std::optional<std::string>& error() const { return error_; }
 
