@@ -216,16 +216,22 @@ ui::Mesh vignette_mesh(ui::Rect rect) {
             for (std::size_t i = 0; i < kVignetteColumns; ++i) alphas[j * kVignetteColumns + i] = vignette_alpha(i, j);
         return alphas;
     }();
+    // A triangle clear at all three corners blends to nothing: it is left
+    // out, and the clear middle of the screen costs no fill.
     static const auto kIndices = [] {
         std::vector<std::uint32_t> indices;
         indices.reserve((kVignetteColumns - 1) * (kVignetteRows - 1) * 6);
+        const auto add = [&](std::uint32_t p, std::uint32_t q, std::uint32_t r) {
+            if (kAlphas[p] != 0 || kAlphas[q] != 0 || kAlphas[r] != 0) indices.insert(indices.end(), {p, q, r});
+        };
         for (std::uint32_t j = 0; j + 1 < kVignetteRows; ++j) {
             for (std::uint32_t i = 0; i + 1 < kVignetteColumns; ++i) {
                 const std::uint32_t a = j * kVignetteColumns + i;
                 const std::uint32_t b = a + 1;
                 const std::uint32_t c = a + kVignetteColumns;
                 const std::uint32_t e = c + 1;
-                indices.insert(indices.end(), {a, b, e, a, e, c});
+                add(a, b, e);
+                add(a, e, c);
             }
         }
         return indices;

@@ -110,7 +110,8 @@ void start_menu_music(MenuShell& shell);
 
 // The vignette's alpha at the grid vertex (i of 16, j of 10).
 std::uint8_t vignette_alpha(std::size_t i, std::size_t j);
-// The 17 × 11 vertices over the rectangle, 16 × 10 quads of two triangles.
+// The 17 × 11 vertices over the rectangle, 16 × 10 quads of two triangles,
+// less the triangles clear at every corner.
 ui::Mesh vignette_mesh(ui::Rect rect);
 // The pointer's parallax: its offset from the centre over half the size,
 // clamped per axis; zero without a pointer over the window or when the
