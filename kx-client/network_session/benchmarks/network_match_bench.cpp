@@ -174,6 +174,19 @@ void BM_EncodeSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeSnapshot)->Unit(benchmark::kMicrosecond);
 
+// The snapshot as the bridge writes it each tick: the short fields into a
+// reused buffer, the landscape's planes left in place.
+void BM_ShallowSnapshot(benchmark::State& state) {
+    Bare bare;
+    for (int i = 0; i < 500; ++i) (void)bare.host->runtime().step_tick(false);
+    for (auto _ : state) {
+        auto snapshot = bare.host->runtime().shallow_snapshot(*bare.cache);
+        benchmark::DoNotOptimize(snapshot);
+        bare.cache->spare_bytes = std::move(snapshot->bytes);
+    }
+}
+BENCHMARK(BM_ShallowSnapshot)->Unit(benchmark::kMicrosecond);
+
 void BM_SnapshotSha256(benchmark::State& state) {
     Bare bare;
     for (int i = 0; i < 500; ++i) (void)bare.host->runtime().step_tick(false);
