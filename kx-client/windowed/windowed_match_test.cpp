@@ -656,13 +656,31 @@ void see_report_rows_whole(Session& s) {
 }
 
 // The between-rounds dialog stands in the middle of the window, as the
-// other original dialogs do.
+// other original dialogs do, and previews the landscape the next round is
+// prepared from: its box holds the landscape's picture, not only the sky
+// blue it is filled with.
 void see_between_rounds_centred(Session& s) {
     auto page = s.wait("between rounds: the dialog", "label", "Between-round page");
     ASSERT_TRUE(page);
+    auto preview = s.wait("between rounds: the landscape", "image", "Next round landscape");
+    ASSERT_TRUE(preview) << "the between-rounds page has no landscape preview";
     const Screenshot shot = s.shoot("between-rounds");
     EXPECT_NEAR(page->centre_x(), static_cast<int>(shot.width) / 2, 2) << "the between-rounds dialog is off centre";
     EXPECT_NEAR(page->centre_y(), static_cast<int>(shot.height) / 2, 2) << "the between-rounds dialog is off centre";
+    const int x0 = std::max(preview->x + 4, 0),
+              x1 = std::min(preview->x + preview->width - 4, static_cast<int>(shot.width));
+    const int y0 = std::max(preview->y + 4, 0),
+              y1 = std::min(preview->y + preview->height - 4, static_cast<int>(shot.height));
+    std::size_t pixels = 0, landscape = 0;
+    for (int row = y0; row < y1; ++row) {
+        for (int col = x0; col < x1; ++col) {
+            const std::uint8_t* p = &shot.rgb[(static_cast<std::size_t>(row) * shot.width + col) * 3];
+            ++pixels;
+            if (p[0] != 0 || p[1] != 160 || p[2] != 240) ++landscape;
+        }
+    }
+    EXPECT_GT(landscape * 20, pixels) << "the landscape preview box at (" << preview->x << ", " << preview->y
+                                      << ") shows only its sky-blue fill";
 }
 
 // The round's results. The setup's one victory needed decides the series
