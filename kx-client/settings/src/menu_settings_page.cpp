@@ -586,9 +586,9 @@ void game_data_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuC
                             "Looks for a newer release now. Home shows an Update button when one is out.")
                 .activated;
         // The check's outcome, read out by the screen reader too.
-        frame.ui.ctx().register_widget(ui::Id::from_text("menu-settings-update-status"),
-                                       ui::Rect{{column.left, top}, {column.right - 11.6f * u, column.y}},
-                                       ui::WidgetInfo::labelled(ui::WidgetType::Label, true, status));
+        menu::register_menu_widget(frame.ui, ui::Id::from_text("menu-settings-update-status"),
+                                   ui::Rect{{column.left, top}, {column.right - 11.6f * u, column.y}},
+                                   ui::WidgetType::Label, status, true);
         if (pressed) {
             view.check_updates(frame.ui.ctx());
             view.menu.update_check_started = true;
