@@ -1305,21 +1305,64 @@ void damage_theme_archives(const std::filesystem::path& sample) {
 }
 
 // Every file of the sample folder's `kind` ("LEVEL.DIR" or "Water.dir")
-// under Data/`folder`, cut to `keep(size)` bytes.
-void cut_archives(const std::filesystem::path& sample, std::string_view folder, std::string_view kind,
-                  std::size_t (*keep)(std::size_t)) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(sample / "Data" / std::string(folder)))
-        if (entry.is_regular_file() && entry.path().filename() == std::string(kind))
-            std::filesystem::resize_file(entry.path(), keep(entry.file_size()));
+// under Data/`folder`, cut to `keep(size)` bytes; returns how many.
+std::size_t cut_archives(const std::filesystem::path& sample, std::string_view folder, std::string_view kind,
+                         std::size_t (*keep)(std::size_t)) {
+    std::size_t cut = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sample / "Data" / std::string(folder))) {
+        if (!entry.is_regular_file() || entry.path().filename() != std::string(kind)) continue;
+        std::filesystem::resize_file(entry.path(), keep(entry.file_size()));
+        ++cut;
+    }
+    return cut;
+}
+
+// The settings card below `tab`, where the wheel turns it.
+AccessibleNode settings_card(const AccessibleNode& tab) {
+    AccessibleNode card = tab;
+    card.y = tab.y + 320;
+    return card;
+}
+
+// Turns the wheel down over the settings card below `tab` until `find`
+// sees its node in the tree, at most 30 notches; the notches turned, or -1.
+int scroll_card_to(Session& s, const AccessibleNode& tab, const std::string& step,
+                   const std::function<const AccessibleNode*(const AccessibleTree&)>& find) {
+    const AccessibleNode card = settings_card(tab);
+    for (int notch = 0; notch <= 30; ++notch) {
+        if (find(s.tree())) return notch;
+        if (notch == 30) break;
+        s.point_at(card);
+        s.click(card, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    s.shoot("unscrolled");
+    ADD_FAILURE() << step << ": not in view after 30 notches of the wheel";
+    return -1;
+}
+
+// The wheel turned up as many notches as it was turned down.
+void scroll_card_back(Session& s, const AccessibleNode& tab, int notches) {
+    const AccessibleNode card = settings_card(tab);
+    for (int notch = 0; notch < notches; ++notch) {
+        s.point_at(card);
+        s.click(card, 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
 }
 
 // A start with a file of the folder that does not read at all (a theme or
 // water archive, the speech cue catalogue, the frontend program): the title
 // comes up without what it held, the strip over it names the file, and Game
 // data counts it as damaged. The file's path begins with `start` and ends
-// with `end`; with `teams`, the strip is read again over the Teams page.
-void see_damaged_file_named(Session& s, std::string_view start, std::string_view end, bool teams = false) {
+// with `end`; Game data counts `files` such files (read once the start has
+// cut them), those the title never loaded among them. With `teams`, the
+// strip is read again over the Teams page.
+constexpr std::size_t kOneFile = 1;
+void see_damaged_file_named(Session& s, std::string_view start, std::string_view end, const std::size_t& files,
+                            bool teams = false) {
     ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_GE(files, 1u);
     ASSERT_TRUE(s.wait("cut: home page", "push button", "Press any button", false, kStartLimit));
     const std::string damaged = std::string(end) + " is damaged (";
     const auto strip = [&](const AccessibleTree& t) -> const AccessibleNode* {
@@ -1347,14 +1390,36 @@ void see_damaged_file_named(Session& s, std::string_view start, std::string_view
     auto game_data = s.wait("cut: settings tab bar", "radio button", "Game data");
     ASSERT_TRUE(game_data);
     s.click(*game_data);
+    // With several cut files, the folder's health sentence names each.
+    if (files > 1) {
+        ASSERT_TRUE(s.wait_for(
+            "cut: the health sentence names every cut file",
+            "no health sentence naming " + std::to_string(files) + " cut files",
+            [&](const AccessibleTree& t) -> const AccessibleNode* {
+                for (const AccessibleNode& n : t.nodes) {
+                    if (n.role != "label" || !n.name.ends_with("Replace these files from your original installation."))
+                        continue;
+                    std::size_t named = 0;
+                    for (auto at = n.name.find(damaged); at != std::string::npos; at = n.name.find(damaged, at + 1))
+                        ++named;
+                    if (named == files) return &n;
+                }
+                return nullptr;
+            }));
+    }
+    // The list of damaged files follows the health sentence, which may fill
+    // the card: the wheel brings the list into view, and back.
     const std::string counted_end = std::string(end) + " — Damaged";
-    ASSERT_TRUE(s.wait_for("cut: game data counts the file", "no cut file counted as damaged",
-                           [&](const AccessibleTree& t) -> const AccessibleNode* {
-                               for (const AccessibleNode& n : t.nodes)
-                                   if (n.role == "label" && n.name.starts_with(start) && n.name.ends_with(counted_end))
-                                       return &n;
-                               return nullptr;
-                           }));
+    const int notches = scroll_card_to(s, *game_data, "cut: game data counts the file",
+                                       [&](const AccessibleTree& t) -> const AccessibleNode* {
+                                           for (const AccessibleNode& n : t.nodes)
+                                               if (n.role == "label" && n.name.starts_with(start) &&
+                                                   n.name.ends_with(counted_end))
+                                                   return &n;
+                                           return nullptr;
+                                       });
+    ASSERT_GE(notches, 0);
+    scroll_card_back(s, *game_data, notches);
     EXPECT_FALSE(s.tree().find("label", "present and readable", true));
     expect_drawn(s.shoot("cut-game-data"), "game data page with a cut file");
     s.close_and_see_it_end("cut: close");
@@ -1546,17 +1611,19 @@ TEST(WindowedMatch, BadData) {
     // water archive to 7 bytes.
     {
         Session s("cut-themes");
-        s.change_sample([](const std::filesystem::path& sample) {
-            cut_archives(sample, "LEVEL", "LEVEL.DIR", [](std::size_t size) { return size / 2; });
+        std::size_t cut = 0;
+        s.change_sample([&](const std::filesystem::path& sample) {
+            cut = cut_archives(sample, "LEVEL", "LEVEL.DIR", [](std::size_t size) { return size / 2; });
         });
-        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/LEVEL/", "/LEVEL.DIR"));
+        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/LEVEL/", "/LEVEL.DIR", cut));
     }
     {
         Session s("cut-water");
-        s.change_sample([](const std::filesystem::path& sample) {
-            cut_archives(sample, "Water", "Water.dir", [](std::size_t) -> std::size_t { return 7; });
+        std::size_t cut = 0;
+        s.change_sample([&](const std::filesystem::path& sample) {
+            cut = cut_archives(sample, "Water", "Water.dir", [](std::size_t) -> std::size_t { return 7; });
         });
-        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/Water/", "/Water.dir"));
+        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/Water/", "/Water.dir", cut));
     }
     // The speech cue catalogue with a count of 0xFFFF over records cut
     // short: no team has its cue names, so the strip shows over Teams too.
@@ -1569,7 +1636,7 @@ TEST(WindowedMatch, BadData) {
             out.close();
             std::filesystem::resize_file(file, std::filesystem::file_size(file) - 6);
         });
-        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/Wav/", "/names.wdb", true));
+        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/Wav/", "/names.wdb", kOneFile, true));
     }
     // The frontend program cut to half: the menu's artwork is not imported.
     {
@@ -1578,7 +1645,7 @@ TEST(WindowedMatch, BadData) {
             std::filesystem::resize_file(sample / "frontend.exe",
                                          std::filesystem::file_size(sample / "frontend.exe") / 2);
         });
-        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "frontend.exe", "frontend.exe"));
+        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "frontend.exe", "frontend.exe", kOneFile));
     }
 }
 
