@@ -59,6 +59,15 @@ void see_setup_below_its_tabs(Session& s) {
     EXPECT_GE(roster->y, tab->y + tab->height) << "the roster reaches into the tab row";
 }
 
+// Escape pressed until the page with this push button shows (at most four
+// times): once a press has led to no such page and the tree has come to
+// rest, it is pressed again. The button, settled.
+std::optional<AccessibleNode> escape_until(Session& s, const std::string& step, const std::string& name, bool prefix) {
+    const auto shown = [&](const AccessibleTree& t) { return t.find("push button", name, prefix) != nullptr; };
+    for (int press = 0; press < 4 && !s.rested(1s, shown); ++press) s.key("Escape");
+    return s.wait(step, "push button", name, prefix);
+}
+
 // The match drawn in the window: the world, both teams and the HUD's
 // clocks, with the world moving between two pictures.
 void see_match(Session& s, const std::string& step) {
@@ -66,10 +75,17 @@ void see_match(Session& s, const std::string& step) {
     ASSERT_TRUE(s.wait(step, "label", "Team 1: ", true));
     ASSERT_TRUE(s.wait(step, "label", "Team 2: ", true));
     ASSERT_TRUE(s.wait(step, "label", "Round time remaining: ", true));
-    std::this_thread::sleep_for(3s);
+    // The match may still fade in: its first picture is taken once the
+    // window shows its colours, or has stopped changing without them.
+    ProgressWait fading(3s, kStepLimit);
+    for (Screenshot shown = s.shown(); shown.colours() <= 16 && fading.moving(shown.colours());) shown = s.shown();
     const Screenshot first = s.shoot(step);
     expect_drawn(first, step);
-    std::this_thread::sleep_for(3s);
+    const auto whole = [&](const Screenshot& other) {
+        return other.differing(first, 0, 0, static_cast<int>(first.width), static_cast<int>(first.height));
+    };
+    ProgressWait still(6s, kStepLimit);
+    for (Screenshot shown = s.shown(); whole(shown) == 0 && still.moving(0);) shown = s.shown();
     const Screenshot later = s.shoot(step + "-later");
     EXPECT_GT(later.differing(first, 0, 0, static_cast<int>(first.width), static_cast<int>(first.height)), 0u)
         << step << ": nothing moved";
@@ -116,10 +132,7 @@ void leave_and_reenter_full_window(Session& s) {
     const std::uintmax_t heard_from = s.audio_bytes();
     s.key("Escape");
     ASSERT_NO_FATAL_FAILURE(switch_full_window(s, "leave the full window"));
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!s.sound_played(heard_from) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(s.sound_played(heard_from)) << "the match menu's press and close were not heard";
+    EXPECT_TRUE(s.heard(heard_from)) << "the match menu's press and close were not heard";
     ASSERT_TRUE(s.wait("match page", "push button", "Select next kelbo"));
     ASSERT_TRUE(s.wait("match page", "push button", "Focus active kelbo"));
     expect_drawn(s.shoot("match-page"), "match page");
@@ -306,7 +319,7 @@ void set_up_live_weapons(Session& s) {
     left_end.x = kelbos->x + 1;
     left_end.width = 1;
     s.click(left_end);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     s.key("Right");
     s.key("Right");
     ASSERT_NO_FATAL_FAILURE(choose_schemes(s, "Drill.opt", "Drill.wep"));
@@ -365,7 +378,7 @@ void grenade_step(Session& s, std::optional<std::string>& last) {
     EXPECT_TRUE(retreated || is_round_end(*after)) << "the throw did not end the team's aiming";
     const std::optional<std::string> next = next_live_turn(s, last, "grenade: the next turn");
     s.shoot("grenade-exploded");
-    EXPECT_TRUE(s.sound_played(heard_from)) << "the Grenade was not heard";
+    EXPECT_TRUE(s.heard(heard_from)) << "the Grenade was not heard";
     if (!next) return;
     // Where it lands depends on how long the aim key was held on a loaded
     // machine: beside a kelbo the teams' health falls; elsewhere the blast
@@ -409,7 +422,7 @@ void minigun_step(Session& s, const std::string& team) {
                            kStartLimit);
     ASSERT_TRUE(last);
     s.shoot("minigun-fired");
-    EXPECT_TRUE(s.sound_played(heard_from)) << "the Minigun was not heard";
+    EXPECT_TRUE(s.heard(heard_from)) << "the Minigun was not heard";
     EXPECT_GT(burst, 1) << "the HUD counted no burst of the Minigun";
     EXPECT_EQ(fired, burst) << "the burst stopped after " << fired << " of " << burst << " shots";
     if (is_round_end(*last) || !last->name.starts_with("Shot ")) return;
@@ -474,7 +487,7 @@ std::optional<AccessibleNode> paused_replay_offer(Session& s, const std::string&
             continue;
         }
         s.key("p");
-        std::this_thread::sleep_for(1s);
+        s.shown();
         const AccessibleTree paused = s.tree();
         if (const AccessibleNode* offered = paused.find("push button", "Save replay")) return *offered;
         s.key("p");
@@ -791,12 +804,7 @@ void leave_the_modern_results(Session& s) {
     ASSERT_TRUE(back) << "the round did not end in the modern results";
     expect_drawn(s.shoot("modern-results"), "modern results");
     s.click(*back);
-    for (int press = 0; press < 4 && !s.tree().find("push button", "Workshop:", true); ++press) {
-        std::this_thread::sleep_for(1s);
-        if (s.tree().find("push button", "Workshop:", true)) break;
-        s.key("Escape");
-    }
-    ASSERT_TRUE(s.wait("hub again", "push button", "Workshop:", true));
+    ASSERT_TRUE(escape_until(s, "hub again", "Workshop:", true));
 }
 
 // The recorded ticks the transport bar's progress strip shows played.
@@ -1001,11 +1009,7 @@ TEST(WindowedMatch, SavedReplayAfterQuit) {
     ASSERT_TRUE(yes);
     s.click(*yes);
     ASSERT_TRUE(s.wait("quit: the play page", "push button", "Start battle", false, kStartLimit));
-    for (int press = 0; press < 4 && !s.tree().find("push button", "Workshop:", true); ++press) {
-        s.key("Escape");
-        std::this_thread::sleep_for(1s);
-    }
-    auto workshop = s.wait("quit: hub", "push button", "Workshop:", true);
+    auto workshop = escape_until(s, "quit: hub", "Workshop:", true);
     ASSERT_TRUE(workshop);
     s.click(*workshop);
     ASSERT_NO_FATAL_FAILURE(watch_the_match_replay(s, "workshop"));
@@ -1044,11 +1048,7 @@ TEST(WindowedMatch, DISABLED_OriginalReplayFromLibrary) {
         return;
     }
     ASSERT_NO_FATAL_FAILURE(quit_to_setup(s, "original replay"));
-    for (int press = 0; press < 4 && !s.tree().find("push button", "Library"); ++press) {
-        s.key("Escape");
-        std::this_thread::sleep_for(1s);
-    }
-    auto library = s.wait("original home", "push button", "Library");
+    auto library = escape_until(s, "original home", "Library", false);
     ASSERT_TRUE(library);
     s.click(*library);
     ASSERT_NO_FATAL_FAILURE(watch_the_match_replay(s, "library"));
@@ -1740,11 +1740,7 @@ void press_modern_play(Session& s) {
 // home page with its pictures.
 void modern_to_original_home(Session& s) {
     const std::string step = "start " + std::to_string(s.starts());
-    for (int press = 0; press < 4 && !s.tree().find("push button", "Settings:", true); ++press) {
-        s.key("Escape");
-        std::this_thread::sleep_for(1s);
-    }
-    auto settings = s.wait(step + ": hub", "push button", "Settings:", true);
+    auto settings = escape_until(s, step + ": hub", "Settings:", true);
     ASSERT_TRUE(settings);
     s.click(*settings);
     auto display = s.wait(step + ": settings", "radio button", "Display");
@@ -1894,11 +1890,7 @@ void online_and_teams_only(Session& s) {
     s.click(*online);
     ASSERT_TRUE(s.wait("start 1: online", "radio button", "Local network", false, kStartLimit));
     expect_drawn(s.shoot("online"), "start 1: online");
-    for (int press = 0; press < 4 && !s.tree().find("push button", "Teams:", true); ++press) {
-        s.key("Escape");
-        std::this_thread::sleep_for(1s);
-    }
-    auto teams = s.wait("start 1: hub again", "push button", "Teams:", true);
+    auto teams = escape_until(s, "start 1: hub again", "Teams:", true);
     ASSERT_TRUE(teams);
     s.click(*teams);
     ASSERT_TRUE(s.wait("start 1: teams", "push button", "+ New team", false, kStartLimit));
@@ -1917,7 +1909,7 @@ void computer_opponent_on_play(Session& s) {
     ASSERT_TRUE(play);
     s.click(*play);
     ASSERT_TRUE(s.wait("start 2: play", "push button", "+ Add team", false, kStartLimit));
-    std::this_thread::sleep_for(2s);  // the setup's own teams come in
+    await_the_setups_teams(s);
     const AccessibleTree cards = s.tree();
     if (const AccessibleNode* second = cards.find("push button", "Remove Player 2")) {
         s.click(*second);
@@ -1976,7 +1968,7 @@ void step_the_theme(Session& s) {
     ASSERT_TRUE(theme);
     const std::string before = theme->name;
     s.hover(*theme);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     s.key("Right");
     // An optimised program may generate the landscape between two reads of
     // the tree: the new theme on the row counts as the preparation seen.

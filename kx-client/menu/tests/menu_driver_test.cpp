@@ -595,11 +595,10 @@ TEST(MenuLoaders, TheVignetteIsClearInTheMiddleAndDarkAtTheCorners) {
         }
         EXPECT_TRUE(dark) << "triangle " << t / 3;
     }
-    for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v)
         if (mesh.vertices[v].color.a != 0) {
-            EXPECT_TRUE(used[v]) << "vertex " << v;
+          EXPECT_TRUE(used[v]) << "vertex " << v;
         }
-    }
 }
 
 // ---- title and onboarding ----
