@@ -2191,14 +2191,19 @@ TEST(WindowedTerrain, HubControls) {
         out.write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
     });
     ASSERT_TRUE(s.start()) << s.failure;
+    // The menu artwork cannot be imported from a program without that
+    // bitmap, so the strip over the pages names the file. It comes once the
+    // import has failed, and the title's button moves down below it then: a
+    // person presses the button where it stands once the strip is there.
+    const std::string strip =
+        "frontend.exe is damaged (Missing original frontend resource 227.). Replace this file from your original "
+        "installation.";
+    ASSERT_TRUE(s.wait_named("title: the strip", strip, kStartLimit));
     // Classic menus without the window's bitmap keep the hub.
     ASSERT_NO_FATAL_FAILURE(reach_hub(s));
-    // The menu artwork cannot be imported from a program without that
-    // bitmap, so the strip over the pages names the file; it lies over the
-    // top of the terrain page, and is dismissed as a person would.
-    ASSERT_TRUE(s.wait_named("hub: the strip", "frontend.exe is damaged (Missing original frontend resource 227.). "
-                                               "Replace this file from your original installation.",
-                             kStartLimit));
+    // The strip lies over the top of the terrain page, and is dismissed as a
+    // person would.
+    ASSERT_TRUE(s.wait_named("hub: the strip", strip));
     auto dismiss = s.wait("hub: the strip", "push button", "Dismiss");
     ASSERT_TRUE(dismiss);
     s.click(*dismiss);
