@@ -396,7 +396,7 @@ TEST(WindowedEditors, PlainSchemes) {
     s.key("End");
     for (int i = 0; i < 40; ++i) s.key("BackSpace");
     s.type("Options/Revivo.opt");
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     auto load = s.focus("start 1: load", "push button", "Load option scheme");
     ASSERT_TRUE(load);
     s.click(*load);
@@ -422,7 +422,7 @@ TEST(WindowedEditors, PlainSchemes) {
     s.key("End");
     for (int i = 0; i < 40; ++i) s.key("BackSpace");
     s.type("Plain_1");
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     auto save = s.focus("start 1: save", "push button", "Save user scheme copy");
     ASSERT_TRUE(save);
     s.click(*save);
@@ -522,9 +522,8 @@ TEST(WindowedEditors, ModernTeams) {
     auto play = s.wait("start 2: hub again", "push button", "Play:", true);
     ASSERT_TRUE(play);
     s.click(*play);
-    // The setup may already hold the library's two human teams; the
-    // computer team joins them from the picker.
-    std::this_thread::sleep_for(2s);
+    // The computer team joins the setup's own teams from the picker.
+    await_the_setups_teams(s);
     auto add = s.wait("start 2: play", "push button", "+ Add team");
     ASSERT_TRUE(add);
     s.click(*add);
@@ -624,9 +623,8 @@ TEST(WindowedEditors, ModernBanks) {
     auto play = s.wait("start 1: play", "push button", "Play");
     ASSERT_TRUE(play);
     s.click(*play);
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(s.heard(before)) << "the replaced cue played only silence";
     EXPECT_GT(s.audio_bytes(), before);
-    EXPECT_TRUE(s.sound_played(before)) << "the replaced cue played only silence";
     auto save = s.wait("start 1: save again", "push button", "Save bank");
     ASSERT_TRUE(save);
     s.click(*save);
@@ -728,8 +726,7 @@ void replace_phrase_with_user_wav(Session& s, const std::string& step, const std
     auto candidate = bank_page_control(s, step + ": preview", "push button", "Preview candidate user WAV");
     ASSERT_TRUE(candidate);
     s.click(*candidate);
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_TRUE(s.sound_played(before)) << "the candidate WAV played only silence";
+    EXPECT_TRUE(s.heard(before)) << "the candidate WAV played only silence";
     auto replace = bank_page_control(s, step + ": replace", "push button", "Replace phrase with user WAV");
     ASSERT_TRUE(replace);
     s.click(*replace);
@@ -1015,8 +1012,7 @@ TEST(WindowedEditors, OriginalBanks) {
     auto play = s.wait("WAV dialog", "push button", "Play candidate");
     ASSERT_TRUE(play);
     s.click(*play);
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_TRUE(s.sound_played(before)) << "the candidate WAV played only silence";
+    EXPECT_TRUE(s.heard(before)) << "the candidate WAV played only silence";
     auto open_wav = s.wait("WAV dialog", "push button", "Open selected WAV");
     ASSERT_TRUE(open_wav);
     s.click(*open_wav);
@@ -1075,7 +1071,7 @@ std::optional<long> step_scheme_row(Session& s, const std::string& step, const s
     if (!row) return std::nullopt;
     const std::string before = row->name;
     s.hover(*row);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     s.key("Right");
     auto after = s.wait_for(step + ": stepped", "the row still shows " + before,
                             [&](const AccessibleTree& t) -> const AccessibleNode* {
@@ -1487,7 +1483,7 @@ TEST(WindowedTerrain, OriginalWindow) {
     }
     ASSERT_TRUE(row) << "the theme list shows no theme";
     s.click(*row);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
 
     auto code = s.wait("terrain window: object code", "entry", "Object code");
     ASSERT_TRUE(code);
@@ -1524,11 +1520,11 @@ void retype(Session& s, const std::string& step, const std::string& entry, const
     s.key("End");
     for (int i = 0; i < 40; ++i) s.key("BackSpace");
     s.type(text);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
 }
 
 void press(Session& s, const std::string& step, const std::string& name) {
-    std::this_thread::sleep_for(500ms);  // the page settles where it scrolled to
+    s.shown();  // the page settles where it scrolled to
     auto button = s.wait(step, "push button", name, false, kStartLimit);
     ASSERT_TRUE(button);
     s.click(*button);
@@ -1664,7 +1660,7 @@ TEST(WindowedTerrain, NamedTerrainAfterRestart) {
     auto text_row = s.wait_named("start 1: profile rows", "Original text");
     ASSERT_TRUE(text_row);
     s.click(*text_row);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     ASSERT_NO_FATAL_FAILURE(retype_in_view(s, "start 1: code", "Landscape code", "Tarvold hills"));
     ASSERT_NO_FATAL_FAILURE(
         press_in_view(s, "start 1: generate", "push button", "Generate complete terrain from code"));
@@ -1739,7 +1735,6 @@ TEST(WindowedTerrain, PaintAndUndo) {
     s.click(*tab);
     auto canvas = s.wait("canvas", "image", "Terrain drawing.", true);
     ASSERT_TRUE(canvas);
-    std::this_thread::sleep_for(500ms);
     const Screenshot before = s.shoot("paint-before");
     const auto change = [&](const Screenshot& a, const Screenshot& b) {
         return a.differing(b, canvas->x, canvas->y, canvas->width, canvas->height);
@@ -1748,18 +1743,15 @@ TEST(WindowedTerrain, PaintAndUndo) {
            canvas->y + canvas->height / 3);
     ASSERT_TRUE(wait_text(s, "painted",
                           "Drawing edited. Undo/Redo changes the drawing; Apply prepares complete terrain first.", ""));
-    std::this_thread::sleep_for(500ms);
     const Screenshot painted = s.shoot("paint-painted");
     const std::size_t stroke = change(painted, before);
     EXPECT_GT(stroke, 500u) << "the drag left the canvas as it was";
 
     // Undone, only the cross-hair where the drag ended tells it from before.
     s.chord("Control_L", "z");
-    std::this_thread::sleep_for(1s);
     const Screenshot undone = s.shoot("paint-undone");
     EXPECT_LT(change(undone, before), stroke / 10) << "Ctrl+Z left the stroke";
     s.chord("Control_L", "y");
-    std::this_thread::sleep_for(1s);
     EXPECT_LT(change(s.shoot("paint-redone"), painted), stroke / 10) << "Ctrl+Y did not bring the stroke back";
 
     ASSERT_NO_FATAL_FAILURE(press(s, "update", "Update preview"));
@@ -1876,11 +1868,9 @@ TEST(WindowedTerrain, ModernPage) {
     const Screenshot before = s.shoot("modern-canvas-before");
     const int y = canvas->y + canvas->height / 2;
     s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y);
-    std::this_thread::sleep_for(800ms);
     const Screenshot painted = s.shoot("modern-canvas-painted");
     EXPECT_GT(change(painted, before), 500u) << "the left drag left the canvas as it was";
     s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y, 12, 3);
-    std::this_thread::sleep_for(800ms);
     const Screenshot erased = s.shoot("modern-canvas-erased");
     EXPECT_GT(change(erased, painted), 500u) << "the right drag left the canvas as it was";
     // A right click on the canvas erases and never leaves the page.
@@ -1942,7 +1932,7 @@ TEST(WindowedTerrain, ModernPage) {
 Screenshot terrain_card_picture(Session& s, const std::string& step) {
     auto card = s.wait(step, "push button", "Terrain preview. Select", true, kStartLimit);
     if (!card) return {};
-    std::this_thread::sleep_for(1s);
+    until_still(s, *card);
     s.shoot(step);
     return s.look(*card);
 }
@@ -1992,7 +1982,7 @@ TEST(WindowedTerrain, WorkshopTerrainToTheMatch) {
     ASSERT_TRUE(canvas);
     const int y = canvas->y + canvas->height / 2;
     s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y);
-    std::this_thread::sleep_for(800ms);
+    s.shown();
     ASSERT_NO_FATAL_FAILURE(save_terrain_as(s, "Bridge"));
     ASSERT_NO_FATAL_FAILURE(leave_for_play(s, "Use terrain"));
     const Screenshot kept = terrain_card_picture(s, "play-setup-terrain");
@@ -2150,7 +2140,7 @@ TEST(WindowedTerrain, ChooseTerrain) {
     if (const AccessibleTree t = s.tree(); const auto still = t.find("push button", "Cancel")) s.click(*still);
     browse = s.wait("play again", "push button", "Terrain preview", true, kStartLimit);
     ASSERT_TRUE(browse);
-    std::this_thread::sleep_for(1s);
+    until_still(s, *browse);
     const Screenshot play_after = s.shoot("choose-play-after");
     // The terrain card's caption below its picture names the chosen code.
     EXPECT_GT(play_after.differing(play_before, browse->x, browse->y + browse->height, browse->width, 30), 200u)
@@ -2210,7 +2200,6 @@ TEST(WindowedTerrain, ChooseTerrain) {
         }
     }
     s.drag(canvas->x + canvas->width / 5, y, canvas->x + canvas->width * 4 / 5, y, 40);
-    std::this_thread::sleep_for(1500ms);
     const Screenshot painted = s.shoot("choose-canvas-painted");
     std::size_t greys = 0, changed = 0, sampled = 0;
     for (int x = canvas->x + canvas->width * 3 / 10; x < canvas->x + canvas->width * 7 / 10; ++x) {
@@ -2229,7 +2218,7 @@ TEST(WindowedTerrain, ChooseTerrain) {
 // pressed once the page has settled there.
 void press_after_focus(Session& s, const std::string& step, const std::string& role, const std::string& name) {
     ASSERT_TRUE(s.focus(step, role, name)) << name;
-    std::this_thread::sleep_for(700ms);
+    s.shown();
     auto control = s.wait(step, role, name, false, kStartLimit);
     ASSERT_TRUE(control) << name;
     s.click(*control);
@@ -2244,7 +2233,7 @@ void set_number(Session& s, const std::string& step, const std::string& name, in
     for (int i = 0; i < 6; ++i) s.key("BackSpace");
     s.type(std::to_string(value));
     s.key("Return");
-    std::this_thread::sleep_for(300ms);
+    s.shown();
 }
 
 // Without the terrain window's bitmap the terrain editor is the hub's
@@ -2259,14 +2248,19 @@ TEST(WindowedTerrain, HubControls) {
         out.write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
     });
     ASSERT_TRUE(s.start()) << s.failure;
+    // The menu artwork cannot be imported from a program without that
+    // bitmap, so the strip over the pages names the file. It comes once the
+    // import has failed, and the title's button moves down below it then: a
+    // person presses the button where it stands once the strip is there.
+    const std::string strip =
+        "frontend.exe is damaged (Missing original frontend resource 227.). Replace this file from your original "
+        "installation.";
+    ASSERT_TRUE(s.wait_named("title: the strip", strip, kStartLimit));
     // Classic menus without the window's bitmap keep the hub.
     ASSERT_NO_FATAL_FAILURE(reach_hub(s));
-    // The menu artwork cannot be imported from a program without that
-    // bitmap, so the strip over the pages names the file; it lies over the
-    // top of the terrain page, and is dismissed as a person would.
-    ASSERT_TRUE(s.wait_named("hub: the strip", "frontend.exe is damaged (Missing original frontend resource 227.). "
-                                               "Replace this file from your original installation.",
-                             kStartLimit));
+    // The strip lies over the top of the terrain page, and is dismissed as a
+    // person would.
+    ASSERT_TRUE(s.wait_named("hub: the strip", strip));
     auto dismiss = s.wait("hub: the strip", "push button", "Dismiss");
     ASSERT_TRUE(dismiss);
     s.click(*dismiss);
@@ -2301,7 +2295,7 @@ TEST(WindowedTerrain, HubControls) {
     }
     ASSERT_TRUE(row) << "the original-file list shows no Data/land.dat";
     s.click(*row);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     ASSERT_NO_FATAL_FAILURE(press_after_focus(s, "load", "push button", "Load selected terrain or drawing"));
     ASSERT_TRUE(s.wait("loaded", "push button", "Use brush at cursor", false, kStartLimit));
     ASSERT_TRUE(s.wait_named("loaded", "Complete terrain ready for Setup.", kStartLimit));

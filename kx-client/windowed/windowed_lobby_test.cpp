@@ -88,9 +88,9 @@ void play_a_turn(Session& host, Session& joiner, const std::string& joiner_team)
         }
         return false;
     };
-    const auto until = std::chrono::steady_clock::now() + kStartLimit;
+    auto watch = host.watch(kStartLimit);
     bool passed = false;
-    while (!passed && std::chrono::steady_clock::now() < until) {
+    while (!passed && watch.moving()) {
         owner.key("x");
         for (int i = 0; i < 20 && !passed; ++i) {
             std::this_thread::sleep_for(250ms);
@@ -101,7 +101,7 @@ void play_a_turn(Session& host, Session& joiner, const std::string& joiner_team)
         host.shoot("turn-stands-host");
         joiner.shoot("turn-stands-joiner");
     }
-    ASSERT_TRUE(passed) << team << "'s turn did not pass in " << (&owner == &host ? "the host's" : "the joiner's")
+    ASSERT_TRUE(passed) << watch.why() << ": " << team << "'s turn did not pass in " << (&owner == &host ? "the host's" : "the joiner's")
                         << " window; the host's window showed:\n"
                         << host.tree().describe() << "the joiner's window showed:\n"
                         << joiner.tree().describe();
@@ -127,13 +127,14 @@ std::vector<std::string> list_rows(const AccessibleTree& t, const std::string& t
 template <class Wanted>
 std::vector<std::string> wait_for_rows(Session& s, const std::string& step, const std::string& title, Wanted wanted) {
     std::vector<std::string> rows;
-    const auto until = std::chrono::steady_clock::now() + kStepLimit;
+    auto watch = s.watch();
     do {
         rows = list_rows(s.tree(), title);
         if (std::ranges::any_of(rows, wanted)) return rows;
         std::this_thread::sleep_for(200ms);
-    } while (std::chrono::steady_clock::now() < until);
-    ADD_FAILURE() << step << ": \"" << title << "\" reads no such row; it reads " << rows.size() << " rows:\n"
+    } while (watch.moving());
+    ADD_FAILURE() << step << ": " << watch.why() << ": \"" << title << "\" reads no such row; it reads " << rows.size()
+                  << " rows:\n"
                   << s.tree().describe();
     return rows;
 }
@@ -269,9 +270,9 @@ bool shows(Session& s, const std::string& text) {
 
 // Waits until no node of the window names `text` in part.
 bool stops_showing(Session& s, const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + kStartLimit;
+    auto watch = s.watch(kStartLimit);
     while (shows(s, text)) {
-        if (std::chrono::steady_clock::now() >= until) return false;
+        if (!watch.moving()) return false;
         std::this_thread::sleep_for(250ms);
     }
     return true;

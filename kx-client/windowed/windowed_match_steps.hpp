@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "windowed_session.hpp"
+#include "windowed_steps.hpp"
 
 namespace kx::testkit::window {
 
@@ -66,9 +67,8 @@ inline void add_teams(Session& s, const std::vector<std::string>& teams, const s
 
 // The same two teams on the modern play page.
 inline void add_two_teams(Session& s) {
-    // The setup chooses the library's first two human teams by itself once
-    // a run; a team already on its card is not added again.
-    std::this_thread::sleep_for(2s);
+    // A team the setup brought already is not added again.
+    await_the_setups_teams(s);
     ASSERT_NO_FATAL_FAILURE(add_teams(s, {"Player 1", "Player 2"}));
     ASSERT_TRUE(s.wait("play: start", "push button", "Start battle"));
     expect_drawn(s.shoot("play"), "play");

@@ -59,6 +59,15 @@ void see_setup_below_its_tabs(Session& s) {
     EXPECT_GE(roster->y, tab->y + tab->height) << "the roster reaches into the tab row";
 }
 
+// Escape pressed until the page with this push button shows (at most four
+// times): once a press has led to no such page and the tree has come to
+// rest, it is pressed again. The button, settled.
+std::optional<AccessibleNode> escape_until(Session& s, const std::string& step, const std::string& name, bool prefix) {
+    const auto shown = [&](const AccessibleTree& t) { return t.find("push button", name, prefix) != nullptr; };
+    for (int press = 0; press < 4 && !s.rested(1s, shown); ++press) s.key("Escape");
+    return s.wait(step, "push button", name, prefix);
+}
+
 // The match drawn in the window: the world, both teams and the HUD's
 // clocks, with the world moving between two pictures.
 void see_match(Session& s, const std::string& step) {
@@ -66,10 +75,17 @@ void see_match(Session& s, const std::string& step) {
     ASSERT_TRUE(s.wait(step, "label", "Team 1: ", true));
     ASSERT_TRUE(s.wait(step, "label", "Team 2: ", true));
     ASSERT_TRUE(s.wait(step, "label", "Round time remaining: ", true));
-    std::this_thread::sleep_for(3s);
+    // The match may still fade in: its first picture is taken once the
+    // window shows its colours, or has stopped changing without them.
+    ProgressWait fading(3s, kStepLimit);
+    for (Screenshot shown = s.shown(); shown.colours() <= 16 && fading.moving(shown.colours());) shown = s.shown();
     const Screenshot first = s.shoot(step);
     expect_drawn(first, step);
-    std::this_thread::sleep_for(3s);
+    const auto whole = [&](const Screenshot& other) {
+        return other.differing(first, 0, 0, static_cast<int>(first.width), static_cast<int>(first.height));
+    };
+    ProgressWait still(6s, kStepLimit);
+    for (Screenshot shown = s.shown(); whole(shown) == 0 && still.moving(0);) shown = s.shown();
     const Screenshot later = s.shoot(step + "-later");
     EXPECT_GT(later.differing(first, 0, 0, static_cast<int>(first.width), static_cast<int>(first.height)), 0u)
         << step << ": nothing moved";
@@ -116,10 +132,7 @@ void leave_and_reenter_full_window(Session& s) {
     const std::uintmax_t heard_from = s.audio_bytes();
     s.key("Escape");
     ASSERT_NO_FATAL_FAILURE(switch_full_window(s, "leave the full window"));
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!s.sound_played(heard_from) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(s.sound_played(heard_from)) << "the match menu's press and close were not heard";
+    EXPECT_TRUE(s.heard(heard_from)) << "the match menu's press and close were not heard";
     ASSERT_TRUE(s.wait("match page", "push button", "Select next kelbo"));
     ASSERT_TRUE(s.wait("match page", "push button", "Focus active kelbo"));
     expect_drawn(s.shoot("match-page"), "match page");
@@ -306,7 +319,7 @@ void set_up_live_weapons(Session& s) {
     left_end.x = kelbos->x + 1;
     left_end.width = 1;
     s.click(left_end);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     s.key("Right");
     s.key("Right");
     ASSERT_NO_FATAL_FAILURE(choose_schemes(s, "Drill.opt", "Drill.wep"));
@@ -365,7 +378,7 @@ void grenade_step(Session& s, std::optional<std::string>& last) {
     EXPECT_TRUE(retreated || is_round_end(*after)) << "the throw did not end the team's aiming";
     const std::optional<std::string> next = next_live_turn(s, last, "grenade: the next turn");
     s.shoot("grenade-exploded");
-    EXPECT_TRUE(s.sound_played(heard_from)) << "the Grenade was not heard";
+    EXPECT_TRUE(s.heard(heard_from)) << "the Grenade was not heard";
     if (!next) return;
     // Where it lands depends on how long the aim key was held on a loaded
     // machine: beside a kelbo the teams' health falls; elsewhere the blast
@@ -409,7 +422,7 @@ void minigun_step(Session& s, const std::string& team) {
                            kStartLimit);
     ASSERT_TRUE(last);
     s.shoot("minigun-fired");
-    EXPECT_TRUE(s.sound_played(heard_from)) << "the Minigun was not heard";
+    EXPECT_TRUE(s.heard(heard_from)) << "the Minigun was not heard";
     EXPECT_GT(burst, 1) << "the HUD counted no burst of the Minigun";
     EXPECT_EQ(fired, burst) << "the burst stopped after " << fired << " of " << burst << " shots";
     if (is_round_end(*last) || !last->name.starts_with("Shot ")) return;
@@ -474,7 +487,7 @@ std::optional<AccessibleNode> paused_replay_offer(Session& s, const std::string&
             continue;
         }
         s.key("p");
-        std::this_thread::sleep_for(1s);
+        s.shown();
         const AccessibleTree paused = s.tree();
         if (const AccessibleNode* offered = paused.find("push button", "Save replay")) return *offered;
         s.key("p");
@@ -643,13 +656,31 @@ void see_report_rows_whole(Session& s) {
 }
 
 // The between-rounds dialog stands in the middle of the window, as the
-// other original dialogs do.
+// other original dialogs do, and previews the landscape the next round is
+// prepared from: its box holds the landscape's picture, not only the sky
+// blue it is filled with.
 void see_between_rounds_centred(Session& s) {
     auto page = s.wait("between rounds: the dialog", "label", "Between-round page");
     ASSERT_TRUE(page);
+    auto preview = s.wait("between rounds: the landscape", "image", "Next round landscape");
+    ASSERT_TRUE(preview) << "the between-rounds page has no landscape preview";
     const Screenshot shot = s.shoot("between-rounds");
     EXPECT_NEAR(page->centre_x(), static_cast<int>(shot.width) / 2, 2) << "the between-rounds dialog is off centre";
     EXPECT_NEAR(page->centre_y(), static_cast<int>(shot.height) / 2, 2) << "the between-rounds dialog is off centre";
+    const int x0 = std::max(preview->x + 4, 0),
+              x1 = std::min(preview->x + preview->width - 4, static_cast<int>(shot.width));
+    const int y0 = std::max(preview->y + 4, 0),
+              y1 = std::min(preview->y + preview->height - 4, static_cast<int>(shot.height));
+    std::size_t pixels = 0, landscape = 0;
+    for (int row = y0; row < y1; ++row) {
+        for (int col = x0; col < x1; ++col) {
+            const std::uint8_t* p = &shot.rgb[(static_cast<std::size_t>(row) * shot.width + col) * 3];
+            ++pixels;
+            if (p[0] != 0 || p[1] != 160 || p[2] != 240) ++landscape;
+        }
+    }
+    EXPECT_GT(landscape * 20, pixels) << "the landscape preview box at (" << preview->x << ", " << preview->y
+                                      << ") shows only its sky-blue fill";
 }
 
 // The round's results. The setup's one victory needed decides the series
@@ -791,12 +822,7 @@ void leave_the_modern_results(Session& s) {
     ASSERT_TRUE(back) << "the round did not end in the modern results";
     expect_drawn(s.shoot("modern-results"), "modern results");
     s.click(*back);
-    for (int press = 0; press < 4 && !s.tree().find("push button", "Workshop:", true); ++press) {
-        std::this_thread::sleep_for(1s);
-        if (s.tree().find("push button", "Workshop:", true)) break;
-        s.key("Escape");
-    }
-    ASSERT_TRUE(s.wait("hub again", "push button", "Workshop:", true));
+    ASSERT_TRUE(escape_until(s, "hub again", "Workshop:", true));
 }
 
 // The recorded ticks the transport bar's progress strip shows played.
@@ -1011,11 +1037,7 @@ TEST(WindowedMatch, SavedReplayAfterQuit) {
     ASSERT_TRUE(yes);
     s.click(*yes);
     ASSERT_TRUE(s.wait("quit: the play page", "push button", "Start battle", false, kStartLimit));
-    for (int press = 0; press < 4 && !s.tree().find("push button", "Workshop:", true); ++press) {
-        s.key("Escape");
-        std::this_thread::sleep_for(1s);
-    }
-    auto workshop = s.wait("quit: hub", "push button", "Workshop:", true);
+    auto workshop = escape_until(s, "quit: hub", "Workshop:", true);
     ASSERT_TRUE(workshop);
     s.click(*workshop);
     ASSERT_NO_FATAL_FAILURE(watch_the_match_replay(s, "workshop"));
@@ -1051,11 +1073,7 @@ TEST(WindowedMatch, OriginalReplayFromLibrary) {
         return;
     }
     ASSERT_NO_FATAL_FAILURE(quit_to_setup(s, "original replay"));
-    for (int press = 0; press < 4 && !s.tree().find("push button", "Library"); ++press) {
-        s.key("Escape");
-        std::this_thread::sleep_for(1s);
-    }
-    auto library = s.wait("original home", "push button", "Library");
+    auto library = escape_until(s, "original home", "Library", false);
     ASSERT_TRUE(library);
     s.click(*library);
     ASSERT_NO_FATAL_FAILURE(watch_the_match_replay(s, "library"));
@@ -1312,21 +1330,64 @@ void damage_theme_archives(const std::filesystem::path& sample) {
 }
 
 // Every file of the sample folder's `kind` ("LEVEL.DIR" or "Water.dir")
-// under Data/`folder`, cut to `keep(size)` bytes.
-void cut_archives(const std::filesystem::path& sample, std::string_view folder, std::string_view kind,
-                  std::size_t (*keep)(std::size_t)) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(sample / "Data" / std::string(folder)))
-        if (entry.is_regular_file() && entry.path().filename() == std::string(kind))
-            std::filesystem::resize_file(entry.path(), keep(entry.file_size()));
+// under Data/`folder`, cut to `keep(size)` bytes; returns how many.
+std::size_t cut_archives(const std::filesystem::path& sample, std::string_view folder, std::string_view kind,
+                         std::size_t (*keep)(std::size_t)) {
+    std::size_t cut = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sample / "Data" / std::string(folder))) {
+        if (!entry.is_regular_file() || entry.path().filename() != std::string(kind)) continue;
+        std::filesystem::resize_file(entry.path(), keep(entry.file_size()));
+        ++cut;
+    }
+    return cut;
+}
+
+// The settings card below `tab`, where the wheel turns it.
+AccessibleNode settings_card(const AccessibleNode& tab) {
+    AccessibleNode card = tab;
+    card.y = tab.y + 320;
+    return card;
+}
+
+// Turns the wheel down over the settings card below `tab` until `find`
+// sees its node in the tree, at most 30 notches; the notches turned, or -1.
+int scroll_card_to(Session& s, const AccessibleNode& tab, const std::string& step,
+                   const std::function<const AccessibleNode*(const AccessibleTree&)>& find) {
+    const AccessibleNode card = settings_card(tab);
+    for (int notch = 0; notch <= 30; ++notch) {
+        if (find(s.tree())) return notch;
+        if (notch == 30) break;
+        s.point_at(card);
+        s.click(card, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    s.shoot("unscrolled");
+    ADD_FAILURE() << step << ": not in view after 30 notches of the wheel";
+    return -1;
+}
+
+// The wheel turned up as many notches as it was turned down.
+void scroll_card_back(Session& s, const AccessibleNode& tab, int notches) {
+    const AccessibleNode card = settings_card(tab);
+    for (int notch = 0; notch < notches; ++notch) {
+        s.point_at(card);
+        s.click(card, 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
 }
 
 // A start with a file of the folder that does not read at all (a theme or
 // water archive, the speech cue catalogue, the frontend program): the title
 // comes up without what it held, the strip over it names the file, and Game
 // data counts it as damaged. The file's path begins with `start` and ends
-// with `end`; with `teams`, the strip is read again over the Teams page.
-void see_damaged_file_named(Session& s, std::string_view start, std::string_view end, bool teams = false) {
+// with `end`; Game data counts `files` such files (read once the start has
+// cut them), those the title never loaded among them. With `teams`, the
+// strip is read again over the Teams page.
+constexpr std::size_t kOneFile = 1;
+void see_damaged_file_named(Session& s, std::string_view start, std::string_view end, const std::size_t& files,
+                            bool teams = false) {
     ASSERT_TRUE(s.start()) << s.failure;
+    ASSERT_GE(files, 1u);
     ASSERT_TRUE(s.wait("cut: home page", "push button", "Press any button", false, kStartLimit));
     const std::string damaged = std::string(end) + " is damaged (";
     const auto strip = [&](const AccessibleTree& t) -> const AccessibleNode* {
@@ -1354,14 +1415,36 @@ void see_damaged_file_named(Session& s, std::string_view start, std::string_view
     auto game_data = s.wait("cut: settings tab bar", "radio button", "Game data");
     ASSERT_TRUE(game_data);
     s.click(*game_data);
+    // With several cut files, the folder's health sentence names each.
+    if (files > 1) {
+        ASSERT_TRUE(s.wait_for(
+            "cut: the health sentence names every cut file",
+            "no health sentence naming " + std::to_string(files) + " cut files",
+            [&](const AccessibleTree& t) -> const AccessibleNode* {
+                for (const AccessibleNode& n : t.nodes) {
+                    if (n.role != "label" || !n.name.ends_with("Replace these files from your original installation."))
+                        continue;
+                    std::size_t named = 0;
+                    for (auto at = n.name.find(damaged); at != std::string::npos; at = n.name.find(damaged, at + 1))
+                        ++named;
+                    if (named == files) return &n;
+                }
+                return nullptr;
+            }));
+    }
+    // The list of damaged files follows the health sentence, which may fill
+    // the card: the wheel brings the list into view, and back.
     const std::string counted_end = std::string(end) + " — Damaged";
-    ASSERT_TRUE(s.wait_for("cut: game data counts the file", "no cut file counted as damaged",
-                           [&](const AccessibleTree& t) -> const AccessibleNode* {
-                               for (const AccessibleNode& n : t.nodes)
-                                   if (n.role == "label" && n.name.starts_with(start) && n.name.ends_with(counted_end))
-                                       return &n;
-                               return nullptr;
-                           }));
+    const int notches = scroll_card_to(s, *game_data, "cut: game data counts the file",
+                                       [&](const AccessibleTree& t) -> const AccessibleNode* {
+                                           for (const AccessibleNode& n : t.nodes)
+                                               if (n.role == "label" && n.name.starts_with(start) &&
+                                                   n.name.ends_with(counted_end))
+                                                   return &n;
+                                           return nullptr;
+                                       });
+    ASSERT_GE(notches, 0);
+    scroll_card_back(s, *game_data, notches);
     EXPECT_FALSE(s.tree().find("label", "present and readable", true));
     expect_drawn(s.shoot("cut-game-data"), "game data page with a cut file");
     s.close_and_see_it_end("cut: close");
@@ -1553,17 +1636,19 @@ TEST(WindowedMatch, BadData) {
     // water archive to 7 bytes.
     {
         Session s("cut-themes");
-        s.change_sample([](const std::filesystem::path& sample) {
-            cut_archives(sample, "LEVEL", "LEVEL.DIR", [](std::size_t size) { return size / 2; });
+        std::size_t cut = 0;
+        s.change_sample([&](const std::filesystem::path& sample) {
+            cut = cut_archives(sample, "LEVEL", "LEVEL.DIR", [](std::size_t size) { return size / 2; });
         });
-        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/LEVEL/", "/LEVEL.DIR"));
+        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/LEVEL/", "/LEVEL.DIR", cut));
     }
     {
         Session s("cut-water");
-        s.change_sample([](const std::filesystem::path& sample) {
-            cut_archives(sample, "Water", "Water.dir", [](std::size_t) -> std::size_t { return 7; });
+        std::size_t cut = 0;
+        s.change_sample([&](const std::filesystem::path& sample) {
+            cut = cut_archives(sample, "Water", "Water.dir", [](std::size_t) -> std::size_t { return 7; });
         });
-        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/Water/", "/Water.dir"));
+        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/Water/", "/Water.dir", cut));
     }
     // The speech cue catalogue with a count of 0xFFFF over records cut
     // short: no team has its cue names, so the strip shows over Teams too.
@@ -1576,7 +1661,7 @@ TEST(WindowedMatch, BadData) {
             out.close();
             std::filesystem::resize_file(file, std::filesystem::file_size(file) - 6);
         });
-        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/Wav/", "/names.wdb", true));
+        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "Data/Wav/", "/names.wdb", kOneFile, true));
     }
     // The frontend program cut to half: the menu's artwork is not imported.
     {
@@ -1585,7 +1670,7 @@ TEST(WindowedMatch, BadData) {
             std::filesystem::resize_file(sample / "frontend.exe",
                                          std::filesystem::file_size(sample / "frontend.exe") / 2);
         });
-        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "frontend.exe", "frontend.exe"));
+        ASSERT_NO_FATAL_FAILURE(see_damaged_file_named(s, "frontend.exe", "frontend.exe", kOneFile));
     }
 }
 
@@ -1680,11 +1765,7 @@ void press_modern_play(Session& s) {
 // home page with its pictures.
 void modern_to_original_home(Session& s) {
     const std::string step = "start " + std::to_string(s.starts());
-    for (int press = 0; press < 4 && !s.tree().find("push button", "Settings:", true); ++press) {
-        s.key("Escape");
-        std::this_thread::sleep_for(1s);
-    }
-    auto settings = s.wait(step + ": hub", "push button", "Settings:", true);
+    auto settings = escape_until(s, step + ": hub", "Settings:", true);
     ASSERT_TRUE(settings);
     s.click(*settings);
     auto display = s.wait(step + ": settings", "radio button", "Display");
@@ -1834,11 +1915,7 @@ void online_and_teams_only(Session& s) {
     s.click(*online);
     ASSERT_TRUE(s.wait("start 1: online", "radio button", "Local network", false, kStartLimit));
     expect_drawn(s.shoot("online"), "start 1: online");
-    for (int press = 0; press < 4 && !s.tree().find("push button", "Teams:", true); ++press) {
-        s.key("Escape");
-        std::this_thread::sleep_for(1s);
-    }
-    auto teams = s.wait("start 1: hub again", "push button", "Teams:", true);
+    auto teams = escape_until(s, "start 1: hub again", "Teams:", true);
     ASSERT_TRUE(teams);
     s.click(*teams);
     ASSERT_TRUE(s.wait("start 1: teams", "push button", "+ New team", false, kStartLimit));
@@ -1857,7 +1934,7 @@ void computer_opponent_on_play(Session& s) {
     ASSERT_TRUE(play);
     s.click(*play);
     ASSERT_TRUE(s.wait("start 2: play", "push button", "+ Add team", false, kStartLimit));
-    std::this_thread::sleep_for(2s);  // the setup's own teams come in
+    await_the_setups_teams(s);
     const AccessibleTree cards = s.tree();
     if (const AccessibleNode* second = cards.find("push button", "Remove Player 2")) {
         s.click(*second);
@@ -1916,7 +1993,7 @@ void step_the_theme(Session& s) {
     ASSERT_TRUE(theme);
     const std::string before = theme->name;
     s.hover(*theme);
-    std::this_thread::sleep_for(300ms);
+    s.shown();
     s.key("Right");
     // An optimised program may generate the landscape between two reads of
     // the tree: the new theme on the row counts as the preparation seen.

@@ -170,9 +170,9 @@ std::optional<std::string> team_reading(Session& s, const std::string& step, con
 // Ticks Ready once the window's Setup check lets it, until the member row
 // reads " · Ready".
 void tick_ready(Session& s, const std::string& member_row) {
-    const auto until = std::chrono::steady_clock::now() + kStartLimit;
+    auto watch = s.watch(kStartLimit);
     while (!s.tree().find("label", member_row + " · Ready")) {
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << member_row << " never became ready";
+        ASSERT_TRUE(watch.moving()) << member_row << " never became ready: " << watch.why();
         auto ready = s.wait("lobby", "check box", "Ready");
         ASSERT_TRUE(ready);
         s.click(*ready);
@@ -248,13 +248,13 @@ const AccessibleNode* trouble(const AccessibleTree& t) {
 // desync or a player gone.
 void see_the_same_state(Session& a, Session& b, const std::string& step) {
     std::set<std::string> first, second;
-    const auto until = std::chrono::steady_clock::now() + 30s;
+    auto watch = a.watch(30s);
     do {
         first = state_labels(a.tree());
         second = state_labels(b.tree());
         if (!first.empty() && first == second) break;
         std::this_thread::sleep_for(250ms);
-    } while (std::chrono::steady_clock::now() < until);
+    } while (watch.moving());
     EXPECT_FALSE(first.empty()) << step;
     EXPECT_EQ(first, second) << step;
     EXPECT_FALSE(trouble(a.tree())) << step;
@@ -402,8 +402,8 @@ TEST(WindowedOnline, PlayTogether) {
     // says whether it was seen before its match came.
     for (Session* s : {&host, &joiner}) {
         bool starting = false;
-        const auto until = std::chrono::steady_clock::now() + kStartLimit;
-        while (!s->tree().find("image", "Match landscape", true) && std::chrono::steady_clock::now() < until) {
+        auto watch = s->watch(kStartLimit);
+        while (!s->tree().find("image", "Match landscape", true) && watch.moving()) {
             starting |= s->tree().find("label", "Starting the match…") != nullptr;
             std::this_thread::sleep_for(50ms);
         }

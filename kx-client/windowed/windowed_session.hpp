@@ -42,13 +42,20 @@ namespace kx::testkit::window {
 using namespace std::chrono_literals;
 
 // A software GPU under the sanitizers on a loaded machine is slow to start
-// and to draw; every wait is bounded, scaled by the load the test program
-// measured at its start (`scaled`), and says what it waited for.
+// and to draw, so a wait ends only once nothing has moved for its limit:
+// neither the accessibility tree (what the window shows, where, and whether
+// it takes input) nor the window's pixels. The limits are scaled by the
+// load the test program measured at its start (`scaled`), and every wait
+// says what it waited for.
 inline constexpr auto kStartLimit = 180s;
 inline constexpr auto kStepLimit = 60s;
+// However much moves, no wait takes longer than this: far above any normal
+// run, it ends a road whose page keeps moving (an animation, a running
+// match) while what the step waits for never shows.
+inline constexpr auto kWaitCap = 10min;
 // How long a focused control may stay out of view before the focus is asked again.
 inline constexpr auto kFocusAgain = 2s;
-// How long a page that fails the page check is given to settle.
+// How long a page that fails the page check must hold still to count as settled.
 inline constexpr auto kPageSettles = 3s;
 
 inline std::filesystem::path program_path() {
@@ -171,6 +178,36 @@ public:
     // The tree as it is now.
     AccessibleTree tree() { return reader_->read("Tarvold"); }
 
+    // A road's own wait on this program: `moving()` is false once neither
+    // its tree nor its window's pixels have changed for `limit` (scaled),
+    // or at kWaitCap; `why()` says which, for the failure.
+    class Watch {
+    public:
+        Watch(Session& s, std::chrono::milliseconds limit) : s_(s), wait_(limit, kWaitCap) {}
+        bool moving() { return wait_.moving(s_.progress(s_.tree())); }
+        std::string why() const { return wait_.why(); }
+
+    private:
+        Session& s_;
+        ProgressWait wait_;
+    };
+    Watch watch(std::chrono::milliseconds limit = kStepLimit) { return Watch(*this, limit); }
+
+    // Reads the tree until `done` holds for it, or until the tree has stood
+    // unchanged for `still`: for what a page brings in by itself when it
+    // brings anything (the teams a setup restores, a scheme read, the page
+    // a key leads to). Whether `done` held.
+    template <class Done>
+    bool rested(std::chrono::milliseconds still, Done done) {
+        ProgressWait wait(still, kStepLimit);
+        for (;;) {
+            const AccessibleTree t = tree();
+            if (done(t)) return true;
+            if (!wait.moving(tree_figure(t))) return false;
+            pause_briefly();
+        }
+    }
+
     // Gives the control the keyboard focus through the screen reader's focus
     // request; a control of a scrolled window comes into view as the focus
     // reaches it, as it does under Tab. The control once it lies settled
@@ -189,11 +226,12 @@ public:
         auto node = settled(step, "no " + what, kStepLimit, find);
         if (!node) return node;
         // A control refuses the focus while it is disabled (a job the last
-        // step started is still running): asked again until the step's limit.
-        const auto first_asked = std::chrono::steady_clock::now();
+        // step started is still running): asked again while the program
+        // moves, until nothing has moved for the step's limit.
+        ProgressWait refused(kStepLimit, kWaitCap);
         while (!reader_->grab_focus(*node)) {
-            if (std::chrono::steady_clock::now() - first_asked >= kStepLimit) {
-                ADD_FAILURE() << step << ": " << what << " refused the focus";
+            if (!refused.moving(progress(tree()))) {
+                ADD_FAILURE() << step << ": " << what << " refused the focus; " << refused.why();
                 return std::nullopt;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -245,8 +283,9 @@ public:
     void point_at(const AccessibleNode& node) { input_.move(node.centre_x(), node.centre_y()); }
     // Whether the node lies in the window and something is drawn in its
     // rectangle: a rectangle that shows one colour only is the page's ground
-    // with nothing on it. A page still arriving gets a moment to be drawn.
-    // A failure names the node and keeps a picture of the window.
+    // with nothing on it. A page still arriving is given until its
+    // rectangle has held one picture for a few seconds. A failure names the
+    // node and keeps a picture of the window.
     bool seen_drawn(const AccessibleNode& node) {
         const auto [width, height] = input_.window_size();
         if (node.width <= 0 || node.height <= 0 || node.x < 0 || node.y < 0 || node.x + node.width > width ||
@@ -257,11 +296,11 @@ public:
                           << " window";
             return false;
         }
-        const auto until = std::chrono::steady_clock::now() + 3s;
+        ProgressWait arriving(3s, kStepLimit);
         for (;;) {
             const Screenshot part = input_.screenshot(node.x, node.y, node.width, node.height);
             if (part.width > 0 && part.colours() > 1) return true;
-            if (std::chrono::steady_clock::now() >= until) break;
+            if (!arriving.moving(pixel_digest(part))) break;
             std::this_thread::sleep_for(100ms);
         }
         shoot("not-drawn");
@@ -361,6 +400,18 @@ public:
         return false;
     }
 
+    // Waits until something but silence has reached the audio device after
+    // its first `from` bytes; false once the device has received nothing
+    // for a few seconds, or has played on for the step's limit in silence.
+    bool heard(std::uintmax_t from = 0) {
+        ProgressWait playing(3s, kStepLimit);
+        while (!sound_played(from)) {
+            if (!playing.moving(audio_bytes())) return false;
+            pause_briefly();
+        }
+        return true;
+    }
+
     // The largest mean level of a tenth of a second of the device's audio
     // after its first `from` bytes (the device plays 32-bit float stereo at
     // 48 kHz): a sound that holds a constant offset lifts it, while the
@@ -381,12 +432,26 @@ public:
 
     // The window now, kept as "<case>-<n>-<step>.png".
     Screenshot shoot(const std::string& step) {
-        // The frame after the last input has to reach the display first.
-        std::this_thread::sleep_for(500ms);
-        Screenshot shot = input_.screenshot();
+        Screenshot shot = shown();
         const auto file = artifacts() / (name_ + "-" + std::to_string(++shots_) + "-" + step + ".png");
         EXPECT_TRUE(shot.write_png(file)) << file;
         return shot;
+    }
+
+    // The window once what the last input did has reached the display: two
+    // frames drawn since the call (the first may have begun before the
+    // input), or, where the program draws no more (an idle page), once
+    // neither frames nor pixels have changed for half a second.
+    Screenshot shown() {
+        const std::uintmax_t from = frame_times_size();
+        ProgressWait drawing(500ms, kStepLimit);
+        for (;;) {
+            Screenshot now = input_.screenshot();
+            const std::size_t frames = frames_since(from);
+            if (frames >= 2 || !drawing.moving(std::to_string(frames) + " " + std::to_string(pixel_digest(now))))
+                return now;
+            pause_briefly();
+        }
     }
 
     // The pixels of a node's rectangle now.
@@ -479,26 +544,65 @@ private:
         return true;
     }
 
-    // Reads the tree until `find` gives a node or `limit` passes; the failure
-    // names the step, what was missing and what the tree showed.
+    // Reads the tree until `find` gives a node, or until nothing has moved
+    // for `limit` (see kStepLimit); the failure names the step, what was
+    // missing and what the tree showed.
     template <class Find>
     std::optional<AccessibleNode> until(const std::string& step, const std::string& missing,
                                         std::chrono::milliseconds limit, Find find) {
-        limit = scaled(limit);
-        AccessibleTree last;
-        AccessibleTree page;
-        auto found = reader_->wait_for("Tarvold", limit, [&](const AccessibleTree& t) {
-            const AccessibleNode* n = find(t);
-            if (n != nullptr) page = t;
-            return n;
-        }, &last);
-        if (found) check_page(step, page);
-        if (!found) {
-            ADD_FAILURE() << step << ": " << missing << " after " << limit.count() << " ms; the tree showed:\n"
-                          << last.describe() << "program log:\n"
-                          << program_->log_text();
+        ProgressWait wait(limit, kWaitCap);
+        for (;;) {
+            AccessibleTree t = reader_->read("Tarvold");
+            if (const AccessibleNode* n = find(t)) {
+                AccessibleNode found = *n;
+                check_page(step, std::move(t));
+                return found;
+            }
+            if (!wait.moving(progress(t))) {
+                ADD_FAILURE() << step << ": " << missing << ": " << wait.why() << "; the tree showed:\n"
+                              << t.describe() << "program log:\n"
+                              << program_->log_text();
+                return std::nullopt;
+            }
+            pause_briefly();
         }
-        return found;
+    }
+    // The figure a wait watches: the tree, and the window's pixels looked
+    // at once a second at most (a look at the whole window costs more than
+    // a read of the tree).
+    std::string progress(const AccessibleTree& t) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!pixels_looked_ || now - *pixels_looked_ >= 1s) {
+            pixels_ = pixel_digest(input_.screenshot());
+            pixels_looked_ = now;
+        }
+        return tree_figure(t) + ", pixels " + std::to_string(pixels_);
+    }
+    // The tree's objects with their places and states, folded to a number.
+    static std::string tree_figure(const AccessibleTree& t) {
+        std::string objects;
+        for (const AccessibleNode& n : t.nodes)
+            objects += n.role + '\x1f' + n.name + '\x1f' + n.value + '\x1f' + n.description + '\x1f' +
+                       std::to_string(n.x) + ',' + std::to_string(n.y) + ',' + std::to_string(n.width) + ',' +
+                       std::to_string(n.height) + (n.showing ? "s" : "") + (n.enabled ? "e" : "") + '\n';
+        return "tree " + std::to_string(std::hash<std::string>{}(objects));
+    }
+    static std::size_t pixel_digest(const Screenshot& shot) {
+        return std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(shot.rgb.data()), shot.rgb.size()));
+    }
+    // How far the program has written its frame timings, and the frames
+    // (a line each) it has written since.
+    std::uintmax_t frame_times_size() const {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(frame_times_path(), ec);
+        return ec ? 0 : size;
+    }
+    std::size_t frames_since(std::uintmax_t from) const {
+        std::ifstream in(frame_times_path(), std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(from));
+        return static_cast<std::size_t>(
+            std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
     }
     // The same for an object to click: a page sliding in moves its objects,
     // so it counts as found once two reads in a row show it in one place.
@@ -534,11 +638,16 @@ private:
             return out;
         };
         std::vector<PageFault> faults = fresh(page_faults(page, width, height));
-        const auto until = std::chrono::steady_clock::now() + scaled(kPageSettles);
-        while (std::any_of(faults.begin(), faults.end(), [](const PageFault& f) { return !known_page_fault(f); }) &&
-               std::chrono::steady_clock::now() < until) {
+        // Settled: the tree has held still for kPageSettles (a page whose
+        // texts never stop changing, such as a running match's, is taken as
+        // it is after a few times that).
+        ProgressWait settling(kPageSettles, 4 * kPageSettles);
+        (void)settling.moving(tree_figure(page));
+        while (std::any_of(faults.begin(), faults.end(), [](const PageFault& f) { return !known_page_fault(f); })) {
             pause_briefly();
-            faults = fresh(page_faults(reader_->read("Tarvold"), width, height));
+            page = reader_->read("Tarvold");
+            if (!settling.moving(tree_figure(page))) break;
+            faults = fresh(page_faults(page, width, height));
         }
         bool shot = false;
         for (const PageFault& f : faults) {
@@ -636,6 +745,8 @@ private:
     std::function<void(const std::filesystem::path&)> change_;
     int shots_ = 0;
     std::vector<std::string> reported_;  // the page faults reported so far
+    std::optional<std::chrono::steady_clock::time_point> pixels_looked_;  // when `progress` last looked
+    std::size_t pixels_ = 0;
     bool prepared_ = false;
     int starts_ = 0;
     // Room for the program's first window of 1280 × 800.

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,15 @@
 namespace kx::testkit::window {
 
 using namespace std::chrono_literals;
+
+// The setup brings the library's first two human teams onto the play page
+// by itself once a run: waited for until both stand on their cards, or
+// until the page has come to rest without them.
+inline void await_the_setups_teams(Session& s) {
+    s.rested(2s, [](const AccessibleTree& t) {
+        return t.find("push button", "Player 1, ", true) && t.find("push button", "Player 2, ", true);
+    });
+}
 
 // The folder's own schemes, stepped to on the play page's two scheme cards:
 // the pointer rests on a card, which takes the menu's focus, and Right steps
@@ -23,7 +31,7 @@ inline void step_scheme_cards(Session& s, const std::string& step = "play") {
         auto node = s.wait(step + ": scheme card", "combo box", card, true);
         ASSERT_TRUE(node);
         s.hover(*node);
-        std::this_thread::sleep_for(300ms);
+        s.shown();
         s.key("Right");
         if (card == "Options: ") {
             ASSERT_TRUE(s.wait_for(step + ": option scheme read", "the rule rows still show no scheme's values",
@@ -32,7 +40,12 @@ inline void step_scheme_cards(Session& s, const std::string& step = "play") {
                                        return n != nullptr && n->name != "Turn time: —" ? n : nullptr;
                                    }));
         } else {
-            std::this_thread::sleep_for(2s);
+            // The weapon scheme is read once its card names another.
+            const std::string before = node->name;
+            s.rested(2s, [&](const AccessibleTree& t) {
+                const AccessibleNode* n = t.find("combo box", card, true);
+                return n != nullptr && n->name != before;
+            });
         }
     }
 }

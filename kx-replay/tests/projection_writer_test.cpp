@@ -80,17 +80,25 @@ TEST(ProjectionWriter, LookupFindsTheFieldOfEveryByteOfOneEightSixteenAndThirtyT
 }
 
 // Small fields past the stage's size, two long planes among them.
-TEST(ProjectionWriter, ADigestingWriterHashesExactlyTheStreamItWouldKeep) {
-    std::vector<std::uint8_t> plane(40'000);
-    for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    const auto stream = [&](ProjectionWriter& w) {
+// Two planes long enough to be hashed or left in place, between and after
+// short fields.
+struct PlaneStream {
+    std::vector<std::uint8_t> plane = std::vector<std::uint8_t>(40'000);
+    PlaneStream() {
+        for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    void operator()(ProjectionWriter& w) const {
         sample_projection(w, 3);
         put_bytes(w, "terrain.rows", plane);
         for (std::uint32_t i = 0; i < 300; ++i) put_u32(w, field_name(w, "turn[{}]", i), i * 0x01010101u);
         put_bytes(w, "terrain.material.rows", std::span(plane).first(20'000));
         put_bytes(w, "terrain.key", std::array<std::uint8_t, 3>{1, 2, 3});
         sample_projection(w, 0);
-    };
+    }
+};
+
+TEST(ProjectionWriter, ADigestingWriterHashesExactlyTheStreamItWouldKeep) {
+    const PlaneStream stream;
     ProjectionWriter kept(false);
     stream(kept);
     base::Sha256 digest;
@@ -103,6 +111,31 @@ TEST(ProjectionWriter, ADigestingWriterHashesExactlyTheStreamItWouldKeep) {
     digesting.finish_digest();
     EXPECT_TRUE(digesting.bytes().empty());
     EXPECT_EQ(digest.finish(), base::Sha256::digest(kept.bytes()));
+}
+
+TEST(ProjectionWriter, LongFieldsLeftInPlaceSpliceBackIntoTheStreamItWouldKeep) {
+    const PlaneStream stream;
+    ProjectionWriter kept(false);
+    stream(kept);
+    std::vector<LongField> long_fields;
+    ProjectionWriter shallow(long_fields, std::vector<std::uint8_t>(64, 0xEE), 0);
+    stream(shallow);
+    EXPECT_EQ(shallow.size(), kept.size());
+    ASSERT_EQ(long_fields.size(), 2u);
+    // They borrow the planes, never copy them.
+    EXPECT_EQ(long_fields[0].bytes.data(), stream.plane.data());
+    EXPECT_EQ(long_fields[1].bytes.size(), 20'000u);
+    const std::vector<std::uint8_t>& rest = shallow.bytes();
+    std::vector<std::uint8_t> spliced;
+    std::size_t done = 0;
+    for (const LongField& field : long_fields) {
+        spliced.insert(spliced.end(), rest.begin() + static_cast<std::ptrdiff_t>(done),
+                       rest.begin() + static_cast<std::ptrdiff_t>(field.at));
+        spliced.insert(spliced.end(), field.bytes.begin(), field.bytes.end());
+        done = field.at;
+    }
+    spliced.insert(spliced.end(), rest.begin() + static_cast<std::ptrdiff_t>(done), rest.end());
+    EXPECT_EQ(spliced, kept.bytes());
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ struct Recorder {
     std::optional<Duration> repaint;
     std::vector<ViewportCommand> commands_once;
     std::optional<WindowState> last_state;
+    std::function<void(Ui&)> paint;  // what each frame draws
 };
 
 class RecordingApp final : public App {
@@ -55,7 +56,10 @@ public:
         for (auto& c : r_.commands_once) ctx.send_viewport_cmd(c);
         r_.commands_once.clear();
     }
-    void ui(Ui&, const WindowState&) override { ++r_.ui; }
+    void ui(Ui& ui, const WindowState&) override {
+        ++r_.ui;
+        if (r_.paint) r_.paint(ui);
+    }
 
 private:
     Recorder& r_;
@@ -166,6 +170,69 @@ TEST_F(HostTest, MovesBetweenFramesArriveWithTheHostsExtraMove) {
     EXPECT_EQ(rec.hooks[0].screen_rect, (Rect{{0, 0}, {800, 600}}));
     EXPECT_EQ(rec.logic, 2u);
     EXPECT_EQ(world.presents, 2u);
+}
+
+// On a surface that shows copies of a kept canvas, a frame that changes no
+// pixel sends nothing; a changed picture is sent, and so is the same one
+// after an event of the window that may have spoilt what it shows.
+TEST_F(HostTest, AFrameThatChangesNoPixelIsNotPresented) {
+    world.takes_copies = true;
+    Color32 fill{200, 40, 40, 255};
+    rec.paint = [&](Ui& ui) { ui.painter().rect_filled({{10, 10}, {60, 40}}, {}, fill); };
+    auto host = make_host();
+    host->resumed();
+    const auto presents_after = [&](auto&& step) {
+        step();
+        frame(*host);
+        return world.presents;
+    };
+    const auto nothing = [] {};
+    EXPECT_EQ(presents_after(nothing), 1u) << "the first frame";
+    EXPECT_EQ(presents_after(nothing), 1u) << "the same picture";
+    EXPECT_EQ(presents_after([&] { fill = Color32{40, 200, 40, 255}; }), 2u) << "a new colour";
+    EXPECT_EQ(presents_after(nothing), 2u);
+    EXPECT_EQ(presents_after([&] { event(*host, {WindowEvent::Other{}}); }), 3u) << "an exposure";
+    EXPECT_EQ(presents_after([&] { event(*host, {WindowEvent::Resized{world.size}}); }), 4u) << "a resize";
+    EXPECT_EQ(presents_after(nothing), 4u);
+    EXPECT_EQ(rec.ui, 7u) << "every frame still ran";
+    // A frame whose image could not be had leaves the canvas behind: the
+    // next one is drawn and sent whole.
+    world.acquire_script = {gpu::AcquireOutcome::Timeout};
+    EXPECT_EQ(presents_after([&] { fill = Color32{40, 40, 200, 255}; }), 4u);
+    EXPECT_EQ(presents_after(nothing), 5u);
+    EXPECT_EQ(presents_after(nothing), 5u);
+}
+
+// On a software adapter whose window takes pixels, frames skip the surface:
+// the first goes whole, then only the tiles that changed, and nothing when
+// none did; after an event of the window, the whole frame again.
+TEST_F(HostTest, ASoftwareFrameIsPutIntoTheWindowByChangedTiles) {
+    world.blits = true;
+    world.hardware_adapter = false;
+    Rect box{{10, 10}, {60, 40}};
+    rec.paint = [&](Ui& ui) { ui.painter().rect_filled(box, {}, Color32{200, 40, 40, 255}); };
+    auto host = make_host();
+    host->resumed();
+    const gpu::ScissorRect whole{0, 0, world.size.width, world.size.height};
+    const auto puts_of_frame = [&] {
+        world.puts.clear();
+        frame(*host);
+        return world.puts;
+    };
+    EXPECT_EQ(puts_of_frame(), std::vector{whole});
+    EXPECT_TRUE(puts_of_frame().empty()) << "the same picture";
+    box = box.translate({100, 0});
+    const std::vector<gpu::ScissorRect> moved = puts_of_frame();
+    ASSERT_FALSE(moved.empty());
+    for (const gpu::ScissorRect& r : moved) {
+        EXPECT_LT(r.width * r.height, whole.width * whole.height / 4) << "only around the boxes";
+        EXPECT_EQ(r.x % Renderer::kDamageTile, 0u);
+    }
+    event(*host, {WindowEvent::Other{}});
+    EXPECT_EQ(puts_of_frame(), std::vector{whole}) << "after an exposure";
+    EXPECT_EQ(world.presents, 0u) << "the surface is not used";
+    EXPECT_EQ(world.flushes, 3u);
+    EXPECT_EQ(host->presented_frames(), 3u);
 }
 
 TEST_F(HostTest, KeyTranslation) {

@@ -215,6 +215,12 @@ public:
     std::vector<std::uint8_t> read_texture(const std::shared_ptr<Texture>& t) override {
         return std::vector<std::uint8_t>(std::size_t{t->width()} * t->height() * 4);
     }
+    std::vector<std::uint8_t> read_texture_rects(const std::shared_ptr<Texture>&,
+                                                 std::span<const ScissorRect> rects) override {
+        std::size_t bytes = 0;
+        for (const ScissorRect& r : rects) bytes += std::size_t{r.width} * r.height * 4;
+        return std::vector<std::uint8_t>(bytes);
+    }
 
 private:
     std::shared_ptr<Log> log_;

@@ -57,6 +57,12 @@ struct World {
     std::deque<gpu::AcquireOutcome> acquire_script;  // then Acquired for ever
     std::vector<gpu::SurfaceConfiguration> configured;
     std::size_t presents = 0;
+    bool takes_copies = false;  // the surface shows copies of a kept canvas
+    // The window takes pixels put straight into it: what was put, and how
+    // often it was sent.
+    bool blits = false;
+    std::vector<gpu::ScissorRect> puts;
+    std::size_t flushes = 0;
     std::size_t surfaces_created = 0;
     std::size_t adapter_requests = 0;
     std::vector<bool> adapter_fallbacks;
@@ -69,6 +75,19 @@ struct World {
     std::shared_ptr<Proxy> proxy = std::make_shared<Proxy>();
     std::function<std::unique_ptr<AccessibilityAdapter>(const AdapterSetup&, std::shared_ptr<EventProxy>)> make_adapter;
     std::pair<int, int> screen_position{0, 0};
+};
+
+class FakeBlitter final : public WindowBlitter {
+public:
+    explicit FakeBlitter(World& w) : w_(w) {}
+    void put(const std::uint8_t*, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+             std::uint32_t height) override {
+        w_.puts.push_back({x, y, width, height});
+    }
+    void flush() override { ++w_.flushes; }
+
+private:
+    World& w_;
 };
 
 class FakeWindow final : public Window {
@@ -100,6 +119,9 @@ public:
     }
     void request_redraw() override { w_.redraw = true; }
     std::vector<std::string> gpu_instance_extensions() const override { return {}; }
+    std::unique_ptr<WindowBlitter> blitter() override {
+        return w_.blits ? std::make_unique<FakeBlitter>(w_) : nullptr;
+    }
     gpu::SurfaceFactory surface_factory() override {
         return [](void*) -> std::expected<std::uint64_t, std::string> { return 1; };
     }
@@ -148,6 +170,7 @@ public:
         return {o, {tex, 0}};
     }
     void present(const gpu::SurfaceTexture&) override { ++w_.presents; }
+    bool takes_copies() const override { return w_.takes_copies; }
 
 private:
     World& w_;

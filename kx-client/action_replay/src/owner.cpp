@@ -719,6 +719,7 @@ bool ActionReplayRuntime::classic_direction_available(const desktop::InputComman
 }
 
 std::optional<desktop::MatchResult> ActionReplayRuntime::result() const { return live_->result(); }
+std::shared_ptr<const ui::ColorImage> ActionReplayRuntime::start_landscape() const { return live_->start_landscape(); }
 
 desktop::ResultsMusic ActionReplayRuntime::results_music_track(std::optional<app::TeamId> series_winner) const {
     return live_->results_music_track(series_winner);

@@ -232,10 +232,7 @@ std::optional<std::size_t> cue_list(const ModernBankView& view, MenuFrame& frame
         return std::nullopt;
     }
     const float offset = menu::menu_scroll_offset(st.cue_scroll, frame, area);
-    ui::UiOptions options;
-    options.max_rect = area;
-    ui::Ui inner = frame.ui.new_child(options);
-    inner.set_clip_rect(area);
+    ui::Ui inner = menu::menu_scrolled_ui(frame.ui, ui::Id::child_str(page_id, "cues"), area, offset);
     MenuFrame rows_frame{inner,        frame.focus, frame.animations, frame.cues,
                          frame.notice, u,           frame.device,     frame.time,
                          {},           {},          frame.modal_open, frame.paint_art};

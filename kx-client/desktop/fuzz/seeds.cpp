@@ -206,6 +206,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     kx::testkit::write_seed(*corpus / "menu-bundle", "frontend-menu-2057.kxui", *bundle);
+    // The bundle's sections after its 22 image records (a tag, a length and
+    // the body each), without the records past 4 KiB: the artwork groups'
+    // bitmaps of fixed sizes, a quarter of a megabyte in all, would hold the
+    // target near the rate of the whole bundle; their decoders have the
+    // menu-bitmaps target.
+    std::size_t at = kx::client::frontend_menu::kBundleSignature.size();
+    const auto record_end = [&](std::size_t from) {
+        const std::size_t length = (*bundle)[from + 2] | ((*bundle)[from + 3] << 8) | ((*bundle)[from + 4] << 16) |
+                                   (std::size_t{(*bundle)[from + 5]} << 24);
+        return from + 6 + length;
+    };
+    for (std::size_t k = 0; k < 22; ++k) at = record_end(at);
+    std::vector<std::uint8_t> small;
+    for (std::size_t from = at; from < bundle->size();) {
+        const std::size_t end = record_end(from);
+        if (end - from <= 4096) small.insert(small.end(), bundle->begin() + static_cast<std::ptrdiff_t>(from),
+                                             bundle->begin() + static_cast<std::ptrdiff_t>(end));
+        from = end;
+    }
+    kx::testkit::write_seed(*corpus / "menu-bundle-sections", "small-sections.bin", small);
     // The same program without its bitmaps and samples, and with none or
     // the first eight of its dialogs: the string tables, icons, labels and
     // names, small enough to mutate quickly.

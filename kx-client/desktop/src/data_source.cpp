@@ -235,9 +235,21 @@ std::expected<void, std::string> DesktopShell::adopt_folder(const source::inspec
     return remembered;
 }
 
+// A weapon scheme the job refused: its file is counted as damaged and named
+// over every page, and the load then fails where any failed load would.
+void DesktopShell::record_refused_weapons(source::SourcePoll& polled) {
+    auto* inspection = polled.result ? std::get_if<source::Inspection>(&*polled.result) : nullptr;
+    auto* weapons = inspection ? std::get_if<source::inspection::Weapons>(inspection) : nullptr;
+    if (!weapons || !weapons->damaged) return;
+    menu::MenuShell view = menu_shell(*this);
+    menu::note_damaged_data(view, std::move(*weapons->damaged));
+    polled.result = std::string(source::inspection::kWeaponSchemeRefused);
+}
+
 void DesktopShell::apply_inspection(const ui::Context& ctx, source::SourcePoll polled) {
     if (polled.kind == SourcePoll::Kind::Pending) return;
     data_job_running = false;
+    record_refused_weapons(polled);
     const bool finished_inspection = polled.result && std::holds_alternative<source::Inspection>(*polled.result);
     if (!finished_inspection) {
         if (route_failure(ctx, polled)) return;

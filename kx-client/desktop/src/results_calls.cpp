@@ -43,6 +43,30 @@ std::optional<menu::NetworkScores> finished_round_scores(const DesktopShell& she
     return scores;
 }
 
+// The next round is prepared again from the landscape the finished round
+// began on: its picture goes up once a runtime, when the display can hold it.
+void upload_start_landscape(DesktopShell& shell, const ui::Context& ctx) {
+    if (!shell.active_match || !shell.active_match->runtime) return;
+    ActiveMatch& match = *shell.active_match;
+    if (match.landscape_of == match.runtime.get()) return;
+    match.landscape_of = match.runtime.get();
+    match.start_landscape.reset();
+    std::shared_ptr<const ui::ColorImage> image = match.runtime->start_landscape();
+    const std::uint64_t limit = ctx.max_texture_side();
+    if (!image || image->size.width == 0 || image->size.height == 0 || image->size.width > limit ||
+        image->size.height > limit)
+        return;
+    match.start_landscape =
+        ctx.add_named_texture("next-round-landscape", ui::ImageData(std::move(image)), ui::TextureOptions::linear());
+}
+
+std::optional<ui::TextureHandle> next_round_landscape(const DesktopShell& shell) {
+    if (shell.active_match && shell.active_match->landscape_of == shell.active_match->runtime.get() &&
+        shell.active_match->start_landscape)
+        return shell.active_match->start_landscape;
+    return shell.terrain.preview.installed ? shell.terrain.preview.texture : std::nullopt;
+}
+
 }  // namespace
 
 results::ResultsShell results_shell(DesktopShell& shell) {
@@ -61,7 +85,7 @@ results::ResultsShell results_shell(DesktopShell& shell) {
         .memory = shell.menu.results_page,
         .art = shell.menu.art,
         .panel = shell.frontend.panel,
-        .next_round_landscape = shell.terrain.preview.installed ? shell.terrain.preview.texture : std::nullopt,
+        .next_round_landscape = next_round_landscape(shell),
         .setup_notice = shell.setup_notice,
         .mission_notice = shell.mission_notice,
         .match_notice = shell.match_notice,
@@ -137,6 +161,7 @@ namespace kx::client::results {
 
 void hotseat_status_page(desktop::DesktopShell& shell, ui::Ui& region, bool results, bool end_handled,
                          const hotseat_match::runtime::MatchHud& hud) {
+    if (results) desktop::upload_start_landscape(shell, region.ctx());
     ResultsShell view = desktop::results_shell(shell);
     hotseat_status_page(view, region, results, end_handled, hud);
 }

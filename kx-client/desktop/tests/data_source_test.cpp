@@ -164,6 +164,34 @@ TEST(DataSource, FailureAndCancellationTexts) {
     EXPECT_EQ(f.shell->settings_notice, "Audio opening cancelled. Previous playback retained.");
 }
 
+// A weapon scheme the job refused fails where a failed load goes, and its
+// file is counted as damaged and named over every page; the starter scheme,
+// which the folder check already found damaged, is not told twice.
+TEST(DataSource, ARefusedWeaponSchemeIsCountedAndNamed) {
+    DataSourceFixture f;
+    f.finish(ins::Index{"/games/d2", source::DataHealth{}, nullptr, 40});
+    f.finish(ins::Weapons{"Weapons/Custom.wep", 12, nullptr,
+                          source::data_health::DamagedMember{"Weapons/Custom.wep", "", "the header is too short"}});
+    EXPECT_EQ(f.shell->data_notice,
+              "Could not load the weapon scheme. Choose a complete WEP file with a supported header.");
+    EXPECT_EQ(f.shell->damaged_data_notice,
+              "Weapons/Custom.wep is damaged (the header is too short). Replace this file from your original "
+              "installation.");
+    ASSERT_TRUE(f.shell->data_health);
+    EXPECT_TRUE(source::data_health::file_is_damaged(*f.shell->data_health, "Weapons/Custom.wep"));
+
+    source::DataHealth starter;
+    starter.problems.emplace_back("Weapons/Revivo.wep", source::data_health::Damaged{"the header is too short"});
+    f.finish(ins::Index{"/games/d2", starter, nullptr, 40});
+    f.shell->damaged_data_notice.clear();
+    f.finish(ins::Weapons{"Weapons/Revivo.wep", 12, nullptr,
+                          source::data_health::DamagedMember{"Weapons/Revivo.wep", "", "the header is too short"}});
+    EXPECT_EQ(f.shell->data_notice,
+              "Could not load the weapon scheme. Choose a complete WEP file with a supported header.");
+    EXPECT_TRUE(f.shell->damaged_data_notice.empty());
+    EXPECT_TRUE(f.shell->data_health->damaged_members.empty());
+}
+
 TEST(DataSource, KindsReachTheSetup) {
     std::vector<std::int32_t> words;
     for (const auto& r : formats::kOptionWordRanges) words.push_back(r.default_value);

@@ -270,7 +270,12 @@ std::expected<MenuAssets, std::string> MenuAssets::from_bundle(Bytes data) {
         KX_FRONTEND_TAKE(image, menu_bitmap(spec.id, spec.width, spec.height, record->body));
         out.images.push_back(std::move(*image));
     }
+    KX_TRY(read_sections(data, in.p, out));
+    return out;
+}
 
+std::expected<void, std::string> MenuAssets::read_sections(Bytes data, std::size_t offset, MenuAssets& out) {
+    Reader in{data, offset};
     KX_FRONTEND_TAKE(scheme, in.take_if(kWeaponSchemeTag));
     if (*scheme) {
         if (auto parsed = formats::WeaponScheme::parse((*scheme)->body); !parsed)
@@ -315,7 +320,7 @@ std::expected<MenuAssets, std::string> MenuAssets::from_bundle(Bytes data) {
         read_section(in, kMissionFailureTag, into(out.mission_failure_background, mission_failure_background_profile)));
     KX_TRY(read_section(in, kMissionsFacesTag, into(out.missions_button_faces, missions_button_faces_profile)));
     if (!in.at_end()) return fail("Unexpected trailing original menu artwork data.");
-    return out;
+    return {};
 }
 
 }  // namespace kx::client::frontend_menu

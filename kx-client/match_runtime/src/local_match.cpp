@@ -231,6 +231,10 @@ std::uint64_t LocalHotseatRuntime::team_identity(std::uint8_t number) const {
     return teams[index].app_id;
 }
 
+std::shared_ptr<const ui::ColorImage> LocalHotseatRuntime::start_landscape() const {
+    return local_ != nullptr ? local_->start_landscape() : nullptr;
+}
+
 std::optional<MatchResult> LocalHotseatRuntime::result() const {
     if (local_ == nullptr) return std::nullopt;
     auto decided = local_->result();

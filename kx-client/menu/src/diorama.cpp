@@ -136,6 +136,10 @@ void upload_island(DioramaState& st, const ui::Context& ctx) {
     scene::Island& island = st.island;
     if (!island.dirty) return;
     island.dirty = false;
+    const std::vector<std::uint8_t>& px = island.image.pixels;
+    std::size_t first = 3;
+    while (first < px.size() && px[first] == 0) first += 4;
+    island.top = island.image.width == 0 ? 0 : first / 4 / island.image.width;
     ui::ColorImage image =
         ui::ColorImage::from_rgba_unmultiplied({island.image.width, island.image.height}, island.image.pixels);
     if (island.texture)
@@ -229,11 +233,16 @@ void paint_scene(menu_art::MeshBatch& batch, const DioramaState& st, const menu_
     menu_art::paint_marching_sprites(batch, waves, 0, 2);
 
     const auto [sx, sy] = island_shift(st.camera);
-    if (st.island.texture)
-        menu_art::push_textured_rect(batch, st.island.texture->id(), whole, ui::Color32::kWhite,
-                                     batch.snapped(static_cast<double>(st.island.left) + sx), batch.snapped(sy),
-                                     static_cast<double>(st.island.image.width),
-                                     static_cast<double>(st.island.image.height));
+    // The island is as tall as the view, its upper rows mostly clear: it is
+    // drawn from its first opaque row down, the same pixels for less fill.
+    const auto island_h = static_cast<double>(st.island.image.height);
+    const auto island_top = static_cast<double>(st.island.top);
+    if (st.island.texture && island_top < island_h)
+        menu_art::push_textured_rect(batch, st.island.texture->id(),
+                                     ui::Rect{{0.0f, static_cast<float>(island_top / island_h)}, {1.0f, 1.0f}},
+                                     ui::Color32::kWhite, batch.snapped(static_cast<double>(st.island.left) + sx),
+                                     batch.snapped(sy) + island_top, static_cast<double>(st.island.image.width),
+                                     island_h - island_top);
     if (gfx) {
         for (const scene::Kelbo& k : st.kelbo) {
             SpriteRef s = find_sprite(gfx->kelbo, st.kelbo_textures, shown_animation(k));

@@ -86,29 +86,51 @@ bool poll_diorama(MenuDiorama& d) {
     return true;
 }
 
-void note_damaged_data(MenuShell& shell, source::data_health::DamagedMember member) {
+namespace {
+// Counts the member in the folder's health; false when it was counted before.
+bool count_damaged_data(MenuShell& shell, source::data_health::DamagedMember member) {
     namespace health = source::data_health;
-    std::string sentence = health::damaged_member_sentence(member);
-    if (shell.data_health) {
-        const std::string before = health::report(*shell.data_health);
-        if (!health::note_damaged_member(*shell.data_health, std::move(member))) return;
-        // The notice ends in the health sentence the check left; it now
-        // counts the damaged member too.
-        if (const auto at = shell.data_notice.rfind(before); at != std::string::npos)
-            shell.data_notice.replace(at, before.size(), health::report(*shell.data_health));
-    }
+    if (!shell.data_health) return true;
+    const std::string before = health::report(*shell.data_health);
+    if (!health::note_damaged_member(*shell.data_health, std::move(member))) return false;
+    // The notice ends in the health sentence the check left; it now counts
+    // the damaged member too.
+    if (const auto at = shell.data_notice.rfind(before); at != std::string::npos)
+        shell.data_notice.replace(at, before.size(), health::report(*shell.data_health));
+    return true;
+}
+}  // namespace
+
+void note_damaged_data(MenuShell& shell, source::data_health::DamagedMember member) {
+    std::string sentence = source::data_health::damaged_member_sentence(member);
+    if (!count_damaged_data(shell, std::move(member))) return;
     if (shell.report_damaged_data) shell.report_damaged_data(std::move(sentence));
 }
 
+namespace {
+// A member the diorama's load refused. A whole archive it lost (the theme's
+// or its water's), which the folder check may have counted already, is
+// named by the page that comes up without it all the same.
+void note_art_damage(MenuShell& shell, const menu_art::DamagedArtMember& m) {
+    source::data_health::DamagedMember member{m.file, m.member, m.text};
+    if (!m.member.empty()) {
+        note_damaged_data(shell, std::move(member));
+        return;
+    }
+    std::string sentence = source::data_health::damaged_member_sentence(member);
+    count_damaged_data(shell, std::move(member));
+    if (shell.report_damaged_data) shell.report_damaged_data(std::move(sentence));
+}
+}  // namespace
+
 void note_diorama_damage(MenuShell& shell, const menu_art::DioramaLoad& load) {
     const auto note = [&](const std::vector<menu_art::DamagedArtMember>& damaged) {
-        for (const menu_art::DamagedArtMember& m : damaged) note_damaged_data(shell, {m.file, m.member, m.text});
+        for (const menu_art::DamagedArtMember& m : damaged) note_art_damage(shell, m);
     };
     if (load.gfx) note(load.gfx->damaged);
     if (const auto* theme = std::get_if<menu_art::ThemeArt>(&load.theme)) note(theme->damaged);
-    // A theme whose whole archive is refused leaves the title and hub bare:
-    // the archive is named like a damaged member.
-    if (load.theme_damage) note({*load.theme_damage});
+    // A theme whose whole archive is refused leaves the title and hub bare.
+    if (load.theme_damage) note_art_damage(shell, *load.theme_damage);
 }
 
 void start_menu_diorama(MenuDiorama& d, std::string_view level_dir) {
@@ -194,16 +216,22 @@ ui::Mesh vignette_mesh(ui::Rect rect) {
             for (std::size_t i = 0; i < kVignetteColumns; ++i) alphas[j * kVignetteColumns + i] = vignette_alpha(i, j);
         return alphas;
     }();
+    // A triangle clear at all three corners blends to nothing: it is left
+    // out, and the clear middle of the screen costs no fill.
     static const auto kIndices = [] {
         std::vector<std::uint32_t> indices;
         indices.reserve((kVignetteColumns - 1) * (kVignetteRows - 1) * 6);
+        const auto add = [&](std::uint32_t p, std::uint32_t q, std::uint32_t r) {
+            if (kAlphas[p] != 0 || kAlphas[q] != 0 || kAlphas[r] != 0) indices.insert(indices.end(), {p, q, r});
+        };
         for (std::uint32_t j = 0; j + 1 < kVignetteRows; ++j) {
             for (std::uint32_t i = 0; i + 1 < kVignetteColumns; ++i) {
                 const std::uint32_t a = j * kVignetteColumns + i;
                 const std::uint32_t b = a + 1;
                 const std::uint32_t c = a + kVignetteColumns;
                 const std::uint32_t e = c + 1;
-                indices.insert(indices.end(), {a, b, e, a, e, c});
+                add(a, b, e);
+                add(a, e, c);
             }
         }
         return indices;

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "kx/client/controls_input/game_bindings.hpp"
@@ -140,10 +141,10 @@ void title_screen(MenuShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect
     const float cx = content.center().x;
     const float line = content.min.y + 0.09f * h;
 
-    // The fastest a drawn edge moves, in pixels a second: the logo's sway
-    // and the button's pulse. The next frame is due once it has moved one.
+    // The logo's sway and the button's pulse: the next frame is due once
+    // the first of their edges has moved a pixel from where it is drawn now.
     const double ppp = ctx.pixels_per_point();
-    double edge_speed = 0.0;
+    double next_pixel = std::numeric_limits<double>::infinity();
     float name_top = line + 8.0f * u;
     if (const auto logo = menu.art.find("logo");
         logo != menu.art.end() && logo->second.size.x > 0.0f && logo->second.size.y > 0.0f) {
@@ -157,9 +158,10 @@ void title_screen(MenuShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect
         float degrees = -25.0f * (1.0f - e);
         if (!still) {
             degrees += 2.5f * std::sin(tau() * 0.25f * static_cast<float>(time));
-            // A corner at half the diagonal, turning at up to 2.5° × 2π × 0.25 a second.
+            // A corner at half the diagonal swings along an arc of up to 2.5°.
             const double corner = 0.5 * std::hypot(static_cast<double>(lw), static_cast<double>(lh)) * ppp;
-            edge_speed = std::max(edge_speed, corner * 2.5 * std::numbers::pi / 180.0 * 2.0 * std::numbers::pi * 0.25);
+            next_pixel = std::min(next_pixel, seconds_to_next_sine_pixel(corner * 2.5 * std::numbers::pi / 180.0,
+                                                                        2.0 * std::numbers::pi * 0.25, time));
         }
         const ui::Rect rect{{cx - lw / 2.0f, top}, {cx + lw / 2.0f, top + lh}};
         paint_rotated_image(painter, logo->second.texture.id(), rect.translate({0.0f, 0.6f * u}),
@@ -189,11 +191,11 @@ void title_screen(MenuShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect
     const float p = still ? 0.0f : 0.5f + 0.5f * std::sin(tau() * static_cast<float>(time) / 1.6f);
     paint_title_button(frame.ui, rect, p, u, l);
     if (!still) {
-        // The button's ends, scaled by 1 + 0.06 × p with p changing at up
-        // to 0.5 × 2π / 1.6 a second.
+        // The button's ends, scaled by 1 + 0.06 × p: 0.03 of its half width
+        // either side of their middle.
         const double half = 0.5 * static_cast<double>(button.x) * ppp;
-        edge_speed = std::max(edge_speed, half * 0.06 * 0.5 * 2.0 * std::numbers::pi / 1.6);
-        request_animation_frame(ctx, seconds_per_pixel(edge_speed));
+        next_pixel = std::min(next_pixel, seconds_to_next_sine_pixel(half * 0.06 * 0.5, 2.0 * std::numbers::pi / 1.6, time));
+        request_animation_frame(ctx, next_pixel);
     }
     const ui::Id id = ui::Id::from_text("menu-title-start");
     remember_focus_order(frame, id);

@@ -400,6 +400,22 @@ TEST(DioramaRunningPath, TheHubPaintsTheSceneAndItsStrikesReachTheRouter) {
         std::any_of(meshes.begin(), meshes.end(), [&](const auto* m) { return m->mesh->texture_id == island; }));
     const auto rect = diorama_island_rect(d);
     ASSERT_TRUE(rect);
+    // The island is drawn from its first opaque row down, texel for texel
+    // where the whole image would have put it.
+    const scene::Island& is = d.view->island;
+    ASSERT_GT(is.top, 0u);
+    ASSERT_LT(is.top, is.image.height);
+    const std::size_t row_bytes = is.image.width * 4;
+    for (std::size_t i = 3; i < is.top * row_bytes; i += 4) ASSERT_EQ(is.image.pixels[i], 0) << i / row_bytes;
+    bool opaque = false;
+    for (std::size_t i = is.top * row_bytes + 3; i < (is.top + 1) * row_bytes; i += 4) opaque |= is.image.pixels[i] != 0;
+    EXPECT_TRUE(opaque);
+    const auto drawn = std::find_if(meshes.begin(), meshes.end(), [&](const auto* m) { return m->mesh->texture_id == island; });
+    ASSERT_NE(drawn, meshes.end());
+    float top = INFINITY, v = INFINITY;
+    for (const ui::Vertex& vx : (*drawn)->mesh->vertices) top = std::min(top, vx.pos.y), v = std::min(v, vx.uv.y);
+    EXPECT_NEAR(top, rect->min.y + static_cast<float>(is.top * d.view->scale), 1e-3f);
+    EXPECT_FLOAT_EQ(v, static_cast<float>(is.top) / static_cast<float>(is.image.height));
     ModernMenuPages pages;
     pages.diorama_impact(d, rect->center(), kMenuStrikeRadius);
     ASSERT_EQ(d.view->events.size(), 1u);

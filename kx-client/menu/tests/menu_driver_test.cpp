@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <utility>
@@ -269,6 +272,18 @@ TEST(MenuDriver, AnArchiveRefusedWholeIsNamedOverThePageAndInTheHealth) {
     EXPECT_EQ(d.shell->damaged_data_notice,
               "Data/Water/blue/Water.dir is damaged (truncated). Replace this file from your original installation.");
     EXPECT_TRUE(source::data_health::file_is_damaged(*d.shell->data_health, "Data/Water/blue/Water.dir"));
+
+    // An archive the folder check counted already is named by the page that
+    // comes up without it all the same, and counted once.
+    const std::string health = d.shell->data_notice;
+    d.shell->damaged_data_notice.clear();
+    load.theme = std::string("Farm LEVEL.DIR: truncated");
+    load.theme_damage = menu_art::DamagedArtMember{"Data/LEVEL/Farm/LEVEL.DIR", "", "truncated"};
+    note_diorama_damage(view, load);
+    EXPECT_EQ(d.shell->damaged_data_notice,
+              "Data/LEVEL/Farm/LEVEL.DIR is damaged (truncated). Replace this file from your original installation.");
+    EXPECT_EQ(d.shell->data_notice, health);
+    EXPECT_EQ(d.shell->data_health->damaged_members.size(), 2u);
 }
 
 struct MirrorCase {
@@ -566,8 +581,24 @@ TEST(MenuLoaders, TheVignetteIsClearInTheMiddleAndDarkAtTheCorners) {
     EXPECT_EQ(vignette_alpha(8, 10), 154);   // d 0.778, r 0.506, b 0.55: dark 0.603
     const ui::Mesh mesh = vignette_mesh(kWindow);
     EXPECT_EQ(mesh.vertices.size(), 187u);
-    EXPECT_EQ(mesh.indices.size(), 16u * 10u * 6u);
     EXPECT_EQ(mesh.vertices.back().pos, (ui::Pos2{1280, 800}));
+    // The clear middle draws nothing: no triangle is clear at every corner,
+    // and each of the grid's darkened corners is still drawn.
+    ASSERT_EQ(mesh.indices.size() % 3, 0u);
+    EXPECT_LT(mesh.indices.size(), 16u * 10u * 6u);
+    std::vector<bool> used(mesh.vertices.size(), false);
+    for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+        bool dark = false;
+        for (std::size_t k = 0; k < 3; ++k) {
+            dark |= mesh.vertices[mesh.indices[t + k]].color.a != 0;
+            used[mesh.indices[t + k]] = true;
+        }
+        EXPECT_TRUE(dark) << "triangle " << t / 3;
+    }
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v)
+        if (mesh.vertices[v].color.a != 0) {
+          EXPECT_TRUE(used[v]) << "vertex " << v;
+        }
 }
 
 // ---- title and onboarding ----
@@ -676,11 +707,9 @@ TEST(MenuTitle, ThePulseAsksForFramesAtItsOwnRateAndAStillTitleForNone) {
     for (const bool logo : {false, true}) {
         const ui::Duration pulse = settled_delay(false, logo);
         EXPECT_GE(pulse, ui::kDisplayFrame) << "logo " << logo;
-        // The button's ends move at up to about 18 pixels a second here, the
-        // logo's corners faster: well under the display's rate, and within
-        // a tenth of a second.
-        EXPECT_GT(pulse, (ui::Duration{0, 20'000'000})) << "logo " << logo;
-        EXPECT_LT(pulse, (ui::Duration{0, 100'000'000})) << "logo " << logo;
+        // Wherever the swing stands, an edge moves a pixel within half of
+        // the pulse's 1.6 s.
+        EXPECT_LE(pulse, (ui::Duration{0, 800'000'000})) << "logo " << logo;
     }
 }
 
@@ -689,17 +718,42 @@ TEST(MenuAnimationFrame, NoMotionAsksSoonerThanADisplayFrame) {
     const std::vector<std::pair<double, ui::Duration>> cases{
         {0.0, ui::kDisplayFrame},
         {0.001, ui::kDisplayFrame},
-        {seconds_per_pixel(1e9), ui::kDisplayFrame},
+        {1e-9, ui::kDisplayFrame},
         {0.05, ui::Duration{0, 50'000'000}},
         {2.5, ui::Duration{2, 500'000'000}},
     };
-    for (const auto& [seconds, expected] : cases) {
+    const auto delay = [](double seconds) {
         ui::Context ctx;
         const ui::FrameOutput out = ctx.run_ui({}, [&](ui::Ui& u) { request_animation_frame(u.ctx(), seconds); });
-        EXPECT_EQ(out.viewport_outputs.at(0).repaint_delay, expected) << seconds;
-    }
-    EXPECT_EQ(seconds_per_pixel(0.0), 0.0);
-    EXPECT_DOUBLE_EQ(seconds_per_pixel(20.0), 0.05);
+        return out.viewport_outputs.at(0).repaint_delay;
+    };
+    for (const auto& [seconds, expected] : cases) EXPECT_EQ(delay(seconds), expected) << seconds;
+    // An edge that never moves a pixel asks for no frame soon.
+    EXPECT_GE(delay(std::numeric_limits<double>::infinity()), ui::Duration::seconds(60));
+}
+
+// A swinging edge is a pixel on soon where it swings fast and late at its
+// turns; one whose whole swing is under a pixel never.
+TEST(MenuAnimationFrame, ASineEdgeIsDueOnceItHasMovedAPixel) {
+    constexpr double pi = std::numbers::pi;
+    struct Case {
+        double amplitude, omega, time, wait;
+    };
+    const std::vector<Case> cases{
+        {2.0, 1.0, 0.0, pi / 6.0},             // through the middle: sin reaches 1/2
+        {2.0, 1.0, pi / 2.0, pi / 3.0},        // at the top: back down to 1/2
+        {2.0, 1.0, -pi / 2.0, pi / 3.0},       // at the bottom, before the clock's zero
+        {2.0, 2.0, 0.0, pi / 12.0},            // twice as fast, half the wait
+        {200.0, 1.0, 0.0, std::asin(0.005)},   // a wide swing: about 1/200 s
+        {1.0, 1.0, 0.0, pi / 2.0},             // a pixel each way: only at the turn
+        {2.0, 1.0, 2.0 * pi + pi / 2.0, pi / 3.0},  // a turn later, the same
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(seconds_to_next_sine_pixel(c.amplitude, c.omega, c.time), c.wait, 1e-9)
+            << c.amplitude << " " << c.omega << " " << c.time;
+    EXPECT_TRUE(std::isinf(seconds_to_next_sine_pixel(0.4, 1.0, 0.0)));
+    EXPECT_TRUE(std::isinf(seconds_to_next_sine_pixel(0.0, 1.0, 0.0)));
+    EXPECT_TRUE(std::isinf(seconds_to_next_sine_pixel(5.0, 0.0, 0.0)));
 }
 
 TEST(MenuOnboarding, SkippingChoosesTheClassicPresetAndBothPresetsApply) {

@@ -127,6 +127,17 @@ float menu_scroll_offset(MenuScroll& scroll, MenuFrame& frame, ui::Rect viewport
     return scroll.offset;
 }
 
+ui::Ui menu_scrolled_ui(ui::Ui& ui, ui::Id id, ui::Rect viewport, float offset) {
+    ui::UiOptions options;
+    options.max_rect = viewport;
+    ui::Ui inner = ui.new_child(options);
+    inner.set_clip_rect(viewport);
+    std::vector<ui::ScrollAncestor> ancestors = ui.scroll_ancestors();
+    ancestors.push_back(ui::ScrollAncestor{viewport, id, viewport.min - ui::Vec2{0.0f, offset}, false, false});
+    inner.set_scroll_ancestors(std::move(ancestors));
+    return inner;
+}
+
 void menu_scroll_bar(MenuScroll& scroll, const ui::Painter& painter, ui::Rect viewport, float u, float content_height) {
     scroll.content_height = content_height;
     scroll.bar_shown = 0;
@@ -187,10 +198,7 @@ ListOutcome menu_dropdown_list(MenuFrame& frame, ui::Id id, ui::Rect anchor, std
     }
 
     const float offset = menu_scroll_offset(scroll, frame, viewport);
-    ui::UiOptions options;
-    options.max_rect = viewport;
-    ui::Ui inner = frame.ui.new_child(options);
-    inner.set_clip_rect(viewport);
+    ui::Ui inner = menu_scrolled_ui(frame.ui, ui::Id::child_str(id, "entries"), viewport, offset);
     MenuFrame entries_frame{inner,      frame.focus,      frame.animations, frame.cues, frame.notice, u, frame.device,
                             frame.time, {},               {},               true,       frame.paint_art};
     const ui::Painter& entry_painter = inner.painter();

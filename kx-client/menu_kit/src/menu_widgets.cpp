@@ -122,17 +122,25 @@ void paint_menu_timed_text(MenuFrame& frame, ui::Rect rect) {
     }
     paint_menu_text(painter, text, MenuTextStyle::display(alpha_byte(kDeepRed, alpha)), x, y + 0.25f * u, size);
     paint_menu_text(painter, text, MenuTextStyle::display(alpha_byte(kPaper, alpha)), x, y, size);
+    // The screen reader's nodes stand where the texts rest (the title at its
+    // own size), not over the whole band, which shows the page around them;
+    // they keep still while the title grows and fades.
+    const ui::Vec2 rest = measure_menu_text(ctx, text, MenuTextStyle::heading(), 4.2f * u);
+    const ui::Rect title_rect = ui::Rect::from_min_size({cx - rest.x / 2.0f, cy - rest.y / 2.0f}, rest);
+    ui::Rect detail_rect;
     if (!frame.notice->detail.empty()) {
         const auto style = MenuTextStyle::body(alpha_byte(kPaper, alpha));
         const ui::Vec2 d = measure_menu_text(ctx, frame.notice->detail, style, 1.2f * u);
+        const float left = rect.min.x + (rect.width() - d.x) / 2.0f;
         const float band_top = cy + title.y / 2.0f + 0.2f * u;
-        paint_menu_text(painter, frame.notice->detail, style, rect.min.x + (rect.width() - d.x) / 2.0f,
-                        band_top + (2.0f * u - d.y) / 2.0f, 1.2f * u);
+        paint_menu_text(painter, frame.notice->detail, style, left, band_top + (2.0f * u - d.y) / 2.0f, 1.2f * u);
+        const float rest_band_top = title_rect.max.y + 0.2f * u;
+        detail_rect = ui::Rect::from_min_size({left, rest_band_top + (2.0f * u - d.y) / 2.0f}, d);
     }
-    // The notice is painted, not a widget: its node is what the screen reader
-    // reads, for as long as it is shown. It takes no input.
+    // The notice is painted, not a widget: its nodes are what the screen
+    // reader reads, for as long as it is shown. It takes no input.
     const ui::Id node = ui::Id::from_text("menu-notice");
-    ctx.register_widget(node, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, frame.notice->title));
+    ctx.register_widget(node, title_rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, frame.notice->title));
     ctx.edit_accessible_node(node, [&](ui::AccessNode& n) {
         if (!frame.notice->detail.empty()) n.description = frame.notice->detail;
         n.live = ui::Live::Polite;
@@ -142,7 +150,8 @@ void paint_menu_timed_text(MenuFrame& frame, ui::Rect rect) {
     // its own too, for readers that announce names and not descriptions.
     if (!frame.notice->detail.empty()) {
         const ui::Id detail = ui::Id::from_text("menu-notice-detail");
-        ctx.register_widget(detail, rect, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, frame.notice->detail));
+        ctx.register_widget(detail, detail_rect,
+                            ui::WidgetInfo::labelled(ui::WidgetType::Label, true, frame.notice->detail));
         ctx.edit_accessible_node(detail, [](ui::AccessNode& n) { n.live = ui::Live::Polite; });
     }
 }

@@ -10,7 +10,10 @@
 #include "kx/client/menu_kit/menu_dialog_widgets.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"
 #include "kx/client/menu_kit/menu_state.hpp"
+#include "kx/client/menu_kit/option_row.hpp"
+#include "kx/ui/accessibility.hpp"
 #include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/frame_output.hpp"
 
 #include "menu_rig.hpp"
 
@@ -319,6 +322,43 @@ TEST(MenuScrollKit, TheInnerPanelTakesTheWheel) {
     rig.run(frame, {move_to({100, 300}), wheel(-40)});
     EXPECT_EQ(outer.offset, 40.0f);
     EXPECT_EQ(inner.offset, 40.0f);
+}
+
+// Rows drawn in a panel's scrolled region are read by what the panel shows
+// of them: one half under the panel's foot gives only its part in view, and
+// one scrolled wholly below it is not showing (it would read as lying over
+// the text under the panel).
+TEST(MenuScrollKit, AScrolledRegionReportsWhatItsViewShows) {
+    MenuRig rig;
+    rig.h.ctx.set_accessibility_active(true);
+    const ui::Rect viewport{{0, 100}, {300, 200}};
+    const ui::FrameOutput out = rig.run([&](MenuFrame& f) {
+        ui::Ui inner = menu_scrolled_ui(f.ui, ui::Id::from_text("rows"), viewport, 40.0f);
+        MenuFrame rows{inner, f.focus, f.animations, f.cues, f.notice, f.u, f.device, f.time, {}, {}, false, {}};
+        for (const auto& [name, top] : {std::pair{"in view", 120.0f}, {"half under", 185.0f}, {"below", 230.0f}})
+            (void)menu_option_row(rows, ui::Id::from_text(name), {{0, top}, {200, top + 30}}, name, 0, true);
+        menu_option_row(f, ui::Id::from_text("under the panel"), {{0, 205}, {200, 235}}, "under the panel", 0, true);
+    });
+    ASSERT_TRUE(out.accessibility_update);
+    const auto node = [&](std::string_view name) -> const ui::AccessNode* {
+        for (const auto& [id, n] : out.accessibility_update->nodes)
+            if (n.label == std::optional<std::string>(name)) return &n;
+        return nullptr;
+    };
+    struct Case {
+        std::string_view name;
+        float top, bottom;
+        bool offscreen;
+    };
+    for (const Case c : {Case{"in view", 120, 150, false}, Case{"half under", 185, 200, false},
+                         Case{"below", 230, 260, true}, Case{"under the panel", 205, 235, false}}) {
+        const ui::AccessNode* n = node(c.name);
+        ASSERT_TRUE(n && n->bounds) << c.name;
+        EXPECT_EQ(n->offscreen, c.offscreen) << c.name;
+        if (c.offscreen) continue;
+        EXPECT_DOUBLE_EQ(n->bounds->top, c.top) << c.name;
+        EXPECT_DOUBLE_EQ(n->bounds->bottom, c.bottom) << c.name;
+    }
 }
 
 std::vector<const MenuFocusEntry*> entries_of(const MenuFocus& focus) {

@@ -4,6 +4,7 @@
 #include "kx/client/menu_kit/menu_widgets.hpp"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,40 @@ TEST(MenuNotice, StaysAboveThePromptBar) {
         }
         EXPECT_TRUE(detail) << at;
     }
+}
+
+// The notice's title and detail are read where they rest, not over the
+// whole band above the bar (the page shows beside them), and their nodes keep
+// still while the title grows and fades, as a reader pointing at them needs.
+TEST(MenuNotice, ItsNodesLieOnItsTextsAndKeepStill) {
+    MenuRig rig;
+    rig.h.ctx.set_accessibility_active(true);
+    const ui::Rect bar{{25.6f, 435.0f}, {614.4f, 470.0f}};
+    const ui::Rect band = menu_notice_rect(bar, rig.u);
+    const auto nodes_at = [&](double at) {
+        rig.time = at;
+        const ui::FrameOutput out = rig.run([&](MenuFrame& f) { paint_menu_timed_text(f, band); });
+        std::array<std::optional<ui::AccessBounds>, 2> found;
+        if (out.accessibility_update)
+            for (const auto& [id, n] : out.accessibility_update->nodes) {
+                if (n.value == std::optional<std::string>("Saved")) found[0] = n.bounds;
+                if (n.value == std::optional<std::string>("My team")) found[1] = n.bounds;
+            }
+        return found;
+    };
+    show_menu_notice(20.0, rig.notice, "Saved", "My team");
+    const auto early = nodes_at(20.1);
+    const auto later = nodes_at(21.6);
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(early[i] && later[i]) << i;
+        EXPECT_EQ(*early[i], *later[i]) << i;
+        const ui::AccessBounds& b = *early[i];
+        EXPECT_LT(b.right - b.left, 0.5 * band.width()) << i;
+        EXPECT_NEAR((b.left + b.right) / 2.0, band.center().x, 0.5) << i;
+        EXPECT_GE(b.top, band.min.y) << i;
+        EXPECT_LE(b.bottom, band.max.y) << i;
+    }
+    EXPECT_LE(early[0]->bottom, early[1]->top);  // the detail under the title
 }
 
 TEST(MenuStepper, StepsFromArrowsKeysAndNavigation) {

@@ -174,6 +174,26 @@ void BM_EncodeSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeSnapshot)->Unit(benchmark::kMicrosecond);
 
+// The snapshot as the bridge writes it each tick: the short fields into a
+// reused buffer, the landscape's planes left in place.
+void BM_ShallowSnapshot(benchmark::State& state) {
+    Bare bare;
+    for (int i = 0; i < 500; ++i) (void)bare.host->runtime().step_tick(false);
+    std::size_t short_bytes = 0;
+    std::size_t long_bytes = 0;
+    for (auto _ : state) {
+        auto snapshot = bare.host->runtime().shallow_snapshot(*bare.cache);
+        benchmark::DoNotOptimize(snapshot);
+        short_bytes = snapshot->bytes.size();
+        long_bytes = 0;
+        for (const replay::LongField& field : snapshot->long_fields) long_bytes += field.bytes.size();
+        bare.cache->spare_bytes = std::move(snapshot->bytes);
+    }
+    state.counters["short_bytes"] = static_cast<double>(short_bytes);
+    state.counters["long_bytes"] = static_cast<double>(long_bytes);
+}
+BENCHMARK(BM_ShallowSnapshot)->Unit(benchmark::kMicrosecond);
+
 void BM_SnapshotSha256(benchmark::State& state) {
     Bare bare;
     for (int i = 0; i < 500; ++i) (void)bare.host->runtime().step_tick(false);

@@ -82,7 +82,8 @@ NetworkMatch::NetworkMatch(std::unique_ptr<NormalHotseatRuntime> runtime, MatchI
       identity_(std::move(identity)),
       coordinator_(std::move(coordinator)),
       cache_(std::move(cache)),
-      hasher_(std::make_unique<StateHasher>(StateHasher::default_workers())) {}
+      hasher_(std::make_unique<StateHasher>(StateHasher::default_workers())),
+      planes_(std::make_unique<LongFieldCopies>()) {}
 NetworkMatch::NetworkMatch(NetworkMatch&&) noexcept = default;
 NetworkMatch& NetworkMatch::operator=(NetworkMatch&&) noexcept = default;
 NetworkMatch::~NetworkMatch() = default;
@@ -339,7 +340,8 @@ NetworkMatch::UnfiledTick NetworkMatch::unfiled(const net::TickBatch& batch, con
 }
 
 // The tick's state is written here, as it stands after the tick, and hashed
-// on the hasher's workers. The digests are filed in tick order at the ticks
+// on the hasher's workers; the landscape's planes are copied only when the
+// landscape changed. The digests are filed in tick order at the ticks
 // where someone reads them: a report tick (the ledger's report and its
 // comparisons), a checkpoint tick (the recovery snapshot's checkpoints), the
 // last tick of the session, and every tick a test observes. Between those
@@ -355,9 +357,11 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::d
         return record_tick(tick, *canonical);
     }
     cache_->spare_bytes = hasher_->spare();
-    auto snapshot = runtime_->encode_snapshot(cache_.get());
+    auto snapshot = runtime_->shallow_snapshot(*cache_);
     if (!snapshot) return std::unexpected(NetworkMatchError::text(std::move(snapshot.error())));
-    hasher_->submit(batch.tick, std::move(snapshot->bytes));
+    TickBytes bytes{std::move(snapshot->bytes),
+                    planes_->share(snapshot->long_fields, runtime_->core().landscape_revision)};
+    hasher_->submit(batch.tick, std::move(bytes));
     unfiled_.push_back(std::move(tick));
     last_canonical_.reset();
     const std::uint64_t next = batch.tick + 1;

@@ -23,10 +23,52 @@ constexpr std::size_t kWorkerStackBytes = 256 * 1024;
 
 }  // namespace
 
+std::size_t TickBytes::size() const {
+    std::size_t total = bytes.size();
+    for (const LongField& field : long_fields) total += field.bytes->size();
+    return total;
+}
+
+void TickBytes::hash_into(base::Sha256& hasher) const {
+    const std::span<const std::uint8_t> own(bytes);
+    std::size_t done = 0;
+    for (const LongField& field : long_fields) {
+        hasher.update(own.subspan(done, field.at - done));
+        hasher.update(*field.bytes);
+        done = field.at;
+    }
+    hasher.update(own.subspan(done));
+}
+
+std::vector<TickBytes::LongField> LongFieldCopies::share(std::span<const replay::LongField> fields,
+                                                         std::uint64_t landscape_revision) {
+    std::vector<Kept> kept;
+    std::vector<TickBytes::LongField> shared;
+    kept.reserve(fields.size());
+    shared.reserve(fields.size());
+    for (const replay::LongField& field : fields) {
+        const auto same = std::ranges::find_if(kept_, [&](const Kept& k) {
+            return landscape_revision == revision_ && k.data == field.bytes.data() && k.size == field.bytes.size();
+        });
+        std::shared_ptr<const std::vector<std::uint8_t>> copy;
+        if (same != kept_.end()) {
+            copy = same->copy;
+            KX_DCHECK(std::ranges::equal(*copy, field.bytes), "a landscape revision keeps its planes' bytes");
+        } else {
+            copy = std::make_shared<const std::vector<std::uint8_t>>(field.bytes.begin(), field.bytes.end());
+        }
+        kept.push_back({field.bytes.data(), field.bytes.size(), copy});
+        shared.push_back({field.at, std::move(copy)});
+    }
+    kept_ = std::move(kept);
+    revision_ = landscape_revision;
+    return shared;
+}
+
 struct StateHasher::Shared {
     struct Job {
         std::uint64_t tick = 0;
-        std::vector<std::uint8_t> bytes;
+        TickBytes bytes;
     };
 
     std::mutex mutex;
@@ -40,13 +82,19 @@ struct StateHasher::Shared {
     std::size_t wanted = 0;
     std::vector<base::NamedThread> workers;
 
-    void file(std::uint64_t tick, base::Sha256Digest digest, std::vector<std::uint8_t> bytes) {
+    void file(std::uint64_t tick, base::Sha256Digest digest, TickBytes bytes) {
         {
             std::lock_guard lock(mutex);
             digests.emplace(tick, digest);
-            if (spares.size() < kKeptSpares) spares.push_back(std::move(bytes));
+            if (spares.size() < kKeptSpares) spares.push_back(std::move(bytes.bytes));
         }
         done.notify_all();
+    }
+
+    static base::Sha256Digest hash(const TickBytes& bytes) {
+        base::Sha256 hasher;
+        bytes.hash_into(hasher);
+        return hasher.finish();
     }
 
     void run() {
@@ -60,7 +108,7 @@ struct StateHasher::Shared {
                 job = std::move(queue.front());
                 queue.pop_front();
             }
-            hasher.update(job.bytes);
+            job.bytes.hash_into(hasher);
             file(job.tick, hasher.finish(), std::move(job.bytes));
         }
     }
@@ -95,7 +143,7 @@ std::size_t StateHasher::default_workers() {
     return cores <= 1 ? 0 : std::min<std::size_t>(3, cores - 1);
 }
 
-void StateHasher::submit(std::uint64_t tick, std::vector<std::uint8_t> bytes) {
+void StateHasher::submit(std::uint64_t tick, TickBytes bytes) {
     shared_->start();
     {
         std::lock_guard lock(shared_->mutex);
@@ -103,7 +151,7 @@ void StateHasher::submit(std::uint64_t tick, std::vector<std::uint8_t> bytes) {
         KX_CHECK(fresh, "a tick's state is taken before it is submitted again");
     }
     if (shared_->workers.empty()) {
-        const base::Sha256Digest digest = base::Sha256::digest(bytes);
+        const base::Sha256Digest digest = Shared::hash(bytes);
         shared_->file(tick, digest, std::move(bytes));
         return;
     }
@@ -129,7 +177,7 @@ base::Sha256Digest StateHasher::take(std::uint64_t tick) {
         Shared::Job job = std::move(shared_->queue.front());
         shared_->queue.pop_front();
         lock.unlock();
-        const base::Sha256Digest digest = base::Sha256::digest(job.bytes);
+        const base::Sha256Digest digest = Shared::hash(job.bytes);
         shared_->file(job.tick, digest, std::move(job.bytes));
         lock.lock();
     }

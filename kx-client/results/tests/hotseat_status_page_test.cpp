@@ -30,6 +30,12 @@ class IdleRuntime final : public desktop::HotseatRuntime {
 public:
     bool action_replay_present() const override { return false; }
     void presentation_focus(bool) override {}
+    std::shared_ptr<const ui::ColorImage> start_landscape() const override {
+        ++landscape_asks;
+        return landscape;
+    }
+    std::shared_ptr<const ui::ColorImage> landscape;
+    mutable int landscape_asks = 0;
 };
 
 // Leaving the results counts, and goes nowhere.
@@ -268,6 +274,44 @@ TEST(HotseatStatusPage, TheRosterIsCentredAndPreviewsTheSetupLandscape) {
     r.shell->terrain.preview.installed = false;
     r.frame();
     EXPECT_TRUE(r.f.shown("Next round landscape preview unavailable"));
+}
+
+// The next round is prepared again from the landscape the round began on,
+// so the roster shows the runtime's picture of it before the setup's
+// preview, uploaded once a runtime; a runtime without one leaves the
+// setup's preview.
+TEST(HotseatStatusPage, TheRosterPreviewsTheLandscapeTheRoundBeganOn) {
+    StatusRig r;
+    auto runtime = std::make_unique<IdleRuntime>();
+    runtime->landscape =
+        std::make_shared<const ui::ColorImage>(ui::ImageSize{16, 6}, ui::Color32::from_rgb(90, 60, 30));
+    IdleRuntime* first = runtime.get();
+    r.shell->active_match->runtime = std::move(runtime);
+    const ui::TextureHandle setup = r.f.h.ctx.add_named_texture("setup", ui::ColorImage({8, 4}, {}), {});
+    r.shell->terrain.preview.texture = setup;
+    r.shell->terrain.preview.installed = true;
+    const auto painted = [&r](ui::TextureId id) {
+        for (const auto& s : r.f.out.shapes)
+            if (const auto* m = s.shape.get_if<ui::Shape::Mesh>(); m && m->mesh->texture_id == id) return true;
+        return false;
+    };
+    r.frame();
+    EXPECT_TRUE(r.f.shown("Next round landscape"));
+    ASSERT_TRUE(r.shell->active_match->start_landscape);
+    const ui::TextureHandle landscape = *r.shell->active_match->start_landscape;
+    EXPECT_EQ(landscape.size(), (ui::ImageSize{16, 6}));
+    EXPECT_TRUE(painted(landscape.id()));
+    EXPECT_FALSE(painted(setup.id()));
+    r.frame();
+    EXPECT_EQ(first->landscape_asks, 1);
+    EXPECT_TRUE(painted(landscape.id()));
+
+    // The next round's runtime has no picture: the setup's preview shows.
+    r.shell->active_match->runtime = std::make_unique<IdleRuntime>();
+    r.frame();
+    EXPECT_TRUE(r.f.shown("Next round landscape"));
+    EXPECT_TRUE(painted(setup.id()));
+    EXPECT_FALSE(painted(landscape.id())) << "the finished round's picture outlived its runtime";
 }
 
 TEST(HotseatStatusPage, WithoutASessionTheResultsAreRetained) {

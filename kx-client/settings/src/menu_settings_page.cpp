@@ -486,11 +486,15 @@ std::string_view problem_text(const source::data_health::FileProblem& problem) {
 }
 
 // One line of the folder's health, also read out by the screen reader.
+// A line of the folder's health, told as far as the card shows it: a long
+// list runs on below the card's edge, where nothing of it is drawn.
 void health_line(menu::MenuColumn& column, MenuFrame& frame, const std::string& text, ui::Color32 colour) {
     const float top = column.y;
     menu::menu_column_paragraph(column, frame.ui.painter(), text, colour, frame.u, 0.85f);
-    frame.ui.ctx().register_widget(ui::Id::from_pair("menu-settings-health", text),
-                                   ui::Rect{{column.left, top}, {column.right, column.y}},
+    const ui::Rect shown =
+        ui::Rect{{column.left, top}, {column.right, column.y}}.intersect(frame.ui.painter().clip_rect());
+    if (shown.width() <= 0.0f || shown.height() <= 0.0f) return;
+    frame.ui.ctx().register_widget(ui::Id::from_pair("menu-settings-health", text), shown,
                                    ui::WidgetInfo::labelled(ui::WidgetType::Label, true, text));
 }
 
@@ -586,9 +590,9 @@ void game_data_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuC
                             "Looks for a newer release now. Home shows an Update button when one is out.")
                 .activated;
         // The check's outcome, read out by the screen reader too.
-        frame.ui.ctx().register_widget(ui::Id::from_text("menu-settings-update-status"),
-                                       ui::Rect{{column.left, top}, {column.right - 11.6f * u, column.y}},
-                                       ui::WidgetInfo::labelled(ui::WidgetType::Label, true, status));
+        menu::register_menu_widget(frame.ui, ui::Id::from_text("menu-settings-update-status"),
+                                   ui::Rect{{column.left, top}, {column.right - 11.6f * u, column.y}},
+                                   ui::WidgetType::Label, status, true);
         if (pressed) {
             view.check_updates(frame.ui.ctx());
             view.menu.update_check_started = true;

@@ -275,8 +275,16 @@ void settings_tabs_page(const SettingsScreenView& view, MenuFrame& frame, ui::Re
     const float offset = menu::menu_scroll_offset(scroll, frame, viewport);
 
     const ui::Rect clip_before = frame.ui.clip_rect();
-    frame.ui.set_clip_rect(clip_before.intersect(ui::Rect{{viewport.min.x - 0.9f * u, viewport.min.y - 0.12f * u},
-                                                          {viewport.max.x + 0.9f * u, viewport.max.y + 0.12f * u}}));
+    const ui::Rect shown{{viewport.min.x - 0.9f * u, viewport.min.y - 0.12f * u},
+                         {viewport.max.x + 0.9f * u, viewport.max.y + 0.12f * u}};
+    frame.ui.set_clip_rect(clip_before.intersect(shown));
+    // The screen reader is told what the panel shows of each row: one
+    // scrolled under the footer is not read as lying over it.
+    const std::vector<ui::ScrollAncestor> ancestors_before = frame.ui.scroll_ancestors();
+    std::vector<ui::ScrollAncestor> ancestors = ancestors_before;
+    ancestors.push_back(ui::ScrollAncestor{shown, ui::Id::from_text("menu-settings-panel"),
+                                           viewport.min - ui::Vec2{0.0f, offset}, false, false});
+    frame.ui.set_scroll_ancestors(std::move(ancestors));
     menu::MenuColumn column;
     column.left = viewport.min.x;
     column.right = viewport.max.x;
@@ -287,6 +295,7 @@ void settings_tabs_page(const SettingsScreenView& view, MenuFrame& frame, ui::Re
     menu_settings_page(screen.tab, view, frame, column);
     screen.focus_first = column.focus_first;
     frame.ui.set_clip_rect(clip_before);
+    frame.ui.set_scroll_ancestors(ancestors_before);
     const float content_height = column.y - start;
 
     focus_into_view(screen, frame, column, viewport, content_height);

@@ -331,6 +331,26 @@ TEST(SettingsScreenTabs, AFocusedRowBelowTheViewScrollsIntoView) {
 
 // ---- what the screen reader is told ----
 
+// Rows under the panel's foot are read as the panel shows them: a row
+// scrolled wholly out is not showing, and none reaches past the panel into
+// the footer line below it.
+TEST(SettingsScreenReader, RowsUnderThePanelsFootAreReadAsThePanelShowsThem) {
+    SettingsScreen s(5);
+    const ui::AccessNode* low = s.node(ui::Id::from_pair("menu-settings-reset", "All saved data"));
+    ASSERT_TRUE(low);
+    EXPECT_TRUE(low->offscreen);
+    const ui::Id footer_id = ui::Id::from_text("menu-settings-footer");
+    const ui::AccessNode* footer = s.node(footer_id);
+    ASSERT_TRUE(footer && footer->bounds);
+    for (const auto& [id, n] : s.last.accessibility_update->nodes) {
+        if (id == footer_id || n.offscreen || !n.bounds) continue;
+        EXPECT_FALSE(n.bounds->top < footer->bounds->top && n.bounds->bottom > footer->bounds->top)
+            << n.label.value_or(n.value.value_or("")) << " reaches from " << n.bounds->top << " to " << n.bounds->bottom
+            << " across the footer at " << footer->bounds->top;
+    }
+}
+
+
 ui::Event reader_action(ui::Id target, std::uint32_t action,
                         std::variant<std::monostate, double, std::string, ui::TextSelectionData> data = {}) {
     return ui::Event{ui::Event::AccessibilityAction{{target, action, std::move(data)}}};

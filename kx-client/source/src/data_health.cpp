@@ -28,6 +28,35 @@ const StarterChecks& default_starter_checks() {
     return checks;
 }
 
+namespace {
+// Whether the lower-case key is "data/<kind>/<folder>/<file>" for one folder.
+bool archive_key(std::string_view key, std::string_view kind, std::string_view file) {
+    if (!key.starts_with("data/") || !key.ends_with(file)) return false;
+    key.remove_prefix(5);
+    if (!key.starts_with(kind) || key.size() <= kind.size() + file.size() + 2) return false;
+    const std::string_view folder = key.substr(kind.size(), key.size() - kind.size() - file.size());
+    return folder.front() == '/' && folder.back() == '/' && folder.find('/', 1) == folder.size() - 1;
+}
+
+// Every theme's LEVEL.DIR and every water's Water.dir the folder holds: one
+// that does not open as an archive leaves the title, the hub and the
+// matches that use it without their scenery, so it is named before any page
+// tries it. The members are left to the pages that decode them.
+void check_theme_archives(const assets::NativeDirectory& directory, DataHealth& health) {
+    for (const auto& [key, entry] : directory.entries()) {
+        if (entry.is_directory()) continue;
+        if (!archive_key(key, "level", "level.dir") && !archive_key(key, "water", "water.dir")) continue;
+        auto read = directory.read(entry.text);
+        if (!read) {
+            health.damaged_members.push_back({entry.text, {}, assets::to_string(read.error())});
+            continue;
+        }
+        if (auto parsed = formats::Directory::parse(read->bytes); !parsed)
+            health.damaged_members.push_back({read->path, {}, formats::to_string(parsed.error())});
+    }
+}
+}  // namespace
+
 DataHealth read_checked_starter_files(const assets::NativeDirectory& directory, const StarterChecks& checks) {
     DataHealth health;
     for (std::string_view path : {kStarterArchive, kStarterTerrain, kStarterWeapons}) {
@@ -60,6 +89,7 @@ DataHealth read_checked_starter_files(const assets::NativeDirectory& directory, 
         }
         if (damage) health.problems.emplace_back(std::string(path), data_health::Damaged{std::move(*damage)});
     }
+    check_theme_archives(directory, health);
     // A missing catalogue is no damage; one whose reader refuses it is named
     // as a damaged file, as the sound bank page names it.
     if (auto read = directory.read(kCueCatalogue)) {
@@ -74,6 +104,9 @@ DataHealth read_checked_starter_files(const assets::NativeDirectory& directory, 
 
 bool data_health::note_damaged_member(DataHealth& health, DamagedMember member) {
     if (std::ranges::find(health.damaged_members, member) != health.damaged_members.end()) return false;
+    // A whole file the check already found at fault is not told twice.
+    const auto own = [&](const auto& problem) { return problem.first == member.file; };
+    if (member.member.empty() && std::ranges::any_of(health.problems, own)) return false;
     health.damaged_members.push_back(std::move(member));
     return true;
 }

@@ -207,7 +207,8 @@ std::expected<void, std::string> SourceWorker::weapons(std::shared_ptr<const ass
         if (!bytes) return assets::to_string(bytes.error());
         auto editor = weapon_editor::WeaponEditor::from_bytes(bytes->bytes);
         if (!editor) {
-            return std::string("Could not load the weapon scheme. Choose a complete WEP file with a supported header.");
+            return Inspection{inspection::Weapons{bytes->path, bytes->length, nullptr,
+                                                  data_health::DamagedMember{bytes->path, {}, std::move(editor.error())}}};
         }
         return Inspection{inspection::Weapons{bytes->path, bytes->length,
                                               std::make_shared<const weapon_editor::WeaponEditor>(std::move(*editor))}};

@@ -11,6 +11,7 @@
 #include "kx/base/utf8.hpp"
 #include "kx/client/bank_catalogue/bank_catalogue.hpp"
 #include "kx/client/terrain_source/terrain_source.hpp"
+#include "kx/formats/archive.hpp"
 #include "kx/testkit/bank_names.hpp"
 #include "kx/testkit/dir_archive.hpp"
 #include "kx/testkit/landscape.hpp"
@@ -497,6 +498,49 @@ TEST(StarterReport, ARefusedCueCatalogueIsNamedAsDamaged) {
     whole.write({kWalk});
     auto dir = assets::NativeDirectory::open(whole.dir / "game", assets::kSourceWorkerLimits).value();
     EXPECT_TRUE(read_checked_starter_files(*dir, {{}, ""}).damaged_members.empty());
+}
+
+// Every theme's and water's archive the folder holds is opened by the check:
+// one that does not open is a damaged file, in the index's order, whatever
+// the case of its names and hidden themes too. A readable one, a LEVEL.DIR
+// outside a theme's folder and a folder named like an archive pass.
+TEST(StarterReport, EveryThemeAndWaterArchiveThatDoesNotOpenIsNamed) {
+    const std::vector<testkit::DirMember> members{{"soil.img", bytes("soil")}, {"grass.img", bytes("grass")}};
+    const std::vector<std::uint8_t> whole = testkit::write_dir(members);
+    const std::vector<std::uint8_t> half(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+    const std::vector<std::uint8_t> seven(whole.begin(), whole.begin() + 7);
+    Tree t;
+    t.write({kWalk});
+    t.dir.write("game/Data/LEVEL/Pirate/LEVEL.DIR", whole);
+    t.dir.write("game/Data/LEVEL/Farm/LEVEL.DIR", half);
+    t.dir.write("game/Data/LEVEL/-Secret/level.dir", seven);
+    t.dir.write("game/Data/LEVEL/LEVEL.DIR", seven);
+    t.dir.write("game/Data/LEVEL/Farm/Old/LEVEL.DIR", seven);
+    t.dir.write("game/Data/Water/Blue/Water.dir", seven);
+    t.dir.write("game/Data/Water/Red/Water.dir", whole);
+    t.dir.mkdir("game/Data/Water/Green/Water.dir");
+    auto dir = assets::NativeDirectory::open(t.dir / "game", assets::kSourceWorkerLimits).value();
+    const DataHealth health = read_checked_starter_files(*dir, {{}, ""});
+    const auto refusal = [](const std::vector<std::uint8_t>& b) {
+        return formats::to_string(formats::Directory::parse(b).error());
+    };
+    const std::vector<data_health::DamagedMember> expected{
+        {"Data/LEVEL/-Secret/level.dir", "", refusal(seven)},
+        {"Data/LEVEL/Farm/LEVEL.DIR", "", refusal(half)},
+        {"Data/Water/Blue/Water.dir", "", refusal(seven)},
+    };
+    EXPECT_TRUE(health.problems.empty());
+    EXPECT_EQ(health.damaged_members, expected);
+    const std::string report = data_health::report(health);
+    EXPECT_TRUE(report.starts_with("Data/LEVEL/-Secret/level.dir is damaged (" + refusal(seven) +
+                                   "); Data/LEVEL/Farm/LEVEL.DIR is damaged ("))
+        << report;
+    EXPECT_TRUE(report.ends_with("Replace these files from your original installation.")) << report;
+
+    // The page that later loses the same archive does not list it twice.
+    DataHealth noted = health;
+    EXPECT_FALSE(data_health::note_damaged_member(noted, expected[1]));
+    EXPECT_EQ(noted.damaged_members.size(), 3u);
 }
 
 }  // namespace

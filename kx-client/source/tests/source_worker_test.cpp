@@ -205,11 +205,15 @@ TEST(SchemeJobs, OptionAndWeaponFilesAtTheirBoundaries) {
     EXPECT_EQ(weapons.length, 5344u);
     ASSERT_NE(weapons.editor, nullptr);
     EXPECT_TRUE(std::ranges::equal(weapons.editor->draft(), wep));
-    for (const char* bad : {"long.wep", "short.wep", "nozero.wep"}) {
+    // A refused scheme carries its file's damage for the folder's health.
+    for (const auto& [bad, bytes] : {std::pair{"long.wep", longer}, {"short.wep", shorter}, {"nozero.wep", nozero}}) {
         ASSERT_TRUE(worker.weapons(dir, bad));
-        EXPECT_EQ(error_of(run_one(worker, s)),
-                  "Could not load the weapon scheme. Choose a complete WEP file with a supported header.")
-            << bad;
+        const auto refused = inspection_of<inspection::Weapons>(run_one(worker, s));
+        EXPECT_EQ(refused.editor, nullptr) << bad;
+        ASSERT_TRUE(refused.damaged) << bad;
+        EXPECT_EQ(refused.damaged->file, bad);
+        EXPECT_EQ(refused.damaged->member, "");
+        EXPECT_EQ(refused.damaged->text, weapon_editor::WeaponEditor::from_bytes(bytes).error()) << bad;
     }
     ASSERT_TRUE(worker.read(dir, "A.OPT"));
     const auto file = inspection_of<inspection::File>(run_one(worker, s));

@@ -174,6 +174,13 @@ void write_saved_terrain_seeds(const std::filesystem::path& corpus) {
     write_record(dir, "blank-code.kxterrain", blank_document);
     write_record_cut(fields, "blank-code", blank_document, fr::LandscapePick::None);
     write_record_cut(fields, "uncoded", te::testing::landscape_document(), fr::LandscapePick::None);
+
+    // A code of each profile's form as typed.
+    const auto codes = corpus / "terrain-codes";
+    testkit::write_seed(codes, "decimal", "1234567");
+    testkit::write_seed(codes, "canonical", "000000003232");
+    testkit::write_seed(codes, "text", "Hello Kelbo");
+    testkit::write_seed(codes, "windows-1252", "Caf\xE9 \x80");
 }
 
 void write_terrain_library_seeds(const std::filesystem::path& corpus) {

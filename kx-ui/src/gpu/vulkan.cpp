@@ -918,18 +918,39 @@ public:
     }
 
     std::vector<std::uint8_t> read_texture(const std::shared_ptr<Texture>& texture) override {
+        const ScissorRect whole{0, 0, texture->width(), texture->height()};
+        return read_texture_rects(texture, std::span(&whole, 1));
+    }
+
+    std::vector<std::uint8_t> read_texture_rects(const std::shared_ptr<Texture>& texture,
+                                                 std::span<const ScissorRect> rects) override {
         auto* t = static_cast<VkTextureImpl*>(texture.get());
-        const VkDeviceSize size = VkDeviceSize{t->width()} * t->height() * 4;
+        VkDeviceSize size = 0;
+        for (const ScissorRect& r : rects) {
+            if (r.x > t->width() || r.y > t->height() || r.width > t->width() - r.x || r.height > t->height() - r.y)
+                return {};  // outside the texture
+            size += VkDeviceSize{r.width} * r.height * 4;
+        }
+        if (size == 0) return {};
         auto [chunk, at] = core_->stage(size);
         if (chunk == nullptr) return {};
         StagingChunk* target = chunk;
         const StagingChunk keep = *target;
         VkCommandBuffer cb = core_->upload_buffer();
-        VkBufferImageCopy copy{};
-        copy.bufferOffset = at;
-        copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-        copy.imageExtent = {t->width(), t->height(), 1};
-        vkCmdCopyImageToBuffer(cb, t->image, VK_IMAGE_LAYOUT_GENERAL, keep.buffer, 1, &copy);
+        std::vector<VkBufferImageCopy> copies;
+        VkDeviceSize offset = at;
+        for (const ScissorRect& r : rects) {
+            if (r.width == 0 || r.height == 0) continue;
+            VkBufferImageCopy copy{};
+            copy.bufferOffset = offset;
+            copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            copy.imageOffset = {static_cast<std::int32_t>(r.x), static_cast<std::int32_t>(r.y), 0};
+            copy.imageExtent = {r.width, r.height, 1};
+            copies.push_back(copy);
+            offset += VkDeviceSize{r.width} * r.height * 4;
+        }
+        vkCmdCopyImageToBuffer(cb, t->image, VK_IMAGE_LAYOUT_GENERAL, keep.buffer,
+                               static_cast<std::uint32_t>(copies.size()), copies.data());
         VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
         barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
         barrier.dstAccessMask = VK_ACCESS_HOST_READ_BIT;

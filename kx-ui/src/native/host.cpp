@@ -141,6 +141,13 @@ struct Host::State {
     // frame, so a frame redraws only what changed and is then copied out.
     std::shared_ptr<gpu::Texture> canvas;
     bool canvas_holds_frame = false;
+    // The window shows the canvas as last presented: nothing since (a resize,
+    // an exposure, any other event of the window) may have spoilt it.
+    bool window_holds_frame = false;
+    // With a processor rasteriser, frames go into the window through this
+    // rather than the surface: only their changed rectangles are sent.
+    std::unique_ptr<WindowBlitter> blitter;
+    bool blitter_chosen = false;
 
     Clock::time_point start;
     Clock::time_point repaint_at;
@@ -384,6 +391,11 @@ void Host::reconfigure_surface() {
 
 void Host::window_event(const WindowEvent& event) {
     State& s = *s_;
+    if (std::holds_alternative<WindowEvent::Resized>(event.value) ||
+        std::holds_alternative<WindowEvent::ScaleFactorChanged>(event.value) ||
+        std::holds_alternative<WindowEvent::Occluded>(event.value) ||
+        std::holds_alternative<WindowEvent::Other>(event.value))
+        s.window_holds_frame = false;
     std::visit(
         [&](const auto& e) {
             using T = std::decay_t<decltype(e)>;
@@ -500,6 +512,28 @@ std::optional<Clock::time_point> Host::about_to_wait() {
     return std::max(s.repaint_at, now + std::chrono::milliseconds(1));
 }
 
+namespace {
+
+// The canvas at the window's size and format, new (holding no frame) when
+// it was not.
+void keep_canvas(Host::State& s, gpu::Device& device, PhysicalSize size, gpu::TextureFormat format);
+
+// Draws the frame into the damaged rectangles of the canvas.
+void draw_canvas(gpu::CommandEncoder& encoder, Renderer& renderer, gpu::Texture& canvas,
+                 const std::vector<gpu::ScissorRect>& rects, PhysicalSize size) {
+    if (rects.empty()) return;
+    const bool whole = rects.size() == 1 && rects[0] == gpu::ScissorRect{0, 0, size.width, size.height};
+    auto pass =
+        encoder.begin_render_pass({"Davove 2 native frame", canvas.create_view(), renderer.clear_color(), !whole});
+    if (whole)
+        renderer.render(*pass);
+    else
+        renderer.render_damage(*pass, rects);
+    pass->end();
+}
+
+}  // namespace
+
 std::expected<void, std::string> Host::run_frame() {
     State& s = *s_;
     if (!s.window || s.occluded) return {};
@@ -572,7 +606,43 @@ std::expected<void, std::string> Host::run_frame() {
         free_all();
         return std::unexpected(std::string(kDeviceLost));
     }
+    const auto schedule_next = [&] {
+        Duration delay = Duration::seconds(60);
+        if (!output.viewport_outputs.empty()) delay = output.viewport_outputs.begin()->second.repaint_delay;
+        s.repaint_at = next_repaint(s.repaint_at, frame_start, delay);
+        s.last_frame_start = frame_start;
+        s.last_delay = delay;
+    };
+    renderer.update_buffers(output.shapes, {size.width, size.height, p});
+    if (!s.blitter_chosen) {
+        s.blitter_chosen = true;
+        const gpu::TextureFormat f = s.config ? s.config->format : gpu::TextureFormat::Rgba8Unorm;
+        if (s.render_state->adapter && s.render_state->adapter->info().software &&
+            (f == gpu::TextureFormat::Bgra8Unorm || f == gpu::TextureFormat::Bgra8UnormSrgb))
+            s.blitter = s.window->blitter();
+    }
+    if (s.blitter) {
+        blit_frame(renderer, size);
+        free_all();
+        schedule_next();
+        return {};
+    }
+    // A surface that takes copies shows the kept canvas: when no pixel of it
+    // would change and the window still shows it, there is nothing to send.
+    std::optional<std::vector<gpu::ScissorRect>> damage;
+    if (s.surface->takes_copies() && s.canvas && s.canvas_holds_frame && s.window_holds_frame &&
+        s.canvas->width() == size.width && s.canvas->height() == size.height) {
+        damage = renderer.damage(true);
+        if (damage->empty()) {
+            free_all();
+            schedule_next();
+            return {};
+        }
+    }
     gpu::AcquireResult acquired = s.surface->acquire();
+    // A frame not drawn leaves the canvas behind what the renderer compared.
+    if (acquired.outcome != gpu::AcquireOutcome::Acquired && acquired.outcome != gpu::AcquireOutcome::Suboptimal)
+        s.canvas_holds_frame = false;
     switch (acquired.outcome) {
         case gpu::AcquireOutcome::Acquired:
         case gpu::AcquireOutcome::Suboptimal: break;
@@ -605,27 +675,13 @@ std::expected<void, std::string> Host::run_frame() {
 
     auto& device = *s.render_state->device;
     auto encoder = device.create_command_encoder("");
-    renderer.update_buffers(output.shapes, {size.width, size.height, p});
     const std::shared_ptr<gpu::Texture>& target = acquired.texture.texture;
     if (s.surface->takes_copies() && target->width() == size.width && target->height() == size.height) {
-        if (!s.canvas || s.canvas->width() != size.width || s.canvas->height() != size.height ||
-            s.canvas->format() != target->format()) {
-            s.canvas = device.create_texture({"native frame canvas", size.width, size.height, target->format(),
-                                              gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
-            s.canvas_holds_frame = false;
-        }
-        const std::vector<gpu::ScissorRect> rects = renderer.damage(s.canvas_holds_frame);
+        keep_canvas(s, device, size, target->format());
+        const std::vector<gpu::ScissorRect> rects =
+            damage ? *std::move(damage) : renderer.damage(s.canvas_holds_frame);
         s.canvas_holds_frame = true;
-        if (!rects.empty()) {
-            const bool whole = rects.size() == 1 && rects[0] == gpu::ScissorRect{0, 0, size.width, size.height};
-            auto pass = encoder->begin_render_pass(
-                {"Davove 2 native frame", s.canvas->create_view(), renderer.clear_color(), !whole});
-            if (whole)
-                renderer.render(*pass);
-            else
-                renderer.render_damage(*pass, rects);
-            pass->end();
-        }
+        draw_canvas(*encoder, renderer, *s.canvas, rects, size);
         encoder->copy_texture(s.canvas, target);
     } else {
         s.canvas_holds_frame = false;
@@ -638,15 +694,59 @@ std::expected<void, std::string> Host::run_frame() {
     buffers.push_back(encoder->finish());
     s.render_state->queue->submit(std::move(buffers));
     s.surface->present(acquired.texture);
+    s.window_holds_frame = true;
     ++presented_;
     free_all();
-
-    Duration delay = Duration::seconds(60);
-    if (!output.viewport_outputs.empty()) delay = output.viewport_outputs.begin()->second.repaint_delay;
-    s.repaint_at = next_repaint(s.repaint_at, frame_start, delay);
-    s.last_frame_start = frame_start;
-    s.last_delay = delay;
+    schedule_next();
     return {};
+}
+
+namespace {
+
+void keep_canvas(Host::State& s, gpu::Device& device, PhysicalSize size, gpu::TextureFormat format) {
+    if (s.canvas && s.canvas->width() == size.width && s.canvas->height() == size.height &&
+        s.canvas->format() == format)
+        return;
+    s.canvas = device.create_texture({"native frame canvas", size.width, size.height, format,
+                                      gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
+    s.canvas_holds_frame = false;
+}
+
+}  // namespace
+
+// The frame drawn into the canvas, and what changed of it (all of it when
+// the window may no longer show the last) read back and put into the window.
+void Host::blit_frame(Renderer& renderer, PhysicalSize size) {
+    State& s = *s_;
+    gpu::Device& device = *s.render_state->device;
+    keep_canvas(s, device, size, s.config->format);
+    const std::vector<gpu::ScissorRect> rects = renderer.damage(s.canvas_holds_frame);
+    s.canvas_holds_frame = true;
+    if (!rects.empty()) {
+        auto encoder = device.create_command_encoder("");
+        draw_canvas(*encoder, renderer, *s.canvas, rects, size);
+        std::vector<std::unique_ptr<gpu::CommandBuffer>> buffers;
+        buffers.push_back(encoder->finish());
+        s.render_state->queue->submit(std::move(buffers));
+    }
+    const gpu::ScissorRect whole{0, 0, size.width, size.height};
+    const std::span<const gpu::ScissorRect> sent = s.window_holds_frame ? std::span(rects) : std::span(&whole, 1);
+    if (sent.empty()) return;
+    const std::vector<std::uint8_t> pixels = s.render_state->queue->read_texture_rects(s.canvas, sent);
+    std::size_t bytes = 0;
+    for (const gpu::ScissorRect& r : sent) bytes += std::size_t{r.width} * r.height * 4;
+    if (pixels.size() != bytes) {
+        s.window_holds_frame = false;  // sent whole once it can be read
+        return;
+    }
+    std::size_t at = 0;
+    for (const gpu::ScissorRect& r : sent) {
+        s.blitter->put(pixels.data() + at, r.x, r.y, r.width, r.height);
+        at += std::size_t{r.width} * r.height * 4;
+    }
+    s.blitter->flush();
+    s.window_holds_frame = true;
+    ++presented_;
 }
 
 void Host::apply_output(const FrameOutput& output) {

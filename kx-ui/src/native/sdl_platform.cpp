@@ -19,6 +19,7 @@
 #include "kx/ui/native/host.hpp"
 
 #include "native/sdl_parent_window.hpp"
+#include "native/x11_blitter.hpp"
 
 namespace kx::ui::native {
 namespace {
@@ -158,6 +159,7 @@ public:
         SDL_Vulkan_GetInstanceExtensions(w_, &n, names.data());
         return std::vector<std::string>(names.begin(), names.end());
     }
+    std::unique_ptr<WindowBlitter> blitter() override { return make_x11_blitter(w_); }
     gpu::SurfaceFactory surface_factory() override {
         SDL_Window* w = w_;
         return [w](void* instance) -> std::expected<std::uint64_t, std::string> {

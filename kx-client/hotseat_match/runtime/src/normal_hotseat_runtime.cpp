@@ -11,9 +11,11 @@
 #include "kx/client/hotseat_match/engine/core/observe.hpp"
 #include "kx/client/hotseat_match/engine/turns/environment_event.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/presentation/match_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/frame_clock.hpp"
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 #include "kx/ui/context.hpp"
+#include "kx/ui/paint/texture.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widgets/label.hpp"
 
@@ -91,7 +93,20 @@ std::expected<std::unique_ptr<NormalHotseatRuntime>, std::string> NormalHotseatR
         if (!prepared) return std::unexpected(std::move(prepared.error()));
         runtime->presentation_ = std::move(*prepared);
     }
+    if (const presentation::MatchPresentation* p = runtime->presentation_->prepared_record();
+        p != nullptr && p->terrain_width > 0 && p->terrain_height > 0 &&
+        p->terrain_picture.size() == std::size_t{p->terrain_width} * p->terrain_height * 4) {
+        runtime->start_terrain_ = std::make_shared<const std::vector<std::uint8_t>>(p->terrain_picture);
+        runtime->start_width_ = p->terrain_width;
+        runtime->start_height_ = p->terrain_height;
+    }
     return runtime;
+}
+
+std::shared_ptr<const ui::ColorImage> NormalHotseatRuntime::start_landscape() const {
+    if (!start_terrain_) return nullptr;
+    return std::make_shared<const ui::ColorImage>(
+        ui::ColorImage::from_rgba_unmultiplied({start_width_, start_height_}, *start_terrain_));
 }
 
 const engine::MatchCore& NormalHotseatRuntime::core() const { return match_->core(); }

@@ -187,6 +187,18 @@ std::expected<base::Sha256Digest, std::string> NormalHotseatRuntime::digest_snap
     return digest.finish();
 }
 
+std::expected<ShallowSnapshot, std::string> NormalHotseatRuntime::shallow_snapshot(replay::ReplayCache& cache) const {
+    const replay::ReplayMatch match = replay::replay_match(*match_);
+    ShallowSnapshot out;
+    auto projected = replay::project_match_state(match, &cache, nullptr, &out.long_fields);
+    if (!projected) return std::unexpected(std::move(projected.error()));
+    kx::replay::ProjectionWriter& w = *projected;
+    KX_TRY(project_admission(w, match, &cache));
+    if (w.size() > kRuntimeSnapshotLimit) return std::unexpected(std::string(kRuntimeSnapshotTooLarge));
+    out.bytes = w.take_bytes();
+    return out;
+}
+
 std::expected<void, std::string> NormalHotseatRuntime::project_admission(kx::replay::ProjectionWriter& w,
                                                                          const replay::ReplayMatch& match,
                                                                          replay::ReplayCache* cache) const {

@@ -304,6 +304,23 @@ TEST_F(Builder, TheDetailLevelLeavesTheMatchStateAlone) {
     EXPECT_EQ(play(5), play(std::nullopt));
 }
 
+// The picture of the landscape the match began on, which a next round is
+// prepared from again, is the prepared terrain's and keeps it when the
+// match's own picture changes.
+TEST_F(Builder, TheStartLandscapeIsThePreparedTerrainsPicture) {
+    auto launch = run();
+    ASSERT_TRUE(launch.has_value()) << launch.error();
+    auto& runtime = dynamic_cast<NormalHotseatRuntime&>(*launch->runtime);
+    presentation::MatchPresentation& record = presentation_of(*launch).record();
+    const std::vector<std::uint8_t> prepared = record.terrain_picture;
+    ASSERT_EQ(prepared.size(), std::size_t{record.terrain_width} * record.terrain_height * 4);
+    std::fill(record.terrain_picture.begin(), record.terrain_picture.end(), std::uint8_t{7});
+    const std::shared_ptr<const ui::ColorImage> start = runtime.start_landscape();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->size, (ui::ImageSize{record.terrain_width, record.terrain_height}));
+    EXPECT_EQ(*start, ui::ColorImage::from_rgba_unmultiplied(start->size, prepared));
+}
+
 TEST_F(Builder, APreparationFailureBuildsNoRuntime) {
     auto in = inputs();
     in.builder = std::make_shared<EngineRuntimeBuilder>([] {

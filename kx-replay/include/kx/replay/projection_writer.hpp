@@ -33,6 +33,14 @@ struct ProjectionField {
     friend bool operator==(const ProjectionField&, const ProjectionField&) = default;
 };
 
+// A long field (a landscape plane) that a writer left where it lies: its
+// bytes belong at position `at` of the writer's own stream, before the
+// bytes kept there. The span borrows the projected state.
+struct LongField {
+    std::size_t at = 0;
+    std::span<const std::uint8_t> bytes;
+};
+
 class ProjectionWriter {
 public:
     // `reserve` bytes are reserved up front (the caller's expected size).
@@ -55,13 +63,24 @@ public:
         bytes_.clear();
     }
 
+    // A writer that leaves long fields where they lie, for a caller that
+    // keeps them by other means (one copy shared while they are unchanged):
+    // its stream holds every other field, and `long_fields` gains the place
+    // and bytes of each long one. Splicing them back gives the stream the
+    // plain writer keeps.
+    ProjectionWriter(std::vector<LongField>& long_fields, std::vector<std::uint8_t> buffer, std::size_t reserve)
+        : recording_(false), bytes_(std::move(buffer)), long_fields_(&long_fields) {
+        bytes_.clear();
+        bytes_.reserve(reserve);
+    }
+
     bool recording() const { return recording_; }
     // The stream so far (the small fields still staged are moved in first).
     const std::vector<std::uint8_t>& bytes() const {
         flush();
         return bytes_;
     }
-    std::size_t size() const { return hashed_ + bytes_.size() + staged_; }
+    std::size_t size() const { return elsewhere_ + bytes_.size() + staged_; }
     const std::vector<ProjectionField>& fields() const { return fields_; }
     std::vector<std::uint8_t> take_bytes() {
         flush();
@@ -72,11 +91,18 @@ public:
     // Appends bytes that belong to the field just entered.
     void append(std::span<const std::uint8_t> bytes) {
         flush();
-        if (digest_ != nullptr && bytes.size() >= kDigestedInPlace) {
-            hash_buffer();
-            digest_->update(bytes);
-            hashed_ += bytes.size();
-            return;
+        if (bytes.size() >= kLeftInPlace) {
+            if (digest_ != nullptr) {
+                hash_buffer();
+                digest_->update(bytes);
+                elsewhere_ += bytes.size();
+                return;
+            }
+            if (long_fields_ != nullptr) {
+                long_fields_->push_back(LongField{bytes_.size(), bytes});
+                elsewhere_ += bytes.size();
+                return;
+            }
         }
         // Copied in place: a resize would first zero the terrain's rows.
         bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
@@ -104,11 +130,11 @@ public:
     }
 
 private:
-    static constexpr std::size_t kDigestedInPlace = 16384;
+    static constexpr std::size_t kLeftInPlace = 16384;
 
     void hash_buffer() {
         digest_->update(bytes_);
-        hashed_ += bytes_.size();
+        elsewhere_ += bytes_.size();
         bytes_.clear();
     }
     // A writer belongs to one thread: reading its stream may move the stage in.
@@ -123,7 +149,8 @@ private:
     mutable std::size_t staged_ = 0;
     std::vector<ProjectionField> fields_;
     base::Sha256* digest_ = nullptr;
-    std::size_t hashed_ = 0;
+    std::vector<LongField>* long_fields_ = nullptr;
+    std::size_t elsewhere_ = 0;  // stream bytes hashed or left in place, not in `bytes_`
 };
 
 // A field under a fixed name: the name is copied only while recording.

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -72,13 +73,24 @@ class ProgressWait {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit ProgressWait(std::chrono::milliseconds quiet_limit)
-        : limit_(scaled(quiet_limit)), moved_(Clock::now()) {}
+    // `cap`, when given, bounds the whole wait however much moves (scaled
+    // too): set far above a normal run, it ends a wait on something that
+    // keeps moving without ever arriving, such as a page whose animation
+    // runs on while what the wait is for never shows.
+    explicit ProgressWait(std::chrono::milliseconds quiet_limit,
+                          std::optional<std::chrono::milliseconds> cap = std::nullopt, Clock::time_point now = Clock::now())
+        : limit_(scaled(quiet_limit)), moved_(now) {
+        if (cap) cap_ = now + std::max(scaled(*cap), limit_);
+    }
 
     // Notes the progress figure as it stands now; false once it has not
-    // changed for the quiet limit. The first figure counts as a move.
-    bool moving(const std::string& progress) {
-        const Clock::time_point now = Clock::now();
+    // changed for the quiet limit, or once the cap has passed. The first
+    // figure counts as a move.
+    bool moving(const std::string& progress, Clock::time_point now = Clock::now()) {
+        if (cap_ && now >= *cap_) {
+            capped_ = true;
+            return false;
+        }
         if (!seen_ || progress != last_) {
             seen_ = true;
             last_ = progress;
@@ -89,14 +101,15 @@ public:
     }
     template <class Number>
         requires std::is_arithmetic_v<Number>
-    bool moving(Number progress) {
-        return moving(std::to_string(progress));
+    bool moving(Number progress, Clock::time_point now = Clock::now()) {
+        return moving(std::to_string(progress), now);
     }
 
-    // What the wait last saw and for how long it has stood still, for a
-    // failure's message.
-    std::string why() const {
-        const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - moved_);
+    // Why the wait ended, for a failure's message: what it last saw and for
+    // how long that stood still, or that it was still moving at its cap.
+    std::string why(Clock::time_point now = Clock::now()) const {
+        const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - moved_);
+        if (capped_) return "still moving at the wait's cap; last seen: " + last_;
         return "nothing moved for " + std::to_string(quiet.count()) + " ms (limit " + std::to_string(limit_.count()) +
                " ms) at: " + last_;
     }
@@ -104,8 +117,10 @@ public:
 private:
     std::chrono::milliseconds limit_;
     Clock::time_point moved_;
+    std::optional<Clock::time_point> cap_;
     std::string last_;
     bool seen_ = false;
+    bool capped_ = false;
 };
 
 }  // namespace kx::testkit

@@ -243,6 +243,11 @@ public:
     // texture's pixels out, tightly packed rows of 4 bytes per pixel. For
     // tests and diagnostics; the texture needs copy-source usage.
     virtual std::vector<std::uint8_t> read_texture(const std::shared_ptr<Texture>& texture) = 0;
+    // The same for the given rectangles of the texture, one after another,
+    // each in tightly packed rows (the whole frame's copy-out where the
+    // window takes pixels from the processor).
+    virtual std::vector<std::uint8_t> read_texture_rects(const std::shared_ptr<Texture>& texture,
+                                                         std::span<const ScissorRect> rects) = 0;
 };
 
 struct TextureDescriptor {

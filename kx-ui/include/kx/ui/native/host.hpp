@@ -123,7 +123,8 @@ public:
     std::optional<Clock::time_point> about_to_wait();
 
     bool exit_requested() const { return exit_; }
-    // Frames handed to the surface for presentation so far.
+    // Frames sent to the window so far: presented on the surface, or put
+    // into the window straight (a processor-drawn frame on X11).
     std::uint64_t presented_frames() const { return presented_; }
     const std::optional<std::string>& error() const { return error_; }
 
@@ -150,6 +151,7 @@ public:
 
 private:
     [[nodiscard]] std::expected<void, std::string> run_frame();
+    void blit_frame(Renderer& renderer, PhysicalSize size);
 
     std::unique_ptr<State> s_;
     bool exit_ = false;

@@ -158,6 +158,19 @@ struct WindowAttributes {
     std::vector<std::uint8_t> icon_rgba;  // 64 x 64, empty for none
 };
 
+// Puts pixels straight into a window, for a frame drawn by a processor
+// rasteriser: only the rectangles that changed travel to the window system.
+class WindowBlitter {
+public:
+    virtual ~WindowBlitter() = default;
+    // Rows of `width` × `height` pixels (4 bytes each, blue, green, red,
+    // unused) put at (x, y) of the window.
+    virtual void put(const std::uint8_t* pixels, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                     std::uint32_t height) = 0;
+    // Sends what was put.
+    virtual void flush() = 0;
+};
+
 class Window {
 public:
     virtual ~Window() = default;
@@ -187,6 +200,9 @@ public:
     // factory that makes its surface.
     virtual std::vector<std::string> gpu_instance_extensions() const = 0;
     virtual gpu::SurfaceFactory surface_factory() = 0;
+    // A way to put pixels straight into the window, where the window system
+    // offers one that takes this program's pixel layout; else none.
+    virtual std::unique_ptr<WindowBlitter> blitter() { return nullptr; }
 };
 
 struct PickRequest {

@@ -164,6 +164,7 @@ public:
     std::optional<std::vector<desktop::KelboHealthRow>> terminal_kelbo_health() const override;
     std::optional<std::vector<app::TeamInventory>> terminal_inventory() const override;
     std::optional<std::vector<app::TeamValue>> terminal_outcome_health() const override;
+    std::shared_ptr<const ui::ColorImage> start_landscape() const override;
     std::uint8_t terminal_forced_draw() const override;
     bool sudden_death_request_available() const override;
     bool draw_request_available() const override;

@@ -1102,6 +1102,7 @@ private:
     void report_data_problems();
     void apply_finished(const ui::Context& ctx, source::Inspection inspection);
     bool route_failure(const ui::Context& ctx, const source::SourcePoll& polled);
+    void record_refused_weapons(source::SourcePoll& polled);
     void general_failure(const source::SourcePoll& polled);
     void apply_weapons(source::inspection::Weapons& weapons);
     void install_weapons(const source::inspection::Weapons& weapons);

@@ -84,6 +84,11 @@ struct MenuAssets {
     std::map<std::string, WaterColour> terrain_colours;
 
     [[nodiscard]] static std::expected<MenuAssets, std::string> from_bundle(Bytes data);
+    // The sections after a whole bundle's 22 images, from the default weapon
+    // scheme to the end, read from `data` at `offset` into `out`; on a
+    // refusal `out` holds what was read before it.
+    [[nodiscard]] static std::expected<void, std::string> read_sections(Bytes data, std::size_t offset,
+                                                                        MenuAssets& out);
     // The bundle built from the original frontend executable's resources.
     [[nodiscard]] static std::expected<std::vector<std::uint8_t>, std::string> bundle_from_pe(Bytes executable);
 };

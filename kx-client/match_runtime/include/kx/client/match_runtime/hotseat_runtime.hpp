@@ -21,6 +21,7 @@
 #include "kx/ui/input.hpp"
 
 namespace kx::ui {
+struct ColorImage;
 class Context;
 class Painter;
 class Ui;
@@ -200,6 +201,9 @@ public:
     virtual std::optional<std::vector<app::TeamInventory>> terminal_inventory() const { return std::nullopt; }
     virtual std::optional<std::vector<app::TeamValue>> terminal_outcome_health() const { return std::nullopt; }
     virtual std::uint8_t terminal_forced_draw() const { return 0; }
+    // The landscape as the round began, which the series' next round is
+    // prepared from again; none when the match has no picture of it.
+    virtual std::shared_ptr<const ui::ColorImage> start_landscape() const { return nullptr; }
     // 48 to 51: what the match menu and the world screen may offer; the
     // capability a rope that was fired and let go leaves behind, once.
     virtual bool sudden_death_request_available() const { return false; }

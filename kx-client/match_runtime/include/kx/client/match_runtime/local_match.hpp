@@ -76,6 +76,7 @@ public:
     std::optional<std::vector<KelboHealthRow>> terminal_kelbo_health() const override;
     std::optional<std::vector<app::TeamInventory>> terminal_inventory() const override;
     std::optional<std::vector<app::TeamValue>> terminal_outcome_health() const override;
+    std::shared_ptr<const ui::ColorImage> start_landscape() const override;
     std::uint8_t terminal_series_rules() const override;
     std::uint8_t terminal_forced_draw() const override;
     void graphics_unavailable() override;

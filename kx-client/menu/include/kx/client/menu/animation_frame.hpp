@@ -7,12 +7,15 @@
 
 namespace kx::client::menu {
 
-// The wait, in seconds, until a drawn edge moving at up to `pixels_per_second`
-// has moved one pixel; 0 for an edge that does not move.
-[[nodiscard]] double seconds_per_pixel(double pixels_per_second);
+// The wait, in seconds, from `time` until an edge at amplitude × sin(omega ×
+// t) pixels (omega in radians a second) lies a whole pixel from where it is
+// now: short where the swing is fast, long at its turns. Infinite for an
+// edge that never moves a pixel.
+[[nodiscard]] double seconds_to_next_sine_pixel(double amplitude, double omega, double time);
 
 // Asks for the next frame after `seconds`, never sooner than one display
-// frame; a wait of 0 (or less) asks for the next display frame.
+// frame and never later than an hour; a wait of 0 (or less) asks for the
+// next display frame.
 void request_animation_frame(const ui::Context& ctx, double seconds);
 
 }  // namespace kx::client::menu

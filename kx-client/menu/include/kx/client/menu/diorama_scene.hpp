@@ -52,6 +52,9 @@ struct Island {
     double water_line = 0.0;
     bool dirty = false;
     std::uint64_t uploads = 0;  // new textures and replacements made
+    // The first row holding an opaque pixel as last uploaded (the height
+    // when none): the clear rows above it are not drawn.
+    std::size_t top = 0;
 };
 
 // An installed load: its artwork, the seed of its island and the objects

@@ -89,7 +89,8 @@ bool poll_diorama(MenuDiorama& diorama);
 // reports the member's sentence once.
 void note_damaged_data(MenuShell& shell, source::data_health::DamagedMember member);
 // The damaged members of the diorama's last load (its theme's and its
-// graphics archive's) and a theme archive refused whole, each noted.
+// graphics archive's) and a theme archive refused whole, each noted; an
+// archive refused whole is reported even when the folder check counted it.
 void note_diorama_damage(MenuShell& shell, const menu_art::DioramaLoad& load);
 // The chosen terrain changed: the running load is retired (not waited for)
 // and the theme whose folder is exactly `level_dir` (byte for byte) starts
@@ -109,7 +110,8 @@ void start_menu_music(MenuShell& shell);
 
 // The vignette's alpha at the grid vertex (i of 16, j of 10).
 std::uint8_t vignette_alpha(std::size_t i, std::size_t j);
-// The 17 × 11 vertices over the rectangle, 16 × 10 quads of two triangles.
+// The 17 × 11 vertices over the rectangle, 16 × 10 quads of two triangles,
+// less the triangles clear at every corner.
 ui::Mesh vignette_mesh(ui::Rect rect);
 // The pointer's parallax: its offset from the centre over half the size,
 // clamped per axis; zero without a pointer over the window or when the

@@ -14,6 +14,7 @@
 
 #include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/ui.hpp"
 
 namespace kx::ui {
 class Painter;
@@ -44,6 +45,11 @@ float menu_scroll_offset(MenuScroll& scroll, MenuFrame& frame, ui::Rect viewport
 // Stores the content height and paints the bar right of the viewport, when
 // the content is more than 1 point taller than it.
 void menu_scroll_bar(MenuScroll& scroll, const ui::Painter& painter, ui::Rect viewport, float u, float content_height);
+// The region a panel's content is drawn in, shifted up by `offset`: clipped
+// to the viewport, and telling the screen reader only what the viewport shows
+// of each control (one scrolled wholly out of it is not showing), so a row
+// half under the panel's edge is not read as lying over what is below it.
+ui::Ui menu_scrolled_ui(ui::Ui& ui, ui::Id id, ui::Rect viewport, float offset);
 
 struct MenuListEntry {
     std::string label;

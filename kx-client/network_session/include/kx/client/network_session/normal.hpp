@@ -39,6 +39,7 @@ class ReplayCache;
 namespace kx::client::network_session {
 
 class StateHasher;
+class LongFieldCopies;
 using hotseat_match::runtime::NormalHotseatRuntime;
 
 struct NetworkMatchError {
@@ -224,6 +225,7 @@ private:
     TickObserver observer_;
     std::vector<UnfiledTick> unfiled_;
     std::unique_ptr<StateHasher> hasher_;
+    std::unique_ptr<LongFieldCopies> planes_;
 };
 
 }  // namespace kx::client::network_session

@@ -13,6 +13,7 @@
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/match_runtime/match_page_state.hpp"
 #include "kx/client/setup/control_owner.hpp"
+#include "kx/ui/context/textures.hpp"
 
 namespace kx::client::hotseat_match::preparation {
 class PreparationJob;
@@ -41,6 +42,10 @@ struct ActiveMatch {
     // that reads it; the seed the next round starts from, as decimal text.
     bool results_fresh = false;
     std::string next_round_seed;
+    // The picture of the landscape the runtime began on, uploaded once for
+    // the between-rounds page; `landscape_of` is the runtime it was sought from.
+    std::optional<ui::TextureHandle> start_landscape;
+    const HotseatRuntime* landscape_of = nullptr;
 };
 
 // A match being prepared on its worker; the worker reads the cancel flag and

@@ -1,6 +1,7 @@
-// The check of a game-data folder's three starter files (and of its speech
-// cue catalogue, when present) and its one-line report. Problems never stop a folder from being used; they name the files to
-// replace.
+// The check of a game-data folder's three starter files (and of its theme
+// and water archives and its speech cue catalogue, when present) and its
+// one-line report. Problems never stop a folder from being used; they name
+// the files to replace.
 #pragma once
 
 #include <cstdint>
@@ -75,7 +76,8 @@ DataHealth read_checked_starter_files(const assets::NativeDirectory& directory,
 
 namespace data_health {
 std::string report(const DataHealth& health);
-// Lists a damaged member once; false when it was already listed.
+// Lists a damaged member once; false when it was already listed, or when it
+// is a whole file the check found a problem with.
 bool note_damaged_member(DataHealth& health, DamagedMember member);
 // The sentence that names one damaged member and its file.
 std::string damaged_member_sentence(const DamagedMember& member);

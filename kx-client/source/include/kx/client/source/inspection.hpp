@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -189,11 +190,17 @@ struct Setup {
     std::uint64_t length = 0;
     std::shared_ptr<const preview::SetupImport> import;
 };
+// A weapon scheme read, or refused over its bytes: then there is no editor,
+// the data folder's health counts the file as damaged, and the load fails
+// with kWeaponSchemeRefused.
 struct Weapons {
     std::string path;
     std::uint64_t length = 0;
     std::shared_ptr<const weapon_editor::WeaponEditor> editor;
+    std::optional<data_health::DamagedMember> damaged = {};
 };
+inline constexpr std::string_view kWeaponSchemeRefused =
+    "Could not load the weapon scheme. Choose a complete WEP file with a supported header.";
 struct Options {
     std::vector<std::uint8_t> bytes;
     std::string path;

@@ -50,11 +50,6 @@ public:
     // The tree of the registered application named `application` now; empty
     // when no such application is registered.
     AccessibleTree read(const std::string& application);
-    // Reads until `found` holds for the tree or `limit` passes; returns the
-    // node it found, or nothing (with the last tree in `last`).
-    template <class Find>
-    std::optional<AccessibleNode> wait_for(const std::string& application, std::chrono::milliseconds limit, Find found,
-                                           AccessibleTree* last = nullptr);
     // Asks the program to give the object the keyboard focus, as a screen
     // reader's focus command does; whether the program took the request.
     bool grab_focus(const AccessibleNode& node);
@@ -64,19 +59,5 @@ private:
 };
 
 void pause_briefly();
-
-template <class Find>
-std::optional<AccessibleNode> AccessibleReader::wait_for(const std::string& application,
-                                                         std::chrono::milliseconds limit, Find found,
-                                                         AccessibleTree* last) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        AccessibleTree tree = read(application);
-        if (const AccessibleNode* node = found(tree)) return *node;
-        if (last != nullptr) *last = std::move(tree);
-        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
-        pause_briefly();
-    }
-}
 
 }  // namespace kx::testkit::window

@@ -32,6 +32,7 @@
 #include "kx/ui/paint/geometry.hpp"
 
 namespace kx::ui {
+struct ColorImage;
 class Context;
 class Painter;
 class Ui;
@@ -61,6 +62,7 @@ struct MatchUiArt;
 namespace kx::client::hotseat_match::runtime {
 
 struct RuntimeSnapshot;
+struct ShallowSnapshot;
 struct ActionReplayAnchor;
 
 // The team's weapon palette is the controls'; the runtime judges choices by it.
@@ -193,6 +195,10 @@ public:
     std::optional<std::vector<KelboHealth>> terminal_kelbo_health() const;
     std::optional<std::vector<TeamHealth>> terminal_outcome_health() const;
     std::optional<std::uint64_t> terminal_match_length() const;
+    // The terrain picture as the match began (RGBA, the terrain's size),
+    // before any blast or palette change; none when the presentation had
+    // no whole picture.
+    std::shared_ptr<const ui::ColorImage> start_landscape() const;
     // A classic camera command: 25 does nothing, 22 refreshes the camera.
     [[nodiscard]] std::expected<void, std::string> classic_view(std::uint8_t command);
     // The engine's tick count.
@@ -283,6 +289,9 @@ public:
     // The SHA-256 of the snapshot `encode_snapshot` writes with `cache`,
     // hashed as it is written: the landscape's planes are never copied.
     [[nodiscard]] std::expected<base::Sha256Digest, std::string> digest_snapshot(replay::ReplayCache& cache) const;
+    // The snapshot `encode_snapshot` writes with `cache`, its long fields
+    // left in the runtime's state (written into `cache.spare_bytes`).
+    [[nodiscard]] std::expected<ShallowSnapshot, std::string> shallow_snapshot(replay::ReplayCache& cache) const;
     // Playback of a recorded log: the runtime records and sounds nothing.
     void begin_recorded_playback();
     // The anchors an action replay may start from: the turn's, taken when
@@ -445,6 +454,8 @@ private:
 
     std::unique_ptr<preparation::EngineMatchRuntime> match_;
     std::unique_ptr<MatchPresentation> presentation_;
+    std::shared_ptr<const std::vector<std::uint8_t>> start_terrain_;
+    std::uint16_t start_width_ = 0, start_height_ = 0;
     PresentationState presentation_state_;
     std::unique_ptr<ReplayRecorder> recorder_;
     std::unique_ptr<EnvironmentBaseStep> environment_;

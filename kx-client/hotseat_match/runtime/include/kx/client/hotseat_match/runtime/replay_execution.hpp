@@ -42,6 +42,14 @@ struct RuntimeSnapshot {
     std::vector<kx::replay::ProjectionField> fields;
 };
 
+// A snapshot written without its long fields (the landscape's planes):
+// `bytes` holds the rest, and each long field borrows the runtime's state,
+// so it is read or copied before the runtime changes.
+struct ShallowSnapshot {
+    std::vector<std::uint8_t> bytes;
+    std::vector<kx::replay::LongField> long_fields;
+};
+
 // The replay log's record of an accepted command: the command's kind is the
 // action code, its byte argument or value the payload.
 kx::replay::AcceptedCommand replay_command_record(const AcceptedMatchCommand& command);
