@@ -276,24 +276,15 @@ inline bool replay_under_way(const AccessibleTree& t) {
     return t.find("push button", "Return to live match (Escape)") != nullptr;
 }
 inline void until_live(Session& s) {
-    for (int look = 0; look < 120 && replay_under_way(s.tree()); ++look) std::this_thread::sleep_for(250ms);
+    s.rested(kStepLimit, [](const AccessibleTree& t) { return !replay_under_way(t); });
 }
 
-// A cell of the open palette once the palette has come to rest: it slides
-// in, so a cell counts as found once two reads far enough apart to span
-// the slide show it in one place. None for a weapon the palette does not
-// list (its stock used up): the palette lists all its cells at once.
+// A cell of the open palette once the palette has come to rest (it slides
+// in). None for a weapon the palette does not list (its stock used up):
+// the palette lists all its cells at once.
 inline std::optional<AccessibleNode> resting_cell(Session& s, const std::string& weapon) {
-    std::optional<AccessibleNode> before;
-    for (int look = 0; look < 20; ++look) {
-        const AccessibleTree tree = s.tree();
-        const AccessibleNode* cell = tree.find("push button", weapon);
-        if (cell == nullptr) return std::nullopt;
-        if (before && before->x == cell->x && before->y == cell->y) return *cell;
-        before = *cell;
-        std::this_thread::sleep_for(300ms);
-    }
-    return before;
+    if (s.tree().find("push button", weapon) == nullptr) return std::nullopt;
+    return s.wait("weapon palette: " + weapon + " at rest", "push button", weapon);
 }
 
 // Opens the weapon palette with the secondary button over the world and
@@ -316,10 +307,14 @@ inline bool choose_from_palette(Session& s, const std::vector<std::string>& weap
             auto cell = resting_cell(s, weapon);
             if (!cell) break;
             s.click(*cell);
-            for (int i = 0; i < 6; ++i) {
-                std::this_thread::sleep_for(250ms);
-                if (!s.tree().find("push button", "Skip Go")) return true;
-            }
+            // Taken, the palette closes; held back, it says why; a replay
+            // that started under the click takes the choice away.
+            if (s.rested(1500ms, [](const AccessibleTree& t) {
+                    return !t.find("push button", "Skip Go") || t.find("label", "Held back: available in ", true) ||
+                           replay_under_way(t);
+                }) &&
+                !s.tree().find("push button", "Skip Go"))
+                return true;
             const AccessibleTree after = s.tree();
             if (after.find("label", "Held back: available in ", true)) break;
             if (attempt == 0 && replay_under_way(after)) {

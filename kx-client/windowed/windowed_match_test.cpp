@@ -1357,9 +1357,7 @@ int scroll_card_to(Session& s, const AccessibleNode& tab, const std::string& ste
     for (int notch = 0; notch <= 30; ++notch) {
         if (find(s.tree())) return notch;
         if (notch == 30) break;
-        s.point_at(card);
-        s.click(card, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        s.wheel(card, 5);
     }
     s.shoot("unscrolled");
     ADD_FAILURE() << step << ": not in view after 30 notches of the wheel";
@@ -1370,9 +1368,7 @@ int scroll_card_to(Session& s, const AccessibleNode& tab, const std::string& ste
 void scroll_card_back(Session& s, const AccessibleNode& tab, int notches) {
     const AccessibleNode card = settings_card(tab);
     for (int notch = 0; notch < notches; ++notch) {
-        s.point_at(card);
-        s.click(card, 4);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        s.wheel(card, 4);
     }
 }
 
@@ -1464,9 +1460,7 @@ std::optional<AccessibleNode> check_now_in_view(Session& s) {
         if (check->y >= top && check->y + check->height <= bottom) return check;
         AccessibleNode card = *tab;
         card.y = (top + bottom) / 2;
-        s.point_at(card);
-        s.click(card, check->y + check->height > bottom ? 5 : 4);  // the wheel, down or up
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        s.wheel(card, check->y + check->height > bottom ? 5 : 4);  // down or up
     }
     s.shoot("check-now-unscrolled");
     ADD_FAILURE() << "Check now never came into the settings card's view";

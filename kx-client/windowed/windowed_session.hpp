@@ -208,6 +208,16 @@ public:
         }
     }
 
+    // Turns the wheel a notch over `at` (button 4 up, 5 down) and waits for
+    // the tree to show the move, or to stand still a moment where nothing
+    // is left to scroll.
+    void wheel(const AccessibleNode& at, int button) {
+        const std::string before = tree_figure(tree());
+        point_at(at);
+        click(at, button);
+        rested(1s, [&](const AccessibleTree& t) { return tree_figure(t) != before; });
+    }
+
     // Gives the control the keyboard focus through the screen reader's focus
     // request; a control of a scrolled window comes into view as the focus
     // reaches it, as it does under Tab. The control once it lies settled
