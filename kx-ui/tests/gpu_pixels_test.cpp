@@ -148,10 +148,9 @@ TEST_F(GpuPixels, TranslucentColoursBlendAsStraightAlpha) {
     auto made = Renderer::create(device, queue, gpu::TextureFormat::Bgra8Unorm, {[] { return some_face(); }});
     ASSERT_TRUE(made.has_value()) << made.error();
     const Color32 ground{40, 120, 220, 255};
-    const Color32 colours[] = {{255, 255, 255, 1}, {255, 0, 90, 64},   {17, 200, 33, 127},
-                               {250, 250, 5, 128}, {0, 0, 0, 200},     {99, 180, 255, 254}};
-    std::vector<ClippedShape> shapes{
-        {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 0}, {48, 4}}, {}, ground)}};
+    const Color32 colours[] = {{255, 255, 255, 1}, {255, 0, 90, 64}, {17, 200, 33, 127},
+                               {250, 250, 5, 128}, {0, 0, 0, 200},   {99, 180, 255, 254}};
+    std::vector<ClippedShape> shapes{{{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 0}, {48, 4}}, {}, ground)}};
     for (std::size_t i = 0; i < std::size(colours); ++i) {
         const float x = 8.0f * static_cast<float>(i);
         shapes.push_back({{{0, 0}, {1000, 1000}}, Shape::rect_filled({{x, 0}, {x + 8, 4}}, {}, colours[i])});

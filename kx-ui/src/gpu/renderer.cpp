@@ -375,8 +375,8 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     // Opaque draws write what they show: at alpha one the blend keeps
     // nothing of the destination, so leaving it out changes no pixel, and a
     // software rasteriser then neither reads nor blends what lies beneath.
-    auto opaque = device->create_render_pipeline({"native opaque drawing", pipeline_layout, module, "vertex_main",
-                                                  "fragment_main", target_format, false});
+    auto opaque = device->create_render_pipeline(
+        {"native opaque drawing", pipeline_layout, module, "vertex_main", "fragment_main", target_format, false});
     if (!opaque) return std::unexpected(opaque.error());
     auto expander = IndexedExpander::create(*device);
     if (!expander) return std::unexpected(expander.error());
