@@ -49,16 +49,13 @@ layout(location = 0) in vec2 v_uv;
 layout(location = 1) in vec4 v_color;
 layout(location = 0) out vec4 out_color;
 
-// The straight colour as the blender takes it: premultiplied by its alpha
-// (in linear light on an sRGB target), laid over the target with one and
-// one minus source alpha, which is the straight-alpha blend's arithmetic.
 vec4 to_target(vec4 c) {
     if (TARGET_SRGB) {
         vec3 low = c.rgb / 12.92;
         vec3 high = pow((c.rgb + 0.055) / 1.055, vec3(2.4));
-        c.rgb = mix(high, low, lessThanEqual(c.rgb, vec3(0.04045)));
+        return vec4(mix(high, low, lessThanEqual(c.rgb, vec3(0.04045))), c.a);
     }
-    return vec4(c.rgb * c.a, c.a);
+    return c;
 }
 #endif
 

@@ -162,9 +162,7 @@ struct RenderPipelineDescriptor {
     std::string vertex_entry;
     std::string fragment_entry;
     TextureFormat target_format = TextureFormat::Bgra8Unorm;
-    // The fragment stage's colour, premultiplied by its alpha, laid over the
-    // target (one, one minus source alpha); off, it replaces what is there.
-    bool alpha_over = true;
+    bool straight_alpha_blend = true;
 };
 
 struct ComputePipelineDescriptor {
