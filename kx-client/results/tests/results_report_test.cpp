@@ -258,10 +258,10 @@ TEST(OriginalResultsReport, TheRedRowsStartInsideTheirCells) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), "Red is currently in the lead."), rows.end());
 }
 
-// The sample folder's backdrop under the report's red rows and blue round
-// line: every pixel of it that a text of those inks lies over keeps a
-// contrast of at least 3:1 with the ink, read from the sample program's own
-// bitmap where the report places it.
+// The sample folder's backdrop under the report's red rows, its blue round
+// line and the status line under the page: every pixel of it that one of
+// these texts lies over keeps a contrast of at least 3:1 with the text's
+// ink, read from the sample program's own bitmap where the report places it.
 double relative_luminance(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     const auto linear = [](std::uint8_t c) {
         const double v = c / 255.0;
@@ -271,7 +271,7 @@ double relative_luminance(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
-TEST(OriginalResultsReport, TheSampleBackdropKeepsTheRedAndBlueInksReadable) {
+TEST(OriginalResultsReport, TheSampleBackdropKeepsTheReportsInksReadable) {
     std::optional<frontend_menu::MenuImage> backdrop;
     for (const testkit::PeResource& r : testkit::frontend_program_resources())
         if (r.type == std::variant<std::uint16_t, std::u16string>(std::uint16_t{2}) && r.name == 227)
@@ -280,6 +280,7 @@ TEST(OriginalResultsReport, TheSampleBackdropKeepsTheRedAndBlueInksReadable) {
 
     ReportRig r;
     const ui::TextureHandle texture = r.add_image(227, backdrop->width, backdrop->height);
+    r.context.status_text = "Saving the round's statistics";
     r.f.page = {{0, 0}, {638, 431}};
     r.frame();
     std::optional<ui::Rect> placed;
@@ -288,11 +289,13 @@ TEST(OriginalResultsReport, TheSampleBackdropKeepsTheRedAndBlueInksReadable) {
             placed = ui::Rect{m->mesh->vertices[0].pos, m->mesh->vertices[2].pos};
     ASSERT_TRUE(placed) << "the report did not draw its backdrop";
 
-    std::size_t red = 0, blue = 0;
+    std::size_t red = 0, blue = 0, status = 0;
     for (const ui::ClippedShape& s : r.f.out.shapes) {
         const auto* t = s.shape.get_if<ui::Shape::Text>();
-        if (t == nullptr || t->galley->text().empty() || (t->color != kResultsRed && t->color != kResultsBlue)) continue;
-        (t->color == kResultsRed ? red : blue) += 1;
+        if (t == nullptr || t->galley->text().empty()) continue;
+        const bool status_line = t->galley->text() == r.context.status_text;
+        if (t->color != kResultsRed && t->color != kResultsBlue && !status_line) continue;
+        (status_line ? status : t->color == kResultsRed ? red : blue) += 1;
         const double ink = relative_luminance(t->color.r, t->color.g, t->color.b);
         const ui::Rect text = ui::Rect::from_min_size(t->pos, t->galley->size()).intersect(s.clip_rect);
         double worst = 21.0;
@@ -307,6 +310,7 @@ TEST(OriginalResultsReport, TheSampleBackdropKeepsTheRedAndBlueInksReadable) {
     }
     EXPECT_GE(red, 2u) << "the report drew no red rows";
     EXPECT_GE(blue, 1u) << "the report drew no blue round line";
+    EXPECT_EQ(status, 1u) << "the report drew no status line";
 }
 
 TEST(OriginalResultsReport, BackToSetupIsTrueForExactlyOneFrameAndInertWhenDisabled) {
