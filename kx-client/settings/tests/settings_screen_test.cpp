@@ -352,6 +352,31 @@ TEST(SettingsScreenReader, RowsUnderThePanelsFootAreReadAsThePanelShowsThem) {
 }
 
 
+// The Game data card scrolled a few points at a time from its top to its
+// foot, with a long folder notice and the health lines: at every position
+// each button, row and line is read only as far as the card shows it, so
+// none reaches under the card's foot into the footer line.
+TEST(SettingsScreenReader, TheGameDataCardReadsNothingUnderItsFootAtAnyScroll) {
+    SettingsScreen s(5);
+    s.shell->data_notice = "Found game data in /games/davove. Every required file is present and readable; the "
+                           "folder's themes, sounds and missions were checked one by one and all of them read.";
+    s.shell->data_health = source::DataHealth{};
+    s.frame();
+    const ui::Id footer_id = ui::Id::from_text("menu-settings-footer");
+    for (float offset = 0.0f; offset <= s.screen().scrolls[5].content_height; offset += 7.0f) {
+        s.screen().scrolls[5].offset = offset;
+        s.frame();
+        const ui::AccessNode* footer = s.node(footer_id);
+        ASSERT_TRUE(footer && footer->bounds) << offset;
+        for (const auto& [id, n] : s.last.accessibility_update->nodes) {
+            if (id == footer_id || n.offscreen || !n.bounds || n.bounds->top >= footer->bounds->bottom) continue;
+            EXPECT_LE(n.bounds->bottom, footer->bounds->top)
+                << n.label.value_or(n.value.value_or("")) << " at offset " << offset << " reaches to "
+                << n.bounds->bottom << ", under the card's foot at " << footer->bounds->top;
+        }
+    }
+}
+
 // Every text the panel draws, on every tab, scrolled to its top and to its
 // foot, is read by the screen reader too: the headings in their words, the
 // texts beside the buttons, the paragraphs, the binding table's columns
