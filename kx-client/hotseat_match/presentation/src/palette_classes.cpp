@@ -38,15 +38,6 @@ public:
     static constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
     EntryTable() : cells_(64) {}
-    // Room for `keys` keys without growing.
-    explicit EntryTable(std::size_t keys) {
-        std::size_t cells = 64;
-        while (cells < 2 * keys) {
-            cells *= 2;
-            --shift_;
-        }
-        cells_.resize(cells);
-    }
 
     // The key's position, a new one for a new key, or kNone past the bound.
     // A plain word rather than an optional, so the caller reads it back
@@ -342,10 +333,8 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     plane->width = width;
     plane->height = height;
     plane->bits = 16;
-    // At most one entry an index: both are sized for all 256 at once.
     auto palette = std::make_shared<std::vector<PaletteEntry>>();
-    palette->reserve(256);
-    EntryTable entries(256);
+    EntryTable entries;
     const auto first_sight = [&](std::uint8_t v) __attribute__((noinline)) {
         const PaletteEntry& e = table[v];
         const auto colour = static_cast<std::uint32_t>(entry_of[v]);
