@@ -1090,10 +1090,10 @@ bool reports_every_change(const std::string& root) {
 
 }  // namespace
 
-bool NativeDirectory::still_unchanged(HeldFolders& held, std::string_view full_key, CheckedFolders* checked) const {
+bool NativeDirectory::still_unchanged(HeldFolders& held, const IndexEntry& file, CheckedFolders* checked) const {
     if (!held.changes_.valid()) return false;
     if (checked != nullptr && checked->changes_read)
-        return std::ranges::find(held.unchanged_, full_key) != held.unchanged_.end();
+        return std::ranges::find(held.unchanged_, &file) != held.unchanged_.end();
     if (checked != nullptr) checked->changes_read = true;
 
     const auto stop_watching = [&held] {
@@ -1111,14 +1111,14 @@ bool NativeDirectory::still_unchanged(HeldFolders& held, std::string_view full_k
         else stop_watching();
         return false;
     }
-    if (ready == 0) return std::ranges::find(held.unchanged_, full_key) != held.unchanged_.end();
+    if (ready == 0) return std::ranges::find(held.unchanged_, &file) != held.unchanged_.end();
     if ((news[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 || (news[1].revents & POLLNVAL) != 0) {
         stop_watching();
         return false;
     }
     // A mount or unmount anywhere may have put other folders on the way.
     if ((news[1].revents & (POLLPRI | POLLERR)) != 0) held.unchanged_.clear();
-    if ((news[0].revents & POLLIN) == 0) return std::ranges::find(held.unchanged_, full_key) != held.unchanged_.end();
+    if ((news[0].revents & POLLIN) == 0) return std::ranges::find(held.unchanged_, &file) != held.unchanged_.end();
 
     alignas(inotify_event) std::array<char, 4096> buffer;
     while (true) {
@@ -1156,7 +1156,7 @@ bool NativeDirectory::still_unchanged(HeldFolders& held, std::string_view full_k
             }
         }
     }
-    return std::ranges::find(held.unchanged_, full_key) != held.unchanged_.end();
+    return std::ranges::find(held.unchanged_, &file) != held.unchanged_.end();
 }
 
 bool NativeDirectory::watch_way(HeldFolders& held, const IndexEntry& file, std::string_view full_key) const {
@@ -1226,10 +1226,10 @@ std::expected<void, AssetError> NativeDirectory::validate(const AssetPath& path,
             held->clear();
             held->index_ = serial_;
         }
-        if (still_unchanged(*held, path.key(), checked)) return {};
+        if (still_unchanged(*held, *entry, checked)) return {};
         const bool watched = watch_way(*held, *entry, path.key());
         if (auto walked = walk_held(*entry, path.key(), checked, *held); !walked) return fail(walked.error());
-        if (watched && held->watching()) held->unchanged_.emplace_back(path.key());
+        if (watched && held->watching()) held->unchanged_.push_back(entry);
         return {};
     }
     if (auto walked = walk_checked(entry->text, path.key(), checked); !walked) return fail(walked.error());

@@ -193,8 +193,9 @@ public:
         FileHandle mounts_;   // the table of mounts, which tells when it changed
         bool unwatchable_ = false;
         std::vector<Watched> watched_;
-        // Keys of files found unchanged since the last news of a change.
-        std::vector<std::string> unchanged_;
+        // The index's entries of files found unchanged since the last news
+        // of a change.
+        std::vector<const IndexEntry*> unchanged_;
     };
 
     // The fully resolved native path of an indexed entry, after checking the
@@ -238,9 +239,9 @@ private:
     // held folder above it.
     [[nodiscard]] std::expected<void, AssetError> walk_held(const IndexEntry& file, std::string_view full_key,
                                                             CheckedFolders* checked, HeldFolders& held) const;
-    // Whether `held` has found the file of `full_key` unchanged since the
-    // last change it heard of, reading its news first.
-    bool still_unchanged(HeldFolders& held, std::string_view full_key, CheckedFolders* checked) const;
+    // Whether `held` has found `file` unchanged since the last change it
+    // heard of, reading its news first.
+    bool still_unchanged(HeldFolders& held, const IndexEntry& file, CheckedFolders* checked) const;
     // Starts watching what lies on the way to `file`, from the top down, so
     // that a change after a watch starts is either seen by the check that
     // follows or reported later; whether the whole way is watched.
