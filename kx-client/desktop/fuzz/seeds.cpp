@@ -250,19 +250,45 @@ int main(int argc, char** argv) {
     kx::testkit::write_seed(*corpus / "menu-bundle", "short-end.bin", resumed(14, {}));
     kx::testkit::write_seed(*corpus / "menu-bundle", "last-images.bin", resumed(17, small));
     kx::testkit::write_seed(*corpus / "menu-bundle", "sections.bin", resumed(22, small));
-    std::vector<std::uint8_t> art;
+    std::vector<std::uint8_t> art, dialogs;
     for (std::size_t from = image_at.back(); from < bundle->size();) {
         const std::size_t end = record_end(from);
-        if (((*bundle)[from] | ((*bundle)[from + 1] << 8)) != kx::client::frontend_menu::kDialogTemplatesTag)
-            art.insert(art.end(), bundle->begin() + static_cast<std::ptrdiff_t>(from),
-                       bundle->begin() + static_cast<std::ptrdiff_t>(end));
+        const std::uint16_t tag = (*bundle)[from] | ((*bundle)[from + 1] << 8);
+        auto& into = tag == kx::client::frontend_menu::kDialogTemplatesTag ? dialogs : art;
+        into.insert(into.end(), bundle->begin() + static_cast<std::ptrdiff_t>(from),
+                    bundle->begin() + static_cast<std::ptrdiff_t>(end));
         from = end;
     }
     kx::testkit::write_seed(*corpus / "menu-bundle", "artwork-sections.bin", resumed(22, art));
-    // The same program without its bitmaps and samples, and with none or
-    // the first eight of its dialogs: the string tables, icons, labels and
-    // names, small enough to mutate quickly.
-    for (const std::size_t dialogs : {std::size_t{0}, std::size_t{8}}) {
+    // The dialog-templates target's template group resumed after its 39
+    // required templates or before the last of them, with the templates
+    // from `first` on (a number, a length and the bytes each): the last
+    // required one; the mission group; the terrain and setup groups.
+    {
+        const std::span<const std::uint8_t> group = std::span(dialogs).subspan(6);
+        std::vector<std::size_t> template_at{0};
+        while (template_at.back() < group.size()) {
+            const std::size_t at = template_at.back();
+            template_at.push_back(at + 6 + (std::size_t{group[at + 2]} | std::size_t{group[at + 3]} << 8 |
+                                            std::size_t{group[at + 4]} << 16 | std::size_t{group[at + 5]} << 24));
+        }
+        const auto resumed_group = [&](std::size_t read_before, std::size_t first, std::size_t templates) {
+            std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(read_before)};
+            seed.insert(seed.end(), group.begin() + static_cast<std::ptrdiff_t>(template_at[first]),
+                        group.begin() + static_cast<std::ptrdiff_t>(template_at[first + templates]));
+            return seed;
+        };
+        kx::testkit::write_seed(*corpus / "dialog-templates", "last-required.bin", resumed_group(38, 38, 1));
+        kx::testkit::write_seed(*corpus / "dialog-templates", "mission-group.bin", resumed_group(39, 39, 4));
+        kx::testkit::write_seed(*corpus / "dialog-templates", "terrain-and-setup-groups.bin",
+                                resumed_group(39, 39 + 4 + 23, 5 + 3));
+    }
+    // The same program without its bitmaps and samples, and with none, the
+    // first eight or all of its dialogs: the string tables, icons, labels
+    // and names, small enough to mutate quickly, and the whole dialog
+    // groups of the language document.
+    constexpr std::size_t kAllDialogs = 1'000;
+    for (const std::size_t dialogs : {std::size_t{0}, std::size_t{8}, kAllDialogs}) {
         std::vector<kx::testkit::PeResource> texts = kx::testkit::frontend_program_resources();
         std::size_t kept = 0;
         std::erase_if(texts, [&](const kx::testkit::PeResource& r) {
@@ -278,14 +304,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "frontend text seed: %s\n", imported.error().c_str());
             return 1;
         }
-        kx::testkit::write_seed(*corpus / "frontend-program-text", fmt::format("frontend-{}-dialogs.exe", dialogs),
+        kx::testkit::write_seed(*corpus / "frontend-program-text",
+                                dialogs == kAllDialogs ? std::string("frontend-all-dialogs.exe")
+                                                       : fmt::format("frontend-{}-dialogs.exe", dialogs),
                                 text_program);
     }
-    // Each English dialog template after its dialog number.
+    // Each English dialog template after its dialog number (and a first
+    // byte that asks for one template).
     for (const kx::testkit::PeResource& r : kx::testkit::frontend_program_resources()) {
         const auto* type = std::get_if<std::uint16_t>(&r.type);
         if (type == nullptr || *type != kDialogResource || r.language != 2057) continue;
-        std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(r.name), static_cast<std::uint8_t>(r.name >> 8)};
+        std::vector<std::uint8_t> seed{0xFF, static_cast<std::uint8_t>(r.name), static_cast<std::uint8_t>(r.name >> 8)};
         seed.insert(seed.end(), r.data.begin(), r.data.end());
         kx::testkit::write_seed(*corpus / "dialog-templates", fmt::format("dialog-{}.bin", r.name), seed);
     }
