@@ -169,6 +169,43 @@ TEST_F(GpuPixels, TranslucentColoursBlendAsStraightAlpha) {
     }
 }
 
+// Opaque draws go through a pipeline without blending. At alpha one the
+// straight-alpha blend keeps nothing of the destination, so a draw shows the
+// same pixels whatever lies beneath it: over black, over white and over a
+// translucent wash alike, filtered texels and flat colours both.
+TEST_F(GpuPixels, OpaqueDrawsShowTheSamePixelsOverAnyGround) {
+    auto made = Renderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, {[] { return some_face(); }});
+    ASSERT_TRUE(made.has_value()) << made.error();
+    Renderer& r = **made;
+    ColorImage tex(ImageSize{3, 2}, Color32::kWhite);
+    tex.pixels = {{250, 3, 40, 255}, {12, 200, 77, 255}, {90, 90, 255, 255},
+                  {1, 2, 3, 255},    {254, 254, 0, 255}, {128, 64, 32, 255}};
+    r.update_texture_encoded(TextureId::managed(1), {ImageData(std::move(tex)), std::nullopt, TextureOptions::linear()});
+    const auto frame = [&](std::vector<ClippedShape> ground) {
+        ground.push_back(textured(TextureId::managed(1), {{1, 1}, {30, 13}}));
+        ground.push_back({{{0, 0}, {1000, 1000}}, Shape::rect_filled({{4, 10}, {28, 15}}, {}, Color32{33, 66, 99, 255})});
+        return draw(gpu::TextureFormat::Rgba8Unorm, r, ground, 32, 16);
+    };
+    const Rect whole{{0, 0}, {32, 16}};
+    const auto over_black = frame({});
+    const auto over_white = frame({{{{0, 0}, {1000, 1000}}, Shape::rect_filled(whole, {}, Color32{255, 255, 255, 255})}});
+    const auto over_wash = frame({{{{0, 0}, {1000, 1000}}, Shape::rect_filled(whole, {}, Color32{200, 10, 150, 100})}});
+    ASSERT_EQ(over_black.size(), 32u * 16u * 4u);
+    int covered = 0;
+    for (std::uint32_t y = 1; y < 15; ++y)
+        for (std::uint32_t x = 1; x < 30; ++x) {
+            if (y >= 13 && (x < 4 || x >= 28)) continue;  // below the texture, beside the bar
+            const Color32 a = pixel(over_black, 32, x, y);
+            SCOPED_TRACE(::testing::Message() << x << "," << y);
+            EXPECT_EQ(a, pixel(over_white, 32, x, y));
+            EXPECT_EQ(a, pixel(over_wash, 32, x, y));
+            ++covered;
+        }
+    EXPECT_GT(covered, 300);
+    // The flat colour shows as given.
+    expect_near(pixel(over_white, 32, 16, 14), {33, 66, 99, 255}, 0);
+}
+
 TEST_F(GpuPixels, BackdropTakenAsTheClearShowsAsDrawn) {
     auto made = Renderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, {[] { return some_face(); }});
     ASSERT_TRUE(made.has_value()) << made.error();
