@@ -132,8 +132,8 @@ TEST(NetworkStep, AHostAndAJoinerPlayTheirFirstTicksInLockstep) {
         rt->started = now;
     }
     constexpr std::uint64_t kTicks = 200;
-    const auto until = Clock::now() + std::chrono::seconds(60);
-    while ((host_digests.size() < kTicks || joiner_digests.size() < kTicks) && Clock::now() < until) {
+    testkit::ProgressWait wait(std::chrono::seconds(60), network_session::testing::kNetworkWaitCap);
+    while ((host_digests.size() < kTicks || joiner_digests.size() < kTicks) && m.moving(wait)) {
         now += milliseconds(20);
         frame_logic(*m.host);
         frame_logic(*m.joiner);
@@ -141,8 +141,8 @@ TEST(NetworkStep, AHostAndAJoinerPlayTheirFirstTicksInLockstep) {
         ASSERT_TRUE(m.joiner->status.empty()) << m.joiner->status;
         std::this_thread::sleep_for(milliseconds(1));
     }
-    ASSERT_GE(host_digests.size(), kTicks);
-    ASSERT_GE(joiner_digests.size(), kTicks);
+    ASSERT_GE(host_digests.size(), kTicks) << wait.why();
+    ASSERT_GE(joiner_digests.size(), kTicks) << wait.why();
     for (std::uint64_t t = 0; t < kTicks; ++t) {
         ASSERT_TRUE(host_digests.contains(t) && joiner_digests.contains(t)) << t;
         EXPECT_EQ(host_digests[t], joiner_digests[t]) << "tick " << t;
@@ -185,15 +185,15 @@ TEST(NetworkStep, ADivergedJoinerIsCapturedRebuiltFromTheHostsHistoryAndRejoins)
         }
         std::this_thread::sleep_for(milliseconds(1));
     };
-    const auto until = Clock::now() + std::chrono::seconds(90);
-    while (joiner_digests.size() < 64 && Clock::now() < until) frame();
-    ASSERT_GE(joiner_digests.size(), 64u);
+    testkit::ProgressWait wait(std::chrono::seconds(60), network_session::testing::kNetworkWaitCap);
+    while (joiner_digests.size() < 64 && m.moving(wait)) frame();
+    ASSERT_GE(joiner_digests.size(), 64u) << wait.why();
 
     // Between two ticks the joiner's wind changes.
     const std::uint64_t changed_at = m.joiner->match()->coordinator().next_tick();
     m.joiner->match()->runtime().core().actors->shared[sim::shared_word::kWind] ^= 0x100;
-    while (m.host->captures.empty() && Clock::now() < until) frame();
-    ASSERT_EQ(m.host->captures.size(), 1u) << ::testing::PrintToString(statuses);
+    while (m.host->captures.empty() && m.moving(wait)) frame();
+    ASSERT_EQ(m.host->captures.size(), 1u) << wait.why() << ::testing::PrintToString(statuses);
     EXPECT_EQ(m.host->captures.front().first, kJoiner);
     EXPECT_EQ(std::string(m.host->captures.front().second.begin(), m.host->captures.front().second.begin() + 4),
               "KXDC");
@@ -203,15 +203,15 @@ TEST(NetworkStep, ADivergedJoinerIsCapturedRebuiltFromTheHostsHistoryAndRejoins)
 
     // The joiner is rebuilt, confirms and plays on in agreement.
     while ((!m.host->recovering.empty() || m.joiner->assembler || m.host->match()->coordinator().paused()) &&
-           Clock::now() < until)
+           m.moving(wait))
         frame();
-    ASSERT_TRUE(m.host->recovering.empty()) << ::testing::PrintToString(statuses);
+    ASSERT_TRUE(m.host->recovering.empty()) << wait.why() << ::testing::PrintToString(statuses);
     ASSERT_FALSE(m.joiner->match()->divergence());
     EXPECT_NE(std::ranges::find(statuses, "Player 2 rejoined the match."), statuses.end())
         << ::testing::PrintToString(statuses);
     const std::uint64_t rejoined_at = m.joiner->match()->coordinator().next_tick();
-    while (m.joiner->match()->coordinator().next_tick() < rejoined_at + 64 && Clock::now() < until) frame();
-    ASSERT_GE(m.joiner->match()->coordinator().next_tick(), rejoined_at + 64);
+    while (m.joiner->match()->coordinator().next_tick() < rejoined_at + 64 && m.moving(wait)) frame();
+    ASSERT_GE(m.joiner->match()->coordinator().next_tick(), rejoined_at + 64) << wait.why();
     for (std::uint64_t t = rejoined_at; t < rejoined_at + 64; ++t) {
         ASSERT_TRUE(host_digests.contains(t) && joiner_digests.contains(t)) << t;
         EXPECT_EQ(host_digests[t], joiner_digests[t]) << "tick " << t;
