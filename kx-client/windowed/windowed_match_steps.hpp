@@ -188,27 +188,31 @@ inline void pan_with_the_pointer(Session& s, const std::string& team) {
     if (is_round_end(*turn)) return;
     auto world = s.wait("pointer pan", "image", "Match landscape", true);
     ASSERT_TRUE(world);
+    // The view runs to the world's left edge and rests there.
     point_at_world_edge(s, *world, false);
-    std::this_thread::sleep_for(1s);
+    (void)s.rested(1s, [](const AccessibleTree&) { return false; });
     const std::vector<AccessibleNode> left = kelbo_labels(s.tree());
     const Screenshot before = s.shoot("pointer-left");
+    // The farthest a label moved left, by its right edge (a label's node is
+    // cut at the view's edge); one that left the view moved at least as far
+    // as its right edge stood from the view's left edge.
+    const auto shifted = [&](const std::vector<AccessibleNode>& right) {
+        int most = 0;
+        for (const AccessibleNode& a : left) {
+            int moved = a.x + a.width - world->x;
+            for (const AccessibleNode& b : right)
+                if (a.name == b.name) moved = (a.x + a.width) - (b.x + b.width);
+            most = std::max(most, moved);
+        }
+        return most;
+    };
     point_at_world_edge(s, *world, true);
-    std::this_thread::sleep_for(1s);
+    (void)s.rested(1s, [&](const AccessibleTree& t) { return shifted(kelbo_labels(t)) > 100; });
     const std::vector<AccessibleNode> right = kelbo_labels(s.tree());
     const Screenshot after = s.shoot("pointer-right");
     EXPECT_GT(after.differing(before, world->x, world->y, world->width, world->height), 0u)
         << "the pointer at the right edge left the picture as it was";
-    // The farthest a label moved left, by its right edge (a label's node is
-    // cut at the view's edge); one that left the view moved at least as far
-    // as its right edge stood from the view's left edge.
-    int shifted = 0;
-    for (const AccessibleNode& a : left) {
-        int moved = a.x + a.width - world->x;
-        for (const AccessibleNode& b : right)
-            if (a.name == b.name) moved = (a.x + a.width) - (b.x + b.width);
-        shifted = std::max(shifted, moved);
-    }
-    EXPECT_GT(shifted, 100) << "no kelbo's label moved with the view";
+    EXPECT_GT(shifted(right), 100) << "no kelbo's label moved with the view";
 }
 
 // Before the shot: the view dragged away from `team`'s kelbos, and left
@@ -245,13 +249,12 @@ inline void see_the_shot_followed(Session& s, const std::string& team, std::opti
     // A view that could not be taken far (held at the world's edge) has
     // nothing to come back from: the kelbos in view, or staying near the
     // middle, is the camera on the shot.
+    // The camera is looked at until it is back, or has rested elsewhere.
     constexpr int kNearMiddle = 80;
-    bool back = false;
-    for (int i = 0; i < 16 && !back; ++i) {
-        std::this_thread::sleep_for(250ms);
-        const std::optional<int> now = team_offset(s.tree(), *world, team);
-        back = now && (!away || *now + 40 < *away || (*away < kNearMiddle && *now < kNearMiddle));
-    }
+    const bool back = s.rested(2s, [&](const AccessibleTree& t) {
+        const std::optional<int> now = team_offset(t, *world, team);
+        return now && (!away || *now + 40 < *away || (*away < kNearMiddle && *now < kNearMiddle));
+    });
     s.shoot("shot-followed");
     EXPECT_TRUE(back) << "the camera stayed away from the shot (" << team << "'s kelbos "
                       << (away ? std::to_string(*away) + " points from the middle" : "out of view") << ")";
@@ -261,9 +264,11 @@ inline void see_the_shot_followed(Session& s, const std::string& team, std::opti
 // its kelbos' labels lies in the window's world.
 inline void see_the_next_kelbo(Session& s, const std::string& next, bool round_over) {
     if (round_over || next.empty()) return;
-    std::this_thread::sleep_for(2500ms);
     auto world = s.wait("the next turn's kelbo", "image", "Match landscape", true);
     ASSERT_TRUE(world);
+    // The camera travels to the team; looked at until it arrives, the turn
+    // ends, or the view rests.
+    (void)s.rested(1s, [&](const AccessibleTree& t) { return !turn_of(next)(t) || team_offset(t, *world, next); });
     const AccessibleTree tree = s.tree();
     if (!turn_of(next)(tree)) return;  // the turn is over already
     s.shoot("next-kelbo");
