@@ -188,31 +188,29 @@ inline void pan_with_the_pointer(Session& s, const std::string& team) {
     if (is_round_end(*turn)) return;
     auto world = s.wait("pointer pan", "image", "Match landscape", true);
     ASSERT_TRUE(world);
-    // The view runs to the world's left edge and rests there.
+    // The pan runs for as long as the pointer stays at the edge, so the
+    // step holds it there for a span of real time, not until something shows.
     point_at_world_edge(s, *world, false);
-    (void)s.rested(1s, [](const AccessibleTree&) { return false; });
+    std::this_thread::sleep_for(1s);
     const std::vector<AccessibleNode> left = kelbo_labels(s.tree());
     const Screenshot before = s.shoot("pointer-left");
-    // The farthest a label moved left, by its right edge (a label's node is
-    // cut at the view's edge); one that left the view moved at least as far
-    // as its right edge stood from the view's left edge.
-    const auto shifted = [&](const std::vector<AccessibleNode>& right) {
-        int most = 0;
-        for (const AccessibleNode& a : left) {
-            int moved = a.x + a.width - world->x;
-            for (const AccessibleNode& b : right)
-                if (a.name == b.name) moved = (a.x + a.width) - (b.x + b.width);
-            most = std::max(most, moved);
-        }
-        return most;
-    };
     point_at_world_edge(s, *world, true);
-    (void)s.rested(1s, [&](const AccessibleTree& t) { return shifted(kelbo_labels(t)) > 100; });
+    std::this_thread::sleep_for(1s);
     const std::vector<AccessibleNode> right = kelbo_labels(s.tree());
     const Screenshot after = s.shoot("pointer-right");
     EXPECT_GT(after.differing(before, world->x, world->y, world->width, world->height), 0u)
         << "the pointer at the right edge left the picture as it was";
-    EXPECT_GT(shifted(right), 100) << "no kelbo's label moved with the view";
+    // The farthest a label moved left, by its right edge (a label's node is
+    // cut at the view's edge); one that left the view moved at least as far
+    // as its right edge stood from the view's left edge.
+    int shifted = 0;
+    for (const AccessibleNode& a : left) {
+        int moved = a.x + a.width - world->x;
+        for (const AccessibleNode& b : right)
+            if (a.name == b.name) moved = (a.x + a.width) - (b.x + b.width);
+        shifted = std::max(shifted, moved);
+    }
+    EXPECT_GT(shifted, 100) << "no kelbo's label moved with the view";
 }
 
 // Before the shot: the view dragged away from `team`'s kelbos, and left
