@@ -115,7 +115,13 @@ function(kx_set_job_pools)
   else()
     kx_build_memory_mb(memory "")
   endif()
-  cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+  # The cores this process may run on: a build pinned with taskset or a
+  # container's cpuset has fewer than the machine, and `nproc` counts those.
+  execute_process(COMMAND nproc OUTPUT_VARIABLE cores
+    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE nproc_failed ERROR_QUIET)
+  if(nproc_failed OR NOT cores MATCHES "^[1-9][0-9]*$")
+    cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+  endif()
   # The peaks measured for the largest jobs of each compiler's configuration.
   if(NOT KX_COMPILE_JOB_MB)
     if(KX_SANITIZE OR KX_FUZZ)
