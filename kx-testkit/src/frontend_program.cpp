@@ -255,7 +255,11 @@ std::vector<PeResource> frontend_program_resources(const FrontendSampleOptions& 
     for (const Size& image : kMenuImages) {
         const std::uint8_t image_seed = seed++;
         if (image.id == kTerrainWindowBitmapId && !options.terrain_window_bitmap) continue;
-        add(std::uint16_t{2}, image.id, sample_bitmap(image.width, image.height, image_seed));
+        // The pages' backdrop (227) carries black text, the report's red
+        // rows and its blue round line: it is pale paper, so all three read.
+        add(std::uint16_t{2}, image.id,
+            image.id == kTerrainWindowBitmapId ? sample_paper_bitmap(image.width, image.height)
+                                               : sample_bitmap(image.width, image.height, image_seed));
     }
     add(u"DAT", 133, sample::sample_weapon_scheme(0));
     for (std::uint16_t id : {2132, 2134, 2135, 2136, 322})

@@ -195,6 +195,27 @@ std::vector<std::uint8_t> sample_bitmap(std::uint32_t width, std::uint32_t heigh
     return write_dib(spec);
 }
 
+std::vector<std::uint8_t> sample_paper_bitmap(std::uint32_t width, std::uint32_t height) {
+    DibSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bits = 8;
+    // Six cream tones, from (248,242,226) down to (238,232,211), repeated.
+    for (std::uint32_t k = 0; k < 256; ++k) {
+        const auto step = static_cast<std::uint8_t>(k % 6);
+        spec.palette.push_back({static_cast<std::uint8_t>(248 - 2 * step), static_cast<std::uint8_t>(242 - 2 * step),
+                                static_cast<std::uint8_t>(226 - 3 * step)});
+    }
+    spec.indices.resize(std::size_t{width} * height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const bool band = ((x + y) / 8) % 4 == 0;
+            spec.indices[std::size_t{y} * width + x] =
+                static_cast<std::uint8_t>(band ? 5 : y * 4 / std::max(height, 1u));
+        }
+    return write_dib(spec);
+}
+
 std::vector<std::uint8_t> write_icon(const DibSpec& colour, const std::vector<bool>& mask) {
     DibSpec doubled = colour;
     doubled.image_size = static_cast<std::uint32_t>(row_stride(colour.width, colour.bits) * colour.height);

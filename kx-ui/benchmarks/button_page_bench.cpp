@@ -26,16 +26,16 @@ constexpr int kButtons = 500;
 constexpr float kWidth = 1280.0f;
 constexpr float kHeight = 1200.0f;  // every row on screen for both
 
-std::vector<std::string> labels() {
+std::vector<std::string> labels(int count = kButtons) {
     std::vector<std::string> out;
-    for (int i = 0; i < kButtons; ++i) out.push_back("Button " + std::to_string(i));
+    for (int i = 0; i < count; ++i) out.push_back("Button " + std::to_string(i));
     return out;
 }
 
 // The toolkit's page: one frame per call, the pointer moving along a row.
 class ToolkitPage {
 public:
-    explicit ToolkitPage(bool accessibility) {
+    explicit ToolkitPage(bool accessibility, int buttons = kButtons) : names_(labels(buttons)) {
         ctx_.set_fonts(std::make_shared<TextEngine>());
         ctx_.set_accessibility_active(accessibility);
     }
@@ -47,8 +47,8 @@ public:
             UiOptions wrapped;
             wrapped.layout = UiLayout{false, true};
             Ui page = ui.new_child(wrapped);
-            for (int i = 0; i < kButtons; ++i)
-                if (Button(WidgetText(names_[static_cast<std::size_t>(i)])).ui(page).clicked) ++clicks_;
+            for (const std::string& name : names_)
+                if (Button(WidgetText(name)).ui(page).clicked) ++clicks_;
         });
         benchmark::DoNotOptimize(out);
         ctx_.reuse_output(std::move(out));  // as the host does once it has drawn the frame
@@ -57,7 +57,7 @@ public:
 
 private:
     const Context ctx_;
-    const std::vector<std::string> names_ = labels();
+    const std::vector<std::string> names_;
     std::size_t clicks_ = 0;
 };
 
@@ -139,6 +139,22 @@ void BM_ButtonPageWithAccessibilityAgainstDearImGui(benchmark::State& state) {
 void BM_ButtonPageWithoutAccessibilityAgainstDearImGui(benchmark::State& state) {
     button_page_against_dear_imgui(state, false);
 }
+
+// The same page at 50 and 500 buttons, with and without the accessibility
+// tree: a pass grows with its widgets, so the second costs about ten times
+// the first. Every row is on screen at both sizes.
+void BM_ButtonPageOfButtons(benchmark::State& state) {
+    const int buttons = static_cast<int>(state.range(0));
+    ToolkitPage page(state.range(1) != 0, buttons);
+    float x = 0.0f;
+    for (auto _ : state) page.frame(x = next_pointer_x(x));
+    benchmark::DoNotOptimize(page.clicks());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * buttons);
+}
+BENCHMARK(BM_ButtonPageOfButtons)
+    ->ArgNames({"buttons", "accessibility"})
+    ->ArgsProduct({{50, 500, 5000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_ButtonPageWithAccessibility)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ButtonPageWithAccessibilityAgainstDearImGui)->Unit(benchmark::kMicrosecond);

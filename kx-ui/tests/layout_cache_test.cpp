@@ -1,6 +1,10 @@
 #include "kx/ui/text/layout_cache.hpp"
 
 #include <limits>
+#include <list>
+#include <random>
+#include <string>
+#include <unordered_map>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +86,39 @@ TEST(LayoutCache, EvictsTheLeastRecentlyUsedAndRefreshesOnHits) {
     cache.insert("new", galley);
     EXPECT_EQ(cache.size(), 4095u);
     EXPECT_EQ(cache.total_cost(), roomy);
+}
+
+// Past its entry bound the cache keeps exactly the most recently used keys:
+// a long run of random inserts and hits over more keys than it holds,
+// checked against a plain list kept in the order of use.
+TEST(LayoutCache, KeepsTheMostRecentlyUsedThroughEvictionsAndHits) {
+    LayoutCache cache;
+    auto galley = std::make_shared<Galley>();
+    std::list<std::string> order;  // most recently used first
+    std::unordered_map<std::string, std::list<std::string>::iterator> in_order;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick_key(0, 5999);
+    for (int step = 0; step < 30'000; ++step) {
+        const std::string key = "k" + std::to_string(pick_key(random));
+        if (step % 3 == 0) {
+            const auto at = in_order.find(key);
+            ASSERT_EQ(cache.lookup(key) != nullptr, at != in_order.end()) << key;
+            if (at != in_order.end()) order.splice(order.begin(), order, at->second);
+            continue;
+        }
+        cache.insert(key, galley);
+        // A full table gives up its least recently used entry first, even
+        // when that is the key's own old entry.
+        if (order.size() == kLayoutCacheEntries) {
+            in_order.erase(order.back());
+            order.pop_back();
+        }
+        if (const auto at = in_order.find(key); at != in_order.end()) order.erase(at->second);
+        order.push_front(key);
+        in_order[key] = order.begin();
+    }
+    ASSERT_EQ(cache.size(), order.size());
+    for (const std::string& key : order) EXPECT_TRUE(cache.contains(key)) << key;
 }
 
 TEST(LayoutCache, AGalleyOverTheBudgetIsNotStored) {

@@ -151,6 +151,9 @@ struct ProgramShell {
                 if (const auto digest = match.last_canonical()) digests[tick.tick] = hex(*digest);
                 projections.keep(match, tick.tick);
                 write_divergences(match);
+                // A shot is seen on the tick it flies: a slow frame runs
+                // several ticks, and a short flight can fall between two.
+                note_flight(match.runtime().core());
             };
             rt->session().match()->set_tick_observer(rt->session().tick_observer);
             observing = true;
@@ -190,10 +193,7 @@ struct ProgramShell {
         if (!inner || surrendered || rt.result()) return;
         const hotseat_match::engine::MatchCore& core = inner->core();
         const sim::TurnState& t = core.state.turn;
-        if (turn.armed && !turn.flew && t.revision == turn.revision && flying(core)) {
-            turn.flew = true;
-            ++shots;
-        }
+        note_flight(core);
         if (!rt.input_context()) return;
         if (t.phase != sim::turn_phase::kActive || !t.active()) return;
         const std::uint64_t now = inner->committed_tick();
@@ -264,6 +264,12 @@ struct ProgramShell {
                 return;
         }
         ++turn.step;
+    }
+    void note_flight(const hotseat_match::engine::MatchCore& core) {
+        if (turn.armed && !turn.flew && core.state.turn.revision == turn.revision && flying(core)) {
+            turn.flew = true;
+            ++shots;
+        }
     }
     static std::int32_t kelbo_x(const hotseat_match::engine::MatchCore& core, std::size_t slot) {
         return static_cast<std::int32_t>(core.actors->slots[slot].movement.words[sim::KelboMovementWords::kX]);

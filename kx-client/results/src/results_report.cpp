@@ -186,6 +186,8 @@ void fixed_status_lines(ui::Ui& region, ui::Rect band, const ResultsContext& con
                         const ResultsControlRecord& record, const NextRoundDecision& decision) {
     const ui::Rect rect{{band.min.x, std::max(band.min.y, band.max.y - kFixedStatusBand)}, band.max};
     ui::Ui lines = ui::child_region(region, ui::Id::child_str(region.id(), "results171-fixed-status"), rect);
+    // On the report's backdrop, in the report's black.
+    frontend::frontend_ui::apply_classic_style(lines);
     using Status = ResultsControlRecord::Status;
     if (record.status == Status::NextRoundFailed || record.status == Status::RematchFailed) {
         results_status_line(lines, "Next round was not started", record.failure);

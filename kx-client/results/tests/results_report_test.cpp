@@ -4,16 +4,19 @@
 #include "kx/client/results/results_report.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "kx/app/round_series.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
+#include "kx/client/frontend_menu/menu_bitmaps.hpp"
 #include "kx/client/results/report_cells.hpp"
 #include "kx/client/results/results_context.hpp"
 #include "kx/client/results/results_control.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/paint/texture.hpp"
+#include "kx/testkit/frontend_program.hpp"
 
 #include "results_frames.hpp"
 
@@ -253,6 +256,61 @@ TEST(OriginalResultsReport, TheRedRowsStartInsideTheirCells) {
     }
     EXPECT_NE(std::find(rows.begin(), rows.end(), "End of round 1."), rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), "Red is currently in the lead."), rows.end());
+}
+
+// The sample folder's backdrop under the report's red rows, its blue round
+// line and the status line under the page: every pixel of it that one of
+// these texts lies over keeps a contrast of at least 3:1 with the text's
+// ink, read from the sample program's own bitmap where the report places it.
+double relative_luminance(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const auto linear = [](std::uint8_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+TEST(OriginalResultsReport, TheSampleBackdropKeepsTheReportsInksReadable) {
+    std::optional<frontend_menu::MenuImage> backdrop;
+    for (const testkit::PeResource& r : testkit::frontend_program_resources())
+        if (r.type == std::variant<std::uint16_t, std::u16string>(std::uint16_t{2}) && r.name == 227)
+            if (auto image = frontend_menu::menu_bitmap(227, 638, 454, r.data)) backdrop = std::move(*image);
+    ASSERT_TRUE(backdrop) << "the sample program holds no readable bitmap 227";
+
+    ReportRig r;
+    const ui::TextureHandle texture = r.add_image(227, backdrop->width, backdrop->height);
+    r.context.status_text = "Saving the round's statistics";
+    r.f.page = {{0, 0}, {638, 431}};
+    r.frame();
+    std::optional<ui::Rect> placed;
+    for (const ui::ClippedShape& s : r.f.out.shapes)
+        if (const auto* m = s.shape.get_if<ui::Shape::Mesh>(); m && m->mesh->texture_id == texture.id())
+            placed = ui::Rect{m->mesh->vertices[0].pos, m->mesh->vertices[2].pos};
+    ASSERT_TRUE(placed) << "the report did not draw its backdrop";
+
+    std::size_t red = 0, blue = 0, status = 0;
+    for (const ui::ClippedShape& s : r.f.out.shapes) {
+        const auto* t = s.shape.get_if<ui::Shape::Text>();
+        if (t == nullptr || t->galley->text().empty()) continue;
+        const bool status_line = t->galley->text() == r.context.status_text;
+        if (t->color != kResultsRed && t->color != kResultsBlue && !status_line) continue;
+        (status_line ? status : t->color == kResultsRed ? red : blue) += 1;
+        const double ink = relative_luminance(t->color.r, t->color.g, t->color.b);
+        const ui::Rect text = ui::Rect::from_min_size(t->pos, t->galley->size()).intersect(s.clip_rect);
+        double worst = 21.0;
+        for (float y = std::floor(text.min.y); y < text.max.y; y += 1.0f)
+            for (float x = std::floor(text.min.x); x < text.max.x; x += 1.0f) {
+                const int px = static_cast<int>(x - placed->min.x), py = static_cast<int>(y - placed->min.y);
+                if (px < 0 || py < 0 || px >= backdrop->width || py >= backdrop->height) continue;
+                const std::uint8_t* p = &backdrop->pixels[(static_cast<std::size_t>(py) * backdrop->width + px) * 4];
+                worst = std::min(worst, contrast(ink, relative_luminance(p[0], p[1], p[2])));
+            }
+        EXPECT_GE(worst, 3.0) << "\"" << t->galley->text() << "\" reads at " << worst << ":1 on the backdrop";
+    }
+    EXPECT_GE(red, 2u) << "the report drew no red rows";
+    EXPECT_GE(blue, 1u) << "the report drew no blue round line";
+    EXPECT_EQ(status, 1u) << "the report drew no status line";
 }
 
 TEST(OriginalResultsReport, BackToSetupIsTrueForExactlyOneFrameAndInertWhenDisabled) {

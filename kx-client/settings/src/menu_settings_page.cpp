@@ -44,10 +44,28 @@ constexpr std::uint8_t kDangerLook = 5;
 
 std::string& status_line(const SettingsScreenView& view) { return view.settings.screen.status; }
 
+// A paragraph at the column's cursor, told to the screen reader as far as
+// the card shows it: a long one runs on below the card's edge, where
+// nothing of it is drawn.
+void said_paragraph(menu::MenuColumn& column, MenuFrame& frame, std::string_view text, ui::Color32 colour,
+                    float factor) {
+    const float top = column.y;
+    menu::menu_column_paragraph(column, frame.ui.painter(), text, colour, frame.u, factor);
+    const ui::Rect shown =
+        ui::Rect{{column.left, top}, {column.right, column.y}}.intersect(frame.ui.painter().clip_rect());
+    if (text.empty() || shown.width() <= 0.0f || shown.height() <= 0.0f) return;
+    frame.ui.ctx().register_widget(ui::Id::from_pair("menu-settings-health", text), shown,
+                                   ui::WidgetInfo::labelled(ui::WidgetType::Label, true, std::string(text)));
+}
+
+// A section's heading in spaced capitals, read out in its own words.
 void heading(menu::MenuColumn& column, MenuFrame& frame, std::string_view text, float above = 0.6f) {
     const float u = frame.u;
     column.y += above * u;
     menu::paint_menu_caps(frame.ui.painter(), text, menu::kDeepRed, {column.left, column.y + 0.3f * u}, u);
+    menu::register_menu_widget(frame.ui, ui::Id::from_pair("menu-settings-heading", text),
+                               ui::Rect{{column.left, column.y + 0.2f * u}, {column.right, column.y + 1.2f * u}},
+                               ui::WidgetType::Label, text, true);
     column.y += 1.3f * u;
 }
 
@@ -62,7 +80,8 @@ std::optional<std::size_t> step_in_list(MenuFrame& frame, std::size_t index, std
     return static_cast<std::size_t>(next);
 }
 
-// A button at the right end of the column's next row, with a text left of it.
+// A button at the right end of the column's next row, with a text left of
+// it that the screen reader reads too (as far as the row shows it).
 menu::MenuInteraction text_and_button(menu::MenuColumn& column, MenuFrame& frame, std::string_view text,
                                       ui::Color32 colour, ui::Id id, std::string_view button, float width,
                                       std::uint8_t look, bool enabled, std::string_view help) {
@@ -71,6 +90,9 @@ menu::MenuInteraction text_and_button(menu::MenuColumn& column, MenuFrame& frame
     const ui::Rect room{row.min, {std::max(row.min.x, row.max.x - width - 0.6f * u), row.max.y}};
     menu::paint_menu_paragraph(frame.ui.painter().with_clip_rect(room), text, colour, room.min.x, row.min.y + 0.5f * u,
                                room.width(), 0.85f * u);
+    if (!text.empty() && room.width() > 0.0f)
+        menu::register_menu_widget(frame.ui, ui::Id::with(id, std::string_view("text")), room, ui::WidgetType::Label,
+                                   text, true);
     const ui::Rect button_rect{{row.max.x - width, row.min.y}, row.max};
     const menu::MenuInteraction in = menu::menu_option_row(frame, id, button_rect, button, look, enabled);
     menu::menu_row_help(column, frame, id, button_rect, help);
@@ -213,18 +235,16 @@ bool icon_button(MenuFrame& frame, ui::Id id, ui::Pos2 centre, IconKind icon, st
 
 void music_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColumn& column) {
     const float u = frame.u;
-    const ui::Painter& painter = frame.ui.painter();
-    menu::menu_column_paragraph(column, painter, "Music for battles, in this order.", menu::kInk, u, 0.95f);
+    said_paragraph(column, frame, "Music for battles, in this order.", menu::kInk, 0.95f);
     frontend_cd::CdOrderState& cd = view.cd;
     const std::vector<std::filesystem::path> roots = view.original_data_roots();
     const frontend_cd::CdShell cd_shell{cd, view.frontend_random, roots};
     if (cd.titles.empty()) {
-        menu::menu_column_paragraph(column, painter, view.music_notice, menu::kLabelBrown, u, 0.85f);
+        said_paragraph(column, frame, view.music_notice, menu::kLabelBrown, 0.85f);
         return;
     }
     if (!cd.editor) {
-        menu::menu_column_paragraph(column, painter, "No battle music is chosen yet, so battles play none.", menu::kInk,
-                                    u, 0.95f);
+        said_paragraph(column, frame, "No battle music is chosen yet, so battles play none.", menu::kInk, 0.95f);
         const ui::Id id = ui::Id::from_text("menu-settings-music-default");
         const ui::Rect row = column.next_row(u);
         const ui::Rect rect{row.min, {std::min(row.max.x, row.min.x + 16.0f * u), row.max.y}};
@@ -388,8 +408,13 @@ void controls_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuCo
         const std::array<std::string_view, 5> heads{"Action", "Keyboard", "Second key", "Mouse", "Controller"};
         const float w = column.right - column.left;
         const std::array<float, 5> at{0.0f, 0.36f, 0.52f, 0.68f, 0.84f};
-        for (std::size_t i = 0; i < heads.size(); ++i)
+        for (std::size_t i = 0; i < heads.size(); ++i) {
             menu::paint_menu_caps(frame.ui.painter(), heads[i], menu::kDeepRed, {column.left + at[i] * w, column.y}, u);
+            const float right = i + 1 < heads.size() ? column.left + at[i + 1] * w : column.right;
+            menu::register_menu_widget(frame.ui, ui::Id::from_pair("menu-settings-column", heads[i]),
+                                       ui::Rect{{column.left + at[i] * w, column.y}, {right, column.y + u}},
+                                       ui::WidgetType::Label, heads[i], true);
+        }
         column.y += 1.3f * u;
     }
     bool clear = frame.focus.navigation != nullptr && frame.focus.navigation->actions[menu::kActionX] != 0;
@@ -418,10 +443,10 @@ void controls_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuCo
                               status_line(view), clear, view.menu.binding_capture_active);
         row_help(rect);
     }
-    menu::menu_column_paragraph(column, frame.ui.painter(),
-                                "The stick also walks and aims. Double-tap vertical jump for a backflip. Escape and "
-                                "Tab stay with the menus.",
-                                menu::kLabelBrown, u, 0.8f);
+    said_paragraph(column, frame,
+                   "The stick also walks and aims. Double-tap vertical jump for a backflip. Escape and Tab stay with "
+                   "the menus.",
+                   menu::kLabelBrown, 0.8f);
     if (capture_selected(view)) view.menu.binding_capture_active = true;
 }
 
@@ -485,17 +510,9 @@ std::string_view problem_text(const source::data_health::FileProblem& problem) {
     }
 }
 
-// One line of the folder's health, also read out by the screen reader.
-// A line of the folder's health, told as far as the card shows it: a long
-// list runs on below the card's edge, where nothing of it is drawn.
+// A line of the folder's health, also read out by the screen reader.
 void health_line(menu::MenuColumn& column, MenuFrame& frame, const std::string& text, ui::Color32 colour) {
-    const float top = column.y;
-    menu::menu_column_paragraph(column, frame.ui.painter(), text, colour, frame.u, 0.85f);
-    const ui::Rect shown =
-        ui::Rect{{column.left, top}, {column.right, column.y}}.intersect(frame.ui.painter().clip_rect());
-    if (shown.width() <= 0.0f || shown.height() <= 0.0f) return;
-    frame.ui.ctx().register_widget(ui::Id::from_pair("menu-settings-health", text), shown,
-                                   ui::WidgetInfo::labelled(ui::WidgetType::Label, true, text));
+    said_paragraph(column, frame, text, colour, 0.85f);
 }
 
 void reset_row(const SettingsScreenView& view, MenuFrame& frame, menu::MenuColumn& column, std::string_view label,
@@ -584,15 +601,11 @@ void game_data_tab(const SettingsScreenView& view, MenuFrame& frame, menu::MenuC
         const bool busy = view.update_busy();
         const ui::Id check = ui::Id::from_text("menu-settings-update-check");
         const std::string status = view.update_status_line();
-        const float top = column.y;
+        // The check's outcome is the row's text, read out by the screen reader too.
         const bool pressed =
             text_and_button(column, frame, status, menu::kLabelBrown, check, "Check now", 11.0f * u, 0, !busy,
                             "Looks for a newer release now. Home shows an Update button when one is out.")
                 .activated;
-        // The check's outcome, read out by the screen reader too.
-        menu::register_menu_widget(frame.ui, ui::Id::from_text("menu-settings-update-status"),
-                                   ui::Rect{{column.left, top}, {column.right - 11.6f * u, column.y}},
-                                   ui::WidgetType::Label, status, true);
         if (pressed) {
             view.check_updates(frame.ui.ctx());
             view.menu.update_check_started = true;

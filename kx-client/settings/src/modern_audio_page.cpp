@@ -161,6 +161,9 @@ void volume_row(const SettingsScreenView& view, menu::MenuFrame& frame, MenuColu
 
 void mute_rows(const SettingsScreenView& view, menu::MenuFrame& frame, MenuColumn& column, float text) {
     menu::paint_menu_caps(frame.ui.painter(), "Mute", menu::kDeepRed, {column.left, column.top}, text);
+    menu::register_menu_widget(frame.ui, ui::Id::from_text("menu-settings-mute-heading"),
+                               ui::Rect{{column.left, column.top}, {column.right, column.top + text}},
+                               ui::WidgetType::Label, "Mute", true);
     column.top += text * 1.4f;
     for (std::uint8_t c = 0; c < kRows.size(); ++c) {
         const ui::Rect rect = next_row(column, text);

@@ -186,8 +186,10 @@ void draw_rebind_row(const desktop::ControlsShell& shell, MenuFrame& frame, ui::
     const ui::Painter& painter = frame.ui.painter();
     const float u = frame.u;
     const float label_width = rect.width() * 0.36f;
-    paint_fitted_menu_text(painter, {rect.min, {rect.min.x + label_width, rect.max.y}}, label,
-                           MenuTextStyle::body(kInk), 0.9f * u, 0.0f);
+    const ui::Rect name_rect{rect.min, {rect.min.x + label_width, rect.max.y}};
+    paint_fitted_menu_text(painter, name_rect, label, MenuTextStyle::body(kInk), 0.9f * u, 0.0f);
+    register_menu_widget(frame.ui, ui::Id::from_pair("menu-settings-binding-name", label), name_rect,
+                         ui::WidgetType::Label, label, true);
 
     const bool any_capture = c.binding.active() || c.shortcut.active();
     const float cell_width = (rect.width() - label_width) / 4.0f;

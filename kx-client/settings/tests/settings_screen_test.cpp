@@ -20,6 +20,7 @@
 #include "kx/client/source/mission_progress.hpp"
 #include "kx/ui/viewport_command.hpp"
 
+#include "drawn_text_check.hpp"
 #include "menu_rig.hpp"
 #include "modern_menu_rig.hpp"
 #include "sound_rig.hpp"
@@ -350,6 +351,61 @@ TEST(SettingsScreenReader, RowsUnderThePanelsFootAreReadAsThePanelShowsThem) {
     }
 }
 
+
+// The Game data card scrolled a few points at a time from its top to its
+// foot, with a long folder notice and the health lines: at every position
+// each button, row and line is read only as far as the card shows it, so
+// none reaches under the card's foot into the footer line.
+TEST(SettingsScreenReader, TheGameDataCardReadsNothingUnderItsFootAtAnyScroll) {
+    SettingsScreen s(5);
+    s.shell->data_notice = "Found game data in /games/davove. Every required file is present and readable; the "
+                           "folder's themes, sounds and missions were checked one by one and all of them read.";
+    s.shell->data_health = source::DataHealth{};
+    s.frame();
+    const ui::Id footer_id = ui::Id::from_text("menu-settings-footer");
+    for (float offset = 0.0f; offset <= s.screen().scrolls[5].content_height; offset += 7.0f) {
+        s.screen().scrolls[5].offset = offset;
+        s.frame();
+        const ui::AccessNode* footer = s.node(footer_id);
+        ASSERT_TRUE(footer && footer->bounds) << offset;
+        for (const auto& [id, n] : s.last.accessibility_update->nodes) {
+            if (id == footer_id || n.offscreen || !n.bounds || n.bounds->top >= footer->bounds->bottom) continue;
+            EXPECT_LE(n.bounds->bottom, footer->bounds->top)
+                << n.label.value_or(n.value.value_or("")) << " at offset " << offset << " reaches to "
+                << n.bounds->bottom << ", under the card's foot at " << footer->bounds->top;
+        }
+    }
+}
+
+// Every text the panel draws, on every tab, scrolled to its top and to its
+// foot, is read by the screen reader too: the headings in their words, the
+// texts beside the buttons, the paragraphs, the binding table's columns
+// and actions.
+TEST(SettingsScreenReader, EveryTextThePanelDrawsHasANode) {
+    for (std::uint8_t tab = 0; tab < 6; ++tab) {
+        SettingsScreen s(tab);
+        for (const float offset : {0.0f, 1e4f}) {
+            s.screen().scrolls[tab].offset = offset;
+            s.frame();
+            s.frame();
+            ASSERT_TRUE(s.last.accessibility_update);
+            // The panel lies between the tab bar and the footer line, above
+            // the prompt bar's band at the window's foot.
+            float top = 0.0f, bottom = menu::testing::kWindow.max.y - 80.0f;
+            for (const auto& [id, n] : s.last.accessibility_update->nodes)
+                if (n.role == ui::Role::RadioButton && n.bounds) top = std::max(top, static_cast<float>(n.bounds->bottom));
+            if (const ui::AccessNode* footer = s.node(ui::Id::from_text("menu-settings-footer")); footer && footer->bounds)
+                bottom = std::min(bottom, static_cast<float>(footer->bounds->top));
+            ui::FrameOutput panel = s.last;
+            std::erase_if(panel.shapes, [&](const ui::ClippedShape& c) {
+                const auto* t = c.shape.get_if<ui::Shape::Text>();
+                return t == nullptr || t->pos.y < top || t->pos.y >= bottom;
+            });
+            for (const std::string& missing : ui::testing::texts_without_nodes(panel))
+                ADD_FAILURE() << "tab " << int{tab} << ", offset " << offset << ": " << missing << " has no node";
+        }
+    }
+}
 
 ui::Event reader_action(ui::Id target, std::uint32_t action,
                         std::variant<std::monostate, double, std::string, ui::TextSelectionData> data = {}) {

@@ -1,7 +1,7 @@
 // The layout identity is written field by field in a fixed little-endian
 // form, so two jobs share a key exactly when every field that affects layout
-// is equal. Eviction scans for the smallest stamp; it runs only when a new
-// entry does not fit.
+// is equal. The entries are linked in the order of use, so eviction takes the
+// least recently used at once; it runs only when a new entry does not fit.
 #include "kx/ui/text/layout_cache.hpp"
 
 #include <bit>
@@ -209,13 +209,33 @@ void LayoutCache::remove_slot(std::size_t slot) {
     }
     slots_[hole] = 0;
     total_ -= entries_[removed].cost;
+    unlink(removed);
     const auto last = static_cast<std::uint32_t>(entries_.size() - 1);
     if (removed != last) {
         const std::size_t moved = slot_of(entries_[last].key, entries_[last].hash);
         entries_[removed] = std::move(entries_[last]);
         slots_[moved] = removed + 1;
+        // Its neighbours in the order of use now find it at its new place.
+        const Entry& e = entries_[removed];
+        (e.newer == kNoEntry ? newest_ : entries_[e.newer].older) = removed;
+        (e.older == kNoEntry ? oldest_ : entries_[e.older].newer) = removed;
     }
     entries_.pop_back();
+}
+
+void LayoutCache::unlink(std::uint32_t e) {
+    Entry& entry = entries_[e];
+    (entry.newer == kNoEntry ? newest_ : entries_[entry.newer].older) = entry.older;
+    (entry.older == kNoEntry ? oldest_ : entries_[entry.older].newer) = entry.newer;
+    entry.newer = entry.older = kNoEntry;
+}
+
+void LayoutCache::link_newest(std::uint32_t e) {
+    Entry& entry = entries_[e];
+    entry.newer = kNoEntry;
+    entry.older = newest_;
+    (newest_ == kNoEntry ? oldest_ : entries_[newest_].newer) = e;
+    newest_ = e;
 }
 
 void LayoutCache::grow() {
@@ -232,9 +252,12 @@ void LayoutCache::grow() {
 std::shared_ptr<const Galley> LayoutCache::lookup(std::string_view key) {
     const std::size_t s = slot_of(key, hash_(key));
     if (s == kNone) return nullptr;
-    Entry& e = entries_[slots_[s] - 1];
-    e.stamp = ++uses_;
-    return e.galley;
+    const std::uint32_t e = slots_[s] - 1;
+    if (e != newest_) {
+        unlink(e);
+        link_newest(e);
+    }
+    return entries_[e].galley;
 }
 
 std::size_t LayoutCache::available() const {
@@ -255,16 +278,14 @@ void LayoutCache::insert(std::string_view key, std::shared_ptr<const Galley> gal
             const std::size_t mask = slots_.size() - 1;
             std::size_t s = static_cast<std::size_t>(hash) & mask;
             while (slots_[s] != 0) s = (s + 1) & mask;
-            entries_.push_back(Entry{std::string(key), hash, std::move(galley), cost, ++uses_});
+            entries_.push_back(Entry{std::string(key), hash, std::move(galley), cost});
             slots_[s] = static_cast<std::uint32_t>(entries_.size());
+            link_newest(static_cast<std::uint32_t>(entries_.size() - 1));
             total_ += cost;
             return;
         }
         if (entries_.empty()) return;
-        std::size_t oldest = 0;
-        for (std::size_t i = 1; i < entries_.size(); ++i)
-            if (entries_[i].stamp < entries_[oldest].stamp) oldest = i;
-        remove_slot(slot_of(entries_[oldest].key, entries_[oldest].hash));
+        remove_slot(slot_of(entries_[oldest_].key, entries_[oldest_].hash));
     }
 }
 

@@ -52,6 +52,10 @@ std::vector<std::uint8_t> write_dib(const DibSpec& spec);
 // band, the colour indices chosen by `seed`.
 std::vector<std::uint8_t> sample_bitmap(std::uint32_t width, std::uint32_t height, std::uint8_t seed,
                                         std::uint16_t bits = 8);
+// The same band over pale paper tones only: an 8-bit backdrop on which the
+// pages' black, pure red and pure blue inks all read (every palette entry
+// has a relative luminance of at least 0.8).
+std::vector<std::uint8_t> sample_paper_bitmap(std::uint32_t width, std::uint32_t height);
 
 // An icon image: the bitmap (height field twice the height), then the AND
 // mask, one bit a pixel, top row first in `mask` (true = transparent).

@@ -56,15 +56,23 @@ private:
         std::uint64_t hash = 0;
         std::shared_ptr<const Galley> galley;
         std::size_t cost = 0;
-        std::uint64_t stamp = 0;
+        // Neighbours in the order of use, as entry positions: the next more
+        // and the next less recently used, kNoEntry at either end.
+        std::uint32_t newer = kNoEntry;
+        std::uint32_t older = kNoEntry;
     };
     static constexpr std::size_t kNone = ~std::size_t{0};
+    static constexpr std::uint32_t kNoEntry = ~std::uint32_t{0};
 
     std::size_t available() const;
     // The slot that holds the key, or kNone.
     std::size_t slot_of(std::string_view key, std::uint64_t hash) const;
     void remove_slot(std::size_t slot);
     void grow();
+    // Takes entry `e` out of the order of use, or puts it in as the most
+    // recently used.
+    void unlink(std::uint32_t e);
+    void link_newest(std::uint32_t e);
 
     std::string scratch_;
     KeyedHash hash_;
@@ -73,7 +81,8 @@ private:
     // plus one, 0 when free, and at most half the slots are in use.
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> slots_;
-    std::uint64_t uses_ = 0;
+    std::uint32_t newest_ = kNoEntry;
+    std::uint32_t oldest_ = kNoEntry;
     std::size_t total_ = 0;
 };
 
