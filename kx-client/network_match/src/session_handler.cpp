@@ -314,7 +314,9 @@ SessionResult on_chunk(NetworkHotseatRuntime& rt, net::PeerId from, const net::M
     auto confirm = rebuilt->recovery_confirm();
     if (!confirm) return fail(confirm.error());
     if (rt.tick_observer) rebuilt->set_tick_observer(rt.tick_observer);
-    enter_live(rt, std::move(*rebuilt));
+    // The ticks buffered during the rebuild run with their reports filed at
+    // once, and those are not sent; deferring starts after them.
+    rt.phase = LivePhase{std::move(*rebuilt)};
     rt.last_frame_tick.reset();
     rt.last_command_base.reset();
     if (!rt.observer) {
@@ -334,6 +336,7 @@ SessionResult on_chunk(NetworkHotseatRuntime& rt, net::PeerId from, const net::M
             break;
         }
     }
+    if (auto* live = std::get_if<LivePhase>(&rt.phase)) live->match.defer_reports(true);
     return {};
 }
 
