@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "kx/base/check.hpp"
 #include "kx/client/frontend_menu/languages.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/frontend_menu/menu_import.hpp"
 #include "kx/client/language/language_document.hpp"
 
 namespace kx::client::frontend_menu::fuzz_program {
@@ -30,16 +32,18 @@ inline void check_languages(std::span<const std::uint8_t> bytes) {
 }
 
 // The bundle imported from the program, read by `read_bundle` as
-// MenuAssets::from_bundle reads it.
+// MenuAssets::from_bundle reads it. The bundle is built in one buffer kept
+// from input to input, so that a megabyte of fresh memory is not faulted in
+// at each.
 template <typename ReadBundle>
 void check_bundle(std::span<const std::uint8_t> bytes, ReadBundle read_bundle) {
-    auto bundle = MenuAssets::bundle_from_pe(bytes);
-    if (!bundle) {
-        KX_CHECK(!bundle.error().empty(), "a refusal says why");
+    static std::vector<std::uint8_t> bundle;
+    if (auto built = import_menu_bundle(bytes, bundle); !built) {
+        KX_CHECK(!built.error().empty(), "a refusal says why");
         return;
     }
-    KX_CHECK(bundle->size() <= kBundleBound, "an imported bundle stays within its bound");
-    (void)read_bundle(*bundle);
+    KX_CHECK(bundle.size() <= kBundleBound, "an imported bundle stays within its bound");
+    (void)read_bundle(std::span<const std::uint8_t>(bundle));
 }
 
 }  // namespace kx::client::frontend_menu::fuzz_program

@@ -9,6 +9,7 @@
 #include "kx/base/expected.hpp"
 #include "kx/client/frontend_menu/cd_titles.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
+#include "kx/client/frontend_menu/menu_import.hpp"
 #include "kx/formats/schemes.hpp"
 
 namespace kx::client::frontend_menu {
@@ -257,11 +258,17 @@ template <typename Profile>
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> MenuAssets::bundle_from_pe(Bytes executable) {
+    Bundle bundle;
+    KX_TRY(import_menu_bundle(executable, bundle));
+    return bundle;
+}
+
+std::expected<void, std::string> import_menu_bundle(Bytes executable, std::vector<std::uint8_t>& bundle) {
+    bundle.clear();
     KX_FRONTEND_TAKE(image, PeImage::parse(executable));
     // Nearly all of the bundle is resources copied from the program: room
     // for the program's size is made once, rather than a megabyte copied
     // again at each doubling.
-    Bundle bundle;
     bundle.reserve(std::min(executable.size(), kBundleBound));
     bundle.assign(kBundleSignature.begin(), kBundleSignature.end());
     KX_TRY(write_menu_images(*image, bundle));
@@ -284,7 +291,7 @@ std::expected<std::vector<std::uint8_t>, std::string> MenuAssets::bundle_from_pe
     KX_TRY(write_background(*image, bundle, 290, 0x7FF2, mission_failure_background_profile,
                             "Original mission failure background exceeds the bounded import."));
     KX_TRY(write_missions_faces(*image, bundle));
-    return bundle;
+    return {};
 }
 
 }  // namespace kx::client::frontend_menu

@@ -14,55 +14,12 @@
 #include <vector>
 
 #include "kx/base/check.hpp"
-#include "kx/client/hotseat_match/resources/footprint_sets.hpp"
-#include "kx/client/hotseat_match/resources/load_match_resources.hpp"
-#include "kx/client/hotseat_match/resources/match_footprint.hpp"
-#include "kx/client/hotseat_match/resources/match_sprites.hpp"
-#include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 #include "kx/formats/archive.hpp"
 #include "kx/testkit/dir_archive.hpp"
 
 #include "match_files.hpp"
 
 namespace resources = kx::client::hotseat_match::resources;
-
-namespace {
-
-void footprints(std::span<const std::uint8_t> payload) {
-    for (const resources::FootprintCut& cut : {resources::kKelboBodyCut, resources::kProjectileCut}) {
-        auto footprint = resources::read_masks_img(payload, cut);
-        if (!footprint) {
-            KX_CHECK(!footprint.error().empty(), "a refused footprint says why");
-            continue;
-        }
-        if (auto ring = resources::build_footprint_masks(*footprint); !ring)
-            KX_CHECK(!ring.error().empty(), "a refused ring says why");
-    }
-    const resources::FootprintCut cuts[] = {resources::kKelboBodyCut, resources::kProjectileCut};
-    if (auto set = resources::cut_footprint_set(payload, cuts)) {
-        KX_CHECK(set->footprints.size() == 2 && set->rings.size() == 2, "a footprint set has a footprint and ring a cut");
-    } else {
-        KX_CHECK(!set.error().empty(), "a refused footprint set says why");
-    }
-}
-
-void table_rows(const kx::formats::Directory& archive, std::string_view name) {
-    std::vector<resources::SpriteRequest> requests;
-    for (const resources::MatchSpriteTable& table : resources::match_sprite_tables())
-        for (const resources::MatchSpriteRow& row : table.rows)
-            if (row.file == name) requests.push_back({row.id, row.file});
-    if (requests.empty()) return;
-    resources::PreparedMatchResources prepared;
-    auto read = resources::read_match_sprites(prepared, archive, requests);
-    if (read) {
-        KX_CHECK(!prepared.sprites.empty(), "a read sprite row is held");
-    } else {
-        KX_CHECK(!read.error().empty(), "a refused sprite says why");
-        KX_CHECK(prepared.sprites.empty(), "a refused sprite request changes nothing");
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<std::string> names = resources::fuzz::sample_archive_names();
@@ -76,10 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto archive = kx::formats::Directory::parse(bytes);
     if (!archive) return 0;
 
-    for (const resources::TeamFontSlot& slot : resources::prepare_team_fonts(*archive))
-        KX_CHECK((slot.font != nullptr) != slot.error.has_value(), "a team font is there or says why not");
-    KX_CHECK(resources::read_match_hud_resources(*archive) != nullptr, "the HUD art is always read");
-    if (name == resources::kMasksImgMember) footprints(payload);
-    table_rows(*archive, name);
+    resources::fuzz::check_archive_art(*archive);
+    if (name == resources::kMasksImgMember) resources::fuzz::check_footprints(payload);
+    resources::fuzz::check_table_rows(*archive, [&](std::string_view file) { return file == name; });
     return 0;
 }

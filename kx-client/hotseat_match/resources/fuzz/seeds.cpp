@@ -1,8 +1,9 @@
 // Writes the seed corpus of the match resources' fuzz targets: a caption
 // program file with every table, and one whose strings lie in a second
-// section; and for the load, one seed per file it reads, with that file's
-// sample bytes; and for the readers of one sprite archive member, one seed
-// per member of the sample archive.
+// section; for the archive readers, one seed per archive the load reads,
+// with that file's sample bytes; for the whole load, the sample landscape;
+// and for the readers of one sprite archive member, one seed per member of
+// the sample archive.
 #include <filesystem>
 #include <vector>
 
@@ -32,13 +33,14 @@ int main(int argc, char** argv) {
 
     namespace resources = kx::client::hotseat_match::resources;
     const resources::SampleFolder folder;
-    const auto& files = resources::fuzz::read_files(folder);
+    const auto files = resources::fuzz::archive_files(folder);
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(i)};
         const auto& bytes = folder.bytes(files[i]);
         seed.insert(seed.end(), bytes.begin(), bytes.end());
         kx::testkit::write_seed(*corpus / "match-resources", fmt::format("{:02}.bin", i), seed);
     }
+    kx::testkit::write_seed(*corpus / "match-terrain", "land.dat", folder.bytes(resources::kSampleLand));
     const auto archive = kx::formats::Directory::parse(folder.bytes(resources::kSampleGfx));
     for (std::size_t i = 0; i < archive->entries().size(); ++i) {
         const auto& entry = archive->entries()[i];
