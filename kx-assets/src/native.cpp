@@ -4,6 +4,7 @@
 #include "kx/assets/native.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -17,7 +18,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -1057,12 +1061,177 @@ std::expected<const IndexEntry*, AssetError> NativeDirectory::info(const AssetPa
     return entry;
 }
 
+namespace {
+
+constexpr std::uint32_t kWatchMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
+                                     IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW;
+
+// File systems whose changes made by other machines are never reported to
+// a watch: files there are always checked on the disk.
+bool reports_every_change(const std::string& root) {
+    struct statfs fs {};
+    if (::statfs(root.c_str(), &fs) != 0) return false;
+    constexpr std::array<std::uint32_t, 12> kUnreported{
+        0x6969,      // NFS
+        0x517B,      // SMB
+        0xFF534D42,  // CIFS
+        0xFE534D42,  // SMB2
+        0x65735546,  // FUSE
+        0x01021997,  // 9P
+        0x00C36400,  // Ceph
+        0x5346414F,  // AFS
+        0x6B414653,  // kAFS
+        0x73757245,  // Coda
+        0x7461636F,  // OCFS2
+        0x01161970,  // GFS2
+    };
+    return std::ranges::find(kUnreported, static_cast<std::uint32_t>(fs.f_type)) == kUnreported.end();
+}
+
+}  // namespace
+
+bool NativeDirectory::still_unchanged(HeldFolders& held, const IndexEntry& file, CheckedFolders* checked) const {
+    if (!held.changes_.valid()) return false;
+    if (checked != nullptr && checked->changes_read)
+        return std::ranges::find(held.unchanged_, &file) != held.unchanged_.end();
+    if (checked != nullptr) checked->changes_read = true;
+
+    const auto stop_watching = [&held] {
+        held.changes_ = FileHandle();
+        held.mounts_ = FileHandle();
+        held.watched_.clear();
+        held.unchanged_.clear();
+        held.unwatchable_ = true;
+    };
+    std::array<pollfd, 2> news{pollfd{held.changes_.fd(), POLLIN, 0}, pollfd{held.mounts_.fd(), POLLPRI, 0}};
+    const int ready = ::poll(news.data(), news.size(), 0);
+    if (ready < 0) {
+        // Interrupted, nothing was learnt: check everything again.
+        if (errno == EINTR) held.unchanged_.clear();
+        else stop_watching();
+        return false;
+    }
+    if (ready == 0) return std::ranges::find(held.unchanged_, &file) != held.unchanged_.end();
+    if ((news[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 || (news[1].revents & POLLNVAL) != 0) {
+        stop_watching();
+        return false;
+    }
+    // A mount or unmount anywhere may have put other folders on the way.
+    if ((news[1].revents & (POLLPRI | POLLERR)) != 0) held.unchanged_.clear();
+    if ((news[0].revents & POLLIN) == 0) return std::ranges::find(held.unchanged_, &file) != held.unchanged_.end();
+
+    alignas(inotify_event) std::array<char, 4096> buffer;
+    while (true) {
+        const ssize_t n = ::read(held.changes_.fd(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n <= 0) {
+            stop_watching();
+            return false;
+        }
+        for (std::size_t at = 0; at + sizeof(inotify_event) <= static_cast<std::size_t>(n);) {
+            inotify_event event;
+            std::memcpy(&event, buffer.data() + at, sizeof event);
+            const std::string_view name =
+                event.len == 0 ? std::string_view() : std::string_view(buffer.data() + at + sizeof event);
+            at += sizeof event + event.len;
+            if ((event.mask & IN_Q_OVERFLOW) != 0) {
+                held.unchanged_.clear();
+                continue;
+            }
+            bool matters = false;
+            for (const HeldFolders::Watched& w : held.watched_)
+                if (w.watch == event.wd) matters |= !w.above_root || name.empty() || name == w.key;
+            if (matters) held.unchanged_.clear();
+            // A watch the system ended (its file or folder went) is started
+            // again by the next full check of that way; one above the root
+            // starts the whole way down to the root again.
+            if ((event.mask & IN_IGNORED) != 0) {
+                const int ended = event.wd;
+                const bool above = std::ranges::any_of(
+                    held.watched_, [&](const HeldFolders::Watched& w) { return w.watch == ended && w.above_root; });
+                std::erase_if(held.watched_, [&](const HeldFolders::Watched& w) {
+                    return w.watch == ended || (above && !w.above_root && w.key.empty());
+                });
+            }
+        }
+    }
+    return std::ranges::find(held.unchanged_, &file) != held.unchanged_.end();
+}
+
+bool NativeDirectory::watch_way(HeldFolders& held, const IndexEntry& file, std::string_view full_key) const {
+    const std::string& root = root_.native();
+    if (held.unwatchable_ || root.empty() || root.front() != '/') return false;
+    if (!held.changes_.valid()) {
+        FileHandle changes(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        FileHandle mounts(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+        if (!changes.valid() || !mounts.valid() || !reports_every_change(root)) {
+            held.unwatchable_ = true;
+            return false;
+        }
+        held.changes_ = std::move(changes);
+        held.mounts_ = std::move(mounts);
+        held.watched_.clear();
+        held.unchanged_.clear();
+    }
+    const auto is_watched = [&held](std::string_view key) {
+        return std::ranges::any_of(held.watched_,
+                                   [&](const HeldFolders::Watched& w) { return !w.above_root && w.key == key; });
+    };
+    const auto watch = [&held](const std::string& native, std::string_view key, bool above_root) {
+        if (held.watched_.size() >= HeldFolders::kMaxWatches) return false;
+        const int wd = ::inotify_add_watch(held.changes_.fd(), native.c_str(), kWatchMask);
+        if (wd < 0) return false;
+        held.watched_.push_back({wd, std::string(key), above_root});
+        return true;
+    };
+    // The folders above the root, each for the one name that leads down to
+    // it, then the root itself (its key is empty).
+    if (!is_watched("")) {
+        for (std::size_t at = 0; at < root.size();) {
+            const std::size_t next = std::min(root.find('/', at + 1), root.size());
+            const std::string child = root.substr(at + 1, next - at - 1);
+            if (!child.empty() && !watch(at == 0 ? std::string("/") : root.substr(0, at), child, true)) return false;
+            at = next;
+        }
+        if (!watch(root, "", false)) return false;
+    }
+    std::string native = root;
+    if (native.back() != '/') native.push_back('/');
+    const std::size_t base = native.size();
+    const std::string& text = file.text;
+    const bool prefix_keys = full_key.size() == text.size();
+    for (std::size_t slash = text.find('/');; slash = text.find('/', slash + 1)) {
+        const std::size_t end = slash == std::string::npos ? text.size() : slash;
+        std::string lowered;
+        const std::string_view key = end == text.size() ? full_key
+                                     : prefix_keys     ? full_key.substr(0, end)
+                                                       : std::string_view(lowered = unicode_lower(text.substr(0, end)));
+        if (!is_watched(key)) {
+            native.resize(base);
+            native.append(text, 0, end);
+            if (!watch(native, key, false)) return false;
+        }
+        if (slash == std::string::npos) return true;
+    }
+}
+
 std::expected<void, AssetError> NativeDirectory::validate(const AssetPath& path, CheckedFolders* checked,
                                                           HeldFolders* held) const {
     const IndexEntry* entry = find_key(path.key());
     if (entry == nullptr || entry->is_directory()) return validate(path.text(), checked);
     // The entry's text is the disk's spelling of the same key.
-    if (held != nullptr) return walk_held(*entry, path.key(), checked, *held);
+    if (held != nullptr) {
+        if (held->index_ != serial_) {
+            held->clear();
+            held->index_ = serial_;
+        }
+        if (still_unchanged(*held, *entry, checked)) return {};
+        const bool watched = watch_way(*held, *entry, path.key());
+        if (auto walked = walk_held(*entry, path.key(), checked, *held); !walked) return fail(walked.error());
+        if (watched && held->watching()) held->unchanged_.push_back(entry);
+        return {};
+    }
     if (auto walked = walk_checked(entry->text, path.key(), checked); !walked) return fail(walked.error());
     return {};
 }

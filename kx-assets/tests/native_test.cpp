@@ -418,6 +418,62 @@ TEST(NativeDirectory, ValidateRefusesAChangedFileOrFolderOnTheWay) {
     }
 }
 
+// A file found unchanged through held folders is trusted until something
+// changes on its way, then checked in full again: the file itself (written,
+// touched, linked from outside the folder), a folder on the way, the root,
+// or a folder above the root. Files beside it changed before it was found
+// unchanged never hide a later change.
+TEST(NativeDirectory, HeldFoldersCheckAgainAfterAChangeOnTheWay) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir& top, const TempDir& outside)> change;
+        AssetError error;
+    };
+    const std::vector<Case> cases = {
+        {"file written in place",
+         [](const TempDir& t, const TempDir&) { t.write("top/root/Data/Wav/a.wav", "y"); },
+         AssetError::with_path(K::SourceChanged, "Data/Wav/a.wav")},
+        {"file touched", [](const TempDir& t, const TempDir&) { t.set_mtime("top/root/Data/Wav/a.wav", 7, 0); },
+         AssetError::with_path(K::SourceChanged, "Data/Wav/a.wav")},
+        {"file linked from outside the folder",
+         [](const TempDir& t, const TempDir& o) { fs::create_hard_link(t / "top/root/Data/Wav/a.wav", o / "a.wav"); },
+         AssetError::with_path(K::SourceChanged, "Data/Wav/a.wav")},
+        {"new file beside it", [](const TempDir& t, const TempDir&) { t.write("top/root/Data/Wav/b.wav", "z"); },
+         AssetError::with_path(K::SourceChanged, "Data/Wav")},
+        {"folder on the way touched", [](const TempDir& t, const TempDir&) { t.set_mtime("top/root/Data", 7, 0); },
+         AssetError::with_path(K::SourceChanged, "Data")},
+        {"folder above the root replaced by a copy",
+         [](const TempDir& t, const TempDir&) {
+             fs::rename(t / "top", t / "old");
+             t.write("top/root/Data/Wav/a.wav", "x");
+         },
+         AssetError::with_path(K::SourceChanged, "asset root")},
+    };
+    const AssetPath path = AssetPath::parse("Data/Wav/a.wav").value();
+    for (const Case& c : cases) {
+        TempDir top;
+        TempDir outside;
+        top.write("top/root/Data/Wav/a.wav", "x");
+        top.write("top/root/Data/c.wav", "x");
+        auto idx = NativeDirectory::open(top / "top/root", kSourceWorkerLimits).value();
+        NativeDirectory::HeldFolders held;
+        for (int round = 0; round < 3; ++round) {
+            NativeDirectory::CheckedFolders run;
+            ASSERT_TRUE(idx->validate(path, &run, &held)) << c.what;
+            ASSERT_TRUE(idx->validate(AssetPath::parse("Data/c.wav").value(), &run, &held)) << c.what;
+        }
+        EXPECT_TRUE(held.watching()) << c.what;
+        c.change(top, outside);
+        for (int round = 0; round < 2; ++round) {
+            NativeDirectory::CheckedFolders run;
+            const auto checked = idx->validate(path, &run, &held);
+            ASSERT_FALSE(checked) << c.what;
+            EXPECT_EQ(checked.error(), c.error) << c.what;
+        }
+        EXPECT_EQ(idx->validate(path, nullptr, &held).error(), c.error) << c.what;
+    }
+}
+
 // Held folders are at most one handle a folder, a bounded number of them;
 // past the bound the checks still go through folders opened for the one
 // check. Given to another index they start afresh.

@@ -1760,6 +1760,35 @@ TEST(WindowedTerrain, PaintAndUndo) {
     s.finish();
 }
 
+// Waits until the node's picture holds still: two looks 300 ms apart
+// alike (a picture still arriving or fading in changes between them).
+void until_still(Session& s, const AccessibleNode& node) {
+    Screenshot last = s.look(node);
+    for (int look = 0; look < 100; ++look) {
+        std::this_thread::sleep_for(300ms);
+        Screenshot now = s.look(node);
+        if (now.differing(last, 0, 0, node.width, node.height) == 0) return;
+        last = std::move(now);
+    }
+}
+
+// Once the terrain page's job has ended after a click on "New terrain":
+// the button takes no input while a terrain is made (the page is looked at
+// until it shows that, or stands still a moment, the job being over), then
+// takes input again, and the canvas holds still.
+bool until_made(Session& s, const std::string& step, const AccessibleNode& canvas) {
+    const auto new_terrain = [](const AccessibleTree& t, bool enabled) -> const AccessibleNode* {
+        const AccessibleNode* n = t.find("push button", "New terrain");
+        return n != nullptr && n->enabled == enabled ? n : nullptr;
+    };
+    (void)s.rested(2s, [&](const AccessibleTree& t) { return new_terrain(t, false) != nullptr; });
+    if (!s.wait_for(step + ": the terrain made", "\"New terrain\" still takes no input",
+                    [&](const AccessibleTree& t) { return new_terrain(t, true); }, kStartLimit))
+        return false;
+    until_still(s, canvas);
+    return true;
+}
+
 // The modern terrain page from the workshop: a new terrain, painted with a
 // left drag and erased with a right one, saved by name; then from the play
 // page's terrain card, a new terrain used in the setup and a match on it.
@@ -1777,7 +1806,7 @@ std::optional<AccessibleNode> new_workshop_terrain(Session& s) {
     s.click(*fresh);
     auto canvas = s.wait("canvas", "image", "Terrain canvas.", true);
     // The new terrain's drawing shows once its generation has ended.
-    std::this_thread::sleep_for(6s);
+    if (!canvas || !until_made(s, "new terrain", *canvas)) return std::nullopt;
     return canvas;
 }
 
@@ -1804,18 +1833,6 @@ void leave_for_play(Session& s, const std::string& button) {
     auto play = s.wait("hub again", "push button", "Play:", true, kStartLimit);
     ASSERT_TRUE(play);
     s.click(*play);
-}
-
-// Waits until the node's picture holds still: two looks 300 ms apart
-// alike (a picture still arriving or fading in changes between them).
-void until_still(Session& s, const AccessibleNode& node) {
-    Screenshot last = s.look(node);
-    for (int look = 0; look < 100; ++look) {
-        std::this_thread::sleep_for(300ms);
-        Screenshot now = s.look(node);
-        if (now.differing(last, 0, 0, node.width, node.height) == 0) return;
-        last = std::move(now);
-    }
 }
 
 // The chooser's "Draw your own" card, once the random terrains have come:
@@ -1911,7 +1928,7 @@ TEST(WindowedTerrain, ModernPage) {
     const int apart = cell_distance(card, cell_colours(s.look(*canvas), 0.3f, 0.9f, 0.3f, 0.9f));
     EXPECT_LT(apart, 24) << "the current terrain's card shows another landscape than the editor";
     s.click(*fresh);
-    std::this_thread::sleep_for(6s);
+    ASSERT_TRUE(until_made(s, "over the setup", *canvas));
     auto use = s.wait("use", "push button", "Use terrain");
     ASSERT_TRUE(use);
     s.click(*use);
@@ -2177,7 +2194,7 @@ TEST(WindowedTerrain, ChooseTerrain) {
     s.click(*fresh);
     auto canvas = s.wait("canvas", "image", "Terrain canvas.", true);
     ASSERT_TRUE(canvas);
-    std::this_thread::sleep_for(6s);
+    ASSERT_TRUE(until_made(s, "terrain once more", *canvas));
     const Screenshot unpainted = s.shoot("choose-canvas-unpainted");
     // A slow drag through the sky, so that the stroke spans many frames:
     // along the row of the canvas's upper half that shows the most sky (the

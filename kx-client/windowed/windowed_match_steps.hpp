@@ -188,6 +188,8 @@ inline void pan_with_the_pointer(Session& s, const std::string& team) {
     if (is_round_end(*turn)) return;
     auto world = s.wait("pointer pan", "image", "Match landscape", true);
     ASSERT_TRUE(world);
+    // The pan runs for as long as the pointer stays at the edge, so the
+    // step holds it there for a span of real time, not until something shows.
     point_at_world_edge(s, *world, false);
     std::this_thread::sleep_for(1s);
     const std::vector<AccessibleNode> left = kelbo_labels(s.tree());
@@ -245,13 +247,12 @@ inline void see_the_shot_followed(Session& s, const std::string& team, std::opti
     // A view that could not be taken far (held at the world's edge) has
     // nothing to come back from: the kelbos in view, or staying near the
     // middle, is the camera on the shot.
+    // The camera is looked at until it is back, or has rested elsewhere.
     constexpr int kNearMiddle = 80;
-    bool back = false;
-    for (int i = 0; i < 16 && !back; ++i) {
-        std::this_thread::sleep_for(250ms);
-        const std::optional<int> now = team_offset(s.tree(), *world, team);
-        back = now && (!away || *now + 40 < *away || (*away < kNearMiddle && *now < kNearMiddle));
-    }
+    const bool back = s.rested(2s, [&](const AccessibleTree& t) {
+        const std::optional<int> now = team_offset(t, *world, team);
+        return now && (!away || *now + 40 < *away || (*away < kNearMiddle && *now < kNearMiddle));
+    });
     s.shoot("shot-followed");
     EXPECT_TRUE(back) << "the camera stayed away from the shot (" << team << "'s kelbos "
                       << (away ? std::to_string(*away) + " points from the middle" : "out of view") << ")";
@@ -261,9 +262,11 @@ inline void see_the_shot_followed(Session& s, const std::string& team, std::opti
 // its kelbos' labels lies in the window's world.
 inline void see_the_next_kelbo(Session& s, const std::string& next, bool round_over) {
     if (round_over || next.empty()) return;
-    std::this_thread::sleep_for(2500ms);
     auto world = s.wait("the next turn's kelbo", "image", "Match landscape", true);
     ASSERT_TRUE(world);
+    // The camera travels to the team; looked at until it arrives, the turn
+    // ends, or the view rests.
+    (void)s.rested(1s, [&](const AccessibleTree& t) { return !turn_of(next)(t) || team_offset(t, *world, next); });
     const AccessibleTree tree = s.tree();
     if (!turn_of(next)(tree)) return;  // the turn is over already
     s.shoot("next-kelbo");

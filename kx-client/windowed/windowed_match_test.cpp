@@ -2030,21 +2030,6 @@ TEST(WindowedTerrain, PlayPageTheme) {
 
 // ---- the idle and match costs, measured by hand (scripts/measure-idle) ----
 
-// The processor time a process has used, in seconds, from its utime and
-// stime in /proc; 0 once it is gone.
-double cpu_seconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.empty()) return 0.0;
-    // The fields after the command's closing parenthesis, from the third.
-    std::istringstream rest(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0.0;
-    for (int i = 3; i <= 15 && rest >> field; ++i)
-        if (i >= 14) ticks += std::stod(field);
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // The processor time each process takes over the same `span`, as shares of
 // one core.
 std::vector<double> cpu_shares(const std::vector<pid_t>& pids, std::chrono::seconds span) {

@@ -550,7 +550,23 @@ private:
         if (!reader_) reader_.emplace(desktop_.accessibility_bus());
         if (!reader_->ok()) return fail("cannot connect to the accessibility bus");
         if (!input_.ok()) return fail(input_.failure());
-        if (!input_.find_window("Tarvold", scaled(kStartLimit))) return fail(input_.failure());
+        return await_window();
+    }
+
+    // Until the program's window is there, for as long as the program still
+    // works towards it: its processor time or its log grows. A program that
+    // ends first fails at once.
+    bool await_window() {
+        ProgressWait wait(kStartLimit, kWaitCap);
+        while (!input_.find_window("Tarvold", 0ms)) {
+            if (const auto status = program_->exited())
+                return fail("the program ended with " + std::to_string(*status) + " before its window appeared:\n" +
+                            program_->log_text());
+            const std::string working = "processor " + std::to_string(cpu_seconds(program_->pid())) + " s, log " +
+                                        std::to_string(program_->log_text().size()) + " bytes";
+            if (!wait.moving(working)) return fail(input_.failure() + ": " + wait.why());
+            std::this_thread::sleep_for(50ms);
+        }
         return true;
     }
 

@@ -3,8 +3,10 @@
 // drawn for real on the software Vulkan device, waiting for the GPU each time.
 #include "kx/ui/gpu/renderer.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <benchmark/benchmark.h>
 
@@ -60,37 +62,93 @@ void BM_RendererCpuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RendererCpuFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_LavapipeFrame(benchmark::State& state) {
-    auto instance = gpu::create_vulkan_instance({}).value();
-    auto adapter = instance->request_adapter({gpu::PowerPreference::LowPower, false, nullptr});
-    if (!adapter) adapter = instance->request_adapter({gpu::PowerPreference::LowPower, true, nullptr});
-    if (!adapter) {
-        state.SkipWithError("no Vulkan adapter");
-        return;
+// The software device (or the first adapter), a 1280 x 800 target of
+// `format` and a 1 x 1 texture whose read-back waits for the GPU.
+struct SoftwareFrame {
+    std::shared_ptr<gpu::Instance> instance;  // outlives the device
+    gpu::DeviceAndQueue dq;
+    std::shared_ptr<gpu::Texture> target, fence;
+
+    static std::optional<SoftwareFrame> open(gpu::TextureFormat format) {
+        auto instance = gpu::create_vulkan_instance({}).value();
+        auto adapter = instance->request_adapter({gpu::PowerPreference::LowPower, false, nullptr});
+        if (!adapter) adapter = instance->request_adapter({gpu::PowerPreference::LowPower, true, nullptr});
+        if (!adapter) return std::nullopt;
+        SoftwareFrame f{
+            instance, (*adapter)->request_device({"Davove 2 native graphics", (*adapter)->limits()}).value(), {}, {}};
+        f.target = f.dq.device->create_texture(
+            {"frame", 1280, 800, format, gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
+        f.fence = f.dq.device->create_texture({"fence", 1, 1, gpu::TextureFormat::Rgba8Unorm, gpu::usage::kCopySrc});
+        return f;
     }
-    auto dq = (*adapter)->request_device({"Davove 2 native graphics", (*adapter)->limits()}).value();
-    auto r = Renderer::create(dq.device, dq.queue, gpu::TextureFormat::Rgba8Unorm, {[] { return face(); }}).value();
-    install_textures(*r);
-    r->flush_indexed();
-    auto target = dq.device->create_texture(
-        {"frame", 1280, 800, gpu::TextureFormat::Rgba8Unorm, gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
-    auto fence = dq.device->create_texture({"fence", 1, 1, gpu::TextureFormat::Rgba8Unorm, gpu::usage::kCopySrc});
-    const auto shapes = frame_shapes();
-    for (auto _ : state) {
-        r->update_buffers(shapes, {1280, 800, 1.0f});
+
+    // The shapes drawn over the target, waiting until the GPU is done.
+    void draw(Renderer& r, const std::vector<ClippedShape>& shapes) {
+        r.update_buffers(shapes, {1280, 800, 1.0f});
         auto encoder = dq.device->create_command_encoder("");
         {
             auto pass = encoder->begin_render_pass({"Davove 2 native frame", target->create_view(), {0, 0, 0, 1}});
-            r->render(*pass);
+            r.render(*pass);
             pass->end();
         }
         std::vector<std::unique_ptr<gpu::CommandBuffer>> buffers;
         buffers.push_back(encoder->finish());
         dq.queue->submit(std::move(buffers));
-        benchmark::DoNotOptimize(dq.queue->read_texture(fence));  // waits for the GPU
+        benchmark::DoNotOptimize(dq.queue->read_texture(fence));
     }
+};
+
+void BM_LavapipeFrame(benchmark::State& state) {
+    auto f = SoftwareFrame::open(gpu::TextureFormat::Rgba8Unorm);
+    if (!f) {
+        state.SkipWithError("no Vulkan adapter");
+        return;
+    }
+    auto r =
+        Renderer::create(f->dq.device, f->dq.queue, gpu::TextureFormat::Rgba8Unorm, {[] { return face(); }}).value();
+    install_textures(*r);
+    r->flush_indexed();
+    const auto shapes = frame_shapes();
+    for (auto _ : state) f->draw(*r, shapes);
 }
 BENCHMARK(BM_LavapipeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One or six window-sized layers of a pixel-art texture on the software
+// device: all texels opaque (drawn without blending), against the same with
+// every texel at alpha 254 (blended over what lies beneath). With one layer
+// the pair shows what the blend costs a pixel; with six, also what the
+// rasteriser drops of layers an opaque one hides.
+void BM_LavapipeLayers(benchmark::State& state) {
+    const bool opaque = state.range(0) != 0;
+    auto f = SoftwareFrame::open(gpu::TextureFormat::Bgra8Unorm);
+    if (!f) {
+        state.SkipWithError("no Vulkan adapter");
+        return;
+    }
+    auto r =
+        Renderer::create(f->dq.device, f->dq.queue, gpu::TextureFormat::Bgra8Unorm, {[] { return face(); }}).value();
+    std::vector<Color32> texels(64 * 64);
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        texels[i] = Color32{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 64), 90,
+                            static_cast<std::uint8_t>(opaque ? 255 : 254)};
+    ColorImage img(ImageSize{64, 64}, Color32::kWhite);
+    img.pixels = texels;
+    r->update_texture_encoded(TextureId::managed(1),
+                              {ImageData(std::move(img)),
+                               std::nullopt,
+                               {TextureFilter::Nearest, TextureFilter::Nearest, TextureWrapMode::Repeat}});
+    std::vector<ClippedShape> shapes;
+    for (std::int64_t layer = 0; layer < state.range(1); ++layer) {
+        Mesh m;
+        m.texture_id = TextureId::managed(1);
+        m.add_rect_with_uv({{0, 0}, {1280, 800}}, {{0, 0}, {10, 6.25f}}, Color32::kWhite);
+        shapes.push_back({{{0, 0}, {1280, 800}}, Shape::mesh(std::move(m))});
+    }
+    for (auto _ : state) f->draw(*r, shapes);
+    state.counters["opaque_draws"] = static_cast<double>(
+        std::count_if(r->draws().begin(), r->draws().end(), [](const Draw& d) { return d.opaque; }));
+}
+BENCHMARK(BM_LavapipeLayers)->ArgsProduct({{1, 0}, {1, 6}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kx::ui

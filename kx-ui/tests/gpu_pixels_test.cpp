@@ -1,6 +1,7 @@
 // Real pixels: the renderer draws a small frame off screen on the software
 // Vulkan device with the validation layer on, and the read-back pixels are
 // compared with what the frame must show. Any validation message fails.
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -139,6 +140,70 @@ TEST_F(GpuPixels, MeshTextureAndIndexedImage) {
     EXPECT_EQ(r.last_expansion().index_bytes, 0u);
     const auto again = draw(gpu::TextureFormat::Rgba8Unorm, r, shapes, 32, 16);
     expect_near(pixel(again, 32, 20, 4), {7, 8, 9, 255}, 0);
+}
+
+// Translucent colours over an opaque ground show the straight-alpha blend,
+// colour x alpha + ground x (1 - alpha), to within a step of the channel.
+TEST_F(GpuPixels, TranslucentColoursBlendAsStraightAlpha) {
+    auto made = Renderer::create(device, queue, gpu::TextureFormat::Bgra8Unorm, {[] { return some_face(); }});
+    ASSERT_TRUE(made.has_value()) << made.error();
+    const Color32 ground{40, 120, 220, 255};
+    const Color32 colours[] = {{255, 255, 255, 1}, {255, 0, 90, 64}, {17, 200, 33, 127},
+                               {250, 250, 5, 128}, {0, 0, 0, 200},   {99, 180, 255, 254}};
+    std::vector<ClippedShape> shapes{{{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 0}, {48, 4}}, {}, ground)}};
+    for (std::size_t i = 0; i < std::size(colours); ++i) {
+        const float x = 8.0f * static_cast<float>(i);
+        shapes.push_back({{{0, 0}, {1000, 1000}}, Shape::rect_filled({{x, 0}, {x + 8, 4}}, {}, colours[i])});
+    }
+    const auto px = draw(gpu::TextureFormat::Bgra8Unorm, **made, shapes, 48, 4);
+    ASSERT_EQ(px.size(), 48u * 4u * 4u);
+    for (std::size_t i = 0; i < std::size(colours); ++i) {
+        const Color32 c = colours[i];
+        const auto over = [&](std::uint8_t s, std::uint8_t d) {
+            return static_cast<std::uint8_t>(std::lround((s * c.a + d * (255.0 - c.a)) / 255.0));
+        };
+        // The target is BGRA: blue first.
+        const Color32 got = pixel(px, 48, 8 * static_cast<std::uint32_t>(i) + 3, 2);
+        SCOPED_TRACE(i);
+        expect_near({got.b, got.g, got.r, got.a}, {over(c.r, ground.r), over(c.g, ground.g), over(c.b, ground.b), 255});
+    }
+}
+
+// Opaque draws go through a pipeline without blending. At alpha one the
+// straight-alpha blend keeps nothing of the destination, so a draw shows the
+// same pixels whatever lies beneath it: over black, over white and over a
+// translucent wash alike, filtered texels and flat colours both.
+TEST_F(GpuPixels, OpaqueDrawsShowTheSamePixelsOverAnyGround) {
+    auto made = Renderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, {[] { return some_face(); }});
+    ASSERT_TRUE(made.has_value()) << made.error();
+    Renderer& r = **made;
+    ColorImage tex(ImageSize{3, 2}, Color32::kWhite);
+    tex.pixels = {{250, 3, 40, 255}, {12, 200, 77, 255}, {90, 90, 255, 255},
+                  {1, 2, 3, 255},    {254, 254, 0, 255}, {128, 64, 32, 255}};
+    r.update_texture_encoded(TextureId::managed(1), {ImageData(std::move(tex)), std::nullopt, TextureOptions::linear()});
+    const auto frame = [&](std::vector<ClippedShape> ground) {
+        ground.push_back(textured(TextureId::managed(1), {{1, 1}, {30, 13}}));
+        ground.push_back({{{0, 0}, {1000, 1000}}, Shape::rect_filled({{4, 10}, {28, 15}}, {}, Color32{33, 66, 99, 255})});
+        return draw(gpu::TextureFormat::Rgba8Unorm, r, ground, 32, 16);
+    };
+    const Rect whole{{0, 0}, {32, 16}};
+    const auto over_black = frame({});
+    const auto over_white = frame({{{{0, 0}, {1000, 1000}}, Shape::rect_filled(whole, {}, Color32{255, 255, 255, 255})}});
+    const auto over_wash = frame({{{{0, 0}, {1000, 1000}}, Shape::rect_filled(whole, {}, Color32{200, 10, 150, 100})}});
+    ASSERT_EQ(over_black.size(), 32u * 16u * 4u);
+    int covered = 0;
+    for (std::uint32_t y = 1; y < 15; ++y)
+        for (std::uint32_t x = 1; x < 30; ++x) {
+            if (y >= 13 && (x < 4 || x >= 28)) continue;  // below the texture, beside the bar
+            const Color32 a = pixel(over_black, 32, x, y);
+            SCOPED_TRACE(::testing::Message() << x << "," << y);
+            EXPECT_EQ(a, pixel(over_white, 32, x, y));
+            EXPECT_EQ(a, pixel(over_wash, 32, x, y));
+            ++covered;
+        }
+    EXPECT_GT(covered, 300);
+    // The flat colour shows as given.
+    expect_near(pixel(over_white, 32, 16, 14), {33, 66, 99, 255}, 0);
 }
 
 TEST_F(GpuPixels, BackdropTakenAsTheClearShowsAsDrawn) {

@@ -217,12 +217,12 @@ TEST(Renderer, DrawsMergeWhileKeyAndScissorStay) {
     gpu.log->calls.clear();
     gpu::recording::FakeRenderPass pass(*gpu.log);
     r->render(pass);
-    // The pipeline is set only when it changes: straight alpha (white on
-    // white and the white image), sharp, straight alpha.
-    EXPECT_EQ(gpu.log->matching("set_pipeline"),
-              (std::vector<std::string>{"set_pipeline native straight-alpha drawing",
-                                        "set_pipeline native sharp pixel-art drawing",
-                                        "set_pipeline native straight-alpha drawing"}));
+    // The pipeline is set only when it changes: opaque (white on white and
+    // the white image), sharp, opaque.
+    EXPECT_EQ(
+        gpu.log->matching("set_pipeline"),
+        (std::vector<std::string>{"set_pipeline native opaque drawing", "set_pipeline native sharp pixel-art drawing",
+                                  "set_pipeline native opaque drawing"}));
     EXPECT_EQ(gpu.log->matching("set_scissor"),
               (std::vector<std::string>{"set_scissor 0 0 100 100", "set_scissor 0 0 50 50", "set_scissor 0 0 50 50",
                                         "set_scissor 0 0 50 50", "set_scissor 0 0 50 50"}));
@@ -271,7 +271,7 @@ TEST(Renderer, PixelArtOnWholeTexelsSamplesNearest) {
         gpu::recording::FakeRenderPass pass(*gpu.log);
         r->render(pass);
         EXPECT_EQ(gpu.log->matching("set_pipeline"),
-                  std::vector<std::string>{c.whole ? "set_pipeline native straight-alpha drawing"
+                  std::vector<std::string>{c.whole ? "set_pipeline native opaque drawing"
                                                    : "set_pipeline native sharp pixel-art drawing"})
             << c.what;
     }
@@ -547,17 +547,19 @@ TEST(Renderer, IndexedPicturesFindTheirBlocksFromPlaneAndPaletteAlphas) {
     EXPECT_EQ(quads(more, palette), (std::vector<std::uint32_t>{10, 2}));
 }
 
-// Opaque draws cover what lies beneath them; they are drawn with the same
-// straight-alpha pipeline as every other draw that is not pixel art.
+// Opaque draws cover what lies beneath them and are drawn without blending;
+// every other draw that is not pixel art blends with straight alpha.
 TEST(Renderer, OpaqueTexelsUnderOpaqueColoursMakeAnOpaqueDraw) {
     const auto pipelines = [](Gpu& gpu, Renderer& r, std::vector<ClippedShape> shapes) {
         r.update_buffers(shapes, {100, 100, 1.0f});
         gpu.log->calls.clear();
         gpu::recording::FakeRenderPass pass(*gpu.log);
         r.render(pass);
+        const bool opaque = r.draws().size() == 1 && r.draws()[0].opaque;
         EXPECT_EQ(gpu.log->matching("set_pipeline"),
-                  std::vector<std::string>{"set_pipeline native straight-alpha drawing"});
-        return r.draws().size() == 1 && r.draws()[0].opaque;
+                  std::vector<std::string>{opaque ? "set_pipeline native opaque drawing"
+                                                  : "set_pipeline native straight-alpha drawing"});
+        return opaque;
     };
     const bool opaque = true;
     const bool blended = false;

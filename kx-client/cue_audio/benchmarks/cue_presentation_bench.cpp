@@ -114,10 +114,11 @@ void BM_StatTheRecordsFilesAndFolders(benchmark::State& state) {
 BENCHMARK(BM_StatTheRecordsFilesAndFolders)->Unit(benchmark::kMicrosecond);
 
 // The system calls alone that the record above makes to re-check its sixteen
-// cached files, with the folders held open as its cache holds them: the root
-// by its path, the three folders on the way each in the one above it, once
-// for the record, then each file in its folder, none following a link. What
-// the record costs beyond this is the program's own work.
+// cached files in full, as it does once anything changed on their way, with
+// the folders held open as its cache holds them: the root by its path, the
+// three folders on the way each in the one above it, once for the record,
+// then each file in its folder, none following a link. While nothing
+// changes, the record makes one call for all of them instead.
 void BM_StatTheRecordsFilesInHeldFolders(benchmark::State& state) {
     CueFolder folder;
     const std::string root = folder.index->root().native();
@@ -147,7 +148,8 @@ void BM_StatTheRecordsFilesInHeldFolders(benchmark::State& state) {
 BENCHMARK(BM_StatTheRecordsFilesInHeldFolders)->Unit(benchmark::kMicrosecond);
 
 // The share of the record above that resolving the sixteen cached samples
-// takes: each hit checks the file against the folder and its header again.
+// takes: each hit reads the held folders' news of changes (none here), and
+// its header was checked when it was first read.
 void BM_ResolveSixteenCachedSamples(benchmark::State& state) {
     CueFolder folder;
     cue_audio::CueAudio audio;

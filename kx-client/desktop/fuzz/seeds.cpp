@@ -6,9 +6,11 @@
 // bundle, the program without its artwork and a language document imported
 // from it. The other modules' seeds are written by their own writers
 // (client_seeds.hpp).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -37,6 +39,7 @@
 #include "kx/testkit/wav.hpp"
 
 #include "client_seeds.hpp"
+#include "../../frontend_menu/fuzz/program_image.hpp"
 
 namespace fs = std::filesystem;
 using namespace kx::client::desktop;
@@ -196,7 +199,11 @@ int main(int argc, char** argv) {
     kx::testkit::write_seed(*corpus / "walk-preview", "walk.bin", walk);
 
     const std::vector<std::uint8_t> program = kx::testkit::frontend_program();
-    kx::testkit::write_seed(*corpus / "frontend-program", "frontend.exe", program);
+    // The frontend-program target's input is laid over the start of its
+    // prebuilt program: the seed is that start up to the bitmaps.
+    const auto laid_over = kx::client::frontend_menu::fuzz_program::program_image();
+    kx::testkit::write_seed(*corpus / "frontend-program", "program-start.bin",
+                            std::span(laid_over.bytes).first(laid_over.small_end));
     kx::testkit::write_seed(*corpus / "bank-editor-program", "VariVedide.exe", kx::testkit::bank_editor_program());
     const auto bundle = kx::client::frontend_menu::MenuAssets::bundle_from_pe(program);
     const auto document =
@@ -205,31 +212,83 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "frontend seeds: %s\n", !bundle ? bundle.error().c_str() : document.error().c_str());
         return 1;
     }
-    kx::testkit::write_seed(*corpus / "menu-bundle", "frontend-menu-2057.kxui", *bundle);
-    // The bundle's sections after its 22 image records (a tag, a length and
-    // the body each), without the records past 4 KiB: the artwork groups'
-    // bitmaps of fixed sizes, a quarter of a megabyte in all, would hold the
-    // target near the rate of the whole bundle; their decoders have the
-    // menu-bitmaps target.
-    std::size_t at = kx::client::frontend_menu::kBundleSignature.size();
+    // The bundle's records (a tag, a length and the body each): its 22
+    // images, then the sections.
     const auto record_end = [&](std::size_t from) {
         const std::size_t length = (*bundle)[from + 2] | ((*bundle)[from + 3] << 8) | ((*bundle)[from + 4] << 16) |
                                    (std::size_t{(*bundle)[from + 5]} << 24);
         return from + 6 + length;
     };
-    for (std::size_t k = 0; k < 22; ++k) at = record_end(at);
+    std::vector<std::size_t> image_at{kx::client::frontend_menu::kBundleSignature.size()};
+    for (std::size_t k = 0; k < 22; ++k) image_at.push_back(record_end(image_at.back()));
+    // The sections without the records past 4 KiB: the artwork groups'
+    // bitmaps of fixed sizes, a quarter of a megabyte in all, would hold the
+    // targets near the rate of the whole bundle; their decoders have the
+    // menu-bitmaps target.
     std::vector<std::uint8_t> small;
-    for (std::size_t from = at; from < bundle->size();) {
+    for (std::size_t from = image_at.back(); from < bundle->size();) {
         const std::size_t end = record_end(from);
         if (end - from <= 4096) small.insert(small.end(), bundle->begin() + static_cast<std::ptrdiff_t>(from),
                                              bundle->begin() + static_cast<std::ptrdiff_t>(end));
         from = end;
     }
     kx::testkit::write_seed(*corpus / "menu-bundle-sections", "small-sections.bin", small);
-    // The same program without its bitmaps and samples, and with none or
-    // the first eight of its dialogs: the string tables, icons, labels and
-    // names, small enough to mutate quickly.
-    for (const std::size_t dialogs : {std::size_t{0}, std::size_t{8}}) {
+    // The menu-bundle target reads a bundle resumed after the number of
+    // images its first byte gives: from the signature and a cut first image;
+    // from the last two of the short bundle's 16 images to its end; from the
+    // last five images and the sections; from the sections alone.
+    const auto resumed = [&](std::size_t read_before, std::span<const std::uint8_t> tail) {
+        std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(read_before)};
+        const std::size_t from = read_before == 0 ? 0 : image_at[read_before];
+        const std::size_t to = read_before == 0 ? image_at[0] + 6 : std::max(from, image_at[tail.empty() ? 16 : 22]);
+        seed.insert(seed.end(), bundle->begin() + static_cast<std::ptrdiff_t>(from),
+                    bundle->begin() + static_cast<std::ptrdiff_t>(to));
+        seed.insert(seed.end(), tail.begin(), tail.end());
+        return seed;
+    };
+    kx::testkit::write_seed(*corpus / "menu-bundle", "signature.bin", resumed(0, {}));
+    kx::testkit::write_seed(*corpus / "menu-bundle", "short-end.bin", resumed(14, {}));
+    kx::testkit::write_seed(*corpus / "menu-bundle", "last-images.bin", resumed(17, small));
+    kx::testkit::write_seed(*corpus / "menu-bundle", "sections.bin", resumed(22, small));
+    std::vector<std::uint8_t> art, dialogs;
+    for (std::size_t from = image_at.back(); from < bundle->size();) {
+        const std::size_t end = record_end(from);
+        const std::uint16_t tag = (*bundle)[from] | ((*bundle)[from + 1] << 8);
+        auto& into = tag == kx::client::frontend_menu::kDialogTemplatesTag ? dialogs : art;
+        into.insert(into.end(), bundle->begin() + static_cast<std::ptrdiff_t>(from),
+                    bundle->begin() + static_cast<std::ptrdiff_t>(end));
+        from = end;
+    }
+    kx::testkit::write_seed(*corpus / "menu-bundle", "artwork-sections.bin", resumed(22, art));
+    // The dialog-templates target's template group resumed after its 39
+    // required templates or before the last of them, with the templates
+    // from `first` on (a number, a length and the bytes each): the last
+    // required one; the mission group; the terrain and setup groups.
+    {
+        const std::span<const std::uint8_t> group = std::span(dialogs).subspan(6);
+        std::vector<std::size_t> template_at{0};
+        while (template_at.back() < group.size()) {
+            const std::size_t at = template_at.back();
+            template_at.push_back(at + 6 + (std::size_t{group[at + 2]} | std::size_t{group[at + 3]} << 8 |
+                                            std::size_t{group[at + 4]} << 16 | std::size_t{group[at + 5]} << 24));
+        }
+        const auto resumed_group = [&](std::size_t read_before, std::size_t first, std::size_t templates) {
+            std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(read_before)};
+            seed.insert(seed.end(), group.begin() + static_cast<std::ptrdiff_t>(template_at[first]),
+                        group.begin() + static_cast<std::ptrdiff_t>(template_at[first + templates]));
+            return seed;
+        };
+        kx::testkit::write_seed(*corpus / "dialog-templates", "last-required.bin", resumed_group(38, 38, 1));
+        kx::testkit::write_seed(*corpus / "dialog-templates", "mission-group.bin", resumed_group(39, 39, 4));
+        kx::testkit::write_seed(*corpus / "dialog-templates", "terrain-and-setup-groups.bin",
+                                resumed_group(39, 39 + 4 + 23, 5 + 3));
+    }
+    // The same program without its bitmaps and samples, and with none, the
+    // first eight or all of its dialogs: the string tables, icons, labels
+    // and names, small enough to mutate quickly, and the whole dialog
+    // groups of the language document.
+    constexpr std::size_t kAllDialogs = 1'000;
+    for (const std::size_t dialogs : {std::size_t{0}, std::size_t{8}, kAllDialogs}) {
         std::vector<kx::testkit::PeResource> texts = kx::testkit::frontend_program_resources();
         std::size_t kept = 0;
         std::erase_if(texts, [&](const kx::testkit::PeResource& r) {
@@ -245,8 +304,19 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "frontend text seed: %s\n", imported.error().c_str());
             return 1;
         }
-        kx::testkit::write_seed(*corpus / "frontend-program-text", fmt::format("frontend-{}-dialogs.exe", dialogs),
+        kx::testkit::write_seed(*corpus / "frontend-program-text",
+                                dialogs == kAllDialogs ? std::string("frontend-all-dialogs.exe")
+                                                       : fmt::format("frontend-{}-dialogs.exe", dialogs),
                                 text_program);
+    }
+    // Each English dialog template after its dialog number (and a first
+    // byte that asks for one template).
+    for (const kx::testkit::PeResource& r : kx::testkit::frontend_program_resources()) {
+        const auto* type = std::get_if<std::uint16_t>(&r.type);
+        if (type == nullptr || *type != kDialogResource || r.language != 2057) continue;
+        std::vector<std::uint8_t> seed{0xFF, static_cast<std::uint8_t>(r.name), static_cast<std::uint8_t>(r.name >> 8)};
+        seed.insert(seed.end(), r.data.begin(), r.data.end());
+        kx::testkit::write_seed(*corpus / "dialog-templates", fmt::format("dialog-{}.bin", r.name), seed);
     }
     if (!write_menu_bitmap_seeds(*corpus / "menu-bitmaps")) return 1;
     kx::testkit::write_seed(*corpus / "language-document", "language.kxlang", document->encode().value());

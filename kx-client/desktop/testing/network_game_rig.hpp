@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "kx/client/network_lobby/lobby_guest.hpp"
 #include "kx/client/network_lobby/lobby_host.hpp"
 #include "kx/client/network_transport/udp_socket.hpp"
+#include "kx/testkit/progress_wait.hpp"
 #include "kx/testkit/sample_data.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
@@ -68,6 +70,7 @@ struct Player {
     ui::Context ctx;
     ui::native::WindowState window{nullptr, 1280, 800, false, false, false};
     double time = 0.0;
+    std::uint64_t heard = 0;  // the transport events its lobby has handled
 
     explicit Player(std::string name, bool with_data = true) {
         dir.mkdir("home/.local/share/tarvold");
@@ -114,6 +117,7 @@ struct Player {
         if (!l || !mp().transport_lease || !std::holds_alternative<GameLobby>(*mp().session)) return;
         std::vector<network_transport::PeerEvent> events;
         ASSERT_TRUE(mp().transport_lease->poll(events));
+        heard += events.size();
         for (const auto& e : events) {
             if (auto* h = l->host()) {
                 ASSERT_TRUE(h->handle_transport_event(e));
@@ -124,12 +128,22 @@ struct Player {
     }
 };
 
-// Pumps every player's lobby until `done` holds (at most 20 seconds).
+// Pumps every player's lobby until `done` holds, or until no lobby has
+// heard anything for 20 seconds (scaled by the machine's load; at most ten
+// minutes in all).
 inline bool pump_until(std::initializer_list<Player*> players, const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    testkit::ProgressWait wait(std::chrono::seconds(20), std::chrono::minutes(10));
     while (!done()) {
-        for (Player* p : players) p->pump_lobby();
-        if (::testing::Test::HasFatalFailure() || std::chrono::steady_clock::now() > until) return false;
+        std::uint64_t heard = 0;
+        for (Player* p : players) {
+            p->pump_lobby();
+            heard += p->heard;
+        }
+        if (::testing::Test::HasFatalFailure()) return false;
+        if (!wait.moving(heard)) {
+            ADD_FAILURE() << "the lobbies stopped: " << wait.why();
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;

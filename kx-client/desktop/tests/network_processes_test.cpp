@@ -52,6 +52,8 @@ constexpr const char* kOutVariable = "KX_NETWORK_OUT";
 constexpr const char* kPerturbVariable = "KX_NETWORK_PERTURB";
 // Each side plays this many turns; on its next the player gives up.
 constexpr int kTurnsEach = 2;
+// How long any wait of these tests may last while something still moves.
+constexpr auto kWaitCap = 15min;
 
 // The turn the local player is playing: its revision, the match tick it
 // began at, the step reached, and whether a weapon was chosen and has flown.
@@ -292,7 +294,7 @@ struct ProgramShell {
     // side's session (`why`), its page, or what `outside` reports of the
     // other program. `quiet` is how long nothing may move.
     bool frames_until(const std::function<bool()>& done, std::chrono::seconds quiet = 60s) {
-        testkit::ProgressWait wait(quiet);
+        testkit::ProgressWait wait(quiet, kWaitCap);
         while (!done()) {
             frame();
             if (::testing::Test::HasFatalFailure()) return false;
@@ -372,6 +374,9 @@ std::vector<std::string> child_environment(const std::string& join, const std::f
     return env;
 }
 
+// Beside the joiner's report: the host has the result, so the joiner may go.
+std::filesystem::path host_ended_file(const std::filesystem::path& out) { return out.string() + ".host"; }
+
 std::uint16_t unused_port() {
     auto socket = network_transport::UdpSocket::bind(network_transport::SocketAddress::loopback(0));
     return socket ? socket->local_address()->port : std::uint16_t{0};
@@ -399,6 +404,9 @@ struct TwoPrograms {
             return std::to_string(std::filesystem::file_size(log, ec));
         };
     }
+
+    // The host writes this file once it has the match's result.
+    std::filesystem::path host_ended() const { return host_ended_file(out); }
 
     // Up to the installed match on the host's side; the joiner perturbs its
     // state after `perturb_after` when given.
@@ -443,6 +451,8 @@ struct TwoPrograms {
         ASSERT_TRUE(ann.frames_until([&] { return ann.runtime() && ann.runtime()->result(); }, 180s))
             << ann.why() << "\n"
             << joiner->log_text();
+        // The joiner serves its side until the host has heard the end through.
+        std::ofstream(host_ended()) << "ended\n";
         const std::string ours = ann.report();
         const std::string lobby = ann.back_to_the_lobby();
         // The joiner writes its report once it is back in its lobby; the host keeps serving it.
@@ -663,11 +673,8 @@ TEST(NetworkShells, DISABLED_Joiner) {
     std::ofstream(out) << bob.report();
     std::ofstream(std::string(out) + ".played") << bob.turns_played << " " << bob.shots << " " << bob.walked << "\n";
     std::ofstream(std::string(out) + ".lobby") << bob.back_to_the_lobby();
-    // A few more frames so that the host hears the end through.
-    for (int i = 0; i < 100; ++i) {
-        bob.frame();
-        std::this_thread::sleep_for(1ms);
-    }
+    // Bob keeps his side served until the host has heard the end through.
+    ASSERT_TRUE(bob.frames_until([&] { return std::filesystem::exists(host_ended_file(out)); })) << bob.why();
 }
 
 }  // namespace

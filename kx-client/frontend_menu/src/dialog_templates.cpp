@@ -3,10 +3,12 @@
 #include "kx/client/frontend_menu/dialog_templates.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include <fmt/format.h>
 
 #include "kx/base/ascii.hpp"
+#include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
 
@@ -367,11 +369,17 @@ pe::Found LanguageResources::dialog(std::uint16_t name, std::uint16_t language) 
 }
 
 [[nodiscard]] std::expected<DialogMap, std::string> read_dialog_templates(Bytes body) {
+    return read_dialog_templates_after(body, 0);
+}
+
+[[nodiscard]] std::expected<DialogMap, std::string> read_dialog_templates_after(Bytes body, std::size_t read_before) {
     if (body.size() > kTemplateSectionBound) return fail("Frontend template group exceeds its bound.");
     if (body.size() < 2) return fail(kTruncatedText);
     DialogMap map;
     std::size_t position = 0;
-    for (std::uint16_t expected : frontend_group_ids()) {
+    const std::vector<std::uint16_t> required = frontend_group_ids();
+    KX_CHECK(read_before <= required.size(), "a template group is resumed within its required templates");
+    for (std::uint16_t expected : std::span(required).subspan(read_before)) {
         KX_FRONTEND_TAKE(id, read_u16(body, position));
         if (*id != expected) return fail("Frontend templates are incomplete, duplicate or unordered.");
         KX_FRONTEND_TAKE(record, read_template_record(body, position));

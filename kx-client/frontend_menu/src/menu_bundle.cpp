@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/client/frontend_menu/cd_titles.hpp"
 #include "kx/formats/schemes.hpp"
@@ -258,10 +259,16 @@ bool sample_envelope_ok(Bytes body) {
 std::expected<MenuAssets, std::string> MenuAssets::from_bundle(Bytes data) {
     if (data.size() < 8 || data.size() > kBundleBound || !std::ranges::equal(data.first(8), kBundleSignature))
         return fail("Unsupported or oversized original menu artwork bundle.");
-    Reader in{data, 8};
     MenuAssets out;
-    for (std::size_t k = 0; k < kMenuImages.size(); ++k) {
-        if (k == kShortBundleImages && in.at_end()) return out;
+    KX_TRY(read_from(data, kBundleSignature.size(), out));
+    return out;
+}
+
+std::expected<void, std::string> MenuAssets::read_from(Bytes data, std::size_t offset, MenuAssets& out) {
+    KX_CHECK(out.images.size() <= kMenuImages.size(), "a bundle is resumed within its images");
+    Reader in{data, offset};
+    for (std::size_t k = out.images.size(); k < kMenuImages.size(); ++k) {
+        if (k == kShortBundleImages && in.at_end()) return {};
         const MenuImageSpec& spec = kMenuImages[k];
         if (in.p + 6 > data.size()) return fail(kTruncatedText);
         if (*read_u16(data, in.p) != spec.id)
@@ -270,8 +277,7 @@ std::expected<MenuAssets, std::string> MenuAssets::from_bundle(Bytes data) {
         KX_FRONTEND_TAKE(image, menu_bitmap(spec.id, spec.width, spec.height, record->body));
         out.images.push_back(std::move(*image));
     }
-    KX_TRY(read_sections(data, in.p, out));
-    return out;
+    return read_sections(data, in.p, out);
 }
 
 std::expected<void, std::string> MenuAssets::read_sections(Bytes data, std::size_t offset, MenuAssets& out) {

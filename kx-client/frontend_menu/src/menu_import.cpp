@@ -258,7 +258,12 @@ template <typename Profile>
 
 std::expected<std::vector<std::uint8_t>, std::string> MenuAssets::bundle_from_pe(Bytes executable) {
     KX_FRONTEND_TAKE(image, PeImage::parse(executable));
-    Bundle bundle(kBundleSignature.begin(), kBundleSignature.end());
+    // Nearly all of the bundle is resources copied from the program: room
+    // for the program's size is made once, rather than a megabyte copied
+    // again at each doubling.
+    Bundle bundle;
+    bundle.reserve(std::min(executable.size(), kBundleBound));
+    bundle.assign(kBundleSignature.begin(), kBundleSignature.end());
     KX_TRY(write_menu_images(*image, bundle));
     KX_TRY(write_default_scheme(*image, bundle));
     KX_TRY(write_samples(*image, bundle));

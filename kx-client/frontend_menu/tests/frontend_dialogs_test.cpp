@@ -195,6 +195,17 @@ TEST(FrontendDialogs, TheTemplateSectionHoldsWholeGroups) {
     std::vector<std::uint8_t> trailing(section.begin() + 6, section.end());
     append_record(trailing, 500, std::vector<std::uint8_t>{0, 0});
     EXPECT_EQ(read_dialog_templates(trailing).error(), "Unexpected trailing frontend template group.");
+
+    // Resumed past the first required templates, the group reads the rest;
+    // resumed at the wrong one, it is refused.
+    const std::size_t after_first = 6 + (body[2] | (body[3] << 8) | (body[4] << 16));
+    const std::vector<std::uint8_t> valid(section.begin() + 6, section.end());
+    auto rest = read_dialog_templates_after(Bytes(valid).subspan(after_first), 1);
+    ASSERT_TRUE(rest) << rest.error();
+    EXPECT_EQ(rest->size(), 38u + 4 + 5);
+    EXPECT_FALSE(rest->contains(200));
+    EXPECT_EQ(read_dialog_templates_after(valid, 1).error(),
+              "Frontend templates are incomplete, duplicate or unordered.");
 }
 
 TEST(FrontendDialogs, DialogsAreFoundByLanguage) {

@@ -147,6 +147,44 @@ TEST(MenuBundle, TheReaderKeepsTheRecordOrder) {
               "invalid or unsupported opaque scheme: WrongSignature");
 }
 
+// A reading resumed past the first images (stand-ins in the assets) reads
+// the rest of the bundle as the whole reading does, a short bundle's end
+// included, and refuses what it refuses.
+TEST(MenuBundle, AReadingResumedPastItsFirstImagesReadsTheRest) {
+    const std::vector<Rec> records = records_of(sample_bundle());
+    const MenuAssets whole = MenuAssets::from_bundle(sample_bundle()).value();
+    const auto resumed = [](const std::vector<std::uint8_t>& bundle, std::size_t read_before) {
+        std::size_t at = kBundleSignature.size();
+        MenuAssets assets;
+        for (std::size_t k = 0; k < read_before; ++k) {
+            at += 6 + *read_u32(bundle, at + 2);
+            assets.images.push_back(MenuImage{{}, kMenuImages[k].id, kMenuImages[k].width, kMenuImages[k].height});
+        }
+        auto read = MenuAssets::read_from(bundle, at, assets);
+        return std::pair{std::move(read), std::move(assets)};
+    };
+    for (const std::size_t read_before : {0u, 1u, 16u, 21u, 22u}) {
+        auto [read, assets] = resumed(sample_bundle(), read_before);
+        ASSERT_TRUE(read) << read_before << ": " << read.error();
+        ASSERT_EQ(assets.images.size(), 22u);
+        EXPECT_TRUE(std::equal(assets.images.begin() + static_cast<std::ptrdiff_t>(read_before), assets.images.end(),
+                               whole.images.begin() + static_cast<std::ptrdiff_t>(read_before)));
+        EXPECT_EQ(assets.dialogs, whole.dialogs);
+        EXPECT_EQ(assets.mission_failure_background, whole.mission_failure_background);
+        EXPECT_EQ(assets.samples.size(), whole.samples.size());
+    }
+    const std::vector<std::uint8_t> short_bundle = bundle_of({records.begin(), records.begin() + 16});
+    auto [short_read, short_assets] = resumed(short_bundle, 14);
+    EXPECT_TRUE(short_read);
+    EXPECT_EQ(short_assets.images.size(), 16u);
+    std::vector<Rec> swapped(records.begin(), records.begin() + 22);
+    std::swap(swapped[20], swapped[21]);
+    EXPECT_EQ(resumed(bundle_of(swapped), 19).first.error(),
+              "Original menu artwork has missing, duplicate or unordered images.");
+    EXPECT_EQ(resumed(bundle_of({records.begin(), records.begin() + 18}), 17).first.error(),
+              "Truncated original menu resource.");
+}
+
 TEST(MenuBundle, ArtworkGroupsReadTheirMembersInTableOrder) {
     const std::vector<Rec> records = records_of(sample_bundle());
     std::vector<Rec> images(records.begin(), records.begin() + 22);

@@ -12,6 +12,7 @@
 #include "kx/client/network_lobby/lobby_host.hpp"
 #include "kx/client/network_transport/enet_transport.hpp"
 #include "kx/client/network_transport/udp_socket.hpp"
+#include "kx/testkit/progress_wait.hpp"
 
 namespace kx::client::game_lobby {
 namespace {
@@ -41,18 +42,23 @@ struct DoorLobby {
         guest = std::make_unique<network_lobby::LobbyGuest>(*guest_transport, "Ann", 5);
     }
 
+    // Pumps both lobbies until `done` holds, or until neither transport has
+    // reported anything for five seconds (scaled by the machine's load).
     bool pump_until(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        testkit::ProgressWait wait(std::chrono::seconds(5), std::chrono::minutes(10));
+        std::size_t heard = 0;
         while (!done()) {
             std::vector<PeerEvent> events;
             if (!host_transport->poll(events)) return false;
             for (const auto& e : events)
                 if (!host->handle_transport_event(e)) return false;
+            heard += events.size();
             events.clear();
             if (!guest_transport->poll(events)) return false;
             for (const auto& e : events)
                 if (!guest->handle_transport_event(e)) return false;
-            if (std::chrono::steady_clock::now() > until) return false;
+            heard += events.size();
+            if (!wait.moving(heard)) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;

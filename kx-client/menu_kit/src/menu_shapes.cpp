@@ -25,8 +25,14 @@ namespace {
 constexpr float kCardTitleHeight = 1.2f;
 
 std::uint8_t blend_channel(std::uint8_t a, std::uint8_t b, float t) {
-    const float v = std::round(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t);
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
+    // Rounded half away from zero and clamped, as std::round would, without
+    // the library call a vertex: the part below the point of a float under
+    // 255 is exact.
+    const float v = static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t;
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    const int whole = static_cast<int>(v);
+    return static_cast<std::uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 ui::Color32 blend(ui::Color32 a, ui::Color32 b, float t) {
     return {blend_channel(a.r, b.r, t), blend_channel(a.g, b.g, t), blend_channel(a.b, b.b, t),
@@ -73,21 +79,22 @@ void add_rim_fan(ui::Mesh& mesh, std::span<const ui::Pos2> points, const MenuFil
     c = {c.x / static_cast<float>(n) + shift.x, c.y / static_cast<float>(n) + shift.y};
     const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     mesh.vertices.resize(mesh.vertices.size() + 2 * n + 1);
-    ui::Vertex* vertex = mesh.vertices.data() + base;
+    ui::Vertex* const vertex = mesh.vertices.data() + base;
     std::visit(
         [&](const auto& kind) {
-            const auto emit = [&](ui::Pos2 p, bool clear) {
+            const auto sample = [&](ui::Pos2 p, bool clear) -> ui::Vertex {
                 FillSample s = fill_sample(kind, bounds, p);
                 if (clear) s.color.a = 0;
-                *vertex++ = {p, s.uv, s.color};
+                return {p, s.uv, s.color};
             };
-            emit(c, false);
-            for (int ring = 0; ring < 2; ++ring) {
-                for (ui::Pos2 p : points) {
-                    p = p + shift;
-                    const ui::Vec2 u = unit(p - c);
-                    emit(ring == 0 ? p - u * inner : p + u * outer, ring == 1);
-                }
+            vertex[0] = sample(c, false);
+            // Both rings lie on the same ray from the centre: its direction is
+            // worked out once a point.
+            for (std::size_t i = 0; i < n; ++i) {
+                const ui::Pos2 p = points[i] + shift;
+                const ui::Vec2 u = unit(p - c);
+                vertex[1 + i] = sample(p - u * inner, false);
+                vertex[1 + n + i] = sample(p + u * outer, true);
             }
         },
         fill.kind);
@@ -95,9 +102,18 @@ void add_rim_fan(ui::Mesh& mesh, std::span<const ui::Pos2> points, const MenuFil
     const std::size_t first = mesh.indices.size();
     mesh.indices.resize(first + 9 * n);
     std::uint32_t* at = mesh.indices.data() + first;
-    for (std::uint32_t i = 1; i <= nn; ++i) {
+    for (std::uint32_t i = 1; i <= nn; ++i, at += 9) {
         const std::uint32_t j = i == nn ? 1 : i + 1;
-        for (std::uint32_t k : {0u, i, j, i, nn + i, nn + j, i, nn + j, j}) *at++ = base + k;
+        const std::uint32_t bi = base + i, bj = base + j;
+        at[0] = base;
+        at[1] = bi;
+        at[2] = bj;
+        at[3] = bi;
+        at[4] = bi + nn;
+        at[5] = bj + nn;
+        at[6] = bi;
+        at[7] = bj + nn;
+        at[8] = bj;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "kx/client/network_transport/enet_transport.hpp"
 #include "kx/client/network_transport/udp_socket.hpp"
 #include "kx/net/codec.hpp"
+#include "kx/testkit/progress_wait.hpp"
 
 #include "lobby_fixture.hpp"
 
@@ -71,6 +72,7 @@ struct Lobby {
     std::unique_ptr<LobbyHost> host;
     std::uint16_t port = 0;
     std::vector<std::unique_ptr<Joiner>> joiners;
+    std::size_t heard = 0;  // the transport events every poll has reported
 
     explicit Lobby(bool door_open = true) {
         auto t = EnetTransport::host(SocketAddress::loopback(0), {});
@@ -95,11 +97,13 @@ struct Lobby {
     void pump_once() {
         std::vector<PeerEvent> events;
         ASSERT_TRUE(host_transport->poll(events));
+        heard += events.size();
         for (const PeerEvent& e : events) ASSERT_TRUE(host->handle_transport_event(e));
         for (auto& j : joiners) {
             if (j->closed) continue;
             std::vector<PeerEvent> got;
             ASSERT_TRUE(j->transport->poll(got));
+            heard += got.size();
             for (PeerEvent& e : got) {
                 if (std::holds_alternative<PeerEvent::Disconnected>(e.value)) j->closed = true;
                 if (j->guest) {
@@ -111,12 +115,13 @@ struct Lobby {
         }
     }
 
-    // Pumps until `done` holds; fails after five seconds.
+    // Pumps until `done` holds; fails once no transport has reported
+    // anything for five seconds (scaled by the machine's load).
     bool pump_until(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        testkit::ProgressWait wait(std::chrono::seconds(5), std::chrono::minutes(10));
         while (!done()) {
             pump_once();
-            if (::testing::Test::HasFatalFailure() || std::chrono::steady_clock::now() > until) return false;
+            if (::testing::Test::HasFatalFailure() || !wait.moving(heard)) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;

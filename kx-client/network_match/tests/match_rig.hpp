@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "kx/client/network_match/session_handler.hpp"
@@ -18,6 +19,7 @@
 #include "kx/testkit/temp_dir.hpp"
 
 #include "session_fixture.hpp"
+#include "transport_waits.hpp"
 
 namespace kx::client::network_match {
 namespace handler_rig {
@@ -104,9 +106,13 @@ inline std::unique_ptr<EnetTransport> enet_host() {
     return host ? std::make_unique<EnetTransport>(std::move(*host)) : nullptr;
 }
 
-// What moves while a machine's session advances: its phase, its events and its status.
-inline std::string progress(const SessionState& rt) {
-    return std::to_string(rt.phase.index()) + " " + std::to_string(rt.events.size()) + " " + rt.status;
+// What moves while a machine's session advances: its phase, its events, its
+// status, the ticks it has run and its recovery.
+inline std::string progress(const NetworkHotseatRuntime& rt) {
+    const NetworkMatch* match = rt.match();
+    return fmt::format("phase {}, {} events, \"{}\", at tick {}, {} recovering, {} chunks held, {} captures",
+                       rt.phase.index(), rt.events.size(), rt.status, match ? match->coordinator().next_tick() : 0,
+                       rt.recovering.size(), rt.assembler ? rt.assembler->chunks_held() : 0, rt.captures.size());
 }
 
 // A host's runtime and a joiner's over one ENet connection on 127.0.0.1.
@@ -125,16 +131,7 @@ struct Machines {
         auto j = EnetTransport::connect_on(std::move(*socket), SocketAddress::loopback(port), std::nullopt, {});
         EXPECT_TRUE(j) << j.error().to_string();
         joiner_lobby.emplace(std::make_unique<EnetTransport>(std::move(*j)));
-        const auto until = Clock::now() + std::chrono::seconds(20);
-        std::vector<PeerEvent> events;
-        while (joiner_lobby->local_peer() != kJoiner && Clock::now() < until) {
-            events.clear();
-            (void)host_lobby->poll(events);
-            events.clear();
-            (void)joiner_lobby->poll(events);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_EQ(joiner_lobby->local_peer(), kJoiner);
+        EXPECT_TRUE(network_session::testing::admitted({&*host_lobby, &*joiner_lobby}, *joiner_lobby, kJoiner));
         const std::vector<net::Member> members = {{1, "Host", 0, false}, {kJoiner, "Joe", 0, false}};
         auto h = NetworkHotseatRuntime::build(host_lobby->session(), members, duel ? fresh_duel() : fresh());
         auto g = NetworkHotseatRuntime::build(joiner_lobby->session(), members, duel ? fresh_duel() : fresh());
@@ -143,14 +140,17 @@ struct Machines {
         joiner.emplace(std::move(*g));
     }
 
+    // Notes both sessions' progress in `wait`; false once neither has moved for its limit.
+    bool moving(testkit::ProgressWait& wait) const { return wait.moving(progress(*host) + " / " + progress(*joiner)); }
+
     // Both machines handle what arrives until `done` holds, for as long as
     // either machine's phase, events or status still moves: under the
     // sanitizers on a loaded machine, preparing both matches' starts has
     // taken most of a minute, but it ends in a phase change.
     template <class Done>
     bool pump(Done done) {
-        testkit::ProgressWait wait(std::chrono::seconds(60));
-        while (wait.moving(progress(*host) + " / " + progress(*joiner))) {
+        testkit::ProgressWait wait(std::chrono::seconds(60), network_session::testing::kNetworkWaitCap);
+        while (moving(wait)) {
             if (auto r = handle_session(*host); !r) ADD_FAILURE() << "host: " << r.error().to_string();
             if (auto r = handle_session(*joiner); !r) ADD_FAILURE() << "joiner: " << r.error().to_string();
             if (done()) return true;

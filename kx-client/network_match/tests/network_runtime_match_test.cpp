@@ -46,10 +46,13 @@ TEST(NetworkRuntimeMatch, AHostAndAJoinerPlayAMatchToItsEndBehindTheRuntimeInter
 
     ui::Context ctx;
     bool surrendered = false;
-    // Bounded by progress: the ticks both machines have agreed.
-    testkit::ProgressWait wait(std::chrono::seconds(60));
-    const auto agreed = [&] { return std::to_string(digests[0].size()) + " " + std::to_string(digests[1].size()); };
-    while ((!host.result() || !joiner.result()) && wait.moving(agreed())) {
+    // Bounded by progress: the ticks both machines have agreed, then the end barrier.
+    testkit::ProgressWait wait(std::chrono::seconds(60), network_session::testing::kNetworkWaitCap);
+    const auto moved = [&] {
+        return fmt::format("{} and {} ticks agreed; {} / {}", digests[0].size(), digests[1].size(),
+                           progress(host.session()), progress(joiner.session()));
+    };
+    while ((!host.result() || !joiner.result()) && wait.moving(moved())) {
         now += milliseconds(20);
         for (desktop::HotseatRuntime* rt : machines) {
             rt->logic(ctx);

@@ -2,7 +2,8 @@
 // joiner's lead, the local frames a step makes (with the pending commands,
 // or without them once the turn passed), a latched divergence that stops a
 // joiner's frames, and a host and a joiner playing their first ticks in
-// lockstep over ENet on 127.0.0.1 with equal digests at every tick.
+// lockstep over ENet on 127.0.0.1 with equal digests at every tick, also
+// when one of them stops for seconds.
 #include "kx/client/network_match/network_step.hpp"
 
 #include <map>
@@ -107,7 +108,15 @@ TEST(NetworkStep, AJoinerSendsThroughItsLeadAndStopsOnceItsMatchDiverged) {
     EXPECT_FALSE(joiner.last_frame_tick);
 }
 
-TEST(NetworkStep, AHostAndAJoinerPlayTheirFirstTicksInLockstep) {
+// Which machine stops running its frames for a while, as a long frame, a
+// preparation or a swapping machine stops it.
+enum class Stall { None, Host, Joiner };
+
+// A host and a joiner play their first 200 ticks; `stall` stops one of them
+// at tick 50 for 12 s of real time while the other goes on. With nothing
+// but ENet's pings unanswered, a peer is dropped at the peer time-out's
+// 10 s maximum, so the stall has to outlast that.
+void play_in_lockstep(Stall stall) {
     Machines m(true);
     const net::SessionConfig config = duel_config({1, kJoiner});
     host_started(*m.host, config);
@@ -131,24 +140,49 @@ TEST(NetworkStep, AHostAndAJoinerPlayTheirFirstTicksInLockstep) {
         rt->clock = [&now] { return now; };
         rt->started = now;
     }
-    constexpr std::uint64_t kTicks = 200;
-    const auto until = Clock::now() + std::chrono::seconds(60);
-    while ((host_digests.size() < kTicks || joiner_digests.size() < kTicks) && Clock::now() < until) {
+    // One frame of every machine that runs; neither says anything, a lost connection least of all.
+    const auto frame = [&](bool host_runs, bool joiner_runs) {
         now += milliseconds(20);
-        frame_logic(*m.host);
-        frame_logic(*m.joiner);
-        ASSERT_TRUE(m.host->status.empty()) << m.host->status;
-        ASSERT_TRUE(m.joiner->status.empty()) << m.joiner->status;
+        if (host_runs) frame_logic(*m.host);
+        if (joiner_runs) frame_logic(*m.joiner);
+        EXPECT_TRUE(m.host->status.empty()) << m.host->status;
+        EXPECT_TRUE(m.joiner->status.empty()) << m.joiner->status;
         std::this_thread::sleep_for(milliseconds(1));
+    };
+    constexpr std::uint64_t kTicks = 200;
+    constexpr std::uint64_t kStallAt = 50;
+    testkit::ProgressWait wait(std::chrono::seconds(60), network_session::testing::kNetworkWaitCap);
+    bool stalled = stall == Stall::None;
+    while ((host_digests.size() < kTicks || joiner_digests.size() < kTicks) && m.moving(wait) &&
+           !::testing::Test::HasFailure()) {
+        if (!stalled && host_digests.size() >= kStallAt && joiner_digests.size() >= kStallAt) {
+            // The deliberate stall, in real time: only the other machine runs its frames.
+            stalled = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+            while (std::chrono::steady_clock::now() < until && !::testing::Test::HasFailure())
+                frame(stall != Stall::Host, stall != Stall::Joiner);
+        }
+        frame(true, true);
     }
-    ASSERT_GE(host_digests.size(), kTicks);
-    ASSERT_GE(joiner_digests.size(), kTicks);
+    ASSERT_GE(host_digests.size(), kTicks) << wait.why();
+    ASSERT_GE(joiner_digests.size(), kTicks) << wait.why();
     for (std::uint64_t t = 0; t < kTicks; ++t) {
         ASSERT_TRUE(host_digests.contains(t) && joiner_digests.contains(t)) << t;
         EXPECT_EQ(host_digests[t], joiner_digests[t]) << "tick " << t;
     }
     EXPECT_FALSE(m.host->match()->ledger().divergence_of(kJoiner));
+    for (const NetworkHotseatRuntime* rt : {&*m.host, &*m.joiner}) {
+        EXPECT_TRUE(rt->disconnected.empty());
+        EXPECT_TRUE(std::holds_alternative<LivePhase>(rt->phase));
+    }
 }
+
+TEST(NetworkStep, AHostAndAJoinerPlayTheirFirstTicksInLockstep) { play_in_lockstep(Stall::None); }
+
+// A machine that stops for longer than the peer time-out keeps its peer:
+// the other side waits for its frames, and both play on in agreement.
+TEST(NetworkStep, AJoinerThatStallsForSecondsKeepsTheHostAndPlaysOn) { play_in_lockstep(Stall::Joiner); }
+TEST(NetworkStep, AHostThatStallsForSecondsKeepsItsJoinerAndPlaysOn) { play_in_lockstep(Stall::Host); }
 
 TEST(NetworkStep, ADivergedJoinerIsCapturedRebuiltFromTheHostsHistoryAndRejoins) {
     Machines m(true);
@@ -185,15 +219,15 @@ TEST(NetworkStep, ADivergedJoinerIsCapturedRebuiltFromTheHostsHistoryAndRejoins)
         }
         std::this_thread::sleep_for(milliseconds(1));
     };
-    const auto until = Clock::now() + std::chrono::seconds(90);
-    while (joiner_digests.size() < 64 && Clock::now() < until) frame();
-    ASSERT_GE(joiner_digests.size(), 64u);
+    testkit::ProgressWait wait(std::chrono::seconds(60), network_session::testing::kNetworkWaitCap);
+    while (joiner_digests.size() < 64 && m.moving(wait)) frame();
+    ASSERT_GE(joiner_digests.size(), 64u) << wait.why();
 
     // Between two ticks the joiner's wind changes.
     const std::uint64_t changed_at = m.joiner->match()->coordinator().next_tick();
     m.joiner->match()->runtime().core().actors->shared[sim::shared_word::kWind] ^= 0x100;
-    while (m.host->captures.empty() && Clock::now() < until) frame();
-    ASSERT_EQ(m.host->captures.size(), 1u) << ::testing::PrintToString(statuses);
+    while (m.host->captures.empty() && m.moving(wait)) frame();
+    ASSERT_EQ(m.host->captures.size(), 1u) << wait.why() << ::testing::PrintToString(statuses);
     EXPECT_EQ(m.host->captures.front().first, kJoiner);
     EXPECT_EQ(std::string(m.host->captures.front().second.begin(), m.host->captures.front().second.begin() + 4),
               "KXDC");
@@ -203,15 +237,15 @@ TEST(NetworkStep, ADivergedJoinerIsCapturedRebuiltFromTheHostsHistoryAndRejoins)
 
     // The joiner is rebuilt, confirms and plays on in agreement.
     while ((!m.host->recovering.empty() || m.joiner->assembler || m.host->match()->coordinator().paused()) &&
-           Clock::now() < until)
+           m.moving(wait))
         frame();
-    ASSERT_TRUE(m.host->recovering.empty()) << ::testing::PrintToString(statuses);
+    ASSERT_TRUE(m.host->recovering.empty()) << wait.why() << ::testing::PrintToString(statuses);
     ASSERT_FALSE(m.joiner->match()->divergence());
     EXPECT_NE(std::ranges::find(statuses, "Player 2 rejoined the match."), statuses.end())
         << ::testing::PrintToString(statuses);
     const std::uint64_t rejoined_at = m.joiner->match()->coordinator().next_tick();
-    while (m.joiner->match()->coordinator().next_tick() < rejoined_at + 64 && Clock::now() < until) frame();
-    ASSERT_GE(m.joiner->match()->coordinator().next_tick(), rejoined_at + 64);
+    while (m.joiner->match()->coordinator().next_tick() < rejoined_at + 64 && m.moving(wait)) frame();
+    ASSERT_GE(m.joiner->match()->coordinator().next_tick(), rejoined_at + 64) << wait.why();
     for (std::uint64_t t = rejoined_at; t < rejoined_at + 64; ++t) {
         ASSERT_TRUE(host_digests.contains(t) && joiner_digests.contains(t)) << t;
         EXPECT_EQ(host_digests[t], joiner_digests[t]) << "tick " << t;

@@ -82,15 +82,9 @@ struct Table {
                 EnetTransport::connect_on(std::move(*socket), SocketAddress::loopback(port), std::nullopt, {});
             EXPECT_TRUE(joiner) << joiner.error().to_string();
             lobbies.emplace_back(std::make_unique<EnetTransport>(std::move(*joiner)));
-            const auto until = Clock::now() + std::chrono::seconds(20);
-            while (lobbies.back().local_peer() != id && Clock::now() < until) {
-                for (SharedTransport& lobby : lobbies) {
-                    std::vector<network_transport::PeerEvent> events;
-                    (void)lobby.poll(events);
-                }
-                std::this_thread::sleep_for(milliseconds(1));
-            }
-            EXPECT_EQ(lobbies.back().local_peer(), id);
+            std::vector<network_transport::SessionTransport*> pumped;
+            for (SharedTransport& lobby : lobbies) pumped.push_back(&lobby);
+            EXPECT_TRUE(network_session::testing::admitted(pumped, lobbies.back(), id));
         }
         const std::vector<net::Member> players = {
             {1, "Host", 0, false}, {kPlayerA, "Ann", 0, false}, {kPlayerB, "Bo", 0, false}};
@@ -131,6 +125,13 @@ struct Table {
             if (frames % 25 == 0) (void)ctx.run_ui(ui::RawInput{}, [&](ui::Ui& ui) { rt->draw(ui); });
         }
         std::this_thread::sleep_for(milliseconds(1));
+    }
+
+    // Notes every machine's progress in `wait`; false once none has moved for its limit.
+    bool moving(testkit::ProgressWait& wait) {
+        std::string all;
+        for (auto& rt : machines) all += handler_rig::progress(rt->session()) + " / ";
+        return wait.moving(all);
     }
 
     // The player on turn, if any.
@@ -176,8 +177,8 @@ TEST(NetworkTable, FourMachinesPlayAMatchToItsEndWithOneResult) {
             if (!rt->result()) return false;
         return true;
     };
-    const auto until = Clock::now() + std::chrono::seconds(150);
-    while (!all_results() && Clock::now() < until) {
+    testkit::ProgressWait wait(std::chrono::seconds(60), network_session::testing::kNetworkWaitCap);
+    while (!all_results() && t.moving(wait)) {
         const bool ended = std::ranges::all_of(
             t.machines, [](const auto& rt) { return std::holds_alternative<EndedPhase>(rt->session().phase); });
         t.frame(ended ? milliseconds(240) : milliseconds(20));
@@ -197,9 +198,9 @@ TEST(NetworkTable, FourMachinesPlayAMatchToItsEndWithOneResult) {
             ASSERT_TRUE(rt.hud_action(a::SurrenderTeam{}));
         }
     }
-    ASSERT_TRUE(skipped && conceded) << t.session(1).status;
+    ASSERT_TRUE(skipped && conceded) << t.session(1).status << "; " << wait.why();
     for (net::PeerId p = 1; p <= kMachines; ++p) {
-        ASSERT_TRUE(t.at(p).result()) << "machine " << p << ": " << t.session(p).status;
+        ASSERT_TRUE(t.at(p).result()) << "machine " << p << ": " << t.session(p).status << "; " << wait.why();
         const auto* ended = std::get_if<EndedPhase>(&t.session(p).phase);
         ASSERT_NE(ended, nullptr);
         EXPECT_EQ(ended->reason, net::EndReason::MatchOver);
@@ -237,10 +238,10 @@ TEST(NetworkTable, TheFirstTurnsSurviveALossyLinkAndADivergedPlayerRejoins) {
             keep(match, tick);
             decided += tick.decisions.size();
         });
-    const auto until = Clock::now() + std::chrono::seconds(120);
+    testkit::ProgressWait wait(std::chrono::seconds(60), network_session::testing::kNetworkWaitCap);
     std::optional<net::PeerId> played;
     std::uint64_t decided_at = 0;  // the host's tick once all three were decided
-    while ((decided < 3 || t.reached() < decided_at) && Clock::now() < until) {
+    while ((decided < 3 || t.reached() < decided_at) && t.moving(wait)) {
         t.frame();
         if (decided >= 3 && decided_at == 0) decided_at = t.digests[0].rbegin()->first;
         const std::optional<net::PeerId> player = t.on_turn();
@@ -252,7 +253,7 @@ TEST(NetworkTable, TheFirstTurnsSurviveALossyLinkAndADivergedPlayerRejoins) {
             ASSERT_TRUE(rt.hud_action(a::AimUp{}));
         }
     }
-    ASSERT_EQ(decided, 3u) << t.session(1).status;
+    ASSERT_EQ(decided, 3u) << t.session(1).status << "; " << wait.why();
     ASSERT_GE(t.expect_agreement(), decided_at);
 
     // Between two ticks the other player's wind changes.
@@ -260,23 +261,23 @@ TEST(NetworkTable, TheFirstTurnsSurviveALossyLinkAndADivergedPlayerRejoins) {
     NetworkMatch* drifted = t.session(drifting).match();
     ASSERT_NE(drifted, nullptr);
     drifted->runtime().core().actors->shared[sim::shared_word::kWind] ^= 0x100;
-    while (t.session(1).captures.empty() && Clock::now() < until) t.frame();
-    ASSERT_EQ(t.session(1).captures.size(), 1u) << t.session(1).status;
+    while (t.session(1).captures.empty() && t.moving(wait)) t.frame();
+    ASSERT_EQ(t.session(1).captures.size(), 1u) << t.session(1).status << "; " << wait.why();
     EXPECT_EQ(t.session(1).captures.front().first, drifting);
     while ((!t.session(1).recovering.empty() || t.session(drifting).assembler ||
             t.session(1).match()->coordinator().paused()) &&
-           Clock::now() < until)
+           t.moving(wait))
         t.frame();
     ASSERT_TRUE(t.session(1).recovering.empty())
-        << "host: " << t.session(1).status << "; drifting: " << t.session(drifting).status << " assembler "
+        << wait.why() << "; host: " << t.session(1).status << "; drifting: " << t.session(drifting).status << " assembler "
         << t.session(drifting).assembler.has_value() << " diverged "
         << (t.session(drifting).match() && t.session(drifting).match()->divergence().has_value()) << " paused "
         << t.session(1).match()->coordinator().paused() << ::testing::PrintToString(t.statuses);
     EXPECT_EQ(t.session(drifting).status, kLocalRejoinedText);
     const std::uint64_t rejoined_at = t.session(1).match()->coordinator().next_tick();
     // Every machine, the watcher too, then applies 64 more ticks.
-    while (t.reached() < rejoined_at + 64 && Clock::now() < until) t.frame();
-    ASSERT_GE(t.reached(), rejoined_at + 64) << ::testing::PrintToString(t.statuses);
+    while (t.reached() < rejoined_at + 64 && t.moving(wait)) t.frame();
+    ASSERT_GE(t.reached(), rejoined_at + 64) << wait.why() << ::testing::PrintToString(t.statuses);
     // The rebuilt player replays the history without reporting each tick;
     // from its rejoin every machine agrees again.
     std::erase_if(t.digests[drifting - 1], [&](const auto& entry) { return entry.first < rejoined_at; });

@@ -20,6 +20,7 @@
 #include "kx/client/network_transport/enet_transport.hpp"
 
 #include "session_fixture.hpp"
+#include "transport_waits.hpp"
 
 namespace kx::client::network_match {
 namespace {
@@ -320,29 +321,20 @@ struct Pair {
         EXPECT_TRUE(j) << j.error().to_string();
         joiner = std::make_unique<EnetTransport>(std::move(*j));
         joiner_raw = joiner.get();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        std::vector<PeerEvent> events;
-        while (joiner->local_peer() != network_session::testing::kJoiner) {
-            events.clear();
-            (void)host->poll(events);
-            (void)joiner->poll(events);
-            if (std::chrono::steady_clock::now() > until) {
-                ADD_FAILURE() << "the joiner was not admitted";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        EXPECT_TRUE(network_session::testing::admitted({host.get(), joiner.get()}, *joiner,
+                                                       network_session::testing::kJoiner));
     }
 };
 
 // What `receiver` hears until its peer disconnects, while `sender` keeps
-// servicing its side.
+// servicing its side. ENet ends the connection at the latest by its peer
+// time-out, so only a hang reaches the cap.
 std::vector<PeerEvent> until_disconnect(network_transport::SessionTransport& receiver,
                                         network_transport::SessionTransport& sender) {
     std::vector<PeerEvent> heard;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto cap = network_session::testing::network_wait_cap();
     std::vector<PeerEvent> events;
-    while (std::chrono::steady_clock::now() < until) {
+    while (std::chrono::steady_clock::now() < cap) {
         events.clear();
         (void)sender.poll(events);
         events.clear();
@@ -353,7 +345,7 @@ std::vector<PeerEvent> until_disconnect(network_transport::SessionTransport& rec
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ADD_FAILURE() << "no disconnect arrived";
+    ADD_FAILURE() << "no disconnect arrived by the cap";
     return heard;
 }
 

@@ -16,6 +16,7 @@
 #include "kx/testkit/net/lossy_link.hpp"
 
 #include "session_cluster.hpp"
+#include "transport_waits.hpp"
 
 namespace kx::client::network_session {
 namespace {
@@ -59,6 +60,11 @@ struct Wire {
                 }
         }
     }
+    std::vector<network_transport::SessionTransport*> all() const {
+        std::vector<network_transport::SessionTransport*> out;
+        for (const auto& [id, transport] : transports) out.push_back(transport.get());
+        return out;
+    }
     void send(net::PeerId from, net::PeerId to, std::vector<std::uint8_t> bytes) {
         if (from != net::kHostPeer && to != net::kHostPeer) return;  // joiners reach only the host
         auto sent_ok = transports.at(from)->send(Recipient::to(to), false, bytes);
@@ -68,7 +74,7 @@ struct Wire {
     // Waits while messages still arrive: a starved machine delays them, a
     // lost connection stops them.
     void flush() {
-        testkit::ProgressWait wait(std::chrono::seconds(30));
+        testkit::ProgressWait wait(std::chrono::seconds(30), kNetworkWaitCap);
         for (;;) {
             pump();
             bool done = true;
@@ -106,14 +112,9 @@ void play_over_enet(std::optional<testkit::net::LossSchedule> loss) {
             EnetTransport::connect_on(std::move(*socket), SocketAddress::loopback(port), std::nullopt, match_limits());
         ASSERT_TRUE(joiner) << joiner.error().to_string();
         auto transport = std::make_unique<EnetTransport>(std::move(*joiner));
-        EnetTransport* raw = transport.get();
+        const EnetTransport& joiner_side = *transport;
         wire.transports[id] = std::move(transport);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (raw->local_peer() != id) {
-            wire.pump();
-            ASSERT_LT(std::chrono::steady_clock::now(), until) << "joiner " << id << " was not admitted";
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        ASSERT_TRUE(admitted(wire.all(), joiner_side, id));
     }
 
     auto prepared = prepare_sample();

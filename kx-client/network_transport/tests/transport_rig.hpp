@@ -18,6 +18,7 @@
 
 #include "kx/client/network_transport/enet_transport.hpp"
 #include "kx/client/network_transport/session_transport.hpp"
+#include "kx/testkit/progress_wait.hpp"
 
 namespace kx::client::network_transport::rig {
 
@@ -77,19 +78,22 @@ struct Polled {
     std::vector<PeerEvent> events;
 };
 
-// Polls every transport (and runs `also`, for raw peers) until `done` holds
-// or five seconds have passed; says whether it held.
+// Polls every transport (and runs `also`, for raw peers) until `done` holds,
+// or until no transport has reported anything for `limit` (scaled by the
+// machine's load; at most ten minutes in all); says whether it held.
 inline bool pump_until(std::vector<Polled*> polled, const std::function<bool()>& done,
                        const std::function<void()>& also = {}, std::chrono::milliseconds limit = 5000ms) {
-    const auto until = std::chrono::steady_clock::now() + limit;
+    testkit::ProgressWait wait(limit, std::chrono::minutes(10));
     for (;;) {
+        std::size_t reported = 0;
         for (Polled* p : polled) {
             auto result = p->transport->poll(p->events);
             EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().to_string());
+            reported += p->events.size();
         }
         if (also) also();
         if (done()) return true;
-        if (std::chrono::steady_clock::now() > until) return false;
+        if (!wait.moving(reported)) return false;
         std::this_thread::sleep_for(1ms);
     }
 }

@@ -52,6 +52,48 @@ void keep_choice(ViewerCamera& camera, Change change) {
 
 }  // namespace
 
+namespace detail {
+
+double scale_from(bool has_fixed, double fixed, double view_w, double view_h, double ppp, std::uint32_t image_w,
+                  std::uint32_t image_h, double fit_zoom, ViewerMode mode, bool large_scales) noexcept {
+    double raw;
+    if (has_fixed) {
+        raw = fixed;
+    } else {
+        // A zero image side divides to +infinity and so drops out of the minimum.
+        const double fit = std::min(view_w / image_w, view_h / image_h);
+        double t = std::min(ppp * fit, large_scales ? kMaxLargePixelScale : kMaxPixelScale);
+        if (t >= 1.0 && mode == ViewerMode::Classic) t = std::floor(t);
+        raw = fit_zoom * t;
+    }
+    if (raw >= 1.0 && mode == ViewerMode::Classic && !large_scales) return std::floor(raw);
+    return raw;
+}
+
+Pair origin_from(double k, Pair offset, double view_w, double view_h, double ppp, std::uint32_t image_w,
+                 std::uint32_t image_h, ViewerMode mode, bool has_extent) noexcept {
+    const double drawn_w = image_w * k;
+    const double drawn_h = image_h * k;
+    double x = offset[0] + (view_w - drawn_w) / 2.0;
+    double y = offset[1] + (view_h - drawn_h) / 2.0;
+    if (mode == ViewerMode::Classic) {
+        x = snap_to_pixels(x, ppp);
+        y = snap_to_pixels(y, ppp);
+    }
+    if (!has_extent) {
+        // A larger image covers the view; a smaller one stays wholly inside it.
+        const auto clamp_origin = [](double origin, double view, double drawn) {
+            return drawn > view ? clamp_keeping_nan(origin, view - drawn, 0.0)
+                                : clamp_keeping_nan(origin, 0.0, view - drawn);
+        };
+        x = clamp_origin(x, view_w, drawn_w);
+        y = clamp_origin(y, view_h, drawn_h);
+    }
+    return Pair{x, y};
+}
+
+}  // namespace detail
+
 std::optional<Viewport> Viewport::create(double width, double height, double pixels_per_point) {
     if (!positive_normal(width) || !positive_normal(height) || !positive_normal(pixels_per_point)) return std::nullopt;
     for (const double size : {width, height}) {

@@ -369,6 +369,12 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     auto sharp = device->create_render_pipeline({"native sharp pixel-art drawing", pipeline_layout, module,
                                                  "vertex_main", "fragment_sharp", target_format, true});
     if (!sharp) return std::unexpected(sharp.error());
+    // Opaque draws write what they show: at alpha one the blend keeps
+    // nothing of the destination, so leaving it out changes no pixel, and a
+    // software rasteriser then neither reads nor blends what lies beneath.
+    auto opaque = device->create_render_pipeline(
+        {"native opaque drawing", pipeline_layout, module, "vertex_main", "fragment_main", target_format, false});
+    if (!opaque) return std::unexpected(opaque.error());
     auto expander = IndexedExpander::create(*device);
     if (!expander) return std::unexpected(expander.error());
 
@@ -376,6 +382,7 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     r->image_layout_ = std::move(layout);
     r->straight_ = std::move(*straight);
     r->sharp_ = std::move(*sharp);
+    r->opaque_ = std::move(*opaque);
     r->srgb_ = srgb;
     r->install_color(TextureKey::white(), ColorImage(ImageSize{1, 1}, Color32::kWhite),
                      TextureOptions{TextureFilter::Nearest, TextureFilter::Nearest, TextureWrapMode::ClampToEdge});
@@ -853,7 +860,7 @@ void Renderer::issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRec
     if (it == textures_.end()) return;
     const bool sharp = it->second.options.magnification == TextureFilter::Sharp;
     const bool nearest = sharp && d.whole_texels && it->second.nearest_bind_group;
-    const auto& pipeline = sharp && !nearest ? sharp_ : straight_;
+    const auto& pipeline = sharp && !nearest ? sharp_ : d.opaque ? opaque_ : straight_;
     if (pipeline.get() != current) {
         pass.set_pipeline(pipeline);
         current = pipeline.get();

@@ -131,6 +131,7 @@ public:
     struct CheckedFolders {
         bool root = false;
         std::vector<std::string> keys;
+        bool changes_read = false;  // the held folders' news of changes, read once a run
     };
     // Folders held open for a caller that checks the same files again and
     // again, such as a cache of their bytes: a check given them looks each
@@ -141,17 +142,34 @@ public:
     // at most kMaxFolders besides the root, opened without following links
     // and kept from programs this one starts; all closed when cleared,
     // dropped or given to another index.
+    //
+    // They also watch, where the system can, every folder and file a check
+    // went through, the folders above the root and the table of mounts: a
+    // file found unchanged is then taken as unchanged, with no look at the
+    // disk, until anything is reported on its way (or the news of changes
+    // was lost), when every such file is checked again in full. Where
+    // nothing can be watched, every check looks at the disk.
     class HeldFolders {
     public:
         static constexpr std::size_t kMaxFolders = 32;
+        // Folders and files watched at most; past it a file is checked in
+        // full every time.
+        static constexpr std::size_t kMaxWatches = 512;
 
         void clear() {
             index_ = 0;
             root_ = FileHandle();
             folders_.clear();
+            changes_ = FileHandle();
+            mounts_ = FileHandle();
+            unwatchable_ = false;
+            watched_.clear();
+            unchanged_.clear();
         }
         // Open handles, the root's among them.
         std::size_t size() const { return folders_.size() + (root_.valid() ? 1 : 0); }
+        // Whether changes are being watched.
+        bool watching() const { return changes_.valid(); }
 
     private:
         friend class NativeDirectory;
@@ -161,9 +179,23 @@ public:
             FileHandle handle;
             const IndexEntry* entry = nullptr;  // what the folder was found to be when opened
         };
+        struct Watched {
+            int watch = -1;
+            // A folder's or file's key (the root's is empty); above the root,
+            // the one name below it that leads to the root.
+            std::string key;
+            bool above_root = false;
+        };
         std::uint64_t index_ = 0;  // the serial of the index they belong to
         FileHandle root_;
         std::vector<Held> folders_;
+        FileHandle changes_;  // the watches' queue of news
+        FileHandle mounts_;   // the table of mounts, which tells when it changed
+        bool unwatchable_ = false;
+        std::vector<Watched> watched_;
+        // The index's entries of files found unchanged since the last news
+        // of a change.
+        std::vector<const IndexEntry*> unchanged_;
     };
 
     // The fully resolved native path of an indexed entry, after checking the
@@ -207,6 +239,13 @@ private:
     // held folder above it.
     [[nodiscard]] std::expected<void, AssetError> walk_held(const IndexEntry& file, std::string_view full_key,
                                                             CheckedFolders* checked, HeldFolders& held) const;
+    // Whether `held` has found `file` unchanged since the last change it
+    // heard of, reading its news first.
+    bool still_unchanged(HeldFolders& held, const IndexEntry& file, CheckedFolders* checked) const;
+    // Starts watching what lies on the way to `file`, from the top down, so
+    // that a change after a watch starts is either seen by the check that
+    // follows or reported later; whether the whole way is watched.
+    bool watch_way(HeldFolders& held, const IndexEntry& file, std::string_view full_key) const;
     static std::uint64_t next_serial();
 
     // Tells this index from every other one opened by the program, the

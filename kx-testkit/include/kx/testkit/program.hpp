@@ -39,6 +39,10 @@ private:
     std::string failure_;
 };
 
+// The processor time a process has used, in seconds, from its utime and
+// stime in /proc; 0 once it is gone.
+double cpu_seconds(pid_t pid);
+
 // The caller's value of an environment variable as "NAME=value", or nothing.
 std::optional<std::string> inherited(const char* name);
 

@@ -178,6 +178,7 @@ private:
     std::shared_ptr<gpu::BindGroupLayout> image_layout_;
     std::shared_ptr<gpu::RenderPipeline> straight_;
     std::shared_ptr<gpu::RenderPipeline> sharp_;
+    std::shared_ptr<gpu::RenderPipeline> opaque_;  // no blending
     IndexedExpander expander_;
     bool srgb_ = false;
     gpu::Color clear_{0, 0, 0, 1};

@@ -2,8 +2,10 @@
 // WAV file: effects from "Data/Wav/Effects", speech from the team's bank
 // under "Data/Wav/Speech" or the default bank beside it, a user bank's
 // replacement first where one is installed. File bytes are cached per audio
-// session within 32 MiB, and every read checks the folder index again, so a
-// file changed behind the program's back is noticed.
+// session within 32 MiB, and a hit is checked against the folder index
+// again once anything changed on its way since its last check (every time
+// where changes cannot be watched), so a file changed behind the program's
+// back is noticed.
 #pragma once
 
 #include <array>

@@ -105,6 +105,10 @@ extern const std::array<WeaponControlDescriptor, 34> kWeaponControls;
 [[nodiscard]] std::expected<void, std::string> write_dialog_templates(const pe::PeImage& image,
                                                                       std::vector<std::uint8_t>& bundle);
 [[nodiscard]] std::expected<DialogMap, std::string> read_dialog_templates(Bytes body);
+// The group's reading resumed after the first `read_before` of its 39
+// required templates (the map holds the templates read from `body`).
+inline constexpr std::size_t kRequiredDialogTemplates = 39;
+[[nodiscard]] std::expected<DialogMap, std::string> read_dialog_templates_after(Bytes body, std::size_t read_before);
 // The weapon fields the dialog of weapon `weapon` shows, in label order.
 std::vector<WeaponControlDescriptor> frontend_dialog_controls(const MenuAssets& assets, std::uint8_t weapon);
 

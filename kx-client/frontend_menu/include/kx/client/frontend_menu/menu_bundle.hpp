@@ -84,6 +84,11 @@ struct MenuAssets {
     std::map<std::string, WaterColour> terrain_colours;
 
     [[nodiscard]] static std::expected<MenuAssets, std::string> from_bundle(Bytes data);
+    // The records of a bundle from the image after those `out` already
+    // holds, read from `data` at `offset` to the end: the bundle's reading
+    // resumed past images decoded before (from_bundle starts with none). On
+    // a refusal `out` holds what was read before it.
+    [[nodiscard]] static std::expected<void, std::string> read_from(Bytes data, std::size_t offset, MenuAssets& out);
     // The sections after a whole bundle's 22 images, from the default weapon
     // scheme to the end, read from `data` at `offset` into `out`; on a
     // refusal `out` holds what was read before it.

@@ -113,9 +113,11 @@ struct ViewerCamera {
     void fit();
 };
 
-// The mappings run once per point, often in a loop over one camera: defined
-// here, they are inlined and what they compute from the camera alone is
-// worked out once for the loop. Every call still starts from the fields.
+// The mappings run once per point, often in a loop over one camera. What
+// they take from the camera alone (the scale and the image's origin) comes
+// from functions of plain values with no side effects, declared so: a loop
+// over one camera computes them once, ahead of its points, and each point
+// costs its own arithmetic. Every call still starts from the fields.
 namespace detail {
 
 // A value that is not a number stays as it is; so does one already inside.
@@ -128,20 +130,27 @@ inline double clamp_keeping_nan(double v, double lo, double hi) {
 // Half away from zero, onto whole physical pixels.
 inline double snap_to_pixels(double v, double ppp) { return std::round(v * ppp) / ppp; }
 
+// Two doubles in one register: x then y.
+using Pair = double __attribute__((vector_size(16)));
+using Mask = long long __attribute__((vector_size(16)));
+
+// The effective scale from the fields it depends on; `fixed` is the explicit
+// scale when `has_fixed`, and ignored otherwise.
+[[gnu::const]] double scale_from(bool has_fixed, double fixed, double view_w, double view_h, double ppp,
+                                 std::uint32_t image_w, std::uint32_t image_h, double fit_zoom, ViewerMode mode,
+                                 bool large_scales) noexcept;
+
+// Where the image's top-left corner lies in the view at k points per image
+// pixel; `has_extent` is whether the camera keeps to an extent.
+[[gnu::const]] Pair origin_from(double k, Pair offset, double view_w, double view_h, double ppp,
+                                std::uint32_t image_w, std::uint32_t image_h, ViewerMode mode,
+                                bool has_extent) noexcept;
+
 // The effective scale: every mapping starts from it.
 inline double scale_of(const ViewerCamera& c) {
-    double raw;
-    if (c.pixel_scale) {
-        raw = *c.pixel_scale;
-    } else {
-        // A zero image side divides to +infinity and so drops out of the minimum.
-        const double fit = std::min(c.viewport.width() / c.image_width, c.viewport.height() / c.image_height);
-        double t = std::min(c.viewport.pixels_per_point() * fit, c.scale_cap());
-        if (t >= 1.0 && c.mode == ViewerMode::Classic) t = std::floor(t);
-        raw = c.fit_zoom * t;
-    }
-    if (raw >= 1.0 && c.mode == ViewerMode::Classic && !c.large_scales) return std::floor(raw);
-    return raw;
+    return scale_from(c.pixel_scale.has_value(), c.pixel_scale.value_or(0.0), c.viewport.width(),
+                      c.viewport.height(), c.viewport.pixels_per_point(), c.image_width, c.image_height, c.fit_zoom,
+                      c.mode, c.large_scales);
 }
 
 // Points per image pixel.
@@ -149,26 +158,10 @@ inline double points_per_pixel(const ViewerCamera& c) { return scale_of(c) / c.v
 
 // The image rectangle at k points per image pixel.
 inline ImageRect image_rect_at(const ViewerCamera& c, double k) {
-    const Viewport& viewport = c.viewport;
-    const double ppp = viewport.pixels_per_point();
-    const double drawn_w = c.image_width * k;
-    const double drawn_h = c.image_height * k;
-    double x = c.offset.x + (viewport.width() - drawn_w) / 2.0;
-    double y = c.offset.y + (viewport.height() - drawn_h) / 2.0;
-    if (c.mode == ViewerMode::Classic) {
-        x = snap_to_pixels(x, ppp);
-        y = snap_to_pixels(y, ppp);
-    }
-    if (!c.extent) {
-        // A larger image covers the view; a smaller one stays wholly inside it.
-        const auto clamp_origin = [](double origin, double view, double drawn) {
-            return drawn > view ? clamp_keeping_nan(origin, view - drawn, 0.0)
-                                : clamp_keeping_nan(origin, 0.0, view - drawn);
-        };
-        x = clamp_origin(x, viewport.width(), drawn_w);
-        y = clamp_origin(y, viewport.height(), drawn_h);
-    }
-    return {x, y, drawn_w, drawn_h};
+    const Pair origin = origin_from(k, Pair{c.offset.x, c.offset.y}, c.viewport.width(), c.viewport.height(),
+                                    c.viewport.pixels_per_point(), c.image_width, c.image_height, c.mode,
+                                    c.extent.has_value());
+    return {origin[0], origin[1], c.image_width * k, c.image_height * k};
 }
 
 }  // namespace detail
@@ -178,23 +171,26 @@ inline ImageRect ViewerCamera::image_rect() const {
 }
 
 inline std::optional<ViewPoint> ViewerCamera::view_to_source(double x, double y) const {
-    // The scale and the rectangle first, whatever the point: taken from the
+    using detail::Mask;
+    using detail::Pair;
+    // The scale and the origin first, whatever the point: taken from the
     // camera alone, they are then the same for every point of a loop.
     const double k = detail::points_per_pixel(*this);
-    const ImageRect r = detail::image_rect_at(*this, k);
-    // Both coordinates in two lanes. The bounds are finite, so a value that
-    // is not a number or infinite fails one of the two comparisons: they
-    // refuse exactly what a finiteness test and the bounds would.
-    using Pair = double __attribute__((vector_size(16)));
-    using Mask = long long __attribute__((vector_size(16)));
+    const Pair origin = detail::origin_from(k, Pair{offset.x, offset.y}, viewport.width(), viewport.height(),
+                                            viewport.pixels_per_point(), image_width, image_height, mode,
+                                            extent.has_value());
+    const Pair view_size{viewport.width(), viewport.height()};
+    const Pair image_size{double(image_width), double(image_height)};
+    // Both coordinates in two lanes, and both quotients in one two-lane
+    // division: the same correctly rounded values for half the divider's
+    // time. The bounds are finite, so a value that is not a number or
+    // infinite fails one of the comparisons: they refuse exactly what a
+    // finiteness test and the bounds would. A point outside the view is
+    // refused whatever its quotient, so both tests are made at once.
     const Pair point{x, y};
-    const Mask in_view = (point >= Pair{0.0, 0.0}) & (point <= Pair{viewport.width(), viewport.height()});
-    if ((in_view[0] & in_view[1]) == 0) return std::nullopt;
-    // Both quotients in one two-lane division: the same correctly rounded
-    // values for half the divider's time.
-    const Pair q = (point - Pair{r.x, r.y}) / k;
-    const Mask in_image = (q >= Pair{0.0, 0.0}) & (q <= Pair{double(image_width), double(image_height)});
-    if ((in_image[0] & in_image[1]) == 0) return std::nullopt;
+    const Pair q = (point - origin) / k;
+    const Mask inside = (point >= Pair{0.0, 0.0}) & (point <= view_size) & (q >= Pair{0.0, 0.0}) & (q <= image_size);
+    if ((inside[0] & inside[1]) == 0) return std::nullopt;
     return ViewPoint{q[0], q[1]};
 }
 
