@@ -1020,9 +1020,11 @@ TEST(WindowedEditors, OriginalBanks) {
     ASSERT_TRUE(open_wav);
     s.click(*open_wav);
     ASSERT_TRUE(s.wait("editor again", "push button", "Bank library, metadata and sound files", false, kStartLimit));
-    std::this_thread::sleep_for(1s);
     auto marked = wait_row(s, "editor: the user's sound", "Amazing");
     ASSERT_TRUE(marked);
+    // The mark is drawn once the editor has taken the opened sound in.
+    for (auto drawing = s.watch(); !shows_colour(s.shown(), *marked, {0, 0, 255}) && drawing.moving();)
+        pause_briefly();
     EXPECT_TRUE(shows_colour(s.shoot("original-banks-user-sound"), *marked, {0, 0, 255}))
         << "the sample row shows no user mark";
 
@@ -1656,7 +1658,8 @@ TEST(WindowedTerrain, NamedTerrainAfterRestart) {
     Session s("terrain-named");
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(open_terrain_window(s, "start 1"));
-    std::this_thread::sleep_for(1s);  // the library is read on the first idle frame
+    // Files and tools reads the library (an empty one on a first start).
+    ASSERT_TRUE(wait_text(s, "start 1: library read", "Named terrain library loaded.", ""));
     ASSERT_NO_FATAL_FAILURE(press(s, "start 1: files", "Additional generation controls"));
     ASSERT_TRUE(s.wait("start 1: generation controls", "label", "Generate terrain"));
     ASSERT_NO_FATAL_FAILURE(press_in_view(s, "start 1: profile", "combo box", "Code profile"));
