@@ -62,7 +62,9 @@ TEST(DrawnTextCheck, AVisibleTextNeedsANodeOverItThatNamesIt) {
         FrameHarness h;
         const std::vector<std::string> missing = texts_without_nodes(text_beside(h, c.nodes, c.clip));
         EXPECT_EQ(!missing.empty(), c.missing) << c.name;
-        if (c.missing && !missing.empty()) EXPECT_TRUE(missing[0].starts_with("\"Ready to play\" at (")) << missing[0];
+        if (c.missing && !missing.empty()) {
+            EXPECT_TRUE(missing[0].starts_with("\"Ready to play\" at (")) << missing[0];
+        }
     }
 }
 

@@ -35,6 +35,13 @@ void handler_erase(std::vector<T>& list, const T& value) {
 
 bool is_host(const NetworkHotseatRuntime& rt) { return rt.local_peer == net::kHostPeer; }
 bool is_live(const NetworkHotseatRuntime& rt) { return std::holds_alternative<LivePhase>(rt.phase); }
+
+// A live match files the digests of a report tick at the start of the next
+// frame, so that a frame catching up never waits for its own hashing.
+void enter_live(NetworkHotseatRuntime& rt, NetworkMatch match) {
+    match.defer_reports(true);
+    rt.phase = LivePhase{std::move(match)};
+}
 bool has_ended(const NetworkHotseatRuntime& rt) { return std::holds_alternative<EndedPhase>(rt.phase); }
 bool is_member(const NetworkHotseatRuntime& rt, net::PeerId peer) { return handler_contains(rt.members, peer); }
 
@@ -64,6 +71,39 @@ std::optional<network_transport::PacedSession> paced(const NetworkHotseatRuntime
 
 std::unexpected<SessionError> fail(NetworkMatchError e) { return std::unexpected(SessionError{std::move(e)}); }
 std::unexpected<SessionError> fail(net::Error e) { return std::unexpected(SessionError::of(e)); }
+
+// A report of this machine's digests: the host sends it to every peer and
+// then the pacing bytes gathered since the last one; a joiner sends it to
+// the host; a spectator sends none. A deferred report takes the entries its
+// tick closed.
+SessionResult send_report(NetworkHotseatRuntime& rt, net::HashReport report, bool deferred) {
+    if (rt.observer) return {};
+    if (!is_host(rt)) return send_to(rt, Recipient::to(net::kHostPeer), net::Message{std::move(report)});
+    if (auto s = send_to(rt, Recipient::all(), net::Message{std::move(report)}); !s) return s;
+    std::vector<Slack> flushed;
+    if (deferred && !rt.reported_slack.empty()) {
+        flushed = std::move(rt.reported_slack.front());
+        rt.reported_slack.pop_front();
+    } else {
+        flushed = std::exchange(rt.slack, {});
+    }
+    const auto session = paced(rt);
+    for (const Slack& entry : flushed) {
+        if (const auto byte = pace_byte(entry)) network_transport::send_pace(rt.transport, session, entry.peer, *byte);
+    }
+    return {};
+}
+
+// Sends the reports that deferred report ticks left, in tick order.
+SessionResult send_due_reports(NetworkHotseatRuntime& rt) {
+    auto* live = std::get_if<LivePhase>(&rt.phase);
+    if (live == nullptr || !live->match.report_due()) return {};
+    auto reports = live->match.take_reports();
+    if (!reports) return fail(reports.error());
+    for (net::HashReport& report : *reports)
+        if (auto sent = send_report(rt, std::move(report), true); !sent) return sent;
+    return {};
+}
 
 bool lobby_frame(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 4 && bytes[0] == 'K' && bytes[1] == 'X' && bytes[2] == 'L' && bytes[3] == 'B';
@@ -135,7 +175,7 @@ SessionResult on_config(NetworkHotseatRuntime& rt, net::PeerId from, const net::
             auto observed = PreparedNetworkMatch::observe(std::move(prepared->prepared), config, rt.local_peer);
             if (!observed) return fail(observed.error());
             if (rt.tick_observer) observed->set_tick_observer(rt.tick_observer);
-            rt.phase = LivePhase{std::move(*observed)};
+            enter_live(rt, std::move(*observed));
             rt.events.push_back(Event{Event::Started{}});
             return {};
         }
@@ -215,8 +255,11 @@ SessionResult on_tick(NetworkHotseatRuntime& rt, net::PeerId from, net::TickBatc
         if (e.kind == NetworkMatchError::Kind::Net && e.net.kind == Kind::Desynchronized) return {};
         return fail(e);
     }
-    if (accepted->report && !rt.observer) {
-        if (auto sent = send_to(rt, Recipient::to(net::kHostPeer), net::Message{*accepted->report}); !sent) return sent;
+    if (accepted->report || accepted->ended) {
+        if (auto sent = send_due_reports(rt); !sent) return sent;
+    }
+    if (accepted->report) {
+        if (auto sent = send_report(rt, std::move(*accepted->report), false); !sent) return sent;
     }
     rt.events.push_back(Event{Event::Decisions{std::move(accepted->decisions)}});
     if (accepted->ended) rt.end_session(net::EndReason::MatchOver);
@@ -271,6 +314,8 @@ SessionResult on_chunk(NetworkHotseatRuntime& rt, net::PeerId from, const net::M
     auto confirm = rebuilt->recovery_confirm();
     if (!confirm) return fail(confirm.error());
     if (rt.tick_observer) rebuilt->set_tick_observer(rt.tick_observer);
+    // The ticks buffered during the rebuild run with their reports filed at
+    // once, and those are not sent; deferring starts after them.
     rt.phase = LivePhase{std::move(*rebuilt)};
     rt.last_frame_tick.reset();
     rt.last_command_base.reset();
@@ -291,6 +336,7 @@ SessionResult on_chunk(NetworkHotseatRuntime& rt, net::PeerId from, const net::M
             break;
         }
     }
+    if (auto* live = std::get_if<LivePhase>(&rt.phase)) live->match.defer_reports(true);
     return {};
 }
 
@@ -399,6 +445,8 @@ SessionResult handle_event(NetworkHotseatRuntime& rt, const PeerEvent& event) {
 }
 
 SessionResult handle_session(NetworkHotseatRuntime& rt) {
+    // What the last frame's report ticks left goes out before anything else.
+    if (auto sent = send_due_reports(rt); !sent) return sent;
     std::vector<PeerEvent> polled;
     if (auto p = rt.transport.poll(polled); !p) return std::unexpected(SessionError{p.error()});
     for (const PeerEvent& event : polled) {
@@ -484,7 +532,7 @@ void go_live(NetworkHotseatRuntime& rt) {
     auto* ready = std::get_if<ReadyPhase>(&rt.phase);
     if (ready == nullptr) return;
     NetworkMatch m = std::move(ready->match);
-    rt.phase = LivePhase{std::move(m)};
+    enter_live(rt, std::move(m));
     rt.events.push_back(Event{Event::Started{}});
 }
 
@@ -552,16 +600,13 @@ std::expected<DriveOutcome, SessionError> drive_ticks(NetworkHotseatRuntime& rt)
                 it->ticks = std::min(it->ticks, slack);
             }
         }
-        if (accepted->report) {
-            if (auto s = send_to(rt, Recipient::all(), net::Message{*accepted->report}); !s)
-                return std::unexpected(s.error());
-            const std::vector<Slack> flushed = std::exchange(rt.slack, {});
-            const auto session = paced(rt);
-            for (const Slack& entry : flushed) {
-                if (const auto byte = pace_byte(entry))
-                    network_transport::send_pace(rt.transport, session, entry.peer, *byte);
-            }
+        if (accepted->report || accepted->ended) {
+            if (auto s = send_due_reports(rt); !s) return std::unexpected(s.error());
         }
+        if (accepted->report) {
+            if (auto s = send_report(rt, std::move(*accepted->report), false); !s) return std::unexpected(s.error());
+        }
+        if (accepted->report_deferred) rt.reported_slack.push_back(std::exchange(rt.slack, {}));
         rt.events.push_back(Event{Event::Decisions{std::move(accepted->decisions)}});
         if (accepted->ended) {
             rt.end_session(net::EndReason::MatchOver);

@@ -184,6 +184,47 @@ TEST(NetworkStep, AHostAndAJoinerPlayTheirFirstTicksInLockstep) { play_in_lockst
 TEST(NetworkStep, AJoinerThatStallsForSecondsKeepsTheHostAndPlaysOn) { play_in_lockstep(Stall::Joiner); }
 TEST(NetworkStep, AHostThatStallsForSecondsKeepsItsJoinerAndPlaysOn) { play_in_lockstep(Stall::Host); }
 
+// Frames that catch up twelve ticks each: a report tick's digests are
+// filed at the start of the next frame, and both ledgers still compare
+// every report the other sent.
+TEST(NetworkStep, ReportsOfCaughtUpFramesGoOutAtTheNextFrameAndAgree) {
+    Machines m(true);
+    const net::SessionConfig config = duel_config({1, kJoiner});
+    host_started(*m.host, config);
+    ASSERT_TRUE(network_transport::send_message(*m.host_lobby, network_transport::Recipient::to(kJoiner),
+                                                net::Message{config}));
+    ASSERT_TRUE(m.pump([&] {
+        return std::holds_alternative<LivePhase>(m.host->phase) && std::holds_alternative<LivePhase>(m.joiner->phase);
+    }));
+    Clock::time_point now = Clock::now();
+    for (NetworkHotseatRuntime* rt : {&*m.host, &*m.joiner}) {
+        rt->clock = [&now] { return now; };
+        rt->started = now;
+    }
+    constexpr std::uint64_t kReported = 12 * net::kReportInterval - 1;
+    const auto agreed = [&](NetworkHotseatRuntime& rt, net::PeerId other) {
+        const NetworkMatch* match = rt.match();
+        const auto through = match != nullptr ? match->ledger().agreed_through_of(other) : std::nullopt;
+        return through && *through >= kReported;
+    };
+    bool deferred = false;
+    testkit::ProgressWait wait(std::chrono::seconds(60), network_session::testing::kNetworkWaitCap);
+    while (!(agreed(*m.host, kJoiner) && agreed(*m.joiner, net::kHostPeer)) && m.moving(wait)) {
+        now += milliseconds(240);
+        frame_logic(*m.host);
+        frame_logic(*m.joiner);
+        ASSERT_TRUE(m.host->status.empty()) << m.host->status;
+        ASSERT_TRUE(m.joiner->status.empty()) << m.joiner->status;
+        deferred = deferred || m.host->match()->report_due();
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    EXPECT_TRUE(agreed(*m.host, kJoiner)) << wait.why();
+    EXPECT_TRUE(agreed(*m.joiner, net::kHostPeer)) << wait.why();
+    EXPECT_TRUE(deferred) << "no frame ended with a report still to file";
+    EXPECT_FALSE(m.host->match()->ledger().divergence_of(kJoiner));
+    EXPECT_FALSE(m.joiner->match()->divergence());
+}
+
 TEST(NetworkStep, ADivergedJoinerIsCapturedRebuiltFromTheHostsHistoryAndRejoins) {
     Machines m(true);
     const net::SessionConfig config = duel_config({1, kJoiner});

@@ -326,6 +326,7 @@ std::expected<AcceptedTick, NetworkMatchError> NetworkMatch::accept_tick(net::Pe
     auto report = digest_tick(batch, accepted.ended);
     if (!report) return std::unexpected(report.error());
     accepted.report = std::move(*report);
+    accepted.report_deferred = report_due_ && !accepted.report && (batch.tick + 1) % net::kReportInterval == 0;
     if (observer_) observer_(*this, accepted);
     return accepted;
 }
@@ -365,16 +366,19 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::d
     unfiled_.push_back(std::move(tick));
     last_canonical_.reset();
     const std::uint64_t next = batch.tick + 1;
-    if (observer_ || ended || next % net::kReportInterval == 0 || next % net::kCheckpointInterval == 0 ||
+    const bool report_tick = next % net::kReportInterval == 0;
+    if (observer_ || ended || (report_tick && !defer_reports_) || next % net::kCheckpointInterval == 0 ||
         coordinator_.phase() != net::Coordinator::Phase::Running)
         return file_unfiled();
+    if (report_tick) report_due_ = true;
     return std::optional<net::HashReport>{};
 }
 
-// Files every unfiled tick in order. Only a report tick gives a report, and
-// it is the last one filed.
+// Files every unfiled tick in order. The report of the last tick filed is
+// given; those of earlier (deferred) report ticks wait for `take_reports`.
 std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::file_unfiled() {
     std::vector<UnfiledTick> ticks = std::exchange(unfiled_, {});
+    report_due_ = false;
     std::optional<net::HashReport> report;
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         const net::Digest canonical = hasher_->take(ticks[i].tick);
@@ -383,16 +387,27 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::f
             for (std::size_t rest = i + 1; rest < ticks.size(); ++rest) (void)hasher_->take(ticks[rest].tick);
             return std::unexpected(filed.error());
         }
+        if (report) due_.push_back(*std::exchange(report, std::nullopt));
         if (*filed) report = std::move(*filed);
     }
+    if (report && ticks.size() > 0 && (ticks.back().tick + 1) % net::kReportInterval != 0)
+        due_.push_back(*std::exchange(report, std::nullopt));
     return report;
+}
+
+std::expected<std::vector<net::HashReport>, NetworkMatchError> NetworkMatch::take_reports() {
+    if (report_due_) {
+        auto filed = file_unfiled();
+        if (!filed) return std::unexpected(filed.error());
+        if (*filed) due_.push_back(std::move(**filed));
+    }
+    return std::exchange(due_, {});
 }
 
 std::expected<void, NetworkMatchError> NetworkMatch::file_digests() {
     auto filed = file_unfiled();
     if (!filed) return std::unexpected(filed.error());
-    // A report tick is filed with its own tick, so none is left to report.
-    KX_CHECK(!*filed, "no report tick waits to be filed");
+    if (*filed) due_.push_back(std::move(**filed));
     return {};
 }
 

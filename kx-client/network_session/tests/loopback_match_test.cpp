@@ -122,6 +122,40 @@ TEST(NetworkLoopbackMatch, ReportsTheDigestOfEachTicksOwnState) {
     }
 }
 
+// Report ticks filed at the start of the next frame of twelve ticks, their
+// digests hashed meanwhile: every report still goes out once, in tick order,
+// holding the digests of its own ticks' states, and the other players
+// compare every one of them.
+TEST(NetworkLoopbackMatch, ReportsFiledAtTheNextFrameCarryTheSameDigests) {
+    Cluster cluster = three_machines();
+    cluster.defer_reports(12);
+    std::map<std::uint64_t, net::Digest> session;
+    std::vector<net::HashReport> reports;
+    cluster.on_host_tick([&](const NetworkMatch& host, const AcceptedTick& tick) {
+        auto whole = host.session_digest();
+        ASSERT_TRUE(whole);
+        session[tick.tick] = *whole;
+        EXPECT_EQ(tick.report_deferred, (tick.tick + 1) % net::kReportInterval == 0 && !tick.report) << tick.tick;
+    });
+    cluster.on_host_report([&](const net::HashReport& report) { reports.push_back(report); });
+    play_out(cluster);
+    cluster.send_due_reports();
+    const std::uint64_t ticks = cluster.host().match->coordinator().next_tick();
+    ASSERT_EQ(reports.size(), ticks / net::kReportInterval);
+    for (std::size_t r = 0; r < reports.size(); ++r) {
+        ASSERT_EQ(reports[r].first, r * net::kReportInterval);
+        ASSERT_EQ(reports[r].digests.size(), net::kReportInterval);
+        for (std::size_t i = 0; i < reports[r].digests.size(); ++i)
+            ASSERT_EQ(reports[r].digests[i], session[reports[r].first + i]) << "tick " << reports[r].first + i;
+    }
+    const std::uint64_t last_reported = reports.size() * net::kReportInterval - 1;
+    for (const net::PeerId peer : {kJoiner, kSeatless}) {
+        const NetworkMatch& m = *cluster.machine(peer).match;
+        EXPECT_EQ(m.ledger().agreed_through_of(net::kHostPeer), last_reported) << peer;
+        EXPECT_EQ(cluster.host().match->ledger().agreed_through_of(peer), last_reported) << peer;
+    }
+}
+
 // The host's snapshot through its chunks and the receiver's assembler.
 net::RecoverySnapshot transferred(const NetworkMatch& host, const net::SessionConfig& config) {
     auto snapshot = host.recovery_snapshot();

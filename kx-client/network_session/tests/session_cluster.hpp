@@ -75,6 +75,22 @@ public:
     // Called after each tick the host accepted, with the report it sends.
     using HostTick = std::function<void(const NetworkMatch& host, const AcceptedTick& tick)>;
     void on_host_tick(HostTick watch) { host_tick_ = std::move(watch); }
+    // Called with every report the host sends.
+    using HostReport = std::function<void(const net::HashReport& report)>;
+    void on_host_report(HostReport watch) { host_report_ = std::move(watch); }
+    // Every machine files its report ticks late: their reports go out at the
+    // start of every `ticks`-th step, as the start of a frame of that many
+    // ticks sends them.
+    void defer_reports(std::size_t ticks) {
+        frame_ticks_ = ticks;
+        for (Machine& m : machines_)
+            if (m.match) m.match->defer_reports(true);
+    }
+    // Every machine sends the reports its deferred report ticks left.
+    void send_due_reports() {
+        for (Machine& m : machines_) send_due_reports(m);
+        for (Machine& m : machines_) deliver(m);
+    }
 
     // A player machine prepared and joined; the host first.
     void join(net::PeerId id) {
@@ -137,6 +153,7 @@ public:
     // the others send theirs), one tick agreed and executed everywhere,
     // reports exchanged. Gives whether a tick was agreed.
     bool step() {
+        if (frame_ticks_ != 0 && steps_++ % frame_ticks_ == 0) send_due_reports();
         for (Machine& m : machines_)
             if (!make_frames(m)) return false;
         Machine& h = host();
@@ -152,7 +169,7 @@ public:
         last_decisions_ = accepted->decisions;
         if (host_tick_) host_tick_(match, *accepted);
         broadcast(config_.host, net::Message{*batch});
-        if (accepted->report) broadcast(config_.host, net::Message{*accepted->report});
+        report(h, *accepted);
         for (Machine& m : machines_)
             if (m.id != config_.host) deliver(m);
         deliver(h);
@@ -234,6 +251,22 @@ public:
     const std::vector<FrameDecision>& last_decisions() const { return last_decisions_; }
 
 private:
+    void send_report(Machine& m, const net::HashReport& report) {
+        if (m.id == config_.host && host_report_) host_report_(report);
+        broadcast(m.id, net::Message{report});
+    }
+    void send_due_reports(Machine& m) {
+        if (!m.match || !m.match->report_due()) return;
+        auto due = m.match->take_reports();
+        ASSERT_TRUE(due) << due.error().to_string();
+        for (const net::HashReport& r : *due) send_report(m, r);
+    }
+    // A tick's report; the earlier reports a tick filed at once go first.
+    void report(Machine& m, const AcceptedTick& accepted) {
+        if (accepted.report || accepted.ended) send_due_reports(m);
+        if (accepted.report) send_report(m, *accepted.report);
+    }
+
     void receive(Machine& m, net::PeerId from, const net::Message::Value& value) {
         std::visit(base::Overloaded{
                        [&](const net::Message::Ready& ready) {
@@ -252,7 +285,7 @@ private:
                                EXPECT_TRUE(m.match->divergence()) << accepted.error().to_string();
                                return;
                            }
-                           if (accepted->report) broadcast(m.id, net::Message{*accepted->report});
+                           report(m, *accepted);
                        },
                        [&](const net::PeerFrame& frame) { offer_frame(*m.match, from, frame); },
                        [&](const net::HashReport& report) {
@@ -270,6 +303,9 @@ private:
     Commands commands_;
     std::vector<FrameDecision> last_decisions_;
     HostTick host_tick_;
+    HostReport host_report_;
+    std::size_t frame_ticks_ = 0;
+    std::size_t steps_ = 0;
     bool compare_all_ = true;
     std::function<void(net::PeerId, net::PeerId, std::vector<std::uint8_t>)> wire_send_;
     std::function<void()> wire_flush_;

@@ -170,6 +170,9 @@ struct SessionState {
     Clock::duration consumed{};
     std::int32_t lead_adjustment = 0;
     std::vector<Slack> slack;
+    // The entries a deferred report tick closed, oldest first: each goes out
+    // with its report at the start of the next frame.
+    std::deque<std::vector<Slack>> reported_slack;
     std::uint32_t stall_count = 0;
     std::optional<net::PeerId> waiting_for;
 

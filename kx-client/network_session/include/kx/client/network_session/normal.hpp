@@ -88,6 +88,7 @@ struct AcceptedTick {
     std::optional<net::HashReport> report;
     std::uint64_t tick = 0;
     bool ended = false;
+    bool report_deferred = false;  // this tick's report waits for `take_reports`
 };
 
 // One team slot of the prepared match: whether a computer plays it, and its skill.
@@ -171,6 +172,19 @@ public:
     // for the digests: the capture ring, the ledger and `last_canonical`
     // then hold every accepted tick, as they do after each report tick.
     [[nodiscard]] std::expected<void, NetworkMatchError> file_digests();
+    // With deferred reports a report tick leaves its digests with the
+    // hasher: `accept_tick` gives no report for it, and `take_reports`
+    // (called at the start of the next frame, before anything else goes
+    // out) files them and gives every report due since, in tick order. The
+    // reports and their ticks are the same; only the thread that hashed
+    // them and the moment they are filed differ. Ticks that must be filed at
+    // once (a checkpoint, the last of a session, every tick a test
+    // observes) still are, and the reports of earlier report ticks filed
+    // with them wait for `take_reports` too.
+    void defer_reports(bool deferred) { defer_reports_ = deferred; }
+    [[nodiscard]] std::expected<std::vector<net::HashReport>, NetworkMatchError> take_reports();
+    // Whether a report tick waits to be filed.
+    bool report_due() const { return report_due_ || !due_.empty(); }
     // The canonical digest the last accepted tick left, once that tick is
     // filed: ticks are filed at every report tick, checkpoint tick and the
     // end, and at every tick while a tick observer is set.
@@ -224,6 +238,9 @@ private:
     std::optional<std::uint64_t> replay_until_;
     TickObserver observer_;
     std::vector<UnfiledTick> unfiled_;
+    std::vector<net::HashReport> due_;  // filed reports not taken yet
+    bool defer_reports_ = false;
+    bool report_due_ = false;  // a report tick is among `unfiled_`
     std::unique_ptr<StateHasher> hasher_;
     std::unique_ptr<LongFieldCopies> planes_;
 };
