@@ -483,7 +483,7 @@ TEST(WindowedEditors, ModernTeams) {
     // and the typed one takes its place.
     auto name = s.wait("start 1: new team", "entry", "Team name");
     ASSERT_TRUE(name);
-    std::this_thread::sleep_for(500ms);
+    s.caught_up();
     for (int i = 0; i < 20; ++i) s.key("BackSpace");
     s.type("robots");
     // The roster's row shows the form's name as it is typed.
@@ -505,9 +505,9 @@ TEST(WindowedEditors, ModernTeams) {
     auto field = s.wait("start 1: saved form", "entry", "Team name");
     ASSERT_TRUE(field);
     s.click(*field);
-    std::this_thread::sleep_for(300ms);
+    s.caught_up();
     s.key("Escape");
-    std::this_thread::sleep_for(300ms);
+    s.caught_up();
     s.key("Escape");
     ASSERT_TRUE(s.wait("start 1: Escape went back", "push button", "Play:", true));
 
@@ -632,16 +632,19 @@ TEST(WindowedEditors, ModernBanks) {
 
     // A new team speaks with the saved bank: its Voice row steps through
     // the saved and original banks to the user bank's identity name.
-    for (int press = 0; press < 4 && !s.tree().find("push button", "Teams:", true); ++press) {
+    const auto on_teams = [](const AccessibleTree& t) { return t.find("push button", "Teams:", true) != nullptr; };
+    for (int press = 0; press < 4 && !on_teams(s.tree()); ++press) {
         s.key("Escape");
-        std::this_thread::sleep_for(800ms);
+        // The page the key leads to, once it has come and settled.
+        s.caught_up();
+        (void)s.rested(800ms, on_teams);
     }
     ASSERT_NO_FATAL_FAILURE(open_modern_teams(s, "start 1"));
     auto create = s.wait("start 1: teams", "push button", "+ New team");
     ASSERT_TRUE(create);
     s.click(*create);
     ASSERT_TRUE(s.wait("start 1: new team", "entry", "Team name"));
-    std::this_thread::sleep_for(500ms);
+    s.caught_up();
     for (int i = 0; i < 20; ++i) s.key("BackSpace");
     s.type("voiced");
     ASSERT_TRUE(s.wait("start 1: typed name", "push button", "voiced: Human", true));
@@ -730,7 +733,7 @@ void replace_phrase_with_user_wav(Session& s, const std::string& step, const std
     auto replace = bank_page_control(s, step + ": replace", "push button", "Replace phrase with user WAV");
     ASSERT_TRUE(replace);
     s.click(*replace);
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(s.wait_named(step + ": replaced", "Unsaved bank changes"));
     auto save = bank_page_control(s, step + ": save", "push button", "Save sound bank library");
     ASSERT_TRUE(save);
     s.click(*save);
@@ -1017,9 +1020,11 @@ TEST(WindowedEditors, OriginalBanks) {
     ASSERT_TRUE(open_wav);
     s.click(*open_wav);
     ASSERT_TRUE(s.wait("editor again", "push button", "Bank library, metadata and sound files", false, kStartLimit));
-    std::this_thread::sleep_for(1s);
     auto marked = wait_row(s, "editor: the user's sound", "Amazing");
     ASSERT_TRUE(marked);
+    // The mark is drawn once the editor has taken the opened sound in.
+    for (auto drawing = s.watch(); !shows_colour(s.shown(), *marked, {0, 0, 255}) && drawing.moving();)
+        pause_briefly();
     EXPECT_TRUE(shows_colour(s.shoot("original-banks-user-sound"), *marked, {0, 0, 255}))
         << "the sample row shows no user mark";
 
@@ -1139,7 +1144,7 @@ TEST(WindowedEditors, ModernSchemes) {
     auto name = s.wait("weapons page: name", "entry", "Scheme name");
     ASSERT_TRUE(name);
     s.click(*name);
-    std::this_thread::sleep_for(500ms);
+    s.caught_up();
     for (int i = 0; i < 20; ++i) s.key("BackSpace");
     s.type("breeze");
     auto save = s.wait("weapons page: save", "push button", "Save scheme");
@@ -1615,7 +1620,7 @@ TEST(WindowedTerrain, FamilyAfterRestart) {
     ASSERT_NO_FATAL_FAILURE(press(s, "start 1: use", "Use landscape"));
     ASSERT_TRUE(s.gone("start 1: adopted", "push button", "Use landscape", kStartLimit));
     ASSERT_TRUE(s.wait("start 1: setup again", "push button", "Start match", false, kStartLimit));
-    std::this_thread::sleep_for(1s);  // the family's save has ended
+    ASSERT_TRUE(s.storage_settled(1s)) << "the family's save never ended";
 
     ASSERT_TRUE(s.restart()) << s.failure;
     ASSERT_TRUE(s.wait("start 2: hub", "push button", "Quick 1 Player", false, kStartLimit));
@@ -1653,7 +1658,8 @@ TEST(WindowedTerrain, NamedTerrainAfterRestart) {
     Session s("terrain-named");
     ASSERT_TRUE(s.start()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(open_terrain_window(s, "start 1"));
-    std::this_thread::sleep_for(1s);  // the library is read on the first idle frame
+    // Files and tools reads the library (an empty one on a first start).
+    ASSERT_TRUE(wait_text(s, "start 1: library read", "Named terrain library loaded.", ""));
     ASSERT_NO_FATAL_FAILURE(press(s, "start 1: files", "Additional generation controls"));
     ASSERT_TRUE(s.wait("start 1: generation controls", "label", "Generate terrain"));
     ASSERT_NO_FATAL_FAILURE(press_in_view(s, "start 1: profile", "combo box", "Code profile"));
@@ -1680,7 +1686,7 @@ TEST(WindowedTerrain, NamedTerrainAfterRestart) {
 
     ASSERT_TRUE(s.restart()) << s.failure;
     ASSERT_NO_FATAL_FAILURE(open_terrain_window(s, "start 2", true));
-    std::this_thread::sleep_for(1s);
+    s.caught_up();
     // The library block brought into view by its name field; one row,
     // under the name as first saved.
     ASSERT_TRUE(s.focus("start 2: library", "entry", "Terrain name"));
@@ -1873,6 +1879,13 @@ int cell_distance(const std::vector<int>& a, const std::vector<int>& b) {
     return a.empty() ? 255 : static_cast<int>(total / static_cast<long>(a.size()));
 }
 
+// Once a terrain is used, the page the program goes to has come and held
+// still for a few seconds; a terrain page still shown is left by its Cancel.
+void leave_terrain_page(Session& s) {
+    (void)s.rested(3s, [](const AccessibleTree&) { return false; });
+    if (const AccessibleTree t = s.tree(); const auto still = t.find("push button", "Cancel")) s.click(*still);
+}
+
 TEST(WindowedTerrain, ModernPage) {
     Session s("terrain-modern");
     ASSERT_TRUE(s.start()) << s.failure;
@@ -1932,9 +1945,7 @@ TEST(WindowedTerrain, ModernPage) {
     auto use = s.wait("use", "push button", "Use terrain");
     ASSERT_TRUE(use);
     s.click(*use);
-    std::this_thread::sleep_for(3s);
-    const AccessibleTree after_use = s.tree();
-    if (const auto still = after_use.find("push button", "Cancel")) s.click(*still);
+    leave_terrain_page(s);
     auto start = s.wait("play: start", "push button", "Start battle", false, kStartLimit);
     ASSERT_TRUE(start);
     expect_drawn(s.shoot("modern-terrain-play"), "the play page with the new terrain");
@@ -2136,10 +2147,14 @@ TEST(WindowedTerrain, ChooseTerrain) {
     s.click(*classic);
     // The start terrains the program loaded at its start are there already;
     // without them the tab offers to load them.
-    std::this_thread::sleep_for(1s);
-    if (const AccessibleTree t = s.tree();
-        const auto loader = t.find("push button", "Load the classic terrains.", true))
-        s.click(*loader);
+    const auto tab = s.wait_for("classic tab", "neither the classic cards nor their loader",
+                                [](const AccessibleTree& t) -> const AccessibleNode* {
+                                    if (const auto* loader = t.find("push button", "Load the classic terrains.", true))
+                                        return loader;
+                                    return t.find("push button", "Classic terrain 3.", true);
+                                });
+    ASSERT_TRUE(tab);
+    if (tab->name.starts_with("Load the classic terrains.")) s.click(*tab);
     auto third = s.wait("classic cards", "push button", "Classic terrain 3.", true, kStartLimit);
     ASSERT_TRUE(third);
     expect_drawn(s.shoot("choose-classic"), "the classic cards");
@@ -2153,8 +2168,7 @@ TEST(WindowedTerrain, ChooseTerrain) {
     for (int i = 0; i < 600 && overlay_shown(); ++i) std::this_thread::sleep_for(100ms);
     ASSERT_FALSE(overlay_shown()) << "the picked terrain was not used";
     expect_drawn(s.shoot("choose-used"), "the page after the terrain was used");
-    std::this_thread::sleep_for(3s);
-    if (const AccessibleTree t = s.tree(); const auto still = t.find("push button", "Cancel")) s.click(*still);
+    leave_terrain_page(s);
     browse = s.wait("play again", "push button", "Terrain preview", true, kStartLimit);
     ASSERT_TRUE(browse);
     until_still(s, *browse);

@@ -139,7 +139,7 @@ TEST(WindowedOnline, HostAndJoin) {
     // Escape leaves the chat field, the next asks before leaving; both
     // answers are read out, and Stay keeps the lobby.
     host.key("Escape");
-    std::this_thread::sleep_for(300ms);
+    host.caught_up();
     host.key("Escape");
     ASSERT_TRUE(host.wait_named("leave confirmation", "Leave the game?"));
     // The card's Leave beside the lobby bar's own.

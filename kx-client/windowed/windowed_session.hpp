@@ -376,6 +376,26 @@ public:
         const auto size = std::filesystem::file_size(home_.path() / "audio.raw", ec);
         return ec ? 0 : size;
     }
+    // Until nothing in the storage folder has changed (no file come, gone,
+    // grown or rewritten) for `still`: a save the last step started has
+    // ended. False when it was still changing at the step's limit.
+    bool storage_settled(std::chrono::milliseconds still) const {
+        ProgressWait writing(still);
+        const auto cap = std::chrono::steady_clock::now() + scaled(kStepLimit);
+        for (;;) {
+            std::string files;
+            std::error_code ec;
+            for (auto it = std::filesystem::recursive_directory_iterator(home_.path() / "home/.local/share/tarvold", ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                std::error_code each;
+                files += it->path().string() + ' ' + std::to_string(it->is_regular_file(each) ? it->file_size(each) : 0) +
+                         ' ' + std::to_string(it->last_write_time(each).time_since_epoch().count()) + '\n';
+            }
+            if (!writing.moving(files)) return true;
+            if (std::chrono::steady_clock::now() >= cap) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+    }
     // The files the program keeps in a folder of its storage folder.
     std::vector<std::filesystem::path> stored(const std::string& folder) const {
         std::vector<std::filesystem::path> files;
@@ -464,6 +484,12 @@ public:
         }
     }
 
+    // Until what was pressed last has been handled: the program has drawn
+    // two frames since the call, or, on an idle page, its window has held
+    // still for half a second (see `shown`). Before keys that must reach a
+    // field the last step gave the focus, or a page the last key led to.
+    void caught_up() { (void)shown(); }
+
     // The pixels of a node's rectangle now.
     Screenshot look(const AccessibleNode& node) { return input_.screenshot(node.x, node.y, node.width, node.height); }
 
@@ -486,10 +512,14 @@ public:
         if (!program_) return;
         close_window();
         const auto sent = std::chrono::steady_clock::now();
-        while (!program_->exited() && std::chrono::steady_clock::now() < sent + 30s) std::this_thread::sleep_for(50ms);
+        // For as long as the program works towards its end (its processor
+        // time or its log grows: a sanitizer's report at exit takes a while).
+        ProgressWait ending(30s, kWaitCap);
+        while (!program_->exited() && ending.moving(working())) std::this_thread::sleep_for(50ms);
         const std::optional<int> status = program_->exited();
         if (!status) shoot(step + "-still-open");
-        EXPECT_TRUE(status.has_value()) << step << ": the program still runs 30 s after its window's close";
+        EXPECT_TRUE(status.has_value()) << step << ": the program still runs after its window's close; "
+                                        << ending.why();
         std::cout
             << step << ": the program ended "
             << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count()
@@ -562,12 +592,17 @@ private:
             if (const auto status = program_->exited())
                 return fail("the program ended with " + std::to_string(*status) + " before its window appeared:\n" +
                             program_->log_text());
-            const std::string working = "processor " + std::to_string(cpu_seconds(program_->pid())) + " s, log " +
-                                        std::to_string(program_->log_text().size()) + " bytes";
-            if (!wait.moving(working)) return fail(input_.failure() + ": " + wait.why());
+            if (!wait.moving(working())) return fail(input_.failure() + ": " + wait.why());
             std::this_thread::sleep_for(50ms);
         }
         return true;
+    }
+
+    // What the running program has done so far, as a figure that moves
+    // while it works: its processor time and the size of its log.
+    std::string working() const {
+        return "processor " + std::to_string(cpu_seconds(program_->pid())) + " s, log " +
+               std::to_string(program_->log_text().size()) + " bytes";
     }
 
     // Reads the tree until `find` gives a node, or until nothing has moved

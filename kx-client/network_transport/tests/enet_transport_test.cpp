@@ -19,6 +19,7 @@
 
 #include "kx/client/network_transport/admission.hpp"
 #include "kx/testkit/progress_wait.hpp"
+#include "kx/testkit/program.hpp"
 
 #include "transport_rig.hpp"
 
@@ -554,8 +555,9 @@ TEST(EnetTransport, RefusesAThirtyMegabyteMessageBeforeKeepingIt) {
         RawEnet raw = RawEnet::client();
         raw.connect(port, 11);
         bool sent_hello = false, sent_message = false;
-        const auto until = std::chrono::steady_clock::now() + 20s;
-        while (!raw.disconnect_data() && std::chrono::steady_clock::now() < until) {
+        // Until the refusal, or until nothing has crossed the wire for a while.
+        testkit::ProgressWait sending(20s, std::chrono::minutes(10));
+        while (!raw.disconnect_data() && sending.moving(raw.traffic())) {
             raw.service();
             if (raw.connected() && !sent_hello) {
                 raw.send(2, hello_bytes({}));
@@ -571,12 +573,16 @@ TEST(EnetTransport, RefusesAThirtyMegabyteMessageBeforeKeepingIt) {
     }
     const std::size_t before = resident_bytes();
     std::size_t most = before;
+    // The sender's own work counts as progress while the host has nothing to report.
+    const auto sender_working = [&] { return std::to_string(testkit::cpu_seconds(child)); };
     ASSERT_TRUE(pump_until(
-        {&host}, [&] { return host.events.size() == 2; }, [&] { most = std::max(most, resident_bytes()); }, 20s));
+        {&host}, [&] { return host.events.size() == 2; }, [&] { most = std::max(most, resident_bytes()); }, 20s,
+        sender_working));
     EXPECT_EQ(host.events, (std::vector{connected(2), disconnected(2, refusal(AdmissionRefusal::OversizedMessage))}));
     // The refusal reaches the sender while the host goes on serving.
     int status = 0;
-    ASSERT_TRUE(pump_until({&host}, [&] { return waitpid(child, &status, WNOHANG) == child; }, {}, 20s));
+    ASSERT_TRUE(pump_until({&host}, [&] { return waitpid(child, &status, WNOHANG) == child; }, {}, 20s,
+                           sender_working));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_LT(most - before, kHostMemoryBound);
 }

@@ -21,6 +21,7 @@
 #include "kx/client/network_transport/join_address.hpp"
 #include "kx/net/lobby.hpp"
 #include "kx/testkit/net/test_relay.hpp"
+#include "kx/testkit/progress_wait.hpp"
 
 namespace kx::client::network_transport::noray {
 namespace {
@@ -41,12 +42,18 @@ NorayServer server_of(const TestRelay& relay, std::chrono::milliseconds reply = 
 
 std::string failure_text(const TransportError& error) { return error.to_string(); }
 
-// Polls both sides until `done` holds or two seconds pass.
+// The figure a wait on transports watches: the events they reported so far.
+std::size_t reported(const std::vector<PeerEvent>& a, const std::vector<PeerEvent>& b = {}) {
+    return a.size() + b.size();
+}
+
+// Polls both sides until `done` holds, or until neither side has reported
+// anything for three seconds (scaled by the machine's load).
 template <class Done>
 void pump(SessionTransport& a, std::vector<PeerEvent>& a_events, SessionTransport& b, std::vector<PeerEvent>& b_events,
           Done done) {
-    const auto until = std::chrono::steady_clock::now() + 3s;
-    while (!done() && std::chrono::steady_clock::now() < until) {
+    testkit::ProgressWait wait(3s, std::chrono::minutes(10));
+    while (!done() && wait.moving(reported(a_events, b_events))) {
         (void)a.poll(a_events);
         (void)b.poll(b_events);
         std::this_thread::sleep_for(2ms);
@@ -322,8 +329,8 @@ TEST(NorayHost, PunchesEachIntroducedJoinerAndReportsRelayFailureAfterEvents) {
     events.clear();
     std::optional<TransportError> failure;
     int failures = 0;
-    const auto until = std::chrono::steady_clock::now() + 2s;
-    while (first_message(events) == nullptr && std::chrono::steady_clock::now() < until) {
+    testkit::ProgressWait left(2s, std::chrono::minutes(10));
+    while (first_message(events) == nullptr && left.moving(reported(events) + static_cast<std::size_t>(failures))) {
         if (auto polled = host.poll(events); !polled) {
             failure = polled.error();
             ++failures;
@@ -368,9 +375,9 @@ int join_by_text_in_namespace() {
     serving.join();
     if (!joiner) return 15;
     std::vector<PeerEvent> joiner_events;
-    const auto until = std::chrono::steady_clock::now() + 3s;
+    testkit::ProgressWait wait(3s, std::chrono::minutes(10));
     bool sent = false;
-    while (first_message(host_events) == nullptr && std::chrono::steady_clock::now() < until) {
+    while (first_message(host_events) == nullptr && wait.moving(reported(host_events, joiner_events) + (sent ? 1 : 0))) {
         (void)host->poll(host_events);
         (void)joiner->poll(joiner_events);
         if (!sent && joiner->local_peer()) {

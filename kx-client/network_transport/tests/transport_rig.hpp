@@ -79,10 +79,13 @@ struct Polled {
 };
 
 // Polls every transport (and runs `also`, for raw peers) until `done` holds,
-// or until no transport has reported anything for `limit` (scaled by the
-// machine's load; at most ten minutes in all); says whether it held.
+// or until neither any transport has reported anything nor `working` (work
+// going on outside the transports, such as a peer process's) has moved for
+// `limit` (scaled by the machine's load; at most ten minutes in all); says
+// whether it held.
 inline bool pump_until(std::vector<Polled*> polled, const std::function<bool()>& done,
-                       const std::function<void()>& also = {}, std::chrono::milliseconds limit = 5000ms) {
+                       const std::function<void()>& also = {}, std::chrono::milliseconds limit = 5000ms,
+                       const std::function<std::string()>& working = {}) {
     testkit::ProgressWait wait(limit, std::chrono::minutes(10));
     for (;;) {
         std::size_t reported = 0;
@@ -93,7 +96,7 @@ inline bool pump_until(std::vector<Polled*> polled, const std::function<bool()>&
         }
         if (also) also();
         if (done()) return true;
-        if (!wait.moving(reported)) return false;
+        if (!wait.moving(std::to_string(reported) + (working ? " " + working() : std::string()))) return false;
         std::this_thread::sleep_for(1ms);
     }
 }
@@ -170,6 +173,8 @@ public:
     }
 
     bool connected() const { return connected_; }
+    // The bytes this endpoint has put on and taken off the wire so far.
+    std::uint64_t traffic() const { return std::uint64_t{host_->totalSentData} + host_->totalReceivedData; }
     std::optional<std::uint32_t> disconnect_data() const { return disconnect_data_; }
     const std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>>& received() const { return received_; }
 
