@@ -190,5 +190,16 @@ inline void host_started(NetworkHotseatRuntime& host, const net::SessionConfig& 
     host.phase = ReadyPhase{std::move(*joined)};
 }
 
+// The host offers `config` to the joiner, and both machines run their frames
+// until each match is live.
+inline void start_live(Machines& m, const net::SessionConfig& config) {
+    host_started(*m.host, config);
+    ASSERT_TRUE(network_transport::send_message(*m.host_lobby, network_transport::Recipient::to(kJoiner),
+                                                net::Message{config}));
+    ASSERT_TRUE(m.pump([&] {
+        return std::holds_alternative<LivePhase>(m.host->phase) && std::holds_alternative<LivePhase>(m.joiner->phase);
+    }));
+}
+
 }  // namespace handler_rig
 }  // namespace kx::client::network_match

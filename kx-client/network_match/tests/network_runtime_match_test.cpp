@@ -19,12 +19,7 @@ using std::chrono::milliseconds;
 TEST(NetworkRuntimeMatch, AHostAndAJoinerPlayAMatchToItsEndBehindTheRuntimeInterface) {
     Machines m(true);
     const net::SessionConfig config = duel_config({1, kJoiner});
-    host_started(*m.host, config);
-    ASSERT_TRUE(network_transport::send_message(*m.host_lobby, network_transport::Recipient::to(kJoiner),
-                                                net::Message{config}));
-    ASSERT_TRUE(m.pump([&] {
-        return std::holds_alternative<LivePhase>(m.host->phase) && std::holds_alternative<LivePhase>(m.joiner->phase);
-    }));
+    ASSERT_NO_FATAL_FAILURE(start_live(m, config));
     std::map<std::uint64_t, net::Digest> digests[2];
     for (int i = 0; i < 2; ++i) {
         NetworkHotseatRuntime& rt = i == 0 ? *m.host : *m.joiner;

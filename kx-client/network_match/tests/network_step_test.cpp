@@ -119,12 +119,7 @@ enum class Stall { None, Host, Joiner };
 void play_in_lockstep(Stall stall) {
     Machines m(true);
     const net::SessionConfig config = duel_config({1, kJoiner});
-    host_started(*m.host, config);
-    ASSERT_TRUE(network_transport::send_message(*m.host_lobby, network_transport::Recipient::to(kJoiner),
-                                                net::Message{config}));
-    ASSERT_TRUE(m.pump([&] {
-        return std::holds_alternative<LivePhase>(m.host->phase) && std::holds_alternative<LivePhase>(m.joiner->phase);
-    }));
+    ASSERT_NO_FATAL_FAILURE(start_live(m, config));
     std::map<std::uint64_t, net::Digest> host_digests;
     std::map<std::uint64_t, net::Digest> joiner_digests;
     auto keep = [](std::map<std::uint64_t, net::Digest>& into) {
@@ -190,12 +185,7 @@ TEST(NetworkStep, AHostThatStallsForSecondsKeepsItsJoinerAndPlaysOn) { play_in_l
 TEST(NetworkStep, ReportsOfCaughtUpFramesGoOutAtTheNextFrameAndAgree) {
     Machines m(true);
     const net::SessionConfig config = duel_config({1, kJoiner});
-    host_started(*m.host, config);
-    ASSERT_TRUE(network_transport::send_message(*m.host_lobby, network_transport::Recipient::to(kJoiner),
-                                                net::Message{config}));
-    ASSERT_TRUE(m.pump([&] {
-        return std::holds_alternative<LivePhase>(m.host->phase) && std::holds_alternative<LivePhase>(m.joiner->phase);
-    }));
+    ASSERT_NO_FATAL_FAILURE(start_live(m, config));
     Clock::time_point now = Clock::now();
     for (NetworkHotseatRuntime* rt : {&*m.host, &*m.joiner}) {
         rt->clock = [&now] { return now; };

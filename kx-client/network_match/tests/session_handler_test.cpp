@@ -28,12 +28,7 @@ std::string refusal(const std::expected<void, std::string>& admitted) {
 TEST(NetworkSessionHandler, ConfigReadyAndStartTakeBothMachinesLive) {
     Machines m;
     const net::SessionConfig config = config_for({1, kJoiner});
-    host_started(*m.host, config);
-    ASSERT_TRUE(network_transport::send_message(*m.host_lobby, network_transport::Recipient::to(kJoiner),
-                                                net::Message{config}));
-    ASSERT_TRUE(m.pump([&] {
-        return std::holds_alternative<LivePhase>(m.host->phase) && std::holds_alternative<LivePhase>(m.joiner->phase);
-    }));
+    ASSERT_NO_FATAL_FAILURE(start_live(m, config));
     EXPECT_EQ(m.host->ready_peers, (std::vector<net::PeerId>{1, kJoiner}));
     EXPECT_TRUE(has<Event::Started>(*m.host) && has<Event::Started>(*m.joiner));
     EXPECT_FALSE(m.joiner->observer);
