@@ -1753,12 +1753,27 @@ TEST(WindowedTerrain, PaintAndUndo) {
     const std::size_t stroke = change(painted, before);
     EXPECT_GT(stroke, 500u) << "the drag left the canvas as it was";
 
+    // A key reaches the canvas some frames after it is sent: on a busy
+    // machine more than the two frames `shoot` waits for. Looks until the
+    // canvas has moved away from `from` by half the stroke, or stands still.
+    const auto after_key = [&](const std::string& step, const Screenshot& from) {
+        Screenshot shot = s.shoot(step);
+        ProgressWait drawing(2s, kStepLimit);
+        while (change(shot, from) < stroke / 2) {
+            Screenshot next = s.shoot(step);
+            const bool moved = change(next, shot) > 0;
+            shot = std::move(next);
+            if (!drawing.moving(moved ? std::to_string(change(shot, from)) : std::string("still"))) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        return shot;
+    };
     // Undone, only the cross-hair where the drag ended tells it from before.
     s.chord("Control_L", "z");
-    const Screenshot undone = s.shoot("paint-undone");
+    const Screenshot undone = after_key("paint-undone", painted);
     EXPECT_LT(change(undone, before), stroke / 10) << "Ctrl+Z left the stroke";
     s.chord("Control_L", "y");
-    EXPECT_LT(change(s.shoot("paint-redone"), painted), stroke / 10) << "Ctrl+Y did not bring the stroke back";
+    EXPECT_LT(change(after_key("paint-redone", undone), painted), stroke / 10) << "Ctrl+Y did not bring the stroke back";
 
     ASSERT_NO_FATAL_FAILURE(press(s, "update", "Update preview"));
     ASSERT_TRUE(s.wait("updated", "image", "Current complete landscape appearance", false, kStartLimit));
