@@ -4,7 +4,8 @@
 // head and the tail of a record (see terrain_record.hpp), and the record is
 // put together around no landscape or the start of one, and a drawing, and
 // sealed. Every field is read first; the record is then refused, with a
-// sentence, since its landscape is not complete.
+// sentence, since its landscape is not complete. A record whose checksum is
+// damaged is refused for that before any field is read.
 #include "terrain_record.hpp"
 
 #include <cstddef>
@@ -22,5 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto document = te::TerrainSave::decode(*record);
     KX_CHECK(!document, "a record without a complete landscape is refused");
     KX_CHECK(!document.error().empty(), "a refused record says why");
+    if (te::fuzz_record::damaged_checksum(std::span(data, size)))
+        KX_CHECK(document.error() == "Saved terrain checksum does not match. Previous terrain retained.",
+                 "a record whose checksum does not match is refused for it");
     return 0;
 }
