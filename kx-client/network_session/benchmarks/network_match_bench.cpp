@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include "kx/base/sha256.hpp"
-#include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/replay/replay_cache.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
@@ -199,16 +198,12 @@ BENCHMARK(BM_EncodeSnapshot)->Unit(benchmark::kMicrosecond);
 void BM_TickStateCopy(benchmark::State& state) {
     Bare bare;
     for (int i = 0; i < 500; ++i) (void)bare.host->runtime().step_tick(false);
-    const auto& core = bare.host->runtime().core();
-    auto copy = std::make_unique<hotseat_match::engine::MatchCore>();
     TerrainCopies terrain;
+    std::unique_ptr<hotseat_match::engine::MatchCore> reused;
     for (auto _ : state) {
-        auto admission = bare.host->runtime().admission_bytes(*bare.cache);
-        hotseat_match::engine::copy_tick_state_into(core, *copy);
-        auto planes = terrain.share(core.terrain, core.landscape_revision);
-        benchmark::DoNotOptimize(admission);
-        benchmark::DoNotOptimize(planes);
-        benchmark::ClobberMemory();
+        auto copy = copy_state(bare.host->runtime(), *bare.cache, terrain, std::move(reused));
+        benchmark::DoNotOptimize(copy);
+        if (copy) reused = std::move(copy->core);
     }
 }
 BENCHMARK(BM_TickStateCopy)->Unit(benchmark::kMicrosecond);

@@ -7,7 +7,6 @@
 
 #include "kx/base/check.hpp"
 #include "kx/base/sha256.hpp"
-#include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/replay/replay_cache.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
@@ -358,17 +357,9 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::d
         if (!canonical) return std::unexpected(canonical.error());
         return record_tick(tick, *canonical);
     }
-    auto admission = runtime_->admission_bytes(*cache_);
-    if (!admission) return std::unexpected(NetworkMatchError::text(std::move(admission.error())));
-    const hotseat_match::engine::MatchCore& core = runtime_->core();
-    StateCopy copy;
-    copy.start = runtime_->match().start_shared();
-    copy.core = hasher_->spare();
-    if (!copy.core) copy.core = std::make_unique<hotseat_match::engine::MatchCore>();
-    hotseat_match::engine::copy_tick_state_into(core, *copy.core);
-    copy.terrain = terrain_->share(core.terrain, core.landscape_revision);
-    copy.admission = std::move(*admission);
-    hasher_->submit(batch.tick, std::move(copy));
+    auto copy = copy_state(*runtime_, *cache_, *terrain_, hasher_->spare());
+    if (!copy) return std::unexpected(NetworkMatchError::text(std::move(copy.error())));
+    hasher_->submit(batch.tick, std::move(*copy));
     unfiled_.push_back(std::move(tick));
     last_canonical_.reset();
     const std::uint64_t next = batch.tick + 1;

@@ -14,8 +14,10 @@
 #include "kx/base/check.hpp"
 #include "kx/base/named_thread.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/prepared_start.hpp"
 #include "kx/client/hotseat_match/replay/replay_cache.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 
 namespace kx::client::network_session {
@@ -71,6 +73,21 @@ std::shared_ptr<const hotseat_match::engine::TerrainPlanes> TerrainCopies::share
     material_ = terrain.material.data();
     indexed_ = terrain.indexed.data();
     return copy_;
+}
+
+std::expected<StateCopy, std::string> copy_state(const hotseat_match::runtime::NormalHotseatRuntime& runtime,
+                                                 hotseat_match::replay::ReplayCache& cache, TerrainCopies& terrain,
+                                                 std::unique_ptr<hotseat_match::engine::MatchCore> reused) {
+    auto admission = runtime.admission_bytes(cache);
+    if (!admission) return std::unexpected(std::move(admission.error()));
+    const hotseat_match::engine::MatchCore& core = runtime.core();
+    StateCopy copy;
+    copy.start = runtime.match().start_shared();
+    copy.core = reused ? std::move(reused) : std::make_unique<hotseat_match::engine::MatchCore>();
+    hotseat_match::engine::copy_tick_state_into(core, *copy.core);
+    copy.terrain = terrain.share(core.terrain, core.landscape_revision);
+    copy.admission = std::move(*admission);
+    return copy;
 }
 
 struct StateHasher::Shared {

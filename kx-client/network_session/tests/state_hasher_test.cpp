@@ -19,20 +19,6 @@ using namespace testing;
 using hotseat_match::engine::MatchCore;
 using hotseat_match::engine::TerrainPlanes;
 
-// The runtime's state now, copied the way the bridge hands it over.
-StateCopy copy_of(const NormalHotseatRuntime& rt, hotseat_match::replay::ReplayCache& cache, TerrainCopies& terrain,
-                  std::unique_ptr<MatchCore> reused) {
-    StateCopy copy;
-    copy.start = rt.match().start_shared();
-    copy.core = reused ? std::move(reused) : std::make_unique<MatchCore>();
-    hotseat_match::engine::copy_tick_state_into(rt.core(), *copy.core);
-    copy.terrain = terrain.share(rt.core().terrain, rt.core().landscape_revision);
-    auto admission = rt.admission_bytes(cache);
-    EXPECT_TRUE(admission);
-    if (admission) copy.admission = std::move(*admission);
-    return copy;
-}
-
 // Each tick's copy digests as the runtime's own snapshot did at that tick,
 // though the runtime ran on (and its landscape changed) before the digest
 // was taken, whether workers or the caller digest it, and copies reused.
@@ -62,7 +48,9 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
             auto own = rt.digest_snapshot(*cache);
             ASSERT_TRUE(own) << own.error();
             expected.push_back(*own);
-            hasher.submit(t, copy_of(rt, *cache, terrain, hasher.spare()));
+            auto copy = copy_state(rt, *cache, terrain, hasher.spare());
+            ASSERT_TRUE(copy) << copy.error();
+            hasher.submit(t, std::move(*copy));
             ASSERT_TRUE(rt.step_tick(false));
         }
         ASSERT_NE(rt.core().landscape_revision, revision);

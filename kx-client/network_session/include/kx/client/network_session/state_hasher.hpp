@@ -22,6 +22,12 @@ struct TerrainPlanes;
 namespace kx::client::hotseat_match::preparation {
 struct PreparedHotseatStart;
 }
+namespace kx::client::hotseat_match::replay {
+class ReplayCache;
+}
+namespace kx::client::hotseat_match::runtime {
+class NormalHotseatRuntime;
+}
 
 namespace kx::client::network_session {
 
@@ -58,6 +64,13 @@ private:
     const std::uint8_t* indexed_ = nullptr;
     std::shared_ptr<const hotseat_match::engine::TerrainPlanes> copy_;
 };
+
+// The state of `runtime` as it stands, copied into `reused` (a spare of the
+// hasher, or none), with its terrain from `terrain` and its admission words
+// (which `cache`, the runtime's thread's, may need the header for).
+[[nodiscard]] std::expected<StateCopy, std::string> copy_state(
+    const hotseat_match::runtime::NormalHotseatRuntime& runtime, hotseat_match::replay::ReplayCache& cache,
+    TerrainCopies& terrain, std::unique_ptr<hotseat_match::engine::MatchCore> reused);
 
 class StateHasher {
 public:
