@@ -14,6 +14,7 @@
 #include "kx/client/hotseat_match/replay/replay_cache.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
+#include "kx/client/network_session/state_hasher.hpp"
 
 #include "session_fixture.hpp"
 
@@ -191,25 +192,21 @@ void BM_EncodeSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeSnapshot)->Unit(benchmark::kMicrosecond);
 
-// The snapshot as the bridge writes it each tick: the short fields into a
-// reused buffer, the landscape's planes left in place.
-void BM_ShallowSnapshot(benchmark::State& state) {
+// What the bridge does for a tick's digest on the frame thread: the
+// runtime's admission words, the copy of what the tick changed into a
+// reused copy, and the terrain shared while the landscape stands.
+void BM_TickStateCopy(benchmark::State& state) {
     Bare bare;
     for (int i = 0; i < 500; ++i) (void)bare.host->runtime().step_tick(false);
-    std::size_t short_bytes = 0;
-    std::size_t long_bytes = 0;
+    TerrainCopies terrain;
+    std::unique_ptr<hotseat_match::engine::MatchCore> reused;
     for (auto _ : state) {
-        auto snapshot = bare.host->runtime().shallow_snapshot(*bare.cache);
-        benchmark::DoNotOptimize(snapshot);
-        short_bytes = snapshot->bytes.size();
-        long_bytes = 0;
-        for (const replay::LongField& field : snapshot->long_fields) long_bytes += field.bytes.size();
-        bare.cache->spare_bytes = std::move(snapshot->bytes);
+        auto copy = copy_state(bare.host->runtime(), *bare.cache, terrain, std::move(reused));
+        benchmark::DoNotOptimize(copy);
+        if (copy) reused = std::move(copy->core);
     }
-    state.counters["short_bytes"] = static_cast<double>(short_bytes);
-    state.counters["long_bytes"] = static_cast<double>(long_bytes);
 }
-BENCHMARK(BM_ShallowSnapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickStateCopy)->Unit(benchmark::kMicrosecond);
 
 void BM_SnapshotSha256(benchmark::State& state) {
     Bare bare;

@@ -83,7 +83,7 @@ NetworkMatch::NetworkMatch(std::unique_ptr<NormalHotseatRuntime> runtime, MatchI
       coordinator_(std::move(coordinator)),
       cache_(std::move(cache)),
       hasher_(std::make_unique<StateHasher>(StateHasher::default_workers())),
-      planes_(std::make_unique<LongFieldCopies>()) {}
+      terrain_(std::make_unique<TerrainCopies>()) {}
 NetworkMatch::NetworkMatch(NetworkMatch&&) noexcept = default;
 NetworkMatch& NetworkMatch::operator=(NetworkMatch&&) noexcept = default;
 NetworkMatch::~NetworkMatch() = default;
@@ -340,9 +340,9 @@ NetworkMatch::UnfiledTick NetworkMatch::unfiled(const net::TickBatch& batch, con
                         shared[sim::shared_word::kRandomCarryA]}};
 }
 
-// The tick's state is written here, as it stands after the tick, and hashed
-// on the hasher's workers; the landscape's planes are copied only when the
-// landscape changed. The digests are filed in tick order at the ticks
+// The tick's state is copied here, as it stands after the tick, and written
+// and hashed on the hasher's workers; the landscape's planes are copied only
+// when the landscape changed. The digests are filed in tick order at the ticks
 // where someone reads them: a report tick (the ledger's report and its
 // comparisons), a checkpoint tick (the recovery snapshot's checkpoints), the
 // last tick of the session, and every tick a test observes. Between those
@@ -357,12 +357,9 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::d
         if (!canonical) return std::unexpected(canonical.error());
         return record_tick(tick, *canonical);
     }
-    cache_->spare_bytes = hasher_->spare();
-    auto snapshot = runtime_->shallow_snapshot(*cache_);
-    if (!snapshot) return std::unexpected(NetworkMatchError::text(std::move(snapshot.error())));
-    TickBytes bytes{std::move(snapshot->bytes),
-                    planes_->share(snapshot->long_fields, runtime_->core().landscape_revision)};
-    hasher_->submit(batch.tick, std::move(bytes));
+    auto copy = copy_state(*runtime_, *cache_, *terrain_, hasher_->spare());
+    if (!copy) return std::unexpected(NetworkMatchError::text(std::move(copy.error())));
+    hasher_->submit(batch.tick, std::move(*copy));
     unfiled_.push_back(std::move(tick));
     last_canonical_.reset();
     const std::uint64_t next = batch.tick + 1;
@@ -380,11 +377,19 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::f
     std::vector<UnfiledTick> ticks = std::exchange(unfiled_, {});
     report_due_ = false;
     std::optional<net::HashReport> report;
+    // A failure still takes the later ticks' digests: none stays submitted.
+    const auto drop_after = [&](std::size_t i) {
+        for (std::size_t rest = i + 1; rest < ticks.size(); ++rest) (void)hasher_->take(ticks[rest].tick);
+    };
     for (std::size_t i = 0; i < ticks.size(); ++i) {
-        const net::Digest canonical = hasher_->take(ticks[i].tick);
-        auto filed = record_tick(ticks[i], canonical);
+        auto canonical = hasher_->take(ticks[i].tick);
+        if (!canonical) {
+            drop_after(i);
+            return text_error(canonical.error());
+        }
+        auto filed = record_tick(ticks[i], *canonical);
         if (!filed) {
-            for (std::size_t rest = i + 1; rest < ticks.size(); ++rest) (void)hasher_->take(ticks[rest].tick);
+            drop_after(i);
             return std::unexpected(filed.error());
         }
         if (report) due_.push_back(*std::exchange(report, std::nullopt));

@@ -1,4 +1,4 @@
-// Worker threads hashing the state bytes of agreed ticks.
+// Worker threads writing and hashing the canonical state of agreed ticks.
 #include "kx/client/network_session/state_hasher.hpp"
 
 #include <algorithm>
@@ -6,110 +6,136 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
 
 #include "kx/base/check.hpp"
 #include "kx/base/named_thread.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/preparation/prepared_start.hpp"
+#include "kx/client/hotseat_match/replay/replay_cache.hpp"
+#include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
+#include "kx/client/hotseat_match/runtime/replay_execution.hpp"
 
 namespace kx::client::network_session {
 
 namespace {
 
-// At most this many spent buffers are kept for reuse: a frame's banked ticks.
-constexpr std::size_t kKeptSpares = 16;
-constexpr std::size_t kWorkerStackBytes = 256 * 1024;
+// At most this many spent copies are kept for reuse: the ticks that may
+// wait for their digests between two reports, and a frame's banked ticks.
+constexpr std::size_t kKeptSpares = 32;
+// The projection runs on the workers beside the hashing.
+constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
 
 }  // namespace
 
-std::size_t TickBytes::size() const {
-    std::size_t total = bytes.size();
-    for (const LongField& field : long_fields) total += field.bytes->size();
-    return total;
-}
+using Digested = std::expected<base::Sha256Digest, std::string>;
 
-void TickBytes::hash_into(base::Sha256& hasher) const {
-    const std::span<const std::uint8_t> own(bytes);
-    std::size_t done = 0;
-    for (const LongField& field : long_fields) {
-        hasher.update(own.subspan(done, field.at - done));
-        hasher.update(*field.bytes);
-        done = field.at;
-    }
-    hasher.update(own.subspan(done));
-}
+// The header cache of one thread that digests copies: a cache has one user
+// at a time, and each thread keeps its own for the match it last digested.
+struct DigestCache {
+    std::shared_ptr<const hotseat_match::preparation::PreparedHotseatStart> start;
+    std::optional<hotseat_match::replay::ReplayCache> cache;
 
-std::vector<TickBytes::LongField> LongFieldCopies::share(std::span<const replay::LongField> fields,
-                                                         std::uint64_t landscape_revision) {
-    std::vector<Kept> kept;
-    std::vector<TickBytes::LongField> shared;
-    kept.reserve(fields.size());
-    shared.reserve(fields.size());
-    for (const replay::LongField& field : fields) {
-        const auto same = std::ranges::find_if(kept_, [&](const Kept& k) {
-            return landscape_revision == revision_ && k.data == field.bytes.data() && k.size == field.bytes.size();
-        });
-        std::shared_ptr<const std::vector<std::uint8_t>> copy;
-        if (same != kept_.end()) {
-            copy = same->copy;
-            KX_DCHECK(std::ranges::equal(*copy, field.bytes), "a landscape revision keeps its planes' bytes");
-        } else {
-            copy = std::make_shared<const std::vector<std::uint8_t>>(field.bytes.begin(), field.bytes.end());
+    Digested digest(const StateCopy& copy) {
+        hotseat_match::replay::ReplayMatch match = hotseat_match::replay::replay_match(*copy.start, *copy.core);
+        match.terrain = copy.terrain.get();
+        if (!cache || start != copy.start) {
+            auto created = hotseat_match::replay::ReplayCache::create(match);
+            if (!created) return std::unexpected(std::move(created.error()));
+            cache.emplace(std::move(*created));
+            start = copy.start;
         }
-        kept.push_back({field.bytes.data(), field.bytes.size(), copy});
-        shared.push_back({field.at, std::move(copy)});
+        return hotseat_match::runtime::digest_match_copy(match, copy.admission, *cache);
     }
-    kept_ = std::move(kept);
+};
+
+StateCopy::StateCopy() = default;
+StateCopy::StateCopy(StateCopy&&) noexcept = default;
+StateCopy& StateCopy::operator=(StateCopy&&) noexcept = default;
+StateCopy::~StateCopy() = default;
+
+std::shared_ptr<const hotseat_match::engine::TerrainPlanes> TerrainCopies::share(
+    const hotseat_match::engine::TerrainPlanes& terrain, std::uint64_t landscape_revision) {
+    if (copy_ && revision_ == landscape_revision && mask_ == terrain.mask_bits.data() &&
+        material_ == terrain.material.data() && indexed_ == terrain.indexed.data()) {
+        KX_DCHECK(copy_->mask_bits == terrain.mask_bits && copy_->material == terrain.material &&
+                      copy_->indexed == terrain.indexed,
+                  "a landscape revision keeps its planes' bytes");
+        return copy_;
+    }
+    copy_ = std::make_shared<const hotseat_match::engine::TerrainPlanes>(terrain);
     revision_ = landscape_revision;
-    return shared;
+    mask_ = terrain.mask_bits.data();
+    material_ = terrain.material.data();
+    indexed_ = terrain.indexed.data();
+    return copy_;
+}
+
+std::expected<StateCopy, std::string> copy_state(const hotseat_match::runtime::NormalHotseatRuntime& runtime,
+                                                 hotseat_match::replay::ReplayCache& cache, TerrainCopies& terrain,
+                                                 std::unique_ptr<hotseat_match::engine::MatchCore> reused) {
+    auto admission = runtime.admission_bytes(cache);
+    if (!admission) return std::unexpected(std::move(admission.error()));
+    const hotseat_match::engine::MatchCore& core = runtime.core();
+    StateCopy copy;
+    copy.start = runtime.match().start_shared();
+    copy.core = reused ? std::move(reused) : std::make_unique<hotseat_match::engine::MatchCore>();
+    hotseat_match::engine::copy_tick_state_into(core, *copy.core);
+    copy.terrain = terrain.share(core.terrain, core.landscape_revision);
+    copy.admission = std::move(*admission);
+    return copy;
 }
 
 struct StateHasher::Shared {
     struct Job {
         std::uint64_t tick = 0;
-        TickBytes bytes;
+        StateCopy state;
     };
 
     std::mutex mutex;
     std::condition_variable work;
     std::condition_variable done;
     std::deque<Job> queue;
-    std::map<std::uint64_t, base::Sha256Digest> digests;
+    std::map<std::uint64_t, Digested> digests;
     std::set<std::uint64_t> outstanding;  // submitted, not taken yet
-    std::vector<std::vector<std::uint8_t>> spares;
+    std::vector<std::unique_ptr<hotseat_match::engine::MatchCore>> spares;
     bool stopping = false;
+    std::size_t waiting = 0;  // workers waiting for work
     std::size_t wanted = 0;
     std::vector<base::NamedThread> workers;
+    DigestCache caller;  // the submitting thread's, when it digests itself
 
-    void file(std::uint64_t tick, base::Sha256Digest digest, TickBytes bytes) {
+    void file(std::uint64_t tick, Digested digest, StateCopy state) {
         {
             std::lock_guard lock(mutex);
-            digests.emplace(tick, digest);
-            if (spares.size() < kKeptSpares) spares.push_back(std::move(bytes.bytes));
+            digests.emplace(tick, std::move(digest));
+            if (spares.size() < kKeptSpares && state.core) spares.push_back(std::move(state.core));
         }
         done.notify_all();
     }
 
-    static base::Sha256Digest hash(const TickBytes& bytes) {
-        base::Sha256 hasher;
-        bytes.hash_into(hasher);
-        return hasher.finish();
-    }
-
     void run() {
-        base::Sha256 hasher;
+        DigestCache cache;
         for (;;) {
             Job job;
             {
                 std::unique_lock lock(mutex);
+                ++waiting;
                 work.wait(lock, [&] { return stopping || !queue.empty(); });
+                --waiting;
                 if (queue.empty()) return;
                 job = std::move(queue.front());
                 queue.pop_front();
+                // A worker that finds more work wakes the next one, so that
+                // the submitting thread wakes only the first of a burst.
+                if (!queue.empty() && waiting > 0) work.notify_one();
             }
-            job.bytes.hash_into(hasher);
-            file(job.tick, hasher.finish(), std::move(job.bytes));
+            Digested digest = cache.digest(job.state);
+            file(job.tick, std::move(digest), std::move(job.state));
         }
     }
 
@@ -143,7 +169,8 @@ std::size_t StateHasher::default_workers() {
     return cores <= 1 ? 0 : std::min<std::size_t>(3, cores - 1);
 }
 
-void StateHasher::submit(std::uint64_t tick, TickBytes bytes) {
+void StateHasher::submit(std::uint64_t tick, StateCopy state) {
+    KX_CHECK(state.start && state.core && state.terrain, "a tick's state copy is whole");
     shared_->start();
     {
         std::lock_guard lock(shared_->mutex);
@@ -151,23 +178,26 @@ void StateHasher::submit(std::uint64_t tick, TickBytes bytes) {
         KX_CHECK(fresh, "a tick's state is taken before it is submitted again");
     }
     if (shared_->workers.empty()) {
-        const base::Sha256Digest digest = Shared::hash(bytes);
-        shared_->file(tick, digest, std::move(bytes));
+        Digested digest = shared_->caller.digest(state);
+        shared_->file(tick, std::move(digest), std::move(state));
         return;
     }
+    bool all_waiting = false;
     {
         std::lock_guard lock(shared_->mutex);
-        shared_->queue.push_back({tick, std::move(bytes)});
+        shared_->queue.push_back({tick, std::move(state)});
+        all_waiting = shared_->waiting == shared_->workers.size();
     }
-    shared_->work.notify_one();
+    // A worker still at work takes the job when it looks for its next.
+    if (all_waiting) shared_->work.notify_one();
 }
 
-base::Sha256Digest StateHasher::take(std::uint64_t tick) {
+std::expected<base::Sha256Digest, std::string> StateHasher::take(std::uint64_t tick) {
     std::unique_lock lock(shared_->mutex);
     const bool submitted = shared_->outstanding.erase(tick) == 1;
     KX_CHECK(submitted, "a state digest is taken only after its tick was submitted");
-    // While the digest is not done the caller hashes queued ticks itself:
-    // on a busy machine it waits no longer than it would hashing alone.
+    // While the digest is not done the caller digests queued ticks itself:
+    // on a busy machine it waits no longer than it would digesting alone.
     // Only the caller submits, so the queue cannot grow meanwhile.
     while (!shared_->digests.contains(tick)) {
         if (shared_->queue.empty()) {
@@ -177,22 +207,22 @@ base::Sha256Digest StateHasher::take(std::uint64_t tick) {
         Shared::Job job = std::move(shared_->queue.front());
         shared_->queue.pop_front();
         lock.unlock();
-        const base::Sha256Digest digest = Shared::hash(job.bytes);
-        shared_->file(job.tick, digest, std::move(job.bytes));
+        Digested digest = shared_->caller.digest(job.state);
+        shared_->file(job.tick, std::move(digest), std::move(job.state));
         lock.lock();
     }
     const auto found = shared_->digests.find(tick);
-    const base::Sha256Digest digest = found->second;
+    Digested digest = std::move(found->second);
     shared_->digests.erase(found);
     return digest;
 }
 
-std::vector<std::uint8_t> StateHasher::spare() {
+std::unique_ptr<hotseat_match::engine::MatchCore> StateHasher::spare() {
     std::lock_guard lock(shared_->mutex);
-    if (shared_->spares.empty()) return {};
-    std::vector<std::uint8_t> bytes = std::move(shared_->spares.back());
+    if (shared_->spares.empty()) return nullptr;
+    std::unique_ptr<hotseat_match::engine::MatchCore> core = std::move(shared_->spares.back());
     shared_->spares.pop_back();
-    return bytes;
+    return core;
 }
 
 }  // namespace kx::client::network_session

@@ -65,7 +65,7 @@ std::expected<CachedHeader, std::string> ReplayCache::cached_replay_header(const
         store_inputs(m, world);
     }
 
-    const engine::TerrainPlanes& terrain = m.core.terrain;
+    const engine::TerrainPlanes& terrain = m.planes();
     if (terrain.indexed.empty()) {
         plane_.reset();
         return CachedHeader{header_, std::nullopt};

@@ -187,16 +187,30 @@ std::expected<base::Sha256Digest, std::string> NormalHotseatRuntime::digest_snap
     return digest.finish();
 }
 
-std::expected<ShallowSnapshot, std::string> NormalHotseatRuntime::shallow_snapshot(replay::ReplayCache& cache) const {
+std::expected<std::vector<std::uint8_t>, std::string> NormalHotseatRuntime::admission_bytes(
+    replay::ReplayCache& cache) const {
     const replay::ReplayMatch match = replay::replay_match(*match_);
-    ShallowSnapshot out;
-    auto projected = replay::project_match_state(match, &cache, nullptr, &out.long_fields);
+    // Queued commands are written under the match's current header, which
+    // the cache gives only once it has looked at the match.
+    if (!queue_.empty())
+        if (auto header = cache.cached_replay_header(match); !header) return std::unexpected(std::move(header.error()));
+    kx::replay::ProjectionWriter w(false);
+    KX_TRY(project_admission(w, match, &cache));
+    return w.take_bytes();
+}
+
+std::expected<base::Sha256Digest, std::string> digest_match_copy(const replay::ReplayMatch& match,
+                                                                 std::span<const std::uint8_t> admission,
+                                                                 replay::ReplayCache& cache) {
+    base::Sha256 digest;
+    auto projected = replay::project_match_state(match, &cache, &digest);
     if (!projected) return std::unexpected(std::move(projected.error()));
     kx::replay::ProjectionWriter& w = *projected;
-    KX_TRY(project_admission(w, match, &cache));
+    w.append(admission);
     if (w.size() > kRuntimeSnapshotLimit) return std::unexpected(std::string(kRuntimeSnapshotTooLarge));
-    out.bytes = w.take_bytes();
-    return out;
+    w.finish_digest();
+    cache.spare_bytes = w.take_bytes();
+    return digest.finish();
 }
 
 std::expected<void, std::string> NormalHotseatRuntime::project_admission(kx::replay::ProjectionWriter& w,

@@ -232,4 +232,20 @@ void copy_match_core_into(const MatchCore& core, MatchCore& out) {
     out.environment_cues.clear();
 }
 
+void copy_tick_state_into(const MatchCore& core, MatchCore& to) {
+    to.controls = core.controls;
+    // A fresh table is copied whole; after that only the slots either table
+    // uses differ, as between a tick's two tables.
+    if (!to.actors) {
+        to.actors = std::make_unique<sim::ActorTable>();
+        copy_actor_table(*core.actors, *to.actors);
+    } else {
+        copy_actor_slots_in_use(*core.actors, *to.actors);
+    }
+    to.common_registry = core.common_registry;
+    to.state = core.state;
+    to.configuration = core.configuration;
+    to.landscape_revision = core.landscape_revision;
+}
+
 }  // namespace kx::client::hotseat_match::engine

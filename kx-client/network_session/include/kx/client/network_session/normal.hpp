@@ -39,7 +39,7 @@ class ReplayCache;
 namespace kx::client::network_session {
 
 class StateHasher;
-class LongFieldCopies;
+class TerrainCopies;
 using hotseat_match::runtime::NormalHotseatRuntime;
 
 struct NetworkMatchError {
@@ -242,7 +242,7 @@ private:
     bool defer_reports_ = false;
     bool report_due_ = false;  // a report tick is among `unfiled_`
     std::unique_ptr<StateHasher> hasher_;
-    std::unique_ptr<LongFieldCopies> planes_;
+    std::unique_ptr<TerrainCopies> terrain_;
 };
 
 }  // namespace kx::client::network_session

@@ -1,56 +1,76 @@
-// The SHA-256 of the canonical state bytes of agreed ticks, taken on worker
-// threads so that a frame running its banked ticks only writes the bytes.
-// A digest depends on nothing but the bytes handed in: which worker hashed
-// them, and when, never shows. The caller takes each digest by its tick, and
-// waits for it when it is not done yet.
+// The canonical state digests of agreed ticks, taken on worker threads so
+// that a frame running its banked ticks only copies the state: the workers
+// write each tick's canonical bytes from the copy and hash them. A digest
+// depends on nothing but the state copied: which worker took it, and when,
+// never shows. The caller takes each digest by its tick, and waits for it
+// when it is not done yet.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <memory>
-#include <span>
+#include <string>
 #include <vector>
 
 #include "kx/base/sha256.hpp"
-#include "kx/replay/projection_writer.hpp"
+
+namespace kx::client::hotseat_match::engine {
+struct MatchCore;
+struct TerrainPlanes;
+}  // namespace kx::client::hotseat_match::engine
+namespace kx::client::hotseat_match::preparation {
+struct PreparedHotseatStart;
+}
+namespace kx::client::hotseat_match::replay {
+class ReplayCache;
+}
+namespace kx::client::hotseat_match::runtime {
+class NormalHotseatRuntime;
+}
 
 namespace kx::client::network_session {
 
-// The canonical bytes of one tick as the hasher takes them: the short fields
-// in `bytes`, and each long field (a landscape plane) as a copy that ticks
-// share while it is unchanged, placed before the short byte `at`.
-struct TickBytes {
-    struct LongField {
-        std::size_t at = 0;
-        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-    };
-    std::vector<std::uint8_t> bytes;
-    std::vector<LongField> long_fields;  // in stream order
+// One tick's state as the hasher takes it, owned by the job alone.
+struct StateCopy {
+    StateCopy();
+    StateCopy(StateCopy&&) noexcept;
+    StateCopy& operator=(StateCopy&&) noexcept;
+    ~StateCopy();
 
-    std::size_t size() const;
-    // Hashes the stream the pieces make, in order.
-    void hash_into(base::Sha256& hasher) const;
+    // The match's records fixed at its start (its setup and resources).
+    std::shared_ptr<const hotseat_match::preparation::PreparedHotseatStart> start;
+    // What the tick changed (`engine::copy_tick_state_into`).
+    std::unique_ptr<hotseat_match::engine::MatchCore> core;
+    // The terrain's planes, one copy shared by the ticks of a landscape.
+    std::shared_ptr<const hotseat_match::engine::TerrainPlanes> terrain;
+    // The runtime's admission words, which end the stream.
+    std::vector<std::uint8_t> admission;
 };
 
-// Copies of the last tick's long fields, handed to the next tick while the
-// landscape revision is the same and the field still borrows the same bytes:
-// the engine replaces the landscape's planes only by committing new ones,
-// which counts the revision up, so a plane is copied once a landscape, not
-// once a tick.
-class LongFieldCopies {
+// The copy of the terrain handed to each tick while the landscape revision
+// is the same and the terrain still holds the same planes: the engine
+// replaces the planes only by committing new ones, which counts the
+// revision up, so they are copied once a landscape, not once a tick.
+class TerrainCopies {
 public:
-    std::vector<TickBytes::LongField> share(std::span<const replay::LongField> fields,
-                                            std::uint64_t landscape_revision);
+    std::shared_ptr<const hotseat_match::engine::TerrainPlanes> share(
+        const hotseat_match::engine::TerrainPlanes& terrain, std::uint64_t landscape_revision);
 
 private:
-    struct Kept {
-        const std::uint8_t* data = nullptr;
-        std::size_t size = 0;
-        std::shared_ptr<const std::vector<std::uint8_t>> copy;
-    };
     std::uint64_t revision_ = 0;
-    std::vector<Kept> kept_;
+    const std::uint8_t* mask_ = nullptr;
+    const std::uint8_t* material_ = nullptr;
+    const std::uint8_t* indexed_ = nullptr;
+    std::shared_ptr<const hotseat_match::engine::TerrainPlanes> copy_;
 };
+
+// The state of `runtime` as it stands, copied into `reused` (a spare of the
+// hasher, or none), with its terrain from `terrain` and its admission words
+// (which `cache`, the runtime's thread's, may need the header for).
+[[nodiscard]] std::expected<StateCopy, std::string> copy_state(
+    const hotseat_match::runtime::NormalHotseatRuntime& runtime, hotseat_match::replay::ReplayCache& cache,
+    TerrainCopies& terrain, std::unique_ptr<hotseat_match::engine::MatchCore> reused);
 
 class StateHasher {
 public:
@@ -65,15 +85,15 @@ public:
     // none on a single core.
     static std::size_t default_workers();
 
-    // Hands over the state bytes of `tick`; a tick is submitted once and
-    // taken before it is submitted again.
-    void submit(std::uint64_t tick, TickBytes bytes);
-    // The digest of the bytes submitted for `tick`, waiting for it if need
-    // be; it is then forgotten.
-    base::Sha256Digest take(std::uint64_t tick);
-    // A buffer that held a tick's short fields, for the next tick's
-    // snapshot (its storage is reused), or an empty one.
-    std::vector<std::uint8_t> spare();
+    // Hands over the state of `tick`; a tick is submitted once and taken
+    // before it is submitted again.
+    void submit(std::uint64_t tick, StateCopy state);
+    // The digest of the state submitted for `tick` (or the projection's
+    // error), waiting for it if need be; it is then forgotten.
+    [[nodiscard]] std::expected<base::Sha256Digest, std::string> take(std::uint64_t tick);
+    // A copy a hashed tick no longer needs, for the next tick's state (its
+    // storage is reused), or none.
+    std::unique_ptr<hotseat_match::engine::MatchCore> spare();
 
 private:
     struct Shared;

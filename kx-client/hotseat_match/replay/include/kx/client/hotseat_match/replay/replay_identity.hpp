@@ -33,6 +33,12 @@ struct ReplayMatch {
     std::uint32_t seed = 0;           // the match seed
     std::uint8_t provenance = 0;      // 2 when the setup named no seed, else 0
     std::uint64_t world_options = 0;  // the packed world-object option bytes
+    // The terrain's planes when they are not `core.terrain`: a copy of the
+    // match's state read on another thread shares one copy of them a
+    // landscape instead.
+    const engine::TerrainPlanes* terrain = nullptr;
+
+    const engine::TerrainPlanes& planes() const { return terrain != nullptr ? *terrain : core.terrain; }
 };
 
 ReplayMatch replay_match(const preparation::PreparedHotseatStart& start, const engine::MatchCore& core);

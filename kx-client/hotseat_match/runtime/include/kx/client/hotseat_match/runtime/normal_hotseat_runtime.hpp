@@ -62,7 +62,6 @@ struct MatchUiArt;
 namespace kx::client::hotseat_match::runtime {
 
 struct RuntimeSnapshot;
-struct ShallowSnapshot;
 struct ActionReplayAnchor;
 
 // The team's weapon palette is the controls'; the runtime judges choices by it.
@@ -289,9 +288,10 @@ public:
     // The SHA-256 of the snapshot `encode_snapshot` writes with `cache`,
     // hashed as it is written: the landscape's planes are never copied.
     [[nodiscard]] std::expected<base::Sha256Digest, std::string> digest_snapshot(replay::ReplayCache& cache) const;
-    // The snapshot `encode_snapshot` writes with `cache`, its long fields
-    // left in the runtime's state (written into `cache.spare_bytes`).
-    [[nodiscard]] std::expected<ShallowSnapshot, std::string> shallow_snapshot(replay::ReplayCache& cache) const;
+    // The runtime's admission words alone, the bytes that end a snapshot
+    // (`digest_match_copy` hashes them behind a copy of the match's state).
+    [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> admission_bytes(
+        replay::ReplayCache& cache) const;
     // Playback of a recorded log: the runtime records and sounds nothing.
     void begin_recorded_playback();
     // The anchors an action replay may start from: the turn's, taken when

@@ -42,13 +42,12 @@ struct RuntimeSnapshot {
     std::vector<kx::replay::ProjectionField> fields;
 };
 
-// A snapshot written without its long fields (the landscape's planes):
-// `bytes` holds the rest, and each long field borrows the runtime's state,
-// so it is read or copied before the runtime changes.
-struct ShallowSnapshot {
-    std::vector<std::uint8_t> bytes;
-    std::vector<kx::replay::LongField> long_fields;
-};
+// The SHA-256 that `digest_snapshot` gives, of a match read through
+// `match` (a copy of a runtime's state, on any thread) followed by
+// `admission`, the runtime's `admission_bytes` taken at the same tick.
+// `cache` belongs to the calling thread.
+[[nodiscard]] std::expected<base::Sha256Digest, std::string> digest_match_copy(
+    const replay::ReplayMatch& match, std::span<const std::uint8_t> admission, replay::ReplayCache& cache);
 
 // The replay log's record of an accepted command: the command's kind is the
 // action code, its byte argument or value the payload.

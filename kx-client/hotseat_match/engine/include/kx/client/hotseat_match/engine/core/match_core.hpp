@@ -1121,6 +1121,13 @@ std::unique_ptr<MatchCore> copy_match_core(const MatchCore& core);
 // and controls scratch of `to` is kept (a tick writes it before reading it);
 // its scratch actor table, as a fresh copy's, is made by its first tick.
 void copy_match_core_into(const MatchCore& core, MatchCore& to);
+// The parts of a match that its ticks change, copied into `to` with no
+// fresh memory once `to` has held such a copy: the controls, the actor
+// table, the registry, the match state, the rules and the landscape
+// revision. The terrain's planes and the records fixed at the start are
+// left as `to` holds them; a copy read on another thread takes those from
+// elsewhere (a worker's state digest).
+void copy_tick_state_into(const MatchCore& core, MatchCore& to);
 // Moves the waiting environment cues behind the committed ones.
 void flush_environment_cues(MatchCore& core);
 // The team number of each occupied actor slot's kelbo; 0 for an empty slot.
