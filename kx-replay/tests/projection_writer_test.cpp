@@ -113,30 +113,5 @@ TEST(ProjectionWriter, ADigestingWriterHashesExactlyTheStreamItWouldKeep) {
     EXPECT_EQ(digest.finish(), base::Sha256::digest(kept.bytes()));
 }
 
-TEST(ProjectionWriter, LongFieldsLeftInPlaceSpliceBackIntoTheStreamItWouldKeep) {
-    const PlaneStream stream;
-    ProjectionWriter kept(false);
-    stream(kept);
-    std::vector<LongField> long_fields;
-    ProjectionWriter shallow(long_fields, std::vector<std::uint8_t>(64, 0xEE), 0);
-    stream(shallow);
-    EXPECT_EQ(shallow.size(), kept.size());
-    ASSERT_EQ(long_fields.size(), 2u);
-    // They borrow the planes, never copy them.
-    EXPECT_EQ(long_fields[0].bytes.data(), stream.plane.data());
-    EXPECT_EQ(long_fields[1].bytes.size(), 20'000u);
-    const std::vector<std::uint8_t>& rest = shallow.bytes();
-    std::vector<std::uint8_t> spliced;
-    std::size_t done = 0;
-    for (const LongField& field : long_fields) {
-        spliced.insert(spliced.end(), rest.begin() + static_cast<std::ptrdiff_t>(done),
-                       rest.begin() + static_cast<std::ptrdiff_t>(field.at));
-        spliced.insert(spliced.end(), field.bytes.begin(), field.bytes.end());
-        done = field.at;
-    }
-    spliced.insert(spliced.end(), rest.begin() + static_cast<std::ptrdiff_t>(done), rest.end());
-    EXPECT_EQ(spliced, kept.bytes());
-}
-
 }  // namespace
 }  // namespace kx::replay

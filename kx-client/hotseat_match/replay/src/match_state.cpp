@@ -526,25 +526,20 @@ std::expected<void, std::string> check_snapshot_limit(std::size_t bytes) {
 
 namespace {
 
-ProjectionWriter match_state_writer(ReplayCache* cache, base::Sha256* digest,
-                                    std::vector<kx::replay::LongField>* long_fields) {
+ProjectionWriter match_state_writer(ReplayCache* cache, base::Sha256* digest) {
     std::vector<std::uint8_t> spare = cache != nullptr ? std::move(cache->spare_bytes) : std::vector<std::uint8_t>{};
     if (digest != nullptr) return ProjectionWriter(*digest, std::move(spare));
     if (cache == nullptr) return ProjectionWriter(true);
-    // The size hint is the whole stream's; without its planes a stream is a
-    // small part of it, and the reused buffer grows to what it needs.
-    if (long_fields != nullptr) return ProjectionWriter(*long_fields, std::move(spare), 0);
     return ProjectionWriter(false, std::move(spare), static_cast<std::size_t>(cache->size_hint));
 }
 
 }  // namespace
 
 std::expected<ProjectionWriter, std::string> project_match_state(const ReplayMatch& m, ReplayCache* cache,
-                                                                 base::Sha256* digest,
-                                                                 std::vector<kx::replay::LongField>* long_fields) {
+                                                                 base::Sha256* digest) {
     const engine::MatchCore& c = m.core;
     const engine::MatchState& s = c.state;
-    ProjectionWriter w = match_state_writer(cache, digest, long_fields);
+    ProjectionWriter w = match_state_writer(cache, digest);
 
     put_bytes(w, "schema.magic", std::array<std::uint8_t, 4>{'K', 'X', 'H', 'S'});
     put_u32(w, "schema.version", kx::replay::kSchemaVersion);

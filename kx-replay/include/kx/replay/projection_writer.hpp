@@ -33,14 +33,6 @@ struct ProjectionField {
     friend bool operator==(const ProjectionField&, const ProjectionField&) = default;
 };
 
-// A long field (a landscape plane) that a writer left where it lies: its
-// bytes belong at position `at` of the writer's own stream, before the
-// bytes kept there. The span borrows the projected state.
-struct LongField {
-    std::size_t at = 0;
-    std::span<const std::uint8_t> bytes;
-};
-
 class ProjectionWriter {
 public:
     // `reserve` bytes are reserved up front (the caller's expected size).
@@ -63,17 +55,6 @@ public:
         bytes_.clear();
     }
 
-    // A writer that leaves long fields where they lie, for a caller that
-    // keeps them by other means (one copy shared while they are unchanged):
-    // its stream holds every other field, and `long_fields` gains the place
-    // and bytes of each long one. Splicing them back gives the stream the
-    // plain writer keeps.
-    ProjectionWriter(std::vector<LongField>& long_fields, std::vector<std::uint8_t> buffer, std::size_t reserve)
-        : recording_(false), bytes_(std::move(buffer)), long_fields_(&long_fields) {
-        bytes_.clear();
-        bytes_.reserve(reserve);
-    }
-
     bool recording() const { return recording_; }
     // The stream so far (the small fields still staged are moved in first).
     const std::vector<std::uint8_t>& bytes() const {
@@ -91,18 +72,11 @@ public:
     // Appends bytes that belong to the field just entered.
     void append(std::span<const std::uint8_t> bytes) {
         flush();
-        if (bytes.size() >= kLeftInPlace) {
-            if (digest_ != nullptr) {
-                hash_buffer();
-                digest_->update(bytes);
-                elsewhere_ += bytes.size();
-                return;
-            }
-            if (long_fields_ != nullptr) {
-                long_fields_->push_back(LongField{bytes_.size(), bytes});
-                elsewhere_ += bytes.size();
-                return;
-            }
+        if (bytes.size() >= kLeftInPlace && digest_ != nullptr) {
+            hash_buffer();
+            digest_->update(bytes);
+            elsewhere_ += bytes.size();
+            return;
         }
         // Copied in place: a resize would first zero the terrain's rows.
         bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
@@ -149,8 +123,7 @@ private:
     mutable std::size_t staged_ = 0;
     std::vector<ProjectionField> fields_;
     base::Sha256* digest_ = nullptr;
-    std::vector<LongField>* long_fields_ = nullptr;
-    std::size_t elsewhere_ = 0;  // stream bytes hashed or left in place, not in `bytes_`
+    std::size_t elsewhere_ = 0;  // stream bytes hashed, not in `bytes_`
 };
 
 // A field under a fixed name: the name is copied only while recording.

@@ -30,12 +30,9 @@ inline constexpr std::size_t kStatisticsWords = 640;
 // Names are recorded exactly when no cache is given. With the runtime's
 // cache the buffer is reserved to its size hint and the header and the
 // indexed plane's digest come from the cache. With a `digest` the writer
-// hashes the stream into it instead of keeping it (and records no names);
-// with `long_fields` (and a cache) the landscape's planes are left where
-// they lie and listed there instead.
+// hashes the stream into it instead of keeping it (and records no names).
 [[nodiscard]] std::expected<kx::replay::ProjectionWriter, std::string> project_match_state(
-    const ReplayMatch& match, ReplayCache* cache = nullptr, base::Sha256* digest = nullptr,
-    std::vector<kx::replay::LongField>* long_fields = nullptr);
+    const ReplayMatch& match, ReplayCache* cache = nullptr, base::Sha256* digest = nullptr);
 
 std::array<std::uint32_t, kStatisticsWords> statistics_canonical_words(const engine::RoundStatistics& statistics);
 
