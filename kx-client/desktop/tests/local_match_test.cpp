@@ -22,9 +22,9 @@
 
 #include "kx/assets/native.hpp"
 #include "kx/base/bytes.hpp"
+#include "kx/client/action_replay/page_commands.hpp"
 #include "kx/client/bank_library/library.hpp"
 #include "kx/client/bank_library/resolver.hpp"
-#include "kx/client/action_replay/page_commands.hpp"
 #include "kx/client/controls_input/controls_file.hpp"
 #include "kx/client/controls_input/controls_input.hpp"
 #include "kx/client/controls_input/game_bindings.hpp"
@@ -67,6 +67,7 @@
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "drawn_text_check.hpp"
 #include "end_to_end_match.hpp"
 #include "hotseat_fixture.hpp"
 #include "shell_fakes.hpp"
@@ -2246,8 +2247,9 @@ struct StartedMatch {
         local = local_match_of(s.shell->active_match->runtime.get());
         s.ctx.set_accessibility_active(true);
     }
+    float height = 4000.0f;
     void frame(double step = 0.0, std::vector<ui::Event> events = {}) {
-        last = s.window_frame(step, std::move(events), 4000.0f);
+        last = s.window_frame(step, std::move(events), height);
     }
     const ui::AccessNode* node(std::string_view label) const {
         for (const auto& [id, n] : last.accessibility_update->nodes)
@@ -2335,6 +2337,57 @@ TEST(LocalMatch, TheMatchMenuLeavesTheFullWindowForTheMatchPageWhoseControlsDriv
     EXPECT_TRUE(m.shown(std::string(frontend::kWorldLabel)));
     EXPECT_FALSE(m.shown("Select next kelbo"));
     EXPECT_FALSE(m.local->runtime()->failure());
+}
+
+// The match page in a window of a person's size, its Visual detail list
+// open: every text it draws lies inside the window, and no text of the page
+// is painted over the list's rows.
+TEST(LocalMatch, TheMatchPagesTextsStayInTheWindowAndUnderTheDetailList) {
+    // A window the page fits in, and one it scrolls in.
+    for (const float height : {920.0f, 640.0f}) {
+        SCOPED_TRACE(height);
+        StartedMatch m(false);
+        ASSERT_NE(m.local, nullptr) << m.s.shell->setup_notice;
+        m.height = height;
+        engine::MatchCore& core = m.local->runtime()->core();
+        for (int f = 0; f < 80 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) m.frame(0.1);
+        m.escape();
+        ASSERT_TRUE(m.menu_open());
+        ASSERT_NO_FATAL_FAILURE(m.click(match_ui::kFullWindowEntry));
+        ASSERT_NO_FATAL_FAILURE(m.click("Return to match"));
+        m.frame(0.02);
+        const ui::Rect window{{0, 0}, {1280, height}};
+        const auto outside = [&](std::string_view when) {
+            for (const ui::testing::DrawnText& t : ui::testing::drawn_texts(m.last))
+                if (!window.contains(t.shown.min) || !window.contains(t.shown.max))
+                    ADD_FAILURE() << when << ": \"" << t.text << "\" is drawn at (" << t.shown.min.x << ", "
+                                  << t.shown.min.y << ")-(" << t.shown.max.x << ", " << t.shown.max.y
+                                  << "), past the window";
+        };
+        outside("the match page");
+        const ui::AccessNode* field = nullptr;
+        for (const auto& [id, n] : m.last.accessibility_update->nodes)
+            if (n.label && (n.label->starts_with("Detail ") || *n.label == "Minimal visuals")) field = &n;
+        ASSERT_NE(field, nullptr) << "the Visual detail field";
+        const std::string detail = *field->label;
+        ASSERT_NO_FATAL_FAILURE(m.click(detail));
+        m.frame(0.02);
+        const std::vector<ui::testing::DrawnText> texts = ui::testing::drawn_texts(m.last);
+        const auto row = [](std::string_view t) {
+            return t.starts_with("Detail ") || t == "Minimal visuals" || t == "Match default";
+        };
+        std::size_t rows = 0;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (!row(texts[i].text)) continue;
+            ++rows;
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                if (!row(texts[j].text) && texts[j].shown.intersect(texts[i].shown).is_positive())
+                    ADD_FAILURE() << "\"" << texts[j].text << "\" is painted over the list's \"" << texts[i].text
+                                  << "\"";
+        }
+        EXPECT_GT(rows, 2u) << "the list is open";
+        outside("the Visual detail list");
+    }
 }
 
 // The match page's compact palette, laid out among the action controls: a

@@ -196,9 +196,12 @@ bool picture_button(ui::Ui& ui, const ui::Painter& painter, const MenuPanel& pan
                                                rect.min.y + std::floor((rect.height() - normal_size.y) / 2.0f)}
                                     : picture.min;
     paint_image(painter, panel, lit ? b.lit : b.normal, at);
-    if (b.control == kMultiplayerControl)
-        paint_text_no_wrap(painter, {rect.center().x, rect.max.y + 7.0f}, TextAnchor{1, true}, label,
-                           ui::FontId::proportional(12.0f), ui::Color32::kBlack);
+    if (b.control == kMultiplayerControl) {
+        // The caption hangs under the picture, outside the button's place.
+        const ui::Rect caption = paint_text_no_wrap(painter, {rect.center().x, rect.max.y + 7.0f}, TextAnchor{1, true},
+                                                    label, ui::FontId::proportional(12.0f), ui::Color32::kBlack);
+        register_painted_text(ui, caption.intersect(painter.clip_rect()), label);
+    }
     if (r.has_focus()) {
         painter.rect_stroke(rect.shrink(1.0f), ui::CornerRadius::same(2), ui::Stroke{1.0f, kFocusOutline},
                             ui::StrokeKind::Inside);

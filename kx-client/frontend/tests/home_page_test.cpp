@@ -25,6 +25,7 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "drawn_text_check.hpp"
 #include "shell_fakes.hpp"
 
 namespace kx::client::frontend {
@@ -592,6 +593,15 @@ TEST(SetupHost, TheModalsSeedFieldEditsTheSetupsSeed) {
     // At most 32 characters reach the seed.
     r.frame({ui::Event{ui::Event::Text{std::string(40, '1')}}});
     EXPECT_EQ(r.shell->shell.seed_text.size(), 32u);
+}
+
+// Each text the home page draws is read by the screen reader.
+TEST(OriginalHomePage, EveryTextThePageDrawsHasANode) {
+    HomeRig r;
+    r.frame();
+    r.frame();
+    for (const std::string& missing : ui::testing::texts_without_nodes(r.last))
+        ADD_FAILURE() << missing << " has no node";
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "kx/ui/response.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "drawn_text_check.hpp"
 #include "shell_fakes.hpp"
 
 namespace kx::client::frontend {
@@ -534,6 +535,15 @@ TEST(OriginalSetupPage, AFreshSetupStartsWithTheSchemesItsBoxesShow) {
     });
     EXPECT_TRUE(r.shell->active_match) << r.shell->setup_notice;
     EXPECT_EQ(r.shell->shell.page, ShellPage::Match) << r.shell->setup_notice;
+}
+
+// Each text the setup draws is read by the screen reader.
+TEST(OriginalSetupPage, EveryTextThePageDrawsHasANode) {
+    SetupRig r;
+    r.frame();
+    r.frame();
+    for (const std::string& missing : ui::testing::texts_without_nodes(r.last))
+        ADD_FAILURE() << missing << " has no node";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "kx/client/frontend_kit/classic_controls.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "kx/ui/accessibility.hpp"
@@ -11,6 +12,7 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/ui/ui.hpp"
+#include "kx/ui/widget_info.hpp"
 #include "kx/ui/widgets/button.hpp"
 
 namespace kx::client::frontend {
@@ -41,6 +43,18 @@ void paint_classic_group_box(ui::Ui& ui, ui::Rect rect, std::string_view caption
     const float y = rect.min.y - h / 2.0f;
     painter.rect_filled({{x - 3, y}, {x + w + 3, y + h}}, ui::CornerRadius{}, kCaptionPatch);
     painter.with_clip_rect({{x, y}, {x + w, y + h}}).galley({x, y}, std::move(galley), ui::Color32::kBlack);
+    register_painted_text(ui, {{x, y}, {x + w, y + h}}, caption);
+}
+
+void register_painted_text(const ui::Ui& ui, ui::Rect rect, std::string_view text) {
+    const ui::Rect shown = rect.intersect(ui.clip_rect());
+    if (!shown.is_positive() || text.empty()) return;
+    // Two frames may paint one caption in one region; their places tell
+    // them apart.
+    const ui::Id id = ui::Id::with(ui.id(), std::string_view("classic-painted-text"), text,
+                                   std::bit_cast<std::uint32_t>(rect.min.x), std::bit_cast<std::uint32_t>(rect.min.y));
+    (void)ui.interact_only(shown, id, ui::Sense::hover());
+    ui.ctx().register_widget(id, shown, ui::WidgetInfo::labelled(ui::WidgetType::Label, true, std::string(text)));
 }
 
 bool response_is_held(const ui::Ui& ui, const ui::Response& response) {

@@ -21,6 +21,7 @@
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
 
+#include "drawn_text_check.hpp"
 #include "results_frames.hpp"
 
 namespace kx::client::results {
@@ -318,6 +319,19 @@ TEST(ResultsSummary, TeamOrderWithTotalsAndTheBestShot) {
     over.body(state);
     EXPECT_TRUE(over.f.painted("Performance"));
     EXPECT_TRUE(over.f.painted("(Kills: 2, Damage: 80)"));
+}
+
+// Each text the original results draw, at the round's end and the game's,
+// is read by the screen reader.
+TEST(ResultsSummary, EveryTextTheBodyDrawsHasANode) {
+    for (const std::uint8_t sub_view : {kSubViewEndOfRound, kSubViewGameOver}) {
+        BodyRig r(kShots);
+        ReportPageState state;
+        state.sub_view = sub_view;
+        r.body(state);
+        for (const std::string& missing : ui::testing::texts_without_nodes(r.f.out))
+            ADD_FAILURE() << "view " << int{sub_view} << ": " << missing << " has no node";
+    }
 }
 
 TEST(ResultsSummary, OriginalTimeLineUsesTheSameTimes) {

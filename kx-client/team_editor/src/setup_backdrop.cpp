@@ -123,6 +123,14 @@ void paint_at_own_size(const ui::Ui& ui, const fe::MenuPanel& menu, std::uint16_
         fe::paint_image_pixel_snapped(ui, it->second, at);
 }
 
+// A text of the still setup, with a node over what shows of it: the reader
+// hears the setup the team's dialog lies over, as the eye sees it.
+void still_text(const ui::Ui& ui, const ui::Painter& painter, ui::Pos2 at, fe::TextAnchor anchor, std::string_view text,
+                const ui::FontId& font) {
+    const ui::Rect drawn = fe::paint_text_no_wrap(painter, at, anchor, text, font, ui::Color32::kBlack);
+    fe::register_painted_text(ui, drawn.intersect(painter.clip_rect()), text);
+}
+
 void paint_tabs(ui::Ui& ui, const fe::MenuPanel& menu, ui::Pos2 origin) {
     const std::array<std::string, 4> labels{frontend_string_or(menu, 161, "Game controls"), "Option editor",
                                             "Weapon editor", "Terrain editor"};
@@ -135,8 +143,7 @@ void paint_tabs(ui::Ui& ui, const fe::MenuPanel& menu, ui::Pos2 origin) {
             fe::paint_classic_checked_face(ui, tab);
         else
             fe::paint_classic_bevel(ui.painter(), tab, false, kStillFace);
-        (void)fe::paint_text_no_wrap(ui.painter(), tab.center(), fe::TextAnchor{1, true}, labels[i], font,
-                                     ui::Color32::kBlack);
+        still_text(ui, ui.painter(), tab.center(), fe::TextAnchor{1, true}, labels[i], font);
     }
 }
 
@@ -150,14 +157,13 @@ void paint_plan(ui::Ui& ui, const TeamPageView& view, const SetupBackdropPlan& p
     if (preview) painter.image(preview->id(), plan.preview_area, ui::Rect{{0, 0}, {1, 1}}, ui::Color32::kWhite);
     for (const auto& [rect, caption] :
          {std::pair{plan.revivo_label, &plan.revivo_caption}, std::pair{plan.victories_label, &plan.victories_caption}})
-        (void)fe::paint_text_no_wrap(painter.with_clip_rect(rect), {rect.min.x, rect.center().y},
-                                     fe::TextAnchor{0, true}, *caption, font, ui::Color32::kBlack);
+        still_text(ui, painter.with_clip_rect(rect), {rect.min.x, rect.center().y}, fe::TextAnchor{0, true}, *caption,
+                   font);
     for (const StillSchemeRow& row : plan.schemes) {
         fe::paint_classic_group_box(ui, row.group, row.caption, font);
         fe::paint_classic_bevel(painter, row.field, true, kStillWhite);
-        (void)fe::paint_text_no_wrap(painter.with_clip_rect(row.field.shrink(3.0f)),
-                                     {row.field.min.x + 4.0f, row.field.center().y}, fe::TextAnchor{0, true}, row.file,
-                                     font, ui::Color32::kBlack);
+        still_text(ui, painter.with_clip_rect(row.field.shrink(3.0f)), {row.field.min.x + 4.0f, row.field.center().y},
+                   fe::TextAnchor{0, true}, row.file, font);
     }
     fe::paint_classic_bevel(painter, plan.pool_panel, true, kStillWhite);
     const auto icons = menu.icons.find(kTeamIcons);
@@ -169,8 +175,7 @@ void paint_plan(ui::Ui& ui, const TeamPageView& view, const SetupBackdropPlan& p
     }
     for (const StillText& text : plan.texts) {
         const ui::Rect clip = text.centred_down ? plan.selected_list : plan.pool_inner;
-        (void)fe::paint_text_no_wrap(painter.with_clip_rect(clip), text.at, fe::TextAnchor{0, text.centred_down},
-                                     text.text, font, ui::Color32::kBlack);
+        still_text(ui, painter.with_clip_rect(clip), text.at, fe::TextAnchor{0, text.centred_down}, text.text, font);
     }
 }
 

@@ -263,8 +263,15 @@ ui::Response radio(DialogFrame& f, ui::Id id, ui::Rect rect, std::string_view ca
         (void)fe::paint_text_no_wrap(painter.with_clip_rect(rect), text, fe::TextAnchor{0, true}, caption, font,
                                      fe::kClassicBorder);
     fe::paint_original_focus_frame(cell, r, ui::Color32::kBlack, true);
-    cell.ctx().register_widget(id, rect,
-                               ui::WidgetInfo::selected_labelled(ui::WidgetType::RadioButton, live, checked, name));
+    const bool caption_is_name = caption == name;
+    cell.ctx().register_widget(
+        id, rect, ui::WidgetInfo::selected_labelled(ui::WidgetType::RadioButton, live, checked, std::move(name)));
+    // A short name beside a longer caption: the reader hears the caption
+    // the button shows as well.
+    if (!caption_is_name)
+        cell.ctx().edit_accessible_node(id, [&](ui::AccessNode& node) {
+            if (!node.description) node.description = std::string(caption);
+        });
     return r;
 }
 

@@ -173,8 +173,10 @@ void fallback_list(ui::Ui& ui, const std::string& name, const std::array<std::in
     ui::Label(ui::WidgetText(name).with_size(22.0f)).ui(ui);
     for (std::size_t i = 0; i < kListWords.size(); ++i) {
         const std::string value = fmt::format("{}", values[i]);
-        const ui::Response r = ui::Label(ui::WidgetText(fmt::format("{}: {}", kListWords[i], value))).ui(ui);
-        describe(ui, r, fmt::format("Saved team {}: {}", name, kListWords[i]), value);
+        const std::string shown = fmt::format("{}: {}", kListWords[i], value);
+        const ui::Response r = ui::Label(ui::WidgetText(shown)).ui(ui);
+        // The row's line as drawn, beside its name and value.
+        describe(ui, r, fmt::format("Saved team {}: {}", name, kListWords[i]), value, shown);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "drawn_text_check.hpp"
 #include "shell_fakes.hpp"
 #include "team_page_rig.hpp"
 
@@ -363,6 +364,23 @@ TEST(OriginalTeamPage, RandomNamesNeedAnOpenTeamAndTheOriginalList) {
     ASSERT_TRUE(refused);
     EXPECT_NE(refused->find("Original random names are missing"), std::string::npos);
     EXPECT_EQ(fields, *bare.panel().form);
+}
+
+// Each text the page and its dialogs draw is read by the screen reader.
+TEST(OriginalTeamPage, EveryTextThePageDrawsHasANode) {
+    TeamPage page;
+    const auto ids = page.teams(2);
+    const auto check = [&](std::string_view where) {
+        page.frame();
+        page.frame();
+        for (const std::string& missing : ui::testing::texts_without_nodes(page.last))
+            ADD_FAILURE() << where << ": " << missing << " has no node";
+    };
+    check("the library");
+    page.open(ids[0]);
+    check("the team's details");
+    page.click("Team library and speech");
+    check("the options dialog");
 }
 
 }  // namespace

@@ -86,8 +86,9 @@ void paint_classic_text_box(const ui::Ui& ui, ui::Rect rect, std::string_view te
                             bool filled) {
     frontend::paint_classic_bevel(ui.painter(), rect, false,
                                   filled ? std::optional(frontend::kClassicInactiveFace) : std::nullopt);
-    (void)frontend::paint_text_no_wrap(ui.painter(), rect.min + kTextBoxInset, frontend::TextAnchor{}, text, font,
-                                       ui::Color32::kBlack);
+    const ui::Rect drawn = frontend::paint_text_no_wrap(ui.painter(), rect.min + kTextBoxInset, frontend::TextAnchor{},
+                                                        text, font, ui::Color32::kBlack);
+    frontend::register_painted_text(ui, drawn, text);
 }
 
 }  // namespace kx::client::terrain_pages

@@ -30,6 +30,7 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "drawn_text_check.hpp"
 #include "terrain_window_rig.hpp"
 
 namespace kx::client::terrain_pages {
@@ -490,6 +491,27 @@ TEST(TerrainDialogs, YesWaitsForTheWorkerAndNoDropsTheRequest) {
     deleting.click("Yes");
     EXPECT_FALSE(deleting.panel().pending_delete);
     EXPECT_EQ(deleting.panel().notice, "Select a saved terrain first.") << "nothing to delete in a library never read";
+}
+
+// Each text a page of the window draws is read by the screen reader.
+TEST(TerrainWindow, EveryTextAPageDrawsHasANode) {
+    WindowRig r;
+    r.with_document();
+    r.frame();
+    const auto check = [&](std::string_view page) {
+        r.frame();
+        r.frame();
+        for (const std::string& missing : ui::testing::texts_without_nodes(r.last))
+            ADD_FAILURE() << page << ": " << missing << " has no node";
+    };
+    r.panel().landscape_choice_tab = true;
+    check("Select landscape");
+    r.click("Preview");
+    check("Preview");
+    r.click("Edit drawing");
+    check("Edit drawing");
+    r.click("Terrain files and tools");
+    check("Terrain files and tools");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 namespace kx::testkit::window {
@@ -61,6 +62,39 @@ bool overlap(const AccessibleNode& a, const AccessibleNode& b) {
     const int w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
     const int h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
     return w > 1 && h > 1;
+}
+
+// The kelbo a world label names ("Team 1: Red; kelbo 2: Ada; health 40"
+// gives "Team 1: … kelbo 2"), or nothing for any other text. Each kelbo's
+// name and health stand at a fixed place over the kelbo, so the labels of
+// kelbos standing together lie over each other as the kelbos do.
+std::optional<std::string> kelbo_labelled(std::string_view name) {
+    const auto number_after = [&](std::size_t at) {
+        std::size_t end = at;
+        while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])) != 0) ++end;
+        return end > at && end < name.size() && name[end] == ':' ? end : std::string_view::npos;
+    };
+    constexpr std::string_view kTeam = "Team ", kKelbo = "; kelbo ", kHealth = "; health ";
+    if (!name.starts_with(kTeam)) return std::nullopt;
+    const std::size_t team_end = number_after(kTeam.size());
+    if (team_end == std::string_view::npos) return std::nullopt;
+    const std::size_t health = name.rfind(kHealth);
+    if (health == std::string_view::npos) return std::nullopt;
+    // The kelbo's part is the last one before the health, whatever the
+    // team's name holds.
+    const std::size_t kelbo = name.rfind(kKelbo, health);
+    if (kelbo == std::string_view::npos || kelbo < team_end) return std::nullopt;
+    const std::size_t kelbo_end = number_after(kelbo + kKelbo.size());
+    if (kelbo_end == std::string_view::npos) return std::nullopt;
+    return std::string(name.substr(0, team_end)) + " … " + std::string(name.substr(kelbo + 2, kelbo_end - kelbo - 2));
+}
+
+// Two world labels of different kelbos.
+bool labels_of_two_kelbos(const AccessibleNode& a, const AccessibleNode& b) {
+    if (a.role != "label" || b.role != "label") return false;
+    const auto first = kelbo_labelled(a.name);
+    const auto second = kelbo_labelled(b.name);
+    return first && second && *first != *second;
 }
 
 bool contains(const AccessibleNode& outer, const AccessibleNode& inner) {
@@ -126,6 +160,9 @@ std::vector<PageFault> page_faults(const AccessibleTree& tree, int width, int he
             const AccessibleNode& second = nodes[static_cast<std::size_t>(b)];
             if (holds(parent, a, b) || holds(parent, b, a)) continue;
             if (belongs_to(first, second) || belongs_to(second, first)) continue;
+            // Kelbos standing together: world objects over each other, not
+            // texts of the page.
+            if (labels_of_two_kelbos(first, second)) continue;
             // A dialog over a page blocks the page's controls: a text that
             // takes input lying over one that does not is the dialog's, over
             // the page it covers.

@@ -10,6 +10,7 @@
 #include "kx/client/hotseat_match/presentation/frame_inputs.hpp"
 #include "kx/client/hotseat_match/presentation/glyph_text.hpp"
 #include "kx/client/hotseat_match/presentation/text_labels.hpp"
+#include "kx/client/hotseat_match/presentation/world_packets.hpp"
 #include "kx/ui/accessibility.hpp"
 #include "kx/ui/context/typed_values.hpp"
 
@@ -171,6 +172,49 @@ TEST(KelboLabel, NameLabelPacketsOfARetainedQueueAreHostTextWithTheirNodes) {
     f.core.actors->slots[2].binding_present = 0;
     paint({{DrawIdentity::actor(2), packet::NameLabel{9, 0, 2, 0, 0}, 0}});
     EXPECT_EQ(out.error(), "The admitted label has no health owner.");
+}
+
+// Two kelbos a few pixels apart: each one's name and health stand at their
+// fixed places over that kelbo, so the two labels lie over each other as the
+// kelbos do, and each keeps its own node.
+TEST(KelboLabel, TheLabelsOfKelbosStandingTogetherKeepTheirPlaces) {
+    testing::WorldFixture f;
+    f.team(2);
+    f.core.teams[0].name = "Blue";
+    f.core.teams[0].kelbo_names[0] = "Ada";
+    f.core.teams[0].kelbo_names[1] = "Bo";
+    f.kelbo(8, 300, 300).binding.health = 36;
+    f.kelbo(9, 304, 300).binding.health = 100;
+    f.ctx.set_accessibility_active(true);
+    WorldQueue q;
+    for (const std::size_t slot : {8, 9}) ASSERT_TRUE(world_queue::actor_overlay(f.core, nullptr, slot, 0, 0, q));
+    std::erase_if(q, [](const WorldDrawEntry& e) { return !std::holds_alternative<packet::NameLabel>(e.packet); });
+    ASSERT_EQ(q.size(), 4u);
+    std::expected<void, std::string> out;
+    f.pass([&](ui::Ui& ui) { out = paint_world_queue(f.p, ui, std::move(q), f.view(ui), QueueMode::Retained); });
+    ASSERT_TRUE(out.has_value()) << out.error();
+    std::vector<ui::AccessBounds> ada, bo;
+    for (const auto& [id, node] : f.output.accessibility_update->nodes) {
+        if (node.value == "Team 2: Blue; kelbo 1: Ada; health 36") ada.push_back(*node.bounds);
+        if (node.value == "Team 2: Blue; kelbo 2: Bo; health 100") bo.push_back(*node.bounds);
+    }
+    ASSERT_EQ(ada.size(), 2u);
+    ASSERT_EQ(bo.size(), 2u);
+    const auto by_top = [](const ui::AccessBounds& b) { return b.top; };
+    std::ranges::sort(ada, {}, by_top);
+    std::ranges::sort(bo, {}, by_top);
+    const auto centre = [](const ui::AccessBounds& b) { return (b.left + b.right) / 2.0; };
+    const auto middle = [](const ui::AccessBounds& b) { return (b.top + b.bottom) / 2.0; };
+    // The view maps world pixels one to one from the screen's corner.
+    const ui::Pos2 origin{0, 0};
+    for (std::size_t line = 0; line < 2; ++line) {
+        // Centred on the kelbo's x, 42 and 25 pixels over it.
+        EXPECT_NEAR(centre(ada[line]), origin.x + 300, 1.0) << line;
+        EXPECT_NEAR(centre(bo[line]), origin.x + 304, 1.0) << line;
+        EXPECT_NEAR(middle(ada[line]), origin.y + 300 - (line == 0 ? 42 : 25), 1.0) << line;
+        EXPECT_NEAR(middle(bo[line]), middle(ada[line]), 0.01) << line;
+        EXPECT_LT(std::max(ada[line].left, bo[line].left), std::min(ada[line].right, bo[line].right)) << line;
+    }
 }
 
 }  // namespace

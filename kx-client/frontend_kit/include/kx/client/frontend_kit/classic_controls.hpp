@@ -31,6 +31,10 @@ inline constexpr std::uint16_t kControlHelpString = 371;
 
 void paint_classic_bevel(const ui::Painter& painter, ui::Rect rect, bool sunken, std::optional<ui::Color32> fill);
 void paint_classic_group_box(ui::Ui& ui, ui::Rect rect, std::string_view caption, const ui::FontId& font);
+// Gives a text painted at `rect` (a caption drawn on a frame, not a widget)
+// a label node over the part of it the region shows, so that a screen reader
+// reads what the eye sees; nothing when none of it shows.
+void register_painted_text(const ui::Ui& ui, ui::Rect rect, std::string_view text);
 // Whether the control shows as pressed: held under the pointer, or activated
 // from the keyboard in this pass.
 bool response_is_held(const ui::Ui& ui, const ui::Response& response);

@@ -26,7 +26,10 @@ struct PageFault {
 //   the region, a row over its cells, a card over its caption and its own
 //   small buttons), or one lies
 //   under a dialog (a named region drawn later, or a page the dialog
-//   blocks: one of the two takes input and the other does not);
+//   blocks: one of the two takes input and the other does not), or both
+//   are world labels of two different kelbos (each kelbo's name and health
+//   stand over the kelbo, so kelbos side by side overlap with their labels;
+//   a kelbo's label is still checked against the HUD and the controls);
 // - a shown object reaching past the window's edges (an object clipped out
 //   of view by the region that scrolls it is not shown, and passes);
 // - a caption of the form "Label N", the placeholder for a caption the
