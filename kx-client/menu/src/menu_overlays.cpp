@@ -61,7 +61,10 @@ void quit_confirmation(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
     const std::string_view line = "The revivo will only start a war without you.";
     const float size = 0.95f * u;
     const float w = measure_menu_text(painter.ctx(), line, MenuTextStyle::body(kInk), size).x;
-    paint_menu_text(painter, line, MenuTextStyle::body(kInk), cx - 0.5f * w, c.min.y + 7.2f * u, size);
+    const ui::Vec2 at{cx - 0.5f * w, c.min.y + 7.2f * u};
+    paint_menu_text(painter, line, MenuTextStyle::body(kInk), at.x, at.y, size);
+    register_menu_widget(frame.ui, ui::Id::from_text("menu-quit-line"), ui::Rect{{at.x, at.y}, {at.x + w, at.y + size}},
+                         ui::WidgetType::Label, line, true);
     remember_focus_order(frame, stay);
     const float bottom = c.max.y - 0.4f * u;
     const bool stayed = menu_option_row(frame, stay, button_at(cx - 5.0f * u, bottom, u), "Stay", 2, true).activated;

@@ -411,5 +411,40 @@ TEST(MenuUpdateDialog, ButtonsActOnThePhaseAsItStandsNow) {
     EXPECT_EQ(h.overlay(), kNoOverlay);
 }
 
+// What the menu draws around every page (the trail of pages above, the keys'
+// hints below) and on it is read out by the screen reader too.
+TEST(MenuScreenReader, EveryPageTheMenuDrawsHasANodeForEachText) {
+    Hub h;
+    for (const Screen screen : {Screen::Hub, Screen::Teams, Screen::Workshop, Screen::Settings}) {
+        h.shell->menu.stack = screen == Screen::Hub ? std::vector<Screen>{Screen::Hub}
+                                                    : std::vector<Screen>{Screen::Hub, screen};
+        for (int i = 0; i < 3; ++i) h.frame();
+        ASSERT_EQ(h.shell->frontend.drawn_screen, static_cast<std::uint8_t>(screen));
+        for (const std::string& missing : h.unheard()) ADD_FAILURE() << screen_label(screen) << ": " << missing;
+    }
+    EXPECT_TRUE(h.labelled("Back (Esc)"));
+    EXPECT_TRUE(h.labelled("Switch tab (Q, E)"));
+}
+
+// Under an overlay the page's texts are blocked, as its controls are: what
+// the card covers is not read as lying over the card's own texts.
+TEST(MenuScreenReader, UnderAnOverlayThePageIsHeardBlocked) {
+    Hub h;
+    h.click("menu-hub-quit");
+    ASSERT_EQ(h.overlay(), byte(MenuOverlay::QuitConfirm));
+    h.frame();
+    h.frame();
+    EXPECT_EQ(h.unheard(), std::vector<std::string>{});
+    const auto blocked = [&](ui::Id id) {
+        const ui::AccessNode* n = h.last.accessibility_update->find(id);
+        EXPECT_NE(n, nullptr);
+        return n != nullptr && n->disabled;
+    };
+    EXPECT_TRUE(blocked(ui::Id::from_text("menu-breadcrumb-here")));
+    EXPECT_TRUE(blocked(ui::Id::from_pair("menu-hub-card", "Play")));
+    EXPECT_FALSE(blocked(ui::Id::from_pair("menu-card-title", "Leaving so soon?")));
+    EXPECT_FALSE(blocked(ui::Id::from_text("menu-quit-stay")));
+}
+
 }  // namespace
 }  // namespace kx::client::menu

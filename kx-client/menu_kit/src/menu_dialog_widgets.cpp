@@ -106,6 +106,10 @@ ModalDecision menu_modal_card(MenuFrame& frame, ui::Id id, std::string_view titl
     const float width = std::min((card_width - gap * (n - 1.0f)) / n, 11.0f * u);
     const float left = content.center().x - (width * n + gap * (n - 1.0f)) / 2.0f;
     const float top = card_bottom - 3.0f * u;
+    if (!body.empty())
+        register_menu_widget(frame.ui, ui::Id::with(id, std::string_view("body")),
+                             ui::Rect{content.min, {content.max.x, top}}.intersect(frame.ui.painter().clip_rect()),
+                             ui::WidgetType::Label, body, true);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const float x = left + static_cast<float>(i) * (width + gap);
         const MenuInteraction in = menu_option_row(frame, ui::Id::with(id, i), {{x, top}, {x + width, top + 2.8f * u}},

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
@@ -54,16 +57,26 @@ std::uint8_t paint_menu_prompt(MenuFrame& frame, ui::Rect bar, std::span<const P
         const float item_width = label.x + 0.5f * u + gw;
         const ui::Rect item{{cursor - item_width, bar.max.y - 3.0f * u}, {cursor, bar.max.y - 1.3f * u}};
         cursor -= item_width + 1.4f * u;
+        // The screen reader hears the hint with its keys, as the bar shows
+        // them: "Back (Esc)", "Switch tab (Q, E)".
+        std::string keys(gamepad_button_label(p.kind, frame.device));
+        ui::Rect told = item;
         if (p.kind == 5) {
             const float g2 = glyph_width(4);
             paint_input_glyph(frame.ui, 4, frame.device, u, item.min.x - 0.5f * u - g2 / 2.0f, c);
             cursor -= 0.5f * u + g2;
+            keys = fmt::format("{}, {}", gamepad_button_label(4, frame.device), keys);
+            told.min.x -= 0.5f * u + g2;
         }
         paint_input_glyph(frame.ui, p.kind, frame.device, u, item.min.x + gw / 2.0f, c);
         paint_menu_text(frame.ui.painter(), p.label, MenuTextStyle::body(kPaper), item.min.x + gw + 0.5f * u,
                         c - label.y / 2.0f + 0.05f * u, 0.9f * u);
-        const ui::Response r = frame.ui.interact(item, ui::Id::with_number("menu-prompt", i), ui::Sense::clickable());
+        const ui::Id id = ui::Id::with_number("menu-prompt", i);
+        const ui::Response r = frame.ui.interact(item, id, ui::Sense::clickable());
         if (r.clicked) result = p.kind;
+        frame.ui.ctx().register_widget(
+            id, told.intersect(frame.ui.painter().clip_rect()),
+            ui::WidgetInfo::labelled(ui::WidgetType::Button, true, fmt::format("{} ({})", p.label, keys)));
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include "kx/client/team_library/team_operations.hpp"
 #include "kx/ui/context/memory.hpp"
 
+#include "drawn_text_check.hpp"
 #include "modern_team_rig.hpp"
 #include "team_page_parts.hpp"
 
@@ -649,6 +650,16 @@ TEST(ModernTeamPlayLink, OutsideTheSetupARequestIsDropped) {
     r.frame();
     EXPECT_EQ(r.ids().size(), 1u);
     EXPECT_FALSE(r.menu.team_screen_entry);
+}
+
+// Every text of the roster and the form is read out by the screen reader
+// where it is drawn.
+TEST(ModernTeamPage, EveryTextThePageDrawsHasANode) {
+    ModernTeamRig r;
+    r.page.h.ctx.set_accessibility_active(true);
+    r.storage = false;
+    for (int i = 0; i < 3; ++i) r.frame({}, ui::Rect{{0, 0}, {1280, 720}});
+    for (const std::string& missing : ui::testing::texts_without_nodes(r.last)) ADD_FAILURE() << missing;
 }
 
 }  // namespace
