@@ -422,8 +422,30 @@ TEST(MenuScreenReader, EveryPageTheMenuDrawsHasANodeForEachText) {
         ASSERT_EQ(h.shell->frontend.drawn_screen, static_cast<std::uint8_t>(screen));
         for (const std::string& missing : h.unheard()) ADD_FAILURE() << screen_label(screen) << ": " << missing;
     }
-    EXPECT_TRUE(h.labelled("Back (Esc)"));
-    EXPECT_TRUE(h.labelled("Switch tab (Q, E)"));
+    // The key hints are read as lines of text, keys first: nothing a screen
+    // reader offers to press beside the page's buttons of the same words.
+    for (const std::string_view hint : {"Esc: Back", "Q, E: Switch tab"}) {
+        const auto& nodes = h.last.accessibility_update->nodes;
+        const auto it = std::ranges::find_if(nodes, [&](const auto& e) { return e.second.value == hint; });
+        ASSERT_NE(it, nodes.end()) << hint;
+        EXPECT_EQ(it->second.role, ui::Role::StaticText) << hint;
+        EXPECT_FALSE(it->second.label.has_value()) << hint;
+        EXPECT_EQ(it->second.actions, 0) << hint;
+    }
+}
+
+// The hub's cards that lie over the page read out all they show.
+TEST(MenuScreenReader, EveryOverlayHasANodeForEachText) {
+    for (const MenuOverlay overlay :
+         {MenuOverlay::QuitConfirm, MenuOverlay::Credits, MenuOverlay::Changelog, MenuOverlay::PlayerCard,
+          MenuOverlay::Update}) {
+        Hub h;
+        h.shell->menu.queue(Request::open_overlay(overlay));
+        for (int i = 0; i < 3; ++i) h.frame();
+        ASSERT_EQ(h.overlay(), byte(overlay));
+        for (const std::string& missing : h.unheard())
+            ADD_FAILURE() << "overlay " << static_cast<int>(overlay) << ": " << missing;
+    }
 }
 
 // Under an overlay the page's texts are blocked, as its controls are: what

@@ -57,8 +57,10 @@ std::uint8_t paint_menu_prompt(MenuFrame& frame, ui::Rect bar, std::span<const P
         const float item_width = label.x + 0.5f * u + gw;
         const ui::Rect item{{cursor - item_width, bar.max.y - 3.0f * u}, {cursor, bar.max.y - 1.3f * u}};
         cursor -= item_width + 1.4f * u;
-        // The screen reader hears the hint with its keys, as the bar shows
-        // them: "Back (Esc)", "Switch tab (Q, E)".
+        // The screen reader hears the hint with its keys first, as a line
+        // of text ("Esc: Back", "Q, E: Switch tab"): a click on a hint
+        // only records the kind for its caller, so the hint is no button a
+        // person could take for the page's own of the same words.
         std::string keys(gamepad_button_label(p.kind, frame.device));
         ui::Rect told = item;
         if (p.kind == 5) {
@@ -76,7 +78,7 @@ std::uint8_t paint_menu_prompt(MenuFrame& frame, ui::Rect bar, std::span<const P
         if (r.clicked) result = p.kind;
         frame.ui.ctx().register_widget(
             id, told.intersect(frame.ui.painter().clip_rect()),
-            ui::WidgetInfo::labelled(ui::WidgetType::Button, true, fmt::format("{} ({})", p.label, keys)));
+            ui::WidgetInfo::labelled(ui::WidgetType::Label, true, fmt::format("{}: {}", keys, p.label)));
     }
     return result;
 }
