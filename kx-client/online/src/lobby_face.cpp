@@ -203,13 +203,26 @@ void draw_lobby_face(OnlineShell& shell, MenuFrame& frame, ui::Rect) {
         centred(window, std::min(0.96f * window.width(), 100.0f * u), std::min(0.9f * window.height(), 58.0f * u));
     const ui::Rect inside = menu::paint_menu_title_card(frame, window, card_rect.size(), {}, std::nullopt, 0.0);
     std::vector<lobby::Act> acts;
-    lobby::show(
-        shell, frame,
-        {{inside.min.x + 0.8f * u, inside.min.y + 0.6f * u}, {inside.max.x - 0.8f * u, inside.max.y - 0.6f * u}},
-        face->view, acts);
+    {
+        // Under a card the lobby takes no input, and the screen reader
+        // hears it blocked.
+        const menu::PageUnderModal under_card(frame);
+        lobby::show(
+            shell, frame,
+            {{inside.min.x + 0.8f * u, inside.min.y + 0.6f * u}, {inside.max.x - 0.8f * u, inside.max.y - 0.6f * u}},
+            face->view, acts);
+    }
 
     const LobbyCard card = lobby_overlay_card(*face, st.overlay == OnlineOverlay::LeaveConfirm);
+    // The card's controls join one focus group above the lobby's; from the
+    // next frame on the lobby's own take no input while it is open.
+    const std::uint32_t page_order = frame.focus.order;
+    if (card != LobbyCard::None) {
+        frame.focus.order += 1;
+        frame.focus.modal_next = std::max(frame.focus.modal_next, frame.focus.order);
+    }
     draw_overlay_card(shell, frame, window, *face, card, acts);
+    frame.focus.order = page_order;
 
     // Back: open, cancel or close, as the card on top asks.
     if (frame.focus.back && shell.menu.overlay == menu::kNoOverlay) {

@@ -630,11 +630,17 @@ void modern_team_page(const ModernTeamView& view, MenuFrame& frame, ui::Rect pag
     const std::vector<RosterRow> rows = roster_rows(panel);
     scroll_roster(view, frame, layout, rows);
     st.last_focus = frame.focus.current;
-    std::optional<FrameAction> action = roster(view, frame, layout, rows, enabled);
-    menu::paint_menu_paper_panel(frame.ui.painter(), layout.form, 7, frame.u, frame.animations.high_contrast);
-    if (panel.selected && panel.form) {
-        if (const auto form_action = team_form(view, frame, layout.form, enabled))
-            action = FrameAction{*form_action, panel.selected.value_or(0)};
+    std::optional<FrameAction> action;
+    {
+        // Under an overlay the roster and the form take no input, and the
+        // screen reader hears them blocked.
+        const menu::PageUnderModal under_overlay(frame);
+        action = roster(view, frame, layout, rows, enabled);
+        menu::paint_menu_paper_panel(frame.ui.painter(), layout.form, 7, frame.u, frame.animations.high_contrast);
+        if (panel.selected && panel.form) {
+            if (const auto form_action = team_form(view, frame, layout.form, enabled))
+                action = FrameAction{*form_action, panel.selected.value_or(0)};
+        }
     }
     const bool overlay_open = st.overlay != TeamsOverlay::None;
     if (st.overlay == TeamsOverlay::Statistics) {
