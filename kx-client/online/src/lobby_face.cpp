@@ -80,11 +80,17 @@ bool one_button(MenuFrame& frame, ui::Rect card, std::string_view label) {
 
 ui::Rect overlay_card(MenuFrame& frame, ui::Rect window, float w, float h, std::string_view title, double opened_at) {
     const float u = frame.u;
-    const ui::Rect inside = menu::paint_menu_title_card(frame, window, {w * u, h * u}, title, std::nullopt, opened_at);
-    // A screen reader hears which card came up.
-    menu::register_menu_widget(frame.ui, ui::Id::make("online-overlay-title"), inside, ui::WidgetType::Label, title,
-                               true);
-    return inside;
+    // The title card's heading tells a screen reader which card came up.
+    return menu::paint_menu_title_card(frame, window, {w * u, h * u}, title, std::nullopt, opened_at);
+}
+
+// A paragraph of a card, read out too; its height.
+float card_paragraph(MenuFrame& frame, std::string_view key, std::string_view text, ui::Color32 ink, ui::Rect card,
+                     float y) {
+    const float h = menu::paint_menu_paragraph(frame.ui.painter(), text, ink, card.min.x, y, card.width(), frame.u);
+    menu::register_menu_widget(frame.ui, ui::Id::make(key), {{card.min.x, y}, {card.max.x, y + h}},
+                               ui::WidgetType::Label, text, true);
+    return h;
 }
 
 std::string joined_names(const std::vector<std::string>& names) {
@@ -101,26 +107,25 @@ void draw_overlay_card(OnlineShell& shell, MenuFrame& frame, ui::Rect window, co
                        std::vector<lobby::Act>& acts) {
     OnlineScreenState& st = shell.menu.online;
     const float u = frame.u;
-    const ui::Painter& painter = frame.ui.painter();
     switch (card) {
         case LobbyCard::None: return;
         case LobbyCard::Connecting: {
             const ui::Rect c = overlay_card(frame, window, 32, 15, "Connecting…", st.overlay_opened_at);
             const std::uint64_t elapsed =
                 face.view.connecting_nanoseconds >= 0 ? face.view.connecting_seconds : std::uint64_t{0};
-            menu::paint_menu_paragraph(painter, "Waiting for the host to let you in. " + elapsed_clock(elapsed),
-                                       look::kBodyInk, c.min.x, c.min.y + 3.0f * u, c.width(), u);
+            card_paragraph(frame, "online-connecting-text", "Waiting for the host to let you in. " + elapsed_clock(elapsed),
+                           look::kBodyInk, c, c.min.y + 3.0f * u);
             if (one_button(frame, c, "Cancel")) acts.push_back(lobby::Act::Cancel{});
             return;
         }
         case LobbyCard::Password: {
             const ui::Rect c = overlay_card(frame, window, 34, 20, "Game password", st.overlay_opened_at);
             float y = c.min.y + 3.0f * u;
-            y += menu::paint_menu_paragraph(painter, "This game needs a password to join.", look::kBodyInk, c.min.x, y,
-                                            c.width(), u);
+            y += card_paragraph(frame, "online-password-text", "This game needs a password to join.", look::kBodyInk, c,
+                                y);
             if (!shell.status.empty()) {
                 y += 0.4f * u;
-                y += menu::paint_menu_paragraph(painter, shell.status, look::kSecondaryInk, c.min.x, y, c.width(), u);
+                y += card_paragraph(frame, "online-password-status", shell.status, look::kSecondaryInk, c, y);
             }
             y += 2.0f * u;
             const FieldReport typed = online_text_field(shell, frame, ui::Id::make("online-game-password"),
@@ -137,17 +142,16 @@ void draw_overlay_card(OnlineShell& shell, MenuFrame& frame, ui::Rect window, co
             const std::string body = face.view.waiting_for.empty()
                                          ? std::string("Everyone has confirmed. The match is about to begin.")
                                          : "Waiting for: " + joined_names(face.view.waiting_for);
-            menu::paint_menu_paragraph(painter, body, look::kBodyInk, c.min.x, c.min.y + 3.0f * u, c.width(), u);
+            card_paragraph(frame, "online-starting-text", body, look::kBodyInk, c, c.min.y + 3.0f * u);
             if (one_button(frame, c, "Cancel start")) acts.push_back(lobby::Act::Cancel{});
             return;
         }
         case LobbyCard::LeaveConfirm: {
             const ui::Rect c = overlay_card(frame, window, 34, 18, "Leave the game?", st.overlay_opened_at);
-            menu::paint_menu_paragraph(painter,
-                                       face.host
-                                           ? "The game closes for everyone in it. Your own Setup and teams are kept."
-                                           : "You return to the game list. Your own Setup and teams are kept.",
-                                       look::kBodyInk, c.min.x, c.min.y + 3.0f * u, c.width(), u);
+            card_paragraph(frame, "online-leave-text",
+                           face.host ? "The game closes for everyone in it. Your own Setup and teams are kept."
+                                     : "You return to the game list. Your own Setup and teams are kept.",
+                           look::kBodyInk, c, c.min.y + 3.0f * u);
             const CardButtons b = two_buttons(frame, c, "online-leave-stay", "Stay", "online-leave-go", "Leave");
             if (b.first) {
                 st.overlay.reset();
