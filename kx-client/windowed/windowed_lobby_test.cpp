@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -92,10 +91,9 @@ void play_a_turn(Session& host, Session& joiner, const std::string& joiner_team)
     bool passed = false;
     while (!passed && watch.moving()) {
         owner.key("x");
-        for (int i = 0; i < 20 && !passed; ++i) {
-            std::this_thread::sleep_for(250ms);
-            passed = other_team(host.tree());
-        }
+        // The owner's frames give it the time to take the key and the host
+        // the time to hear of it.
+        passed = owner.answered([&] { return other_team(host.tree()); }, 5 * kFramesASecond);
     }
     if (!passed) {
         host.shoot("turn-stands-host");
@@ -213,14 +211,6 @@ void see_network_change(Session& joiner) {
 // first click does not always open the palette (as the first X does not
 // always skip), so the palette is asked for again while it stays closed.
 void surrender_on_turn(Session& host, Session& joiner, const std::string& joiner_team) {
-    const auto within = [](std::chrono::milliseconds limit, const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(250ms);
-        }
-        return true;
-    };
     for (int attempt = 0; attempt < 4; ++attempt) {
         auto banner = host.wait_for("a turn to give up", "no turn past its pre-action pause", turn_of(std::nullopt),
                                     kStartLimit);
@@ -236,12 +226,14 @@ void surrender_on_turn(Session& host, Session& joiner, const std::string& joiner
         for (int click = 0; click < 4 && !flag && !turn_over; ++click) {
             const AccessibleTree tree = owner.tree();
             if (const AccessibleNode* world = tree.find("image", "Match landscape", true)) owner.click(*world, 3);
-            within(10s, [&] {
-                const AccessibleTree now = owner.tree();
-                if (const AccessibleNode* cell = now.find("push button", "Surrender")) flag = *cell;
-                turn_over = !turn_of(team)(now);
-                return flag || turn_over;
-            });
+            owner.answered(
+                [&] {
+                    const AccessibleTree now = owner.tree();
+                    if (const AccessibleNode* cell = now.find("push button", "Surrender")) flag = *cell;
+                    turn_over = !turn_of(team)(now);
+                    return flag || turn_over;
+                },
+                10 * kFramesASecond);
         }
         if (!flag) {
             owner.shoot("no-palette");
@@ -252,9 +244,9 @@ void surrender_on_turn(Session& host, Session& joiner, const std::string& joiner
         if (!flag) continue;
         owner.shoot("palette-surrender");
         owner.click(*flag);
-        within(5s, [&] { return owner.tree().find("push button", "Skip Go") == nullptr; });
+        owner.answered([&] { return owner.tree().find("push button", "Skip Go") == nullptr; }, 5 * kFramesASecond);
         owner.hold("space", 300ms);
-        if (within(15s, [&] { return round_end(host.tree()) != nullptr; })) return;
+        if (owner.answered([&] { return round_end(host.tree()) != nullptr; }, 15 * kFramesASecond)) return;
     }
     ADD_FAILURE() << "no turn's Surrender ended the round; the host's window showed:\n"
                   << host.tree().describe() << "the joiner's window showed:\n"

@@ -82,6 +82,19 @@ inline std::vector<AccessibleNode> kelbo_labels(const AccessibleTree& tree) {
     return labels;
 }
 
+// Whether a kelbo's label stands elsewhere in `now` than in `standing`.
+inline bool moved_from(const std::vector<AccessibleNode>& standing, const std::vector<AccessibleNode>& now) {
+    for (const AccessibleNode& a : standing)
+        for (const AccessibleNode& b : now)
+            if (a.name == b.name && (a.x != b.x || a.y != b.y)) return true;
+    return false;
+}
+// After the arrow keys were held: whether a kelbo walked, once the program
+// has drawn the frames that follow the release.
+inline bool walked(Session& s, const std::vector<AccessibleNode>& standing) {
+    return s.answered([&] { return moved_from(standing, kelbo_labels(s.tree())); }, kFramesASecond / 2);
+}
+
 // The milliseconds a HUD label "<prefix>N milliseconds" shows.
 inline std::optional<long> clock_label(const AccessibleTree& tree, const std::string& prefix) {
     for (const AccessibleNode& n : tree.nodes)
@@ -384,10 +397,7 @@ inline void play_turns(Session& s, const std::optional<std::string>& human, bool
         ASSERT_FALSE(standing.empty()) << "no kelbo labels";
         s.hold("Right", 1500ms);
         s.hold("Left", 300ms);
-        std::this_thread::sleep_for(500ms);
-        const std::vector<AccessibleNode> walked = kelbo_labels(s.tree());
-        for (const AccessibleNode& a : standing)
-            for (const AccessibleNode& b : walked) moved |= a.name == b.name && (a.x != b.x || a.y != b.y);
+        moved = walked(s, standing);
         if (!moved && turn_of(team)(s.tree())) break;  // the turn went on: the walk itself failed
     }
     EXPECT_TRUE(moved) << "no kelbo moved while the arrow keys were held";

@@ -180,14 +180,20 @@ void jump_step(Session& s) {
     s.key("w");
     std::optional<AccessibleNode> highest;
     bool landed = false;
-    const auto deadline = std::chrono::steady_clock::now() + 6s;
-    while (!landed && std::chrono::steady_clock::now() < deadline) {
-        for (const AccessibleNode& now : kelbo_labels(s.tree()))
+    // Looked at until the jumper has come down, or the labels have stood
+    // still for a while: no jump, or one that never lands.
+    ProgressWait labels(3s, kStepLimit);
+    for (;;) {
+        std::string places;
+        for (const AccessibleNode& now : kelbo_labels(s.tree())) {
+            places += now.name + ' ' + std::to_string(now.x) + ',' + std::to_string(now.y) + '\n';
             for (const AccessibleNode& before : standing) {
                 if (now.name != before.name) continue;
                 if (now.y < before.y - 4 && (!highest || now.y < highest->y)) highest = now;
                 if (highest && now.name == highest->name && now.y > highest->y + 4) landed = true;
             }
+        }
+        if (landed || !labels.moving(places)) break;
         std::this_thread::sleep_for(40ms);
     }
     EXPECT_TRUE(highest) << "no kelbo label rose after W";
@@ -212,11 +218,13 @@ void choose_schemes(Session& s, const std::string& options, const std::string& w
         std::optional<AccessibleNode> item;
         for (int press = 0; press < 10 && !item; ++press) {
             s.click(*combo);
-            for (int look = 0; look < 10 && !item; ++look) {
-                std::this_thread::sleep_for(200ms);
-                for (const AccessibleNode& n : s.tree().nodes)
-                    if (n.name == file && n.role == "list item") item = n;
-            }
+            s.answered(
+                [&] {
+                    for (const AccessibleNode& n : s.tree().nodes)
+                        if (n.name == file && n.role == "list item") item = n;
+                    return item.has_value();
+                },
+                2 * kFramesASecond);
         }
         ASSERT_TRUE(item) << box << " lists no " << file;
         s.click(*item);
@@ -256,15 +264,11 @@ std::optional<AccessibleNode> open_match_menu(Session& s, const std::string& ste
     for (int press = 0; press < 3; ++press) {
         s.key("Escape");
         // Reading the tree can take seconds in a sanitized build: the wait
-        // is counted in time, not in reads.
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const AccessibleTree t = s.tree();
-            // Found, it is taken once it has come to rest: the menu may
-            // still be sliding in.
-            if (t.find("push button", name)) return s.wait(step, "push button", name);
-            std::this_thread::sleep_for(250ms);
-        }
+        // is counted in the frames the program draws, not in reads.
+        // Found, it is taken once it has come to rest: the menu may still
+        // be sliding in.
+        if (s.answered([&] { return s.tree().find("push button", name) != nullptr; }, 10 * kFramesASecond))
+            return s.wait(step, "push button", name);
         std::cout << step << ": the match menu did not open; Escape again\n";
     }
     return s.wait(step, "push button", name);
@@ -277,11 +281,8 @@ std::optional<AccessibleNode> open_match_menu(Session& s, const std::string& ste
 std::optional<AccessibleNode> confirm_quit(Session& s, const std::string& step, const AccessibleNode& quit) {
     for (int press = 0; press < 3; ++press) {
         s.click(quit);
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (s.tree().find("push button", "Yes")) return s.wait(step, "push button", "Yes");
-            std::this_thread::sleep_for(250ms);
-        }
+        if (s.answered([&] { return s.tree().find("push button", "Yes") != nullptr; }, 10 * kFramesASecond))
+            return s.wait(step, "push button", "Yes");
         std::cout << step << ": no confirmation; Quit game again\n";
     }
     return s.wait(step, "push button", "Yes");
@@ -569,17 +570,19 @@ void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
         auto yes = s.wait("match menu: sudden death", "push button", "Yes");
         ASSERT_TRUE(yes);
         s.click(*yes);
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!forced && std::chrono::steady_clock::now() < deadline) {
-            const AccessibleTree t = s.tree();
-            forced = !t.nodes.empty() && !t.find("push button", "Force sudden death");
-            if (!forced) std::this_thread::sleep_for(200ms);
-        }
+        forced = s.answered(
+            [&] {
+                const AccessibleTree t = s.tree();
+                return !t.nodes.empty() && !t.find("push button", "Force sudden death");
+            },
+            10 * kFramesASecond);
     }
     ASSERT_TRUE(forced) << "the match menu stayed up after sudden death was confirmed three times";
-    const auto until = std::chrono::steady_clock::now() + 10min;
+    // Each turn is waited for on its own; the turns together are bounded
+    // only by the roads' cap, for a water that never rises.
+    ProgressWait turns(kStartLimit, kWaitCap);
     std::optional<std::string> last;
-    while (std::chrono::steady_clock::now() < until) {
+    for (int turn = 0; turns.moving(turn); ++turn) {
         auto next = s.wait_for(
             "sudden death", "neither a new turn nor the round's end",
             [&](const AccessibleTree& t) -> const AccessibleNode* {
@@ -594,7 +597,7 @@ void play_out_sudden_death(Session& s, const std::vector<std::string>& humans) {
         const std::string team = next->name.substr(0, next->name.find("'s turn"));
         if (std::find(humans.begin(), humans.end(), team) != humans.end()) s.key("x");
     }
-    FAIL() << "sudden death left two teams standing for ten minutes";
+    FAIL() << "sudden death left two teams standing: " << turns.why();
 }
 
 // A series of one victory needed, decided by its first won round: the
@@ -763,11 +766,7 @@ void play_first_mission_turn(Session& s, const std::string& team) {
     const std::vector<AccessibleNode> standing = kelbo_labels(s.tree());
     ASSERT_FALSE(standing.empty()) << "no kelbo labels";
     s.hold("Right", 1500ms);
-    std::this_thread::sleep_for(500ms);
-    bool moved = false;
-    for (const AccessibleNode& a : standing)
-        for (const AccessibleNode& b : kelbo_labels(s.tree())) moved |= a.name == b.name && (a.x != b.x || a.y != b.y);
-    EXPECT_TRUE(moved) << "no kelbo moved while the arrow key was held";
+    EXPECT_TRUE(walked(s, standing)) << "no kelbo moved while the arrow key was held";
     s.shoot("mission-walked");
     s.key("x");
     ASSERT_TRUE(s.wait_for("mission: the computer's turn", "no other team's turn",
@@ -804,10 +803,7 @@ void draw_the_round(Session& s) {
         ASSERT_TRUE(draw);
         s.click(*draw);
         // A click the menu did not take is given again, as a person would.
-        for (int look = 0; look < 50 && !asked; ++look) {
-            asked = s.tree().find("push button", "Yes") != nullptr;
-            if (!asked) std::this_thread::sleep_for(200ms);
-        }
+        asked = s.answered([&] { return s.tree().find("push button", "Yes") != nullptr; }, 10 * kFramesASecond);
     }
     auto yes = s.wait("match menu: draw", "push button", "Yes");
     ASSERT_TRUE(yes);
@@ -1125,11 +1121,8 @@ TEST(WindowedMatch, OriginalLook) {
         s.click(*details);
         // The round's details offer the replay only while the finished match
         // is still held; where they do not, the live path above is the check.
-        bool offered = false;
-        for (int i = 0; i < 40 && !offered; ++i) {
-            offered = s.tree().find("push button", "Review completed action") != nullptr;
-            if (!offered) std::this_thread::sleep_for(500ms);
-        }
+        const bool offered = s.answered(
+            [&] { return s.tree().find("push button", "Review completed action") != nullptr; }, 20 * kFramesASecond);
         if (offered) {
             bool ended = false;
             ASSERT_NO_FATAL_FAILURE(review_the_shot(s, std::nullopt, ended));
@@ -1153,10 +1146,7 @@ void draw_the_mission(Session& s) {
         ASSERT_TRUE(draw);
         s.click(*draw);
         // A click the menu did not take is given again, as a person would.
-        for (int look = 0; look < 50 && !asked; ++look) {
-            asked = s.tree().find("push button", "Yes") != nullptr;
-            if (!asked) std::this_thread::sleep_for(200ms);
-        }
+        asked = s.answered([&] { return s.tree().find("push button", "Yes") != nullptr; }, 10 * kFramesASecond);
     }
     auto yes = s.wait("mission: match menu: draw", "push button", "Yes");
     ASSERT_TRUE(yes);
@@ -1729,14 +1719,13 @@ void press_modern_play(Session& s) {
     // A later start restores the saved setup a moment after the page opens,
     // which changes its team cards (and moves Add team): the press waits
     // until the cards have stood still for two seconds.
-    std::vector<std::string> cards, before;
-    for (int still = 0, look = 0; still < 4 && look < 60; ++look) {
-        std::this_thread::sleep_for(500ms);
-        cards.clear();
+    ProgressWait cards(2s, kStepLimit);
+    for (;;) {
+        std::string names;
         for (const AccessibleNode& n : s.tree().nodes)
-            if (n.role == "push button" && n.name.starts_with("Remove ")) cards.push_back(n.name);
-        still = cards == before ? still + 1 : 0;
-        before = cards;
+            if (n.role == "push button" && n.name.starts_with("Remove ")) names += n.name + '\n';
+        if (!cards.moving(names)) break;
+        std::this_thread::sleep_for(250ms);
     }
     page = s.wait(step + ": play page", "push button", "+ Add team");
     ASSERT_TRUE(page);
@@ -1794,18 +1783,32 @@ void see_original_home(Session& s) {
     corner.x = 1;
     corner.y = 1;
     s.point_at(corner);
-    std::this_thread::sleep_for(500ms);
+    // The pictures are taken once the pointer's leaving has reached them:
+    // they have looked the same for half a second.
     std::vector<Screenshot> before;
-    for (const AccessibleNode& n : pictures) before.push_back(s.look(n));
-    s.key("Tab");
-    bool focus_seen = false;
-    for (int look = 0; look < 20 && !focus_seen; ++look) {
-        std::this_thread::sleep_for(200ms);
-        for (std::size_t i = 0; i < pictures.size() && !focus_seen; ++i) {
-            const Screenshot now = s.look(pictures[i]);
-            focus_seen = now.differing(before[i], 0, 0, static_cast<int>(now.width), static_cast<int>(now.height)) > 0;
+    for (ProgressWait resting(500ms, kStepLimit);;) {
+        before.clear();
+        std::size_t looks = 0;
+        for (const AccessibleNode& n : pictures) {
+            before.push_back(s.look(n));
+            const std::vector<std::uint8_t>& rgb = before.back().rgb;
+            looks = looks * 31 + std::hash<std::string_view>{}(
+                                     std::string_view(reinterpret_cast<const char*>(rgb.data()), rgb.size()));
         }
+        if (!resting.moving(looks)) break;
+        std::this_thread::sleep_for(100ms);
     }
+    s.key("Tab");
+    const bool focus_seen = s.answered(
+        [&] {
+            for (std::size_t i = 0; i < pictures.size(); ++i) {
+                const Screenshot now = s.look(pictures[i]);
+                if (now.differing(before[i], 0, 0, static_cast<int>(now.width), static_cast<int>(now.height)) > 0)
+                    return true;
+            }
+            return false;
+        },
+        4 * kFramesASecond);
     s.shoot("original-home-tab");
     EXPECT_TRUE(focus_seen) << step << ": Tab changed none of the seven pictures";
 }

@@ -57,6 +57,13 @@ inline constexpr auto kWaitCap = 10min;
 inline constexpr auto kFocusAgain = 2s;
 // How long a page that fails the page check must hold still to count as settled.
 inline constexpr auto kPageSettles = 3s;
+// The frames the program draws in a second at the display's rate: what a
+// step gives the program to act on an input, counted in frames drawn so
+// that a slow machine gets as many as a fast one.
+inline constexpr std::size_t kFramesASecond = 60;
+// How long a window that draws no more must hold still before an input
+// counts as not taken.
+inline constexpr auto kAnswerIdle = 3s;
 
 inline std::filesystem::path program_path() {
     const char* p = std::getenv("KX_WINDOWED_PROGRAM");
@@ -484,6 +491,28 @@ public:
         }
     }
 
+    // Until `done()` holds, for as long as the program has drawn fewer than
+    // `frames` frames since the call to act on what was sent last, or, on a
+    // page that draws no more, until its window has held still for
+    // kAnswerIdle. False says the program had its chance and did not act on
+    // it (a press it did not take, in a frame that gave it no input), which
+    // a person answers by pressing again. `done` may read another window
+    // (a peer's, that the press reaches over the network).
+    template <class Done>
+    bool answered(Done done, std::size_t frames = kFramesASecond) {
+        const std::uintmax_t from = frame_times_size();
+        ProgressWait idle(kAnswerIdle, kStepLimit);
+        for (;;) {
+            // Counted before the look, so that the look sees at least what
+            // those frames drew.
+            const std::size_t drawn = frames_since(from);
+            if (done()) return true;
+            if (drawn >= frames) return false;
+            if (!idle.moving(std::to_string(drawn) + " frames, pixels " + std::to_string(pixels()))) return false;
+            pause_briefly();
+        }
+    }
+
     // Until what was pressed last has been handled: the program has drawn
     // two frames since the call, or, on an idle page, its window has held
     // still for half a second (see `shown`). Before keys that must reach a
@@ -631,13 +660,14 @@ private:
     // The figure a wait watches: the tree, and the window's pixels looked
     // at once a second at most (a look at the whole window costs more than
     // a read of the tree).
-    std::string progress(const AccessibleTree& t) {
+    std::string progress(const AccessibleTree& t) { return tree_figure(t) + ", pixels " + std::to_string(pixels()); }
+    std::size_t pixels() {
         const auto now = std::chrono::steady_clock::now();
         if (!pixels_looked_ || now - *pixels_looked_ >= 1s) {
             pixels_ = pixel_digest(input_.screenshot());
             pixels_looked_ = now;
         }
-        return tree_figure(t) + ", pixels " + std::to_string(pixels_);
+        return pixels_;
     }
     // The tree's objects with their places and states, folded to a number.
     static std::string tree_figure(const AccessibleTree& t) {
