@@ -243,8 +243,11 @@ ui::Rect paint_menu_titled_panel(ui::Ui& ui, ui::Rect rect, std::string_view tit
     const auto outline = rounded_rect_points(rect, 0.6f * u);
     paint_filled_polygon(painter, outline, MenuFill::solid({255, 250, 240, 68}));
     paint_menu_outline(painter, outline, {152, 115, 60, 153}, 2.0f);
-    const ui::Vec2 ts = paint_menu_text(painter, title, MenuTextStyle::display(kDeepRed), rect.min.x + 0.65f * u,
-                                        rect.min.y + 0.55f * u, 1.12f * u);
+    const ui::Pos2 at{rect.min.x + 0.65f * u, rect.min.y + 0.55f * u};
+    const ui::Vec2 ts = paint_menu_text(painter, title, MenuTextStyle::display(kDeepRed), at.x, at.y, 1.12f * u);
+    register_menu_widget(ui, ui::Id::from_pair("menu-panel-title", title),
+                         ui::Rect::from_min_size(at, ts).intersect(painter.clip_rect()), ui::WidgetType::Label, title,
+                         true);
     return {{rect.min.x + 0.65f * u, rect.min.y + 0.55f * u + ts.y + 0.3f * u},
             {rect.max.x - 0.65f * u, rect.max.y - 0.55f * u}};
 }

@@ -7,6 +7,7 @@
 
 #include "kx/client/menu_kit/menu_state.hpp"
 
+#include "drawn_text_check.hpp"
 #include "online_rig.hpp"
 
 namespace kx::client::online {
@@ -119,6 +120,7 @@ TEST(OnlineLobbyFace, UnderTheLeaveCardTheLobbyIsBlocked) {
         EXPECT_TRUE(n.disabled) << "a text field under the card takes input";
     }
     EXPECT_TRUE(field);
+    for (const std::string& missing : ui::testing::texts_without_nodes(out)) ADD_FAILURE() << missing;
     r.click("online-leave-stay", 1.2);
     EXPECT_FALSE(r.menu.online.overlay);
 }
