@@ -259,7 +259,7 @@ function(kx_fuzz_seeds library)
 endfunction()
 
 # kx_fuzzer(<name> SOURCES <files>... DEPS <targets>... SEEDS <library>
-#           [LSAN_SUPPRESSIONS <file>])
+#           [LSAN_SUPPRESSIONS <file>] [UNBALANCED_LIBRARY])
 # A libFuzzer target kx-fuzz-<name> for a reader of outside bytes. The fuzz
 # configuration links it with libFuzzer; the test configuration links the
 # same entry point to the replay main, and CTest replays the target's seed
@@ -267,13 +267,22 @@ endfunction()
 # with the inputs that once crashed or hung it: those are kept in git, in
 # regressions/<name>/ beside the first source file. LSAN_SUPPRESSIONS names
 # leaks of a library outside the project that the target's inputs reach; the
-# replay and scripts/fuzz both use it.
+# replay and scripts/fuzz both use it. UNBALANCED_LIBRARY marks a target most
+# of whose inputs leave such a library's allocation behind: libFuzzer runs
+# each of those again and scans the whole heap for leaks, which costs more
+# than the input itself, so scripts/fuzz runs that target's campaigns without
+# leak detection (the replay keeps it). The code the target shares with a
+# leak-checked target keeps its leak checks there.
 function(kx_fuzzer name)
   if(NOT KX_FUZZ AND NOT (KX_TESTS AND KX_FUZZ_REPLAYS))
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SEEDS;LSAN_SUPPRESSIONS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UNBALANCED_LIBRARY" "SEEDS;LSAN_SUPPRESSIONS" "SOURCES;DEPS" ${ARGN})
   set(suppressions "")
+  set(leak_runs "checked")
+  if(ARG_UNBALANCED_LIBRARY)
+    set(leak_runs "unchecked")
+  endif()
   if(ARG_LSAN_SUPPRESSIONS)
     set(suppressions "${ARG_LSAN_SUPPRESSIONS}")
     cmake_path(ABSOLUTE_PATH suppressions BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
@@ -283,7 +292,7 @@ function(kx_fuzzer name)
   cmake_path(GET first PARENT_PATH regressions)
   string(APPEND regressions "/regressions/${name}")
   add_executable(kx-fuzz-${name} ${ARG_SOURCES})
-  set_property(GLOBAL APPEND PROPERTY KX_FUZZ_TARGETS "${name}\t${regressions}\t${suppressions}")
+  set_property(GLOBAL APPEND PROPERTY KX_FUZZ_TARGETS "${name}\t${regressions}\t${leak_runs}\t${suppressions}")
   set_target_properties(kx-fuzz-${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
   target_compile_options(kx-fuzz-${name} PRIVATE ${KX_WARNINGS} ${KX_FLAGS})
   target_link_libraries(kx-fuzz-${name} PRIVATE ${ARG_DEPS})

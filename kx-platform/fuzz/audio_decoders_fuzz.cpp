@@ -5,7 +5,9 @@
 // the reads that drain it (one sample at a time, as a cue's first sample is
 // taken, or blocks as the mixer asks for them, which decode whole frames
 // straight into the mixer's buffer); the rest is the file. Whatever is
-// accepted yields only finite samples within its budget.
+// accepted yields only finite samples within its budget. The decoders tell
+// the format from the bytes, so the audio-decoders-ogg target is this entry
+// point started from Ogg Vorbis seeds instead of WAV and FLAC ones.
 #include <array>
 #include <cmath>
 #include <cstddef>

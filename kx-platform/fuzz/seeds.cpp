@@ -1,5 +1,6 @@
-// Writes the seed corpus of the audio decoders' target: a short tone as WAV,
-// Ogg Vorbis and FLAC, each as a cue and as a music loop. The compressed
+// Writes the seed corpora of the audio decoders' targets: a short tone as WAV
+// and FLAC for the one, as Ogg Vorbis for the other, each as a cue and as a
+// music loop. The compressed
 // files are encoded here by libsndfile, the library the decoders use.
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     const auto corpus = kx::testkit::seed_corpus_root(argc, argv);
     if (!corpus) return 2;
     const auto dir = *corpus / "audio-decoders";
+    const auto ogg_dir = *corpus / "audio-decoders-ogg";
     const std::vector<std::int16_t> tone = kx::testkit::synth_tone(8000, 60, 440);
     const std::vector<std::uint8_t> wav = kx::testkit::write_wav(tone, {1, 8000});
     const std::vector<std::uint8_t> ogg = encode(tone, 1, 8000, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
@@ -88,10 +90,10 @@ int main(int argc, char** argv) {
     // The selector: format in bits 0-1, channel in bits 2-3, a loop in bit 4,
     // the read length in bits 5-6 (one sample, three, 256 or 1,024).
     put(dir, "effect.wav", 0 | 1 << 2, wav);
-    put(dir, "speech.ogg", 1 | 2 << 2 | 1 << 5, ogg);
+    put(ogg_dir, "speech.ogg", 1 | 2 << 2 | 1 << 5, ogg);
     put(dir, "music.flac", 2 | 0 << 2 | 2 << 5, flac);
     put(dir, "loop.wav", 0 | 0x10 | 3 << 5, wav);
-    put(dir, "loop.ogg", 1 | 0x10 | 2 << 5, ogg);
+    put(ogg_dir, "loop.ogg", 1 | 0x10 | 2 << 5, ogg);
     put(dir, "loop.flac", 2 | 0x10, flac);
     return 0;
 }

@@ -156,6 +156,20 @@ BENCHMARK(BM_ButtonPageOfButtons)
     ->ArgsProduct({{50, 500, 5000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// The growth itself as a pair: a frame of 5,000 buttons and one of 500, in
+// turns, so that the ratio (ten times the buttons) is taken on one machine
+// state rather than across two runs.
+void BM_ButtonPageTenTimesTheButtons(benchmark::State& state) {
+    const bool accessibility = state.range(0) != 0;
+    ToolkitPage large(accessibility, 10 * kButtons);
+    ToolkitPage small(accessibility, kButtons);
+    float x = 0.0f;
+    kx::testkit::time_in_turns(
+        state, [&] { large.frame(x = next_pointer_x(x)); }, [&] { small.frame(x); });
+    benchmark::DoNotOptimize(large.clicks() + small.clicks());
+}
+BENCHMARK(BM_ButtonPageTenTimesTheButtons)->ArgName("accessibility")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_ButtonPageWithAccessibility)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ButtonPageWithAccessibilityAgainstDearImGui)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ButtonPageWithoutAccessibilityAgainstDearImGui)->Unit(benchmark::kMicrosecond);

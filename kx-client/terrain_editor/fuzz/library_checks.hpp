@@ -5,7 +5,9 @@
 // whose entries were already in name order writes out to the very same
 // bytes. The input is also read with each entry's record checksum and the
 // file's checksum recomputed over the mutated bytes, so that the fields
-// behind them are reached.
+// behind them are reached; or, where the records are saved terrains, read
+// past the file's checksum with each record put together from a small input
+// around a whole landscape (see terrain_record.hpp).
 #pragma once
 
 #include <algorithm>
@@ -22,6 +24,8 @@
 #include "kx/client/terrain_editor/codec.hpp"
 #include "kx/client/terrain_editor/library.hpp"
 
+#include "terrain_record.hpp"
+
 namespace kx::client::terrain_editor::fuzz_library {
 
 inline constexpr std::size_t kChecksum = 32;
@@ -29,6 +33,16 @@ inline constexpr std::size_t kChecksum = 32;
 // The program's own record check: the saved terrain decoder.
 inline std::expected<void, std::string> saved_terrain_check(std::span<const std::uint8_t> record) {
     if (auto document = TerrainSave::decode(record); !document) return std::unexpected(std::move(document.error()));
+    return {};
+}
+
+// The same for a record given as the saved-terrain target's small input: the
+// record put together from it is read past its checksum.
+inline std::expected<void, std::string> composed_terrain_check(std::span<const std::uint8_t> record) {
+    static std::vector<std::uint8_t> body;
+    auto document =
+        fuzz_record::compose_whole(record, body) ? TerrainSave::decode_body(body) : TerrainSave::decode(record);
+    if (!document) return std::unexpected(std::move(document.error()));
     return {};
 }
 
@@ -69,8 +83,15 @@ inline std::vector<std::string> walk_entries(std::span<std::uint8_t> body, bool 
     return names;
 }
 
-inline void check_library(std::span<const std::uint8_t> bytes, LibraryRecordCheck record_check) {
-    auto read = Library::decode(bytes, record_check);
+// Whole files (closed by their checksum) or their bodies alone.
+enum class Form : std::uint8_t { Sealed, Body };
+
+inline void check_library(std::span<const std::uint8_t> bytes, LibraryRecordCheck record_check, Form form) {
+    const bool sealed = form == Form::Sealed;
+    const auto decode = [&](std::span<const std::uint8_t> in) {
+        return sealed ? Library::decode(in, record_check) : Library::decode_body(in, record_check);
+    };
+    auto read = decode(bytes);
     if (!read) {
         KX_CHECK(!read.error().empty(), "a refused library says why");
         return;
@@ -86,16 +107,16 @@ inline void check_library(std::span<const std::uint8_t> bytes, LibraryRecordChec
             KX_CHECK(!same_terrain_name(entries[i - 1].name, entries[i].name), "no name is held twice");
         }
     }
-    auto written = Library::encode(entries);
+    auto written = sealed ? Library::encode(entries) : Library::encode_body(entries);
     KX_CHECK(written.has_value(), "a decoded library writes out");
     KX_CHECK(written->size() == bytes.size(), "a written library keeps every byte of its entries");
-    auto again = Library::decode(*written, record_check);
+    auto again = decode(*written);
     KX_CHECK(again.has_value() && again->entries.size() == entries.size(), "a written library reads back");
     for (std::size_t i = 0; i < entries.size(); ++i)
         KX_CHECK(again->entries[i].name == entries[i].name && *again->entries[i].record == *entries[i].record,
                  "a written library reads back the same entries");
     std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
-    const auto stored = walk_entries(std::span(copy).first(copy.size() - kChecksum), false);
+    const auto stored = walk_entries(std::span(copy).first(copy.size() - (sealed ? kChecksum : 0)), false);
     if (std::ranges::is_sorted(stored, terrain_name_less))
         KX_CHECK(*written == std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
                  "a library stored in name order writes out to the same bytes");
@@ -103,12 +124,12 @@ inline void check_library(std::span<const std::uint8_t> bytes, LibraryRecordChec
 
 // The input as it is, then resealed.
 inline void check_input(std::span<const std::uint8_t> input, LibraryRecordCheck record_check) {
-    check_library(input, record_check);
+    check_library(input, record_check, Form::Sealed);
     if (input.size() >= kTerrainLibraryMinBytes && input.size() <= kTerrainLibraryMaxBytes) {
         std::vector<std::uint8_t> sealed(input.begin(), input.end());
         walk_entries(std::span(sealed).first(sealed.size() - kChecksum), true);
         reseal(sealed);
-        check_library(sealed, record_check);
+        check_library(sealed, record_check, Form::Sealed);
     }
 }
 

@@ -1,10 +1,13 @@
 // Seeds of the terrain editor's targets. The saved terrain: a complete record
-// with a canonical code and a preference, and one with a resolved blank code,
-// each written by the record's own writer over a testkit landscape; the same
-// records, and one without a code, cut to their fields for the terrain record
-// target. The named
+// with a canonical code and a preference, one with a resolved blank code and
+// one without a code, each written by the record's own writer over a testkit
+// landscape and cut to its fields, for the saved-terrain target around the
+// whole landscape and for the terrain record target around none or a cut
+// one. The named
 // terrain library and the terrain family: files laid out field by field
-// (the library's entries around such records), each checked to read back;
+// (the library's entries around such records' small inputs, without the
+// file's checksum),
+// each checked to read back;
 // for the library entries target, libraries around small stand-in records.
 #include <cstdio>
 #include <cstdlib>
@@ -29,15 +32,6 @@ namespace kx::client::fuzz_seeds {
 
 namespace {
 
-void write_record(const std::filesystem::path& dir, const char* name, const terrain_editor::TerrainDocument& d) {
-    auto bytes = terrain_editor::TerrainSave::encode(d);
-    if (!bytes) {
-        std::fprintf(stderr, "saved terrain seed: %s\n", bytes.error().c_str());
-        std::exit(1);
-    }
-    testkit::write_seed(dir, name, *bytes);
-}
-
 std::vector<std::uint8_t> record_of(const terrain_editor::TerrainDocument& d) {
     auto bytes = terrain_editor::TerrainSave::encode(d);
     if (!bytes) {
@@ -49,9 +43,10 @@ std::vector<std::uint8_t> record_of(const terrain_editor::TerrainDocument& d) {
 
 void seal(std::vector<std::uint8_t>& body) { base::put_bytes(body, base::Sha256::digest(body)); }
 
-// Magic, version, count, then each entry's name and record in the order given.
+// Magic, version, count, then each entry's name and record in the order
+// given, and the checksum unless `sealed` is false.
 std::vector<std::uint8_t> library_file(
-    const std::vector<std::pair<std::string_view, const std::vector<std::uint8_t>*>>& entries) {
+    const std::vector<std::pair<std::string_view, const std::vector<std::uint8_t>*>>& entries, bool sealed = true) {
     std::vector<std::uint8_t> out(terrain_editor::kTerrainLibraryMagic.begin(),
                                   terrain_editor::kTerrainLibraryMagic.end());
     base::put_u32le(out, 1);
@@ -62,7 +57,7 @@ std::vector<std::uint8_t> library_file(
         base::put_u32le(out, static_cast<std::uint32_t>(record->size()));
         out.insert(out.end(), record->begin(), record->end());
     }
-    seal(out);
+    if (sealed) seal(out);
     return out;
 }
 
@@ -135,18 +130,42 @@ void write_checked(const std::filesystem::path& dir, const char* name, const std
 
 namespace {
 
+// The length of `d`'s record head: magic, version, settings and both names.
+std::size_t head_bytes(const terrain_editor::TerrainDocument& d) {
+    return 28 + 2 + d.settings.theme.size() + 2 + d.settings.water.size();
+}
+
+[[noreturn]] void no_cut(const char* name) {
+    std::fprintf(stderr, "terrain record seed %s: the record has no landscape and drawing to cut\n", name);
+    std::exit(1);
+}
+
 // The terrain-record target's inputs cut out of a whole record: the head up
 // to the water name, the tail after the drawing.
 void write_record_cut(const std::filesystem::path& dir, const char* name, const terrain_editor::TerrainDocument& d,
-                      terrain_editor::fuzz_record::LandscapePick landscape) {
-    const auto& s = d.settings;
-    const std::size_t head = 28 + 2 + s.theme.size() + 2 + s.water.size();
-    const auto input = terrain_editor::fuzz_record::cut(record_of(d), head, landscape);
-    if (!input) {
-        std::fprintf(stderr, "terrain record seed %s: the record has no landscape and drawing to cut\n", name);
+                      terrain_editor::fuzz_record::LandscapePick landscape, bool damaged = false) {
+    auto input = terrain_editor::fuzz_record::cut(record_of(d), head_bytes(d), landscape);
+    if (!input) no_cut(name);
+    if (damaged) (*input)[1] |= 2;
+    testkit::write_seed(dir, name, *input);
+}
+
+// The saved-terrain target's input for `d`'s fields around the whole fixture
+// landscape, checked to decode.
+std::vector<std::uint8_t> whole_cut(const char* name, const terrain_editor::TerrainDocument& d) {
+    const auto input = terrain_editor::fuzz_record::cut_whole(record_of(d), head_bytes(d));
+    if (!input) no_cut(name);
+    std::vector<std::uint8_t> body;
+    terrain_editor::fuzz_record::compose_whole(*input, body);
+    if (auto decoded = terrain_editor::TerrainSave::decode_body(body); !decoded) {
+        std::fprintf(stderr, "saved terrain seed %s: %s\n", name, decoded.error().c_str());
         std::exit(1);
     }
-    testkit::write_seed(dir, name, *input);
+    return *input;
+}
+
+void write_whole_cut(const std::filesystem::path& dir, const char* name, const terrain_editor::TerrainDocument& d) {
+    testkit::write_seed(dir, name, whole_cut(name, d));
 }
 
 }  // namespace
@@ -159,9 +178,10 @@ void write_saved_terrain_seeds(const std::filesystem::path& corpus) {
     te::TerrainDocument coded = *te::testing::landscape_document().with_code_provenance(
         *te::TerrainCodeProvenance::parse_canonical("000000003232"));
     coded.preference = te::GenerationPreference::Cavern;
-    write_record(dir, "canonical.kxterrain", coded);
+    write_whole_cut(dir, "canonical", coded);
     write_record_cut(fields, "canonical", coded, fr::LandscapePick::None);
     write_record_cut(fields, "canonical-cut-landscape", coded, fr::LandscapePick::Cut);
+    write_record_cut(fields, "canonical-damaged-checksum", coded, fr::LandscapePick::None, true);
 
     std::uint32_t state = 1;
     const auto blank =
@@ -171,9 +191,10 @@ void write_saved_terrain_seeds(const std::filesystem::path& corpus) {
     drawn.roughness_first = blank.roughness->first;
     drawn.roughness_second = blank.roughness->second;
     const auto blank_document = *te::testing::landscape_document(1, drawn).with_code_provenance(blank);
-    write_record(dir, "blank-code.kxterrain", blank_document);
+    write_whole_cut(dir, "blank-code", blank_document);
     write_record_cut(fields, "blank-code", blank_document, fr::LandscapePick::None);
     write_record_cut(fields, "uncoded", te::testing::landscape_document(), fr::LandscapePick::None);
+    write_whole_cut(dir, "uncoded", te::testing::landscape_document());
 
     // A code of each profile's form as typed.
     const auto codes = corpus / "terrain-codes";
@@ -186,13 +207,19 @@ void write_saved_terrain_seeds(const std::filesystem::path& corpus) {
 void write_terrain_library_seeds(const std::filesystem::path& corpus) {
     namespace te = terrain_editor;
     const auto dir = corpus / "terrain-library";
-    const auto decode = [](const std::vector<std::uint8_t>& b) { return te::Library::decode(b); };
-    const std::vector<std::uint8_t> first = record_of(te::testing::landscape_document(0));
-    const std::vector<std::uint8_t> second = record_of(te::testing::landscape_document(1));
-    write_checked(dir, "empty.kxterrains", library_file({}), decode);
-    write_checked(dir, "one.kxterrains", library_file({{"9 lives", &first}}), decode);
+    // Without the file's checksum, as the target reads them.
+    const auto decode = [](const std::vector<std::uint8_t>& b) {
+        return te::Library::decode_body(b, te::fuzz_library::composed_terrain_check);
+    };
+    const std::vector<std::uint8_t> first = whole_cut("first entry", te::testing::landscape_document(0));
+    te::TerrainDocument cavern = te::testing::landscape_document(0);
+    cavern.preference = te::GenerationPreference::Cavern;
+    const std::vector<std::uint8_t> second = whole_cut("second entry", cavern);
+    write_checked(dir, "empty.kxterrains", library_file({}, false), decode);
+    write_checked(dir, "one.kxterrains", library_file({{"9 lives", &first}}, false), decode);
     // Stored out of name order; the reader sorts them.
-    write_checked(dir, "two-unsorted.kxterrains", library_file({{"beta", &second}, {"Alpha ", &first}}), decode);
+    write_checked(dir, "two-unsorted.kxterrains", library_file({{"beta", &second}, {"Alpha ", &first}}, false),
+                  decode);
 
     // The entries target's libraries, around stand-in records.
     const auto entries = corpus / "terrain-library-entries";

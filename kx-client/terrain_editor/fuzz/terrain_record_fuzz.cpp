@@ -4,7 +4,9 @@
 // head and the tail of a record (see terrain_record.hpp), and the record is
 // put together around no landscape or the start of one, and a drawing, and
 // sealed. Every field is read first; the record is then refused, with a
-// sentence, since its landscape is not complete.
+// sentence, since its landscape is not complete. A record whose checksum is
+// damaged is refused for that before any field is read, once its length is
+// within the record's bounds.
 #include "terrain_record.hpp"
 
 #include <cstddef>
@@ -22,5 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto document = te::TerrainSave::decode(*record);
     KX_CHECK(!document, "a record without a complete landscape is refused");
     KX_CHECK(!document.error().empty(), "a refused record says why");
+    if (te::fuzz_record::damaged_checksum(std::span(data, size)) && record->size() >= te::kTerrainRecordMinBytes &&
+        record->size() <= te::kTerrainRecordMaxBytes)
+        KX_CHECK(document.error() == "Saved terrain checksum does not match. Previous terrain retained.",
+                 "a record whose checksum does not match is refused for it");
     return 0;
 }

@@ -102,6 +102,14 @@ constexpr std::string_view kTruncated = "Saved terrain is truncated.";
 }  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> TerrainSave::encode(const TerrainDocument& document) {
+    auto out = encode_body(document);
+    if (!out) return out;
+    const base::Sha256Digest checksum = base::Sha256::digest(*out);
+    base::put_bytes(*out, checksum);
+    return out;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> TerrainSave::encode_body(const TerrainDocument& document) {
     const TerrainSettings& s = document.settings;
     if (auto valid = s.validate(); !valid) return std::unexpected(std::move(valid).error());
     auto code = code_section(document);
@@ -141,8 +149,6 @@ std::expected<std::vector<std::uint8_t>, std::string> TerrainSave::encode(const 
     } else {
         base::put_u8(out, 0);
     }
-    const base::Sha256Digest checksum = base::Sha256::digest(out);
-    base::put_bytes(out, checksum);
     return out;
 }
 
@@ -153,7 +159,12 @@ std::expected<TerrainDocument, std::string> TerrainSave::decode(std::span<const 
     const base::Sha256Digest checksum = base::Sha256::digest(body);
     if (std::memcmp(checksum.data(), bytes.data() + body.size(), kRecordChecksumBytes) != 0)
         return kx::fail("Saved terrain checksum does not match. Previous terrain retained.");
+    return decode_body(body);
+}
 
+std::expected<TerrainDocument, std::string> TerrainSave::decode_body(std::span<const std::uint8_t> body) {
+    if (body.size() < kTerrainRecordMinBytes - kRecordChecksumBytes || body.size() > kTerrainRecordMaxBody)
+        return kx::fail("Saved terrain is truncated or exceeds eight MiB.");
     Reader in(body);
     std::span<const std::uint8_t> magic;
     std::uint32_t version = 0;

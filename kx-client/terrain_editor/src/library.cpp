@@ -62,6 +62,14 @@ const LibraryEntry* find_terrain_entry(std::span<const LibraryEntry> entries, st
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> Library::encode(std::span<const LibraryEntry> entries) {
+    auto out = encode_body(entries);
+    if (!out) return out;
+    const base::Sha256Digest sum = base::Sha256::digest(*out);
+    out->insert(out->end(), sum.begin(), sum.end());
+    return out;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> Library::encode_body(std::span<const LibraryEntry> entries) {
     std::vector<std::uint8_t> out(kTerrainLibraryMagic.begin(), kTerrainLibraryMagic.end());
     base::put_u32le(out, kTerrainLibraryVersion);
     base::put_u16le(out, static_cast<std::uint16_t>(entries.size()));
@@ -75,8 +83,6 @@ std::expected<std::vector<std::uint8_t>, std::string> Library::encode(std::span<
         base::put_u32le(out, static_cast<std::uint32_t>(record.size()));
         out.insert(out.end(), record.begin(), record.end());
     }
-    const base::Sha256Digest sum = base::Sha256::digest(out);
-    out.insert(out.end(), sum.begin(), sum.end());
     return out;
 }
 
@@ -91,6 +97,12 @@ std::expected<Library, std::string> Library::decode(std::span<const std::uint8_t
     const base::Sha256Digest sum = base::Sha256::digest(body);
     if (std::memcmp(sum.data(), bytes.data() + body.size(), kLibraryChecksumBytes) != 0)
         return refuse_library("The terrain library checksum is invalid.");
+    return decode_body(body, check);
+}
+
+std::expected<Library, std::string> Library::decode_body(std::span<const std::uint8_t> body, LibraryRecordCheck check) {
+    if (body.size() < kTerrainLibraryMinBytes - kLibraryChecksumBytes || body.size() > kLibraryMaxBody)
+        return refuse_library("The terrain library is truncated or exceeds 32 MiB.");
     if (std::memcmp(body.data(), kTerrainLibraryMagic.data(), kTerrainLibraryMagic.size()) != 0 ||
         base::load_u32le(body.data() + 8) != kTerrainLibraryVersion)
         return refuse_library("The terrain library format is unsupported; saved data was retained.");

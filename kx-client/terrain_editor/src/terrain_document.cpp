@@ -3,6 +3,8 @@
 #include "kx/client/terrain_editor/terrain_document.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 
 #include "kx/base/expected.hpp"
 #include "kx/base/sha256.hpp"
@@ -22,6 +24,28 @@ bool same_bytes(const SharedBytes& a, const SharedBytes& b) {
     if (a == b) return true;
     if (!a || !b) return false;
     return *a == *b;
+}
+
+// Whether any byte of `row` is above `limit`, eight bytes at a time: a byte
+// is above it when adding 255 - limit carries out of it, and each byte's
+// carry is found from its low seven bits' sum without crossing into the next.
+// The carries of a row are gathered, four words a step, and tested once.
+bool any_above(std::span<const std::uint8_t> row, std::uint8_t limit) {
+    constexpr std::uint64_t kLow = 0x7F7F'7F7F'7F7F'7F7F;
+    constexpr std::uint64_t kHigh = 0x8080'8080'8080'8080;
+    const std::uint64_t add = std::uint64_t{0x0101'0101'0101'0101} * (255u - limit);
+    const auto carries = [&](std::size_t at) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, row.data() + at, 8);
+        const std::uint64_t low = (x & kLow) + (add & kLow);
+        return ((x & add) | ((x | add) & low)) & kHigh;
+    };
+    std::uint64_t found = 0;
+    std::size_t i = 0;
+    for (; row.size() - i >= 32; i += 32) found |= carries(i) | carries(i + 8) | carries(i + 16) | carries(i + 24);
+    for (; row.size() - i >= 8; i += 8) found |= carries(i);
+    return found != 0 || std::any_of(row.begin() + static_cast<std::ptrdiff_t>(i), row.end(),
+                                     [&](std::uint8_t index) { return index > limit; });
 }
 
 // The editor paints on the collision mask and shows the picture's colours:
@@ -44,8 +68,7 @@ bool same_bytes(const SharedBytes& a, const SharedBytes& b) {
         const auto row = picture.row_at(y);
         if (!row)
             return refuse_document("The terrain editor requires a complete 1920×696 indexed landscape and mono mask.");
-        const auto* first = row->data();
-        if (std::any_of(first, first + kDrawingWidth, [&](std::uint8_t index) { return index > colours; }))
+        if (colours < 255 && any_above(std::span(row->data(), kDrawingWidth), static_cast<std::uint8_t>(colours)))
             return refuse_document("Terrain colors require a complete embedded palette. Previous terrain retained.");
     }
     return {};

@@ -152,6 +152,22 @@ TEST(TerrainSave, TheSizeBoundComesBeforeTheChecksumAndTheChecksumBeforeEveryFie
     }
 }
 
+TEST(TerrainSave, TheBodyStepsAreTheRecordLessItsChecksum) {
+    TerrainDocument d = landscape_document();
+    d.preference = GenerationPreference::Cavern;
+    const auto record = *TerrainSave::encode(d);
+    const auto body = *TerrainSave::encode_body(d);
+    ASSERT_EQ(body.size() + 32, record.size());
+    EXPECT_TRUE(std::equal(body.begin(), body.end(), record.begin()));
+    EXPECT_EQ(*TerrainSave::decode_body(body), *TerrainSave::decode(record));
+    // The body's length bound is the record's less the trailer.
+    const std::string bound = "Saved terrain is truncated or exceeds eight MiB.";
+    EXPECT_EQ(TerrainSave::decode_body(std::vector<std::uint8_t>(kTerrainRecordMinBytes - 33)).error(), bound);
+    EXPECT_EQ(TerrainSave::decode_body(std::vector<std::uint8_t>(kTerrainRecordMaxBytes - 31)).error(), bound);
+    EXPECT_EQ(TerrainSave::decode_body(std::vector<std::uint8_t>(kTerrainRecordMinBytes - 32)).error(),
+              "Unsupported saved terrain version.");
+}
+
 TEST(TerrainSave, OlderVersionsAndEachFieldsRefusal) {
     RecordSpec v1;
     v1.version = 1;
@@ -223,9 +239,12 @@ TEST(TerrainSave, OlderVersionsAndEachFieldsRefusal) {
         SCOPED_TRACE(c.name);
         RecordSpec r;
         c.change(r);
-        auto decoded = TerrainSave::decode(write(r));
+        const auto record = write(r);
+        auto decoded = TerrainSave::decode(record);
         ASSERT_FALSE(decoded);
         EXPECT_EQ(decoded.error(), c.message);
+        // The body step alone refuses the same way.
+        EXPECT_EQ(TerrainSave::decode_body(std::span(record).first(record.size() - 32)).error(), c.message);
     }
     // The decimal code 7 agrees with shape 6 and the cavern bit.
     RecordSpec cavern;

@@ -94,6 +94,27 @@ TEST(TerrainLibrary, EncodeThenDecodeKeepsEveryRecord) {
     EXPECT_EQ(*back->entries[1].record, *entries[1].record);
 }
 
+TEST(TerrainLibrary, TheBodyStepsAreTheFileLessItsChecksum) {
+    const std::vector<LibraryEntry> entries{{"Zebra", valid_record(0)}, {"alps", valid_record(0)}};
+    const auto file = *Library::encode(entries);
+    const auto body = *Library::encode_body(entries);
+    ASSERT_EQ(body.size() + 32, file.size());
+    EXPECT_TRUE(std::equal(body.begin(), body.end(), file.begin()));
+    const auto check = [](std::span<const std::uint8_t> record) -> std::expected<void, std::string> {
+        if (auto d = TerrainSave::decode(record); !d) return std::unexpected(d.error());
+        return {};
+    };
+    auto read = Library::decode_body(body, check);
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_EQ(read->entries.size(), 2u);
+    EXPECT_EQ(read->entries[0].name, "alps");
+    EXPECT_EQ(Library::decode_body(std::vector<std::uint8_t>(13), check).error(),
+              "The terrain library is truncated or exceeds 32 MiB.");
+    auto trailing = body;
+    trailing.push_back(0);
+    EXPECT_EQ(Library::decode_body(trailing, check).error(), "The terrain library has trailing bytes.");
+}
+
 TEST(TerrainLibrary, RefusesCountsChecksumsAndFramingFirstFailureFirst) {
     const Record a = valid_record();
     std::vector<std::uint8_t> flipped = raw_library({{"Alps", a}});

@@ -148,6 +148,41 @@ TEST(TerrainDocument, FromLandscapeChecksTheContainerItsPlanesAndTheSettings) {
               "Choose a theme and water directory of at most 255 bytes.");
 }
 
+TEST(TerrainDocument, EveryPixelIsCheckedAgainstThePaletteWhereverItLies) {
+    struct Case {
+        std::size_t colours;
+        std::uint8_t pixel;
+        std::size_t at;  // the one pixel that differs from index 1
+        bool accepted;
+    };
+    const std::size_t last = std::size_t{1920} * 696 - 1;
+    const Case cases[] = {
+        {10, 11, 0, false},    {10, 11, 5, false},    {10, 11, 1920 + 7, false}, {10, 11, last, false},
+        {10, 10, 3, true},     {10, 0, 3, true},      {127, 128, 6, false},      {128, 128, 6, true},
+        {200, 201, 4, false},  {200, 255, 2, false},  {254, 255, 1, false},      {255, 255, 1, true},
+        {1, 2, last - 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.colours << " colours, pixel " << int{c.pixel} << " at " << c.at);
+        testkit::LandscapeSpec spec = testkit::generated_landscape();
+        spec.border_word = 0;
+        testkit::ImageSpec picture;
+        picture.width = 1920;
+        picture.height = 696;
+        picture.palette = std::vector<std::uint8_t>(3 * c.colours, 7);
+        picture.pixels.assign(std::size_t{1920} * 696, 1);
+        picture.pixels[c.at] = c.pixel;
+        spec.images[0] = testkit::write_image(picture);
+        auto built = TerrainDocument::from_landscape(
+            std::make_shared<std::vector<std::uint8_t>>(testkit::write_landscape(spec)), valid_settings());
+        if (c.accepted) {
+            EXPECT_TRUE(built) << built.error();
+        } else {
+            EXPECT_EQ(built.error(), "Terrain colors require a complete embedded palette. Previous terrain retained.");
+        }
+    }
+}
+
 TEST(TerrainDocument, DrawingsIdentityAndCodes) {
     const std::string size_text = "Imported terrain drawings must be exactly 1920×696.";
     EXPECT_EQ(TerrainDocument::from_drawing(drawing(0, 1919, 696), valid_settings()).error(), size_text);

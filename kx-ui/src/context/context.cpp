@@ -105,12 +105,35 @@ void Context::set_shape(std::size_t index, Shape&& shape) const {
     if (index < fs->shapes.size()) fs->shapes[index].shape = std::move(shape);
 }
 
+namespace {
+
+// Asks ahead for the two lines of a galley that handing it on touches: its
+// shared count, which make_shared places just before it, and its extent.
+// A page of thousands of labels keeps their galleys beyond the nearest
+// caches, and each would otherwise wait on memory in turn.
+void prefetch_galley(const Galley* galley) {
+    __builtin_prefetch(reinterpret_cast<const char*>(galley) - sizeof(long));
+    __builtin_prefetch(&galley->rect);
+}
+
+}  // namespace
+
 std::shared_ptr<const Galley> kept_label(FrameState& fs, Id id, const Fonts& fonts, std::string_view text,
                                          const FontId& font, Color32 colour, float width) {
     if (fs.label_fonts.get() != &fonts) return nullptr;
     const auto it = fs.kept_labels.find_at(id, fs.next_kept_label_at);
     if (it == fs.kept_labels.end()) return nullptr;
     fs.next_kept_label_at = static_cast<std::size_t>(it - fs.kept_labels.begin()) + 1;
+    // The next widgets in the same order as before ask for the next labels:
+    // the entry after next is asked for here, and the galley of the next,
+    // whose entry the call before asked for.
+    const auto ahead = fs.kept_labels.end() - it;
+    if (ahead > 2) {
+        __builtin_prefetch(&*(it + 2));
+        __builtin_prefetch(&(it + 2)->second.galley);
+    }
+    if (ahead > 1)
+        if (const Galley* next = (it + 1)->second.galley.get()) prefetch_galley(next);
     KeptLabel& k = it->second;
     if (k.width != width || k.colour != colour || k.text != text || !(k.font == font)) return nullptr;
     k.frame_nr = fs.frame_nr;
@@ -342,6 +365,15 @@ FrameOutput Context::end_frame() const {
 
 void Context::reuse_output(FrameOutput&& output) const {
     std::vector<ClippedShape> shapes = std::move(output.shapes);
+    // Each text shape lets its galley go a few shapes after asking for its
+    // count, so that the counts arrive together rather than one by one.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        if (i + kAhead < shapes.size())
+            if (const auto* text = shapes[i + kAhead].shape.get_if<Shape::Text>(); text && text->galley)
+                prefetch_galley(text->galley.get());
+        if (std::holds_alternative<Shape::Text>(shapes[i].shape.value())) shapes[i].shape = Shape{};
+    }
     shapes.clear();
     std::vector<std::pair<Id, AccessNode>> nodes;
     if (output.accessibility_update) nodes = std::move(output.accessibility_update->nodes);

@@ -38,6 +38,10 @@ public:
     static constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
     EntryTable() : cells_(64) {}
+    // Room for `entries` without growing.
+    explicit EntryTable(std::uint32_t entries) : cells_(std::bit_ceil(2 * std::max<std::uint32_t>(entries, 32))) {
+        shift_ = 64 - std::countr_zero(cells_.size());
+    }
 
     // The key's position, a new one for a new key, or kNone past the bound.
     // A plain word rather than an optional, so the caller reads it back
@@ -333,13 +337,15 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     plane->width = width;
     plane->height = height;
     plane->bits = 16;
-    auto palette = std::make_shared<std::vector<PaletteEntry>>();
-    EntryTable entries;
+    // The entries in order of position, copied out once their count is known.
+    std::array<PaletteEntry, 256> placed;
+    std::size_t placed_count = 0;
+    EntryTable entries(256);
     const auto first_sight = [&](std::uint8_t v) __attribute__((noinline)) {
         const PaletteEntry& e = table[v];
         const auto colour = static_cast<std::uint32_t>(entry_of[v]);
         const std::uint32_t position = entries.find_or_add(std::uint64_t{e.palette_class} << 32 | colour);
-        if (position == palette->size()) palette->push_back(e);
+        if (position == placed_count) placed[placed_count++] = e;
         entry_of[v] = (entry_of[v] & ~kUnseen) | std::uint64_t{position} << kPositionShift;
     };
     // Without a picture to write, a scratch one, so that one loop serves.
@@ -362,7 +368,8 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
             write_one_index(planes, i, entry_of.data());
         }
     }
-    plane->max_index = static_cast<std::uint16_t>(palette->size() - 1);
+    plane->max_index = static_cast<std::uint16_t>(placed_count - 1);
+    auto palette = std::make_shared<std::vector<PaletteEntry>>(placed.begin(), placed.begin() + placed_count);
     return std::make_shared<const PaletteImage>(PaletteImage{std::move(plane), std::move(palette)});
 }
 

@@ -103,6 +103,7 @@ DecodedFrame frame_record(const char* caption, std::int32_t phase, std::int32_t 
     const formats::SpriteLayout& layout, const char* wrong_frame) {
     std::vector<formats::FrameSelection> out;
     const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
+    out.reserve(phases.size());
     for (std::size_t i = 0; i < phases.size(); ++i) {
         const auto selection = formats::sprite_select::select_frame(layout, phases[i]);
         if (!selection) return fail(sprite_phase_error_text(selection.error()));

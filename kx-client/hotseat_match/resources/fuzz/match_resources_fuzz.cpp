@@ -6,8 +6,9 @@
 // is prepared once (the sample landscape, its theme paths and the sample
 // sprite archive), and per input only the steps that read the file run: the
 // scene records for each, the cluster landscape for LEVEL.DIR, and for the
-// sprite archive what needs more than one of its members. Every reader ends
-// with its value or a sentence.
+// sprite archive what needs more than one of its members. The cluster
+// landscape's colours depend on the landscape alone and are made once too.
+// Every reader ends with its value or a sentence.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,7 @@ struct Prepared {
     std::string sprite_archive, level_archive;
     std::optional<terrain_source::TerrainSource> terrain;
     std::optional<std::pair<kx::assets::AssetPath, kx::assets::AssetPath>> theme_paths;
+    std::optional<resources::ClusterColours> cluster_colours;
     resources::PreparationArchiveCache sample_cache;
     resources::SharedDirectory sample_sprites;
     std::vector<std::uint8_t> sample_walk;
@@ -51,6 +53,9 @@ const Prepared& prepared() {
         p.level_archive = resources::fuzz::folder_key(paths->first.text());
         p.theme_paths = std::move(*paths);
         p.terrain.emplace(std::move(*terrain));
+        auto colours = resources::cluster_colours(*p.terrain);
+        KX_CHECK(colours.has_value(), "the sample landscape's colours fit a cluster palette");
+        p.cluster_colours.emplace(std::move(*colours));
         p.sprite_archive = resources::fuzz::folder_key(resources::kSampleGfx);
         p.files = resources::fuzz::archive_files(p.folder);
         auto sprites = p.sample_cache.read_asset_bytes(resources::kSampleGfx, p.folder.bytes(resources::kSampleGfx));
@@ -110,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         resources::PreparationArchiveCache cache;
         read_scene_records(p, source, cache, p.sample_sprites->view());
         if (file == p.level_archive) {
-            auto cluster = resources::read_cluster_terrain(source, *p.terrain, cache);
+            auto cluster = resources::read_cluster_terrain(source, *p.terrain, cache, &*p.cluster_colours);
             if (!cluster) KX_CHECK(!cluster.error().empty(), "a refused cluster terrain says why");
         }
     }

@@ -48,8 +48,17 @@ constexpr std::string_view kUnavailableSlot = "Cluster image refers to an unavai
 
 }  // namespace
 
+std::expected<ClusterColours, std::string> cluster_colours(const terrain_source::TerrainSource& source) {
+    auto created = formats::PaletteRegistry::create(1, 255);
+    if (!created) return std::unexpected(created.error().to_string());
+    auto colors = remap(*created, source.record().images[0]);
+    if (!colors) return std::unexpected(colors.error());
+    return ClusterColours{std::move(*created), std::move(*colors)};
+}
+
 [[nodiscard]] std::expected<ClusterTerrain, std::string> read_cluster_terrain(
-    const assets::AssetSource& reads, const terrain_source::TerrainSource& source, PreparationArchiveCache& cache) {
+    const assets::AssetSource& reads, const terrain_source::TerrainSource& source, PreparationArchiveCache& cache,
+    const ClusterColours* colours) {
     const auto& planes = source.record().images;
     const auto matches = [&](const formats::ImageRecord& plane) {
         return plane.width == source.width() && plane.height == source.height();
@@ -80,11 +89,12 @@ constexpr std::string_view kUnavailableSlot = "Cluster image refers to an unavai
     if (!soil->eight_bit || soil->width != 256 || soil->height != 256 || !grass->eight_bit || grass->width <= 128)
         return fail("Cluster terrain requires a 256 × 256 indexed soil tile and grass sample (128, 0).");
 
-    auto created = formats::PaletteRegistry::create(1, 255);
-    if (!created) return std::unexpected(created.error().to_string());
-    formats::PaletteRegistry registry = std::move(*created);
-    auto colors = remap(registry, planes[0]);
-    if (!colors) return std::unexpected(colors.error());
+    // The landscape's colours come first in the registry; the theme's are
+    // read only once its members have passed their checks.
+    auto landscape = colours != nullptr ? std::expected<ClusterColours, std::string>(*colours) : cluster_colours(source);
+    if (!landscape) return std::unexpected(landscape.error());
+    formats::PaletteRegistry registry = std::move(landscape->registry);
+    auto colors = std::move(landscape->colors);
     auto soil_slots = remap(registry, *soil);
     if (!soil_slots) return std::unexpected(soil_slots.error());
     if (soil_slots->size() != kClusterSoilBytes) return fail("Cluster soil dimensions changed.");
@@ -121,7 +131,7 @@ constexpr std::string_view kUnavailableSlot = "Cluster image refers to an unavai
         .row_stride = source.row_stride(),
         .width = source.width(),
         .height = source.height(),
-        .colors = std::move(*colors),
+        .colors = std::move(colors),
         .soil = std::make_shared<const std::vector<std::uint8_t>>(std::move(*soil_slots)),
         .grass_slot = grass_slot,
         .palette = palette,

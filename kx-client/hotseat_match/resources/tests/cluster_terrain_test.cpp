@@ -39,11 +39,14 @@ protected:
         if (!grass_img.empty()) members.push_back({"grass.img", std::move(grass_img)});
         files.files["Forest/Level.dir"] = testkit::write_dir(members);
     }
-    [[nodiscard]] std::expected<ClusterTerrain, std::string> read() {
+    [[nodiscard]] std::expected<ClusterTerrain, std::string> read(bool colours_made_before = false) {
         auto source = terrain_source::TerrainSource::parse(landscape);
         EXPECT_TRUE(source.has_value());
         PreparationArchiveCache cache;
-        return read_cluster_terrain(files, *source, cache);
+        if (!colours_made_before) return read_cluster_terrain(files, *source, cache);
+        const auto colours = cluster_colours(*source);
+        EXPECT_TRUE(colours.has_value());
+        return read_cluster_terrain(files, *source, cache, &*colours);
     }
     std::vector<std::uint8_t> landscape;
     Files files;
@@ -66,6 +69,35 @@ TEST_F(Cluster, OnePaletteForTerrainSoilAndGrass) {
     EXPECT_EQ(cluster->theme_digest, base::Sha256::digest(files.files["Forest/Level.dir"]));
     EXPECT_EQ(cluster->mask.size(), 240u * 696);
     EXPECT_EQ(cluster->row_stride, 240u);
+}
+
+TEST_F(Cluster, ColoursMadeBeforeReadTheSame) {
+    testkit::ImageSpec many;
+    many.width = many.height = 256;
+    many.palette.emplace();
+    for (int k = 0; k < 250; ++k) many.palette->insert(many.palette->end(), {static_cast<std::uint8_t>(k), 1, 2});
+    many.pixels.assign(65'536, 1);
+    const std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> themes[] = {
+        {soil(), grass()},                        // read whole
+        {soil(), {}},                             // a missing member, before any colour is read
+        {image(255, 256, 1, 4), grass()},         // a soil tile of the wrong size
+        {testkit::write_image(many), grass()},    // more colours than the registry holds, after the landscape's
+    };
+    for (const auto& [soil_img, grass_img] : themes) {
+        theme(soil_img, grass_img);
+        const auto once = read();
+        const auto before = read(true);
+        ASSERT_EQ(once.has_value(), before.has_value());
+        if (!once) {
+            EXPECT_EQ(before.error(), once.error());
+            continue;
+        }
+        EXPECT_EQ(before->colors, once->colors);
+        EXPECT_EQ(*before->soil, *once->soil);
+        EXPECT_EQ(before->grass_slot, once->grass_slot);
+        EXPECT_EQ(before->palette, once->palette);
+        EXPECT_EQ(before->registry.order(), once->registry.order());
+    }
 }
 
 TEST_F(Cluster, SharedColoursTakeOneSlot) {

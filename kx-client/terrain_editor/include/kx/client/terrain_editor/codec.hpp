@@ -23,8 +23,18 @@ inline constexpr std::size_t kTerrainRecordMinBytes = 167'112;
 inline constexpr std::size_t kTerrainRecordMaxBytes = 8'388'608;
 
 struct TerrainSave {
+    // The record, closed by its checksum.
     [[nodiscard]] static std::expected<std::vector<std::uint8_t>, std::string> encode(const TerrainDocument& document);
+    // Checks the record's length and checksum, then reads its body.
     [[nodiscard]] static std::expected<TerrainDocument, std::string> decode(std::span<const std::uint8_t> bytes);
+
+    // The two steps around the checksum: the record without its trailer, and
+    // the reader of such a body (its length checked as a record's less the
+    // trailer). A body from outside is read only through decode; the fuzz
+    // targets take these to reach the fields without a digest an input.
+    [[nodiscard]] static std::expected<std::vector<std::uint8_t>, std::string> encode_body(
+        const TerrainDocument& document);
+    [[nodiscard]] static std::expected<TerrainDocument, std::string> decode_body(std::span<const std::uint8_t> body);
 };
 
 }  // namespace kx::client::terrain_editor

@@ -46,6 +46,15 @@ struct Library {
     // alone (the fuzz target of the entries, whose records are not terrains).
     [[nodiscard]] static std::expected<Library, std::string> decode(std::span<const std::uint8_t> bytes,
                                                                     LibraryRecordCheck check);
+
+    // The two steps around the file's checksum: the file without its
+    // trailer, and the reader of such a body. A body from outside is read
+    // only through decode; the fuzz targets take these to reach the entries
+    // without a digest an input.
+    [[nodiscard]] static std::expected<std::vector<std::uint8_t>, std::string> encode_body(
+        std::span<const LibraryEntry> entries);
+    [[nodiscard]] static std::expected<Library, std::string> decode_body(std::span<const std::uint8_t> body,
+                                                                         LibraryRecordCheck check);
 };
 
 // 1 to 32 bytes: an ASCII letter or digit, then letters, digits or spaces.

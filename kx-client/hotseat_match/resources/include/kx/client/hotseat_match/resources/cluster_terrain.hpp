@@ -35,7 +35,21 @@ struct ClusterTerrain {
     formats::PaletteRegistry registry;
 };
 
+// The landscape's side of a cluster terrain: a fresh registry holding the
+// colour plane's palette, and the plane in its slots. It depends on the
+// landscape alone, so a caller reading many themes for one landscape may
+// make it once and hand it to each read.
+struct ClusterColours {
+    formats::PaletteRegistry registry;
+    std::vector<std::uint8_t> colors;
+};
+
+[[nodiscard]] std::expected<ClusterColours, std::string> cluster_colours(const terrain_source::TerrainSource& source);
+
+// `colours`, when given, is what cluster_colours(source) returned; the result
+// is the same as without it.
 [[nodiscard]] std::expected<ClusterTerrain, std::string> read_cluster_terrain(
-    const assets::AssetSource& reads, const terrain_source::TerrainSource& source, PreparationArchiveCache& cache);
+    const assets::AssetSource& reads, const terrain_source::TerrainSource& source, PreparationArchiveCache& cache,
+    const ClusterColours* colours = nullptr);
 
 }  // namespace kx::client::hotseat_match::resources
