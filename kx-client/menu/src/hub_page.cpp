@@ -23,6 +23,7 @@
 #include "kx/client/menu_kit/option_row.hpp"
 #include "kx/client/source/mission_progress.hpp"
 #include "kx/client/team_library/team_panel.hpp"
+#include "kx/ui/accessibility.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
@@ -189,6 +190,8 @@ void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page) {
         const std::string_view sub = subtitle(i);
         register_menu_widget(frame.ui, id, cards[i], ui::WidgetType::Button,
                              fmt::format("{}: {}", kCards[i].title, sub), true);
+        // The heading above the card's title is read as the card's description.
+        frame.ui.ctx().edit_accessible_node(id, [&](ui::AccessNode& n) { n.description = std::string(kCards[i].kicker); });
         if (in[i].focused) focused_card = i;
         if (in[i].activated) chosen = i;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
@@ -18,6 +19,7 @@
 #include "kx/client/menu/welcome_page.hpp"
 #include "kx/client/menu_kit/menu_art.hpp"
 #include "kx/client/menu_kit/menu_focus_state.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/client/menu_kit/menu_widgets.hpp"
 #include "kx/client/missions/mission_page.hpp"
@@ -225,7 +227,13 @@ void draw_header(MenuShell& shell, MenuFrame& frame, ui::Rect content, ui::Rect 
         const MenuTextStyle style = last ? MenuTextStyle::heading() : faded;
         const float top = line + 0.7f * (last_size - size);
         const ui::Vec2 label = paint_menu_text(painter, screen_label(trail[i]), style, x, top, size);
-        if (last) break;
+        if (last) {
+            // The page's own name ends the trail: read out, not a way back.
+            register_menu_widget(frame.ui, ui::Id::from_text("menu-breadcrumb-here"),
+                                 ui::Rect{{x, top}, {x + label.x, top + label.y}}, ui::WidgetType::Label,
+                                 screen_label(trail[i]), true);
+            break;
+        }
         // An earlier crumb is a way back, as Escape is: a click on it counts
         // as the frame's back input, which the page and the driver then
         // answer. It takes no place in the keyboard's walk.
@@ -426,13 +434,18 @@ bool draw_frontend_pages(MenuShell& shell, ui::Ui& root, MenuPages& pages) {
         case Screen::Welcome: welcome_page(shell, frame, content); break;
         case Screen::Opening: title_screen(shell, frame, pages, content, any_input); break;
         case Screen::Onboarding: onboarding_page(shell, frame, content); break;
-        default:
+        default: {
+            // Under the driver's overlay the header and page take no input,
+            // and the screen reader hears them blocked.
+            std::optional<PageUnderModal> under_overlay;
+            if (menu.overlay != kNoOverlay) under_overlay.emplace(frame);
             draw_header(shell, frame, content, page);
             pages.draw_page(screen, shell, frame, page);
             // The header's player-card chip registers after the page, so a
             // page that opens gives its first control the focus, not the chip.
             header_chip(shell, frame, content);
             break;
+        }
     }
     if (menu.overlay != kNoOverlay) pages.draw_menu_overlay(shell, frame, content, menu.overlay);
     // A preference save that failed this frame says so, unless the page

@@ -37,6 +37,22 @@ ui::Rect button_at(float cx, float bottom, float u) {
 }
 
 // Only the overlay's own controls take focus while it is open.
+// A line or a paragraph of a card, read out by the screen reader too; each
+// answers its height.
+float spoken_line(MenuFrame& frame, std::string_view id, std::string_view text, float x, float y, float size) {
+    const ui::Vec2 s = paint_menu_text(frame.ui.painter(), text, MenuTextStyle::display(kInk), x, y, size);
+    register_menu_widget(frame.ui, ui::Id::from_text(id), ui::Rect::from_min_size({x, y}, s), ui::WidgetType::Label,
+                         text, true);
+    return s.y;
+}
+float spoken_paragraph(MenuFrame& frame, std::string_view id, std::string_view text, float x, float y, float width,
+                       float size) {
+    const float h = paint_menu_paragraph(frame.ui.painter(), text, kInk, x, y, width, size);
+    register_menu_widget(frame.ui, ui::Id::from_text(id), {{x, y}, {x + width, y + h}}, ui::WidgetType::Label, text,
+                         true);
+    return h;
+}
+
 void raise_layer(MenuFrame& frame) {
     frame.focus.order += 1;
     frame.focus.modal_next = std::max(frame.focus.modal_next, frame.focus.order);
@@ -61,7 +77,10 @@ void quit_confirmation(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
     const std::string_view line = "The revivo will only start a war without you.";
     const float size = 0.95f * u;
     const float w = measure_menu_text(painter.ctx(), line, MenuTextStyle::body(kInk), size).x;
-    paint_menu_text(painter, line, MenuTextStyle::body(kInk), cx - 0.5f * w, c.min.y + 7.2f * u, size);
+    const ui::Vec2 at{cx - 0.5f * w, c.min.y + 7.2f * u};
+    paint_menu_text(painter, line, MenuTextStyle::body(kInk), at.x, at.y, size);
+    register_menu_widget(frame.ui, ui::Id::from_text("menu-quit-line"), ui::Rect{{at.x, at.y}, {at.x + w, at.y + size}},
+                         ui::WidgetType::Label, line, true);
     remember_focus_order(frame, stay);
     const float bottom = c.max.y - 0.4f * u;
     const bool stayed = menu_option_row(frame, stay, button_at(cx - 5.0f * u, bottom, u), "Stay", 2, true).activated;
@@ -78,17 +97,16 @@ void credits(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
     const float u = frame.u;
     const ui::Rect c = paint_menu_title_card(frame, screen, {36.0f * u, 24.0f * u}, "Credits", std::nullopt,
                                              shell.menu.screen_changed_at);
-    const ui::Painter& painter = frame.ui.painter();
-    paint_menu_text(painter, "Davove 2", MenuTextStyle::display(kInk), c.min.x, c.min.y, 1.4f * u);
+    spoken_line(frame, "menu-credits-game", "Davove 2", c.min.x, c.min.y, 1.4f * u);
     float y = c.min.y + 2.0f * u;
-    y += paint_menu_paragraph(painter,
-                              "Davove 2 is the original game, made and published by its own makers. The art, sounds "
-                              "and music of these menus are read from your own copy of the game.",
-                              kInk, c.min.x, y, c.width(), 0.95f * u);
-    paint_menu_paragraph(painter,
-                         "Tarvold is an unofficial, open-source port. It is neither affiliated with nor endorsed by "
-                         "the original game's makers.",
-                         kInk, c.min.x, y + 0.8f * u, c.width(), 0.95f * u);
+    y += spoken_paragraph(frame, "menu-credits-original",
+                          "Davove 2 is the original game, made and published by its own makers. The art, sounds "
+                          "and music of these menus are read from your own copy of the game.",
+                          c.min.x, y, c.width(), 0.95f * u);
+    spoken_paragraph(frame, "menu-credits-port",
+                     "Tarvold is an unofficial, open-source port. It is neither affiliated with nor endorsed by "
+                     "the original game's makers.",
+                     c.min.x, y + 0.8f * u, c.width(), 0.95f * u);
     const ui::Id close = ui::Id::from_text("menu-credits-close");
     remember_focus_order(frame, close);
     if (menu_option_row(frame, close, button_at(c.center().x, c.max.y, u), "Close", 0, true).activated)
@@ -169,17 +187,21 @@ void player_card(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
                                              shell.menu.screen_changed_at);
     const ui::Painter& painter = frame.ui.painter();
     auto& settings = shell.multiplayer_settings;
-    paint_menu_text(painter, "Name", MenuTextStyle::body(kLabelBrown), c.min.x, c.min.y, 0.9f * u);
+    const ui::Vec2 caption =
+        paint_menu_text(painter, "Name", MenuTextStyle::body(kLabelBrown), c.min.x, c.min.y, 0.9f * u);
     std::string name = settings.name;  // the working copy; every change is stored in its frame
     const ui::Rect field =
         ui::Rect::from_min_size({c.min.x, c.min.y + 1.6f * u}, {std::min(c.width(), 24.0f * u), 2.8f * u});
     const ui::Id name_id = ui::Id::from_text("menu-player-name");
     const ui::Response typed = menu_text_edit(frame, name_id, field, name, "Your name", 16, false);
-    // The screen reader hears the card and what its field asks for.
-    register_menu_widget(frame.ui, ui::Id::from_text("menu-player-card"),
-                         {{c.min.x, c.min.y - 1.6f * u}, {c.max.x, c.min.y}}, ui::WidgetType::Label, "Player card",
-                         true);
-    frame.ui.ctx().edit_accessible_node(typed.id, [](ui::AccessNode& node) { node.label = "Name"; });
+    // The screen reader hears the field's caption, and the field by what it
+    // asks for.
+    register_menu_widget(frame.ui, ui::Id::from_text("menu-player-name-caption"),
+                         ui::Rect::from_min_size({c.min.x, c.min.y}, caption), ui::WidgetType::Label, "Name", true);
+    frame.ui.ctx().edit_accessible_node(typed.id, [](ui::AccessNode& node) {
+        node.label = "Name";
+        node.description = "Your name";  // the hint the empty field shows
+    });
     // Each change of the name is stored as it is typed, so Escape in the
     // field leaves the card at once, as it does anywhere else on it.
     if (frame.focus.left_text_field && frame.focus.navigation && frame.focus.navigation->typing_id == typed.id) {
@@ -244,9 +266,9 @@ void update_dialog(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
     const desktop::UpdateStatus status = shell.update_status;
     const UpdateDialogText text = update_dialog_text(status);
     const ui::Painter& painter = frame.ui.painter();
-    const float th = paint_menu_text(painter, text.title, MenuTextStyle::display(kInk), c.min.x, c.min.y, 1.3f * u).y;
+    const float th = spoken_line(frame, "menu-update-title", text.title, c.min.x, c.min.y, 1.3f * u);
     const float py = c.min.y + th + 0.8f * u;
-    const float ph = paint_menu_paragraph(painter, text.text, kInk, c.min.x, py, c.width(), 0.95f * u);
+    const float ph = spoken_paragraph(frame, "menu-update-text", text.text, c.min.x, py, c.width(), 0.95f * u);
     if (status.kind == Kind::Downloading) {
         const ui::Rect bar{{c.min.x, py + ph + u}, {c.max.x, py + ph + 1.8f * u}};
         painter.rect_filled(bar, ui::CornerRadius::same(3), ui::Color32{0, 0, 0, 40});

@@ -208,7 +208,7 @@ private:
     // The teams, their remove buttons and Add team.
     void teams_card() {
         const ui::Rect inner =
-            paint_menu_card(painter_, teams_rect_, 201, u_, frame_.animations.high_contrast, "Teams");
+            paint_menu_card(frame_.ui, teams_rect_, 201, u_, frame_.animations.high_contrast, "Teams");
         const std::string count = fmt::format("{} / 6", rows_.size());
         const MenuTextStyle count_style = MenuTextStyle::display(kTitleRed);
         const ui::Vec2 cs = measure_menu_text(painter_.ctx(), count, count_style, 1.1f * u_);
@@ -285,7 +285,7 @@ private:
 
     void terrain_card() {
         const ui::Rect inner =
-            paint_menu_card(painter_, terrain_rect_, 202, u_, frame_.animations.high_contrast, "Terrain");
+            paint_menu_card(frame_.ui, terrain_rect_, 202, u_, frame_.animations.high_contrast, "Terrain");
         float y = inner.min.y;
         terrain_preview({{inner.min.x, y}, {inner.max.x, y + inner.width() * 696.0f / 1920.0f}});
         y += inner.width() * 696.0f / 1920.0f + 0.5f * u_;
@@ -393,7 +393,7 @@ private:
 
     void rules_card() {
         const ui::Rect inner =
-            paint_menu_card(painter_, rules_rect_, 203, u_, frame_.animations.high_contrast, "Rules");
+            paint_menu_card(frame_.ui, rules_rect_, 203, u_, frame_.animations.high_contrast, "Rules");
         const float gap = 0.3f * u_;
         const float h = std::max((inner.height() - 6.0f * gap) / 7.0f, u_);
         const auto row = [&](int i) {

@@ -177,12 +177,17 @@ void title_screen(MenuShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect
     for (const auto& [dx, dy] : kOutline)
         paint_menu_text(painter, name, MenuTextStyle::display(kInk), name_left + dx, name_top + dy, 3.6f * u);
     paint_menu_text(painter, name, MenuTextStyle::heading(), name_left, name_top, 3.6f * u);
+    register_menu_widget(frame.ui, ui::Id::from_text("menu-title-name"),
+                         ui::Rect::from_min_size({name_left, name_top}, n), ui::WidgetType::Label, name, true);
 
     const float subtitle_line = name_top + n.y + 0.2f * u;
     const std::string subtitle = title_subtitle();
     const MenuTextStyle subtitle_style = MenuTextStyle::body(ui::Color32{255, 250, 240, 217});
     const ui::Vec2 s = measure_menu_text(ctx, subtitle, subtitle_style, u);
     paint_menu_text(painter, subtitle, subtitle_style, cx - s.x / 2.0f, subtitle_line + 0.8f * u - s.y / 2.0f, u);
+    register_menu_widget(frame.ui, ui::Id::from_text("menu-title-subtitle"),
+                         ui::Rect::from_min_size({cx - s.x / 2.0f, subtitle_line + 0.8f * u - s.y / 2.0f}, s),
+                         ui::WidgetType::Label, subtitle, true);
 
     const float button_cy = subtitle_line + 3.2f * u + 2.0f * u;
     const ui::Vec2 button{l.x + 4.0f * u, l.y + 1.6f * u};
@@ -206,6 +211,9 @@ void title_screen(MenuShell& shell, MenuFrame& frame, MenuPages& pages, ui::Rect
     const MenuTextStyle version_style = MenuTextStyle::body(ui::Color32{255, 250, 240, 140});
     const ui::Vec2 v = measure_menu_text(ctx, version, version_style, 0.75f * u);
     paint_menu_text(painter, version, version_style, cx - v.x / 2.0f, content.max.y - 1.6f * u - v.y / 2.0f, 0.75f * u);
+    register_menu_widget(frame.ui, ui::Id::from_text("menu-title-version"),
+                         ui::Rect::from_min_size({cx - v.x / 2.0f, content.max.y - 1.6f * u - v.y / 2.0f}, v),
+                         ui::WidgetType::Label, version, true);
 
     // A click beside the button disturbs the scene where it was let go.
     const PointerRelease release = primary_release(ctx);

@@ -411,5 +411,62 @@ TEST(MenuUpdateDialog, ButtonsActOnThePhaseAsItStandsNow) {
     EXPECT_EQ(h.overlay(), kNoOverlay);
 }
 
+// What the menu draws around every page (the trail of pages above, the keys'
+// hints below) and on it is read out by the screen reader too.
+TEST(MenuScreenReader, EveryPageTheMenuDrawsHasANodeForEachText) {
+    Hub h;
+    for (const Screen screen : {Screen::Hub, Screen::Teams, Screen::Workshop, Screen::Settings}) {
+        h.shell->menu.stack = screen == Screen::Hub ? std::vector<Screen>{Screen::Hub}
+                                                    : std::vector<Screen>{Screen::Hub, screen};
+        for (int i = 0; i < 3; ++i) h.frame();
+        ASSERT_EQ(h.shell->frontend.drawn_screen, static_cast<std::uint8_t>(screen));
+        for (const std::string& missing : h.unheard()) ADD_FAILURE() << screen_label(screen) << ": " << missing;
+    }
+    // The key hints are read as lines of text, keys first: nothing a screen
+    // reader offers to press beside the page's buttons of the same words.
+    for (const std::string_view hint : {"Esc: Back", "Q, E: Switch tab"}) {
+        const auto& nodes = h.last.accessibility_update->nodes;
+        const auto it = std::ranges::find_if(nodes, [&](const auto& e) { return e.second.value == hint; });
+        ASSERT_NE(it, nodes.end()) << hint;
+        EXPECT_EQ(it->second.role, ui::Role::StaticText) << hint;
+        EXPECT_FALSE(it->second.label.has_value()) << hint;
+        EXPECT_EQ(it->second.actions, 0) << hint;
+    }
+}
+
+// The hub's cards that lie over the page read out all they show.
+TEST(MenuScreenReader, EveryOverlayHasANodeForEachText) {
+    for (const MenuOverlay overlay :
+         {MenuOverlay::QuitConfirm, MenuOverlay::Credits, MenuOverlay::Changelog, MenuOverlay::PlayerCard,
+          MenuOverlay::Update}) {
+        Hub h;
+        h.shell->menu.queue(Request::open_overlay(overlay));
+        for (int i = 0; i < 3; ++i) h.frame();
+        ASSERT_EQ(h.overlay(), byte(overlay));
+        for (const std::string& missing : h.unheard())
+            ADD_FAILURE() << "overlay " << static_cast<int>(overlay) << ": " << missing;
+    }
+}
+
+// Under an overlay the page's texts are blocked, as its controls are: what
+// the card covers is not read as lying over the card's own texts.
+TEST(MenuScreenReader, UnderAnOverlayThePageIsHeardBlocked) {
+    Hub h;
+    h.click("menu-hub-quit");
+    ASSERT_EQ(h.overlay(), byte(MenuOverlay::QuitConfirm));
+    h.frame();
+    h.frame();
+    EXPECT_EQ(h.unheard(), std::vector<std::string>{});
+    const auto blocked = [&](ui::Id id) {
+        const ui::AccessNode* n = h.last.accessibility_update->find(id);
+        EXPECT_NE(n, nullptr);
+        return n != nullptr && n->disabled;
+    };
+    EXPECT_TRUE(blocked(ui::Id::from_text("menu-breadcrumb-here")));
+    EXPECT_TRUE(blocked(ui::Id::from_pair("menu-hub-card", "Play")));
+    EXPECT_FALSE(blocked(ui::Id::from_pair("menu-card-title", "Leaving so soon?")));
+    EXPECT_FALSE(blocked(ui::Id::from_text("menu-quit-stay")));
+}
+
 }  // namespace
 }  // namespace kx::client::menu

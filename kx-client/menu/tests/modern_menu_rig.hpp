@@ -23,6 +23,7 @@
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "drawn_text_check.hpp"
 #include "shell_fakes.hpp"
 
 namespace kx::client::menu::testing {
@@ -78,6 +79,8 @@ struct Hub {
             if (node.label) out.push_back(*node.label);
         return out;
     }
+    // The last frame's drawn texts that no accessibility node names.
+    std::vector<std::string> unheard() const { return ui::testing::texts_without_nodes(last); }
     bool labelled(std::string_view label) const {
         const auto all = labels();
         return std::find(all.begin(), all.end(), label) != all.end();

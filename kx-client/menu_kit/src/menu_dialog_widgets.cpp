@@ -2,6 +2,8 @@
 #include "kx/client/menu_kit/menu_dialog_widgets.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -57,6 +59,14 @@ void editor_value_note(ui::Ui& ui, ui::Rect rect, std::string_view text, bool wo
     const ui::Color32 colour{107, 58, 18, 255};
     auto galley = ui.ctx().fonts()->layout(shown, menu_body_font(0.75f * scale), colour, rect.width());
     ui.painter().with_clip_rect(rect).galley(rect.min, std::move(galley), colour);
+    // Read out too; keyed by its place, as a page and a card over it may
+    // each show one.
+    if (!shown.empty()) {
+        const auto at = static_cast<std::uint64_t>(std::lround(rect.min.x)) << 32 |
+                        static_cast<std::uint32_t>(std::lround(rect.min.y));
+        register_menu_widget(ui, ui::Id::with_number("menu-editor-note", at), rect.intersect(ui.painter().clip_rect()),
+                             ui::WidgetType::Label, shown, true);
+    }
 }
 
 MenuInteraction menu_marked_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view text, bool with_marker,
@@ -106,6 +116,10 @@ ModalDecision menu_modal_card(MenuFrame& frame, ui::Id id, std::string_view titl
     const float width = std::min((card_width - gap * (n - 1.0f)) / n, 11.0f * u);
     const float left = content.center().x - (width * n + gap * (n - 1.0f)) / 2.0f;
     const float top = card_bottom - 3.0f * u;
+    if (!body.empty())
+        register_menu_widget(frame.ui, ui::Id::with(id, std::string_view("body")),
+                             ui::Rect{content.min, {content.max.x, top}}.intersect(frame.ui.painter().clip_rect()),
+                             ui::WidgetType::Label, body, true);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const float x = left + static_cast<float>(i) * (width + gap);
         const MenuInteraction in = menu_option_row(frame, ui::Id::with(id, i), {{x, top}, {x + width, top + 2.8f * u}},

@@ -12,8 +12,11 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/painter.hpp"
+#include "kx/ui/ui.hpp"
+#include "kx/ui/widget_info.hpp"
 
 namespace kx::client::menu {
 namespace {
@@ -261,13 +264,18 @@ ui::Rect menu_card_content(ui::Rect rect, float u, bool titled) {
     return content;
 }
 
-ui::Rect paint_menu_card(const ui::Painter& painter, ui::Rect rect, std::uint32_t variant, float u, bool high_contrast,
+ui::Rect paint_menu_card(ui::Ui& ui, ui::Rect rect, std::uint32_t variant, float u, bool high_contrast,
                          std::string_view title) {
+    const ui::Painter& painter = ui.painter();
     paint_menu_paper_panel(painter, rect, variant, u, high_contrast);
     const ui::Rect content = menu_card_content(rect, u, !title.empty());
-    if (!title.empty())
-        paint_menu_caps(painter, title, ui::Color32::from_rgb(0x3a, 0x1a, 0x08),
-                        ui::Pos2{content.min.x, rect.min.y + 1.3f * u}, u);
+    if (!title.empty()) {
+        const ui::Pos2 at{content.min.x, rect.min.y + 1.3f * u};
+        paint_menu_caps(painter, title, ui::Color32::from_rgb(0x3a, 0x1a, 0x08), at, u);
+        register_menu_widget(ui, ui::Id::with_number("menu-card-heading", variant),
+                             ui::Rect{at, {content.max.x, at.y + u}}.intersect(painter.clip_rect()),
+                             ui::WidgetType::Label, title, true);
+    }
     return content;
 }
 

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
@@ -54,16 +57,28 @@ std::uint8_t paint_menu_prompt(MenuFrame& frame, ui::Rect bar, std::span<const P
         const float item_width = label.x + 0.5f * u + gw;
         const ui::Rect item{{cursor - item_width, bar.max.y - 3.0f * u}, {cursor, bar.max.y - 1.3f * u}};
         cursor -= item_width + 1.4f * u;
+        // The screen reader hears the hint with its keys first, as a line
+        // of text ("Esc: Back", "Q, E: Switch tab"): a click on a hint
+        // only records the kind for its caller, so the hint is no button a
+        // person could take for the page's own of the same words.
+        std::string keys(gamepad_button_label(p.kind, frame.device));
+        ui::Rect told = item;
         if (p.kind == 5) {
             const float g2 = glyph_width(4);
             paint_input_glyph(frame.ui, 4, frame.device, u, item.min.x - 0.5f * u - g2 / 2.0f, c);
             cursor -= 0.5f * u + g2;
+            keys = fmt::format("{}, {}", gamepad_button_label(4, frame.device), keys);
+            told.min.x -= 0.5f * u + g2;
         }
         paint_input_glyph(frame.ui, p.kind, frame.device, u, item.min.x + gw / 2.0f, c);
         paint_menu_text(frame.ui.painter(), p.label, MenuTextStyle::body(kPaper), item.min.x + gw + 0.5f * u,
                         c - label.y / 2.0f + 0.05f * u, 0.9f * u);
-        const ui::Response r = frame.ui.interact(item, ui::Id::with_number("menu-prompt", i), ui::Sense::clickable());
+        const ui::Id id = ui::Id::with_number("menu-prompt", i);
+        const ui::Response r = frame.ui.interact(item, id, ui::Sense::clickable());
         if (r.clicked) result = p.kind;
+        frame.ui.ctx().register_widget(
+            id, told.intersect(frame.ui.painter().clip_rect()),
+            ui::WidgetInfo::labelled(ui::WidgetType::Label, true, fmt::format("{}: {}", keys, p.label)));
     }
     return result;
 }
@@ -228,8 +243,11 @@ ui::Rect paint_menu_titled_panel(ui::Ui& ui, ui::Rect rect, std::string_view tit
     const auto outline = rounded_rect_points(rect, 0.6f * u);
     paint_filled_polygon(painter, outline, MenuFill::solid({255, 250, 240, 68}));
     paint_menu_outline(painter, outline, {152, 115, 60, 153}, 2.0f);
-    const ui::Vec2 ts = paint_menu_text(painter, title, MenuTextStyle::display(kDeepRed), rect.min.x + 0.65f * u,
-                                        rect.min.y + 0.55f * u, 1.12f * u);
+    const ui::Pos2 at{rect.min.x + 0.65f * u, rect.min.y + 0.55f * u};
+    const ui::Vec2 ts = paint_menu_text(painter, title, MenuTextStyle::display(kDeepRed), at.x, at.y, 1.12f * u);
+    register_menu_widget(ui, ui::Id::from_pair("menu-panel-title", title),
+                         ui::Rect::from_min_size(at, ts).intersect(painter.clip_rect()), ui::WidgetType::Label, title,
+                         true);
     return {{rect.min.x + 0.65f * u, rect.min.y + 0.55f * u + ts.y + 0.3f * u},
             {rect.max.x - 0.65f * u, rect.max.y - 0.55f * u}};
 }

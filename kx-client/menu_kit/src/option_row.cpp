@@ -233,6 +233,10 @@ ui::Rect paint_menu_title_card(MenuFrame& frame, ui::Rect page, ui::Vec2 wanted,
             fit_menu_text_size(painter.ctx(), title, MenuTextStyle::title(), 2.2f * u, card.width() - 3.6f * u);
         const ui::Vec2 ts = measure_menu_text(painter.ctx(), title, MenuTextStyle::title(), tsize);
         paint_menu_text(painter, title, MenuTextStyle::title(), card.center().x - ts.x / 2.0f, top, tsize);
+        register_menu_widget(frame.ui, ui::Id::from_pair("menu-card-title", title),
+                             ui::Rect::from_min_size({card.center().x - ts.x / 2.0f, top}, ts)
+                                 .intersect(painter.clip_rect()),
+                             ui::WidgetType::Label, title, true);
         top += ts.y + 0.8f * u;
     }
     if (g < 1.0f) frame.ui.ctx().request_repaint();

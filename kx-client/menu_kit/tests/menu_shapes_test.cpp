@@ -3,12 +3,16 @@
 #include "kx/client/menu_kit/menu_shapes.hpp"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/painter.hpp"
+#include "kx/ui/ui.hpp"
 
+#include "drawn_text_check.hpp"
 #include "menu_rig.hpp"
 
 namespace kx::client::menu {
@@ -112,13 +116,26 @@ TEST(MenuShapes, CapsText) {
 TEST(MenuShapes, CardContentIsInsetAndATitleTakesItsTop) {
     const ui::Rect rect{{0, 0}, {100, 80}};
     ui::Rect plain, titled;
-    const auto bare = record([&](const ui::Painter& p) { plain = paint_menu_card(p, rect, 0, 10, false); });
-    const auto named = record([&](const ui::Painter& p) { titled = paint_menu_card(p, rect, 0, 10, false, "Teams"); });
+    const auto card = [&](ui::Rect& content, std::string_view title) {
+        ui::testing::FrameHarness h;
+        h.ctx.set_accessibility_active(true);
+        return h.run({}, [&](const ui::Context& ctx, int) {
+            ui::UiOptions o;
+            o.max_rect = ui::Rect{{0, 0}, {200, 200}};
+            ui::Ui ui = ui::Ui::create(ctx, ui::Id::make("card"), o);
+            content = paint_menu_card(ui, rect, 0, 10, false, title);
+        });
+    };
+    const auto bare = card(plain, {});
+    const auto named = card(titled, "Teams");
     EXPECT_EQ(plain, (ui::Rect{{14, 13}, {86, 67}}));
     EXPECT_EQ(titled, (ui::Rect{{14, 25}, {86, 67}}));
     EXPECT_EQ(menu_card_content(rect, 10, true), titled);
-    // The same paper under both; the title adds its caps.
+    // The same paper under both; the title adds its caps, which the screen
+    // reader reads where they are drawn.
     EXPECT_GT(named.shapes.size(), bare.shapes.size());
+    EXPECT_EQ(ui::testing::texts_without_nodes(named), std::vector<std::string>{});
+    ASSERT_FALSE(ui::testing::drawn_texts(named).empty());
 }
 
 }  // namespace

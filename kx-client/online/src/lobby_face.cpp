@@ -80,11 +80,17 @@ bool one_button(MenuFrame& frame, ui::Rect card, std::string_view label) {
 
 ui::Rect overlay_card(MenuFrame& frame, ui::Rect window, float w, float h, std::string_view title, double opened_at) {
     const float u = frame.u;
-    const ui::Rect inside = menu::paint_menu_title_card(frame, window, {w * u, h * u}, title, std::nullopt, opened_at);
-    // A screen reader hears which card came up.
-    menu::register_menu_widget(frame.ui, ui::Id::make("online-overlay-title"), inside, ui::WidgetType::Label, title,
-                               true);
-    return inside;
+    // The title card's heading tells a screen reader which card came up.
+    return menu::paint_menu_title_card(frame, window, {w * u, h * u}, title, std::nullopt, opened_at);
+}
+
+// A paragraph of a card, read out too; its height.
+float card_paragraph(MenuFrame& frame, std::string_view key, std::string_view text, ui::Color32 ink, ui::Rect card,
+                     float y) {
+    const float h = menu::paint_menu_paragraph(frame.ui.painter(), text, ink, card.min.x, y, card.width(), frame.u);
+    menu::register_menu_widget(frame.ui, ui::Id::make(key), {{card.min.x, y}, {card.max.x, y + h}},
+                               ui::WidgetType::Label, text, true);
+    return h;
 }
 
 std::string joined_names(const std::vector<std::string>& names) {
@@ -101,26 +107,25 @@ void draw_overlay_card(OnlineShell& shell, MenuFrame& frame, ui::Rect window, co
                        std::vector<lobby::Act>& acts) {
     OnlineScreenState& st = shell.menu.online;
     const float u = frame.u;
-    const ui::Painter& painter = frame.ui.painter();
     switch (card) {
         case LobbyCard::None: return;
         case LobbyCard::Connecting: {
             const ui::Rect c = overlay_card(frame, window, 32, 15, "Connecting…", st.overlay_opened_at);
             const std::uint64_t elapsed =
                 face.view.connecting_nanoseconds >= 0 ? face.view.connecting_seconds : std::uint64_t{0};
-            menu::paint_menu_paragraph(painter, "Waiting for the host to let you in. " + elapsed_clock(elapsed),
-                                       look::kBodyInk, c.min.x, c.min.y + 3.0f * u, c.width(), u);
+            card_paragraph(frame, "online-connecting-text", "Waiting for the host to let you in. " + elapsed_clock(elapsed),
+                           look::kBodyInk, c, c.min.y + 3.0f * u);
             if (one_button(frame, c, "Cancel")) acts.push_back(lobby::Act::Cancel{});
             return;
         }
         case LobbyCard::Password: {
             const ui::Rect c = overlay_card(frame, window, 34, 20, "Game password", st.overlay_opened_at);
             float y = c.min.y + 3.0f * u;
-            y += menu::paint_menu_paragraph(painter, "This game needs a password to join.", look::kBodyInk, c.min.x, y,
-                                            c.width(), u);
+            y += card_paragraph(frame, "online-password-text", "This game needs a password to join.", look::kBodyInk, c,
+                                y);
             if (!shell.status.empty()) {
                 y += 0.4f * u;
-                y += menu::paint_menu_paragraph(painter, shell.status, look::kSecondaryInk, c.min.x, y, c.width(), u);
+                y += card_paragraph(frame, "online-password-status", shell.status, look::kSecondaryInk, c, y);
             }
             y += 2.0f * u;
             const FieldReport typed = online_text_field(shell, frame, ui::Id::make("online-game-password"),
@@ -137,17 +142,16 @@ void draw_overlay_card(OnlineShell& shell, MenuFrame& frame, ui::Rect window, co
             const std::string body = face.view.waiting_for.empty()
                                          ? std::string("Everyone has confirmed. The match is about to begin.")
                                          : "Waiting for: " + joined_names(face.view.waiting_for);
-            menu::paint_menu_paragraph(painter, body, look::kBodyInk, c.min.x, c.min.y + 3.0f * u, c.width(), u);
+            card_paragraph(frame, "online-starting-text", body, look::kBodyInk, c, c.min.y + 3.0f * u);
             if (one_button(frame, c, "Cancel start")) acts.push_back(lobby::Act::Cancel{});
             return;
         }
         case LobbyCard::LeaveConfirm: {
             const ui::Rect c = overlay_card(frame, window, 34, 18, "Leave the game?", st.overlay_opened_at);
-            menu::paint_menu_paragraph(painter,
-                                       face.host
-                                           ? "The game closes for everyone in it. Your own Setup and teams are kept."
-                                           : "You return to the game list. Your own Setup and teams are kept.",
-                                       look::kBodyInk, c.min.x, c.min.y + 3.0f * u, c.width(), u);
+            card_paragraph(frame, "online-leave-text",
+                           face.host ? "The game closes for everyone in it. Your own Setup and teams are kept."
+                                     : "You return to the game list. Your own Setup and teams are kept.",
+                           look::kBodyInk, c, c.min.y + 3.0f * u);
             const CardButtons b = two_buttons(frame, c, "online-leave-stay", "Stay", "online-leave-go", "Leave");
             if (b.first) {
                 st.overlay.reset();
@@ -203,13 +207,26 @@ void draw_lobby_face(OnlineShell& shell, MenuFrame& frame, ui::Rect) {
         centred(window, std::min(0.96f * window.width(), 100.0f * u), std::min(0.9f * window.height(), 58.0f * u));
     const ui::Rect inside = menu::paint_menu_title_card(frame, window, card_rect.size(), {}, std::nullopt, 0.0);
     std::vector<lobby::Act> acts;
-    lobby::show(
-        shell, frame,
-        {{inside.min.x + 0.8f * u, inside.min.y + 0.6f * u}, {inside.max.x - 0.8f * u, inside.max.y - 0.6f * u}},
-        face->view, acts);
+    {
+        // Under a card the lobby takes no input, and the screen reader
+        // hears it blocked.
+        const menu::PageUnderModal under_card(frame);
+        lobby::show(
+            shell, frame,
+            {{inside.min.x + 0.8f * u, inside.min.y + 0.6f * u}, {inside.max.x - 0.8f * u, inside.max.y - 0.6f * u}},
+            face->view, acts);
+    }
 
     const LobbyCard card = lobby_overlay_card(*face, st.overlay == OnlineOverlay::LeaveConfirm);
+    // The card's controls join one focus group above the lobby's; from the
+    // next frame on the lobby's own take no input while it is open.
+    const std::uint32_t page_order = frame.focus.order;
+    if (card != LobbyCard::None) {
+        frame.focus.order += 1;
+        frame.focus.modal_next = std::max(frame.focus.modal_next, frame.focus.order);
+    }
     draw_overlay_card(shell, frame, window, *face, card, acts);
+    frame.focus.order = page_order;
 
     // Back: open, cancel or close, as the card on top asks.
     if (frame.focus.back && shell.menu.overlay == menu::kNoOverlay) {

@@ -7,6 +7,7 @@
 
 #include "kx/client/menu_kit/menu_state.hpp"
 
+#include "drawn_text_check.hpp"
 #include "online_rig.hpp"
 
 namespace kx::client::online {
@@ -93,6 +94,35 @@ TEST(OnlineLobbyFace, BackOpensAndClosesTheLeaveConfirmation) {
     EXPECT_FALSE(r.menu.online.lobby_entered_at);
     EXPECT_FALSE(r.menu.online.overlay);
     EXPECT_FALSE(r.menu.online.chosen_listing);
+}
+
+// Under the leave card the lobby is heard blocked, its message field too,
+// and a click on what the card covers does nothing; the card's own
+// buttons take input.
+TEST(OnlineLobbyFace, UnderTheLeaveCardTheLobbyIsBlocked) {
+    OnlineRig r;
+    r.phase = game_lobby::SessionPhase::Lobby;
+    r.face = joiner_face();
+    r.menu.online.overlay = OnlineOverlay::LeaveConfirm;
+    r.rig.h.ctx.set_accessibility_active(true);
+    r.frame(1.0);
+    const ui::FrameOutput out = r.frame(1.1);
+    ASSERT_TRUE(out.accessibility_update);
+    const auto node = [&](std::string_view key) { return out.accessibility_update->find(ui::Id::make(key)); };
+    ASSERT_NE(node("online-lobby-send"), nullptr);
+    EXPECT_TRUE(node("online-lobby-send")->disabled);
+    ASSERT_NE(node("online-leave-stay"), nullptr);
+    EXPECT_FALSE(node("online-leave-stay")->disabled);
+    bool field = false;
+    for (const auto& [id, n] : out.accessibility_update->nodes) {
+        if (n.role != ui::Role::TextField) continue;
+        field = true;
+        EXPECT_TRUE(n.disabled) << "a text field under the card takes input";
+    }
+    EXPECT_TRUE(field);
+    for (const std::string& missing : ui::testing::texts_without_nodes(out)) ADD_FAILURE() << missing;
+    r.click("online-leave-stay", 1.2);
+    EXPECT_FALSE(r.menu.online.overlay);
 }
 
 TEST(OnlineLobbyFace, StartingNamesWhoItWaitsForAndCancelsTheStart) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
+#include "kx/client/menu_kit/menu_frame.hpp"
 #include "kx/client/menu_kit/menu_rows.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
@@ -92,6 +93,11 @@ void chat_card(MenuFrame& f, ui::Rect card, const RoomView& room, std::string& d
 
 void leave_confirmation(MenuFrame& f, ui::Rect page, const ModernResultsMemory& memory, std::vector<Act>& acts) {
     const float u = f.u;
+    // The card's buttons join one focus group above the page's; from the
+    // next frame on the page's own take no input while it is open.
+    const std::uint32_t page_order = f.focus.order;
+    f.focus.order += 1;
+    f.focus.modal_next = std::max(f.focus.modal_next, f.focus.order);
     const ui::Rect card = menu::paint_menu_title_card(f, page, {26.0f * u, 10.0f * u}, "Leave the game?",
                                                       std::nullopt, memory.leave_opened_at);
     float y = card.min.y;
@@ -107,6 +113,7 @@ void leave_confirmation(MenuFrame& f, ui::Rect page, const ModernResultsMemory& 
     menu::remember_focus_order(f, ui::Id::from_text("menu-rounds-stay"));
     if (stay.activated) acts.push_back({Act::Kind::Stay, false});
     if (leave.activated) acts.push_back({Act::Kind::Leave, false});
+    f.focus.order = page_order;
 }
 
 }  // namespace
@@ -119,6 +126,9 @@ std::vector<Act> network_between_rounds(MenuFrame& f, ui::Rect page, const RoomV
     const float status_h = 1.6f * u;
     const float cards_bottom = page.max.y - row_h - status_h - 1.2f * u;
     const float split = page.min.x + 0.42f * page.width();
+    // Under the leave card the page takes no input, and the screen reader
+    // hears it blocked.
+    menu::PageUnderModal under_card(f);
     victories_card(f, {page.min, {split - 0.6f * u, cards_bottom}}, room);
     chat_card(f, {{split + 0.6f * u, page.min.y}, {page.max.x, cards_bottom}}, room, chat_draft, acts);
 
@@ -167,6 +177,7 @@ std::vector<Act> network_between_rounds(MenuFrame& f, ui::Rect page, const RoomV
     menu::paint_menu_text(f.ui.painter(), status, MenuTextStyle::body(kBrown), page.min.x, y + row_h + 0.6f * u,
                           0.85f * u);
 
+    under_card.end();
     if (memory.leave_confirmation) leave_confirmation(f, page, memory, acts);
     if (f.focus.back && !f.modal_open) {
         f.focus.back = false;

@@ -462,6 +462,30 @@ TEST(NetworkBetweenRounds, BackAsksBeforeLeavingAndClosesTheQuestion) {
     EXPECT_FALSE(starting.memory.leave_confirmation);
 }
 
+// Under the leave question the page takes no input and is heard blocked,
+// its message field too; the question's own buttons answer.
+TEST(NetworkBetweenRounds, UnderTheLeaveQuestionThePageIsBlocked) {
+    RoomRig r;
+    r.frame(true);
+    ASSERT_TRUE(r.memory.leave_confirmation);
+    r.frame();  // the question's first frame
+    r.frame();
+    const auto disabled = [&](std::string_view id) {
+        const ui::AccessNode* n = r.out.accessibility_update->find(ui::Id::from_text(id));
+        EXPECT_NE(n, nullptr) << id;
+        return n != nullptr && n->disabled;
+    };
+    EXPECT_TRUE(disabled("menu-rounds-leave"));
+    EXPECT_TRUE(disabled("menu-rounds-send"));
+    EXPECT_FALSE(disabled("menu-rounds-stay"));
+    for (const auto& [id, n] : r.out.accessibility_update->nodes)
+        if (n.role == ui::Role::TextField) EXPECT_TRUE(n.disabled) << "the message field takes input";
+    r.activate("menu-rounds-leave");
+    EXPECT_FALSE(r.asked(RoomRig::Kind::AskToLeave));
+    r.activate("menu-rounds-stay");
+    EXPECT_FALSE(r.memory.leave_confirmation);
+}
+
 TEST(NetworkBetweenRounds, GoExplainsWhyItIsDisabledAndBlankChatIsNotSent) {
     RoomRig r;
     r.room.host = true;

@@ -223,12 +223,14 @@ void draw_rebind_row(const desktop::ControlsShell& shell, MenuFrame& frame, ui::
         }
         painter.rect_filled(drawn, ui::CornerRadius::same(static_cast<std::uint8_t>(0.4f * u)), face);
         const std::string value = rebind_cell_value(shell.controls, set, index, slot, frame.device);
-        // A screen reader hears the whole binding, e.g. "Jump, Keyboard: W";
-        // while another cell captures, this one is there but inert.
-        register_menu_widget(frame.ui, id, cell_rect, ui::WidgetType::Button, rebind_cell_label(label, slot, value),
+        // A screen reader hears the whole binding, e.g. "Jump, Keyboard: W",
+        // and while this cell captures what it asks for ("Jump, Keyboard:
+        // Press a key…"); while another cell captures, this one is there
+        // but inert.
+        const std::string_view shown = mine ? prompt_of(slot) : std::string_view(value);
+        register_menu_widget(frame.ui, id, cell_rect, ui::WidgetType::Button, rebind_cell_label(label, slot, shown),
                              joins);
-        paint_fitted_menu_text(painter, drawn, mine ? prompt_of(slot) : std::string_view(value),
-                               MenuTextStyle::body(kInk), 0.8f * u, 0.5f);
+        paint_fitted_menu_text(painter, drawn, shown, MenuTextStyle::body(kInk), 0.8f * u, 0.5f);
 
         if (interaction.focused) {
             frame.hint = mine ? (slot == BindingSlot::Pad ? "Press one controller button. Select cancels."

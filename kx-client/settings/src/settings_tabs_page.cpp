@@ -266,6 +266,9 @@ void settings_tabs_page(const SettingsScreenView& view, MenuFrame& frame, ui::Re
     // the input that asked does not also answer it.
     const bool reset_pending = screen.pending_reset != 0;
 
+    // Under the reset card the panel is blocked, and the screen reader hears
+    // it so.
+    menu::PageUnderModal under_card(frame);
     tab_bar_step(view, frame, rect);
 
     menu::MenuScroll& scroll = screen.scrolls[screen.tab];
@@ -303,6 +306,7 @@ void settings_tabs_page(const SettingsScreenView& view, MenuFrame& frame, ui::Re
     footer(frame, screen, column, viewport);
 
     const bool modal_before = frame.modal_open;
+    under_card.end();
     if (reset_pending) reset_confirmation(view, frame);
     frame.prompts = settings_prompts(view);
     if (frame.focus.back && !modal_before) tidy_up(view);

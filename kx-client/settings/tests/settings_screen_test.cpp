@@ -521,6 +521,7 @@ TEST(SettingsScreenRebind, ACellTakesTheNextKeyAndSavesTheControlsFile) {
     s.click(*jump);
     s.frame();
     EXPECT_TRUE(painted("Press a key…"));
+    EXPECT_EQ(cell("Jump, Keyboard: Press a key…"), jump);  // read out as it shows
     EXPECT_NE(reader_node(s, "Press one input. Escape cancels."), nullptr);  // the footer
     EXPECT_FALSE(fs::exists(file));
     press(Key::J);

@@ -108,8 +108,11 @@ void menu_code_field(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string& te
     menu::register_menu_widget(frame.ui, id, rect, ui::WidgetType::TextEdit, caption, false);
 }
 
-void paint_label(const ui::Painter& painter, std::string_view text, float x, float y, float size) {
-    menu::paint_menu_text(painter, text, menu::MenuTextStyle::body(menu::kLabelBrown), x, y, size);
+// A field's caption, read out too.
+void paint_label(ui::Ui& ui, std::string_view text, float x, float y, float size) {
+    const ui::Vec2 s = menu::paint_menu_text(ui.painter(), text, menu::MenuTextStyle::body(menu::kLabelBrown), x, y, size);
+    menu::register_menu_widget(ui, ui::Id::from_pair("menu-terrain-caption", text), ui::Rect::from_min_size({x, y}, s),
+                               ui::WidgetType::Label, text, true);
 }
 
 std::vector<ui::Pos2> circle_points(ui::Pos2 c, float r) {
@@ -662,15 +665,15 @@ void terrain_menu_page(menu::MenuShell& shell, MenuFrame& frame, ui::Rect page) 
     const TerrainMenuLayout lay = terrain_menu_layout(page, u);
     menu::paint_menu_paper_panel(painter, page, 47, u, frame.animations.high_contrast);
     const float label_top = page.min.y + 1.3f * u;
-    paint_label(painter, "Theme", lay.theme.min.x, label_top, 0.78f * u);
-    paint_label(painter, "Water", lay.water.min.x, label_top, 0.78f * u);
-    paint_label(painter, "Type", lay.kind.min.x, label_top, 0.78f * u);
-    paint_label(painter, "Code", lay.code.min.x, label_top, 0.78f * u);
+    paint_label(frame.ui, "Theme", lay.theme.min.x, label_top, 0.78f * u);
+    paint_label(frame.ui, "Water", lay.water.min.x, label_top, 0.78f * u);
+    paint_label(frame.ui, "Type", lay.kind.min.x, label_top, 0.78f * u);
+    paint_label(frame.ui, "Code", lay.code.min.x, label_top, 0.78f * u);
     {
         const menu::MenuTextStyle style = menu::MenuTextStyle::body(menu::kLabelBrown);
         const ui::Vec2 size = menu::measure_menu_text(ctx, "Name", style, 0.85f * u);
-        menu::paint_menu_text(painter, "Name", style, page.min.x + 1.4f * u + 14.4f * u - size.x,
-                              lay.name.center().y - 0.5f * size.y, 0.85f * u);
+        paint_label(frame.ui, "Name", page.min.x + 1.4f * u + 14.4f * u - size.x, lay.name.center().y - 0.5f * size.y,
+                    0.85f * u);
     }
     const bool busy = snap.busy;
     const bool fields_editable = !dialog_open && !overlay_open && !st.keyboard_paint;

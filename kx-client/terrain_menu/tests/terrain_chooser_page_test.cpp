@@ -185,6 +185,16 @@ TEST(ChooserPage, CardsShowTheTerrainsPreviewRecord) {
         EXPECT_NE(r.node(label), nullptr) << "no card " << label;
 }
 
+// Every text the chooser shows on each tab is read out too.
+TEST(ChooserPage, EveryTextTheChooserDrawsHasANode) {
+    ChooserRig r;
+    r.give_start_library(40);
+    for (const std::uint8_t tab : {0, 1, 2}) {
+        r.open_overlay(tab);
+        for (const std::string& missing : r.unheard()) ADD_FAILURE() << "tab " << int(tab) << ": " << missing;
+    }
+}
+
 // A classic pick prepares that terrain; a preparation that ends without a
 // new terrain says why under "Can't use this terrain".
 TEST(ChooserPage, ClassicPickAndItsOutcome) {

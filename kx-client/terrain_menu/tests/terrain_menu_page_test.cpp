@@ -293,6 +293,20 @@ TEST(TerrainMenuPage, SavedTerrainRowsAndTheirMark) {
 // lowest bit; over a drawn terrain, whose code cannot take it, the settings
 // alone change and the drafts follow the terrain. In the same frame as a
 // click, the third button yields to the clicked action.
+// Every text the page shows is read out too, with a card over it as well.
+TEST(TerrainMenuPage, EveryTextThePageDrawsHasANode) {
+    for (const bool replace : {false, true}) {
+        TerrainPageRig r;
+        if (replace) {
+            r.terrain().pending_overwrite = {"Hill", *r.terrain().editor.current};
+            r.page().pending_save_name = "Hill";
+        }
+        r.frame();
+        r.frame();
+        for (const std::string& missing : r.unheard()) ADD_FAILURE() << (replace ? "replace: " : "page: ") << missing;
+    }
+}
+
 TEST(TerrainMenuPage, TypeChangesAndTheThirdButtonYields) {
     TerrainPageRig r;
     desktop::TerrainPanel& t = r.terrain();

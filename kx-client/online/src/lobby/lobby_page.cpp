@@ -42,11 +42,15 @@ float paint_header(MenuFrame& frame, ui::Rect rect, const LobbyView& view) {
     const ui::Painter& painter = frame.ui.painter();
     const std::string_view title = page_title(view);
     const ui::Vec2 ts = menu::paint_menu_text(painter, title, MenuTextStyle::title(), rect.min.x, rect.min.y, 1.8f * u);
+    menu::register_menu_widget(frame.ui, ui::Id::make("online-lobby-title"), ui::Rect::from_min_size(rect.min, ts),
+                               ui::WidgetType::Label, title, true);
     const std::string badge = connection_badge(view);
     const auto style = MenuTextStyle::body(kSecondaryInk);
     const ui::Vec2 bs = menu::measure_menu_text(painter.ctx(), badge, style, 0.8f * u);
-    menu::paint_menu_text(painter, badge, style, rect.min.x + ts.x + 0.8f * u, rect.min.y + 0.6f * (ts.y - bs.y),
-                          0.8f * u);
+    const ui::Pos2 at{rect.min.x + ts.x + 0.8f * u, rect.min.y + 0.6f * (ts.y - bs.y)};
+    menu::paint_menu_text(painter, badge, style, at.x, at.y, 0.8f * u);
+    menu::register_menu_widget(frame.ui, ui::Id::make("online-lobby-badge"), ui::Rect::from_min_size(at, bs),
+                               ui::WidgetType::Label, badge, true);
     return rect.min.y + ts.y + 0.5f * u;
 }
 

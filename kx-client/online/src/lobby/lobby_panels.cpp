@@ -44,7 +44,9 @@ float paint_slot_names(MenuFrame& frame, float x, float y, const LobbyView& view
 }
 
 void paint_panel_note(MenuFrame& frame, ui::Rect c, std::string_view text, float size) {
-    menu::paint_menu_paragraph(frame.ui.painter(), text, kSecondaryInk, c.min.x, c.min.y, c.width(), size);
+    const float h = menu::paint_menu_paragraph(frame.ui.painter(), text, kSecondaryInk, c.min.x, c.min.y, c.width(), size);
+    menu::register_menu_widget(frame.ui, ui::Id::make("online-lobby-note", text), {c.min, {c.max.x, c.min.y + h}},
+                               ui::WidgetType::Label, text, true);
 }
 
 std::uint8_t chat_ink(const network_chat::ChatLine& line) {
@@ -205,9 +207,12 @@ void spectators_panel(MenuFrame& frame, ui::Rect c, const LobbyView& view, std::
         lobby_member_row(frame, {{c.min.x, y}, {c.max.x, y + 1.6f * u}}, view, member, acts);
         y += 1.6f * u + 0.2f * u;
     }
-    if (!any)
-        menu::paint_menu_text(frame.ui.painter(), "No spectators", MenuTextStyle::body(kSecondaryInk), c.min.x, c.min.y,
-                              0.8f * u);
+    if (!any) {
+        const auto style = MenuTextStyle::body(kSecondaryInk);
+        const ui::Vec2 s = menu::paint_menu_text(frame.ui.painter(), "No spectators", style, c.min.x, c.min.y, 0.8f * u);
+        menu::register_menu_widget(frame.ui, ui::Id::make("online-lobby-no-spectators"),
+                                   ui::Rect::from_min_size(c.min, s), ui::WidgetType::Label, "No spectators", true);
+    }
     if (host) return;
     const bool enabled = !view.snapshot.started && (holds_slot(view) || !view.offered_teams.empty());
     const menu::MenuInteraction in =

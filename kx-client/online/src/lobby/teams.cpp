@@ -82,8 +82,11 @@ void slot_row(MenuFrame& frame, ui::Rect r, std::size_t i, const LobbyView& view
 void slot_list(MenuFrame& frame, ui::Rect c, float limit, const LobbyView& view, std::vector<Act>& acts) {
     const float u = frame.u;
     if (view.team_rows.empty()) {
-        menu::paint_menu_paragraph(frame.ui.painter(), "The host's teams appear here.", kSecondaryInk, c.min.x, c.min.y,
-                                   c.width(), 0.8f * u);
+        constexpr std::string_view kNoTeams = "The host's teams appear here.";
+        const float h =
+            menu::paint_menu_paragraph(frame.ui.painter(), kNoTeams, kSecondaryInk, c.min.x, c.min.y, c.width(), 0.8f * u);
+        menu::register_menu_widget(frame.ui, ui::Id::make("online-lobby-no-teams"), {c.min, {c.max.x, c.min.y + h}},
+                                   ui::WidgetType::Label, kNoTeams, true);
         return;
     }
     float y = c.min.y;

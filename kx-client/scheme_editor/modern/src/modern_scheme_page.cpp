@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "kx/base/ascii.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/frontend_kit/menu_panel.hpp"
 #include "kx/client/frontend_menu/dialog_templates.hpp"
 #include "kx/client/frontend_menu/menu_bundle.hpp"
@@ -186,9 +187,12 @@ void option_groups_area(const ModernSchemeView& view, menu::MenuFrame& frame, co
         const std::size_t c = group.number <= 3 ? 0 : 1;  // groups 1 to 3 on the left
         const float x = in.editor.min.x + static_cast<float>(c) * (column + gap);
         const ui::Rect title = ui::Rect::from_min_size({x, y[c]}, {column, 1.5f * u});
-        if (rows.shown(title))
-            menu::paint_menu_caps(frame.ui.painter(), option_group_title(view.editor.menu, group), menu::kInk,
-                                  title.min, u);
+        if (rows.shown(title)) {
+            const std::string caption = option_group_title(view.editor.menu, group);
+            menu::paint_menu_caps(frame.ui.painter(), caption, menu::kInk, title.min, u);
+            menu::register_menu_widget(frame.ui, ui::Id::with(in.page, "group", group.number), title,
+                                       ui::WidgetType::Label, caption, true);
+        }
         y[c] += 1.5f * u;
         for (const std::uint8_t w : option_group_words(group.number)) {
             const OptionWord& word = option_word_table()[w];
@@ -264,7 +268,10 @@ void weapon_area(const ModernSchemeView& view, menu::MenuFrame& frame, const Sch
         const float room = in.editor.max.x - left;
         float size = 1.5f * u;
         while (size > 8.0f && menu::measure_menu_text(frame.ui.ctx(), heading, style, size).x > room) size -= 1.0f;
-        (void)menu::paint_menu_text(frame.ui.painter(), heading, style, left, in.editor.min.y, size);
+        const ui::Vec2 shown = menu::paint_menu_text(frame.ui.painter(), heading, style, left, in.editor.min.y, size);
+        menu::register_menu_widget(frame.ui, ui::Id::with(in.page, "weapon-heading"),
+                                   ui::Rect::from_min_size({left, in.editor.min.y}, shown), ui::WidgetType::Label,
+                                   heading, true);
     }
     const ui::Rect fields = ui::Rect::from_min_max({left, std::min(in.editor.max.y, in.editor.min.y + 2.4f * u)},
                                                    {std::max(left, in.editor.max.x), in.editor.max.y});
@@ -469,7 +476,10 @@ std::optional<SchemePageAction> scheme_page_body(const ModernSchemeView& view, m
     const bool idle = !in.busy;
     // Top bar: the Scheme field, Undo, Redo and, for a saved copy, Delete.
     const ui::Rect bar = in.top_bar;
-    (void)menu::paint_menu_text(frame.ui.painter(), "Scheme", menu::MenuTextStyle{}, bar.min.x, bar.min.y, 0.78f * u);
+    const ui::Vec2 caption =
+        menu::paint_menu_text(frame.ui.painter(), "Scheme", menu::MenuTextStyle{}, bar.min.x, bar.min.y, 0.78f * u);
+    menu::register_menu_widget(frame.ui, ui::Id::with(in.page, "caption"), ui::Rect::from_min_size(bar.min, caption),
+                               ui::WidgetType::Label, "Scheme", true);
     const std::string current = scheme_field_text(in.current_name, in.has_draft, in.dirty, view.state.remembered_label);
     const ui::Rect field = ui::Rect::from_min_max({bar.min.x, bar.min.y + 1.2f * u},
                                                   {std::max(bar.min.x, bar.max.x - 16.4f * u), bar.max.y});

@@ -323,6 +323,17 @@ TEST(ModernSchemePage, WeaponListAndFields) {
     }
 }
 
+// Every text the option and weapon pages show is read out too.
+TEST(ModernSchemePage, EveryTextThePagesDrawHasANode) {
+    for (const EditorKind kind : {EditorKind::Options, EditorKind::Weapons}) {
+        PageRig r;
+        r.open_from_setup(kind);
+        r.frame();
+        for (const std::string& missing : r.unheard())
+            ADD_FAILURE() << (kind == EditorKind::Weapons ? "weapons: " : "options: ") << missing;
+    }
+}
+
 // Edits by input control: the check-box words whole, the sliders through
 // their range check, and ids of no field ignored.
 TEST(ModernSchemePage, WeaponEditsGoByControlId) {

@@ -246,21 +246,29 @@ void paint_unit_strip(const ModernTeamView& view, MenuFrame& frame, ui::Rect pag
     (void)menu::paint_menu_art(painter, view.menu.art, "revivOtrip", rect, ui::Color32{255, 255, 255, 255}, 0.0f);
 }
 
+// A text the card draws, read out as far as the card shows it.
+void said_text(MenuFrame& frame, std::string_view id, ui::Rect rect, std::string_view text) {
+    menu::register_menu_widget(frame.ui, ui::Id::from_text(id), rect.intersect(frame.ui.painter().clip_rect()),
+                               ui::WidgetType::Label, text, true);
+}
+
 void loading_card(MenuFrame& frame, ui::Rect form) {
     const ui::Rect inner =
-        menu::paint_menu_card(frame.ui.painter(), form, 7, frame.u, frame.animations.high_contrast, "Teams");
-    menu::paint_menu_paragraph(frame.ui.painter(), kOpeningLibrary, parts::kInk, inner.min.x, inner.min.y,
-                               inner.width(), 1.0f * frame.u);
+        menu::paint_menu_card(frame.ui, form, 7, frame.u, frame.animations.high_contrast, "Teams");
+    const float h = menu::paint_menu_paragraph(frame.ui.painter(), kOpeningLibrary, parts::kInk, inner.min.x,
+                                               inner.min.y, inner.width(), 1.0f * frame.u);
+    said_text(frame, "menu-teams-opening", {inner.min, {inner.max.x, inner.min.y + h}}, kOpeningLibrary);
     frame.ui.ctx().request_repaint();
 }
 
 void error_card(const ModernTeamView& view, MenuFrame& frame, ui::Rect form) {
     const float u = frame.u;
     const ui::Rect inner =
-        menu::paint_menu_card(frame.ui.painter(), form, 7, u, frame.animations.high_contrast, "Teams");
+        menu::paint_menu_card(frame.ui, form, 7, u, frame.animations.high_contrast, "Teams");
     const std::string text = fmt::format(fmt::runtime(kLibraryNotOpened), view.notice);
     const float h =
         menu::paint_menu_paragraph(frame.ui.painter(), text, parts::kInk, inner.min.x, inner.min.y, inner.width(), u);
+    said_text(frame, "menu-teams-not-opened", {inner.min, {inner.max.x, inner.min.y + h}}, text);
     const ui::Id retry = ui::Id::from_text(kRetryId);
     menu::remember_focus_order(frame, retry);
     const float top = inner.min.y + h + u;
@@ -622,11 +630,17 @@ void modern_team_page(const ModernTeamView& view, MenuFrame& frame, ui::Rect pag
     const std::vector<RosterRow> rows = roster_rows(panel);
     scroll_roster(view, frame, layout, rows);
     st.last_focus = frame.focus.current;
-    std::optional<FrameAction> action = roster(view, frame, layout, rows, enabled);
-    menu::paint_menu_paper_panel(frame.ui.painter(), layout.form, 7, frame.u, frame.animations.high_contrast);
-    if (panel.selected && panel.form) {
-        if (const auto form_action = team_form(view, frame, layout.form, enabled))
-            action = FrameAction{*form_action, panel.selected.value_or(0)};
+    std::optional<FrameAction> action;
+    {
+        // Under an overlay the roster and the form take no input, and the
+        // screen reader hears them blocked.
+        const menu::PageUnderModal under_overlay(frame);
+        action = roster(view, frame, layout, rows, enabled);
+        menu::paint_menu_paper_panel(frame.ui.painter(), layout.form, 7, frame.u, frame.animations.high_contrast);
+        if (panel.selected && panel.form) {
+            if (const auto form_action = team_form(view, frame, layout.form, enabled))
+                action = FrameAction{*form_action, panel.selected.value_or(0)};
+        }
     }
     const bool overlay_open = st.overlay != TeamsOverlay::None;
     if (st.overlay == TeamsOverlay::Statistics) {

@@ -11,6 +11,7 @@
 #include "kx/client/team_library/team_operations.hpp"
 #include "kx/ui/context/memory.hpp"
 
+#include "drawn_text_check.hpp"
 #include "modern_team_rig.hpp"
 #include "team_page_parts.hpp"
 
@@ -281,9 +282,23 @@ TEST(ModernTeamPage, TheDeleteConfirmationKeepsTheTeamOnCancelAndTakesThePageInp
     ModernTeamRig r;
     r.load(library_of({{"Alpha", 0}}));
     r.frame();
+    r.page.h.ctx.set_accessibility_active(true);
     r.act(TeamPageAction::Delete, r.ids()[0]);
     r.frame();
+    r.frame();
     EXPECT_TRUE(r.shows("Delete Alpha?"));
+    // The roster and the form under it are heard blocked, its buttons not.
+    ASSERT_TRUE(r.last.accessibility_update);
+    std::size_t fields = 0;
+    for (const auto& [id, n] : r.last.accessibility_update->nodes) {
+        if (n.role != ui::Role::TextField) continue;
+        ++fields;
+        EXPECT_TRUE(n.disabled) << "the name field takes input";
+    }
+    EXPECT_GT(fields, 0u);
+    const ui::AccessNode* keep = r.last.accessibility_update->find(ui::Id::from_text("menu-teams-delete-keep"));
+    ASSERT_NE(keep, nullptr);
+    EXPECT_FALSE(keep->disabled);
     // Back closes the overlay, not the screen.
     r.frame([](menu::MenuFrame& f) { f.focus.back = true; });
     EXPECT_EQ(r.menu.teams_page.overlay, TeamsOverlay::None);
@@ -649,6 +664,16 @@ TEST(ModernTeamPlayLink, OutsideTheSetupARequestIsDropped) {
     r.frame();
     EXPECT_EQ(r.ids().size(), 1u);
     EXPECT_FALSE(r.menu.team_screen_entry);
+}
+
+// Every text of the roster and the form is read out by the screen reader
+// where it is drawn.
+TEST(ModernTeamPage, EveryTextThePageDrawsHasANode) {
+    ModernTeamRig r;
+    r.page.h.ctx.set_accessibility_active(true);
+    r.storage = false;
+    for (int i = 0; i < 3; ++i) r.frame({}, ui::Rect{{0, 0}, {1280, 720}});
+    for (const std::string& missing : ui::testing::texts_without_nodes(r.last)) ADD_FAILURE() << missing;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 namespace kx::ui {
 class Painter;
+class Ui;
 struct Mesh;
 }  // namespace kx::ui
 
@@ -82,8 +83,9 @@ void paint_menu_paper_panel(const ui::Painter& painter, ui::Rect rect, std::uint
 
 // A paper panel over `rect` holding a card's content: the rectangle inside
 // it, 1.4 × u in from the sides and 1.3 × u from the top and bottom; a title
-// is painted at the top and the content starts below it.
-ui::Rect paint_menu_card(const ui::Painter& painter, ui::Rect rect, std::uint32_t variant, float u, bool high_contrast,
+// is painted at the top (and read out by the screen reader) and the content
+// starts below it.
+ui::Rect paint_menu_card(ui::Ui& ui, ui::Rect rect, std::uint32_t variant, float u, bool high_contrast,
                          std::string_view title = {});
 // The content rectangle `paint_menu_card` answers, without painting.
 ui::Rect menu_card_content(ui::Rect rect, float u, bool titled);
