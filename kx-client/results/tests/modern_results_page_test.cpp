@@ -478,8 +478,11 @@ TEST(NetworkBetweenRounds, UnderTheLeaveQuestionThePageIsBlocked) {
     EXPECT_TRUE(disabled("menu-rounds-leave"));
     EXPECT_TRUE(disabled("menu-rounds-send"));
     EXPECT_FALSE(disabled("menu-rounds-stay"));
-    for (const auto& [id, n] : r.out.accessibility_update->nodes)
-        if (n.role == ui::Role::TextField) EXPECT_TRUE(n.disabled) << "the message field takes input";
+    for (const auto& [id, n] : r.out.accessibility_update->nodes) {
+        if (n.role == ui::Role::TextField) {
+            EXPECT_TRUE(n.disabled) << "the message field takes input";
+        }
+    }
     r.activate("menu-rounds-leave");
     EXPECT_FALSE(r.asked(RoomRig::Kind::AskToLeave));
     r.activate("menu-rounds-stay");
