@@ -8,11 +8,15 @@
 // program that stops polling for a few seconds (a long frame, a
 // preparation, a swapping machine) would be timed out by its peers. Each
 // host therefore has a keeper thread: once the owner has not serviced the
-// host for a while, the keeper services it itself, without taking events
-// out. ENet then keeps what arrives in its own queues, bounded by the
-// host's waiting-data limit, and the owner's next service hands it over in
-// order; everything the transport decides (admissions, its own time-outs,
-// budgets, refusals) still happens in the owner's service. A connection
+// host for a while, the keeper services it itself and takes what ENet
+// reports into a queue of the adapter's, which the owner's next service
+// hands over in order before anything newer. It must take them out: ENet
+// drops what it holds undelivered for a connection the other side closes,
+// so a message sent just before a disconnect (a refusal, a farewell) would
+// be lost while the owner is away. The queue is bounded by the host's
+// waiting-data limit; past it the keeper leaves arrivals in ENet's own
+// bounded queues. Everything the transport decides (admissions, its own
+// time-outs, budgets, refusals) still happens in the owner's service. A connection
 // request that comes while the keeper serves is dropped: the requester asks
 // again, and is let in by the owner.
 #include "enet_adapter.hpp"
@@ -56,6 +60,8 @@ struct Context {
     std::optional<HandshakeGuard> guard;
     std::vector<Slot> slots;
     std::deque<Event> pending;  // events the adapter made itself
+    std::deque<Event> kept;     // events the keeper took out of ENet
+    std::size_t kept_bytes = 0;
 
     // Every use of `host` and of the fields above holds `lock`: the owner's
     // calls and the keeper's rounds.
@@ -276,6 +282,27 @@ bool disconnect_waiting(const ENetHost* host) {
     return false;
 }
 
+// An ENet event as the adapter reports it; a received packet is copied out
+// and given back to ENet.
+Event take_event(ENetEvent& event) {
+    Event out;
+    out.peer = event.peer;
+    out.data = event.data;
+    out.channel = event.channelID;
+    switch (event.type) {
+        case ENET_EVENT_TYPE_NONE: out.kind = Event::Kind::Idle; break;
+        case ENET_EVENT_TYPE_CONNECT: out.kind = Event::Kind::Connect; break;
+        case ENET_EVENT_TYPE_DISCONNECT: out.kind = Event::Kind::Disconnect; break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            out.kind = Event::Kind::Receive;
+            out.bytes.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+            enet_packet_destroy(event.packet);
+            event.packet = nullptr;
+            break;
+    }
+    return out;
+}
+
 // The keeper's body. It reads the steady clock, as ENet times its own
 // retransmissions and time-outs by the system's time whatever clock the
 // transport reads, so a transport on a test's clock is kept alike.
@@ -285,10 +312,17 @@ void keep(Context& context) {
         context.wake.wait_for(lock, kKeeperInterval, [&] { return context.stopping; });
         if (context.stopping) break;
         if (std::chrono::steady_clock::now() - context.serviced < kKeeperIdle) continue;
-        // With no event to fill ENet sends, receives, acknowledges and
-        // retransmits, and queues what it would report for the owner.
+        // ENet sends, receives, acknowledges and retransmits; what it
+        // reports waits in `kept` for the owner, up to the waiting-data
+        // limit, and past it in ENet's own queues (no event to fill).
         context.keeping = true;
-        (void)enet_host_service(context.host, nullptr, 0);
+        ENetEvent event{};
+        while (context.kept_bytes < context.host->maximumWaitingData &&
+               enet_host_service(context.host, &event, 0) > 0) {
+            context.kept.push_back(enet_detail::take_event(event));
+            context.kept_bytes += context.kept.back().bytes.size();
+        }
+        if (context.kept_bytes >= context.host->maximumWaitingData) (void)enet_host_service(context.host, nullptr, 0);
         context.keeping = false;
     }
 }
@@ -392,6 +426,12 @@ std::expected<Event, int> Host::service() {
         context.pending.pop_front();
         return made;
     }
+    if (!context.kept.empty()) {
+        Event kept = std::move(context.kept.front());
+        context.kept.pop_front();
+        context.kept_bytes -= kept.bytes.size();
+        return kept;
+    }
     if (context.guard) {
         enet_detail::refresh_slots(context);
         enet_detail::end_slow_handshakes(context);
@@ -417,21 +457,7 @@ std::expected<Event, int> Host::service() {
         context.pending.pop_front();
         return made;
     }
-    Event out;
-    out.peer = event.peer;
-    out.data = event.data;
-    out.channel = event.channelID;
-    switch (event.type) {
-        case ENET_EVENT_TYPE_NONE: out.kind = Event::Kind::Idle; break;
-        case ENET_EVENT_TYPE_CONNECT: out.kind = Event::Kind::Connect; break;
-        case ENET_EVENT_TYPE_DISCONNECT: out.kind = Event::Kind::Disconnect; break;
-        case ENET_EVENT_TYPE_RECEIVE:
-            out.kind = Event::Kind::Receive;
-            out.bytes.assign(event.packet->data, event.packet->data + event.packet->dataLength);
-            enet_packet_destroy(event.packet);
-            break;
-    }
-    return out;
+    return enet_detail::take_event(event);
 }
 
 std::optional<Peer> Host::connect(const SocketAddress& address, std::uint32_t data) {

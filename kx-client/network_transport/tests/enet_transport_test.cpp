@@ -692,6 +692,43 @@ TEST(EnetTransport, KeepsItsPeerWhileItsOwnerStallsPastThePeerTimeOut) {
     }
 }
 
+// A message the host sends just before it removes a joiner reaches the
+// joiner ahead of the disconnect, even when the joiner's program is away
+// while both arrive (ENet drops what it still holds for a closed
+// connection, so the keeper must have taken the message out by then).
+TEST(EnetTransport, AMessageBeforeARemovalReachesAJoinerThatStalls) {
+    EnetTransport host_transport = open_host(TransportLimits{});
+    EnetTransport joiner_transport = open_joiner(host_transport.local_address().port, std::nullopt, TransportLimits{});
+    Polled host{&host_transport}, joiner{&joiner_transport};
+    ASSERT_TRUE(pump_until({&host, &joiner}, [&] { return !host.events.empty() && !joiner.events.empty(); }));
+    ASSERT_EQ(joiner.events, std::vector{connected(2)});
+    const auto joiner_before = joiner_transport.traffic().datagrams_received;
+    const auto host_before = host_transport.traffic().datagrams_received;
+    ASSERT_TRUE(host_transport.send(Recipient::to(2), false, bytes_of("refused")).has_value());
+    host_transport.disconnect(PeerId{2});
+    // The deliberate stall: only the host polls, for a second and until the
+    // joiner's keeper has taken in the message and the disconnect after it
+    // (the host disconnects once the message is acknowledged, and the
+    // joiner acknowledges the disconnect).
+    const auto stall = std::chrono::steady_clock::now() + 1s;
+    testkit::ProgressWait wait(5s);
+    for (;;) {
+        ASSERT_TRUE(host_transport.poll(host.events).has_value());
+        const SocketTraffic joined = joiner_transport.traffic();
+        const SocketTraffic hosted = host_transport.traffic();
+        if (std::chrono::steady_clock::now() >= stall && joined.datagrams_received >= joiner_before + 2 &&
+            hosted.datagrams_received >= host_before + 2)
+            break;
+        ASSERT_TRUE(wait.moving(joined.datagrams_received + hosted.datagrams_received)) << wait.why();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(pump_until({&joiner}, [&] {
+        return std::holds_alternative<PeerEvent::Disconnected>(joiner.events.back().value);
+    }));
+    EXPECT_EQ(joiner.events, (std::vector{connected(2), message(1, bytes_of("refused")),
+                                          disconnected(1, DisconnectReason::refused("the host removed you from the session"))}));
+}
+
 // A connection asked for while the host's program stalls waits for the host
 // to poll again, and is admitted then as always.
 TEST(EnetTransport, AdmitsAJoinerThatAskedWhileTheHostStalled) {
