@@ -889,19 +889,22 @@ TEST(WindowedEditors, PlainBankTeam) {
     // Hurry, and the disk audio carries the user WAV's offset.
     // A press in a page's opening frames can go unheard on a loaded
     // machine: pressed again, as a person would, until the step's limit.
+    // Each press waits for the page in hand to settle, whichever it is: a
+    // read between two pages shows neither Play nor Back.
     const auto pressing_since = std::chrono::steady_clock::now();
     while (!s.tree().find("push button", "Local hotseat setup") &&
            std::chrono::steady_clock::now() - pressing_since < kStepLimit) {
-        const AccessibleTree tree = s.tree();
-        if (const AccessibleNode* play = tree.find("push button", "Play")) {
-            s.click(*play);
-            std::this_thread::sleep_for(800ms);
-            continue;
-        }
-        // The hub's Back row stays below its scrolled page.
-        auto back = s.wait("match: back to home", "push button", "Back");
-        ASSERT_TRUE(back);
-        s.click(*back);
+        // Home shows Play; the hub's Back row stays below its scrolled page.
+        auto next = s.wait_for("match: back to home", "no [push button] \"Play\", \"Back\" or \"Local hotseat setup\"",
+                               [](const AccessibleTree& t) {
+                                   if (const AccessibleNode* local = t.find("push button", "Local hotseat setup"))
+                                       return local;
+                                   if (const AccessibleNode* play = t.find("push button", "Play")) return play;
+                                   return t.find("push button", "Back");
+                               });
+        ASSERT_TRUE(next);
+        if (next->name == "Local hotseat setup") break;
+        s.click(*next);
         std::this_thread::sleep_for(800ms);
     }
     auto local = s.wait("match: play", "push button", "Local hotseat setup");

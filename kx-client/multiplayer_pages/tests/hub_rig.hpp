@@ -215,12 +215,17 @@ struct HubRig {
     }
 
     // A control by its label, or a static text by its text.
+    // A control named so before a text that reads the same (a group box's
+    // caption beside a tab of its name).
     const ui::AccessNode* node(std::string_view label) const {
-        for (const auto& [id, n] : out.accessibility_update->nodes)
-            if (n.label == label ||
-                ((n.role == ui::Role::StaticText || n.role == ui::Role::ListOption) && n.value == label))
-                return &n;
-        return nullptr;
+        const ui::AccessNode* text = nullptr;
+        for (const auto& [id, n] : out.accessibility_update->nodes) {
+            if (n.role != ui::Role::StaticText && n.label == label) return &n;
+            if (text == nullptr && (n.label == label || ((n.role == ui::Role::StaticText || n.role == ui::Role::ListOption) &&
+                                                         n.value == label)))
+                text = &n;
+        }
+        return text;
     }
     // A text field by the text of the label that names it.
     const ui::AccessNode* field(std::string_view label) const {
