@@ -268,12 +268,7 @@ bool network_turn(Session& owner, const std::string& team) {
     const std::vector<AccessibleNode> standing = kelbo_labels(owner.tree());
     owner.hold("Right", 1200ms);
     owner.hold("Left", 300ms);
-    std::this_thread::sleep_for(500ms);
-    bool moved = false;
-    for (const AccessibleNode& a : standing)
-        for (const AccessibleNode& b : kelbo_labels(owner.tree()))
-            moved |= a.name == b.name && (a.x != b.x || a.y != b.y);
-    EXPECT_TRUE(moved) << team << ": no kelbo moved in its owner's window";
+    EXPECT_TRUE(walked(owner, standing)) << team << ": no kelbo moved in its owner's window";
     owner.shoot("walked-" + team);
     auto world = owner.wait("weapon palette", "image", "Match landscape", true);
     if (!world) return false;
@@ -334,7 +329,7 @@ TEST(WindowedOnline, PlayTogether) {
     ASSERT_NO_FATAL_FAILURE(add_two_teams(host));
     for (int press = 0; press < 4 && !host.tree().find("push button", "Online:", true); ++press) {
         host.key("Escape");
-        std::this_thread::sleep_for(1s);
+        (void)host.answered([&] { return host.tree().find("push button", "Online:", true) != nullptr; });
     }
     ASSERT_TRUE(host.wait("hub again", "push button", "Online:", true));
     ASSERT_NO_FATAL_FAILURE(open_online_on_local_network(host));
@@ -480,7 +475,7 @@ void make_library_team(Session& s, const std::string& name) {
     ASSERT_TRUE(create);
     s.click(*create);
     ASSERT_TRUE(s.wait("new team", "entry", "Team name"));
-    std::this_thread::sleep_for(500ms);
+    s.caught_up();
     for (int i = 0; i < 20; ++i) s.key("BackSpace");
     s.type(name);
     ASSERT_TRUE(s.wait("typed name", "push button", name + ": Human", true));
@@ -490,7 +485,7 @@ void make_library_team(Session& s, const std::string& name) {
     ASSERT_TRUE(s.wait_named("team saved", "Team saved", kStartLimit));
     for (int press = 0; press < 4 && !s.tree().find("push button", "Online:", true); ++press) {
         s.key("Escape");
-        std::this_thread::sleep_for(1s);
+        (void)s.answered([&] { return s.tree().find("push button", "Online:", true) != nullptr; });
     }
     ASSERT_TRUE(s.wait("hub again", "push button", "Online:", true));
 }
@@ -535,7 +530,7 @@ TEST(WindowedOnline, JoinerBringsATeam) {
     host.shoot("host-play-setup");
     for (int press = 0; press < 4 && !host.tree().find("push button", "Online:", true); ++press) {
         host.key("Escape");
-        std::this_thread::sleep_for(1s);
+        (void)host.answered([&] { return host.tree().find("push button", "Online:", true) != nullptr; });
     }
     auto online = host.wait("host: hub again", "push button", "Online:", true);
     ASSERT_TRUE(online);
