@@ -19,6 +19,7 @@
 #include "kx/client/hotseat_match/presentation/palette_sidecar.hpp"
 #include "kx/client/preview/sprite_preview.hpp"
 #include "kx/formats/sprite.hpp"
+#include "kx/formats/sprite_decode.hpp"
 #include "kx/formats/sprite_layout.hpp"
 #include "kx/formats/sprite_select.hpp"
 
@@ -85,6 +86,46 @@ private:
         std::vector<std::uint8_t> palette, slots;
     };
     std::vector<Done> done_;
+};
+
+// Where a packed frame's device indices lie once decoded: rows `stride`
+// apart, held by the reader until its next read.
+struct DeviceRows {
+    const std::uint8_t* data = nullptr;
+    std::size_t stride = 0;
+};
+
+// A packed palette sprite read one frame at a time: opening it makes every
+// check packed_palette_frames makes before it decodes a pixel, in the same
+// order, and each read makes that frame's own checks.
+class PackedFrameReader {
+public:
+    [[nodiscard]] static std::expected<PackedFrameReader, std::string> open(
+        std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+        std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
+        PaletteTransforms* transforms = nullptr);
+
+    // One per layout frame, in order; none for a sprite without frames.
+    [[nodiscard]] std::span<const formats::FrameSelection> selections() const { return selections_; }
+    [[nodiscard]] std::span<const std::int32_t> phases() const { return phases_; }
+    [[nodiscard]] const formats::SpriteLayout& layout() const { return layout_; }
+    // Whether a nonzero device index the sidecar leaves unresolved.
+    [[nodiscard]] const std::array<std::uint8_t, 256>& unresolved() const { return unresolved_; }
+
+    // The device indices of layout frame `k`, which has a positive size;
+    // with `check_unresolved`, a frame that uses an unresolved index fails.
+    [[nodiscard]] std::expected<DeviceRows, std::string> read(std::size_t k, bool check_unresolved);
+
+private:
+    explicit PackedFrameReader(const formats::SpriteLayout& layout) : layout_(layout) {}
+
+    formats::SpriteLayout layout_;
+    std::optional<formats::SpriteDecoder> decoder_;
+    std::vector<formats::FrameSelection> selections_;
+    std::vector<std::int32_t> phases_;
+    std::array<std::uint8_t, 256> unresolved_{};
+    bool reaches_unresolved_ = false;  // whether the mapping reaches an unresolved slot
+    std::uint64_t pixel_budget_ = 0;
 };
 
 // packed_palette_frames as device indices: the same frames and the same
