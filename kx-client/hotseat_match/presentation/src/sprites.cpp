@@ -37,6 +37,7 @@ struct FrameSource {
 struct ListShared {
     PaletteTransforms transforms;
     std::optional<environment::IndexedTable> device;
+    std::vector<std::uint8_t> indices;  // a sprite's index atlases, back to back
 };
 
 // The frame source of a sprite other than a packed one read with the sidecar.
@@ -171,11 +172,12 @@ void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::u
     return out;
 }
 
-// An index atlas placed but not yet coloured: its frames' device indices
-// are decoded straight into `indices`, one byte a pixel.
+// An atlas placed but not yet coloured: its frames' device indices are
+// decoded straight into its plane of one byte a pixel, which starts at
+// `offset` in the sprite's index atlases.
 struct IndexAtlas {
     std::shared_ptr<match_scene::SceneAtlas> atlas;
-    std::unique_ptr<std::uint8_t[]> indices;
+    std::size_t offset = 0;
 };
 
 // The slots and atlases of a packed sprite read with the sidecar: what
@@ -185,8 +187,7 @@ struct IndexAtlas {
 // are placed before decoding from the frame sizes alone, up to the first
 // that fails.
 [[nodiscard]] std::expected<void, std::string> indexed_sprite(sprites::Sprite& sprite, PackedFrameReader& reader,
-                                                              const environment::IndexedTable& device,
-                                                              SpriteBudgets& totals) {
+                                                              ListShared& shared, SpriteBudgets& totals) {
     const auto selections = reader.selections();
     const auto phases = reader.phases();
     std::vector<std::uint16_t> shown;  // the layout frames with pixels, in order
@@ -198,6 +199,7 @@ struct IndexAtlas {
     placed.reserve((shown.size() + kSpriteAtlasFrames - 1) / kSpriteAtlasFrames);
     std::optional<std::string> refused;  // the first atlas that cannot be made
     std::uint64_t atlas_bytes = totals.atlases;
+    std::size_t index_bytes = 0;
     for (std::size_t at = 0; at < shown.size() && !refused; at += kSpriteAtlasFrames) {
         const std::size_t n = std::min(kSpriteAtlasFrames, shown.size() - at);
         std::array<sprite_preview::SpritePreview, kSpriteAtlasFrames> records;
@@ -231,16 +233,15 @@ struct IndexAtlas {
             refused = "Match sprites exceed the atlas cache limit.";
             break;
         }
-        IndexAtlas a{std::make_shared<match_scene::SceneAtlas>(std::move(*built)), nullptr};
-        a.indices.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(width * height)]);
-        if (!a.indices) {
-            refused = "Could not reserve the bounded palette group atlas.";
-            break;
-        }
-        // Index 0 where no frame lies; one fill of the whole plane costs
-        // less than finding the gaps between the cells.
-        std::memset(a.indices.get(), 0, static_cast<std::size_t>(width * height));
-        placed.push_back(std::move(a));
+        placed.push_back({std::make_shared<match_scene::SceneAtlas>(std::move(*built)), index_bytes});
+        index_bytes += static_cast<std::size_t>(width * height);
+    }
+    // Index 0 where no frame lies: one fill of the planes costs less than
+    // finding the gaps between the cells.
+    try {
+        shared.indices.assign(index_bytes, 0);
+    } catch (const std::bad_alloc&) {
+        return fail("Could not reserve the bounded palette group atlas.");
     }
 
     // Frames of an atlas that was refused are still decoded for their own
@@ -250,8 +251,8 @@ struct IndexAtlas {
         if (!rows) return std::unexpected(rows.error());
         if (o / kSpriteAtlasFrames >= placed.size()) continue;
         const IndexAtlas& a = placed[o / kSpriteAtlasFrames];
-        place_plane(a.indices.get(), a.atlas->width, a.atlas->frames[o % kSpriteAtlasFrames], rows->data,
-                    rows->stride);
+        place_plane(shared.indices.data() + a.offset, a.atlas->width, a.atlas->frames[o % kSpriteAtlasFrames],
+                    rows->data, rows->stride);
     }
 
     // Each frame counts the RGBA bytes its coloured form would hold.
@@ -280,10 +281,10 @@ struct IndexAtlas {
         // Index 0, where no frame lies, is transparent black of class 0: what
         // the RGBA and class atlases hold there.
         const environment::IndexedPicture picture{a.atlas->pixels, *classes};
-        auto image = environment::indexed_palette_image(a.atlas->width, a.atlas->height,
-                                                        std::span(a.indices.get(), pixels), device, &picture);
+        auto image = environment::indexed_palette_image(
+            a.atlas->width, a.atlas->height, std::span(shared.indices).subspan(a.offset, pixels), *shared.device,
+            &picture);
         if (!image) return std::unexpected(std::move(image.error()));
-        a.indices.reset();
         sprites::Atlas out;
         out.atlas = std::move(a.atlas);
         out.class_atlas = std::move(classes);
@@ -364,10 +365,10 @@ template <class Take, class Bytes, class MakeAtlas>
     if (theme.sidecar && !ordinary_profile(source.profile)) {
         const std::uint64_t left = kMatchFramesMaxBytes - std::min(totals.frames, kMatchFramesMaxBytes);
         auto reader = PackedFrameReader::open(source.bytes, source.profile, source.number, left, left / 4,
-                                              *theme.sidecar, &shared.transforms);
+                                              *theme.sidecar, &shared.transforms, &*checked);
         if (!reader) return std::unexpected(std::move(reader.error()));
         describe(sprite);
-        if (auto ok = indexed_sprite(sprite, *reader, *shared.device, totals); !ok)
+        if (auto ok = indexed_sprite(sprite, *reader, shared, totals); !ok)
             return std::unexpected(std::move(ok.error()));
         return sprite;
     }
