@@ -166,24 +166,38 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
         std::memcpy(p.classes + at, &four_classes, 4);
         return true;
     };
-    while (i + 16 <= n) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.indices + i));
-        const std::uint64_t e = entry_of[p.indices[i]];
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(static_cast<char>(p.indices[i])))) == 0xFFFF &&
-            (e & kUnseen) == 0) {
-            const __m128i colour = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e)));
-            const __m128i position = _mm_set1_epi16(static_cast<short>(e >> kPositionShift));
-            const __m128i palette_class = _mm_set1_epi8(static_cast<char>(e >> kClassShift));
-            for (std::size_t k = 0; k < 4; ++k)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * i + 16 * k), colour);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + 2 * i), position);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + 2 * i + 16), position);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p.classes + i), palette_class);
+    // Four pixels that all repeat the pixel before them, which was written,
+    // are written from its word: sprites are mostly runs of one index.
+    const auto splat = [&](std::size_t at, std::size_t count) {
+        const std::uint64_t e = entry_of[p.indices[at]];
+        const __m128i colour = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e)));
+        const __m128i position = _mm_set1_epi16(static_cast<short>(e >> kPositionShift));
+        const auto classes = static_cast<std::uint32_t>(static_cast<std::uint8_t>(e >> kClassShift)) * 0x01010101u;
+        for (std::size_t k = 0; k < count; k += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * (at + k)), colour);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p.positions + 2 * (at + k)), position);
+            std::memcpy(p.classes + at + k, &classes, 4);
+        }
+    };
+    if (i == 0 && n >= 4) {
+        if (!four(0)) return 0;
+        i = 4;
+    }
+    while (i != 0 && i + 16 <= n) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.indices + i));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.indices + i - 1));
+        auto repeats = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)));
+        if (repeats == 0xFFFF) {
+            splat(i, 16);
             i += 16;
             continue;
         }
-        for (const std::size_t end = i + 16; i < end; i += 4)
-            if (!four(i)) return i;
+        for (std::size_t k = 0; k < 4; ++k, i += 4, repeats >>= 4) {
+            if ((repeats & 0xF) == 0xF)
+                splat(i, 4);
+            else if (!four(i))
+                return i;
+        }
     }
     for (; i + 4 <= n; i += 4)
         if (!four(i)) return i;

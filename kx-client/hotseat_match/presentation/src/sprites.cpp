@@ -113,7 +113,10 @@ void place_plane(std::uint8_t* out, std::size_t width, const match_scene::AtlasF
         const std::uint8_t* from = plane + static_cast<std::size_t>(std::clamp<std::int64_t>(j, 0, h - 1)) * stride;
         std::uint8_t* to = out + static_cast<std::size_t>(placed.y + j) * width + placed.x;
         to[-1] = from[0];
-        std::memcpy(to, from, static_cast<std::size_t>(w));
+        // Sprite rows are short: eight bytes at a time in place of a call.
+        std::int64_t x = 0;
+        for (; x + 8 <= w; x += 8) std::memcpy(to + x, from + x, 8);
+        for (; x < w; ++x) to[x] = from[x];
         to[w] = from[w - 1];
     }
 }
