@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kx/base/ascii.hpp"
+#include "kx/base/bytes.hpp"
 #include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/resources/footprint_sets.hpp"
 #include "kx/client/hotseat_match/resources/load_match_resources.hpp"
@@ -19,6 +20,8 @@
 #include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 #include "kx/client/terrain_source/terrain_source.hpp"
 #include "kx/formats/archive.hpp"
+#include "kx/formats/landscape.hpp"
+#include "kx/testkit/dir_archive.hpp"
 
 #include "sample_folder.hpp"
 
@@ -83,6 +86,73 @@ inline std::vector<std::string> archive_files(const SampleFolder& folder) {
         if (std::ranges::find(kept, file) != std::end(kept)) files.push_back(file);
     KX_CHECK(files.size() == 3, "the load reads the sprite archive and both theme archives");
     return files;
+}
+
+// The landscape of the match-terrain targets, put together from a small input
+// over the sample landscape `sample`: the input is a list of patches laid
+// over it in turn, each of four bytes giving a place in the landscape so
+// far, one the length of the patch, one how many of the landscape's bytes
+// the patch stands for there (so a name may grow or shrink, with its length
+// byte and the record's length in patches of their own), and the patch. The
+// landscape is written into `out`, which a caller keeps from one input to
+// the next so that its 1.7 MB are not mapped afresh each time.
+inline constexpr std::size_t kLandscapePatchHeader = 6;
+
+inline bool compose_landscape(std::span<const std::uint8_t> in, std::span<const std::uint8_t> sample,
+                              std::vector<std::uint8_t>& out) {
+    if (in.size() < kLandscapePatchHeader) return false;
+    out.assign(sample.begin(), sample.end());
+    while (in.size() >= kLandscapePatchHeader) {
+        const std::size_t at = base::load_u32le(in.data()) % (out.size() + 1);
+        const auto patch = in.subspan(kLandscapePatchHeader, std::min<std::size_t>(in[4], in.size() - kLandscapePatchHeader));
+        const std::size_t replaced = std::min<std::size_t>(in[5], out.size() - at);
+        const auto place = out.begin() + static_cast<std::ptrdiff_t>(at);
+        const std::size_t kept = std::min(replaced, patch.size());
+        std::copy_n(patch.begin(), kept, place);
+        if (replaced > kept)
+            out.erase(place + static_cast<std::ptrdiff_t>(kept), place + static_cast<std::ptrdiff_t>(replaced));
+        else
+            out.insert(place + static_cast<std::ptrdiff_t>(kept), patch.begin() + static_cast<std::ptrdiff_t>(kept),
+                       patch.end());
+        in = in.subspan(kLandscapePatchHeader + patch.size());
+    }
+    return true;
+}
+
+// The patch that lays `patch` over `replaced` bytes of the landscape at `at`.
+inline std::vector<std::uint8_t> landscape_patch(std::uint32_t at, std::uint8_t replaced,
+                                                 std::span<const std::uint8_t> patch) {
+    std::vector<std::uint8_t> in;
+    base::put_u32le(in, at);
+    in.push_back(static_cast<std::uint8_t>(patch.size()));
+    in.push_back(replaced);
+    in.insert(in.end(), patch.begin(), patch.end());
+    return in;
+}
+
+// The members of a sprite archive that the load reads from the whole archive
+// (the sprite tables' rows and their companions; see check_table_rows), in
+// its order: the match-resources target's seed of that archive, so that an
+// input mutates an archive of these and not of every member. A member is
+// known by its payload, so one that repeats a read payload is kept too.
+inline std::vector<testkit::DirMember> table_members(const formats::Directory& archive) {
+    std::vector<SpriteRequest> requests;
+    for (const MatchSpriteTable& table : match_sprite_tables())
+        for (const MatchSpriteRow& row : table.rows)
+            if (archive.get(row.file)) requests.push_back({row.id, row.file});
+    PreparedMatchResources prepared;
+    KX_CHECK(read_match_sprites(prepared, archive, requests).has_value(), "the archive's sprite rows read");
+    auto companions = read_match_sprite_entries(archive, prepared.sprites, prepared.companions);
+    KX_CHECK(companions.has_value(), "the archive's companions read");
+    const auto read = [&](std::span<const std::uint8_t> payload) {
+        const auto same = [&](const PreparedSprite& s) { return std::ranges::equal(s.bytes, payload); };
+        return std::ranges::any_of(prepared.sprites, same) || std::ranges::any_of(*companions, same);
+    };
+    std::vector<testkit::DirMember> members;
+    for (const auto& entry : archive.entries())
+        if (read(entry.payload))
+            members.push_back({std::string(entry.name), std::vector<std::uint8_t>(entry.payload.begin(), entry.payload.end())});
+    return members;
 }
 
 // The member names of the sample sprite archive, in its order.

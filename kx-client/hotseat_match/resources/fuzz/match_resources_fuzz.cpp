@@ -1,5 +1,5 @@
 // Fuzz target: the readers of the files a match resource load reads besides
-// its landscape (the match-terrain target's) and the program file (the
+// its landscape (the match-terrain targets') and the program file (the
 // original-captions target's): the sprite archive, the theme's LEVEL.DIR and
 // its Water.dir. The first byte picks the file (in the order of the load's
 // first reads); the rest is its new content. What the input does not change
@@ -7,7 +7,8 @@
 // sprite archive), and per input only the steps that read the file run: the
 // scene records for each, the cluster landscape for LEVEL.DIR, and for the
 // sprite archive what needs more than one of its members. The cluster
-// landscape's colours depend on the landscape alone and are made once too.
+// landscape's colours and the still scene's picture depend on the landscape
+// alone and are made once too.
 // Every reader ends with its value or a sentence.
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "kx/client/hotseat_match/resources/cluster_terrain.hpp"
 #include "kx/client/hotseat_match/resources/theme_layers.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
+#include "kx/client/preview/indexed_preview.hpp"
 
 #include "match_files.hpp"
 
@@ -41,6 +43,7 @@ struct Prepared {
     resources::PreparationArchiveCache sample_cache;
     resources::SharedDirectory sample_sprites;
     std::vector<std::uint8_t> sample_walk;
+    std::optional<kx::client::indexed_preview::IndexedPreview> picture;
 };
 
 const Prepared& prepared() {
@@ -64,6 +67,9 @@ const Prepared& prepared() {
         const auto walk = p.sample_sprites->view().get(kWalkSprite);
         KX_CHECK(walk.has_value(), "the sample sprite archive has the walk sprite");
         p.sample_walk.assign(walk->payload.begin(), walk->payload.end());
+        auto picture = kx::client::indexed_preview::decode_indexed_preview(p.terrain->record().images[0]);
+        KX_CHECK(picture.has_value(), "the sample landscape's picture decodes");
+        p.picture.emplace(std::move(*picture));
         return p;
     }();
     return p;
@@ -97,7 +103,7 @@ void read_sprite_archive(const Prepared& p, const kx::assets::AssetSource& sourc
     if (!walk || std::ranges::equal(walk->payload, p.sample_walk)) return;
     terrain_source::TerrainSource scene_source = *p.terrain;
     auto scene = kx::client::match_scene::prepare_scene_terrain(
-        std::move(scene_source), p.folder.bytes(resources::kSampleLand).size(), walk->payload, 0, 0);
+        std::move(scene_source), p.folder.bytes(resources::kSampleLand).size(), walk->payload, 0, 0, &*p.picture);
     if (!scene) KX_CHECK(!scene.error().to_string().empty(), "a refused scene says why");
 }
 
