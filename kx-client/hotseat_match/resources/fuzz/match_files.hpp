@@ -155,6 +155,26 @@ inline std::vector<testkit::DirMember> table_members(const formats::Directory& a
     return members;
 }
 
+// The archives of the theme the sample landscape names, cut to the members
+// the load's readers of them ask for (the scene records' and the cluster
+// terrain's), so that the match-resources target's inputs mutate, and its
+// base folder hashes, archives of these and not of every member. The target
+// checks at start-up that the theme still reads whole.
+inline void keep_read_theme_members(SampleFolder& folder) {
+    const auto terrain = terrain_source::TerrainSource::parse(folder.bytes(kSampleLand));
+    KX_CHECK(terrain && terrain->archive_paths(), "the sample landscape names its theme");
+    const auto paths = *terrain->archive_paths();
+    const auto keep = [&](const assets::AssetPath& archive, std::initializer_list<std::string_view> names) {
+        folder.edit_archive(archive.text(), [&](std::vector<testkit::DirMember>& members) {
+            std::erase_if(members, [&](const testkit::DirMember& m) {
+                return std::ranges::find(names, base::ascii_lower(m.name)) == names.end();
+            });
+        });
+    };
+    keep(paths.first, {"gradient.img", "back.spr", "debris.spr", "soil.img", "grass.img"});
+    keep(paths.second, {"layer\\layer.spr", "fill.img", "bubble1.spr", "bubble2.spr", "bubble3.spr", "bubble4.spr"});
+}
+
 // The member names of the sample sprite archive, in its order.
 inline std::vector<std::string> sample_archive_names() {
     const SampleFolder folder;

@@ -1,8 +1,8 @@
 // Writes the seed corpus of the match resources' fuzz targets: a caption
 // program file with every table, and one whose strings lie in a second
 // section; for the archive readers, one seed per archive the load reads,
-// with that file's sample bytes (the sprite archive's holding only the
-// members read from the whole archive); for the landscape's steps, the sample
+// with that file's sample bytes (each archive holding only the members its
+// readers there ask for); for the landscape's steps, the sample
 // landscape as it is, naming another theme and with an unnamed colour;
 // and for the readers of one sprite archive member, one seed per member of
 // the sample archive.
@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     kx::testkit::write_seed(dir, "split.exe", kx::testkit::write_pe(spec));
 
     namespace resources = kx::client::hotseat_match::resources;
-    const resources::SampleFolder folder;
+    resources::SampleFolder folder;
+    resources::fuzz::keep_read_theme_members(folder);
     const auto files = resources::fuzz::archive_files(folder);
     const auto archive = kx::formats::Directory::parse(folder.bytes(resources::kSampleGfx));
     const auto table_archive = kx::testkit::write_dir(resources::fuzz::table_members(*archive));
