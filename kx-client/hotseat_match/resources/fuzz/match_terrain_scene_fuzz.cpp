@@ -1,13 +1,14 @@
 // Fuzz target: the match resource load's steps that make pictures of the
 // landscape, over the sample landscape with a small change (see
-// compose_landscape): the parse, the cluster terrain of the sample's theme
-// over it, the match's terrain, and the still scene with the sample's walk
-// sprite with the terrain's palette and planes. A landscape is always of the
-// original size, so an input that passes its checks costs the pixel work of
-// a whole one; the other steps of the landscape are the match-terrain
-// target's. What the input does not change is prepared once: the sample
-// folder and its walk sprite; the theme's archive is parsed once, as one
-// load's cache parses it once. Every step ends with its value or a sentence.
+// compose_landscape), in the load's order: the parse, the cluster terrain of
+// the theme it names, the match's terrain, and the still scene with the
+// sample's walk sprite with the terrain's palette and planes. A landscape is
+// always of the original size, so an input that passes its checks costs the
+// pixel work of a whole one; the other steps of the landscape are the
+// match-terrain target's. What the input does not change is prepared once:
+// the sample folder and its walk sprite; the theme's archive is parsed once,
+// as one load's cache parses it once. Every step ends with its value or a
+// sentence.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -55,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     auto cluster = resources::read_cluster_terrain(p.folder, *parsed, cache);
-    if (!cluster) KX_CHECK(!cluster.error().empty(), "a refused cluster terrain says why");
+    if (!cluster) {
+        KX_CHECK(!cluster.error().empty(), "a refused cluster terrain says why");
+        return 0;
+    }
+    r.cluster_terrain = std::move(*cluster);
     kx::client::terrain_source::TerrainSource scene_source = *parsed;
     if (auto taken = resources::take_match_terrain(r, std::move(*parsed)); !taken) {
         KX_CHECK(!taken.error().empty(), "a refused terrain says why");
