@@ -146,7 +146,8 @@ inline std::vector<testkit::DirMember> table_members(const formats::Directory& a
     KX_CHECK(companions.has_value(), "the archive's companions read");
     const auto read = [&](std::span<const std::uint8_t> payload) {
         const auto same = [&](const PreparedSprite& s) { return std::ranges::equal(s.bytes, payload); };
-        return std::ranges::any_of(prepared.sprites, same) || std::ranges::any_of(*companions, same);
+        return std::ranges::any_of(prepared.sprites, same) || std::ranges::any_of(prepared.companions, same) ||
+               std::ranges::any_of(*companions, same);
     };
     std::vector<testkit::DirMember> members;
     for (const auto& entry : archive.entries())
