@@ -215,7 +215,8 @@ inline void check_footprints(std::span<const std::uint8_t> payload) {
 }
 
 // The rows of the sprite tables whose file `keep` takes, read from `archive`
-// with their companions; a refusal says why and changes nothing.
+// with their companions; a refusal says why, and changes nothing when a row
+// is refused, or keeps every row when a companion is.
 template <class Keep>
 void check_table_rows(const formats::Directory& archive, Keep keep) {
     std::vector<SpriteRequest> requests;
@@ -227,7 +228,8 @@ void check_table_rows(const formats::Directory& archive, Keep keep) {
     auto read = read_match_sprites(prepared, archive, requests);
     if (!read) {
         KX_CHECK(!read.error().empty(), "a refused sprite says why");
-        KX_CHECK(prepared.sprites.empty(), "a refused sprite request changes nothing");
+        KX_CHECK(prepared.companions.empty() && (prepared.sprites.empty() || prepared.sprites.size() == requests.size()),
+                 "a refused row changes nothing, a refused companion keeps every row");
         return;
     }
     KX_CHECK(!prepared.sprites.empty(), "a read sprite row is held");
