@@ -238,16 +238,23 @@ void paint_menu_detail_row(ui::Ui& ui, ui::Rect rect, std::string_view label, st
     paint_menu_text(painter, value, value_style, rect.max.x - 0.6f * u - vs.x, centred_y(rect, vs.y), size);
 }
 
+ui::Vec2 paint_heard_menu_text(ui::Ui& ui, ui::Id id, std::string_view text, MenuTextStyle style, float x, float y,
+                               float size) {
+    const ui::Painter& painter = ui.painter();
+    const ui::Vec2 painted = paint_menu_text(painter, text, style, x, y, size);
+    const ui::Rect shown = ui::Rect::from_min_size({x, y}, painted).intersect(painter.clip_rect());
+    if (!text.empty()) register_menu_widget(ui, id, shown, ui::WidgetType::Label, text, true);
+    return painted;
+}
+
 ui::Rect paint_menu_titled_panel(ui::Ui& ui, ui::Rect rect, std::string_view title, float u) {
     const ui::Painter& painter = ui.painter();
     const auto outline = rounded_rect_points(rect, 0.6f * u);
     paint_filled_polygon(painter, outline, MenuFill::solid({255, 250, 240, 68}));
     paint_menu_outline(painter, outline, {152, 115, 60, 153}, 2.0f);
     const ui::Pos2 at{rect.min.x + 0.65f * u, rect.min.y + 0.55f * u};
-    const ui::Vec2 ts = paint_menu_text(painter, title, MenuTextStyle::display(kDeepRed), at.x, at.y, 1.12f * u);
-    register_menu_widget(ui, ui::Id::from_pair("menu-panel-title", title),
-                         ui::Rect::from_min_size(at, ts).intersect(painter.clip_rect()), ui::WidgetType::Label, title,
-                         true);
+    const ui::Vec2 ts = paint_heard_menu_text(ui, ui::Id::from_pair("menu-panel-title", title), title,
+                                              MenuTextStyle::display(kDeepRed), at.x, at.y, 1.12f * u);
     return {{rect.min.x + 0.65f * u, rect.min.y + 0.55f * u + ts.y + 0.3f * u},
             {rect.max.x - 0.65f * u, rect.max.y - 0.55f * u}};
 }

@@ -12,6 +12,7 @@
 
 #include "kx/base/poison_mutex.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
@@ -47,6 +48,11 @@ ui::Rect menu_notice_rect(ui::Rect bar, float u);
 std::int32_t menu_value_stepper(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label,
                                 std::string_view value, bool enabled);
 void paint_menu_detail_row(ui::Ui& ui, ui::Rect rect, std::string_view label, std::string_view value, float u);
+// Paints a text of the page that is no control (a caption, a note) and gives
+// it a label node over what shows of it, so a screen reader reads what the
+// eye sees. Gives the painted size.
+ui::Vec2 paint_heard_menu_text(ui::Ui& ui, ui::Id id, std::string_view text, MenuTextStyle style, float x, float y,
+                               float size);
 // Returns the content rectangle under the title.
 ui::Rect paint_menu_titled_panel(ui::Ui& ui, ui::Rect rect, std::string_view title, float u);
 
