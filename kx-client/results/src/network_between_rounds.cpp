@@ -75,7 +75,7 @@ void chat_card(MenuFrame& f, ui::Rect card, const RoomView& room, std::string& d
     const ui::Rect inner = menu::paint_menu_titled_panel(f.ui, card, "Chat", u);
     std::vector<menu::ChatLine> lines;
     for (const auto& l : room.chat) lines.push_back({0, l});
-    menu::paint_chat_log(f.ui, {inner.min, {inner.max.x, inner.max.y - 3.4f * u}}, lines,
+    menu::paint_chat_log(f.ui, ui::Id::from_text("menu-rounds-chat-log"), {inner.min, {inner.max.x, inner.max.y - 3.4f * u}}, lines,
                          "Good game! Say something to the other players.", u);
     const float y = inner.max.y - 2.8f * u;
     const ui::Id field = ui::Id::from_text("menu-rounds-chat");
