@@ -408,8 +408,8 @@ void modern_bank_status(const ModernBankView& view, MenuFrame& frame, ui::Rect p
         if (!chosen->detail.empty()) {
             const float high =
                 menu::paint_menu_paragraph(painter, chosen->detail, menu::kLabelBrown, x, y, lay.r - x, 0.9f * u);
-            menu::register_menu_widget(frame.ui, ui::Id::from_text("chosen-cue-detail"),
-                                       {{x, y}, {lay.r, y + high}}, ui::WidgetType::Label, chosen->detail, true);
+            menu::register_menu_widget(frame.ui, ui::Id::from_text("chosen-cue-detail"), {{x, y}, {lay.r, y + high}},
+                                       ui::WidgetType::Label, chosen->detail, true);
             y += high + u;
         }
     }

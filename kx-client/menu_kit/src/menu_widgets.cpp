@@ -247,8 +247,7 @@ ui::Vec2 paint_heard_menu_text(ui::Ui& ui, ui::Id id, std::string_view text, Men
     return painted;
 }
 
-void paint_heard_menu_caps(ui::Ui& ui, ui::Id id, std::string_view caption, ui::Color32 color, ui::Pos2 pos,
-                           float u) {
+void paint_heard_menu_caps(ui::Ui& ui, ui::Id id, std::string_view caption, ui::Color32 color, ui::Pos2 pos, float u) {
     const ui::Painter& painter = ui.painter();
     paint_menu_caps(painter, caption, color, pos, u);
     const ui::Vec2 size = measure_menu_text(ui.ctx(), menu_caps_text(caption), MenuTextStyle::body(color), 0.72f * u);
@@ -289,8 +288,8 @@ ui::Color32 chat_line_color(std::uint8_t kind) {
     }
 }
 
-void paint_chat_log(ui::Ui& ui, ui::Id id, ui::Rect rect, std::span<const ChatLine> lines,
-                    std::string_view placeholder, float u) {
+void paint_chat_log(ui::Ui& ui, ui::Id id, ui::Rect rect, std::span<const ChatLine> lines, std::string_view placeholder,
+                    float u) {
     const ui::Painter& painter = ui.painter();
     const auto outline = rounded_rect_points(rect, 0.3f * u);
     paint_filled_polygon(painter, outline, MenuFill::solid({255, 250, 240, 110}));

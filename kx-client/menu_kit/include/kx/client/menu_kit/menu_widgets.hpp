@@ -70,8 +70,8 @@ ui::Color32 chat_line_color(std::uint8_t kind);
 // The log's newest lines that fit, or the placeholder while there are none.
 // Each line is read as a line of text where it shows; the older lines that
 // no longer fit stay in the tree, off screen, so the whole log is heard.
-void paint_chat_log(ui::Ui& ui, ui::Id id, ui::Rect rect, std::span<const ChatLine> lines,
-                    std::string_view placeholder, float u);
+void paint_chat_log(ui::Ui& ui, ui::Id id, ui::Rect rect, std::span<const ChatLine> lines, std::string_view placeholder,
+                    float u);
 
 // Nations 1 through 49; any other number paints nothing.
 void paint_nation_badge(MenuFrame& frame, ui::Rect rect, int nation);
