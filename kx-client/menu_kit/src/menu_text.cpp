@@ -28,14 +28,6 @@ std::shared_ptr<const ui::Galley> line_galley(const ui::Context& ctx, std::strin
     return ctx.fonts()->layout_no_wrap(std::string(text), style_font(style, size), color);
 }
 
-SharedFace stored_face(const ui::Context& ctx) {
-    SharedFace face;
-    ctx.with_typed_values([&](ui::TypedValues& values) {
-        if (auto stored = values.get_value<SharedFace>(menu_bitmap_face_key())) face = std::move(*stored);
-    });
-    return face;
-}
-
 bool face_covers(const bitmap_text::Face& face, std::string_view text) {
     if (text.empty()) return true;
     if (face.line_height() == 0) return false;
@@ -50,6 +42,14 @@ bool face_covers(const bitmap_text::Face& face, std::string_view text) {
 ui::FontId menu_display_font(float size) { return {size, ui::FontFamily::named("menu:display")}; }
 ui::FontId menu_body_font(float size) { return {size, ui::FontFamily::named("menu:body")}; }
 ui::Id menu_bitmap_face_key() { return ui::Id::from_text("menu-bitmap-title-face"); }
+
+SharedFace stored_menu_bitmap_face(const ui::Context& ctx) {
+    SharedFace face;
+    ctx.with_typed_values([&](ui::TypedValues& values) {
+        if (auto stored = values.get_value<SharedFace>(menu_bitmap_face_key())) face = std::move(*stored);
+    });
+    return face;
+}
 float round_half_away(float v) { return std::round(v); }
 
 float bitmap_scale(float size, float ppp) {
@@ -88,7 +88,7 @@ ui::Pos2 snap_to_pixel_grid(ui::Pos2 pos, float ppp) {
 std::optional<BitmapTextRun> menu_bitmap_face(const ui::Context& ctx, std::string_view text, MenuTextStyle style,
                                               float size) {
     if (style.kind == Kind::Body) return std::nullopt;
-    SharedFace face = stored_face(ctx);
+    SharedFace face = stored_menu_bitmap_face(ctx);
     if (!face) return std::nullopt;
     const float ppp = ctx.pixels_per_point();
     if (!face_covers(*face, text)) return std::nullopt;
