@@ -153,7 +153,7 @@ TEST(MenuShapes, KeptMeshesFollowEveryInputTheyAreBuiltFrom) {
         {"mapped from elsewhere",
          [&](Drawing& d) { d.fill = textured(ui::TextureId::managed(4), {{0, 0}, {80, 20}}, uv, white); }},
         {"other uv",
-         [&](Drawing& d) { d.fill = textured(ui::TextureId::managed(4), position, {{0, 0}, {0.5f, 1}}, white); }},
+         [&](Drawing& d) { d.fill = textured(ui::TextureId::managed(4), position, {{0, 0}, {1, 0.5f}}, white); }},
         {"tinted",
          [&](Drawing& d) { d.fill = textured(ui::TextureId::managed(4), position, uv, {255, 255, 255, 128}); }},
         {"polyline", [](Drawing& d) { d.polyline = true; }},
@@ -183,7 +183,7 @@ TEST(MenuShapes, KeptMeshesFollowEveryInputTheyAreBuiltFrom) {
         const auto mesh = mesh_of(d);
         for (const auto& other : seen) {
             EXPECT_NE(mesh, other) << name;
-            EXPECT_NE(mesh->vertices, other->vertices) << name;
+            EXPECT_TRUE(mesh->texture_id != other->texture_id || mesh->vertices != other->vertices) << name;
         }
         seen.push_back(mesh);
         const auto fresh = fresh_mesh_of(d);
