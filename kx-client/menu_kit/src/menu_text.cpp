@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -25,7 +26,12 @@ ui::FontId style_font(MenuTextStyle style, float size) {
 
 std::shared_ptr<const ui::Galley> line_galley(const ui::Context& ctx, std::string_view text, MenuTextStyle style,
                                               float size, ui::Color32 color) {
-    return ctx.fonts()->layout_no_wrap(std::string(text), style_font(style, size), color);
+    // A kept galley is looked up from the view; the text is copied only to
+    // lay out one that is not kept.
+    const std::shared_ptr<const ui::Fonts> fonts = ctx.fonts();
+    ui::FontId font = style_font(style, size);
+    if (auto kept = fonts->kept_layout(text, font, color, std::numeric_limits<float>::infinity())) return kept;
+    return fonts->layout_no_wrap(std::string(text), std::move(font), color);
 }
 
 bool face_covers(const bitmap_text::Face& face, std::string_view text) {
