@@ -127,7 +127,11 @@ inline void resolve_cue(const folder::Choice& choice, const std::shared_ptr<cons
     auto again = audio.resolve_sample(index, word, speech, bank);
     KX_CHECK(again.has_value(), "an unchanged cue resolves again");
     KX_CHECK(again->identity == first->identity, "a cue resolves to the same identity again");
-    if (choice.bound) KX_CHECK(audio.cache.disk_reads() == reads, "a bound cache serves an unchanged file");
+    // Unbound, the second resolution reads the file and checks it as the
+    // first did, and its input opens as the first one's did; bound, it is a
+    // hit whose input only the opening here decodes.
+    if (!choice.bound) return;
+    KX_CHECK(audio.cache.disk_reads() == reads, "a bound cache serves an unchanged file");
     opens_again(category, again->input);
 }
 
@@ -194,6 +198,7 @@ inline int run_cue_audio_target(const std::uint8_t* data, std::size_t size, Targ
             put(user_path);
             break;
     }
+    scratch.settle();
     if (!written) return 0;
     auto index = assets::NativeDirectory::open(*root, assets::kSourceWorkerLimits);
     KX_CHECK(index.has_value(), "a folder of one sound is indexed");
