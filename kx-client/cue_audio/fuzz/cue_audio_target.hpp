@@ -8,7 +8,7 @@
 // accepted opens its decoder again and yields only finite samples; whatever
 // is refused says why. The cue-audio target takes the cues, the
 // cue-audio-files target the user files, whose streamed reads check the file
-// at every read and cost twice a cue's. A looping music file is followed
+// at every read. A looping music file is followed
 // through a few of its restarts only: each restart opens the decoder again
 // over the stream, and a file of a few samples would otherwise be opened
 // again thousands of times for one input, with nothing new to show.
