@@ -1108,9 +1108,11 @@ private:
     std::vector<FileHandle> spare_;
 };
 
+// Never destroyed, so that held folders dropped during the program's exit
+// still find it.
 SpareQueues& spare_queues() {
-    static SpareQueues queues;
-    return queues;
+    static SpareQueues* const queues = new SpareQueues;
+    return *queues;
 }
 
 // File systems whose changes made by other machines are never reported to
