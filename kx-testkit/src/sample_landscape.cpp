@@ -53,6 +53,24 @@ std::vector<std::uint8_t> lnd_mask(const Canvas& land, int width, int height) {
     return write_image(spec);
 }
 
+// A start terrain's thumbnail (160 x 58 pixels, one bit each, 20 bytes a
+// row, the set bits land): hills whose shape differs with `n`, coded as one
+// literal run a row.
+std::vector<std::uint8_t> hills_thumbnail(std::uint32_t n) {
+    constexpr int kThumbWidth = 160, kThumbHeight = 58, kRowBytes = kThumbWidth / 8;
+    const int k = static_cast<int>(n);
+    std::vector<RleRun> runs;
+    for (int y = 0; y < kThumbHeight; ++y) {
+        RleRun row{false, kRowBytes, std::vector<std::uint8_t>(kRowBytes, 0)};
+        for (int x = 0; x < kThumbWidth; ++x) {
+            const int top = 34 + triangle(x + 17 * k, 80 + 16 * k, 10) + triangle(x + 40, 29 + 6 * k, 3);
+            if (y >= top) row.values[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        }
+        runs.push_back(std::move(row));
+    }
+    return write_rle_thumbnail(runs);
+}
+
 }  // namespace
 
 void add_landscapes(Files& files) {
@@ -97,9 +115,7 @@ void add_landscapes(Files& files) {
         f.modes = {1, 0};
         f.generator_words = {7 + i, 0, 30 + 10 * i, 20 + 15 * i, 10 * i};
         f.names = {"", "", "", std::string(kSampleLevelThemes[3 * i]), std::string(kSampleWaterColours[i])};
-        std::vector<RleRun> runs(6 - i % 2, RleRun{true, 116, {0x00}});
-        runs.resize(10, RleRun{true, 116, {0xFF}});
-        f.thumbnail = write_rle_thumbnail(runs);
+        f.thumbnail = hills_thumbnail(i);
         records.push_back(write_legacy_terrain(f));
     }
     files.push_back({"Levels/start.dat", write_start_terrain_library(records)});

@@ -30,7 +30,7 @@ TEST(SampleData, ManifestIsPinned) {
     const std::string manifest = sample_data_manifest(files);
     const auto* text = reinterpret_cast<const std::uint8_t*>(manifest.data());
     EXPECT_EQ(hex(base::Sha256::digest({text, manifest.size()})),
-              "d7ad6d757931f5c890bad604ecd358b2cd686e99a27c5233bee9c7b3af86a03e")
+              "d58eecfd77ab7bf1c2496c6a851547f845a2c7948845e611306653fc82111bcb")
         << manifest;
     EXPECT_EQ(files.size(), 478u);
 }

@@ -509,6 +509,34 @@ TEST_F(SampleFolder, StartTerrainLibraryNamesCataloguedThemes) {
     }
 }
 
+// The chooser shows each start terrain by its thumbnail: hills, land below
+// sky in every column, not bands across the picture, and no two alike.
+TEST_F(SampleFolder, StartTerrainThumbnailsShowHills) {
+    auto library = formats::StartTerrainLibrary::parse(read("Levels/start.dat"));
+    ASSERT_TRUE(library) << why(library.error());
+    std::set<std::vector<int>> outlines;
+    for (const auto& r : library->records) {
+        const auto* seeded = std::get_if<formats::SeededThumbnail>(&r.graphic);
+        ASSERT_NE(seeded, nullptr);
+        const auto bits = seeded->thumbnail.decode();
+        const auto land = [&](int x, int y) {
+            return ((bits[std::size_t(y) * 20 + std::size_t(x / 8)] >> (7 - x % 8)) & 1) != 0;
+        };
+        std::vector<int> tops;
+        for (int x = 0; x < 160; ++x) {
+            int top = 0;
+            while (top < 58 && !land(x, top)) ++top;
+            for (int y = top; y < 58; ++y) ASSERT_TRUE(land(x, y)) << "sky under land at " << x << "," << y;
+            EXPECT_GT(top, 0) << "no sky in column " << x;
+            EXPECT_LT(top, 58) << "no land in column " << x;
+            tops.push_back(top);
+        }
+        EXPECT_GE(*std::ranges::max_element(tops) - *std::ranges::min_element(tops), 10);
+        outlines.insert(tops);
+    }
+    EXPECT_EQ(outlines.size(), library->records.size());
+}
+
 }  // namespace
 }  // namespace kx::testkit
 

@@ -114,6 +114,7 @@ menu::MenuShell menu_shell(DesktopShell& shell) {
         .open_team_screen = [s](std::uint32_t mode, std::uint32_t value) { setup::open_team_screen(*s, mode, value); },
         .play_scheme_card = [s](menu::MenuFrame& page, ui::Rect rect,
                                 std::uint8_t kind) { setup::play_scheme_card(*s, page, rect, kind); },
+        .load_unheld_play_schemes = [s] { setup::load_unheld_play_schemes(*s); },
         .set_option_scheme_value = [s](std::size_t field,
                                        std::int32_t value) { return setup::set_option_scheme_value(*s, field, value); },
         .start_from_play_page = [s] { return setup::start_from_play_page(*s); },

@@ -425,6 +425,10 @@ void play_scheme_card(desktop::DesktopShell& shell, menu::MenuFrame& page, ui::R
     auto view = setup_page_view_of(shell);
     play_scheme_card(view, page, rect, kind);
 }
+void load_unheld_play_schemes(desktop::DesktopShell& shell) {
+    auto view = setup_page_view_of(shell);
+    load_unheld_play_schemes(view);
+}
 std::vector<PoolTeamEntry> pool_team_entries(const desktop::DesktopShell& shell) {
     return pool_team_entries(setup_page_view_of(shell));
 }

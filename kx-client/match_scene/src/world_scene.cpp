@@ -96,11 +96,9 @@ void WorldScene::refresh_batch() {
     KX_CHECK(refreshed.has_value(), "a prepared scene passes its batch's checks");
 }
 
-[[nodiscard]] std::expected<WorldScene, SceneError> prepare_scene_terrain(terrain_source::TerrainSource&& source,
-                                                                          std::uint64_t terrain_bytes,
-                                                                          std::span<const std::uint8_t> sprite,
-                                                                          std::uint16_t anchor_x,
-                                                                          std::uint16_t anchor_y) {
+[[nodiscard]] std::expected<WorldScene, SceneError> prepare_scene_terrain(
+    terrain_source::TerrainSource&& source, std::uint64_t terrain_bytes, std::span<const std::uint8_t> sprite,
+    std::uint16_t anchor_x, std::uint16_t anchor_y, const indexed_preview::IndexedPreview* picture) {
     // The source is consumed on every path: its mask goes with it.
     terrain_source::TerrainSource consumed = std::move(source);
     if (terrain_bytes > kSceneInputMaxBytes) return fail(Kind::InputTooLarge, terrain_bytes);
@@ -113,8 +111,13 @@ void WorldScene::refresh_batch() {
             Kind::ColorPlaneMismatch, 0, {colors.width, colors.height, consumed.width(), consumed.height()}, {}};
         return std::unexpected(std::move(e));
     }
-    auto picture = indexed_preview::decode_indexed_preview(colors);
-    if (!picture) return fail_with(Kind::Colors, picture.error().to_string());
+    std::optional<indexed_preview::IndexedPreview> decoded;
+    if (picture == nullptr) {
+        auto decode = indexed_preview::decode_indexed_preview(colors);
+        if (!decode) return fail_with(Kind::Colors, decode.error().to_string());
+        decoded = std::move(*decode);
+        picture = &*decoded;
+    }
     auto frame = sprite_preview::decode_sprite_preview(sprite, formats::SpriteProfile::Packed80, 0);
     if (!frame) return fail_with(Kind::Sprite, frame.error().to_string());
     const sprite_preview::SpritePreview* frames[] = {&*frame};
@@ -135,8 +138,16 @@ void WorldScene::refresh_batch() {
     } catch (const std::bad_alloc&) {
         return fail(Kind::Reserve, picture->pixels.size());
     }
+    if (decoded) {
+        scene.background = std::move(decoded->pixels);
+    } else {
+        try {
+            scene.background = picture->pixels;
+        } catch (const std::bad_alloc&) {
+            return fail(Kind::Reserve, picture->pixels.size());
+        }
+    }
     scene.description = kDescription;
-    scene.background = std::move(picture->pixels);
     scene.scene_width = picture->width;
     scene.scene_height = picture->height;
     scene.atlas = std::move(*atlas);

@@ -243,5 +243,31 @@ TEST_F(StillScene, FailuresInCheckOrder) {
     EXPECT_TRUE(prepare(kelbo()).error().to_string().starts_with("Could not prepare scene colors: "));
 }
 
+TEST_F(StillScene, APictureDecodedBeforeGivesTheSameScene) {
+    const auto source = terrain_source::TerrainSource::parse(bytes);
+    ASSERT_TRUE(source.has_value());
+    const auto picture = indexed_preview::decode_indexed_preview(source->record().images[0]);
+    ASSERT_TRUE(picture.has_value());
+    const auto with_picture = [&](std::span<const std::uint8_t> sprite, std::uint64_t size = 0) {
+        return prepare_scene_terrain(terrain_source::TerrainSource(*source), size ? size : bytes.size(), sprite, 100,
+                                     50, &*picture);
+    };
+    const auto made = with_picture(kelbo());
+    const auto whole = prepare(kelbo());
+    ASSERT_TRUE(made.has_value() && whole.has_value());
+    EXPECT_EQ(made->composite, whole->composite);
+    EXPECT_EQ(made->background, whole->background);
+    EXPECT_EQ(made->dirty, whole->dirty);
+    EXPECT_EQ(std::tie(made->scene_width, made->scene_height), std::tie(whole->scene_width, whole->scene_height));
+    EXPECT_EQ(made->terrain.mask_bits, whole->terrain.mask_bits);
+    EXPECT_EQ(made->description, whole->description);
+    // The refusals before and after the picture are the same too.
+    const std::vector<std::uint8_t> broken(10), too_large(kSceneInputMaxBytes + 1);
+    EXPECT_EQ(with_picture(broken).error().to_string(), prepare(broken).error().to_string());
+    EXPECT_EQ(with_picture(too_large).error().to_string(), prepare(too_large).error().to_string());
+    EXPECT_EQ(with_picture(kelbo(), kSceneInputMaxBytes + 1).error().to_string(),
+              prepare(kelbo(), 100, 50, kSceneInputMaxBytes + 1).error().to_string());
+}
+
 }  // namespace
 }  // namespace kx::client::match_scene

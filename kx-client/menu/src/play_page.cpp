@@ -850,6 +850,9 @@ void menu_play_page(MenuShell& shell, MenuFrame& frame, ui::Rect content) {
     follow_play_terrain_theme(shell);
     apply_pending_terrain_choice(shell, frame);
     add_held_pick(shell, frame);
+    // Loads start before the page is drawn: a control drawn enabled is
+    // still enabled when the press on it arrives.
+    shell.load_unheld_play_schemes();
     PlayPage(shell, frame, content, restored.value_or(0) != 0).draw();
 }
 

@@ -311,6 +311,21 @@ TEST(PlayPage, SixTeamsDisableAddTeamAndItsPressExplains) {
     EXPECT_TRUE(r.shows("6 / 6"));
 }
 
+// A setup that holds no option scheme: the frame that starts its load
+// already draws Add team disabled, so a press on the button as drawn is
+// never refused by the load it showed no sign of.
+TEST(PlayPage, TheFrameThatStartsASchemeLoadDrawsAddTeamDisabled) {
+    PlayPageRig r;
+    r.page.h.ctx.set_accessibility_active(true);
+    r.shell->shell.option_bytes.reset();
+    r.frame();
+    ASSERT_FALSE(r.shell->source_worker.idle()) << r.shell->setup_notice;
+    ASSERT_TRUE(r.last.accessibility_update);
+    const ui::AccessNode* add = r.last.accessibility_update->find(play_id("menu-play-add-team"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->disabled);
+}
+
 TEST(PlayPage, StartExplainsWhatIsMissingAndOneHumanTeamOpensMissions) {
     PlayPageRig r;
     r.frame(play_id("menu-play-start"), true);  // no team yet
@@ -325,12 +340,19 @@ TEST(PlayPage, StartExplainsWhatIsMissingAndOneHumanTeamOpensMissions) {
     // is not offered.
     r.select({0, 1, -1, -1, -1, -1}, {4, 4, 0, 0, 0, 0});
     r.shell->shell.weapon_scheme.reset();
+    const std::string named = std::exchange(r.shell->file_names.weapon_scheme, "Weapons/None such.wep");
     r.page.notice.reset();
     r.frame(play_id("menu-play-start"), true);
     ASSERT_TRUE(r.page.notice);
     EXPECT_EQ(r.page.notice->detail, kSelectWeaponScheme);
     EXPECT_EQ(r.panel(), kPlayPanelNone);
-    // Meanwhile the weapons card loads the scheme it names.
+    // A scheme the card names and the folder holds is loaded before the
+    // page is drawn: Start meanwhile waits for the load.
+    r.shell->file_names.weapon_scheme = named;
+    r.page.notice.reset();
+    r.frame(play_id("menu-play-start"), true);
+    ASSERT_TRUE(r.page.notice);
+    EXPECT_EQ(r.page.notice->detail, kFinishPreparing);
     ui::Context ctx;
     desktop::testing::wait_for_job(*r.shell, ctx);
     r.shell->poll_data_jobs(ctx);

@@ -251,17 +251,20 @@ void play_scheme_card(SetupPageView& shell, menu::MenuFrame& page, ui::Rect rect
         step_scheme(shell, page, kind, in.step < 0 ? -1 : 1);
     } else if (in.activated) {
         select_scheme(shell, page, kind);
-    } else if (!(weapons ? shell.shell.weapon_scheme.has_value() : shell.shell.option_bytes.has_value()) &&
-               !setup_loading(shell) && shell.data_directory) {
-        // The card names the scheme the battle plays: a named one the setup
-        // does not hold yet (a setup restored without it) is loaded.
+    }
+}
+
+void load_unheld_play_schemes(SetupPageView& shell) {
+    for (const std::uint8_t kind : {kOptionSchemeKind, kWeaponSchemeKind}) {
+        if (setup_loading(shell) || !shell.data_directory) return;
+        const bool weapons = kind == kWeaponSchemeKind;
+        if (weapons ? shell.shell.weapon_scheme.has_value() : shell.shell.option_bytes.has_value()) continue;
         const std::optional<std::string> unheld = unheld_shown_scheme(
             shell, kind, list_legacy_scheme_files(shell, kind), path_file_name(shown_scheme_path(shell, kind)));
-        if (unheld) {
-            if (auto started = start_scheme_load(shell, kind, *unheld, weapons ? "Weapon scheme" : "Option scheme");
-                !started)
-                shell.setup_notice = started.error();
-        }
+        if (!unheld) continue;
+        if (auto started = start_scheme_load(shell, kind, *unheld, weapons ? "Weapon scheme" : "Option scheme");
+            !started)
+            shell.setup_notice = started.error();
     }
 }
 

@@ -165,15 +165,16 @@ TEST(PlaySchemeCards, AFailedLoadEndsWithItsReasonOnTheSetupsLine) {
 }
 
 // A setup restored without its schemes (a start that never opened Play
-// saved one): the cards name the folder's schemes, and drawing them loads
-// what they name, so the battle plays what the cards show. A named file
-// that fails its check is not loaded again by itself.
+// saved one): the cards name the folder's schemes, and the page loads what
+// they name before it draws them, so the battle plays what the cards show.
+// A named file that fails its check is not loaded again by itself.
 TEST(PlaySchemeCards, TheCardsLoadTheSchemesTheyNameWhileTheSetupHoldsNone) {
     PlayRig r;
     r.shell->shell.option_bytes.reset();
     ASSERT_FALSE(r.shell->shell.weapon_scheme);
     const auto draw = [&] {
         r.frame([&](MenuFrame& f) {
+            load_unheld_play_schemes(*r.shell);
             play_scheme_card(*r.shell, f, {{0, 0}, {400, 40}}, kOptionSchemeKind);
             play_scheme_card(*r.shell, f, {{0, 50}, {400, 90}}, kWeaponSchemeKind);
         });
@@ -193,10 +194,11 @@ TEST(PlaySchemeCards, TheCardsLoadTheSchemesTheyNameWhileTheSetupHoldsNone) {
     PlayRig damaged;
     damaged.shell->shell.option_bytes.reset();
     damaged.dir.write("game/Options/Revivo.opt", "OPTFILE");
-    damaged.frame([&](MenuFrame& f) { play_scheme_card(*damaged.shell, f, {{0, 0}, {400, 40}}, kOptionSchemeKind); });
+    damaged.shell->shell.weapon_scheme = std::vector<std::uint8_t>{};  // held: only the options can load
+    damaged.frame([&](MenuFrame&) { load_unheld_play_schemes(*damaged.shell); });
     damaged.wait();
     EXPECT_FALSE(damaged.shell->shell.option_bytes);
-    damaged.frame([&](MenuFrame& f) { play_scheme_card(*damaged.shell, f, {{0, 0}, {400, 40}}, kOptionSchemeKind); });
+    damaged.frame([&](MenuFrame&) { load_unheld_play_schemes(*damaged.shell); });
     EXPECT_TRUE(damaged.shell->source_worker.idle()) << "the failed file was loaded again";
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kx/base/ascii.hpp"
+#include "kx/base/bytes.hpp"
 #include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/resources/footprint_sets.hpp"
 #include "kx/client/hotseat_match/resources/load_match_resources.hpp"
@@ -19,6 +20,8 @@
 #include "kx/client/hotseat_match/resources/match_ui_art.hpp"
 #include "kx/client/terrain_source/terrain_source.hpp"
 #include "kx/formats/archive.hpp"
+#include "kx/formats/landscape.hpp"
+#include "kx/testkit/dir_archive.hpp"
 
 #include "sample_folder.hpp"
 
@@ -85,6 +88,94 @@ inline std::vector<std::string> archive_files(const SampleFolder& folder) {
     return files;
 }
 
+// The landscape of the match-terrain targets, put together from a small input
+// over the sample landscape `sample`: the input is a list of patches laid
+// over it in turn, each of four bytes giving a place in the landscape so
+// far, one the length of the patch, one how many of the landscape's bytes
+// the patch stands for there (so a name may grow or shrink, with its length
+// byte and the record's length in patches of their own), and the patch. The
+// landscape is written into `out`, which a caller keeps from one input to
+// the next so that its 1.7 MB are not mapped afresh each time.
+inline constexpr std::size_t kLandscapePatchHeader = 6;
+
+inline bool compose_landscape(std::span<const std::uint8_t> in, std::span<const std::uint8_t> sample,
+                              std::vector<std::uint8_t>& out) {
+    if (in.size() < kLandscapePatchHeader) return false;
+    out.assign(sample.begin(), sample.end());
+    while (in.size() >= kLandscapePatchHeader) {
+        const std::size_t at = base::load_u32le(in.data()) % (out.size() + 1);
+        const auto patch = in.subspan(kLandscapePatchHeader, std::min<std::size_t>(in[4], in.size() - kLandscapePatchHeader));
+        const std::size_t replaced = std::min<std::size_t>(in[5], out.size() - at);
+        const auto place = out.begin() + static_cast<std::ptrdiff_t>(at);
+        const std::size_t kept = std::min(replaced, patch.size());
+        std::copy_n(patch.begin(), kept, place);
+        if (replaced > kept)
+            out.erase(place + static_cast<std::ptrdiff_t>(kept), place + static_cast<std::ptrdiff_t>(replaced));
+        else
+            out.insert(place + static_cast<std::ptrdiff_t>(kept), patch.begin() + static_cast<std::ptrdiff_t>(kept),
+                       patch.end());
+        in = in.subspan(kLandscapePatchHeader + patch.size());
+    }
+    return true;
+}
+
+// The patch that lays `patch` over `replaced` bytes of the landscape at `at`.
+inline std::vector<std::uint8_t> landscape_patch(std::uint32_t at, std::uint8_t replaced,
+                                                 std::span<const std::uint8_t> patch) {
+    std::vector<std::uint8_t> in;
+    base::put_u32le(in, at);
+    in.push_back(static_cast<std::uint8_t>(patch.size()));
+    in.push_back(replaced);
+    in.insert(in.end(), patch.begin(), patch.end());
+    return in;
+}
+
+// The members of a sprite archive that the load reads from the whole archive
+// (the sprite tables' rows and their companions; see check_table_rows), in
+// its order: the match-resources target's seed of that archive, so that an
+// input mutates an archive of these and not of every member. A member is
+// known by its payload, so one that repeats a read payload is kept too.
+inline std::vector<testkit::DirMember> table_members(const formats::Directory& archive) {
+    std::vector<SpriteRequest> requests;
+    for (const MatchSpriteTable& table : match_sprite_tables())
+        for (const MatchSpriteRow& row : table.rows)
+            if (archive.get(row.file)) requests.push_back({row.id, row.file});
+    PreparedMatchResources prepared;
+    KX_CHECK(read_match_sprites(prepared, archive, requests).has_value(), "the archive's sprite rows read");
+    auto companions = read_match_sprite_entries(archive, prepared.sprites, prepared.companions);
+    KX_CHECK(companions.has_value(), "the archive's companions read");
+    const auto read = [&](std::span<const std::uint8_t> payload) {
+        const auto same = [&](const PreparedSprite& s) { return std::ranges::equal(s.bytes, payload); };
+        return std::ranges::any_of(prepared.sprites, same) || std::ranges::any_of(prepared.companions, same) ||
+               std::ranges::any_of(*companions, same);
+    };
+    std::vector<testkit::DirMember> members;
+    for (const auto& entry : archive.entries())
+        if (read(entry.payload))
+            members.push_back({std::string(entry.name), std::vector<std::uint8_t>(entry.payload.begin(), entry.payload.end())});
+    return members;
+}
+
+// The archives of the theme the sample landscape names, cut to the members
+// the load's readers of them ask for (the scene records' and the cluster
+// terrain's), so that the match-resources target's inputs mutate, and its
+// base folder hashes, archives of these and not of every member. The target
+// checks at start-up that the theme still reads whole.
+inline void keep_read_theme_members(SampleFolder& folder) {
+    const auto terrain = terrain_source::TerrainSource::parse(folder.bytes(kSampleLand));
+    KX_CHECK(terrain && terrain->archive_paths(), "the sample landscape names its theme");
+    const auto paths = *terrain->archive_paths();
+    const auto keep = [&](const assets::AssetPath& archive, std::initializer_list<std::string_view> names) {
+        folder.edit_archive(archive.text(), [&](std::vector<testkit::DirMember>& members) {
+            std::erase_if(members, [&](const testkit::DirMember& m) {
+                return std::ranges::find(names, base::ascii_lower(m.name)) == names.end();
+            });
+        });
+    };
+    keep(paths.first, {"gradient.img", "back.spr", "debris.spr", "soil.img", "grass.img"});
+    keep(paths.second, {"layer\\layer.spr", "fill.img", "bubble1.spr", "bubble2.spr", "bubble3.spr", "bubble4.spr"});
+}
+
 // The member names of the sample sprite archive, in its order.
 inline std::vector<std::string> sample_archive_names() {
     const SampleFolder folder;
@@ -124,7 +215,8 @@ inline void check_footprints(std::span<const std::uint8_t> payload) {
 }
 
 // The rows of the sprite tables whose file `keep` takes, read from `archive`
-// with their companions; a refusal says why and changes nothing.
+// with their companions; a refusal says why, and changes nothing when a row
+// is refused, or keeps every row when a companion is.
 template <class Keep>
 void check_table_rows(const formats::Directory& archive, Keep keep) {
     std::vector<SpriteRequest> requests;
@@ -136,7 +228,8 @@ void check_table_rows(const formats::Directory& archive, Keep keep) {
     auto read = read_match_sprites(prepared, archive, requests);
     if (!read) {
         KX_CHECK(!read.error().empty(), "a refused sprite says why");
-        KX_CHECK(prepared.sprites.empty(), "a refused sprite request changes nothing");
+        KX_CHECK(prepared.companions.empty() && (prepared.sprites.empty() || prepared.sprites.size() == requests.size()),
+                 "a refused row changes nothing, a refused companion keeps every row");
         return;
     }
     KX_CHECK(!prepared.sprites.empty(), "a read sprite row is held");

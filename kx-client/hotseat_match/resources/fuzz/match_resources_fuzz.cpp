@@ -1,14 +1,17 @@
 // Fuzz target: the readers of the files a match resource load reads besides
-// its landscape (the match-terrain target's) and the program file (the
+// its landscape (the match-terrain targets') and the program file (the
 // original-captions target's): the sprite archive, the theme's LEVEL.DIR and
 // its Water.dir. The first byte picks the file (in the order of the load's
-// first reads); the rest is its new content. What the input does not change
-// is prepared once (the sample landscape, its theme paths and the sample
-// sprite archive), and per input only the steps that read the file run: the
-// scene records for each, the cluster landscape for LEVEL.DIR, and for the
-// sprite archive what needs more than one of its members. The cluster
-// landscape's colours depend on the landscape alone and are made once too.
-// Every reader ends with its value or a sentence.
+// first reads); the rest is its new content. The folder's theme archives
+// hold only the members their readers ask for. What the input does not
+// change is prepared once: the sample landscape, its theme paths, and a
+// cache holding the sample sprite archive and the theme's archives parsed,
+// which each input starts from. Per input only the steps that read the file
+// run: the scene records for each, the cluster landscape for LEVEL.DIR, and
+// for the sprite archive what needs more than one of its members. The
+// cluster landscape's colours and the still scene's picture depend on the
+// landscape alone and are made once too. Every reader ends with its value or
+// a sentence.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,6 +24,7 @@
 #include "kx/client/hotseat_match/resources/cluster_terrain.hpp"
 #include "kx/client/hotseat_match/resources/theme_layers.hpp"
 #include "kx/client/match_scene/world_scene.hpp"
+#include "kx/client/preview/indexed_preview.hpp"
 
 #include "match_files.hpp"
 
@@ -40,12 +44,15 @@ struct Prepared {
     std::optional<resources::ClusterColours> cluster_colours;
     resources::PreparationArchiveCache sample_cache;
     resources::SharedDirectory sample_sprites;
+    std::optional<kx::formats::Directory> sample_view;  // its entries, checked once
     std::vector<std::uint8_t> sample_walk;
+    std::optional<kx::client::indexed_preview::IndexedPreview> picture;
 };
 
 const Prepared& prepared() {
     static const Prepared p = [] {
         Prepared p;
+        resources::fuzz::keep_read_theme_members(p.folder);
         auto terrain = terrain_source::TerrainSource::parse(p.folder.bytes(resources::kSampleLand));
         KX_CHECK(terrain.has_value(), "the sample landscape parses");
         auto paths = terrain->archive_paths();
@@ -61,9 +68,19 @@ const Prepared& prepared() {
         auto sprites = p.sample_cache.read_asset_bytes(resources::kSampleGfx, p.folder.bytes(resources::kSampleGfx));
         KX_CHECK(sprites.has_value(), "the sample sprite archive parses");
         p.sample_sprites = *sprites;
-        const auto walk = p.sample_sprites->view().get(kWalkSprite);
+        p.sample_view.emplace(p.sample_sprites->view());
+        const auto walk = p.sample_view->get(kWalkSprite);
         KX_CHECK(walk.has_value(), "the sample sprite archive has the walk sprite");
         p.sample_walk.assign(walk->payload.begin(), walk->payload.end());
+        // The theme's archives go into the cache too: an input changes one of
+        // the files, and the others are found parsed, as within one load.
+        KX_CHECK(resources::read_theme_layers(p.folder, p.sample_cache, *p.sample_view, *p.theme_paths,
+                                              resources::bare_theme_presentation())
+                     .has_value(),
+                 "the sample theme reads whole");
+        auto picture = kx::client::indexed_preview::decode_indexed_preview(p.terrain->record().images[0]);
+        KX_CHECK(picture.has_value(), "the sample landscape's picture decodes");
+        p.picture.emplace(std::move(*picture));
         return p;
     }();
     return p;
@@ -84,7 +101,7 @@ void read_scene_records(const Prepared& p, const kx::assets::AssetSource& source
 // so it is prepared again only when that member differs from the sample's.
 void read_sprite_archive(const Prepared& p, const kx::assets::AssetSource& source,
                          std::span<const std::uint8_t> bytes) {
-    resources::PreparationArchiveCache cache;
+    resources::PreparationArchiveCache cache = p.sample_cache;
     auto archive = cache.read_asset_bytes(resources::kSampleGfx, bytes);
     if (!archive) {
         KX_CHECK(!archive.error().empty(), "a refused sprite archive says why");
@@ -97,7 +114,7 @@ void read_sprite_archive(const Prepared& p, const kx::assets::AssetSource& sourc
     if (!walk || std::ranges::equal(walk->payload, p.sample_walk)) return;
     terrain_source::TerrainSource scene_source = *p.terrain;
     auto scene = kx::client::match_scene::prepare_scene_terrain(
-        std::move(scene_source), p.folder.bytes(resources::kSampleLand).size(), walk->payload, 0, 0);
+        std::move(scene_source), p.folder.bytes(resources::kSampleLand).size(), walk->payload, 0, 0, &*p.picture);
     if (!scene) KX_CHECK(!scene.error().to_string().empty(), "a refused scene says why");
 }
 
@@ -112,8 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file == p.sprite_archive) {
         read_sprite_archive(p, source, bytes);
     } else {
-        resources::PreparationArchiveCache cache;
-        read_scene_records(p, source, cache, p.sample_sprites->view());
+        resources::PreparationArchiveCache cache = p.sample_cache;
+        read_scene_records(p, source, cache, *p.sample_view);
         if (file == p.level_archive) {
             auto cluster = resources::read_cluster_terrain(source, *p.terrain, cache, &*p.cluster_colours);
             if (!cluster) KX_CHECK(!cluster.error().empty(), "a refused cluster terrain says why");

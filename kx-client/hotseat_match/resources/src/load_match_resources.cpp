@@ -239,6 +239,37 @@ void prepare_terrain_palette(PreparedMatchResources& r, const formats::ImageReco
 
 std::span<const MatchSpriteTable> match_sprite_tables() { return kTables; }
 
+std::expected<terrain_source::TerrainSource, std::string> read_match_landscape(PreparedMatchResources& r,
+                                                                             std::span<const std::uint8_t> terrain,
+                                                                             bool with_cluster_terrain) {
+    auto parsed = terrain_source::TerrainSource::parse(terrain);
+    if (!parsed) return fail(parsed.error().to_string());
+    resolve_archive_paths(r, *parsed, with_cluster_terrain);
+    return std::move(*parsed);
+}
+
+std::expected<void, std::string> take_match_terrain(PreparedMatchResources& r,
+                                                    terrain_source::TerrainSource&& landscape) {
+    r.terrain = std::move(landscape).into_owned();
+    if (r.terrain.width != kMatchTerrainWidth || r.terrain.mask().layout.height != kMatchTerrainHeight)
+        return fail("This match profile requires original 1920 × 696 terrain.");
+    return {};
+}
+
+std::expected<void, std::string> prepare_match_scene(PreparedMatchResources& r,
+                                                     terrain_source::TerrainSource&& landscape,
+                                                     std::uint64_t terrain_bytes,
+                                                     std::span<const std::uint8_t> walk_sprite) {
+    const formats::ImageRecord plane = landscape.record().images[0];
+    const formats::ImageRecord material = landscape.record().images[2];
+    auto scene = match_scene::prepare_scene_terrain(std::move(landscape), terrain_bytes, walk_sprite, 0, 0);
+    if (!scene) return fail(scene.error().to_string());
+    r.scene = std::make_shared<const match_scene::WorldScene>(std::move(*scene));
+    prepare_terrain_palette(r, plane);
+    r.landscape_planes = prepare_landscape_planes(r, material);
+    return {};
+}
+
 const ThemeScenePresentation& bare_theme_presentation() {
     static const BarePresentation presentation;
     return presentation;
@@ -253,9 +284,8 @@ const ThemeScenePresentation& bare_theme_presentation() {
     PreparedMatchResources r;
     r.terrain_name = request.terrain_path;
 
-    auto parsed = terrain_source::TerrainSource::parse(bytes->terrain);
-    if (!parsed) return fail(parsed.error().to_string());
-    resolve_archive_paths(r, *parsed, with_cluster_terrain);
+    auto parsed = read_match_landscape(r, bytes->terrain, with_cluster_terrain);
+    if (!parsed) return fail(std::move(parsed.error()));
 
     auto archive = r.archive_cache.read_asset_bytes(request.sprite_archive, bytes->archive);
     if (!archive) return fail(std::move(archive.error()));
@@ -270,9 +300,7 @@ const ThemeScenePresentation& bare_theme_presentation() {
 
     // The scene needs a source of its own; the match's terrain takes the mask.
     terrain_source::TerrainSource scene_source = *parsed;
-    r.terrain = std::move(*parsed).into_owned();
-    if (r.terrain.width != kMatchTerrainWidth || r.terrain.mask().layout.height != kMatchTerrainHeight)
-        return fail("This match profile requires original 1920 × 696 terrain.");
+    if (auto taken = take_match_terrain(r, std::move(*parsed)); !taken) return fail(std::move(taken.error()));
 
     r.team_fonts = prepare_team_fonts(sprites);
     r.hud_art = read_match_hud_resources(sprites);
@@ -286,14 +314,8 @@ const ThemeScenePresentation& bare_theme_presentation() {
 
     const auto walk = sprites.get(kWalkSprite);
     if (!walk) return fail(fmt::format("The sprite archive is missing {}.", kWalkSprite));
-    const formats::ImageRecord plane = scene_source.record().images[0];
-    const formats::ImageRecord material = scene_source.record().images[2];
-    auto scene =
-        match_scene::prepare_scene_terrain(std::move(scene_source), bytes->terrain.size(), walk->payload, 0, 0);
-    if (!scene) return fail(scene.error().to_string());
-    r.scene = std::make_shared<const match_scene::WorldScene>(std::move(*scene));
-    prepare_terrain_palette(r, plane);
-    r.landscape_planes = prepare_landscape_planes(r, material);
+    if (auto scene = prepare_match_scene(r, std::move(scene_source), bytes->terrain.size(), walk->payload); !scene)
+        return fail(std::move(scene.error()));
 
     auto key =
         match_scene::scene_key(base::Sha256::digest(bytes->terrain), base::Sha256::digest(bytes->archive), walk->name);

@@ -3,8 +3,12 @@
 // without failing.
 #include "kx/client/hotseat_match/resources/load_match_resources.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/resources/cluster_terrain.hpp"
+#include "kx/formats/archive.hpp"
 #include "kx/formats/landscape.hpp"
 #include "kx/testkit/sprite.hpp"
 
@@ -146,6 +150,72 @@ TEST(LoadMatchResources, FailuresInStepOrder) {
     SampleFolder folder;
     folder.put(kSampleGfx, std::vector<std::uint8_t>(16'777'216));
     EXPECT_TRUE(load(folder).error().starts_with("invalid or unsupported DIR archive")) << load(folder).error();
+}
+
+// The load's steps that read the landscape, taken alone in the load's order
+// with the sample's walk sprite.
+[[nodiscard]] std::expected<PreparedMatchResources, std::string> landscape_steps(const SampleFolder& folder) {
+    const auto& land = folder.bytes(kSampleLand);
+    PreparedMatchResources r;
+    auto parsed = read_match_landscape(r, land, true);
+    if (!parsed) return std::unexpected(parsed.error());
+    auto cluster = read_cluster_terrain(folder, *parsed, r.archive_cache);
+    if (!cluster) return std::unexpected(cluster.error());
+    r.cluster_terrain = std::move(*cluster);
+    terrain_source::TerrainSource scene_source = *parsed;
+    if (auto taken = take_match_terrain(r, std::move(*parsed)); !taken) return std::unexpected(taken.error());
+    const auto sprites = formats::Directory::parse(folder.bytes(kSampleGfx));
+    const auto walk = sprites->get("data\\spr\\wwalk.spr");
+    if (auto scene = prepare_match_scene(r, std::move(scene_source), land.size(), walk->payload); !scene)
+        return std::unexpected(scene.error());
+    return r;
+}
+
+TEST(LoadMatchResources, TheLandscapeStepsGiveTheLoadsResultsAndErrors) {
+    const SampleFolder sample;
+    const std::vector<std::uint8_t> land = sample.bytes(kSampleLand);
+    const auto record = formats::LandscapeRecord::parse(land);
+    ASSERT_TRUE(record.has_value());
+    const auto offset = [&](formats::Bytes bytes) { return static_cast<std::size_t>(bytes.data() - land.data()); };
+    const std::size_t theme = offset(record->name0) + record->name0.size() - 3;
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> change;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"as it is", [](std::vector<std::uint8_t>&) {}, true},
+        {"other collision rows", [&](auto& b) { b[offset(record->images[1].pixels) + 240 * 300 + 7] ^= 0x5A; }, true},
+        {"cut in half", [](auto& b) { b.resize(b.size() / 2); }, false},
+        {"a theme not held", [&](auto& b) { std::ranges::copy(std::string_view("XYZ"), b.begin() + theme); }, false},
+        {"a colour outside the palette", [&](auto& b) { b[offset(record->images[0].pixels) + 1920 * 600 + 7] = 0xFF; },
+         false},
+    };
+    for (const Case& c : cases) {
+        SampleFolder folder;
+        std::vector<std::uint8_t> changed = land;
+        c.change(changed);
+        folder.put(kSampleLand, changed);
+        const auto whole = load(folder);
+        const auto steps = landscape_steps(folder);
+        ASSERT_EQ(whole.has_value(), c.loads) << c.what << ": " << (whole ? "" : whole.error());
+        ASSERT_EQ(steps.has_value(), c.loads) << c.what;
+        if (!c.loads) {
+            EXPECT_EQ(steps.error(), whole.error()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(steps->terrain.mask_bits, whole->terrain.mask_bits) << c.what;
+        EXPECT_EQ(steps->theme_archive_paths, whole->theme_archive_paths) << c.what;
+        EXPECT_EQ(steps->terrain_archive_paths, whole->terrain_archive_paths) << c.what;
+        EXPECT_EQ(steps->cluster_terrain->colors, whole->cluster_terrain->colors) << c.what;
+        EXPECT_EQ(steps->scene->composite, whole->scene->composite) << c.what;
+        EXPECT_EQ(steps->scene->background, whole->scene->background) << c.what;
+        EXPECT_EQ(steps->indexed_plane, whole->indexed_plane) << c.what;
+        EXPECT_EQ(steps->color_table, whole->color_table) << c.what;
+        ASSERT_TRUE(steps->landscape_planes && whole->landscape_planes) << c.what;
+        EXPECT_EQ(steps->landscape_planes->material, whole->landscape_planes->material) << c.what;
+        EXPECT_EQ(steps->landscape_planes->rim, whole->landscape_planes->rim) << c.what;
+    }
 }
 
 TEST(LoadMatchResources, PreloadedTerrainBytes) {

@@ -131,6 +131,7 @@ const std::string& current_scheme_path(const desktop::DesktopShell& shell, std::
 void accept_scheme_load(desktop::DesktopShell& shell, std::uint8_t kind, std::string_view loaded_path);
 const std::string& shown_scheme_path(const desktop::DesktopShell& shell, std::uint8_t kind);
 void play_scheme_card(desktop::DesktopShell& shell, menu::MenuFrame& page, ui::Rect rect, std::uint8_t kind);
+void load_unheld_play_schemes(desktop::DesktopShell& shell);
 std::vector<PoolTeamEntry> pool_team_entries(const desktop::DesktopShell& shell);
 std::vector<PlayTeamRow> play_team_rows(const desktop::DesktopShell& shell);
 [[nodiscard]] std::expected<void, std::string> toggle_roster_team(desktop::DesktopShell& shell,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kx/base/display.hpp"
+#include "kx/client/preview/indexed_preview.hpp"
 #include "kx/client/match_scene/airborne_frames.hpp"
 #include "kx/client/match_scene/scene_batch.hpp"
 #include "kx/client/match_scene/scene_atlas.hpp"
@@ -147,11 +148,13 @@ private:
 
 // The still scene of a parsed terrain and one kelbo sprite (frame 0 under
 // profile 0) at `anchor`; `terrain_bytes` is the landscape file's size.
-[[nodiscard]] std::expected<WorldScene, SceneError> prepare_scene_terrain(terrain_source::TerrainSource&& source,
-                                                                          std::uint64_t terrain_bytes,
-                                                                          std::span<const std::uint8_t> sprite,
-                                                                          std::uint16_t anchor_x,
-                                                                          std::uint16_t anchor_y);
+// `picture`, when given, is what decode_indexed_preview returned for the
+// terrain's colour plane, and the result is the same as without it: the
+// picture depends on the landscape alone, so a caller preparing scenes of
+// one landscape with many sprites may decode it once.
+[[nodiscard]] std::expected<WorldScene, SceneError> prepare_scene_terrain(
+    terrain_source::TerrainSource&& source, std::uint64_t terrain_bytes, std::span<const std::uint8_t> sprite,
+    std::uint16_t anchor_x, std::uint16_t anchor_y, const indexed_preview::IndexedPreview* picture = nullptr);
 
 }  // namespace kx::client::match_scene
 

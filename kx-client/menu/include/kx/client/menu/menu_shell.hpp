@@ -153,6 +153,7 @@ struct MenuShell {
     std::function<std::optional<std::uint32_t>()> single_human_team;
     std::function<void(std::uint32_t, std::uint32_t)> open_team_screen;
     std::function<void(MenuFrame&, ui::Rect, std::uint8_t)> play_scheme_card;
+    std::function<void()> load_unheld_play_schemes;
     std::function<std::expected<void, std::string>(std::size_t, std::int32_t)> set_option_scheme_value;
     std::function<std::expected<void, std::string>()> start_from_play_page;
     std::function<std::expected<void, std::string>(std::uint32_t)> toggle_roster_team;

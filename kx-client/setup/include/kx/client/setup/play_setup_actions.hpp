@@ -122,6 +122,11 @@ std::optional<std::string> unheld_shown_scheme(const SetupPageView& shell, std::
 // weapon scheme ("menu-play-weapons"). Left and right step the scheme, select
 // opens its editor.
 void play_scheme_card(SetupPageView& shell, menu::MenuFrame& page, ui::Rect rect, std::uint8_t kind);
+// The cards name the schemes the battle plays: a named one the setup does
+// not hold yet (a setup restored without it) is loaded, one load at a time,
+// options first. The page calls this before it draws, so the frame that
+// starts a load already draws its controls as a running load leaves them.
+void load_unheld_play_schemes(SetupPageView& shell);
 // The icon keys of the listed weapons that the weapon scheme enables, in list order.
 std::vector<std::string_view> enabled_weapon_icons(std::span<const PlayWeaponIcon> list,
                                                    std::span<const std::uint8_t> weapon_scheme);

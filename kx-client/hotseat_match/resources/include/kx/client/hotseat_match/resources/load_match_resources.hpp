@@ -15,6 +15,7 @@
 #include "kx/assets/asset_source.hpp"
 #include "kx/client/hotseat_match/resources/prepared_match_resources.hpp"
 #include "kx/client/hotseat_match/resources/theme_layers.hpp"
+#include "kx/client/terrain_source/terrain_source.hpp"
 
 namespace kx::client::hotseat_match::resources {
 
@@ -44,6 +45,23 @@ std::span<const MatchSpriteTable> match_sprite_tables();
 // Until the world presentation builds the theme's palettes, the scene
 // records carry bare palette records.
 const ThemeScenePresentation& bare_theme_presentation();
+
+// The load's steps that read the landscape, each taken by the load in this
+// order with the others between them. The landscape parsed, with the theme
+// archives it names resolved into `r` (marked resolved for the later reads
+// when `with_cluster_terrain`).
+[[nodiscard]] std::expected<terrain_source::TerrainSource, std::string> read_match_landscape(
+    PreparedMatchResources& r, std::span<const std::uint8_t> terrain, bool with_cluster_terrain);
+// The match's terrain taken from a parsed landscape; refused unless it is of
+// the original size.
+[[nodiscard]] std::expected<void, std::string> take_match_terrain(PreparedMatchResources& r,
+                                                                  terrain_source::TerrainSource&& landscape);
+// The still scene of a parsed landscape with the walk sprite, and the
+// terrain's palette and planes; `terrain_bytes` is the landscape file's size.
+[[nodiscard]] std::expected<void, std::string> prepare_match_scene(PreparedMatchResources& r,
+                                                                   terrain_source::TerrainSource&& landscape,
+                                                                   std::uint64_t terrain_bytes,
+                                                                   std::span<const std::uint8_t> walk_sprite);
 
 // `preloaded` replaces the read of the terrain path, which then only names
 // the terrain. `with_cluster_terrain` reads the cluster landscape too and
