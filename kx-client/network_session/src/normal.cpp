@@ -216,10 +216,10 @@ std::expected<net::Digest, NetworkMatchError> NetworkMatch::canonical_digest() c
 }
 
 net::Digest NetworkMatch::session_of(const net::Digest& checkpoint, const net::Digest& canonical) {
-    base::Sha256 hasher;
-    hasher.update(checkpoint);
-    hasher.update(canonical);
-    return hasher.finish();
+    std::array<std::uint8_t, 64> both{};
+    std::ranges::copy(checkpoint, both.begin());
+    std::ranges::copy(canonical, both.begin() + 32);
+    return base::Sha256::digest(both);
 }
 
 std::expected<net::Digest, NetworkMatchError> NetworkMatch::session_digest() const {
