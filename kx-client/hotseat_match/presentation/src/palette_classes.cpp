@@ -134,12 +134,14 @@ void write_one_index(const IndexedPlanes& p, std::size_t i, const std::uint64_t*
 // Four pixels a step from `i` while all four indices have positions; where
 // the loop stops, the pixel it stopped at. Each step looks up one word a
 // pixel and splits the four words into the three planes in vector lanes.
+// Sixteen pixels of one index, which sprites mostly are around their
+// shapes, are written from that one word.
 std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size_t n, const std::uint64_t* entry_of) {
 #if defined(__SSE2__)
     static_assert(std::endian::native == std::endian::little);
     const __m128i low_byte = _mm_set1_epi32(0xFF), low_half = _mm_set1_epi32(0xFFFF);
-    for (; i + 4 <= n; i += 4) {
-        const std::uint8_t* v = p.indices + i;
+    const auto four = [&](std::size_t at) {
+        const std::uint8_t* v = p.indices + at;
         const __m128 low =
             _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&entry_of[v[0]])),
                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&entry_of[v[1]]))));
@@ -149,7 +151,7 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
         // The upper halves, position, class and mark of each pixel; the
         // mark sets a half's sign.
         const __m128 rest = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-        if (_mm_movemask_ps(rest) != 0) break;
+        if (_mm_movemask_ps(rest) != 0) return false;
         const __m128i colours = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
         const __m128i halves = _mm_castps_si128(rest);
         // Positions stay below 256 and classes are bytes, so the saturating
@@ -157,12 +159,48 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
         const __m128i positions = _mm_and_si128(halves, low_half);
         const __m128i classes = _mm_and_si128(_mm_srli_epi32(halves, 16), low_byte);
         const __m128i packed = _mm_packs_epi32(positions, classes);  // four positions, then four classes
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * i), colours);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.positions + 2 * i), packed);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * at), colours);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.positions + 2 * at), packed);
         const std::uint32_t four_classes =
             static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_si128(packed, 8), packed)));
-        std::memcpy(p.classes + i, &four_classes, 4);
+        std::memcpy(p.classes + at, &four_classes, 4);
+        return true;
+    };
+    // Four pixels that all repeat the pixel before them, which was written,
+    // are written from its word: sprites are mostly runs of one index.
+    const auto splat = [&](std::size_t at, std::size_t count) {
+        const std::uint64_t e = entry_of[p.indices[at]];
+        const __m128i colour = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e)));
+        const __m128i position = _mm_set1_epi16(static_cast<short>(e >> kPositionShift));
+        const auto classes = static_cast<std::uint32_t>(static_cast<std::uint8_t>(e >> kClassShift)) * 0x01010101u;
+        for (std::size_t k = 0; k < count; k += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * (at + k)), colour);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p.positions + 2 * (at + k)), position);
+            std::memcpy(p.classes + at + k, &classes, 4);
+        }
+    };
+    if (i == 0 && n >= 4) {
+        if (!four(0)) return 0;
+        i = 4;
     }
+    while (i != 0 && i + 16 <= n) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.indices + i));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.indices + i - 1));
+        auto repeats = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)));
+        if (repeats == 0xFFFF) {
+            splat(i, 16);
+            i += 16;
+            continue;
+        }
+        for (std::size_t k = 0; k < 4; ++k, i += 4, repeats >>= 4) {
+            if ((repeats & 0xF) == 0xF)
+                splat(i, 4);
+            else if (!four(i))
+                return i;
+        }
+    }
+    for (; i + 4 <= n; i += 4)
+        if (!four(i)) return i;
 #endif
     return i;
 }
@@ -292,24 +330,29 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(st
     return std::make_shared<const PaletteImage>(PaletteImage{std::move(plane), std::move(palette)});
 }
 
-std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image(
-    std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices,
-    std::span<const PaletteEntry, 256> table, const IndexedPicture* picture) {
-    const std::uint64_t n = indices.size();
-    KX_CHECK(!picture || (picture->rgba.size() == 4 * n && picture->classes.size() == n),
-             "An indexed picture's planes must hold its pixels.");
-    // Every index's word in one pass over the table, which checks its alpha
-    // on the way.
-    std::array<std::uint64_t, 256> entry_of;
-    std::uint32_t odd_alpha = 0;
+IndexedTable::IndexedTable(std::span<const PaletteEntry, 256> table) {
+    std::ranges::copy(table, entries_.begin());
+    EntryTable seen(256);
     for (std::size_t v = 0; v < 256; ++v) {
         const PaletteEntry& e = table[v];
         const std::uint8_t px[4] = {e.red, e.green, e.blue, e.alpha};
         std::uint32_t colour;
         std::memcpy(&colour, px, 4);
-        entry_of[v] = kUnseen | std::uint64_t{e.palette_class} << kClassShift | colour;
-        odd_alpha |= (e.alpha + 1u) & 0xFEu;  // 0 for 0 and for 255 alone
+        words_[v] = kUnseen | std::uint64_t{e.palette_class} << kClassShift | colour;
+        binary_alpha_ &= static_cast<std::uint8_t>(e.alpha + 1) <= 1;
+        // At most 256 keys, so always a position.
+        equal_group_[v] = static_cast<std::uint8_t>(seen.find_or_add(std::uint64_t{e.palette_class} << 32 | colour));
     }
+}
+
+std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image(
+    std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices, const IndexedTable& table,
+    const IndexedPicture* picture) {
+    const std::uint64_t n = indices.size();
+    KX_CHECK(!picture || (picture->rgba.size() == 4 * n && picture->classes.size() == n),
+             "An indexed picture's planes must hold its pixels.");
+    // Every index's word, which takes its position where it is first met.
+    std::array<std::uint64_t, 256> entry_of = table.words();
     const auto write_picture = [&](std::uint8_t* rgba, std::uint8_t* classes) {
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint64_t e = entry_of[indices[i]];
@@ -318,7 +361,7 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
             classes[i] = static_cast<std::uint8_t>(e >> kClassShift);
         }
     };
-    if (4 * n > kPaletteImageMaxBytes || odd_alpha != 0 || width < 1 || height < 1 ||
+    if (4 * n > kPaletteImageMaxBytes || !table.binary_alpha() || width < 1 || height < 1 ||
         width > ui::IndexedPixels::kMaxSide || height > ui::IndexedPixels::kMaxSide ||
         std::uint64_t{width} * height > ui::IndexedPixels::kMaxPixels || std::uint64_t{width} * height != n) {
         if (picture) write_picture(picture->rgba.data(), picture->classes.data());
@@ -337,15 +380,18 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     plane->width = width;
     plane->height = height;
     plane->bits = 16;
-    // The entries in order of position, copied out once their count is known.
+    // The entries in order of position, copied out once their count is
+    // known, and the position of each group of equal entries.
     std::array<PaletteEntry, 256> placed;
     std::size_t placed_count = 0;
-    EntryTable entries(256);
+    std::array<std::uint16_t, 256> position_of;
+    position_of.fill(0xFFFF);
     const auto first_sight = [&](std::uint8_t v) __attribute__((noinline)) {
-        const PaletteEntry& e = table[v];
-        const auto colour = static_cast<std::uint32_t>(entry_of[v]);
-        const std::uint32_t position = entries.find_or_add(std::uint64_t{e.palette_class} << 32 | colour);
-        if (position == placed_count) placed[placed_count++] = e;
+        std::uint16_t& position = position_of[table.equal_group()[v]];
+        if (position == 0xFFFF) {
+            position = static_cast<std::uint16_t>(placed_count);
+            placed[placed_count++] = table.entries()[v];
+        }
         entry_of[v] = (entry_of[v] & ~kUnseen) | std::uint64_t{position} << kPositionShift;
     };
     // Without a picture to write, a scratch one, so that one loop serves.

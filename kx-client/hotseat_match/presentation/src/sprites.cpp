@@ -28,7 +28,6 @@ bool ordinary_profile(SpriteProfile p) {
 // Where a sprite's frames come from once its envelope and layout passed.
 struct FrameSource {
     std::optional<std::vector<PaletteFrame>> palette;
-    std::optional<std::vector<IndexedPaletteFrame>> indexed;  // packed palette frames as device indices
     std::optional<std::vector<DecodedFrame>> ordinary;
     std::optional<sprite_preview::SpritePreviewDecoder> direct;  // built for the first frame it decodes
 };
@@ -37,21 +36,16 @@ struct FrameSource {
 // the sidecar, the device entries.
 struct ListShared {
     PaletteTransforms transforms;
-    std::array<environment::PaletteEntry, 256> device{};
+    std::optional<environment::IndexedTable> device;
+    std::vector<std::uint8_t> indices;  // a sprite's index atlases, back to back
 };
 
+// The frame source of a sprite other than a packed one read with the sidecar.
 [[nodiscard]] std::expected<FrameSource, std::string> frame_source(const SpriteSource& source, const SpriteTheme& theme,
-                                                                   const SpriteBudgets& totals, ListShared& shared) {
+                                                                   const SpriteBudgets& totals) {
     FrameSource out;
     if (theme.sidecar) {
         const std::uint64_t left = kMatchFramesMaxBytes - std::min(totals.frames, kMatchFramesMaxBytes);
-        if (!ordinary_profile(source.profile)) {
-            auto frames = packed_index_frames(source.bytes, source.profile, source.number, left, left / 4,
-                                              *theme.sidecar, &shared.transforms);
-            if (!frames) return std::unexpected(std::move(frames.error()));
-            out.indexed = std::move(*frames);
-            return out;
-        }
         auto frames =
             ordinary_palette_frames(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar);
         if (!frames) return std::unexpected(std::move(frames.error()));
@@ -107,24 +101,32 @@ namespace {
 [[nodiscard]] std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> class_atlas(
     const match_scene::SceneAtlas& atlas, std::span<const PaletteFrame* const> frames, bool alpha_checked);
 
-// Each frame's plane of one byte a pixel laid out as the atlas lays out its
-// RGBA: with a one-pixel border repeating its nearest edge, 0 elsewhere.
+// A frame's plane of one byte a pixel, rows `stride` apart, written to its
+// place in an atlas plane `width` wide, with a one-pixel border repeating
+// its nearest edge.
+void place_plane(std::uint8_t* out, std::size_t width, const match_scene::AtlasFrame& placed,
+                 const std::uint8_t* plane, std::size_t stride) {
+    const std::int64_t w = placed.frame_width, h = placed.frame_height;
+    // Each row with its edge pixels repeated once on either side, and the
+    // first and last rows repeated above and below.
+    for (std::int64_t j = -1; j <= h; ++j) {
+        const std::uint8_t* from = plane + static_cast<std::size_t>(std::clamp<std::int64_t>(j, 0, h - 1)) * stride;
+        std::uint8_t* to = out + static_cast<std::size_t>(placed.y + j) * width + placed.x;
+        to[-1] = from[0];
+        // Sprite rows are short: eight bytes at a time in place of a call.
+        std::int64_t x = 0;
+        for (; x + 8 <= w; x += 8) std::memcpy(to + x, from + x, 8);
+        for (; x < w; ++x) to[x] = from[x];
+        to[w] = from[w - 1];
+    }
+}
+
+// Each frame's plane laid out as the atlas lays out its RGBA: with a
+// one-pixel border repeating its nearest edge, 0 elsewhere.
 void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::uint8_t* const> planes,
                     std::uint8_t* out) {
-    const auto width = static_cast<std::int64_t>(atlas.width);
-    for (std::size_t k = 0; k < planes.size(); ++k) {
-        const match_scene::AtlasFrame& placed = atlas.frames[k];
-        const std::int64_t w = placed.frame_width, h = placed.frame_height;
-        // Each row with its edge pixels repeated once on either side, and
-        // the first and last rows repeated above and below.
-        for (std::int64_t j = -1; j <= h; ++j) {
-            const std::uint8_t* from = planes[k] + std::clamp<std::int64_t>(j, 0, h - 1) * w;
-            std::uint8_t* to = out + (placed.y + j) * width + placed.x;
-            to[-1] = from[0];
-            std::memcpy(to, from, static_cast<std::size_t>(w));
-            to[w] = from[w - 1];
-        }
-    }
+    for (std::size_t k = 0; k < planes.size(); ++k)
+        place_plane(out, atlas.width, atlas.frames[k], planes[k], atlas.frames[k].frame_width);
 }
 
 // build_sprite_atlas; with `alpha_checked`, for the frames of a sprite's own
@@ -173,48 +175,127 @@ void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::u
     return out;
 }
 
-// sprite_atlas over packed palette frames held as device indices: the atlas,
-// class atlas and palette image their coloured frames would make, and the
-// same errors, written from one atlas of their indices.
-[[nodiscard]] std::expected<sprites::Atlas, std::string> indexed_sprite_atlas(
-    std::span<const IndexedPaletteFrame> group, const std::array<environment::PaletteEntry, 256>& device,
-    SpriteBudgets& totals) {
-    std::vector<const sprite_preview::SpritePreview*> previews;
-    std::vector<const std::uint8_t*> planes;
-    previews.reserve(group.size());
-    planes.reserve(group.size());
-    for (const IndexedPaletteFrame& f : group) {
-        previews.push_back(&f.frame);
-        planes.push_back(f.indices.data());
+// An atlas placed but not yet coloured: its frames' device indices are
+// decoded straight into its plane of one byte a pixel, which starts at
+// `offset` in the sprite's index atlases.
+struct IndexAtlas {
+    std::shared_ptr<match_scene::SceneAtlas> atlas;
+    std::size_t offset = 0;
+};
+
+// The slots and atlases of a packed sprite read with the sidecar: what
+// sprite_atlas makes of its coloured frames, and the same errors in the same
+// order, written from atlases of their device indices. Every frame is
+// decoded and checked before any atlas's own error is given; the atlases
+// are placed before decoding from the frame sizes alone, up to the first
+// that fails.
+[[nodiscard]] std::expected<void, std::string> indexed_sprite(sprites::Sprite& sprite, PackedFrameReader& reader,
+                                                              ListShared& shared, SpriteBudgets& totals) {
+    const auto selections = reader.selections();
+    const auto phases = reader.phases();
+    std::vector<std::uint16_t> shown;  // the layout frames with pixels, in order
+    shown.reserve(selections.size());
+    for (const formats::FrameSelection& s : selections)
+        if (s.width > 0 && s.height > 0) shown.push_back(s.index);
+
+    std::vector<IndexAtlas> placed;
+    placed.reserve((shown.size() + kSpriteAtlasFrames - 1) / kSpriteAtlasFrames);
+    std::optional<std::string> refused;  // the first atlas that cannot be made
+    std::uint64_t atlas_bytes = totals.atlases;
+    std::size_t index_bytes = 0;
+    for (std::size_t at = 0; at < shown.size() && !refused; at += kSpriteAtlasFrames) {
+        const std::size_t n = std::min(kSpriteAtlasFrames, shown.size() - at);
+        std::array<sprite_preview::SpritePreview, kSpriteAtlasFrames> records;
+        std::array<const sprite_preview::SpritePreview*, kSpriteAtlasFrames> previews;
+        for (std::size_t k = 0; k < n; ++k) {
+            const formats::FrameSelection& s = selections[shown[at + k]];
+            sprite_preview::SpritePreview& r = records[k];
+            r.width = r.frame_width = static_cast<std::uint16_t>(s.width);
+            r.height = r.frame_height = static_cast<std::uint16_t>(s.height);
+            r.phase = static_cast<std::uint32_t>(phases[s.index]);
+            r.center_x = s.anchor_x;
+            r.center_y = s.anchor_y;
+            r.frame_index = s.index;
+            r.frame_count = reader.layout().frame_count;
+            previews[k] = &r;
+        }
+        auto built = match_scene::SceneAtlas::place_frames(std::span(previews.data(), n));
+        if (!built) {
+            refused = built.error().to_string();
+            break;
+        }
+        // The class atlas's own bound, as build_class_atlas checks it.
+        const std::uint64_t width = built->width, height = built->height;
+        if (width < 1 || height < 1 || width > kClassAtlasMaxSide || height > kClassAtlasMaxSide ||
+            width * height > kClassAtlasMaxPixels) {
+            refused = "Palette atlas exceeds the existing bounded RGBA atlas capacity.";
+            break;
+        }
+        atlas_bytes += built->pixels.size();
+        if (atlas_bytes > kMatchAtlasesMaxBytes) {
+            refused = "Match sprites exceed the atlas cache limit.";
+            break;
+        }
+        placed.push_back({std::make_shared<match_scene::SceneAtlas>(std::move(*built)), index_bytes});
+        index_bytes += static_cast<std::size_t>(width * height);
     }
-    auto built = match_scene::SceneAtlas::place_frames(previews);
-    if (!built) return fail(built.error().to_string());
-    auto atlas = std::make_shared<match_scene::SceneAtlas>(std::move(*built));
-    // The class atlas's own bound, as build_class_atlas checks it.
-    const std::uint64_t width = atlas->width, height = atlas->height;
-    if (width < 1 || height < 1 || width > kClassAtlasMaxSide || height > kClassAtlasMaxSide ||
-        width * height > kClassAtlasMaxPixels)
-        return fail("Palette atlas exceeds the existing bounded RGBA atlas capacity.");
-    const std::size_t pixels = static_cast<std::size_t>(width * height);
-    std::vector<std::uint8_t> indices(pixels, 0);
-    lay_out_planes(*atlas, planes, indices.data());
-    auto classes = std::make_shared<std::vector<std::uint8_t>>();
+    // Index 0 where no frame lies: one fill of the planes costs less than
+    // finding the gaps between the cells.
     try {
-        classes->resize(pixels);
+        shared.indices.assign(index_bytes, 0);
     } catch (const std::bad_alloc&) {
         return fail("Could not reserve the bounded palette group atlas.");
     }
-    if (auto ok = add_atlas_bytes(totals, atlas->pixels.size()); !ok) return std::unexpected(ok.error());
-    // Index 0, where no frame lies, is transparent black of class 0: what
-    // the RGBA and class atlases hold there.
-    const environment::IndexedPicture picture{atlas->pixels, *classes};
-    auto image = environment::indexed_palette_image(atlas->width, atlas->height, indices, device, &picture);
-    if (!image) return std::unexpected(std::move(image.error()));
-    sprites::Atlas out;
-    out.atlas = std::move(atlas);
-    out.class_atlas = std::move(classes);
-    out.palette_image = std::move(*image);
-    return out;
+
+    // Frames of an atlas that was refused are still decoded for their own
+    // errors, which come first.
+    for (std::size_t o = 0; o < shown.size(); ++o) {
+        const auto rows = reader.read(shown[o], true);
+        if (!rows) return std::unexpected(rows.error());
+        if (o / kSpriteAtlasFrames >= placed.size()) continue;
+        const IndexAtlas& a = placed[o / kSpriteAtlasFrames];
+        place_plane(shared.indices.data() + a.offset, a.atlas->width, a.atlas->frames[o % kSpriteAtlasFrames],
+                    rows->data, rows->stride);
+    }
+
+    // Each frame counts the RGBA bytes its coloured form would hold.
+    sprite.slots.reserve(selections.size());
+    std::uint16_t ordinal = 0;
+    for (const formats::FrameSelection& s : selections) {
+        if (s.width <= 0 || s.height <= 0) {
+            sprite.slots.emplace_back(std::nullopt);
+            continue;
+        }
+        totals.frames += 4 * static_cast<std::uint64_t>(s.width) * static_cast<std::uint64_t>(s.height);
+        if (totals.frames > kMatchFramesMaxBytes) return fail("Match sprites exceed the decoded cache limit.");
+        sprite.slots.emplace_back(ordinal++);
+    }
+
+    sprite.atlases.reserve(placed.size());
+    for (IndexAtlas& a : placed) {
+        const std::size_t pixels = std::size_t{a.atlas->width} * a.atlas->height;
+        auto classes = std::make_shared<std::vector<std::uint8_t>>();
+        try {
+            classes->resize(pixels);
+        } catch (const std::bad_alloc&) {
+            return fail("Could not reserve the bounded palette group atlas.");
+        }
+        if (auto ok = add_atlas_bytes(totals, a.atlas->pixels.size()); !ok) return std::unexpected(ok.error());
+        // Index 0, where no frame lies, is transparent black of class 0: what
+        // the RGBA and class atlases hold there.
+        const environment::IndexedPicture picture{a.atlas->pixels, *classes};
+        auto image = environment::indexed_palette_image(
+            a.atlas->width, a.atlas->height, std::span(shared.indices).subspan(a.offset, pixels), *shared.device,
+            &picture);
+        if (!image) return std::unexpected(std::move(image.error()));
+        sprites::Atlas out;
+        out.atlas = std::move(a.atlas);
+        out.class_atlas = std::move(classes);
+        out.palette_image = std::move(*image);
+        sprite.atlases.push_back(std::move(out));
+    }
+    if (refused) return fail(std::move(*refused));
+    return {};
 }
 
 }  // namespace
@@ -274,33 +355,29 @@ template <class Take, class Bytes, class MakeAtlas>
     const auto checked = checked_sprite(source.bytes, source.profile);
     if (!checked) return std::unexpected(checked.error());
     const formats::SpriteLayout& layout = checked->layout;
-    auto from = frame_source(source, theme, totals, shared);
-    if (!from) return std::unexpected(std::move(from.error()));
-
+    const auto describe = [&](sprites::Sprite& sprite) {
+        sprite.number = source.number;
+        sprite.flags = layout.flags;
+        sprite.frame_count = layout.frame_count;
+        sprite.box_width = layout.box_width;
+        sprite.box_height = layout.box_height;
+        sprite.group_count = layout.group_count;
+        sprite.profile = static_cast<std::uint16_t>(source.profile);
+    };
     sprites::Sprite sprite;
-    sprite.number = source.number;
-    sprite.flags = layout.flags;
-    sprite.frame_count = layout.frame_count;
-    sprite.box_width = layout.box_width;
-    sprite.box_height = layout.box_height;
-    sprite.group_count = layout.group_count;
-    sprite.profile = static_cast<std::uint16_t>(source.profile);
-
-    if (from->indexed) {
-        const auto take = [&](std::size_t i, std::int32_t) -> std::expected<IndexedPaletteFrame, std::string> {
-            if (i >= from->indexed->size() || (*from->indexed)[i].indices.empty())
-                return fail("Missing checked indexed palette frame.");
-            return std::move((*from->indexed)[i]);
-        };
-        // Each frame counts the RGBA bytes its coloured form would hold.
-        const auto bytes = [](const IndexedPaletteFrame& f) { return 4 * f.indices.size(); };
-        const auto atlas = [&](std::span<const IndexedPaletteFrame> group) {
-            return indexed_sprite_atlas(group, shared.device, totals);
-        };
-        if (auto ok = collect_frames(sprite, layout, totals, take, bytes, atlas); !ok)
+    if (theme.sidecar && !ordinary_profile(source.profile)) {
+        const std::uint64_t left = kMatchFramesMaxBytes - std::min(totals.frames, kMatchFramesMaxBytes);
+        auto reader = PackedFrameReader::open(source.bytes, source.profile, source.number, left, left / 4,
+                                              *theme.sidecar, &shared.transforms, &*checked);
+        if (!reader) return std::unexpected(std::move(reader.error()));
+        describe(sprite);
+        if (auto ok = indexed_sprite(sprite, *reader, shared, totals); !ok)
             return std::unexpected(std::move(ok.error()));
         return sprite;
     }
+    auto from = frame_source(source, theme, totals);
+    if (!from) return std::unexpected(std::move(from.error()));
+    describe(sprite);
     const auto take = [&](std::size_t i, std::int32_t phase) { return take_frame(*from, source, i, phase); };
     const auto bytes = [](const PaletteFrame& f) { return f.frame.pixels.size(); };
     const auto atlas = [&](std::span<const PaletteFrame> group) { return sprite_atlas(group, theme, totals, true); };
@@ -339,7 +416,7 @@ std::expected<std::vector<sprites::Sprite>, std::string> build_match_sprites(std
     std::vector<sprites::Sprite> out;
     out.reserve(sources.size());
     ListShared shared;
-    if (theme.sidecar) shared.device = device_palette_entries(*theme.sidecar);
+    if (theme.sidecar) shared.device.emplace(device_palette_entries(*theme.sidecar));
     for (const SpriteSource& source : sources) {
         auto sprite = build_sprite(source, theme, totals, shared);
         if (!sprite) return std::unexpected(std::move(sprite.error()));

@@ -24,6 +24,7 @@ namespace {
 constexpr const char* kOrdinaryCaption = "Selected ordinary theme sprite";
 constexpr const char* kPackedCaption = "Selected packed scene sprite";
 constexpr std::size_t kMaxMapping = 255;
+constexpr const char* kUnresolvedDeviceText = "A packed frame uses an unresolved nonzero device color.";
 // The class of every device index.
 constexpr std::array<std::uint8_t, 256> kClassOf = [] {
     std::array<std::uint8_t, 256> table{};
@@ -100,9 +101,8 @@ DecodedFrame frame_record(const char* caption, std::int32_t phase, std::int32_t 
 
 // Each layout frame's selection at its phase, which must be that frame.
 [[nodiscard]] std::expected<std::vector<formats::FrameSelection>, std::string> walk_phases(
-    const formats::SpriteLayout& layout, const char* wrong_frame) {
+    const formats::SpriteLayout& layout, std::span<const std::int32_t> phases, const char* wrong_frame) {
     std::vector<formats::FrameSelection> out;
-    const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
     out.reserve(phases.size());
     for (std::size_t i = 0; i < phases.size(); ++i) {
         const auto selection = formats::sprite_select::select_frame(layout, phases[i]);
@@ -213,7 +213,8 @@ struct OrdinaryRequest {
     const auto pixels = sprite->mapped(mapping);
     if (!pixels) return fail(pixels.error().to_string());
 
-    const auto selections = walk_phases(layout, "The ordinary theme phase cannot address its checked frame.");
+    const auto selections = walk_phases(layout, layout_frame_phases(layout.flags, layout.frame_count),
+                                        "The ordinary theme phase cannot address its checked frame.");
     if (!selections) return std::unexpected(selections.error());
     const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
     std::vector<PaletteFrame> out;
@@ -343,32 +344,106 @@ bool uses_any(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t
     return (a | b | c | d) != 0;
 }
 
-// A packed frame as it comes out of the decoder: its record, and its colours
-// and classes or its device indices.
-struct PackedFrame {
-    PaletteFrame coloured;
-    std::vector<std::uint8_t> indices;
-};
+}  // namespace
 
-// packed_palette_frames, or without `colour` packed_index_frames: the same
-// checks in the same order either way.
-[[nodiscard]] std::expected<std::vector<PackedFrame>, std::string> packed_frames(
+// Each frame's rows as the reader gives them, coloured and classed.
+std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
-    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar, bool colour,
-    PaletteTransforms* transforms) {
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar) {
+    auto reader = PackedFrameReader::open(bytes, profile, number, byte_budget, pixel_budget, sidecar);
+    if (!reader) return std::unexpected(std::move(reader.error()));
+    const auto selections = reader->selections();
+    const auto phases = reader->phases();
+    std::vector<PaletteFrame> out;
+    try {
+        out.reserve(selections.size());
+    } catch (const std::bad_alloc&) {
+        return fail("Could not reserve the bounded packed frame list.");
+    }
+    // Each device index's RGBA bytes in memory order (index 0 transparent
+    // black) in the low half, its class above them, and a mark above that
+    // for a nonzero index the sidecar leaves unresolved: one look-up a pixel.
+    constexpr int kClassShift = 32;
+    constexpr std::uint64_t kUnresolved = std::uint64_t{1} << 40;
+    std::array<std::uint64_t, 256> device{};
+    for (std::size_t v = 0; v < 256; ++v) {
+        std::uint64_t entry = std::uint64_t{kClassOf[v]} << kClassShift;
+        if (reader->unresolved()[v]) {
+            entry |= kUnresolved;
+        } else if (v != 0) {
+            const Rgb c = *sidecar.globals[v];
+            const std::uint8_t px[4] = {c.red, c.green, c.blue, 255};
+            std::uint32_t colour;
+            std::memcpy(&colour, px, 4);
+            entry |= colour;
+        }
+        device[v] = entry;
+    }
+    const std::uint16_t frame_count = reader->layout().frame_count;
+    for (const formats::FrameSelection& s : selections) {
+        PaletteFrame f{frame_record(kPackedCaption, phases[s.index], s.width, s.height, s.anchor_x, s.anchor_y,
+                                    s.index, frame_count),
+                       std::nullopt};
+        if (s.width > 0 && s.height > 0) {
+            const auto rows = reader->read(s.index, false);
+            if (!rows) return std::unexpected(rows.error());
+            const std::size_t width = static_cast<std::size_t>(s.width);
+            const std::size_t height = static_cast<std::size_t>(s.height);
+            const std::size_t n = width * height;
+            std::vector<std::uint8_t> rgba;
+            try {
+                rgba.assign(n * 4, 0);
+            } catch (const std::bad_alloc&) {
+                return fail("Could not reserve bounded packed frame RGBA.");
+            }
+            // Colours and classes in one pass over the rows where they lie;
+            // an unresolved colour fails the frame before its classes do.
+            std::vector<std::uint8_t> class_plane(n);
+            std::uint64_t seen = 0;
+            for (std::size_t y = 0, i = 0; y < height; ++y) {
+                const std::uint8_t* row = rows->data + y * rows->stride;
+                for (std::size_t x = 0; x < width; ++x, ++i) {
+                    const std::uint64_t entry = device[row[x]];
+                    seen |= entry;
+                    const auto c = static_cast<std::uint32_t>(entry);
+                    std::memcpy(rgba.data() + 4 * i, &c, 4);
+                    class_plane[i] = static_cast<std::uint8_t>(entry >> kClassShift);
+                }
+            }
+            if ((seen & kUnresolved) != 0) return fail(kUnresolvedDeviceText);
+            f.frame.pixels = std::move(rgba);
+            f.classes = std::move(class_plane);
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+std::expected<PackedFrameReader, std::string> PackedFrameReader::open(
+    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
+    PaletteTransforms* transforms, const sprite_preview::CheckedSprite* checked) {
     if (static_cast<std::uint8_t>(profile) > 2)
         return fail("Packed palette frames require a checked packed sprite profile.");
     const auto group = sidecar.native_group(number);
     if (!group) return fail("Packed palette frames require the actual registered resource group.");
-    const auto checked = checked_sprite(bytes, profile);
-    if (!checked) return std::unexpected(checked.error());
-    const formats::SpriteLayout& layout = checked->layout;
-    if (layout.frame_count == 0) return std::vector<PackedFrame>{};
+    std::optional<sprite_preview::CheckedSprite> own;
+    if (!checked) {
+        auto made = checked_sprite(bytes, profile);
+        if (!made) return std::unexpected(made.error());
+        checked = &own.emplace(std::move(*made));
+    }
+    PackedFrameReader reader(checked->layout);
+    reader.pixel_budget_ = pixel_budget;
+    const formats::SpriteLayout& layout = reader.layout_;
+    if (layout.frame_count == 0) return reader;
 
-    const auto selections = walk_phases(layout, "The packed sprite phase cannot address its checked frame.");
+    reader.phases_ = layout_frame_phases(layout.flags, layout.frame_count);
+    auto selections = walk_phases(layout, reader.phases_, "The packed sprite phase cannot address its checked frame.");
     if (!selections) return std::unexpected(selections.error());
+    reader.selections_ = std::move(*selections);
     FrameBudget budget(kPackedTexts, byte_budget, pixel_budget);
-    for (const formats::FrameSelection& s : *selections)
+    for (const formats::FrameSelection& s : reader.selections_)
         if (s.width > 0 && s.height > 0)
             if (auto ok = budget.add(s.width, s.height); !ok) return std::unexpected(ok.error());
 
@@ -380,127 +455,31 @@ struct PackedFrame {
     if (mapping->size() > kMaxMapping) return fail(remap_error_text(mapping->size()));
     auto decoder = formats::SpriteDecoder::create(layout, *mapping);
     if (!decoder) return fail(decoder.error().to_string());
-
-    std::vector<PackedFrame> out;
-    try {
-        out.reserve(selections->size());
-    } catch (const std::bad_alloc&) {
-        return fail("Could not reserve the bounded packed frame list.");
-    }
-    const auto phases = layout_frame_phases(layout.flags, layout.frame_count);
-    // Each device index's RGBA bytes in memory order (index 0 transparent
-    // black) in the low half, its class above them, and a mark above that
-    // for a nonzero index the sidecar leaves unresolved: one look-up a pixel.
-    // Device indices alone need only the marks.
-    constexpr int kClassShift = 32;
-    constexpr std::uint64_t kUnresolved = std::uint64_t{1} << 40;
-    std::array<std::uint64_t, 256> device{};
-    std::array<std::uint8_t, 256> unresolved{};
-    for (std::size_t v = 0; v < 256; ++v) {
-        const bool missing = v != 0 && !sidecar.globals[v];
-        unresolved[v] = missing;
-        if (!colour) continue;
-        std::uint64_t entry = std::uint64_t{kClassOf[v]} << kClassShift;
-        if (missing) {
-            entry |= kUnresolved;
-        } else if (v != 0) {
-            const Rgb c = *sidecar.globals[v];
-            const std::uint8_t px[4] = {c.red, c.green, c.blue, 255};
-            std::uint32_t colour;
-            std::memcpy(&colour, px, 4);
-            entry |= colour;
-        }
-        device[v] = entry;
-    }
+    reader.decoder_.emplace(std::move(*decoder));
+    for (std::size_t v = 1; v < 256; ++v) reader.unresolved_[v] = !sidecar.globals[v];
     // The decoder writes a frame's device indices through the mapping, so
     // they are 0 or slots of it: only a mapping that reaches an unresolved
     // slot has frames to search for one.
-    const bool reaches_unresolved = uses_any(*mapping, unresolved);
-    for (const formats::FrameSelection& s : *selections) {
-        PackedFrame f{{frame_record(kPackedCaption, phases[s.index], s.width, s.height, s.anchor_x, s.anchor_y, s.index,
-                                    layout.frame_count),
-                       std::nullopt},
-                      {}};
-        if (s.width > 0 && s.height > 0) {
-            const auto frame = formats::sprite_frame::decode_frame(*decoder, phases[s.index]);
-            if (!frame) return fail(frame.error().to_string());
-            const std::size_t width = static_cast<std::size_t>(s.width);
-            const std::size_t height = static_cast<std::size_t>(s.height);
-            if (auto ok = check_device_rows(frame->pixels, frame->stride, width, height); !ok)
-                return std::unexpected(ok.error());
-            const std::size_t n = width * height;
-            if (colour) {
-                std::vector<std::uint8_t> rgba;
-                try {
-                    rgba.assign(n * 4, 0);
-                } catch (const std::bad_alloc&) {
-                    return fail("Could not reserve bounded packed frame RGBA.");
-                }
-                // Colours and classes in one pass over the rows where they
-                // lie; an unresolved colour fails the frame before its
-                // classes do.
-                std::vector<std::uint8_t> class_plane(n);
-                std::uint64_t seen = 0;
-                for (std::size_t y = 0, i = 0; y < height; ++y) {
-                    const std::uint8_t* row = frame->pixels.data() + y * frame->stride;
-                    for (std::size_t x = 0; x < width; ++x, ++i) {
-                        const std::uint64_t entry = device[row[x]];
-                        seen |= entry;
-                        const auto c = static_cast<std::uint32_t>(entry);
-                        std::memcpy(rgba.data() + 4 * i, &c, 4);
-                        class_plane[i] = static_cast<std::uint8_t>(entry >> kClassShift);
-                    }
-                }
-                if ((seen & kUnresolved) != 0) return fail("A packed frame uses an unresolved nonzero device color.");
-                f.coloured.frame.pixels = std::move(rgba);
-                f.coloured.classes = std::move(class_plane);
-            } else {
-                // Rows that lie back to back are taken in one copy.
-                const std::uint8_t* rows = frame->pixels.data();
-                std::vector<std::uint8_t> plane;
-                if (frame->stride == width) {
-                    plane.assign(rows, rows + n);
-                } else {
-                    plane.resize(n);
-                    for (std::size_t y = 0; y < height; ++y)
-                        std::memcpy(plane.data() + y * width, rows + y * frame->stride, width);
-                }
-                if (reaches_unresolved && uses_any(plane, unresolved))
-                    return fail("A packed frame uses an unresolved nonzero device color.");
-                f.indices = std::move(plane);
-            }
-            // The indexed pixels' own checks; the colours hold only the
-            // binary alpha they ask for.
-            if (n > pixel_budget) return fail("Palette group pixels exceed the bounded sidecar cache.");
-        }
-        out.push_back(std::move(f));
-    }
-    return out;
+    reader.reaches_unresolved_ = uses_any(*mapping, reader.unresolved_);
+    return reader;
 }
 
-}  // namespace
-
-std::expected<std::vector<PaletteFrame>, std::string> packed_palette_frames(
-    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
-    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar) {
-    auto frames = packed_frames(bytes, profile, number, byte_budget, pixel_budget, sidecar, true, nullptr);
-    if (!frames) return std::unexpected(std::move(frames.error()));
-    std::vector<PaletteFrame> out;
-    out.reserve(frames->size());
-    for (PackedFrame& f : *frames) out.push_back(std::move(f.coloured));
-    return out;
-}
-
-std::expected<std::vector<IndexedPaletteFrame>, std::string> packed_index_frames(
-    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
-    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
-    PaletteTransforms* transforms) {
-    auto frames = packed_frames(bytes, profile, number, byte_budget, pixel_budget, sidecar, false, transforms);
-    if (!frames) return std::unexpected(std::move(frames.error()));
-    std::vector<IndexedPaletteFrame> out;
-    out.reserve(frames->size());
-    for (PackedFrame& f : *frames) out.push_back({std::move(f.coloured.frame), std::move(f.indices)});
-    return out;
+std::expected<DeviceRows, std::string> PackedFrameReader::read(std::size_t k, bool check_unresolved) {
+    const auto frame = formats::sprite_frame::decode_frame(*decoder_, phases_[k]);
+    if (!frame) return fail(frame.error().to_string());
+    const formats::FrameSelection& s = selections_[k];
+    const std::size_t width = static_cast<std::size_t>(s.width);
+    const std::size_t height = static_cast<std::size_t>(s.height);
+    if (auto ok = check_device_rows(frame->pixels, frame->stride, width, height); !ok)
+        return std::unexpected(ok.error());
+    if (check_unresolved && reaches_unresolved_)
+        for (std::size_t y = 0; y < height; ++y)
+            if (uses_any(frame->pixels.subspan(y * frame->stride, width), unresolved_))
+                return fail(kUnresolvedDeviceText);
+    // The indexed pixels' own checks; the colours hold only the binary
+    // alpha they ask for.
+    if (width * height > pixel_budget_) return fail("Palette group pixels exceed the bounded sidecar cache.");
+    return DeviceRows{frame->pixels.data(), frame->stride};
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> PaletteTransforms::slots(const PaletteSidecar& sidecar,

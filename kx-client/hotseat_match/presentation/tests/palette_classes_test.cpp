@@ -144,7 +144,7 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
         std::uint32_t width, height;
         std::vector<std::uint8_t> indices;
     };
-    const std::vector<Case> cases{
+    std::vector<Case> cases{
         {5, 3, {0, 0, 3, 3, 3, 9, 3, 200, 200, 12, 0, 7, 7, 7, 9}},
         {9, 1, {200, 9, 3, 200, 1, 2, 250, 106, 138}},
         {1, 1, {12}},
@@ -153,6 +153,15 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
         {4, 2, {1, 2, 3, 4}},        // an extent the indices do not fill
         {8193, 1, std::vector<std::uint8_t>(8193, 7)},
     };
+    // Runs of one index, long and short, met first and met again, across
+    // rows: an index first seen inside a run of sixteen, and one that shares
+    // its entry with an index seen earlier.
+    Case runs{40, 3, {}};
+    for (const auto& [value, length] : std::vector<std::pair<std::uint8_t, std::size_t>>{
+             {0, 16}, {3, 21}, {9, 16}, {200, 3}, {12, 17}, {0, 5}, {7, 32}, {3, 1}, {200, 9}})
+        runs.indices.insert(runs.indices.end(), length, value);
+    cases.push_back(std::move(runs));
+    const IndexedTable prepared(table);
     for (const Case& c : cases) {
         std::vector<std::uint8_t> rgba, classes;
         for (const std::uint8_t v : c.indices) {
@@ -163,11 +172,11 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
         const auto want = palette_image(c.width, c.height, rgba, classes);
         std::vector<std::uint8_t> picture_rgba(rgba.size()), picture_classes(classes.size());
         const IndexedPicture picture{picture_rgba, picture_classes};
-        const auto got = indexed_palette_image(c.width, c.height, c.indices, table, &picture);
+        const auto got = indexed_palette_image(c.width, c.height, c.indices, prepared, &picture);
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
         EXPECT_EQ(picture_rgba, rgba);
         EXPECT_EQ(picture_classes, classes);
-        const auto bare = indexed_palette_image(c.width, c.height, c.indices, table);
+        const auto bare = indexed_palette_image(c.width, c.height, c.indices, prepared);
         ASSERT_EQ(bare.has_value(), want.has_value());
         if (bare) {
             EXPECT_EQ((*bare)->pixels->data, (*want)->pixels->data);

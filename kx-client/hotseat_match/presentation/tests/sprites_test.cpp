@@ -1,5 +1,6 @@
 #include "kx/client/hotseat_match/presentation/sprites.hpp"
 
+#include <algorithm>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,109 @@ TEST(MatchSprites, SidecarAtlasesAreThoseOfTheColouredFrames) {
     EXPECT_TRUE(build_match_sprites(two, theme, {kMatchFramesMaxBytes - 2 * frame_bytes, 0}));
     EXPECT_EQ(build_match_sprites(two, theme, {kMatchFramesMaxBytes - 2 * frame_bytes + 4, 0}).error(),
               "Packed frames exceed the bounded decoded cache.");
+}
+
+// Every frame of a small list lies in its atlas as the plain frame decoder
+// gives it on its own, inside a border repeating its nearest edge, with the
+// sidecar and without: two sprites over two atlases, runs of one index and
+// transparent pixels, an empty layout frame, back-and-forth phases.
+TEST(MatchSprites, AtlasFramesAreTheFramesDecodedOnTheirOwn) {
+    std::vector<SpriteFramePixels> many;
+    for (int k = 0; k < 21; ++k) {
+        const auto w = static_cast<std::int16_t>(1 + (k * 7) % 23), h = static_cast<std::int16_t>(1 + (k * 5) % 11);
+        SpriteFramePixels f = frame(w, h);
+        f.left = static_cast<std::int16_t>(-k);
+        f.top = static_cast<std::int16_t>(k % 3);
+        f.right = static_cast<std::int16_t>(f.left + w);
+        f.bottom = static_cast<std::int16_t>(f.top + h);
+        // Runs of one value as long as a row, shorter runs and transparency.
+        for (std::size_t i = 0; i < f.pixels.size(); ++i)
+            f.pixels[i] = i % 29 < 18 ? 0 : static_cast<std::uint8_t>(1 + (i / 5 + static_cast<std::size_t>(k)) % 80);
+        many.push_back(std::move(f));
+    }
+    const std::vector<std::vector<std::uint8_t>> files{
+        packed(many), packed({frame(4, 3, 5), frame(0, 0), frame(6, 2, 79)}, formats::kSpriteFlagBackAndForth)};
+    const std::vector<SpriteSource> sources{{42, files[0], SpriteProfile::Packed80},
+                                            {43, files[1], SpriteProfile::Packed80}};
+    const PaletteSidecar sidecar = palette_sidecar_for(distinct_palette(80), {{42, 3}, {43, 3}});
+    for (const SpriteTheme& theme : {SpriteTheme{true, &sidecar}, kLoadedTheme}) {
+        SCOPED_TRACE(theme.sidecar ? "with the sidecar" : "without");
+        const auto built = build_match_sprites(sources, theme);
+        ASSERT_TRUE(built.has_value()) << built.error();
+        ASSERT_EQ(built->size(), sources.size());
+        for (std::size_t n = 0; n < sources.size(); ++n) {
+            const sprites::Sprite& sprite = (*built)[n];
+            auto decoder = sprite_preview::SpritePreviewDecoder::create(sources[n].bytes, sources[n].profile);
+            ASSERT_TRUE(decoder.has_value());
+            const auto phases = layout_frame_phases(sprite.flags, sprite.frame_count);
+            ASSERT_EQ(sprite.slots.size(), phases.size());
+            for (std::size_t i = 0; i < phases.size(); ++i) {
+                SCOPED_TRACE(::testing::Message() << "sprite " << n << " frame " << i);
+                auto want = decoder->frame(static_cast<std::uint32_t>(phases[i]));
+                if (!sprite.slots[i]) {
+                    EXPECT_FALSE(want.has_value());
+                    continue;
+                }
+                ASSERT_TRUE(want.has_value()) << want.error().to_string();
+                const std::size_t ordinal = *sprite.slots[i];
+                ASSERT_LT(ordinal / kSpriteAtlasFrames, sprite.atlases.size());
+                const match_scene::SceneAtlas& atlas = *sprite.atlases[ordinal / kSpriteAtlasFrames].atlas;
+                const match_scene::AtlasFrame& placed = atlas.frames.at(ordinal % kSpriteAtlasFrames);
+                EXPECT_EQ(std::tie(placed.frame_width, placed.frame_height, placed.center_x, placed.center_y,
+                                   placed.phase, placed.frame_index),
+                          std::tie(want->width, want->height, want->center_x, want->center_y, want->phase,
+                                   want->frame_index));
+                const std::int64_t w = want->width, h = want->height;
+                bool same = true;
+                for (std::int64_t y = -1; y <= h; ++y)
+                    for (std::int64_t x = -1; x <= w; ++x) {
+                        const std::size_t from = 4 * static_cast<std::size_t>(std::clamp<std::int64_t>(y, 0, h - 1) * w +
+                                                                              std::clamp<std::int64_t>(x, 0, w - 1));
+                        const std::size_t at = 4 * static_cast<std::size_t>((placed.y + y) * atlas.width + placed.x + x);
+                        same &= std::equal(want->pixels.begin() + static_cast<std::ptrdiff_t>(from),
+                                           want->pixels.begin() + static_cast<std::ptrdiff_t>(from + 4),
+                                           atlas.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+                    }
+                EXPECT_TRUE(same);
+            }
+            // What no frame's cell covers is transparent black.
+            for (const sprites::Atlas& a : sprite.atlases) {
+                std::vector<bool> covered(std::size_t{a.atlas->width} * a.atlas->height, false);
+                for (const match_scene::AtlasFrame& f : a.atlas->frames)
+                    for (std::uint32_t y = f.y - 1; y <= f.y + f.frame_height; ++y)
+                        for (std::uint32_t x = f.x - 1; x <= f.x + f.frame_width; ++x)
+                            covered[y * a.atlas->width + x] = true;
+                bool clear = true;
+                for (std::size_t k = 0; k < covered.size(); ++k)
+                    if (!covered[k])
+                        clear &= std::all_of(a.atlas->pixels.begin() + static_cast<std::ptrdiff_t>(4 * k),
+                                             a.atlas->pixels.begin() + static_cast<std::ptrdiff_t>(4 * k + 4),
+                                             [](std::uint8_t b) { return b == 0; });
+                EXPECT_TRUE(clear);
+            }
+        }
+    }
+}
+
+// Every frame of a sidecar sprite is decoded and checked before any of its
+// atlases may refuse: a bad frame in the second atlas is the error even
+// when the first atlas is past the budget, which is the error without it.
+TEST(MatchSprites, FrameErrorsComeBeforeAtlasErrors) {
+    PaletteSidecar sidecar = palette_sidecar_for(distinct_palette(80), {{42, 3}});
+    for (auto& g : sidecar.globals)
+        if (g && g->red == 80) g.reset();  // colour 80, the sprite's last
+    const SpriteTheme theme{true, &sidecar};
+    const SpriteBudgets full{0, kMatchAtlasesMaxBytes};
+    std::vector<SpriteFramePixels> frames(19, frame(2, 2, 1));
+    EXPECT_EQ(build(packed(frames), theme).has_value(), true);
+    EXPECT_EQ(build_match_sprites(std::vector<SpriteSource>{{42, packed(frames), SpriteProfile::Packed80}}, theme, full)
+                  .error(),
+              "Match sprites exceed the atlas cache limit.");
+    frames[18] = frame(2, 2, 80);
+    const auto bad = packed(frames);
+    EXPECT_EQ(build(bad, theme).error(), "A packed frame uses an unresolved nonzero device color.");
+    EXPECT_EQ(build_match_sprites(std::vector<SpriteSource>{{42, bad, SpriteProfile::Packed80}}, theme, full).error(),
+              "A packed frame uses an unresolved nonzero device color.");
 }
 
 PaletteFrame palette_frame(std::uint8_t value, bool classed) {

@@ -132,9 +132,31 @@ TEST(ThemeFrames, SidecarFramesCarryTheirClassPlanes) {
               "original palette group. Native group3, compact index80, RGB[80, 40, 80].");
 }
 
-// The index frames hold what the coloured frames show, index by index, and
-// fail where they fail.
-TEST(ThemeFrames, PackedIndexFramesAreThePackedPaletteFrames) {
+// Each frame's device indices as the packed frame reader gives them, row
+// after row; none for an empty frame.
+std::expected<std::vector<std::vector<std::uint8_t>>, std::string> index_frames(
+    std::span<const std::uint8_t> packed, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
+    PaletteTransforms* transforms = nullptr) {
+    auto reader =
+        PackedFrameReader::open(packed, SpriteProfile::Packed80, kNumber, 1 << 20, pixel_budget, sidecar, transforms);
+    if (!reader) return std::unexpected(reader.error());
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const formats::FrameSelection& s : reader->selections()) {
+        std::vector<std::uint8_t> plane;
+        if (s.width > 0 && s.height > 0) {
+            const auto rows = reader->read(s.index, true);
+            if (!rows) return std::unexpected(rows.error());
+            for (std::size_t y = 0; y < static_cast<std::size_t>(s.height); ++y)
+                plane.insert(plane.end(), rows->data + y * rows->stride, rows->data + y * rows->stride + s.width);
+        }
+        out.push_back(std::move(plane));
+    }
+    return out;
+}
+
+// The reader's frames hold what the coloured frames show, index by index,
+// and fail where they fail.
+TEST(ThemeFrames, PackedFrameIndicesAreThePackedPaletteFrames) {
     std::vector<std::uint8_t> a(5 * 3), b(2 * 4);
     for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::uint8_t>(i * 7 % 81);
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(80 - i);
@@ -146,19 +168,21 @@ TEST(ThemeFrames, PackedIndexFramesAreThePackedPaletteFrames) {
     sidecar.globals[0] = Rgb{1, 2, 3};  // index 0 stays transparent black all the same
 
     const auto coloured = packed_palette_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, 64, sidecar);
-    const auto indexed = packed_index_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, 64, sidecar);
     ASSERT_TRUE(coloured.has_value()) << coloured.error();
+    const auto reader = PackedFrameReader::open(packed, SpriteProfile::Packed80, kNumber, 1 << 20, 64, sidecar);
+    ASSERT_TRUE(reader.has_value()) << reader.error();
+    ASSERT_EQ(reader->selections().size(), coloured->size());
+    const auto indexed = index_frames(packed, 64, sidecar);
     ASSERT_TRUE(indexed.has_value()) << indexed.error();
-    ASSERT_EQ(indexed->size(), coloured->size());
     const auto device = device_palette_entries(sidecar);
     for (std::size_t k = 0; k < coloured->size(); ++k) {
         const PaletteFrame& c = (*coloured)[k];
-        const IndexedPaletteFrame& f = (*indexed)[k];
-        EXPECT_TRUE(f.frame.pixels.empty());
-        EXPECT_EQ(std::tie(f.frame.width, f.frame.height, f.frame.phase, f.frame.center_x, f.frame.frame_index),
-                  std::tie(c.frame.width, c.frame.height, c.frame.phase, c.frame.center_x, c.frame.frame_index));
+        const formats::FrameSelection& s = reader->selections()[k];
+        EXPECT_EQ(std::tuple(s.width, s.height, reader->phases()[k], s.anchor_x, s.index),
+                  std::tuple(std::int32_t{c.frame.width}, std::int32_t{c.frame.height},
+                             static_cast<std::int32_t>(c.frame.phase), c.frame.center_x, c.frame.frame_index));
         std::vector<std::uint8_t> rgba, classes;
-        for (const std::uint8_t v : f.indices) {
+        for (const std::uint8_t v : (*indexed)[k]) {
             rgba.insert(rgba.end(), {device[v].red, device[v].green, device[v].blue, device[v].alpha});
             classes.push_back(device[v].palette_class);
         }
@@ -168,7 +192,7 @@ TEST(ThemeFrames, PackedIndexFramesAreThePackedPaletteFrames) {
 
     const auto same_error = [&](const PaletteSidecar& s, std::uint64_t pixel_budget) {
         const auto c = packed_palette_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, pixel_budget, s);
-        const auto i = packed_index_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, pixel_budget, s);
+        const auto i = index_frames(packed, pixel_budget, s);
         ASSERT_FALSE(c.has_value());
         ASSERT_FALSE(i.has_value());
         EXPECT_EQ(i.error(), c.error());
@@ -183,10 +207,9 @@ TEST(ThemeFrames, PackedIndexFramesAreThePackedPaletteFrames) {
         EXPECT_EQ(transforms.slots(sidecar, 2, spec.palette).error(),
                   environment::apply_palette_transform(sidecar, 2, spec.palette).error());
     }
-    const auto cached =
-        packed_index_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, 64, sidecar, &transforms);
+    const auto cached = index_frames(packed, 64, sidecar, &transforms);
     ASSERT_TRUE(cached.has_value()) << cached.error();
-    EXPECT_EQ((*cached)[2].indices, (*indexed)[2].indices);
+    EXPECT_EQ((*cached)[2], (*indexed)[2]);
     PaletteSidecar unresolved = sidecar;
     for (auto& g : unresolved.globals)
         if (g == Rgb{7, 40, 80}) g.reset();  // the colour of the first frame's second pixel
@@ -195,9 +218,9 @@ TEST(ThemeFrames, PackedIndexFramesAreThePackedPaletteFrames) {
     PaletteSidecar unshown = sidecar;
     for (auto& g : unshown.globals)
         if (g == Rgb{2, 40, 80}) g.reset();
-    const auto spared = packed_index_frames(packed, SpriteProfile::Packed80, kNumber, 1 << 20, 64, unshown);
+    const auto spared = index_frames(packed, 64, unshown);
     ASSERT_TRUE(spared.has_value()) << spared.error();
-    EXPECT_EQ((*spared)[0].indices, (*indexed)[0].indices);
+    EXPECT_EQ((*spared)[0], (*indexed)[0]);
 }
 
 TEST(ThemeFrames, PackedDeviceRowsDropTheStride) {

@@ -8,6 +8,7 @@
 // palette into a scene palette group, and the shading by class.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -65,14 +66,35 @@ struct IndexedPicture {
     std::span<std::uint8_t> classes;
 };
 
+// A table of 256 entries prepared once for the indexed images made over it:
+// each index's colour and class in one word, and a number the indices of
+// equal entries share and no other index has.
+class IndexedTable {
+public:
+    explicit IndexedTable(std::span<const PaletteEntry, 256> table);
+
+    [[nodiscard]] const std::array<PaletteEntry, 256>& entries() const { return entries_; }
+    // The colour's four bytes as they lie in memory in the low half, the
+    // class in bits 48 to 55 and a mark in the top byte.
+    [[nodiscard]] const std::array<std::uint64_t, 256>& words() const { return words_; }
+    [[nodiscard]] const std::array<std::uint8_t, 256>& equal_group() const { return equal_group_; }
+    [[nodiscard]] bool binary_alpha() const { return binary_alpha_; }
+
+private:
+    std::array<PaletteEntry, 256> entries_;
+    std::array<std::uint64_t, 256> words_;
+    std::array<std::uint8_t, 256> equal_group_;
+    bool binary_alpha_ = true;
+};
+
 // The palette image of a picture held as 8-bit indices into `table`: the
 // same image palette_image makes of the table's colours and classes laid
 // out by the indices, and the same error where it fails, but looked up
 // once per index rather than once per pixel. With `picture`, those colours
 // and classes are also written there, whether or not the image is made.
 [[nodiscard]] std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image(
-    std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices,
-    std::span<const PaletteEntry, 256> table, const IndexedPicture* picture = nullptr);
+    std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices, const IndexedTable& table,
+    const IndexedPicture* picture = nullptr);
 
 // The group slot of each RGB triple of `palette`, in palette order: the first
 // registered slot of the group, in registration order, with that colour.

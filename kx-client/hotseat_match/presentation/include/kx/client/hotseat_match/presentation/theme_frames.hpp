@@ -19,6 +19,7 @@
 #include "kx/client/hotseat_match/presentation/palette_sidecar.hpp"
 #include "kx/client/preview/sprite_preview.hpp"
 #include "kx/formats/sprite.hpp"
+#include "kx/formats/sprite_decode.hpp"
 #include "kx/formats/sprite_layout.hpp"
 #include "kx/formats/sprite_select.hpp"
 
@@ -60,13 +61,6 @@ std::vector<std::int32_t> layout_frame_phases(std::uint16_t flags, std::uint16_t
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
     std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar);
 
-// A packed palette frame held as its device indices in place of its colours
-// and classes, which device_palette_entries gives per index.
-struct IndexedPaletteFrame {
-    DecodedFrame frame;                 // its record; its pixels stay empty
-    std::vector<std::uint8_t> indices;  // row after row; none for an empty frame
-};
-
 // The group slots of the sprite palettes transformed so far, for a list of
 // sprites that mostly share a palette. A failed transform is not kept, and
 // the sidecars asked about must not change while the cache lives.
@@ -87,13 +81,46 @@ private:
     std::vector<Done> done_;
 };
 
-// packed_palette_frames as device indices: the same frames and the same
-// errors, without colouring a pixel; with `transforms`, the sprite's palette
-// is transformed through that cache.
-[[nodiscard]] std::expected<std::vector<IndexedPaletteFrame>, std::string> packed_index_frames(
-    std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
-    std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
-    PaletteTransforms* transforms = nullptr);
+// Where a packed frame's device indices lie once decoded: rows `stride`
+// apart, held by the reader until its next read.
+struct DeviceRows {
+    const std::uint8_t* data = nullptr;
+    std::size_t stride = 0;
+};
+
+// A packed palette sprite read one frame at a time: opening it makes every
+// check packed_palette_frames makes before it decodes a pixel, in the same
+// order, and each read makes that frame's own checks. `checked`, when
+// given, is what checked_sprite made of the same bytes and profile.
+class PackedFrameReader {
+public:
+    [[nodiscard]] static std::expected<PackedFrameReader, std::string> open(
+        std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
+        std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
+        PaletteTransforms* transforms = nullptr, const sprite_preview::CheckedSprite* checked = nullptr);
+
+    // One per layout frame, in order; none for a sprite without frames.
+    [[nodiscard]] std::span<const formats::FrameSelection> selections() const { return selections_; }
+    [[nodiscard]] std::span<const std::int32_t> phases() const { return phases_; }
+    [[nodiscard]] const formats::SpriteLayout& layout() const { return layout_; }
+    // Whether a nonzero device index the sidecar leaves unresolved.
+    [[nodiscard]] const std::array<std::uint8_t, 256>& unresolved() const { return unresolved_; }
+
+    // The device indices of layout frame `k`, which has a positive size;
+    // with `check_unresolved`, a frame that uses an unresolved index fails.
+    [[nodiscard]] std::expected<DeviceRows, std::string> read(std::size_t k, bool check_unresolved);
+
+private:
+    explicit PackedFrameReader(const formats::SpriteLayout& layout) : layout_(layout) {}
+
+    formats::SpriteLayout layout_;
+    std::optional<formats::SpriteDecoder> decoder_;
+    std::vector<formats::FrameSelection> selections_;
+    std::vector<std::int32_t> phases_;
+    std::array<std::uint8_t, 256> unresolved_{};
+    bool reaches_unresolved_ = false;  // whether the mapping reaches an unresolved slot
+    std::uint64_t pixel_budget_ = 0;
+};
 
 // The class and RGBA packed palette frames give each device index: index 0
 // transparent black, the others the sidecar's global colour, opaque. An
