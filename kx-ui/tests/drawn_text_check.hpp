@@ -25,14 +25,16 @@ struct DrawnText {
 
 namespace detail {
 
-// The text without its surrounding white space and a trailing ellipsis (a
-// text cut to fit keeps its start).
+// The text without its surrounding white space, a trailing ellipsis (a
+// text cut to fit keeps its start) and a trailing arrow (the mark of a row
+// that leads to another page).
 inline std::string_view trimmed(std::string_view s) {
     const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     while (!s.empty() && space(s.front())) s.remove_prefix(1);
     while (!s.empty() && space(s.back())) s.remove_suffix(1);
     while (s.ends_with("\u200a")) s.remove_suffix(std::string_view("\u200a").size());
     if (s.ends_with("…")) s.remove_suffix(std::string_view("…").size());
+    if (s.ends_with("›")) s.remove_suffix(std::string_view("›").size());
     while (!s.empty() && space(s.back())) s.remove_suffix(1);
     return s;
 }

@@ -227,8 +227,8 @@ std::optional<std::size_t> cue_list(const ModernBankView& view, MenuFrame& frame
                                                                        : std::string_view("No speech cues");
         const auto style = menu::MenuTextStyle::body(menu::kLabelBrown);
         const ui::Vec2 size = menu::measure_menu_text(frame.ui.ctx(), empty, style, 0.85f * u);
-        menu::paint_menu_text(frame.ui.painter(), empty, style, area.center().x - size.x / 2.0f, area.min.y + u,
-                              0.85f * u);
+        menu::paint_heard_menu_text(frame.ui, ui::Id::child_str(page_id, "no-cues"), empty, style,
+                                    area.center().x - size.x / 2.0f, area.min.y + u, 0.85f * u);
         return std::nullopt;
     }
     const float offset = menu::menu_scroll_offset(st.cue_scroll, frame, area);
@@ -377,7 +377,8 @@ void modern_bank_status(const ModernBankView& view, MenuFrame& frame, ui::Rect p
     Action action = Action::None;
     std::size_t clicked_row = 0;
 
-    menu::paint_menu_text(painter, "Bank", menu::MenuTextStyle::body(menu::kLabelBrown), lay.l, lay.t, 0.78f * u);
+    menu::paint_heard_menu_text(frame.ui, ui::Id::from_text("picker-caption"), "Bank",
+                                menu::MenuTextStyle::body(menu::kLabelBrown), lay.l, lay.t, 0.78f * u);
     std::string shown = "Default";
     for (const BankOption& o : options)
         if (o.key == key) {
@@ -402,10 +403,15 @@ void modern_bank_status(const ModernBankView& view, MenuFrame& frame, ui::Rect p
     if (chosen != nullptr) {
         const auto title_style = menu::MenuTextStyle::display(menu::kInk);
         const float size = menu::fit_menu_text_size(ctx, chosen->label, title_style, 1.5f * u, lay.r - x);
-        menu::paint_menu_text(painter, chosen->label, title_style, x, y, size);
+        menu::paint_heard_menu_text(frame.ui, ui::Id::from_text("chosen-cue"), chosen->label, title_style, x, y, size);
         y += 2.2f * u;
-        if (!chosen->detail.empty())
-            y += menu::paint_menu_paragraph(painter, chosen->detail, menu::kLabelBrown, x, y, lay.r - x, 0.9f * u) + u;
+        if (!chosen->detail.empty()) {
+            const float high =
+                menu::paint_menu_paragraph(painter, chosen->detail, menu::kLabelBrown, x, y, lay.r - x, 0.9f * u);
+            menu::register_menu_widget(frame.ui, ui::Id::from_text("chosen-cue-detail"), {{x, y}, {lay.r, y + high}},
+                                       ui::WidgetType::Label, chosen->detail, true);
+            y += high + u;
+        }
     }
     const ui::Rect play{{x, y}, {x + 7.0f * u, y + 2.6f * u}};
     const std::size_t cues_before = frame.cues.size();
@@ -444,8 +450,8 @@ void modern_bank_status(const ModernBankView& view, MenuFrame& frame, ui::Rect p
     {
         const auto style = menu::MenuTextStyle::body(menu::kLabelBrown);
         const ui::Vec2 size = menu::measure_menu_text(ctx, "Save as", style, 0.85f * u);
-        menu::paint_menu_text(painter, "Save as", style, name_left - 0.5f * u - size.x,
-                              name_rect.center().y - size.y / 2.0f, 0.85f * u);
+        menu::paint_heard_menu_text(frame.ui, ui::Id::from_text("name-caption"), "Save as", style,
+                                    name_left - 0.5f * u - size.x, name_rect.center().y - size.y / 2.0f, 0.85f * u);
     }
     (void)menu::menu_text_edit(frame, ui::Id::from_text("name"), name_rect, st.bank_name_field, "Bank name", 32, false);
     const bool save_enabled = idle && (user_bank || catalogue_loaded);

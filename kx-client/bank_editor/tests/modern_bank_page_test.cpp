@@ -6,6 +6,7 @@
 #include "kx/client/bank_editor/modern_bank_page.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "kx/ui/input.hpp"
 
 #include "bank_fixtures.hpp"
+#include "drawn_text_check.hpp"
 #include "menu_rig.hpp"
 #include "sound_rig.hpp"
 
@@ -318,6 +320,62 @@ TEST(BankPage, AFileFromAnotherFolderIsInspectedBeforeItReplacesTheCue) {
     ASSERT_TRUE(r.page.notice);
     EXPECT_EQ(r.page.notice->title, "Can't use that file");
     EXPECT_EQ(r.page.notice->detail, "That file's path cannot be used.");
+}
+
+// Every text the page draws is read by a screen reader: with no data, with
+// a user bank's cues and a status line, and under each of its cards.
+TEST(BankPage, EveryTextItDrawsIsHeard) {
+    struct Case {
+        const char* shows;
+        std::function<void(PageRig&)> setup;
+    };
+    const auto with_bank = [](PageRig& r) {
+        BankLibrary library = mine_with_user_audio();
+        library.banks.push_back(bank_of(2, "Other", {"A.wav"}));
+        library.next_identity = 3;
+        r.library(library);
+        r.panel().select(true, 1, 0);
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Loading speech cues", [](PageRig&) {}},
+             {"User sound retained",
+              [&](PageRig& r) {
+                  with_bank(r);
+                  r.shell->editors.bank.notice = "User sound retained: 44100 Hz, 2 channels, 500 frames.";
+              }},
+             {"Other",
+              [&](PageRig& r) {
+                  with_bank(r);
+                  r.shell->menu.bank_page.bank_list_open = true;
+              }},
+             {"Unsaved changes",
+              [&](PageRig& r) {
+                  with_bank(r);
+                  ASSERT_TRUE(r.panel().editor.remove_sound(1, 0));
+                  r.frame();
+                  r.click("close");
+              }},
+             {"Replace bank?",
+              [&](PageRig& r) {
+                  with_bank(r);
+                  r.frame();
+                  r.shell->menu.bank_page.bank_name_field = "OTHER";
+                  r.click("save");
+              }},
+             {"Delete", [&](PageRig& r) {
+                  with_bank(r);
+                  r.shell->menu.bank_page.bank_dialog = menu::BankDialog::Delete;
+              }}}) {
+        SCOPED_TRACE(c.shows);
+        PageRig r;
+        r.page.h.ctx.set_accessibility_active(true);
+        ASSERT_NO_FATAL_FAILURE(c.setup(r));
+        r.frame();
+        r.frame();
+        EXPECT_TRUE(r.shows(c.shows));
+        ASSERT_TRUE(r.last.accessibility_update);
+        for (const std::string& missing : ui::testing::texts_without_nodes(r.last)) ADD_FAILURE() << missing;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "kx/client/desktop/desktop_shell.hpp"
 #include "kx/client/desktop/frame_pages.hpp"
 #include "kx/client/desktop/settings_calls.hpp"
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/match_ui/action_controls.hpp"
 #include "kx/client/match_ui/game_control_settings_window.hpp"
@@ -40,6 +41,9 @@ void section_heading(menu::MenuFrame& frame, menu::MenuColumn& column, std::stri
     const float u = frame.u;
     column.y += 0.6f * u;
     menu::paint_menu_caps(frame.ui.painter(), caption, kOptionsCrimson, {column.left, column.y}, u);
+    menu::register_menu_widget(frame.ui, ui::Id::from_pair("menu-match-options-heading", caption),
+                               ui::Rect{{column.left, column.y}, {column.right, column.y + 1.1f * u}},
+                               ui::WidgetType::Label, caption, true);
     column.y += 1.3f * u;
 }
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -2461,6 +2462,113 @@ TEST(LocalMatch, TheModernMatchMenuShowsTheSeriesTallyAndItsOptionsLeaveTheFullW
     EXPECT_TRUE(m.shown("Select next kelbo"));
     EXPECT_TRUE(m.shown("Focus active kelbo"));
     EXPECT_FALSE(m.local->runtime()->failure());
+}
+
+}  // namespace
+}  // namespace kx::client::desktop
+
+namespace kx::client::desktop {
+namespace {
+
+// Where a node lies, and whether a point is inside it.
+ui::Rect bounds_of(const ui::AccessNode& n) {
+    return n.bounds ? ui::Rect{{static_cast<float>(n.bounds->left), static_cast<float>(n.bounds->top)},
+                               {static_cast<float>(n.bounds->right), static_cast<float>(n.bounds->bottom)}}
+                    : ui::Rect{};
+}
+
+// Whether the frame reports a click on, or the focus moved to, a widget of
+// that label.
+bool reached(const ui::FrameOutput& out, std::string_view label) {
+    return std::ranges::any_of(out.events, [&](const ui::OutputEvent& e) {
+        return e.info.label == label &&
+               (e.kind == ui::OutputEvent::Kind::Clicked || e.kind == ui::OutputEvent::Kind::FocusGained);
+    });
+}
+
+// The modern match menu's card over the match, in both layouts: everything
+// of the match page under it (the world, the HUD, the turn actions) is heard
+// blocked, what the card shows is read, and a click where a page control
+// lies under the card does not reach the control.
+TEST(LocalMatch, UnderTheModernMatchMenuTheMatchPageIsBlocked) {
+    for (const bool full_window : {true, false}) {
+        SCOPED_TRACE(full_window ? "full window" : "match page");
+        StartedMatch m(true);
+        ASSERT_NE(m.local, nullptr) << m.s.shell->setup_notice;
+        m.height = 800.0f;
+        engine::MatchCore& core = m.local->runtime()->core();
+        for (int f = 0; f < 80 && !(core.state.turn.phase == 1 && core.state.turn.active()); ++f) m.frame(0.1);
+        m.s.shell->frontend.match.immersive = full_window;
+        m.frame(0.02);
+        m.frame(0.02);
+        std::map<std::uint64_t, ui::AccessNode> page;
+        for (const auto& [id, n] : m.last.accessibility_update->nodes)
+            if (n.role != ui::Role::Unknown && n.role != ui::Role::WindowRoot) page.emplace(id.value(), n);
+        ASSERT_GT(page.size(), 10u);
+
+        m.escape();
+        ASSERT_TRUE(m.menu_open());
+        m.frame();
+        m.frame();
+        const auto& nodes = m.last.accessibility_update->nodes;
+        const std::vector<std::string> rows{fmt::format("{}: 0 round wins", m.hud()->team_bars[0].name),
+                                            fmt::format("{}: 0 round wins", m.hud()->team_bars[1].name)};
+        std::vector<std::string> open;
+        std::optional<ui::Rect> card;
+        for (const auto& [id, n] : nodes) {
+            if (n.role == ui::Role::Unknown || n.role == ui::Role::WindowRoot) continue;
+            const std::string said = n.label.value_or(n.value.value_or(""));
+            if (page.contains(id.value())) {
+                EXPECT_TRUE(n.disabled) << "\"" << said << "\" is heard open under the card";
+            }
+            if (n.disabled) continue;
+            open.push_back(said);
+            if (n.role == ui::Role::Button || said == "Match menu") card = card ? card->union_with(bounds_of(n)) : bounds_of(n);
+        }
+        std::ranges::sort(open);
+        std::vector<std::string> menu{"Draw game",    "Enter: Select", "Esc: Back", "Force sudden death",
+                                      "Match menu",   "Options",       "Quit game", "Return to match",
+                                      "Round victories", rows[0], rows[1]};
+        std::ranges::sort(menu);
+        EXPECT_EQ(open, menu);
+        for (const std::string& missing : ui::testing::texts_without_nodes(m.last)) ADD_FAILURE() << missing;
+        ASSERT_NO_FATAL_FAILURE(m.click("Options"));
+        for (const std::string& missing : ui::testing::texts_without_nodes(m.last))
+            ADD_FAILURE() << "Options: " << missing;
+        ASSERT_NO_FATAL_FAILURE(m.click("Back to match menu"));
+        if (full_window) continue;
+
+        // A page control under the card, at a point no control of the card
+        // covers.
+        std::optional<std::pair<std::string, ui::Pos2>> target;
+        for (const auto& [id, n] : page) {
+            if (!n.label || !n.supports(ui::AccessAction::Click) || target) continue;
+            ASSERT_TRUE(card);
+            const ui::Rect under = bounds_of(n).intersect(*card);
+            for (float y = under.min.y + 2.0f; y < under.max.y && !target; y += 4.0f)
+                for (float x = under.min.x + 2.0f; x < under.max.x && !target; x += 4.0f)
+                    if (std::ranges::none_of(nodes, [&](const auto& e) {
+                            return !e.second.disabled && bounds_of(e.second).contains({x, y});
+                        }))
+                        target = {*n.label, ui::Pos2{x, y}};
+        }
+        ASSERT_TRUE(target) << "no page control lies under the card";
+        const auto click = [&] {
+            m.frame(0.0, {ui::Event::pointer_moved(target->second),
+                          ui::Event::button(target->second, ui::PointerButton::Primary, true),
+                          ui::Event::button(target->second, ui::PointerButton::Primary, false)});
+        };
+        click();
+        EXPECT_FALSE(reached(m.last, target->first)) << "a click through the card reached \"" << target->first << "\"";
+        m.frame();
+        EXPECT_TRUE(m.menu_open());
+        // The same point with the card gone is the control's.
+        ASSERT_NO_FATAL_FAILURE(m.click("Return to match"));
+        ASSERT_FALSE(m.menu_open());
+        click();
+        EXPECT_TRUE(reached(m.last, target->first)) << target->first;
+        EXPECT_FALSE(m.local->runtime()->failure());
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/hotseat_match/runtime/match_hud.hpp"
 #include "kx/client/match_runtime/hotseat_runtime.hpp"
 #include "kx/client/match_runtime/match_page_state.hpp"
@@ -161,6 +162,9 @@ void main_view(menu::MenuFrame& frame, ModernMatchMenu& mm, ui::Rect page, const
         frame, page, {28.0f * u, (26.3f + 1.7f * static_cast<float>(lines)) * u}, "Match menu", std::nullopt,
         mm.changed_at);
     menu::paint_menu_caps(frame.ui.painter(), "Round victories", kCrimson, card.min, u);
+    menu::register_menu_widget(frame.ui, ui::Id::from_text("menu-match-victories"),
+                               ui::Rect{card.min, {card.max.x, card.min.y + 1.1f * u}}, ui::WidgetType::Label,
+                               "Round victories", true);
     const float first_line = card.min.y + 1.3f * u;
     victory_lines(frame, card, in, rows, first_line);
 

@@ -262,8 +262,10 @@ bool onboarding_card(MenuFrame& frame, std::size_t index, ui::Rect rect) {
     const ui::Id id = ui::Id::from_text_and_byte("menu-onboarding", index == 0 ? 1 : 0);
     if (index == 0) remember_focus_order(frame, id);
     const MenuInteraction in = menu_interact_focus(frame, id, rect, kFocusButton, true);
+    // The first card's "Default" caption is read with its title.
     register_menu_widget(frame.ui, id, rect, ui::WidgetType::Button,
-                         std::string(card.title) + ". " + std::string(card.description), true);
+                         std::string(card.title) + (index == 0 ? " (default). " : ". ") + std::string(card.description),
+                         true);
     const float v =
         animate_menu_value(frame.animations, ui::Id::child_str(id, "focus"), in.focused ? 1.0f : 0.0f, kTitleFocusRate);
     const float e = in.focused ? menu_overshoot(v - 1.0f) : 1.0f - std::pow(1.0f - v, 4.0f);
@@ -310,14 +312,17 @@ void onboarding_page(MenuShell& shell, MenuFrame& frame, ui::Rect content) {
     const float left = panel.min.x + 2.2f * u;
     const float inner = panel.width() - 4.4f * u;
     const float caps_top = panel.min.y + 1.8f * u;
-    paint_menu_caps(painter, "Before you play", kDeepRed, {left, caps_top}, u);
+    paint_heard_menu_caps(frame.ui, ui::Id::from_text("menu-onboarding-kicker"), "Before you play", kDeepRed,
+                          {left, caps_top}, u);
     const float heading_top = caps_top + 1.3f * u;
     const MenuTextStyle heading = MenuTextStyle::title();
     const float hs = fit_menu_text_size(frame.ui.ctx(), "Choose your controls", heading, 2.6f * u, inner);
-    paint_menu_text(painter, "Choose your controls", heading, left, heading_top, hs);
+    paint_heard_menu_text(frame.ui, ui::Id::from_text("menu-onboarding-heading"), "Choose your controls", heading, left,
+                          heading_top, hs);
     const float paragraph_top = heading_top + 1.25f * hs + 0.4f * u;
-    const float ph = paint_menu_paragraph(painter, "Change this any time in Settings → Controls.", kLabelBrown, left,
-                                          paragraph_top, inner, u);
+    const float ph = paint_heard_menu_paragraph(frame.ui, ui::Id::from_text("menu-onboarding-note"),
+                                                "Change this any time in Settings → Controls.", kLabelBrown, left,
+                                                paragraph_top, inner, u);
 
     const float cards_top = paragraph_top + ph + u;
     const float cards_bottom = std::max(panel.max.y - 1.8f * u, cards_top + 6.0f * u);

@@ -434,6 +434,18 @@ TEST(MenuScreenReader, EveryPageTheMenuDrawsHasANodeForEachText) {
     }
 }
 
+// The missions page as it loads and the first start's controls choice read
+// out all they show.
+TEST(MenuScreenReader, TheMissionsAndControlsChoicePagesHaveANodeForEachText) {
+    for (const Screen screen : {Screen::Missions, Screen::Onboarding}) {
+        Hub h;
+        h.shell->menu.stack = {Screen::Hub, screen};
+        for (int i = 0; i < 3; ++i) h.frame();
+        ASSERT_EQ(h.shell->frontend.drawn_screen, static_cast<std::uint8_t>(screen));
+        for (const std::string& missing : h.unheard()) ADD_FAILURE() << screen_label(screen) << ": " << missing;
+    }
+}
+
 // The hub's cards that lie over the page read out all they show.
 TEST(MenuScreenReader, EveryOverlayHasANodeForEachText) {
     for (const MenuOverlay overlay :

@@ -238,16 +238,42 @@ void paint_menu_detail_row(ui::Ui& ui, ui::Rect rect, std::string_view label, st
     paint_menu_text(painter, value, value_style, rect.max.x - 0.6f * u - vs.x, centred_y(rect, vs.y), size);
 }
 
+ui::Vec2 paint_heard_menu_text(ui::Ui& ui, ui::Id id, std::string_view text, MenuTextStyle style, float x, float y,
+                               float size) {
+    const ui::Painter& painter = ui.painter();
+    const ui::Vec2 painted = paint_menu_text(painter, text, style, x, y, size);
+    const ui::Rect shown = ui::Rect::from_min_size({x, y}, painted).intersect(painter.clip_rect());
+    if (!text.empty()) register_menu_widget(ui, id, shown, ui::WidgetType::Label, text, true);
+    return painted;
+}
+
+void paint_heard_menu_caps(ui::Ui& ui, ui::Id id, std::string_view caption, ui::Color32 color, ui::Pos2 pos, float u) {
+    const ui::Painter& painter = ui.painter();
+    paint_menu_caps(painter, caption, color, pos, u);
+    const ui::Vec2 size = measure_menu_text(ui.ctx(), menu_caps_text(caption), MenuTextStyle::body(color), 0.72f * u);
+    if (!caption.empty())
+        register_menu_widget(ui, id, ui::Rect::from_min_size(pos, size).intersect(painter.clip_rect()),
+                             ui::WidgetType::Label, caption, true);
+}
+
+float paint_heard_menu_paragraph(ui::Ui& ui, ui::Id id, std::string_view text, ui::Color32 color, float x, float y,
+                                 float wrap_width, float size) {
+    const ui::Painter& painter = ui.painter();
+    const float height = paint_menu_paragraph(painter, text, color, x, y, wrap_width, size);
+    if (!text.empty())
+        register_menu_widget(ui, id, ui::Rect{{x, y}, {x + wrap_width, y + height}}.intersect(painter.clip_rect()),
+                             ui::WidgetType::Label, text, true);
+    return height;
+}
+
 ui::Rect paint_menu_titled_panel(ui::Ui& ui, ui::Rect rect, std::string_view title, float u) {
     const ui::Painter& painter = ui.painter();
     const auto outline = rounded_rect_points(rect, 0.6f * u);
     paint_filled_polygon(painter, outline, MenuFill::solid({255, 250, 240, 68}));
     paint_menu_outline(painter, outline, {152, 115, 60, 153}, 2.0f);
     const ui::Pos2 at{rect.min.x + 0.65f * u, rect.min.y + 0.55f * u};
-    const ui::Vec2 ts = paint_menu_text(painter, title, MenuTextStyle::display(kDeepRed), at.x, at.y, 1.12f * u);
-    register_menu_widget(ui, ui::Id::from_pair("menu-panel-title", title),
-                         ui::Rect::from_min_size(at, ts).intersect(painter.clip_rect()), ui::WidgetType::Label, title,
-                         true);
+    const ui::Vec2 ts = paint_heard_menu_text(ui, ui::Id::from_pair("menu-panel-title", title), title,
+                                              MenuTextStyle::display(kDeepRed), at.x, at.y, 1.12f * u);
     return {{rect.min.x + 0.65f * u, rect.min.y + 0.55f * u + ts.y + 0.3f * u},
             {rect.max.x - 0.65f * u, rect.max.y - 0.55f * u}};
 }
@@ -262,7 +288,8 @@ ui::Color32 chat_line_color(std::uint8_t kind) {
     }
 }
 
-void paint_chat_log(ui::Ui& ui, ui::Rect rect, std::span<const ChatLine> lines, std::string_view placeholder, float u) {
+void paint_chat_log(ui::Ui& ui, ui::Id id, ui::Rect rect, std::span<const ChatLine> lines, std::string_view placeholder,
+                    float u) {
     const ui::Painter& painter = ui.painter();
     const auto outline = rounded_rect_points(rect, 0.3f * u);
     paint_filled_polygon(painter, outline, MenuFill::solid({255, 250, 240, 110}));
@@ -272,19 +299,28 @@ void paint_chat_log(ui::Ui& ui, ui::Rect rect, std::span<const ChatLine> lines, 
     if (lines.empty()) {
         const auto style = MenuTextStyle::body({107, 58, 18, 179});
         const ui::Vec2 s = measure_menu_text(ui.ctx(), placeholder, style, 0.8f * u);
-        paint_menu_text(painter, placeholder, style, inner.center().x - s.x / 2.0f, inner.center().y - s.y / 2.0f,
-                        0.8f * u);
+        paint_heard_menu_text(ui, ui::Id::child_str(id, "empty"), placeholder, style, inner.center().x - s.x / 2.0f,
+                              inner.center().y - s.y / 2.0f, 0.8f * u);
         return;
     }
     const ui::Painter clipped = painter.with_clip_rect(inner);
     float cursor = inner.max.y;
-    for (std::size_t i = lines.size(); i-- > 0;) {
+    std::size_t hidden = lines.size();  // the lines above the first one drawn
+    while (hidden > 0 && cursor >= inner.min.y) {
+        const std::size_t i = --hidden;
         const ui::Color32 color = chat_line_color(lines[i].kind);
         auto galley = ui.ctx().fonts()->layout(lines[i].text, menu_body_font(0.8f * u), color, inner.width());
-        cursor -= galley->rect.height() + 0.15f * u;
+        const float height = galley->rect.height();
+        cursor -= height + 0.15f * u;
         clipped.galley({inner.min.x, cursor}, std::move(galley), color);
-        if (cursor < inner.min.y) break;
+        register_menu_widget(ui, ui::Id::with_number_text_number(id, "line", i),
+                             ui::Rect{{inner.min.x, cursor}, {inner.max.x, cursor + height}}.intersect(inner),
+                             ui::WidgetType::Label, lines[i].text, true);
     }
+    const ui::Rect above{inner.min, {inner.max.x, inner.min.y}};
+    for (std::size_t i = 0; i < hidden; ++i)
+        register_menu_widget(ui, ui::Id::with_number_text_number(id, "line", i), above, ui::WidgetType::Label,
+                             lines[i].text, true);
 }
 
 void paint_nation_badge(MenuFrame& frame, ui::Rect rect, int nation) {

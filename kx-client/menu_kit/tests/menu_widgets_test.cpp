@@ -228,11 +228,12 @@ TEST(MenuRows, DetailValueShrinksAndPanelsReturnTheirContent) {
 
 TEST(MenuRows, ChatLogShowsTheNewestAtTheBottom) {
     MenuRig rig;
+    rig.h.ctx.set_accessibility_active(true);
     std::vector<ChatLine> lines;
     for (int i = 0; i < 10; ++i) lines.push_back({static_cast<std::uint8_t>(i % 5), "line " + std::to_string(i)});
     // Inner rect 3.5 .. 46.5 high: 8-point rows with 1.5 between fit five, the fifth cut at the top.
     const auto out = rig.run([&](MenuFrame& f) {
-        paint_chat_log(f.ui, {{0, 0}, {300, 50}}, lines, "No messages", f.u);
+        paint_chat_log(f.ui, ui::Id::from_text("log"), {{0, 0}, {300, 50}}, lines, "No messages", f.u);
     });
     const auto t = texts_of(out);
     ASSERT_EQ(t.size(), 5u);
@@ -241,9 +242,21 @@ TEST(MenuRows, ChatLogShowsTheNewestAtTheBottom) {
     EXPECT_EQ(t[0].color, chat_line_color(4));
     EXPECT_LT(t[4].pos.y, 3.5f);
     EXPECT_EQ(out.shapes.back().clip_rect, (ui::Rect{{5, 3.5f}, {295, 46.5f}}));
+    // Every line is heard: those drawn where they show, the older ones off
+    // screen above the log.
+    for (int i = 0; i < 10; ++i) {
+        const ui::AccessNode* n =
+            out.accessibility_update->find(ui::Id::with_number_text_number(ui::Id::from_text("log"), "line", i));
+        ASSERT_NE(n, nullptr) << i;
+        EXPECT_EQ(n->value, "line " + std::to_string(i));
+        EXPECT_EQ(n->offscreen, i < 5) << i;
+        if (i == 9) {
+            EXPECT_FLOAT_EQ(static_cast<float>(n->bounds->top), 46.5f - 9.5f);
+        }
+    }
 
     const auto empty = texts_of(rig.run([&](MenuFrame& f) {
-        paint_chat_log(f.ui, {{0, 0}, {300, 50}}, {}, "No messages", f.u);
+        paint_chat_log(f.ui, ui::Id::from_text("log"), {{0, 0}, {300, 50}}, {}, "No messages", f.u);
     }));
     ASSERT_EQ(empty.size(), 1u);
     EXPECT_EQ(empty[0].color, (ui::Color32{107, 58, 18, 179}));

@@ -331,14 +331,17 @@ void facts(MissionsPageView& s, MissionFrameState& f, std::span<const MissionFac
     const float u = f.frame.u;
     const float step = 1.55f * u;
     if (!mission_library_ready(s)) {
-        menu::paint_menu_paragraph(f.frame.ui.painter(), "Loading your teams and saved progress…", menu::kLabelBrown,
-                                   column.min.x, column.min.y, column.width(), 0.9f * u);
+        menu::paint_heard_menu_paragraph(f.frame.ui, ui::Id::make("missions-facts-loading"),
+                                         "Loading your teams and saved progress…", menu::kLabelBrown, column.min.x,
+                                         column.min.y, column.width(), 0.9f * u);
         column.min.y += step * static_cast<float>(rows.size());
         return;
     }
     for (const MissionFact& row : rows) {
-        menu::paint_menu_detail_row(f.frame.ui, {{column.min.x, column.min.y}, {column.max.x, column.min.y + 1.45f * u}},
-                                    row.label, row.value, u);
+        const ui::Rect rect{{column.min.x, column.min.y}, {column.max.x, column.min.y + 1.45f * u}};
+        menu::paint_menu_detail_row(f.frame.ui, rect, row.label, row.value, u);
+        menu::register_menu_widget(f.frame.ui, ui::Id::make("missions-fact", row.label), rect, ui::WidgetType::Label,
+                                   fmt::format("{}: {}", row.label, row.value), true);
         column.min.y += step;
     }
 }
@@ -433,13 +436,17 @@ void detail_card(MissionsPageView& s, MissionFrameState& f, ui::Rect panel) {
     std::string kicker(kMenuTierNames[mission_tier(mission)]);
     if (mission_completed(progress, mission)) kicker += " · Completed";
     else if (!mission_playable(progress, mission)) kicker += " · Locked";
-    menu::paint_menu_caps(painter, kicker, menu::kTitleRed, column.min, u);
+    menu::paint_heard_menu_caps(f.frame.ui, ui::Id::make("missions-detail-kicker"), kicker, menu::kTitleRed, column.min,
+                                u);
     column.min.y += 1.1f * u + card.gap;
-    menu::paint_menu_text(painter, fmt::format("Mission {}", mission), menu::MenuTextStyle::title(), column.min.x,
-                          column.min.y, 2.2f * u);
+    menu::paint_heard_menu_text(f.frame.ui, ui::Id::make("missions-detail-title"), fmt::format("Mission {}", mission),
+                                menu::MenuTextStyle::title(), column.min.x, column.min.y, 2.2f * u);
     column.min.y += 2.6f * u + card.gap;
     if (card.description) {
         painter.add(ui::Shape::Text{column.min, card.description, kMissionDescriptionColor, std::nullopt});
+        menu::register_menu_widget(f.frame.ui, ui::Id::make("missions-detail-description"),
+                                   ui::Rect::from_min_size(column.min, card.description->rect.size()),
+                                   ui::WidgetType::Label, card.description->text(), true);
         column.min.y += card.description->rect.height() + card.gap;
     }
     const float left_over = std::max(panel.height() - card.height - card.gap, 0.0f);

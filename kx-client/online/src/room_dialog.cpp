@@ -115,11 +115,7 @@ void room_dialog(OnlineShell& shell, MenuFrame& frame, ui::Rect rect) {
     lines.reserve(room->chat_lines.size());
     for (const std::string& line : room->chat_lines) lines.push_back({0, line});
     const ui::Rect log{{l, t + 1.8f * u}, {m, b - 9.8f * u}};
-    menu::paint_chat_log(frame.ui, log, lines, kRoomEmptyChatText, u);
-    // Each line for the screen reader, the newest last.
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        menu::register_menu_widget(frame.ui, ui::Id::make("online-room-chat-line", static_cast<std::uint64_t>(i)), log,
-                                   ui::WidgetType::Label, lines[i].text, true);
+    menu::paint_chat_log(frame.ui, ui::Id::make("online-room-chat-log"), log, lines, kRoomEmptyChatText, u);
 
     const std::string to = room_recipient_text(*room, st.room_private, st.room_recipient);
     const std::int32_t step = menu::menu_value_stepper(frame, ui::Id::make("online-room-chat-to"),

@@ -3,8 +3,11 @@
 // the status line, and what stays live once the start is under way.
 #include "kx/client/online/lobby/lobby_page.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
+#include "drawn_text_check.hpp"
 #include "lobby_rig.hpp"
 
 namespace kx::client::online::lobby {
@@ -194,6 +197,66 @@ TEST(OnlineLobbyPage, OnceTheStartIsUnderWayOnlyTheHarmlessControlsStayLive) {
     ASSERT_TRUE(pick);
     joiner.draw(testing::click_at({pick->x + 20.0f, pick->y}));
     EXPECT_EQ(joiner.menu.online.team_pick, 1u);
+}
+
+// Every text the lobby draws is read by a screen reader in the states a
+// person meets: a host with teams on the roster, a joiner who has joined
+// with a team, a chat message shown, and the Starting card.
+TEST(OnlineLobbyPage, EveryTextItDrawsIsHeardInEachState) {
+    const auto chat = [](LobbyRig& r) {
+        r.lobby().snapshot.chat_lines = std::make_shared<const std::vector<network_chat::ChatLine>>(
+            std::vector<network_chat::ChatLine>{{"Bo: hello there", "", false, net::ChatKind::Say},
+                                                {"Cy joined the game.", "", false, net::ChatKind::Say}});
+    };
+    const auto roster = [](LobbyRig& r) {
+        r.lobby().snapshot.players.push_back({"Cy", 3, 0, 0});
+        r.lobby().team_rows = {{"Reds", {2, 2}}, {"Blues", {1, 0}}, {"Greens", {2, 1}}, {"Golds", {0, 0}}};
+    };
+    struct Case {
+        const char* name;
+        bool host;
+        std::function<void(LobbyRig&)> setup;
+        const char* shows;  // a text of that state
+    };
+    for (const Case& c : std::vector<Case>{
+             {"host with teams", true,
+              [&](LobbyRig& r) {
+                  roster(r);
+                  r.lobby().invite_code = "K7Q2ZX";
+              },
+              "K7Q2ZX"},
+             {"joiner with a team", false,
+              [&](LobbyRig& r) {
+                  roster(r);
+                  r.lobby().pool_team_names =
+                      std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"Ours", "Theirs"});
+                  r.lobby().offered_teams = {0};
+                  r.lobby().entered_teams = {0};
+              },
+              "Ours · in game"},
+             {"chat shown", false,
+              [&](LobbyRig& r) {
+                  roster(r);
+                  chat(r);
+              },
+              "Bo: hello there"},
+             {"starting", true, [&](LobbyRig& r) {
+                  roster(r);
+                  chat(r);
+                  r.phase = game_lobby::SessionPhase::Starting;
+                  r.face->starting = true;
+                  r.lobby().waiting_for = {"Bo", "Cy"};
+              },
+              "Waiting for: Bo, Cy"}}) {
+        SCOPED_TRACE(c.name);
+        LobbyRig r(c.host);
+        c.setup(r);
+        r.draw();
+        r.draw();
+        EXPECT_TRUE(painted(r.last, c.shows));
+        ASSERT_TRUE(r.last.accessibility_update);
+        for (const std::string& missing : ui::testing::texts_without_nodes(r.last)) ADD_FAILURE() << missing;
+    }
 }
 
 }  // namespace

@@ -39,16 +39,16 @@ void victories_card(MenuFrame& f, ui::Rect card, const RoomView& room) {
     float y = inner.min.y;
     if (room.standing) {
         const std::string line = victories_series_line(*room.standing);
-        const float h = menu::paint_menu_paragraph(painter, line, room.standing->winner ? kCrimson : kBrown,
-                                                   inner.min.x, y, inner.width(), 0.85f * u);
-        menu::register_menu_widget(f.ui, ui::Id::from_text("menu-rounds-series"),
-                                   {{inner.min.x, y}, {inner.max.x, y + h}}, ui::WidgetType::Label, line, true);
-        y += h + 0.6f * u;
+        y += menu::paint_heard_menu_paragraph(f.ui, ui::Id::from_text("menu-rounds-series"), line,
+                                              room.standing->winner ? kCrimson : kBrown, inner.min.x, y, inner.width(),
+                                              0.85f * u) +
+             0.6f * u;
     }
     const std::vector<RoundVictoryRow> rows = sorted_victory_rows(room.rows);
     if (rows.empty()) {
-        menu::paint_menu_paragraph(painter, "The teams appear once the host's Setup arrives.", kBrown, inner.min.x, y,
-                                   inner.width(), 0.85f * u);
+        menu::paint_heard_menu_paragraph(f.ui, ui::Id::from_text("menu-rounds-no-teams"),
+                                         "The teams appear once the host's Setup arrives.", kBrown, inner.min.x, y,
+                                         inner.width(), 0.85f * u);
         return;
     }
     const std::vector<bool> leaders = highlighted_victory_rows(rows);
@@ -75,7 +75,8 @@ void chat_card(MenuFrame& f, ui::Rect card, const RoomView& room, std::string& d
     const ui::Rect inner = menu::paint_menu_titled_panel(f.ui, card, "Chat", u);
     std::vector<menu::ChatLine> lines;
     for (const auto& l : room.chat) lines.push_back({0, l});
-    menu::paint_chat_log(f.ui, {inner.min, {inner.max.x, inner.max.y - 3.4f * u}}, lines,
+    menu::paint_chat_log(f.ui, ui::Id::from_text("menu-rounds-chat-log"),
+                         {inner.min, {inner.max.x, inner.max.y - 3.4f * u}}, lines,
                          "Good game! Say something to the other players.", u);
     const float y = inner.max.y - 2.8f * u;
     const ui::Id field = ui::Id::from_text("menu-rounds-chat");
@@ -101,8 +102,9 @@ void leave_confirmation(MenuFrame& f, ui::Rect page, const ModernResultsMemory& 
     const ui::Rect card = menu::paint_menu_title_card(f, page, {26.0f * u, 10.0f * u}, "Leave the game?",
                                                       std::nullopt, memory.leave_opened_at);
     float y = card.min.y;
-    y += menu::paint_menu_paragraph(f.ui.painter(), "You return to the Online menu; the others play on.", kBrown,
-                                    card.min.x, y, card.width(), 0.9f * u) +
+    y += menu::paint_heard_menu_paragraph(f.ui, ui::Id::from_text("menu-rounds-leave-text"),
+                                          "You return to the Online menu; the others play on.", kBrown, card.min.x, y,
+                                          card.width(), 0.9f * u) +
          0.8f * u;
     const float half = (card.width() - 0.6f * u) / 2;
     const menu::MenuInteraction stay = menu::menu_option_row(
@@ -174,8 +176,8 @@ std::vector<Act> network_between_rounds(MenuFrame& f, ui::Rect page, const RoomV
         status = *room.status;
     else
         status = room.host ? "Press Go! for the next round." : "Waiting for the host to start the next round.";
-    menu::paint_menu_text(f.ui.painter(), status, MenuTextStyle::body(kBrown), page.min.x, y + row_h + 0.6f * u,
-                          0.85f * u);
+    menu::paint_heard_menu_text(f.ui, ui::Id::from_text("menu-rounds-status"), status, MenuTextStyle::body(kBrown),
+                                page.min.x, y + row_h + 0.6f * u, 0.85f * u);
 
     under_card.end();
     if (memory.leave_confirmation) leave_confirmation(f, page, memory, acts);

@@ -137,8 +137,9 @@ void paint_results_card(Page& p, ui::Rect card) {
     const ui::Rect inner = card.shrink(margin);
     float y = inner.min.y;
 
-    paint_menu_caps(painter, p.round == 0 ? std::string("Battle over") : fmt::format("Round {}", p.round), kCrimson,
-                    {inner.min.x, y}, u);
+    paint_heard_menu_caps(ui, ui::Id::from_text("menu-results-round"),
+                          p.round == 0 ? std::string("Battle over") : fmt::format("Round {}", p.round), kCrimson,
+                          {inner.min.x, y}, u);
     y += 1.4f * u + 1.4f * u + 1.1f * u + 0.6f * u;
 
     const ui::Rect band{{inner.min.x, y}, {inner.max.x, y + 3.0f * u}};
@@ -149,15 +150,19 @@ void paint_results_card(Page& p, ui::Rect card) {
     y = band.max.y + 0.6f * u;
 
     if (!p.shell.match->description.empty()) {
-        y += paint_menu_paragraph(painter, p.shell.match->description, kBrown, inner.min.x, y, inner.width(), 0.9f * u);
+        y += paint_heard_menu_paragraph(ui, ui::Id::from_text("menu-results-description"), p.shell.match->description,
+                                        kBrown, inner.min.x, y, inner.width(), 0.9f * u);
     }
     y += 0.6f * u;
 
     const bool wins_column = std::ranges::any_of(p.rows, [](const TeamRow& r) { return r.wins.has_value(); });
     const float health_right = wins_column ? inner.max.x - 5.5f * u : inner.max.x;
-    paint_menu_caps(painter, "Team", kBrown, {inner.min.x + 1.4f * u, y}, u);
-    if (wins_column) paint_menu_caps(painter, "Wins", kBrown, {align_menu_caps_right(f, "Wins", inner.max.x), y}, u);
-    paint_menu_caps(painter, "Health", kBrown, {align_menu_caps_right(f, "Health", health_right), y}, u);
+    const auto column_head = [&](std::string_view caption, float x) {
+        paint_heard_menu_caps(ui, ui::Id::from_pair("menu-results-column", caption), caption, kBrown, {x, y}, u);
+    };
+    column_head("Team", inner.min.x + 1.4f * u);
+    if (wins_column) column_head("Wins", align_menu_caps_right(f, "Wins", inner.max.x));
+    column_head("Health", align_menu_caps_right(f, "Health", health_right));
     y += 1.2f * u;
 
     for (std::size_t i = 0; i < p.rows.size(); ++i) {
@@ -172,10 +177,15 @@ void paint_results_card(Page& p, ui::Rect card) {
         const float cy = r.center().y;
         const ui::Rect swatch{{r.min.x + 0.4f * u, cy - 0.7f * u}, {r.min.x + 0.9f * u, cy + 0.7f * u}};
         paint_filled_polygon(painter, rounded_rect_points(swatch, 0.25f * u), MenuFill::solid(kSwatches[i % 6]));
-        const std::string name = row.winner ? row.name + "  ★" : row.name;
+        // The winner's star is a mark of its own after the name, which the
+        // row's node reads as "winner".
         const auto name_style = MenuTextStyle::display(kDarkBrown);
-        const ui::Vec2 ns = measure_menu_text(ui.ctx(), name, name_style, 1.05f * u);
-        paint_menu_text(painter, name, name_style, r.min.x + 1.4f * u, cy - ns.y / 2, 1.05f * u);
+        const ui::Vec2 ns = measure_menu_text(ui.ctx(), row.name, name_style, 1.05f * u);
+        paint_menu_text(painter, row.name, name_style, r.min.x + 1.4f * u, cy - ns.y / 2, 1.05f * u);
+        if (row.winner) {
+            const float star = measure_menu_text(ui.ctx(), row.name + "  ", name_style, 1.05f * u).x;
+            paint_menu_text(painter, "★", name_style, r.min.x + 1.4f * u + star, cy - ns.y / 2, 1.05f * u);
+        }
         const std::string health = fmt::format("{}", row.health);
         const auto health_style = MenuTextStyle::body(kDarkBrown);
         const ui::Vec2 hsz = measure_menu_text(ui.ctx(), health, health_style, u);
@@ -194,12 +204,9 @@ void paint_results_card(Page& p, ui::Rect card) {
     }
     if (p.series_line) {
         y += 0.6f * u;
-        const ui::Vec2 size =
-            paint_menu_text(painter, *p.series_line, MenuTextStyle::display(kCrimson), inner.min.x, y, u);
         // The series rule is read out as it is painted, where the rows end.
-        register_menu_widget(ui, ui::Id::from_text("menu-results-series"),
-                             ui::Rect::from_min_size({inner.min.x, y}, size), ui::WidgetType::Label, *p.series_line,
-                             true);
+        paint_heard_menu_text(ui, ui::Id::from_text("menu-results-series"), *p.series_line,
+                              MenuTextStyle::display(kCrimson), inner.min.x, y, u);
     }
 }
 
@@ -238,7 +245,8 @@ std::optional<ResultsAction> paint_next_panel(Page& p, float panel_width) {
     paint_menu_paper_panel(painter, panel, 53, 1.2f * u, f.animations.high_contrast);
     const ui::Rect inner = panel.shrink(margin);
     float y = inner.min.y;
-    paint_menu_caps(painter, "What next?", kCrimson, {inner.min.x, y}, u);
+    paint_heard_menu_caps(ui, ui::Id::from_text("menu-results-next-heading"), "What next?", kCrimson, {inner.min.x, y},
+                          u);
     y += 1.3f * u + 1.3f * u + 1.1f * u;
 
     std::optional<ResultsAction> action;
@@ -255,7 +263,8 @@ std::optional<ResultsAction> paint_next_panel(Page& p, float panel_width) {
         };
         const bool next = row("menu-results-next", "Next round", 1, 3.4f * u);
         const bool same = row("menu-results-same", "Rematch, same seed", 0, 2.8f * u);
-        paint_menu_caps(painter, "Rematch with a seed", kBrown, {inner.min.x, y}, u);
+        paint_heard_menu_caps(ui, ui::Id::from_text("menu-results-seed-heading"), "Rematch with a seed", kBrown,
+                              {inner.min.x, y}, u);
         y += 1.3f * u;
         const bool seed_focused = ui.ctx().has_focus(seed_id);
         const float field_right = inner.max.x - 0.5f * u - 6.0f * u;
@@ -266,8 +275,9 @@ std::optional<ResultsAction> paint_next_panel(Page& p, float panel_width) {
                                                     "Use seed", 3, p.rematch_enabled);
         refuse_if_pressed(p, use, p.rematch_enabled);
         y += 2.8f * u + 0.6f * u;
-        paint_menu_text(painter, fmt::format("This battle's seed: {}", p.shell.battle_seed.value_or(0)),
-                        MenuTextStyle::body(kBrown), inner.min.x, y, 0.75f * u);
+        paint_heard_menu_text(ui, ui::Id::from_text("menu-results-battle-seed"),
+                              fmt::format("This battle's seed: {}", p.shell.battle_seed.value_or(0)),
+                              MenuTextStyle::body(kBrown), inner.min.x, y, 0.75f * u);
         y += 1.1f * u + 0.6f * u;
 
         if (next) choose(kNextRound, 0);
@@ -291,7 +301,8 @@ std::optional<ResultsAction> paint_next_panel(Page& p, float panel_width) {
                         back_label, 2, p.leave_enabled);
     y += 2.6f * u + 0.6f * u;
     if (message)
-        paint_menu_paragraph(painter, message->first, message->second, inner.min.x, y, inner.width(), 0.8f * u);
+        paint_heard_menu_paragraph(ui, ui::Id::from_text("menu-results-message"), message->first, message->second,
+                                   inner.min.x, y, inner.width(), 0.8f * u);
 
     remember_focus_order(f,
                          ui::Id::from_text(p.rematch_enabled && p.local ? "menu-results-next" : "menu-results-back"));

@@ -124,13 +124,14 @@ void paint_table(MenuFrame& f, menu::MenuScroll& scroll, const report::Table& ta
         const auto& c = table.columns[i];
         const float x = c.right ? menu::align_menu_caps_right(f, c.label, columns[i].first + columns[i].second)
                                 : columns[i].first + 0.4f * u;
-        menu::paint_menu_caps(painter, c.label, kReportBrown, {x, y}, u);
+        menu::paint_heard_menu_caps(f.ui, ui::Id::from_pair("menu-report-column", c.label), c.label, kReportBrown,
+                                    {x, y}, u);
     }
     y += 1.4f * u;
     const ui::Rect viewport{{area.min.x, y}, area.max};
     if (table.lines.empty()) {
-        menu::paint_menu_paragraph(painter, table.empty_text, kReportBrown, area.min.x, y + 0.6f * u, area.width(),
-                                   0.9f * u);
+        menu::paint_heard_menu_paragraph(f.ui, ui::Id::from_text("menu-report-empty"), table.empty_text, kReportBrown,
+                                         area.min.x, y + 0.6f * u, area.width(), 0.9f * u);
         return;
     }
     const float offset = menu::menu_scroll_offset(scroll, f, viewport);
@@ -250,7 +251,8 @@ void results_report_page(ResultsShell& shell, menu::MenuFrame& f, ui::Rect rect,
     // Step 6: the table, its subtitle first.
     const report::Table table = tab_table(shell, s, view, teams, series_line);
     if (!table.subtitle.empty()) {
-        menu::paint_menu_text(painter, table.subtitle, MenuTextStyle::body(kReportBrown), inner.min.x, y, 0.85f * u);
+        menu::paint_heard_menu_text(f.ui, ui::Id::from_text("menu-report-subtitle"), table.subtitle,
+                                    MenuTextStyle::body(kReportBrown), inner.min.x, y, 0.85f * u);
         y += 1.4f * u;
     }
 
@@ -277,8 +279,8 @@ void results_report_page(ResultsShell& shell, menu::MenuFrame& f, ui::Rect rect,
                                   2, available);
         fy += 2.6f * u + 0.6f * u;
         if (!statistics_status.empty()) {
-            fy += menu::paint_menu_paragraph(painter, statistics_status, kReportBrown, inner.min.x, fy, inner.width(),
-                                             0.8f * u) +
+            fy += menu::paint_heard_menu_paragraph(f.ui, ui::Id::from_text("menu-report-statistics"), statistics_status,
+                                                   kReportBrown, inner.min.x, fy, inner.width(), 0.8f * u) +
                   0.6f * u;
         }
         if (retry) {

@@ -6,6 +6,7 @@
 #include "kx/client/results/modern_results_page.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "kx/client/missions/missions_model.hpp"
 #include "kx/client/results/modern_results_memory.hpp"
 
+#include "drawn_text_check.hpp"
 #include "menu_rig.hpp"
 #include "shell_fakes.hpp"
 
@@ -392,6 +394,49 @@ TEST(ModernRoundReport, TabsClampColumnsWrapAndTheFooterIsOnRoundsOnly) {
     EXPECT_TRUE(r.painted("Own damage"));
 }
 
+// Every text the results page draws is read by a screen reader: the local
+// results, each tab of the full report, and the mission result.
+TEST(ModernResultsPage, EveryTextItDrawsIsHeard) {
+    struct Case {
+        const char* name;
+        std::function<void(PageRig&)> setup;
+    };
+    const auto report_tab = [](std::uint8_t tab) {
+        return [tab](PageRig& r) {
+            ASSERT_NO_FATAL_FAILURE(r.open_report());
+            r.shell->menu.results_page.report.tab = tab;
+            r.shell->competition.awaiting_save = true;
+            r.shell->competition.status = "Team statistics were not saved.";
+        };
+    };
+    for (const Case& c : std::vector<Case>{
+             {"local results", [](PageRig&) {}},
+             {"report: teams", report_tab(0)},
+             {"report: tab 1", report_tab(1)},
+             {"report: tab 2", report_tab(2)},
+             {"report: rounds", report_tab(3)},
+             {"mission won, saving",
+              [](PageRig& r) {
+                  r.win_mission(3, true, false);
+                  r.shell->mission_notice = "Saving completed mission progress…";
+                  r.shell->requests.mission = desktop::MissionRequest::SaveProgress;
+              }},
+             {"mission failed", [](PageRig& r) {
+                  r.shell->mission_state.attempt.emplace();
+                  r.shell->mission_state.attempt->mission = 16;
+                  r.shell->mission_state.last_outcome = missions::MissionNotCompleted{16};
+                  r.shell->mission_state.outcome_available = true;
+              }}}) {
+        SCOPED_TRACE(c.name);
+        PageRig r(2);
+        ASSERT_NO_FATAL_FAILURE(c.setup(r));
+        r.frame();
+        r.frame();
+        ASSERT_TRUE(r.out.accessibility_update);
+        for (const std::string& missing : ui::testing::texts_without_nodes(r.out)) ADD_FAILURE() << missing;
+    }
+}
+
 struct RoomRig {
     menu::testing::MenuRig menu;
     ModernResultsMemory memory;
@@ -509,6 +554,57 @@ TEST(NetworkBetweenRounds, GoExplainsWhyItIsDisabledAndBlankChatIsNotSent) {
     r.draft = " gg ";
     r.activate("menu-rounds-send");
     EXPECT_TRUE(r.asked(RoomRig::Kind::SendChat));
+}
+
+// Every text the rounds page draws is read by a screen reader: waiting for
+// the setup, a host's room with its status line and chat, a joiner's, the
+// next round starting, and under the leave question.
+TEST(NetworkBetweenRounds, EveryTextItDrawsIsHeard) {
+    const auto full = [](RoomView& room) {
+        room.rows = {{"Zed", 2}, {"Cyan", std::nullopt}, {"Amy", 1}};
+        room.standing = SeriesStanding{std::nullopt, 1, false, 3};
+        room.status = "Waiting for every player to be ready.";
+        room.chat = {"Amy: gg", "Zed joined the room."};
+        room.replay_saveable = true;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(RoomRig&)> setup;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"waiting for the setup", [](RoomRig&) {}},
+             {"host",
+              [&](RoomRig& r) {
+                  full(r.room);
+                  r.room.host = true;
+                  r.room.unapplied = true;
+                  r.room.start_refusal = "Every player must be ready.";
+              }},
+             {"joiner",
+              [&](RoomRig& r) {
+                  full(r.room);
+                  r.room.ready = true;
+                  r.room.ready_changeable = true;
+                  r.draft = "see you";
+              }},
+             {"starting",
+              [&](RoomRig& r) {
+                  full(r.room);
+                  r.room.starting = true;
+              }},
+             {"leave question", [&](RoomRig& r) {
+                  full(r.room);
+                  r.frame(true);
+                  ASSERT_TRUE(r.memory.leave_confirmation);
+              }}}) {
+        SCOPED_TRACE(c.name);
+        RoomRig r;
+        ASSERT_NO_FATAL_FAILURE(c.setup(r));
+        r.frame();
+        r.frame();
+        ASSERT_TRUE(r.out.accessibility_update);
+        for (const std::string& missing : ui::testing::texts_without_nodes(r.out)) ADD_FAILURE() << missing;
+    }
 }
 
 }  // namespace

@@ -135,7 +135,14 @@ TEST(ResultsPage, RowsWithAndWithoutTheWinsColumn) {
     p.frame();
     EXPECT_TRUE(p.shows("Round 4"));
     EXPECT_TRUE(p.shows("Red wins!"));
-    EXPECT_TRUE(p.shows("Red  ★"));
+    // The winner's star follows its name on the row.
+    const auto texts = texts_of(p.out);
+    const auto red = std::ranges::find_if(texts, [](const auto& t) { return t.text == "Red"; });
+    const auto star = std::ranges::find_if(texts, [](const auto& t) { return t.text == "★"; });
+    ASSERT_NE(red, texts.end());
+    ASSERT_NE(star, texts.end());
+    EXPECT_GT(star->pos.x, red->pos.x);
+    EXPECT_FLOAT_EQ(star->pos.y, red->pos.y);
     EXPECT_TRUE(p.shows("Wins"));
     EXPECT_TRUE(p.shows("—"));  // Blue has no standing
     EXPECT_TRUE(p.shows("This battle's seed: 1234"));

@@ -34,19 +34,19 @@ constexpr std::uint32_t kHostMember = 1;
 float paint_slot_names(MenuFrame& frame, float x, float y, const LobbyView& view, std::uint32_t kind,
                        std::uint32_t owner) {
     const float u = frame.u;
-    for (const game_lobby::TeamRow& row : view.team_rows) {
+    for (std::size_t i = 0; i < view.team_rows.size(); ++i) {
+        const game_lobby::TeamRow& row = view.team_rows[i];
         if (row.slot.kind != kind || (kind == kHumanSlot && row.slot.owner != owner)) continue;
-        menu::paint_menu_text(frame.ui.painter(), row.name, MenuTextStyle::body(kSecondaryInk), x + 1.8f * u, y,
-                              0.78f * u);
+        menu::paint_heard_menu_text(frame.ui, ui::Id::make("online-lobby-slot-name", static_cast<std::uint64_t>(i)),
+                                    row.name, MenuTextStyle::body(kSecondaryInk), x + 1.8f * u, y, 0.78f * u);
         y += 1.15f * u;
     }
     return y;
 }
 
 void paint_panel_note(MenuFrame& frame, ui::Rect c, std::string_view text, float size) {
-    const float h = menu::paint_menu_paragraph(frame.ui.painter(), text, kSecondaryInk, c.min.x, c.min.y, c.width(), size);
-    menu::register_menu_widget(frame.ui, ui::Id::make("online-lobby-note", text), {c.min, {c.max.x, c.min.y + h}},
-                               ui::WidgetType::Label, text, true);
+    menu::paint_heard_menu_paragraph(frame.ui, ui::Id::make("online-lobby-note", text), text, kSecondaryInk, c.min.x,
+                                     c.min.y, c.width(), size);
 }
 
 std::uint8_t chat_ink(const network_chat::ChatLine& line) {
@@ -64,7 +64,8 @@ void invite_row(MenuFrame& frame, ui::Rect row, const LobbyView& view, std::vect
     const auto note = MenuTextStyle::body(kSecondaryInk);
     const auto left_centred = [&](std::string_view text) {
         const ui::Vec2 s = menu::measure_menu_text(painter.ctx(), text, note, 0.72f * u);
-        menu::paint_menu_text(painter, text, note, row.min.x, row.center().y - s.y / 2.0f, 0.72f * u);
+        menu::paint_heard_menu_text(frame.ui, ui::Id::make("online-lobby-invite-note", text), text, note, row.min.x,
+                                    row.center().y - s.y / 2.0f, 0.72f * u);
         return s.x;
     };
     const bool has_code = view.snapshot.is_host && view.invite_code && !view.invite_code->empty();
@@ -85,7 +86,8 @@ void invite_row(MenuFrame& frame, ui::Rect row, const LobbyView& view, std::vect
     const auto style = MenuTextStyle::display(kBodyInk);
     const float size = menu::fit_menu_text_size(painter.ctx(), code, style, 0.9f * u, box.width() - 0.8f * u);
     const ui::Vec2 cs = menu::measure_menu_text(painter.ctx(), code, style, size);
-    menu::paint_menu_text(painter, code, style, box.min.x + 0.4f * u, box.center().y - cs.y / 2.0f, size);
+    menu::paint_heard_menu_text(frame.ui, ui::Id::make("online-lobby-invite-code"), code, style, box.min.x + 0.4f * u,
+                                box.center().y - cs.y / 2.0f, size);
     if (menu::menu_option_row(frame, ui::Id::make("online-lobby-copy"), copy, "Copy code", kSecondary, true).activated)
         acts.push_back(Act::CopyCode{code});
 }
@@ -153,7 +155,8 @@ void players_panel(MenuFrame& frame, ui::Rect c, const LobbyView& view, std::vec
     const bool computers =
         std::ranges::any_of(view.team_rows, [](const auto& r) { return r.slot.kind == kComputerSlot; });
     if (computers && y + 1.6f * u <= c.max.y) {
-        menu::paint_menu_text(painter, "Computer", MenuTextStyle::display(kBodyInk), c.min.x, y + 0.2f * u, 0.85f * u);
+        menu::paint_heard_menu_text(frame.ui, ui::Id::make("online-lobby-computers"), "Computer",
+                                    MenuTextStyle::display(kBodyInk), c.min.x, y + 0.2f * u, 0.85f * u);
         paint_slot_names(frame, c.min.x, y + 1.6f * u, view, kComputerSlot, 0);
         drew = true;
     }
@@ -175,15 +178,7 @@ void chat_panel(OnlineShell& shell, MenuFrame& frame, ui::Rect c, const LobbyVie
             lines.push_back({chat_ink(line), line.text});
     }
     constexpr std::string_view kEmptyChat = "Say hello to the other players.";
-    menu::paint_chat_log(frame.ui, log, lines, kEmptyChat, u);
-    // Each line for the screen reader, the newest last, as the room's chat
-    // has them; the empty log's invitation too.
-    if (lines.empty())
-        menu::register_menu_widget(frame.ui, ui::Id::make("online-lobby-chat-empty"), log, ui::WidgetType::Label,
-                                   kEmptyChat, true);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        menu::register_menu_widget(frame.ui, ui::Id::make("online-lobby-chat-line", static_cast<std::uint64_t>(i)),
-                                   log, ui::WidgetType::Label, lines[i].text, true);
+    menu::paint_chat_log(frame.ui, ui::Id::make("online-lobby-chat-log"), log, lines, kEmptyChat, u);
     const FieldReport typed = online_text_field(shell, frame, ui::Id::make("online-lobby-chat"),
                                                 {input.min, {input.max.x - 4.8f * u, input.max.y}},
                                                 OnlineSlot::LobbyChat, "Message the game…", 200, false);

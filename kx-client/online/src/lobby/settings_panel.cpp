@@ -176,7 +176,8 @@ bool lobby_labelled_field(OnlineShell& shell, MenuFrame& frame, ui::Rect row, ui
                                menu::MenuFill::solid(kSettingsFieldFill));
     const auto style = menu::MenuTextStyle::body(look::kSecondaryInk);
     const ui::Vec2 size = menu::measure_menu_text(frame.ui.ctx(), label, style, 0.78f * u);
-    menu::paint_menu_text(painter, label, style, row.min.x + 0.6f * u, row.center().y - size.y / 2.0f, 0.78f * u);
+    menu::paint_heard_menu_text(frame.ui, ui::Id::child_str(id, "caption"), label, style, row.min.x + 0.6f * u,
+                                row.center().y - size.y / 2.0f, 0.78f * u);
     const ui::Rect field{{row.min.x + 6.5f * u, row.min.y + 0.2f * u}, {row.max.x - 0.3f * u, row.max.y - 0.2f * u}};
     return online_text_field(shell, frame, id, field, slot, hint, max_chars, false).changed;
 }

@@ -196,8 +196,9 @@ void teams_panel(OnlineShell& shell, MenuFrame& frame, ui::Rect c, const LobbyVi
     const float limit = c.max.y - (host ? 2.4f : 5.2f) * u;
     slot_list(frame, c, limit, view, acts);
     if (host) {
-        menu::paint_menu_paragraph(frame.ui.painter(), "Your teams come from your Play setup. Choose one to play it.",
-                                   kSecondaryInk, c.min.x, limit, c.width(), 0.72f * u);
+        menu::paint_heard_menu_paragraph(frame.ui, ui::Id::make("online-lobby-host-teams"),
+                                         "Your teams come from your Play setup. Choose one to play it.", kSecondaryInk,
+                                         c.min.x, limit, c.width(), 0.72f * u);
         return;
     }
     joiner_controls(shell, frame, c, limit, view, acts);

@@ -12,6 +12,7 @@
 
 #include "kx/base/poison_mutex.hpp"
 #include "kx/client/menu_kit/menu_frame.hpp"
+#include "kx/client/menu_kit/menu_text.hpp"
 #include "kx/ui/paint/color.hpp"
 #include "kx/ui/paint/geometry.hpp"
 
@@ -47,6 +48,17 @@ ui::Rect menu_notice_rect(ui::Rect bar, float u);
 std::int32_t menu_value_stepper(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label,
                                 std::string_view value, bool enabled);
 void paint_menu_detail_row(ui::Ui& ui, ui::Rect rect, std::string_view label, std::string_view value, float u);
+// Paints a text of the page that is no control (a caption, a note) and gives
+// it a label node over what shows of it, so a screen reader reads what the
+// eye sees. Gives the painted size.
+ui::Vec2 paint_heard_menu_text(ui::Ui& ui, ui::Id id, std::string_view text, MenuTextStyle style, float x, float y,
+                               float size);
+// The same for a caption in spaced capitals (`paint_menu_caps`), read in its
+// plain words.
+void paint_heard_menu_caps(ui::Ui& ui, ui::Id id, std::string_view caption, ui::Color32 color, ui::Pos2 pos, float u);
+// The same for a wrapped paragraph (`paint_menu_paragraph`); gives its height.
+float paint_heard_menu_paragraph(ui::Ui& ui, ui::Id id, std::string_view text, ui::Color32 color, float x, float y,
+                                 float wrap_width, float size);
 // Returns the content rectangle under the title.
 ui::Rect paint_menu_titled_panel(ui::Ui& ui, ui::Rect rect, std::string_view title, float u);
 
@@ -55,7 +67,11 @@ struct ChatLine {
     std::string text;
 };
 ui::Color32 chat_line_color(std::uint8_t kind);
-void paint_chat_log(ui::Ui& ui, ui::Rect rect, std::span<const ChatLine> lines, std::string_view placeholder, float u);
+// The log's newest lines that fit, or the placeholder while there are none.
+// Each line is read as a line of text where it shows; the older lines that
+// no longer fit stay in the tree, off screen, so the whole log is heard.
+void paint_chat_log(ui::Ui& ui, ui::Id id, ui::Rect rect, std::span<const ChatLine> lines, std::string_view placeholder,
+                    float u);
 
 // Nations 1 through 49; any other number paints nothing.
 void paint_nation_badge(MenuFrame& frame, ui::Rect rect, int nation);
