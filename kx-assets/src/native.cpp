@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <span>
 #include <tuple>
@@ -1066,6 +1067,54 @@ namespace {
 constexpr std::uint32_t kWatchMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
                                      IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW;
 
+// Queues of news given back by held folders, with no watch and no news in
+// them, for the next held folders that start watching: closing one would
+// wait for the system to let go of its watches.
+class SpareQueues {
+public:
+    static constexpr std::size_t kMaxSpare = 4;
+
+    FileHandle take() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!spare_.empty()) {
+                FileHandle queue = std::move(spare_.back());
+                spare_.pop_back();
+                return queue;
+            }
+        }
+        return FileHandle(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    }
+
+    // Takes `watches` off the queue and reads out its news (the notes of
+    // the watches taken off among them) before keeping it; a queue that
+    // cannot be read out, or one past the few kept, is closed.
+    void give(FileHandle queue, std::span<const int> watches) {
+        if (!queue.valid()) return;
+        for (const int watch : watches) ::inotify_rm_watch(queue.fd(), watch);
+        alignas(inotify_event) std::array<char, 4096> buffer;
+        while (true) {
+            const ssize_t n = ::read(queue.fd(), buffer.data(), buffer.size());
+            if (n > 0 || (n < 0 && errno == EINTR)) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            return;
+        }
+        const std::lock_guard lock(mutex_);
+        if (spare_.size() < kMaxSpare) spare_.push_back(std::move(queue));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<FileHandle> spare_;
+};
+
+// Never destroyed, so that held folders dropped during the program's exit
+// still find it.
+SpareQueues& spare_queues() {
+    static SpareQueues* const queues = new SpareQueues;
+    return *queues;
+}
+
 // File systems whose changes made by other machines are never reported to
 // a watch: files there are always checked on the disk.
 bool reports_every_change(const std::string& root) {
@@ -1089,6 +1138,34 @@ bool reports_every_change(const std::string& root) {
 }
 
 }  // namespace
+
+void NativeDirectory::HeldFolders::clear() {
+    std::vector<int> watches;
+    watches.reserve(watched_.size());
+    for (const Watched& w : watched_) watches.push_back(w.watch);
+    spare_queues().give(std::move(changes_), watches);
+    index_ = 0;
+    root_ = FileHandle();
+    folders_.clear();
+    mounts_ = FileHandle();
+    unwatchable_ = false;
+    watched_.clear();
+    unchanged_.clear();
+}
+
+NativeDirectory::HeldFolders& NativeDirectory::HeldFolders::operator=(HeldFolders&& other) noexcept {
+    if (this == &other) return *this;
+    clear();
+    index_ = std::exchange(other.index_, 0);
+    root_ = std::move(other.root_);
+    folders_ = std::move(other.folders_);
+    changes_ = std::move(other.changes_);
+    mounts_ = std::move(other.mounts_);
+    unwatchable_ = std::exchange(other.unwatchable_, false);
+    watched_ = std::move(other.watched_);
+    unchanged_ = std::move(other.unchanged_);
+    return *this;
+}
 
 bool NativeDirectory::still_unchanged(HeldFolders& held, const IndexEntry& file, CheckedFolders* checked) const {
     if (!held.changes_.valid()) return false;
@@ -1163,9 +1240,10 @@ bool NativeDirectory::watch_way(HeldFolders& held, const IndexEntry& file, std::
     const std::string& root = root_.native();
     if (held.unwatchable_ || root.empty() || root.front() != '/') return false;
     if (!held.changes_.valid()) {
-        FileHandle changes(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        FileHandle changes = spare_queues().take();
         FileHandle mounts(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
         if (!changes.valid() || !mounts.valid() || !reports_every_change(root)) {
+            spare_queues().give(std::move(changes), {});
             held.unwatchable_ = true;
             return false;
         }

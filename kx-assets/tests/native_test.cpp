@@ -507,6 +507,40 @@ TEST(NativeDirectory, HeldFoldersAreBoundedAndBelongToOneIndex) {
     EXPECT_EQ(held.size(), 0u);
 }
 
+// Held folders that start watching take up the queues of news that earlier
+// ones gave back, more of them at once than are kept, and hear of a change
+// through them as through a new one: both of a file the earlier owner
+// watched and of one it did not.
+TEST(NativeDirectory, HeldFoldersTakeUpTheQueuesOthersGaveBack) {
+    constexpr std::size_t kAtOnce = 6;
+    TempDir dir;
+    for (std::size_t k = 0; k < kAtOnce; ++k) {
+        dir.write(fmt::format("d{}/a.wav", k), "x");
+        dir.write(fmt::format("d{}/b.wav", k), "y");
+    }
+    auto idx = index(dir).value();
+    const auto path = [](std::size_t k, const char* file) {
+        return AssetPath::parse(fmt::format("d{}/{}", k, file)).value();
+    };
+    {
+        std::vector<NativeDirectory::HeldFolders> earlier(kAtOnce);
+        for (std::size_t k = 0; k < kAtOnce; ++k) {
+            ASSERT_TRUE(idx->validate(path(k, "a.wav"), nullptr, &earlier[k]));
+            EXPECT_TRUE(earlier[k].watching());
+        }
+    }
+    std::vector<NativeDirectory::HeldFolders> later(kAtOnce);
+    for (std::size_t k = 0; k < kAtOnce; ++k) {
+        const char* file = k % 2 == 0 ? "a.wav" : "b.wav";
+        for (int round = 0; round < 2; ++round) ASSERT_TRUE(idx->validate(path(k, file), nullptr, &later[k])) << k;
+        EXPECT_TRUE(later[k].watching());
+        dir.set_mtime(fmt::format("d{}/{}", k, file), 7, 0);
+        EXPECT_EQ(idx->validate(path(k, file), nullptr, &later[k]).error(),
+                  AssetError::with_path(K::SourceChanged, path(k, file).text()))
+            << k;
+    }
+}
+
 TEST(NativeDirectory, ValidateLooksInTheDeepestIndexedAncestor) {
     TempDir dir;
     dir.write("Data/a.txt", "x");

@@ -1,6 +1,7 @@
 // SHA-256 over OpenSSL's EVP interface.
 #include "kx/base/sha256.hpp"
 
+#include <new>
 #include <stdexcept>
 
 #include <openssl/evp.h>
@@ -68,17 +69,33 @@ Sha256 Sha256::copy() const {
     return out;
 }
 
-Sha256Digest Sha256::digest(std::span<const std::uint8_t> bytes) {
-    Sha256 h;
-    h.update(bytes);
-    return h.finish();
+namespace {
+// A one-call digest reuses its thread's context: making and freeing one
+// costs more than hashing the short messages most calls give. Each call
+// starts the context afresh, so nothing of an earlier message is left.
+Sha256Digest digest_of(const void* data, std::size_t size) {
+    struct Reused {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        ~Reused() { EVP_MD_CTX_free(ctx); }
+    };
+    thread_local Reused reused;
+    if (reused.ctx == nullptr) {
+        throw std::bad_alloc();
+    }
+    start(reused.ctx);
+    Sha256Digest out{};
+    unsigned int len = 0;
+    if ((size != 0 && EVP_DigestUpdate(reused.ctx, data, size) != 1) ||
+        EVP_DigestFinal_ex(reused.ctx, out.data(), &len) != 1 || len != out.size()) {
+        throw std::runtime_error("SHA-256 digest failed");
+    }
+    return out;
 }
+}  // namespace
 
-Sha256Digest Sha256::digest(std::string_view text) {
-    Sha256 h;
-    h.update(text);
-    return h.finish();
-}
+Sha256Digest Sha256::digest(std::span<const std::uint8_t> bytes) { return digest_of(bytes.data(), bytes.size()); }
+
+Sha256Digest Sha256::digest(std::string_view text) { return digest_of(text.data(), text.size()); }
 
 std::string to_hex(std::span<const std::uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";

@@ -2311,6 +2311,35 @@ void see_the_active_kelbo_labelled(Session& s) {
 // A match against the computer on the folder's own schemes: the sky fills
 // the world, and the match's lines and the replay review's buttons stand
 // apart inside the window in the full-window view and out of it.
+// The match page outside the full window: the review buttons, the status
+// row, the Control kelbo controls, the HUD lines, the motion options and one
+// row of camera controls stand above the world, and the page's captions,
+// team lines and turn actions below it. Laid side by side where they fit,
+// they leave the world at least a quarter of a 1280 x 800 window (they once
+// stacked into rows of their own and left it a band of 142 points). The
+// HUD lies on the world, and every control of the strip inside the window.
+void see_the_world_beside_its_strip(const AccessibleTree& page) {
+    const AccessibleNode& window = page.nodes.front();
+    const AccessibleNode* canvas = page.find("image", "Match camera");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_GE(canvas->height * 4, window.height)
+        << "the world is " << canvas->height << " of the window's " << window.height << " points tall";
+    bool hud = false;
+    for (const AccessibleNode& n : page.nodes) {
+        if (!n.showing) continue;
+        if (n.name.rfind("Turn time remaining", 0) == 0 || n.name.rfind("Round time remaining", 0) == 0) {
+            hud = true;
+            EXPECT_TRUE(inside(n, *canvas)) << "\"" << n.name << "\" at " << n.x << "," << n.y << " lies off the world";
+        }
+        const bool control = n.role == "push button" || n.role == "check box" || n.role == "combo box" ||
+                             n.role == "slider" || n.role == "list item";
+        if (control && n.y < canvas->y) {
+            EXPECT_TRUE(inside(n, window)) << "\"" << n.name << "\" at " << n.x << "," << n.y << " lies outside the window";
+        }
+    }
+    EXPECT_TRUE(hud) << "no HUD clock on the world";
+}
+
 TEST(WindowedMatch, MatchLayout) {
     Session s("layout");
     s.change_sample(add_drill_schemes);
@@ -2342,6 +2371,7 @@ TEST(WindowedMatch, MatchLayout) {
         EXPECT_TRUE(inside(*button, page.nodes.front()))
             << "\"" << action << "\" at " << button->x << "," << button->y << " lies outside the window";
     }
+    ASSERT_NO_FATAL_FAILURE(see_the_world_beside_its_strip(page));
     s.finish();
 }
 

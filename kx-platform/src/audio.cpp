@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include <sndfile.h>
 
@@ -13,6 +15,11 @@ namespace kx::platform {
 namespace {
 
 constexpr std::size_t kDecodeFrames = 1024;
+// What the decoder reads of its source at a time: libsndfile asks for a few
+// bytes at once while it parses a header, and each call below it counts
+// against the operation budget and, over the game data, checks the file
+// twice.
+constexpr std::size_t kReadBufferBytes = 32'768;
 
 void set_status(const SourceStatus& status, std::uint8_t value) {
     std::uint8_t expected = 0;
@@ -254,13 +261,18 @@ std::expected<std::uint64_t, std::string> SharedReader::seek(assets::SeekFrom ta
 }
 
 // libsndfile's side of a checked source: its virtual input reads through the
-// decoder's own reader, whose failures it only sees as short reads. No
-// exception may cross into libsndfile's C code: one that comes up from a
-// reader has poisoned that reader on its way, and is taken here as a read
-// failure of the source.
+// decoder's own reader, whose failures it only sees as short reads, by way
+// of a buffer of kReadBufferBytes. A read at least that large goes straight
+// through; a seek empties the buffer, so the reader's position is ahead of
+// libsndfile's by what the buffer still holds. No exception may cross into
+// libsndfile's C code: one that comes up from a reader has poisoned that
+// reader on its way, and is taken here as a read failure of the source.
 struct CheckedSource::Decoder {
     std::unique_ptr<SendReader> reader;
     SourceStatus status;
+    std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kReadBufferBytes);
+    std::size_t buffered_at = 0;   // the next byte libsndfile reads
+    std::size_t buffered_end = 0;  // the end of what the buffer holds
     SNDFILE* file = nullptr;
     SF_INFO info{};
     std::vector<float> frames;
@@ -287,36 +299,66 @@ struct CheckedSource::Decoder {
     static Decoder& of(void* self) { return *static_cast<Decoder*>(self); }
     void failed() const { set_status(status, 1); }
 
+    std::size_t held() const { return buffered_end - buffered_at; }
+
     static sf_count_t length(void* self) { return static_cast<sf_count_t>(of(self).reader->bounded().length()); }
     static sf_count_t seek(sf_count_t offset, int whence, void* self) {
+        Decoder& d = of(self);
         if (whence == SEEK_SET && offset < 0) return -1;
+        // A seek from the current position is one from libsndfile's, which
+        // lies behind the reader's by what the buffer holds.
+        sf_count_t from_reader = offset;
+        if (whence == SEEK_CUR && __builtin_sub_overflow(offset, static_cast<sf_count_t>(d.held()), &from_reader)) {
+            d.failed();
+            return -1;
+        }
         const assets::SeekFrom target = whence == SEEK_SET ? assets::SeekFrom::start(static_cast<std::uint64_t>(offset))
                                         : whence == SEEK_END ? assets::SeekFrom::end(offset)
-                                                             : assets::SeekFrom::current(offset);
+                                                             : assets::SeekFrom::current(from_reader);
+        d.buffered_at = d.buffered_end = 0;
         try {
-            auto at = of(self).reader->seek(target);
+            auto at = d.reader->seek(target);
             return at ? static_cast<sf_count_t>(*at) : -1;
         } catch (...) {
-            of(self).failed();
+            d.failed();
             return -1;
         }
     }
     static sf_count_t read(void* into, sf_count_t count, void* self) {
+        Decoder& d = of(self);
         auto* bytes = static_cast<std::uint8_t*>(into);
         sf_count_t total = 0;
         try {
             while (total < count) {
-                auto got = of(self).reader->read(std::span(bytes + total, static_cast<std::size_t>(count - total)));
+                const auto wanted = static_cast<std::size_t>(count - total);
+                if (d.held() != 0) {
+                    const std::size_t n = std::min(d.held(), wanted);
+                    std::memcpy(bytes + total, d.buffer.get() + d.buffered_at, n);
+                    d.buffered_at += n;
+                    total += static_cast<sf_count_t>(n);
+                    continue;
+                }
+                if (wanted >= kReadBufferBytes) {
+                    auto got = d.reader->read(std::span(bytes + total, wanted));
+                    if (!got || *got == 0) break;
+                    total += static_cast<sf_count_t>(*got);
+                    continue;
+                }
+                auto got = d.reader->read(std::span(d.buffer.get(), kReadBufferBytes));
                 if (!got || *got == 0) break;
-                total += static_cast<sf_count_t>(*got);
+                d.buffered_at = 0;
+                d.buffered_end = *got;
             }
         } catch (...) {
-            of(self).failed();
+            d.failed();
         }
         return total;
     }
     static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
-    static sf_count_t tell(void* self) { return static_cast<sf_count_t>(of(self).reader->bounded().position()); }
+    static sf_count_t tell(void* self) {
+        const Decoder& d = of(self);
+        return static_cast<sf_count_t>(d.reader->bounded().position() - d.held());
+    }
 };
 
 CheckedSource::CheckedSource(CheckedSource&&) noexcept = default;

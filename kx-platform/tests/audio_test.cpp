@@ -148,6 +148,59 @@ TEST(CheckedDecoder, ASampleThatIsNotFiniteEndsTheSource) {
     }
 }
 
+// A memory reader that keeps the size of every read asked of it.
+struct ReadSizeRecorder final : AudioReader {
+    explicit ReadSizeRecorder(std::vector<std::uint8_t> bytes) : inner(std::move(bytes)) {}
+    std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override {
+        reads.push_back(buffer.size());
+        return inner.read(buffer);
+    }
+    std::expected<std::uint64_t, std::string> seek(assets::SeekFrom target) override { return inner.seek(target); }
+
+    MemoryReader inner;
+    std::vector<std::size_t> reads;
+};
+
+// A WAV with chunks the decoder skips between "fmt " and "data": one within
+// the decoder's buffer and one larger than it.
+std::vector<std::uint8_t> wav_with_skipped_chunks(std::span<const std::int16_t> samples) {
+    std::vector<std::uint8_t> out = testkit::write_wav(samples, {1, 11025});
+    std::vector<std::uint8_t> chunks;
+    for (const std::uint32_t size : {10u, 40'000u}) {
+        const std::uint8_t header[8]{'J', 'U', 'N', 'K', static_cast<std::uint8_t>(size),
+                                     static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size >> 16), 0};
+        chunks.insert(chunks.end(), header, header + 8);
+        chunks.insert(chunks.end(), size, 0x5A);
+    }
+    constexpr std::size_t kAfterFormat = 36;
+    out.insert(out.begin() + kAfterFormat, chunks.begin(), chunks.end());
+    const auto riff = static_cast<std::uint32_t>(out.size() - 8);
+    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
+    return out;
+}
+
+// libsndfile parses a header a few bytes at a time; the source sees reads of
+// the decoder's whole buffer (or of what is left of it), and the samples
+// after skipped chunks are the file's.
+TEST(CheckedDecoder, ReadsItsSourceABufferAtATime) {
+    std::vector<std::int16_t> samples(3000);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 7 - 10'000);
+    for (const bool skipped : {false, true}) {
+        auto bytes = skipped ? wav_with_skipped_chunks(samples) : testkit::write_wav(samples, {1, 11025});
+        const std::uint64_t length = bytes.size();
+        auto counting = std::make_shared<ReadSizeRecorder>(std::move(bytes));
+        auto opened = open_checked_decoder(AudioCategory::Effects, AudioSource{counting, length, AudioFormat::Wav});
+        ASSERT_TRUE(opened.has_value()) << skipped;
+        std::vector<float> got(samples.size() + 1);
+        ASSERT_EQ(opened->read(got), samples.size()) << skipped;
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            ASSERT_EQ(got[i], static_cast<float>(samples[i]) / 32768.0f) << skipped << " at " << i;
+        EXPECT_EQ(opened->status()->load(), 0);
+        for (const std::size_t asked : counting->reads) EXPECT_GE(asked, 6'000u) << skipped;
+        EXPECT_LE(counting->reads.size(), 4u) << skipped;
+    }
+}
+
 TEST(CueInput, MusicAndSizeBoundsAreRefusedBeforeDecoding) {
     EXPECT_EQ(validate_cue_input(AudioCategory::Music, memory(wav(10, {1, 11025}))).error(), AudioError::SourceSize);
     EXPECT_EQ(validate_cue_input(AudioCategory::Effects, memory({}, kCueInputMaxBytes + 1)).error(),
@@ -205,14 +258,15 @@ TEST(ReaderGuards, AReaderLeftByAnExceptionIsPoisoned) {
 // The decoder's C code never sees the exception: the source ends with a read
 // failure, and opening over such a reader fails the same way.
 TEST(ReaderGuards, AThrowingReaderUnderTheDecoderEndsTheSource) {
-    auto bytes = wav(4000, {1, 11025});
+    auto bytes = wav(100'000, {1, 11025});
     const std::uint64_t length = bytes.size();
-    auto late = std::make_shared<ThrowingReader>(bytes, 3000);  // the header and the first block
+    // The decoder's first few buffers: the header and the first block.
+    auto late = std::make_shared<ThrowingReader>(bytes, 100'000);
     auto opened = open_checked_decoder(AudioCategory::Effects, AudioSource{late, length, AudioFormat::Wav});
     ASSERT_TRUE(opened.has_value());
     std::size_t samples = 0;
     while (opened->next()) ++samples;
-    EXPECT_LT(samples, 4000u);
+    EXPECT_LT(samples, 100'000u);
     EXPECT_EQ(audio_error_text(status_error(opened->status()->load())),
               "The audio file could not be read or changed during playback.");
 

@@ -8,12 +8,14 @@
 // accepted opens its decoder again and yields only finite samples; whatever
 // is refused says why. The cue-audio target takes the cues, the
 // cue-audio-files target the user files, whose streamed reads check the file
-// at every read and cost twice a cue's. A looping music file is followed
+// at every read. A looping music file is followed
 // through a few of its restarts only: each restart opens the decoder again
 // over the stream, and a file of a few samples would otherwise be opened
 // again thousands of times for one input, with nothing new to show.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -43,18 +45,30 @@ namespace platform = kx::platform;
 
 // Enough samples to cross a few of the decoders' blocks and, for a short
 // loop, its restart; the decoders' own target reads further.
-constexpr int kSampleLimit = 4'000;
+constexpr std::size_t kSampleLimit = 4'000;
 // The restarts a looping music file is followed through.
 constexpr int kLoopRestarts = 2;
 constexpr std::uint32_t kEffectCount = 86;
 constexpr std::uint32_t kSpeechCount = 56;
 
-template <class Source>
-inline void drain(Source& source) {
-    for (int i = 0; i < kSampleLimit; ++i) {
+// One sample, then a block as the mixer reads them, in turn: a single
+// sample of a source of two or more channels comes from the decoder's own
+// block (filled again once used up), of a mono source straight from the
+// decoder, and a block straight from the decoder once its own is used up.
+// Sample by sample, every sample of a mono file would be a call into the
+// decoder.
+constexpr std::size_t kDrainBlock = 254;
+
+inline void drain(platform::CheckedSource& source) {
+    std::array<float, kDrainBlock> block;
+    for (std::size_t taken = 0; taken < kSampleLimit;) {
         const auto sample = source.next();
-        if (!sample) break;
+        if (!sample) return;
         KX_CHECK(std::isfinite(*sample), "a decoded sample is finite");
+        ++taken;
+        const std::size_t n = source.read(std::span(block).first(std::min(kDrainBlock, kSampleLimit - taken)));
+        for (std::size_t i = 0; i < n; ++i) KX_CHECK(std::isfinite(block[i]), "a decoded sample is finite");
+        taken += n;
     }
 }
 
@@ -78,10 +92,10 @@ private:
     int openings_ = 0;
 };
 
-// As `drain`, ending when the loop would start a further time after
-// `kLoopRestarts` restarts.
+// Sample by sample, ending when the loop would start a further time after
+// `kLoopRestarts` restarts: a block could hold many loops of a short file.
 inline void drain_loop(platform::RepeatedSource& source, const OpeningCounter& counter) {
-    for (int i = 0; i < kSampleLimit && counter.openings() <= 1 + kLoopRestarts; ++i) {
+    for (std::size_t i = 0; i < kSampleLimit && counter.openings() <= 1 + kLoopRestarts; ++i) {
         const auto sample = source.next();
         if (!sample) break;
         KX_CHECK(std::isfinite(*sample), "a decoded sample is finite");
@@ -127,7 +141,11 @@ inline void resolve_cue(const folder::Choice& choice, const std::shared_ptr<cons
     auto again = audio.resolve_sample(index, word, speech, bank);
     KX_CHECK(again.has_value(), "an unchanged cue resolves again");
     KX_CHECK(again->identity == first->identity, "a cue resolves to the same identity again");
-    if (choice.bound) KX_CHECK(audio.cache.disk_reads() == reads, "a bound cache serves an unchanged file");
+    // Unbound, the second resolution reads the file and checks it as the
+    // first did, and its input opens as the first one's did; bound, it is a
+    // hit whose input only the opening here decodes.
+    if (!choice.bound) return;
+    KX_CHECK(audio.cache.disk_reads() == reads, "a bound cache serves an unchanged file");
     opens_again(category, again->input);
 }
 
@@ -194,6 +212,7 @@ inline int run_cue_audio_target(const std::uint8_t* data, std::size_t size, Targ
             put(user_path);
             break;
     }
+    scratch.settle();
     if (!written) return 0;
     auto index = assets::NativeDirectory::open(*root, assets::kSourceWorkerLimits);
     KX_CHECK(index.has_value(), "a folder of one sound is indexed");

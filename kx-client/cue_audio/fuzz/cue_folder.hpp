@@ -83,7 +83,9 @@ inline constexpr std::array<std::array<std::string_view, 4>, 4> kFolders{{
 // Private data folders, one per kind of input, in memory-backed storage where
 // there is one (else under the temporary folder), removed when the target
 // ends. Their folders stay from one input to the next; only the files
-// change, which keeps the file system's share of an execution small.
+// change, which keeps the file system's share of an execution small: a file
+// the last input wrote too is written over, and only the files it wrote and
+// this one does not are removed.
 class Scratch {
 public:
     Scratch() {
@@ -108,19 +110,27 @@ public:
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
-    // The data folder of the input's kind without the files of the last
-    // input; none when the scratch folder is unusable.
+    // The data folder of the input's kind, to be given this input's files
+    // by `put` and then left by `settle` without the last input's others;
+    // none when the scratch folder is unusable.
     std::optional<std::filesystem::path> fresh(Mode mode) {
         if (base_.empty() || !usable_) return std::nullopt;
-        for (const std::filesystem::path& file : written_) ::unlink(file.c_str());
+        stale_.insert(stale_.end(), written_.begin(), written_.end());
         written_.clear();
         root_ = roots_[static_cast<std::size_t>(mode)];
         return root_;
     }
 
+    // Removes the files of the last input that this one did not write.
+    void settle() {
+        for (const std::filesystem::path& file : stale_) ::unlink(file.c_str());
+        stale_.clear();
+    }
+
     // Writes `bytes` at the relative `path`, in one of the folders.
     bool put(std::string_view path, std::span<const std::uint8_t> bytes) {
         written_.push_back(root_ / path);
+        std::erase(stale_, written_.back());
         const int fd = ::open(written_.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) return false;
         std::size_t done = 0;
@@ -139,6 +149,7 @@ private:
     std::filesystem::path root_;
     bool usable_ = true;
     std::vector<std::filesystem::path> written_;
+    std::vector<std::filesystem::path> stale_;  // the last input's files, until settled
 };
 
 }  // namespace kx::client::cue_audio::fuzz_folder

@@ -6,10 +6,15 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "kx/testkit/paired_timing.hpp"
 #include "kx/ui/accessibility.hpp"
+#include "kx/ui/context.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
@@ -96,6 +101,31 @@ BareWidgets bare_widgets_of(ui::Context& ctx, Frame&& frame) {
     BareWidgets bare = BareWidgets::of(out);
     ctx.reuse_output(std::move(out));
     return bare;
+}
+
+// A router frame and the same widgets drawn bare in a context of their own,
+// over the same screen, timed in turns.
+template <class RouterFrame>
+void against_bare_widgets(benchmark::State& state, ui::Context& ctx, std::optional<ui::Rect> screen,
+                          RouterFrame&& frame) {
+    const BareWidgets bare = bare_widgets_of(ctx, frame);
+    ui::Context bare_ctx;
+    testkit::time_in_turns(
+        state,
+        [&] {
+            auto out = frame();
+            benchmark::DoNotOptimize(out);
+            ctx.reuse_output(std::move(out));
+        },
+        [&] {
+            ui::RawInput raw;
+            raw.screen_rect = screen;
+            auto out = bare_ctx.run_ui(std::move(raw), [&](ui::Ui& u) { bare.draw(u); });
+            benchmark::DoNotOptimize(out);
+            bare_ctx.reuse_output(std::move(out));
+        });
+    state.counters["widgets"] = static_cast<double>(bare.widgets.size());
+    state.counters["pictures"] = static_cast<double>(bare.pictures.size());
 }
 
 }  // namespace kx::client::bench

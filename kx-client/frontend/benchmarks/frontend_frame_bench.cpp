@@ -36,30 +36,7 @@ namespace {
 
 using namespace kx::client;
 
-// A router frame and the same widgets drawn bare in a context of their own,
-// over the same screen, timed in turns.
-template <class RouterFrame>
-void against_bare_widgets(benchmark::State& state, kx::ui::Context& ctx, std::optional<kx::ui::Rect> screen,
-                          RouterFrame&& frame) {
-    const bench::BareWidgets bare = bench::bare_widgets_of(ctx, frame);
-    kx::ui::Context bare_ctx;
-    kx::testkit::time_in_turns(
-        state,
-        [&] {
-            auto out = frame();
-            benchmark::DoNotOptimize(out);
-            ctx.reuse_output(std::move(out));
-        },
-        [&] {
-            kx::ui::RawInput raw;
-            raw.screen_rect = screen;
-            auto out = bare_ctx.run_ui(std::move(raw), [&](kx::ui::Ui& u) { bare.draw(u); });
-            benchmark::DoNotOptimize(out);
-            bare_ctx.reuse_output(std::move(out));
-        });
-    state.counters["widgets"] = static_cast<double>(bare.widgets.size());
-    state.counters["pictures"] = static_cast<double>(bare.pictures.size());
-}
+using bench::against_bare_widgets;
 
 void BM_IdleRouterFrameOnHome(benchmark::State& state) {
     desktop::testing::Rig rig;

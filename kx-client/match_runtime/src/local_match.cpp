@@ -54,8 +54,12 @@ void LocalHotseatRuntime::set_frontend_demo_limit(std::uint32_t seconds) {
 void LocalHotseatRuntime::draw(ui::Ui& ui) {
     if (local_ == nullptr) return;
     const runtime::MatchHud hud = local_->hud();
+    ui::UiOptions wrapping;
+    wrapping.layout = ui::UiLayout{false, true};
+    ui::Ui lines = ui.new_child(wrapping);
     for (const std::string* text : {&hud.banner, &hud.clock_line, &hud.status_line})
-        ui::Label(ui::WidgetText(*text)).ui(ui);
+        ui::Label(ui::WidgetText(*text)).ui(lines);
+    ui.reserve(lines.min_rect().size());
     local_->draw(ui);
 }
 

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <unicode/locid.h>
@@ -117,6 +120,94 @@ void add_rim_fan(ui::Mesh& mesh, std::span<const ui::Pos2> points, const MenuFil
     }
 }
 
+// The rim fans a page draws every frame are mostly the same from one frame
+// to the next. Their meshes are kept under every input they are built from
+// (the points, the fill with its colours, texture and mapping, the shift and
+// both distances), so an unchanged one is shared again and any change builds
+// anew. Two generations bound what is kept: when the newer fills up it
+// becomes the older and the older is dropped; a hit in the older moves up.
+class RimFanMeshes {
+public:
+    std::shared_ptr<const ui::Mesh> get(std::span<const ui::Pos2> points, const MenuFill& fill, ui::Vec2 shift,
+                                        float inner, float outer) {
+        write_key(points, fill, shift, inner, outer);
+        if (const auto it = newer_.find(std::string_view(key_)); it != newer_.end()) return it->second;
+        std::shared_ptr<const ui::Mesh> mesh;
+        if (const auto it = older_.find(std::string_view(key_)); it != older_.end()) {
+            mesh = it->second;
+        } else {
+            auto built = std::make_shared<ui::Mesh>();
+            if (const auto* t = std::get_if<MenuFill::Textured>(&fill.kind)) built->texture_id = t->texture;
+            add_rim_fan(*built, points, fill, shift, inner, outer);
+            mesh = std::move(built);
+        }
+        if (newer_.size() >= kKept) {
+            older_ = std::move(newer_);
+            newer_.clear();
+        }
+        newer_.emplace(key_, mesh);
+        return mesh;
+    }
+
+private:
+    static constexpr std::size_t kKept = 512;
+
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Kept = std::unordered_map<std::string, std::shared_ptr<const ui::Mesh>, Hash, std::equal_to<>>;
+
+    template <class T>
+    void put(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const auto at = key_.size();
+        key_.resize(at + sizeof v);
+        std::memcpy(key_.data() + at, &v, sizeof v);
+    }
+    void put(ui::Color32 c) { put(std::array<std::uint8_t, 4>{c.r, c.g, c.b, c.a}); }
+    void put(ui::Rect r) { put(std::array<float, 4>{r.min.x, r.min.y, r.max.x, r.max.y}); }
+
+    void write_key(std::span<const ui::Pos2> points, const MenuFill& fill, ui::Vec2 shift, float inner, float outer) {
+        key_.clear();
+        put(std::array<float, 4>{shift.x, shift.y, inner, outer});
+        put(static_cast<std::uint8_t>(fill.kind.index()));
+        std::visit(
+            [&](const auto& kind) {
+                using K = std::decay_t<decltype(kind)>;
+                if constexpr (std::is_same_v<K, MenuFill::Solid>) {
+                    put(kind.color);
+                } else if constexpr (std::is_same_v<K, MenuFill::VerticalGradient>) {
+                    put(kind.top);
+                    put(kind.bottom);
+                } else if constexpr (std::is_same_v<K, MenuFill::HorizontalGradient>) {
+                    put(kind.left);
+                    put(kind.right);
+                } else {
+                    put(kind.texture.kind);
+                    put(kind.texture.index);
+                    put(kind.position);
+                    put(kind.uv);
+                    put(kind.tint);
+                }
+            },
+            fill.kind);
+        static_assert(sizeof(ui::Pos2) == 2 * sizeof(float));
+        const auto at = key_.size();
+        key_.resize(at + points.size_bytes());
+        std::memcpy(key_.data() + at, points.data(), points.size_bytes());
+    }
+
+    std::string key_;
+    Kept newer_, older_;
+};
+
+std::shared_ptr<const ui::Mesh> rim_fan_mesh(std::span<const ui::Pos2> points, const MenuFill& fill, ui::Vec2 shift,
+                                             float inner, float outer) {
+    thread_local RimFanMeshes kept;
+    return kept.get(points, fill, shift, inner, outer);
+}
+
 }  // namespace
 
 ui::Color32 with_opacity(ui::Color32 c, float opacity) {
@@ -170,10 +261,7 @@ std::vector<ui::Pos2> rounded_rect_points(ui::Rect rect, float radius) {
 
 void paint_filled_polygon(const ui::Painter& painter, std::span<const ui::Pos2> points, const MenuFill& fill) {
     if (points.size() < 3) return;
-    ui::Mesh mesh;
-    if (const auto* t = std::get_if<MenuFill::Textured>(&fill.kind)) mesh.texture_id = t->texture;
-    add_rim_fan(mesh, points, fill, {0, 0}, 0.5f, 0.5f);
-    painter.add(ui::Shape::mesh(std::move(mesh)));
+    painter.add(ui::Shape::Mesh{rim_fan_mesh(points, fill, {0, 0}, 0.5f, 0.5f)});
 }
 
 void paint_menu_outline(const ui::Painter& painter, std::span<const ui::Pos2> points, ui::Color32 color, float width) {
@@ -186,10 +274,8 @@ void paint_menu_outline(const ui::Painter& painter, std::span<const ui::Pos2> po
 void paint_thick_polyline(const ui::Painter& painter, std::span<const ui::Pos2> points, ui::Color32 color, float offset,
                           float feather) {
     if (points.size() < 3 || color.a == 0) return;
-    ui::Mesh mesh;
     const float f = std::max(feather, 0.0f);
-    add_rim_fan(mesh, points, MenuFill::solid(color), {0, offset}, f * 0.5f, f);
-    painter.add(ui::Shape::mesh(std::move(mesh)));
+    painter.add(ui::Shape::Mesh{rim_fan_mesh(points, MenuFill::solid(color), {0, offset}, f * 0.5f, f)});
 }
 
 namespace {

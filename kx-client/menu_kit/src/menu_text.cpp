@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -25,15 +26,12 @@ ui::FontId style_font(MenuTextStyle style, float size) {
 
 std::shared_ptr<const ui::Galley> line_galley(const ui::Context& ctx, std::string_view text, MenuTextStyle style,
                                               float size, ui::Color32 color) {
-    return ctx.fonts()->layout_no_wrap(std::string(text), style_font(style, size), color);
-}
-
-SharedFace stored_face(const ui::Context& ctx) {
-    SharedFace face;
-    ctx.with_typed_values([&](ui::TypedValues& values) {
-        if (auto stored = values.get_value<SharedFace>(menu_bitmap_face_key())) face = std::move(*stored);
-    });
-    return face;
+    // A kept galley is looked up from the view; the text is copied only to
+    // lay out one that is not kept.
+    const std::shared_ptr<const ui::Fonts> fonts = ctx.fonts();
+    ui::FontId font = style_font(style, size);
+    if (auto kept = fonts->kept_layout(text, font, color, std::numeric_limits<float>::infinity())) return kept;
+    return fonts->layout_no_wrap(std::string(text), std::move(font), color);
 }
 
 bool face_covers(const bitmap_text::Face& face, std::string_view text) {
@@ -50,6 +48,14 @@ bool face_covers(const bitmap_text::Face& face, std::string_view text) {
 ui::FontId menu_display_font(float size) { return {size, ui::FontFamily::named("menu:display")}; }
 ui::FontId menu_body_font(float size) { return {size, ui::FontFamily::named("menu:body")}; }
 ui::Id menu_bitmap_face_key() { return ui::Id::from_text("menu-bitmap-title-face"); }
+
+SharedFace stored_menu_bitmap_face(const ui::Context& ctx) {
+    SharedFace face;
+    ctx.with_typed_values([&](ui::TypedValues& values) {
+        if (auto stored = values.get_value<SharedFace>(menu_bitmap_face_key())) face = std::move(*stored);
+    });
+    return face;
+}
 float round_half_away(float v) { return std::round(v); }
 
 float bitmap_scale(float size, float ppp) {
@@ -88,7 +94,7 @@ ui::Pos2 snap_to_pixel_grid(ui::Pos2 pos, float ppp) {
 std::optional<BitmapTextRun> menu_bitmap_face(const ui::Context& ctx, std::string_view text, MenuTextStyle style,
                                               float size) {
     if (style.kind == Kind::Body) return std::nullopt;
-    SharedFace face = stored_face(ctx);
+    SharedFace face = stored_menu_bitmap_face(ctx);
     if (!face) return std::nullopt;
     const float ppp = ctx.pixels_per_point();
     if (!face_covers(*face, text)) return std::nullopt;

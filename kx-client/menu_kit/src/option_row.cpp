@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
@@ -88,11 +93,69 @@ void paint_raised(MenuFrame& frame, ui::Rect rect, std::string_view label, std::
 
 }  // namespace
 
+namespace {
+
+// The pages fit the same captions into the same boxes every frame, each fit
+// measuring size after size. A fitted size is kept under the text, its kind
+// of face, the starting size and the room; all of them are dropped when the
+// fonts, the title face or the pixel density they were measured with change.
+class FittedSizes {
+public:
+    float fit(const ui::Context& ctx, std::string_view text, const MenuTextStyle& style, float start, float room) {
+        use_basis(ctx.fonts(), stored_menu_bitmap_face(ctx), ctx.pixels_per_point());
+        key_.assign(text);
+        key_.push_back(static_cast<char>(style.kind));
+        for (const float v : {start, room}) {
+            char bytes[sizeof v];
+            std::memcpy(bytes, &v, sizeof v);
+            key_.append(bytes, sizeof v);
+        }
+        if (const auto it = sizes_.find(std::string_view(key_)); it != sizes_.end()) return it->second;
+        float size = start;
+        while (size > 8.0f && measure_menu_text(ctx, text, style, size).x > room) size -= 1.0f;
+        if (sizes_.size() >= kKept) sizes_.clear();
+        sizes_.emplace(key_, size);
+        return size;
+    }
+
+private:
+    static constexpr std::size_t kKept = 1024;
+
+    template <class T>
+    static bool same_owner(const std::weak_ptr<T>& kept, const std::shared_ptr<T>& now) {
+        return !kept.owner_before(now) && !now.owner_before(kept);
+    }
+
+    void use_basis(const std::shared_ptr<const ui::Fonts>& fonts, const SharedFace& face, float ppp) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &ppp, sizeof ppp);
+        // A weak pointer keeps its owner's identity after the owner is
+        // gone, so a new object at the same address is never taken for it.
+        if (same_owner(fonts_, fonts) && same_owner(face_, face) && bits == ppp_bits_) return;
+        sizes_.clear();
+        fonts_ = fonts;
+        face_ = face;
+        ppp_bits_ = bits;
+    }
+
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
+    std::weak_ptr<const ui::Fonts> fonts_;
+    std::weak_ptr<const bitmap_text::Face> face_;
+    std::uint32_t ppp_bits_ = 0;
+    std::string key_;
+    std::unordered_map<std::string, float, Hash, std::equal_to<>> sizes_;
+};
+
+}  // namespace
+
 float fit_menu_text_size(const ui::Context& ctx, std::string_view text, const MenuTextStyle& style, float start,
                          float room) {
-    float size = start;
-    while (size > 8.0f && measure_menu_text(ctx, text, style, size).x > room) size -= 1.0f;
-    return size;
+    thread_local FittedSizes kept;
+    return kept.fit(ctx, text, style, start, room);
 }
 
 MenuInteraction menu_option_row(MenuFrame& frame, ui::Id id, ui::Rect rect, std::string_view label, std::uint8_t look,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,104 @@ TEST(MenuShapes, OutlineAndQuad) {
     mesh_add_quad(m, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, kInk);
     EXPECT_EQ(m.indices, (std::vector<std::uint32_t>{2, 3, 4, 2, 4, 5}));
     EXPECT_EQ(m.vertices[5].uv, (ui::Pos2{0, 0}));
+}
+
+// A polygon's mesh is shared again while everything it is built from holds,
+// and built anew when any of it changes: each case changes one input of the
+// base drawing and must get a mesh of its own, equal to the one a thread that
+// never drew anything builds.
+TEST(MenuShapes, KeptMeshesFollowEveryInputTheyAreBuiltFrom) {
+    struct Drawing {
+        std::vector<ui::Pos2> points{{0, 0}, {40, 0}, {40, 20}, {0, 20}};
+        MenuFill fill = MenuFill::vertical({10, 20, 30, 255}, {200, 150, 100, 255});
+        bool polyline = false;  // a thick polyline of the solid colour instead
+        ui::Color32 color{0, 0, 0, 60};
+        float offset = 3.0f, feather = 6.0f;
+    };
+    const auto mesh_of = [](const Drawing& d) {
+        const auto out = record([&](const ui::Painter& p) {
+            if (d.polyline)
+                paint_thick_polyline(p, d.points, d.color, d.offset, d.feather);
+            else
+                paint_filled_polygon(p, d.points, d.fill);
+        });
+        return shapes_of<ui::Shape::Mesh>(out).at(0)->mesh;
+    };
+    const auto fresh_mesh_of = [&](const Drawing& d) {
+        std::shared_ptr<const ui::Mesh> mesh;
+        std::thread([&] { mesh = mesh_of(d); }).join();
+        return mesh;
+    };
+    const auto textured = [](ui::TextureId t, ui::Rect position, ui::Rect uv, ui::Color32 tint) {
+        return MenuFill{MenuFill::Textured{t, position, uv, tint}};
+    };
+    const ui::Rect position{{0, 0}, {40, 20}}, uv{{0, 0}, {1, 1}};
+    const ui::Color32 white{255, 255, 255, 255};
+    const std::vector<std::pair<const char*, std::function<void(Drawing&)>>> cases = {
+        {"a point moved", [](Drawing& d) { d.points[2].x = 41; }},
+        {"a point more", [](Drawing& d) { d.points.push_back({-5, 10}); }},
+        {"top colour", [](Drawing& d) { d.fill = MenuFill::vertical({11, 20, 30, 255}, {200, 150, 100, 255}); }},
+        {"bottom alpha", [](Drawing& d) { d.fill = MenuFill::vertical({10, 20, 30, 255}, {200, 150, 100, 254}); }},
+        {"across, same colours",
+         [](Drawing& d) { d.fill = MenuFill::horizontal({10, 20, 30, 255}, {200, 150, 100, 255}); }},
+        {"solid", [](Drawing& d) { d.fill = MenuFill::solid({10, 20, 30, 255}); }},
+        {"textured", [&](Drawing& d) { d.fill = textured(ui::TextureId::managed(4), position, uv, white); }},
+        {"another texture", [&](Drawing& d) { d.fill = textured(ui::TextureId::managed(5), position, uv, white); }},
+        {"mapped from elsewhere",
+         [&](Drawing& d) { d.fill = textured(ui::TextureId::managed(4), {{0, 0}, {80, 20}}, uv, white); }},
+        {"other uv",
+         [&](Drawing& d) { d.fill = textured(ui::TextureId::managed(4), position, {{0, 0}, {1, 0.5f}}, white); }},
+        {"tinted",
+         [&](Drawing& d) { d.fill = textured(ui::TextureId::managed(4), position, uv, {255, 255, 255, 128}); }},
+        {"polyline", [](Drawing& d) { d.polyline = true; }},
+        {"polyline colour",
+         [](Drawing& d) {
+             d.polyline = true;
+             d.color = {0, 0, 0, 61};
+         }},
+        {"polyline offset",
+         [](Drawing& d) {
+             d.polyline = true;
+             d.offset = 4.0f;
+         }},
+        {"polyline feather",
+         [](Drawing& d) {
+             d.polyline = true;
+             d.feather = 7.0f;
+         }},
+    };
+    const Drawing base;
+    const auto first = mesh_of(base);
+    EXPECT_EQ(mesh_of(base), first) << "an unchanged polygon shares its mesh";
+    std::vector<std::shared_ptr<const ui::Mesh>> seen{first};
+    for (const auto& [name, change] : cases) {
+        Drawing d;
+        change(d);
+        const auto mesh = mesh_of(d);
+        for (const auto& other : seen) {
+            EXPECT_NE(mesh, other) << name;
+            EXPECT_TRUE(mesh->texture_id != other->texture_id || mesh->vertices != other->vertices) << name;
+        }
+        seen.push_back(mesh);
+        const auto fresh = fresh_mesh_of(d);
+        EXPECT_EQ(mesh->texture_id, fresh->texture_id) << name;
+        EXPECT_EQ(mesh->vertices, fresh->vertices) << name;
+        EXPECT_EQ(mesh->indices, fresh->indices) << name;
+        EXPECT_EQ(mesh_of(d), mesh) << name << ": drawn again unchanged";
+    }
+    // The base drawing still gets its own mesh after all the others.
+    EXPECT_EQ(mesh_of(base)->vertices, first->vertices);
+
+    // Past what is kept, every polygon still gets the mesh it would get fresh.
+    for (int i = 0; i < 1500; ++i) {
+        Drawing d;
+        d.points[1].x = 40.0f + static_cast<float>(i % 700);
+        const auto mesh = mesh_of(d);
+        if (i % 250 == 0) {
+            EXPECT_EQ(mesh->vertices, fresh_mesh_of(d)->vertices) << i;
+        }
+        EXPECT_NEAR(mesh->vertices[2].pos.x, d.points[1].x, 0.5f) << i;
+    }
 }
 
 TEST(MenuShapes, CapsText) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/menu_kit/option_row.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
+#include "kx/ui/paint/fixed_fonts.hpp"
 #include "kx/ui/painter.hpp"
 
 #include "menu_rig.hpp"
@@ -154,6 +156,35 @@ TEST(MenuText, RunSkipsGlyphsBeyondTheTableAndAlwaysAddsItsMesh) {
     ASSERT_EQ(meshes.size(), 1u);
     EXPECT_TRUE(meshes[0]->mesh->vertices.empty());
     EXPECT_EQ(size, (ui::Vec2{30, 20}));
+}
+
+// A fitted size is kept, and measured again whenever the text, its kind of
+// face, the start, the room, the fonts, the title face or the pixel density
+// differ from what it was measured with (the default fonts advance 0.6 × the
+// size a character; the face draws "AB" 10 pixels wide).
+TEST(MenuText, FittedSizesFollowEverythingTheyAreMeasuredWith) {
+    ui::testing::FrameHarness h;
+    const ui::Context& ctx = h.ctx;
+    const auto display = MenuTextStyle::display(kInk);
+    const auto fit = [&](std::string_view text, MenuTextStyle style, float start, float room) {
+        return fit_menu_text_size(ctx, text, style, start, room);
+    };
+    EXPECT_EQ(fit("Hello", display, 20, 50), 16);
+    EXPECT_EQ(fit("Hello", display, 20, 50), 16);
+    EXPECT_EQ(fit("Hello", display, 20, 60), 20);
+    EXPECT_EQ(fit("Hello", display, 15, 50), 15);
+    EXPECT_EQ(fit("Hello!", display, 20, 50), 13);
+    EXPECT_EQ(fit("AB", display, 40, 15), 12);
+    store_face(ctx, small_face());
+    EXPECT_EQ(fit("AB", display, 40, 15), 32);  // one face pixel a point up to 32
+    EXPECT_EQ(fit("AB", MenuTextStyle::body(kInk), 40, 15), 12);  // the body never takes the face
+    ctx.set_native_pixels_per_point(2);
+    ASSERT_EQ(ctx.pixels_per_point(), 2);
+    EXPECT_EQ(fit("AB", display, 40, 15), 37);  // half a point a device pixel up to 37
+    store_face(ctx, nullptr);
+    EXPECT_EQ(fit("AB", display, 40, 15), 12);
+    ctx.set_fonts(std::make_shared<const ui::FixedFonts>(ui::FixedFonts::Metrics{0.5f}));
+    EXPECT_EQ(fit("Hello", display, 20, 50), 20);
 }
 
 TEST(MenuText, OriginalFontMapping) {

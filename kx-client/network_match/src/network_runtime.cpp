@@ -223,8 +223,12 @@ void NetworkMatchRuntime::draw(ui::Ui& region) {
     // As a local match does until the match page paints the HUD: its banner,
     // clock line and status line as labels above the world.
     const hotseat_match::runtime::MatchHud hud = r->hud();
+    ui::UiOptions wrapping;
+    wrapping.layout = ui::UiLayout{false, true};
+    ui::Ui lines = region.new_child(wrapping);
     for (const std::string* text : {&hud.banner, &hud.clock_line, &hud.status_line})
-        ui::Label(ui::WidgetText(*text)).ui(region);
+        ui::Label(ui::WidgetText(*text)).ui(lines);
+    region.reserve(lines.min_rect().size());
     r->draw(region);
     draw_end_tint(region);
 }

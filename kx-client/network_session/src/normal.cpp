@@ -216,10 +216,10 @@ std::expected<net::Digest, NetworkMatchError> NetworkMatch::canonical_digest() c
 }
 
 net::Digest NetworkMatch::session_of(const net::Digest& checkpoint, const net::Digest& canonical) {
-    base::Sha256 hasher;
-    hasher.update(checkpoint);
-    hasher.update(canonical);
-    return hasher.finish();
+    std::array<std::uint8_t, 64> both{};
+    std::ranges::copy(checkpoint, both.begin());
+    std::ranges::copy(canonical, both.begin() + 32);
+    return base::Sha256::digest(both);
 }
 
 std::expected<net::Digest, NetworkMatchError> NetworkMatch::session_digest() const {
@@ -326,7 +326,7 @@ std::expected<AcceptedTick, NetworkMatchError> NetworkMatch::accept_tick(net::Pe
     auto report = digest_tick(batch, accepted.ended);
     if (!report) return std::unexpected(report.error());
     accepted.report = std::move(*report);
-    accepted.report_deferred = report_due_ && !accepted.report && (batch.tick + 1) % net::kReportInterval == 0;
+    accepted.report_deferred = filing_due_ && !accepted.report && (batch.tick + 1) % net::kReportInterval == 0;
     if (observer_) observer_(*this, accepted);
     return accepted;
 }
@@ -347,6 +347,8 @@ NetworkMatch::UnfiledTick NetworkMatch::unfiled(const net::TickBatch& batch, con
 // comparisons), a checkpoint tick (the recovery snapshot's checkpoints), the
 // last tick of the session, and every tick a test observes. Between those
 // ticks nothing reads them, so when the worker finishes changes nothing.
+// With deferred reports, report and checkpoint ticks wait for `take_reports`
+// (or a recovery snapshot, which files them first).
 std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::digest_tick(const net::TickBatch& batch,
                                                                                            bool ended) {
     auto checkpoint = coordinator_.checkpoint_digest();
@@ -363,11 +365,10 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::d
     unfiled_.push_back(std::move(tick));
     last_canonical_.reset();
     const std::uint64_t next = batch.tick + 1;
-    const bool report_tick = next % net::kReportInterval == 0;
-    if (observer_ || ended || (report_tick && !defer_reports_) || next % net::kCheckpointInterval == 0 ||
-        coordinator_.phase() != net::Coordinator::Phase::Running)
+    const bool filed_tick = next % net::kReportInterval == 0 || next % net::kCheckpointInterval == 0;
+    if (observer_ || ended || (filed_tick && !defer_reports_) || coordinator_.phase() != net::Coordinator::Phase::Running)
         return file_unfiled();
-    if (report_tick) report_due_ = true;
+    if (filed_tick) filing_due_ = true;
     return std::optional<net::HashReport>{};
 }
 
@@ -375,7 +376,7 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::d
 // given; those of earlier (deferred) report ticks wait for `take_reports`.
 std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::file_unfiled() {
     std::vector<UnfiledTick> ticks = std::exchange(unfiled_, {});
-    report_due_ = false;
+    filing_due_ = false;
     std::optional<net::HashReport> report;
     // A failure still takes the later ticks' digests: none stays submitted.
     const auto drop_after = [&](std::size_t i) {
@@ -401,7 +402,7 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::f
 }
 
 std::expected<std::vector<net::HashReport>, NetworkMatchError> NetworkMatch::take_reports() {
-    if (report_due_) {
+    if (filing_due_) {
         auto filed = file_unfiled();
         if (!filed) return std::unexpected(filed.error());
         if (*filed) due_.push_back(std::move(**filed));
@@ -464,7 +465,11 @@ std::expected<net::DesyncCapture, NetworkMatchError> NetworkMatch::desync_captur
     return std::move(*capture);
 }
 
-std::expected<net::RecoverySnapshot, NetworkMatchError> NetworkMatch::recovery_snapshot() const {
+std::expected<net::RecoverySnapshot, NetworkMatchError> NetworkMatch::recovery_snapshot() {
+    // Deferred checkpoint ticks join the list first.
+    if (filing_due_) {
+        if (auto filed = file_digests(); !filed) return std::unexpected(filed.error());
+    }
     if (capture_dropped_) return net_error(Kind::Exhausted);
     const net::SessionConfig& config = coordinator_.config();
     net::RecoverySnapshot s;

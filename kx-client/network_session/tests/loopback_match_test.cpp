@@ -157,7 +157,7 @@ TEST(NetworkLoopbackMatch, ReportsFiledAtTheNextFrameCarryTheSameDigests) {
 }
 
 // The host's snapshot through its chunks and the receiver's assembler.
-net::RecoverySnapshot transferred(const NetworkMatch& host, const net::SessionConfig& config) {
+net::RecoverySnapshot transferred(NetworkMatch& host, const net::SessionConfig& config) {
     auto snapshot = host.recovery_snapshot();
     EXPECT_TRUE(snapshot) << snapshot.error().to_string();
     auto chunks = snapshot->chunks();

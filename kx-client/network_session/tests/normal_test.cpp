@@ -202,6 +202,23 @@ TEST(NetworkMatchBridge, ATickTheRuntimeDoesNotCommitStopsTheSession) {
     EXPECT_FALSE(m.coordinator().prepare_tick());
 }
 
+// A live match files a checkpoint tick at the next frame, as it does a report
+// tick; a recovery snapshot taken before then still lists the checkpoint,
+// and is the one a match filing every checkpoint at once gives.
+TEST(NetworkMatchBridge, ARecoverySnapshotHoldsTheCheckpointsOfDeferredTicks) {
+    Cluster at_once = solo();
+    Cluster live = solo();
+    live.defer_reports(12);
+    at_once.run_to(250);  // tick 249, the first checkpoint, ran last
+    live.run_to(250);
+    ASSERT_EQ(at_once.host().match->checkpoints().size(), 1u);
+    auto expected = at_once.host().match->recovery_snapshot();
+    auto got = live.host().match->recovery_snapshot();
+    ASSERT_TRUE(expected && got);
+    EXPECT_EQ(got->checkpoints, expected->checkpoints);
+    EXPECT_TRUE(*got == *expected);
+}
+
 TEST(NetworkMatchBridge, RecordsCheckpointsAndDropsTheRecordingAtItsLimit) {
     Cluster cluster = solo();
     cluster.run_to(251);

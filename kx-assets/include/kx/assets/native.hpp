@@ -149,6 +149,12 @@ public:
     // disk, until anything is reported on its way (or the news of changes
     // was lost), when every such file is checked again in full. Where
     // nothing can be watched, every check looks at the disk.
+    //
+    // Closing a queue of news that has had watches waits until the system
+    // has let go of them, some milliseconds; so a queue is not closed when
+    // its folders are cleared or dropped but has its watches taken off and
+    // its news read out, and waits, a few at most, for the next held
+    // folders that start watching.
     class HeldFolders {
     public:
         static constexpr std::size_t kMaxFolders = 32;
@@ -156,16 +162,14 @@ public:
         // full every time.
         static constexpr std::size_t kMaxWatches = 512;
 
-        void clear() {
-            index_ = 0;
-            root_ = FileHandle();
-            folders_.clear();
-            changes_ = FileHandle();
-            mounts_ = FileHandle();
-            unwatchable_ = false;
-            watched_.clear();
-            unchanged_.clear();
-        }
+        HeldFolders() = default;
+        ~HeldFolders() { clear(); }
+        HeldFolders(HeldFolders&&) noexcept = default;
+        HeldFolders& operator=(HeldFolders&& other) noexcept;
+        HeldFolders(const HeldFolders&) = delete;
+        HeldFolders& operator=(const HeldFolders&) = delete;
+
+        void clear();
         // Open handles, the root's among them.
         std::size_t size() const { return folders_.size() + (root_.valid() ? 1 : 0); }
         // Whether changes are being watched.

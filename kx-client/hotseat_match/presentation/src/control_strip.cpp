@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/presentation/match_frame.hpp"
 #include "kx/client/hotseat_match/presentation/motion_options.hpp"
 #include "kx/client/hotseat_match/presentation/tool_panel.hpp"
 #include "kx/client/hotseat_match/presentation/visual_detail.hpp"
@@ -13,6 +14,7 @@
 #include "kx/ui/child_region.hpp"
 #include "kx/ui/response.hpp"
 #include "kx/ui/ui.hpp"
+#include "kx/ui/widgets/button.hpp"
 #include "kx/ui/widgets/label.hpp"
 
 namespace kx::client::hotseat_match::presentation {
@@ -76,21 +78,26 @@ void strip_status_notes(ui::Ui& region, FrameState& frame, const std::optional<s
     region.reserve(motion.min_rect().size());
 }
 
-void strip_camera_controls(ui::Ui& region, MatchPresentation& p, const engine::MatchCore& core) {
-    if (p.frame.camera) viewer::presentation::controls(region, *p.frame.camera, "Fit match", {"Classic", "Adaptive"});
-    ui::Ui detail_row = row(region);
-    label(detail_row, "Visual detail");
+bool strip_camera_controls(ui::Ui& region, MatchPresentation& p, const engine::MatchCore& core) {
+    // The camera controls, the detail field and the focus button share one
+    // wrapping row: stacked, they took the world a third of its height.
+    ui::Ui controls = row(region);
+    if (p.frame.camera) viewer::presentation::controls(controls, *p.frame.camera, "Fit match", {"Classic", "Adaptive"});
+    label(controls, "Visual detail");
     VisualDetail detail{p.scene.visual_detail_flag, p.scene.visual_detail_level};
     const ThemeSceneInputs inputs = theme_scene_inputs(core);
     const std::optional<std::uint8_t> match_default =
         inputs.detail_present ? std::optional<std::uint8_t>(inputs.detail_level) : std::nullopt;
-    visual_detail_popup(detail_row, ui::Id::with(region.id(), kVisualDetailKey), visual_detail_text(detail), detail,
+    visual_detail_popup(controls, ui::Id::with(region.id(), kVisualDetailKey), visual_detail_text(detail), detail,
                         match_default)
         .set_accessible_text(kVisualDetailDescription);
-    region.reserve(detail_row.min_rect().size());
     p.scene.visual_detail_flag = detail.flag;
     p.scene.visual_detail_level = detail.level;
+    const ui::Response focus = ui::Button(ui::WidgetText(std::string(kFocusKelboText))).ui(controls);
+    region.reveal_if_asked(focus);
+    region.reserve(controls.min_rect().size());
     if (!p.scene.details) label(region, p.scene.details.error());
+    return focus.clicked;
 }
 
 }  // namespace kx::client::hotseat_match::presentation

@@ -406,11 +406,7 @@ MatchFrameOutcome present_match_frame(MatchPresentation& p, ui::Ui& region, cons
     interaction.targeting_weapon = p.targeting.targeting_weapon;
     interaction.map_pick_armed = p.targeting.map_pick_armed;
     if (!immersive) {
-        strip_camera_controls(region, p, core);
-        ui::Button focus{ui::WidgetText(std::string(kFocusKelboText))};
-        const ui::Response focused = std::move(focus).ui(region);
-        region.reveal_if_asked(focused);
-        if (focused.clicked) {
+        if (strip_camera_controls(region, p, core)) {
             focus_active_kelbo(*frame.camera, core);
             interaction.moved_by_controls = true;
         }

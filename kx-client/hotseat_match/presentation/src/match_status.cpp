@@ -24,14 +24,14 @@ void advance(ui::Ui& region, const ui::Ui& part) {
     region.reserve({part.min_rect().width(), part.min_rect().max.y - region.cursor().y});
 }
 
-void status_line(ui::Ui& region, std::string_view name, const std::string& text) {
-    ui::Ui part = ui::child_region(region, ui::Id::child_str(region.id(), name));
+void status_line(ui::Ui& region, ui::Id parent, std::string_view name, const std::string& text) {
+    ui::Ui part = ui::child_region(region, ui::Id::child_str(parent, name));
     const ui::Response r = ui::Label(ui::WidgetText(text)).ui(part);
     part.ctx().edit_accessible_node(r.id, [](ui::AccessNode& n) {
         n.live = ui::Live::Polite;
         n.live_atomic = true;
     });
-    advance(region, part);
+    region.reserve(part.min_rect().size());
 }
 
 void fire_checkbox(ui::Ui& ui, bool& value, std::string_view text, std::string_view help) {
@@ -78,15 +78,25 @@ std::optional<FirePresentationChoice> draw_match_status(ui::Ui& region, const en
     });
     if (!admitted) return offered ? stored : std::nullopt;
 
-    status_line(region, "normal-projectile-status",
+    // The two lines side by side in one wrapping row, the fire choices side
+    // by side under them, so that the status takes two rows of the page
+    // rather than three. The child regions keep the identities made from
+    // the given region's.
+    ui::UiOptions wrapping;
+    wrapping.layout = ui::UiLayout{false, true};
+    ui::Ui line = region.new_child(wrapping);
+    status_line(line, region.id(), "normal-projectile-status",
                 fmt::format("Projectiles in flight: {} \u00b7 Mortar impact children in flight: {}", counts.in_flight,
                             counts.mortar_children));
-    if (!counts.fire_source) return counts.sparks != 0 ? stored : std::nullopt;
-    status_line(region, "normal-fire-status",
+    if (!counts.fire_source) {
+        advance(region, line);
+        return counts.sparks != 0 ? stored : std::nullopt;
+    }
+    status_line(line, region.id(), "normal-fire-status",
                 fmt::format("Live fire hazards: {} \u00b7 Decorative sparks: {}", counts.fire_hazards, counts.sparks));
+    advance(region, line);
 
     FirePresentationChoice choice = stored.value_or(FirePresentationChoice{});
-    // The two choices side by side, so that the status lines stay a short strip.
     ui::Ui part = ui::child_region(region, ui::Id::child_str(region.id(), "normal-fire-presentation"), std::nullopt,
                                    {.layout = ui::UiLayout{false, false}});
     fire_checkbox(part, choice.reduce_animation, "Reduce fire animation",

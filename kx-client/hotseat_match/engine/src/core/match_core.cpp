@@ -232,6 +232,116 @@ void copy_match_core_into(const MatchCore& core, MatchCore& out) {
     out.environment_cues.clear();
 }
 
+namespace {
+
+// The structured bindings below name every member: a member added to one
+// of these records stops the build here until it has its place.
+
+void copy_used_candidates(const sim::CpuCandidateList& from, sim::CpuCandidateList& to) {
+    to.count = from.count;
+    std::copy_n(from.entries.begin(), std::min(from.count, from.entries.size()), to.entries.begin());
+}
+
+// The computer player's navigation as the canonical stream reads it: its
+// counters and the used part of its two candidate lists. The path pool,
+// the path stack and the visited points are the search's scratch (26 KB),
+// which the stream does not hold; the copy keeps whatever it had there.
+void copy_navigation_for_digest(const sim::CpuNavigation& from, sim::CpuNavigation& to) {
+    const auto& [candidates, second, pool, pool_used, stack, stack_count, visited, visited_count, save_counter,
+                 hazard_counter, backoff_limit, backoff_counter, near_hazard] = from;
+    (void)pool;
+    (void)stack;
+    (void)visited;
+    copy_used_candidates(candidates, to.candidates);
+    copy_used_candidates(second, to.second);
+    to.pool_used = pool_used;
+    to.stack_count = stack_count;
+    to.visited_count = visited_count;
+    to.save_counter = save_counter;
+    to.hazard_counter = hazard_counter;
+    to.backoff_limit = backoff_limit;
+    to.backoff_counter = backoff_counter;
+    to.near_hazard = near_hazard;
+}
+
+void copy_cpu_for_digest(const CpuPlayersState& from, CpuPlayersState& to) {
+    to.controller = from.controller;
+    to.weapons = from.weapons;
+    if (!from.task) {
+        to.task.reset();
+        return;
+    }
+    if (!to.task) to.task.emplace();
+    const auto& [team, random_state, weapon_random, skill, impatience, tuning, living, best, player, targets, issuer,
+                 resets, pending_kind, finished, paused, late, unsupported, weapon_tries] = *from.task;
+    ai::CpuTask& t = *to.task;
+    t.team = team;
+    t.random_state = random_state;
+    t.weapon_random = weapon_random;
+    t.skill = skill;
+    t.impatience = impatience;
+    t.tuning = tuning;
+    t.living = living;
+    t.best = best;
+    t.player.execution = player.execution;
+    t.player.follower = player.follower;
+    t.player.failure_base = player.failure_base;
+    copy_navigation_for_digest(player.navigation, t.player.navigation);
+    t.targets = targets;
+    t.issuer = issuer;
+    t.resets = resets;
+    t.pending_kind = pending_kind;
+    t.finished = finished;
+    t.paused = paused;
+    t.late = late;
+    t.unsupported = unsupported;
+    t.weapon_tries = weapon_tries;
+}
+
+// The match state but the computer player's search scratch.
+void copy_state_for_digest(const MatchState& from, MatchState& to) {
+    const auto& [lead, cheats, turn, controller, environment, statistics, statistics_lines, commentary, root_hud,
+                 draw_tasks, projectiles, graves, blast_notice, cpu, activity, round, countdown, crates, world,
+                 actor_steps, presented_actors, kelbo_selection_mode, selection_bias, selection_counters, sprites,
+                 indicators, ready_mask, idle_cue_mode, banner_values, camera, projectile_extents,
+                 deferred_constructors, blasts_applied] = from;
+    to.lead = lead;
+    to.cheats = cheats;
+    to.turn = turn;
+    to.controller = controller;
+    to.environment = environment;
+    to.statistics = statistics;
+    to.statistics_lines = statistics_lines;
+    to.commentary = commentary;
+    to.root_hud = root_hud;
+    to.draw_tasks = draw_tasks;
+    to.projectiles = projectiles;
+    to.graves = graves;
+    to.blast_notice = blast_notice;
+    copy_cpu_for_digest(cpu, to.cpu);
+    to.activity = activity;
+    to.round = round;
+    to.countdown = countdown;
+    to.crates = crates;
+    to.world = world;
+    to.actor_steps = actor_steps;
+    to.presented_actors = presented_actors;
+    to.kelbo_selection_mode = kelbo_selection_mode;
+    to.selection_bias = selection_bias;
+    to.selection_counters = selection_counters;
+    to.sprites = sprites;
+    to.indicators = indicators;
+    to.ready_mask = ready_mask;
+    to.idle_cue_mode = idle_cue_mode;
+    to.banner_values = banner_values;
+    to.camera = camera;
+    to.projectile_extents = projectile_extents;
+    to.deferred_constructors = deferred_constructors;
+    to.blasts_applied = blasts_applied;
+}
+
+}  // namespace
+
 void copy_tick_state_into(const MatchCore& core, MatchCore& to) {
     to.controls = core.controls;
     // A fresh table is copied whole; after that only the slots either table
@@ -243,7 +353,7 @@ void copy_tick_state_into(const MatchCore& core, MatchCore& to) {
         copy_actor_slots_in_use(*core.actors, *to.actors);
     }
     to.common_registry = core.common_registry;
-    to.state = core.state;
+    copy_state_for_digest(core.state, to.state);
     to.configuration = core.configuration;
     to.landscape_revision = core.landscape_revision;
 }

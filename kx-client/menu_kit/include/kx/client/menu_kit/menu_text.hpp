@@ -96,6 +96,8 @@ struct Face {
 // (a null pointer while the titles preference or the face rule it out).
 ui::Id menu_bitmap_face_key();
 using SharedFace = std::shared_ptr<const bitmap_text::Face>;
+// The title face stored under that key, or null.
+SharedFace stored_menu_bitmap_face(const ui::Context& ctx);
 
 // One text laid out in the bitmap face, in face pixels.
 struct BitmapTextRun {

@@ -137,7 +137,8 @@ public:
     [[nodiscard]] std::expected<net::Digest, NetworkMatchError> session_digest() const;
     [[nodiscard]] std::expected<net::DesyncCapture, NetworkMatchError> desync_capture(
         const net::Divergence& divergence) const;
-    [[nodiscard]] std::expected<net::RecoverySnapshot, NetworkMatchError> recovery_snapshot() const;
+    // Files the deferred ticks first, so that every checkpoint is in it.
+    [[nodiscard]] std::expected<net::RecoverySnapshot, NetworkMatchError> recovery_snapshot();
     [[nodiscard]] std::expected<net::Message::RecoveryConfirm, NetworkMatchError> recovery_confirm() const;
     [[nodiscard]] std::expected<void, NetworkMatchError> accept_recovery_confirm(
         net::PeerId from, const net::Message::RecoveryConfirm& confirm);
@@ -172,22 +173,24 @@ public:
     // for the digests: the capture ring, the ledger and `last_canonical`
     // then hold every accepted tick, as they do after each report tick.
     [[nodiscard]] std::expected<void, NetworkMatchError> file_digests();
-    // With deferred reports a report tick leaves its digests with the
-    // hasher: `accept_tick` gives no report for it, and `take_reports`
-    // (called at the start of the next frame, before anything else goes
-    // out) files them and gives every report due since, in tick order. The
-    // reports and their ticks are the same; only the thread that hashed
-    // them and the moment they are filed differ. Ticks that must be filed at
-    // once (a checkpoint, the last of a session, every tick a test
-    // observes) still are, and the reports of earlier report ticks filed
-    // with them wait for `take_reports` too.
+    // With deferred reports a report tick or a checkpoint tick leaves its
+    // digests with the hasher: `accept_tick` gives no report for it, and
+    // `take_reports` (called at the start of the next frame, before
+    // anything else goes out) files them and gives every report due since,
+    // in tick order. The reports, the checkpoints and their ticks are the
+    // same; only the thread that hashed them and the moment they are filed
+    // differ (`recovery_snapshot` files them first). Ticks that must be
+    // filed at once (the last of a session, every tick a test observes)
+    // still are, and the reports of earlier report ticks filed with them
+    // wait for `take_reports` too.
     void defer_reports(bool deferred) { defer_reports_ = deferred; }
     [[nodiscard]] std::expected<std::vector<net::HashReport>, NetworkMatchError> take_reports();
-    // Whether a report tick waits to be filed.
-    bool report_due() const { return report_due_ || !due_.empty(); }
+    // Whether a report or checkpoint tick waits to be filed.
+    bool report_due() const { return filing_due_ || !due_.empty(); }
     // The canonical digest the last accepted tick left, once that tick is
     // filed: ticks are filed at every report tick, checkpoint tick and the
-    // end, and at every tick while a tick observer is set.
+    // end (with deferred reports, the first two at `take_reports`), and at
+    // every tick while a tick observer is set.
     const std::optional<net::Digest>& last_canonical() const { return last_canonical_; }
 
 private:
@@ -240,7 +243,7 @@ private:
     std::vector<UnfiledTick> unfiled_;
     std::vector<net::HashReport> due_;  // filed reports not taken yet
     bool defer_reports_ = false;
-    bool report_due_ = false;  // a report tick is among `unfiled_`
+    bool filing_due_ = false;  // a report or checkpoint tick is among `unfiled_`
     std::unique_ptr<StateHasher> hasher_;
     std::unique_ptr<TerrainCopies> terrain_;
 };

@@ -29,7 +29,8 @@ void homing_target_panel(ui::Ui& region, MatchPresentation& p, const engine::Mat
 // and the motion options.
 void strip_status_notes(ui::Ui& region, FrameState& frame, const std::optional<std::array<double, 2>>& timing_ms);
 
-// The camera controls and the visual detail field with its note.
-void strip_camera_controls(ui::Ui& region, MatchPresentation& p, const engine::MatchCore& core);
+// The camera controls, the visual detail field and the "Focus active kelbo"
+// button, then the scene's detail note; whether the button was clicked.
+[[nodiscard]] bool strip_camera_controls(ui::Ui& region, MatchPresentation& p, const engine::MatchCore& core);
 
 }  // namespace kx::client::hotseat_match::presentation
