@@ -289,7 +289,8 @@ private:
         float y = inner.min.y;
         terrain_preview({{inner.min.x, y}, {inner.max.x, y + inner.width() * 696.0f / 1920.0f}});
         y += inner.width() * 696.0f / 1920.0f + 0.5f * u_;
-        paint_menu_text(painter_, terrain_caption(), MenuTextStyle::body(kLabelBrown), inner.min.x, y, 0.85f * u_);
+        paint_heard_menu_text(frame_.ui, ui::Id::from_text("menu-play-terrain-caption"), terrain_caption(),
+                              MenuTextStyle::body(kLabelBrown), inner.min.x, y, 0.85f * u_);
         y += 1.4f * u_;
         theme_row({{inner.min.x, y}, {inner.max.x, y + 2.7f * u_}});
         y += 3.0f * u_;
@@ -312,17 +313,17 @@ private:
     void terrain_preview(ui::Rect rect) {
         const ui::Id id = ui::Id::from_text("menu-play-terrain-preview");
         const MenuInteraction in = menu_interact_focus(frame_, id, rect, kFocusButton, true);
-        // The caption painted over a preparing terrain is read out with the card.
-        register_menu_widget(frame_.ui, id, rect, ui::WidgetType::Button,
-                             terrain_.preparing
-                                 ? "Terrain preview: Preparing terrain… Select to browse and edit terrain."
-                                 : "Terrain preview. Select to browse and edit terrain.",
-                             page_live());
-        const bool high = in.focused || in.hovered;
-        const ui::Rect r = menu_grown_rect(rect, 1.0f + 0.015f * menu_focus_value(frame_, id, high));
         // The picture is the one of the terrain the battle plays, or none.
         const ui::TextureHandle* texture =
             preview_shows_setup_terrain(shell_) ? &*shell_.terrain.preview.texture : nullptr;
+        // The caption painted over a preparing or missing terrain is read out with the card.
+        register_menu_widget(frame_.ui, id, rect, ui::WidgetType::Button,
+                             terrain_.preparing ? "Terrain preview: Preparing terrain… Select to browse and edit terrain."
+                             : texture          ? "Terrain preview. Select to browse and edit terrain."
+                                                : "Terrain preview: No terrain yet. Select to browse and edit terrain.",
+                             page_live());
+        const bool high = in.focused || in.hovered;
+        const ui::Rect r = menu_grown_rect(rect, 1.0f + 0.015f * menu_focus_value(frame_, id, high));
         const MenuTextStyle label = MenuTextStyle::display(kStatusInk);
         if (texture) {
             painter_.image(texture->id(), r, ui::Rect{{0.0f, 0.0f}, {1.0f, 1.0f}}, kPlayWhite);
@@ -466,6 +467,10 @@ private:
         const MenuInteraction in =
             menu_option_row(frame_, id, rect, start_.missions ? "Missions" : "Start battle", 6, start_.ready);
         paint_input_glyph(frame_.ui, kActionF1, frame_.device, u_, rect.min.x + 1.6f * u_, rect.center().y);
+        // The key drawn on the button is read as the button's description.
+        frame_.ui.ctx().edit_accessible_node(id, [&](ui::AccessNode& n) {
+            n.description = fmt::format("Key: {}", gamepad_button_label(kActionF1, frame_.device));
+        });
         if (in.activated) {
             start();
         } else if (refused_press(frame_, in)) {

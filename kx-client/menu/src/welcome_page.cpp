@@ -81,7 +81,8 @@ bool shows_files(const MenuShell& shell) {
 void required_files(MenuShell& shell, MenuFrame& frame, ui::Rect content, float y6) {
     const float u = frame.u;
     const ui::Painter& painter = frame.ui.painter();
-    paint_menu_caps(painter, "Required game files", kLabelBrown, {content.min.x, y6}, u);
+    paint_heard_menu_caps(frame.ui, ui::Id::from_text("menu-welcome-files-caption"), "Required game files", kLabelBrown,
+                          {content.min.x, y6}, u);
     const bool running = folder_job_running(shell);
     const float size = 0.85f * u;
     for (std::size_t i = 0; i < kRequiredFiles.size(); ++i) {
@@ -155,17 +156,20 @@ void welcome_page(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
                            {panel.max.x - 2.2f * u, panel.max.y - 1.8f * u}};
 
     const float y0 = content.min.y;
-    paint_menu_caps(painter, "First things first", kDeepRed, {content.min.x, y0}, u);
+    paint_heard_menu_caps(frame.ui, ui::Id::from_text("menu-welcome-kicker"), "First things first", kDeepRed,
+                          {content.min.x, y0}, u);
     const float y1 = y0 + 1.3f * u;
     const MenuTextStyle heading = MenuTextStyle::title();
     const float s = fit_menu_text_size(frame.ui.ctx(), "Welcome to Tarvold", heading, 2.6f * u, content.width());
-    paint_menu_text(painter, "Welcome to Tarvold", heading, content.min.x, y1, s);
+    paint_heard_menu_text(frame.ui, ui::Id::from_text("menu-welcome-heading"), "Welcome to Tarvold", heading,
+                          content.min.x, y1, s);
     const float y2 = y1 + 0.4f * u + 1.25f * s;
     constexpr std::string_view kParagraph =
         "Tarvold plays using your own copy of Davove 2. Choose your Davove 2 folder to supply the game data. No "
         "original executable is required or run.";
     const float p = measure_menu_paragraph(frame.ui.ctx(), kParagraph, u, content.width());
-    paint_menu_paragraph(painter, kParagraph, kLabelBrown, content.min.x, y2, content.width(), u);
+    paint_heard_menu_paragraph(frame.ui, ui::Id::from_text("menu-welcome-note"), kParagraph, kLabelBrown, content.min.x,
+                               y2, content.width(), u);
 
     const float y3 = y2 + p + 1.2f * u;
     const ui::Id locate_id = ui::Id::from_text("menu-welcome-locate");
@@ -178,7 +182,8 @@ void welcome_page(MenuShell& shell, MenuFrame& frame, ui::Rect screen) {
     }
 
     const float y4 = y3 + 3.2f * u + u;
-    paint_menu_caps(painter, "Or type the folder", kLabelBrown, {content.min.x, y4}, u);
+    paint_heard_menu_caps(frame.ui, ui::Id::from_text("menu-welcome-folder-caption"), "Or type the folder", kLabelBrown,
+                          {content.min.x, y4}, u);
     const float y5 = y4 + 1.2f * u;
     const bool editable = (!running || shell.folder_prompt.edit_while_running) && !picking;
     const std::string before = shell.data_folder_input;

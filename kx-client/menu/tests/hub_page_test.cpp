@@ -446,6 +446,28 @@ TEST(MenuScreenReader, TheMissionsAndControlsChoicePagesHaveANodeForEachText) {
     }
 }
 
+// Play and Online, which the menu shows over the shell's setup and
+// multiplayer pages, read out all they show.
+TEST(MenuScreenReader, ThePlayAndOnlinePagesHaveANodeForEachText) {
+    {
+        Hub h;
+        ASSERT_TRUE(h.shell->shell.enter(0));
+        ASSERT_TRUE(h.shell->shell.hotseat());
+        h.shell->frontend.panel.menu_images.emplace(
+            std::uint16_t{248}, h.ctx.add_named_texture("menu-248", ui::ColorImage({4, 4}, {}), {}));
+        for (int i = 0; i < 3; ++i) h.frame();
+        ASSERT_EQ(h.shell->frontend.drawn_screen, static_cast<std::uint8_t>(Screen::Play));
+        for (const std::string& missing : h.unheard()) ADD_FAILURE() << "Play: " << missing;
+    }
+    {
+        Hub h;
+        h.shell->shell.page = ShellPage::Multiplayer;
+        for (int i = 0; i < 3; ++i) h.frame();
+        ASSERT_EQ(h.shell->frontend.drawn_screen, static_cast<std::uint8_t>(Screen::Online));
+        for (const std::string& missing : h.unheard()) ADD_FAILURE() << "Online: " << missing;
+    }
+}
+
 // The hub's cards that lie over the page read out all they show.
 TEST(MenuScreenReader, EveryOverlayHasANodeForEachText) {
     for (const MenuOverlay overlay :

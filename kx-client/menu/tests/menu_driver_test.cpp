@@ -44,6 +44,7 @@
 #include "kx/ui/ui.hpp"
 #include "kx/ui/viewport_command.hpp"
 
+#include "drawn_text_check.hpp"
 #include "shell_fakes.hpp"
 
 namespace kx::client::menu {
@@ -852,6 +853,24 @@ TEST(MenuWelcome, TheFilesShowWhileACheckRunsOrAProblemIsReported) {
     d.shell->data_notice.clear();
     d.frame();
     EXPECT_TRUE(d.shows("Reading the folder…"));
+}
+
+// The welcome page reads out all it shows: first seen, with a file at
+// fault, and while a check runs.
+TEST(MenuWelcome, EveryTextItDrawsHasANode) {
+    Driver d;
+    d.shell->comfort.motion = true;
+    const auto check = [&](std::string_view when) {
+        ASSERT_EQ(d.frame(), byte(Screen::Welcome)) << when;
+        for (const std::string& missing : ui::testing::texts_without_nodes(d.last)) ADD_FAILURE() << when << ": " << missing;
+    };
+    check("first seen");
+    d.shell->data_health =
+        source::DataHealth{{{"Data/land.dat", source::data_health::Missing{}}}, true, {}};
+    check("a file missing");
+    d.shell->data_job_running = true;
+    d.shell->data_folder_input = "/games/davove";
+    check("checking");
 }
 
 // A click on the centre of a widget the last frame registered.

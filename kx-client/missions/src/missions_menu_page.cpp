@@ -307,8 +307,9 @@ void preview_box(MissionsPageView& s, MissionFrameState& f, ui::Rect rect) {
     if (preparing(s) && s.mission_state.requested_mission == mission) {
         const ui::Rect band{{rect.min.x, rect.center().y - f.frame.u}, {rect.max.x, rect.center().y + f.frame.u}};
         painter.rect_filled(band, ui::CornerRadius{}, {0, 0, 0, 160});
-        menu::paint_menu_text(painter, "Surveying the landscape…", menu::MenuTextStyle::body(menu::kPaper),
-                              band.min.x + f.frame.u, band.min.y + 0.4f * f.frame.u, 0.9f * f.frame.u);
+        menu::paint_heard_menu_text(f.frame.ui, ui::Id::with_number("menu-missions-preview-surveying", mission),
+                                    "Surveying the landscape…", menu::MenuTextStyle::body(menu::kPaper),
+                                    band.min.x + f.frame.u, band.min.y + 0.4f * f.frame.u, 0.9f * f.frame.u);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "drawn_text_check.hpp"
 #include "modern_menu_frames.hpp"
 #include "shell_fakes.hpp"
 
@@ -271,6 +272,31 @@ TEST(MissionsMenuPage, PlayTwiceDuringItsPreparationOnlyQueuesTheStart) {
     EXPECT_TRUE(r.shell->mission_state.start_after_prepare);
     EXPECT_EQ(r.shell->mission_state.request_id, request);  // no second preparation
     r.wait();
+}
+
+// With the library loaded every text the page draws has a node: the fact
+// rows while their summary is unread and once it is, and the preview's note
+// while the landscape is prepared.
+TEST(MissionsMenuPage, EveryTextItDrawsHasANode) {
+    PageRig r;
+    ASSERT_TRUE(testkit::write_sample_data(r.dir / "Davove2").has_value());
+    r.shell->data_directory = *assets::NativeDirectory::open(r.dir / "Davove2", assets::kSourceWorkerLimits);
+    r.menu_open({team("Hero", 0)});
+    const auto check = [&](std::string_view when) {
+        for (const std::string& missing : ui::testing::texts_without_nodes(r.last)) ADD_FAILURE() << when << ": " << missing;
+    };
+    r.frame();
+    check("just opened");
+    for (int i = 0; i < 5; ++i) r.frame();  // past the dwell: mission 1 is prepared
+    ASSERT_EQ(r.shell->requests.mission, MissionRequest::Prepare);
+    check("preparing");
+    r.wait();
+    r.frame();
+    r.frame();
+    const auto& summaries = r.shell->menu.missions_page.summaries;
+    ASSERT_TRUE(summaries && (*summaries)[0].present);  // the facts are mission 1's own
+    EXPECT_EQ(r.node("Turn time: —"), nullptr);
+    check("prepared");
 }
 
 TEST(MissionsMenuPage, TheRouterDrawsItFromTheHubsMissionsScreen) {

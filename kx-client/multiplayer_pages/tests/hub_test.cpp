@@ -6,6 +6,7 @@
 
 #include "kx/ui/paint/shape.hpp"
 
+#include "drawn_text_check.hpp"
 #include "hub_rig.hpp"
 
 namespace kx::client::multiplayer_pages {
@@ -70,6 +71,19 @@ TEST(MultiplayerHub, TabsReadAsOneGroupWithTheCurrentTabSelected) {
     for (const char* t : {"Internet", "Rooms", "Local network", "Options"}) ASSERT_NE(r.node(t), nullptr) << t;
     EXPECT_EQ(r.node("Local network")->selected, true);
     EXPECT_NE(r.node("Internet")->selected, true);
+}
+
+// Each tab reads out all it shows.
+TEST(MultiplayerHub, EveryTabHasANodeForEachText) {
+    for (const std::uint8_t tab : {kInternetTab, kRoomsTab, kLocalNetworkTab, kOptionsTab}) {
+        HubRig r;
+        r.tab = tab;
+        r.status = "Found 0 games.";
+        r.frames(2);
+        EXPECT_GT(ui::testing::drawn_texts(r.out).size(), 5u) << int{tab};
+        for (const std::string& missing : ui::testing::texts_without_nodes(r.out))
+            ADD_FAILURE() << "tab " << int{tab} << ": " << missing;
+    }
 }
 
 TEST(MultiplayerHub, ArrivingOnInternetOrRoomsSearchesOnce) {

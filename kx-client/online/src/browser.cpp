@@ -65,6 +65,14 @@ void paint_fitted(MenuFrame& frame, std::string_view text, ui::Color32 colour, f
     menu::paint_menu_text(frame.ui.painter(), text, style, x, y, size);
 }
 
+// The same for a header's text that no control reads: it gets a node of its own.
+void paint_heard_fitted(MenuFrame& frame, ui::Id id, std::string_view text, ui::Color32 colour, float x, float y,
+                        float start, float room) {
+    const auto style = menu::MenuTextStyle::body(colour);
+    const float size = menu::fit_menu_text_size(frame.ui.ctx(), text, style, start, room);
+    menu::paint_heard_menu_text(frame.ui, id, text, style, x, y, size);
+}
+
 // The search restarts: the socket closed, the answers dropped.
 void refresh_lan(OnlineShell& shell) {
     if (shell.restart_lan_search) shell.restart_lan_search();
@@ -85,7 +93,7 @@ void draw_local_header(OnlineShell& shell, MenuFrame& frame, ui::Rect h) {
     const float u = frame.u;
     const ui::Rect refresh{{h.max.x - 6.0f * u, h.min.y + 0.2f * u}, {h.max.x, h.max.y - 0.2f * u}};
     const float title_room = refresh.min.x - h.min.x;
-    paint_fitted(frame, "Local network", look::kBodyInk, h.min.x, h.min.y + 0.5f * u, 1.15f * u,
+    paint_heard_fitted(frame, ui::Id::make("online-header-title"), "Local network", look::kBodyInk, h.min.x, h.min.y + 0.5f * u, 1.15f * u,
                  std::max(title_room, 2.0f * u));
     const float title_w =
         menu::measure_menu_text(frame.ui.ctx(), "Local network", menu::MenuTextStyle::body(look::kBodyInk), 1.15f * u)
@@ -100,7 +108,7 @@ void draw_local_header(OnlineShell& shell, MenuFrame& frame, ui::Rect h) {
         } else {
             text = std::get<std::string>(near);
         }
-        paint_fitted(frame, text, look::kSecondaryInk, left, h.min.y + 0.7f * u, 0.8f * u,
+        paint_heard_fitted(frame, ui::Id::make("online-header-nearby"), text, look::kSecondaryInk, left, h.min.y + 0.7f * u, 0.8f * u,
                      refresh.min.x - left - 0.4f * u);
     }
     if (menu::menu_option_row(frame, ui::Id::make("online-refresh"), refresh, "Refresh", look::kLookFramed, true)
@@ -116,7 +124,7 @@ void draw_internet_header(OnlineShell& shell, MenuFrame& frame, ui::Rect h, cons
         const ui::Rect chat{{h.max.x - 9.0f * u, h.min.y + 0.2f * u}, {h.max.x, h.max.y - 0.2f * u}};
         const std::string title = "Public lobby / " + room->view.name;
         const float x = up.max.x + 0.7f * u;
-        paint_fitted(frame, title, look::kBodyInk, x, h.min.y + 0.5f * u, 1.15f * u,
+        paint_heard_fitted(frame, ui::Id::make("online-header-title"), title, look::kBodyInk, x, h.min.y + 0.5f * u, 1.15f * u,
                      std::max(chat.min.x - x, 2.0f * u));
         if (menu::menu_option_row(frame, ui::Id::make("online-room-up"), up, "‹ Up", look::kLookFramed, true)
                 .activated) {
@@ -131,7 +139,7 @@ void draw_internet_header(OnlineShell& shell, MenuFrame& frame, ui::Rect h, cons
     }
     const ui::Rect add{{h.max.x - 5.4f * u, h.min.y + 0.2f * u}, {h.max.x, h.max.y - 0.2f * u}};
     const ui::Rect refresh{{add.min.x - 0.6f * u - 6.0f * u, add.min.y}, {add.min.x - 0.6f * u, add.max.y}};
-    paint_fitted(frame, "Public lobby", look::kBodyInk, h.min.x, h.min.y + 0.5f * u, 1.15f * u,
+    paint_heard_fitted(frame, ui::Id::make("online-header-title"), "Public lobby", look::kBodyInk, h.min.x, h.min.y + 0.5f * u, 1.15f * u,
                  std::max(refresh.min.x - h.min.x, 2.0f * u));
     const MenuInteraction r =
         menu::menu_option_row(frame, ui::Id::make("online-refresh"), refresh, "Refresh", look::kLookFramed, !in_flight);
@@ -241,8 +249,10 @@ void draw_rows(OnlineShell& shell, MenuFrame& frame, ui::Rect content, float top
     float cols_x[4];
     cols_x[0] = content.min.x;
     for (int i = 1; i < 4; ++i) cols_x[i] = cols_x[i - 1] + cols_w[i - 1] + u;
-    static constexpr std::string_view kHeads[] = {"Games", "Host", "Players", ""};
-    for (int i = 0; i < 4; ++i) menu::paint_menu_caps(painter, kHeads[i], look::kSecondaryInk, {cols_x[i], heads_y}, u);
+    static constexpr std::string_view kHeads[] = {"Games", "Host", "Players"};
+    for (int i = 0; i < 3; ++i)
+        menu::paint_heard_menu_caps(frame.ui, ui::Id::with(ui::Id::make("online-column-head"), static_cast<std::uint64_t>(i)),
+                                    kHeads[i], look::kSecondaryInk, {cols_x[i], heads_y}, u);
 
     const std::vector<BrowserRow> rows = browser_rows(shell, local, room);
     const float first_top = heads_y + 1.5f * u;

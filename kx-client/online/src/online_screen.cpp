@@ -216,8 +216,8 @@ void draw_left_column(OnlineShell& shell, MenuFrame& frame, ui::Rect page, float
     const ui::Rect panel{{x0 + shift, pt}, {x0 + c + shift, pt + 7.3f * u}};
     const ui::Painter& painter = frame.ui.painter();
     menu::paint_filled_polygon(painter, menu::rounded_rect_points(panel, u), menu::MenuFill::solid(kJoinPanelFill));
-    menu::paint_menu_text(painter, "Join a friend", menu::MenuTextStyle::body(look::kPaperInk), panel.min.x + 1.2f * u,
-                          panel.min.y + u, u);
+    menu::paint_heard_menu_text(frame.ui, ui::Id::make("online-join-heading"), "Join a friend",
+                                menu::MenuTextStyle::body(look::kPaperInk), panel.min.x + 1.2f * u, panel.min.y + u, u);
     const float ft = panel.min.y + u + 1.9f * u;
     const ui::Rect field{{panel.min.x + 1.2f * u, ft}, {panel.max.x - 6.6f * u, ft + 3.2f * u}};
     const FieldReport typed =

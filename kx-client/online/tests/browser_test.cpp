@@ -7,6 +7,7 @@
 
 #include "kx/client/menu_kit/menu_state.hpp"
 
+#include "drawn_text_check.hpp"
 #include "online_rig.hpp"
 
 namespace kx::client::online {
@@ -308,6 +309,59 @@ TEST(OnlineBrowserAddresses, ListedAddressesAreReadBeforeTheyConnect) {
                             JoinTarget{JoinTarget::Address{"enet://127.0.0.9:27215"}});
     EXPECT_EQ(r.connects, std::vector<std::string>{"enet://127.0.0.9:27215"});
     EXPECT_EQ(r.direct_address, "enet://127.0.0.9:27215");
+}
+
+// Every face of the browser reads out all it shows: the listed games with
+// their marks, a room with its chips, the empty and offline faces, and the
+// local network's list.
+TEST(OnlineBrowserScreenReader, EveryFaceHasANodeForEachText) {
+    struct Case {
+        const char* what;
+        std::function<void(OnlineRig&)> set;
+    };
+    const Case cases[] = {
+        {"listed games",
+         [](OnlineRig& r) {
+             auto open = listed_game("g1", "Open one");
+             open.host = "Bo";
+             open.watchers = 3;
+             auto closed = listed_game("g2", "Shut");
+             closed.locked = true;
+             auto room = listed_game("r1", "Den");
+             room.room = true;
+             r.listings = {open, closed, room};
+         }},
+        {"searching", [](OnlineRig& r) { r.start_search(); }},
+        {"empty", [](OnlineRig&) {}},
+        {"offline", [](OnlineRig& r) { r.probed = "Unavailable"; }},
+        {"lobby unreachable", [](OnlineRig& r) { r.problem = {LobbyProblem::Kind::Unreachable, {}}; }},
+        {"in a room",
+         [](OnlineRig& r) {
+             r.room = OnlineRoom{};
+             r.room->view.name = "Den";
+             r.room->view.members = {{"Cy", 7}};
+             r.room->games = {{"Cy's game", "enet://127.0.0.9:27215", 7, true, true, 1, 4}};
+         }},
+        {"local network",
+         [](OnlineRig& r) {
+             r.online_tab = 2;
+             r.lan = std::vector{lan_game("Here", true, 27, 11), lan_game("Old", true, 27, 10)};
+         }},
+        {"local network at fault",
+         [](OnlineRig& r) {
+             r.online_tab = 2;
+             r.lan_error = "0.0.0.0:27217: address in use";
+         }},
+    };
+    for (const Case& c : cases) {
+        OnlineRig r;
+        r.rig.h.ctx.set_accessibility_active(true);
+        r.searched = true;
+        c.set(r);
+        r.frame(1.0);
+        const ui::FrameOutput out = r.frame(1.1);
+        for (const std::string& missing : ui::testing::texts_without_nodes(out)) ADD_FAILURE() << c.what << ": " << missing;
+    }
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 // Escape.
 #include "kx/client/bank_editor/original/bank_window.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "kx/ui/response.hpp"
 
+#include "drawn_text_check.hpp"
 #include "original_bank_rig.hpp"
 
 namespace kx::client::bank_editor {
@@ -35,6 +38,56 @@ TEST(OriginalBankWindow, ShowsOnlyOnTheBankEditorWithTheBackdrop) {
         ASSERT_TRUE(r.shell->shell.back());
         r.frame();
         EXPECT_FALSE(r.shown("Bank library, metadata and sound files"));
+    }
+}
+
+// The window and its dialogs read out all they show.
+TEST(OriginalBankWindow, EveryTextItDrawsHasANode) {
+    struct Case {
+        const char* what;
+        std::function<void(OriginalBankRig&)> set;
+        const char* shows;  // a text of the dialog, so the case is what it says
+    };
+    const Case cases[] = {
+        {"no bank", [](OriginalBankRig&) {}, "Sound Configuration"},
+        {"two banks", [](OriginalBankRig& r) { r.two_banks(); }, "Sound Configuration"},
+        {"the library",
+         [](OriginalBankRig& r) {
+             r.two_banks(false);
+             r.catalogue_of_cues({"A.wav"});
+             r.panel().library_open = true;
+         },
+         "Saved bank library unchanged"},
+        {"save as",
+         [](OriginalBankRig& r) {
+             r.two_banks();
+             r.panel().save_as_open = true;
+         },
+         "Create scheme"},
+        {"delete",
+         [](OriginalBankRig& r) {
+             r.two_banks();
+             r.panel().select(true, 2, 0);
+             r.panel().delete_scheme_open = true;
+         },
+         "Remove user bank"},
+        {"open saved banks",
+         [](OriginalBankRig& r) {
+             r.two_banks();
+             r.panel().open_saved_open = true;
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        OriginalBankRig r;
+        c.set(r);
+        r.frame();
+        r.frame();
+        EXPECT_GE(ui::testing::drawn_texts(r.last).size(), 3u) << c.what;
+        if (c.shows != nullptr) {
+            EXPECT_TRUE(r.shown(c.shows)) << c.what;
+        }
+        for (const std::string& missing : ui::testing::texts_without_nodes(r.last)) ADD_FAILURE() << c.what << ": " << missing;
     }
 }
 

@@ -20,6 +20,8 @@
 #include "kx/ui/paint/texture.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "drawn_text_check.hpp"
+
 namespace kx::client::multiplayer_pages::between_round {
 namespace {
 
@@ -130,6 +132,15 @@ TEST(BetweenRoundPage, WithoutASnapshotNothingIsDrawn) {
     shown.frame();
     ASSERT_TRUE(shown.outcome);
     EXPECT_TRUE(shown.outcome->is_host);
+}
+
+// The page reads out all it shows.
+TEST(BetweenRoundPage, EveryTextItDrawsHasANode) {
+    PageRig r;
+    r.frame();
+    r.frame();
+    EXPECT_GT(ui::testing::drawn_texts(r.out).size(), 5u);
+    for (const std::string& missing : ui::testing::texts_without_nodes(r.out)) ADD_FAILURE() << missing;
 }
 
 TEST(BetweenRoundPage, RecipientsWhoLeftAndTheLocalPlayerArePruned) {

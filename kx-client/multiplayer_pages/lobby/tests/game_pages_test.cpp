@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "drawn_text_check.hpp"
 #include "game_rig.hpp"
 
 namespace kx::client::multiplayer_pages {
@@ -44,6 +45,22 @@ TEST(GamePages, EachPhaseShowsItsPage) {
         }
         // The footer follows a page, and only a page.
         EXPECT_EQ(r.node("Ready") != nullptr, c.players_page || c.between_page);
+    }
+}
+
+// The players page and the page between rounds read out all they show.
+TEST(GamePages, EachPageHasANodeForEachText) {
+    for (const bool between : {false, true}) {
+        GameRig r;
+        r.between_rounds = between;
+        host_lobby(r);
+        r.phase = SessionPhase::Lobby;
+        r.between_outcome = game_lobby::PlayersPageOutcome{.is_host = true};
+        r.frame();
+        r.frame();
+        EXPECT_GE(ui::testing::drawn_texts(r.out).size(), 3u) << between;
+        for (const std::string& missing : ui::testing::texts_without_nodes(r.out))
+            ADD_FAILURE() << (between ? "between rounds: " : "players: ") << missing;
     }
 }
 
