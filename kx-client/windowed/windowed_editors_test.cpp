@@ -1976,7 +1976,15 @@ TEST(WindowedTerrain, ModernPage) {
 
 // The play page's terrain card, settled: its picture's pixels.
 Screenshot terrain_card_picture(Session& s, const std::string& step) {
-    auto card = s.wait(step, "push button", "Terrain preview. Select", true, kStartLimit);
+    // The card reads "Terrain preview. Select…" over a picture and
+    // "Terrain preview: No terrain yet. Select…" over none; it is looked at
+    // once no terrain is being prepared for it.
+    auto card = s.wait_for(step, "no terrain card, or its terrain still being prepared",
+                           [](const AccessibleTree& t) -> const AccessibleNode* {
+                               const AccessibleNode* n = t.find("push button", "Terrain preview", true);
+                               return n != nullptr && !n->name.starts_with("Terrain preview: Preparing") ? n : nullptr;
+                           },
+                           kStartLimit);
     if (!card) return {};
     until_still(s, *card);
     s.shoot(step);
