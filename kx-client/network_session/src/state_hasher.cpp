@@ -172,21 +172,22 @@ std::size_t StateHasher::default_workers() {
 void StateHasher::submit(std::uint64_t tick, StateCopy state) {
     KX_CHECK(state.start && state.core && state.terrain, "a tick's state copy is whole");
     shared_->start();
+    const bool queued = !shared_->workers.empty();
+    bool all_waiting = false;
     {
+        // One lock a tick: the workers take it too, between their digests.
         std::lock_guard lock(shared_->mutex);
         const bool fresh = shared_->outstanding.insert(tick).second;
         KX_CHECK(fresh, "a tick's state is taken before it is submitted again");
+        if (queued) {
+            shared_->queue.push_back({tick, std::move(state)});
+            all_waiting = shared_->waiting == shared_->workers.size();
+        }
     }
-    if (shared_->workers.empty()) {
+    if (!queued) {
         Digested digest = shared_->caller.digest(state);
         shared_->file(tick, std::move(digest), std::move(state));
         return;
-    }
-    bool all_waiting = false;
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->queue.push_back({tick, std::move(state)});
-        all_waiting = shared_->waiting == shared_->workers.size();
     }
     // A worker still at work takes the job when it looks for its next.
     if (all_waiting) shared_->work.notify_one();
