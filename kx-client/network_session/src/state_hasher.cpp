@@ -2,6 +2,7 @@
 #include "kx/client/network_session/state_hasher.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -67,7 +68,14 @@ std::shared_ptr<const hotseat_match::engine::TerrainPlanes> TerrainCopies::share
                   "a landscape revision keeps its planes' bytes");
         return copy_;
     }
-    copy_ = std::make_shared<const hotseat_match::engine::TerrainPlanes>(terrain);
+    if (copy_ && copy_.use_count() == 1) {
+        // The workers let go of their copies with a release; this pairs with
+        // it, so that their reads of the old planes come before the writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        *copy_ = terrain;  // the planes' memory is kept: no fresh pages
+    } else {
+        copy_ = std::make_shared<hotseat_match::engine::TerrainPlanes>(terrain);
+    }
     revision_ = landscape_revision;
     mask_ = terrain.mask_bits.data();
     material_ = terrain.material.data();
