@@ -2,6 +2,7 @@
 #include "kx/client/network_session/state_hasher.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -67,7 +68,14 @@ std::shared_ptr<const hotseat_match::engine::TerrainPlanes> TerrainCopies::share
                   "a landscape revision keeps its planes' bytes");
         return copy_;
     }
-    copy_ = std::make_shared<const hotseat_match::engine::TerrainPlanes>(terrain);
+    if (copy_ && copy_.use_count() == 1) {
+        // The workers let go of their copies with a release; this pairs with
+        // it, so that their reads of the old planes come before the writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        *copy_ = terrain;  // the planes' memory is kept: no fresh pages
+    } else {
+        copy_ = std::make_shared<hotseat_match::engine::TerrainPlanes>(terrain);
+    }
     revision_ = landscape_revision;
     mask_ = terrain.mask_bits.data();
     material_ = terrain.material.data();
@@ -172,21 +180,22 @@ std::size_t StateHasher::default_workers() {
 void StateHasher::submit(std::uint64_t tick, StateCopy state) {
     KX_CHECK(state.start && state.core && state.terrain, "a tick's state copy is whole");
     shared_->start();
+    const bool queued = !shared_->workers.empty();
+    bool all_waiting = false;
     {
+        // One lock a tick: the workers take it too, between their digests.
         std::lock_guard lock(shared_->mutex);
         const bool fresh = shared_->outstanding.insert(tick).second;
         KX_CHECK(fresh, "a tick's state is taken before it is submitted again");
+        if (queued) {
+            shared_->queue.push_back({tick, std::move(state)});
+            all_waiting = shared_->waiting == shared_->workers.size();
+        }
     }
-    if (shared_->workers.empty()) {
+    if (!queued) {
         Digested digest = shared_->caller.digest(state);
         shared_->file(tick, std::move(digest), std::move(state));
         return;
-    }
-    bool all_waiting = false;
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->queue.push_back({tick, std::move(state)});
-        all_waiting = shared_->waiting == shared_->workers.size();
     }
     // A worker still at work takes the job when it looks for its next.
     if (all_waiting) shared_->work.notify_one();

@@ -91,5 +91,29 @@ TEST(TerrainCopies, CopiesTheTerrainOnceARevisionAndKeepsWhatEachTickSaw) {
     EXPECT_EQ(moved->indexed, other.indexed);
 }
 
+TEST(TerrainCopies, RewritesTheCopyInPlaceOnceNoTickHoldsIt) {
+    TerrainPlanes live = TerrainPlanes::blank(64, 32);
+    live.indexed.assign(64 * 32, 7);
+    live.material.assign(live.mask_bits.size(), 1);
+    TerrainCopies copies;
+    const std::uint8_t* planes = copies.share(live, 1)->mask_bits.data();
+
+    // Every tick's copy of revision 1 is dropped: revision 2 takes its memory.
+    live.mask_bits[3] ^= 0xFF;
+    live.indexed[4] = 2;
+    std::shared_ptr<const TerrainPlanes> second = copies.share(live, 2);
+    EXPECT_EQ(second->mask_bits.data(), planes);
+    EXPECT_EQ(second->mask_bits, live.mask_bits);
+    EXPECT_EQ(second->indexed, live.indexed);
+
+    // A tick still holds revision 2: revision 3 goes elsewhere.
+    const std::vector<std::uint8_t> seen = second->mask_bits;
+    live.mask_bits[3] ^= 0x0F;
+    const auto third = copies.share(live, 3);
+    EXPECT_NE(third->mask_bits.data(), planes);
+    EXPECT_EQ(third->mask_bits, live.mask_bits);
+    EXPECT_EQ(second->mask_bits, seen);
+}
+
 }  // namespace
 }  // namespace kx::client::network_session

@@ -2,6 +2,7 @@
 // what keeps ranks gap-free; lookups go through the key index.
 #include "kx/client/hotseat_match/engine/core/common_registry.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -165,6 +166,20 @@ std::vector<std::uint32_t> CommonRegistry::canonical_words() const {
     }
     for (std::uint32_t i = 0; i < free_count_; ++i) words.push_back(free_[i]);
     return words;
+}
+
+void CommonRegistry::copy_canonical_into(CommonRegistry& to) const {
+    to.entries_.resize(entries_.size());
+    to.order_.resize(order_.size());
+    to.free_.resize(free_.size());
+    for (std::uint32_t i = 0; i < live_; ++i) {
+        const std::uint16_t slot = order_[i];
+        to.order_[i] = slot;
+        to.entries_[slot] = entries_[slot];
+    }
+    std::copy_n(free_.begin(), free_count_, to.free_.begin());
+    to.live_ = live_;
+    to.free_count_ = free_count_;
 }
 
 std::optional<RegistryEntity> CommonRegistry::find_actor_entry(std::uint8_t actor_slot) const {

@@ -298,6 +298,43 @@ void copy_cpu_for_digest(const CpuPlayersState& from, CpuPlayersState& to) {
     t.weapon_tries = weapon_tries;
 }
 
+// Copies the entries the stream reads: the present ones. An entry that is
+// vacant in both is left as it stands, since the stream writes only that it
+// is vacant.
+template <typename Entries, typename Present>
+void copy_present_entries(const Entries& from, Entries& to, Present present) {
+    for (std::size_t i = 0; i < from.size(); ++i)
+        if (present(from[i]) || present(to[i])) to[i] = from[i];
+}
+
+bool scene_child_present(const SceneChild& child) { return child.state != SceneChild{}.state; }
+
+// The environment but its per-slot summaries, which only the presentation
+// reads.
+void copy_environment_for_digest(const Environment& from, Environment& to) {
+    const auto& [health_bars, team_words_a, team_words_b, water_start, water_target, water_progress,
+                 water_coefficient, water_mark_row, environmental_progress, environmental_value, environmental_level,
+                 environmental_phase, mode, nuclear, actors, scene_tasks] = from;
+    (void)actors;
+    to.health_bars = health_bars;
+    to.team_words_a = team_words_a;
+    to.team_words_b = team_words_b;
+    to.water_start = water_start;
+    to.water_target = water_target;
+    to.water_progress = water_progress;
+    to.water_coefficient = water_coefficient;
+    to.water_mark_row = water_mark_row;
+    to.environmental_progress = environmental_progress;
+    to.environmental_value = environmental_value;
+    to.environmental_level = environmental_level;
+    to.environmental_phase = environmental_phase;
+    to.mode = mode;
+    to.nuclear = nuclear;
+    const auto& [children, next_order] = scene_tasks;
+    copy_present_entries(children, to.scene_tasks.children, scene_child_present);
+    to.scene_tasks.next_order = next_order;
+}
+
 // The match state but the computer player's search scratch.
 void copy_state_for_digest(const MatchState& from, MatchState& to) {
     const auto& [lead, cheats, turn, controller, environment, statistics, statistics_lines, commentary, root_hud,
@@ -309,14 +346,14 @@ void copy_state_for_digest(const MatchState& from, MatchState& to) {
     to.cheats = cheats;
     to.turn = turn;
     to.controller = controller;
-    to.environment = environment;
+    copy_environment_for_digest(environment, to.environment);
     to.statistics = statistics;
     to.statistics_lines = statistics_lines;
     to.commentary = commentary;
     to.root_hud = root_hud;
     to.draw_tasks = draw_tasks;
     to.projectiles = projectiles;
-    to.graves = graves;
+    copy_present_entries(graves, to.graves, [](const MatchGrave& g) { return g.present(); });
     to.blast_notice = blast_notice;
     copy_cpu_for_digest(cpu, to.cpu);
     to.activity = activity;
@@ -352,7 +389,7 @@ void copy_tick_state_into(const MatchCore& core, MatchCore& to) {
     } else {
         copy_actor_slots_in_use(*core.actors, *to.actors);
     }
-    to.common_registry = core.common_registry;
+    core.common_registry.copy_canonical_into(to.common_registry);
     copy_state_for_digest(core.state, to.state);
     to.configuration = core.configuration;
     to.landscape_revision = core.landscape_revision;

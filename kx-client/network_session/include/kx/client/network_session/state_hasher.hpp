@@ -62,7 +62,8 @@ private:
     const std::uint8_t* mask_ = nullptr;
     const std::uint8_t* material_ = nullptr;
     const std::uint8_t* indexed_ = nullptr;
-    std::shared_ptr<const hotseat_match::engine::TerrainPlanes> copy_;
+    // Rewritten in place for the next landscape once no tick's copy holds it.
+    std::shared_ptr<hotseat_match::engine::TerrainPlanes> copy_;
 };
 
 // The state of `runtime` as it stands, copied into `reused` (a spare of the

@@ -54,6 +54,10 @@ public:
     std::optional<std::uint16_t> slot_of(const RegistryEntity& key) const;
     std::vector<std::uint32_t> canonical_words() const;
     std::optional<RegistryEntity> find_actor_entry(std::uint8_t actor_slot) const;
+    // Copies what `canonical_words` reads: the live entries, their order and
+    // the free list. `to` answers nothing else afterwards (its index and its
+    // other slots are left as they stand), so it is a copy for digests only.
+    void copy_canonical_into(CommonRegistry& to) const;
 
     std::uint32_t live() const { return live_; }
     std::uint32_t free_count() const { return free_count_; }

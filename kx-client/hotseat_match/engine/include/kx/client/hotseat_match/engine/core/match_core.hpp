@@ -1126,10 +1126,11 @@ void copy_match_core_into(const MatchCore& core, MatchCore& to);
 // table, the registry, the match state, the rules and the landscape
 // revision. The terrain's planes, the records fixed at the start and the
 // computer player's search scratch (its path pool, path stack and visited
-// points, which no digest reads) are left as `to` holds them: the copy is
-// for the canonical stream, not for ticking. A copy read on another thread
-// takes the terrain and the records from elsewhere (a worker's state
-// digest).
+// points), the environment's per-slot summaries, the vacant graves and scene
+// tasks and the registry's index, none of which a digest reads, are left as
+// `to` holds them: the copy is for the canonical stream, not for ticking. A
+// copy read on another thread takes the terrain and the records from
+// elsewhere (a worker's state digest).
 void copy_tick_state_into(const MatchCore& core, MatchCore& to);
 // Moves the waiting environment cues behind the committed ones.
 void flush_environment_cues(MatchCore& core);
