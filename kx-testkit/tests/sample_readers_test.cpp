@@ -512,7 +512,9 @@ TEST_F(SampleFolder, StartTerrainLibraryNamesCataloguedThemes) {
 // The chooser shows each start terrain by its thumbnail: hills, land below
 // sky in every column, not bands across the picture, and no two alike.
 TEST_F(SampleFolder, StartTerrainThumbnailsShowHills) {
-    auto library = formats::StartTerrainLibrary::parse(read("Levels/start.dat"));
+    // The records' thumbnails are views into the library's bytes.
+    const auto bytes = read("Levels/start.dat");
+    auto library = formats::StartTerrainLibrary::parse(bytes);
     ASSERT_TRUE(library) << why(library.error());
     std::set<std::vector<int>> outlines;
     for (const auto& r : library->records) {
