@@ -167,11 +167,13 @@ void start_menu_music(MenuShell& shell) {
     if (!shell.menu.loaders) return;
     MenuLoaders& loaders = *shell.menu.loaders;
     if (loaders.music_started || shell.page() == shell::ShellPage::Results) return;
+    // Asked every frame until it starts: with no sound out, the folder is
+    // not looked at.
+    if (shell.audio_output != desktop::AudioOutputState::Ready) return;
     const auto path = loaders.audio_source
                           ? desktop::resolve_music_track(shell.music_pattern, kTitleTrack, *loaders.audio_source)
                           : desktop::resolve_music_pattern(shell.music_pattern, kTitleTrack);
     if (!path) return;
-    if (shell.audio_output != desktop::AudioOutputState::Ready) return;
     loaders.music_started = true;
     if (!loaders.audio_source) return;
     auto stream = loaders.audio_source->open_stream(path->text(), kMenuMusicLimit);

@@ -23,6 +23,16 @@ ui::Rect cell_uv(const Sheet& sheet, const menu::Tex& tex, std::uint32_t frame, 
     return {{u0, v0}, {u1, v1}};
 }
 
+// Room for `count` more rectangles, growing at least twofold so rows added
+// one after another stay amortised.
+void reserve_rects(ui::Mesh& mesh, std::size_t count) {
+    auto grow = [](auto& v, std::size_t more) {
+        if (v.size() + more > v.capacity()) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+    };
+    grow(mesh.vertices, 4 * count);
+    grow(mesh.indices, 6 * count);
+}
+
 }  // namespace
 
 double MeshBatch::snapped(double v) const { return std::floor(v * snap + 0.5) / snap; }
@@ -63,10 +73,14 @@ void paint_marching_sprites(MeshBatch& batch, const WaveScene& scene, std::size_
         std::int64_t k = (scene.tick / 3 + 3 * static_cast<std::int64_t>(i)) % n;
         if (k < 0) k += n;
         const ui::Rect uv = cell_uv(sheet, *scene.wave_texture, static_cast<std::uint32_t>(k), false);
-        if (cw > 0.0)
-            for (double x = marching_start(phase, cw); x < w; x += cw)
-                push_textured_rect(batch, texture, uv, ui::Color32::kWhite, batch.snapped(x), batch.snapped(top), cw,
-                                   ch);
+        const double y = batch.snapped(top);
+        if (double x = marching_start(phase, cw); cw > 0.0 && x < w) {
+            // A row is tens of tiles in one mesh: its room is made once.
+            push_textured_rect(batch, texture, uv, ui::Color32::kWhite, batch.snapped(x), y, cw, ch);
+            reserve_rects(batch.meshes.back(), static_cast<std::size_t>(std::ceil((w - x) / cw)));
+            for (x += cw; x < w; x += cw)
+                push_textured_rect(batch, texture, uv, ui::Color32::kWhite, batch.snapped(x), y, cw, ch);
+        }
         if ((i == end_row - 1 || i == 4) && scene.water_texture) {
             const menu::Tex& water = *scene.water_texture;
             const double yf = batch.snapped(top + ch - 4.0);

@@ -17,6 +17,7 @@
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_text.hpp"
+#include "kx/ui/keyed_hash.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 #include "kx/ui/widget_info.hpp"
@@ -152,9 +153,12 @@ public:
 private:
     static constexpr std::size_t kKept = 512;
 
+    // A key runs to hundreds of bytes (a rounded panel's outline), so it is
+    // hashed sixteen bytes at a time.
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        ui::KeyedHash keyed;
+        std::size_t operator()(std::string_view s) const { return static_cast<std::size_t>(keyed(s)); }
     };
     using Kept = std::unordered_map<std::string, std::shared_ptr<const ui::Mesh>, Hash, std::equal_to<>>;
 
@@ -199,7 +203,8 @@ private:
     }
 
     std::string key_;
-    Kept newer_, older_;
+    Hash hash_{ui::KeyedHash::seeded()};
+    Kept newer_{0, hash_}, older_{0, hash_};
 };
 
 std::shared_ptr<const ui::Mesh> rim_fan_mesh(std::span<const ui::Pos2> points, const MenuFill& fill, ui::Vec2 shift,

@@ -1,9 +1,10 @@
-// Layered menu text. Every layer of a styled line is its own layout request
-// (the layout cache absorbs the repeats); a bitmap run is laid out once and
-// drawn for every layer.
+// Layered menu text. A styled line is laid out once per colour it uses and
+// each layer draws that galley at its offset; a bitmap run is laid out once
+// and drawn for every layer.
 #include "kx/client/menu_kit/menu_text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -123,9 +124,28 @@ ui::Vec2 paint_menu_text(const ui::Painter& painter, std::string_view text, Menu
                          float size) {
     const ui::Context& ctx = painter.ctx();
     const std::optional<BitmapTextRun> bitmap = menu_bitmap_face(ctx, text, style, size);
+    // A styled line draws at most three colours over up to ten layers; each
+    // colour's galley is looked up once and drawn for all its layers.
+    struct Laid {
+        ui::Color32 color;
+        std::shared_ptr<const ui::Galley> galley;
+    };
+    std::array<Laid, 3> laid{};
+    std::size_t laid_count = 0;
+    auto galley_in = [&](ui::Color32 color) -> const std::shared_ptr<const ui::Galley>& {
+        for (std::size_t i = 0; i < laid_count; ++i)
+            if (laid[i].color == color) return laid[i].galley;
+        if (laid_count < laid.size()) ++laid_count;
+        Laid& slot = laid[laid_count - 1];
+        slot = {color, line_galley(ctx, text, style, size, color)};
+        return slot.galley;
+    };
     auto layer = [&](ui::Color32 color, float lx, float ly) {
         if (bitmap) return paint_menu_text_run(bitmap->face.get(), *bitmap, painter, color, {lx, ly});
-        return paint_menu_text_run(nullptr, line_galley(ctx, text, style, size, color), painter, color, {lx, ly});
+        const auto& galley = galley_in(color);
+        if (!galley) return ui::Vec2{};
+        painter.galley({lx, ly}, galley, color);
+        return galley->rect.size();
     };
     switch (style.kind) {
         case Kind::Body:

@@ -66,6 +66,46 @@ TEST(MenuText, TitleLayersShadowOutlineAndFill) {
     }
 }
 
+// The layers share one galley per colour; each galley is laid out for this
+// call's text, size and its own colour, whatever an earlier call laid out.
+TEST(MenuText, LayerGalleysFollowTextSizeAndColour) {
+    ui::testing::FrameHarness h;
+    struct Call {
+        MenuTextStyle style;
+        const char* text;
+        float size;
+        std::vector<ui::Color32> colours;
+    };
+    const std::vector<ui::Color32> title(9, kInk);
+    std::vector<ui::Color32> title_colours = title;
+    title_colours.push_back(kTitleRed);
+    const ui::Color32 green{0, 200, 0, 255};
+    const Call calls[] = {{MenuTextStyle::title(), "Go", 20, title_colours},
+                          {MenuTextStyle::title(), "Go", 30, title_colours},
+                          {MenuTextStyle::title(), "Stop", 30, title_colours},
+                          {MenuTextStyle::heading(), "Stop", 30, {kDeepRed, kSoftBlack, kPaper}},
+                          {MenuTextStyle::body(green), "Stop", 30, {green}},
+                          {MenuTextStyle::title(), "Go", 20, title_colours}};
+    for (const Call& c : calls) {
+        const ui::FrameOutput out = paint(h, c.text, c.style, 0, 0, c.size);
+        const auto t = shapes_of<ui::Shape::Text>(out);
+        ASSERT_EQ(t.size(), c.colours.size()) << c.text;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            ASSERT_TRUE(t[i]->galley && t[i]->galley->job) << i;
+            const ui::Galley& g = *t[i]->galley;
+            EXPECT_EQ(g.text(), c.text) << i;
+            ASSERT_EQ(g.job->sections.size(), 1u);
+            EXPECT_EQ(g.job->sections[0].format.color, c.colours[i]) << i;
+            EXPECT_EQ(t[i]->color, c.colours[i]) << i;
+            EXPECT_EQ(g.job->sections[0].format.font_id.size, c.size) << i;
+            EXPECT_FLOAT_EQ(g.rect.width(), 0.6f * c.size * static_cast<float>(std::string_view(c.text).size())) << i;
+            // Layers of one colour draw the same galley.
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_EQ(t[i]->galley == t[j]->galley, c.colours[i] == c.colours[j]) << i << " " << j;
+        }
+    }
+}
+
 TEST(MenuText, HeadingBodyAndDisplayLayers) {
     ui::testing::FrameHarness h;
     auto t = texts_of(paint(h, "Hi", MenuTextStyle::heading(), 10, 20, 30));

@@ -5,10 +5,11 @@ namespace kx::ui {
 
 void Mesh::add_rect_with_uv(const Rect& rect, const Rect& uv, Color32 color) {
     const auto base = static_cast<std::uint32_t>(vertices.size());
-    vertices.push_back({rect.left_top(), uv.left_top(), color});
-    vertices.push_back({rect.right_top(), uv.right_top(), color});
-    vertices.push_back({rect.right_bottom(), uv.right_bottom(), color});
-    vertices.push_back({rect.left_bottom(), uv.left_bottom(), color});
+    // One growth check per rectangle rather than one per vertex.
+    vertices.insert(vertices.end(), {Vertex{rect.left_top(), uv.left_top(), color},
+                                     Vertex{rect.right_top(), uv.right_top(), color},
+                                     Vertex{rect.right_bottom(), uv.right_bottom(), color},
+                                     Vertex{rect.left_bottom(), uv.left_bottom(), color}});
     indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 

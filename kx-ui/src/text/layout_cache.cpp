@@ -156,7 +156,7 @@ std::size_t galley_cost(const Galley& g) {
 // into a running value; two running values take alternate blocks, so their
 // multiplications overlap instead of waiting on each other. The tail is read
 // as two zero-padded words.
-std::uint64_t LayoutCache::KeyedHash::operator()(std::string_view s) const {
+std::uint64_t KeyedHash::operator()(std::string_view s) const {
     const char* p = s.data();
     std::size_t n = s.size();
     std::uint64_t h = k0 ^ fold(n ^ k1, k0);
@@ -176,11 +176,12 @@ std::uint64_t LayoutCache::KeyedHash::operator()(std::string_view s) const {
     return fold(h ^ k0, fold(g ^ k1, s.size() ^ k0));
 }
 
-LayoutCache::LayoutCache()
-    : hash_([] {
-          std::random_device rd;
-          return KeyedHash{(std::uint64_t{rd()} << 32) | rd(), (std::uint64_t{rd()} << 32) | rd() | 1};
-      }()) {}
+KeyedHash KeyedHash::seeded() {
+    std::random_device rd;
+    return {(std::uint64_t{rd()} << 32) | rd(), (std::uint64_t{rd()} << 32) | rd() | 1};
+}
+
+LayoutCache::LayoutCache() : hash_(KeyedHash::seeded()) {}
 
 std::size_t LayoutCache::slot_of(std::string_view key, std::uint64_t hash) const {
     if (slots_.empty()) return kNone;

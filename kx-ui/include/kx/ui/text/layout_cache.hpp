@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kx/ui/keyed_hash.hpp"
 #include "kx/ui/paint/text.hpp"
 
 namespace kx::ui {
@@ -47,10 +48,6 @@ public:
     std::string& scratch() { return scratch_; }
 
 private:
-    struct KeyedHash {
-        std::uint64_t k0, k1;
-        std::uint64_t operator()(std::string_view s) const;
-    };
     struct Entry {
         std::string key;
         std::uint64_t hash = 0;
