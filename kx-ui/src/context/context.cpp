@@ -374,13 +374,8 @@ FrameOutput Context::end_frame() const {
 
 void Context::reuse_output(FrameOutput&& output) const {
     std::vector<ClippedShape> shapes = std::move(output.shapes);
-    // Each text shape lets its galley go a few shapes after asking for its
-    // count, so that the counts arrive together rather than one by one. A
-    // kept label's is counted on the label holder, and its galley is left
-    // alone.
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
-        if (std::holds_alternative<Shape::Text>(shapes[i].shape.value())) shapes[i].shape = Shape{};
-    }
+    // The shapes go outside the frame's hold. A kept label's galley is
+    // counted on the label holder, so letting it go does not touch it.
     shapes.clear();
     std::vector<std::pair<Id, AccessNode>> nodes;
     if (output.accessibility_update) nodes = std::move(output.accessibility_update->nodes);
