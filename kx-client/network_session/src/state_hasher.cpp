@@ -127,6 +127,9 @@ struct StateHasher::Shared {
     }
 
     void run() {
+        // A submission wakes a worker in the middle of the frame's ticks:
+        // the worker must not take the frame thread's processor for it.
+        (void)base::run_as_background_work();
         DigestCache cache;
         for (;;) {
             Job job;
