@@ -124,7 +124,7 @@ void AudioHost::open() {
     last_error = kNoAudioError;
 }
 
-OutputStatus poll_audio_output(AudioHost& host) {
+SweptOutput sweep_audio_output(AudioHost& host) {
     if (host.pending) {
         if (auto answer = host.backend->poll_open()) {
             host.pending = false;
@@ -138,6 +138,7 @@ OutputStatus poll_audio_output(AudioHost& host) {
             }
         }
     }
+    std::uint64_t original_slots = 0;
     if (host.state == OutputState::Open && host.backend->lost()) {
         host.voices.clear();
         host.backend->close();
@@ -146,12 +147,21 @@ OutputStatus poll_audio_output(AudioHost& host) {
     } else {
         std::erase_if(host.voices, [&](const Active& a) {
             const std::uint8_t status = a.voice.controls().status->load(std::memory_order_acquire);
-            if (status == 0) return !a.keep && a.voice.controls().drained.load(std::memory_order_acquire);
+            if (status == 0) {
+                if (!a.keep && a.voice.controls().drained.load(std::memory_order_acquire)) return true;
+                if (a.original_slot && *a.original_slot < 64) original_slots |= std::uint64_t{1} << *a.original_slot;
+                return false;
+            }
             host.last_error = status_code(status);
             a.voice.stop();
             return true;
         });
     }
+    return {host.state, original_slots};
+}
+
+OutputStatus poll_audio_output(AudioHost& host) {
+    sweep_audio_output(host);
     OutputStatus out;
     for (const Active& a : host.voices)
         if (a.category < out.voices.size()) ++out.voices[a.category];

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "kx/client/cue_audio/environment.hpp"
 #include "kx/client/cue_audio/match_descriptions.hpp"
@@ -182,15 +183,17 @@ struct Presenter {
     void operator()(const preparation::Failure& failure) { fail(failure.message); }
 };
 
-// One-shot actor voices whose sound ended give their handles back.
+// One-shot actor voices whose sound ended give their handles back. The
+// slots are reaped once for the pass: releasing one voice ends no other.
 std::optional<std::string> retire_ended_voices(CueAudio& audio, platform::AudioHost& host) {
+    bool reaped = false;
     for (std::size_t i = 0; i < audio.actor_voices.size();) {
         const ActorVoice& voice = audio.actor_voices[i];
         if (voice.source.tag != 0 || voice.looping) {
             ++i;
             continue;
         }
-        audio.voices.reap_finished(host);
+        if (!std::exchange(reaped, true)) audio.voices.reap_finished(host);
         auto sounding = still_sounding(audio, host, voice);
         if (!sounding) return std::move(sounding.error());
         if (*sounding) {
@@ -240,13 +243,14 @@ void apply_volumes(CueAudio& audio, platform::AudioHost& host, const std::vector
 // or no longer sustains its loop.
 void retire_entity_voices(CueAudio& audio, platform::AudioHost& host, const EntityPresence& presence,
                           std::vector<CueOutcome>& out) {
+    bool reaped = false;
     for (std::size_t i = 0; i < audio.actor_voices.size();) {
         const ActorVoice& v = audio.actor_voices[i];
         if (v.source.tag != 1) {
             ++i;
             continue;
         }
-        audio.voices.reap_finished(host);
+        if (!std::exchange(reaped, true)) audio.voices.reap_finished(host);
         auto sounding = still_sounding(audio, host, v);
         if (!sounding) {
             out.emplace_back(std::move(sounding.error()));
