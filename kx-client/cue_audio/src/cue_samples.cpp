@@ -112,15 +112,12 @@ std::expected<platform::AudioSource, std::string> checked_bytes(std::shared_ptr<
 
 // The bytes of a hit, put through the decoder's check once per category:
 // the check reads nothing but these same bytes, so what it found holds for
-// every later hit. The reader is shared as a checked input's is.
+// every later hit. Each hit has a reader of its own over the shared bytes,
+// which only its voice reads.
 std::expected<platform::AudioSource, std::string> hit_bytes(CueByteCache::Entry& entry, const assets::AssetPath& path,
                                                             std::uint8_t category) {
     const auto bit = static_cast<std::uint8_t>(1u << (category & 7u));
-    if ((entry.passed & bit) != 0) {
-        platform::AudioSource source = bytes_source(entry.bytes, path);
-        source.reader = std::make_shared<platform::SharedReader>(std::move(source.reader));
-        return source;
-    }
+    if ((entry.passed & bit) != 0) return bytes_source(entry.bytes, path);
     auto checked = checked_bytes(entry.bytes, path, category);
     if (checked) entry.passed |= bit;
     return checked;
@@ -195,7 +192,7 @@ std::expected<ResolvedSample, std::string> resolve_effect(CueAudio& audio,
     else if (*replaced)
         sample = std::move(**replaced);
     else {
-        auto input = audio.cache.validated_input(source, *path, kEffectsCategory);
+        auto input = audio.cache.validated_input(source, *path, kEffectsCategory, identity);
         if (!input) return std::unexpected(std::move(input.error()));
         sample.input = std::move(*input);
         sample.path = path->text();
@@ -270,6 +267,7 @@ bool CueByteCache::bound_to(const assets::NativeDirectory& source) const {
 }
 
 void CueByteCache::clear() {
+    ++generation_;
     entries_.clear();
     order_.clear();
     total_ = 0;
@@ -284,6 +282,7 @@ void CueByteCache::bind(const std::shared_ptr<const assets::NativeDirectory>& so
 }
 
 void CueByteCache::evict(const std::string& key) {
+    ++generation_;
     const auto found = entries_.find(key);
     if (found != entries_.end()) {
         total_ -= std::min(total_, found->second.count);
@@ -305,6 +304,7 @@ void CueByteCache::store(const std::string& key, std::uint64_t indexed_length,
         const std::string oldest = order_.front();
         evict(oldest);
     }
+    ++generation_;
     total_ += count;
     order_.push_back(key);
     entries_.insert_or_assign(key, Entry{indexed_length, std::move(bytes), count});
@@ -312,7 +312,7 @@ void CueByteCache::store(const std::string& key, std::uint64_t indexed_length,
 
 std::expected<platform::AudioSource, std::string> CueByteCache::validated_input(
     const std::shared_ptr<const assets::NativeDirectory>& source, const assets::AssetPath& path,
-    std::uint8_t category) {
+    std::uint8_t category, std::uint32_t effect) {
     const auto bound = bound_.lock();
     if (!bound || bound != source) {
         // A folder index dropped since it was bound empties the cache; another
@@ -333,15 +333,28 @@ std::expected<platform::AudioSource, std::string> CueByteCache::validated_input(
         if (!checked) return std::unexpected(audio_text(checked.error()));
         return std::move(*checked);
     }
-    auto info = source->info(path);
-    if (!info) return std::unexpected(to_string(info.error()));
-    const std::uint64_t indexed = (*info)->length;
-    if (const auto hit = entries_.find(path.key()); hit != entries_.end() && hit->second.indexed_length == indexed) {
-        if (auto valid = source->validate(path, record_checks_ ? &*record_checks_ : nullptr, &held_); !valid) {
+    Known looked_up;
+    Known& known = effect >= 1 && effect <= kKnownEffects ? known_[effect - 1] : looked_up;
+    if (known.generation != generation_) {
+        auto info = source->info(path);
+        if (!info) return std::unexpected(to_string(info.error()));
+        const auto hit = entries_.find(path.key());
+        known = Known{*info, hit == entries_.end() ? nullptr : &hit->second, generation_};
+    }
+    return hit_or_read(source, path, category, known);
+}
+
+std::expected<platform::AudioSource, std::string> CueByteCache::hit_or_read(
+    const std::shared_ptr<const assets::NativeDirectory>& source, const assets::AssetPath& path,
+    std::uint8_t category, const Known& known) {
+    const std::uint64_t indexed = known.file->length;
+    if (known.entry != nullptr && known.entry->indexed_length == indexed) {
+        if (auto valid = source->validate(*known.file, path, record_checks_ ? &*record_checks_ : nullptr, held_);
+            !valid) {
             evict(path.key());
             return std::unexpected(to_string(valid.error()));
         }
-        return hit_bytes(hit->second, path, category);
+        return hit_bytes(*known.entry, path, category);
     }
     auto stream = source->open_stream(path.text(), kCueStreamMaxBytes);
     if (!stream) return std::unexpected(to_string(stream.error()));
