@@ -66,7 +66,10 @@ std::expected<std::uint8_t, OriginalAudioError> OriginalAudio::play(AudioHost& h
         end_slot(slot);
         host.stop_original(slot);
     }
-    if (sweep_audio_output(host).state != OutputState::Open) return refuse(AudioError::OutputNotOpen);
+    // Only a loss since the sweep above can have closed the output.
+    if ((host.state != OutputState::Open || host.backend->lost()) &&
+        sweep_audio_output(host).state != OutputState::Open)
+        return refuse(AudioError::OutputNotOpen);
     if (sample.source.length > kCueInputMaxBytes) return refuse(AudioError::SourceSize);
 
     auto voice = host.backend->start_voice(sample.category, std::move(sample.source), (request.word & kLoopBit) != 0);

@@ -90,6 +90,7 @@ struct Presenter {
     platform::AudioHost& host;
     const MovementAudioCommit& commit;
     std::vector<CueOutcome>& out;
+    bool named = true;  // effects' playbacks carry their paths and keys
 
     const std::shared_ptr<const assets::NativeDirectory>& source() const { return commit.binding->source; }
 
@@ -116,17 +117,17 @@ struct Presenter {
             if (speech || raw[0] != cue.cue || !producer_priority(raw[1], cue.cue)) return fail(kUnsupportedRaw);
             if (auto stopped = stop_actor_voice(audio, host, cue.team, cue.kelbo); !stopped)
                 return fail(stopped.error());
-            return yield(start_actor_voice(audio, host, source(), request, {raw[1], raw[2], raw[3]}, actor_key(), true));
+            return yield(start_actor_voice(audio, host, source(), request, {raw[1], raw[2], raw[3]}, actor_key(), true, named));
         }
         if ((cue.effect_mode & 1u) != 0) {
             const std::uint32_t p = cue.effect_priority;
             if (speech || (p != 1 && p != 3 && p != 5)) return fail(kUnsupportedKind);
             const std::uint32_t frequency = p == 5 && cue.cue == kSizzle ? 2 * kUnit : kUnit;
-            return yield(start_actor_voice(audio, host, source(), request, {p, frequency, kUnit}, actor_key(), false));
+            return yield(start_actor_voice(audio, host, source(), request, {p, frequency, kUnit}, actor_key(), false, named));
         }
         if (cue.water_selector == 0)
-            return yield(start_actor_voice(audio, host, source(), request, {3, kUnit, kUnit}, actor_key(), false));
-        yield(start_water_sound(audio, host, source(), request, cue.water_volume));
+            return yield(start_actor_voice(audio, host, source(), request, {3, kUnit, kUnit}, actor_key(), false, named));
+        yield(start_water_sound(audio, host, source(), request, cue.water_volume, named));
     }
 
     void entity(const preparation::EntityCue& cue) {
@@ -145,7 +146,7 @@ struct Presenter {
             }
         }
         const VoiceRequest request{{}, commit.cue_tick, cue.team, cue.kelbo, w[0], false};
-        yield(start_actor_voice(audio, host, source(), request, {w[1], w[2], w[3]}, key, false));
+        yield(start_actor_voice(audio, host, source(), request, {w[1], w[2], w[3]}, key, false, named));
     }
 
     void common(const preparation::CommonCue& cue) {
@@ -159,7 +160,7 @@ struct Presenter {
             const bool known = speech ? identity >= 1 && identity <= 56 : identity >= 1 && identity <= 86;
             if ((w[0] >> 17) != 0 || (loop && (speech || !looping_effect(identity))) || !known)
                 return fail(kUnsupportedCommon);
-            auto sample = audio.resolve_sample(source(), w[0], speech, *bank);
+            auto sample = audio.resolve_sample(source(), w[0], speech, *bank, false);  // its name is not shown
             if (!sample) return fail(sample.error());
             const platform::OriginalRequest request{sample->identity, static_cast<std::int32_t>(w[1]),
                                                     static_cast<std::int32_t>(w[2]), static_cast<std::int32_t>(w[3]),
@@ -171,7 +172,7 @@ struct Presenter {
         if (cue.source.tag != preparation::CueSource::kActor) return fail(kDirectNeedsActor);
         const auto kelbo = static_cast<std::uint32_t>(cue.source.words[0]);
         const VoiceRequest request{std::string(*bank), commit.cue_tick, cue.source.team, kelbo, w[0], speech};
-        yield(start_actor_voice(audio, host, source(), request, {w[1], w[2], w[3]}, actor_key(), false));
+        yield(start_actor_voice(audio, host, source(), request, {w[1], w[2], w[3]}, actor_key(), false, named));
     }
 
     void operator()(const preparation::ActorCue& cue) { actor(cue); }
@@ -327,7 +328,7 @@ std::string audio_notice_text(const std::string& text) {
 std::expected<CuePlayback, std::string> start_actor_voice(CueAudio& audio, platform::AudioHost& host,
                                                           const std::shared_ptr<const assets::NativeDirectory>& source,
                                                           const VoiceRequest& request, VoiceLevels levels,
-                                                          VoiceSource key, bool keyed) {
+                                                          VoiceSource key, bool keyed, bool named) {
     const std::uint32_t identity = request.word & 0xFFFFu;
     bool looping = false;
     if (request.speech) {
@@ -349,9 +350,8 @@ std::expected<CuePlayback, std::string> start_actor_voice(CueAudio& audio, platf
         });
     if (candidate == audio.actor_voices.end() && audio.actor_voices.size() >= kActorVoicesMax)
         return std::unexpected(std::string(kCapacity));
-    auto sample = audio.resolve_sample(source, request.word, request.speech, request.bank);
+    auto sample = audio.resolve_sample(source, request.word, request.speech, request.bank, named);
     if (!sample) return std::unexpected(std::move(sample.error()));
-    audio.voices.reap_finished(host);
     if (candidate != audio.actor_voices.end()) {
         if (auto released = release_voice(audio, host, static_cast<std::size_t>(candidate - audio.actor_voices.begin()));
             !released)
@@ -381,10 +381,11 @@ std::expected<CuePlayback, std::string> start_actor_voice(CueAudio& audio, platf
 
 std::expected<CuePlayback, std::string> start_water_sound(CueAudio& audio, platform::AudioHost& host,
                                                           const std::shared_ptr<const assets::NativeDirectory>& source,
-                                                          const VoiceRequest& request, std::uint32_t volume) {
+                                                          const VoiceRequest& request, std::uint32_t volume,
+                                                          bool named) {
     if (request.speech || (request.word != 25 && request.word != 26))
         return std::unexpected(std::string(kUnsupportedWater));
-    return start_actor_voice(audio, host, source, request, {0, kUnit, volume}, actor_key(), false);
+    return start_actor_voice(audio, host, source, request, {0, kUnit, volume}, actor_key(), false, named);
 }
 
 std::expected<void, std::string> stop_actor_voice(CueAudio& audio, platform::AudioHost& host, std::uint32_t team,
@@ -396,12 +397,22 @@ std::expected<void, std::string> stop_actor_voice(CueAudio& audio, platform::Aud
     return release_voice(audio, host, static_cast<std::size_t>(at - audio.actor_voices.begin()));
 }
 
-std::vector<CueOutcome> present_emissions(CueAudio& audio, platform::AudioHost& host,
-                                          const MovementAudioCommit& commit) {
+namespace {
+
+std::vector<CueOutcome> present(CueAudio& audio, platform::AudioHost& host, const MovementAudioCommit& commit,
+                                bool named) {
     std::vector<CueOutcome> out;
-    Presenter presenter{audio, host, commit, out};
+    out.reserve(commit.emissions.size() + 1);
+    Presenter presenter{audio, host, commit, out, named};
     for (const preparation::Emission& emission : commit.emissions) std::visit(presenter, emission);
     return out;
+}
+
+}  // namespace
+
+std::vector<CueOutcome> present_emissions(CueAudio& audio, platform::AudioHost& host,
+                                          const MovementAudioCommit& commit) {
+    return present(audio, host, commit, true);
 }
 
 void apply_audio_commit(std::uint64_t session, CueAudio& audio, match_ui::MatchPageState& status,
@@ -429,7 +440,8 @@ void apply_audio_commit(std::uint64_t session, CueAudio& audio, match_ui::MatchP
 
     const CueByteCache::RecordChecks checks(audio.cache);
     const std::optional<std::string> retired = retire_ended_voices(audio, host);
-    std::vector<CueOutcome> outcomes = present_emissions(audio, host, commit);
+    // The page shows only speech's names.
+    std::vector<CueOutcome> outcomes = present(audio, host, commit, false);
     if (retired) outcomes.emplace_back(*retired);
     if (commit.sustained_actors) stop_unsustained(audio, host, *commit.sustained_actors, outcomes);
     apply_volumes(audio, host, commit.volume_updates, outcomes);

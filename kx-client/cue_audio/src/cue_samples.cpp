@@ -178,7 +178,7 @@ const std::expected<assets::AssetPath, assets::AssetError>& effect_path(std::uin
 
 std::expected<ResolvedSample, std::string> resolve_effect(CueAudio& audio,
                                                           const std::shared_ptr<const assets::NativeDirectory>& source,
-                                                          std::uint32_t word, std::string_view bank) {
+                                                          std::uint32_t word, std::string_view bank, bool named) {
     const std::uint32_t identity = word & 0xFFFFu;
     const bool loop = (word & platform::kLoopBit) != 0;
     const auto file = effect_file(identity);
@@ -195,8 +195,10 @@ std::expected<ResolvedSample, std::string> resolve_effect(CueAudio& audio,
         auto input = audio.cache.validated_input(source, *path, kEffectsCategory, identity);
         if (!input) return std::unexpected(std::move(input.error()));
         sample.input = std::move(*input);
-        sample.path = path->text();
-        sample.key = path->key();
+        if (named) {
+            sample.path = path->text();
+            sample.key = path->key();
+        }
     }
     sample.identity = static_cast<std::uint16_t>(identity);
     sample.category = kEffectsCategory;
@@ -407,10 +409,10 @@ std::expected<ResolvedSample, std::string> load_speech_sample(
 
 std::expected<ResolvedSample, std::string> CueAudio::resolve_sample(
     const std::shared_ptr<const assets::NativeDirectory>& source, std::uint32_t word, bool speech,
-    std::string_view bank) {
+    std::string_view bank, bool named) {
     if (!source) return std::unexpected(std::string("Choose an original data folder."));
     if (speech) return resolve_speech(*this, source, word, bank);
-    return resolve_effect(*this, source, word, bank);
+    return resolve_effect(*this, source, word, bank, named);
 }
 
 }  // namespace kx::client::cue_audio

@@ -185,10 +185,11 @@ struct CueAudio {
     std::shared_ptr<const hotseat_match::preparation::Binding> binding;
 
     // The sample of cue word `word`: an effect, or speech from `bank` (empty:
-    // the default bank).
+    // the default bank). Unless `named`, an effect's path and key are left
+    // empty, for a caller that shows no effect's name.
     [[nodiscard]] std::expected<ResolvedSample, std::string> resolve_sample(
         const std::shared_ptr<const assets::NativeDirectory>& source, std::uint32_t word, bool speech,
-        std::string_view bank);
+        std::string_view bank, bool named = true);
     void bind_source(const std::shared_ptr<const assets::NativeDirectory>& source) { cache.bind(source); }
     // Stops the eight cue slots' voices in the host and empties the voices,
     // the environment slots and the byte cache.
