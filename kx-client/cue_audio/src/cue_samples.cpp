@@ -94,18 +94,21 @@ private:
     std::uint64_t position_ = 0;
 };
 
+platform::AudioFormat format_of(const assets::AssetPath& path) {
+    return platform::audio_format_from_path(path.text()).value_or(platform::AudioFormat::Wav);
+}
+
 platform::AudioSource bytes_source(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
-                                   const assets::AssetPath& path) {
+                                   platform::AudioFormat format) {
     const std::uint64_t length = bytes->size();
-    return {std::make_shared<SharedBytesReader>(std::move(bytes)), length,
-            platform::audio_format_from_path(path.text()).value_or(platform::AudioFormat::Wav)};
+    return {std::make_shared<SharedBytesReader>(std::move(bytes)), length, format};
 }
 
 std::expected<platform::AudioSource, std::string> checked_bytes(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                                                                const assets::AssetPath& path, std::uint8_t category) {
     const std::uint64_t length = bytes->size();
     if (length == 0 || length > platform::kLoopSourceMaxBytes) return std::unexpected(audio_text(platform::AudioError::SourceSize));
-    auto checked = platform::validate_cue_input(category_of(category), bytes_source(std::move(bytes), path));
+    auto checked = platform::validate_cue_input(category_of(category), bytes_source(std::move(bytes), format_of(path)));
     if (!checked) return std::unexpected(audio_text(checked.error()));
     return std::move(*checked);
 }
@@ -117,9 +120,12 @@ std::expected<platform::AudioSource, std::string> checked_bytes(std::shared_ptr<
 std::expected<platform::AudioSource, std::string> hit_bytes(CueByteCache::Entry& entry, const assets::AssetPath& path,
                                                             std::uint8_t category) {
     const auto bit = static_cast<std::uint8_t>(1u << (category & 7u));
-    if ((entry.passed & bit) != 0) return bytes_source(entry.bytes, path);
+    if ((entry.passed & bit) != 0) return bytes_source(entry.bytes, entry.format);
     auto checked = checked_bytes(entry.bytes, path, category);
-    if (checked) entry.passed |= bit;
+    if (checked) {
+        entry.passed |= bit;
+        entry.format = checked->format;
+    }
     return checked;
 }
 
@@ -315,11 +321,12 @@ void CueByteCache::store(const std::string& key, std::uint64_t indexed_length,
 std::expected<platform::AudioSource, std::string> CueByteCache::validated_input(
     const std::shared_ptr<const assets::NativeDirectory>& source, const assets::AssetPath& path,
     std::uint8_t category, std::uint32_t effect) {
-    const auto bound = bound_.lock();
-    if (!bound || bound != source) {
+    // The bound index is `source` itself when both share its ownership; a
+    // live `source` then keeps it alive.
+    if (!source || bound_.owner_before(source) || source.owner_before(bound_)) {
         // A folder index dropped since it was bound empties the cache; another
         // one is read past it.
-        if (!bound && was_bound_) {
+        if (was_bound_ && bound_.expired()) {
             clear();
             was_bound_ = false;
         }
@@ -330,7 +337,7 @@ std::expected<platform::AudioSource, std::string> CueByteCache::validated_input(
         if (length == 0 || length > platform::kLoopSourceMaxBytes)
             return std::unexpected(audio_text(platform::AudioError::SourceSize));
         platform::AudioSource input{std::make_shared<platform::StreamReader>(std::move(*stream)), length,
-                                    platform::audio_format_from_path(path.text()).value_or(platform::AudioFormat::Wav)};
+                                    format_of(path)};
         auto checked = platform::validate_cue_input(category_of(category), std::move(input));
         if (!checked) return std::unexpected(audio_text(checked.error()));
         return std::move(*checked);
@@ -367,8 +374,10 @@ std::expected<platform::AudioSource, std::string> CueByteCache::hit_or_read(
     if (!checked) return checked;
     const std::uint64_t count = (*bytes)->size();
     store(path.key(), indexed, std::move(*bytes), count);
-    if (const auto stored = entries_.find(path.key()); stored != entries_.end())
+    if (const auto stored = entries_.find(path.key()); stored != entries_.end()) {
         stored->second.passed = static_cast<std::uint8_t>(1u << (category & 7u));
+        stored->second.format = checked->format;
+    }
     return checked;
 }
 

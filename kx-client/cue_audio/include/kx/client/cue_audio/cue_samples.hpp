@@ -59,6 +59,8 @@ public:
         // The categories (bit 1 << category) whose decoder check these bytes
         // passed: the check reads only the bytes, so it holds for every hit.
         std::uint8_t passed = 0;
+        // The format its path names, noted with the first check it passed.
+        platform::AudioFormat format = platform::AudioFormat::Wav;
     };
 
     // The checked input of the file at `path`, read through the cache when
