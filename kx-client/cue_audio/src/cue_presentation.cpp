@@ -101,6 +101,9 @@ struct Presenter {
             out.emplace_back(std::move(started.error()));
     }
     void fail(std::string_view text) { out.emplace_back(std::string(text)); }
+    void start(const VoiceRequest& request, VoiceLevels levels, VoiceSource key, bool keyed) {
+        yield(start_actor_voice(audio, host, source(), request, levels, key, keyed, named));
+    }
 
     void actor(const preparation::ActorCue& cue) {
         const auto* bank = bank_of(*commit.binding, cue.team, cue.kelbo);
@@ -117,16 +120,16 @@ struct Presenter {
             if (speech || raw[0] != cue.cue || !producer_priority(raw[1], cue.cue)) return fail(kUnsupportedRaw);
             if (auto stopped = stop_actor_voice(audio, host, cue.team, cue.kelbo); !stopped)
                 return fail(stopped.error());
-            return yield(start_actor_voice(audio, host, source(), request, {raw[1], raw[2], raw[3]}, actor_key(), true, named));
+            return start(request, {raw[1], raw[2], raw[3]}, actor_key(), true);
         }
         if ((cue.effect_mode & 1u) != 0) {
             const std::uint32_t p = cue.effect_priority;
             if (speech || (p != 1 && p != 3 && p != 5)) return fail(kUnsupportedKind);
             const std::uint32_t frequency = p == 5 && cue.cue == kSizzle ? 2 * kUnit : kUnit;
-            return yield(start_actor_voice(audio, host, source(), request, {p, frequency, kUnit}, actor_key(), false, named));
+            return start(request, {p, frequency, kUnit}, actor_key(), false);
         }
         if (cue.water_selector == 0)
-            return yield(start_actor_voice(audio, host, source(), request, {3, kUnit, kUnit}, actor_key(), false, named));
+            return start(request, {3, kUnit, kUnit}, actor_key(), false);
         yield(start_water_sound(audio, host, source(), request, cue.water_volume, named));
     }
 
@@ -146,7 +149,7 @@ struct Presenter {
             }
         }
         const VoiceRequest request{{}, commit.cue_tick, cue.team, cue.kelbo, w[0], false};
-        yield(start_actor_voice(audio, host, source(), request, {w[1], w[2], w[3]}, key, false, named));
+        start(request, {w[1], w[2], w[3]}, key, false);
     }
 
     void common(const preparation::CommonCue& cue) {
@@ -172,7 +175,7 @@ struct Presenter {
         if (cue.source.tag != preparation::CueSource::kActor) return fail(kDirectNeedsActor);
         const auto kelbo = static_cast<std::uint32_t>(cue.source.words[0]);
         const VoiceRequest request{std::string(*bank), commit.cue_tick, cue.source.team, kelbo, w[0], speech};
-        yield(start_actor_voice(audio, host, source(), request, {w[1], w[2], w[3]}, actor_key(), false, named));
+        start(request, {w[1], w[2], w[3]}, actor_key(), false);
     }
 
     void operator()(const preparation::ActorCue& cue) { actor(cue); }
