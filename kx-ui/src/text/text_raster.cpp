@@ -541,15 +541,15 @@ void paint_bitmap_glyph(const TileCanvas& c, const PlacedGlyph& g, const BitmapF
 
 // An outline glyph is rasterised into a coverage buffer the size of its box
 // cut to the tile, placed at its sub-pixel offset.
-void paint_outline_glyph(const TileCanvas& c, const PlacedGlyph& g, const OutlineFontPtr& font, Color32 color,
-                         GlyphScratch& scratch) {
+void paint_outline_glyph(const TileCanvas& c, const PlacedGlyph& g, const OutlineFontPtr& font, float scale,
+                         Color32 color, GlyphScratch& scratch) {
     const OutlineFont& f = *font;
     const PixelRect& tile = c.tile;
     const float p = c.p;
     const std::uint16_t glyph = f.glyph(g.ch);
     const bool blank = glyph == 0 && whitespace_advance(f, g.font_id.size, g.ch).has_value();
     if (blank) return;
-    const float s = outline_scale(f, g.font_id.size) * p;
+    const float s = scale * p;
     const double gx = double{g.x} * p, gy = double{g.baseline} * p;
     const double ix = std::floor(gx), iy = std::floor(gy);
     const auto fx = static_cast<float>(gx - ix), fy = static_cast<float>(gy - iy);
@@ -641,6 +641,7 @@ std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_c
     std::optional<FontId> last_font;
     bool last_italic = false;
     ResolvedFont rf;
+    float scale = 0.0f;  // the outline's units to points, asked once for each font
     GlyphScratch scratch;
     for (auto row = first; row != last; ++row) {
         for (std::size_t gi = row->glyph_start; gi < row->glyph_end && gi < galley.glyphs.size(); ++gi) {
@@ -656,13 +657,14 @@ std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_c
             if (!is_invisible_control(g.ch)) {
                 if (!last_font || !(*last_font == g.font_id) || last_italic != g.italics) {
                     rf = resolve_font(g.font_id, g.italics, resolver);
+                    if (rf.outline) scale = outline_scale(*rf.outline, g.font_id.size);
                     last_font = g.font_id;
                     last_italic = g.italics;
                 }
                 if (rf.bitmap) {
                     paint_bitmap_glyph(canvas, g, *rf.bitmap, color);
                 } else if (rf.outline) {
-                    paint_outline_glyph(canvas, g, rf.outline, color, scratch);
+                    paint_outline_glyph(canvas, g, rf.outline, scale, color, scratch);
                 } else {
                     return std::nullopt;
                 }
