@@ -195,6 +195,8 @@ CoverageRaster::CoverageRaster(std::size_t width, std::size_t height) { reset(wi
 void CoverageRaster::reset(std::size_t width, std::size_t height) {
     w_ = width;
     h_ = height;
+    wf_ = static_cast<float>(width);
+    hf_ = static_cast<float>(height);
     stride_ = width + 2;
     acc_.assign(1 + stride_ * height + 4, 0.0f);
 }
@@ -212,7 +214,7 @@ void CoverageRaster::reset(std::size_t width, std::size_t height) {
     float x = p0.x;
     if (p0.y < 0.0f) x -= p0.y * dxdy;
     // The rows met, cut to the window; inside it truncation is floor and ceil.
-    const auto h = static_cast<float>(h_);
+    const float h = hf_;
     const std::int64_t y_start = p0.y <= 0.0f ? 0
                                  : p0.y >= h  ? static_cast<std::int64_t>(h_)
                                               : static_cast<std::int64_t>(p0.y);
@@ -287,7 +289,7 @@ void CoverageRaster::line(Pos2 a, Pos2 b) {
     // Split where the line crosses the window's side edges, then fold the
     // pieces outside onto the edges: what lies left of the window covers its
     // first column fully, what lies right of it only the spill columns.
-    const float edges[2] = {0.0f, static_cast<float>(w_)};
+    const float edges[2] = {0.0f, wf_};
     // A line with both ends on or inside the side edges crosses neither (no
     // crossing parameter can fall strictly between 0 and 1) and needs no
     // fold, so it goes straight to the accumulation.
