@@ -195,6 +195,8 @@ CoverageRaster::CoverageRaster(std::size_t width, std::size_t height) { reset(wi
 void CoverageRaster::reset(std::size_t width, std::size_t height) {
     w_ = width;
     h_ = height;
+    wf_ = static_cast<float>(width);
+    hf_ = static_cast<float>(height);
     stride_ = width + 2;
     acc_.assign(1 + stride_ * height + 4, 0.0f);
 }
@@ -212,7 +214,7 @@ void CoverageRaster::reset(std::size_t width, std::size_t height) {
     float x = p0.x;
     if (p0.y < 0.0f) x -= p0.y * dxdy;
     // The rows met, cut to the window; inside it truncation is floor and ceil.
-    const auto h = static_cast<float>(h_);
+    const float h = hf_;
     const std::int64_t y_start = p0.y <= 0.0f ? 0
                                  : p0.y >= h  ? static_cast<std::int64_t>(h_)
                                               : static_cast<std::int64_t>(p0.y);
@@ -287,7 +289,7 @@ void CoverageRaster::line(Pos2 a, Pos2 b) {
     // Split where the line crosses the window's side edges, then fold the
     // pieces outside onto the edges: what lies left of the window covers its
     // first column fully, what lies right of it only the spill columns.
-    const float edges[2] = {0.0f, static_cast<float>(w_)};
+    const float edges[2] = {0.0f, wf_};
     // A line with both ends on or inside the side edges crosses neither (no
     // crossing parameter can fall strictly between 0 and 1) and needs no
     // fold, so it goes straight to the accumulation.
@@ -541,15 +543,15 @@ void paint_bitmap_glyph(const TileCanvas& c, const PlacedGlyph& g, const BitmapF
 
 // An outline glyph is rasterised into a coverage buffer the size of its box
 // cut to the tile, placed at its sub-pixel offset.
-void paint_outline_glyph(const TileCanvas& c, const PlacedGlyph& g, const OutlineFontPtr& font, Color32 color,
-                         GlyphScratch& scratch) {
+void paint_outline_glyph(const TileCanvas& c, const PlacedGlyph& g, const OutlineFontPtr& font, float scale,
+                         Color32 color, GlyphScratch& scratch) {
     const OutlineFont& f = *font;
     const PixelRect& tile = c.tile;
     const float p = c.p;
     const std::uint16_t glyph = f.glyph(g.ch);
     const bool blank = glyph == 0 && whitespace_advance(f, g.font_id.size, g.ch).has_value();
     if (blank) return;
-    const float s = outline_scale(f, g.font_id.size) * p;
+    const float s = scale * p;
     const double gx = double{g.x} * p, gy = double{g.baseline} * p;
     const double ix = std::floor(gx), iy = std::floor(gy);
     const auto fx = static_cast<float>(gx - ix), fy = static_cast<float>(gy - iy);
@@ -641,6 +643,7 @@ std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_c
     std::optional<FontId> last_font;
     bool last_italic = false;
     ResolvedFont rf;
+    float scale = 0.0f;  // the outline's units to points, asked once for each font
     GlyphScratch scratch;
     for (auto row = first; row != last; ++row) {
         for (std::size_t gi = row->glyph_start; gi < row->glyph_end && gi < galley.glyphs.size(); ++gi) {
@@ -656,13 +659,14 @@ std::optional<RasterTile> rasterise_text(const Galley& galley, Color32 default_c
             if (!is_invisible_control(g.ch)) {
                 if (!last_font || !(*last_font == g.font_id) || last_italic != g.italics) {
                     rf = resolve_font(g.font_id, g.italics, resolver);
+                    if (rf.outline) scale = outline_scale(*rf.outline, g.font_id.size);
                     last_font = g.font_id;
                     last_italic = g.italics;
                 }
                 if (rf.bitmap) {
                     paint_bitmap_glyph(canvas, g, *rf.bitmap, color);
                 } else if (rf.outline) {
-                    paint_outline_glyph(canvas, g, rf.outline, color, scratch);
+                    paint_outline_glyph(canvas, g, rf.outline, scale, color, scratch);
                 } else {
                     return std::nullopt;
                 }

@@ -108,6 +108,7 @@ private:
     void accumulate(Pos2 a, Pos2 b);
     void accumulate_piece(Pos2 a, Pos2 b);
     std::size_t w_, h_, stride_;
+    float wf_, hf_;  // the sizes as every line compares them, converted once a window
     std::vector<float> acc_;
 };
 
