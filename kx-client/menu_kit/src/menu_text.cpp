@@ -7,6 +7,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -21,18 +25,67 @@ using Kind = MenuTextStyle::Kind;
 // A usable pixels-per-point factor: positive, finite and normal, else 1.
 float usable_ppp(float ppp) { return std::isnormal(ppp) && ppp > 0.0f ? ppp : 1.0f; }
 
-ui::FontId style_font(MenuTextStyle style, float size) {
-    return style.kind == Kind::Body ? menu_body_font(size) : menu_display_font(size);
-}
+// The galleys of the lines the pages draw, kept per thread for the fonts
+// object that laid them out: a menu frame measures and paints the same few
+// lines in a few colours, and finding them here is cheaper than building the
+// layout cache's full key for each. The layout cache describes a request
+// completely, so for one fonts object a kept galley is the one it would
+// return. Bounded: a full store starts again.
+class LineGalleys {
+public:
+    std::shared_ptr<const ui::Galley> get(const ui::Context& ctx, std::string_view text, Kind kind, float size,
+                                          ui::Color32 color) {
+        std::shared_ptr<const ui::Fonts> fonts = ctx.fonts();
+        if (fonts_.owner_before(fonts) || fonts.owner_before(fonts_)) {
+            lines_.clear();
+            fonts_ = fonts;
+        }
+        auto it = lines_.find(text);
+        if (it != lines_.end())
+            for (const Laid& l : it->second)
+                if (l.kind == kind && l.size == size && l.color == color) return l.galley;
+        std::shared_ptr<const ui::Galley> galley = lay_out(*fonts, text, kind, size, color);
+        if (!galley) return galley;
+        if (it == lines_.end()) {
+            if (lines_.size() >= kKeptLines) lines_.clear();
+            it = lines_.try_emplace(std::string(text)).first;
+        }
+        if (it->second.size() >= kKeptPerLine) it->second.clear();
+        it->second.push_back({kind, size, color, galley});
+        return galley;
+    }
+
+private:
+    static constexpr std::size_t kKeptLines = 512;
+    static constexpr std::size_t kKeptPerLine = 16;
+
+    struct Laid {
+        Kind kind;
+        float size;
+        ui::Color32 color;
+        std::shared_ptr<const ui::Galley> galley;
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
+    static std::shared_ptr<const ui::Galley> lay_out(const ui::Fonts& fonts, std::string_view text, Kind kind,
+                                                     float size, ui::Color32 color) {
+        ui::FontId font = kind == Kind::Body ? menu_body_font(size) : menu_display_font(size);
+        if (auto kept = fonts.kept_layout(text, font, color, std::numeric_limits<float>::infinity())) return kept;
+        return fonts.layout_no_wrap(std::string(text), std::move(font), color);
+    }
+
+    std::weak_ptr<const ui::Fonts> fonts_;
+    std::unordered_map<std::string, std::vector<Laid>, Hash, std::equal_to<>> lines_;
+};
 
 std::shared_ptr<const ui::Galley> line_galley(const ui::Context& ctx, std::string_view text, MenuTextStyle style,
                                               float size, ui::Color32 color) {
-    // A kept galley is looked up from the view; the text is copied only to
-    // lay out one that is not kept.
-    const std::shared_ptr<const ui::Fonts> fonts = ctx.fonts();
-    ui::FontId font = style_font(style, size);
-    if (auto kept = fonts->kept_layout(text, font, color, std::numeric_limits<float>::infinity())) return kept;
-    return fonts->layout_no_wrap(std::string(text), std::move(font), color);
+    thread_local LineGalleys kept;
+    // Every style but the body draws in the display face.
+    return kept.get(ctx, text, style.kind == Kind::Body ? Kind::Body : Kind::Display, size, color);
 }
 
 bool face_covers(const bitmap_text::Face& face, std::string_view text) {
