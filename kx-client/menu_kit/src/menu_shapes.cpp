@@ -266,7 +266,7 @@ const std::vector<ui::Pos2>& kept_outline_points(const Outline& o) {
         std::size_t operator()(const Outline& o) const {
             std::size_t h = o.variant * 2 + (o.ragged ? 1 : 0);
             for (const float v : {o.rect.min.x, o.rect.min.y, o.rect.max.x, o.rect.max.y, o.radius})
-                h = h * 0x9E3779B97F4A7C15ull + std::bit_cast<std::uint32_t>(v);
+                h = h * 0x9E3779B97F4A7C15ull + std::bit_cast<std::uint32_t>(v + 0.0f);  // −0 as 0
             return h;
         }
     };
@@ -275,6 +275,28 @@ const std::vector<ui::Pos2>& kept_outline_points(const Outline& o) {
     if (kept.size() >= 256) kept.clear();
     return kept.emplace(o, outline_points(o)).first->second;
 }
+
+// A page draws the same paper panels every frame: each one's two fans and
+// its edge are kept under its rectangle, scale and variant.
+struct PanelKey {
+    Outline outline;
+    float u = 0.0f;
+
+    friend bool operator==(const PanelKey&, const PanelKey&) = default;
+    struct Hash {
+        std::size_t operator()(const PanelKey& k) const {
+            const Outline& o = k.outline;
+            std::size_t h = o.variant;
+            for (const float v : {o.rect.min.x, o.rect.min.y, o.rect.max.x, o.rect.max.y, k.u})
+                h = h * 0x9E3779B97F4A7C15ull + std::bit_cast<std::uint32_t>(v + 0.0f);  // −0 as 0
+            return h ^ (h >> 29);
+        }
+    };
+};
+struct KeptPanel {
+    std::shared_ptr<const ui::Mesh> shadow, paper;
+    std::vector<ui::Pos2> edge;
+};
 
 }  // namespace
 
@@ -401,16 +423,25 @@ void paint_menu_paper_panel(const ui::Painter& painter, ui::Rect rect, std::uint
         paint_rounded_rect_outline(painter, rect, radius, ui::Color32::from_rgb(0x3a, 0x1a, 0x08), 3.0f);
         return;
     }
+    thread_local std::unordered_map<PanelKey, KeptPanel, PanelKey::Hash> kept;
     const Outline ragged{rect, radius, variant, true};
-    // A feathered shadow moved down, the paper, and its pencilled edge.
-    const float feather = std::max(0.6f * u, 0.0f);
-    painter.add(ui::Shape::Mesh{
-        rim_fans().get(ragged, MenuFill::solid(ui::Color32{0, 0, 0, 60}), {0, 0.3f * u}, feather * 0.5f, feather)});
-    painter.add(ui::Shape::Mesh{rim_fans().get(
-        ragged,
-        MenuFill::vertical(ui::Color32::from_rgb(0xff, 0xf6, 0xe0), ui::Color32::from_rgb(0xf2, 0xe2, 0xbf)), {0, 0},
-        0.5f, 0.5f)});
-    paint_menu_outline(painter, kept_outline_points(ragged), ui::Color32{152, 115, 60, 153}, 1.5f);
+    auto it = kept.find(PanelKey{ragged, u});
+    if (it == kept.end()) {
+        if (kept.size() >= 256) kept.clear();
+        // A feathered shadow moved down, the paper, and its pencilled edge.
+        const float feather = std::max(0.6f * u, 0.0f);
+        KeptPanel panel{
+            rim_fans().get(ragged, MenuFill::solid(ui::Color32{0, 0, 0, 60}), {0, 0.3f * u}, feather * 0.5f, feather),
+            rim_fans().get(
+                ragged,
+                MenuFill::vertical(ui::Color32::from_rgb(0xff, 0xf6, 0xe0), ui::Color32::from_rgb(0xf2, 0xe2, 0xbf)),
+                {0, 0}, 0.5f, 0.5f),
+            outline_points(ragged)};
+        it = kept.emplace(PanelKey{ragged, u}, std::move(panel)).first;
+    }
+    painter.add(ui::Shape::Mesh{it->second.shadow});
+    painter.add(ui::Shape::Mesh{it->second.paper});
+    paint_menu_outline(painter, it->second.edge, ui::Color32{152, 115, 60, 153}, 1.5f);
 }
 
 ui::Rect menu_card_content(ui::Rect rect, float u, bool titled) {
