@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "kx/client/menu/diorama_scene.hpp"
@@ -76,6 +78,8 @@ void install_pending(MenuDiorama& d, DioramaState& st) {
     st.columns = st.rows = 0;  // the island is built at the next step
     st.painted = false;
     st.effects.clear();
+    st.painted_inputs.clear();
+    st.painted_meshes.clear();
 }
 
 // Steps 1 to 5: the clock of the fade, the loader and the swap.
@@ -273,6 +277,67 @@ void paint_scene(menu_art::MeshBatch& batch, const DioramaState& st, const menu_
     menu_art::paint_marching_sprites(batch, waves, 2, 5);
 }
 
+// Every input paint_scene and the batch read, in bytes: the sizes, tick and
+// camera, the textures and their sizes, the island, the revivo, effects and
+// debris. The artwork is the installed load's, which does not change while
+// it is installed (a new one drops what was kept).
+class SceneInputs {
+public:
+    explicit SceneInputs(std::string& out) : out_(out) { out_.clear(); }
+
+    void write(const menu_art::MeshBatch& batch, const DioramaState& st, const menu_art::ThemeArt& theme,
+               const menu_art::GfxArt* gfx) {
+        put(batch.origin.x, batch.origin.y, batch.scale, batch.snap);
+        put(st.columns, st.rows, st.tick, st.camera.x, st.camera.y);
+        put(&theme, gfx);
+        for (const std::optional<Tex>* t : {&st.sky, &st.background, &st.debris_sheet, &st.waves, &st.water})
+            put_tex(*t);
+        for (const GfxTextures* set : {&st.kelbo_textures, &st.effect_textures}) {
+            put(set->size());
+            for (const auto& [name, tex] : *set) {
+                put_text(name);
+                put_tex(tex);
+            }
+        }
+        const scene::Island& island = st.island;
+        put(island.texture ? island.texture->id() : ui::TextureId{}, island.texture.has_value());
+        put(island.left, island.water_line, island.top, island.image.width, island.image.height);
+        put(st.kelbo.size(), st.effects.size(), st.debris.size());
+        for (const scene::Kelbo& k : st.kelbo) {
+            put_text(k.animation);
+            put(k.x, k.y, k.start, k.slope, k.facing_right);
+        }
+        for (const scene::Effect& e : st.effects) {
+            put_text(e.sprite);
+            put(e.x, e.y, e.start);
+        }
+        for (const DebrisFlake& f : st.debris) put(f.x, f.y, f.scale, f.frame);
+    }
+
+private:
+    template <class... T>
+    void put(const T&... v) {
+        (put_one(v), ...);
+    }
+    template <class T>
+    void put_one(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        out_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    void put_one(ui::TextureId id) { put(id.kind, id.index); }
+    void put_text(std::string_view text) {
+        put(text.size());
+        out_.append(text);
+    }
+    void put_tex(const Tex& t) { put(t.texture.id(), t.size.x, t.size.y); }
+    void put_tex(const std::optional<Tex>& t) {
+        put(t.has_value());
+        if (t) put_tex(*t);
+    }
+
+    std::string& out_;
+};
+
 }  // namespace
 
 void draw_diorama(MenuDiorama& d, ui::Ui& ui, ui::Rect area, double now, ui::Vec2 camera_target) {
@@ -310,8 +375,18 @@ void draw_diorama(MenuDiorama& d, ui::Ui& ui, ui::Rect area, double now, ui::Vec
     batch.origin = area.min;
     batch.scale = static_cast<float>(scale);
     batch.snap = scale * static_cast<double>(ctx.pixels_per_point());
-    paint_scene(batch, st, *theme, gfx);
-    for (ui::Mesh& mesh : batch.meshes) painter.add(ui::Shape::mesh(std::move(mesh)));
+    // Between ticks, and while nothing moves, the scene is the one painted
+    // last: its meshes are drawn again.
+    thread_local std::string inputs;
+    SceneInputs(inputs).write(batch, st, *theme, gfx);
+    if (inputs != st.painted_inputs || st.painted_meshes.empty()) {
+        for (const auto& mesh : st.painted_meshes) batch.room.emplace_back(mesh->vertices.size(), mesh->indices.size());
+        paint_scene(batch, st, *theme, gfx);
+        st.painted_meshes.clear();
+        for (ui::Mesh& mesh : batch.meshes) st.painted_meshes.push_back(std::make_shared<const ui::Mesh>(std::move(mesh)));
+        std::swap(inputs, st.painted_inputs);
+    }
+    for (const auto& mesh : st.painted_meshes) painter.add(ui::Shape::Mesh{mesh});
     st.area = area;
     st.painted = true;
     // The scene moves once a tick: the next frame comes with the next one

@@ -221,7 +221,7 @@ void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page) {
         paint_hub_card(shell, frame, i, cards[i], sub, focused_card == i, f[i], e[i]);
         if (focused_card && *focused_card != i) {
             const ui::Rect r = cards[i].translate({0.0f, 2.2f * u * (1.0f - e[i])});
-            paint_filled_polygon(painter, rounded_rect_points(r, 1.3f * u), MenuFill::solid(kCardWash));
+            paint_filled_rounded_rect(painter, r, 1.3f * u, MenuFill::solid(kCardWash));
         }
     }
 
@@ -234,9 +234,9 @@ void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page) {
     register_menu_widget(frame.ui, quit_id, quit_rect, ui::WidgetType::Button, "Quit", true);
     const float qf = menu_focus_value(frame, quit_id, quit.focused);
     const ui::Rect qr = menu_grown_rect(quit_rect, 1.0f + 0.05f * qf);
-    paint_filled_polygon(painter, rounded_rect_points(qr, 1.0f * u),
-                         MenuFill::solid(quit.focused ? ui::Color32{20, 10, 30, 230} : ui::Color32{20, 10, 30, 160}));
-    if (quit.focused) paint_menu_outline(painter, rounded_rect_points(qr, 1.0f * u), {80, 170, 255, 255}, 2.0f);
+    paint_filled_rounded_rect(painter, qr, 1.0f * u,
+                              MenuFill::solid(quit.focused ? ui::Color32{20, 10, 30, 230} : ui::Color32{20, 10, 30, 160}));
+    if (quit.focused) paint_rounded_rect_outline(painter, qr, 1.0f * u, {80, 170, 255, 255}, 2.0f);
     paint_menu_art(painter, menu.art, quit.focused ? "234" : "233",
                    ui::Rect::from_min_size({qr.min.x + 0.3f * u, qr.min.y + 0.3f * u},
                                            {qr.height() - 0.6f * u, qr.height() - 0.6f * u}),

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +151,51 @@ TEST(DioramaView, EachFrameComesWithTheNextTick) {
         if (i > 3) {
             EXPECT_EQ(rig.st().tick, before + 1) << "frame " << i;
         }
+    }
+}
+
+// Between changes the scene's meshes are drawn again; after each kind of
+// change they are what a paint from nothing gives for the same frame.
+TEST(DioramaView, KeptMeshesMatchAFreshPaintAfterEachChange) {
+    Rig rig;
+    rig.install();
+    scene::DioramaState& st = rig.st();
+    ASSERT_FALSE(st.debris.empty());
+    ASSERT_FALSE(st.kelbo.empty());
+    ui::Rect area = kArea;
+    const ui::Vec2 camera{};  // the target: a frame at the same moment keeps the camera where it is
+    using Values = std::vector<std::tuple<ui::TextureId, std::vector<std::uint32_t>, std::vector<ui::Vertex>>>;
+    const auto values = [&] {
+        Values out;
+        for (const ui::Mesh* m : rig.meshes()) out.emplace_back(m->texture_id, m->indices, m->vertices);
+        return out;
+    };
+    rig.frame(area, camera);
+    const std::vector<const ui::Mesh*> shared = rig.meshes();
+    rig.frame(area, camera);  // the same moment: nothing changed
+    EXPECT_EQ(rig.meshes(), shared);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a tick", [&] { rig.now += kDioramaTick; }},
+        {"the camera", [&] { st.camera = {0.5f, -0.5f}; }},
+        {"a flake", [&] { st.debris[0].x += 3.0; }},
+        {"a revivo's animation", [&] { st.kelbo[0].animation = "jump"; }},
+        {"a revivo turned", [&] { st.kelbo[0].facing_right = !st.kelbo[0].facing_right; }},
+        {"an effect", [&] { st.effects.push_back({"explosion-50", 100.0, 100.0, st.tick}); }},
+        {"the area", [&] { area = {{0, 0}, {1000, 800}}; }},
+        {"the pixel density", [&] { rig.ctx.set_native_pixels_per_point(2.0f); }},
+    };
+    Values before = values();
+    for (const auto& [name, change] : changes) {
+        change();
+        rig.frame(area, camera);
+        const Values kept = values();
+        EXPECT_NE(kept, before) << name;
+        st.painted_inputs.clear();
+        st.painted_meshes.clear();
+        rig.frame(area, camera);  // the same moment painted from nothing
+        EXPECT_EQ(kept, values()) << name;
+        before = kept;
     }
 }
 

@@ -33,6 +33,54 @@ void reserve_rects(ui::Mesh& mesh, std::size_t count) {
     grow(mesh.indices, 6 * count);
 }
 
+// The mesh the next rectangle of the texture goes into: the last one, or a
+// new one with the room its place in the batch took last time.
+ui::Mesh& mesh_for(MeshBatch& batch, ui::TextureId texture) {
+    if (!batch.meshes.empty() && batch.meshes.back().texture_id == texture) return batch.meshes.back();
+    ui::Mesh& mesh = batch.meshes.emplace_back();
+    mesh.texture_id = texture;
+    if (batch.meshes.size() <= batch.room.size()) {
+        const auto [vertices, indices] = batch.room[batch.meshes.size() - 1];
+        mesh.vertices.reserve(vertices);
+        mesh.indices.reserve(indices);
+    }
+    return mesh;
+}
+
+// A row of tiles `width` apart from x while left of `end`, each on a device
+// pixel: the rectangles push_textured_rect would add one by one, written in
+// place (a row is tens of tiles in one mesh).
+void push_textured_row(MeshBatch& batch, ui::TextureId texture, ui::Rect uv, double x, double width, double end,
+                       double y, double height) {
+    std::size_t count = 0;
+    for (double at = x; at < end; at += width) ++count;
+    ui::Mesh& mesh = mesh_for(batch, texture);
+    reserve_rects(mesh, count);
+    auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+    mesh.vertices.resize(mesh.vertices.size() + 4 * count);
+    mesh.indices.resize(mesh.indices.size() + 6 * count);
+    ui::Vertex* vertex = mesh.vertices.data() + base;
+    std::uint32_t* index = mesh.indices.data() + (mesh.indices.size() - 6 * count);
+    const auto fy = static_cast<float>(y), fw = static_cast<float>(width), fh = static_cast<float>(height);
+    const float top = batch.origin.y + fy * batch.scale;
+    const float bottom = top + fh * batch.scale;
+    constexpr ui::Color32 tint = ui::Color32::kWhite;
+    for (double at = x; at < end; at += width, vertex += 4, index += 6, base += 4) {
+        const float left = batch.origin.x + static_cast<float>(batch.snapped(at)) * batch.scale;
+        const float right = left + fw * batch.scale;
+        vertex[0] = {{left, top}, uv.left_top(), tint};
+        vertex[1] = {{right, top}, uv.right_top(), tint};
+        vertex[2] = {{right, bottom}, uv.right_bottom(), tint};
+        vertex[3] = {{left, bottom}, uv.left_bottom(), tint};
+        index[0] = base;
+        index[1] = base + 1;
+        index[2] = base + 2;
+        index[3] = base;
+        index[4] = base + 2;
+        index[5] = base + 3;
+    }
+}
+
 }  // namespace
 
 double MeshBatch::snapped(double v) const { return std::floor(v * snap + 0.5) / snap; }
@@ -43,11 +91,7 @@ void push_textured_rect(MeshBatch& batch, ui::TextureId texture, ui::Rect uv, ui
     const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
     const ui::Pos2 min{batch.origin.x + fx * batch.scale, batch.origin.y + fy * batch.scale};
     const ui::Pos2 max{min.x + fw * batch.scale, min.y + fh * batch.scale};
-    if (batch.meshes.empty() || batch.meshes.back().texture_id != texture) {
-        batch.meshes.emplace_back();
-        batch.meshes.back().texture_id = texture;
-    }
-    batch.meshes.back().add_rect_with_uv({min, max}, uv, tint);
+    mesh_for(batch, texture).add_rect_with_uv({min, max}, uv, tint);
 }
 
 void paint_sheet_frame(MeshBatch& batch, const Sheet& sheet, const menu::Tex& tex, std::uint32_t frame, bool mirror,
@@ -74,13 +118,8 @@ void paint_marching_sprites(MeshBatch& batch, const WaveScene& scene, std::size_
         if (k < 0) k += n;
         const ui::Rect uv = cell_uv(sheet, *scene.wave_texture, static_cast<std::uint32_t>(k), false);
         const double y = batch.snapped(top);
-        if (double x = marching_start(phase, cw); cw > 0.0 && x < w) {
-            // A row is tens of tiles in one mesh: its room is made once.
-            push_textured_rect(batch, texture, uv, ui::Color32::kWhite, batch.snapped(x), y, cw, ch);
-            reserve_rects(batch.meshes.back(), static_cast<std::size_t>(std::ceil((w - x) / cw)));
-            for (x += cw; x < w; x += cw)
-                push_textured_rect(batch, texture, uv, ui::Color32::kWhite, batch.snapped(x), y, cw, ch);
-        }
+        if (const double x = marching_start(phase, cw); cw > 0.0 && x < w)
+            push_textured_row(batch, texture, uv, x, cw, w, y, ch);
         if ((i == end_row - 1 || i == 4) && scene.water_texture) {
             const menu::Tex& water = *scene.water_texture;
             const double yf = batch.snapped(top + ch - 4.0);

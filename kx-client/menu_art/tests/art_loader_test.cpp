@@ -256,5 +256,40 @@ TEST(MenuArtPainters, MarchingRowsAndTheirWater) {
     EXPECT_TRUE(none.meshes.empty());
 }
 
+TEST(MenuArtPainters, MarchingRowTilesLandOnDevicePixels) {
+    const Sheet waves = sheet_of(4, 4, 32, 16);
+    ui::Context ctx;
+    const menu::Tex wave_tex = tex_of(ctx, 128.0f, 16.0f);
+    const WaveScene scene{
+        .width = 100, .height = 200, .water_level = 120.0, .tick = 5, .wave_sheet = &waves, .wave_texture = &wave_tex,
+        .px = 0.3};
+    MeshBatch batch;
+    batch.origin = {7.0f, 11.0f};
+    batch.scale = 1.5f;
+    batch.snap = 2.0;
+    paint_marching_sprites(batch, scene, 0, 1);
+    ASSERT_EQ(batch.meshes.size(), 1u);
+    const ui::Mesh& row = batch.meshes[0];
+    // Phase 0.3 × 5 − 0.3 × 2 = 0.9: tiles from −32.9 in steps of 32 while
+    // left of 100, each snapped to half a scene pixel (−33, −1, 31, 63, 95),
+    // then 1.5 points a pixel from the origin.
+    const std::vector<float> lefts{-42.5f, 5.5f, 53.5f, 101.5f, 149.5f};
+    ASSERT_EQ(row.vertices.size(), 4 * lefts.size());
+    ASSERT_EQ(row.indices.size(), 6 * lefts.size());
+    for (std::size_t t = 0; t < lefts.size(); ++t) {
+        const ui::Vertex* v = &row.vertices[4 * t];
+        EXPECT_EQ(v[0].pos, (ui::Pos2{lefts[t], 170.0f})) << t;
+        EXPECT_EQ(v[1].pos, (ui::Pos2{lefts[t] + 48.0f, 170.0f})) << t;
+        EXPECT_EQ(v[2].pos, (ui::Pos2{lefts[t] + 48.0f, 194.0f})) << t;
+        EXPECT_EQ(v[3].pos, (ui::Pos2{lefts[t], 194.0f})) << t;
+        // Frame 5 / 3 = 1 of the four across the sheet.
+        EXPECT_EQ(v[0].uv, (ui::Pos2{0.25f, 0.0f})) << t;
+        EXPECT_EQ(v[2].uv, (ui::Pos2{0.5f, 1.0f})) << t;
+        const auto b = static_cast<std::uint32_t>(4 * t);
+        const std::vector<std::uint32_t> quad(row.indices.begin() + 6 * t, row.indices.begin() + 6 * t + 6);
+        EXPECT_EQ(quad, (std::vector<std::uint32_t>{b, b + 1, b + 2, b, b + 2, b + 3})) << t;
+    }
+}
+
 }  // namespace
 }  // namespace kx::client::menu_art

@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -121,6 +124,30 @@ void add_rim_fan(ui::Mesh& mesh, std::span<const ui::Pos2> points, const MenuFil
     }
 }
 
+// A rounded rectangle's outline, its points tilted by a variant for a paper
+// panel's ragged edge or left as they are.
+struct Outline {
+    ui::Rect rect;
+    float radius = 0.0f;
+    std::uint32_t variant = 0;
+    bool ragged = false;
+
+    friend bool operator==(const Outline&, const Outline&) = default;
+};
+
+std::vector<ui::Pos2> outline_points(const Outline& o) {
+    std::vector<ui::Pos2> points = rounded_rect_points(o.rect, o.radius);
+    if (!o.ragged) return points;
+    // The variant tilts the paper's edge by a fraction of a point so that
+    // neighbouring panels do not look stamped from one sheet.
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const float wobble = static_cast<float>(((o.variant * 7 + i * 13) % 5)) * 0.1f - 0.2f;
+        points[i].x += wobble;
+        points[i].y -= wobble;
+    }
+    return points;
+}
+
 // The rim fans a page draws every frame are mostly the same from one frame
 // to the next. Their meshes are kept under every input they are built from
 // (the points, the fill with its colours, texture and mapping, the shift and
@@ -129,9 +156,13 @@ void add_rim_fan(ui::Mesh& mesh, std::span<const ui::Pos2> points, const MenuFil
 // becomes the older and the older is dropped; a hit in the older moves up.
 class RimFanMeshes {
 public:
-    std::shared_ptr<const ui::Mesh> get(std::span<const ui::Pos2> points, const MenuFill& fill, ui::Vec2 shift,
-                                        float inner, float outer) {
-        write_key(points, fill, shift, inner, outer);
+    // A fan over the points, or over an outline's points (kept under the
+    // outline itself, a much shorter key).
+    template <class Source>
+    std::shared_ptr<const ui::Mesh> get(const Source& source, const MenuFill& fill, ui::Vec2 shift, float inner,
+                                        float outer) {
+        write_key(fill, shift, inner, outer);
+        put_source(source);
         if (const auto it = newer_.find(std::string_view(key_)); it != newer_.end()) return it->second;
         std::shared_ptr<const ui::Mesh> mesh;
         if (const auto it = older_.find(std::string_view(key_)); it != older_.end()) {
@@ -139,7 +170,10 @@ public:
         } else {
             auto built = std::make_shared<ui::Mesh>();
             if (const auto* t = std::get_if<MenuFill::Textured>(&fill.kind)) built->texture_id = t->texture;
-            add_rim_fan(*built, points, fill, shift, inner, outer);
+            if constexpr (std::is_same_v<Source, Outline>)
+                add_rim_fan(*built, outline_points(source), fill, shift, inner, outer);
+            else
+                add_rim_fan(*built, source, fill, shift, inner, outer);
             mesh = std::move(built);
         }
         if (newer_.size() >= kKept) {
@@ -172,7 +206,7 @@ private:
     void put(ui::Color32 c) { put(std::array<std::uint8_t, 4>{c.r, c.g, c.b, c.a}); }
     void put(ui::Rect r) { put(std::array<float, 4>{r.min.x, r.min.y, r.max.x, r.max.y}); }
 
-    void write_key(std::span<const ui::Pos2> points, const MenuFill& fill, ui::Vec2 shift, float inner, float outer) {
+    void write_key(const MenuFill& fill, ui::Vec2 shift, float inner, float outer) {
         key_.clear();
         put(std::array<float, 4>{shift.x, shift.y, inner, outer});
         put(static_cast<std::uint8_t>(fill.kind.index()));
@@ -196,10 +230,18 @@ private:
                 }
             },
             fill.kind);
+    }
+    void put_source(std::span<const ui::Pos2> points) {
+        put(std::uint8_t{0});
         static_assert(sizeof(ui::Pos2) == 2 * sizeof(float));
         const auto at = key_.size();
         key_.resize(at + points.size_bytes());
         std::memcpy(key_.data() + at, points.data(), points.size_bytes());
+    }
+    void put_source(const Outline& o) {
+        put(std::uint8_t{1});
+        put(o.rect);
+        put(std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(o.radius), o.variant, o.ragged ? 1u : 0u});
     }
 
     std::string key_;
@@ -207,11 +249,54 @@ private:
     Kept newer_{0, hash_}, older_{0, hash_};
 };
 
+RimFanMeshes& rim_fans() {
+    thread_local RimFanMeshes kept;
+    return kept;
+}
+
 std::shared_ptr<const ui::Mesh> rim_fan_mesh(std::span<const ui::Pos2> points, const MenuFill& fill, ui::Vec2 shift,
                                              float inner, float outer) {
-    thread_local RimFanMeshes kept;
-    return kept.get(points, fill, shift, inner, outer);
+    return rim_fans().get(points, fill, shift, inner, outer);
 }
+
+// An outline's points, kept for the panels and frames a page strokes every
+// frame; bounded, a full store starts again.
+const std::vector<ui::Pos2>& kept_outline_points(const Outline& o) {
+    struct Hash {
+        std::size_t operator()(const Outline& o) const {
+            std::size_t h = o.variant * 2 + (o.ragged ? 1 : 0);
+            for (const float v : {o.rect.min.x, o.rect.min.y, o.rect.max.x, o.rect.max.y, o.radius})
+                h = h * 0x9E3779B97F4A7C15ull + std::bit_cast<std::uint32_t>(v + 0.0f);  // −0 as 0
+            return h;
+        }
+    };
+    thread_local std::unordered_map<Outline, std::vector<ui::Pos2>, Hash> kept;
+    if (const auto it = kept.find(o); it != kept.end()) return it->second;
+    if (kept.size() >= 256) kept.clear();
+    return kept.emplace(o, outline_points(o)).first->second;
+}
+
+// A page draws the same paper panels every frame: each one's two fans and
+// its edge are kept under its rectangle, scale and variant.
+struct PanelKey {
+    Outline outline;
+    float u = 0.0f;
+
+    friend bool operator==(const PanelKey&, const PanelKey&) = default;
+    struct Hash {
+        std::size_t operator()(const PanelKey& k) const {
+            const Outline& o = k.outline;
+            std::size_t h = o.variant;
+            for (const float v : {o.rect.min.x, o.rect.min.y, o.rect.max.x, o.rect.max.y, k.u})
+                h = h * 0x9E3779B97F4A7C15ull + std::bit_cast<std::uint32_t>(v + 0.0f);  // −0 as 0
+            return h ^ (h >> 29);
+        }
+    };
+};
+struct KeptPanel {
+    std::shared_ptr<const ui::Mesh> shadow, paper;
+    std::vector<ui::Pos2> edge;
+};
 
 }  // namespace
 
@@ -269,6 +354,15 @@ void paint_filled_polygon(const ui::Painter& painter, std::span<const ui::Pos2> 
     painter.add(ui::Shape::Mesh{rim_fan_mesh(points, fill, {0, 0}, 0.5f, 0.5f)});
 }
 
+void paint_filled_rounded_rect(const ui::Painter& painter, ui::Rect rect, float radius, const MenuFill& fill) {
+    painter.add(ui::Shape::Mesh{rim_fans().get(Outline{rect, radius}, fill, {0, 0}, 0.5f, 0.5f)});
+}
+
+void paint_rounded_rect_outline(const ui::Painter& painter, ui::Rect rect, float radius, ui::Color32 color,
+                                float width) {
+    paint_menu_outline(painter, kept_outline_points(Outline{rect, radius}), color, width);
+}
+
 void paint_menu_outline(const ui::Painter& painter, std::span<const ui::Pos2> points, ui::Color32 color, float width) {
     if (points.size() < 2 || !(width > 0.0f)) return;
     std::vector<ui::Pos2> path(points.begin(), points.end());
@@ -323,25 +417,31 @@ void paint_menu_caps(const ui::Painter& painter, std::string_view caption, ui::C
 
 void paint_menu_paper_panel(const ui::Painter& painter, ui::Rect rect, std::uint32_t variant, float u,
                             bool high_contrast) {
-    auto outline = rounded_rect_points(rect, 0.6f * u);
+    const float radius = 0.6f * u;
     if (high_contrast) {
-        paint_filled_polygon(painter, outline, MenuFill::solid(ui::Color32::from_rgb(0xf7, 0xe7, 0xa1)));
-        paint_menu_outline(painter, outline, ui::Color32::from_rgb(0x3a, 0x1a, 0x08), 3.0f);
+        paint_filled_rounded_rect(painter, rect, radius, MenuFill::solid(ui::Color32::from_rgb(0xf7, 0xe7, 0xa1)));
+        paint_rounded_rect_outline(painter, rect, radius, ui::Color32::from_rgb(0x3a, 0x1a, 0x08), 3.0f);
         return;
     }
-    // The variant tilts the paper's edge by a fraction of a point so that
-    // neighbouring panels do not look stamped from one sheet.
-    std::vector<ui::Pos2>& ragged = outline;
-    for (std::size_t i = 0; i < ragged.size(); ++i) {
-        const float wobble = static_cast<float>(((variant * 7 + i * 13) % 5)) * 0.1f - 0.2f;
-        ragged[i].x += wobble;
-        ragged[i].y -= wobble;
+    thread_local std::unordered_map<PanelKey, KeptPanel, PanelKey::Hash> kept;
+    const Outline ragged{rect, radius, variant, true};
+    auto it = kept.find(PanelKey{ragged, u});
+    if (it == kept.end()) {
+        if (kept.size() >= 256) kept.clear();
+        // A feathered shadow moved down, the paper, and its pencilled edge.
+        const float feather = std::max(0.6f * u, 0.0f);
+        KeptPanel panel{
+            rim_fans().get(ragged, MenuFill::solid(ui::Color32{0, 0, 0, 60}), {0, 0.3f * u}, feather * 0.5f, feather),
+            rim_fans().get(
+                ragged,
+                MenuFill::vertical(ui::Color32::from_rgb(0xff, 0xf6, 0xe0), ui::Color32::from_rgb(0xf2, 0xe2, 0xbf)),
+                {0, 0}, 0.5f, 0.5f),
+            outline_points(ragged)};
+        it = kept.emplace(PanelKey{ragged, u}, std::move(panel)).first;
     }
-    paint_thick_polyline(painter, ragged, ui::Color32{0, 0, 0, 60}, 0.3f * u, 0.6f * u);
-    paint_filled_polygon(
-        painter, ragged,
-        MenuFill::vertical(ui::Color32::from_rgb(0xff, 0xf6, 0xe0), ui::Color32::from_rgb(0xf2, 0xe2, 0xbf)));
-    paint_menu_outline(painter, ragged, ui::Color32{152, 115, 60, 153}, 1.5f);
+    painter.add(ui::Shape::Mesh{it->second.shadow});
+    painter.add(ui::Shape::Mesh{it->second.paper});
+    paint_menu_outline(painter, it->second.edge, ui::Color32{152, 115, 60, 153}, 1.5f);
 }
 
 ui::Rect menu_card_content(ui::Rect rect, float u, bool titled) {

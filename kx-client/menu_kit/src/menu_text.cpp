@@ -7,6 +7,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "kx/ui/context.hpp"
 #include "kx/ui/context/typed_values.hpp"
@@ -21,18 +25,83 @@ using Kind = MenuTextStyle::Kind;
 // A usable pixels-per-point factor: positive, finite and normal, else 1.
 float usable_ppp(float ppp) { return std::isnormal(ppp) && ppp > 0.0f ? ppp : 1.0f; }
 
-ui::FontId style_font(MenuTextStyle style, float size) {
-    return style.kind == Kind::Body ? menu_body_font(size) : menu_display_font(size);
+// The galleys of the lines and paragraphs the pages draw, kept per thread for
+// the fonts object that laid them out: a menu frame measures and paints the
+// same few texts in a few colours, and finding them here is cheaper than building the
+// layout cache's full key for each. The layout cache describes a request
+// completely, so for one fonts object a kept galley is the one it would
+// return. Bounded: a full store starts again.
+class LineGalleys {
+public:
+    // A line when `wrap` is infinite, else a body paragraph wrapped at it.
+    std::shared_ptr<const ui::Galley> get(const ui::Context& ctx, std::string_view text, Kind kind, float size,
+                                          ui::Color32 color, float wrap) {
+        std::shared_ptr<const ui::Fonts> fonts = ctx.fonts();
+        if (fonts_.owner_before(fonts) || fonts.owner_before(fonts_)) {
+            lines_.clear();
+            fonts_ = fonts;
+        }
+        auto it = lines_.find(text);
+        if (it != lines_.end())
+            for (const Laid& l : it->second)
+                if (l.kind == kind && l.size == size && l.color == color && l.wrap == wrap) return l.galley;
+        std::shared_ptr<const ui::Galley> galley = lay_out(*fonts, text, kind, size, color, wrap);
+        if (!galley) return galley;
+        if (it == lines_.end()) {
+            if (lines_.size() >= kKeptLines) lines_.clear();
+            it = lines_.try_emplace(std::string(text)).first;
+        }
+        if (it->second.size() >= kKeptPerLine) it->second.clear();
+        it->second.push_back({kind, size, color, wrap, galley});
+        return galley;
+    }
+
+private:
+    static constexpr std::size_t kKeptLines = 512;
+    static constexpr std::size_t kKeptPerLine = 16;
+
+    struct Laid {
+        Kind kind;
+        float size;
+        ui::Color32 color;
+        float wrap;
+        std::shared_ptr<const ui::Galley> galley;
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
+    static std::shared_ptr<const ui::Galley> lay_out(const ui::Fonts& fonts, std::string_view text, Kind kind,
+                                                     float size, ui::Color32 color, float wrap) {
+        ui::FontId font = kind == Kind::Body ? menu_body_font(size) : menu_display_font(size);
+        if (!std::isinf(wrap)) return fonts.layout(std::string(text), std::move(font), color, wrap);
+        if (auto kept = fonts.kept_layout(text, font, color, std::numeric_limits<float>::infinity())) return kept;
+        return fonts.layout_no_wrap(std::string(text), std::move(font), color);
+    }
+
+    std::weak_ptr<const ui::Fonts> fonts_;
+    std::unordered_map<std::string, std::vector<Laid>, Hash, std::equal_to<>> lines_;
+};
+
+LineGalleys& kept_galleys() {
+    thread_local LineGalleys kept;
+    return kept;
 }
 
 std::shared_ptr<const ui::Galley> line_galley(const ui::Context& ctx, std::string_view text, MenuTextStyle style,
                                               float size, ui::Color32 color) {
-    // A kept galley is looked up from the view; the text is copied only to
-    // lay out one that is not kept.
-    const std::shared_ptr<const ui::Fonts> fonts = ctx.fonts();
-    ui::FontId font = style_font(style, size);
-    if (auto kept = fonts->kept_layout(text, font, color, std::numeric_limits<float>::infinity())) return kept;
-    return fonts->layout_no_wrap(std::string(text), std::move(font), color);
+    // Every style but the body draws in the display face.
+    return kept_galleys().get(ctx, text, style.kind == Kind::Body ? Kind::Body : Kind::Display, size, color,
+                              std::numeric_limits<float>::infinity());
+}
+
+std::shared_ptr<const ui::Galley> paragraph_galley(const ui::Context& ctx, std::string_view text, float size,
+                                                   ui::Color32 color, float wrap_width) {
+    // A width that is no number keeps the layout's own answer, found afresh.
+    if (std::isnan(wrap_width) || std::isinf(wrap_width))
+        return ctx.fonts()->layout(std::string(text), menu_body_font(size), color, wrap_width);
+    return kept_galleys().get(ctx, text, Kind::Body, size, color, wrap_width);
 }
 
 bool face_covers(const bitmap_text::Face& face, std::string_view text) {
@@ -48,12 +117,16 @@ bool face_covers(const bitmap_text::Face& face, std::string_view text) {
 
 ui::FontId menu_display_font(float size) { return {size, ui::FontFamily::named("menu:display")}; }
 ui::FontId menu_body_font(float size) { return {size, ui::FontFamily::named("menu:body")}; }
-ui::Id menu_bitmap_face_key() { return ui::Id::from_text("menu-bitmap-title-face"); }
+ui::Id menu_bitmap_face_key() {
+    static const ui::Id key = ui::Id::from_text("menu-bitmap-title-face");
+    return key;
+}
 
 SharedFace stored_menu_bitmap_face(const ui::Context& ctx) {
     SharedFace face;
+    const ui::Id key = menu_bitmap_face_key();
     ctx.with_typed_values([&](ui::TypedValues& values) {
-        if (auto stored = values.get_value<SharedFace>(menu_bitmap_face_key())) face = std::move(*stored);
+        if (const SharedFace* stored = values.find_value<SharedFace>(key)) face = *stored;
     });
     return face;
 }
@@ -192,7 +265,7 @@ ui::Vec2 paint_menu_text_run(const bitmap_text::Face* face, const MenuTextRun& r
 
 float paint_menu_paragraph(const ui::Painter& painter, std::string_view text, ui::Color32 color, float x, float y,
                            float wrap_width, float size) {
-    auto galley = painter.ctx().fonts()->layout(std::string(text), menu_body_font(size), color, wrap_width);
+    auto galley = paragraph_galley(painter.ctx(), text, size, color, wrap_width);
     const float height = galley->rect.height();
     painter.add(ui::Shape::Text{{x, y}, std::move(galley), color, std::nullopt});
     return height;
@@ -200,7 +273,7 @@ float paint_menu_paragraph(const ui::Painter& painter, std::string_view text, ui
 
 float measure_menu_paragraph(const ui::Context& ctx, std::string_view text, float size, float wrap_width) {
     if (text.empty()) return 0.0f;
-    return ctx.fonts()->layout(std::string(text), menu_body_font(size), kInk, wrap_width)->rect.height();
+    return paragraph_galley(ctx, text, size, kInk, wrap_width)->rect.height();
 }
 
 }  // namespace kx::client::menu

@@ -207,6 +207,76 @@ TEST(MenuShapes, KeptMeshesFollowEveryInputTheyAreBuiltFrom) {
     }
 }
 
+// Panels and rounded rectangles keep their fans under the rectangle, radius
+// and variant: each change still draws what a fresh thread draws, and the
+// same as filling and stroking the outline's points.
+TEST(MenuShapes, KeptPanelsFollowTheirRectangleScaleAndVariant) {
+    struct Panel {
+        ui::Rect rect{{10, 20}, {210, 120}};
+        std::uint32_t variant = 3;
+        float u = 10.0f;
+        bool high_contrast = false;
+    };
+    struct Drawn {
+        std::vector<std::shared_ptr<const ui::Mesh>> meshes;
+        std::vector<std::vector<ui::Pos2>> paths;
+    };
+    const auto draw = [](const Panel& p) {
+        const auto out = record([&](const ui::Painter& painter) {
+            paint_menu_paper_panel(painter, p.rect, p.variant, p.u, p.high_contrast);
+        });
+        Drawn d;
+        for (const auto* m : shapes_of<ui::Shape::Mesh>(out)) d.meshes.push_back(m->mesh);
+        for (const auto* path : shapes_of<ui::Shape::Path>(out)) d.paths.push_back(path->points);
+        return d;
+    };
+    const auto fresh = [&](const Panel& p) {
+        Drawn d;
+        std::thread([&] { d = draw(p); }).join();
+        return d;
+    };
+    const std::vector<std::pair<const char*, std::function<void(Panel&)>>> cases = {
+        {"as it is", [](Panel&) {}},
+        {"moved", [](Panel& p) { p.rect = p.rect.translate({0.5f, 0}); }},
+        {"taller", [](Panel& p) { p.rect.max.y += 1; }},
+        {"another variant", [](Panel& p) { p.variant = 4; }},
+        {"larger scale", [](Panel& p) { p.u = 11.0f; }},
+        {"high contrast", [](Panel& p) { p.high_contrast = true; }},
+    };
+    std::vector<std::vector<ui::Vertex>> seen;
+    for (const auto& [name, change] : cases) {
+        Panel p;
+        change(p);
+        const Drawn kept = draw(p), again = draw(p), afresh = fresh(p);
+        ASSERT_EQ(kept.meshes.size(), p.high_contrast ? 1u : 2u) << name;
+        ASSERT_EQ(kept.paths.size(), 1u) << name;
+        ASSERT_EQ(afresh.meshes.size(), kept.meshes.size()) << name;
+        for (std::size_t i = 0; i < kept.meshes.size(); ++i) {
+            EXPECT_EQ(again.meshes[i], kept.meshes[i]) << name << ": drawn again unchanged";
+            EXPECT_EQ(kept.meshes[i]->vertices, afresh.meshes[i]->vertices) << name;
+            EXPECT_EQ(kept.meshes[i]->indices, afresh.meshes[i]->indices) << name;
+        }
+        EXPECT_EQ(kept.paths, afresh.paths) << name;
+        for (const auto& other : seen) EXPECT_NE(kept.meshes.back()->vertices, other) << name;
+        seen.push_back(kept.meshes.back()->vertices);
+    }
+
+    // A rounded rectangle is its outline's points filled and stroked.
+    const ui::Rect r{{5, 5}, {65, 35}};
+    const MenuFill fill = MenuFill::solid({20, 10, 30, 160});
+    const auto by_rect = record([&](const ui::Painter& painter) {
+        paint_filled_rounded_rect(painter, r, 7.0f, fill);
+        paint_rounded_rect_outline(painter, r, 7.0f, {80, 170, 255, 255}, 2.0f);
+    });
+    const auto by_points = record([&](const ui::Painter& painter) {
+        paint_filled_polygon(painter, rounded_rect_points(r, 7.0f), fill);
+        paint_menu_outline(painter, rounded_rect_points(r, 7.0f), {80, 170, 255, 255}, 2.0f);
+    });
+    EXPECT_EQ(shapes_of<ui::Shape::Mesh>(by_rect).at(0)->mesh->vertices,
+              shapes_of<ui::Shape::Mesh>(by_points).at(0)->mesh->vertices);
+    EXPECT_EQ(shapes_of<ui::Shape::Path>(by_rect).at(0)->points, shapes_of<ui::Shape::Path>(by_points).at(0)->points);
+}
+
 TEST(MenuShapes, CapsText) {
     EXPECT_EQ(menu_caps_text("Team é"), "T\u200AE\u200AA\u200AM\u200A \u200A\u00c9\u200A");
     EXPECT_EQ(menu_caps_text("straße"), "S\u200AT\u200AR\u200AA\u200AS\u200AS\u200AE\u200A");

@@ -14,6 +14,7 @@
 #include "kx/client/menu_art/rgba.hpp"
 #include "kx/client/menu_kit/texture_cache.hpp"
 #include "kx/ui/paint/geometry.hpp"
+#include "kx/ui/paint/shape.hpp"
 #include "kx/ui/paint/texture.hpp"
 
 namespace kx::client::menu_art {
@@ -96,6 +97,11 @@ struct DioramaState {
     double visibility = 0.0;  // 0 … 1
     bool swap_pending = false;
     std::uint32_t running = 0;  // the installed scene's random state
+
+    // The layers' meshes as last painted and every input they were built
+    // from: a frame whose inputs are the same draws them again.
+    std::string painted_inputs;
+    std::vector<std::shared_ptr<const ui::Mesh>> painted_meshes;
 };
 
 // round(height / 480), at least 1.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "kx/client/menu_kit/texture_cache.hpp"
@@ -23,6 +24,9 @@ struct MeshBatch {
     ui::Pos2 origin;               // where scene point (0, 0) lies, in points
     double snap = 1.0;             // device pixels per scene pixel
     float scale = 1.0f;            // points per scene pixel
+    // The vertices and indices each mesh is likely to take (the last frame's),
+    // made room for when the mesh is started.
+    std::vector<std::pair<std::size_t, std::size_t>> room;
 
     // A scene coordinate placed on a device pixel.
     double snapped(double v) const;

@@ -65,6 +65,11 @@ std::vector<ui::Pos2> rounded_rect_points(ui::Rect rect, float radius);
 
 // Fills the polygon (3 or more points) with a soft rim centred on its outline.
 void paint_filled_polygon(const ui::Painter& painter, std::span<const ui::Pos2> points, const MenuFill& fill);
+// The same for rounded_rect_points(rect, radius), and its closed outline
+// stroked as paint_menu_outline strokes it.
+void paint_filled_rounded_rect(const ui::Painter& painter, ui::Rect rect, float radius, const MenuFill& fill);
+void paint_rounded_rect_outline(const ui::Painter& painter, ui::Rect rect, float radius, ui::Color32 color,
+                                float width);
 // Strokes the closed outline (2 or more points, a positive width).
 void paint_menu_outline(const ui::Painter& painter, std::span<const ui::Pos2> points, ui::Color32 color, float width);
 // A closed outline as a feathered filled polygon moved down by `offset`:
