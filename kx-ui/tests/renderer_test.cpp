@@ -710,6 +710,53 @@ TEST(Renderer, DamageIsNotRedrawnBeneathLaterOpaqueRectangles) {
     EXPECT_EQ(log.matching("draw ").size(), 3u);
 }
 
+// A frame whose flat colours share one draw: a veil over the whole screen,
+// a large opaque triangle over the left of it and a small opaque dot, over a
+// sprite drawn before them.
+std::vector<ClippedShape> veiled_frame(float sprite_x, float dot_x) {
+    const Rect all{{0, 0}, {256, 128}};
+    Mesh flat;
+    flat.add_rect_with_uv(all, {{0, 0}, {0, 0}}, Color32{0, 0, 0, 100});
+    const auto base = static_cast<std::uint32_t>(flat.vertices.size());
+    for (const Pos2 p : {Pos2{-50, -50}, Pos2{150, -50}, Pos2{-50, 1000}})
+        flat.vertices.push_back({p, {0, 0}, Color32{200, 30, 40, 255}});
+    flat.indices.insert(flat.indices.end(), {base, base + 1, base + 2});
+    flat.add_rect_with_uv({{dot_x, 60}, {dot_x + 4, 64}}, {{0, 0}, {0, 0}}, Color32{10, 200, 10, 255});
+    return {image(TextureId::managed(1), {{sprite_x, 40}, {sprite_x + 10, 50}}, all),
+            {all, Shape::mesh(std::move(flat))}};
+}
+
+TEST(Renderer, WhatAnOpaqueFlatTriangleHidesIsNeitherDamagedNorRedrawn) {
+    Gpu gpu;
+    auto r = make(gpu);
+    r->update_texture_encoded(TextureId::managed(1), whole(4, 4));
+    using R = std::vector<gpu::ScissorRect>;
+    const auto damage_after = [&](float sprite_x, float dot_x) {
+        r->update_buffers(veiled_frame(sprite_x, dot_x), {256, 128, 1.0f});
+        return r->damage(true);
+    };
+    damage_after(20, 20);
+    // The triangle holds the three left columns of tiles whole: the sprite
+    // moving beneath it there changes no pixel.
+    EXPECT_EQ(damage_after(40, 20), R{});
+    // Out from under it, only the tiles it enters.
+    EXPECT_EQ(damage_after(150, 20), (R{{128, 32, 64, 32}}));
+    // The dot drawn over the triangle moves: its tiles are redrawn, from the
+    // triangle on, with nothing drawn before it there.
+    const R rects = damage_after(150, 60);
+    ASSERT_EQ(rects, (R{{0, 32, 96, 64}}));
+    ASSERT_EQ(r->draws().size(), 2u);
+    const std::uint32_t triangle = r->draws()[1].first + 6;
+    gpu::recording::Log& log = *gpu.log;
+    log.calls.clear();
+    auto encoder = gpu.device->create_command_encoder("");
+    {
+        auto pass = encoder->begin_render_pass({"frame", nullptr, r->clear_color(), true});
+        r->render_damage(*pass, rects);
+    }
+    EXPECT_EQ(log.matching("draw "), (std::vector<std::string>{"draw " + std::to_string(triangle) + " 9"}));
+}
+
 TEST(IndexedExpansion, UnchangedImagesQueueNothing) {
     Gpu gpu;
     auto r = make(gpu);

@@ -3,6 +3,7 @@
 #include "kx/ui/gpu/renderer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -891,11 +892,35 @@ std::optional<gpu::ScissorRect> intersect(const gpu::ScissorRect& a, const gpu::
 
 }  // namespace
 
+namespace {
+
+// Whether the box lies inside the triangle with a pixel to spare on every
+// side: then the triangle holds every pixel centre of the box, whichever way
+// its edges round.
+bool holds_box(const std::array<double, 6>& t, double left, double top, double right, double bottom) {
+    const double twice_area = (t[2] - t[0]) * (t[5] - t[1]) - (t[3] - t[1]) * (t[4] - t[0]);
+    if (!(std::abs(twice_area) > 1.0)) return false;
+    const double sign = twice_area > 0 ? 1.0 : -1.0;
+    for (int k = 0; k < 3; ++k) {
+        const double ax = t[2 * k], ay = t[2 * k + 1];
+        const double bx = t[(2 * k + 2) % 6], by = t[(2 * k + 3) % 6];
+        const double length = std::hypot(bx - ax, by - ay);
+        for (const double x : {left - 1.0, right + 1.0})
+            for (const double y : {top - 1.0, bottom + 1.0})
+                if (!(sign * ((bx - ax) * (y - ay) - (by - ay) * (x - ax)) >= length)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 // Each tile of the screen gets a digest of everything that can change its
 // pixels: the clear colour and, in drawing order, every triangle whose box
 // (widened by a pixel) reaches into it within its scissor, with the texture,
-// the texture's contents and the pipeline it is drawn with. Each draw keeps
-// the box its triangles reach.
+// the texture's contents and the pipeline it is drawn with. An opaque flat
+// triangle that holds the whole tile within its scissor hides all before it
+// there: the tile's digest starts again from it. Each draw keeps the box its
+// triangles reach.
 void Renderer::find_tiles(ScreenDescriptor screen) {
     TileDigests& t = tiles_;
     t.width = screen.width;
@@ -905,6 +930,7 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
     std::uint64_t seed = mix(mix(0, std::bit_cast<std::uint64_t>(clear_.r)), std::bit_cast<std::uint64_t>(clear_.g));
     seed = mix(mix(seed, std::bit_cast<std::uint64_t>(clear_.b)), std::bit_cast<std::uint64_t>(clear_.a));
     t.digests.assign(std::size_t{t.columns} * t.rows, seed);
+    tile_covers_.assign(t.digests.size(), TileCover{});
     draw_boxes_.assign(draws_.size(), gpu::ScissorRect{});
     triangle_boxes_.assign(vertices_.size() / 3, TriangleBox{});
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
@@ -916,6 +942,9 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
         const bool sharp = e != nullptr && e->options.magnification == TextureFilter::Sharp;
         const bool nearest = sharp && d.whole_texels && e->nearest_bind_group;
         state = mix(state, (sharp ? 1u : 0u) | (nearest ? 2u : 0u));
+        // Whether a triangle of alpha 255 replaces what lies beneath it: a
+        // flat colour, or an opaque draw, not through the pixel-art blend.
+        const bool replaces = (d.key == TextureKey::white() || d.opaque) && e != nullptr && (!sharp || nearest);
         state = mix(mix(state, (std::uint64_t{d.scissor.x} << 32) | d.scissor.y),
                     (std::uint64_t{d.scissor.width} << 32) | d.scissor.height);
         const float sx0 = static_cast<float>(d.scissor.x), sy0 = static_cast<float>(d.scissor.y);
@@ -944,10 +973,27 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
                        b = static_cast<std::uint32_t>(std::ceil(bottom));
             triangle_boxes_[i / 3] = {l, tp, r, b};
             bl = std::min(bl, l), bt = std::min(bt, tp), br = std::max(br, r), bb = std::max(bb, b);
+            const bool opaque = replaces && v[0].color.a == 255 && v[1].color.a == 255 && v[2].color.a == 255;
+            std::array<double, 6> corners{};
+            for (int k = 0; k < 3; ++k) {
+                corners[2 * k] = (static_cast<double>(v[k].x) + 1.0) * 0.5 * w;
+                corners[2 * k + 1] = (1.0 - static_cast<double>(v[k].y)) * 0.5 * h;
+            }
             for (std::uint32_t ty = tp / kDamageTile; ty <= (b - 1) / kDamageTile && ty < t.rows; ++ty)
                 for (std::uint32_t tx = l / kDamageTile; tx <= (r - 1) / kDamageTile && tx < t.columns; ++tx) {
-                    std::uint64_t& cell = t.digests[std::size_t{ty} * t.columns + tx];
-                    cell = mix(cell, digest);
+                    const std::size_t at = std::size_t{ty} * t.columns + tx;
+                    std::uint64_t& cell = t.digests[at];
+                    const std::uint32_t x0 = tx * kDamageTile, y0 = ty * kDamageTile;
+                    const std::uint32_t x1 = std::min(x0 + kDamageTile, t.width),
+                                        y1 = std::min(y0 + kDamageTile, t.height);
+                    if (opaque && static_cast<float>(x0) >= sx0 && static_cast<float>(y0) >= sy0 &&
+                        static_cast<float>(x1) <= sx1 && static_cast<float>(y1) <= sy1 &&
+                        holds_box(corners, x0, y0, x1, y1)) {
+                        cell = mix(kMix, digest);
+                        tile_covers_[at] = {static_cast<std::uint32_t>(n), i};
+                    } else {
+                        cell = mix(cell, digest);
+                    }
                 }
         }
         if (bl < br && bt < bb) draw_boxes_[n] = {bl, bt, br - bl, bb - bt};
@@ -1062,14 +1108,15 @@ void Renderer::render_damage(gpu::RenderPass& pass, std::span<const gpu::Scissor
             if (!s) continue;
             const Draw& d = draws_[n];
             subtract_covers(n, *s, pieces_);
-            for (const gpu::ScissorRect& piece : pieces_) {
+            for (const Piece& cut : pieces_) {
+                const gpu::ScissorRect& piece = cut.rect;
                 // From the first triangle that reaches the piece to the last.
                 const auto reaches = [&](std::uint32_t i) {
                     const TriangleBox& t = triangle_boxes_[i / 3];
                     return t.left < piece.x + piece.width && piece.x < t.right && t.top < piece.y + piece.height &&
                            piece.y < t.bottom;
                 };
-                std::uint32_t first = d.first, end = d.end;
+                std::uint32_t first = cut.from, end = d.end;
                 while (first < end && !reaches(first)) first += 3;
                 while (end > first && !reaches(end - 3)) end -= 3;
                 if (first < end) issue(pass, d, piece, current, first, end);
@@ -1099,35 +1146,79 @@ void Renderer::find_covers(ScreenDescriptor screen) {
             const gpu::ScissorRect r{static_cast<std::uint32_t>(box->left), static_cast<std::uint32_t>(box->top),
                                      static_cast<std::uint32_t>(box->right - box->left),
                                      static_cast<std::uint32_t>(box->bottom - box->top)};
-            if (area(r) >= kLeastPixels) covers_.push_back({n, r});
+            if (area(r) >= kLeastPixels) covers_.push_back({n, r, i});
         }
     }
+    // The tiles opaque triangles of one draw hold, as rectangles: runs along
+    // each row, grown downwards where the row below runs the same. Each
+    // starts at the first of its triangles: what the draw puts there before
+    // that is hidden too.
+    const TileDigests& t = tiles_;
+    std::vector<std::size_t> open, next;
+    for (std::uint32_t ty = 0; ty < t.rows; ++ty) {
+        next.clear();
+        const std::size_t row = std::size_t{ty} * t.columns;
+        for (std::uint32_t tx = 0; tx < t.columns;) {
+            TileCover c = tile_covers_[row + tx];
+            std::uint32_t end = tx + 1;
+            for (; end < t.columns && tile_covers_[row + end].draw == c.draw; ++end)
+                c.from = std::min(c.from, tile_covers_[row + end].from);
+            if (c.draw != kNoCover) {
+                const std::uint32_t x = tx * kDamageTile, y = ty * kDamageTile;
+                const std::uint32_t rw = std::min(end * kDamageTile, t.width) - x;
+                const std::uint32_t rh = std::min(y + kDamageTile, t.height) - y;
+                const auto grows = std::find_if(open.begin(), open.end(), [&](std::size_t k) {
+                    const Cover& o = covers_[k];
+                    return o.draw == c.draw && o.rect.x == x && o.rect.width == rw && o.rect.y + o.rect.height == y;
+                });
+                if (grows != open.end()) {
+                    covers_[*grows].rect.height += rh;
+                    covers_[*grows].from = std::min(covers_[*grows].from, c.from);
+                    next.push_back(*grows);
+                } else {
+                    next.push_back(covers_.size());
+                    covers_.push_back({c.draw, {x, y, rw, rh}, c.from});
+                }
+            }
+            tx = end;
+        }
+        std::swap(open, next);
+    }
+    std::stable_sort(covers_.begin(), covers_.end(), [](const Cover& a, const Cover& b) {
+        return a.draw != b.draw ? a.draw < b.draw : a.from < b.from;
+    });
 }
 
-// `area` less the covers of draws after `draw`, as rectangles that do not
-// overlap. Past a handful of pieces the rest of the covers are not taken
-// away: the pieces then hold more than they need, which is still right.
-void Renderer::subtract_covers(std::size_t draw, const gpu::ScissorRect& area,
-                               std::vector<gpu::ScissorRect>& out) const {
+// `area` less the covers of draws after `draw`, as pieces that do not
+// overlap; where a cover of `draw` itself lies, its piece starts at the
+// cover's first vertex. Past a handful of pieces the rest of the covers are
+// not taken away: the pieces then hold more than they need, which is still
+// right.
+void Renderer::subtract_covers(std::size_t draw, const gpu::ScissorRect& area, std::vector<Piece>& out) const {
     constexpr std::size_t kMostPieces = 16;
-    out.assign(1, area);
+    out.assign(1, Piece{area, draws_[draw].first});
     for (const Cover& c : covers_) {
-        if (c.draw <= draw) continue;
-        for (std::size_t k = 0; k < out.size();) {
-            const auto common = intersect(out[k], c.rect);
-            if (!common) {
+        if (c.draw < draw) continue;
+        const bool later = c.draw > draw;
+        std::size_t before = out.size();  // the pieces made here need no second look
+        for (std::size_t k = 0; k < before;) {
+            const Piece p = out[k];
+            const auto common = intersect(p.rect, c.rect);
+            if (!common || (!later && c.from <= p.from)) {
                 ++k;
                 continue;
             }
-            const gpu::ScissorRect r = out[k];
             out.erase(out.begin() + static_cast<std::ptrdiff_t>(k));
+            --before;
             // The bands above and below the cover, then those left and right of it.
+            const gpu::ScissorRect r = p.rect;
             const std::uint32_t r_bottom = r.y + r.height, c_bottom = common->y + common->height;
-            if (common->y > r.y) out.push_back({r.x, r.y, r.width, common->y - r.y});
-            if (c_bottom < r_bottom) out.push_back({r.x, c_bottom, r.width, r_bottom - c_bottom});
-            if (common->x > r.x) out.push_back({r.x, common->y, common->x - r.x, common->height});
+            if (common->y > r.y) out.push_back({{r.x, r.y, r.width, common->y - r.y}, p.from});
+            if (c_bottom < r_bottom) out.push_back({{r.x, c_bottom, r.width, r_bottom - c_bottom}, p.from});
+            if (common->x > r.x) out.push_back({{r.x, common->y, common->x - r.x, common->height}, p.from});
             const std::uint32_t r_right = r.x + r.width, c_right = common->x + common->width;
-            if (c_right < r_right) out.push_back({c_right, common->y, r_right - c_right, common->height});
+            if (c_right < r_right) out.push_back({{c_right, common->y, r_right - c_right, common->height}, p.from});
+            if (!later) out.push_back({*common, c.from});
         }
         if (out.empty() || out.size() > kMostPieces) return;
     }
