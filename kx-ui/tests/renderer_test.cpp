@@ -1,6 +1,7 @@
 #include "kx/ui/gpu/renderer.hpp"
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -694,8 +695,10 @@ TEST(Renderer, DamageIsNotRedrawnBeneathLaterOpaqueRectangles) {
     frame(0);
     r->damage(true);
     frame(1);
+    // The tiles the panel holds whole are not damaged; those across its
+    // edges are.
     const auto rects = r->damage(true);
-    ASSERT_EQ(rects, (std::vector<gpu::ScissorRect>{{0, 96, 400, 32}}));
+    ASSERT_EQ(rects, (std::vector<gpu::ScissorRect>{{0, 96, 128, 32}, {288, 96, 112, 32}}));
     gpu::recording::Log& log = *gpu.log;
     log.calls.clear();
     auto encoder = gpu.device->create_command_encoder("");
@@ -703,11 +706,11 @@ TEST(Renderer, DamageIsNotRedrawnBeneathLaterOpaqueRectangles) {
         auto pass = encoder->begin_render_pass({"frame", nullptr, r->clear_color(), true});
         r->render_damage(*pass, rects);
     }
-    // The strip only beside the panel, then the panel.
-    EXPECT_EQ(
-        log.matching("set_scissor"),
-        (std::vector<std::string>{"set_scissor 0 96 96 32", "set_scissor 304 96 96 32", "set_scissor 96 96 208 32"}));
-    EXPECT_EQ(log.matching("draw ").size(), 3u);
+    // In each, the strip only beside the panel, then the panel.
+    EXPECT_EQ(log.matching("set_scissor"),
+              (std::vector<std::string>{"set_scissor 0 96 96 32", "set_scissor 96 96 32 32", "set_scissor 304 96 96 32",
+                                        "set_scissor 288 96 16 32"}));
+    EXPECT_EQ(log.matching("draw ").size(), 4u);
 }
 
 // A frame whose flat colours share one draw: a veil over the whole screen,
@@ -755,6 +758,37 @@ TEST(Renderer, WhatAnOpaqueFlatTriangleHidesIsNeitherDamagedNorRedrawn) {
         r->render_damage(*pass, rects);
     }
     EXPECT_EQ(log.matching("draw "), (std::vector<std::string>{"draw " + std::to_string(triangle) + " 9"}));
+}
+
+TEST(Renderer, TilesAcrossTheTrianglesOfAnOpaqueFanAreHiddenToo) {
+    Gpu gpu;
+    auto r = make(gpu);
+    r->update_texture_encoded(TextureId::managed(1), whole(4, 4));
+    // An opaque octagon fanned from its centre, where all its triangles meet,
+    // and a sprite moving beneath that centre; then the same triangles with
+    // the rim's points out of order, which fill no polygon.
+    const auto damage_after = [&](float x, bool in_order) {
+        const Rect all{{0, 0}, {256, 128}};
+        Mesh fan;
+        fan.vertices.push_back({{128, 64}, {0, 0}, Color32{200, 30, 40, 255}});
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            const double a = (in_order ? k : (k * 3) % 8) * 3.14159265358979 / 4.0;
+            fan.vertices.push_back(
+                {{static_cast<float>(128 + 400 * std::cos(a)), static_cast<float>(64 + 400 * std::sin(a))},
+                 {0, 0},
+                 Color32{40, 30, 200, 255}});
+        }
+        for (std::uint32_t k = 0; k < 8; ++k) fan.indices.insert(fan.indices.end(), {0, 1 + k, 1 + (k + 1) % 8});
+        const std::vector<ClippedShape> shapes{image(TextureId::managed(1), {{x, 60}, {x + 6, 66}}, all),
+                                               {all, Shape::mesh(std::move(fan))}};
+        r->update_buffers(shapes, {256, 128, 1.0f});
+        return r->damage(true);
+    };
+    using R = std::vector<gpu::ScissorRect>;
+    damage_after(120, true);
+    EXPECT_EQ(damage_after(126, true), R{});
+    damage_after(120, false);
+    EXPECT_NE(damage_after(126, false), R{});
 }
 
 TEST(IndexedExpansion, UnchangedImagesQueueNothing) {

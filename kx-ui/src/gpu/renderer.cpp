@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <optional>
 
 #include "kx/ui/font/font_discovery.hpp"
@@ -912,6 +913,60 @@ bool holds_box(const std::array<double, 6>& t, double left, double top, double r
     return true;
 }
 
+// The fan a draw's opaque triangles are building: triangles that share a
+// first corner and each start where the last ended, with other triangles
+// between them. Every pixel of the tiles the fan's polygon holds is written
+// opaquely by one of them, so nothing before the fan's first vertex shows
+// there, and what comes after depends only on the triangles from it on.
+constexpr std::size_t kMostFanPoints = 512;
+
+struct Fan {
+    std::uint32_t first = 0;  // first vertex; no fan when `points` is empty
+    std::uint64_t digest = 0;
+    std::uint64_t apex = 0, last = 0;           // corners' bits, to match the next triangle
+    std::vector<std::array<double, 2>> points;  // the apex, then the rim in order
+    std::uint32_t triangles = 0;
+};
+
+std::uint64_t corner_bits(const GpuVertex& v) { return (bits_of(v.x) << 32) | bits_of(v.y); }
+
+// The sign of a polygon's turning when it is simple and convex (every turn
+// one way, once round), else 0.
+double convex_turning(std::span<const std::array<double, 2>> points) {
+    const std::size_t n = points.size();
+    if (n < 3) return 0;
+    double sign = 0, turning = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto& a = points[k];
+        const auto& b = points[(k + 1) % n];
+        const auto& c = points[(k + 2) % n];
+        const double ex = b[0] - a[0], ey = b[1] - a[1], fx = c[0] - b[0], fy = c[1] - b[1];
+        const double cross = ex * fy - ey * fx;
+        if (cross * sign < 0) return 0;
+        if (cross != 0) sign = cross > 0 ? 1.0 : -1.0;
+        turning += std::atan2(cross, ex * fx + ey * fy);
+    }
+    return std::abs(std::abs(turning) - 2.0 * std::numbers::pi) < 1e-3 ? sign : 0;
+}
+
+// Whether the convex polygon turning `sign` holds the box with two pixels to
+// spare on every side.
+bool polygon_holds_box(std::span<const std::array<double, 2>> points, double sign, double left, double top,
+                       double right, double bottom) {
+    const std::size_t n = points.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto& a = points[k];
+        const auto& b = points[(k + 1) % n];
+        const double ex = b[0] - a[0], ey = b[1] - a[1];
+        const double length = std::hypot(ex, ey);
+        if (length == 0) continue;
+        for (const double x : {left - 2.0, right + 2.0})
+            for (const double y : {top - 2.0, bottom + 2.0})
+                if (!(sign * (ex * (y - a[1]) - ey * (x - a[0])) >= 2.0 * length)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // Each tile of the screen gets a digest of everything that can change its
@@ -950,6 +1005,56 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
         const float sx0 = static_cast<float>(d.scissor.x), sy0 = static_cast<float>(d.scissor.y);
         const float sx1 = sx0 + static_cast<float>(d.scissor.width), sy1 = sy0 + static_cast<float>(d.scissor.height);
         std::uint32_t bl = screen.width, bt = screen.height, br = 0, bb = 0;
+        Fan fan;
+        // The tiles the finished fan's polygon holds start again from its
+        // first vertex.
+        const auto close_fan = [&] {
+            // Its triangles must all turn one way round the apex, so that
+            // they lie side by side and fill the polygon their rim makes.
+            bool side_by_side = fan.triangles >= 2;
+            double turn = 0;
+            for (std::size_t k = 1; side_by_side && k + 1 < fan.points.size(); ++k) {
+                const auto& c = fan.points[0];
+                const auto& a = fan.points[k];
+                const auto& b = fan.points[k + 1];
+                const double cross = (a[0] - c[0]) * (b[1] - c[1]) - (a[1] - c[1]) * (b[0] - c[0]);
+                if (cross * turn < 0) side_by_side = false;
+                if (cross != 0) turn = cross;
+            }
+            if (side_by_side) {
+                std::vector<std::array<double, 2>>& p = fan.points;
+                // A fan that comes round to its first rim point closes on it.
+                if (p.size() > 3 && p[1] == p.back()) {
+                    p.pop_back();
+                    p.erase(p.begin());
+                }
+                const double sign = convex_turning(p);
+                double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+                for (const auto& q : p)
+                    x0 = std::min(x0, q[0]), y0 = std::min(y0, q[1]), x1 = std::max(x1, q[0]), y1 = std::max(y1, q[1]);
+                x0 = std::max<double>(x0, sx0), y0 = std::max<double>(y0, sy0);
+                x1 = std::min<double>(x1, sx1), y1 = std::min<double>(y1, sy1);
+                if (sign != 0 && x0 < x1 && y0 < y1) {
+                    const auto c0 = static_cast<std::uint32_t>(x0) / kDamageTile;
+                    const auto r0 = static_cast<std::uint32_t>(y0) / kDamageTile;
+                    for (std::uint32_t ty = r0; ty < t.rows && ty * kDamageTile < y1; ++ty)
+                        for (std::uint32_t tx = c0; tx < t.columns && tx * kDamageTile < x1; ++tx) {
+                            const std::uint32_t ax = tx * kDamageTile, ay = ty * kDamageTile;
+                            const std::uint32_t bx = std::min(ax + kDamageTile, t.width),
+                                                by = std::min(ay + kDamageTile, t.height);
+                            if (static_cast<float>(ax) < sx0 || static_cast<float>(ay) < sy0 ||
+                                static_cast<float>(bx) > sx1 || static_cast<float>(by) > sy1 ||
+                                !polygon_holds_box(p, sign, ax, ay, bx, by))
+                                continue;
+                            const std::size_t at = std::size_t{ty} * t.columns + tx;
+                            t.digests[at] = mix(kMix, fan.digest);
+                            tile_covers_[at] = {static_cast<std::uint32_t>(n), fan.first};
+                        }
+                }
+            }
+            fan.points.clear();
+            fan.triangles = 0;
+        };
         for (std::uint32_t i = d.first; i + 3 <= d.end; i += 3) {
             const GpuVertex* v = &vertices_[i];
             float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
@@ -979,6 +1084,21 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
                 corners[2 * k] = (static_cast<double>(v[k].x) + 1.0) * 0.5 * w;
                 corners[2 * k + 1] = (1.0 - static_cast<double>(v[k].y)) * 0.5 * h;
             }
+            if (opaque) {
+                const bool extends = !fan.points.empty() && corner_bits(v[0]) == fan.apex &&
+                                     corner_bits(v[1]) == fan.last && fan.points.size() < kMostFanPoints;
+                if (!extends) {
+                    close_fan();
+                    fan.first = i;
+                    fan.digest = kMix;
+                    fan.apex = corner_bits(v[0]);
+                    fan.points = {{corners[0], corners[1]}, {corners[2], corners[3]}};
+                }
+                fan.points.push_back({corners[4], corners[5]});
+                fan.last = corner_bits(v[2]);
+                ++fan.triangles;
+            }
+            if (!fan.points.empty()) fan.digest = mix(fan.digest, digest);
             for (std::uint32_t ty = tp / kDamageTile; ty <= (b - 1) / kDamageTile && ty < t.rows; ++ty)
                 for (std::uint32_t tx = l / kDamageTile; tx <= (r - 1) / kDamageTile && tx < t.columns; ++tx) {
                     const std::size_t at = std::size_t{ty} * t.columns + tx;
@@ -996,6 +1116,7 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
                     }
                 }
         }
+        close_fan();
         if (bl < br && bt < bb) draw_boxes_[n] = {bl, bt, br - bl, bb - bt};
     }
 }
