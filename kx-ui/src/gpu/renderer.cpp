@@ -895,22 +895,41 @@ std::optional<gpu::ScissorRect> intersect(const gpu::ScissorRect& a, const gpu::
 
 namespace {
 
-// Whether the box lies inside the triangle with a pixel to spare on every
-// side: then the triangle holds every pixel centre of the box, whichever way
-// its edges round.
-bool holds_box(const std::array<double, 6>& t, double left, double top, double right, double bottom) {
-    const double twice_area = (t[2] - t[0]) * (t[5] - t[1]) - (t[3] - t[1]) * (t[4] - t[0]);
-    if (!(std::abs(twice_area) > 1.0)) return false;
-    const double sign = twice_area > 0 ? 1.0 : -1.0;
-    for (int k = 0; k < 3; ++k) {
-        const double ax = t[2 * k], ay = t[2 * k + 1];
-        const double bx = t[(2 * k + 2) % 6], by = t[(2 * k + 3) % 6];
-        const double length = std::hypot(bx - ax, by - ay);
-        for (const double x : {left - 1.0, right + 1.0})
-            for (const double y : {top - 1.0, bottom + 1.0})
-                if (!(sign * ((bx - ax) * (y - ay) - (by - ay) * (x - ax)) >= length)) return false;
+// A convex polygon as the half-planes inside its edges, each pulled in by a
+// margin: a box whose corners all lie inside every one lies inside the
+// polygon with the margin to spare, and the polygon then holds every pixel
+// centre of the box, whichever way its edges round.
+struct HalfPlane {
+    double nx, ny, least;  // inside where nx * x + ny * y >= least
+};
+constexpr double kCoverMargin = 2.0;
+
+// Appends the edge from a to b of a polygon turning `sign`.
+void add_edge(std::vector<HalfPlane>& out, double sign, double ax, double ay, double bx, double by) {
+    const double ex = bx - ax, ey = by - ay;
+    const double length = std::sqrt(ex * ex + ey * ey);
+    if (length == 0) return;
+    const double nx = -sign * ey / length, ny = sign * ex / length;
+    out.push_back({nx, ny, nx * ax + ny * ay + kCoverMargin});
+}
+
+bool holds_box(std::span<const HalfPlane> planes, double left, double top, double right, double bottom) {
+    if (planes.size() < 3) return false;
+    for (const HalfPlane& p : planes) {
+        // The box's corner nearest the edge.
+        const double x = p.nx > 0 ? left : right, y = p.ny > 0 ? top : bottom;
+        if (!(p.nx * x + p.ny * y >= p.least)) return false;
     }
     return true;
+}
+
+// The triangle's half-planes, none when it has next to no area.
+void triangle_planes(const std::array<double, 6>& t, std::vector<HalfPlane>& out) {
+    out.clear();
+    const double twice_area = (t[2] - t[0]) * (t[5] - t[1]) - (t[3] - t[1]) * (t[4] - t[0]);
+    if (!(std::abs(twice_area) > 1.0)) return;
+    const double sign = twice_area > 0 ? 1.0 : -1.0;
+    for (int k = 0; k < 3; ++k) add_edge(out, sign, t[2 * k], t[2 * k + 1], t[(2 * k + 2) % 6], t[(2 * k + 3) % 6]);
 }
 
 // The fan a draw's opaque triangles are building: triangles that share a
@@ -947,24 +966,6 @@ double convex_turning(std::span<const std::array<double, 2>> points) {
         turning += std::atan2(cross, ex * fx + ey * fy);
     }
     return std::abs(std::abs(turning) - 2.0 * std::numbers::pi) < 1e-3 ? sign : 0;
-}
-
-// Whether the convex polygon turning `sign` holds the box with two pixels to
-// spare on every side.
-bool polygon_holds_box(std::span<const std::array<double, 2>> points, double sign, double left, double top,
-                       double right, double bottom) {
-    const std::size_t n = points.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const auto& a = points[k];
-        const auto& b = points[(k + 1) % n];
-        const double ex = b[0] - a[0], ey = b[1] - a[1];
-        const double length = std::hypot(ex, ey);
-        if (length == 0) continue;
-        for (const double x : {left - 2.0, right + 2.0})
-            for (const double y : {top - 2.0, bottom + 2.0})
-                if (!(sign * (ex * (y - a[1]) - ey * (x - a[0])) >= 2.0 * length)) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -1006,6 +1007,7 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
         const float sx1 = sx0 + static_cast<float>(d.scissor.width), sy1 = sy0 + static_cast<float>(d.scissor.height);
         std::uint32_t bl = screen.width, bt = screen.height, br = 0, bb = 0;
         Fan fan;
+        std::vector<HalfPlane> planes, triangle;
         // The tiles the finished fan's polygon holds start again from its
         // first vertex.
         const auto close_fan = [&] {
@@ -1029,6 +1031,9 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
                     p.erase(p.begin());
                 }
                 const double sign = convex_turning(p);
+                planes.clear();
+                for (std::size_t k = 0; sign != 0 && k < p.size(); ++k)
+                    add_edge(planes, sign, p[k][0], p[k][1], p[(k + 1) % p.size()][0], p[(k + 1) % p.size()][1]);
                 double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
                 for (const auto& q : p)
                     x0 = std::min(x0, q[0]), y0 = std::min(y0, q[1]), x1 = std::max(x1, q[0]), y1 = std::max(y1, q[1]);
@@ -1044,7 +1049,7 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
                                                 by = std::min(ay + kDamageTile, t.height);
                             if (static_cast<float>(ax) < sx0 || static_cast<float>(ay) < sy0 ||
                                 static_cast<float>(bx) > sx1 || static_cast<float>(by) > sy1 ||
-                                !polygon_holds_box(p, sign, ax, ay, bx, by))
+                                !holds_box(planes, ax, ay, bx, by))
                                 continue;
                             const std::size_t at = std::size_t{ty} * t.columns + tx;
                             t.digests[at] = mix(kMix, fan.digest);
@@ -1084,6 +1089,7 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
                 corners[2 * k] = (static_cast<double>(v[k].x) + 1.0) * 0.5 * w;
                 corners[2 * k + 1] = (1.0 - static_cast<double>(v[k].y)) * 0.5 * h;
             }
+            if (opaque) triangle_planes(corners, triangle);
             if (opaque) {
                 const bool extends = !fan.points.empty() && corner_bits(v[0]) == fan.apex &&
                                      corner_bits(v[1]) == fan.last && fan.points.size() < kMostFanPoints;
@@ -1108,7 +1114,7 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
                                         y1 = std::min(y0 + kDamageTile, t.height);
                     if (opaque && static_cast<float>(x0) >= sx0 && static_cast<float>(y0) >= sy0 &&
                         static_cast<float>(x1) <= sx1 && static_cast<float>(y1) <= sy1 &&
-                        holds_box(corners, x0, y0, x1, y1)) {
+                        holds_box(triangle, x0, y0, x1, y1)) {
                         cell = mix(kMix, digest);
                         tile_covers_[at] = {static_cast<std::uint32_t>(n), i};
                     } else {
