@@ -180,15 +180,18 @@ TEST_F(GpuPixels, OpaqueDrawsShowTheSamePixelsOverAnyGround) {
     ColorImage tex(ImageSize{3, 2}, Color32::kWhite);
     tex.pixels = {{250, 3, 40, 255}, {12, 200, 77, 255}, {90, 90, 255, 255},
                   {1, 2, 3, 255},    {254, 254, 0, 255}, {128, 64, 32, 255}};
-    r.update_texture_encoded(TextureId::managed(1), {ImageData(std::move(tex)), std::nullopt, TextureOptions::linear()});
+    r.update_texture_encoded(TextureId::managed(1),
+                             {ImageData(std::move(tex)), std::nullopt, TextureOptions::linear()});
     const auto frame = [&](std::vector<ClippedShape> ground) {
         ground.push_back(textured(TextureId::managed(1), {{1, 1}, {30, 13}}));
-        ground.push_back({{{0, 0}, {1000, 1000}}, Shape::rect_filled({{4, 10}, {28, 15}}, {}, Color32{33, 66, 99, 255})});
+        ground.push_back(
+            {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{4, 10}, {28, 15}}, {}, Color32{33, 66, 99, 255})});
         return draw(gpu::TextureFormat::Rgba8Unorm, r, ground, 32, 16);
     };
     const Rect whole{{0, 0}, {32, 16}};
     const auto over_black = frame({});
-    const auto over_white = frame({{{{0, 0}, {1000, 1000}}, Shape::rect_filled(whole, {}, Color32{255, 255, 255, 255})}});
+    const auto over_white =
+        frame({{{{0, 0}, {1000, 1000}}, Shape::rect_filled(whole, {}, Color32{255, 255, 255, 255})}});
     const auto over_wash = frame({{{{0, 0}, {1000, 1000}}, Shape::rect_filled(whole, {}, Color32{200, 10, 150, 100})}});
     ASSERT_EQ(over_black.size(), 32u * 16u * 4u);
     int covered = 0;
@@ -352,6 +355,69 @@ TEST_F(GpuPixels, AFrameRedrawnWhereItChangedShowsAsDrawnWhole) {
     for (const gpu::ScissorRect& d : rects) redrawn_area += std::uint64_t{d.width} * d.height;
     EXPECT_LT(redrawn_area, std::uint64_t{w} * h);
     EXPECT_EQ(redrawn, draw(gpu::TextureFormat::Rgba8Unorm, r, frame(37.25f), w, h));
+}
+
+TEST_F(GpuPixels, ARedrawThatSkipsWhatAnOpaqueShapeHidesShowsAsDrawnWhole) {
+    auto made = Renderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, {[] { return some_face(); }});
+    ASSERT_TRUE(made.has_value()) << made.error();
+    Renderer& r = **made;
+    ColorImage checks(ImageSize{4, 4}, Color32::kWhite);
+    for (std::size_t i = 0; i < checks.pixels.size(); ++i)
+        checks.pixels[i] = i % 3 == 0 ? Color32{200, 30, 90, 140} : Color32{20, 160, 60, 255};
+    r.update_texture_encoded(TextureId::managed(1), {ImageData(checks), std::nullopt, TextureOptions::linear()});
+    // A sprite moving beneath a veil and an opaque fan with shaded corners,
+    // one flat draw with a dot that moves over the fan.
+    const auto frame = [&](float x) {
+        Mesh flat;
+        flat.add_rect_with_uv({{0, 0}, {160, 96}}, {{0, 0}, {0, 0}}, Color32{0, 0, 0, 90});
+        const auto centre = static_cast<std::uint32_t>(flat.vertices.size());
+        flat.vertices.push_back({{60, 48}, {0, 0}, Color32{250, 240, 200, 255}});
+        // Wedges wide enough that tiles away from their edges lie wholly in one.
+        for (std::uint32_t k = 0; k < 6; ++k) {
+            const double a = (30.0 + 60.0 * k) * 3.14159265358979 / 180.0;
+            flat.vertices.push_back(
+                {{static_cast<float>(60 + 250 * std::cos(a)), static_cast<float>(48 + 250 * std::sin(a))},
+                 {0, 0},
+                 Color32{static_cast<std::uint8_t>(40 * k), 90, 160, 255}});
+        }
+        for (std::uint32_t k = 0; k < 6; ++k)
+            flat.indices.insert(flat.indices.end(), {centre, centre + 1 + k, centre + 1 + (k + 1) % 6});
+        flat.add_rect_with_uv({{x, 50}, {x + 5.5f, 57}}, {{0, 0}, {0, 0}}, Color32{10, 20, 30, 200});
+        return std::vector<ClippedShape>{
+            textured(TextureId::managed(1), {{x + 20.5f, 10.5f}, {x + 43.8f, 41}}),
+            {{{0, 0}, {1000, 1000}}, Shape::mesh(std::move(flat))},
+        };
+    };
+    const std::uint32_t w = 160, h = 96;
+    auto target = device->create_texture({"pixel test target", w, h, gpu::TextureFormat::Rgba8Unorm,
+                                          gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
+    const auto into_target = [&](bool damaged) {
+        auto encoder = device->create_command_encoder("");
+        {
+            const auto rects = r.damage(damaged);
+            auto pass =
+                encoder->begin_render_pass({"Davove 2 native frame", target->create_view(), r.clear_color(), damaged});
+            if (damaged)
+                r.render_damage(*pass, rects);
+            else
+                r.render(*pass);
+            pass->end();
+        }
+        std::vector<std::unique_ptr<gpu::CommandBuffer>> buffers;
+        buffers.push_back(encoder->finish());
+        queue->submit(std::move(buffers));
+        return queue->read_texture(target);
+    };
+    r.flush_indexed();
+    r.update_buffers(frame(3), {w, h, 1.0f});
+    into_target(false);
+    for (const float x : {17.25f, 40.0f, 88.5f, 121.0f}) {
+        r.update_buffers(frame(x), {w, h, 1.0f});
+        const auto redrawn = into_target(true);
+        EXPECT_EQ(redrawn, draw(gpu::TextureFormat::Rgba8Unorm, r, frame(x), w, h)) << "at " << x;
+        r.update_buffers(frame(x), {w, h, 1.0f});
+        r.damage(true);  // the target holds this frame again
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "kx/ui/gpu/renderer.hpp"
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -694,8 +695,10 @@ TEST(Renderer, DamageIsNotRedrawnBeneathLaterOpaqueRectangles) {
     frame(0);
     r->damage(true);
     frame(1);
+    // The tiles the panel holds whole are not damaged; those across its
+    // edges are.
     const auto rects = r->damage(true);
-    ASSERT_EQ(rects, (std::vector<gpu::ScissorRect>{{0, 96, 400, 32}}));
+    ASSERT_EQ(rects, (std::vector<gpu::ScissorRect>{{0, 96, 128, 32}, {288, 96, 112, 32}}));
     gpu::recording::Log& log = *gpu.log;
     log.calls.clear();
     auto encoder = gpu.device->create_command_encoder("");
@@ -703,11 +706,89 @@ TEST(Renderer, DamageIsNotRedrawnBeneathLaterOpaqueRectangles) {
         auto pass = encoder->begin_render_pass({"frame", nullptr, r->clear_color(), true});
         r->render_damage(*pass, rects);
     }
-    // The strip only beside the panel, then the panel.
-    EXPECT_EQ(
-        log.matching("set_scissor"),
-        (std::vector<std::string>{"set_scissor 0 96 96 32", "set_scissor 304 96 96 32", "set_scissor 96 96 208 32"}));
-    EXPECT_EQ(log.matching("draw ").size(), 3u);
+    // In each, the strip only beside the panel, then the panel.
+    EXPECT_EQ(log.matching("set_scissor"),
+              (std::vector<std::string>{"set_scissor 0 96 96 32", "set_scissor 96 96 32 32", "set_scissor 304 96 96 32",
+                                        "set_scissor 288 96 16 32"}));
+    EXPECT_EQ(log.matching("draw ").size(), 4u);
+}
+
+// A frame whose flat colours share one draw: a veil over the whole screen,
+// a large opaque triangle over the left of it and a small opaque dot, over a
+// sprite drawn before them.
+std::vector<ClippedShape> veiled_frame(float sprite_x, float dot_x) {
+    const Rect all{{0, 0}, {256, 128}};
+    Mesh flat;
+    flat.add_rect_with_uv(all, {{0, 0}, {0, 0}}, Color32{0, 0, 0, 100});
+    const auto base = static_cast<std::uint32_t>(flat.vertices.size());
+    for (const Pos2 p : {Pos2{-50, -50}, Pos2{150, -50}, Pos2{-50, 1000}})
+        flat.vertices.push_back({p, {0, 0}, Color32{200, 30, 40, 255}});
+    flat.indices.insert(flat.indices.end(), {base, base + 1, base + 2});
+    flat.add_rect_with_uv({{dot_x, 60}, {dot_x + 4, 64}}, {{0, 0}, {0, 0}}, Color32{10, 200, 10, 255});
+    return {image(TextureId::managed(1), {{sprite_x, 40}, {sprite_x + 10, 50}}, all),
+            {all, Shape::mesh(std::move(flat))}};
+}
+
+TEST(Renderer, WhatAnOpaqueFlatTriangleHidesIsNeitherDamagedNorRedrawn) {
+    Gpu gpu;
+    auto r = make(gpu);
+    r->update_texture_encoded(TextureId::managed(1), whole(4, 4));
+    using R = std::vector<gpu::ScissorRect>;
+    const auto damage_after = [&](float sprite_x, float dot_x) {
+        r->update_buffers(veiled_frame(sprite_x, dot_x), {256, 128, 1.0f});
+        return r->damage(true);
+    };
+    damage_after(20, 20);
+    // The triangle holds the three left columns of tiles whole: the sprite
+    // moving beneath it there changes no pixel.
+    EXPECT_EQ(damage_after(40, 20), R{});
+    // Out from under it, only the tiles it enters.
+    EXPECT_EQ(damage_after(150, 20), (R{{128, 32, 64, 32}}));
+    // The dot drawn over the triangle moves: its tiles are redrawn, from the
+    // triangle on, with nothing drawn before it there.
+    const R rects = damage_after(150, 60);
+    ASSERT_EQ(rects, (R{{0, 32, 96, 64}}));
+    ASSERT_EQ(r->draws().size(), 2u);
+    const std::uint32_t triangle = r->draws()[1].first + 6;
+    gpu::recording::Log& log = *gpu.log;
+    log.calls.clear();
+    auto encoder = gpu.device->create_command_encoder("");
+    {
+        auto pass = encoder->begin_render_pass({"frame", nullptr, r->clear_color(), true});
+        r->render_damage(*pass, rects);
+    }
+    EXPECT_EQ(log.matching("draw "), (std::vector<std::string>{"draw " + std::to_string(triangle) + " 9"}));
+}
+
+TEST(Renderer, TilesAcrossTheTrianglesOfAnOpaqueFanAreHiddenToo) {
+    Gpu gpu;
+    auto r = make(gpu);
+    r->update_texture_encoded(TextureId::managed(1), whole(4, 4));
+    // An opaque octagon fanned from its centre, where all its triangles meet,
+    // and a sprite moving beneath that centre; then the same triangles with
+    // the rim's points out of order, which fill no polygon.
+    const auto damage_after = [&](float x, bool in_order) {
+        const Rect all{{0, 0}, {256, 128}};
+        Mesh fan;
+        fan.vertices.push_back({{128, 64}, {0, 0}, Color32{200, 30, 40, 255}});
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            const double a = (in_order ? k : (k * 3) % 8) * 3.14159265358979 / 4.0;
+            fan.vertices.push_back(
+                {{static_cast<float>(128 + 400 * std::cos(a)), static_cast<float>(64 + 400 * std::sin(a))},
+                 {0, 0},
+                 Color32{40, 30, 200, 255}});
+        }
+        for (std::uint32_t k = 0; k < 8; ++k) fan.indices.insert(fan.indices.end(), {0, 1 + k, 1 + (k + 1) % 8});
+        const std::vector<ClippedShape> shapes{image(TextureId::managed(1), {{x, 60}, {x + 6, 66}}, all),
+                                               {all, Shape::mesh(std::move(fan))}};
+        r->update_buffers(shapes, {256, 128, 1.0f});
+        return r->damage(true);
+    };
+    using R = std::vector<gpu::ScissorRect>;
+    damage_after(120, true);
+    EXPECT_EQ(damage_after(126, true), R{});
+    damage_after(120, false);
+    EXPECT_NE(damage_after(126, false), R{});
 }
 
 TEST(IndexedExpansion, UnchangedImagesQueueNothing) {

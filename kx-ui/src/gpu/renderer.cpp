@@ -3,9 +3,11 @@
 #include "kx/ui/gpu/renderer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <optional>
 
 #include "kx/ui/font/font_discovery.hpp"
@@ -891,11 +893,90 @@ std::optional<gpu::ScissorRect> intersect(const gpu::ScissorRect& a, const gpu::
 
 }  // namespace
 
+namespace {
+
+// A convex polygon as the half-planes inside its edges, each pulled in by a
+// margin: a box whose corners all lie inside every one lies inside the
+// polygon with the margin to spare, and the polygon then holds every pixel
+// centre of the box, whichever way its edges round.
+struct HalfPlane {
+    double nx, ny, least;  // inside where nx * x + ny * y >= least
+};
+constexpr double kCoverMargin = 2.0;
+
+// Appends the edge from a to b of a polygon turning `sign`.
+void add_edge(std::vector<HalfPlane>& out, double sign, double ax, double ay, double bx, double by) {
+    const double ex = bx - ax, ey = by - ay;
+    const double length = std::sqrt(ex * ex + ey * ey);
+    if (length == 0) return;
+    const double nx = -sign * ey / length, ny = sign * ex / length;
+    out.push_back({nx, ny, nx * ax + ny * ay + kCoverMargin});
+}
+
+bool holds_box(std::span<const HalfPlane> planes, double left, double top, double right, double bottom) {
+    if (planes.size() < 3) return false;
+    for (const HalfPlane& p : planes) {
+        // The box's corner nearest the edge.
+        const double x = p.nx > 0 ? left : right, y = p.ny > 0 ? top : bottom;
+        if (!(p.nx * x + p.ny * y >= p.least)) return false;
+    }
+    return true;
+}
+
+// The triangle's half-planes, none when it has next to no area.
+void triangle_planes(const std::array<double, 6>& t, std::vector<HalfPlane>& out) {
+    out.clear();
+    const double twice_area = (t[2] - t[0]) * (t[5] - t[1]) - (t[3] - t[1]) * (t[4] - t[0]);
+    if (!(std::abs(twice_area) > 1.0)) return;
+    const double sign = twice_area > 0 ? 1.0 : -1.0;
+    for (int k = 0; k < 3; ++k) add_edge(out, sign, t[2 * k], t[2 * k + 1], t[(2 * k + 2) % 6], t[(2 * k + 3) % 6]);
+}
+
+// The fan a draw's opaque triangles are building: triangles that share a
+// first corner and each start where the last ended, with other triangles
+// between them. Every pixel of the tiles the fan's polygon holds is written
+// opaquely by one of them, so nothing before the fan's first vertex shows
+// there, and what comes after depends only on the triangles from it on.
+constexpr std::size_t kMostFanPoints = 512;
+
+struct Fan {
+    std::uint32_t first = 0;  // first vertex; no fan when `points` is empty
+    std::uint64_t digest = 0;
+    std::uint64_t apex = 0, last = 0;           // corners' bits, to match the next triangle
+    std::vector<std::array<double, 2>> points;  // the apex, then the rim in order
+    std::uint32_t triangles = 0;
+};
+
+std::uint64_t corner_bits(const GpuVertex& v) { return (bits_of(v.x) << 32) | bits_of(v.y); }
+
+// The sign of a polygon's turning when it is simple and convex (every turn
+// one way, once round), else 0.
+double convex_turning(std::span<const std::array<double, 2>> points) {
+    const std::size_t n = points.size();
+    if (n < 3) return 0;
+    double sign = 0, turning = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto& a = points[k];
+        const auto& b = points[(k + 1) % n];
+        const auto& c = points[(k + 2) % n];
+        const double ex = b[0] - a[0], ey = b[1] - a[1], fx = c[0] - b[0], fy = c[1] - b[1];
+        const double cross = ex * fy - ey * fx;
+        if (cross * sign < 0) return 0;
+        if (cross != 0) sign = cross > 0 ? 1.0 : -1.0;
+        turning += std::atan2(cross, ex * fx + ey * fy);
+    }
+    return std::abs(std::abs(turning) - 2.0 * std::numbers::pi) < 1e-3 ? sign : 0;
+}
+
+}  // namespace
+
 // Each tile of the screen gets a digest of everything that can change its
 // pixels: the clear colour and, in drawing order, every triangle whose box
 // (widened by a pixel) reaches into it within its scissor, with the texture,
-// the texture's contents and the pipeline it is drawn with. Each draw keeps
-// the box its triangles reach.
+// the texture's contents and the pipeline it is drawn with. An opaque flat
+// triangle that holds the whole tile within its scissor hides all before it
+// there: the tile's digest starts again from it. Each draw keeps the box its
+// triangles reach.
 void Renderer::find_tiles(ScreenDescriptor screen) {
     TileDigests& t = tiles_;
     t.width = screen.width;
@@ -905,6 +986,7 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
     std::uint64_t seed = mix(mix(0, std::bit_cast<std::uint64_t>(clear_.r)), std::bit_cast<std::uint64_t>(clear_.g));
     seed = mix(mix(seed, std::bit_cast<std::uint64_t>(clear_.b)), std::bit_cast<std::uint64_t>(clear_.a));
     t.digests.assign(std::size_t{t.columns} * t.rows, seed);
+    tile_covers_.assign(t.digests.size(), TileCover{});
     draw_boxes_.assign(draws_.size(), gpu::ScissorRect{});
     triangle_boxes_.assign(vertices_.size() / 3, TriangleBox{});
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
@@ -916,11 +998,68 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
         const bool sharp = e != nullptr && e->options.magnification == TextureFilter::Sharp;
         const bool nearest = sharp && d.whole_texels && e->nearest_bind_group;
         state = mix(state, (sharp ? 1u : 0u) | (nearest ? 2u : 0u));
+        // Whether a triangle of alpha 255 replaces what lies beneath it: a
+        // flat colour, or an opaque draw, not through the pixel-art blend.
+        const bool replaces = (d.key == TextureKey::white() || d.opaque) && e != nullptr && (!sharp || nearest);
         state = mix(mix(state, (std::uint64_t{d.scissor.x} << 32) | d.scissor.y),
                     (std::uint64_t{d.scissor.width} << 32) | d.scissor.height);
         const float sx0 = static_cast<float>(d.scissor.x), sy0 = static_cast<float>(d.scissor.y);
         const float sx1 = sx0 + static_cast<float>(d.scissor.width), sy1 = sy0 + static_cast<float>(d.scissor.height);
         std::uint32_t bl = screen.width, bt = screen.height, br = 0, bb = 0;
+        Fan fan;
+        std::vector<HalfPlane> planes, triangle;
+        // The tiles the finished fan's polygon holds start again from its
+        // first vertex.
+        const auto close_fan = [&] {
+            // Its triangles must all turn one way round the apex, so that
+            // they lie side by side and fill the polygon their rim makes.
+            bool side_by_side = fan.triangles >= 2;
+            double turn = 0;
+            for (std::size_t k = 1; side_by_side && k + 1 < fan.points.size(); ++k) {
+                const auto& c = fan.points[0];
+                const auto& a = fan.points[k];
+                const auto& b = fan.points[k + 1];
+                const double cross = (a[0] - c[0]) * (b[1] - c[1]) - (a[1] - c[1]) * (b[0] - c[0]);
+                if (cross * turn < 0) side_by_side = false;
+                if (cross != 0) turn = cross;
+            }
+            if (side_by_side) {
+                std::vector<std::array<double, 2>>& p = fan.points;
+                // A fan that comes round to its first rim point closes on it.
+                if (p.size() > 3 && p[1] == p.back()) {
+                    p.pop_back();
+                    p.erase(p.begin());
+                }
+                const double sign = convex_turning(p);
+                planes.clear();
+                for (std::size_t k = 0; sign != 0 && k < p.size(); ++k)
+                    add_edge(planes, sign, p[k][0], p[k][1], p[(k + 1) % p.size()][0], p[(k + 1) % p.size()][1]);
+                double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+                for (const auto& q : p)
+                    x0 = std::min(x0, q[0]), y0 = std::min(y0, q[1]), x1 = std::max(x1, q[0]), y1 = std::max(y1, q[1]);
+                x0 = std::max<double>(x0, sx0), y0 = std::max<double>(y0, sy0);
+                x1 = std::min<double>(x1, sx1), y1 = std::min<double>(y1, sy1);
+                if (sign != 0 && x0 < x1 && y0 < y1) {
+                    const auto c0 = static_cast<std::uint32_t>(x0) / kDamageTile;
+                    const auto r0 = static_cast<std::uint32_t>(y0) / kDamageTile;
+                    for (std::uint32_t ty = r0; ty < t.rows && ty * kDamageTile < y1; ++ty)
+                        for (std::uint32_t tx = c0; tx < t.columns && tx * kDamageTile < x1; ++tx) {
+                            const std::uint32_t ax = tx * kDamageTile, ay = ty * kDamageTile;
+                            const std::uint32_t bx = std::min(ax + kDamageTile, t.width),
+                                                by = std::min(ay + kDamageTile, t.height);
+                            if (static_cast<float>(ax) < sx0 || static_cast<float>(ay) < sy0 ||
+                                static_cast<float>(bx) > sx1 || static_cast<float>(by) > sy1 ||
+                                !holds_box(planes, ax, ay, bx, by))
+                                continue;
+                            const std::size_t at = std::size_t{ty} * t.columns + tx;
+                            t.digests[at] = mix(kMix, fan.digest);
+                            tile_covers_[at] = {static_cast<std::uint32_t>(n), fan.first};
+                        }
+                }
+            }
+            fan.points.clear();
+            fan.triangles = 0;
+        };
         for (std::uint32_t i = d.first; i + 3 <= d.end; i += 3) {
             const GpuVertex* v = &vertices_[i];
             float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
@@ -944,12 +1083,46 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
                        b = static_cast<std::uint32_t>(std::ceil(bottom));
             triangle_boxes_[i / 3] = {l, tp, r, b};
             bl = std::min(bl, l), bt = std::min(bt, tp), br = std::max(br, r), bb = std::max(bb, b);
+            const bool opaque = replaces && v[0].color.a == 255 && v[1].color.a == 255 && v[2].color.a == 255;
+            std::array<double, 6> corners{};
+            for (int k = 0; k < 3; ++k) {
+                corners[2 * k] = (static_cast<double>(v[k].x) + 1.0) * 0.5 * w;
+                corners[2 * k + 1] = (1.0 - static_cast<double>(v[k].y)) * 0.5 * h;
+            }
+            if (opaque) triangle_planes(corners, triangle);
+            if (opaque) {
+                const bool extends = !fan.points.empty() && corner_bits(v[0]) == fan.apex &&
+                                     corner_bits(v[1]) == fan.last && fan.points.size() < kMostFanPoints;
+                if (!extends) {
+                    close_fan();
+                    fan.first = i;
+                    fan.digest = kMix;
+                    fan.apex = corner_bits(v[0]);
+                    fan.points = {{corners[0], corners[1]}, {corners[2], corners[3]}};
+                }
+                fan.points.push_back({corners[4], corners[5]});
+                fan.last = corner_bits(v[2]);
+                ++fan.triangles;
+            }
+            if (!fan.points.empty()) fan.digest = mix(fan.digest, digest);
             for (std::uint32_t ty = tp / kDamageTile; ty <= (b - 1) / kDamageTile && ty < t.rows; ++ty)
                 for (std::uint32_t tx = l / kDamageTile; tx <= (r - 1) / kDamageTile && tx < t.columns; ++tx) {
-                    std::uint64_t& cell = t.digests[std::size_t{ty} * t.columns + tx];
-                    cell = mix(cell, digest);
+                    const std::size_t at = std::size_t{ty} * t.columns + tx;
+                    std::uint64_t& cell = t.digests[at];
+                    const std::uint32_t x0 = tx * kDamageTile, y0 = ty * kDamageTile;
+                    const std::uint32_t x1 = std::min(x0 + kDamageTile, t.width),
+                                        y1 = std::min(y0 + kDamageTile, t.height);
+                    if (opaque && static_cast<float>(x0) >= sx0 && static_cast<float>(y0) >= sy0 &&
+                        static_cast<float>(x1) <= sx1 && static_cast<float>(y1) <= sy1 &&
+                        holds_box(triangle, x0, y0, x1, y1)) {
+                        cell = mix(kMix, digest);
+                        tile_covers_[at] = {static_cast<std::uint32_t>(n), i};
+                    } else {
+                        cell = mix(cell, digest);
+                    }
                 }
         }
+        close_fan();
         if (bl < br && bt < bb) draw_boxes_[n] = {bl, bt, br - bl, bb - bt};
     }
 }
@@ -1062,14 +1235,15 @@ void Renderer::render_damage(gpu::RenderPass& pass, std::span<const gpu::Scissor
             if (!s) continue;
             const Draw& d = draws_[n];
             subtract_covers(n, *s, pieces_);
-            for (const gpu::ScissorRect& piece : pieces_) {
+            for (const Piece& cut : pieces_) {
+                const gpu::ScissorRect& piece = cut.rect;
                 // From the first triangle that reaches the piece to the last.
                 const auto reaches = [&](std::uint32_t i) {
                     const TriangleBox& t = triangle_boxes_[i / 3];
                     return t.left < piece.x + piece.width && piece.x < t.right && t.top < piece.y + piece.height &&
                            piece.y < t.bottom;
                 };
-                std::uint32_t first = d.first, end = d.end;
+                std::uint32_t first = cut.from, end = d.end;
                 while (first < end && !reaches(first)) first += 3;
                 while (end > first && !reaches(end - 3)) end -= 3;
                 if (first < end) issue(pass, d, piece, current, first, end);
@@ -1099,35 +1273,79 @@ void Renderer::find_covers(ScreenDescriptor screen) {
             const gpu::ScissorRect r{static_cast<std::uint32_t>(box->left), static_cast<std::uint32_t>(box->top),
                                      static_cast<std::uint32_t>(box->right - box->left),
                                      static_cast<std::uint32_t>(box->bottom - box->top)};
-            if (area(r) >= kLeastPixels) covers_.push_back({n, r});
+            if (area(r) >= kLeastPixels) covers_.push_back({n, r, i});
         }
     }
+    // The tiles opaque triangles of one draw hold, as rectangles: runs along
+    // each row, grown downwards where the row below runs the same. Each
+    // starts at the first of its triangles: what the draw puts there before
+    // that is hidden too.
+    const TileDigests& t = tiles_;
+    std::vector<std::size_t> open, next;
+    for (std::uint32_t ty = 0; ty < t.rows; ++ty) {
+        next.clear();
+        const std::size_t row = std::size_t{ty} * t.columns;
+        for (std::uint32_t tx = 0; tx < t.columns;) {
+            TileCover c = tile_covers_[row + tx];
+            std::uint32_t end = tx + 1;
+            for (; end < t.columns && tile_covers_[row + end].draw == c.draw; ++end)
+                c.from = std::min(c.from, tile_covers_[row + end].from);
+            if (c.draw != kNoCover) {
+                const std::uint32_t x = tx * kDamageTile, y = ty * kDamageTile;
+                const std::uint32_t rw = std::min(end * kDamageTile, t.width) - x;
+                const std::uint32_t rh = std::min(y + kDamageTile, t.height) - y;
+                const auto grows = std::find_if(open.begin(), open.end(), [&](std::size_t k) {
+                    const Cover& o = covers_[k];
+                    return o.draw == c.draw && o.rect.x == x && o.rect.width == rw && o.rect.y + o.rect.height == y;
+                });
+                if (grows != open.end()) {
+                    covers_[*grows].rect.height += rh;
+                    covers_[*grows].from = std::min(covers_[*grows].from, c.from);
+                    next.push_back(*grows);
+                } else {
+                    next.push_back(covers_.size());
+                    covers_.push_back({c.draw, {x, y, rw, rh}, c.from});
+                }
+            }
+            tx = end;
+        }
+        std::swap(open, next);
+    }
+    std::stable_sort(covers_.begin(), covers_.end(), [](const Cover& a, const Cover& b) {
+        return a.draw != b.draw ? a.draw < b.draw : a.from < b.from;
+    });
 }
 
-// `area` less the covers of draws after `draw`, as rectangles that do not
-// overlap. Past a handful of pieces the rest of the covers are not taken
-// away: the pieces then hold more than they need, which is still right.
-void Renderer::subtract_covers(std::size_t draw, const gpu::ScissorRect& area,
-                               std::vector<gpu::ScissorRect>& out) const {
+// `area` less the covers of draws after `draw`, as pieces that do not
+// overlap; where a cover of `draw` itself lies, its piece starts at the
+// cover's first vertex. Past a handful of pieces the rest of the covers are
+// not taken away: the pieces then hold more than they need, which is still
+// right.
+void Renderer::subtract_covers(std::size_t draw, const gpu::ScissorRect& area, std::vector<Piece>& out) const {
     constexpr std::size_t kMostPieces = 16;
-    out.assign(1, area);
+    out.assign(1, Piece{area, draws_[draw].first});
     for (const Cover& c : covers_) {
-        if (c.draw <= draw) continue;
-        for (std::size_t k = 0; k < out.size();) {
-            const auto common = intersect(out[k], c.rect);
-            if (!common) {
+        if (c.draw < draw) continue;
+        const bool later = c.draw > draw;
+        std::size_t before = out.size();  // the pieces made here need no second look
+        for (std::size_t k = 0; k < before;) {
+            const Piece p = out[k];
+            const auto common = intersect(p.rect, c.rect);
+            if (!common || (!later && c.from <= p.from)) {
                 ++k;
                 continue;
             }
-            const gpu::ScissorRect r = out[k];
             out.erase(out.begin() + static_cast<std::ptrdiff_t>(k));
+            --before;
             // The bands above and below the cover, then those left and right of it.
+            const gpu::ScissorRect r = p.rect;
             const std::uint32_t r_bottom = r.y + r.height, c_bottom = common->y + common->height;
-            if (common->y > r.y) out.push_back({r.x, r.y, r.width, common->y - r.y});
-            if (c_bottom < r_bottom) out.push_back({r.x, c_bottom, r.width, r_bottom - c_bottom});
-            if (common->x > r.x) out.push_back({r.x, common->y, common->x - r.x, common->height});
+            if (common->y > r.y) out.push_back({{r.x, r.y, r.width, common->y - r.y}, p.from});
+            if (c_bottom < r_bottom) out.push_back({{r.x, c_bottom, r.width, r_bottom - c_bottom}, p.from});
+            if (common->x > r.x) out.push_back({{r.x, common->y, common->x - r.x, common->height}, p.from});
             const std::uint32_t r_right = r.x + r.width, c_right = common->x + common->width;
-            if (c_right < r_right) out.push_back({c_right, common->y, r_right - c_right, common->height});
+            if (c_right < r_right) out.push_back({{c_right, common->y, r_right - c_right, common->height}, p.from});
+            if (!later) out.push_back({*common, c.from});
         }
         if (out.empty() || out.size() > kMostPieces) return;
     }

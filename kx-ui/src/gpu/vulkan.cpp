@@ -19,9 +19,11 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 #include <fmt/format.h>
+#include <sched.h>
 #include <shaderc/shaderc.h>
 #include <vulkan/vulkan.h>
 
@@ -1677,8 +1679,30 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The software rasteriser starts one drawing thread per processor of the
+// machine, whichever processors this process may run on; for the small
+// damaged areas a frame of ours redraws, more threads cost more in waking and
+// waiting than they draw. It reads LP_NUM_THREADS when it creates its device,
+// which happens under the instance made next, and no other driver reads it:
+// unless the user set it, it becomes the number of processors this process
+// may use, at most a few.
+void limit_software_raster_threads() {
+    constexpr int kMostThreads = 2;
+    if (std::getenv("LP_NUM_THREADS") != nullptr) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return;
+    const int threads = std::clamp(CPU_COUNT(&set), 1, kMostThreads);
+    ::setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+}
+
+}  // namespace
+
 [[nodiscard]] std::expected<std::shared_ptr<Instance>, std::string> create_vulkan_instance(
     const VulkanInstanceOptions& options) {
+    limit_software_raster_threads();
     auto core = std::make_shared<InstanceCore>();
     core->on_message = options.on_validation_message;
     const char* env = std::getenv("KX_VULKAN_VALIDATION");

@@ -164,7 +164,12 @@ private:
     void surround_with_black(const PixelBox& inside, ScreenDescriptor screen);
     void find_tiles(ScreenDescriptor screen);
     void find_covers(ScreenDescriptor screen);
-    void subtract_covers(std::size_t draw, const gpu::ScissorRect& area, std::vector<gpu::ScissorRect>& out) const;
+    // A part of a damaged rectangle a draw is drawn into, from vertex `from` on.
+    struct Piece {
+        gpu::ScissorRect rect;
+        std::uint32_t from = 0;
+    };
+    void subtract_covers(std::size_t draw, const gpu::ScissorRect& area, std::vector<Piece>& out) const;
     void issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRect& scissor,
                const gpu::RenderPipeline*& current, std::uint32_t first, std::uint32_t end) const;
 
@@ -203,14 +208,23 @@ private:
         std::uint32_t left = 0, top = 0, right = 0, bottom = 0;
     };
     std::vector<TriangleBox> triangle_boxes_;
-    // The frame's opaque rectangles on the pixel grid, each with the draw
-    // that paints it: nothing an earlier draw puts there shows.
+    // The frame's opaque rectangles, each with the draw and the first vertex
+    // of what paints it: nothing drawn before that vertex shows there.
     struct Cover {
         std::size_t draw = 0;
         gpu::ScissorRect rect;
+        std::uint32_t from = 0;
     };
     std::vector<Cover> covers_;
-    std::vector<gpu::ScissorRect> pieces_;  // scratch for `render_damage`
+    // Per tile, the last opaque flat triangle that holds the whole tile (its
+    // draw and first vertex): what was drawn there before it cannot show.
+    struct TileCover {
+        std::uint32_t draw = kNoCover;
+        std::uint32_t from = 0;
+    };
+    static constexpr std::uint32_t kNoCover = 0xFFFFFFFFu;
+    std::vector<TileCover> tile_covers_;
+    std::vector<Piece> pieces_;  // scratch for `render_damage`
 };
 
 }  // namespace kx::ui
