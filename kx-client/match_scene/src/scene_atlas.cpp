@@ -121,7 +121,7 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
 
     SceneAtlas atlas;
     try {
-        atlas.pixels.assign(std::size_t{best->width} * best->height * 4, 0);
+        atlas.pixels.resize(std::size_t{best->width} * best->height * 4);
         atlas.frames.reserve(frames.size());
     } catch (const std::bad_alloc&) {
         return std::unexpected(SceneAtlasError{AtlasKind::Reserve});
@@ -144,10 +144,41 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
         atlas.frames.push_back(
             {cell.x + 1, cell.y + 1, f.phase, f.center_x, f.center_y, f.frame_index, f.frame_count, f.width, f.height});
     }
+    if (with_pixels) clear_uncovered(atlas, atlas.pixels.data(), 4);
     return atlas;
 }
 
 }  // namespace
+
+void clear_uncovered(const SceneAtlas& atlas, std::uint8_t* plane, std::size_t pixel_bytes) {
+    const std::size_t row = std::size_t{atlas.width} * pixel_bytes;
+    const auto clear = [&](std::size_t x, std::size_t y, std::size_t width, std::size_t height) {
+        if (width == 0) return;
+        for (std::size_t j = y; j < y + height; ++j) std::memset(plane + j * row + x * pixel_bytes, 0, width * pixel_bytes);
+    };
+    // The cells of a shelf share their top and lie side by side from the
+    // left edge; below each cell down to the shelf's foot, and right of its
+    // last cell, nothing lies.
+    std::size_t top = 0;
+    for (std::size_t first = 0; first < atlas.frames.size();) {
+        const std::size_t cell_top = atlas.frames[first].y - 1;
+        std::size_t last = first, bottom = cell_top;
+        for (; last < atlas.frames.size() && atlas.frames[last].y - 1 == cell_top; ++last)
+            bottom = std::max<std::size_t>(bottom, cell_top + atlas.frames[last].frame_height + 2);
+        clear(0, top, atlas.width, cell_top - top);
+        std::size_t right = 0;
+        for (std::size_t k = first; k < last; ++k) {
+            const AtlasFrame& f = atlas.frames[k];
+            const std::size_t foot = cell_top + f.frame_height + 2;
+            clear(f.x - 1, foot, std::size_t{f.frame_width} + 2, bottom - foot);
+            right = std::max<std::size_t>(right, f.x + f.frame_width + 1);
+        }
+        clear(right, cell_top, atlas.width - right, bottom - cell_top);
+        top = bottom;
+        first = last;
+    }
+    clear(0, top, atlas.width, atlas.height - top);
+}
 
 std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::from_frames(
     std::span<const sprite_preview::SpritePreview* const> frames) {

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/byte_buffer.hpp"
 #include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/ui/paint/indexed.hpp"
@@ -105,6 +106,13 @@ const std::uint64_t* first_not_below(std::span<const std::uint64_t> sorted, std:
         n -= half;
     }
     return base + (*base < value);
+}
+
+// A plane of `n` 16-bit positions, each written by its caller, then zeros
+// to a multiple of four bytes.
+void size_positions(ui::IndexedPixels& plane, std::size_t n) {
+    plane.data.resize((2 * n + 3) / 4 * 4);
+    std::memset(plane.data.data() + 2 * n, 0, plane.data.size() - 2 * n);
 }
 
 // The planes an indexed picture is written to, by index.
@@ -263,7 +271,7 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(st
     // the same pass; where the colour bound stops the pass, the rest of the
     // alpha is checked before that error is given.
     auto plane = std::make_shared<ui::IndexedPixels>();
-    plane->data.assign((2 * n + 3) / 4 * 4, 0);
+    size_positions(*plane, n);
     plane->width = width;
     plane->height = height;
     plane->bits = 16;
@@ -376,7 +384,7 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     // its entry first appears unless an earlier index holds an equal one;
     // at most 256 entries, so the colour bound is never reached.
     auto plane = std::make_shared<ui::IndexedPixels>();
-    plane->data.assign((2 * n + 3) / 4 * 4, 0);
+    size_positions(*plane, n);
     plane->width = width;
     plane->height = height;
     plane->bits = 16;
@@ -395,7 +403,7 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
         entry_of[v] = (entry_of[v] & ~kUnseen) | std::uint64_t{position} << kPositionShift;
     };
     // Without a picture to write, a scratch one, so that one loop serves.
-    std::vector<std::uint8_t> scratch_rgba, scratch_classes;
+    base::ByteBuffer scratch_rgba, scratch_classes;
     if (!picture) {
         scratch_rgba.resize(4 * n);
         scratch_classes.resize(n);
