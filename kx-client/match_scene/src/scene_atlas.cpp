@@ -83,7 +83,7 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
     if (frames.empty() || frames.size() > kAtlasMaxFrames)
         return std::unexpected(SceneAtlasError{AtlasKind::FrameCount});
     std::array<std::pair<std::uint32_t, std::uint32_t>, kAtlasMaxFrames> sizes;
-    std::uint32_t widest = 0;
+    std::uint32_t widest = 0, row = 0;  // the widest cell, and all cells side by side
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const sprite_preview::SpritePreview* f = frames[k];
         const std::uint32_t w = f->width, h = f->height;
@@ -94,6 +94,7 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
             return std::unexpected(SceneAtlasError{AtlasKind::Capacity});
         sizes[k] = {w + 2, h + 2};
         widest = std::max(widest, w + 2);
+        row += w + 2;
     }
     const std::span<const std::pair<std::uint32_t, std::uint32_t>> cells(sizes.data(), frames.size());
 
@@ -114,7 +115,9 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
     while (power <= widest && power < kAtlasMaxSide) power *= 2;
     std::uint32_t limit = widest;
     if (power != widest) try_limit(limit = std::min(power, kAtlasMaxSide));
-    while (limit < kAtlasMaxSide) try_limit(limit = std::min(limit * 2, kAtlasMaxSide));
+    // From a limit that holds every cell on one shelf on, each extent is
+    // that shelf's, which cannot win again.
+    while (limit < kAtlasMaxSide && limit < row) try_limit(limit = std::min(limit * 2, kAtlasMaxSide));
     if (!best) return std::unexpected(SceneAtlasError{AtlasKind::Capacity});
     std::array<Cell, kAtlasMaxFrames> placed;
     pack(cells, best_limit, placed.data());

@@ -383,14 +383,20 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     // Each index takes its position where it first appears, which is where
     // its entry first appears unless an earlier index holds an equal one;
     // at most 256 entries, so the colour bound is never reached.
-    auto plane = std::make_shared<ui::IndexedPixels>();
+    // The plane and its palette live in one allocation.
+    struct Held {
+        ui::IndexedPixels plane;
+        std::vector<PaletteEntry> palette;
+    };
+    const auto held = std::make_shared<Held>();
+    ui::IndexedPixels* const plane = &held->plane;
     size_positions(*plane, n);
     plane->width = width;
     plane->height = height;
     plane->bits = 16;
-    // The entries in order of position, copied out once their count is
-    // known, and the position of each group of equal entries.
-    std::array<PaletteEntry, 256> placed;
+    // The index whose entry each position takes, in order of position,
+    // and the position of each group of equal entries.
+    std::array<std::uint8_t, 256> placed;
     std::size_t placed_count = 0;
     std::array<std::uint16_t, 256> position_of;
     position_of.fill(0xFFFF);
@@ -398,7 +404,7 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
         std::uint16_t& position = position_of[table.equal_group()[v]];
         if (position == 0xFFFF) {
             position = static_cast<std::uint16_t>(placed_count);
-            placed[placed_count++] = table.entries()[v];
+            placed[placed_count++] = v;
         }
         entry_of[v] = (entry_of[v] & ~kUnseen) | std::uint64_t{position} << kPositionShift;
     };
@@ -423,8 +429,11 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
         }
     }
     plane->max_index = static_cast<std::uint16_t>(placed_count - 1);
-    auto palette = std::make_shared<std::vector<PaletteEntry>>(placed.begin(), placed.begin() + placed_count);
-    return std::make_shared<const PaletteImage>(PaletteImage{std::move(plane), std::move(palette)});
+    held->palette.resize(placed_count);
+    for (std::size_t k = 0; k < placed_count; ++k) held->palette[k] = table.entries()[placed[k]];
+    return std::make_shared<const PaletteImage>(PaletteImage{std::shared_ptr<const ui::IndexedPixels>(held, plane),
+                                                             std::shared_ptr<const std::vector<PaletteEntry>>(
+                                                                 held, &held->palette)});
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(const PaletteSidecar& sidecar,
