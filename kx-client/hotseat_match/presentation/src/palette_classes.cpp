@@ -174,18 +174,26 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
         std::memcpy(p.classes + at, &four_classes, 4);
         return true;
     };
-    // Four pixels that all repeat the pixel before them, which was written,
-    // are written from its word: sprites are mostly runs of one index.
-    const auto splat = [&](std::size_t at, std::size_t count) {
+    // Pixels that all repeat the pixel before them, which was written, are
+    // written from its word: sprites are mostly runs of one index. The
+    // word's three lanes are spread once for as long as it repeats.
+    std::uint64_t spread_word = ~std::uint64_t{0};  // never a word with a position
+    __m128i spread_colour = _mm_setzero_si128(), spread_position = spread_colour, spread_class = spread_colour;
+    const auto spread = [&](std::size_t at) {
         const std::uint64_t e = entry_of[p.indices[at]];
-        const __m128i colour = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e)));
-        const __m128i position = _mm_set1_epi16(static_cast<short>(e >> kPositionShift));
-        const auto classes = static_cast<std::uint32_t>(static_cast<std::uint8_t>(e >> kClassShift)) * 0x01010101u;
-        for (std::size_t k = 0; k < count; k += 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * (at + k)), colour);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p.positions + 2 * (at + k)), position);
-            std::memcpy(p.classes + at + k, &classes, 4);
-        }
+        if (e == spread_word) return;
+        spread_word = e;
+        spread_colour = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e)));
+        spread_position = _mm_set1_epi16(static_cast<short>(e >> kPositionShift));
+        spread_class = _mm_set1_epi8(static_cast<char>(e >> kClassShift));
+    };
+    const auto splat16 = [&](std::size_t at) {
+        spread(at);
+        for (std::size_t k = 0; k < 4; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * (at + 4 * k)), spread_colour);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + 2 * at), spread_position);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + 2 * at + 16), spread_position);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.classes + at), spread_class);
     };
     if (i == 0 && n >= 4) {
         if (!four(0)) return 0;
@@ -196,16 +204,12 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.indices + i - 1));
         auto repeats = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)));
         if (repeats == 0xFFFF) {
-            splat(i, 16);
+            splat16(i);
             i += 16;
             continue;
         }
-        for (std::size_t k = 0; k < 4; ++k, i += 4, repeats >>= 4) {
-            if ((repeats & 0xF) == 0xF)
-                splat(i, 4);
-            else if (!four(i))
-                return i;
-        }
+        for (std::size_t k = 0; k < 4; ++k, i += 4)
+            if (!four(i)) return i;
     }
     for (; i + 4 <= n; i += 4)
         if (!four(i)) return i;

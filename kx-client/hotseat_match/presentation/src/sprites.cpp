@@ -33,12 +33,23 @@ struct FrameSource {
     std::optional<sprite_preview::SpritePreviewDecoder> direct;  // built for the first frame it decodes
 };
 
+// An atlas placed but not yet coloured: its frames' device indices are
+// decoded straight into its plane of one byte a pixel, which starts at
+// `offset` in the sprite's index atlases.
+struct IndexAtlas {
+    match_scene::SceneAtlas atlas;
+    std::size_t offset = 0;
+};
+
 // What the sprites of one list share: their palettes' transforms and, with
-// the sidecar, the device entries.
+// the sidecar, the device entries; and the working lists of one sprite,
+// kept for the next.
 struct ListShared {
     PaletteTransforms transforms;
     std::optional<environment::IndexedTable> device;
     std::vector<std::uint8_t> indices;  // a sprite's index atlases, back to back
+    std::vector<std::uint16_t> shown;   // the layout frames with pixels, in order
+    std::vector<IndexAtlas> placed;
 };
 
 // The frame source of a sprite other than a packed one read with the sidecar.
@@ -183,14 +194,6 @@ void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::u
     return out;
 }
 
-// An atlas placed but not yet coloured: its frames' device indices are
-// decoded straight into its plane of one byte a pixel, which starts at
-// `offset` in the sprite's index atlases.
-struct IndexAtlas {
-    match_scene::SceneAtlas atlas;
-    std::size_t offset = 0;
-};
-
 // An atlas and its class plane, held in one allocation.
 struct ClassedAtlas {
     match_scene::SceneAtlas atlas;
@@ -207,13 +210,13 @@ struct ClassedAtlas {
                                                               ListShared& shared, SpriteBudgets& totals) {
     const auto selections = reader.selections();
     const auto phases = reader.phases();
-    std::vector<std::uint16_t> shown;  // the layout frames with pixels, in order
-    shown.reserve(selections.size());
+    std::vector<std::uint16_t>& shown = shared.shown;
+    shown.clear();
     for (const formats::FrameSelection& s : selections)
         if (s.width > 0 && s.height > 0) shown.push_back(s.index);
 
-    std::vector<IndexAtlas> placed;
-    placed.reserve((shown.size() + kSpriteAtlasFrames - 1) / kSpriteAtlasFrames);
+    std::vector<IndexAtlas>& placed = shared.placed;
+    placed.clear();
     std::optional<std::string> refused;  // the first atlas that cannot be made
     std::uint64_t atlas_bytes = totals.atlases;
     std::size_t index_bytes = 0;
