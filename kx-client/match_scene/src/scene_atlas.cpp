@@ -157,7 +157,8 @@ void clear_uncovered(const SceneAtlas& atlas, std::uint8_t* plane, std::size_t p
     const std::size_t row = std::size_t{atlas.width} * pixel_bytes;
     const auto clear = [&](std::size_t x, std::size_t y, std::size_t width, std::size_t height) {
         if (width == 0) return;
-        for (std::size_t j = y; j < y + height; ++j) std::memset(plane + j * row + x * pixel_bytes, 0, width * pixel_bytes);
+        for (std::size_t j = y; j < y + height; ++j)
+            std::memset(plane + j * row + x * pixel_bytes, 0, width * pixel_bytes);
     };
     // The cells of a shelf share their top and lie side by side from the
     // left edge; below each cell down to the shelf's foot, and right of its

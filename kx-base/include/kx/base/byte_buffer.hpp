@@ -25,7 +25,7 @@ struct DefaultInitAllocator : std::allocator<T> {
     };
     // A value-initialising construct becomes a default-initialising one.
     template <class U>
-    void construct(U* p) noexcept(noexcept(::new(static_cast<void*>(p)) U)) {
+    void construct(U* p) noexcept(noexcept(::new (static_cast<void*>(p)) U)) {
         ::new (static_cast<void*>(p)) U;
     }
     template <class U, class... Args>

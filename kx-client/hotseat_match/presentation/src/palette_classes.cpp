@@ -435,9 +435,9 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     plane->max_index = static_cast<std::uint16_t>(placed_count - 1);
     held->palette.resize(placed_count);
     for (std::size_t k = 0; k < placed_count; ++k) held->palette[k] = table.entries()[placed[k]];
-    return std::make_shared<const PaletteImage>(PaletteImage{std::shared_ptr<const ui::IndexedPixels>(held, plane),
-                                                             std::shared_ptr<const std::vector<PaletteEntry>>(
-                                                                 held, &held->palette)});
+    return std::make_shared<const PaletteImage>(
+        PaletteImage{std::shared_ptr<const ui::IndexedPixels>(held, plane),
+                     std::shared_ptr<const std::vector<PaletteEntry>>(held, &held->palette)});
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(const PaletteSidecar& sidecar,

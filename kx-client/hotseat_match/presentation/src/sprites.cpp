@@ -271,8 +271,8 @@ struct ClassedAtlas {
         if (!rows) return std::unexpected(rows.error());
         if (o / kSpriteAtlasFrames >= placed.size()) continue;
         const IndexAtlas& a = placed[o / kSpriteAtlasFrames];
-        place_plane(shared.indices.data() + a.offset, a.atlas.width, a.atlas.frames[o % kSpriteAtlasFrames],
-                    rows->data, rows->stride);
+        place_plane(shared.indices.data() + a.offset, a.atlas.width, a.atlas.frames[o % kSpriteAtlasFrames], rows->data,
+                    rows->stride);
     }
 
     // Each frame counts the RGBA bytes its coloured form would hold.
@@ -303,9 +303,9 @@ struct ClassedAtlas {
         // Index 0, where no frame lies, is transparent black of class 0: what
         // the RGBA and class atlases hold there.
         const environment::IndexedPicture picture{held->atlas.pixels, held->classes};
-        auto image = environment::indexed_palette_image(
-            held->atlas.width, held->atlas.height, std::span(shared.indices).subspan(a.offset, pixels),
-            *shared.device, &picture);
+        auto image = environment::indexed_palette_image(held->atlas.width, held->atlas.height,
+                                                        std::span(shared.indices).subspan(a.offset, pixels),
+                                                        *shared.device, &picture);
         if (!image) return std::unexpected(std::move(image.error()));
         sprites::Atlas out;
         out.atlas = std::shared_ptr<const match_scene::SceneAtlas>(held, &held->atlas);
