@@ -1298,19 +1298,22 @@ std::expected<void, AssetError> NativeDirectory::validate(const AssetPath& path,
                                                           HeldFolders* held) const {
     const IndexEntry* entry = find_key(path.key());
     if (entry == nullptr || entry->is_directory()) return validate(path.text(), checked);
-    // The entry's text is the disk's spelling of the same key.
-    if (held != nullptr) {
-        if (held->index_ != serial_) {
-            held->clear();
-            held->index_ = serial_;
-        }
-        if (still_unchanged(*held, *entry, checked)) return {};
-        const bool watched = watch_way(*held, *entry, path.key());
-        if (auto walked = walk_held(*entry, path.key(), checked, *held); !walked) return fail(walked.error());
-        if (watched && held->watching()) held->unchanged_.push_back(entry);
-        return {};
-    }
+    if (held != nullptr) return validate(*entry, path, checked, *held);
     if (auto walked = walk_checked(entry->text, path.key(), checked); !walked) return fail(walked.error());
+    return {};
+}
+
+std::expected<void, AssetError> NativeDirectory::validate(const IndexEntry& file, const AssetPath& path,
+                                                          CheckedFolders* checked, HeldFolders& held) const {
+    // The entry's text is the disk's spelling of the same key.
+    if (held.index_ != serial_) {
+        held.clear();
+        held.index_ = serial_;
+    }
+    if (still_unchanged(held, file, checked)) return {};
+    const bool watched = watch_way(held, file, path.key());
+    if (auto walked = walk_held(file, path.key(), checked, held); !walked) return fail(walked.error());
+    if (watched && held.watching()) held.unchanged_.push_back(&file);
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include <pthread.h>
+#include <sched.h>
 
 #include "kx/base/check.hpp"
 
@@ -53,6 +54,15 @@ std::string kernel_thread_name(std::string_view name) {
 }
 
 const std::string& current_thread_name() { return t_name; }
+
+bool run_as_background_work() {
+#ifdef SCHED_BATCH
+    const sched_param param{};
+    return ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &param) == 0;
+#else
+    return false;
+#endif
+}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include "kx/base/bounded_channel.hpp"
 #include "kx/base/named_thread.hpp"
@@ -92,6 +93,23 @@ TEST(NamedThread, AnOwnedThreadIsJoinedWhenItsHandleGoesOrIsReplaced) {
     EXPECT_EQ(ran.load(), 3);
     EXPECT_FALSE(held.joinable());
     held.join();  // joining an ended thread again does nothing
+}
+
+// Background work is a mark on the one thread that asks for it: the thread
+// that started it keeps its own scheduling.
+TEST(NamedThread, BackgroundWorkMarksOnlyTheCallingThread) {
+    const int before = ::sched_getscheduler(0);
+    int marked = -1;
+    bool accepted = false;
+    auto t = spawn_named("kx-background", kDefaultStackBytes, [&] {
+        accepted = run_as_background_work();
+        marked = ::sched_getscheduler(0);
+    });
+    ASSERT_TRUE(t) << t.error();
+    t->join();
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(marked, SCHED_BATCH);
+    EXPECT_EQ(::sched_getscheduler(0), before);
 }
 
 TEST(OneShot, TellsEmptyFromSenderGoneAndDropsALateMessage) {

@@ -124,7 +124,12 @@ void AudioHost::open() {
     last_error = kNoAudioError;
 }
 
-OutputStatus poll_audio_output(AudioHost& host) {
+namespace {
+
+// Settles the opening, notices a loss and sweeps the voices that ended or
+// failed, handing each voice that stays to `kept`, all in one pass.
+template <class Kept>
+void sweep(AudioHost& host, Kept kept) {
     if (host.pending) {
         if (auto answer = host.backend->poll_open()) {
             host.pending = false;
@@ -143,18 +148,36 @@ OutputStatus poll_audio_output(AudioHost& host) {
         host.backend->close();
         host.state = OutputState::Lost;
         host.last_error = code(AudioError::OutputLost);
-    } else {
-        std::erase_if(host.voices, [&](const Active& a) {
-            const std::uint8_t status = a.voice.controls().status->load(std::memory_order_acquire);
-            if (status == 0) return !a.keep && a.voice.controls().drained.load(std::memory_order_acquire);
-            host.last_error = status_code(status);
-            a.voice.stop();
-            return true;
-        });
+        return;
     }
+    std::erase_if(host.voices, [&](const Active& a) {
+        const std::uint8_t status = a.voice.controls().status->load(std::memory_order_acquire);
+        if (status == 0) {
+            if (!a.keep && a.voice.controls().drained.load(std::memory_order_acquire)) return true;
+            kept(a);
+            return false;
+        }
+        host.last_error = status_code(status);
+        a.voice.stop();
+        return true;
+    });
+}
+
+}  // namespace
+
+SweptOutput sweep_audio_output(AudioHost& host) {
+    std::uint64_t original_slots = 0;
+    sweep(host, [&](const Active& a) {
+        if (a.original_slot && *a.original_slot < 64) original_slots |= std::uint64_t{1} << *a.original_slot;
+    });
+    return {host.state, original_slots};
+}
+
+OutputStatus poll_audio_output(AudioHost& host) {
     OutputStatus out;
-    for (const Active& a : host.voices)
+    sweep(host, [&](const Active& a) {
         if (a.category < out.voices.size()) ++out.voices[a.category];
+    });
     out.last_error = host.last_error;
     out.state = host.state;
     return out;

@@ -55,8 +55,7 @@ void OriginalAudio::end_slot(std::uint8_t slot) {
 
 std::expected<std::uint8_t, OriginalAudioError> OriginalAudio::play(AudioHost& host, const OriginalRequest& request,
                                                                     OriginalSample sample, bool keep) {
-    reap_finished(host);
-    if (poll_audio_output(host).state != OutputState::Open) return refuse(AudioError::OutputNotOpen);
+    if (reap_finished(host) != OutputState::Open) return refuse(AudioError::OutputNotOpen);
     const std::uint32_t id = request.word & kCueIdMask;
     if (id < 1 || id > kMaxCueId || id != sample.id) return refuse(Kind::SampleMismatch);
     if (sample.category != 1 && sample.category != 2) return refuse(Kind::NoCategory);
@@ -67,7 +66,10 @@ std::expected<std::uint8_t, OriginalAudioError> OriginalAudio::play(AudioHost& h
         end_slot(slot);
         host.stop_original(slot);
     }
-    if (poll_audio_output(host).state != OutputState::Open) return refuse(AudioError::OutputNotOpen);
+    // Only a loss since the sweep above can have closed the output.
+    if ((host.state != OutputState::Open || host.backend->lost()) &&
+        sweep_audio_output(host).state != OutputState::Open)
+        return refuse(AudioError::OutputNotOpen);
     if (sample.source.length > kCueInputMaxBytes) return refuse(AudioError::SourceSize);
 
     auto voice = host.backend->start_voice(sample.category, std::move(sample.source), (request.word & kLoopBit) != 0);
@@ -144,10 +146,11 @@ std::expected<void, OriginalAudioError> OriginalAudio::release_presentation(Audi
     return {};
 }
 
-void OriginalAudio::reap_finished(AudioHost& host) {
-    poll_audio_output(host);
+OutputState OriginalAudio::reap_finished(AudioHost& host) {
+    const SweptOutput swept = sweep_audio_output(host);
     for (std::uint8_t s = 0; s < kOriginalSlots; ++s)
-        if (slots_[s].active && !host.original_present(s)) end_slot(s);
+        if (slots_[s].active && (swept.original_slots >> s & 1u) == 0) end_slot(s);
+    return swept.state;
 }
 
 }  // namespace kx::platform

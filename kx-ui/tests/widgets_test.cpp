@@ -348,6 +348,28 @@ TEST(Button, KeptLabelsOfWidgetsNoLongerShownAreDropped) {
     EXPECT_EQ(kept(), 2u);
 }
 
+// A label that changes every frame leaves a galley behind each time: the
+// shapes of an output kept from long before still show theirs, and what holds
+// the galleys stays bounded.
+TEST(Button, GalleysOfChangedLabelsLiveOnWhileShownAndDoNotPileUp) {
+    FrameHarness h;
+    const auto frame = [&](int n) {
+        return h.run({}, [&](const Context& ctx, int) {
+            Ui ui = region(ctx);
+            Button(WidgetText("count " + std::to_string(n))).ui(ui);
+            Button(WidgetText("still")).ui(ui);
+        });
+    };
+    const FrameOutput first = frame(0);
+    for (int n = 1; n < 300; ++n) frame(n);
+    const auto texts = shapes_of<Shape::Text>(first);
+    ASSERT_EQ(texts.size(), 2u);
+    for (const Shape::Text* text : texts) EXPECT_GT(text->galley->size().x, 0.0f);
+    auto fs = lock_frame(h.ctx.state());
+    ASSERT_TRUE(fs->label_holder);
+    EXPECT_LE(fs->label_holder->galleys.size(), 2 * fs->kept_labels.size() + 64);
+}
+
 TEST(Label, ShiftsGlyphsLeftOfLayoutRectOntoReservedEdgeAndRegistersValue) {
     FrameHarness h;
     h.ctx.set_accessibility_active(true);

@@ -186,6 +186,48 @@ void BM_PlayMenuSoundSixteenVoices(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayMenuSoundSixteenVoices)->Unit(benchmark::kMicrosecond);
 
+// Cached bytes shared by every voice that plays them, as the record's hits
+// hand them out: no voice copies them. The output here never reads them.
+class SharedBytes final : public platform::AudioReader {
+public:
+    explicit SharedBytes(std::shared_ptr<const std::vector<std::uint8_t>> bytes) : bytes_(std::move(bytes)) {}
+    std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer) override {
+        const std::size_t n = std::min(buffer.size(), bytes_->size() - position_);
+        std::copy_n(bytes_->data() + position_, n, buffer.data());
+        position_ += n;
+        return n;
+    }
+    std::expected<std::uint64_t, std::string> seek(kx::assets::SeekFrom) override {
+        return std::unexpected(std::string("not seekable"));
+    }
+
+private:
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+    std::size_t position_ = 0;
+};
+
+// The same starts as above over one shared copy of the bytes, as the
+// record's voices have them: the one above also copies each sound's bytes
+// before it starts, which the record never does.
+void BM_PlayMenuSoundSixteenSharedVoices(benchmark::State& state) {
+    CueFolder folder;
+    const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(folder.bytes);
+    platform::AudioHost host(std::make_unique<KeepingBackend>());
+    host.open();
+    bool refused = false;
+    for (auto _ : state) {
+        for (std::uint32_t k = 0; k < kCues; ++k) {
+            if (k % platform::kEffectsVoiceCapacity == 0)
+                host.stop_voices([](const platform::Active&) { return true; });
+            platform::AudioSource source{std::make_shared<SharedBytes>(bytes), bytes->size(),
+                                         platform::AudioFormat::Wav};
+            refused |= platform::play_menu_sound(host, 1, std::move(source), false, false) != platform::kNoAudioError;
+        }
+    }
+    if (refused) state.SkipWithError("a voice was refused");
+}
+BENCHMARK(BM_PlayMenuSoundSixteenSharedVoices)->Unit(benchmark::kMicrosecond);
+
 struct QuietRuntime final : kx::client::desktop::HotseatRuntime {
     bool action_replay_present() const override { return false; }
     void presentation_focus(bool) override {}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "kx/client/cue_audio/environment.hpp"
 #include "kx/client/cue_audio/match_descriptions.hpp"
@@ -89,6 +90,7 @@ struct Presenter {
     platform::AudioHost& host;
     const MovementAudioCommit& commit;
     std::vector<CueOutcome>& out;
+    bool named = true;  // effects' playbacks carry their paths and keys
 
     const std::shared_ptr<const assets::NativeDirectory>& source() const { return commit.binding->source; }
 
@@ -99,6 +101,9 @@ struct Presenter {
             out.emplace_back(std::move(started.error()));
     }
     void fail(std::string_view text) { out.emplace_back(std::string(text)); }
+    void start(const VoiceRequest& request, VoiceLevels levels, VoiceSource key, bool keyed) {
+        yield(start_actor_voice(audio, host, source(), request, levels, key, keyed, named));
+    }
 
     void actor(const preparation::ActorCue& cue) {
         const auto* bank = bank_of(*commit.binding, cue.team, cue.kelbo);
@@ -115,17 +120,17 @@ struct Presenter {
             if (speech || raw[0] != cue.cue || !producer_priority(raw[1], cue.cue)) return fail(kUnsupportedRaw);
             if (auto stopped = stop_actor_voice(audio, host, cue.team, cue.kelbo); !stopped)
                 return fail(stopped.error());
-            return yield(start_actor_voice(audio, host, source(), request, {raw[1], raw[2], raw[3]}, actor_key(), true));
+            return start(request, {raw[1], raw[2], raw[3]}, actor_key(), true);
         }
         if ((cue.effect_mode & 1u) != 0) {
             const std::uint32_t p = cue.effect_priority;
             if (speech || (p != 1 && p != 3 && p != 5)) return fail(kUnsupportedKind);
             const std::uint32_t frequency = p == 5 && cue.cue == kSizzle ? 2 * kUnit : kUnit;
-            return yield(start_actor_voice(audio, host, source(), request, {p, frequency, kUnit}, actor_key(), false));
+            return start(request, {p, frequency, kUnit}, actor_key(), false);
         }
         if (cue.water_selector == 0)
-            return yield(start_actor_voice(audio, host, source(), request, {3, kUnit, kUnit}, actor_key(), false));
-        yield(start_water_sound(audio, host, source(), request, cue.water_volume));
+            return start(request, {3, kUnit, kUnit}, actor_key(), false);
+        yield(start_water_sound(audio, host, source(), request, cue.water_volume, named));
     }
 
     void entity(const preparation::EntityCue& cue) {
@@ -144,7 +149,7 @@ struct Presenter {
             }
         }
         const VoiceRequest request{{}, commit.cue_tick, cue.team, cue.kelbo, w[0], false};
-        yield(start_actor_voice(audio, host, source(), request, {w[1], w[2], w[3]}, key, false));
+        start(request, {w[1], w[2], w[3]}, key, false);
     }
 
     void common(const preparation::CommonCue& cue) {
@@ -158,7 +163,7 @@ struct Presenter {
             const bool known = speech ? identity >= 1 && identity <= 56 : identity >= 1 && identity <= 86;
             if ((w[0] >> 17) != 0 || (loop && (speech || !looping_effect(identity))) || !known)
                 return fail(kUnsupportedCommon);
-            auto sample = audio.resolve_sample(source(), w[0], speech, *bank);
+            auto sample = audio.resolve_sample(source(), w[0], speech, *bank, false);  // its name is not shown
             if (!sample) return fail(sample.error());
             const platform::OriginalRequest request{sample->identity, static_cast<std::int32_t>(w[1]),
                                                     static_cast<std::int32_t>(w[2]), static_cast<std::int32_t>(w[3]),
@@ -170,7 +175,7 @@ struct Presenter {
         if (cue.source.tag != preparation::CueSource::kActor) return fail(kDirectNeedsActor);
         const auto kelbo = static_cast<std::uint32_t>(cue.source.words[0]);
         const VoiceRequest request{std::string(*bank), commit.cue_tick, cue.source.team, kelbo, w[0], speech};
-        yield(start_actor_voice(audio, host, source(), request, {w[1], w[2], w[3]}, actor_key(), false));
+        start(request, {w[1], w[2], w[3]}, actor_key(), false);
     }
 
     void operator()(const preparation::ActorCue& cue) { actor(cue); }
@@ -182,15 +187,17 @@ struct Presenter {
     void operator()(const preparation::Failure& failure) { fail(failure.message); }
 };
 
-// One-shot actor voices whose sound ended give their handles back.
+// One-shot actor voices whose sound ended give their handles back. The
+// slots are reaped once for the pass: releasing one voice ends no other.
 std::optional<std::string> retire_ended_voices(CueAudio& audio, platform::AudioHost& host) {
+    bool reaped = false;
     for (std::size_t i = 0; i < audio.actor_voices.size();) {
         const ActorVoice& voice = audio.actor_voices[i];
         if (voice.source.tag != 0 || voice.looping) {
             ++i;
             continue;
         }
-        audio.voices.reap_finished(host);
+        if (!std::exchange(reaped, true)) audio.voices.reap_finished(host);
         auto sounding = still_sounding(audio, host, voice);
         if (!sounding) return std::move(sounding.error());
         if (*sounding) {
@@ -240,13 +247,14 @@ void apply_volumes(CueAudio& audio, platform::AudioHost& host, const std::vector
 // or no longer sustains its loop.
 void retire_entity_voices(CueAudio& audio, platform::AudioHost& host, const EntityPresence& presence,
                           std::vector<CueOutcome>& out) {
+    bool reaped = false;
     for (std::size_t i = 0; i < audio.actor_voices.size();) {
         const ActorVoice& v = audio.actor_voices[i];
         if (v.source.tag != 1) {
             ++i;
             continue;
         }
-        audio.voices.reap_finished(host);
+        if (!std::exchange(reaped, true)) audio.voices.reap_finished(host);
         auto sounding = still_sounding(audio, host, v);
         if (!sounding) {
             out.emplace_back(std::move(sounding.error()));
@@ -323,7 +331,7 @@ std::string audio_notice_text(const std::string& text) {
 std::expected<CuePlayback, std::string> start_actor_voice(CueAudio& audio, platform::AudioHost& host,
                                                           const std::shared_ptr<const assets::NativeDirectory>& source,
                                                           const VoiceRequest& request, VoiceLevels levels,
-                                                          VoiceSource key, bool keyed) {
+                                                          VoiceSource key, bool keyed, bool named) {
     const std::uint32_t identity = request.word & 0xFFFFu;
     bool looping = false;
     if (request.speech) {
@@ -345,9 +353,8 @@ std::expected<CuePlayback, std::string> start_actor_voice(CueAudio& audio, platf
         });
     if (candidate == audio.actor_voices.end() && audio.actor_voices.size() >= kActorVoicesMax)
         return std::unexpected(std::string(kCapacity));
-    auto sample = audio.resolve_sample(source, request.word, request.speech, request.bank);
+    auto sample = audio.resolve_sample(source, request.word, request.speech, request.bank, named);
     if (!sample) return std::unexpected(std::move(sample.error()));
-    audio.voices.reap_finished(host);
     if (candidate != audio.actor_voices.end()) {
         if (auto released = release_voice(audio, host, static_cast<std::size_t>(candidate - audio.actor_voices.begin()));
             !released)
@@ -377,10 +384,11 @@ std::expected<CuePlayback, std::string> start_actor_voice(CueAudio& audio, platf
 
 std::expected<CuePlayback, std::string> start_water_sound(CueAudio& audio, platform::AudioHost& host,
                                                           const std::shared_ptr<const assets::NativeDirectory>& source,
-                                                          const VoiceRequest& request, std::uint32_t volume) {
+                                                          const VoiceRequest& request, std::uint32_t volume,
+                                                          bool named) {
     if (request.speech || (request.word != 25 && request.word != 26))
         return std::unexpected(std::string(kUnsupportedWater));
-    return start_actor_voice(audio, host, source, request, {0, kUnit, volume}, actor_key(), false);
+    return start_actor_voice(audio, host, source, request, {0, kUnit, volume}, actor_key(), false, named);
 }
 
 std::expected<void, std::string> stop_actor_voice(CueAudio& audio, platform::AudioHost& host, std::uint32_t team,
@@ -392,12 +400,22 @@ std::expected<void, std::string> stop_actor_voice(CueAudio& audio, platform::Aud
     return release_voice(audio, host, static_cast<std::size_t>(at - audio.actor_voices.begin()));
 }
 
-std::vector<CueOutcome> present_emissions(CueAudio& audio, platform::AudioHost& host,
-                                          const MovementAudioCommit& commit) {
+namespace {
+
+std::vector<CueOutcome> present(CueAudio& audio, platform::AudioHost& host, const MovementAudioCommit& commit,
+                                bool named) {
     std::vector<CueOutcome> out;
-    Presenter presenter{audio, host, commit, out};
+    out.reserve(commit.emissions.size() + 1);
+    Presenter presenter{audio, host, commit, out, named};
     for (const preparation::Emission& emission : commit.emissions) std::visit(presenter, emission);
     return out;
+}
+
+}  // namespace
+
+std::vector<CueOutcome> present_emissions(CueAudio& audio, platform::AudioHost& host,
+                                          const MovementAudioCommit& commit) {
+    return present(audio, host, commit, true);
 }
 
 void apply_audio_commit(std::uint64_t session, CueAudio& audio, match_ui::MatchPageState& status,
@@ -425,7 +443,8 @@ void apply_audio_commit(std::uint64_t session, CueAudio& audio, match_ui::MatchP
 
     const CueByteCache::RecordChecks checks(audio.cache);
     const std::optional<std::string> retired = retire_ended_voices(audio, host);
-    std::vector<CueOutcome> outcomes = present_emissions(audio, host, commit);
+    // The page shows only speech's names.
+    std::vector<CueOutcome> outcomes = present(audio, host, commit, false);
     if (retired) outcomes.emplace_back(*retired);
     if (commit.sustained_actors) stop_unsustained(audio, host, *commit.sustained_actors, outcomes);
     apply_volumes(audio, host, commit.volume_updates, outcomes);

@@ -94,35 +94,38 @@ private:
     std::uint64_t position_ = 0;
 };
 
+platform::AudioFormat format_of(const assets::AssetPath& path) {
+    return platform::audio_format_from_path(path.text()).value_or(platform::AudioFormat::Wav);
+}
+
 platform::AudioSource bytes_source(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
-                                   const assets::AssetPath& path) {
+                                   platform::AudioFormat format) {
     const std::uint64_t length = bytes->size();
-    return {std::make_shared<SharedBytesReader>(std::move(bytes)), length,
-            platform::audio_format_from_path(path.text()).value_or(platform::AudioFormat::Wav)};
+    return {std::make_shared<SharedBytesReader>(std::move(bytes)), length, format};
 }
 
 std::expected<platform::AudioSource, std::string> checked_bytes(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                                                                const assets::AssetPath& path, std::uint8_t category) {
     const std::uint64_t length = bytes->size();
     if (length == 0 || length > platform::kLoopSourceMaxBytes) return std::unexpected(audio_text(platform::AudioError::SourceSize));
-    auto checked = platform::validate_cue_input(category_of(category), bytes_source(std::move(bytes), path));
+    auto checked = platform::validate_cue_input(category_of(category), bytes_source(std::move(bytes), format_of(path)));
     if (!checked) return std::unexpected(audio_text(checked.error()));
     return std::move(*checked);
 }
 
 // The bytes of a hit, put through the decoder's check once per category:
 // the check reads nothing but these same bytes, so what it found holds for
-// every later hit. The reader is shared as a checked input's is.
+// every later hit. Each hit has a reader of its own over the shared bytes,
+// which only its voice reads.
 std::expected<platform::AudioSource, std::string> hit_bytes(CueByteCache::Entry& entry, const assets::AssetPath& path,
                                                             std::uint8_t category) {
     const auto bit = static_cast<std::uint8_t>(1u << (category & 7u));
-    if ((entry.passed & bit) != 0) {
-        platform::AudioSource source = bytes_source(entry.bytes, path);
-        source.reader = std::make_shared<platform::SharedReader>(std::move(source.reader));
-        return source;
-    }
+    if ((entry.passed & bit) != 0) return bytes_source(entry.bytes, entry.format);
     auto checked = checked_bytes(entry.bytes, path, category);
-    if (checked) entry.passed |= bit;
+    if (checked) {
+        entry.passed |= bit;
+        entry.format = checked->format;
+    }
     return checked;
 }
 
@@ -181,7 +184,7 @@ const std::expected<assets::AssetPath, assets::AssetError>& effect_path(std::uin
 
 std::expected<ResolvedSample, std::string> resolve_effect(CueAudio& audio,
                                                           const std::shared_ptr<const assets::NativeDirectory>& source,
-                                                          std::uint32_t word, std::string_view bank) {
+                                                          std::uint32_t word, std::string_view bank, bool named) {
     const std::uint32_t identity = word & 0xFFFFu;
     const bool loop = (word & platform::kLoopBit) != 0;
     const auto file = effect_file(identity);
@@ -195,11 +198,13 @@ std::expected<ResolvedSample, std::string> resolve_effect(CueAudio& audio,
     else if (*replaced)
         sample = std::move(**replaced);
     else {
-        auto input = audio.cache.validated_input(source, *path, kEffectsCategory);
+        auto input = audio.cache.validated_input(source, *path, kEffectsCategory, identity);
         if (!input) return std::unexpected(std::move(input.error()));
         sample.input = std::move(*input);
-        sample.path = path->text();
-        sample.key = path->key();
+        if (named) {
+            sample.path = path->text();
+            sample.key = path->key();
+        }
     }
     sample.identity = static_cast<std::uint16_t>(identity);
     sample.category = kEffectsCategory;
@@ -270,6 +275,7 @@ bool CueByteCache::bound_to(const assets::NativeDirectory& source) const {
 }
 
 void CueByteCache::clear() {
+    ++generation_;
     entries_.clear();
     order_.clear();
     total_ = 0;
@@ -284,6 +290,7 @@ void CueByteCache::bind(const std::shared_ptr<const assets::NativeDirectory>& so
 }
 
 void CueByteCache::evict(const std::string& key) {
+    ++generation_;
     const auto found = entries_.find(key);
     if (found != entries_.end()) {
         total_ -= std::min(total_, found->second.count);
@@ -305,6 +312,7 @@ void CueByteCache::store(const std::string& key, std::uint64_t indexed_length,
         const std::string oldest = order_.front();
         evict(oldest);
     }
+    ++generation_;
     total_ += count;
     order_.push_back(key);
     entries_.insert_or_assign(key, Entry{indexed_length, std::move(bytes), count});
@@ -312,12 +320,13 @@ void CueByteCache::store(const std::string& key, std::uint64_t indexed_length,
 
 std::expected<platform::AudioSource, std::string> CueByteCache::validated_input(
     const std::shared_ptr<const assets::NativeDirectory>& source, const assets::AssetPath& path,
-    std::uint8_t category) {
-    const auto bound = bound_.lock();
-    if (!bound || bound != source) {
+    std::uint8_t category, std::uint32_t effect) {
+    // The bound index is `source` itself when both share its ownership; a
+    // live `source` then keeps it alive.
+    if (!source || bound_.owner_before(source) || source.owner_before(bound_)) {
         // A folder index dropped since it was bound empties the cache; another
         // one is read past it.
-        if (!bound && was_bound_) {
+        if (was_bound_ && bound_.expired()) {
             clear();
             was_bound_ = false;
         }
@@ -328,20 +337,33 @@ std::expected<platform::AudioSource, std::string> CueByteCache::validated_input(
         if (length == 0 || length > platform::kLoopSourceMaxBytes)
             return std::unexpected(audio_text(platform::AudioError::SourceSize));
         platform::AudioSource input{std::make_shared<platform::StreamReader>(std::move(*stream)), length,
-                                    platform::audio_format_from_path(path.text()).value_or(platform::AudioFormat::Wav)};
+                                    format_of(path)};
         auto checked = platform::validate_cue_input(category_of(category), std::move(input));
         if (!checked) return std::unexpected(audio_text(checked.error()));
         return std::move(*checked);
     }
-    auto info = source->info(path);
-    if (!info) return std::unexpected(to_string(info.error()));
-    const std::uint64_t indexed = (*info)->length;
-    if (const auto hit = entries_.find(path.key()); hit != entries_.end() && hit->second.indexed_length == indexed) {
-        if (auto valid = source->validate(path, record_checks_ ? &*record_checks_ : nullptr, &held_); !valid) {
+    Known looked_up;
+    Known& known = effect >= 1 && effect <= kKnownEffects ? known_[effect - 1] : looked_up;
+    if (known.generation != generation_) {
+        auto info = source->info(path);
+        if (!info) return std::unexpected(to_string(info.error()));
+        const auto hit = entries_.find(path.key());
+        known = Known{*info, hit == entries_.end() ? nullptr : &hit->second, generation_};
+    }
+    return hit_or_read(source, path, category, known);
+}
+
+std::expected<platform::AudioSource, std::string> CueByteCache::hit_or_read(
+    const std::shared_ptr<const assets::NativeDirectory>& source, const assets::AssetPath& path,
+    std::uint8_t category, const Known& known) {
+    const std::uint64_t indexed = known.file->length;
+    if (known.entry != nullptr && known.entry->indexed_length == indexed) {
+        if (auto valid = source->validate(*known.file, path, record_checks_ ? &*record_checks_ : nullptr, held_);
+            !valid) {
             evict(path.key());
             return std::unexpected(to_string(valid.error()));
         }
-        return hit_bytes(hit->second, path, category);
+        return hit_bytes(*known.entry, path, category);
     }
     auto stream = source->open_stream(path.text(), kCueStreamMaxBytes);
     if (!stream) return std::unexpected(to_string(stream.error()));
@@ -352,8 +374,10 @@ std::expected<platform::AudioSource, std::string> CueByteCache::validated_input(
     if (!checked) return checked;
     const std::uint64_t count = (*bytes)->size();
     store(path.key(), indexed, std::move(*bytes), count);
-    if (const auto stored = entries_.find(path.key()); stored != entries_.end())
+    if (const auto stored = entries_.find(path.key()); stored != entries_.end()) {
         stored->second.passed = static_cast<std::uint8_t>(1u << (category & 7u));
+        stored->second.format = checked->format;
+    }
     return checked;
 }
 
@@ -394,10 +418,10 @@ std::expected<ResolvedSample, std::string> load_speech_sample(
 
 std::expected<ResolvedSample, std::string> CueAudio::resolve_sample(
     const std::shared_ptr<const assets::NativeDirectory>& source, std::uint32_t word, bool speech,
-    std::string_view bank) {
+    std::string_view bank, bool named) {
     if (!source) return std::unexpected(std::string("Choose an original data folder."));
     if (speech) return resolve_speech(*this, source, word, bank);
-    return resolve_effect(*this, source, word, bank);
+    return resolve_effect(*this, source, word, bank, named);
 }
 
 }  // namespace kx::client::cue_audio

@@ -183,6 +183,32 @@ TEST(CueSamples, AHitServesItsCheckedBytesAndRefusesALink) {
     EXPECT_TRUE(audio.cache.entries().empty());
 }
 
+// A hit keeps what it found for the next one only while its bytes stay: once
+// they left the cache the file is read again, and the other effects' hits
+// are not disturbed.
+TEST(CueSamples, AHitWhoseBytesLeftTheCacheReadsItsFileAgain) {
+    Folder f({"Data/Wav/Effects/Splash.wav", "Data/Wav/Effects/Splish.wav"});
+    CueAudio audio;
+    audio.bind_source(f.index);
+    for (const std::uint32_t word : {25u, 26u, 25u}) ASSERT_TRUE(audio.resolve_sample(f.index, word, false, ""));
+    ASSERT_EQ(audio.cache.disk_reads(), 2u);
+    audio.cache.evict(std::string(audio.cache.order().front()));  // Splash's bytes
+    const auto again = audio.resolve_sample(f.index, 25, false, "");
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->path, "Data/Wav/Effects/Splash.wav");
+    std::vector<std::uint8_t> read(again->input.length);
+    ASSERT_TRUE(again->input.reader->seek(assets::SeekFrom::start(0)));  // the decoder's check read it
+    EXPECT_EQ(again->input.reader->read(read).value_or(0), wav().size());
+    EXPECT_EQ(read, wav());
+    ASSERT_TRUE(audio.resolve_sample(f.index, 26, false, ""));
+    EXPECT_EQ(audio.cache.disk_reads(), 3u);
+    // Without names, an effect's hit leaves its path and key out.
+    const auto unnamed = audio.resolve_sample(f.index, 26, false, "", false);
+    ASSERT_TRUE(unnamed);
+    EXPECT_TRUE(unnamed->path.empty() && unnamed->key.empty());
+    EXPECT_EQ(unnamed->identity, 26);
+}
+
 TEST(CueSamples, TheCacheEvictsTheOldestAtItsBound) {
     CueByteCache cache;
     const auto bytes = [](std::size_t n) { return std::make_shared<const std::vector<std::uint8_t>>(n, 0); };

@@ -99,6 +99,11 @@ BENCHMARK(BM_TwelveAgreedTicks)->Unit(benchmark::kMillisecond);
 // such frames, network and local, in one executable: their ratio is the
 // price of the lockstep on the frame thread.
 constexpr auto kRestOfFrame = std::chrono::milliseconds(8);
+// Both rows run the same frames: the sample match's first 14,400 ticks.
+// A tick's cost changes over a match (the rising water changes the
+// landscape near its end), so rows left to pick their own counts would
+// average different stretches of it.
+constexpr benchmark::IterationCount kFramesOfTheMatch = 1200;
 
 void rest_of_frame(benchmark::State& state) {
     state.PauseTiming();
@@ -135,7 +140,7 @@ void BM_FrameOfTwelveNetworkTicks(benchmark::State& state) {
     state.counters["landscapes"] =
         benchmark::Counter(static_cast<double>(landscapes), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FrameOfTwelveNetworkTicks)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FrameOfTwelveNetworkTicks)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(kFramesOfTheMatch);
 
 void BM_FrameOfTwelveLocalTicks(benchmark::State& state);
 
@@ -183,7 +188,7 @@ void BM_FrameOfTwelveLocalTicks(benchmark::State& state) {
         rest_of_frame(state);
     }
 }
-BENCHMARK(BM_FrameOfTwelveLocalTicks)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FrameOfTwelveLocalTicks)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(kFramesOfTheMatch);
 
 void BM_EncodeSnapshot(benchmark::State& state) {
     Bare bare;

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <set>
 #include <thread>
 #include <utility>
@@ -105,7 +106,10 @@ struct StateHasher::Shared {
     };
 
     std::mutex mutex;
-    std::condition_variable work;
+    // Wakes a waiting worker. A semaphore, not a condition variable: its
+    // release never waits for earlier wakers, so the submitting frame
+    // thread is never held up by a waking worker.
+    std::counting_semaphore<> work{0};
     std::condition_variable done;
     std::deque<Job> queue;
     std::map<std::uint64_t, Digested> digests;
@@ -127,20 +131,27 @@ struct StateHasher::Shared {
     }
 
     void run() {
+        // A submission wakes a worker in the middle of the frame's ticks:
+        // the worker must not take the frame thread's processor for it.
+        (void)base::run_as_background_work();
         DigestCache cache;
         for (;;) {
             Job job;
             {
                 std::unique_lock lock(mutex);
-                ++waiting;
-                work.wait(lock, [&] { return stopping || !queue.empty(); });
-                --waiting;
+                while (!stopping && queue.empty()) {
+                    ++waiting;
+                    lock.unlock();
+                    work.acquire();
+                    lock.lock();
+                    --waiting;
+                }
                 if (queue.empty()) return;
                 job = std::move(queue.front());
                 queue.pop_front();
                 // A worker that finds more work wakes the next one, so that
                 // the submitting thread wakes only the first of a burst.
-                if (!queue.empty() && waiting > 0) work.notify_one();
+                if (!queue.empty() && waiting > 0) work.release();
             }
             Digested digest = cache.digest(job.state);
             file(job.tick, std::move(digest), std::move(job.state));
@@ -168,7 +179,7 @@ StateHasher::~StateHasher() {
         shared_->stopping = true;
         shared_->queue.clear();
     }
-    shared_->work.notify_all();
+    shared_->work.release(static_cast<std::ptrdiff_t>(shared_->workers.size()));
     shared_->workers.clear();  // joins
 }
 
@@ -198,7 +209,7 @@ void StateHasher::submit(std::uint64_t tick, StateCopy state) {
         return;
     }
     // A worker still at work takes the job when it looks for its next.
-    if (all_waiting) shared_->work.notify_one();
+    if (all_waiting) shared_->work.release();
 }
 
 std::expected<base::Sha256Digest, std::string> StateHasher::take(std::uint64_t tick) {

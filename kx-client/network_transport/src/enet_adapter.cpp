@@ -469,19 +469,19 @@ std::optional<Peer> Host::connect(const SocketAddress& address, std::uint32_t da
     return peer;
 }
 
-std::expected<void, std::string> Host::send(Peer peer, std::uint8_t channel, std::span<const std::uint8_t> bytes,
-                                            bool reliable) {
+std::expected<void, Host::SendFailure> Host::send(Peer peer, std::uint8_t channel,
+                                                  std::span<const std::uint8_t> bytes, bool reliable) {
     const std::lock_guard lock(context_->lock);
     ENetPeer* to = enet_detail::as_peer(peer);
-    if (to->state != ENET_PEER_STATE_CONNECTED) return std::unexpected(std::string("the connection is not open"));
+    if (to->state != ENET_PEER_STATE_CONNECTED) return std::unexpected(SendFailure{true, "the connection is not open"});
     if (bytes.size() > context_->host->maximumPacketSize) {
-        return std::unexpected(std::string("the packet is larger than ENet allows"));
+        return std::unexpected(SendFailure{false, "the packet is larger than ENet allows"});
     }
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (packet == nullptr) return std::unexpected(std::string("no memory for the packet"));
+    if (packet == nullptr) return std::unexpected(SendFailure{false, "no memory for the packet"});
     if (enet_peer_send(to, channel, packet) != 0) {
         enet_packet_destroy(packet);
-        return std::unexpected(std::string("ENet refused the packet"));
+        return std::unexpected(SendFailure{false, "ENet refused the packet"});
     }
     return {};
 }

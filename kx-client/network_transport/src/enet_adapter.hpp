@@ -79,8 +79,15 @@ public:
     // Starts a connection with three channels and the data value; none when
     // no slot is free or the socket cannot reach the address's family.
     std::optional<Peer> connect(const SocketAddress& address, std::uint32_t data);
-    // Queues a packet; the failure is ENet's reason.
-    std::expected<void, std::string> send(Peer peer, std::uint8_t channel, std::span<const std::uint8_t> bytes,
+    // Why a packet was not queued: ENet's reason, and whether the
+    // connection is ending (its disconnect has arrived or is under way, and
+    // its event comes with a later service).
+    struct SendFailure {
+        bool ending = false;
+        std::string reason;
+    };
+    // Queues a packet.
+    std::expected<void, SendFailure> send(Peer peer, std::uint8_t channel, std::span<const std::uint8_t> bytes,
                                           bool reliable);
     // Sends all queued traffic.
     void flush();

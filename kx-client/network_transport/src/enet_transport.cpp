@@ -480,9 +480,22 @@ std::expected<void, TransportError> EnetTransport::send(Recipient recipient, boo
     }
     std::optional<TransportError> failure;
     for (const adapter::Peer peer : std::span(to).first(count)) {
-        if (auto queued = state_->host.send(peer, channel, bytes, !unreliable); !queued && !failure) {
-            failure = TransportError::other(fmt::format("cannot queue a network message: {}", queued.error()));
+        auto queued = state_->host.send(peer, channel, bytes, !unreliable);
+        if (queued || failure) continue;
+        if (queued.error().ending) {
+            // The keeper took in this connection's end while the program was
+            // away; its removal comes with the next poll. A host's message
+            // for everyone goes to the others; one for that joiner alone, or
+            // a joiner's for its host, finds the connection gone, as it will
+            // after that poll.
+            if (!state_->as_host()) {
+                failure = TransportError::not_connected();
+            } else if (recipient.peer) {
+                failure = TransportError::peer_not_connected(*recipient.peer);
+            }
+            continue;
         }
+        failure = TransportError::other(fmt::format("cannot queue a network message: {}", queued.error().reason));
     }
     state_->host.flush();
     if (failure) return std::unexpected(std::move(*failure));

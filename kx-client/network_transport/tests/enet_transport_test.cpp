@@ -729,6 +729,42 @@ TEST(EnetTransport, AMessageBeforeARemovalReachesAJoinerThatStalls) {
                                           disconnected(1, DisconnectReason::refused("the host removed you from the session"))}));
 }
 
+// A joiner that leaves while the host's program is away: the host's keeper
+// takes in the end of its connection, and the host, sending before it polls
+// again, still reaches everyone else; only a message for that joiner alone
+// finds it gone. Its departure comes with the next poll.
+TEST(EnetTransport, AJoinerThatLeftWhileTheHostWasAwayLeavesTheOthersReachable) {
+    EnetTransport host_transport = open_host(TransportLimits{});
+    Polled host{&host_transport};
+    RawEnet leaving = admitted_raw_client(host, host_transport.local_address().port);
+    EnetTransport staying_transport = open_joiner(host_transport.local_address().port, std::nullopt, TransportLimits{});
+    Polled staying{&staying_transport};
+    ASSERT_TRUE(pump_until({&host, &staying}, [&] { return host.events.size() == 2 && !staying.events.empty(); }));
+    ASSERT_EQ(host.events, (std::vector{connected(2), connected(3)}));
+
+    // The host's program is away while the joiner leaves: only the joiner
+    // is served, until the host has acknowledged its disconnect (so its
+    // keeper holds the end of the connection).
+    leaving.disconnect(1);  // a joiner leaving
+    testkit::ProgressWait wait(5s);
+    while (!leaving.disconnect_data()) {
+        leaving.service();
+        ASSERT_TRUE(wait.moving(leaving.traffic())) << wait.why();
+        std::this_thread::sleep_for(1ms);
+    }
+
+    const auto to_all = host_transport.send(Recipient::all(), false, bytes_of("to everyone"));
+    EXPECT_TRUE(to_all.has_value()) << to_all.error().to_string();
+    const auto to_it = host_transport.send(Recipient::to(2), false, bytes_of("to the one who left"));
+    ASSERT_FALSE(to_it.has_value());
+    EXPECT_EQ(to_it.error().kind, TransportError::Kind::PeerNotConnected);
+    EXPECT_EQ(to_it.error().peer, PeerId{2});
+
+    ASSERT_TRUE(pump_until({&host, &staying}, [&] { return host.events.size() == 3 && staying.events.size() == 2; }));
+    EXPECT_EQ(host.events.back(), disconnected(2, DisconnectReason::left()));
+    EXPECT_EQ(staying.events, (std::vector{connected(3), message(1, bytes_of("to everyone"))}));
+}
+
 // A connection asked for while the host's program stalls waits for the host
 // to poll again, and is admitted then as always.
 TEST(EnetTransport, AdmitsAJoinerThatAskedWhileTheHostStalled) {

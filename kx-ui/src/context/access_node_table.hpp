@@ -3,8 +3,11 @@
 // node, and once the host hands a list back the rest hold that update's nodes
 // in ascending id order. A pass that places the same widgets again fills their
 // nodes where they are, and the update takes the list whole without moving a
-// node; a pass with other ids gets a sorted list built for it. Private to the
-// library.
+// node; a pass with other ids gets a sorted list built for it. What a pass
+// reads and writes of each node's place (whether it is present, its parent)
+// is kept apart, in the order passes reach the nodes, so that a pass over
+// thousands of widgets walks those records in turn rather than all over the
+// list. Private to the library.
 #pragma once
 
 #include <cstddef>
@@ -28,24 +31,19 @@ public:
     bool contains(Id id) const { return index_of(id) != kNone; }
     // The node of `id` this pass, or null. Its children may change.
     AccessNode* find(Id id) {
-        const std::size_t e = index_of(id);
-        if (e == kNone) return nullptr;
-        meta_[e].lists_pass = stamp_;
-        return &entries_[e].second;
+        const std::size_t p = index_of(id);
+        if (p == kNone) return nullptr;
+        meta_[p].lists_pass = stamp_;
+        return &entries_[meta_[p].entry].second;
     }
     // The node of `id`, created empty when it has none this pass; `hint`
     // holds the place it was found last and is updated. A hint that misses
-    // tries the place found after it the last time it missed: a pass that
-    // places its widgets in the order of the pass before finds each node
-    // without a probe.
+    // tries the place after it: a pass that places its widgets in the order
+    // of the pass before finds each node without a probe.
     AccessNode& get(Id id, std::size_t& hint) {
         if (hint != 0 && hint < meta_.size() && !lent_) {
-            Meta& m = meta_[hint];
-            if (m.id == id) return at(hint);
-            if (m.next < meta_.size() && meta_[m.next].id == id) {
-                hint = m.next;
-                return at(hint);
-            }
+            if (meta_[hint].id == id) return at(hint);
+            if (hint + 1 < meta_.size() && meta_[hint + 1].id == id) return at(++hint);
         }
         return get_slow(id, hint);
     }
@@ -59,9 +57,9 @@ public:
     // The children of the node at place `e` (a hint `get` left), to add to.
     // Only nodes reached here, through find or through operator[] have their
     // children narrowed by the update: `get` is for the other members.
-    std::vector<Id>& children_at(std::size_t e) {
-        meta_[e].lists_pass = stamp_;
-        return entries_[e].second.children;
+    std::vector<Id>& children_at(std::size_t p) {
+        meta_[p].lists_pass = stamp_;
+        return entries_[meta_[p].entry].second.children;
     }
     // The parent recorded for `id` this pass: the node whose children list
     // it. An id may have a parent and no node of its own.
@@ -71,17 +69,17 @@ public:
         return parent == nullptr ? std::nullopt : std::optional<Id>(*parent);
     }
     // The same for the node at place `e` (a hint `get` left), or null.
-    const Id* parent_at(std::size_t e) const {
-        return e < meta_.size() && meta_[e].parent_pass == stamp_ ? &meta_[e].parent : nullptr;
+    const Id* parent_at(std::size_t p) const {
+        return p < meta_.size() && meta_[p].parent_pass == stamp_ ? &meta_[p].parent : nullptr;
     }
     void set_parent(Id id, Id parent);
-    void set_parent_at(std::size_t e, Id parent) {
-        meta_[e].parent = parent;
-        meta_[e].parent_pass = stamp_;
+    void set_parent_at(std::size_t p, Id parent) {
+        meta_[p].parent = parent;
+        meta_[p].parent_pass = stamp_;
     }
     void drop_parent(Id id) {
         if (lent_ || meta_.empty()) return;
-        if (const std::size_t e = slot_entry(id); e != kNone) meta_[e].parent_pass = 0;
+        if (const std::size_t p = slot_entry(id); p != kNone) meta_[p].parent_pass = 0;
     }
     // Every node and parent gone; the storage stays for the next pass.
     void clear();
@@ -99,19 +97,19 @@ public:
 private:
     struct Slot {
         std::uint64_t id = 0;
-        std::uint32_t entry = 0;
+        std::uint32_t place = 0;
         std::uint32_t stamp = 0;
     };
 
-    // An entry's id, the pass its node is present in when that is the
-    // table's stamp, the entry a miss of a hint on it found last, its
-    // parent, recorded when `parent_pass` is the stamp, and whether its
-    // node's children may have been given any this pass (`lists_pass` is the
-    // stamp): a node starts each pass with none.
+    // A node's place: its id, its entry in the storage, the pass its node is
+    // present in when that is the table's stamp, its parent, recorded when
+    // `parent_pass` is the stamp, and whether its node's children may have
+    // been given any this pass (`lists_pass` is the stamp): a node starts
+    // each pass with none.
     struct Meta {
         Id id;
+        std::uint32_t entry = 0;
         std::uint32_t pass = 0;
-        std::uint32_t next = 0;
         Id parent = Id::from_value(1);
         std::uint32_t parent_pass = 0;
         std::uint32_t lists_pass = 0;
@@ -119,41 +117,48 @@ private:
 
     std::size_t index_of(Id id) const {
         if (count_ == 0) return kNone;
-        const std::size_t e = slot_entry(id);
-        return e != kNone && meta_[e].pass == stamp_ ? e : kNone;
+        const std::size_t p = slot_entry(id);
+        return p != kNone && meta_[p].pass == stamp_ ? p : kNone;
     }
-    AccessNode& at(std::size_t e) {
-        if (meta_[e].pass != stamp_) activate(e);
-        return entries_[e].second;
+    AccessNode& at(std::size_t p) {
+        if (meta_[p].pass != stamp_) activate(p);
+        return entries_[meta_[p].entry].second;
     }
-    // The entry index of `id` in the storage, present this pass or not.
+    // The place of `id`, present this pass or not.
     std::size_t slot_entry(Id id) const {
         if (slots_.empty()) return kNone;
         for (std::size_t s = static_cast<std::size_t>(id.value()) & mask_;; s = (s + 1) & mask_) {
             if (slots_[s].stamp != slot_stamp_) return kNone;
-            if (slots_[s].id == id.value()) return slots_[s].entry;
+            if (slots_[s].id == id.value()) return slots_[s].place;
         }
     }
     AccessNode& get_slow(Id id, std::size_t& hint);
     // Makes the entry's node, emptied when its last pass ended, present.
-    void activate(std::size_t e) {
-        meta_[e].pass = stamp_;
+    void activate(std::size_t p) {
+        meta_[p].pass = stamp_;
+        entry_pass_[meta_[p].entry] = stamp_;
         ++count_;
     }
+    // A new place with a new entry for `id`, present when `pass` is the stamp.
+    std::size_t add(Id id, std::uint32_t pass);
     static void reset_node(AccessNode& node);
     void reclaim();
     void reindex();
-    void index(Id id, std::size_t e);
+    void index(Id id, std::size_t p);
     // Every entry present and in ascending order: the storage is the update.
     bool whole_and_sorted() const;
-    // Ascending (id, entry) pairs of this pass's nodes, when the storage is
+    // Ascending (id, place) pairs of this pass's nodes, when the storage is
     // not whole and sorted.
     const std::vector<std::pair<Id, std::size_t>>& sorted_order();
 
-    // entries_[0] is the window's place; meta_ mirrors entries_' ids, so
-    // that a list handed back can be checked against it.
+    // entries_[0] and meta_[0] are the window's; every other place has an
+    // entry of its own. `ids_` holds the entries' ids in storage order, so
+    // that a list handed back can be checked against it, and `entry_pass_`
+    // the pass each entry's node is present in.
     std::vector<Entry> entries_;
     std::vector<Meta> meta_;
+    std::vector<Id> ids_;
+    std::vector<std::uint32_t> entry_pass_;
     std::uint32_t stamp_ = 1;
     std::size_t count_ = 0;
     // Entries 1 through `sorted_` are in ascending id order.
@@ -161,7 +166,7 @@ private:
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
     std::uint32_t slot_stamp_ = 1;
-    // The storage went out with the last update; `meta_` names what it held
+    // The storage went out with the last update; `ids_` names what it held
     // and `reindex_on_return_` whether the index must be rebuilt over it.
     bool lent_ = false;
     bool reindex_on_return_ = false;
@@ -170,13 +175,14 @@ private:
     bool returned_ = false;
     // Storage to start over with when a lent list does not come back.
     std::vector<Entry> spare_;
-    // The (id, entry) pairs of the last sorted pass in storage order, and the
+    // The (id, place) pairs of the last sorted pass in place order, and the
     // same sorted: a pass that adds the same nodes in the same places sorts
     // nothing.
     std::vector<std::pair<Id, std::size_t>> order_source_;
     std::vector<std::pair<Id, std::size_t>> order_;
     bool order_cached_ = false;
     std::vector<std::pair<Id, std::size_t>> scratch_;
+    std::vector<std::uint32_t> new_entry_;
     std::vector<std::uint8_t> listed_;
 };
 

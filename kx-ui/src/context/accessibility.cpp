@@ -61,9 +61,8 @@ void Context::register_widget(Id id, Rect rect, WidgetInfo info) const {
 }
 
 WidgetInfo& registered_info(FrameState& fs, Id id) {
-    auto [it, fresh] = fs.widget_infos.try_emplace(id);
-    if (!fresh) it->second = WidgetInfo();
-    return it->second;
+    return fs.widget_infos.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple())
+        .second;
 }
 
 void register_widget_in(FrameState& frame, const Response* now, Id id, const Rect& rect, WidgetInfo& info) {

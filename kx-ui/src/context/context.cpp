@@ -107,37 +107,40 @@ void Context::set_shape(std::size_t index, Shape&& shape) const {
 
 namespace {
 
-// Asks ahead for the two lines of a galley that handing it on touches: its
-// shared count, which make_shared places just before it, and its extent.
-// A page of thousands of labels keeps their galleys beyond the nearest
-// caches, and each would otherwise wait on memory in turn.
-void prefetch_galley(const Galley* galley) {
-    __builtin_prefetch(reinterpret_cast<const char*>(galley) - sizeof(long));
-    __builtin_prefetch(&galley->rect);
+// A holder of exactly the galleys the kept labels hold; the one it replaces
+// lives on while shapes still show its galleys.
+void renew_label_holder(FrameState& fs) {
+    auto holder = std::make_shared<LabelHolder>();
+    holder->galleys.reserve(fs.kept_labels.size());
+    for (const auto& entry : fs.kept_labels)
+        if (entry.second.galley) holder->galleys.push_back(entry.second.galley);
+    fs.label_holder = std::move(holder);
+}
+
+// Renews the holder once it holds more galleys that no label keeps than ones
+// that one does.
+void trim_label_holder(FrameState& fs) {
+    if (fs.label_holder && fs.label_holder->galleys.size() > 2 * fs.kept_labels.size() + 64) renew_label_holder(fs);
 }
 
 }  // namespace
 
 std::shared_ptr<const Galley> kept_label(FrameState& fs, Id id, const Fonts& fonts, std::string_view text,
-                                         const FontId& font, Color32 colour, float width) {
+                                         const FontId& font, Color32 colour, float width, Vec2& size) {
     if (fs.label_fonts.get() != &fonts) return nullptr;
     const auto it = fs.kept_labels.find_at(id, fs.next_kept_label_at);
     if (it == fs.kept_labels.end()) return nullptr;
     fs.next_kept_label_at = static_cast<std::size_t>(it - fs.kept_labels.begin()) + 1;
-    // The next widgets in the same order as before ask for the next labels:
-    // the entry after next is asked for here, and the galley of the next,
-    // whose entry the call before asked for.
-    const auto ahead = fs.kept_labels.end() - it;
-    if (ahead > 2) {
-        __builtin_prefetch(&*(it + 2));
-        __builtin_prefetch(&(it + 2)->second.galley);
-    }
-    if (ahead > 1)
-        if (const Galley* next = (it + 1)->second.galley.get()) prefetch_galley(next);
+    // The next widgets in the same order as before ask for the next labels.
+    if (fs.kept_labels.end() - it > 2) __builtin_prefetch(&*(it + 2));
     KeptLabel& k = it->second;
-    if (k.width != width || k.colour != colour || k.text != text || !(k.font == font)) return nullptr;
+    if (k.width != width || k.colour != colour || k.text != text || !(k.font == font) || !k.galley) return nullptr;
     k.frame_nr = fs.frame_nr;
-    return k.galley;
+    size = k.size;
+    // Counted on the holder, which holds every kept galley: the galley
+    // itself is not touched.
+    if (!fs.label_holder) return k.galley;
+    return std::shared_ptr<const Galley>(fs.label_holder, k.galley.get());
 }
 
 void keep_label(FrameState& fs, Id id, const std::shared_ptr<const Fonts>& fonts, std::string_view text,
@@ -146,14 +149,19 @@ void keep_label(FrameState& fs, Id id, const std::shared_ptr<const Fonts>& fonts
         // Other fonts lay text out differently: nothing kept holds for them.
         fs.kept_labels.clear();
         fs.label_fonts = fonts;
+        fs.label_holder.reset();
     }
+    if (!fs.label_holder) fs.label_holder = std::make_shared<LabelHolder>();
     KeptLabel& k = fs.kept_labels[id];
     k.text.assign(text);
     k.font = font;
     k.colour = colour;
     k.width = width;
+    k.size = galley ? galley->size() : Vec2{};
+    if (galley) fs.label_holder->galleys.push_back(galley);
     k.galley = std::move(galley);
     k.frame_nr = fs.frame_nr;
+    trim_label_holder(fs);
 }
 
 void Context::request_repaint_after(Duration delay) const {
@@ -204,6 +212,7 @@ void Context::begin_frame(RawInput raw) const {
         if (fs->frame_nr % kKeptLabelSweep == 0) {
             const std::uint64_t recent = fs->frame_nr - 1;
             fs->kept_labels.erase_if([&](const auto& e) { return e.second.frame_nr < recent; });
+            trim_label_holder(*fs);
         }
         fs->pass_in_frame = 0;
         fs->prev_responses.swap(fs->responses);
@@ -365,15 +374,8 @@ FrameOutput Context::end_frame() const {
 
 void Context::reuse_output(FrameOutput&& output) const {
     std::vector<ClippedShape> shapes = std::move(output.shapes);
-    // Each text shape lets its galley go a few shapes after asking for its
-    // count, so that the counts arrive together rather than one by one.
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
-        if (i + kAhead < shapes.size())
-            if (const auto* text = shapes[i + kAhead].shape.get_if<Shape::Text>(); text && text->galley)
-                prefetch_galley(text->galley.get());
-        if (std::holds_alternative<Shape::Text>(shapes[i].shape.value())) shapes[i].shape = Shape{};
-    }
+    // The shapes go outside the frame's hold. A kept label's galley is
+    // counted on the label holder, so letting it go does not touch it.
     shapes.clear();
     std::vector<std::pair<Id, AccessNode>> nodes;
     if (output.accessibility_update) nodes = std::move(output.accessibility_update->nodes);

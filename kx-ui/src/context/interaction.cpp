@@ -331,7 +331,10 @@ void end_of_frame_focus_and_modal(const MemoryGuard& mem, const FrameGuard& fs) 
     }
     if (!focusable_and_interactive(mem->focus)) mem->focus.reset();
     if (mem->focus && mem->focus != mem->focus_at_frame_start) {
-        if (auto it = fs->widget_infos.find(*mem->focus); it != fs->widget_infos.end()) {
+        const Id focus = *mem->focus;
+        const auto& infos = fs->widget_infos;
+        if (auto it = std::find_if(infos.rbegin(), infos.rend(), [&](const auto& e) { return e.first == focus; });
+            it != infos.rend()) {
             fs->output_events.push_back({OutputEvent::Kind::FocusGained, it->second});
         }
     }

@@ -43,7 +43,17 @@ struct KeptLabel {
     Color32 colour;
     float width = 0.0f;  // the wrap width, +inf for one line
     std::shared_ptr<const Galley> galley;
+    Vec2 size;                   // the galley's, read here rather than from it
     std::uint64_t frame_nr = 0;  // the last frame that showed it
+};
+
+// What keeps the kept labels' galleys alive for the shapes that show them:
+// a kept label is handed out as a pointer sharing this holder's count, so a
+// frame of thousands of labels counts on one object rather than on each
+// galley, scattered over the heap. A galley stays here until the holder is
+// replaced, once it holds more galleys no label keeps than ones it does.
+struct LabelHolder {
+    std::vector<std::shared_ptr<const Galley>> galleys;
 };
 
 // A widget's response in a pass, beside whether the widget was enabled when
@@ -97,7 +107,10 @@ struct FrameState {
     // registration and its region's next child find them without a probe.
     std::size_t placed_node_at = 0;
     std::size_t parent_node_at = 0;
-    IdTable<WidgetInfo> widget_infos;
+    // The infos widgets registered this pass, in the order they did: only
+    // the focus's is looked for, on the frame the focus moves, and the last
+    // registration of an id is the one that holds.
+    std::vector<std::pair<Id, WidgetInfo>> widget_infos;
     // The ids whose type registered last is one that Enter and Space do not
     // activate (text edits, trackbars, numeric fields): the widget types that
     // interaction asks about, kept for every id ever registered.
@@ -114,6 +127,9 @@ struct FrameState {
     // Where the next kept label probably sits: a page that shows its widgets
     // in the same order as before finds each label right after the last.
     std::size_t next_kept_label_at = 0;
+    // Holds every galley `kept_labels` holds, and those it let go since the
+    // holder was made while shapes may still show them.
+    std::shared_ptr<LabelHolder> label_holder;
     std::shared_ptr<const Fonts> label_fonts;
     // The font a button's label resolved to last, with what it was resolved
     // from: a style (held, so that its address names it) and the label's own
@@ -171,9 +187,9 @@ inline FrameGuard lock_frame(Context::State& s) { return t_widget_hold == &s ? s
 inline InputGuard lock_input(Context::State& s) { return t_widget_hold == &s ? s.input.borrow() : s.input.lock(); }
 
 // The label `id` kept for exactly this text, font, colour and width from
-// `fonts`, else null; keep_label records one.
+// `fonts`, with its size in `size`, else null; keep_label records one.
 std::shared_ptr<const Galley> kept_label(FrameState& fs, Id id, const Fonts& fonts, std::string_view text,
-                                         const FontId& font, Color32 colour, float width);
+                                         const FontId& font, Color32 colour, float width, Vec2& size);
 void keep_label(FrameState& fs, Id id, const std::shared_ptr<const Fonts>& fonts, std::string_view text,
                 const FontId& font, Color32 colour, float width, std::shared_ptr<const Galley> galley);
 

@@ -91,15 +91,20 @@ const FontId& button_font(FrameState& fs, const Ui& ui, const WidgetText& text) 
     return kept->font;
 }
 
-std::shared_ptr<const Galley> button_label(const WidgetText& text, Ui& ui, Id id, std::uint8_t mode, float budget) {
-    if (text.galley) return text.galley;
+std::shared_ptr<const Galley> button_label(const WidgetText& text, Ui& ui, Id id, std::uint8_t mode, float budget,
+                                           Vec2& size) {
+    if (text.galley) {
+        size = text.galley->size();
+        return text.galley;
+    }
     const Style& style = ui.style();
     const Color32 colour = text.colour.value_or(style.text_color());
     const float width = mode == kWrapModeWrap ? budget : std::numeric_limits<float>::infinity();
     auto fs = lock_frame(ui.ctx().state());
     const FontId& font = button_font(*fs, ui, text);
-    if (auto kept = kept_label(*fs, id, ui.fonts(), text.text, font, colour, width)) return kept;
+    if (auto kept = kept_label(*fs, id, ui.fonts(), text.text, font, colour, width, size)) return kept;
     std::shared_ptr<const Galley> galley = layout_button_label(text, ui, mode, budget);
+    size = galley->size();
     keep_label(*fs, id, ui.shared_fonts(), text.text, font, colour, width, galley);
     return galley;
 }
@@ -175,10 +180,10 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
     const Id widget_id = id.value_or(auto_id);
     // The label, the interaction, painting and registration under one hold of the frame.
     WidgetLock hold(ui.ctx());
-    std::shared_ptr<const Galley> galley = button_label(text, ui, widget_id, mode, budget);
+    Vec2 label_size;
+    std::shared_ptr<const Galley> galley = button_label(text, ui, widget_id, mode, budget, label_size);
 
-    Vec2 size{icon_w + icon_gap + galley->size().x + 2.0f * padding.x,
-              std::max(galley->size().y, icon_w) + 2.0f * padding.y};
+    Vec2 size{icon_w + icon_gap + label_size.x + 2.0f * padding.x, std::max(label_size.y, icon_w) + 2.0f * padding.y};
     size.x = std::max(size.x, min_size.x);
     size.y = std::max(size.y, min_size.y);
     if (!small) size.y = std::max(size.y, style.interact_size.y);
@@ -203,7 +208,7 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
     }
 
     const Color32 text_colour = own_colour.value_or(style.text_color());
-    const Pos2 text_pos{rect.min.x + padding.x + icon_w + icon_gap, rect.center().y - galley->size().y / 2.0f};
+    const Pos2 text_pos{rect.min.x + padding.x + icon_w + icon_gap, rect.center().y - label_size.y / 2.0f};
     painter.galley(text_pos, std::move(galley), text_colour);
 
     if (register_info) {

@@ -220,6 +220,10 @@ public:
     // `held` where given (which then holds the folders on its way).
     [[nodiscard]] std::expected<void, AssetError> validate(const AssetPath& path, CheckedFolders* checked = nullptr,
                                                            HeldFolders* held = nullptr) const;
+    // The same for the file `info(path)` gave, checked through `held`, for a
+    // caller that keeps the entry between checks instead of looking it up.
+    [[nodiscard]] std::expected<void, AssetError> validate(const IndexEntry& file, const AssetPath& path,
+                                                           CheckedFolders* checked, HeldFolders& held) const;
 
     [[nodiscard]] std::expected<AssetBytes, AssetError> read(std::string_view path) const override;
     [[nodiscard]] std::expected<AssetStream, AssetError> open_stream(std::string_view path,

@@ -44,6 +44,12 @@ private:
 [[nodiscard]] std::expected<NamedThread, std::string> spawn_named(std::string name, std::size_t stack_bytes,
                                                                   std::function<void()> body);
 
+// Marks the calling thread as background work: the scheduler never lets it
+// preempt the thread that woke it, so handing it a job costs the waker no
+// time slice. Its share of the processor stays the same. False where the
+// system has no such class or refuses it; the thread then runs as before.
+bool run_as_background_work();
+
 // The full name given to spawn_detached or spawn_named on this thread, or empty.
 const std::string& current_thread_name();
 

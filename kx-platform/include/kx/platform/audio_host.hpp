@@ -157,4 +157,12 @@ std::uint8_t play_menu_sound(AudioHost& host, std::uint8_t category, AudioSource
 // failed voices.
 OutputStatus poll_audio_output(AudioHost& host);
 
+// The same settling and sweep in one pass over the voices, for a caller that
+// needs only the state and the original cue slots still sounding.
+struct SweptOutput {
+    OutputState state = OutputState::Closed;
+    std::uint64_t original_slots = 0;  // bit s: a voice of slot s (below 64) remains
+};
+SweptOutput sweep_audio_output(AudioHost& host);
+
 }  // namespace kx::platform

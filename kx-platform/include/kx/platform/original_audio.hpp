@@ -80,8 +80,9 @@ public:
     [[nodiscard]] std::expected<void, OriginalAudioError> set_presentation_volume(AudioHost& host, std::uint32_t handle,
                                                                                   std::int32_t volume);
     [[nodiscard]] std::expected<void, OriginalAudioError> release_presentation(AudioHost& host, std::uint32_t handle);
-    // Frees the slots whose voices have left the host.
-    void reap_finished(AudioHost& host);
+    // Frees the slots whose voices have left the host, after sweeping the
+    // host's output; the output's state.
+    OutputState reap_finished(AudioHost& host);
 
     const std::array<Slot, kOriginalSlots>& slots() const { return slots_; }
     const Entry& entry(std::size_t index) const { return entries_[index]; }

@@ -98,12 +98,13 @@ void apply_audio_commit(std::uint64_t session, CueAudio& audio, match_ui::MatchP
 // stops give none.
 std::vector<CueOutcome> present_emissions(CueAudio& audio, platform::AudioHost& host, const MovementAudioCommit& commit);
 
+// Unless `named`, an effect's playback carries no path and key.
 [[nodiscard]] std::expected<CuePlayback, std::string> start_actor_voice(
     CueAudio& audio, platform::AudioHost& host, const std::shared_ptr<const assets::NativeDirectory>& source,
-    const VoiceRequest& request, VoiceLevels levels, VoiceSource key, bool keyed);
+    const VoiceRequest& request, VoiceLevels levels, VoiceSource key, bool keyed, bool named = true);
 [[nodiscard]] std::expected<CuePlayback, std::string> start_water_sound(
     CueAudio& audio, platform::AudioHost& host, const std::shared_ptr<const assets::NativeDirectory>& source,
-    const VoiceRequest& request, std::uint32_t volume);
+    const VoiceRequest& request, std::uint32_t volume, bool named = true);
 // Stops the actor's keyed voice, if it has one.
 [[nodiscard]] std::expected<void, std::string> stop_actor_voice(CueAudio& audio, platform::AudioHost& host,
                                                                 std::uint32_t team, std::uint32_t kelbo);

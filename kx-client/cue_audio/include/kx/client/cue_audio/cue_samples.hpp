@@ -59,13 +59,17 @@ public:
         // The categories (bit 1 << category) whose decoder check these bytes
         // passed: the check reads only the bytes, so it holds for every hit.
         std::uint8_t passed = 0;
+        // The format its path names, noted with the first check it passed.
+        platform::AudioFormat format = platform::AudioFormat::Wav;
     };
 
     // The checked input of the file at `path`, read through the cache when
-    // the cache is bound to `source`.
+    // the cache is bound to `source`. `effect` (1 to 86; 0 none) names the
+    // effect file `path` is: the index entry and the bytes a hit found are
+    // then kept for its next hit, until the cache drops or adds bytes.
     [[nodiscard]] std::expected<platform::AudioSource, std::string> validated_input(
         const std::shared_ptr<const assets::NativeDirectory>& source, const assets::AssetPath& path,
-        std::uint8_t category);
+        std::uint8_t category, std::uint32_t effect = 0);
     void store(const std::string& key, std::uint64_t indexed_length,
                std::shared_ptr<const std::vector<std::uint8_t>> bytes, std::uint64_t count);
     void evict(const std::string& key);
@@ -97,7 +101,23 @@ public:
     };
 
 private:
+    // What an effect's last hit found, valid while `generation` is the cache's.
+    struct Known {
+        const assets::IndexEntry* file = nullptr;
+        Entry* entry = nullptr;
+        std::uint64_t generation = 0;
+    };
+    static constexpr std::size_t kKnownEffects = 86;
+
+    // A hit's check and bytes, or the file read and stored.
+    [[nodiscard]] std::expected<platform::AudioSource, std::string> hit_or_read(
+        const std::shared_ptr<const assets::NativeDirectory>& source, const assets::AssetPath& path,
+        std::uint8_t category, const Known& known);
+
     std::optional<assets::NativeDirectory::CheckedFolders> record_checks_;
+    std::array<Known, kKnownEffects> known_{};
+    // Moves on whenever bytes are dropped or added, or the cache is emptied.
+    std::uint64_t generation_ = 1;
     // The folders of the bound index that hits were checked through, held
     // until the cache is emptied or bound to another index.
     assets::NativeDirectory::HeldFolders held_;
@@ -167,10 +187,11 @@ struct CueAudio {
     std::shared_ptr<const hotseat_match::preparation::Binding> binding;
 
     // The sample of cue word `word`: an effect, or speech from `bank` (empty:
-    // the default bank).
+    // the default bank). Unless `named`, an effect's path and key are left
+    // empty, for a caller that shows no effect's name.
     [[nodiscard]] std::expected<ResolvedSample, std::string> resolve_sample(
         const std::shared_ptr<const assets::NativeDirectory>& source, std::uint32_t word, bool speech,
-        std::string_view bank);
+        std::string_view bank, bool named = true);
     void bind_source(const std::shared_ptr<const assets::NativeDirectory>& source) { cache.bind(source); }
     // Stops the eight cue slots' voices in the host and empties the voices,
     // the environment slots and the byte cache.
