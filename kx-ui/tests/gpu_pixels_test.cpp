@@ -67,6 +67,37 @@ protected:
         return queue->read_texture(target);
     }
 
+    // Renders the renderer's buffers into `target`, whole or only its damage
+    // (the rectangles redrawn are kept in `redrawn`), and reads it back.
+    std::vector<std::uint8_t> render_into(Renderer& r, const std::shared_ptr<gpu::Texture>& target, bool damaged,
+                                          std::vector<gpu::ScissorRect>* redrawn = nullptr) {
+        auto encoder = device->create_command_encoder("");
+        {
+            const auto rects = r.damage(damaged);
+            if (redrawn != nullptr) *redrawn = rects;
+            auto pass =
+                encoder->begin_render_pass({"Davove 2 native frame", target->create_view(), r.clear_color(), damaged});
+            if (damaged)
+                r.render_damage(*pass, rects);
+            else
+                r.render(*pass);
+            pass->end();
+        }
+        std::vector<std::unique_ptr<gpu::CommandBuffer>> buffers;
+        buffers.push_back(encoder->finish());
+        queue->submit(std::move(buffers));
+        return queue->read_texture(target);
+    }
+
+    // Managed texture 1: 4 × 4 texels, every third a translucent red, the
+    // others opaque green.
+    static void upload_checks(Renderer& r) {
+        ColorImage checks(ImageSize{4, 4}, Color32::kWhite);
+        for (std::size_t i = 0; i < checks.pixels.size(); ++i)
+            checks.pixels[i] = i % 3 == 0 ? Color32{200, 30, 90, 140} : Color32{20, 160, 60, 255};
+        r.update_texture_encoded(TextureId::managed(1), {ImageData(checks), std::nullopt, TextureOptions::linear()});
+    }
+
     std::shared_ptr<gpu::Instance> instance;
     std::shared_ptr<gpu::Device> device;
     std::shared_ptr<gpu::Queue> queue;
@@ -307,10 +338,7 @@ TEST_F(GpuPixels, AFrameRedrawnWhereItChangedShowsAsDrawnWhole) {
     auto made = Renderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, {[] { return some_face(); }});
     ASSERT_TRUE(made.has_value()) << made.error();
     Renderer& r = **made;
-    ColorImage checks(ImageSize{4, 4}, Color32::kWhite);
-    for (std::size_t i = 0; i < checks.pixels.size(); ++i)
-        checks.pixels[i] = i % 3 == 0 ? Color32{200, 30, 90, 140} : Color32{20, 160, 60, 255};
-    r.update_texture_encoded(TextureId::managed(1), {ImageData(checks), std::nullopt, TextureOptions::linear()});
+    upload_checks(r);
     // A backdrop, a blended sprite that moves over it, an opaque panel over
     // part of where it goes, a half-clear veil over everything and a sprite
     // whose texels change.
@@ -327,23 +355,7 @@ TEST_F(GpuPixels, AFrameRedrawnWhereItChangedShowsAsDrawnWhole) {
     auto target = device->create_texture({"pixel test target", w, h, gpu::TextureFormat::Rgba8Unorm,
                                           gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
     std::vector<gpu::ScissorRect> rects;
-    const auto into_target = [&](bool damaged) {
-        auto encoder = device->create_command_encoder("");
-        {
-            rects = r.damage(damaged);
-            auto pass =
-                encoder->begin_render_pass({"Davove 2 native frame", target->create_view(), r.clear_color(), damaged});
-            if (damaged)
-                r.render_damage(*pass, rects);
-            else
-                r.render(*pass);
-            pass->end();
-        }
-        std::vector<std::unique_ptr<gpu::CommandBuffer>> buffers;
-        buffers.push_back(encoder->finish());
-        queue->submit(std::move(buffers));
-        return queue->read_texture(target);
-    };
+    const auto into_target = [&](bool damaged) { return render_into(r, target, damaged, &rects); };
     r.flush_indexed();
     r.update_buffers(frame(3), {w, h, 1.0f});
     into_target(false);
@@ -361,10 +373,7 @@ TEST_F(GpuPixels, ARedrawThatSkipsWhatAnOpaqueShapeHidesShowsAsDrawnWhole) {
     auto made = Renderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, {[] { return some_face(); }});
     ASSERT_TRUE(made.has_value()) << made.error();
     Renderer& r = **made;
-    ColorImage checks(ImageSize{4, 4}, Color32::kWhite);
-    for (std::size_t i = 0; i < checks.pixels.size(); ++i)
-        checks.pixels[i] = i % 3 == 0 ? Color32{200, 30, 90, 140} : Color32{20, 160, 60, 255};
-    r.update_texture_encoded(TextureId::managed(1), {ImageData(checks), std::nullopt, TextureOptions::linear()});
+    upload_checks(r);
     // A sprite moving beneath a veil and an opaque fan with shaded corners,
     // one flat draw with a dot that moves over the fan.
     const auto frame = [&](float x) {
@@ -391,23 +400,7 @@ TEST_F(GpuPixels, ARedrawThatSkipsWhatAnOpaqueShapeHidesShowsAsDrawnWhole) {
     const std::uint32_t w = 160, h = 96;
     auto target = device->create_texture({"pixel test target", w, h, gpu::TextureFormat::Rgba8Unorm,
                                           gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
-    const auto into_target = [&](bool damaged) {
-        auto encoder = device->create_command_encoder("");
-        {
-            const auto rects = r.damage(damaged);
-            auto pass =
-                encoder->begin_render_pass({"Davove 2 native frame", target->create_view(), r.clear_color(), damaged});
-            if (damaged)
-                r.render_damage(*pass, rects);
-            else
-                r.render(*pass);
-            pass->end();
-        }
-        std::vector<std::unique_ptr<gpu::CommandBuffer>> buffers;
-        buffers.push_back(encoder->finish());
-        queue->submit(std::move(buffers));
-        return queue->read_texture(target);
-    };
+    const auto into_target = [&](bool damaged) { return render_into(r, target, damaged); };
     r.flush_indexed();
     r.update_buffers(frame(3), {w, h, 1.0f});
     into_target(false);

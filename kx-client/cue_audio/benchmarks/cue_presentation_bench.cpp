@@ -166,26 +166,6 @@ void BM_ResolveSixteenCachedSamples(benchmark::State& state) {
 }
 BENCHMARK(BM_ResolveSixteenCachedSamples)->Unit(benchmark::kMicrosecond);
 
-void BM_PlayMenuSoundSixteenVoices(benchmark::State& state) {
-    CueFolder folder;
-    const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(folder.bytes);
-    platform::AudioHost host(std::make_unique<KeepingBackend>());
-    host.open();
-    bool refused = false;
-    for (auto _ : state) {
-        for (std::uint32_t k = 0; k < kCues; ++k) {
-            // The menu's capacity is eight plain effects: every eighth start makes room.
-            if (k % platform::kEffectsVoiceCapacity == 0)
-                host.stop_voices([](const platform::Active&) { return true; });
-            platform::AudioSource source{std::make_shared<platform::MemoryReader>(*bytes), bytes->size(),
-                                         platform::AudioFormat::Wav};
-            refused |= platform::play_menu_sound(host, 1, std::move(source), false, false) != platform::kNoAudioError;
-        }
-    }
-    if (refused) state.SkipWithError("a voice was refused");
-}
-BENCHMARK(BM_PlayMenuSoundSixteenVoices)->Unit(benchmark::kMicrosecond);
-
 // Cached bytes shared by every voice that plays them, as the record's hits
 // hand them out: no voice copies them. The output here never reads them.
 class SharedBytes final : public platform::AudioReader {
@@ -206,10 +186,10 @@ private:
     std::size_t position_ = 0;
 };
 
-// The same starts as above over one shared copy of the bytes, as the
-// record's voices have them: the one above also copies each sound's bytes
-// before it starts, which the record never does.
-void BM_PlayMenuSoundSixteenSharedVoices(benchmark::State& state) {
+// Sixteen menu sounds started through the audio host, each over the reader
+// `reader` makes of the sound's bytes.
+template <class MakeReader>
+void play_sixteen_menu_sounds(benchmark::State& state, MakeReader reader) {
     CueFolder folder;
     const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(folder.bytes);
     platform::AudioHost host(std::make_unique<KeepingBackend>());
@@ -217,14 +197,30 @@ void BM_PlayMenuSoundSixteenSharedVoices(benchmark::State& state) {
     bool refused = false;
     for (auto _ : state) {
         for (std::uint32_t k = 0; k < kCues; ++k) {
+            // The menu's capacity is eight plain effects: every eighth start makes room.
             if (k % platform::kEffectsVoiceCapacity == 0)
                 host.stop_voices([](const platform::Active&) { return true; });
-            platform::AudioSource source{std::make_shared<SharedBytes>(bytes), bytes->size(),
-                                         platform::AudioFormat::Wav};
+            platform::AudioSource source{reader(bytes), bytes->size(), platform::AudioFormat::Wav};
             refused |= platform::play_menu_sound(host, 1, std::move(source), false, false) != platform::kNoAudioError;
         }
     }
     if (refused) state.SkipWithError("a voice was refused");
+}
+
+void BM_PlayMenuSoundSixteenVoices(benchmark::State& state) {
+    play_sixteen_menu_sounds(state, [](const std::shared_ptr<const std::vector<std::uint8_t>>& bytes) {
+        return std::make_shared<platform::MemoryReader>(*bytes);
+    });
+}
+BENCHMARK(BM_PlayMenuSoundSixteenVoices)->Unit(benchmark::kMicrosecond);
+
+// The same starts as above over one shared copy of the bytes, as the
+// record's voices have them: the one above also copies each sound's bytes
+// before it starts, which the record never does.
+void BM_PlayMenuSoundSixteenSharedVoices(benchmark::State& state) {
+    play_sixteen_menu_sounds(state, [](const std::shared_ptr<const std::vector<std::uint8_t>>& bytes) {
+        return std::make_shared<SharedBytes>(bytes);
+    });
 }
 BENCHMARK(BM_PlayMenuSoundSixteenSharedVoices)->Unit(benchmark::kMicrosecond);
 
