@@ -40,14 +40,14 @@ TEST(IndexedPixels, PackedAndPaddedToWords) {
     const std::uint8_t u8[] = {1, 2, 3};
     auto a = IndexedPixels::from_full_u8_palette(3, 1, u8);
     ASSERT_TRUE(a);
-    EXPECT_EQ((*a)->data, (std::vector<std::uint8_t>{1, 2, 3, 0}));
+    EXPECT_EQ((*a)->data, (base::ByteBuffer{1, 2, 3, 0}));
     EXPECT_EQ((*a)->bits, 8);
     EXPECT_EQ((*a)->max_index, 255);
 
     const std::uint16_t u16[] = {0x0102, 700, 5};
     auto b = IndexedPixels::from_u16(3, 1, u16);
     ASSERT_TRUE(b);
-    EXPECT_EQ((*b)->data, (std::vector<std::uint8_t>{0x02, 0x01, 0xBC, 0x02, 5, 0, 0, 0}));
+    EXPECT_EQ((*b)->data, (base::ByteBuffer{0x02, 0x01, 0xBC, 0x02, 5, 0, 0, 0}));
     EXPECT_EQ((*b)->bits, 16);
     EXPECT_EQ((*b)->max_index, 700);
     EXPECT_EQ((*b)->index_at(1), 700);

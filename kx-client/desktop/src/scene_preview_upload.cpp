@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "kx/base/sha256.hpp"
@@ -47,7 +48,7 @@ void send(const ui::Context& ctx, std::optional<ui::TextureHandle>& slot, const 
 }
 
 std::shared_ptr<const ui::ColorImage> color_image(std::uint32_t width, std::uint32_t height,
-                                                  const std::vector<std::uint8_t>& rgba) {
+                                                  std::span<const std::uint8_t> rgba) {
     return std::make_shared<const ui::ColorImage>(ui::ColorImage::from_rgba_unmultiplied({width, height}, rgba));
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -225,7 +226,7 @@ std::optional<ui::Id> preview(const ScenePreviewView& view, const ui::Context& c
     const auto canvas = viewer::presentation::image_canvas(
         ui, camera.mode, camera, picture->id(), viewer::presentation::kWorldBackground, canvas_label,
         std::max(ui.available_width(), 1.0f), std::max(ui.available_height(), 1.0f));
-    const auto first = [](const std::vector<std::uint8_t>& rgba) {
+    const auto first = [](std::span<const std::uint8_t> rgba) {
         return rgba.size() >= 4 ? ui::Color32::from_rgba(rgba[0], rgba[1], rgba[2], rgba[3]) : ui::Color32{};
     };
     viewer::presentation::update_sampling(ctx, *picture, first(scene.composite), camera);

@@ -83,7 +83,7 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
     if (frames.empty() || frames.size() > kAtlasMaxFrames)
         return std::unexpected(SceneAtlasError{AtlasKind::FrameCount});
     std::array<std::pair<std::uint32_t, std::uint32_t>, kAtlasMaxFrames> sizes;
-    std::uint32_t widest = 0;
+    std::uint32_t widest = 0, row = 0;  // the widest cell, and all cells side by side
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const sprite_preview::SpritePreview* f = frames[k];
         const std::uint32_t w = f->width, h = f->height;
@@ -94,6 +94,7 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
             return std::unexpected(SceneAtlasError{AtlasKind::Capacity});
         sizes[k] = {w + 2, h + 2};
         widest = std::max(widest, w + 2);
+        row += w + 2;
     }
     const std::span<const std::pair<std::uint32_t, std::uint32_t>> cells(sizes.data(), frames.size());
 
@@ -114,14 +115,16 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
     while (power <= widest && power < kAtlasMaxSide) power *= 2;
     std::uint32_t limit = widest;
     if (power != widest) try_limit(limit = std::min(power, kAtlasMaxSide));
-    while (limit < kAtlasMaxSide) try_limit(limit = std::min(limit * 2, kAtlasMaxSide));
+    // From a limit that holds every cell on one shelf on, each extent is
+    // that shelf's, which cannot win again.
+    while (limit < kAtlasMaxSide && limit < row) try_limit(limit = std::min(limit * 2, kAtlasMaxSide));
     if (!best) return std::unexpected(SceneAtlasError{AtlasKind::Capacity});
     std::array<Cell, kAtlasMaxFrames> placed;
     pack(cells, best_limit, placed.data());
 
     SceneAtlas atlas;
     try {
-        atlas.pixels.assign(std::size_t{best->width} * best->height * 4, 0);
+        atlas.pixels.resize(std::size_t{best->width} * best->height * 4);
         atlas.frames.reserve(frames.size());
     } catch (const std::bad_alloc&) {
         return std::unexpected(SceneAtlasError{AtlasKind::Reserve});
@@ -144,10 +147,42 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
         atlas.frames.push_back(
             {cell.x + 1, cell.y + 1, f.phase, f.center_x, f.center_y, f.frame_index, f.frame_count, f.width, f.height});
     }
+    if (with_pixels) clear_uncovered(atlas, atlas.pixels.data(), 4);
     return atlas;
 }
 
 }  // namespace
+
+void clear_uncovered(const SceneAtlas& atlas, std::uint8_t* plane, std::size_t pixel_bytes) {
+    const std::size_t row = std::size_t{atlas.width} * pixel_bytes;
+    const auto clear = [&](std::size_t x, std::size_t y, std::size_t width, std::size_t height) {
+        if (width == 0) return;
+        for (std::size_t j = y; j < y + height; ++j)
+            std::memset(plane + j * row + x * pixel_bytes, 0, width * pixel_bytes);
+    };
+    // The cells of a shelf share their top and lie side by side from the
+    // left edge; below each cell down to the shelf's foot, and right of its
+    // last cell, nothing lies.
+    std::size_t top = 0;
+    for (std::size_t first = 0; first < atlas.frames.size();) {
+        const std::size_t cell_top = atlas.frames[first].y - 1;
+        std::size_t last = first, bottom = cell_top;
+        for (; last < atlas.frames.size() && atlas.frames[last].y - 1 == cell_top; ++last)
+            bottom = std::max<std::size_t>(bottom, cell_top + atlas.frames[last].frame_height + 2);
+        clear(0, top, atlas.width, cell_top - top);
+        std::size_t right = 0;
+        for (std::size_t k = first; k < last; ++k) {
+            const AtlasFrame& f = atlas.frames[k];
+            const std::size_t foot = cell_top + f.frame_height + 2;
+            clear(f.x - 1, foot, std::size_t{f.frame_width} + 2, bottom - foot);
+            right = std::max<std::size_t>(right, f.x + f.frame_width + 1);
+        }
+        clear(right, cell_top, atlas.width - right, bottom - cell_top);
+        top = bottom;
+        first = last;
+    }
+    clear(0, top, atlas.width, atlas.height - top);
+}
 
 std::expected<SceneAtlas, SceneAtlasError> SceneAtlas::from_frames(
     std::span<const sprite_preview::SpritePreview* const> frames) {

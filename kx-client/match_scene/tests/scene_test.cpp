@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -134,6 +136,54 @@ TEST(SceneAtlas, GuttersRepeatEdgesAndTheSmallestAreaWins) {
     EXPECT_EQ(stacked->frames[2].y, 35u);
 }
 
+// Frames of mixed sizes on several shelves: each atlas pixel is its cell's
+// frame pixel (the gutter repeating the nearest edge) or, outside every
+// cell, 0; clearing a plane laid out the same way zeroes exactly the pixels
+// outside the cells. The atlas is built over freed memory full of another
+// byte, so a gap left unwritten shows.
+TEST(SceneAtlas, PixelsOutsideEveryCellAreZero) {
+    std::vector<SpritePreview> frames;
+    const std::pair<std::uint16_t, std::uint16_t> sizes[] = {{9, 4}, {5, 11}, {14, 3}, {4, 6}, {30, 2}, {7, 7}, {3, 1}};
+    for (std::size_t k = 0; k < std::size(sizes); ++k) {
+        frames.push_back(frame(sizes[k].first, sizes[k].second, static_cast<std::uint8_t>(k + 1)));
+        for (std::size_t i = 0; i < frames.back().pixels.size(); i += 4)
+            frames.back().pixels[i + 1] = static_cast<std::uint8_t>(i / 4);  // each pixel its own
+    }
+    std::vector<const SpritePreview*> list;
+    for (const SpritePreview& f : frames) list.push_back(&f);
+    const auto shape = SceneAtlas::place_frames(list);
+    ASSERT_TRUE(shape.has_value());
+    {
+        auto* dirty = new std::uint8_t[shape->pixels.size()];
+        std::fill_n(static_cast<volatile std::uint8_t*>(dirty), shape->pixels.size(), 0xCD);
+        delete[] dirty;
+    }
+    const auto atlas = SceneAtlas::from_frames(list);
+    ASSERT_TRUE(atlas.has_value());
+
+    std::vector<std::uint8_t> plane(std::size_t{atlas->width} * atlas->height, 0xCD);
+    clear_uncovered(*atlas, plane.data(), 1);
+    std::size_t uncovered = 0;
+    for (std::uint32_t y = 0; y < atlas->height; ++y)
+        for (std::uint32_t x = 0; x < atlas->width; ++x) {
+            std::array<std::uint8_t, 4> want{};
+            bool covered = false;
+            for (std::size_t k = 0; k < atlas->frames.size(); ++k) {
+                const AtlasFrame& f = atlas->frames[k];
+                if (x + 1 < f.x || x > f.x + f.frame_width || y + 1 < f.y || y > f.y + f.frame_height) continue;
+                covered = true;
+                const auto fx = std::clamp<std::int64_t>(std::int64_t{x} - f.x, 0, f.frame_width - 1);
+                const auto fy = std::clamp<std::int64_t>(std::int64_t{y} - f.y, 0, f.frame_height - 1);
+                std::copy_n(frames[k].pixels.data() + 4 * (fy * f.frame_width + fx), 4, want.data());
+            }
+            uncovered += !covered;
+            const std::size_t at = std::size_t{y} * atlas->width + x;
+            ASSERT_TRUE(std::equal(want.begin(), want.end(), atlas->pixels.begin() + 4 * at)) << x << "," << y;
+            ASSERT_EQ(plane[at], covered ? 0xCD : 0) << x << "," << y;
+        }
+    EXPECT_GT(uncovered, 0u);
+}
+
 // Placing frames packs them as from_frames does, reads no pixel and covers
 // none; their sizes are still checked.
 TEST(SceneAtlas, PlacingFramesLeavesThePixelsToTheCaller) {
@@ -149,7 +199,7 @@ TEST(SceneAtlas, PlacingFramesLeavesThePixelsToTheCaller) {
     ASSERT_TRUE(placed.has_value());
     EXPECT_EQ(std::tie(placed->width, placed->height, placed->frames),
               std::tie(filled->width, filled->height, filled->frames));
-    EXPECT_EQ(placed->pixels, std::vector<std::uint8_t>(filled->pixels.size(), 0));
+    EXPECT_EQ(placed->pixels.size(), filled->pixels.size());
 
     bare_c.frame_width = 4;
     EXPECT_EQ(SceneAtlas::place_frames(bare).error().to_string(),

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/byte_buffer.hpp"
 #include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/ui/paint/indexed.hpp"
@@ -107,6 +108,13 @@ const std::uint64_t* first_not_below(std::span<const std::uint64_t> sorted, std:
     return base + (*base < value);
 }
 
+// A plane of `n` 16-bit positions, each written by its caller, then zeros
+// to a multiple of four bytes.
+void size_positions(ui::IndexedPixels& plane, std::size_t n) {
+    plane.data.resize((2 * n + 3) / 4 * 4);
+    std::memset(plane.data.data() + 2 * n, 0, plane.data.size() - 2 * n);
+}
+
 // The planes an indexed picture is written to, by index.
 struct IndexedPlanes {
     const std::uint8_t* indices;
@@ -166,18 +174,26 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
         std::memcpy(p.classes + at, &four_classes, 4);
         return true;
     };
-    // Four pixels that all repeat the pixel before them, which was written,
-    // are written from its word: sprites are mostly runs of one index.
-    const auto splat = [&](std::size_t at, std::size_t count) {
+    // Pixels that all repeat the pixel before them, which was written, are
+    // written from its word: sprites are mostly runs of one index. The
+    // word's three lanes are spread once for as long as it repeats.
+    std::uint64_t spread_word = ~std::uint64_t{0};  // never a word with a position
+    __m128i spread_colour = _mm_setzero_si128(), spread_position = spread_colour, spread_class = spread_colour;
+    const auto spread = [&](std::size_t at) {
         const std::uint64_t e = entry_of[p.indices[at]];
-        const __m128i colour = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e)));
-        const __m128i position = _mm_set1_epi16(static_cast<short>(e >> kPositionShift));
-        const auto classes = static_cast<std::uint32_t>(static_cast<std::uint8_t>(e >> kClassShift)) * 0x01010101u;
-        for (std::size_t k = 0; k < count; k += 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * (at + k)), colour);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p.positions + 2 * (at + k)), position);
-            std::memcpy(p.classes + at + k, &classes, 4);
-        }
+        if (e == spread_word) return;
+        spread_word = e;
+        spread_colour = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e)));
+        spread_position = _mm_set1_epi16(static_cast<short>(e >> kPositionShift));
+        spread_class = _mm_set1_epi8(static_cast<char>(e >> kClassShift));
+    };
+    const auto splat16 = [&](std::size_t at) {
+        spread(at);
+        for (std::size_t k = 0; k < 4; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * (at + 4 * k)), spread_colour);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + 2 * at), spread_position);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + 2 * at + 16), spread_position);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.classes + at), spread_class);
     };
     if (i == 0 && n >= 4) {
         if (!four(0)) return 0;
@@ -188,16 +204,12 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.indices + i - 1));
         auto repeats = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)));
         if (repeats == 0xFFFF) {
-            splat(i, 16);
+            splat16(i);
             i += 16;
             continue;
         }
-        for (std::size_t k = 0; k < 4; ++k, i += 4, repeats >>= 4) {
-            if ((repeats & 0xF) == 0xF)
-                splat(i, 4);
-            else if (!four(i))
-                return i;
-        }
+        for (std::size_t k = 0; k < 4; ++k, i += 4)
+            if (!four(i)) return i;
     }
     for (; i + 4 <= n; i += 4)
         if (!four(i)) return i;
@@ -263,7 +275,7 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> palette_image(st
     // the same pass; where the colour bound stops the pass, the rest of the
     // alpha is checked before that error is given.
     auto plane = std::make_shared<ui::IndexedPixels>();
-    plane->data.assign((2 * n + 3) / 4 * 4, 0);
+    size_positions(*plane, n);
     plane->width = width;
     plane->height = height;
     plane->bits = 16;
@@ -375,14 +387,20 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     // Each index takes its position where it first appears, which is where
     // its entry first appears unless an earlier index holds an equal one;
     // at most 256 entries, so the colour bound is never reached.
-    auto plane = std::make_shared<ui::IndexedPixels>();
-    plane->data.assign((2 * n + 3) / 4 * 4, 0);
+    // The plane and its palette live in one allocation.
+    struct Held {
+        ui::IndexedPixels plane;
+        std::vector<PaletteEntry> palette;
+    };
+    const auto held = std::make_shared<Held>();
+    ui::IndexedPixels* const plane = &held->plane;
+    size_positions(*plane, n);
     plane->width = width;
     plane->height = height;
     plane->bits = 16;
-    // The entries in order of position, copied out once their count is
-    // known, and the position of each group of equal entries.
-    std::array<PaletteEntry, 256> placed;
+    // The index whose entry each position takes, in order of position,
+    // and the position of each group of equal entries.
+    std::array<std::uint8_t, 256> placed;
     std::size_t placed_count = 0;
     std::array<std::uint16_t, 256> position_of;
     position_of.fill(0xFFFF);
@@ -390,12 +408,12 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
         std::uint16_t& position = position_of[table.equal_group()[v]];
         if (position == 0xFFFF) {
             position = static_cast<std::uint16_t>(placed_count);
-            placed[placed_count++] = table.entries()[v];
+            placed[placed_count++] = v;
         }
         entry_of[v] = (entry_of[v] & ~kUnseen) | std::uint64_t{position} << kPositionShift;
     };
     // Without a picture to write, a scratch one, so that one loop serves.
-    std::vector<std::uint8_t> scratch_rgba, scratch_classes;
+    base::ByteBuffer scratch_rgba, scratch_classes;
     if (!picture) {
         scratch_rgba.resize(4 * n);
         scratch_classes.resize(n);
@@ -415,8 +433,11 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
         }
     }
     plane->max_index = static_cast<std::uint16_t>(placed_count - 1);
-    auto palette = std::make_shared<std::vector<PaletteEntry>>(placed.begin(), placed.begin() + placed_count);
-    return std::make_shared<const PaletteImage>(PaletteImage{std::move(plane), std::move(palette)});
+    held->palette.resize(placed_count);
+    for (std::size_t k = 0; k < placed_count; ++k) held->palette[k] = table.entries()[placed[k]];
+    return std::make_shared<const PaletteImage>(
+        PaletteImage{std::shared_ptr<const ui::IndexedPixels>(held, plane),
+                     std::shared_ptr<const std::vector<PaletteEntry>>(held, &held->palette)});
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(const PaletteSidecar& sidecar,

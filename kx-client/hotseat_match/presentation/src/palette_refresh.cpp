@@ -269,7 +269,8 @@ std::expected<void, std::string> refresh_rgba(MatchPresentation& p, const engine
                 const bool unchanged = !a.shaded_rgba && !atlas_pixels[si][ai];  // prepared pixels before and after
                 a.shaded_rgba = atlas_pixels[si][ai];
                 if (unchanged || !a.texture.handle || !a.atlas) continue;
-                const Bytes& shown = a.shaded_rgba ? *a.shaded_rgba : a.atlas->pixels;
+                const std::span<const std::uint8_t> shown =
+                    a.shaded_rgba ? std::span<const std::uint8_t>(*a.shaded_rgba) : a.atlas->pixels;
                 replace_texture(*a.texture.handle,
                                 ui::ColorImage::from_rgba_unmultiplied({a.atlas->width, a.atlas->height}, shown),
                                 *atlas_options[k]);

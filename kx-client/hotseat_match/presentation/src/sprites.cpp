@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/byte_buffer.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
 #include "kx/client/hotseat_match/resources/sprite_profiles.hpp"
@@ -32,12 +33,23 @@ struct FrameSource {
     std::optional<sprite_preview::SpritePreviewDecoder> direct;  // built for the first frame it decodes
 };
 
+// An atlas placed but not yet coloured: its frames' device indices are
+// decoded straight into its plane of one byte a pixel, which starts at
+// `offset` in the sprite's index atlases.
+struct IndexAtlas {
+    match_scene::SceneAtlas atlas;
+    std::size_t offset = 0;
+};
+
 // What the sprites of one list share: their palettes' transforms and, with
-// the sidecar, the device entries.
+// the sidecar, the device entries; and the working lists of one sprite,
+// kept for the next.
 struct ListShared {
     PaletteTransforms transforms;
     std::optional<environment::IndexedTable> device;
     std::vector<std::uint8_t> indices;  // a sprite's index atlases, back to back
+    std::vector<std::uint16_t> shown;   // the layout frames with pixels, in order
+    std::vector<IndexAtlas> placed;
 };
 
 // The frame source of a sprite other than a packed one read with the sidecar.
@@ -98,7 +110,7 @@ namespace {
 
 // build_class_atlas; with `alpha_checked`, only the frames' counts are
 // checked again, not their alpha.
-[[nodiscard]] std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> class_atlas(
+[[nodiscard]] std::expected<std::shared_ptr<const base::ByteBuffer>, std::string> class_atlas(
     const match_scene::SceneAtlas& atlas, std::span<const PaletteFrame* const> frames, bool alpha_checked);
 
 // A frame's plane of one byte a pixel, rows `stride` apart, written to its
@@ -113,10 +125,17 @@ void place_plane(std::uint8_t* out, std::size_t width, const match_scene::AtlasF
         const std::uint8_t* from = plane + static_cast<std::size_t>(std::clamp<std::int64_t>(j, 0, h - 1)) * stride;
         std::uint8_t* to = out + static_cast<std::size_t>(placed.y + j) * width + placed.x;
         to[-1] = from[0];
-        // Sprite rows are short: eight bytes at a time in place of a call.
-        std::int64_t x = 0;
-        for (; x + 8 <= w; x += 8) std::memcpy(to + x, from + x, 8);
-        for (; x < w; ++x) to[x] = from[x];
+        // Sprite rows are short: eight bytes at a time in place of a call,
+        // the last eight (or four) overlapping those before them.
+        if (w >= 8) {
+            for (std::int64_t x = 0; x + 8 < w; x += 8) std::memcpy(to + x, from + x, 8);
+            std::memcpy(to + w - 8, from + w - 8, 8);
+        } else if (w >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + w - 4, from + w - 4, 4);
+        } else {
+            for (std::int64_t x = 0; x < w; ++x) to[x] = from[x];
+        }
         to[w] = from[w - 1];
     }
 }
@@ -175,12 +194,10 @@ void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::u
     return out;
 }
 
-// An atlas placed but not yet coloured: its frames' device indices are
-// decoded straight into its plane of one byte a pixel, which starts at
-// `offset` in the sprite's index atlases.
-struct IndexAtlas {
-    std::shared_ptr<match_scene::SceneAtlas> atlas;
-    std::size_t offset = 0;
+// An atlas and its class plane, held in one allocation.
+struct ClassedAtlas {
+    match_scene::SceneAtlas atlas;
+    base::ByteBuffer classes;
 };
 
 // The slots and atlases of a packed sprite read with the sidecar: what
@@ -193,13 +210,13 @@ struct IndexAtlas {
                                                               ListShared& shared, SpriteBudgets& totals) {
     const auto selections = reader.selections();
     const auto phases = reader.phases();
-    std::vector<std::uint16_t> shown;  // the layout frames with pixels, in order
-    shown.reserve(selections.size());
+    std::vector<std::uint16_t>& shown = shared.shown;
+    shown.clear();
     for (const formats::FrameSelection& s : selections)
         if (s.width > 0 && s.height > 0) shown.push_back(s.index);
 
-    std::vector<IndexAtlas> placed;
-    placed.reserve((shown.size() + kSpriteAtlasFrames - 1) / kSpriteAtlasFrames);
+    std::vector<IndexAtlas>& placed = shared.placed;
+    placed.clear();
     std::optional<std::string> refused;  // the first atlas that cannot be made
     std::uint64_t atlas_bytes = totals.atlases;
     std::size_t index_bytes = 0;
@@ -236,7 +253,7 @@ struct IndexAtlas {
             refused = "Match sprites exceed the atlas cache limit.";
             break;
         }
-        placed.push_back({std::make_shared<match_scene::SceneAtlas>(std::move(*built)), index_bytes});
+        placed.push_back({std::move(*built), index_bytes});
         index_bytes += static_cast<std::size_t>(width * height);
     }
     // Index 0 where no frame lies: one fill of the planes costs less than
@@ -254,8 +271,8 @@ struct IndexAtlas {
         if (!rows) return std::unexpected(rows.error());
         if (o / kSpriteAtlasFrames >= placed.size()) continue;
         const IndexAtlas& a = placed[o / kSpriteAtlasFrames];
-        place_plane(shared.indices.data() + a.offset, a.atlas->width, a.atlas->frames[o % kSpriteAtlasFrames],
-                    rows->data, rows->stride);
+        place_plane(shared.indices.data() + a.offset, a.atlas.width, a.atlas.frames[o % kSpriteAtlasFrames], rows->data,
+                    rows->stride);
     }
 
     // Each frame counts the RGBA bytes its coloured form would hold.
@@ -273,24 +290,27 @@ struct IndexAtlas {
 
     sprite.atlases.reserve(placed.size());
     for (IndexAtlas& a : placed) {
-        const std::size_t pixels = std::size_t{a.atlas->width} * a.atlas->height;
-        auto classes = std::make_shared<std::vector<std::uint8_t>>();
+        const std::size_t pixels = std::size_t{a.atlas.width} * a.atlas.height;
+        // Every pixel of the class and RGBA planes is written from the indices.
+        std::shared_ptr<ClassedAtlas> held;
         try {
-            classes->resize(pixels);
+            held = std::make_shared<ClassedAtlas>(std::move(a.atlas));
+            held->classes.resize(pixels);
         } catch (const std::bad_alloc&) {
             return fail("Could not reserve the bounded palette group atlas.");
         }
-        if (auto ok = add_atlas_bytes(totals, a.atlas->pixels.size()); !ok) return std::unexpected(ok.error());
+        if (auto ok = add_atlas_bytes(totals, held->atlas.pixels.size()); !ok) return std::unexpected(ok.error());
         // Index 0, where no frame lies, is transparent black of class 0: what
         // the RGBA and class atlases hold there.
-        const environment::IndexedPicture picture{a.atlas->pixels, *classes};
-        auto image = environment::indexed_palette_image(
-            a.atlas->width, a.atlas->height, std::span(shared.indices).subspan(a.offset, pixels), *shared.device,
-            &picture);
+        const environment::IndexedPicture picture{held->atlas.pixels, held->classes};
+        auto image = environment::indexed_palette_image(held->atlas.width, held->atlas.height,
+                                                        std::span(shared.indices).subspan(a.offset, pixels),
+                                                        *shared.device, &picture);
         if (!image) return std::unexpected(std::move(image.error()));
         sprites::Atlas out;
-        out.atlas = std::move(a.atlas);
-        out.class_atlas = std::move(classes);
+        out.atlas = std::shared_ptr<const match_scene::SceneAtlas>(held, &held->atlas);
+        const base::ByteBuffer* classes = &held->classes;
+        out.class_atlas = std::shared_ptr<const base::ByteBuffer>(std::move(held), classes);
         out.palette_image = std::move(*image);
         sprite.atlases.push_back(std::move(out));
     }
@@ -437,14 +457,14 @@ std::expected<std::vector<sprites::Sprite>, std::string> build_match_sprites(
     return build_match_sprites(sources, theme);
 }
 
-std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> build_class_atlas(
+std::expected<std::shared_ptr<const base::ByteBuffer>, std::string> build_class_atlas(
     const match_scene::SceneAtlas& atlas, std::span<const PaletteFrame* const> frames) {
     return class_atlas(atlas, frames, false);
 }
 
 namespace {
 
-std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> class_atlas(
+std::expected<std::shared_ptr<const base::ByteBuffer>, std::string> class_atlas(
     const match_scene::SceneAtlas& atlas, std::span<const PaletteFrame* const> frames, bool alpha_checked) {
     if (atlas.frames.size() != frames.size())
         return fail("Palette atlas source count differs from its prepared RGBA atlas.");
@@ -471,15 +491,16 @@ std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> cla
             return std::unexpected(std::move(ok.error()));
         }
     }
-    auto classes = std::make_shared<std::vector<std::uint8_t>>();
+    auto classes = std::make_shared<base::ByteBuffer>();
     try {
-        classes->assign(width * height, 0);
+        classes->resize(width * height);
     } catch (const std::bad_alloc&) {
         return fail("Could not reserve the bounded palette group atlas.");
     }
     std::vector<const std::uint8_t*> planes;
     for (const PaletteFrame* f : frames) planes.push_back(f->classes->data());
     lay_out_planes(atlas, planes, classes->data());
+    match_scene::clear_uncovered(atlas, classes->data(), 1);
     return classes;
 }
 

@@ -425,7 +425,7 @@ std::expected<PackedFrameReader, std::string> PackedFrameReader::open(
     PaletteTransforms* transforms, const sprite_preview::CheckedSprite* checked) {
     if (static_cast<std::uint8_t>(profile) > 2)
         return fail("Packed palette frames require a checked packed sprite profile.");
-    const auto group = sidecar.native_group(number);
+    const auto group = transforms ? transforms->native_group(sidecar, number) : sidecar.native_group(number);
     if (!group) return fail("Packed palette frames require the actual registered resource group.");
     std::optional<sprite_preview::CheckedSprite> own;
     if (!checked) {
@@ -456,7 +456,10 @@ std::expected<PackedFrameReader, std::string> PackedFrameReader::open(
     auto decoder = formats::SpriteDecoder::create(layout, *mapping);
     if (!decoder) return fail(decoder.error().to_string());
     reader.decoder_.emplace(std::move(*decoder));
-    for (std::size_t v = 1; v < 256; ++v) reader.unresolved_[v] = !sidecar.globals[v];
+    if (transforms)
+        reader.unresolved_ = transforms->unresolved(sidecar);
+    else
+        for (std::size_t v = 1; v < 256; ++v) reader.unresolved_[v] = !sidecar.globals[v];
     // The decoder writes a frame's device indices through the mapping, so
     // they are 0 or slots of it: only a mapping that reaches an unresolved
     // slot has frames to search for one.
@@ -490,6 +493,32 @@ std::expected<std::vector<std::uint8_t>, std::string> PaletteTransforms::slots(c
     auto slots = environment::apply_palette_transform(sidecar, group, palette);
     if (slots) done_.push_back({&sidecar, group, {palette.begin(), palette.end()}, *slots});
     return slots;
+}
+
+void PaletteTransforms::index(const PaletteSidecar& sidecar) {
+    if (indexed_ == &sidecar) return;
+    by_number_.clear();
+    by_number_.reserve(sidecar.sprites.size());
+    for (std::size_t k = 0; k < sidecar.sprites.size(); ++k)
+        by_number_.push_back(std::uint64_t{sidecar.sprites[k].number} << 32 | k);
+    // Equal numbers stay in list order, so the first of them is the one a
+    // walk of the list meets first.
+    std::ranges::sort(by_number_);
+    unresolved_.fill(0);
+    for (std::size_t v = 1; v < 256; ++v) unresolved_[v] = !sidecar.globals[v];
+    indexed_ = &sidecar;
+}
+
+std::optional<std::uint8_t> PaletteTransforms::native_group(const PaletteSidecar& sidecar, std::uint32_t number) {
+    index(sidecar);
+    const auto found = std::ranges::lower_bound(by_number_, std::uint64_t{number} << 32);
+    if (found == by_number_.end() || *found >> 32 != number) return std::nullopt;
+    return sidecar.sprites[*found & 0xFFFF'FFFF].native_group;
+}
+
+const std::array<std::uint8_t, 256>& PaletteTransforms::unresolved(const PaletteSidecar& sidecar) {
+    index(sidecar);
+    return unresolved_;
 }
 
 std::array<environment::PaletteEntry, 256> device_palette_entries(const PaletteSidecar& sidecar) {

@@ -353,7 +353,8 @@ void paint_atlas_frame(const ui::Painter& painter, sprites::Atlas& atlas, std::s
         if (atlas.device_image) {
             image = atlas.device_image;
         } else {
-            const auto& rgba = atlas.shaded_rgba ? *atlas.shaded_rgba : a.pixels;
+            const std::span<const std::uint8_t> rgba =
+                atlas.shaded_rgba ? std::span<const std::uint8_t>(*atlas.shaded_rgba) : a.pixels;
             image = ui::ColorImage::from_rgba_unmultiplied({a.width, a.height}, rgba);
         }
         atlas.texture.handle = upload_presentation_texture(ctx, texture_name, std::move(image), options);

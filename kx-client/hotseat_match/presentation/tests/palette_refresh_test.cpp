@@ -84,7 +84,7 @@ struct Fixture {
         scene->height = 1;
         scene->pixels = {100, 100, 100, 255, 60, 120, 180, 255};
         a.atlas = scene;
-        a.class_atlas = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2});
+        a.class_atlas = std::make_shared<const base::ByteBuffer>(base::ByteBuffer{1, 2});
         a.palette_image = std::make_shared<const environment::PaletteImage>(environment::PaletteImage{
             u16_plane(2, 1, {0, 1}), std::make_shared<const std::vector<PaletteEntry>>(
                                          std::vector<PaletteEntry>{{1, 100, 100, 100, 255}, {2, 60, 120, 180, 255}})});
@@ -136,7 +136,7 @@ TEST(PaletteRefresh, AFailingLastAtlasLeavesEverythingAsItWas) {
     EXPECT_EQ(f.shown(f.p.frame.terrain_texture)->pixels[0], rgba(200, 200, 200, 255));
     EXPECT_EQ(f.p.frame.last_palette_levels, (std::array<std::int32_t, 2>{0, 0}));
     // An atlas whose class plane no longer covers its pixels.
-    f.atlas_at(1).class_atlas = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1});
+    f.atlas_at(1).class_atlas = std::make_shared<const base::ByteBuffer>(base::ByteBuffer{1});
     EXPECT_EQ(f.refresh(65536, 0).error(), kAtlasExtentText);
 }
 
@@ -228,7 +228,7 @@ TEST(PaletteRefresh, ALandscapeChangeOfAMaskOnlyMatchMasksThePreparedPlane) {
     const auto refreshed = refresh_palettes(p, core, ctx, {0, 0});
     ASSERT_TRUE(refreshed.has_value()) << refreshed.error();
     EXPECT_FALSE(p.frame.landscape_changed);
-    const std::vector<std::uint8_t>& shown = p.frame.terrain_device_image->pixels()->data;
+    const base::ByteBuffer& shown = p.frame.terrain_device_image->pixels()->data;
     const auto at = [&](std::size_t x, std::size_t y) { return shown[y * kTerrainRowWidth + x]; };
     EXPECT_EQ(at(0, 0), 0);
     EXPECT_EQ(at(1919, 695), 0);

@@ -223,6 +223,25 @@ TEST(ThemeFrames, PackedFrameIndicesAreThePackedPaletteFrames) {
     EXPECT_EQ((*spared)[0], (*indexed)[0]);
 }
 
+// The cache answers as the sidecar does: the first registration of a
+// number wins, and each sidecar asked about gets its own answers.
+TEST(ThemeFrames, TransformCacheKnowsEachSidecarsGroupsAndGaps) {
+    PaletteSidecar one;
+    one.sprites = {{40, 2}, {7, 1}, {40, 3}, {9, 3}, {7, 2}};
+    one.globals[5] = Rgb{1, 2, 3};
+    PaletteSidecar two;
+    two.sprites = {{9, 1}};
+    two.globals[6] = Rgb{4, 5, 6};
+    PaletteTransforms transforms;
+    for (const PaletteSidecar* s : {&one, &two, &one}) {
+        for (const std::uint32_t number : {40u, 7u, 9u, 8u, 0u})
+            EXPECT_EQ(transforms.native_group(*s, number), s->native_group(number)) << number;
+        const auto& marks = transforms.unresolved(*s);
+        for (std::size_t v = 0; v < 256; ++v) EXPECT_EQ(marks[v] != 0, v != 0 && !s->globals[v]) << v;
+    }
+    EXPECT_EQ(transforms.native_group(one, 40), 2);
+}
+
 TEST(ThemeFrames, PackedDeviceRowsDropTheStride) {
     const std::vector<std::uint8_t> rows{1, 2, 9, 3, 4, 9};
     EXPECT_EQ(*packed_device_rows(rows, 3, 2, 2), (std::vector<std::uint8_t>{1, 2, 3, 4}));

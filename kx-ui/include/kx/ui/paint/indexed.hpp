@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kx/base/byte_buffer.hpp"
 #include "kx/ui/paint/color.hpp"
 
 namespace kx::ui {
@@ -29,7 +30,7 @@ struct IndexedPixels {
     static constexpr std::uint32_t kMaxSide = 8192;
     static constexpr std::uint64_t kMaxPixels = 8'388'608;
 
-    std::vector<std::uint8_t> data;  // rows without padding, then zeros to a multiple of 4 bytes
+    base::ByteBuffer data;  // rows without padding, then zeros to a multiple of 4 bytes
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint8_t bits = 8;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kx/base/byte_buffer.hpp"
 #include "kx/base/display.hpp"
 #include "kx/client/preview/sprite_preview.hpp"
 
@@ -35,19 +36,24 @@ struct SceneAtlasError {
 };
 
 struct SceneAtlas {
-    std::vector<std::uint8_t> pixels;  // RGBA, width × height × 4; uncovered pixels (0, 0, 0, 0)
+    base::ByteBuffer pixels;  // RGBA, width × height × 4; uncovered pixels (0, 0, 0, 0)
     std::uint16_t width = 0;
     std::uint16_t height = 0;
     std::vector<AtlasFrame> frames;  // in input order
 
     [[nodiscard]] static std::expected<SceneAtlas, SceneAtlasError> from_frames(
         std::span<const sprite_preview::SpritePreview* const> frames);
-    // The atlas from_frames makes of frames of these records, every pixel
-    // left uncovered: for a caller that writes the frames' pixels itself.
+    // The atlas from_frames makes of frames of these records, its pixels
+    // sized but not written: for a caller that writes every pixel itself.
     // The frames' pixels are neither read nor checked.
     [[nodiscard]] static std::expected<SceneAtlas, SceneAtlasError> place_frames(
         std::span<const sprite_preview::SpritePreview* const> frames);
 };
+
+// Zeroes every pixel of a plane laid out as `atlas` (`pixel_bytes` a pixel,
+// rows atlas.width pixels long) that no frame or its one-pixel border
+// covers. The atlas is one that from_frames or place_frames made.
+void clear_uncovered(const SceneAtlas& atlas, std::uint8_t* plane, std::size_t pixel_bytes);
 
 }  // namespace kx::client::match_scene
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kx/base/byte_buffer.hpp"
 #include "kx/client/hotseat_match/presentation/palette_classes.hpp"
 #include "kx/client/hotseat_match/presentation/palette_sidecar.hpp"
 #include "kx/client/hotseat_match/presentation/texture_slot.hpp"
@@ -36,7 +37,7 @@ namespace sprites {
 struct Atlas {
     std::shared_ptr<const match_scene::SceneAtlas> atlas;
     std::shared_ptr<const environment::PaletteImage> palette_image;  // or none
-    std::shared_ptr<const std::vector<std::uint8_t>> class_atlas;    // one class per atlas pixel, or none
+    std::shared_ptr<const base::ByteBuffer> class_atlas;             // one class per atlas pixel, or none
     // What the frames make of it: its texture, and the recoloured pixels or
     // device image the palette refresh last uploaded there.
     TextureSlot texture;
@@ -93,7 +94,7 @@ std::vector<SpriteSource> match_sprite_sources(const resources::PreparedMatchRes
 
 // The class atlas of an atlas whose frames carry class planes: each frame's
 // classes with a one-pixel border repeating its nearest edge.
-[[nodiscard]] std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> build_class_atlas(
+[[nodiscard]] std::expected<std::shared_ptr<const base::ByteBuffer>, std::string> build_class_atlas(
     const match_scene::SceneAtlas& atlas, std::span<const PaletteFrame* const> frames);
 
 }  // namespace kx::client::hotseat_match::presentation

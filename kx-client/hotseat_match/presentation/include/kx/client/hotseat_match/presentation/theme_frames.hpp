@@ -71,6 +71,11 @@ public:
     [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> slots(const PaletteSidecar& sidecar,
                                                                               std::uint32_t group,
                                                                               std::span<const std::uint8_t> palette);
+    // PaletteSidecar::native_group, through an index built once per sidecar.
+    [[nodiscard]] std::optional<std::uint8_t> native_group(const PaletteSidecar& sidecar, std::uint32_t number);
+    // Whether each nonzero device index is one the sidecar leaves without a
+    // global colour, worked out once per sidecar.
+    [[nodiscard]] const std::array<std::uint8_t, 256>& unresolved(const PaletteSidecar& sidecar);
 
 private:
     struct Done {
@@ -79,6 +84,10 @@ private:
         std::vector<std::uint8_t> palette, slots;
     };
     std::vector<Done> done_;
+    const PaletteSidecar* indexed_ = nullptr;  // the sidecar the two below describe
+    std::vector<std::uint64_t> by_number_;     // each registered number above its place in the list
+    std::array<std::uint8_t, 256> unresolved_{};
+    void index(const PaletteSidecar& sidecar);
 };
 
 // Where a packed frame's device indices lie once decoded: rows `stride`
