@@ -92,7 +92,7 @@ void register_widget_in(FrameState& frame, const Response* now, Id id, const Rec
             for (const ScrollAncestor& a : it->second) shown = shown.intersect(a.view);
         const bool scrolled_out = !(shown.width() > 0.0f && shown.height() > 0.0f);
         if (scrolled_out) shown = rect;
-        node.bounds = AccessBounds{shown.min.x, shown.min.y, shown.max.x, shown.max.y};
+        node.bounds.emplace(AccessBounds{shown.min.x, shown.min.y, shown.max.x, shown.max.y});
         if (info.label) {
             if (info.widget_type == WidgetType::Label) {
                 node.value = *info.label;
