@@ -746,12 +746,9 @@ TEST(EnetTransport, AJoinerThatLeftWhileTheHostWasAwayLeavesTheOthersReachable) 
     // is served, until the host has acknowledged its disconnect (so its
     // keeper holds the end of the connection).
     leaving.disconnect(1);  // a joiner leaving
-    testkit::ProgressWait wait(5s);
-    while (!leaving.disconnect_data()) {
-        leaving.service();
-        ASSERT_TRUE(wait.moving(leaving.traffic())) << wait.why();
-        std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(pump_until(
+        {}, [&] { return leaving.disconnect_data().has_value(); }, [&] { leaving.service(); }, 5000ms,
+        [&] { return std::to_string(leaving.traffic()); }));
 
     const auto to_all = host_transport.send(Recipient::all(), false, bytes_of("to everyone"));
     EXPECT_TRUE(to_all.has_value()) << to_all.error().to_string();
