@@ -47,6 +47,23 @@ public:
         }
         return get_slow(id, hint);
     }
+    // Asks the processor for the lines of the node `get(id, hint)` would
+    // find without a probe, so that a widget's registration, which comes
+    // after its other work, finds its node's first lines at hand. Always
+    // inlined: a call to it, which only reads, could otherwise be dropped
+    // as a call without effects.
+    [[gnu::always_inline]] void prefetch(Id id, std::size_t hint) const {
+        if (lent_ || hint == 0 || hint >= meta_.size()) return;
+        const std::size_t p = meta_[hint].id == id                                  ? hint
+                              : hint + 1 < meta_.size() && meta_[hint + 1].id == id ? hint + 1
+                                                                                    : kNone;
+        if (p == kNone || meta_[p].entry >= entries_.size()) return;
+        // From the entry's start to the end of the last member the
+        // registration writes.
+        const Entry& entry = entries_[meta_[p].entry];
+        __builtin_prefetch(&entry, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&entry.second.label + 1) - 1, 1);
+    }
     // The same with no hint; its children may change.
     AccessNode& operator[](Id id) {
         std::size_t hint = kNone;

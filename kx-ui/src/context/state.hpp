@@ -224,6 +224,14 @@ void add_shape_in(FrameState& fs, LayerId layer, const Rect& clip, Args&&... arg
 // (null when it has none).
 WidgetInfo& registered_info(FrameState& fs, Id id);
 void register_widget_in(FrameState& fs, const Response* now, Id id, const Rect& rect, WidgetInfo& info);
+// Asks the processor early for what a widget's interaction and registration
+// will look up of `id`: its slot in the pass's responses and, when the pass
+// records the tree, its node where the last node placed leads. Always inlined,
+// as the node table's prefetch is.
+[[gnu::always_inline]] inline void prefetch_widget_records(const FrameState& fs, Id id) {
+    fs.responses.prefetch(id);
+    if (fs.record_tree) fs.nodes.prefetch(id, fs.placed_node_at);
+}
 // Places the node of `id` under the node of `parent` (two distinct ids).
 void place_accessible_node(FrameState& fs, Id id, Id parent);
 

@@ -180,6 +180,7 @@ Response button_ui(Button&& self, Ui& ui, bool register_info) {
     const Id widget_id = id.value_or(auto_id);
     // The label, the interaction, painting and registration under one hold of the frame.
     WidgetLock hold(ui.ctx());
+    prefetch_widget_records(*lock_frame(ui.ctx().state()), widget_id);
     Vec2 label_size;
     std::shared_ptr<const Galley> galley = button_label(text, ui, widget_id, mode, budget, label_size);
 

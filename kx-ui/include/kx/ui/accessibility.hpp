@@ -78,35 +78,38 @@ struct AccessNode {
     // value-initialised node (a table's new entry) is not first cleared byte
     // by byte as a whole.
     AccessNode() {}  // NOLINT(modernize-use-equals-default): "= default" would zero the node first
+    // The members a widget's registration writes come first, together, so
+    // that registering a widget touches as few of its node's cache lines as
+    // it can: a pass reaches the nodes in its own order, not in storage order.
     Role role = Role::Unknown;
+    bool disabled = false;
+    // Drawn entirely outside its clip: scrolled out of its area's view or
+    // beyond the window. The screen reader is told it is not showing.
+    bool offscreen = false;
+    std::uint8_t actions = 0;
+    std::optional<bool> toggled;
+    std::optional<AccessBounds> bounds;
     std::optional<std::string> label;
-    std::optional<std::string> description;
     std::optional<std::string> value;
     std::optional<double> numeric_value;
-    std::optional<bool> toggled;
+    std::vector<Id> children;
+    std::optional<std::string> description;
     std::optional<bool> selected;
     Live live = Live::Off;
     // The whole region is read out when any of it changes.
     bool live_atomic = false;
     std::optional<Orientation> orientation;
+    bool multiselectable = false;
+    bool read_only = false;
     // The node's place among its like siblings: position 1 through size.
     std::optional<std::uint32_t> size_of_set;
     std::optional<std::uint32_t> position_in_set;
-    bool multiselectable = false;
-    std::optional<AccessBounds> bounds;
-    std::vector<Id> children;
     std::vector<Id> labelled_by;
-    bool disabled = false;
-    // Drawn entirely outside its clip: scrolled out of its area's view or
-    // beyond the window. The screen reader is told it is not showing.
-    bool offscreen = false;
-    bool read_only = false;
     std::optional<bool> expanded;
+    std::optional<std::uint8_t> text_direction;
     std::optional<NumericRange> numeric_range;
     std::optional<TextSelection> text_selection;
     std::vector<std::uint8_t> character_lengths;
-    std::optional<std::uint8_t> text_direction;
-    std::uint8_t actions = 0;
 
     friend bool operator==(const AccessNode&, const AccessNode&) = default;
     bool supports(AccessAction a) const { return (actions & static_cast<std::uint8_t>(a)) != 0; }

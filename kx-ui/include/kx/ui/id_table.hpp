@@ -54,6 +54,13 @@ public:
         return find(id);
     }
 
+    // Asks the processor for the slot a lookup of `id` starts at. Always
+    // inlined: a call to it, which only reads, could otherwise be dropped as
+    // a call without effects.
+    [[gnu::always_inline]] void prefetch(Id id) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[home(id)]);
+    }
+
     template <class... Args>
     std::pair<iterator, bool> try_emplace(Id id, Args&&... args) {
         reserve_one();
