@@ -57,7 +57,8 @@ namespace {
 constexpr std::size_t kNodeBufferBytes = 64 * 1024;
 
 // Where the stores of indexes take their blocks: those of a dropped index
-// are kept, up to kKeptBytes, for the next index to take. Every store grows
+// are kept, up to kKeptBytes (about what a folder at the source worker's
+// entry limit takes), for the next index to take. Every store grows
 // through the same block sizes, so the next walk finds them again, and
 // memory the program holds already needs no fresh pages from the system,
 // which given back and asked for again cost about as much as the walk's own
@@ -71,7 +72,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kKeptBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
     static constexpr std::size_t kKeptBlocks = 32;
 
     struct Block {
