@@ -89,7 +89,7 @@ TEST(NativeDirectory, IndexesKeepTheirOwnEntriesWhileOthersComeAndGo) {
             std::string lower(entry.text);
             std::ranges::transform(lower, lower.begin(),
                                    [tag](char c) { return c == tag ? static_cast<char>(c + ('a' - 'A')) : c; });
-            ASSERT_EQ(lower, key);
+            ASSERT_EQ(lower, std::string_view(key));
             ASSERT_EQ(entry.text.front(), tag);
             ASSERT_EQ(entry.text.data()[entry.text.size()], '\0') << entry.text;
         }
