@@ -24,6 +24,8 @@
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
 
+#include "last_mesh.hpp"
+
 namespace kx::client::menu {
 
 namespace {
@@ -424,24 +426,29 @@ void paint_radial_backdrop(const ui::Painter& painter, ui::Rect rect, float opac
     const float a = std::clamp(opacity, 0.0f, 1.0f);
     if (!(a > 0.0f)) return;
     const auto alpha = static_cast<std::uint8_t>(std::min(std::lround(a * 255.0f), 255L));
-    const ui::Color32 rim{11, 11, 26, alpha};
-    const ui::Color32 centre{58, 42, 90, alpha};
-    ui::Mesh mesh;
-    mesh.add_rect_with_uv(rect, ui::Rect{{0.0f, 0.0f}, {0.0f, 0.0f}}, rim);
-    const ui::Pos2 c = rect.center();
-    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-    mesh.vertices.push_back({c, {0.0f, 0.0f}, centre});
-    const double w = rect.width(), h = rect.height();
-    for (int i = 0; i < 64; ++i) {
-        const double theta = i * 2.0 * std::numbers::pi / 64.0;
-        mesh.vertices.push_back({{static_cast<float>(c.x + std::cos(theta) * 0.70710677 * w),
-                                  static_cast<float>(c.y + std::sin(theta) * 0.70710677 * h)},
-                                 {0.0f, 0.0f},
-                                 rim});
-    }
-    for (std::uint32_t i = 0; i < 64; ++i)
-        mesh.indices.insert(mesh.indices.end(), {base, base + 1 + i, base + 1 + (i + 1) % 64});
-    painter.add(ui::Shape::mesh(std::move(mesh)));
+    // The menus paint the same backdrop frame after frame.
+    thread_local LastMesh<std::array<float, 5>> kept;
+    const auto& mesh = kept.get({rect.min.x, rect.min.y, rect.max.x, rect.max.y, static_cast<float>(alpha)}, [&] {
+        const ui::Color32 rim{11, 11, 26, alpha};
+        const ui::Color32 centre{58, 42, 90, alpha};
+        ui::Mesh mesh;
+        mesh.add_rect_with_uv(rect, ui::Rect{{0.0f, 0.0f}, {0.0f, 0.0f}}, rim);
+        const ui::Pos2 c = rect.center();
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        mesh.vertices.push_back({c, {0.0f, 0.0f}, centre});
+        const double w = rect.width(), h = rect.height();
+        for (int i = 0; i < 64; ++i) {
+            const double theta = i * 2.0 * std::numbers::pi / 64.0;
+            mesh.vertices.push_back({{static_cast<float>(c.x + std::cos(theta) * 0.70710677 * w),
+                                      static_cast<float>(c.y + std::sin(theta) * 0.70710677 * h)},
+                                     {0.0f, 0.0f},
+                                     rim});
+        }
+        for (std::uint32_t i = 0; i < 64; ++i)
+            mesh.indices.insert(mesh.indices.end(), {base, base + 1 + i, base + 1 + (i + 1) % 64});
+        return mesh;
+    });
+    painter.add(ui::Shape::Mesh{mesh});
 }
 
 }  // namespace kx::client::menu

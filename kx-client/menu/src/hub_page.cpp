@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -170,7 +172,15 @@ void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page) {
     const std::array<ui::Rect, 6> cards = hub_card_layout(page, window, u);
     const std::string teams =
         hub_teams_subtitle(shell.team_panel.library_loaded, shell.team_panel.editor.working().teams.size());
-    const std::string missions = hub_missions_subtitle(shell.data_directory.get());
+    // A folder's index never changes once opened: its missions' subtitle is
+    // looked up once a folder, not every frame.
+    thread_local std::weak_ptr<const assets::NativeDirectory> missions_of;
+    thread_local std::string missions = hub_missions_subtitle(nullptr);
+    const std::shared_ptr<const assets::NativeDirectory>& directory = shell.data_directory;
+    if (missions_of.owner_before(directory) || directory.owner_before(missions_of)) {
+        missions = hub_missions_subtitle(directory.get());
+        missions_of = directory;
+    }
     const auto subtitle = [&](std::size_t i) -> std::string_view {
         if (i == 2) return missions;
         return i == 3 ? std::string_view(teams) : kCards[i].subtitle;

@@ -394,6 +394,20 @@ TEST(DioramaBackdrop, OpacityIsClampedAndRounded) {
         EXPECT_NEAR(m.vertices[5 + 8].pos.x, 200.0f, 1e-3f);
         EXPECT_NEAR(m.vertices[5 + 8].pos.y, 100.0f, 1e-3f);
     }
+    // Painted again over other rectangles, each follows its own.
+    for (const ui::Rect rect : {ui::Rect{{0, 0}, {200, 100}}, ui::Rect{{10, 20}, {410, 220}}, ui::Rect{{0, 0}, {200, 100}}}) {
+        ui::Context ctx;
+        ui::RawInput raw;
+        raw.screen_rect = kArea;
+        const ui::FrameOutput out =
+            ctx.run_ui(std::move(raw), [&](ui::Ui& u) { paint_radial_backdrop(u.painter(), rect, 1.0f); });
+        const auto meshes = testing::shapes_of<ui::Shape::Mesh>(out);
+        ASSERT_EQ(meshes.size(), 1u);
+        const ui::Mesh& m = *meshes[0]->mesh;
+        EXPECT_EQ(m.vertices[0].pos, rect.min);
+        EXPECT_EQ(m.vertices[4].pos, rect.center());
+        EXPECT_NEAR(m.vertices[5 + 8].pos.x, rect.max.x, 1e-3f);
+    }
 }
 
 TEST(DioramaIsland, UploadedOnlyAfterARebuildOrAStrike) {
