@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "kx/client/menu/diorama_scene.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
@@ -382,10 +384,32 @@ void draw_diorama(MenuDiorama& d, ui::Ui& ui, ui::Rect area, double now, ui::Vec
     thread_local std::string inputs;
     SceneInputs(inputs).write(batch, st, *theme, gfx);
     if (inputs != st.painted_inputs || st.painted_meshes.empty()) {
-        for (const auto& mesh : st.painted_meshes) batch.room.emplace_back(mesh->vertices.size(), mesh->indices.size());
+        // A mesh no frame shows any longer lends its storage to the one built
+        // in its place; one still shown is left as it is.
+        thread_local std::vector<std::uint8_t> free;
+        free.assign(st.painted_meshes.size(), 0);
+        batch.meshes = std::move(st.spare_batch);
+        batch.meshes.clear();
+        for (std::size_t i = 0; i < st.painted_meshes.size(); ++i) {
+            ui::Mesh& mesh = *st.painted_meshes[i];
+            batch.room.emplace_back(mesh.vertices.size(), mesh.indices.size());
+            free[i] = st.painted_meshes[i].use_count() == 1;
+            if (free[i]) batch.spare.push_back(std::move(mesh));
+            else batch.spare.emplace_back();
+        }
+        // What other threads did with a mesh before letting it go comes first.
+        std::atomic_thread_fence(std::memory_order_acquire);
         paint_scene(batch, st, *theme, gfx);
-        st.painted_meshes.clear();
-        for (ui::Mesh& mesh : batch.meshes) st.painted_meshes.push_back(std::make_shared<const ui::Mesh>(std::move(mesh)));
+        st.painted_meshes.resize(std::min(st.painted_meshes.size(), batch.meshes.size()));
+        for (std::size_t i = 0; i < batch.meshes.size(); ++i) {
+            if (i < st.painted_meshes.size() && free[i])
+                *st.painted_meshes[i] = std::move(batch.meshes[i]);
+            else if (i < st.painted_meshes.size())
+                st.painted_meshes[i] = std::make_shared<ui::Mesh>(std::move(batch.meshes[i]));
+            else
+                st.painted_meshes.push_back(std::make_shared<ui::Mesh>(std::move(batch.meshes[i])));
+        }
+        st.spare_batch = std::move(batch.meshes);
         std::swap(inputs, st.painted_inputs);
     }
     for (const auto& mesh : st.painted_meshes) painter.add(ui::Shape::Mesh{mesh});

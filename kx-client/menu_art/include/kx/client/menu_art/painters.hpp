@@ -27,6 +27,9 @@ struct MeshBatch {
     // The vertices and indices each mesh is likely to take (the last frame's),
     // made room for when the mesh is started.
     std::vector<std::pair<std::size_t, std::size_t>> room;
+    // Storage for the meshes in the same places, where it has any: the kth
+    // mesh started takes the kth one's vectors, emptied, before any room.
+    std::vector<ui::Mesh> spare;
 
     // A scene coordinate placed on a device pixel.
     double snapped(double v) const;
