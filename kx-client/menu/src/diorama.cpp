@@ -296,13 +296,10 @@ public:
         put(&theme, gfx);
         for (const std::optional<Tex>* t : {&st.sky, &st.background, &st.debris_sheet, &st.waves, &st.water})
             put_tex(*t);
-        for (const GfxTextures* set : {&st.kelbo_textures, &st.effect_textures}) {
-            put(set->size());
-            for (const auto& [name, tex] : *set) {
-                put_text(name);
-                put_tex(tex);
-            }
-        }
+        // The two sprite sets are uploaded once for each installed load, and
+        // an install drops what was kept: whether they are is all that can
+        // change of them between two paints.
+        put(st.sprites_uploaded, st.kelbo_textures.size(), st.effect_textures.size());
         const scene::Island& island = st.island;
         put(island.texture ? island.texture->id() : ui::TextureId{}, island.texture.has_value());
         put(island.left, island.water_line, island.top, island.image.width, island.image.height);

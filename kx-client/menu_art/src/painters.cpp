@@ -89,8 +89,6 @@ void push_textured_row(MeshBatch& batch, ui::TextureId texture, ui::Rect uv, dou
 
 }  // namespace
 
-double MeshBatch::snapped(double v) const { return std::floor(v * snap + 0.5) / snap; }
-
 void push_textured_rect(MeshBatch& batch, ui::TextureId texture, ui::Rect uv, ui::Color32 tint, double x, double y,
                         double width, double height) {
     const auto fx = static_cast<float>(x), fy = static_cast<float>(y);

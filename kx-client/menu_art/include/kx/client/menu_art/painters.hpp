@@ -3,6 +3,7 @@
 // Consecutive rectangles of one texture share a mesh.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,7 +33,7 @@ struct MeshBatch {
     std::vector<ui::Mesh> spare;
 
     // A scene coordinate placed on a device pixel.
-    double snapped(double v) const;
+    double snapped(double v) const { return std::floor(v * snap + 0.5) / snap; }
 };
 
 // What the wave painter reads of the diorama's scene.
