@@ -436,9 +436,8 @@ TEST_F(GpuPixels, ARedrawOverKeptStillLayersShowsAsDrawnWhole) {
         };
     };
     const std::uint32_t w = 160, h = 96;
-    auto target =
-        device->create_texture({"pixel test target", w, h, gpu::TextureFormat::Rgba8Unorm,
-                                gpu::usage::kRenderAttachment | gpu::usage::kCopySrc | gpu::usage::kCopyDst});
+    auto target = device->create_texture({"pixel test target", w, h, gpu::TextureFormat::Rgba8Unorm,
+                                          gpu::usage::kRenderAttachment | gpu::usage::kCopySrc | gpu::usage::kCopyDst});
     const auto redraw = [&] {
         const auto rects = r.damage(true);
         auto encoder = device->create_command_encoder("");

@@ -1437,8 +1437,7 @@ void Renderer::draw_damage(gpu::CommandEncoder& encoder, const std::shared_ptr<g
         for (const Layered& l : rebuild) draw_rect(*pass, l.rect, 0, l.begin, current);
         pass->end();
     }
-    if (const auto copied = rects_of(layered, true); !copied.empty())
-        encoder.copy_texture_rects(kept_, canvas, copied);
+    if (const auto copied = rects_of(layered, true); !copied.empty()) encoder.copy_texture_rects(kept_, canvas, copied);
     auto pass = encoder.begin_render_pass(frame);
     pass->clear_rects(rects_of(layered, false), clear_);
     pass->set_vertex_buffer(0, vertex_buffer_);

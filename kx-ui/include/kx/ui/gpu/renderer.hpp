@@ -261,9 +261,9 @@ private:
     };
     struct Touches {
         std::uint32_t columns = 0, rows = 0;
-        std::vector<Touch> first;           // kTouches a tile
-        std::vector<std::uint32_t> count;   // per tile
-        std::vector<std::uint32_t> last;    // per tile, the draw that reached it last (+1)
+        std::vector<Touch> first;          // kTouches a tile
+        std::vector<std::uint32_t> count;  // per tile
+        std::vector<std::uint32_t> last;   // per tile, the draw that reached it last (+1)
     };
     Touches touches_, touched_before_;
     // The kept picture of first layers, and per tile the digest of what it
