@@ -87,6 +87,11 @@ private:
     bool binary_alpha_ = true;
 };
 
+// The vector lanes indexed_palette_image may write with: the widest the
+// processor has, or 16 bytes, which every x86-64 processor has. Both write
+// the same bytes.
+enum class IndexedLanes : std::uint8_t { Widest, Narrow };
+
 // The palette image of a picture held as 8-bit indices into `table`: the
 // same image palette_image makes of the table's colours and classes laid
 // out by the indices, and the same error where it fails, but looked up
@@ -94,7 +99,7 @@ private:
 // and classes are also written there, whether or not the image is made.
 [[nodiscard]] std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices, const IndexedTable& table,
-    const IndexedPicture* picture = nullptr);
+    const IndexedPicture* picture = nullptr, IndexedLanes lanes = IndexedLanes::Widest);
 
 // The group slot of each RGB triple of `palette`, in palette order: the first
 // registered slot of the group, in registration order, with that colour.
