@@ -112,17 +112,17 @@ const std::uint64_t* first_not_below(std::span<const std::uint64_t> sorted, std:
     return base + (*base < value);
 }
 
-// A plane of `n` 16-bit positions, each written by its caller, then zeros
-// to a multiple of four bytes.
-void size_positions(ui::IndexedPixels& plane, std::size_t n) {
-    plane.data.resize((2 * n + 3) / 4 * 4);
-    std::memset(plane.data.data() + 2 * n, 0, plane.data.size() - 2 * n);
+// A plane of `n` positions of `bytes` each, each written by its caller,
+// then zeros to a multiple of four bytes.
+void size_positions(ui::IndexedPixels& plane, std::size_t n, std::size_t bytes = 2) {
+    plane.data.resize((bytes * n + 3) / 4 * 4);
+    std::memset(plane.data.data() + bytes * n, 0, plane.data.size() - bytes * n);
 }
 
 // The planes an indexed picture is written to, by index.
 struct IndexedPlanes {
     const std::uint8_t* indices;
-    std::uint8_t* positions;  // two bytes a pixel
+    std::uint8_t* positions;  // one byte a pixel
     std::uint8_t* rgba;
     std::uint8_t* classes;
 };
@@ -136,9 +136,7 @@ constexpr std::uint64_t kUnseen = std::uint64_t{0xFF} << kUnseenShift;
 void write_one_index(const IndexedPlanes& p, std::size_t i, const std::uint64_t* entry_of) {
     const std::uint64_t e = entry_of[p.indices[i]];
     const auto colour = static_cast<std::uint32_t>(e);
-    const std::uint8_t position[2] = {static_cast<std::uint8_t>(e >> kPositionShift),
-                                      static_cast<std::uint8_t>(e >> (kPositionShift + 8))};
-    std::memcpy(p.positions + 2 * i, position, 2);
+    p.positions[i] = static_cast<std::uint8_t>(e >> kPositionShift);
     std::memcpy(p.rgba + 4 * i, &colour, 4);
     p.classes[i] = static_cast<std::uint8_t>(e >> kClassShift);
 }
@@ -170,11 +168,12 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
         // packs keep them.
         const __m128i positions = _mm_and_si128(halves, low_half);
         const __m128i classes = _mm_and_si128(_mm_srli_epi32(halves, 16), low_byte);
-        const __m128i packed = _mm_packs_epi32(positions, classes);  // four positions, then four classes
+        const __m128i packed = _mm_packs_epi32(positions, classes);
+        const __m128i bytes = _mm_packus_epi16(packed, packed);  // four positions, then four classes
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * at), colours);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.positions + 2 * at), packed);
-        const std::uint32_t four_classes =
-            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_si128(packed, 8), packed)));
+        const auto four_positions = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+        const auto four_classes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+        std::memcpy(p.positions + at, &four_positions, 4);
         std::memcpy(p.classes + at, &four_classes, 4);
         return true;
     };
@@ -188,15 +187,14 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
         if (e == spread_word) return;
         spread_word = e;
         spread_colour = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e)));
-        spread_position = _mm_set1_epi16(static_cast<short>(e >> kPositionShift));
+        spread_position = _mm_set1_epi8(static_cast<char>(e >> kPositionShift));
         spread_class = _mm_set1_epi8(static_cast<char>(e >> kClassShift));
     };
     const auto splat16 = [&](std::size_t at) {
         spread(at);
         for (std::size_t k = 0; k < 4; ++k)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * (at + 4 * k)), spread_colour);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + 2 * at), spread_position);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + 2 * at + 16), spread_position);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + at), spread_position);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p.classes + at), spread_class);
     };
     if (i == 0 && n >= 4) {
@@ -230,8 +228,8 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
                                                                                         const std::uint64_t* entry_of) {
     // Within each 16-byte lane of four upper halves: their positions, then
     // their classes.
-    const __m256i split = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 6, 10, 14, -1, -1, -1, -1,  //
-                                           0, 1, 4, 5, 8, 9, 12, 13, 2, 6, 10, 14, -1, -1, -1, -1);
+    const __m256i split = _mm256_setr_epi8(0, 4, 8, 12, 2, 6, 10, 14, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                           0, 4, 8, 12, 2, 6, 10, 14, -1, -1, -1, -1, -1, -1, -1, -1);
     const auto eight = [&](std::size_t at) __attribute__((target("avx2"), always_inline)) {
         const std::uint8_t* v = p.indices + at;
         // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, so that lane-wise shuffles
@@ -250,24 +248,26 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
         const __m256i parts = _mm256_shuffle_epi8(_mm256_castps_si256(rest), split);
         const __m128i low = _mm256_castsi256_si128(parts), high = _mm256_extracti128_si256(parts, 1);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.rgba + 4 * at), colours);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + 2 * at), _mm_unpacklo_epi64(low, high));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.classes + at), _mm_unpackhi_epi32(low, high));
+        // Positions 0 to 7, then classes 0 to 7.
+        const __m128i bytes = _mm_unpacklo_epi32(low, high);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.positions + at), bytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.classes + at), _mm_unpackhi_epi64(bytes, bytes));
         return true;
     };
     std::uint64_t spread_word = ~std::uint64_t{0};  // never a word with a position
-    __m256i spread_colour = _mm256_setzero_si256(), spread_position = spread_colour;
-    __m128i spread_class = _mm_setzero_si128();
+    __m256i spread_colour = _mm256_setzero_si256();
+    __m128i spread_position = _mm_setzero_si128(), spread_class = spread_position;
     const auto splat16 = [&](std::size_t at) __attribute__((target("avx2"), always_inline)) {
         const std::uint64_t e = entry_of[p.indices[at]];
         if (e != spread_word) {
             spread_word = e;
             spread_colour = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e)));
-            spread_position = _mm256_set1_epi16(static_cast<short>(e >> kPositionShift));
+            spread_position = _mm_set1_epi8(static_cast<char>(e >> kPositionShift));
             spread_class = _mm_set1_epi8(static_cast<char>(e >> kClassShift));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.rgba + 4 * at), spread_colour);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.rgba + 4 * at + 32), spread_colour);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.positions + 2 * at), spread_position);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + at), spread_position);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p.classes + at), spread_class);
     };
     const auto narrow_four = [&](std::size_t at) __attribute__((target("avx2"), always_inline)) {
@@ -530,10 +530,11 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     };
     const auto held = std::make_shared<Held>();
     ui::IndexedPixels* const plane = &held->plane;
-    size_positions(*plane, n);
+    // At most 256 positions: one byte each.
+    size_positions(*plane, n, 1);
     plane->width = width;
     plane->height = height;
-    plane->bits = 16;
+    plane->bits = 8;
     FirstSights sights{table.equal_group(), entry_of.data(), {}, 0, {}};
     sights.position_of.fill(0xFFFF);
     // Without a picture to write, a scratch one, so that one loop serves.

@@ -12,6 +12,13 @@
 namespace kx::client::hotseat_match::presentation::environment {
 namespace {
 
+// Each pixel's palette position, whatever the plane's width of index.
+std::vector<std::uint16_t> positions_of(const ui::IndexedPixels& plane) {
+    std::vector<std::uint16_t> out(plane.pixel_count());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = plane.index_at(i);
+    return out;
+}
+
 std::vector<std::uint8_t> opaque(std::size_t pixels, std::uint8_t value = 10) {
     std::vector<std::uint8_t> rgba(pixels * 4, value);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
@@ -203,7 +210,7 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
                 const auto bare = indexed_palette_image(c.width, c.height, c.indices, prepared, nullptr, lanes);
                 ASSERT_EQ(bare.has_value(), want.has_value());
                 if (bare) {
-                    EXPECT_EQ((*bare)->pixels->data, (*want)->pixels->data);
+                    EXPECT_EQ(positions_of(*(*bare)->pixels), positions_of(*(*want)->pixels));
                 }
                 ASSERT_EQ(got.has_value(), want.has_value());
                 if (!want) {
@@ -211,9 +218,10 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
                     continue;
                 }
                 const ui::IndexedPixels &a = *(*got)->pixels, &b = *(*want)->pixels;
-                EXPECT_EQ(a.data, b.data);
-                EXPECT_EQ(std::tie(a.width, a.height, a.bits, a.max_index),
-                          std::tie(b.width, b.height, b.bits, b.max_index));
+                EXPECT_EQ(positions_of(a), positions_of(b));
+                EXPECT_EQ(a.bits, entries == &binary ? 8 : 16);
+                EXPECT_EQ(a.data.size() % 4, 0u);
+                EXPECT_EQ(std::tie(a.width, a.height, a.max_index), std::tie(b.width, b.height, b.max_index));
                 EXPECT_EQ(*(*got)->palette, *(*want)->palette);
             }
 }
