@@ -1,6 +1,8 @@
 // Worker threads writing and hashing the canonical state of agreed ticks.
 #include "kx/client/network_session/state_hasher.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -184,8 +186,14 @@ StateHasher::~StateHasher() {
 }
 
 std::size_t StateHasher::default_workers() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : std::min<std::size_t>(3, cores - 1);
+    // The processors this thread may run on, not the machine's: a worker
+    // beyond them shares a processor with the frame thread, which then waits
+    // for it (its lock, its wake-ups) in the middle of its ticks.
+    std::size_t processors = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = static_cast<std::size_t>(CPU_COUNT(&allowed));
+    return processors <= 1 ? 0 : std::min<std::size_t>(3, processors - 1);
 }
 
 void StateHasher::submit(std::uint64_t tick, StateCopy state) {

@@ -82,8 +82,8 @@ public:
     StateHasher(const StateHasher&) = delete;
     StateHasher& operator=(const StateHasher&) = delete;
 
-    // The workers a network match uses on this machine: up to three, and
-    // none on a single core.
+    // The workers a network match uses: one fewer than the processors the
+    // calling thread may run on, at most three, and none on a single one.
     static std::size_t default_workers();
 
     // Hands over the state of `tick`; a tick is submitted once and taken
