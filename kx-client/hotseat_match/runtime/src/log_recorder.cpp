@@ -213,21 +213,22 @@ std::expected<void, std::string> LogRecorder::add_taken_snapshot(std::uint64_t t
         l.work.release();
         return {};
     }
-    auto written = write_snapshot(job.tick, job.state);
+    auto written = write_snapshot(job.tick, job.state, false);
     std::lock_guard lock(l.mutex);
     if (l.spares.empty()) l.spares.push_back(std::move(job.state.core));
     return written;
 }
 
-std::expected<void, std::string> LogRecorder::write_snapshot(std::uint64_t tick, const StateCopy& state) {
+std::expected<void, std::string> LogRecorder::write_snapshot(std::uint64_t tick, const StateCopy& state,
+                                                             bool on_worker) {
     replay::ReplayMatch match = replay::replay_match(*state.start, *state.core);
     match.terrain = state.terrain.get();
-    if (later_->running() && !later_->cache) {
+    if (on_worker && !later_->cache) {
         auto created = replay::ReplayCache::create(match);
         if (!created) return std::unexpected(std::move(created.error()));
         later_->cache.emplace(std::move(*created));
     }
-    replay::ReplayCache& cache = later_->running() ? *later_->cache : cache_;
+    replay::ReplayCache& cache = on_worker ? *later_->cache : cache_;
     provide_storage(cache, released_);
     auto bytes = encode_match_copy(match, state.admission, cache);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
@@ -288,7 +289,7 @@ void LogRecorder::work() {
             if (auto pushed = writer_.push_command(command->record); !pushed)
                 failed = std::string(kInvalidReplay) + pushed.error().to_string();
         } else if (auto* snapshot = std::get_if<Later::Snapshot>(&job)) {
-            if (auto written = write_snapshot(snapshot->tick, snapshot->state); !written)
+            if (auto written = write_snapshot(snapshot->tick, snapshot->state, true); !written)
                 failed = std::move(written.error());
             spent = std::move(snapshot->state.core);
             // The copy's planes are let go before the frame may rewrite them.

@@ -71,7 +71,9 @@ private:
     void settle() const;
     // The worker's loop, and what it does for a snapshot and a drop.
     void work();
-    [[nodiscard]] std::expected<void, std::string> write_snapshot(std::uint64_t tick, const StateCopy& state);
+    // On the worker through its own cache, else through the frame's.
+    [[nodiscard]] std::expected<void, std::string> write_snapshot(std::uint64_t tick, const StateCopy& state,
+                                                                  bool on_worker);
     void release_snapshots_before(std::uint64_t tick);
 
     const preparation::EngineMatchRuntime& match_;
