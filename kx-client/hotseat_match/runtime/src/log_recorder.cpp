@@ -61,8 +61,8 @@ struct LogRecorder::Later {
     base::NamedThread thread;
     bool tried = false;
 
-    // The worker's own cache, made at its first snapshot, which the log's
-    // snapshots are projected through; without the worker, the frame's.
+    // The worker's own cache, which the log's snapshots are projected
+    // through; without the worker, the frame's serves.
     std::optional<replay::ReplayCache> cache;
 
     bool running() const { return thread.joinable(); }
@@ -99,7 +99,13 @@ std::expected<std::unique_ptr<LogRecorder>, std::string> LogRecorder::create(
     if (!cache) return std::unexpected(std::move(cache.error()));
     auto writer = kx::replay::LogWriter::create(cache->header(), limits);
     if (!writer) return std::unexpected(writer.error().to_string());
-    return std::unique_ptr<LogRecorder>(new LogRecorder(match, std::move(*cache), std::move(*writer)));
+    std::unique_ptr<LogRecorder> recorder(new LogRecorder(match, std::move(*cache), std::move(*writer)));
+    // The worker's cache is made with the match too, so that its first
+    // snapshot does not wait for the header.
+    auto own = replay::ReplayCache::create(replay::replay_match(match));
+    if (!own) return std::unexpected(std::move(own.error()));
+    recorder->later_->cache.emplace(std::move(*own));
+    return recorder;
 }
 
 namespace {
@@ -223,11 +229,6 @@ std::expected<void, std::string> LogRecorder::write_snapshot(std::uint64_t tick,
                                                              bool on_worker) {
     replay::ReplayMatch match = replay::replay_match(*state.start, *state.core);
     match.terrain = state.terrain.get();
-    if (on_worker && !later_->cache) {
-        auto created = replay::ReplayCache::create(match);
-        if (!created) return std::unexpected(std::move(created.error()));
-        later_->cache.emplace(std::move(*created));
-    }
     replay::ReplayCache& cache = on_worker ? *later_->cache : cache_;
     provide_storage(cache, released_);
     auto bytes = encode_match_copy(match, state.admission, cache);
@@ -328,10 +329,11 @@ std::optional<std::string> LogRecorder::later_failure(bool wait) {
 }
 
 replay::ReplayCache* LogRecorder::replay_cache() {
+    // The worker, once settled, takes no job until the next snapshot is
+    // handed to it: until then the runtime may project through its cache,
+    // which holds the digest of the terrain as the log's last snapshot saw it.
     settle();
-    // The runtime's own snapshots are reserved as the log's last one was.
-    if (later_->cache) cache_.size_hint = later_->cache->size_hint;
-    return &cache_;
+    return later_->running() ? &*later_->cache : &cache_;
 }
 
 const kx::replay::LogWriter& LogRecorder::writer() const {
@@ -341,7 +343,7 @@ const kx::replay::LogWriter& LogRecorder::writer() const {
 
 const replay::ReplayCache& LogRecorder::cache() const {
     settle();
-    return later_->cache ? *later_->cache : cache_;
+    return later_->running() ? *later_->cache : cache_;
 }
 
 std::uint64_t LogRecorder::snapshots_encoded() const {

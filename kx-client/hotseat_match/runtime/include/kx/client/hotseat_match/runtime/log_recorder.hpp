@@ -53,6 +53,8 @@ public:
     [[nodiscard]] std::expected<void, std::string> add_taken_snapshot(std::uint64_t tick) override;
     std::optional<std::string> later_failure(bool wait) override;
     const kx::replay::ReplayLog* kept_log() const override { return &log(); }
+    // Waits for the work put off; the cache it gives serves until the next
+    // snapshot is taken.
     replay::ReplayCache* replay_cache() override;
 
     // These wait for the work put off.
