@@ -246,8 +246,9 @@ inline void copy_blocks(std::uint8_t* w, const std::uint8_t* src, std::size_t di
 // their way to the cache, and a load that only partly covers a queued store
 // waits until the store reaches the cache. So the pieces read little beyond
 // what the copy needs, and never a block this copy has just stored:
-// - apart ranges read one piece of 8 bytes, two that may overlap, or 16-byte
-//   blocks of which the last ends where the copy's source ends;
+// - apart ranges read one piece of 8 bytes, two that may overlap, or 8-byte
+//   pieces of which the last ends where the copy's source ends (faster here
+//   than 16-byte blocks, which cover two earlier stores more often);
 // - an overlapping copy repeats its period of `distance` bytes before `w`:
 //   each period is moved in blocks from its start, and the period's last
 //   `distance` mod 16 bytes as the block that ends at `w`, stored so that it
@@ -274,12 +275,13 @@ inline void copy_blocks(std::uint8_t* w, const std::uint8_t* src, std::size_t di
                 std::memcpy(w + length - 8, &tail, 8);
                 return;
             }
-            for (std::size_t done = 0; done + 16 < length; done += 16) {
-                std::memcpy(&block, src + done, 16);
-                std::memcpy(w + done, &block, 16);
+            std::uint64_t word;
+            for (std::size_t done = 0; done + 8 < length; done += 8) {
+                std::memcpy(&word, src + done, 8);
+                std::memcpy(w + done, &word, 8);
             }
-            std::memcpy(&block, src + length - 16, 16);
-            std::memcpy(w + length - 16, &block, 16);
+            std::memcpy(&word, src + length - 8, 8);
+            std::memcpy(w + length - 8, &word, 8);
             return;
         }
         if (distance >= 16) {
@@ -350,7 +352,8 @@ template <Output Into>
     // output, a command can fail no check but that of its distance: there
     // the commands are decoded by a loop that tests that alone and leaves
     // everything else, the terminator included, to the full steps below.
-    constexpr std::size_t kFastRoom = 273 + 15;  // the longest copy and its last block
+    constexpr std::size_t kLongestCopy = 273;
+    constexpr std::size_t kFastRoom = kLongestCopy + 15;  // the longest copy and its last block
     const std::size_t fast_end = std::min(n, kOstrelCompressedMaxBytes - 4);
     for (;;) {
         if constexpr (Into != Output::None) {
@@ -360,31 +363,53 @@ template <Output Into>
                 const std::uint8_t* const ip_end = in.data() + fast_end - 3;  // 4 bytes readable before it
                 std::uint8_t* op = out + produced;
                 std::uint8_t* const op_end = out + expected - kFastRoom;  // kFastRoom bytes of room up to it
-                while (ip < ip_end && op <= op_end) {
-                    const std::uint32_t word = base::load_u32le(ip);
-                    const std::uint8_t b = static_cast<std::uint8_t>(word);
-                    if (b < 0x80) {
-                        highest = b > highest ? b : highest;
-                        *op++ = Into == Output::Mapped ? lut[b] : b;
-                        ++ip;
-                        continue;
+                for (;;) {
+                    // A command reads at most 3 bytes and writes at most 273,
+                    // so the ends are tested once for as many commands as
+                    // cannot reach them.
+                    std::size_t safe = 0;
+                    if (ip < ip_end && op <= op_end)
+                        safe = std::min(static_cast<std::size_t>(ip_end - ip - 1) / 3,
+                                        static_cast<std::size_t>(op_end - op) / kLongestCopy) +
+                               1;
+                    if (safe == 0) break;
+                    bool stopped = false;
+                    for (; safe != 0; --safe) {
+                        const std::uint32_t word = base::load_u32le(ip);
+                        const std::uint8_t b = static_cast<std::uint8_t>(word);
+                        if (b < 0x80) {
+                            highest = b > highest ? b : highest;
+                            *op++ = Into == Output::Mapped ? lut[b] : b;
+                            ++ip;
+                            continue;
+                        }
+                        const std::size_t high = static_cast<std::size_t>(b & 7) * 256 + ((word >> 8) & 0xFF);
+                        std::size_t distance = 0, length = 0;
+                        if ((b & 0x78) == 0) {
+                            if ((word & 0xFFFF) == 0x0080) {
+                                stopped = true;
+                                break;
+                            }
+                            distance = high;
+                            length = ((word >> 16) & 0xFF) + 18;
+                            if (distance > static_cast<std::size_t>(op - out)) {
+                                stopped = true;
+                                break;
+                            }
+                            ip += 3;
+                        } else {
+                            distance = high + 1;
+                            length = static_cast<std::size_t>((b >> 3) & 0x0F) + 2;
+                            if (distance > static_cast<std::size_t>(op - out)) {
+                                stopped = true;
+                                break;
+                            }
+                            ip += 2;
+                        }
+                        copy_match(op, op - distance, distance, length, kFastRoom);
+                        op += length;
                     }
-                    const std::size_t high = static_cast<std::size_t>(b & 7) * 256 + ((word >> 8) & 0xFF);
-                    std::size_t distance = 0, length = 0;
-                    if ((b & 0x78) == 0) {
-                        if ((word & 0xFFFF) == 0x0080) break;
-                        distance = high;
-                        length = ((word >> 16) & 0xFF) + 18;
-                        if (distance > static_cast<std::size_t>(op - out)) break;
-                        ip += 3;
-                    } else {
-                        distance = high + 1;
-                        length = static_cast<std::size_t>((b >> 3) & 0x0F) + 2;
-                        if (distance > static_cast<std::size_t>(op - out)) break;
-                        ip += 2;
-                    }
-                    copy_match(op, op - distance, distance, length, kFastRoom);
-                    op += length;
+                    if (stopped) break;
                 }
                 pos = static_cast<std::size_t>(ip - in.data());
                 produced = static_cast<std::size_t>(op - out);

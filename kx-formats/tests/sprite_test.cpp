@@ -1,5 +1,8 @@
 #include "kx/formats/sprite.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "kx/testkit/dir_archive.hpp"
@@ -215,6 +218,25 @@ TEST(OstrelPrefix, StreamErrors) {
     auto r = decode_ostrel_prefix(big, 16'777'216);
     ASSERT_TRUE(r) << debug_form(r.error());
     EXPECT_EQ(r->bytes.size(), 16'777'216u);
+}
+
+TEST(OstrelPrefix, StreamsCutShortFarFromTheOutputsEndSayWhereTheyStop) {
+    // Long copies, short copies and literals with much output still to come,
+    // the input cut at every byte of its last commands: the error names the
+    // first byte missing, and nothing past the input is read.
+    std::vector<std::uint8_t> whole = {0x01};
+    std::vector<std::size_t> starts = {0};
+    for (int i = 0; i < 40; ++i) {
+        for (std::size_t step : {3u, 2u, 1u}) starts.push_back(whole.size() + (step == 3 ? 0 : step == 2 ? 3 : 5));
+        whole.insert(whole.end(), {0x80, 0x01, 0xFF, 0x88, 0x00, 0x02});
+    }
+    for (std::size_t cut = whole.size() - 13; cut <= whole.size(); ++cut) {
+        const std::vector<std::uint8_t> in(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        const bool at_start = cut == whole.size() || std::find(starts.begin(), starts.end(), cut) != starts.end();
+        EXPECT_EQ(debug_form(decode_fail(in, 100'000)),
+                  at_start ? std::string("MissingTerminator") : "TruncatedCommand(" + std::to_string(cut) + ")")
+            << cut;
+    }
 }
 
 TEST(OstrelPrefix, CompressedBound) {
