@@ -225,17 +225,7 @@ public:
 
 private:
     // The working copy, with empty queues and receipts.
-    void make_working_copy() {
-        sim::ActorTable& table = *scratch_.working;
-        copy_actor_slots_in_use(work_.actors, table);
-        for (auto& slot : table.slots) {
-            if (slot.empty()) continue;
-            for (auto& message : slot.messages) message.present = 0;
-            slot.set_message_count(0);
-            slot.receipt_a[sim::receipt_word::kTag] = 0;
-            slot.receipt_b[sim::receipt_word::kTag] = 0;
-        }
-    }
+    void make_working_copy() { copy_actor_slots_clearing_queues(work_.actors, *scratch_.working); }
 
     // Dry motion, every kelbo against the others.
     [[nodiscard]] std::expected<void, MovementSessionError> dry_motion_pass(std::uint64_t tick) {

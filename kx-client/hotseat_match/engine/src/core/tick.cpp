@@ -6,10 +6,17 @@
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <typeinfo>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KX_TICK_AVX2 1
+#endif
 
 #include "kx/base/check.hpp"
 #include "kx/sim/constraint_reach.hpp"
@@ -60,8 +67,16 @@ std::uint8_t apply_pending_cheats(sim::ActorTable& actors, MatchState& state) {
     return applied;
 }
 
+[[maybe_unused]] std::uint64_t slots_in_use(const sim::ActorTable& actors) {
+    std::uint64_t in_use = 0;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s)
+        if (!actors.slots[s].empty()) in_use |= std::uint64_t{1} << s;
+    return in_use;
+}
+
+// `in_use` has one bit for each slot in use in `actors`, slot 0 lowest.
 [[nodiscard]] std::expected<void, std::string> mark_active_kelbo(const MatchCore& core, sim::ActorTable& actors,
-                                                                 const TurnState& turn) {
+                                                                 std::uint64_t in_use, const TurnState& turn) {
     bool any_kelbo = false;
     for (auto count : core.team_kelbo_counts) any_kelbo = any_kelbo || count != 0;
     if (!any_kelbo) return {};
@@ -81,9 +96,10 @@ std::uint8_t apply_pending_cheats(sim::ActorTable& actors, MatchState& state) {
     const bool turn_running = (turn.phase == 1 || turn.phase == 2) && turn.active_owner == 1;
     const bool has_active = turn.active_team >= 1 && turn.active_kelbo >= 1;
     const std::size_t active = has_active ? (turn.active_team - 1u) * 8u + (turn.active_kelbo - 1u) : sim::kActorSlots;
-    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+    KX_DCHECK(in_use == slots_in_use(actors), "the slots known in use are those in use");
+    for (std::uint64_t left = in_use; left != 0; left &= left - 1) {
+        const auto s = static_cast<std::size_t>(std::countr_zero(left));
         auto& slot = actors.slots[s];
-        if (slot.empty()) continue;
         if (reach) {
             auto& cache = slot.rope_reach_cache();
             if (cache.flag == 0) {
@@ -171,7 +187,8 @@ private:
 
 // The environment event's waiting cues first, then the tick's own.
 void commit_tick_cues(MatchCore& core, const RequestJournal& journal) {
-    const auto team_of = actor_teams(core);
+    // Only the fire effects' cues name their kelbo's team.
+    const auto team_of = journal.fire_effects.empty() ? std::array<std::uint32_t, 48>{} : actor_teams(core);
     flush_environment_cues(core);
     commit_journal_cues(journal, team_of, core.committed_cues);
 }
@@ -188,20 +205,99 @@ void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to) {
     std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(sim::ActorTable));
 }
 
-void copy_actor_slots_in_use(const sim::ActorTable& from, sim::ActorTable& to) {
+namespace {
+
+constexpr std::size_t kQueueBytes = sizeof(sim::PreparedControl::messages);
+static_assert(offsetof(sim::PreparedControl, messages) == 0 && kQueueBytes == 64 * 20);
+static_assert(sizeof(sim::MessageEntry) == 20 && offsetof(sim::MessageEntry, present) == 0);
+
+void copy_actor_record(const sim::PreparedControl& from, sim::PreparedControl& to) {
+    std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(sim::PreparedControl));
+}
+
+// The plain form: the record copied whole, then its queue cleared.
+void copy_actor_with_clear_queue(const sim::PreparedControl& from, sim::PreparedControl& to) {
+    copy_actor_record(from, to);
+    for (auto& message : to.messages) message.present = 0;
+    to.set_message_count(0);
+    to.receipt_a[sim::receipt_word::kTag] = 0;
+    to.receipt_b[sim::receipt_word::kTag] = 0;
+}
+
+[[maybe_unused]] bool queue_cleared(const sim::PreparedControl& c) {
+    for (const auto& message : c.messages)
+        if (message.present != 0) return false;
+    return c.message_count() == 0 && c.receipt_a[sim::receipt_word::kTag] == 0 &&
+           c.receipt_b[sim::receipt_word::kTag] == 0;
+}
+
+#if defined(KX_TICK_AVX2)
+// The queue is copied 32 bytes at a time with its presence words masked out
+// on the way, so clearing it costs no stores beyond the copy's: eight
+// entries of 20 bytes are five vectors, with the presence words at words 0,
+// 5, 10, ..., 35 of each run of 40.
+[[gnu::target("avx2")]] void copy_actor_with_clear_queue_avx2(const sim::PreparedControl& from,
+                                                              sim::PreparedControl& to) {
+    const __m256i keep[5] = {
+        _mm256_setr_epi32(0, -1, -1, -1, -1, 0, -1, -1),  _mm256_setr_epi32(-1, -1, 0, -1, -1, -1, -1, 0),
+        _mm256_setr_epi32(-1, -1, -1, -1, 0, -1, -1, -1), _mm256_setr_epi32(-1, 0, -1, -1, -1, -1, 0, -1),
+        _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, -1),
+    };
+    const auto* src = reinterpret_cast<const unsigned char*>(&from);
+    auto* dst = reinterpret_cast<unsigned char*>(&to);
+    for (std::size_t run = 0; run < kQueueBytes; run += 160) {
+        for (std::size_t v = 0; v < 5; ++v) {
+            const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + run + 32 * v));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + run + 32 * v), _mm256_and_si256(words, keep[v]));
+        }
+    }
+    std::memcpy(dst + kQueueBytes, src + kQueueBytes, sizeof(sim::PreparedControl) - kQueueBytes);
+    to.set_message_count(0);
+    to.receipt_a[sim::receipt_word::kTag] = 0;
+    to.receipt_b[sim::receipt_word::kTag] = 0;
+}
+#endif
+
+using CopyWithClearQueue = void (*)(const sim::PreparedControl&, sim::PreparedControl&);
+CopyWithClearQueue pick_copy_with_clear_queue() {
+#if defined(KX_TICK_AVX2)
+    if (__builtin_cpu_supports("avx2")) return copy_actor_with_clear_queue_avx2;
+#endif
+    return copy_actor_with_clear_queue;
+}
+
+const CopyWithClearQueue copy_in_use_with_clear_queue = pick_copy_with_clear_queue();
+
+static_assert(sim::kActorSlots <= 64, "one bit a slot");
+
+template <bool ClearQueues>
+std::uint64_t copy_slots_in_use(const sim::ActorTable& from, sim::ActorTable& to) {
     // A match uses a few of its 48 slots: copying only those is most of what
     // a tick's working copies cost.
+    std::uint64_t in_use = 0;
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
         const sim::PreparedControl& a = from.slots[s];
         sim::PreparedControl& b = to.slots[s];
-        if (!a.empty() || !b.empty())
-            std::memcpy(static_cast<void*>(&b), static_cast<const void*>(&a), sizeof(sim::PreparedControl));
+        if (!a.empty()) in_use |= std::uint64_t{1} << s;
+        if (ClearQueues && !a.empty())
+            copy_in_use_with_clear_queue(a, b);
+        else if (!a.empty() || !b.empty())
+            copy_actor_record(a, b);
         else
             KX_DCHECK(std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b),
                                   sizeof(sim::PreparedControl)) == 0,
                       "a slot empty in both tables holds the same record in both");
     }
     to.shared = from.shared;
+    return in_use;
+}
+
+}  // namespace
+
+void copy_actor_slots_in_use(const sim::ActorTable& from, sim::ActorTable& to) { copy_slots_in_use<false>(from, to); }
+
+std::uint64_t copy_actor_slots_clearing_queues(const sim::ActorTable& from, sim::ActorTable& to) {
+    return copy_slots_in_use<true>(from, to);
 }
 
 bool IdleTickPhases::may_change_match_state() const {
@@ -216,15 +312,10 @@ bool IdleTickPhases::may_change_match_state() const {
         return std::unexpected(sim::MovementSessionError{sim::MovementSessionError::TickExhausted{}});
     ActorStepResult result;
     result.tick_before = tick;
-    // The queue clear is unrolled: its 64 scattered stores a slot are most of
-    // the idle step.
-    for (auto& slot : actors.slots) {
+    // The tick's working copy arrived with every queue and receipt cleared.
+    for (const auto& slot : actors.slots) {
         if (slot.empty()) continue;
-#pragma GCC unroll 64
-        for (auto& message : slot.messages) message.present = 0;
-        slot.set_message_count(0);
-        slot.receipt_a[0] = 0;
-        slot.receipt_b[0] = 0;
+        KX_DCHECK(queue_cleared(slot), "the tick's copy cleared the queue and receipts of a slot in use");
         ++result.dry_motion_slots;
     }
     auto& shared = actors.shared;
@@ -242,11 +333,13 @@ bool IdleTickPhases::may_change_match_state() const {
     // 1. Admission, before anything is read or copied.
     if (auto admitted = admit_human_commands(core, commands); !admitted) return std::unexpected(admitted.error());
 
-    // 2. The working copy of the actor table as one block; the match state and
-    // the controls are kept as they were, for a failed tick to put back.
+    // 2. The working copy of the actor table, its queues and receipts cleared
+    // as the actor step starts them (nothing before the step reads them); the
+    // match state and the controls are kept as they were, for a failed tick
+    // to put back.
     if (!core.working_actors) core.working_actors = std::make_unique<sim::ActorTable>();
     sim::ActorTable& actors = *core.working_actors;
-    copy_actor_slots_in_use(*core.actors, actors);
+    const std::uint64_t in_use = copy_actor_slots_clearing_queues(*core.actors, actors);
     TickStartCopies tick_start(core);
     MatchState& state = core.state;
     MatchControls& controls = core.controls;
@@ -270,7 +363,8 @@ bool IdleTickPhases::may_change_match_state() const {
     }
 
     // 5. Active-kelbo marking.
-    if (auto marked = mark_active_kelbo(core, actors, state.turn); !marked) return std::unexpected(marked.error());
+    if (auto marked = mark_active_kelbo(core, actors, in_use, state.turn); !marked)
+        return std::unexpected(marked.error());
 
     // The cues of the last tick are gone once a new one starts.
     core.committed_cues.clear();

@@ -1,6 +1,9 @@
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -520,6 +523,65 @@ TEST(Tick, CopyIsOneBlockOfTheWholeTable) {
     sim::ActorTable to{};
     copy_actor_table(from, to);
     EXPECT_EQ(std::memcmp(&from, &to, sizeof from), 0);
+}
+
+// The copy that clears the queues gives what a whole copy followed by the
+// actor step's clear of every slot in use gives, word for word: a slot in
+// use keeps every word but its queue's presence words, its count and its
+// receipt tags; a slot emptied since takes the empty record.
+TEST(Tick, CopyClearingQueuesIsAWholeCopyWithTheQueuesOfSlotsInUseCleared) {
+    auto from = std::make_unique<sim::ActorTable>();
+    auto to = std::make_unique<sim::ActorTable>();
+    auto expected = std::make_unique<sim::ActorTable>();
+    sim::ActorTable::clear(*from);
+    sim::ActorTable::clear(*to);
+    const auto fill = [](sim::PreparedControl& c, std::uint32_t seed) {
+        std::array<std::uint32_t, sim::kControlWords> words{};
+        for (std::size_t i = 0; i < words.size(); ++i)
+            words[i] = (seed + static_cast<std::uint32_t>(i)) * 2654435761u | 1u;
+        std::memcpy(static_cast<void*>(&c), words.data(), sizeof c);
+    };
+    fill(from->slots[3], 1);  // every presence word odd: in use, each entry a message
+    fill(from->slots[20], 2);
+    from->slots[20].messages.fill(sim::MessageEntry{0xFFFFFFFFu, 0xFFFFFFFFu, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}});
+    from->slots[47] = from->slots[3];
+    from->shared[15] = 0xABCD;
+    fill(to->slots[3], 9);  // in use in both
+    fill(to->slots[7], 8);  // emptied since the last copy
+    for (std::size_t s : {3u, 20u, 47u}) ASSERT_FALSE(from->slots[s].empty());
+
+    copy_actor_table(*from, *expected);
+    for (auto& c : expected->slots) {
+        if (c.empty()) continue;
+        for (auto& message : c.messages) message.present = 0;
+        c.set_message_count(0);
+        c.receipt_a[sim::receipt_word::kTag] = 0;
+        c.receipt_b[sim::receipt_word::kTag] = 0;
+    }
+    const std::uint64_t in_use = copy_actor_slots_clearing_queues(*from, *to);
+    EXPECT_EQ(in_use, std::uint64_t{1} << 3 | std::uint64_t{1} << 20 | std::uint64_t{1} << 47);
+    EXPECT_EQ(std::memcmp(to.get(), expected.get(), sizeof(sim::ActorTable)), 0);
+    EXPECT_EQ(to->slots[20].messages[63].kind, 0xFFFFFFFFu);
+    EXPECT_EQ(to->slots[20].messages[63].values[2], 0xFFFFFFFFu);
+}
+
+// A tick starts every kelbo's queue empty, whatever the last tick left in it.
+TEST(Tick, ATickClearsTheQueuesTheLastTickLeft) {
+    auto core = MatchCore::create(make_teams({1, 1}));
+    auto& kelbo = core->actors->slots[0];
+    ASSERT_FALSE(kelbo.empty());
+    kelbo.messages[0] = sim::MessageEntry{1, 9, {1, 2, 3}};
+    kelbo.messages[1] = sim::MessageEntry{1, 25, {4, 5, 6}};
+    kelbo.set_message_count(2);
+    kelbo.receipt_a[sim::receipt_word::kTag] = 1;
+    kelbo.receipt_b[sim::receipt_word::kTag] = 1;
+    ASSERT_TRUE(tick_match(*core, {}, 0).has_value());
+    const auto& after = core->actors->slots[0];
+    for (const auto& message : after.messages) EXPECT_EQ(message.present, 0u);
+    EXPECT_EQ(after.message_count(), 0u);
+    EXPECT_EQ(after.receipt_a[sim::receipt_word::kTag], 0u);
+    EXPECT_EQ(after.receipt_b[sim::receipt_word::kTag], 0u);
+    EXPECT_EQ(after.messages[1].kind, 25u);  // only the presence words go
 }
 
 }  // namespace

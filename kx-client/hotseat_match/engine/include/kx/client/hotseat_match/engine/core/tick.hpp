@@ -216,8 +216,9 @@ public:
 };
 
 // The frame of the actor step that holds even when nothing acts: the tick
-// counter (refused at its maximum), cleared message queues and receipts of
-// every occupied slot, and the two pass counters.
+// counter (refused at its maximum) and the two pass counters. The message
+// queues and receipts of every occupied slot are already clear: the tick's
+// working copy is made with them cleared.
 [[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(sim::ActorTable& actors);
 
 class IdleTickPhases : public TickPhases {
@@ -255,5 +256,12 @@ void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to);
 // empty), so a match's tables and their working copies meet this; debug
 // builds check it.
 void copy_actor_slots_in_use(const sim::ActorTable& from, sim::ActorTable& to);
+
+// `copy_actor_slots_in_use`, with every slot in use arriving as an actor
+// step starts it: no message in its queue, none counted, neither receipt
+// taken. The clear is folded into the copy, so it costs next to nothing
+// beyond it. Returns the slots in use in the copy, one bit a slot, slot 0
+// lowest.
+std::uint64_t copy_actor_slots_clearing_queues(const sim::ActorTable& from, sim::ActorTable& to);
 
 }  // namespace kx::client::hotseat_match::engine
