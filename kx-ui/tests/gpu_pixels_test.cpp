@@ -413,5 +413,67 @@ TEST_F(GpuPixels, ARedrawThatSkipsWhatAnOpaqueShapeHidesShowsAsDrawnWhole) {
     }
 }
 
+// Frames redrawn where they changed, with the layers that stayed the same
+// beneath a moving one taken from the kept picture of them: each shows as
+// drawn whole, when the kept layers are first drawn, when they are reused,
+// and after one of them changes.
+TEST_F(GpuPixels, ARedrawOverKeptStillLayersShowsAsDrawnWhole) {
+    auto made = Renderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, {[] { return some_face(); }});
+    ASSERT_TRUE(made.has_value()) << made.error();
+    Renderer& r = **made;
+    upload_checks(r);
+    // A sky taken as the clear, a blended texture over all of it and a
+    // translucent band, still; a sprite that moves over them, an opaque panel
+    // over part of where it goes and a half-clear veil over everything.
+    const auto frame = [&](float x) {
+        return std::vector<ClippedShape>{
+            {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 0}, {160, 96}}, {}, Color32{30, 40, 120, 255})},
+            textured(TextureId::managed(1), {{0, 0}, {160, 96}}),
+            {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 30}, {160, 70}}, {}, Color32{200, 90, 20, 120})},
+            textured(TextureId::managed(1), {{x, 20.5f}, {x + 23.3f, 61}}),
+            {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{96, 0}, {160, 40}}, {}, Color32{220, 200, 10, 255})},
+            {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 0}, {160, 96}}, {}, Color32{0, 0, 0, 90})},
+        };
+    };
+    const std::uint32_t w = 160, h = 96;
+    auto target = device->create_texture({"pixel test target", w, h, gpu::TextureFormat::Rgba8Unorm,
+                                          gpu::usage::kRenderAttachment | gpu::usage::kCopySrc | gpu::usage::kCopyDst});
+    const auto redraw = [&] {
+        const auto rects = r.damage(true);
+        auto encoder = device->create_command_encoder("");
+        r.draw_damage(*encoder, target, rects);
+        std::vector<std::unique_ptr<gpu::CommandBuffer>> buffers;
+        buffers.push_back(encoder->finish());
+        queue->submit(std::move(buffers));
+        return queue->read_texture(target);
+    };
+    r.flush_indexed();
+    r.update_buffers(frame(3), {w, h, 1.0f});
+    render_into(r, target, false);
+    struct Step {
+        float x;
+        bool patch;  // a texel of the still texture changes first
+    };
+    std::size_t copied = 0;
+    for (const Step step : {Step{17.25f, false}, Step{40, false}, Step{88.5f, false}, Step{121, true},
+                            Step{60.5f, false}, Step{30, false}}) {
+        if (step.patch)
+            r.update_texture_encoded(TextureId::managed(1),
+                                     {ImageData(ColorImage(ImageSize{1, 1}, Color32{255, 255, 0, 255})), PixelPos{1, 2},
+                                      TextureOptions::linear()});
+        r.update_buffers(frame(step.x), {w, h, 1.0f});
+        const auto redrawn = redraw();
+        const Renderer::KeptTiles kept = r.kept_tiles();
+        if (step.patch) {
+            EXPECT_EQ(kept.copied, 0u) << "a kept picture of layers since changed";
+        }
+        copied += kept.copied;
+        EXPECT_EQ(redrawn, draw(gpu::TextureFormat::Rgba8Unorm, r, frame(step.x), w, h)) << "at " << step.x;
+        r.update_buffers(frame(step.x), {w, h, 1.0f});
+        r.damage(true);  // the target holds this frame again
+    }
+    EXPECT_GT(copied, 0u) << "no tile was redrawn over the kept layers";
+}
+
 }  // namespace
 }  // namespace kx::ui

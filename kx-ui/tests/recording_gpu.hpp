@@ -190,6 +190,12 @@ public:
     void copy_texture(const std::shared_ptr<Texture>& from, const std::shared_ptr<Texture>& to) override {
         log_.add("copy_texture " + from->label() + " " + to->label());
     }
+    void copy_texture_rects(const std::shared_ptr<Texture>& from, const std::shared_ptr<Texture>& to,
+                            std::span<const ScissorRect> rects) override {
+        for (const ScissorRect& r : rects)
+            log_.add(
+                fmt::format("copy_rect {} {} {} {} {} {}", from->label(), to->label(), r.x, r.y, r.width, r.height));
+    }
     std::unique_ptr<CommandBuffer> finish() override { return std::make_unique<FakeCommandBuffer>(); }
 
 private:

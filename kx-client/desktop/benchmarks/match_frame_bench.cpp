@@ -30,6 +30,7 @@
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/prepared_presentation.hpp"
 #include "kx/client/hotseat_match/runtime/runtime_services.hpp"
+#include "kx/testkit/paired_timing.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/ui/context.hpp"
 #include "kx/ui/font/loaded_face.hpp"
@@ -143,7 +144,8 @@ BENCHMARK(BM_TwelveBareTickMatchCalls)->Iterations(kMatchPasses)->Unit(benchmark
 // every hook, then twelve bare `tick_match` calls of a second match begun
 // from the same prepared start, so both walk their first 3,000 ticks from
 // the same state in every repetition and see the same machine. The
-// counters are the mean microseconds of each and their ratio.
+// counters are the mean microseconds of each and their ratio, of the wall
+// time and of the frame thread's processor time.
 void BM_BankedTicksAgainstBareTicks(benchmark::State& state) {
     kx::testkit::TempDir dir;
     auto clock = std::make_shared<MatchStepClock>();
@@ -166,31 +168,32 @@ void BM_BankedTicksAgainstBareTicks(benchmark::State& state) {
     runtime.set_replay_stop(false);  // as in `banked_ticks`
     preparation::EngineMatchRuntime bare(*start);
     kx::ui::Context ctx;
-    using Clock = std::chrono::steady_clock;
-    Clock::duration hooked{}, plain{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    kx::testkit::ThreadTime hooked, plain;
+    const auto hooked_frame = [&] {
         clock->ns += kTicks * 20ms;
         runtime.logic(ctx);
         runtime.drain_audio([](auto&&) {});
         runtime.drain_descriptions([](auto&&) {});
-        const auto t1 = Clock::now();
+    };
+    const auto bare_frame = [&] {
         for (int t = 0; t < kTicks; ++t)
             benchmark::DoNotOptimize(kx::client::hotseat_match::engine::tick_match(bare.core(), {}, 0, bare.phases()));
-        const auto t2 = Clock::now();
-        hooked += t1 - t0;
-        plain += t2 - t1;
+    };
+    for (auto _ : state) {
+        hooked.add(hooked_frame);
+        plain.add(bare_frame);
     }
     if (runtime.failure()) state.SkipWithError(runtime.failure()->c_str());
     if (runtime.core().actors->tick_counter() != std::uint64_t{kTicks} * kMatchPasses ||
         bare.core().actors->tick_counter() != std::uint64_t{kTicks} * kMatchPasses)
         state.SkipWithError("a frame ran other than twelve ticks");
     const auto n = static_cast<double>(state.iterations());
-    const double hooked_us = std::chrono::duration<double, std::micro>(hooked).count() / n;
-    const double plain_us = std::chrono::duration<double, std::micro>(plain).count() / n;
-    state.counters["hooks_us"] = hooked_us;
-    state.counters["bare_us"] = plain_us;
-    state.counters["ratio"] = hooked_us / plain_us;
+    state.counters["hooks_us"] = hooked.wall / n * 1e6;
+    state.counters["bare_us"] = plain.wall / n * 1e6;
+    state.counters["ratio"] = hooked.wall / plain.wall;
+    // The frame thread's own processor time: the replay log's worker, where
+    // it shares the processor, is not counted on either side.
+    state.counters["cpu_ratio"] = hooked.cpu / plain.cpu;
 }
 BENCHMARK(BM_BankedTicksAgainstBareTicks)->Iterations(kMatchPasses)->Unit(benchmark::kMicrosecond);
 

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "kx/client/menu/diorama_scene.hpp"
 #include "kx/client/menu/menu_loaders.hpp"
@@ -23,6 +25,8 @@
 #include "kx/ui/paint/shape.hpp"
 #include "kx/ui/painter.hpp"
 #include "kx/ui/ui.hpp"
+
+#include "last_mesh.hpp"
 
 namespace kx::client::menu {
 
@@ -292,13 +296,10 @@ public:
         put(&theme, gfx);
         for (const std::optional<Tex>* t : {&st.sky, &st.background, &st.debris_sheet, &st.waves, &st.water})
             put_tex(*t);
-        for (const GfxTextures* set : {&st.kelbo_textures, &st.effect_textures}) {
-            put(set->size());
-            for (const auto& [name, tex] : *set) {
-                put_text(name);
-                put_tex(tex);
-            }
-        }
+        // The two sprite sets are uploaded once for each installed load, and
+        // an install drops what was kept: whether they are is all that can
+        // change of them between two paints.
+        put(st.sprites_uploaded, st.kelbo_textures.size(), st.effect_textures.size());
         const scene::Island& island = st.island;
         put(island.texture ? island.texture->id() : ui::TextureId{}, island.texture.has_value());
         put(island.left, island.water_line, island.top, island.image.width, island.image.height);
@@ -380,10 +381,32 @@ void draw_diorama(MenuDiorama& d, ui::Ui& ui, ui::Rect area, double now, ui::Vec
     thread_local std::string inputs;
     SceneInputs(inputs).write(batch, st, *theme, gfx);
     if (inputs != st.painted_inputs || st.painted_meshes.empty()) {
-        for (const auto& mesh : st.painted_meshes) batch.room.emplace_back(mesh->vertices.size(), mesh->indices.size());
+        // A mesh no frame shows any longer lends its storage to the one built
+        // in its place; one still shown is left as it is.
+        thread_local std::vector<std::uint8_t> free;
+        free.assign(st.painted_meshes.size(), 0);
+        batch.meshes = std::move(st.spare_batch);
+        batch.meshes.clear();
+        for (std::size_t i = 0; i < st.painted_meshes.size(); ++i) {
+            ui::Mesh& mesh = *st.painted_meshes[i];
+            batch.room.emplace_back(mesh.vertices.size(), mesh.indices.size());
+            free[i] = st.painted_meshes[i].use_count() == 1;
+            if (free[i]) batch.spare.push_back(std::move(mesh));
+            else batch.spare.emplace_back();
+        }
+        // What other threads did with a mesh before letting it go comes first.
+        std::atomic_thread_fence(std::memory_order_acquire);
         paint_scene(batch, st, *theme, gfx);
-        st.painted_meshes.clear();
-        for (ui::Mesh& mesh : batch.meshes) st.painted_meshes.push_back(std::make_shared<const ui::Mesh>(std::move(mesh)));
+        st.painted_meshes.resize(std::min(st.painted_meshes.size(), batch.meshes.size()));
+        for (std::size_t i = 0; i < batch.meshes.size(); ++i) {
+            if (i < st.painted_meshes.size() && free[i])
+                *st.painted_meshes[i] = std::move(batch.meshes[i]);
+            else if (i < st.painted_meshes.size())
+                st.painted_meshes[i] = std::make_shared<ui::Mesh>(std::move(batch.meshes[i]));
+            else
+                st.painted_meshes.push_back(std::make_shared<ui::Mesh>(std::move(batch.meshes[i])));
+        }
+        st.spare_batch = std::move(batch.meshes);
         std::swap(inputs, st.painted_inputs);
     }
     for (const auto& mesh : st.painted_meshes) painter.add(ui::Shape::Mesh{mesh});
@@ -424,24 +447,29 @@ void paint_radial_backdrop(const ui::Painter& painter, ui::Rect rect, float opac
     const float a = std::clamp(opacity, 0.0f, 1.0f);
     if (!(a > 0.0f)) return;
     const auto alpha = static_cast<std::uint8_t>(std::min(std::lround(a * 255.0f), 255L));
-    const ui::Color32 rim{11, 11, 26, alpha};
-    const ui::Color32 centre{58, 42, 90, alpha};
-    ui::Mesh mesh;
-    mesh.add_rect_with_uv(rect, ui::Rect{{0.0f, 0.0f}, {0.0f, 0.0f}}, rim);
-    const ui::Pos2 c = rect.center();
-    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-    mesh.vertices.push_back({c, {0.0f, 0.0f}, centre});
-    const double w = rect.width(), h = rect.height();
-    for (int i = 0; i < 64; ++i) {
-        const double theta = i * 2.0 * std::numbers::pi / 64.0;
-        mesh.vertices.push_back({{static_cast<float>(c.x + std::cos(theta) * 0.70710677 * w),
-                                  static_cast<float>(c.y + std::sin(theta) * 0.70710677 * h)},
-                                 {0.0f, 0.0f},
-                                 rim});
-    }
-    for (std::uint32_t i = 0; i < 64; ++i)
-        mesh.indices.insert(mesh.indices.end(), {base, base + 1 + i, base + 1 + (i + 1) % 64});
-    painter.add(ui::Shape::mesh(std::move(mesh)));
+    // The menus paint the same backdrop frame after frame.
+    thread_local LastMesh<std::array<float, 5>> kept;
+    const auto& mesh = kept.get({rect.min.x, rect.min.y, rect.max.x, rect.max.y, static_cast<float>(alpha)}, [&] {
+        const ui::Color32 rim{11, 11, 26, alpha};
+        const ui::Color32 centre{58, 42, 90, alpha};
+        ui::Mesh mesh;
+        mesh.add_rect_with_uv(rect, ui::Rect{{0.0f, 0.0f}, {0.0f, 0.0f}}, rim);
+        const ui::Pos2 c = rect.center();
+        const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+        mesh.vertices.push_back({c, {0.0f, 0.0f}, centre});
+        const double w = rect.width(), h = rect.height();
+        for (int i = 0; i < 64; ++i) {
+            const double theta = i * 2.0 * std::numbers::pi / 64.0;
+            mesh.vertices.push_back({{static_cast<float>(c.x + std::cos(theta) * 0.70710677 * w),
+                                      static_cast<float>(c.y + std::sin(theta) * 0.70710677 * h)},
+                                     {0.0f, 0.0f},
+                                     rim});
+        }
+        for (std::uint32_t i = 0; i < 64; ++i)
+            mesh.indices.insert(mesh.indices.end(), {base, base + 1 + i, base + 1 + (i + 1) % 64});
+        return mesh;
+    });
+    painter.add(ui::Shape::Mesh{mesh});
 }
 
 }  // namespace kx::client::menu

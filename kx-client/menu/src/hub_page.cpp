@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -55,6 +57,21 @@ constexpr std::array<HubCard, 6> kCards{{
 // the missions.
 constexpr std::string_view kMissionsUnread = "Progress saved";
 
+// The cards' ids and the ids of their wiggles, worked out once.
+struct CardIds {
+    ui::Id card, wiggle;
+};
+const std::array<CardIds, 6>& card_ids() {
+    static const std::array<CardIds, 6> ids = [] {
+        const auto of = [](std::size_t i) {
+            const ui::Id card = ui::Id::from_pair("menu-hub-card", kCards[i].title);
+            return CardIds{card, ui::Id::child_str(card, "wiggle")};
+        };
+        return std::array<CardIds, 6>{of(0), of(1), of(2), of(3), of(4), of(5)};
+    }();
+    return ids;
+}
+
 // The translucent dark wash over the cards that have no focus.
 constexpr ui::Color32 kCardWash{12, 6, 24, 0x28};
 
@@ -67,9 +84,8 @@ void paint_hub_card(MenuShell& shell, MenuFrame& frame, std::size_t index, ui::R
     const ui::Rect r = menu_grown_rect(rect, 1.0f + 0.07f * f).translate({0.0f, 2.2f * u * (1.0f - e) - 1.6f * u * f});
     paint_menu_paper_panel(painter, r, 100 + static_cast<std::uint32_t>(index), u, frame.animations.high_contrast);
 
-    const ui::Id id = ui::Id::from_pair("menu-hub-card", card.title);
     float degrees = card.tilt;
-    const ui::Id wiggle = ui::Id::child_str(id, "wiggle");
+    const ui::Id wiggle = card_ids()[index].wiggle;
     if (focused && !frame.animations.reduced_motion) {
         const float w = animate_menu_value(frame.animations, wiggle, 1.0f, 2.0f);
         degrees = (1.0f - w) * 6.0f * std::sin(3.0f * 3.14159265f * w) - 3.0f;
@@ -170,26 +186,36 @@ void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page) {
     const std::array<ui::Rect, 6> cards = hub_card_layout(page, window, u);
     const std::string teams =
         hub_teams_subtitle(shell.team_panel.library_loaded, shell.team_panel.editor.working().teams.size());
-    const std::string missions = hub_missions_subtitle(shell.data_directory.get());
+    // A folder's index never changes once opened: its missions' subtitle is
+    // looked up once a folder, not every frame.
+    thread_local std::weak_ptr<const assets::NativeDirectory> missions_of;
+    thread_local std::string missions = hub_missions_subtitle(nullptr);
+    const std::shared_ptr<const assets::NativeDirectory>& directory = shell.data_directory;
+    if (missions_of.owner_before(directory) || directory.owner_before(missions_of)) {
+        missions = hub_missions_subtitle(directory.get());
+        missions_of = directory;
+    }
     const auto subtitle = [&](std::size_t i) -> std::string_view {
         if (i == 2) return missions;
         return i == 3 ? std::string_view(teams) : kCards[i].subtitle;
     };
 
     // The Y action puts the focus on Play while no overlay is above the hub.
-    const ui::Id play = ui::Id::from_pair("menu-hub-card", kCards[0].title);
+    const std::array<CardIds, 6>& ids = card_ids();
+    const ui::Id play = ids[0].card;
     remember_focus_order(frame, play);
     if (menu.focus.actions[kActionF1] != 0 && menu.overlay == kNoOverlay) move_menu_focus(frame.focus, play);
 
     std::optional<std::size_t> chosen;
     std::optional<std::size_t> focused_card;
     std::array<MenuInteraction, 6> in{};
+    thread_local std::string label;
     for (std::size_t i = 0; i < 6; ++i) {
-        const ui::Id id = ui::Id::from_pair("menu-hub-card", kCards[i].title);
+        const ui::Id id = ids[i].card;
         in[i] = menu_interact_focus(frame, id, cards[i], kFocusButton, true);
         const std::string_view sub = subtitle(i);
-        register_menu_widget(frame.ui, id, cards[i], ui::WidgetType::Button,
-                             fmt::format("{}: {}", kCards[i].title, sub), true);
+        label.assign(kCards[i].title).append(": ").append(sub);
+        register_menu_widget(frame.ui, id, cards[i], ui::WidgetType::Button, label, true);
         // The heading above the card's title is read as the card's description.
         frame.ui.ctx().edit_accessible_node(id, [&](ui::AccessNode& n) { n.description = std::string(kCards[i].kicker); });
         if (in[i].focused) focused_card = i;
@@ -200,7 +226,7 @@ void menu_hub_page(MenuShell& shell, MenuFrame& frame, ui::Rect page) {
     std::array<float, 6> f{};
     std::array<float, 6> e{};
     for (std::size_t i = 0; i < 6; ++i) {
-        f[i] = menu_focus_value(frame, ui::Id::from_pair("menu-hub-card", kCards[i].title), focused_card == i);
+        f[i] = menu_focus_value(frame, ids[i].card, focused_card == i);
         const float raw =
             static_cast<float>((frame.time - menu.screen_changed_at - 0.08 - 0.045 * static_cast<double>(i)) / 0.6);
         if (raw < 1.0f && !frame.animations.reduced_motion) entering = true;

@@ -2,6 +2,7 @@
 #include "kx/client/menu/menu_driver.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -32,6 +33,8 @@
 #include "kx/ui/ui.hpp"
 #include "kx/ui/viewport_command.hpp"
 #include "kx/ui/widget_info.hpp"
+
+#include "last_mesh.hpp"
 
 namespace kx::client::menu {
 
@@ -194,7 +197,9 @@ void paint_backdrop(MenuShell& shell, ui::Ui& root, MenuPages& pages, ui::Rect c
     diorama.parallax = pointer_parallax(content, pointer, shell.menu.focus.pointer_active);
     pages.draw_menu_diorama(diorama, root, content);
     if (inner_screen(screen)) painter.rect_filled(content, ui::CornerRadius{}, ui::Color32{8, 4, 12, 105});
-    painter.add(ui::Shape::mesh(vignette_mesh(content)));
+    thread_local LastMesh<std::array<float, 4>> vignette;
+    painter.add(ui::Shape::Mesh{vignette.get({content.min.x, content.min.y, content.max.x, content.max.y},
+                                             [&] { return vignette_mesh(content); })});
 }
 
 // Step 13's header: the logo, the breadcrumb of the stack and the chip.

@@ -48,6 +48,8 @@ struct Rig {
         raw.screen_rect = kArea;
         last = ctx.run_ui(std::move(raw), [&](ui::Ui& u) { draw_diorama(d, u, area, now, camera); });
     }
+    // The last frame let go of, as the window does once it has drawn it.
+    void release() { ctx.reuse_output(std::exchange(last, {})); }
     // Installed and fully faded in.
     void install() {
         d.scene = loaded();
@@ -165,10 +167,11 @@ TEST(DioramaView, KeptMeshesMatchAFreshPaintAfterEachChange) {
     ui::Rect area = kArea;
     const ui::Vec2 camera{};  // the target: a frame at the same moment keeps the camera where it is
     using Values = std::vector<std::tuple<ui::TextureId, std::vector<std::uint32_t>, std::vector<ui::Vertex>>>;
-    const auto values = [&] {
-        Values out;
-        for (const ui::Mesh* m : rig.meshes()) out.emplace_back(m->texture_id, m->indices, m->vertices);
-        return out;
+    const auto values = [](const ui::FrameOutput& out) {
+        Values v;
+        for (const auto* m : testing::shapes_of<ui::Shape::Mesh>(out))
+            v.emplace_back(m->mesh->texture_id, m->mesh->indices, m->mesh->vertices);
+        return v;
     };
     rig.frame(area, camera);
     const std::vector<const ui::Mesh*> shared = rig.meshes();
@@ -185,16 +188,31 @@ TEST(DioramaView, KeptMeshesMatchAFreshPaintAfterEachChange) {
         {"the area", [&] { area = {{0, 0}, {1000, 800}}; }},
         {"the pixel density", [&] { rig.ctx.set_native_pixels_per_point(2.0f); }},
     };
-    Values before = values();
+    Values before = values(rig.last);
+    bool release = false;
     for (const auto& [name, change] : changes) {
+        // In turns the last frame is let go of first, as the window does once
+        // it has drawn it, and its meshes are rebuilt in their own storage; or
+        // it is still held, and goes on showing what it showed.
+        release = !release;
+        const std::vector<const ui::Mesh*> shown = rig.meshes();
+        ui::FrameOutput held;
+        if (release)
+            rig.release();
+        else
+            held = std::exchange(rig.last, {});
         change();
         rig.frame(area, camera);
-        const Values kept = values();
+        const Values kept = values(rig.last);
         EXPECT_NE(kept, before) << name;
+        if (release)
+            EXPECT_EQ(rig.meshes().front(), shown.front()) << name;
+        else
+            EXPECT_EQ(values(held), before) << name;
         st.painted_inputs.clear();
         st.painted_meshes.clear();
         rig.frame(area, camera);  // the same moment painted from nothing
-        EXPECT_EQ(kept, values()) << name;
+        EXPECT_EQ(kept, values(rig.last)) << name;
         before = kept;
     }
 }
@@ -393,6 +411,20 @@ TEST(DioramaBackdrop, OpacityIsClampedAndRounded) {
         // The rim passes through the corners: rim vertex 8 is at 45°.
         EXPECT_NEAR(m.vertices[5 + 8].pos.x, 200.0f, 1e-3f);
         EXPECT_NEAR(m.vertices[5 + 8].pos.y, 100.0f, 1e-3f);
+    }
+    // Painted again over other rectangles, each follows its own.
+    for (const ui::Rect rect : {ui::Rect{{0, 0}, {200, 100}}, ui::Rect{{10, 20}, {410, 220}}, ui::Rect{{0, 0}, {200, 100}}}) {
+        ui::Context ctx;
+        ui::RawInput raw;
+        raw.screen_rect = kArea;
+        const ui::FrameOutput out =
+            ctx.run_ui(std::move(raw), [&](ui::Ui& u) { paint_radial_backdrop(u.painter(), rect, 1.0f); });
+        const auto meshes = testing::shapes_of<ui::Shape::Mesh>(out);
+        ASSERT_EQ(meshes.size(), 1u);
+        const ui::Mesh& m = *meshes[0]->mesh;
+        EXPECT_EQ(m.vertices[0].pos, rect.min);
+        EXPECT_EQ(m.vertices[4].pos, rect.center());
+        EXPECT_NEAR(m.vertices[5 + 8].pos.x, rect.max.x, 1e-3f);
     }
 }
 

@@ -126,6 +126,13 @@ TEST(MenuHub, TheMissionsCardCountsTheMissionsOnlyWhenTheDataHoldsThem) {
     auto short_one = assets::NativeDirectory::open(h.folder.path(), assets::kSourceWorkerLimits);
     ASSERT_TRUE(short_one.has_value());
     EXPECT_EQ(hub_missions_subtitle(short_one->get()), "Progress saved");
+    // The card follows each folder the shell takes in, and back again.
+    h.shell->data_directory = *short_one;
+    h.frame();
+    EXPECT_TRUE(h.labelled("Missions: Progress saved"));
+    h.shell->data_directory = *all;
+    h.frame();
+    EXPECT_TRUE(h.labelled("Missions: 45 missions · Progress saved"));
 }
 
 TEST(MenuHub, TheUpdateButtonFollowsThePhase) {

@@ -39,7 +39,13 @@ ui::Mesh& mesh_for(MeshBatch& batch, ui::TextureId texture) {
     if (!batch.meshes.empty() && batch.meshes.back().texture_id == texture) return batch.meshes.back();
     ui::Mesh& mesh = batch.meshes.emplace_back();
     mesh.texture_id = texture;
-    if (batch.meshes.size() <= batch.room.size()) {
+    const std::size_t k = batch.meshes.size() - 1;
+    if (k < batch.spare.size() && batch.spare[k].vertices.capacity() > 0) {
+        mesh.vertices = std::move(batch.spare[k].vertices);
+        mesh.indices = std::move(batch.spare[k].indices);
+        mesh.vertices.clear();
+        mesh.indices.clear();
+    } else if (batch.meshes.size() <= batch.room.size()) {
         const auto [vertices, indices] = batch.room[batch.meshes.size() - 1];
         mesh.vertices.reserve(vertices);
         mesh.indices.reserve(indices);
@@ -82,8 +88,6 @@ void push_textured_row(MeshBatch& batch, ui::TextureId texture, ui::Rect uv, dou
 }
 
 }  // namespace
-
-double MeshBatch::snapped(double v) const { return std::floor(v * snap + 0.5) / snap; }
 
 void push_textured_rect(MeshBatch& batch, ui::TextureId texture, ui::Rect uv, ui::Color32 tint, double x, double y,
                         double width, double height) {

@@ -174,9 +174,9 @@ void paint_input_glyph(ui::Ui& ui, std::uint8_t kind, std::uint8_t device, float
     const float w = std::max(size.x + 0.8f * u, 1.7f * u);
     const float h = 1.5f * u;
     const ui::Rect cap{{cx - w / 2, cy - h / 2}, {cx + w / 2, cy + h / 2}};
-    const auto outline = rounded_rect_points(cap, pad && kind < 4 ? h / 2 : 0.3f * u);
-    paint_filled_polygon(painter, outline, MenuFill::solid(kPaper));
-    paint_menu_outline(painter, outline, kInk, 1.5f);
+    const float radius = pad && kind < 4 ? h / 2 : 0.3f * u;
+    paint_filled_rounded_rect(painter, cap, radius, MenuFill::solid(kPaper));
+    paint_rounded_rect_outline(painter, cap, radius, kInk, 1.5f);
     paint_menu_text(painter, label, MenuTextStyle::display(kInk), cx - size.x / 2, cy - size.y / 2, 0.75f * u);
 }
 

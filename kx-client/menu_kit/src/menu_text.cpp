@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kx/ui/context.hpp"
+#include "kx/ui/context/fonts_stamp.hpp"
 #include "kx/ui/context/typed_values.hpp"
 #include "kx/ui/paint/text.hpp"
 #include "kx/ui/painter.hpp"
@@ -33,27 +34,35 @@ float usable_ppp(float ppp) { return std::isnormal(ppp) && ppp > 0.0f ? ppp : 1.
 // return. Bounded: a full store starts again.
 class LineGalleys {
 public:
-    // A line when `wrap` is infinite, else a body paragraph wrapped at it.
-    std::shared_ptr<const ui::Galley> get(const ui::Context& ctx, std::string_view text, Kind kind, float size,
-                                          ui::Color32 color, float wrap) {
-        std::shared_ptr<const ui::Fonts> fonts = ctx.fonts();
-        if (fonts_.owner_before(fonts) || fonts.owner_before(fonts_)) {
-            lines_.clear();
-            fonts_ = fonts;
+    // A line when `wrap` is infinite, else a body paragraph wrapped at it;
+    // valid until the next call.
+    const std::shared_ptr<const ui::Galley>& get(const ui::Context& ctx, std::string_view text, Kind kind, float size,
+                                                 ui::Color32 color, float wrap) {
+        // The fonts are looked at only once their stamp moves.
+        if (const std::uint64_t stamp = ui::fonts_stamp(ctx); stamp != stamp_) {
+            const std::shared_ptr<const ui::Fonts> fonts = ctx.fonts();
+            if (fonts_.owner_before(fonts) || fonts.owner_before(fonts_)) {
+                lines_.clear();
+                fonts_ = fonts;
+            }
+            stamp_ = stamp;
         }
         auto it = lines_.find(text);
         if (it != lines_.end())
             for (const Laid& l : it->second)
                 if (l.kind == kind && l.size == size && l.color == color && l.wrap == wrap) return l.galley;
-        std::shared_ptr<const ui::Galley> galley = lay_out(*fonts, text, kind, size, color, wrap);
-        if (!galley) return galley;
+        const std::shared_ptr<const ui::Fonts> fonts = ctx.fonts();
+        spare_ = lay_out(*fonts, text, kind, size, color, wrap);
+        // Fonts set since the stamp was read lay out a galley that is handed
+        // out but not kept.
+        if (!spare_ || fonts_.owner_before(fonts) || fonts.owner_before(fonts_)) return spare_;
         if (it == lines_.end()) {
             if (lines_.size() >= kKeptLines) lines_.clear();
             it = lines_.try_emplace(std::string(text)).first;
         }
         if (it->second.size() >= kKeptPerLine) it->second.clear();
-        it->second.push_back({kind, size, color, wrap, galley});
-        return galley;
+        it->second.push_back({kind, size, color, wrap, std::move(spare_)});
+        return it->second.back().galley;
     }
 
 private:
@@ -81,6 +90,8 @@ private:
     }
 
     std::weak_ptr<const ui::Fonts> fonts_;
+    std::uint64_t stamp_ = 0;  // of the fonts last looked at
+    std::shared_ptr<const ui::Galley> spare_;
     std::unordered_map<std::string, std::vector<Laid>, Hash, std::equal_to<>> lines_;
 };
 
@@ -89,8 +100,8 @@ LineGalleys& kept_galleys() {
     return kept;
 }
 
-std::shared_ptr<const ui::Galley> line_galley(const ui::Context& ctx, std::string_view text, MenuTextStyle style,
-                                              float size, ui::Color32 color) {
+const std::shared_ptr<const ui::Galley>& line_galley(const ui::Context& ctx, std::string_view text,
+                                                     MenuTextStyle style, float size, ui::Color32 color) {
     // Every style but the body draws in the display face.
     return kept_galleys().get(ctx, text, style.kind == Kind::Body ? Kind::Body : Kind::Display, size, color,
                               std::numeric_limits<float>::infinity());

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include <fmt/format.h>
 
 #include "kx/client/frontend_kit/classic_controls.hpp"
 #include "kx/client/menu_kit/menu_shapes.hpp"
@@ -67,7 +66,7 @@ std::uint8_t paint_menu_prompt(MenuFrame& frame, ui::Rect bar, std::span<const P
             const float g2 = glyph_width(4);
             paint_input_glyph(frame.ui, 4, frame.device, u, item.min.x - 0.5f * u - g2 / 2.0f, c);
             cursor -= 0.5f * u + g2;
-            keys = fmt::format("{}, {}", gamepad_button_label(4, frame.device), keys);
+            keys.insert(0, ", ").insert(0, gamepad_button_label(4, frame.device));
             told.min.x -= 0.5f * u + g2;
         }
         paint_input_glyph(frame.ui, p.kind, frame.device, u, item.min.x + gw / 2.0f, c);
@@ -78,7 +77,7 @@ std::uint8_t paint_menu_prompt(MenuFrame& frame, ui::Rect bar, std::span<const P
         if (r.clicked) result = p.kind;
         frame.ui.ctx().register_widget(
             id, told.intersect(frame.ui.painter().clip_rect()),
-            ui::WidgetInfo::labelled(ui::WidgetType::Label, true, fmt::format("{}: {}", keys, p.label)));
+            ui::WidgetInfo::labelled(ui::WidgetType::Label, true, std::move(keys.append(": ").append(p.label))));
     }
     return result;
 }

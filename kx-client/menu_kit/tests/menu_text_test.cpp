@@ -106,6 +106,25 @@ TEST(MenuText, LayerGalleysFollowTextSizeAndColour) {
     }
 }
 
+// Kept galleys are those of the fonts the context holds now: two contexts
+// in turns, and fonts set again, each measure with their own.
+TEST(MenuText, KeptGalleysFollowTheFontsOfEachContext) {
+    ui::Context a, b;
+    const auto half = std::make_shared<const ui::FixedFonts>(ui::FixedFonts::Metrics{0.5f});
+    b.set_fonts(half);
+    const auto width = [](const ui::Context& ctx) {
+        return measure_menu_text(ctx, "Hello", MenuTextStyle::body(kInk), 10).x;
+    };
+    EXPECT_FLOAT_EQ(width(a), 30);
+    EXPECT_FLOAT_EQ(width(b), 25);
+    EXPECT_FLOAT_EQ(width(a), 30);
+    a.set_fonts(half);
+    EXPECT_FLOAT_EQ(width(a), 25);
+    a.set_fonts(std::make_shared<const ui::FixedFonts>());
+    EXPECT_FLOAT_EQ(width(a), 30);
+    EXPECT_FLOAT_EQ(width(b), 25);
+}
+
 TEST(MenuText, HeadingBodyAndDisplayLayers) {
     ui::testing::FrameHarness h;
     auto t = texts_of(paint(h, "Hi", MenuTextStyle::heading(), 10, 20, 30));

@@ -1,6 +1,8 @@
 // Worker threads writing and hashing the canonical state of agreed ticks.
 #include "kx/client/network_session/state_hasher.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -54,50 +56,6 @@ struct DigestCache {
         return hotseat_match::runtime::digest_match_copy(match, copy.admission, *cache);
     }
 };
-
-StateCopy::StateCopy() = default;
-StateCopy::StateCopy(StateCopy&&) noexcept = default;
-StateCopy& StateCopy::operator=(StateCopy&&) noexcept = default;
-StateCopy::~StateCopy() = default;
-
-std::shared_ptr<const hotseat_match::engine::TerrainPlanes> TerrainCopies::share(
-    const hotseat_match::engine::TerrainPlanes& terrain, std::uint64_t landscape_revision) {
-    if (copy_ && revision_ == landscape_revision && mask_ == terrain.mask_bits.data() &&
-        material_ == terrain.material.data() && indexed_ == terrain.indexed.data()) {
-        KX_DCHECK(copy_->mask_bits == terrain.mask_bits && copy_->material == terrain.material &&
-                      copy_->indexed == terrain.indexed,
-                  "a landscape revision keeps its planes' bytes");
-        return copy_;
-    }
-    if (copy_ && copy_.use_count() == 1) {
-        // The workers let go of their copies with a release; this pairs with
-        // it, so that their reads of the old planes come before the writes.
-        std::atomic_thread_fence(std::memory_order_acquire);
-        *copy_ = terrain;  // the planes' memory is kept: no fresh pages
-    } else {
-        copy_ = std::make_shared<hotseat_match::engine::TerrainPlanes>(terrain);
-    }
-    revision_ = landscape_revision;
-    mask_ = terrain.mask_bits.data();
-    material_ = terrain.material.data();
-    indexed_ = terrain.indexed.data();
-    return copy_;
-}
-
-std::expected<StateCopy, std::string> copy_state(const hotseat_match::runtime::NormalHotseatRuntime& runtime,
-                                                 hotseat_match::replay::ReplayCache& cache, TerrainCopies& terrain,
-                                                 std::unique_ptr<hotseat_match::engine::MatchCore> reused) {
-    auto admission = runtime.admission_bytes(cache);
-    if (!admission) return std::unexpected(std::move(admission.error()));
-    const hotseat_match::engine::MatchCore& core = runtime.core();
-    StateCopy copy;
-    copy.start = runtime.match().start_shared();
-    copy.core = reused ? std::move(reused) : std::make_unique<hotseat_match::engine::MatchCore>();
-    hotseat_match::engine::copy_tick_state_into(core, *copy.core);
-    copy.terrain = terrain.share(core.terrain, core.landscape_revision);
-    copy.admission = std::move(*admission);
-    return copy;
-}
 
 struct StateHasher::Shared {
     struct Job {
@@ -184,8 +142,14 @@ StateHasher::~StateHasher() {
 }
 
 std::size_t StateHasher::default_workers() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : std::min<std::size_t>(3, cores - 1);
+    // The processors this thread may run on, not the machine's: a worker
+    // beyond them shares a processor with the frame thread, which then waits
+    // for it (its lock, its wake-ups) in the middle of its ticks.
+    std::size_t processors = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = static_cast<std::size_t>(CPU_COUNT(&allowed));
+    return processors <= 1 ? 0 : std::min<std::size_t>(3, processors - 1);
 }
 
 void StateHasher::submit(std::uint64_t tick, StateCopy state) {

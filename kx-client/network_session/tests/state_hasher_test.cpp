@@ -1,6 +1,9 @@
 #include "kx/client/network_session/state_hasher.hpp"
 
+#include <sched.h>
+
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,6 +63,27 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
             ASSERT_TRUE(digest) << digest.error();
             EXPECT_EQ(*digest, expected[t]) << "tick " << t << ", " << workers << " workers";
         }
+    }
+}
+
+// The workers follow the processors the thread may run on, not the
+// machine's count: pinned to n of them, n - 1 workers (at most three).
+TEST(StateHasher, TakesOneWorkerFewerThanTheProcessorsItMayRunOn) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE && processors.size() < 5; ++cpu)
+        if (CPU_ISSET(cpu, &all)) processors.push_back(cpu);
+    for (std::size_t n = 1; n <= processors.size(); ++n) {
+        std::size_t workers = 99;
+        std::thread pinned([&] {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (std::size_t i = 0; i < n; ++i) CPU_SET(processors[i], &some);
+            if (sched_setaffinity(0, sizeof some, &some) == 0) workers = StateHasher::default_workers();
+        });
+        pinned.join();
+        EXPECT_EQ(workers, std::min<std::size_t>(n - 1, 3)) << n << " processors";
     }
 }
 

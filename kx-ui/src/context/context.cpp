@@ -3,8 +3,10 @@
 // fresh root region, then the frame's output for the host.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
+#include "kx/ui/context/fonts_stamp.hpp"
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/paint/fixed_fonts.hpp"
@@ -15,9 +17,17 @@
 
 namespace kx::ui {
 
+namespace {
+std::uint64_t next_fonts_stamp() {
+    static constinit std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
 Context::State::State()
     : style(LockRank::Style, std::make_shared<const Style>()),
-      fonts(LockRank::Fonts, std::make_shared<const FixedFonts>()) {}
+      fonts(LockRank::Fonts, std::make_shared<const FixedFonts>()),
+      fonts_stamp(next_fonts_stamp()) {}
 
 Context::Context() : state_(std::make_shared<State>()) {}
 
@@ -83,7 +93,11 @@ void Context::set_native_pixels_per_point(float ppp) const {
 std::shared_ptr<const Style> Context::style() const { return *state_->style.lock(); }
 void Context::set_style(std::shared_ptr<const Style> style) const { *state_->style.lock() = std::move(style); }
 std::shared_ptr<const Fonts> Context::fonts() const { return *state_->fonts.lock(); }
-void Context::set_fonts(std::shared_ptr<const Fonts> fonts) const { *state_->fonts.lock() = std::move(fonts); }
+void Context::set_fonts(std::shared_ptr<const Fonts> fonts) const {
+    *state_->fonts.lock() = std::move(fonts);
+    state_->fonts_stamp.store(next_fonts_stamp(), std::memory_order_release);
+}
+std::uint64_t fonts_stamp(const Context& ctx) { return ctx.state().fonts_stamp.load(std::memory_order_acquire); }
 
 Rect Context::content_rect() const { return lock_input(*state_)->screen_rect; }
 std::uint64_t Context::max_texture_side() const { return lock_input(*state_)->max_texture_side; }

@@ -2,6 +2,8 @@
 // painting and accessibility. Private to the library.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -174,6 +176,8 @@ struct Context::State {
     Guarded<UiScaleState> ui_scale{LockRank::UiScale};
     Guarded<bool> accessibility_active{LockRank::Accessibility, false};
     Guarded<std::shared_ptr<const Fonts>> fonts;
+    // Renewed after each setting of `fonts` (kx/ui/context/fonts_stamp.hpp).
+    std::atomic<std::uint64_t> fonts_stamp;
     State();
 };
 

@@ -987,6 +987,13 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
     seed = mix(mix(seed, std::bit_cast<std::uint64_t>(clear_.b)), std::bit_cast<std::uint64_t>(clear_.a));
     t.digests.assign(std::size_t{t.columns} * t.rows, seed);
     tile_covers_.assign(t.digests.size(), TileCover{});
+    std::swap(touches_, touched_before_);
+    Touches& touched = touches_;
+    touched.columns = t.columns;
+    touched.rows = t.rows;
+    touched.first.assign(t.digests.size() * kTouches, Touch{});
+    touched.count.assign(t.digests.size(), 0);
+    touched.last.assign(t.digests.size(), 0);
     draw_boxes_.assign(draws_.size(), gpu::ScissorRect{});
     triangle_boxes_.assign(vertices_.size() / 3, TriangleBox{});
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
@@ -1008,6 +1015,17 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
         std::uint32_t bl = screen.width, bt = screen.height, br = 0, bb = 0;
         Fan fan;
         std::vector<HalfPlane> planes, triangle;
+        // Before the draw changes a tile's digest: the draw that reached it
+        // before is done there, and this one is counted.
+        const auto touch = [&](std::size_t at) {
+            const auto draw = static_cast<std::uint32_t>(n + 1);
+            if (touched.last[at] == draw) return;
+            const std::uint32_t c = touched.count[at];
+            if (c > 0 && c <= kTouches) touched.first[at * kTouches + c - 1].digest = t.digests[at];
+            if (c < kTouches) touched.first[at * kTouches + c].end = draw;
+            touched.last[at] = draw;
+            touched.count[at] = c + 1;
+        };
         // The tiles the finished fan's polygon holds start again from its
         // first vertex.
         const auto close_fan = [&] {
@@ -1052,6 +1070,7 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
                                 !holds_box(planes, ax, ay, bx, by))
                                 continue;
                             const std::size_t at = std::size_t{ty} * t.columns + tx;
+                            touch(at);
                             t.digests[at] = mix(kMix, fan.digest);
                             tile_covers_[at] = {static_cast<std::uint32_t>(n), fan.first};
                         }
@@ -1108,6 +1127,7 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
             for (std::uint32_t ty = tp / kDamageTile; ty <= (b - 1) / kDamageTile && ty < t.rows; ++ty)
                 for (std::uint32_t tx = l / kDamageTile; tx <= (r - 1) / kDamageTile && tx < t.columns; ++tx) {
                     const std::size_t at = std::size_t{ty} * t.columns + tx;
+                    touch(at);
                     std::uint64_t& cell = t.digests[at];
                     const std::uint32_t x0 = tx * kDamageTile, y0 = ty * kDamageTile;
                     const std::uint32_t x1 = std::min(x0 + kDamageTile, t.width),
@@ -1125,6 +1145,9 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
         close_fan();
         if (bl < br && bt < bb) draw_boxes_[n] = {bl, bt, br - bl, bb - bt};
     }
+    for (std::size_t at = 0; at < t.digests.size(); ++at)
+        if (const std::uint32_t c = touched.count[at]; c > 0 && c <= kTouches)
+            touched.first[at * kTouches + c - 1].digest = t.digests[at];
 }
 
 namespace {
@@ -1227,28 +1250,200 @@ void Renderer::render_damage(gpu::RenderPass& pass, std::span<const gpu::Scissor
     if (!vertex_buffer_ || draws_.empty()) return;
     pass.set_vertex_buffer(0, vertex_buffer_);
     const gpu::RenderPipeline* current = nullptr;
-    for (const gpu::ScissorRect& rect : rects)
-        for (std::size_t n = 0; n < draws_.size(); ++n) {
-            const gpu::ScissorRect& box = draw_boxes_[n];
-            if (box.width == 0 || !intersect(box, rect)) continue;
-            const auto s = intersect(draws_[n].scissor, rect);
-            if (!s) continue;
-            const Draw& d = draws_[n];
-            subtract_covers(n, *s, pieces_);
-            for (const Piece& cut : pieces_) {
-                const gpu::ScissorRect& piece = cut.rect;
-                // From the first triangle that reaches the piece to the last.
-                const auto reaches = [&](std::uint32_t i) {
-                    const TriangleBox& t = triangle_boxes_[i / 3];
-                    return t.left < piece.x + piece.width && piece.x < t.right && t.top < piece.y + piece.height &&
-                           piece.y < t.bottom;
-                };
-                std::uint32_t first = cut.from, end = d.end;
-                while (first < end && !reaches(first)) first += 3;
-                while (end > first && !reaches(end - 3)) end -= 3;
-                if (first < end) issue(pass, d, piece, current, first, end);
-            }
+    for (const gpu::ScissorRect& rect : rects) draw_rect(pass, rect, 0, draws_.size(), current);
+}
+
+void Renderer::draw_rect(gpu::RenderPass& pass, const gpu::ScissorRect& rect, std::size_t begin, std::size_t end,
+                         const gpu::RenderPipeline*& current) {
+    for (std::size_t n = begin; n < end; ++n) {
+        const gpu::ScissorRect& box = draw_boxes_[n];
+        if (box.width == 0 || !intersect(box, rect)) continue;
+        const auto s = intersect(draws_[n].scissor, rect);
+        if (!s) continue;
+        const Draw& d = draws_[n];
+        subtract_covers(n, *s, pieces_, end);
+        for (const Piece& cut : pieces_) {
+            const gpu::ScissorRect& piece = cut.rect;
+            // From the first triangle that reaches the piece to the last.
+            const auto reaches = [&](std::uint32_t i) {
+                const TriangleBox& t = triangle_boxes_[i / 3];
+                return t.left < piece.x + piece.width && piece.x < t.right && t.top < piece.y + piece.height &&
+                       piece.y < t.bottom;
+            };
+            std::uint32_t first = cut.from, last = d.end;
+            while (first < last && !reaches(first)) first += 3;
+            while (last > first && !reaches(last - 3)) last -= 3;
+            if (first < last) issue(pass, d, piece, current, first, last);
         }
+    }
+}
+
+namespace {
+
+// A tile's choice of where drawing may start: any draw from `lo` to `hi`.
+struct StartSpan {
+    bool on = false;
+    bool kept = false;
+    std::size_t lo = 0, hi = 0;
+};
+
+// The tiles of `cells` (`columns` a row, from tile `tx0`, `ty0`) that are on,
+// as rectangles within `bound`: runs along each row whose spans share a
+// start, grown downwards where the row below runs the same.
+template <class Out>
+void group_tiles(const gpu::ScissorRect& bound, std::uint32_t tx0, std::uint32_t ty0, std::uint32_t columns,
+                 std::uint32_t rows, std::span<const StartSpan> cells, std::vector<Out>& out) {
+    constexpr std::uint32_t side = Renderer::kDamageTile;
+    struct Open {
+        std::size_t index;
+        std::size_t lo, hi;
+    };
+    std::vector<Open> open, next;
+    const std::uint32_t right = bound.x + bound.width, bottom = bound.y + bound.height;
+    for (std::uint32_t ty = 0; ty < rows; ++ty) {
+        next.clear();
+        for (std::uint32_t tx = 0; tx < columns;) {
+            const StartSpan& c = cells[std::size_t{ty} * columns + tx];
+            if (!c.on) {
+                ++tx;
+                continue;
+            }
+            std::size_t lo = c.lo, hi = c.hi;
+            std::uint32_t end = tx + 1;
+            for (; end < columns; ++end) {
+                const StartSpan& e = cells[std::size_t{ty} * columns + end];
+                if (!e.on || e.kept != c.kept || std::max(lo, e.lo) > std::min(hi, e.hi)) break;
+                lo = std::max(lo, e.lo), hi = std::min(hi, e.hi);
+            }
+            const std::uint32_t x = std::max((tx0 + tx) * side, bound.x), y = std::max((ty0 + ty) * side, bound.y);
+            const gpu::ScissorRect r{x, y, std::min((tx0 + end) * side, right) - x,
+                                     std::min((ty0 + ty + 1) * side, bottom) - y};
+            const auto grows = std::find_if(open.begin(), open.end(), [&](const Open& o) {
+                const Out& above = out[o.index];
+                return above.rect.x == r.x && above.rect.width == r.width && above.rect.y + above.rect.height == r.y &&
+                       above.kept == c.kept && std::max(o.lo, lo) <= std::min(o.hi, hi);
+            });
+            if (grows != open.end()) {
+                Open o = *grows;
+                o.lo = std::max(o.lo, lo), o.hi = std::min(o.hi, hi);
+                out[o.index].rect.height += r.height;
+                out[o.index].begin = o.lo;
+                next.push_back(o);
+            } else {
+                next.push_back({out.size(), lo, hi});
+                out.push_back({r, lo, c.kept});
+            }
+            tx = end;
+        }
+        std::swap(open, next);
+    }
+}
+
+}  // namespace
+
+// Per tile of the rectangles: the deepest of its first layers that the
+// kept picture holds, or else that drew the same in the last frame (which
+// are then drawn into the kept picture: `rebuild`, each with the draw it
+// ends before); drawing starts after them.
+void Renderer::plan_kept(std::span<const gpu::ScissorRect> rects, std::vector<Layered>& rebuild,
+                         std::vector<Layered>& out) {
+    const Touches& now = touches_;
+    const Touches& was = touched_before_;
+    const bool comparable = was.columns == now.columns && was.rows == now.rows && was.count.size() == now.count.size();
+    std::vector<StartSpan> starts, rebuilt;
+    for (const gpu::ScissorRect& r : rects) {
+        if (r.width == 0 || r.height == 0) continue;
+        const std::uint32_t tx0 = r.x / kDamageTile, ty0 = r.y / kDamageTile;
+        const std::uint32_t tx1 = std::min((r.x + r.width + kDamageTile - 1) / kDamageTile, now.columns);
+        const std::uint32_t ty1 = std::min((r.y + r.height + kDamageTile - 1) / kDamageTile, now.rows);
+        if (tx0 >= tx1 || ty0 >= ty1) continue;
+        const std::uint32_t columns = tx1 - tx0, rows = ty1 - ty0;
+        starts.assign(std::size_t{columns} * rows, StartSpan{});
+        rebuilt.assign(starts.size(), StartSpan{});
+        for (std::uint32_t ty = ty0; ty < ty1; ++ty)
+            for (std::uint32_t tx = tx0; tx < tx1; ++tx) {
+                const std::size_t at = std::size_t{ty} * now.columns + tx;
+                StartSpan& start = starts[std::size_t{ty - ty0} * columns + (tx - tx0)];
+                start.on = true;
+                const std::uint32_t count = now.count[at];
+                const std::size_t known = std::min<std::size_t>(count, kTouches);
+                const Touch* e = &now.first[at * kTouches];
+                // Only a tile the rectangle holds whole can be kept.
+                const std::uint32_t x0 = tx * kDamageTile, y0 = ty * kDamageTile;
+                const bool whole = x0 >= r.x && y0 >= r.y &&
+                                   std::min(x0 + kDamageTile, tiles_.width) <= r.x + r.width &&
+                                   std::min(y0 + kDamageTile, tiles_.height) <= r.y + r.height;
+                std::ptrdiff_t level = -1;
+                bool fresh = false;
+                if (whole && kept_digests_[at] != 0)
+                    for (std::size_t j = 0; j < known; ++j)
+                        if (e[j].digest == kept_digests_[at]) level = static_cast<std::ptrdiff_t>(j);
+                if (whole && comparable) {
+                    const Touch* p = &was.first[at * kTouches];
+                    const std::size_t before = std::min<std::size_t>(was.count[at], kTouches);
+                    std::ptrdiff_t stable = -1;
+                    for (std::size_t j = 0; j < known && j < before && e[j].digest == p[j].digest; ++j)
+                        stable = static_cast<std::ptrdiff_t>(j);
+                    if (stable > level) level = stable, fresh = true;
+                }
+                const auto next = static_cast<std::size_t>(level + 1);
+                start.kept = level >= 0;
+                start.lo = level >= 0 ? e[level].end : 0;
+                start.hi = next < known ? e[next].end - 1 : count == next ? draws_.size() : start.lo;
+                if (fresh) {
+                    rebuilt[std::size_t{ty - ty0} * columns + (tx - tx0)] = {true, false, start.lo, start.hi};
+                    kept_digests_[at] = e[level].digest;
+                    ++kept_tiles_.redrawn;
+                }
+                if (start.kept) ++kept_tiles_.copied;
+            }
+        group_tiles(r, tx0, ty0, columns, rows, std::span<const StartSpan>(rebuilt), rebuild);
+        group_tiles(r, tx0, ty0, columns, rows, std::span<const StartSpan>(starts), out);
+    }
+}
+
+void Renderer::draw_damage(gpu::CommandEncoder& encoder, const std::shared_ptr<gpu::Texture>& canvas,
+                           std::span<const gpu::ScissorRect> rects) {
+    kept_tiles_ = {};
+    if (rects.empty()) return;
+    const gpu::RenderPassDescriptor frame{"Davove 2 native frame", canvas->create_view(), clear_, true};
+    if (!vertex_buffer_ || draws_.empty()) {
+        auto pass = encoder.begin_render_pass(frame);
+        render_damage(*pass, rects);
+        pass->end();
+        return;
+    }
+    const bool fresh = !kept_ || kept_->width() != canvas->width() || kept_->height() != canvas->height() ||
+                       kept_->format() != canvas->format();
+    if (fresh)
+        kept_ = device_->create_texture({"kept first layers", canvas->width(), canvas->height(), canvas->format(),
+                                         gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
+    if (fresh || kept_digests_.size() != tiles_.digests.size()) kept_digests_.assign(tiles_.digests.size(), 0);
+    std::vector<Layered> rebuild, layered;
+    plan_kept(rects, rebuild, layered);
+    std::vector<gpu::ScissorRect> under;
+    const auto rects_of = [&](const std::vector<Layered>& from, bool kept) {
+        under.clear();
+        for (const Layered& l : from)
+            if (l.kept == kept) under.push_back(l.rect);
+        return std::span<const gpu::ScissorRect>(under);
+    };
+    const gpu::RenderPipeline* current = nullptr;
+    if (!rebuild.empty()) {
+        // A new picture is cleared whole first: its tiles then hold no frame's.
+        auto pass = encoder.begin_render_pass({"kept first layers", kept_->create_view(), clear_, !fresh});
+        pass->clear_rects(rects_of(rebuild, false), clear_);
+        pass->set_vertex_buffer(0, vertex_buffer_);
+        for (const Layered& l : rebuild) draw_rect(*pass, l.rect, 0, l.begin, current);
+        pass->end();
+    }
+    if (const auto copied = rects_of(layered, true); !copied.empty()) encoder.copy_texture_rects(kept_, canvas, copied);
+    auto pass = encoder.begin_render_pass(frame);
+    pass->clear_rects(rects_of(layered, false), clear_);
+    pass->set_vertex_buffer(0, vertex_buffer_);
+    current = nullptr;
+    for (const Layered& l : layered) draw_rect(*pass, l.rect, l.begin, draws_.size(), current);
+    pass->end();
 }
 
 // Each quad of an opaque draw that fills a box on the pixel grid sets every
@@ -1321,10 +1516,12 @@ void Renderer::find_covers(ScreenDescriptor screen) {
 // cover's first vertex. Past a handful of pieces the rest of the covers are
 // not taken away: the pieces then hold more than they need, which is still
 // right.
-void Renderer::subtract_covers(std::size_t draw, const gpu::ScissorRect& area, std::vector<Piece>& out) const {
+void Renderer::subtract_covers(std::size_t draw, const gpu::ScissorRect& area, std::vector<Piece>& out,
+                               std::size_t end) const {
     constexpr std::size_t kMostPieces = 16;
     out.assign(1, Piece{area, draws_[draw].first});
     for (const Cover& c : covers_) {
+        if (c.draw >= end) return;  // in drawing order
         if (c.draw < draw) continue;
         const bool later = c.draw > draw;
         std::size_t before = out.size();  // the pieces made here need no second look

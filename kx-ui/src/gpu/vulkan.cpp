@@ -717,7 +717,8 @@ public:
         if (desc.load && !tex.is_surface_image) {
             // What an earlier copy out of the target read comes first.
             VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
-            barrier.srcAccessMask = VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+            barrier.srcAccessMask =
+                VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
             barrier.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
             barrier.oldLayout = barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
             barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
@@ -792,6 +793,44 @@ public:
             vkCmdPipelineBarrier(rec_.cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0,
                                  nullptr, 0, nullptr, 1, &after);
         }
+    }
+    void copy_texture_rects(const std::shared_ptr<Texture>& from, const std::shared_ptr<Texture>& to,
+                            std::span<const ScissorRect> rects) override {
+        auto& src = static_cast<VkTextureImpl&>(*from);
+        auto& dst = static_cast<VkTextureImpl&>(*to);
+        if (rects.empty() || src.image == VK_NULL_HANDLE || dst.image == VK_NULL_HANDLE || src.is_surface_image ||
+            dst.is_surface_image || src.width() != dst.width() || src.height() != dst.height() ||
+            src.format() != dst.format())
+            return;
+        rec_.refs.push_back(from);
+        rec_.refs.push_back(to);
+        VkImageMemoryBarrier before[2]{{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER},
+                                       {VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER}};
+        before[0].srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_TRANSFER_WRITE_BIT;
+        before[0].dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+        before[0].image = src.image;
+        before[1].srcAccessMask =
+            VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_TRANSFER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT;
+        before[1].dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        before[1].image = dst.image;
+        for (auto& b : before) {
+            b.oldLayout = b.newLayout = VK_IMAGE_LAYOUT_GENERAL;
+            b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        }
+        vkCmdPipelineBarrier(rec_.cb, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
+                             VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 2, before);
+        std::vector<VkImageCopy> regions;
+        regions.reserve(rects.size());
+        for (const ScissorRect& r : rects) {
+            VkImageCopy region{};
+            region.srcSubresource = region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            region.srcOffset = region.dstOffset = {static_cast<std::int32_t>(r.x), static_cast<std::int32_t>(r.y), 0};
+            region.extent = {r.width, r.height, 1};
+            regions.push_back(region);
+        }
+        vkCmdCopyImage(rec_.cb, src.image, VK_IMAGE_LAYOUT_GENERAL, dst.image, VK_IMAGE_LAYOUT_GENERAL,
+                       static_cast<std::uint32_t>(regions.size()), regions.data());
     }
     std::unique_ptr<CommandBuffer> finish() override {
         auto out = std::make_unique<VkCommandBufferImpl>();

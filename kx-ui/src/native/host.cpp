@@ -519,16 +519,15 @@ namespace {
 void keep_canvas(Host::State& s, gpu::Device& device, PhysicalSize size, gpu::TextureFormat format);
 
 // Draws the frame into the damaged rectangles of the canvas.
-void draw_canvas(gpu::CommandEncoder& encoder, Renderer& renderer, gpu::Texture& canvas,
+void draw_canvas(gpu::CommandEncoder& encoder, Renderer& renderer, const std::shared_ptr<gpu::Texture>& canvas,
                  const std::vector<gpu::ScissorRect>& rects, PhysicalSize size) {
     if (rects.empty()) return;
-    const bool whole = rects.size() == 1 && rects[0] == gpu::ScissorRect{0, 0, size.width, size.height};
-    auto pass =
-        encoder.begin_render_pass({"Davove 2 native frame", canvas.create_view(), renderer.clear_color(), !whole});
-    if (whole)
-        renderer.render(*pass);
-    else
-        renderer.render_damage(*pass, rects);
+    if (rects.size() != 1 || rects[0] != gpu::ScissorRect{0, 0, size.width, size.height}) {
+        renderer.draw_damage(encoder, canvas, rects);
+        return;
+    }
+    auto pass = encoder.begin_render_pass({"Davove 2 native frame", canvas->create_view(), renderer.clear_color()});
+    renderer.render(*pass);
     pass->end();
 }
 
@@ -681,7 +680,7 @@ std::expected<void, std::string> Host::run_frame() {
         const std::vector<gpu::ScissorRect> rects =
             damage ? *std::move(damage) : renderer.damage(s.canvas_holds_frame);
         s.canvas_holds_frame = true;
-        draw_canvas(*encoder, renderer, *s.canvas, rects, size);
+        draw_canvas(*encoder, renderer, s.canvas, rects, size);
         encoder->copy_texture(s.canvas, target);
     } else {
         s.canvas_holds_frame = false;
@@ -708,7 +707,7 @@ void keep_canvas(Host::State& s, gpu::Device& device, PhysicalSize size, gpu::Te
         s.canvas->format() == format)
         return;
     s.canvas = device.create_texture({"native frame canvas", size.width, size.height, format,
-                                      gpu::usage::kRenderAttachment | gpu::usage::kCopySrc});
+                                      gpu::usage::kRenderAttachment | gpu::usage::kCopySrc | gpu::usage::kCopyDst});
     s.canvas_holds_frame = false;
 }
 
@@ -724,7 +723,7 @@ void Host::blit_frame(Renderer& renderer, PhysicalSize size) {
     s.canvas_holds_frame = true;
     if (!rects.empty()) {
         auto encoder = device.create_command_encoder("");
-        draw_canvas(*encoder, renderer, *s.canvas, rects, size);
+        draw_canvas(*encoder, renderer, s.canvas, rects, size);
         std::vector<std::unique_ptr<gpu::CommandBuffer>> buffers;
         buffers.push_back(encoder->finish());
         s.render_state->queue->submit(std::move(buffers));

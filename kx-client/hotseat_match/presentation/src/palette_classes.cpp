@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KX_INDEXED_IMAGE_AVX2 1
+#endif
 
 #include <fmt/format.h>
 
@@ -108,17 +112,17 @@ const std::uint64_t* first_not_below(std::span<const std::uint64_t> sorted, std:
     return base + (*base < value);
 }
 
-// A plane of `n` 16-bit positions, each written by its caller, then zeros
-// to a multiple of four bytes.
-void size_positions(ui::IndexedPixels& plane, std::size_t n) {
-    plane.data.resize((2 * n + 3) / 4 * 4);
-    std::memset(plane.data.data() + 2 * n, 0, plane.data.size() - 2 * n);
+// A plane of `n` positions of `bytes` each, each written by its caller,
+// then zeros to a multiple of four bytes.
+void size_positions(ui::IndexedPixels& plane, std::size_t n, std::size_t bytes = 2) {
+    plane.data.resize((bytes * n + 3) / 4 * 4);
+    std::memset(plane.data.data() + bytes * n, 0, plane.data.size() - bytes * n);
 }
 
 // The planes an indexed picture is written to, by index.
 struct IndexedPlanes {
     const std::uint8_t* indices;
-    std::uint8_t* positions;  // two bytes a pixel
+    std::uint8_t* positions;  // one byte a pixel
     std::uint8_t* rgba;
     std::uint8_t* classes;
 };
@@ -132,9 +136,7 @@ constexpr std::uint64_t kUnseen = std::uint64_t{0xFF} << kUnseenShift;
 void write_one_index(const IndexedPlanes& p, std::size_t i, const std::uint64_t* entry_of) {
     const std::uint64_t e = entry_of[p.indices[i]];
     const auto colour = static_cast<std::uint32_t>(e);
-    const std::uint8_t position[2] = {static_cast<std::uint8_t>(e >> kPositionShift),
-                                      static_cast<std::uint8_t>(e >> (kPositionShift + 8))};
-    std::memcpy(p.positions + 2 * i, position, 2);
+    p.positions[i] = static_cast<std::uint8_t>(e >> kPositionShift);
     std::memcpy(p.rgba + 4 * i, &colour, 4);
     p.classes[i] = static_cast<std::uint8_t>(e >> kClassShift);
 }
@@ -166,11 +168,12 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
         // packs keep them.
         const __m128i positions = _mm_and_si128(halves, low_half);
         const __m128i classes = _mm_and_si128(_mm_srli_epi32(halves, 16), low_byte);
-        const __m128i packed = _mm_packs_epi32(positions, classes);  // four positions, then four classes
+        const __m128i packed = _mm_packs_epi32(positions, classes);
+        const __m128i bytes = _mm_packus_epi16(packed, packed);  // four positions, then four classes
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * at), colours);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.positions + 2 * at), packed);
-        const std::uint32_t four_classes =
-            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_si128(packed, 8), packed)));
+        const auto four_positions = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+        const auto four_classes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+        std::memcpy(p.positions + at, &four_positions, 4);
         std::memcpy(p.classes + at, &four_classes, 4);
         return true;
     };
@@ -184,15 +187,14 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
         if (e == spread_word) return;
         spread_word = e;
         spread_colour = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e)));
-        spread_position = _mm_set1_epi16(static_cast<short>(e >> kPositionShift));
+        spread_position = _mm_set1_epi8(static_cast<char>(e >> kPositionShift));
         spread_class = _mm_set1_epi8(static_cast<char>(e >> kClassShift));
     };
     const auto splat16 = [&](std::size_t at) {
         spread(at);
         for (std::size_t k = 0; k < 4; ++k)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p.rgba + 4 * (at + 4 * k)), spread_colour);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + 2 * at), spread_position);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + 2 * at + 16), spread_position);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + at), spread_position);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p.classes + at), spread_class);
     };
     if (i == 0 && n >= 4) {
@@ -215,6 +217,140 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
         if (!four(i)) return i;
 #endif
     return i;
+}
+
+#if defined(KX_INDEXED_IMAGE_AVX2)
+// write_known_indices eight pixels a step in 32-byte lanes, with runs of
+// sixteen written in four stores; where eight pixels meet a new index, the
+// narrow loop writes the four before it if it can. The same bytes.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::size_t write_known_indices_avx2(const IndexedPlanes& p,
+                                                                                        std::size_t i, std::size_t n,
+                                                                                        const std::uint64_t* entry_of) {
+    // Within each 16-byte lane of four upper halves: their positions, then
+    // their classes.
+    const __m256i split = _mm256_setr_epi8(0, 4, 8, 12, 2, 6, 10, 14, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                           0, 4, 8, 12, 2, 6, 10, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    const auto eight = [&](std::size_t at) __attribute__((target("avx2"), always_inline)) {
+        const std::uint8_t* v = p.indices + at;
+        // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, so that lane-wise shuffles
+        // put pixels 0 to 3 in the lower lane and 4 to 7 in the upper.
+        const auto words = [&](std::size_t a, std::size_t b) __attribute__((target("avx2"), always_inline)) {
+            return _mm256_castsi256_ps(
+                _mm256_setr_epi64x(static_cast<long long>(entry_of[v[a]]), static_cast<long long>(entry_of[v[a + 1]]),
+                                   static_cast<long long>(entry_of[v[b]]), static_cast<long long>(entry_of[v[b + 1]])));
+        };
+        const __m256 one = words(0, 4), other = words(2, 6);
+        // The upper halves, position, class and mark of each pixel; the
+        // mark sets a half's sign.
+        const __m256 rest = _mm256_shuffle_ps(one, other, _MM_SHUFFLE(3, 1, 3, 1));
+        if (_mm256_movemask_ps(rest) != 0) return false;
+        const __m256i colours = _mm256_castps_si256(_mm256_shuffle_ps(one, other, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i parts = _mm256_shuffle_epi8(_mm256_castps_si256(rest), split);
+        const __m128i low = _mm256_castsi256_si128(parts), high = _mm256_extracti128_si256(parts, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.rgba + 4 * at), colours);
+        // Positions 0 to 7, then classes 0 to 7.
+        const __m128i bytes = _mm_unpacklo_epi32(low, high);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.positions + at), bytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p.classes + at), _mm_unpackhi_epi64(bytes, bytes));
+        return true;
+    };
+    std::uint64_t spread_word = ~std::uint64_t{0};  // never a word with a position
+    __m256i spread_colour = _mm256_setzero_si256();
+    __m128i spread_position = _mm_setzero_si128(), spread_class = spread_position;
+    const auto splat16 = [&](std::size_t at) __attribute__((target("avx2"), always_inline)) {
+        const std::uint64_t e = entry_of[p.indices[at]];
+        if (e != spread_word) {
+            spread_word = e;
+            spread_colour = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e)));
+            spread_position = _mm_set1_epi8(static_cast<char>(e >> kPositionShift));
+            spread_class = _mm_set1_epi8(static_cast<char>(e >> kClassShift));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.rgba + 4 * at), spread_colour);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.rgba + 4 * at + 32), spread_colour);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.positions + at), spread_position);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p.classes + at), spread_class);
+    };
+    const auto narrow_four = [&](std::size_t at) __attribute__((target("avx2"), always_inline)) {
+        return write_known_indices(p, at, std::min(at + 4, n), entry_of);
+    };
+    if (i == 0) {
+        i = narrow_four(0);
+        if (i < 4) return i;
+    }
+    while (i + 16 <= n) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.indices + i));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.indices + i - 1));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)) == 0xFFFF) {
+            splat16(i);
+            i += 16;
+            continue;
+        }
+        for (std::size_t k = 0; k < 2; ++k, i += 8)
+            if (!eight(i)) return narrow_four(i);
+    }
+    for (; i + 8 <= n; i += 8)
+        if (!eight(i)) return narrow_four(i);
+    return write_known_indices(p, i, n, entry_of);
+}
+#endif
+
+// The positions indices take where they are first met, in order: each
+// index's word takes the position of its group of equal entries.
+struct FirstSights {
+    const std::array<std::uint8_t, 256>& equal_group;
+    std::uint64_t* entry_of;
+    std::array<std::uint8_t, 256> placed;  // the index whose entry each position takes
+    std::size_t placed_count = 0;
+    std::array<std::uint16_t, 256> position_of;  // by group
+
+    // Scalar code only, so the wide loop may call it.
+    [[gnu::noinline]] void place(std::uint8_t v) {
+        std::uint16_t& position = position_of[equal_group[v]];
+        if (position == 0xFFFF) {
+            position = static_cast<std::uint16_t>(placed_count);
+            placed[placed_count++] = v;
+        }
+        entry_of[v] = (entry_of[v] & ~kUnseen) | std::uint64_t{position} << kPositionShift;
+    }
+};
+
+// Where the loop over known indices stopped at `i`: the new indices of the
+// next four pixels (or of the last few) are placed in pixel order and those
+// pixels written one by one. The pixel to go on from.
+[[gnu::always_inline]] inline std::size_t write_new_indices(const IndexedPlanes& p, std::size_t i, std::size_t n,
+                                                            FirstSights& sights) {
+    const std::size_t end = std::min<std::size_t>(i + 4, n);
+    for (; i < end; ++i) {
+        if ((sights.entry_of[p.indices[i]] & kUnseen) != 0) [[unlikely]]
+            sights.place(p.indices[i]);
+        write_one_index(p, i, sights.entry_of);
+    }
+    return i;
+}
+
+// Every pixel: runs whose indices were all met before, then the new ones.
+void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& sights) {
+    for (std::size_t i = 0; i < n;) i = write_new_indices(p, write_known_indices(p, i, n, sights.entry_of), n, sights);
+}
+#if defined(KX_INDEXED_IMAGE_AVX2)
+// The same in one function built for the processor, with everything it
+// calls built into it: 16-byte code run between 32-byte steps costs more
+// than the steps save, so the loop never leaves it for vector code.
+[[gnu::target("avx2"), gnu::flatten]] void write_indices_avx2(const IndexedPlanes& p, std::size_t n,
+                                                              FirstSights& sights) {
+    for (std::size_t i = 0; i < n;)
+        i = write_new_indices(p, write_known_indices_avx2(p, i, n, sights.entry_of), n, sights);
+}
+#endif
+
+using WriteIndices = void (*)(const IndexedPlanes&, std::size_t, FirstSights&);
+WriteIndices pick_write_indices(IndexedLanes lanes) {
+#if defined(KX_INDEXED_IMAGE_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (lanes == IndexedLanes::Widest && avx2) return write_indices_avx2;
+#endif
+    (void)lanes;
+    return write_indices_narrow;
 }
 
 std::uint8_t darkened(std::uint8_t c, std::uint32_t level) {
@@ -359,7 +495,7 @@ IndexedTable::IndexedTable(std::span<const PaletteEntry, 256> table) {
 
 std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices, const IndexedTable& table,
-    const IndexedPicture* picture) {
+    const IndexedPicture* picture, IndexedLanes lanes) {
     const std::uint64_t n = indices.size();
     KX_CHECK(!picture || (picture->rgba.size() == 4 * n && picture->classes.size() == n),
              "An indexed picture's planes must hold its pixels.");
@@ -394,24 +530,13 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     };
     const auto held = std::make_shared<Held>();
     ui::IndexedPixels* const plane = &held->plane;
-    size_positions(*plane, n);
+    // At most 256 positions: one byte each.
+    size_positions(*plane, n, 1);
     plane->width = width;
     plane->height = height;
-    plane->bits = 16;
-    // The index whose entry each position takes, in order of position,
-    // and the position of each group of equal entries.
-    std::array<std::uint8_t, 256> placed;
-    std::size_t placed_count = 0;
-    std::array<std::uint16_t, 256> position_of;
-    position_of.fill(0xFFFF);
-    const auto first_sight = [&](std::uint8_t v) __attribute__((noinline)) {
-        std::uint16_t& position = position_of[table.equal_group()[v]];
-        if (position == 0xFFFF) {
-            position = static_cast<std::uint16_t>(placed_count);
-            placed[placed_count++] = v;
-        }
-        entry_of[v] = (entry_of[v] & ~kUnseen) | std::uint64_t{position} << kPositionShift;
-    };
+    plane->bits = 8;
+    FirstSights sights{table.equal_group(), entry_of.data(), {}, 0, {}};
+    sights.position_of.fill(0xFFFF);
     // Without a picture to write, a scratch one, so that one loop serves.
     base::ByteBuffer scratch_rgba, scratch_classes;
     if (!picture) {
@@ -420,18 +545,9 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     }
     const IndexedPlanes planes{indices.data(), plane->data.data(), picture ? picture->rgba.data() : scratch_rgba.data(),
                                picture ? picture->classes.data() : scratch_classes.data()};
-    // Runs of pixels whose indices were all met before go through the plain
-    // loop; where it stops, the new indices of the next four pixels (or of
-    // the last few) are placed in pixel order and those pixels are written
-    // one by one.
-    for (std::size_t i = 0; i < n;) {
-        i = write_known_indices(planes, i, n, entry_of.data());
-        const std::size_t end = std::min<std::size_t>(i + 4, n);
-        for (; i < end; ++i) {
-            if ((entry_of[indices[i]] & kUnseen) != 0) first_sight(indices[i]);
-            write_one_index(planes, i, entry_of.data());
-        }
-    }
+    pick_write_indices(lanes)(planes, n, sights);
+    const std::size_t placed_count = sights.placed_count;
+    const std::array<std::uint8_t, 256>& placed = sights.placed;
     plane->max_index = static_cast<std::uint16_t>(placed_count - 1);
     held->palette.resize(placed_count);
     for (std::size_t k = 0; k < placed_count; ++k) held->palette[k] = table.entries()[placed[k]];

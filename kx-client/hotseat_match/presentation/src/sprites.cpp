@@ -125,10 +125,13 @@ void place_plane(std::uint8_t* out, std::size_t width, const match_scene::AtlasF
         const std::uint8_t* from = plane + static_cast<std::size_t>(std::clamp<std::int64_t>(j, 0, h - 1)) * stride;
         std::uint8_t* to = out + static_cast<std::size_t>(placed.y + j) * width + placed.x;
         to[-1] = from[0];
-        // Sprite rows are short: eight bytes at a time in place of a call,
-        // the last eight (or four) overlapping those before them.
-        if (w >= 8) {
-            for (std::int64_t x = 0; x + 8 < w; x += 8) std::memcpy(to + x, from + x, 8);
+        // Sprite rows are short: sixteen bytes at a time in place of a call,
+        // the last sixteen (or eight, or four) overlapping those before them.
+        if (w >= 16) {
+            for (std::int64_t x = 0; x + 16 < w; x += 16) std::memcpy(to + x, from + x, 16);
+            std::memcpy(to + w - 16, from + w - 16, 16);
+        } else if (w >= 8) {
+            std::memcpy(to, from, 8);
             std::memcpy(to + w - 8, from + w - 8, 8);
         } else if (w >= 4) {
             std::memcpy(to, from, 4);

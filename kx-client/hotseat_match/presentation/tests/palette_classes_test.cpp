@@ -12,6 +12,13 @@
 namespace kx::client::hotseat_match::presentation::environment {
 namespace {
 
+// Each pixel's palette position, whatever the plane's width of index.
+std::vector<std::uint16_t> positions_of(const ui::IndexedPixels& plane) {
+    std::vector<std::uint16_t> out(plane.pixel_count());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = plane.index_at(i);
+    return out;
+}
+
 std::vector<std::uint8_t> opaque(std::size_t pixels, std::uint8_t value = 10) {
     std::vector<std::uint8_t> rgba(pixels * 4, value);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
@@ -161,36 +168,62 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
              {0, 16}, {3, 21}, {9, 16}, {200, 3}, {12, 17}, {0, 5}, {7, 32}, {3, 1}, {200, 9}})
         runs.indices.insert(runs.indices.end(), length, value);
     cases.push_back(std::move(runs));
-    const IndexedTable prepared(table);
-    for (const Case& c : cases) {
-        std::vector<std::uint8_t> rgba, classes;
-        for (const std::uint8_t v : c.indices) {
-            const PaletteEntry& e = table[v];
-            rgba.insert(rgba.end(), {e.red, e.green, e.blue, e.alpha});
-            classes.push_back(e.palette_class);
-        }
-        const auto want = palette_image(c.width, c.height, rgba, classes);
-        std::vector<std::uint8_t> picture_rgba(rgba.size()), picture_classes(classes.size());
-        const IndexedPicture picture{picture_rgba, picture_classes};
-        const auto got = indexed_palette_image(c.width, c.height, c.indices, prepared, &picture);
-        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
-        EXPECT_EQ(picture_rgba, rgba);
-        EXPECT_EQ(picture_classes, classes);
-        const auto bare = indexed_palette_image(c.width, c.height, c.indices, prepared);
-        ASSERT_EQ(bare.has_value(), want.has_value());
-        if (bare) {
-            EXPECT_EQ((*bare)->pixels->data, (*want)->pixels->data);
-        }
-        ASSERT_EQ(got.has_value(), want.has_value());
-        if (!want) {
-            EXPECT_EQ(got.error(), want.error());
-            continue;
-        }
-        const ui::IndexedPixels &a = *(*got)->pixels, &b = *(*want)->pixels;
-        EXPECT_EQ(a.data, b.data);
-        EXPECT_EQ(std::tie(a.width, a.height, a.bits, a.max_index), std::tie(b.width, b.height, b.bits, b.max_index));
-        EXPECT_EQ(*(*got)->palette, *(*want)->palette);
+    // A sprite-like picture: runs of the surround between stretches of
+    // changing colours, each colour first met at another offset, and all
+    // 256 indices by its end.
+    Case sprite{61, 29, {}};
+    for (std::uint32_t seed = 1; sprite.indices.size() < 61 * 29;) {
+        seed = seed * 1103515245 + 12345;
+        const std::size_t length = seed >> 28;
+        const auto value =
+            static_cast<std::uint8_t>(seed % 7 == 0 ? 0 : (seed >> 8) % (16 + sprite.indices.size() / 8));
+        sprite.indices.insert(sprite.indices.end(), length, value == 5 ? 6 : value);  // index 5's alpha refuses
     }
+    sprite.indices.resize(61 * 29);
+    for (std::size_t v = 0; v < 256; ++v)
+        sprite.indices[sprite.indices.size() - 256 + v] = static_cast<std::uint8_t>(v == 5 ? 6 : v);
+    cases.push_back(std::move(sprite));
+    // Each picture over the table and over a copy whose alpha is binary
+    // throughout, which the image is made from index by index; each in the
+    // processor's widest lanes and in 16-byte ones.
+    std::array<PaletteEntry, 256> binary = table;
+    binary[5].alpha = 255;
+    for (const std::array<PaletteEntry, 256>* entries : {&table, &binary})
+        for (const IndexedLanes lanes : {IndexedLanes::Widest, IndexedLanes::Narrow})
+            for (const Case& c : cases) {
+                const IndexedTable prepared(*entries);
+                std::vector<std::uint8_t> rgba, classes;
+                for (const std::uint8_t v : c.indices) {
+                    const PaletteEntry& e = (*entries)[v];
+                    rgba.insert(rgba.end(), {e.red, e.green, e.blue, e.alpha});
+                    classes.push_back(e.palette_class);
+                }
+                const auto want = palette_image(c.width, c.height, rgba, classes);
+                std::vector<std::uint8_t> picture_rgba(rgba.size()), picture_classes(classes.size());
+                const IndexedPicture picture{picture_rgba, picture_classes};
+                const auto got = indexed_palette_image(c.width, c.height, c.indices, prepared, &picture, lanes);
+                SCOPED_TRACE(::testing::Message()
+                             << c.width << " x " << c.height << (lanes == IndexedLanes::Narrow ? ", narrow" : "")
+                             << (entries == &table ? "" : ", binary"));
+                EXPECT_EQ(picture_rgba, rgba);
+                EXPECT_EQ(picture_classes, classes);
+                const auto bare = indexed_palette_image(c.width, c.height, c.indices, prepared, nullptr, lanes);
+                ASSERT_EQ(bare.has_value(), want.has_value());
+                if (bare) {
+                    EXPECT_EQ(positions_of(*(*bare)->pixels), positions_of(*(*want)->pixels));
+                }
+                ASSERT_EQ(got.has_value(), want.has_value());
+                if (!want) {
+                    EXPECT_EQ(got.error(), want.error());
+                    continue;
+                }
+                const ui::IndexedPixels &a = *(*got)->pixels, &b = *(*want)->pixels;
+                EXPECT_EQ(positions_of(a), positions_of(b));
+                EXPECT_EQ(a.bits, entries == &binary ? 8 : 16);
+                EXPECT_EQ(a.data.size() % 4, 0u);
+                EXPECT_EQ(std::tie(a.width, a.height, a.max_index), std::tie(b.width, b.height, b.max_index));
+                EXPECT_EQ(*(*got)->palette, *(*want)->palette);
+            }
 }
 
 TEST(PaletteClasses, TransformFindsTheFirstRegisteredSlotOfItsGroup) {

@@ -146,9 +146,11 @@ TEST(MatchSprites, SidecarAtlasesAreThoseOfTheColouredFrames) {
         EXPECT_EQ(std::tie(got.atlas->width, got.atlas->height, got.atlas->frames),
                   std::tie(want->atlas->width, want->atlas->height, want->atlas->frames));
         EXPECT_EQ(*got.class_atlas, *want->class_atlas);
+        // The same positions, held in 8 bits against 16.
         const ui::IndexedPixels &a = *got.palette_image->pixels, &b = *want->palette_image->pixels;
-        EXPECT_EQ(a.data, b.data);
-        EXPECT_EQ(std::tie(a.width, a.height, a.bits, a.max_index), std::tie(b.width, b.height, b.bits, b.max_index));
+        EXPECT_EQ(std::tie(a.width, a.height, a.max_index), std::tie(b.width, b.height, b.max_index));
+        EXPECT_EQ(a.bits, 8);
+        for (std::size_t i = 0; i < b.pixel_count(); ++i) ASSERT_EQ(a.index_at(i), b.index_at(i)) << i;
         EXPECT_EQ(*got.palette_image->palette, *want->palette_image->palette);
     }
 

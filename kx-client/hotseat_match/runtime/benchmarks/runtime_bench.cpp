@@ -30,6 +30,7 @@
 #include "kx/ui/frame_output.hpp"
 #include "kx/ui/input.hpp"
 #include "kx/ui/ui.hpp"
+#include "kx/testkit/paired_timing.hpp"
 #include "kx/ui/widgets/label.hpp"
 
 #include "hotseat_fixture.hpp"
@@ -121,7 +122,8 @@ BENCHMARK(BM_RuntimeLogicPassRecording)->Iterations(kPasses)->Unit(benchmark::kM
 // The pair in one loop: each iteration times a pass of a runtime writing the
 // replay log, then a pass of one without it, both walking the same ticks
 // from the same start, so both see the same machine. The counters are the
-// mean microseconds of each and what recording adds, in per cent.
+// mean microseconds of each and what recording adds, in per cent, of the
+// wall time and of the frame thread's processor time.
 void BM_RecordingAgainstTheBarePass(benchmark::State& state) {
     auto clock = std::make_shared<StepClock>();
     const auto make = [&](bool recorded) {
@@ -136,17 +138,13 @@ void BM_RecordingAgainstTheBarePass(benchmark::State& state) {
     auto recording = make(true);
     auto bare = make(false);
     kx::ui::Context ctx;
-    using Clock = std::chrono::steady_clock;
-    Clock::duration with{}, without{};
+    kx::testkit::ThreadTime with, without;
+    const auto recorded_pass = [&] { recording->logic(ctx); };
+    const auto bare_pass = [&] { bare->logic(ctx); };
     for (auto _ : state) {
         clock->ns += kTicks * 20ms;
-        const auto t0 = Clock::now();
-        recording->logic(ctx);
-        const auto t1 = Clock::now();
-        bare->logic(ctx);
-        const auto t2 = Clock::now();
-        with += t1 - t0;
-        without += t2 - t1;
+        with.add(recorded_pass);
+        without.add(bare_pass);
     }
     for (const auto* rt : {recording.get(), bare.get()}) {
         if (rt->failure()) state.SkipWithError(rt->failure()->c_str());
@@ -154,11 +152,12 @@ void BM_RecordingAgainstTheBarePass(benchmark::State& state) {
             state.SkipWithError("a pass ran other than twelve ticks");
     }
     const auto n = static_cast<double>(state.iterations());
-    const double with_us = std::chrono::duration<double, std::micro>(with).count() / n;
-    const double without_us = std::chrono::duration<double, std::micro>(without).count() / n;
-    state.counters["recording_us"] = with_us;
-    state.counters["bare_us"] = without_us;
-    state.counters["added_percent"] = (with_us / without_us - 1.0) * 100.0;
+    state.counters["recording_us"] = with.wall / n * 1e6;
+    state.counters["bare_us"] = without.wall / n * 1e6;
+    state.counters["added_percent"] = (with.wall / without.wall - 1.0) * 100.0;
+    // The frame thread's own processor time: the log's worker, where it
+    // shares the processor, is not counted on either side.
+    state.counters["added_cpu_percent"] = (with.cpu / without.cpu - 1.0) * 100.0;
 }
 BENCHMARK(BM_RecordingAgainstTheBarePass)->Iterations(kPasses)->Unit(benchmark::kMicrosecond);
 

@@ -144,7 +144,7 @@ bool NormalHotseatRuntime::capture_completed_action() {
     const std::uint64_t last = reads::tick(core());
     if (last > kCaptureTickLimit || last <= first || last - first > kReplayWindowTicks)
         return drop_completed_action(std::string(kOutsideReplayWindow));
-    if (replay_error_) return drop_completed_action(*replay_error_);
+    if (recording_failed(true)) return drop_completed_action(*replay_error_);
     const kx::replay::ReplayLog* recorded = recorder_->kept_log();
     if (recorded == nullptr) return drop_completed_action("The replay is invalid or incompatible: no replay log is kept.");
     // Through the recorder's header cache: the same bytes, without naming

@@ -308,9 +308,15 @@ void NormalHotseatRuntime::commit_sound(const NoticeSources* sources) {
 }
 
 void NormalHotseatRuntime::log_accepted_command(const AcceptedMatchCommand& command) {
-    if (!recorder_ || replay_error_) return;
+    if (!recorder_ || recording_failed(false)) return;
     if (auto pushed = recorder_->push_command(command); !pushed)
-        replay_error_ = "The replay is invalid or incompatible: " + pushed.error();
+        replay_error_ = std::string(kInvalidReplay) + pushed.error();
+}
+
+bool NormalHotseatRuntime::recording_failed(bool wait) const {
+    if (!replay_error_ && recorder_)
+        if (auto failure = recorder_->later_failure(wait)) replay_error_ = std::move(*failure);
+    return replay_error_.has_value();
 }
 
 // The command a replayed visit starts from moves the window as the live
@@ -390,13 +396,12 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
     }
 
     // The snapshot carries the match as it was before this tick.
-    std::optional<std::vector<std::uint8_t>> snapshot;
-    if (recorder_ && !replay_error_ && serial % kSnapshotInterval == 0) {
-        auto encoded = recorder_->encode_snapshot(*this);
-        if (encoded)
-            snapshot = std::move(*encoded);
+    bool snapshot = false;
+    if (recorder_ && serial % kSnapshotInterval == 0 && !recording_failed(false)) {
+        if (auto taken = recorder_->take_snapshot(*this); taken)
+            snapshot = true;
         else
-            replay_error_ = std::move(encoded.error());
+            replay_error_ = std::move(taken.error());
     }
 
     // Which actors stand before the tick, for the notices of those it removes.
@@ -424,7 +429,7 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
     presentation_->rebuild_interpolation(presentation_state_, c, owner_changed);
     presentation_->follow_focus(presentation_state_);
     if (snapshot) {
-        if (auto pushed = recorder_->push_snapshot(serial, std::move(*snapshot)); !pushed)
+        if (auto pushed = recorder_->add_taken_snapshot(serial); !pushed)
             replay_error_ = std::move(pushed.error());
     }
     if (stepping && last_accepted_) {
@@ -448,7 +453,7 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
             if (reusable.use_count() != 1) std::swap(reusable, spare_turn_anchor_);
             auto anchor = capture_action_replay_anchor(std::move(reusable));
             turn_anchor_ = anchor ? std::move(*anchor) : nullptr;
-            if (!replay_error_) recorder_->retain_snapshots_from(ticked->tick);
+            if (!recording_failed(false)) recorder_->retain_snapshots_from(ticked->tick);
         }
     }
     if (cue_binding_) {

@@ -1,13 +1,97 @@
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <semaphore>
+#include <variant>
+
 #include "kx/base/check.hpp"
 #include "kx/base/huge_pages.hpp"
+#include "kx/base/named_thread.hpp"
+#include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/replay/match_state.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/runtime/replay_execution.hpp"
+#include "kx/client/hotseat_match/runtime/state_copy.hpp"
 
 namespace kx::client::hotseat_match::runtime {
+
+namespace {
+
+// At most this many snapshots wait for the worker; a take beyond them waits
+// for the oldest. A frame takes one every 50 ticks, so this is never
+// reached while the worker keeps up.
+constexpr std::size_t kWaitingSnapshots = 4;
+constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
+
+}  // namespace
+
+struct LogRecorder::Later {
+    struct Command {
+        kx::replay::AcceptedCommand record;
+    };
+    struct Snapshot {
+        std::uint64_t tick = 0;
+        StateCopy state;
+    };
+    struct Retain {
+        std::uint64_t tick = 0;
+    };
+    using Job = std::variant<Command, Snapshot, Retain>;
+
+    std::mutex mutex;
+    std::condition_variable idle;  // the worker has nothing left to do
+    // Wakes the worker: its release never waits, so handing over a job
+    // costs the frame no wait on the worker.
+    std::counting_semaphore<> work{0};
+    std::deque<Job> queue;
+    std::size_t snapshots = 0;  // queued or being written
+    bool busy = false;
+    bool stopping = false;
+    // The first failure of a job put off, as the runtime reports it; the
+    // jobs after it are dropped, as the runtime would not have made them.
+    std::optional<std::string> failure;
+    std::vector<std::unique_ptr<engine::MatchCore>> spares;
+
+    // The frame thread's.
+    TerrainCopies terrain;
+    std::optional<StateCopy> taken;
+    base::NamedThread thread;
+    bool tried = false;
+
+    // The worker's own cache, which the log's snapshots are projected
+    // through; without the worker, the frame's serves.
+    std::optional<replay::ReplayCache> cache;
+
+    bool running() const { return thread.joinable(); }
+    bool settled() const { return queue.empty() && !busy; }
+};
+
+LogRecorder::LogRecorder(const preparation::EngineMatchRuntime& match, replay::ReplayCache cache,
+                         kx::replay::LogWriter writer)
+    : match_(match), cache_(std::move(cache)), writer_(std::move(writer)), later_(std::make_unique<Later>()) {
+    // The copies the first snapshot takes are made with the match, not on
+    // its first frame: the terrain's planes and one state copy, which later
+    // snapshots rewrite in place.
+    const engine::MatchCore& core = match.core();
+    (void)later_->terrain.share(core.terrain, core.landscape_revision);
+    auto spare = std::make_unique<engine::MatchCore>();
+    engine::copy_tick_state_into(core, *spare);
+    later_->spares.push_back(std::move(spare));
+}
+
+LogRecorder::~LogRecorder() {
+    if (!later_->running()) return;
+    {
+        std::lock_guard lock(later_->mutex);
+        later_->stopping = true;
+        later_->queue.clear();
+    }
+    later_->work.release();
+    later_->thread.join();
+}
 
 std::expected<std::unique_ptr<LogRecorder>, std::string> LogRecorder::create(
     const preparation::EngineMatchRuntime& match, kx::replay::ReplayLimits limits) {
@@ -15,58 +99,160 @@ std::expected<std::unique_ptr<LogRecorder>, std::string> LogRecorder::create(
     if (!cache) return std::unexpected(std::move(cache.error()));
     auto writer = kx::replay::LogWriter::create(cache->header(), limits);
     if (!writer) return std::unexpected(writer.error().to_string());
-    return std::unique_ptr<LogRecorder>(new LogRecorder(match, std::move(*cache), std::move(*writer)));
+    std::unique_ptr<LogRecorder> recorder(new LogRecorder(match, std::move(*cache), std::move(*writer)));
+    // The worker's cache is made with the match too, so that its first
+    // snapshot does not wait for the header.
+    auto own = replay::ReplayCache::create(replay::replay_match(match));
+    if (!own) return std::unexpected(std::move(own.error()));
+    recorder->later_->cache.emplace(std::move(*own));
+    return recorder;
 }
+
+namespace {
+
+// The log keeps what it is given, so a snapshot needs storage of its own: a
+// buffer the log let go at the last turn's start when one is left that
+// holds the last snapshot's length and some room, else memory new to the
+// process, reserved here at that size and mapped in with one call, not one
+// page fault at a time as the projection fills it. The room (a 32nd, within
+// what a kept buffer may hold spare) takes a snapshot a few projectiles
+// longer than the last: without it such a snapshot outgrew its storage, was
+// copied into twice the memory, and copied again when it was trimmed for
+// the log.
+void provide_storage(replay::ReplayCache& cache, std::vector<std::vector<std::uint8_t>>& released) {
+    const auto wanted = static_cast<std::size_t>(cache.size_hint + cache.size_hint / 32);
+    while (cache.spare_bytes.capacity() < wanted && !released.empty()) {
+        cache.spare_bytes = std::move(released.back());
+        released.pop_back();
+    }
+    if (cache.spare_bytes.capacity() < wanted) {
+        std::vector<std::uint8_t> storage;
+        storage.reserve(wanted);
+        base::populate_pages(storage.data(), storage.capacity());
+        cache.spare_bytes = std::move(storage);
+    }
+}
+
+// The log counts what a snapshot holds, not what it is given: a reused
+// buffer keeps its room while that is within a sixteenth of the bytes
+// (snapshots differ by a few projectiles), any more is given back.
+void trim(std::vector<std::uint8_t>& bytes) {
+    if (bytes.capacity() - bytes.size() > bytes.size() / 16) bytes.shrink_to_fit();
+}
+
+}  // namespace
 
 std::expected<void, std::string> LogRecorder::push_command(const AcceptedMatchCommand& command) {
     // A release carries no byte in the log's records, so its value and its
     // owner's low byte alike are left out.
-    if (auto pushed = writer_.push_command(replay_command_record(command)); !pushed)
-        return std::unexpected(pushed.error().to_string());
+    kx::replay::AcceptedCommand record = replay_command_record(command);
+    if (later_->running()) {
+        std::lock_guard lock(later_->mutex);
+        if (later_->failure) return {};
+        if (!later_->settled()) {
+            later_->queue.push_back(Later::Command{record});
+            return {};
+        }
+    }
+    if (auto pushed = writer_.push_command(record); !pushed) return std::unexpected(pushed.error().to_string());
     return {};
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> LogRecorder::encode_snapshot(
     const NormalHotseatRuntime& runtime) {
     KX_CHECK(&runtime.core() == &match_.core(), "a recorder encodes the match it records");
-    // The log keeps what it is given, so a snapshot needs storage of its
-    // own: a buffer the log let go at the last turn's start when one is left
-    // that holds the last snapshot's length and some room, else memory new
-    // to the process, reserved here at that size and mapped in with one
-    // call, not one page fault at a time as the projection fills it. The
-    // room (a 32nd, within what a kept buffer may hold spare) takes a
-    // snapshot a few projectiles longer than the last: without it such a
-    // snapshot outgrew its storage, was copied into twice the memory, and
-    // copied again when it was trimmed for the log.
-    const auto wanted = static_cast<std::size_t>(cache_.size_hint + cache_.size_hint / 32);
-    while (cache_.spare_bytes.capacity() < wanted && !released_.empty()) {
-        cache_.spare_bytes = std::move(released_.back());
-        released_.pop_back();
-    }
-    if (cache_.spare_bytes.capacity() < wanted) {
-        std::vector<std::uint8_t> storage;
-        storage.reserve(wanted);
-        base::populate_pages(storage.data(), storage.capacity());
-        cache_.spare_bytes = std::move(storage);
-    }
+    settle();
+    provide_storage(cache_, released_);
     auto snapshot = runtime.encode_snapshot(&cache_);
     if (!snapshot) return std::unexpected(std::move(snapshot.error()));
     std::vector<std::uint8_t> bytes = std::move(snapshot->bytes);
-    // The log counts what a snapshot holds, not what it is given: a reused
-    // buffer keeps its room while that is within a sixteenth of the bytes
-    // (snapshots differ by a few projectiles), any more is given back.
-    if (bytes.capacity() - bytes.size() > bytes.size() / 16) bytes.shrink_to_fit();
+    trim(bytes);
     ++encoded_;
     return bytes;
 }
 
 std::expected<void, std::string> LogRecorder::push_snapshot(std::uint64_t tick, std::vector<std::uint8_t> bytes) {
+    settle();
     if (auto pushed = writer_.push_snapshot({tick, std::move(bytes)}); !pushed)
         return std::unexpected(pushed.error().to_string());
     return {};
 }
 
+std::expected<void, std::string> LogRecorder::take_snapshot(const NormalHotseatRuntime& runtime) {
+    KX_CHECK(&runtime.core() == &match_.core(), "a recorder encodes the match it records");
+    Later& l = *later_;
+    if (!l.tried) {
+        l.tried = true;
+        auto thread = base::spawn_named("kx-replay-log", kWorkerStackBytes, [this] { work(); });
+        if (thread) l.thread = std::move(*thread);
+    }
+    std::unique_ptr<engine::MatchCore> reused;
+    if (l.taken) {
+        reused = std::move(l.taken->core);
+    } else {
+        std::unique_lock lock(l.mutex);
+        l.idle.wait(lock, [&] { return l.snapshots < kWaitingSnapshots; });
+        if (!l.spares.empty()) {
+            reused = std::move(l.spares.back());
+            l.spares.pop_back();
+        }
+    }
+    l.taken.reset();
+    auto copy = copy_state(runtime, cache_, l.terrain, std::move(reused));
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    l.taken = std::move(*copy);
+    return {};
+}
+
+std::expected<void, std::string> LogRecorder::add_taken_snapshot(std::uint64_t tick) {
+    Later& l = *later_;
+    if (!l.taken) return {};
+    Later::Snapshot job{tick, std::move(*l.taken)};
+    l.taken.reset();
+    if (l.running()) {
+        {
+            std::lock_guard lock(l.mutex);
+            if (l.failure) return {};
+            l.queue.push_back(std::move(job));
+            ++l.snapshots;
+        }
+        l.work.release();
+        return {};
+    }
+    auto written = write_snapshot(job.tick, job.state, false);
+    std::lock_guard lock(l.mutex);
+    if (l.spares.empty()) l.spares.push_back(std::move(job.state.core));
+    return written;
+}
+
+std::expected<void, std::string> LogRecorder::write_snapshot(std::uint64_t tick, const StateCopy& state,
+                                                             bool on_worker) {
+    replay::ReplayMatch match = replay::replay_match(*state.start, *state.core);
+    match.terrain = state.terrain.get();
+    replay::ReplayCache& cache = on_worker ? *later_->cache : cache_;
+    provide_storage(cache, released_);
+    auto bytes = encode_match_copy(match, state.admission, cache);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    trim(*bytes);
+    ++encoded_;
+    if (auto pushed = writer_.push_snapshot({tick, std::move(*bytes)}); !pushed)
+        return std::unexpected(pushed.error().to_string());
+    return {};
+}
+
 void LogRecorder::retain_snapshots_from(std::uint64_t tick) {
+    if (later_->running()) {
+        std::lock_guard lock(later_->mutex);
+        if (later_->failure) return;
+        if (!later_->settled()) {
+            later_->queue.push_back(Later::Retain{tick});
+            return;
+        }
+    }
+    release_snapshots_before(tick);
+}
+
+void LogRecorder::release_snapshots_before(std::uint64_t tick) {
     // The buffers dropped are the next snapshots' storage, which then needs
     // no fresh pages. They take the place of those still left from the turn
     // before, so that the log and they together hold no more than the log
@@ -76,6 +262,93 @@ void LogRecorder::retain_snapshots_from(std::uint64_t tick) {
     released_.clear();
     released_.reserve(dropped.size());
     for (kx::replay::Snapshot& s : dropped) released_.push_back(std::move(s.bytes));
+}
+
+void LogRecorder::work() {
+    // A snapshot handed over mid-frame must not take the frame's processor.
+    (void)base::run_as_background_work();
+    Later& l = *later_;
+    for (;;) {
+        Later::Job job;
+        {
+            std::unique_lock lock(l.mutex);
+            while (!l.stopping && l.queue.empty()) {
+                l.busy = false;
+                l.idle.notify_all();
+                lock.unlock();
+                l.work.acquire();
+                lock.lock();
+            }
+            if (l.stopping) return;
+            job = std::move(l.queue.front());
+            l.queue.pop_front();
+            l.busy = true;
+        }
+        std::optional<std::string> failed;
+        std::unique_ptr<engine::MatchCore> spent;
+        if (auto* command = std::get_if<Later::Command>(&job)) {
+            if (auto pushed = writer_.push_command(command->record); !pushed)
+                failed = std::string(kInvalidReplay) + pushed.error().to_string();
+        } else if (auto* snapshot = std::get_if<Later::Snapshot>(&job)) {
+            if (auto written = write_snapshot(snapshot->tick, snapshot->state, true); !written)
+                failed = std::move(written.error());
+            spent = std::move(snapshot->state.core);
+            // The copy's planes are let go before the frame may rewrite them.
+            snapshot->state.terrain.reset();
+        } else {
+            release_snapshots_before(std::get<Later::Retain>(job).tick);
+        }
+        {
+            std::lock_guard lock(l.mutex);
+            if (spent) {
+                --l.snapshots;
+                if (l.spares.size() < kWaitingSnapshots) l.spares.push_back(std::move(spent));
+            }
+            if (failed) {
+                l.failure = std::move(failed);
+                l.queue.clear();
+                l.snapshots = 0;
+            }
+        }
+        l.idle.notify_all();
+    }
+}
+
+void LogRecorder::settle() const {
+    Later& l = *later_;
+    if (!l.running()) return;
+    std::unique_lock lock(l.mutex);
+    l.idle.wait(lock, [&] { return l.settled(); });
+}
+
+std::optional<std::string> LogRecorder::later_failure(bool wait) {
+    if (!later_->running()) return std::nullopt;
+    if (wait) settle();
+    std::lock_guard lock(later_->mutex);
+    return later_->failure;
+}
+
+replay::ReplayCache* LogRecorder::replay_cache() {
+    // The worker, once settled, takes no job until the next snapshot is
+    // handed to it: until then the runtime may project through its cache,
+    // which holds the digest of the terrain as the log's last snapshot saw it.
+    settle();
+    return later_->running() ? &*later_->cache : &cache_;
+}
+
+const kx::replay::LogWriter& LogRecorder::writer() const {
+    settle();
+    return writer_;
+}
+
+const replay::ReplayCache& LogRecorder::cache() const {
+    settle();
+    return later_->running() ? *later_->cache : cache_;
+}
+
+std::uint64_t LogRecorder::snapshots_encoded() const {
+    settle();
+    return encoded_;
 }
 
 }  // namespace kx::client::hotseat_match::runtime

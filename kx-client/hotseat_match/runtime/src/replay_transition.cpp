@@ -74,7 +74,10 @@ void NormalHotseatRuntime::advance_crowd(Nanos elapsed) {
     step_replay_transition(steps);
 }
 
-std::optional<std::string> NormalHotseatRuntime::action_replay_notice() const { return replay_error_; }
+std::optional<std::string> NormalHotseatRuntime::action_replay_notice() const {
+    recording_failed(false);
+    return replay_error_;
+}
 
 void NormalHotseatRuntime::step_replay_transition(std::uint32_t steps) {
     if (presentation_state_.diagnostic) return;  // no outer counter: the cover holds still

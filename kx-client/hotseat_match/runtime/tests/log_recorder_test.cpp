@@ -20,9 +20,10 @@ struct RecordingRuntime {
     std::unique_ptr<NormalHotseatRuntime> runtime;
     const LogRecorder* recorder = nullptr;
 
-    explicit RecordingRuntime(const std::shared_ptr<const preparation::PreparedHotseatStart>& start) {
+    explicit RecordingRuntime(const std::shared_ptr<const preparation::PreparedHotseatStart>& start,
+                              kx::replay::ReplayLimits limits = kRecorderCaps) {
         auto match = std::make_unique<preparation::EngineMatchRuntime>(start);
-        auto recorder_owned = LogRecorder::create(*match);
+        auto recorder_owned = LogRecorder::create(*match, limits);
         KX_CHECK(recorder_owned.has_value(), "the sample's replay header computes");
         recorder = recorder_owned->get();
         RuntimeServices services;
@@ -123,6 +124,34 @@ TEST(LogRecorder, SnapshotsInReusedBuffersMatchTheirStates) {
     }
     EXPECT_EQ(r.recorder->writer().snapshot_capacity(), capacity);
     EXPECT_EQ(r.recorder->writer().encoded_bytes(), kx::replay::encoded_size(log).value());
+
+    // The saved file is the one these snapshots, encoded where they were
+    // taken, and the accepted commands make.
+    std::vector<kx::replay::AcceptedCommand> commands;
+    for (const AcceptedMatchCommand& c : r.runtime->accepted_history()) commands.push_back(replay_command_record(c));
+    std::vector<kx::replay::Snapshot> kept;
+    for (const kx::replay::Snapshot& s : log.snapshots) kept.push_back({s.tick, expected.at(s.tick)});
+    EXPECT_EQ(log.encode(kRecorderCaps).value(),
+              (kx::replay::ReplayLog{log.header, std::move(commands), std::move(kept)}.encode(kRecorderCaps).value()));
+}
+
+// A snapshot the log refuses ends the recording as if it had been written
+// at its tick: the log's own text, the snapshots before it kept, nothing
+// taken after it encoded or added, and no command of a later tick logged.
+TEST(LogRecorder, ARefusedSnapshotEndsTheRecordingAtItsTick) {
+    kx::replay::ReplayLimits limits = kRecorderCaps;
+    limits.max_snapshots = 2;
+    RecordingRuntime r(testing::sample_start(), limits);
+    for (std::uint64_t tick = 0; tick < 400; ++tick) ASSERT_TRUE(r.runtime->step_tick(false).value()) << tick;
+    ASSERT_TRUE(r.runtime->replay_error().has_value());
+    EXPECT_EQ(*r.runtime->replay_error(), kx::replay::ReplayError::limit(3, 2).to_string());
+    EXPECT_EQ(r.runtime->action_replay_notice(), r.runtime->replay_error());
+    const kx::replay::ReplayLog& log = r.log();
+    ASSERT_EQ(log.snapshots.size(), 2u);
+    EXPECT_EQ(log.snapshots[0].tick, 0u);
+    EXPECT_EQ(log.snapshots[1].tick, 50u);
+    EXPECT_EQ(r.recorder->snapshots_encoded(), 3u);
+    for (const kx::replay::AcceptedCommand& c : log.commands) EXPECT_LE(c.tick, 100u);
 }
 
 }  // namespace

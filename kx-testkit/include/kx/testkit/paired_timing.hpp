@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +51,30 @@ struct Spent {
 };
 
 }  // namespace paired_detail
+
+// The wall time and the calling thread's processor time, to the
+// nanosecond, of pieces of work, added up: for a pair whose work is too
+// short for the per-tick accounting of `getrusage`.
+struct ThreadTime {
+    double wall = 0.0;
+    double cpu = 0.0;
+
+    static double thread_cpu_seconds() {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    template <class Work>
+    void add(Work& work) {
+        const auto w0 = std::chrono::steady_clock::now();
+        const double c0 = thread_cpu_seconds();
+        work();
+        const double c1 = thread_cpu_seconds();
+        const auto w1 = std::chrono::steady_clock::now();
+        wall += std::chrono::duration<double>(w1 - w0).count();
+        cpu += c1 - c0;
+    }
+};
 
 template <class Ours, class Anchor>
 void time_in_turns(benchmark::State& state, Ours&& ours, Anchor&& anchor) {

@@ -226,6 +226,10 @@ public:
     // Copies the whole of `from` to `to`, both of one size and format; outside
     // any pass. `to` may be a surface texture, which is then ready to present.
     virtual void copy_texture(const std::shared_ptr<Texture>& from, const std::shared_ptr<Texture>& to) = 0;
+    // Copies the rectangles of `from` to the same places in `to`, both of one
+    // size and format and neither a surface texture; outside any pass.
+    virtual void copy_texture_rects(const std::shared_ptr<Texture>& from, const std::shared_ptr<Texture>& to,
+                                    std::span<const ScissorRect> rects) = 0;
     virtual std::unique_ptr<CommandBuffer> finish() = 0;
 };
 

@@ -134,6 +134,19 @@ public:
     // Draws this frame into the given rectangles of a target that holds the
     // frame `damage` compared it with; the same pixels as `render`.
     void render_damage(gpu::RenderPass& pass, std::span<const gpu::ScissorRect> rects);
+    // The same into the rectangles of `canvas` (a render target that can be
+    // copied to, holding that frame), for tiles whose first layers drew the
+    // same in this frame and the one before: those layers are drawn once into
+    // a kept picture of them, which is then copied in beneath what lies above
+    // them, instead of being drawn again frame after frame.
+    void draw_damage(gpu::CommandEncoder& encoder, const std::shared_ptr<gpu::Texture>& canvas,
+                     std::span<const gpu::ScissorRect> rects);
+    // How many tiles the last `draw_damage` took from the kept picture, and
+    // how many of them it drew into it first.
+    struct KeptTiles {
+        std::size_t copied = 0, redrawn = 0;
+    };
+    KeptTiles kept_tiles() const { return kept_tiles_; }
 
     // What the frame and the texture table hold, for the host and tests.
     const std::vector<Draw>& draws() const { return draws_; }
@@ -169,9 +182,22 @@ private:
         gpu::ScissorRect rect;
         std::uint32_t from = 0;
     };
-    void subtract_covers(std::size_t draw, const gpu::ScissorRect& area, std::vector<Piece>& out) const;
+    void subtract_covers(std::size_t draw, const gpu::ScissorRect& area, std::vector<Piece>& out,
+                         std::size_t end) const;
     void issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRect& scissor,
                const gpu::RenderPipeline*& current, std::uint32_t first, std::uint32_t end) const;
+    // Draws `begin` to `end` of the frame into `rect` (covers of draws from
+    // `end` on are not taken away).
+    void draw_rect(gpu::RenderPass& pass, const gpu::ScissorRect& rect, std::size_t begin, std::size_t end,
+                   const gpu::RenderPipeline*& current);
+    // Where `draw_damage` starts drawing in a rectangle of tiles, and what lies
+    // beneath: the clear, or the kept picture.
+    struct Layered {
+        gpu::ScissorRect rect;
+        std::size_t begin = 0;
+        bool kept = false;
+    };
+    void plan_kept(std::span<const gpu::ScissorRect> rects, std::vector<Layered>& rebuild, std::vector<Layered>& out);
 
     struct TileDigests {
         std::uint32_t width = 0, height = 0, columns = 0, rows = 0;
@@ -225,6 +251,26 @@ private:
     static constexpr std::uint32_t kNoCover = 0xFFFFFFFFu;
     std::vector<TileCover> tile_covers_;
     std::vector<Piece> pieces_;  // scratch for `render_damage`
+    // Per tile, the first draws that reach it, each with the tile's digest
+    // once it is drawn; the count of all that reach it. This frame's and the
+    // last one's.
+    static constexpr std::size_t kTouches = 6;
+    struct Touch {
+        std::uint32_t end = 0;  // the draw's index + 1
+        std::uint64_t digest = 0;
+    };
+    struct Touches {
+        std::uint32_t columns = 0, rows = 0;
+        std::vector<Touch> first;          // kTouches a tile
+        std::vector<std::uint32_t> count;  // per tile
+        std::vector<std::uint32_t> last;   // per tile, the draw that reached it last (+1)
+    };
+    Touches touches_, touched_before_;
+    // The kept picture of first layers, and per tile the digest of what it
+    // holds there (0 for nothing).
+    std::shared_ptr<gpu::Texture> kept_;
+    std::vector<std::uint64_t> kept_digests_;
+    KeptTiles kept_tiles_;
 };
 
 }  // namespace kx::ui

@@ -101,7 +101,9 @@ struct DioramaState {
     // The layers' meshes as last painted and every input they were built
     // from: a frame whose inputs are the same draws them again.
     std::string painted_inputs;
-    std::vector<std::shared_ptr<const ui::Mesh>> painted_meshes;
+    // Only the view writes them, and only while no frame shows them.
+    std::vector<std::shared_ptr<ui::Mesh>> painted_meshes;
+    std::vector<ui::Mesh> spare_batch;  // the list a rebuild fills, kept for its room
 };
 
 // round(height / 480), at least 1.

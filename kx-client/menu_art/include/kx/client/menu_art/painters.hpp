@@ -3,6 +3,7 @@
 // Consecutive rectangles of one texture share a mesh.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,9 +28,12 @@ struct MeshBatch {
     // The vertices and indices each mesh is likely to take (the last frame's),
     // made room for when the mesh is started.
     std::vector<std::pair<std::size_t, std::size_t>> room;
+    // Storage for the meshes in the same places, where it has any: the kth
+    // mesh started takes the kth one's vectors, emptied, before any room.
+    std::vector<ui::Mesh> spare;
 
     // A scene coordinate placed on a device pixel.
-    double snapped(double v) const;
+    double snapped(double v) const { return std::floor(v * snap + 0.5) / snap; }
 };
 
 // What the wave painter reads of the diorama's scene.

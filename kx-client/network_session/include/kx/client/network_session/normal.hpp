@@ -31,6 +31,7 @@
 
 namespace kx::client::hotseat_match::runtime {
 class NormalHotseatRuntime;
+class TerrainCopies;
 }
 namespace kx::client::hotseat_match::replay {
 class ReplayCache;
@@ -39,7 +40,7 @@ class ReplayCache;
 namespace kx::client::network_session {
 
 class StateHasher;
-class TerrainCopies;
+using hotseat_match::runtime::TerrainCopies;
 using hotseat_match::runtime::NormalHotseatRuntime;
 
 struct NetworkMatchError {

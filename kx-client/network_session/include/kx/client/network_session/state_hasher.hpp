@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kx/base/sha256.hpp"
+#include "kx/client/hotseat_match/runtime/state_copy.hpp"
 
 namespace kx::client::hotseat_match::engine {
 struct MatchCore;
@@ -31,47 +32,9 @@ class NormalHotseatRuntime;
 
 namespace kx::client::network_session {
 
-// One tick's state as the hasher takes it, owned by the job alone.
-struct StateCopy {
-    StateCopy();
-    StateCopy(StateCopy&&) noexcept;
-    StateCopy& operator=(StateCopy&&) noexcept;
-    ~StateCopy();
-
-    // The match's records fixed at its start (its setup and resources).
-    std::shared_ptr<const hotseat_match::preparation::PreparedHotseatStart> start;
-    // What the tick changed (`engine::copy_tick_state_into`).
-    std::unique_ptr<hotseat_match::engine::MatchCore> core;
-    // The terrain's planes, one copy shared by the ticks of a landscape.
-    std::shared_ptr<const hotseat_match::engine::TerrainPlanes> terrain;
-    // The runtime's admission words, which end the stream.
-    std::vector<std::uint8_t> admission;
-};
-
-// The copy of the terrain handed to each tick while the landscape revision
-// is the same and the terrain still holds the same planes: the engine
-// replaces the planes only by committing new ones, which counts the
-// revision up, so they are copied once a landscape, not once a tick.
-class TerrainCopies {
-public:
-    std::shared_ptr<const hotseat_match::engine::TerrainPlanes> share(
-        const hotseat_match::engine::TerrainPlanes& terrain, std::uint64_t landscape_revision);
-
-private:
-    std::uint64_t revision_ = 0;
-    const std::uint8_t* mask_ = nullptr;
-    const std::uint8_t* material_ = nullptr;
-    const std::uint8_t* indexed_ = nullptr;
-    // Rewritten in place for the next landscape once no tick's copy holds it.
-    std::shared_ptr<hotseat_match::engine::TerrainPlanes> copy_;
-};
-
-// The state of `runtime` as it stands, copied into `reused` (a spare of the
-// hasher, or none), with its terrain from `terrain` and its admission words
-// (which `cache`, the runtime's thread's, may need the header for).
-[[nodiscard]] std::expected<StateCopy, std::string> copy_state(
-    const hotseat_match::runtime::NormalHotseatRuntime& runtime, hotseat_match::replay::ReplayCache& cache,
-    TerrainCopies& terrain, std::unique_ptr<hotseat_match::engine::MatchCore> reused);
+using hotseat_match::runtime::copy_state;
+using hotseat_match::runtime::StateCopy;
+using hotseat_match::runtime::TerrainCopies;
 
 class StateHasher {
 public:
@@ -82,8 +45,8 @@ public:
     StateHasher(const StateHasher&) = delete;
     StateHasher& operator=(const StateHasher&) = delete;
 
-    // The workers a network match uses on this machine: up to three, and
-    // none on a single core.
+    // The workers a network match uses: one fewer than the processors the
+    // calling thread may run on, at most three, and none on a single one.
     static std::size_t default_workers();
 
     // Hands over the state of `tick`; a tick is submitted once and taken

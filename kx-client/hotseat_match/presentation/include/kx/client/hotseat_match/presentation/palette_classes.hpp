@@ -41,8 +41,9 @@ struct PaletteEntry {
     friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
 };
 
-// A picture as 16-bit palette positions over shared entries; never changed
-// once built, so a later presentation shares it without copying.
+// A picture as palette positions over shared entries, 16 bits each, or 8
+// where the image is built from indices; never changed once built, so a
+// later presentation shares it without copying.
 struct PaletteImage {
     std::shared_ptr<const ui::IndexedPixels> pixels;
     std::shared_ptr<const std::vector<PaletteEntry>> palette;
@@ -87,14 +88,21 @@ private:
     bool binary_alpha_ = true;
 };
 
+// The vector lanes indexed_palette_image may write with: the widest the
+// processor has, or 16 bytes, which every x86-64 processor has. Both write
+// the same bytes.
+enum class IndexedLanes : std::uint8_t { Widest, Narrow };
+
 // The palette image of a picture held as 8-bit indices into `table`: the
-// same image palette_image makes of the table's colours and classes laid
-// out by the indices, and the same error where it fails, but looked up
-// once per index rather than once per pixel. With `picture`, those colours
+// same positions and palette palette_image makes of the table's colours and
+// classes laid out by the indices, and the same error where it fails, but
+// looked up once per index rather than once per pixel. Where the table's
+// alpha is binary throughout, the image has at most 256 entries and holds
+// its positions in 8 bits. With `picture`, those colours
 // and classes are also written there, whether or not the image is made.
 [[nodiscard]] std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices, const IndexedTable& table,
-    const IndexedPicture* picture = nullptr);
+    const IndexedPicture* picture = nullptr, IndexedLanes lanes = IndexedLanes::Widest);
 
 // The group slot of each RGB triple of `palette`, in palette order: the first
 // registered slot of the group, in registration order, with that colour.

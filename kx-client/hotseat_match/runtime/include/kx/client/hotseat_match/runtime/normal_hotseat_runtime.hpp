@@ -226,7 +226,12 @@ public:
     std::uint64_t pending_presentation_steps() const { return pending_presentation_steps_; }
     std::uint64_t pending_crowd_steps() const { return pending_crowd_steps_; }
     double interpolation_fraction() const { return interpolation_fraction_; }
-    const std::optional<std::string>& replay_error() const { return replay_error_; }
+    // Why the recording ended, once it has: this waits for the snapshots
+    // the recorder has still to write.
+    const std::optional<std::string>& replay_error() const {
+        recording_failed(true);
+        return replay_error_;
+    }
     // The replay recorder; none when the match records nothing.
     const ReplayRecorder* recorder() const { return recorder_.get(); }
     PresentationState& presentation() { return presentation_state_; }
@@ -407,6 +412,9 @@ public:
     std::optional<std::int32_t> active_weapon_delay(std::uint8_t weapon) const;
 
 private:
+    // Whether the recording has ended, taking in the recorder's failure of
+    // work it put off (with `wait`, once that work is done).
+    bool recording_failed(bool wait) const;
     // The admission words that follow the match's state in a snapshot.
     [[nodiscard]] std::expected<void, std::string> project_admission(kx::replay::ProjectionWriter& w,
                                                                      const replay::ReplayMatch& match,
@@ -461,7 +469,8 @@ private:
     std::unique_ptr<EnvironmentBaseStep> environment_;
     std::shared_ptr<const MonotonicClock> clock_;
     std::shared_ptr<const CueBinding> cue_binding_;
-    std::optional<std::string> replay_error_;
+    // Mutable: a failure the recorder finds later is taken in by readers.
+    mutable std::optional<std::string> replay_error_;
     std::optional<std::string> failure_;
 
     Instant activated_at_{};

@@ -49,6 +49,11 @@ struct RuntimeSnapshot {
 [[nodiscard]] std::expected<base::Sha256Digest, std::string> digest_match_copy(
     const replay::ReplayMatch& match, std::span<const std::uint8_t> admission, replay::ReplayCache& cache);
 
+// The bytes `encode_snapshot` writes with `cache`, of the same match copy
+// and admission words as `digest_match_copy` reads.
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_match_copy(
+    const replay::ReplayMatch& match, std::span<const std::uint8_t> admission, replay::ReplayCache& cache);
+
 // The replay log's record of an accepted command: the command's kind is the
 // action code, its byte argument or value the payload.
 kx::replay::AcceptedCommand replay_command_record(const AcceptedMatchCommand& command);

@@ -169,6 +169,28 @@ public:
                                                                          std::vector<std::uint8_t> bytes) = 0;
     // Drops the snapshots before `tick`, keeping the latest one at or before it.
     virtual void retain_snapshots_from(std::uint64_t tick) = 0;
+    // The periodic snapshot as the runtime takes it: `take_snapshot` before
+    // a tick, then `add_taken_snapshot` with the tick's number once the tick
+    // has committed (a tick that fails adds nothing; the next take replaces
+    // what was taken). By default the bytes are encoded at the take and
+    // pushed at the add; a recorder may instead copy the state at the take
+    // and write the bytes later, in order with the calls after it.
+    [[nodiscard]] virtual std::expected<void, std::string> take_snapshot(const NormalHotseatRuntime& runtime) {
+        auto encoded = encode_snapshot(runtime);
+        if (!encoded) return std::unexpected(std::move(encoded.error()));
+        taken_ = std::move(*encoded);
+        return {};
+    }
+    [[nodiscard]] virtual std::expected<void, std::string> add_taken_snapshot(std::uint64_t tick) {
+        if (!taken_) return {};
+        std::vector<std::uint8_t> bytes = std::move(*taken_);
+        taken_.reset();
+        return push_snapshot(tick, std::move(bytes));
+    }
+    // The failure of work the recorder put off, as the runtime reports it,
+    // once it is known; with `wait`, after the work still to do is done.
+    // The recording ends with it, as with a failure the calls return.
+    virtual std::optional<std::string> later_failure(bool /*wait*/) { return std::nullopt; }
     // The log recorded so far, which a completed action's replay is cut
     // from; none when the recorder keeps no log.
     virtual const kx::replay::ReplayLog* kept_log() const { return nullptr; }
@@ -176,7 +198,13 @@ public:
     // the runtime may project through as well; none when the recorder keeps
     // none.
     virtual replay::ReplayCache* replay_cache() { return nullptr; }
+
+private:
+    std::optional<std::vector<std::uint8_t>> taken_;
 };
+
+// What the runtime's report of a command the log refused begins with.
+inline constexpr std::string_view kInvalidReplay = "The replay is invalid or incompatible: ";
 
 // The cue binding of a match: the speech banks of its teams. It names the
 // actors whose voices the captions may name, and projects a tick's committed
