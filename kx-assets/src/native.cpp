@@ -15,6 +15,7 @@
 #include <new>
 #include <span>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include <dirent.h>
@@ -54,6 +55,65 @@ namespace {
 // The first block of an index's tree nodes: room for a small folder's
 // entries; a larger one takes blocks of growing size.
 constexpr std::size_t kNodeBufferBytes = 64 * 1024;
+
+// Where the stores of indexes take their blocks: those of a dropped index
+// are kept, up to kKeptBytes (about what a folder at the source worker's
+// entry limit takes), for the next index to take. Every store grows
+// through the same block sizes, so the next walk finds them again, and
+// memory the program holds already needs no fresh pages from the system,
+// which given back and asked for again cost about as much as the walk's own
+// work. Shared by the threads that open indexes; never destroyed, since an
+// index may be dropped as late as the program's static objects.
+class StoreBlocks final : public std::pmr::memory_resource {
+public:
+    static StoreBlocks& shared() {
+        static StoreBlocks* const blocks = new StoreBlocks();
+        return *blocks;
+    }
+
+private:
+    static constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
+    static constexpr std::size_t kKeptBlocks = 32;
+
+    struct Block {
+        void* at = nullptr;
+        std::size_t bytes = 0;
+        std::size_t alignment = 0;
+    };
+
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+        {
+            const std::lock_guard lock(mutex_);
+            for (std::size_t i = count_; i-- > 0;) {
+                if (kept_[i].bytes != bytes || kept_[i].alignment != alignment) continue;
+                void* const at = kept_[i].at;
+                kept_[i] = kept_[--count_];
+                kept_bytes_ -= bytes;
+                return at;
+            }
+        }
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+
+    void do_deallocate(void* at, std::size_t bytes, std::size_t alignment) override {
+        {
+            const std::lock_guard lock(mutex_);
+            if (count_ < kKeptBlocks && kept_bytes_ + bytes <= kKeptBytes) {
+                kept_[count_++] = {at, bytes, alignment};
+                kept_bytes_ += bytes;
+                return;
+            }
+        }
+        std::pmr::new_delete_resource()->deallocate(at, bytes, alignment);
+    }
+
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    std::mutex mutex_;
+    std::array<Block, kKeptBlocks> kept_{};
+    std::size_t count_ = 0;
+    std::size_t kept_bytes_ = 0;
+};
 
 // A directory stream opened without following a link at its last component.
 class DirStream {
@@ -353,9 +413,9 @@ namespace {
 // key is its folder's key and the entry's lower-case name), so a case
 // collision is found among them.
 struct PendingEntry {
-    // Built from its text, so that the rest of the entry is not zeroed
-    // first.
-    explicit PendingEntry(std::string&& text) { entry.text = std::move(text); }
+    // Given, so that emplace_back() does not zero the entry before its
+    // members' own defaults; the walk fills it in.
+    PendingEntry() {}
 
     IndexEntry entry;
 };
@@ -365,15 +425,19 @@ public:
     void clear() { items_.clear(); }
     std::size_t size() const { return items_.size(); }
 
-    // Where the next entry's key is written. The keys' strings are kept from
-    // folder to folder, so a key takes no allocation of its own before it is
-    // copied into the index's store.
+    // Where the next entry's key and text are written. The strings are kept
+    // from folder to folder, so neither takes an allocation of its own
+    // before it is copied into the index's store.
     std::string& next_key() {
         if (keys_.size() == items_.size()) keys_.emplace_back();
         return keys_[items_.size()];
     }
-    // The entry whose key next_key() holds.
-    PendingEntry& add(std::string&& text) { return items_.emplace_back(std::move(text)); }
+    std::string& next_text() {
+        if (texts_.size() == items_.size()) texts_.emplace_back();
+        return texts_[items_.size()];
+    }
+    // The entry whose key and text next_key() and next_text() hold.
+    PendingEntry& add() { return items_.emplace_back(); }
 
     // The collision an index filled in listing order meets first: the
     // earliest entry whose key an earlier one has.
@@ -391,8 +455,8 @@ public:
             if (!first || order_[k].index < first->second) first = {{order_[head].index, order_[k].index}};
         }
         if (!first) return std::nullopt;
-        const std::string& existing = items_[first->first].entry.text;
-        const std::string& text = items_[first->second].entry.text;
+        const std::string& existing = texts_[first->first];
+        const std::string& text = texts_[first->second];
         const bool existing_first = existing < text;
         return AssetError::case_collision(existing_first ? existing : text, existing_first ? text : existing);
     }
@@ -409,12 +473,18 @@ public:
                    detail::CheckPlan& plan) {
         note_order(folder == nullptr, folder_key, plan);
         plan.listings.push_back({folder, plan.entries.size(), plan.entries.size() + order_.size()});
+        std::pmr::memory_resource* store = entries.get_allocator().resource();
         auto at = entries.end();
         for (std::size_t k = 0; k < order_.size(); ++k) {
             const std::size_t i = order_[k].index;
-            // The key is made in the index's store, beside its node.
+            // The key is made in the index's store, beside its node, and so
+            // is the text, with its NUL.
             const std::string_view key = keys_[i];
             IndexEntry& entry = items_[i].entry;
+            const std::string& text = texts_[i];
+            char* stored = static_cast<char*>(store->allocate(text.size() + 1, 1));
+            std::memcpy(stored, text.c_str(), text.size() + 1);
+            entry.text = std::string_view(stored, text.size());
             at = k == 0
                      ? entries
                            .emplace(std::piecewise_construct, std::tuple(key), std::forward_as_tuple(std::move(entry)))
@@ -498,8 +568,10 @@ private:
     }
 
     std::vector<PendingEntry> items_;
-    // keys_[i] is the key of items_[i]; there may be more, kept for reuse.
+    // keys_[i] and texts_[i] are the key and text of items_[i]; there may
+    // be more, kept for reuse.
     std::vector<std::string> keys_;
+    std::vector<std::string> texts_;
     std::vector<Ranked> order_;
     std::size_t shared_ = 0;  // bytes every key of the folder begins with
 };
@@ -654,10 +726,10 @@ namespace detail {
     // visiting the nodes; where it cannot, one run over the tree does.
     std::vector<IndexEntry*> order = plan.key_order();
     if (!plan.in_key_order) {
-        order.reserve(dir.entries_.size());
-        for (auto& [key, entry] : dir.entries_) order.push_back(&entry);
+        order.reserve(dir.tree_.entries.size());
+        for (auto& [key, entry] : dir.tree_.entries) order.push_back(&entry);
     }
-    KX_DCHECK(std::ranges::equal(order, dir.entries_, {}, {}, [](auto& item) { return &item.second; }),
+    KX_DCHECK(std::ranges::equal(order, dir.tree_.entries, {}, {}, [](auto& item) { return &item.second; }),
               "the final pass takes the entries in key order");
     // In two stages: an entry's own lines four entries ahead, and its
     // text two ahead, once the line that points to the text is there; asked
@@ -689,7 +761,7 @@ namespace detail {
             }
         }
         // The name is the end of the text, so it ends where the text does.
-        const char* name = entry.text.c_str() + (slash == std::string_view::npos ? 0 : slash + 1);
+        const char* name = entry.text.data() + (slash == std::string_view::npos ? 0 : slash + 1);
         // As metadata_at, with the metadata made here rather than copied
         // out of a result.
         struct statx st;
@@ -697,11 +769,12 @@ namespace detail {
         const Metadata md = from_statx(st);
         if (md.type != EntryType::File && md.type != EntryType::Directory) return fail(classify(md, text).error());
         if (is_unread(entry.fingerprint)) {
-            if (md.type != EntryType::File) return fail(AssetError::with_path(Kind::SourceChanged, entry.text));
+            if (md.type != EntryType::File)
+                return fail(AssetError::with_path(Kind::SourceChanged, std::string(entry.text)));
             entry.fingerprint = md.fingerprint;
             entry.length = md.fingerprint.size;
         } else if (md.fingerprint != entry.fingerprint) {
-            return fail(AssetError::with_path(Kind::SourceChanged, entry.text));
+            return fail(AssetError::with_path(Kind::SourceChanged, std::string(entry.text)));
         }
     }
     if (auto ok = chain.leave_all(); !ok) return ok;
@@ -711,11 +784,14 @@ namespace detail {
 
 }  // namespace detail
 
-NativeDirectory::NativeDirectory() : nodes_(kNodeBufferBytes), entries_(&nodes_) {}
+// The tree is dropped with its store, which holds every byte of it.
+static_assert(std::is_trivially_destructible_v<IndexEntry>);
+
+NativeDirectory::NativeDirectory() : nodes_(kNodeBufferBytes, &StoreBlocks::shared()), tree_(&nodes_) {}
 
 const IndexEntry* NativeDirectory::find_key(std::string_view key) const {
-    auto it = entries_.find(key);
-    return it == entries_.end() ? nullptr : &it->second;
+    auto it = tree_.entries.find(key);
+    return it == tree_.entries.end() ? nullptr : &it->second;
 }
 
 std::expected<std::shared_ptr<const NativeDirectory>, AssetError> NativeDirectory::open(const fs::path& root,
@@ -841,7 +917,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
                     return fail_here(AssetError::with_path(Kind::UnsupportedEntry, asset_path_text(name)));
                 }
             }
-            std::string joined_text;
+            std::string& joined_text = folder.next_text();
             std::string& joined_key = folder.next_key();
             if (at_root) {
                 auto parsed = AssetPath::parse(name);
@@ -854,14 +930,14 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             const std::size_t depth = item.depth + 1;
             if (depth > limits.depth)
                 return fail_here(AssetError::index_limit("directory depth", asset_path_text(checked_text)));
-            if (dir->entries_.size() + folder.size() >= limits.entries) {
+            if (dir->tree_.entries.size() + folder.size() >= limits.entries) {
                 return fail_here(AssetError::index_limit("entry count", asset_path_text(checked_text)));
             }
             path_bytes += checked_text.size();
             if (path_bytes > limits.path_bytes)
                 return fail_here(AssetError::index_limit("path bytes", asset_path_text(checked_text)));
-            PendingEntry& pending = folder.add(std::move(joined_text));
-            const std::string& text = pending.entry.text;
+            PendingEntry& pending = folder.add();
+            const std::string& text = joined_text;
             if (listed->d_type == DT_REG && file_read) {
                 mark_unread(pending.entry.fingerprint);
                 continue;
@@ -881,7 +957,7 @@ std::expected<std::shared_ptr<const NativeDirectory>, AssetError> OpenSteps::ope
             pending.entry.fingerprint = md->fingerprint;
         }
         if (auto collision = folder.first_collision()) return fail(std::move(*collision));
-        folder.move_into(dir->entries_, recorded, at_root ? std::string_view() : item.path->key(), plan);
+        folder.move_into(dir->tree_.entries, recorded, at_root ? std::string_view() : item.path->key(), plan);
     }
 
     if (after_walk) after_walk();
@@ -1001,7 +1077,7 @@ std::expected<void, AssetError> NativeDirectory::walk_held(const IndexEntry& fil
         held.root_ = std::move(*root);
     }
 
-    const std::string& text = file.text;
+    const std::string_view text = file.text;
     const bool prefix_keys = full_key.size() == text.size();
     int parent = held.root_.fd();
     // A folder opened while every place is taken, held for this walk only.
@@ -1040,9 +1116,9 @@ std::expected<void, AssetError> NativeDirectory::walk_held(const IndexEntry& fil
         start = slash + 1;
     }
     // The file's name ends where its text does.
-    auto md = detail::classify(detail::metadata_at(parent, text.c_str() + start), text);
+    auto md = detail::classify(detail::metadata_at(parent, text.data() + start), text);
     if (!md) return fail(md.error());
-    if (file.fingerprint != md->fingerprint) return fail(AssetError::with_path(Kind::SourceChanged, text));
+    if (file.fingerprint != md->fingerprint) return fail(AssetError::with_path(Kind::SourceChanged, std::string(text)));
     return {};
 }
 
@@ -1051,14 +1127,14 @@ std::expected<const IndexEntry*, AssetError> NativeDirectory::info(std::string_v
     if (!parsed) return fail(parsed.error());
     const IndexEntry* entry = find_key(parsed->key());
     if (entry == nullptr) return fail(AssetError::with_path(Kind::Missing, parsed->text()));
-    if (entry->is_directory()) return fail(AssetError::with_path(Kind::NotAFile, entry->text));
+    if (entry->is_directory()) return fail(AssetError::with_path(Kind::NotAFile, std::string(entry->text)));
     return entry;
 }
 
 std::expected<const IndexEntry*, AssetError> NativeDirectory::info(const AssetPath& path) const {
     const IndexEntry* entry = find_key(path.key());
     if (entry == nullptr) return fail(AssetError::with_path(Kind::Missing, path.text()));
-    if (entry->is_directory()) return fail(AssetError::with_path(Kind::NotAFile, entry->text));
+    if (entry->is_directory()) return fail(AssetError::with_path(Kind::NotAFile, std::string(entry->text)));
     return entry;
 }
 
@@ -1277,7 +1353,7 @@ bool NativeDirectory::watch_way(HeldFolders& held, const IndexEntry& file, std::
     std::string native = root;
     if (native.back() != '/') native.push_back('/');
     const std::size_t base = native.size();
-    const std::string& text = file.text;
+    const std::string_view text = file.text;
     const bool prefix_keys = full_key.size() == text.size();
     for (std::size_t slash = text.find('/');; slash = text.find('/', slash + 1)) {
         const std::size_t end = slash == std::string::npos ? text.size() : slash;
@@ -1362,7 +1438,7 @@ std::expected<void, AssetError> NativeDirectory::validate(std::string_view text,
     auto md = detail::handle_metadata(file.fd());
     if (!md) return fail(native::io_error(entry.text, md.error()));
     if (md->type != EntryType::File || md->fingerprint != entry.fingerprint) {
-        return fail(AssetError::with_path(Kind::SourceChanged, entry.text));
+        return fail(AssetError::with_path(Kind::SourceChanged, std::string(entry.text)));
     }
     return OpenedFile{std::move(file), *md};
 }
@@ -1384,11 +1460,11 @@ std::expected<AssetBytes, AssetError> NativeDirectory::read(std::string_view pat
     auto opened = open_indexed_file(*this, entry);
     if (!opened) return std::unexpected(opened.error());
     const int fd = opened->file.fd();
-    auto changed = [&] { return std::unexpected(AssetError::with_path(Kind::SourceChanged, entry.text)); };
+    auto changed = [&] { return std::unexpected(AssetError::with_path(Kind::SourceChanged, std::string(entry.text))); };
 
     const std::uint64_t size = opened->metadata.fingerprint.size;
     if (size > limits_.file_bytes)
-        return std::unexpected(AssetError::file_too_large(entry.text, size, limits_.file_bytes));
+        return std::unexpected(AssetError::file_too_large(std::string(entry.text), size, limits_.file_bytes));
 
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     std::size_t done = 0;
@@ -1414,7 +1490,7 @@ std::expected<AssetBytes, AssetError> NativeDirectory::read(std::string_view pat
     if (!after) return std::unexpected(native::io_error(entry.text, after.error()));
     if (after->fingerprint != entry.fingerprint) return changed();
     if (auto checked = checked_path(entry.text); !checked) return std::unexpected(checked.error());
-    return AssetBytes{entry.text, entry.length, std::move(bytes)};
+    return AssetBytes{std::string(entry.text), entry.length, std::move(bytes)};
 } catch (const std::bad_alloc&) {
     return std::unexpected(AssetError::allocation_failed());
 }

@@ -201,17 +201,16 @@ std::expected<void, AssetError> AssetPathJoiner::join(std::string_view name, boo
         return {};
     }
     // As join's ASCII case: the key is the parent's key joined with the
-    // name's ASCII lower case. The text is made at its size (growing one
-    // would double its room), so the index holds no unused bytes; the key
-    // is written into the room `key` has, which a caller that copies keys
-    // out can keep from one name to the next.
+    // name's ASCII lower case. Both are written into the room `text` and
+    // `key` have, which a caller that copies them out can keep from one
+    // name to the next.
     const auto fill = [name](char* at, const std::string& parent, bool lower) {
         std::memcpy(at, parent.data(), parent.size());
         at += parent.size();
         *at++ = '/';
         for (const char c : name) *at++ = lower ? base::ascii_lower(c) : c;
     };
-    text = std::string(size, '\0');
+    text.resize(size);
     fill(text.data(), parent_text, false);
     key.resize(parent_key.size() + 1 + name.size());
     fill(key.data(), parent_key, true);

@@ -36,16 +36,17 @@ std::expected<AssetStream, AssetError> NativeDirectory::open_stream(std::string_
     auto info_result = info(path);
     if (!info_result) return std::unexpected(info_result.error());
     const IndexEntry& entry = **info_result;
-    if (entry.length > maximum) return std::unexpected(AssetError::file_too_large(entry.text, entry.length, maximum));
+    if (entry.length > maximum)
+        return std::unexpected(AssetError::file_too_large(std::string(entry.text), entry.length, maximum));
     auto opened = open_indexed_file(*this, entry);
     if (!opened) return std::unexpected(opened.error());
     if (auto checked = checked_path(entry.text); !checked) return std::unexpected(checked.error());
     auto again = detail::handle_metadata(opened->file.fd());
     if (!again) return std::unexpected(native::io_error(entry.text, again.error()));
     if (again->type != EntryType::File || again->fingerprint != entry.fingerprint) {
-        return std::unexpected(AssetError::with_path(Kind::SourceChanged, entry.text));
+        return std::unexpected(AssetError::with_path(Kind::SourceChanged, std::string(entry.text)));
     }
-    return AssetStream(entry.text, entry.length, entry.fingerprint, std::move(opened->file));
+    return AssetStream(std::string(entry.text), entry.length, entry.fingerprint, std::move(opened->file));
 }
 
 StreamError AssetStream::source_changed() {

@@ -70,9 +70,43 @@ TEST(NativeDirectory, IndexesNamesSortingBetweenAFolderAndItsEntries) {
     auto idx = index(dir);
     ASSERT_TRUE(idx) << to_string(idx.error());
     std::vector<std::string> texts;
-    for (const auto& [key, entry] : (*idx)->entries()) texts.push_back(entry.text);
+    for (const auto& [key, entry] : (*idx)->entries()) texts.emplace_back(entry.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"a", "a b", "a b/x", "a b/x/y", "a-b", "a-b/c", "a.txt", "a/b",
                                                "a/b.txt", "a/b/c.txt", "A0", "A0/z", "ab", "ab/x", "b"}));
+}
+
+// An index's nodes, keys and texts lie in blocks that a dropped index gives
+// back for the next one to take: indexes opened beside live ones and after
+// dropped ones each keep their own entries, each text ending in a NUL.
+TEST(NativeDirectory, IndexesKeepTheirOwnEntriesWhileOthersComeAndGo) {
+    constexpr int kFiles = 600;  // past the store's first block
+    const auto fill = [](const TempDir& dir, char tag) {
+        for (int i = 0; i < kFiles; ++i) dir.write(fmt::format("{}/{}{:03}.bin", tag, tag, i), "");
+    };
+    const auto expect_own = [](const NativeDirectory& idx, char tag) {
+        ASSERT_EQ(idx.entries().size(), kFiles + 1u);
+        for (const auto& [key, entry] : idx.entries()) {
+            std::string lower(entry.text);
+            std::ranges::transform(lower, lower.begin(),
+                                   [tag](char c) { return c == tag ? static_cast<char>(c + ('a' - 'A')) : c; });
+            ASSERT_EQ(lower, std::string_view(key));
+            ASSERT_EQ(entry.text.front(), tag);
+            ASSERT_EQ(entry.text.data()[entry.text.size()], '\0') << entry.text;
+        }
+    };
+    TempDir a;
+    TempDir b;
+    fill(a, 'A');
+    fill(b, 'B');
+    index(a).value().reset();
+    auto left = index(a).value();
+    auto right = index(b).value();
+    expect_own(*left, 'A');
+    expect_own(*right, 'B');
+    left.reset();
+    const auto again = index(b).value();
+    expect_own(*right, 'B');
+    expect_own(*again, 'B');
 }
 
 TEST(NativeDirectory, EmptyFolderAndRoots) {

@@ -583,10 +583,11 @@ HelpResources HelpResources::inspect(const assets::NativeDirectory& directory) {
         if ((*about)->length > kAboutMaxBytes) {
             out.about = {About::State::TooLarge, {}, (*about)->length};
         } else {
-            out.about = {About::State::Present, (*about)->text, (*about)->length};
+            out.about = {About::State::Present, std::string((*about)->text), (*about)->length};
         }
     }
-    if (auto manual = directory.info("manual.pdf")) out.manual = std::pair((*manual)->text, (*manual)->length);
+    if (auto manual = directory.info("manual.pdf"))
+        out.manual = std::pair(std::string((*manual)->text), (*manual)->length);
     return out;
 }
 

@@ -4,6 +4,7 @@
 // on a running job.
 #include "kx/client/scheme_editor/files_page.hpp"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -121,12 +122,12 @@ void files_disclosure(ui::Ui& ui, std::string_view title, Body&& body) {
 
 // The scheme files of the game data a kind reads: files (not folders) whose
 // names end in ".opt" or ".wep", letters in any case, in index order.
-std::vector<const std::string*> supplied_scheme_paths(const assets::NativeDirectory& data, std::uint8_t kind) {
+std::vector<std::string_view> supplied_scheme_paths(const assets::NativeDirectory& data, std::uint8_t kind) {
     const std::string_view extension = kind == 1 ? ".wep" : ".opt";
-    std::vector<const std::string*> out;
+    std::vector<std::string_view> out;
     for (const auto& [key, entry] : data.entries()) {
         if (!entry.is_directory() && base::ends_with_ignoring_ascii_case(entry.text, extension))
-            out.push_back(&entry.text);
+            out.push_back(entry.text);
     }
     return out;
 }
@@ -217,13 +218,13 @@ void scheme_user_copy_section(const SchemeFilesView& view, ui::Ui& ui, std::uint
     });
 
     if (!view.game_data) return;
-    const std::vector<const std::string*> supplied = supplied_scheme_paths(*view.game_data, kind);
+    const std::vector<std::string_view> supplied = supplied_scheme_paths(*view.game_data, kind);
     const bool clean = !content::scheme_draft_changed(schemes, scheme_kind);
     files_disclosure(ui, "Supplied scheme presets", [&](ui::Ui& body) {
-        const std::string* chosen = nullptr;
-        for (const std::string* path : supplied)
-            if (files_button(view, body, kind, *path, idle && clean)) chosen = path;
-        if (chosen) start_scheme_file_read(view, kind, *chosen, "Loading supplied preset…");
+        std::optional<std::string_view> chosen;
+        for (const std::string_view path : supplied)
+            if (files_button(view, body, kind, std::string(path), idle && clean)) chosen = path;
+        if (chosen) start_scheme_file_read(view, kind, std::string(*chosen), "Loading supplied preset…");
     });
 }
 

@@ -154,7 +154,7 @@ std::vector<std::string> list_legacy_scheme_files(const SetupPageView& shell, st
             lower.size() <= folder.size() + extension.size())
             continue;
         if (lower.find('/', folder.size()) != std::string::npos) continue;
-        files.push_back(entry.text);
+        files.emplace_back(entry.text);
     }
     std::ranges::sort(
         files, [](const std::string& a, const std::string& b) { return base::ascii_lower(a) < base::ascii_lower(b); });

@@ -30,9 +30,9 @@ void SetupPanel::index_paths(const assets::NativeDirectory* index) {
         if (entry.is_directory()) continue;
         const std::string lower = base::ascii_lower(entry.text);
         if (supplied_in(lower, "options/", ".opt"))
-            option_scheme_paths.push_back(entry.text);
+            option_scheme_paths.emplace_back(entry.text);
         else if (supplied_in(lower, "weapons/", ".wep"))
-            weapon_scheme_paths.push_back(entry.text);
+            weapon_scheme_paths.emplace_back(entry.text);
     }
     sort_by_lower_case(option_scheme_paths);
     sort_by_lower_case(weapon_scheme_paths);

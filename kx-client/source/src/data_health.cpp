@@ -48,7 +48,7 @@ void check_theme_archives(const assets::NativeDirectory& directory, DataHealth& 
         if (!archive_key(key, "level", "level.dir") && !archive_key(key, "water", "water.dir")) continue;
         auto read = directory.read(entry.text);
         if (!read) {
-            health.damaged_members.push_back({entry.text, {}, assets::to_string(read.error())});
+            health.damaged_members.push_back({std::string(entry.text), {}, assets::to_string(read.error())});
             continue;
         }
         if (auto parsed = formats::Directory::parse(read->bytes); !parsed)

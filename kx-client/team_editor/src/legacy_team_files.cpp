@@ -25,7 +25,7 @@ std::optional<std::string> find_legacy_team_file(LegacyTeamListing& listing) {
     for (; listing.at != listing.end; ++listing.at) {
         const assets::IndexEntry& entry = listing.at->second;
         if (entry.is_directory() || !ends_in_st1(entry.text)) continue;
-        std::string name = entry.text;
+        std::string name(entry.text);
         ++listing.at;
         return name;
     }

@@ -9,11 +9,12 @@
 namespace kx::client::team_editor {
 namespace {
 
+// The entry's text borrows the key's bytes, which stay where the map put them.
 void add(assets::NativeDirectory::Entries& entries, std::string text, bool folder = false) {
     assets::IndexEntry entry;
-    entry.text = text;
     entry.fingerprint.is_directory = folder;
-    entries.emplace(std::move(text), std::move(entry));
+    const auto it = entries.emplace(std::move(text), entry).first;
+    it->second.text = it->first;
 }
 
 TEST(LegacyTeamFiles, TheEndingIsComparedWithAsciiLettersLoweredAndFoldersSkipped) {

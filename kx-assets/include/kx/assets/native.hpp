@@ -80,8 +80,12 @@ struct Metadata {
     Fingerprint fingerprint;
 };
 
+// An entry borrowed from its index: its text lies in the index's own store,
+// so it is valid only as long as the index.
 struct IndexEntry {
-    std::string text;          // relative to the root, in the disk's case
+    // Relative to the root, in the disk's case. An index's texts are
+    // followed by a NUL, so text.data() may be handed to the system.
+    std::string_view text;
     std::uint64_t length = 0;  // size of a regular file; 0 for a directory
     Fingerprint fingerprint;   // taken when indexed
 
@@ -229,7 +233,7 @@ public:
     [[nodiscard]] std::expected<AssetStream, AssetError> open_stream(std::string_view path,
                                                                      std::uint64_t maximum) const;
 
-    const Entries& entries() const { return entries_; }  // in byte order of keys
+    const Entries& entries() const { return tree_.entries; }  // in byte order of keys
     const IndexLimits& limits() const { return limits_; }
     const std::filesystem::path& root() const { return root_; }
     const Fingerprint& root_fingerprint() const { return root_fingerprint_; }
@@ -262,10 +266,21 @@ private:
 
     std::filesystem::path root_;
     Fingerprint root_fingerprint_;
-    // The index's tree nodes and their keys, taken in one run as the walk
-    // adds them and given back together when the index is dropped.
+    // The index's tree nodes, their keys and the entries' texts, taken in
+    // one run as the walk adds them and given back together when the index
+    // is dropped.
     std::pmr::monotonic_buffer_resource nodes_;
-    Entries entries_;
+    // The tree, all of it in nodes_: it is never taken apart node by node,
+    // since dropping the store frees it whole and its nodes hold nothing
+    // else.
+    union Tree {
+        explicit Tree(std::pmr::memory_resource* store) : entries(store) {}
+        ~Tree() {}
+        Tree(const Tree&) = delete;
+        Tree& operator=(const Tree&) = delete;
+        Entries entries;
+    };
+    Tree tree_;
     IndexLimits limits_;
 };
 

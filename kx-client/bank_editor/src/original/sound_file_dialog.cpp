@@ -112,7 +112,7 @@ std::vector<std::string> wave_rows(const assets::NativeDirectory& folder) {
     for (const auto& [key, entry] : folder.entries()) {
         if (entry.is_directory() || entry.text.size() < 4) continue;
         if (base::equal_ignoring_ascii_case(std::string_view(entry.text).substr(entry.text.size() - 4), ".wav"))
-            rows.push_back(entry.text);
+            rows.emplace_back(entry.text);
     }
     return rows;
 }

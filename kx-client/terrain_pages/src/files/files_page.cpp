@@ -164,7 +164,7 @@ std::vector<std::string> terrain_file_entries(const assets::NativeDirectory* dir
     if (!directory) return out;
     for (const auto& [key, entry] : directory->entries()) {
         if (out.size() >= kTerrainFileEntriesMax) break;
-        if (!entry.is_directory() && landscape_file_path(entry.text)) out.push_back(entry.text);
+        if (!entry.is_directory() && landscape_file_path(entry.text)) out.emplace_back(entry.text);
     }
     return out;
 }
