@@ -268,7 +268,14 @@ bool network_turn(Session& owner, const std::string& team) {
     const std::vector<AccessibleNode> standing = kelbo_labels(owner.tree());
     owner.hold("Right", 1200ms);
     owner.hold("Left", 300ms);
-    EXPECT_TRUE(walked(owner, standing)) << team << ": no kelbo moved in its owner's window";
+    bool moved = walked(owner, standing);
+    if (!moved) {
+        // Standing against a wall or the world's edge on its right, the
+        // kelbo does not move, and the short press back only turns it round.
+        owner.hold("Left", 1200ms);
+        moved = walked(owner, standing);
+    }
+    EXPECT_TRUE(moved) << team << ": no kelbo moved in its owner's window";
     owner.shoot("walked-" + team);
     auto world = owner.wait("weapon palette", "image", "Match landscape", true);
     if (!world) return false;

@@ -16,16 +16,6 @@
 #include "kx/base/sha256.hpp"
 #include "kx/client/hotseat_match/runtime/state_copy.hpp"
 
-namespace kx::client::hotseat_match::engine {
-struct MatchCore;
-struct TerrainPlanes;
-}  // namespace kx::client::hotseat_match::engine
-namespace kx::client::hotseat_match::preparation {
-struct PreparedHotseatStart;
-}
-namespace kx::client::hotseat_match::replay {
-class ReplayCache;
-}
 namespace kx::client::hotseat_match::runtime {
 class NormalHotseatRuntime;
 }
