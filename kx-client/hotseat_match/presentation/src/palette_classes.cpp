@@ -496,6 +496,14 @@ IndexedTable::IndexedTable(std::span<const PaletteEntry, 256> table) {
 std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices, const IndexedTable& table,
     const IndexedPicture* picture, IndexedLanes lanes) {
+    const auto store = std::make_shared<IndexedImageStore>();
+    return indexed_palette_image_in(*store, store, width, height, indices, table, picture, lanes);
+}
+
+std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image_in(
+    IndexedImageStore& store, const std::shared_ptr<const void>& owner, std::uint32_t width, std::uint32_t height,
+    std::span<const std::uint8_t> indices, const IndexedTable& table, const IndexedPicture* picture,
+    IndexedLanes lanes) {
     const std::uint64_t n = indices.size();
     KX_CHECK(!picture || (picture->rgba.size() == 4 * n && picture->classes.size() == n),
              "An indexed picture's planes must hold its pixels.");
@@ -523,13 +531,7 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     // Each index takes its position where it first appears, which is where
     // its entry first appears unless an earlier index holds an equal one;
     // at most 256 entries, so the colour bound is never reached.
-    // The plane and its palette live in one allocation.
-    struct Held {
-        ui::IndexedPixels plane;
-        std::vector<PaletteEntry> palette;
-    };
-    const auto held = std::make_shared<Held>();
-    ui::IndexedPixels* const plane = &held->plane;
+    ui::IndexedPixels* const plane = &store.plane;
     // At most 256 positions: one byte each.
     size_positions(*plane, n, 1);
     plane->width = width;
@@ -549,11 +551,11 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     const std::size_t placed_count = sights.placed_count;
     const std::array<std::uint8_t, 256>& placed = sights.placed;
     plane->max_index = static_cast<std::uint16_t>(placed_count - 1);
-    held->palette.resize(placed_count);
-    for (std::size_t k = 0; k < placed_count; ++k) held->palette[k] = table.entries()[placed[k]];
+    store.palette.resize(placed_count);
+    for (std::size_t k = 0; k < placed_count; ++k) store.palette[k] = table.entries()[placed[k]];
     return std::make_shared<const PaletteImage>(
-        PaletteImage{std::shared_ptr<const ui::IndexedPixels>(held, plane),
-                     std::shared_ptr<const std::vector<PaletteEntry>>(held, &held->palette)});
+        PaletteImage{std::shared_ptr<const ui::IndexedPixels>(owner, plane),
+                     std::shared_ptr<const std::vector<PaletteEntry>>(owner, &store.palette)});
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(const PaletteSidecar& sidecar,
