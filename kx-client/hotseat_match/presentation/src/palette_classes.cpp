@@ -333,12 +333,80 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
     for (std::size_t i = 0; i < n;) i = write_new_indices(p, write_known_indices(p, i, n, sights.entry_of), n, sights);
 }
 #if defined(KX_INDEXED_IMAGE_AVX2)
+// A sprite atlas mostly holds a handful of indices. While at most 16 have
+// been met, 32 pixels at a time find their positions by comparing their
+// indices with those met, then take their classes and colours from tables
+// by position. Where the 32 hold an index not met yet, those before it are
+// written so, it takes its position as the general loop gives it, and the
+// next 32 start after it. The pixel to go on from: past the last 32, or the
+// pixel of a seventeenth index.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::size_t write_few_indices_avx2(const IndexedPlanes& p,
+                                                                                     std::size_t n,
+                                                                                     FirstSights& sights) {
+    constexpr std::size_t kMost = 16;
+    std::size_t met_count = 0;
+    __m256i met_index[kMost], met_position[kMost];
+    // By position: each one's colour, the first eight and the rest, and class.
+    alignas(32) std::array<std::uint32_t, kMost> colours{};
+    alignas(16) std::array<std::uint8_t, kMost> classes{};
+    __m256i low_colours = _mm256_setzero_si256(), high_colours = low_colours, class_table = low_colours;
+    const std::uint8_t* const indices = p.indices;
+    std::uint8_t* const positions_out = p.positions;
+    std::uint8_t* const classes_out = p.classes;
+    std::uint8_t* const rgba_out = p.rgba;
+    std::size_t i = 0;
+    while (i + 32 <= n) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices + i));
+        __m256i found = _mm256_setzero_si256(), positions = found;
+        for (std::size_t k = 0; k < met_count; ++k) {
+            const __m256i same = _mm256_cmpeq_epi8(v, met_index[k]);
+            found = _mm256_or_si256(found, same);
+            positions = _mm256_or_si256(positions, _mm256_and_si256(same, met_position[k]));
+        }
+        // Pixels past an index not met are written again from after it.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(positions_out + i), positions);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(classes_out + i), _mm256_shuffle_epi8(class_table, positions));
+        for (std::size_t q = 0; q < 4; ++q) {
+            const __m256i at =
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(positions_out + i + 8 * q)));
+            // Position bit 3 picks the upper table; the permutes take bits 0 to 2.
+            const __m256 low = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low_colours, at));
+            const __m256 high = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high_colours, at));
+            const __m256 colour = _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_slli_epi32(at, 28)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgba_out + 4 * (i + 8 * q)), _mm256_castps_si256(colour));
+        }
+        const auto unmet = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(found));
+        if (unmet == 0) [[likely]] {
+            i += 32;
+            continue;
+        }
+        i += static_cast<std::size_t>(std::countr_zero(unmet));
+        if (met_count == kMost) return i;
+        const std::uint8_t value = indices[i];
+        if ((sights.entry_of[value] & kUnseen) != 0) sights.place(value);
+        write_one_index(p, i, sights.entry_of);
+        const std::uint64_t e = sights.entry_of[value];
+        const auto position = static_cast<std::uint8_t>(e >> kPositionShift);
+        met_index[met_count] = _mm256_set1_epi8(static_cast<char>(value));
+        met_position[met_count] = _mm256_set1_epi8(static_cast<char>(position));
+        ++met_count;
+        // Positions are given in order, each below the count of indices met.
+        colours[position] = static_cast<std::uint32_t>(e);
+        classes[position] = static_cast<std::uint8_t>(e >> kClassShift);
+        low_colours = _mm256_load_si256(reinterpret_cast<const __m256i*>(colours.data()));
+        high_colours = _mm256_load_si256(reinterpret_cast<const __m256i*>(colours.data() + 8));
+        class_table = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(classes.data())));
+        ++i;
+    }
+    return i;
+}
+
 // The same in one function built for the processor, with everything it
 // calls built into it: 16-byte code run between 32-byte steps costs more
 // than the steps save, so the loop never leaves it for vector code.
 [[gnu::target("avx2"), gnu::flatten]] void write_indices_avx2(const IndexedPlanes& p, std::size_t n,
                                                               FirstSights& sights) {
-    for (std::size_t i = 0; i < n;)
+    for (std::size_t i = write_few_indices_avx2(p, n, sights); i < n;)
         i = write_new_indices(p, write_known_indices_avx2(p, i, n, sights.entry_of), n, sights);
 }
 #endif
