@@ -297,9 +297,14 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
 // The positions indices take where they are first met, in order: each
 // index's word takes the position of its group of equal entries.
 struct FirstSights {
+    FirstSights(const std::array<std::uint8_t, 256>& groups, std::uint64_t* entries)
+        : equal_group(groups), entry_of(entries) {
+        position_of.fill(0xFFFF);
+    }
+
     const std::array<std::uint8_t, 256>& equal_group;
     std::uint64_t* entry_of;
-    std::array<std::uint8_t, 256> placed;  // the index whose entry each position takes
+    std::array<std::uint8_t, 256> placed;  // the index whose entry each position takes, the first placed_count
     std::size_t placed_count = 0;
     std::array<std::uint16_t, 256> position_of;  // by group
 
@@ -341,8 +346,8 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
 // next 32 start after it. The pixel to go on from: past the last 32, or the
 // pixel of a seventeenth index.
 [[gnu::target("avx2"), gnu::always_inline]] inline std::size_t write_few_indices_avx2(const IndexedPlanes& p,
-                                                                                     std::size_t n,
-                                                                                     FirstSights& sights) {
+                                                                                      std::size_t n,
+                                                                                      FirstSights& sights) {
     constexpr std::size_t kMost = 16;
     std::size_t met_count = 0;
     __m256i met_index[kMost], met_position[kMost];
@@ -366,14 +371,18 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
         // Pixels past an index not met are written again from after it.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(positions_out + i), positions);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(classes_out + i), _mm256_shuffle_epi8(class_table, positions));
+        const __m128i quarters[2] = {_mm256_castsi256_si128(positions), _mm256_extracti128_si256(positions, 1)};
         for (std::size_t q = 0; q < 4; ++q) {
-            const __m256i at =
-                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(positions_out + i + 8 * q)));
-            // Position bit 3 picks the upper table; the permutes take bits 0 to 2.
-            const __m256 low = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low_colours, at));
-            const __m256 high = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high_colours, at));
-            const __m256 colour = _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_slli_epi32(at, 28)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgba_out + 4 * (i + 8 * q)), _mm256_castps_si256(colour));
+            const __m128i eight = (q & 1) == 0 ? quarters[q / 2] : _mm_srli_si128(quarters[q / 2], 8);
+            const __m256i at = _mm256_cvtepu8_epi32(eight);
+            __m256i colour = _mm256_permutevar8x32_epi32(low_colours, at);
+            // Past eight positions, position bit 3 picks the upper table.
+            if (met_count > 8) {
+                const __m256 high = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high_colours, at));
+                colour = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(colour), high,
+                                                              _mm256_castsi256_ps(_mm256_slli_epi32(at, 28))));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgba_out + 4 * (i + 8 * q)), colour);
         }
         const auto unmet = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(found));
         if (unmet == 0) [[likely]] {
@@ -605,8 +614,7 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     plane->width = width;
     plane->height = height;
     plane->bits = 8;
-    FirstSights sights{table.equal_group(), entry_of.data(), {}, 0, {}};
-    sights.position_of.fill(0xFFFF);
+    FirstSights sights(table.equal_group(), entry_of.data());
     // Without a picture to write, a scratch one, so that one loop serves.
     base::ByteBuffer scratch_rgba, scratch_classes;
     if (!picture) {
