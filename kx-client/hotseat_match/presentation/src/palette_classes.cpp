@@ -362,12 +362,11 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
     std::size_t i = 0;
     while (i + 32 <= n) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices + i));
-        __m256i found = _mm256_setzero_si256(), positions = found;
-        for (std::size_t k = 0; k < met_count; ++k) {
-            const __m256i same = _mm256_cmpeq_epi8(v, met_index[k]);
-            found = _mm256_or_si256(found, same);
-            positions = _mm256_or_si256(positions, _mm256_and_si256(same, met_position[k]));
-        }
+        // 255, which no position is, where no index met matches.
+        const __m256i none = _mm256_set1_epi8(-1);
+        __m256i positions = none;
+        for (std::size_t k = 0; k < met_count; ++k)
+            positions = _mm256_blendv_epi8(positions, met_position[k], _mm256_cmpeq_epi8(v, met_index[k]));
         // Pixels past an index not met are written again from after it.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(positions_out + i), positions);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(classes_out + i), _mm256_shuffle_epi8(class_table, positions));
@@ -384,7 +383,7 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
             }
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgba_out + 4 * (i + 8 * q)), colour);
         }
-        const auto unmet = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(found));
+        const auto unmet = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(positions, none)));
         if (unmet == 0) [[likely]] {
             i += 32;
             continue;
