@@ -188,7 +188,13 @@ private:
 // The environment event's waiting cues first, then the tick's own.
 void commit_tick_cues(MatchCore& core, const RequestJournal& journal) {
     // Only the fire effects' cues name their kelbo's team.
-    const auto team_of = journal.fire_effects.empty() ? std::array<std::uint32_t, 48>{} : actor_teams(core);
+    static constexpr std::array<std::uint32_t, 48> kNoTeams{};
+    if (journal.fire_effects.empty()) {
+        flush_environment_cues(core);
+        commit_journal_cues(journal, kNoTeams, core.committed_cues);
+        return;
+    }
+    const auto team_of = actor_teams(core);
     flush_environment_cues(core);
     commit_journal_cues(journal, team_of, core.committed_cues);
 }
@@ -411,17 +417,13 @@ bool IdleTickPhases::may_change_match_state() const {
         if (auto r = attach_scene_task(state.draw_tasks, journal.task_events); !r) return std::unexpected(r.error());
     }
 
-    // 15. Landscape edits.
-    std::optional<TerrainPlanes> staged;
-    if (!context.terrain_changes.empty()) {
+    // 15. Landscape edits. The planes to install end up in the context's
+    // slot: the actor step's, or those staged here in their place.
+    std::optional<TerrainPlanes>& staged = context.staged_terrain;
+    if (!context.terrain_changes.empty() ||
+        (!staged && (context.terrain_edits_queued || context.landscape_changed))) {
         // Changes queued after the actor step staged its planes are in the
         // memo too; the phases stage from it.
-        auto result = phases.stage_terrain_edits(work);
-        if (!result) return std::unexpected(std::move(result.error()));
-        staged = std::move(*result);
-    } else if (context.staged_terrain) {
-        staged.emplace(std::move(*context.staged_terrain));
-    } else if (context.terrain_edits_queued || context.landscape_changed) {
         auto result = phases.stage_terrain_edits(work);
         if (!result) return std::unexpected(std::move(result.error()));
         staged = std::move(*result);
