@@ -26,41 +26,6 @@ void JournalRegistry::raise(std::uint16_t slot) {
 
 std::expected<void, std::string> JournalRegistry::remove(const RegistryEntity& key) { return own().remove(key); }
 
-ActorReceiptLists::ActorReceiptLists(const ActorReceiptLists& other) {
-    for (std::uint64_t left = other.made_; left != 0; left &= left - 1) {
-        const auto s = static_cast<std::size_t>(std::countr_zero(left));
-        std::construct_at(&lists_[s], other.lists_[s]);
-        made_ |= std::uint64_t{1} << s;
-    }
-}
-
-ActorReceiptLists::ActorReceiptLists(ActorReceiptLists&& other) noexcept : made_(other.made_) {
-    for (std::uint64_t left = made_; left != 0; left &= left - 1) {
-        const auto s = static_cast<std::size_t>(std::countr_zero(left));
-        std::construct_at(&lists_[s], std::move(other.lists_[s]));
-    }
-}
-
-ActorReceiptLists& ActorReceiptLists::operator=(const ActorReceiptLists& other) {
-    if (this != &other) {
-        ActorReceiptLists copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
-ActorReceiptLists& ActorReceiptLists::operator=(ActorReceiptLists&& other) noexcept {
-    if (this != &other) {
-        clear();
-        made_ = other.made_;
-        for (std::uint64_t left = made_; left != 0; left &= left - 1) {
-            const auto s = static_cast<std::size_t>(std::countr_zero(left));
-            std::construct_at(&lists_[s], std::move(other.lists_[s]));
-        }
-    }
-    return *this;
-}
-
 const ActorReceiptLists::List& ActorReceiptLists::operator[](std::size_t slot) const {
     KX_DCHECK(slot < sim::kActorSlots, "an actor slot names a receipt list");
     static const List kNone;

@@ -111,10 +111,8 @@ public:
     using List = std::vector<std::uint32_t>;
 
     ActorReceiptLists() noexcept {}  // NOLINT(modernize-use-equals-default): the lists stay unmade
-    ActorReceiptLists(const ActorReceiptLists& other);
-    ActorReceiptLists(ActorReceiptLists&& other) noexcept;
-    ActorReceiptLists& operator=(const ActorReceiptLists& other);
-    ActorReceiptLists& operator=(ActorReceiptLists&& other) noexcept;
+    ActorReceiptLists(const ActorReceiptLists&) = delete;
+    ActorReceiptLists& operator=(const ActorReceiptLists&) = delete;
     ~ActorReceiptLists() { clear(); }
 
     // The list of actor slot 0..47, made empty when the slot has none yet.
