@@ -67,7 +67,7 @@ std::uint8_t apply_pending_cheats(sim::ActorTable& actors, MatchState& state) {
     return applied;
 }
 
-[[maybe_unused]] std::uint64_t slots_in_use(const sim::ActorTable& actors) {
+std::uint64_t slots_in_use(const sim::ActorTable& actors) {
     std::uint64_t in_use = 0;
     for (std::size_t s = 0; s < sim::kActorSlots; ++s)
         if (!actors.slots[s].empty()) in_use |= std::uint64_t{1} << s;
@@ -312,18 +312,18 @@ bool IdleTickPhases::may_change_match_state() const {
     return typeid(*this) != typeid(IdleTickPhases);
 }
 
-[[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(sim::ActorTable& actors) {
+[[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(
+    sim::ActorTable& actors, std::optional<std::uint64_t> in_use) {
     const std::uint64_t tick = actors.tick_counter();
     if (tick == UINT64_MAX)
         return std::unexpected(sim::MovementSessionError{sim::MovementSessionError::TickExhausted{}});
     ActorStepResult result;
     result.tick_before = tick;
+    KX_DCHECK(!in_use || *in_use == slots_in_use(actors), "the slots known in use are those in use");
     // The tick's working copy arrived with every queue and receipt cleared.
-    for (const auto& slot : actors.slots) {
-        if (slot.empty()) continue;
-        KX_DCHECK(queue_cleared(slot), "the tick's copy cleared the queue and receipts of a slot in use");
-        ++result.dry_motion_slots;
-    }
+    for (const auto& slot : actors.slots)
+        KX_DCHECK(slot.empty() || queue_cleared(slot), "the tick's copy cleared the queue and receipts of a slot in use");
+    result.dry_motion_slots = static_cast<std::uint32_t>(std::popcount(in_use ? *in_use : slots_in_use(actors)));
     auto& shared = actors.shared;
     shared[sim::shared_word::kDryMotionPasses] += 1u;
     shared[sim::shared_word::kActorPasses] += 1u;
@@ -378,7 +378,10 @@ bool IdleTickPhases::may_change_match_state() const {
     // 6. The request journal, over the match's registry until it changes.
     RequestJournal journal(core.common_registry);
     TickWork work{core, controls, actors, state, journal, context};
-    if (phases.may_change_match_state()) tick_start.before_change();
+    if (phases.may_change_match_state())
+        tick_start.before_change();
+    else
+        context.known_slots_in_use = in_use;
 
     // 7. Computer player; 8. queue merge.
     auto packets = phases.computer_player(work);
