@@ -11,7 +11,17 @@ void AccessNodeTable::clear() {
     // over here in storage order rather than each where a pass reaches it
     // again, scattered: every node not present is empty.
     const std::size_t stored = std::min(entries_.size(), entry_pass_.size());
+    // The emptying reads each node whole; its lines are asked for a few
+    // nodes ahead, as the walk is too short a step for the processor to
+    // fetch them in time by itself.
+    constexpr std::size_t kAhead = 4;
+    const auto fetch = [&](std::size_t e) {
+        const char* const first = reinterpret_cast<const char*>(&entries_[e]);
+        for (std::size_t at = 0; at < sizeof(Entry); at += 64) __builtin_prefetch(first + at, 1);
+    };
+    for (std::size_t e = 1; e < std::min(stored, 1 + kAhead); ++e) fetch(e);
     for (std::size_t e = 1; e < stored; ++e) {
+        if (e + kAhead < stored) fetch(e + kAhead);
         if (returned_ || entry_pass_[e] == stamp_) reset_node(entries_[e].second);
     }
     returned_ = false;
