@@ -235,6 +235,45 @@ TEST_F(HostTest, ASoftwareFrameIsPutIntoTheWindowByChangedTiles) {
     EXPECT_EQ(host->presented_frames(), 3u);
 }
 
+// A blitter that offers room the window system reads in place gets the
+// frame read back into it: each put points into the room, one rectangle
+// after another from its start. Room too small for a frame is not used.
+TEST_F(HostTest, ASoftwareFrameIsReadIntoTheBlittersRoom) {
+    world.blits = true;
+    world.hardware_adapter = false;
+    world.blit_room = std::size_t{world.size.width} * world.size.height * 4;
+    Rect box{{10, 10}, {60, 40}};
+    rec.paint = [&](Ui& ui) {
+        ui.painter().rect_filled(box, {}, Color32{200, 40, 40, 255});
+        ui.painter().rect_filled(box.translate({0, 300}), {}, Color32{40, 200, 40, 255});
+    };
+    auto host = make_host();
+    host->resumed();
+    const auto offsets_of_frame = [&] {
+        world.puts.clear();
+        world.put_offsets.clear();
+        frame(*host);
+        std::vector<std::ptrdiff_t> expected;
+        std::ptrdiff_t at = 0;
+        for (const gpu::ScissorRect& r : world.puts) {
+            expected.push_back(at);
+            at += std::ptrdiff_t{r.width} * r.height * 4;
+        }
+        EXPECT_EQ(world.put_offsets, expected);
+        return world.puts.size();
+    };
+    EXPECT_EQ(offsets_of_frame(), 1u) << "the whole frame";
+    box = box.translate({200, 0});
+    EXPECT_GE(offsets_of_frame(), 2u) << "the tiles around both boxes";
+    world.blit_room = 16;
+    box = box.translate({200, 0});
+    world.put_offsets.clear();
+    frame(*host);
+    ASSERT_FALSE(world.put_offsets.empty());
+    for (const std::ptrdiff_t at : world.put_offsets) EXPECT_EQ(at, -1) << "the host's own buffer";
+    EXPECT_EQ(host->presented_frames(), 3u);
+}
+
 TEST_F(HostTest, KeyTranslation) {
     auto host = make_host();
     host->resumed();

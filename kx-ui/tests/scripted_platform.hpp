@@ -61,6 +61,11 @@ struct World {
     // The window takes pixels put straight into it: what was put, and how
     // often it was sent.
     bool blits = false;
+    // Bytes of room the blitter offers to read frames into (none when 0),
+    // and where in it each put's pixels started (-1 when outside it).
+    std::size_t blit_room = 0;
+    std::vector<std::uint8_t> room;
+    std::vector<std::ptrdiff_t> put_offsets;
     std::vector<gpu::ScissorRect> puts;
     std::size_t flushes = 0;
     std::size_t surfaces_created = 0;
@@ -80,9 +85,16 @@ struct World {
 class FakeBlitter final : public WindowBlitter {
 public:
     explicit FakeBlitter(World& w) : w_(w) {}
-    void put(const std::uint8_t*, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+    void put(const std::uint8_t* pixels, std::uint32_t x, std::uint32_t y, std::uint32_t width,
              std::uint32_t height) override {
         w_.puts.push_back({x, y, width, height});
+        const bool inside = !w_.room.empty() && pixels >= w_.room.data() && pixels < w_.room.data() + w_.room.size();
+        w_.put_offsets.push_back(inside ? pixels - w_.room.data() : -1);
+    }
+    std::span<std::uint8_t> room(std::size_t bytes) override {
+        if (w_.blit_room < bytes) return {};
+        w_.room.resize(w_.blit_room);
+        return std::span(w_.room).first(bytes);
     }
     void flush() override { ++w_.flushes; }
 

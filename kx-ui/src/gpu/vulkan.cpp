@@ -965,16 +965,40 @@ public:
 
     std::vector<std::uint8_t> read_texture_rects(const std::shared_ptr<Texture>& texture,
                                                  std::span<const ScissorRect> rects) override {
+        std::vector<std::uint8_t> out;
+        read_back(texture, rects, [&](std::span<const std::uint8_t> pixels) {
+            out.assign(pixels.begin(), pixels.end());
+            return true;
+        });
+        return out;
+    }
+
+    bool read_texture_rects_into(const std::shared_ptr<Texture>& texture, std::span<const ScissorRect> rects,
+                                 std::span<std::uint8_t> out) override {
+        return read_back(texture, rects, [&](std::span<const std::uint8_t> pixels) {
+            if (pixels.size() != out.size()) return false;
+            std::memcpy(out.data(), pixels.data(), pixels.size());
+            return true;
+        });
+    }
+
+    CorePtr core_;
+
+private:
+    // Copies the rectangles into a staging chunk, waits for the copy, and
+    // hands `take` the chunk's bytes; false where nothing could be read.
+    template <class Take>
+    bool read_back(const std::shared_ptr<Texture>& texture, std::span<const ScissorRect> rects, Take&& take) {
         auto* t = static_cast<VkTextureImpl*>(texture.get());
         VkDeviceSize size = 0;
         for (const ScissorRect& r : rects) {
             if (r.x > t->width() || r.y > t->height() || r.width > t->width() - r.x || r.height > t->height() - r.y)
-                return {};  // outside the texture
+                return false;  // outside the texture
             size += VkDeviceSize{r.width} * r.height * 4;
         }
-        if (size == 0) return {};
+        if (size == 0) return false;
         auto [chunk, at] = core_->stage(size);
-        if (chunk == nullptr) return {};
+        if (chunk == nullptr) return false;
         StagingChunk* target = chunk;
         const StagingChunk keep = *target;
         VkCommandBuffer cb = core_->upload_buffer();
@@ -1000,14 +1024,11 @@ public:
         core_->upload_refs.push_back(texture);
         submit({});
         vkQueueWaitIdle(core_->queue);
-        std::vector<std::uint8_t> out(keep.mapped + at, keep.mapped + at + size);
+        const bool taken = take(std::span<const std::uint8_t>(keep.mapped + at, static_cast<std::size_t>(size)));
         core_->poll();
-        return out;
+        return taken;
     }
 
-    CorePtr core_;
-
-private:
     static void transfer_barrier(VkCommandBuffer cb) {
         VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
         barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;

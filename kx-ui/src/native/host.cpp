@@ -148,6 +148,9 @@ struct Host::State {
     // rather than the surface: only their changed rectangles are sent.
     std::unique_ptr<WindowBlitter> blitter;
     bool blitter_chosen = false;
+    // What a frame read back for a blitter that offers no room of its own,
+    // kept for the next frame's.
+    std::vector<std::uint8_t> readback;
 
     Clock::time_point start;
     Clock::time_point repaint_at;
@@ -731,10 +734,14 @@ void Host::blit_frame(Renderer& renderer, PhysicalSize size) {
     const gpu::ScissorRect whole{0, 0, size.width, size.height};
     const std::span<const gpu::ScissorRect> sent = s.window_holds_frame ? std::span(rects) : std::span(&whole, 1);
     if (sent.empty()) return;
-    const std::vector<std::uint8_t> pixels = s.render_state->queue->read_texture_rects(s.canvas, sent);
     std::size_t bytes = 0;
     for (const gpu::ScissorRect& r : sent) bytes += std::size_t{r.width} * r.height * 4;
+    std::span<std::uint8_t> pixels = s.blitter->room(bytes);
     if (pixels.size() != bytes) {
+        s.readback.resize(bytes);
+        pixels = s.readback;
+    }
+    if (!s.render_state->queue->read_texture_rects_into(s.canvas, sent, pixels)) {
         s.window_holds_frame = false;  // sent whole once it can be read
         return;
     }

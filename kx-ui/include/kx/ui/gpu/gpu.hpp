@@ -9,6 +9,7 @@
 // any time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -252,6 +253,15 @@ public:
     // window takes pixels from the processor).
     virtual std::vector<std::uint8_t> read_texture_rects(const std::shared_ptr<Texture>& texture,
                                                          std::span<const ScissorRect> rects) = 0;
+    // The same into `out`, which holds exactly the rectangles' bytes; false
+    // (with `out` unspecified) where they could not be read.
+    virtual bool read_texture_rects_into(const std::shared_ptr<Texture>& texture, std::span<const ScissorRect> rects,
+                                         std::span<std::uint8_t> out) {
+        const std::vector<std::uint8_t> pixels = read_texture_rects(texture, rects);
+        if (pixels.size() != out.size()) return false;
+        std::copy(pixels.begin(), pixels.end(), out.begin());
+        return true;
+    }
 };
 
 struct TextureDescriptor {

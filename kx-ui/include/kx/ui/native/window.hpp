@@ -5,10 +5,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -167,6 +169,11 @@ public:
     // unused) put at (x, y) of the window.
     virtual void put(const std::uint8_t* pixels, std::uint32_t x, std::uint32_t y, std::uint32_t width,
                      std::uint32_t height) = 0;
+    // Room for `bytes` of pixels that the window system reads in place, for
+    // the next frame's `put`s to point into (none where it offers no such
+    // room: the caller then keeps the pixels). Valid until the next call;
+    // the pixels put from it before are then no longer needed.
+    virtual std::span<std::uint8_t> room(std::size_t) { return {}; }
     // Sends what was put.
     virtual void flush() = 0;
 };
