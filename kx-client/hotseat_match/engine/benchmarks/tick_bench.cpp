@@ -79,7 +79,10 @@ void BM_TickSettlesTurn(benchmark::State& state) {
     m.core->state.controller.bars.fade_target = 65536;
     benchmark::IterationCount acknowledged = 0;
     for (auto _ : state) {
+        // Each tick settles a fresh change: the notice the last one raised is
+        // over, so the controller does not wait for it to run out.
         m.core->actors->slots[8].binding.damage_total = 10;
+        m.core->actors->slots[8].binding.reset_b = 0;
         auto outcome = tick_match(*m.core, {}, 0, phases);
         benchmark::DoNotOptimize(outcome);
         acknowledged += m.core->actors->slots[8].binding.damage_total == 0;

@@ -297,9 +297,14 @@ std::size_t write_known_indices(const IndexedPlanes& p, std::size_t i, std::size
 // The positions indices take where they are first met, in order: each
 // index's word takes the position of its group of equal entries.
 struct FirstSights {
+    FirstSights(const std::array<std::uint8_t, 256>& groups, std::uint64_t* entries)
+        : equal_group(groups), entry_of(entries) {
+        position_of.fill(0xFFFF);
+    }
+
     const std::array<std::uint8_t, 256>& equal_group;
     std::uint64_t* entry_of;
-    std::array<std::uint8_t, 256> placed;  // the index whose entry each position takes
+    std::array<std::uint8_t, 256> placed;  // the index whose entry each position takes, the first placed_count
     std::size_t placed_count = 0;
     std::array<std::uint16_t, 256> position_of;  // by group
 
@@ -333,12 +338,83 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
     for (std::size_t i = 0; i < n;) i = write_new_indices(p, write_known_indices(p, i, n, sights.entry_of), n, sights);
 }
 #if defined(KX_INDEXED_IMAGE_AVX2)
+// A sprite atlas mostly holds a handful of indices. While at most 16 have
+// been met, 32 pixels at a time find their positions by comparing their
+// indices with those met, then take their classes and colours from tables
+// by position. Where the 32 hold an index not met yet, those before it are
+// written so, it takes its position as the general loop gives it, and the
+// next 32 start after it. The pixel to go on from: past the last 32, or the
+// pixel of a seventeenth index.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::size_t write_few_indices_avx2(const IndexedPlanes& p,
+                                                                                      std::size_t n,
+                                                                                      FirstSights& sights) {
+    constexpr std::size_t kMost = 16;
+    std::size_t met_count = 0;
+    __m256i met_index[kMost], met_position[kMost];
+    // By position: each one's colour, the first eight and the rest, and class.
+    alignas(32) std::array<std::uint32_t, kMost> colours{};
+    alignas(16) std::array<std::uint8_t, kMost> classes{};
+    __m256i low_colours = _mm256_setzero_si256(), high_colours = low_colours, class_table = low_colours;
+    const std::uint8_t* const indices = p.indices;
+    std::uint8_t* const positions_out = p.positions;
+    std::uint8_t* const classes_out = p.classes;
+    std::uint8_t* const rgba_out = p.rgba;
+    std::size_t i = 0;
+    while (i + 32 <= n) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices + i));
+        // 255, which no position is, where no index met matches.
+        const __m256i none = _mm256_set1_epi8(-1);
+        __m256i positions = none;
+        for (std::size_t k = 0; k < met_count; ++k)
+            positions = _mm256_blendv_epi8(positions, met_position[k], _mm256_cmpeq_epi8(v, met_index[k]));
+        // Pixels past an index not met are written again from after it.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(positions_out + i), positions);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(classes_out + i), _mm256_shuffle_epi8(class_table, positions));
+        const __m128i quarters[2] = {_mm256_castsi256_si128(positions), _mm256_extracti128_si256(positions, 1)};
+        for (std::size_t q = 0; q < 4; ++q) {
+            const __m128i eight = (q & 1) == 0 ? quarters[q / 2] : _mm_srli_si128(quarters[q / 2], 8);
+            const __m256i at = _mm256_cvtepu8_epi32(eight);
+            __m256i colour = _mm256_permutevar8x32_epi32(low_colours, at);
+            // Past eight positions, position bit 3 picks the upper table.
+            if (met_count > 8) {
+                const __m256 high = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high_colours, at));
+                colour = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(colour), high,
+                                                              _mm256_castsi256_ps(_mm256_slli_epi32(at, 28))));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgba_out + 4 * (i + 8 * q)), colour);
+        }
+        const auto unmet = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(positions, none)));
+        if (unmet == 0) [[likely]] {
+            i += 32;
+            continue;
+        }
+        i += static_cast<std::size_t>(std::countr_zero(unmet));
+        if (met_count == kMost) return i;
+        const std::uint8_t value = indices[i];
+        if ((sights.entry_of[value] & kUnseen) != 0) sights.place(value);
+        write_one_index(p, i, sights.entry_of);
+        const std::uint64_t e = sights.entry_of[value];
+        const auto position = static_cast<std::uint8_t>(e >> kPositionShift);
+        met_index[met_count] = _mm256_set1_epi8(static_cast<char>(value));
+        met_position[met_count] = _mm256_set1_epi8(static_cast<char>(position));
+        ++met_count;
+        // Positions are given in order, each below the count of indices met.
+        colours[position] = static_cast<std::uint32_t>(e);
+        classes[position] = static_cast<std::uint8_t>(e >> kClassShift);
+        low_colours = _mm256_load_si256(reinterpret_cast<const __m256i*>(colours.data()));
+        high_colours = _mm256_load_si256(reinterpret_cast<const __m256i*>(colours.data() + 8));
+        class_table = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(classes.data())));
+        ++i;
+    }
+    return i;
+}
+
 // The same in one function built for the processor, with everything it
 // calls built into it: 16-byte code run between 32-byte steps costs more
 // than the steps save, so the loop never leaves it for vector code.
 [[gnu::target("avx2"), gnu::flatten]] void write_indices_avx2(const IndexedPlanes& p, std::size_t n,
                                                               FirstSights& sights) {
-    for (std::size_t i = 0; i < n;)
+    for (std::size_t i = write_few_indices_avx2(p, n, sights); i < n;)
         i = write_new_indices(p, write_known_indices_avx2(p, i, n, sights.entry_of), n, sights);
 }
 #endif
@@ -496,6 +572,14 @@ IndexedTable::IndexedTable(std::span<const PaletteEntry, 256> table) {
 std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices, const IndexedTable& table,
     const IndexedPicture* picture, IndexedLanes lanes) {
+    const auto store = std::make_shared<IndexedImageStore>();
+    return indexed_palette_image_in(*store, store, width, height, indices, table, picture, lanes);
+}
+
+std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image_in(
+    IndexedImageStore& store, const std::shared_ptr<const void>& owner, std::uint32_t width, std::uint32_t height,
+    std::span<const std::uint8_t> indices, const IndexedTable& table, const IndexedPicture* picture,
+    IndexedLanes lanes) {
     const std::uint64_t n = indices.size();
     KX_CHECK(!picture || (picture->rgba.size() == 4 * n && picture->classes.size() == n),
              "An indexed picture's planes must hold its pixels.");
@@ -523,20 +607,13 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     // Each index takes its position where it first appears, which is where
     // its entry first appears unless an earlier index holds an equal one;
     // at most 256 entries, so the colour bound is never reached.
-    // The plane and its palette live in one allocation.
-    struct Held {
-        ui::IndexedPixels plane;
-        std::vector<PaletteEntry> palette;
-    };
-    const auto held = std::make_shared<Held>();
-    ui::IndexedPixels* const plane = &held->plane;
+    ui::IndexedPixels* const plane = &store.plane;
     // At most 256 positions: one byte each.
     size_positions(*plane, n, 1);
     plane->width = width;
     plane->height = height;
     plane->bits = 8;
-    FirstSights sights{table.equal_group(), entry_of.data(), {}, 0, {}};
-    sights.position_of.fill(0xFFFF);
+    FirstSights sights(table.equal_group(), entry_of.data());
     // Without a picture to write, a scratch one, so that one loop serves.
     base::ByteBuffer scratch_rgba, scratch_classes;
     if (!picture) {
@@ -549,11 +626,11 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     const std::size_t placed_count = sights.placed_count;
     const std::array<std::uint8_t, 256>& placed = sights.placed;
     plane->max_index = static_cast<std::uint16_t>(placed_count - 1);
-    held->palette.resize(placed_count);
-    for (std::size_t k = 0; k < placed_count; ++k) held->palette[k] = table.entries()[placed[k]];
+    store.palette.resize(placed_count);
+    for (std::size_t k = 0; k < placed_count; ++k) store.palette[k] = table.entries()[placed[k]];
     return std::make_shared<const PaletteImage>(
-        PaletteImage{std::shared_ptr<const ui::IndexedPixels>(held, plane),
-                     std::shared_ptr<const std::vector<PaletteEntry>>(held, &held->palette)});
+        PaletteImage{std::shared_ptr<const ui::IndexedPixels>(owner, plane),
+                     std::shared_ptr<const std::vector<PaletteEntry>>(owner, &store.palette)});
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(const PaletteSidecar& sidecar,

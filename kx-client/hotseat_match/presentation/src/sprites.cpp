@@ -197,10 +197,12 @@ void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::u
     return out;
 }
 
-// An atlas and its class plane, held in one allocation.
+// An atlas, its class plane and its palette image's plane and palette, held
+// in one allocation.
 struct ClassedAtlas {
     match_scene::SceneAtlas atlas;
     base::ByteBuffer classes;
+    environment::IndexedImageStore image;
 };
 
 // The slots and atlases of a packed sprite read with the sidecar: what
@@ -306,9 +308,9 @@ struct ClassedAtlas {
         // Index 0, where no frame lies, is transparent black of class 0: what
         // the RGBA and class atlases hold there.
         const environment::IndexedPicture picture{held->atlas.pixels, held->classes};
-        auto image = environment::indexed_palette_image(held->atlas.width, held->atlas.height,
-                                                        std::span(shared.indices).subspan(a.offset, pixels),
-                                                        *shared.device, &picture);
+        auto image = environment::indexed_palette_image_in(held->image, held, held->atlas.width, held->atlas.height,
+                                                           std::span(shared.indices).subspan(a.offset, pixels),
+                                                           *shared.device, &picture);
         if (!image) return std::unexpected(std::move(image.error()));
         sprites::Atlas out;
         out.atlas = std::shared_ptr<const match_scene::SceneAtlas>(held, &held->atlas);

@@ -168,6 +168,16 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
              {0, 16}, {3, 21}, {9, 16}, {200, 3}, {12, 17}, {0, 5}, {7, 32}, {3, 1}, {200, 9}})
         runs.indices.insert(runs.indices.end(), length, value);
     cases.push_back(std::move(runs));
+    // Few indices over many 32-pixel steps, as a sprite atlas holds them:
+    // each met first at another offset inside a step, 9 and 12 sharing the
+    // entries of 3 and 0, sixteen indices and then a seventeenth and more.
+    Case few{37, 23, {}};
+    const std::uint8_t order[] = {0, 3, 9, 7, 12, 200, 1, 2, 250, 106, 138, 40, 41, 42, 43, 44, 45, 46};
+    for (std::size_t i = 0; i < 37 * 23; ++i) {
+        const std::size_t known = std::min(std::size(order), 1 + i / 45);
+        few.indices.push_back(order[(i * 7 + i / 3) % known]);
+    }
+    cases.push_back(std::move(few));
     // A sprite-like picture: runs of the surround between stretches of
     // changing colours, each colour first met at another offset, and all
     // 256 indices by its end.

@@ -1,6 +1,7 @@
 // Budget accounting and actor request intake of the request journal.
 #include "kx/client/hotseat_match/engine/core/request_journal.hpp"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +25,18 @@ void JournalRegistry::raise(std::uint16_t slot) {
 }
 
 std::expected<void, std::string> JournalRegistry::remove(const RegistryEntity& key) { return own().remove(key); }
+
+const ActorReceiptLists::List& ActorReceiptLists::operator[](std::size_t slot) const {
+    KX_DCHECK(slot < sim::kActorSlots, "an actor slot names a receipt list");
+    static const List kNone;
+    return (made_ >> slot & 1u) != 0 ? lists_[slot] : kNone;
+}
+
+void ActorReceiptLists::clear() noexcept {
+    for (std::uint64_t left = made_; left != 0; left &= left - 1)
+        std::destroy_at(&lists_[static_cast<std::size_t>(std::countr_zero(left))]);
+    made_ = 0;
+}
 
 std::size_t RequestJournal::journal_bytes() const {
     return kEventBytes * (registry_events.size() + task_events.size() + common_cues.size() + entity_effects.size()) +

@@ -275,8 +275,7 @@ std::expected<StagedTerrainView, std::string> PendingTerrainChanges::apply_terra
     KX_CHECK(borrows_ == 0, "staged terrain memo rebuilt while a view is held");
 
     // 2. Extend a memo whose changes are a prefix of the current ones, or start afresh.
-    std::optional<Memo> memo = std::move(memo_);
-    memo_.reset();
+    std::unique_ptr<Memo> memo = std::move(memo_);
     std::size_t j = 0;
     std::size_t i = 0;
     const bool extendable =
@@ -287,7 +286,10 @@ std::expected<StagedTerrainView, std::string> PendingTerrainChanges::apply_terra
         j = memo->blasts.size();
         i = *memo->stamps;
     } else {
-        memo.emplace(Memo{{}, std::nullopt, landscape.identity, landscape.planes});
+        if (memo)
+            *memo = Memo{{}, std::nullopt, landscape.identity, landscape.planes};
+        else
+            memo = std::make_unique<Memo>(Memo{{}, std::nullopt, landscape.identity, landscape.planes});
         ++fresh_copies_;
     }
 

@@ -67,7 +67,7 @@ std::uint8_t apply_pending_cheats(sim::ActorTable& actors, MatchState& state) {
     return applied;
 }
 
-[[maybe_unused]] std::uint64_t slots_in_use(const sim::ActorTable& actors) {
+std::uint64_t slots_in_use(const sim::ActorTable& actors) {
     std::uint64_t in_use = 0;
     for (std::size_t s = 0; s < sim::kActorSlots; ++s)
         if (!actors.slots[s].empty()) in_use |= std::uint64_t{1} << s;
@@ -188,7 +188,13 @@ private:
 // The environment event's waiting cues first, then the tick's own.
 void commit_tick_cues(MatchCore& core, const RequestJournal& journal) {
     // Only the fire effects' cues name their kelbo's team.
-    const auto team_of = journal.fire_effects.empty() ? std::array<std::uint32_t, 48>{} : actor_teams(core);
+    static constexpr std::array<std::uint32_t, 48> kNoTeams{};
+    if (journal.fire_effects.empty()) {
+        flush_environment_cues(core);
+        commit_journal_cues(journal, kNoTeams, core.committed_cues);
+        return;
+    }
+    const auto team_of = actor_teams(core);
     flush_environment_cues(core);
     commit_journal_cues(journal, team_of, core.committed_cues);
 }
@@ -306,18 +312,18 @@ bool IdleTickPhases::may_change_match_state() const {
     return typeid(*this) != typeid(IdleTickPhases);
 }
 
-[[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(sim::ActorTable& actors) {
+[[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(
+    sim::ActorTable& actors, std::optional<std::uint64_t> in_use) {
     const std::uint64_t tick = actors.tick_counter();
     if (tick == UINT64_MAX)
         return std::unexpected(sim::MovementSessionError{sim::MovementSessionError::TickExhausted{}});
     ActorStepResult result;
     result.tick_before = tick;
+    KX_DCHECK(!in_use || *in_use == slots_in_use(actors), "the slots known in use are those in use");
     // The tick's working copy arrived with every queue and receipt cleared.
-    for (const auto& slot : actors.slots) {
-        if (slot.empty()) continue;
-        KX_DCHECK(queue_cleared(slot), "the tick's copy cleared the queue and receipts of a slot in use");
-        ++result.dry_motion_slots;
-    }
+    for (const auto& slot : actors.slots)
+        KX_DCHECK(slot.empty() || queue_cleared(slot), "the tick's copy cleared the queue and receipts of a slot in use");
+    result.dry_motion_slots = static_cast<std::uint32_t>(std::popcount(in_use ? *in_use : slots_in_use(actors)));
     auto& shared = actors.shared;
     shared[sim::shared_word::kDryMotionPasses] += 1u;
     shared[sim::shared_word::kActorPasses] += 1u;
@@ -372,7 +378,10 @@ bool IdleTickPhases::may_change_match_state() const {
     // 6. The request journal, over the match's registry until it changes.
     RequestJournal journal(core.common_registry);
     TickWork work{core, controls, actors, state, journal, context};
-    if (phases.may_change_match_state()) tick_start.before_change();
+    if (phases.may_change_match_state())
+        tick_start.before_change();
+    else
+        context.known_slots_in_use = in_use;
 
     // 7. Computer player; 8. queue merge.
     auto packets = phases.computer_player(work);
@@ -411,17 +420,13 @@ bool IdleTickPhases::may_change_match_state() const {
         if (auto r = attach_scene_task(state.draw_tasks, journal.task_events); !r) return std::unexpected(r.error());
     }
 
-    // 15. Landscape edits.
-    std::optional<TerrainPlanes> staged;
-    if (!context.terrain_changes.empty()) {
+    // 15. Landscape edits. The planes to install end up in the context's
+    // slot: the actor step's, or those staged here in their place.
+    std::optional<TerrainPlanes>& staged = context.staged_terrain;
+    if (!context.terrain_changes.empty() ||
+        (!staged && (context.terrain_edits_queued || context.landscape_changed))) {
         // Changes queued after the actor step staged its planes are in the
         // memo too; the phases stage from it.
-        auto result = phases.stage_terrain_edits(work);
-        if (!result) return std::unexpected(std::move(result.error()));
-        staged = std::move(*result);
-    } else if (context.staged_terrain) {
-        staged.emplace(std::move(*context.staged_terrain));
-    } else if (context.terrain_edits_queued || context.landscape_changed) {
         auto result = phases.stage_terrain_edits(work);
         if (!result) return std::unexpected(std::move(result.error()));
         staged = std::move(*result);

@@ -1,5 +1,7 @@
 #include "kx/client/hotseat_match/engine/core/request_journal.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace kx::client::hotseat_match::engine {
@@ -92,6 +94,27 @@ TEST(RequestJournal, RequestBoundAtItsValueAndOnePast) {
     EXPECT_EQ(journal.actor_receipts[7], std::vector<std::uint32_t>{RequestJournal::kMaxRequests - 1});
     EXPECT_EQ(journal.requests.back().owner, 7u);
     EXPECT_EQ(journal.requests.back().payload, (std::array<std::uint32_t, 4>{27, 4, 0, 0}));
+}
+
+// Each slot keeps its own list however the slots in use lie across the 48:
+// the lists named are kept, every other slot reads empty.
+TEST(RequestJournal, ActorReceiptListsKeepEachSlotsOwn) {
+    RequestJournal journal{CommonRegistry{}};
+    const std::array<std::size_t, 5> named{0, 5, 31, 32, 47};
+    for (const std::size_t slot : named) {
+        std::array<sim::MessageEntry, 1> message{};
+        message[0] = {1, 27, {static_cast<std::uint32_t>(slot), 0, 0}};
+        take_actor_requests(journal, slot, message);
+    }
+    journal.actor_receipts[5].clear();  // made and emptied stays empty
+    const RequestJournal& read = journal;
+    for (std::size_t slot = 0; slot < sim::kActorSlots; ++slot) {
+        const auto at = std::find(named.begin(), named.end(), slot);
+        const bool kept = at != named.end() && slot != 5;
+        const auto expected = kept ? std::vector<std::uint32_t>{static_cast<std::uint32_t>(at - named.begin())}
+                                   : std::vector<std::uint32_t>{};
+        EXPECT_EQ(read.actor_receipts[slot], expected) << "slot " << slot;
+    }
 }
 
 TEST(RequestJournal, ByteBudgetAtItsValueAndOnePast) {

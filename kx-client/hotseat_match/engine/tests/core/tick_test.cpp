@@ -129,6 +129,28 @@ TEST(Tick, PhasesRunInOrderAndTheCounterAdvances) {
     EXPECT_EQ(core->actors->tick_counter(), 2u);
 }
 
+// The idle step counts the slots in use however it learns them: from the
+// tick when nothing before it can change the table, anew when phases built
+// on the idle ones may have emptied a slot.
+TEST(Tick, IdleStepCountsTheSlotsInUseAtTheStep) {
+    auto core = MatchCore::create(make_teams({3, 1, 2}));
+    IdleTickPhases idle;
+    const auto outcome = tick_match(*core, {}, 0, idle);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_EQ(outcome->dry_motion_slots, 6u);
+
+    struct EmptyingFirstSlot : IdleTickPhases {
+        [[nodiscard]] std::expected<std::vector<CpuPacket>, std::string> computer_player(TickWork& work) override {
+            work.actors.slots[0] = sim::PreparedControl{};
+            work.actors.slots[0].messages[0].present = sim::kEmptySlotWord;
+            return {};
+        }
+    } emptying;
+    const auto emptied = tick_match(*core, {}, 0, emptying);
+    ASSERT_TRUE(emptied.has_value()) << emptied.error();
+    EXPECT_EQ(emptied->dry_motion_slots, 5u);
+}
+
 TEST(Tick, HumanQueueBound) {
     auto core = MatchCore::create(make_teams({2, 2}));
     EXPECT_TRUE(tick_match(*core, commands_for(32, 0), 0).has_value());

@@ -18,10 +18,7 @@
 #include <vector>
 
 #include "kx/client/hotseat_match/presentation/palette_sidecar.hpp"
-
-namespace kx::ui {
-struct IndexedPixels;
-}
+#include "kx/ui/paint/indexed.hpp"
 
 namespace kx::client::hotseat_match::presentation {
 
@@ -103,6 +100,22 @@ enum class IndexedLanes : std::uint8_t { Widest, Narrow };
 [[nodiscard]] std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices, const IndexedTable& table,
     const IndexedPicture* picture = nullptr, IndexedLanes lanes = IndexedLanes::Widest);
+
+// Where indexed_palette_image_in keeps an image's plane and palette, for a
+// caller that holds them in an allocation it already makes rather than in
+// one of their own.
+struct IndexedImageStore {
+    ui::IndexedPixels plane;
+    std::vector<PaletteEntry> palette;
+};
+
+// indexed_palette_image with the plane and palette it makes kept in
+// `store`, which `owner` keeps alive: the image shares `owner`. An image
+// the indexed form cannot make (palette_image makes it) holds its own.
+[[nodiscard]] std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image_in(
+    IndexedImageStore& store, const std::shared_ptr<const void>& owner, std::uint32_t width, std::uint32_t height,
+    std::span<const std::uint8_t> indices, const IndexedTable& table, const IndexedPicture* picture = nullptr,
+    IndexedLanes lanes = IndexedLanes::Widest);
 
 // The group slot of each RGB triple of `palette`, in palette order: the first
 // registered slot of the group, in registration order, with that colour.

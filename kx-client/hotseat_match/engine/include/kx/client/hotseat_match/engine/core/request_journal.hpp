@@ -12,12 +12,14 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/engine/core/common_registry.hpp"
 #include "kx/client/hotseat_match/engine/core/draw_tasks.hpp"
 #include "kx/sim/common_sprites.hpp"
@@ -99,6 +101,41 @@ struct EntityEffect {
     std::uint64_t word_a = 0;
     std::uint64_t word_b = 0;
     std::array<std::uint32_t, 5> payload{};
+};
+
+// The request indices journalled for each actor slot, one list a slot. A
+// slot's list is made the first time the slot is named, so a tick in which
+// no actor posts a request makes and clears none of the 48.
+class ActorReceiptLists {
+public:
+    using List = std::vector<std::uint32_t>;
+
+    ActorReceiptLists() noexcept {}  // NOLINT(modernize-use-equals-default): the lists stay unmade
+    ActorReceiptLists(const ActorReceiptLists&) = delete;
+    ActorReceiptLists& operator=(const ActorReceiptLists&) = delete;
+    ~ActorReceiptLists() { clear(); }
+
+    // The list of actor slot 0..47, made empty when the slot has none yet.
+    List& operator[](std::size_t slot) {
+        KX_DCHECK(slot < sim::kActorSlots, "an actor slot names a receipt list");
+        const std::uint64_t bit = std::uint64_t{1} << slot;
+        if ((made_ & bit) == 0) {
+            std::construct_at(&lists_[slot]);
+            made_ |= bit;
+        }
+        return lists_[slot];
+    }
+    // The list of actor slot 0..47; an empty one when the slot has none.
+    const List& operator[](std::size_t slot) const;
+
+private:
+    void clear() noexcept;
+
+    static_assert(sim::kActorSlots <= 64, "one bit a slot");
+    std::uint64_t made_ = 0;  // the slots whose list is made, slot 0 lowest
+    union {
+        List lists_[sim::kActorSlots];
+    };
 };
 
 // The registry as the steps of a tick see it: the match's own until the
@@ -193,7 +230,7 @@ public:
     std::vector<FireEffect> fire_effects;
     std::vector<CommonCue> common_cues;
     std::vector<EntityEffect> entity_effects;
-    std::array<std::vector<std::uint32_t>, sim::kActorSlots> actor_receipts;
+    ActorReceiptLists actor_receipts;
     std::vector<QueuedSpriteRecord> sprite_records;
     // How far the fall sprites were converted: a request index and an index
     // into `sprite_records`.

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -176,7 +177,7 @@ private:
 
     std::vector<MatchBlast> blasts_;
     std::vector<Stamp> stamps_;
-    std::optional<Memo> memo_;
+    std::unique_ptr<Memo> memo_;  // apart, so a tick that changes no terrain clears only its pointer
     std::uint32_t borrows_ = 0;
     std::uint64_t fresh_copies_ = 0;
 };

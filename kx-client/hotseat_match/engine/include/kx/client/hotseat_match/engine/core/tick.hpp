@@ -168,6 +168,10 @@ struct TickContext {
     // The notices the player controls gave for the tick's commands, whether
     // or not the root HUD's ring had room for them.
     std::vector<ControlsNoticeEntry> notices;
+    // The slots in use in the working actor table, one bit a slot (slot 0
+    // lowest), given only to phases that change nothing before the actor
+    // step; none otherwise.
+    std::optional<std::uint64_t> known_slots_in_use;
 };
 
 // The match landscape as the tick's changes see it.
@@ -218,8 +222,11 @@ public:
 // The frame of the actor step that holds even when nothing acts: the tick
 // counter (refused at its maximum) and the two pass counters. The message
 // queues and receipts of every occupied slot are already clear: the tick's
-// working copy is made with them cleared.
-[[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(sim::ActorTable& actors);
+// working copy is made with them cleared. `in_use`, when given, is the mask
+// of the slots in use (one bit a slot, slot 0 lowest), which saves reading
+// all 48.
+[[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_idle_actors(
+    sim::ActorTable& actors, std::optional<std::uint64_t> in_use = std::nullopt);
 
 class IdleTickPhases : public TickPhases {
 public:
@@ -227,7 +234,7 @@ public:
     [[nodiscard]] std::expected<void, std::string> footprint_contacts(TickWork&) override { return {}; }
     [[nodiscard]] std::expected<ActorStepResult, sim::MovementSessionError> step_actors(
         TickWork& work, std::span<const MatchCommand>) override {
-        return step_idle_actors(work.actors);
+        return step_idle_actors(work.actors, work.context.known_slots_in_use);
     }
     [[nodiscard]] std::expected<void, std::string> visit_projectiles(TickWork&) override { return {}; }
     [[nodiscard]] std::expected<void, std::string> run_turn_controller(TickWork&) override { return {}; }
