@@ -199,14 +199,15 @@ BENCHMARK(BM_EncodeSnapshot)->Unit(benchmark::kMicrosecond);
 
 // What the bridge does for a tick's digest on the frame thread: the
 // runtime's admission words, the copy of what the tick changed into a
-// reused copy, and the terrain shared while the landscape stands.
+// reused copy, and the terrain and the controls shared while they stand.
 void BM_TickStateCopy(benchmark::State& state) {
     Bare bare;
     for (int i = 0; i < 500; ++i) (void)bare.host->runtime().step_tick(false);
     TerrainCopies terrain;
+    ControlsCopies controls;
     std::unique_ptr<hotseat_match::engine::MatchCore> reused;
     for (auto _ : state) {
-        auto copy = copy_state(bare.host->runtime(), *bare.cache, terrain, std::move(reused));
+        auto copy = copy_state(bare.host->runtime(), *bare.cache, terrain, std::move(reused), &controls);
         benchmark::DoNotOptimize(copy);
         if (copy) reused = std::move(copy->core);
     }

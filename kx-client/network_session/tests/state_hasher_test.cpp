@@ -19,12 +19,14 @@ namespace kx::client::network_session {
 namespace {
 
 using namespace testing;
+using hotseat_match::engine::MatchControls;
 using hotseat_match::engine::MatchCore;
 using hotseat_match::engine::TerrainPlanes;
 
 // Each tick's copy digests as the runtime's own snapshot did at that tick,
-// though the runtime ran on (and its landscape changed) before the digest
-// was taken, whether workers or the caller digest it, and copies reused.
+// though the runtime ran on (and its landscape and controls changed) before
+// the digest was taken, whether workers or the caller digest it, and copies
+// reused.
 TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
     for (const std::size_t workers : {std::size_t{0}, std::size_t{2}}) {
         auto prepared = prepare_sample();
@@ -39,6 +41,7 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
 
         StateHasher hasher(workers);
         TerrainCopies terrain;
+        ControlsCopies controls;
         std::vector<base::Sha256Digest> expected;
         const std::uint64_t revision = rt.core().landscape_revision;
         constexpr std::uint64_t kTicks = 40;
@@ -48,10 +51,16 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
                 rt.core().terrain.mask_bits[100] ^= 0x5A;
                 ++rt.core().landscape_revision;
             }
+            if (t % 8 == 3) {
+                // Controls the tick does not touch, changed under the ticks
+                // still waiting, which share the ones they saw.
+                rt.core().controls.slots[47].accounting += 7;
+                rt.core().controls.teams[5].turn_count += 1;
+            }
             auto own = rt.digest_snapshot(*cache);
             ASSERT_TRUE(own) << own.error();
             expected.push_back(*own);
-            auto copy = copy_state(rt, *cache, terrain, hasher.spare());
+            auto copy = copy_state(rt, *cache, terrain, hasher.spare(), &controls);
             ASSERT_TRUE(copy) << copy.error();
             hasher.submit(t, std::move(*copy));
             ASSERT_TRUE(rt.step_tick(false));
@@ -139,5 +148,48 @@ TEST(TerrainCopies, RewritesTheCopyInPlaceOnceNoTickHoldsIt) {
     EXPECT_EQ(second->mask_bits, seen);
 }
 
+TEST(ControlsCopies, SharesTheControlsWhileTheyStayTheSameAndKeepsWhatEachTickSaw) {
+    MatchControls live = MatchControls::create();
+    ControlsCopies copies;
+    const auto first = copies.share(live);
+    EXPECT_EQ(*first, live);
+    EXPECT_EQ(copies.share(live), first);
+
+    // A change in a slot, a team or the list gives a fresh copy while a tick
+    // still holds the old one, which keeps what it saw.
+    const MatchControls before = live;
+    live.slots[30].aim += 1;
+    const auto slot = copies.share(live);
+    EXPECT_NE(slot, first);
+    EXPECT_EQ(*slot, live);
+    EXPECT_EQ(*first, before);
+    live.teams[2].stock[4] = 9;
+    const auto team = copies.share(live);
+    EXPECT_NE(team, slot);
+    EXPECT_EQ(*team, live);
+    live.newly_available.push_back({1, 0x6, 2});
+    const auto listed = copies.share(live);
+    EXPECT_NE(listed, team);
+    EXPECT_EQ(*listed, live);
+}
+
+TEST(ControlsCopies, RewritesTheCopyInPlaceOnceNoTickHoldsIt) {
+    MatchControls live = MatchControls::create();
+    ControlsCopies copies;
+    const MatchControls* held = copies.share(live).get();
+    live.selection_stamp = 3;
+    std::shared_ptr<const MatchControls> second = copies.share(live);
+    EXPECT_EQ(second.get(), held);
+    EXPECT_EQ(*second, live);
+
+    // Held by a tick: the next change goes elsewhere.
+    live.action_flag = true;
+    const auto third = copies.share(live);
+    EXPECT_NE(third.get(), held);
+    EXPECT_EQ(*third, live);
+    EXPECT_FALSE(second->action_flag);
+}
+
 }  // namespace
 }  // namespace kx::client::network_session
+

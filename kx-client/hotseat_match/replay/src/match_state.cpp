@@ -471,7 +471,7 @@ void project_fire_audio_sprites(ProjectionWriter& w, const engine::MatchState& s
 }
 
 // Block 26.
-void project_late_fields(ProjectionWriter& w, const engine::MatchCore& c) {
+void project_late_fields(ProjectionWriter& w, const engine::MatchCore& c, const engine::MatchControls& controls) {
     const sim::TurnState& t = c.state.turn;
     put_i32(w, "turn.retreat_bound", t.retreat_bound);
     put_u8(w, "turn.shooting_acknowledgement", t.shooting_acknowledgement);
@@ -481,8 +481,8 @@ void project_late_fields(ProjectionWriter& w, const engine::MatchCore& c) {
     put_u8(w, "turn.attacked", t.attacked);
     put_u8(w, "turn.attack_commentary", t.attack_commentary);
     put_i32(w, "shared.active_elapsed274", c.state.controller.hud.timer);
-    for (std::size_t i = 0; i < c.controls.slots.size(); ++i) {
-        const engine::SlotControls& s = c.controls.slots[i];
+    for (std::size_t i = 0; i < controls.slots.size(); ++i) {
+        const engine::SlotControls& s = controls.slots[i];
         for (const auto& [name, stamp] :
              {std::pair<std::string_view, const engine::ControlStamp*>{"activated160", &s.activation},
               {"retired164", &s.retirement}}) {
@@ -568,7 +568,7 @@ std::expected<ProjectionWriter, std::string> project_match_state(const ReplayMat
     put_u64(w, "profile", m.profile);
     put_u32(w, "seed", m.seed);
     put_u32(w, "seed.provenance", std::uint32_t{m.provenance} + 1);
-    project_actor_tools(w, c.controls);
+    project_actor_tools(w, m.player_controls());
 
     std::optional<base::Sha256Digest> plane;
     kx::replay::ReplayHeader header;
@@ -593,8 +593,8 @@ std::expected<ProjectionWriter, std::string> project_match_state(const ReplayMat
     KX_TRY(encode_movement_block(w, *c.actors));
     KX_TRY(project_terrain(w, m, plane));
     project_turn(w, s);
-    project_weapons_in_hand(w, c.controls);
-    project_inventory(w, c.controls);
+    project_weapons_in_hand(w, m.player_controls());
+    project_inventory(w, m.player_controls());
     project_mine_deck(w, s.world.mine_deck);
     if (cache != nullptr) {
         for (const std::uint32_t v : cache->world_words()) w.append_le<4>(v);
@@ -606,7 +606,7 @@ std::expected<ProjectionWriter, std::string> project_match_state(const ReplayMat
     project_world_registry(w, s);
     project_fire_audio_sprites(w, s);
     project_world_objects(w, c);
-    project_late_fields(w, c);
+    project_late_fields(w, c, m.player_controls());
     KX_TRY(check_snapshot_limit(w.size()));
     return w;
 }

@@ -381,6 +381,10 @@ void copy_state_for_digest(const MatchState& from, MatchState& to) {
 
 void copy_tick_state_into(const MatchCore& core, MatchCore& to) {
     to.controls = core.controls;
+    copy_tick_state_but_controls_into(core, to);
+}
+
+void copy_tick_state_but_controls_into(const MatchCore& core, MatchCore& to) {
     // A fresh table is copied whole; after that only the slots either table
     // uses differ, as between a tick's two tables.
     if (!to.actors) {

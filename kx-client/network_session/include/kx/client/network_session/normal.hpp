@@ -30,6 +30,7 @@
 #include "kx/replay/action.hpp"
 
 namespace kx::client::hotseat_match::runtime {
+class ControlsCopies;
 class NormalHotseatRuntime;
 class TerrainCopies;
 }
@@ -40,6 +41,7 @@ class ReplayCache;
 namespace kx::client::network_session {
 
 class StateHasher;
+using hotseat_match::runtime::ControlsCopies;
 using hotseat_match::runtime::TerrainCopies;
 using hotseat_match::runtime::NormalHotseatRuntime;
 
@@ -247,6 +249,7 @@ private:
     bool filing_due_ = false;  // a report or checkpoint tick is among `unfiled_`
     std::unique_ptr<StateHasher> hasher_;
     std::unique_ptr<TerrainCopies> terrain_;
+    std::unique_ptr<ControlsCopies> controls_;
 };
 
 }  // namespace kx::client::network_session

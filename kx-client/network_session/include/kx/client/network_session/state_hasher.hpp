@@ -22,6 +22,7 @@ class NormalHotseatRuntime;
 
 namespace kx::client::network_session {
 
+using hotseat_match::runtime::ControlsCopies;
 using hotseat_match::runtime::copy_state;
 using hotseat_match::runtime::StateCopy;
 using hotseat_match::runtime::TerrainCopies;

@@ -37,8 +37,12 @@ struct ReplayMatch {
     // match's state read on another thread shares one copy of them a
     // landscape instead.
     const engine::TerrainPlanes* terrain = nullptr;
+    // The player controls when they are not `core.controls`: such a copy
+    // shares them between the ticks that left them the same.
+    const engine::MatchControls* controls = nullptr;
 
     const engine::TerrainPlanes& planes() const { return terrain != nullptr ? *terrain : core.terrain; }
+    const engine::MatchControls& player_controls() const { return controls != nullptr ? *controls : core.controls; }
 };
 
 ReplayMatch replay_match(const preparation::PreparedHotseatStart& start, const engine::MatchCore& core);

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace kx::client::hotseat_match::engine {
+struct MatchControls;
 struct MatchCore;
 struct TerrainPlanes;
 }  // namespace kx::client::hotseat_match::engine
@@ -40,6 +41,23 @@ private:
     std::shared_ptr<engine::TerrainPlanes> copy_;
 };
 
+// The copy of the player controls handed to each tick while they stay the
+// same: a tick seldom changes them, so they are compared, not copied, and
+// copied once for each change.
+class ControlsCopies {
+public:
+    ControlsCopies();
+    ControlsCopies(ControlsCopies&&) noexcept;
+    ControlsCopies& operator=(ControlsCopies&&) noexcept;
+    ~ControlsCopies();
+
+    std::shared_ptr<const engine::MatchControls> share(const engine::MatchControls& controls);
+
+private:
+    // Rewritten in place for the next change once no tick's copy holds it.
+    std::shared_ptr<engine::MatchControls> copy_;
+};
+
 class NormalHotseatRuntime;
 
 // One tick's state as another thread takes it, owned by that thread alone.
@@ -57,13 +75,18 @@ struct StateCopy {
     std::shared_ptr<const engine::TerrainPlanes> terrain;
     // The runtime's admission words, which end the stream.
     std::vector<std::uint8_t> admission;
+    // The controls when they are shared between ticks, read in place of
+    // the ones `core` holds (`replay::ReplayMatch::controls`).
+    std::shared_ptr<const engine::MatchControls> controls;
 };
 
 // The state of `runtime` as it stands, copied into `reused` (a spare copy,
 // or none), with its terrain from `terrain` and its admission words (which
-// `cache`, the runtime's thread's, may need the header for).
+// `cache`, the runtime's thread's, may need the header for). With
+// `controls`, the controls are shared from it, not copied into the core.
 [[nodiscard]] std::expected<StateCopy, std::string> copy_state(const NormalHotseatRuntime& runtime,
                                                                replay::ReplayCache& cache, TerrainCopies& terrain,
-                                                               std::unique_ptr<engine::MatchCore> reused);
+                                                               std::unique_ptr<engine::MatchCore> reused,
+                                                               ControlsCopies* controls = nullptr);
 
 }  // namespace kx::client::hotseat_match::runtime

@@ -1132,6 +1132,9 @@ void copy_match_core_into(const MatchCore& core, MatchCore& to);
 // copy read on another thread takes the terrain and the records from
 // elsewhere (a worker's state digest).
 void copy_tick_state_into(const MatchCore& core, MatchCore& to);
+// The same copy but the controls, which `to` keeps as it holds them: a
+// copy whose controls are shared between ticks while they stay the same.
+void copy_tick_state_but_controls_into(const MatchCore& core, MatchCore& to);
 // Moves the waiting environment cues behind the committed ones.
 void flush_environment_cues(MatchCore& core);
 // The team number of each occupied actor slot's kelbo; 0 for an empty slot.
