@@ -573,10 +573,12 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> indices, const IndexedTable& table,
     const IndexedPicture* picture, IndexedLanes lanes) {
     const auto store = std::make_shared<IndexedImageStore>();
-    return indexed_palette_image_in(*store, store, width, height, indices, table, picture, lanes);
+    auto image = indexed_palette_image_in(*store, store, width, height, indices, table, picture, lanes);
+    if (!image) return std::unexpected(std::move(image.error()));
+    return std::make_shared<const PaletteImage>(std::move(*image));
 }
 
-std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image_in(
+std::expected<PaletteImage, std::string> indexed_palette_image_in(
     IndexedImageStore& store, const std::shared_ptr<const void>& owner, std::uint32_t width, std::uint32_t height,
     std::span<const std::uint8_t> indices, const IndexedTable& table, const IndexedPicture* picture,
     IndexedLanes lanes) {
@@ -601,7 +603,9 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
         // Whatever palette_image says of the picture, errors included.
         std::vector<std::uint8_t> rgba(4 * n), classes(n);
         write_picture(rgba.data(), classes.data());
-        return palette_image(width, height, rgba, classes);
+        auto image = palette_image(width, height, rgba, classes);
+        if (!image) return std::unexpected(std::move(image.error()));
+        return **image;
     }
 
     // Each index takes its position where it first appears, which is where
@@ -628,9 +632,8 @@ std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_
     plane->max_index = static_cast<std::uint16_t>(placed_count - 1);
     store.palette.resize(placed_count);
     for (std::size_t k = 0; k < placed_count; ++k) store.palette[k] = table.entries()[placed[k]];
-    return std::make_shared<const PaletteImage>(
-        PaletteImage{std::shared_ptr<const ui::IndexedPixels>(owner, plane),
-                     std::shared_ptr<const std::vector<PaletteEntry>>(owner, &store.palette)});
+    return PaletteImage{std::shared_ptr<const ui::IndexedPixels>(owner, plane),
+                        std::shared_ptr<const std::vector<PaletteEntry>>(owner, &store.palette)};
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> apply_palette_transform(const PaletteSidecar& sidecar,

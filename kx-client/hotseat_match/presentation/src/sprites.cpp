@@ -184,7 +184,7 @@ void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::u
         const std::vector<std::uint8_t> zeros(pixels, 0);
         auto image = environment::palette_image(atlas->width, atlas->height, atlas->pixels, zeros);
         if (!image) return std::unexpected(std::move(image.error()));
-        out.palette_image = std::move(*image);
+        out.palette_image = **image;
         return out;
     }
     auto classes = class_atlas(*atlas, frames, alpha_checked);
@@ -193,7 +193,7 @@ void lay_out_planes(const match_scene::SceneAtlas& atlas, std::span<const std::u
     auto image = environment::palette_image(atlas->width, atlas->height, atlas->pixels, **classes);
     if (!image) return std::unexpected(std::move(image.error()));
     out.class_atlas = std::move(*classes);
-    out.palette_image = std::move(*image);
+    out.palette_image = **image;
     return out;
 }
 

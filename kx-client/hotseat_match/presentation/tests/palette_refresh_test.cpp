@@ -85,9 +85,9 @@ struct Fixture {
         scene->pixels = {100, 100, 100, 255, 60, 120, 180, 255};
         a.atlas = scene;
         a.class_atlas = std::make_shared<const base::ByteBuffer>(base::ByteBuffer{1, 2});
-        a.palette_image = std::make_shared<const environment::PaletteImage>(environment::PaletteImage{
+        a.palette_image = environment::PaletteImage{
             u16_plane(2, 1, {0, 1}), std::make_shared<const std::vector<PaletteEntry>>(
-                                         std::vector<PaletteEntry>{{1, 100, 100, 100, 255}, {2, 60, 120, 180, 255}})});
+                                         std::vector<PaletteEntry>{{1, 100, 100, 100, 255}, {2, 60, 120, 180, 255}})};
         return a;
     }
     sprites::Atlas& atlas_at(std::size_t i) { return p.sprites[0].atlases[i]; }

@@ -65,7 +65,7 @@ TEST(SampleMatch, TheSpriteListBuildsWithinBothBudgets) {
         for (const sprites::Atlas& a : s.atlases) {
             atlases += a.atlas->pixels.size();
             for (const auto& f : a.atlas->frames) frames += std::uint64_t{f.frame_width} * f.frame_height * 4;
-            EXPECT_NE(a.palette_image, nullptr);  // the sidecar classes every atlas
+            EXPECT_TRUE(a.palette_image.has_value());  // the sidecar classes every atlas
         }
     }
     EXPECT_GT(frames, 0u);

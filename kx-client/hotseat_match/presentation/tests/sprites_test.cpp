@@ -84,14 +84,14 @@ TEST(MatchSprites, EighteenFramesToAnAtlas) {
     EXPECT_EQ(s.atlases[1].atlas->frames.size(), 1u);
     EXPECT_EQ(s.slots[18], 18);
     // Loaded theme records leave recolouring to the sidecar, so no palette image.
-    EXPECT_EQ(s.atlases[0].palette_image, nullptr);
+    EXPECT_FALSE(s.atlases[0].palette_image.has_value());
 }
 
 TEST(MatchSprites, WithoutThemeRecordsAtlasesRecolourAsClassZero) {
     const auto built = build(packed({frame(3, 3, 7)}), SpriteTheme{false, nullptr});
     ASSERT_TRUE(built.has_value()) << built.error();
     const sprites::Atlas& a = (*built)[0].atlases[0];
-    ASSERT_NE(a.palette_image, nullptr);
+    ASSERT_TRUE(a.palette_image.has_value());
     EXPECT_EQ(a.class_atlas, nullptr);
     for (const auto& e : *a.palette_image->palette) EXPECT_EQ(e.palette_class, 0);
 }
@@ -102,7 +102,7 @@ TEST(MatchSprites, SidecarSpritesGetClassAtlasesWithARepeatedBorder) {
     ASSERT_TRUE(built.has_value()) << built.error();
     const sprites::Atlas& a = (*built)[0].atlases[0];
     ASSERT_NE(a.class_atlas, nullptr);
-    ASSERT_NE(a.palette_image, nullptr);
+    ASSERT_TRUE(a.palette_image.has_value());
     const auto& f = a.atlas->frames[0];
     for (std::uint32_t y = f.y - 1; y <= f.y + 1; ++y)
         for (std::uint32_t x = f.x - 1; x <= f.x + 2; ++x) EXPECT_EQ((*a.class_atlas)[y * a.atlas->width + x], 3);

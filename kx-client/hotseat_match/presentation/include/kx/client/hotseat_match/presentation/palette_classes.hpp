@@ -110,9 +110,10 @@ struct IndexedImageStore {
 };
 
 // indexed_palette_image with the plane and palette it makes kept in
-// `store`, which `owner` keeps alive: the image shares `owner`. An image
-// the indexed form cannot make (palette_image makes it) holds its own.
-[[nodiscard]] std::expected<std::shared_ptr<const PaletteImage>, std::string> indexed_palette_image_in(
+// `store`, which `owner` keeps alive: the image's two pointers share
+// `owner`, and the image itself is the caller's to hold. An image the
+// indexed form cannot make (palette_image makes it) holds its own.
+[[nodiscard]] std::expected<PaletteImage, std::string> indexed_palette_image_in(
     IndexedImageStore& store, const std::shared_ptr<const void>& owner, std::uint32_t width, std::uint32_t height,
     std::span<const std::uint8_t> indices, const IndexedTable& table, const IndexedPicture* picture = nullptr,
     IndexedLanes lanes = IndexedLanes::Widest);

@@ -36,7 +36,7 @@ namespace sprites {
 
 struct Atlas {
     std::shared_ptr<const match_scene::SceneAtlas> atlas;
-    std::shared_ptr<const environment::PaletteImage> palette_image;  // or none
+    std::optional<environment::PaletteImage> palette_image;  // or none; its planes share the atlas's block
     std::shared_ptr<const base::ByteBuffer> class_atlas;             // one class per atlas pixel, or none
     // What the frames make of it: its texture, and the recoloured pixels or
     // device image the palette refresh last uploaded there.
