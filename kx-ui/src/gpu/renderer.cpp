@@ -1222,19 +1222,17 @@ std::vector<gpu::ScissorRect> Renderer::damage(bool target_kept) {
     }
     std::vector<gpu::ScissorRect> changed;
     const bool fits = changed_boxes(changed);
-    // A changed tile shrunk to the pixels of it that changed draws reach
-    // (whole when none does: it differs by what no draw shows).
-    const auto fitted = [&](std::uint32_t tx, std::uint32_t ty) {
-        const std::uint32_t x = tx * kDamageTile, y = ty * kDamageTile;
-        const gpu::ScissorRect tile{x, y, std::min(x + kDamageTile, t.width) - x, std::min(y + kDamageTile, t.height) - y};
-        if (!fits) return tile;
+    // A run of changed tiles shrunk to the pixels of it that changed
+    // triangles reach (whole when none does: it differs by what no draw shows).
+    const auto fitted = [&](const gpu::ScissorRect& run) {
+        if (!fits) return run;
         std::optional<gpu::ScissorRect> fit;
         for (const gpu::ScissorRect& c : changed)
-            if (const auto part = intersect(tile, c)) fit = fit ? bounding(*fit, *part) : *part;
-        return fit ? *fit : tile;
+            if (const auto part = intersect(run, c)) fit = fit ? bounding(*fit, *part) : *part;
+        return fit ? *fit : run;
     };
-    // Runs of changed tiles along each row, fitted alike and side by side;
-    // a run the row above ended with the same columns grows downwards instead.
+    // Runs of changed tiles along each row; a run the row above ended with
+    // the same columns grows downwards instead.
     std::vector<std::size_t> open;  // rectangles of `out` that reach the row above
     std::vector<std::size_t> next;
     for (std::uint32_t ty = 0; ty < t.rows; ++ty) {
@@ -1245,13 +1243,11 @@ std::vector<gpu::ScissorRect> Renderer::damage(bool target_kept) {
                 ++tx;
                 continue;
             }
-            gpu::ScissorRect run = fitted(tx, ty);
             std::uint32_t end = tx + 1;
-            for (; end < t.columns && t.digests[at + end] != shown_.digests[at + end]; ++end) {
-                const gpu::ScissorRect e = fitted(end, ty);
-                if (e.y != run.y || e.height != run.height || e.x != run.x + run.width) break;
-                run.width += e.width;
-            }
+            while (end < t.columns && t.digests[at + end] != shown_.digests[at + end]) ++end;
+            const std::uint32_t x = tx * kDamageTile, y = ty * kDamageTile;
+            const gpu::ScissorRect run = fitted(
+                {x, y, std::min(end * kDamageTile, t.width) - x, std::min(y + kDamageTile, t.height) - y});
             const auto grows = std::find_if(open.begin(), open.end(), [&](std::size_t k) {
                 return out[k].x == run.x && out[k].width == run.width && out[k].y + out[k].height == run.y;
             });
@@ -1271,9 +1267,6 @@ std::vector<gpu::ScissorRect> Renderer::damage(bool target_kept) {
     return out;
 }
 
-// A pixel that no unmatched draw of either frame reaches is drawn by matched
-// draws only, and as the draws are matched in order, by the same draws in
-// the same order in both frames: it shows the same.
 namespace {
 
 // Matches items of `now` with equal items of `was`, keeping their order:
