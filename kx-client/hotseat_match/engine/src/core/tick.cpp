@@ -241,9 +241,12 @@ void copy_actor_with_clear_queue(const sim::PreparedControl& from, sim::Prepared
 // The queue is copied 32 bytes at a time with its presence words masked out
 // on the way, so clearing it costs no stores beyond the copy's: eight
 // entries of 20 bytes are five vectors, with the presence words at words 0,
-// 5, 10, ..., 35 of each run of 40.
-[[gnu::target("avx2")]] void copy_actor_with_clear_queue_avx2(const sim::PreparedControl& from,
-                                                              sim::PreparedControl& to) {
+// 5, 10, ..., 35 of each run of 40. The five vectors of a run are written
+// out with their masks in registers, and the function starts on a 64-byte
+// line: left as a loop, the five-vector body straddled a line or not as the
+// link placed it, which moved the whole tick by about 5 %.
+[[gnu::target("avx2"), gnu::aligned(64)]] void copy_actor_with_clear_queue_avx2(const sim::PreparedControl& from,
+                                                                                sim::PreparedControl& to) {
     const __m256i keep[5] = {
         _mm256_setr_epi32(0, -1, -1, -1, -1, 0, -1, -1),  _mm256_setr_epi32(-1, -1, 0, -1, -1, -1, -1, 0),
         _mm256_setr_epi32(-1, -1, -1, -1, 0, -1, -1, -1), _mm256_setr_epi32(-1, 0, -1, -1, -1, -1, 0, -1),
@@ -252,6 +255,7 @@ void copy_actor_with_clear_queue(const sim::PreparedControl& from, sim::Prepared
     const auto* src = reinterpret_cast<const unsigned char*>(&from);
     auto* dst = reinterpret_cast<unsigned char*>(&to);
     for (std::size_t run = 0; run < kQueueBytes; run += 160) {
+#pragma GCC unroll 5
         for (std::size_t v = 0; v < 5; ++v) {
             const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + run + 32 * v));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + run + 32 * v), _mm256_and_si256(words, keep[v]));
@@ -302,7 +306,9 @@ std::uint64_t copy_slots_in_use(const sim::ActorTable& from, sim::ActorTable& to
 
 void copy_actor_slots_in_use(const sim::ActorTable& from, sim::ActorTable& to) { copy_slots_in_use<false>(from, to); }
 
-std::uint64_t copy_actor_slots_clearing_queues(const sim::ActorTable& from, sim::ActorTable& to) {
+// On its own 64-byte line, so that where the link places it does not move
+// the loop over the slots.
+[[gnu::aligned(64)]] std::uint64_t copy_actor_slots_clearing_queues(const sim::ActorTable& from, sim::ActorTable& to) {
     return copy_slots_in_use<true>(from, to);
 }
 
@@ -322,7 +328,8 @@ bool IdleTickPhases::may_change_match_state() const {
     KX_DCHECK(!in_use || *in_use == slots_in_use(actors), "the slots known in use are those in use");
     // The tick's working copy arrived with every queue and receipt cleared.
     for (const auto& slot : actors.slots)
-        KX_DCHECK(slot.empty() || queue_cleared(slot), "the tick's copy cleared the queue and receipts of a slot in use");
+        KX_DCHECK(slot.empty() || queue_cleared(slot),
+                  "the tick's copy cleared the queue and receipts of a slot in use");
     result.dry_motion_slots = static_cast<std::uint32_t>(std::popcount(in_use ? *in_use : slots_in_use(actors)));
     auto& shared = actors.shared;
     shared[sim::shared_word::kDryMotionPasses] += 1u;
@@ -423,8 +430,7 @@ bool IdleTickPhases::may_change_match_state() const {
     // 15. Landscape edits. The planes to install end up in the context's
     // slot: the actor step's, or those staged here in their place.
     std::optional<TerrainPlanes>& staged = context.staged_terrain;
-    if (!context.terrain_changes.empty() ||
-        (!staged && (context.terrain_edits_queued || context.landscape_changed))) {
+    if (!context.terrain_changes.empty() || (!staged && (context.terrain_edits_queued || context.landscape_changed))) {
         // Changes queued after the actor step staged its planes are in the
         // memo too; the phases stage from it.
         auto result = phases.stage_terrain_edits(work);
