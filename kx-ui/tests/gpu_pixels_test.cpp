@@ -475,5 +475,65 @@ TEST_F(GpuPixels, ARedrawOverKeptStillLayersShowsAsDrawnWhole) {
     EXPECT_GT(copied, 0u) << "no tile was redrawn over the kept layers";
 }
 
+// A band that moves within rows the tiles cross, and two still veils that
+// trade places: the redraw keeps to the rows the band reaches, copies the
+// still layers beneath it in tiles it holds only in part, and still shows as
+// drawn whole, also where the veils' order alone changed.
+TEST_F(GpuPixels, ARedrawFittedToTheDrawsThatChangedShowsAsDrawnWhole) {
+    auto made = Renderer::create(device, queue, gpu::TextureFormat::Rgba8Unorm, {[] { return some_face(); }});
+    ASSERT_TRUE(made.has_value()) << made.error();
+    Renderer& r = **made;
+    upload_checks(r);
+    const auto frame = [&](float x, bool swapped) {
+        const ClippedShape red{{{0, 0}, {1000, 1000}},
+                               Shape::rect_filled({{100, 70}, {150, 92}}, {}, Color32{200, 20, 20, 130})};
+        const ClippedShape blue{{{0, 0}, {1000, 1000}},
+                                Shape::rect_filled({{120, 66}, {160, 90}}, {}, Color32{20, 20, 200, 130})};
+        return std::vector<ClippedShape>{
+            {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 0}, {160, 96}}, {}, Color32{30, 40, 120, 255})},
+            textured(TextureId::managed(1), {{0, 0}, {160, 96}}),
+            textured(TextureId::managed(1), {{x, 36.5f}, {x + 150, 49.25f}}),
+            swapped ? blue : red,
+            swapped ? red : blue,
+            {{{0, 0}, {1000, 1000}}, Shape::rect_filled({{0, 0}, {160, 96}}, {}, Color32{0, 0, 0, 90})},
+        };
+    };
+    const std::uint32_t w = 160, h = 96;
+    auto target = device->create_texture({"pixel test target", w, h, gpu::TextureFormat::Rgba8Unorm,
+                                          gpu::usage::kRenderAttachment | gpu::usage::kCopySrc | gpu::usage::kCopyDst});
+    r.flush_indexed();
+    r.update_buffers(frame(-3, false), {w, h, 1.0f});
+    render_into(r, target, false);
+    // The rows the redraw may reach: the band's, a pixel wider, or the
+    // veils' when only they changed.
+    struct Step {
+        float x;
+        bool swapped;
+        std::uint32_t top, bottom;
+    };
+    std::size_t copied = 0;
+    for (const Step step : {Step{-1.5f, false, 35, 51}, Step{2.25f, false, 35, 51}, Step{4, false, 35, 51},
+                            Step{4, true, 65, 93}, Step{7.5f, true, 35, 51}}) {
+        r.update_buffers(frame(step.x, step.swapped), {w, h, 1.0f});
+        const auto rects = r.damage(true);
+        EXPECT_FALSE(rects.empty()) << "at " << step.x;
+        for (const gpu::ScissorRect& d : rects) {
+            EXPECT_GE(d.y, step.top) << "at " << step.x;
+            EXPECT_LE(d.y + d.height, step.bottom) << "at " << step.x;
+        }
+        auto encoder = device->create_command_encoder("");
+        r.draw_damage(*encoder, target, rects);
+        std::vector<std::unique_ptr<gpu::CommandBuffer>> buffers;
+        buffers.push_back(encoder->finish());
+        queue->submit(std::move(buffers));
+        copied += r.kept_tiles().copied;
+        EXPECT_EQ(queue->read_texture(target), draw(gpu::TextureFormat::Rgba8Unorm, r, frame(step.x, step.swapped), w, h))
+            << "at " << step.x;
+        r.update_buffers(frame(step.x, step.swapped), {w, h, 1.0f});
+        r.damage(true);  // the target holds this frame again
+    }
+    EXPECT_GT(copied, 0u) << "no tile was redrawn over the kept layers";
+}
+
 }  // namespace
 }  // namespace kx::ui

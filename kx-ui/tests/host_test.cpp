@@ -226,7 +226,6 @@ TEST_F(HostTest, ASoftwareFrameIsPutIntoTheWindowByChangedTiles) {
     ASSERT_FALSE(moved.empty());
     for (const gpu::ScissorRect& r : moved) {
         EXPECT_LT(r.width * r.height, whole.width * whole.height / 4) << "only around the boxes";
-        EXPECT_EQ(r.x % Renderer::kDamageTile, 0u);
     }
     event(*host, {WindowEvent::Other{}});
     EXPECT_EQ(puts_of_frame(), std::vector{whole}) << "after an exposure";

@@ -54,6 +54,21 @@ ClippedShape image(TextureId id, Rect r, Rect clip) {
 
 constexpr Rect kScreen{{0, 0}, {100, 100}};
 
+// One damaged rectangle that holds `inner` and lies within two pixels of it
+// (a triangle's pixels reach one pixel further, rounded outwards).
+void expect_one_around(const std::vector<gpu::ScissorRect>& rects, const gpu::ScissorRect& inner) {
+    ASSERT_EQ(rects.size(), 1u);
+    const gpu::ScissorRect& r = rects[0];
+    EXPECT_LE(r.x, inner.x);
+    EXPECT_LE(r.y, inner.y);
+    EXPECT_GE(r.x + r.width, inner.x + inner.width);
+    EXPECT_GE(r.y + r.height, inner.y + inner.height);
+    EXPECT_GE(r.x + 2, inner.x);
+    EXPECT_GE(r.y + 2, inner.y);
+    EXPECT_LE(r.x + r.width, inner.x + inner.width + 2);
+    EXPECT_LE(r.y + r.height, inner.y + inner.height + 2);
+}
+
 std::shared_ptr<const IndexedImage> indexed(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> idx,
                                             std::vector<Color32> palette) {
     auto plane = IndexedPixels::from_full_u8_palette(w, h, idx).value();
@@ -632,16 +647,16 @@ TEST(Renderer, DamageIsTheTilesWhoseDrawsOrTexturesChanged) {
     frame(5);
     EXPECT_EQ(r->damage(true), R{});
     EXPECT_EQ(r->damage(false), (R{{0, 0, 200, 100}}));  // the target lost the frame
-    // Moved within its tile row: the tiles it left and entered (a pixel
-    // wider on each side), one rectangle.
+    // Moved within its tile row: from where it was to where it is, one
+    // rectangle.
     frame(5);
     r->damage(true);
     frame(40);
-    EXPECT_EQ(r->damage(true), (R{{0, 32, 64, 32}}));
+    expect_one_around(r->damage(true), {5, 40, 45, 10});
     // New texels under the same texture: where it is drawn.
     r->update_texture_encoded(TextureId::managed(1), patch(0, 0, 1, 1));
     frame(40);
-    EXPECT_EQ(r->damage(true), (R{{32, 32, 32, 32}}));
+    expect_one_around(r->damage(true), {40, 40, 10, 10});
     // Another screen size compares with nothing.
     r->update_buffers(std::vector<ClippedShape>{}, {100, 100, 1.0f});
     EXPECT_EQ(r->damage(true), (R{{0, 0, 100, 100}}));
@@ -695,10 +710,14 @@ TEST(Renderer, DamageIsNotRedrawnBeneathLaterOpaqueRectangles) {
     frame(0);
     r->damage(true);
     frame(1);
-    // The tiles the panel holds whole are not damaged; those across its
-    // edges are.
+    // The rows the strip left and entered, across the screen (the tiles the
+    // panel holds whole are not damaged; the rows beside them are so thin
+    // that they join over it).
     const auto rects = r->damage(true);
-    ASSERT_EQ(rects, (std::vector<gpu::ScissorRect>{{0, 96, 128, 32}, {288, 96, 112, 32}}));
+    expect_one_around(rects, {2, 100, 396, 11});
+    ASSERT_EQ(rects.size(), 1u);
+    const std::string rows = " " + std::to_string(rects[0].y) + " ";
+    const std::string tall = " " + std::to_string(rects[0].height);
     gpu::recording::Log& log = *gpu.log;
     log.calls.clear();
     auto encoder = gpu.device->create_command_encoder("");
@@ -708,9 +727,9 @@ TEST(Renderer, DamageIsNotRedrawnBeneathLaterOpaqueRectangles) {
     }
     // In each, the strip only beside the panel, then the panel.
     EXPECT_EQ(log.matching("set_scissor"),
-              (std::vector<std::string>{"set_scissor 0 96 96 32", "set_scissor 96 96 32 32", "set_scissor 304 96 96 32",
-                                        "set_scissor 288 96 16 32"}));
-    EXPECT_EQ(log.matching("draw ").size(), 4u);
+              (std::vector<std::string>{"set_scissor 0" + rows + "96" + tall, "set_scissor 304" + rows + "96" + tall,
+                                        "set_scissor 96" + rows + "208" + tall}));
+    EXPECT_EQ(log.matching("draw ").size(), 3u);
 }
 
 // A frame whose flat colours share one draw: a veil over the whole screen,
@@ -743,11 +762,11 @@ TEST(Renderer, WhatAnOpaqueFlatTriangleHidesIsNeitherDamagedNorRedrawn) {
     // moving beneath it there changes no pixel.
     EXPECT_EQ(damage_after(40, 20), R{});
     // Out from under it, only the tiles it enters.
-    EXPECT_EQ(damage_after(150, 20), (R{{128, 32, 64, 32}}));
+    expect_one_around(damage_after(150, 20), {150, 40, 10, 10});
     // The dot drawn over the triangle moves: its tiles are redrawn, from the
     // triangle on, with nothing drawn before it there.
     const R rects = damage_after(150, 60);
-    ASSERT_EQ(rects, (R{{0, 32, 96, 64}}));
+    expect_one_around(rects, {20, 60, 44, 4});
     ASSERT_EQ(r->draws().size(), 2u);
     const std::uint32_t triangle = r->draws()[1].first + 6;
     gpu::recording::Log& log = *gpu.log;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <numbers>
 #include <optional>
+#include <unordered_map>
 
 #include "kx/ui/font/font_discovery.hpp"
 #include "kx/ui/paint/indexed.hpp"
@@ -995,6 +996,12 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
     touched.count.assign(t.digests.size(), 0);
     touched.last.assign(t.digests.size(), 0);
     draw_boxes_.assign(draws_.size(), gpu::ScissorRect{});
+    t.draws.assign(draws_.size(), 0);
+    t.firsts.assign(draws_.size(), 0);
+    t.ends.assign(draws_.size(), 0);
+    t.triangles.assign(vertices_.size() / 3, 0);
+    t.triangle_boxes.assign(vertices_.size() / 3, gpu::ScissorRect{});
+    t.clear = clear_;
     triangle_boxes_.assign(vertices_.size() / 3, TriangleBox{});
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
     for (std::size_t n = 0; n < draws_.size(); ++n) {
@@ -1015,6 +1022,7 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
         std::uint32_t bl = screen.width, bt = screen.height, br = 0, bb = 0;
         Fan fan;
         std::vector<HalfPlane> planes, triangle;
+        std::uint64_t whole = state;
         // Before the draw changes a tile's digest: the draw that reached it
         // before is done there, and this one is counted.
         const auto touch = [&](std::size_t at) {
@@ -1091,6 +1099,8 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
                              (bits_of(v[k].u) << 32) | bits_of(v[k].v));
                 digest = mix(digest, std::bit_cast<std::uint32_t>(v[k].color));
             }
+            whole = mix(whole, digest);
+            t.triangles[i / 3] = digest;
             // A corner that is not a number: the whole scissor.
             if (std::isnan(left) || std::isnan(right) || std::isnan(top) || std::isnan(bottom))
                 left = sx0, top = sy0, right = sx1, bottom = sy1;
@@ -1101,6 +1111,7 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
             const auto r = static_cast<std::uint32_t>(std::ceil(right)),
                        b = static_cast<std::uint32_t>(std::ceil(bottom));
             triangle_boxes_[i / 3] = {l, tp, r, b};
+            t.triangle_boxes[i / 3] = {l, tp, r - l, b - tp};
             bl = std::min(bl, l), bt = std::min(bt, tp), br = std::max(br, r), bb = std::max(bb, b);
             const bool opaque = replaces && v[0].color.a == 255 && v[1].color.a == 255 && v[2].color.a == 255;
             std::array<double, 6> corners{};
@@ -1144,7 +1155,11 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
         }
         close_fan();
         if (bl < br && bt < bb) draw_boxes_[n] = {bl, bt, br - bl, bb - bt};
+        t.draws[n] = mix(whole, d.end - d.first);
+        t.firsts[n] = d.first / 3;
+        t.ends[n] = d.end / 3;
     }
+    t.boxes = draw_boxes_;
     for (std::size_t at = 0; at < t.digests.size(); ++at)
         if (const std::uint32_t c = touched.count[at]; c > 0 && c <= kTouches)
             touched.first[at * kTouches + c - 1].digest = t.digests[at];
@@ -1205,14 +1220,25 @@ std::vector<gpu::ScissorRect> Renderer::damage(bool target_kept) {
         shown_ = t;
         return out;
     }
+    std::vector<gpu::ScissorRect> changed;
+    const bool fits = changed_boxes(changed);
+    // A run of changed tiles shrunk to the pixels of it that changed
+    // triangles reach (whole when none does: it differs by what no draw shows).
+    const auto fitted = [&](const gpu::ScissorRect& run) {
+        if (!fits) return run;
+        std::optional<gpu::ScissorRect> fit;
+        for (const gpu::ScissorRect& c : changed)
+            if (const auto part = intersect(run, c)) fit = fit ? bounding(*fit, *part) : *part;
+        return fit ? *fit : run;
+    };
     // Runs of changed tiles along each row; a run the row above ended with
     // the same columns grows downwards instead.
     std::vector<std::size_t> open;  // rectangles of `out` that reach the row above
     std::vector<std::size_t> next;
     for (std::uint32_t ty = 0; ty < t.rows; ++ty) {
         next.clear();
+        const std::size_t at = std::size_t{ty} * t.columns;
         for (std::uint32_t tx = 0; tx < t.columns;) {
-            const std::size_t at = std::size_t{ty} * t.columns;
             if (t.digests[at + tx] == shown_.digests[at + tx]) {
                 ++tx;
                 continue;
@@ -1220,17 +1246,17 @@ std::vector<gpu::ScissorRect> Renderer::damage(bool target_kept) {
             std::uint32_t end = tx + 1;
             while (end < t.columns && t.digests[at + end] != shown_.digests[at + end]) ++end;
             const std::uint32_t x = tx * kDamageTile, y = ty * kDamageTile;
-            const std::uint32_t rw = std::min(end * kDamageTile, t.width) - x;
-            const std::uint32_t rh = std::min(y + kDamageTile, t.height) - y;
+            const gpu::ScissorRect run = fitted(
+                {x, y, std::min(end * kDamageTile, t.width) - x, std::min(y + kDamageTile, t.height) - y});
             const auto grows = std::find_if(open.begin(), open.end(), [&](std::size_t k) {
-                return out[k].x == x && out[k].width == rw && out[k].y + out[k].height == y;
+                return out[k].x == run.x && out[k].width == run.width && out[k].y + out[k].height == run.y;
             });
             if (grows != open.end()) {
-                out[*grows].height += rh;
+                out[*grows].height += run.height;
                 next.push_back(*grows);
             } else {
                 next.push_back(out.size());
-                out.push_back({x, y, rw, rh});
+                out.push_back(run);
             }
             tx = end;
         }
@@ -1239,6 +1265,89 @@ std::vector<gpu::ScissorRect> Renderer::damage(bool target_kept) {
     merge_close_rects(out);
     shown_ = t;
     return out;
+}
+
+namespace {
+
+// Matches items of `now` with equal items of `was`, keeping their order:
+// marks the items of `was` matched, calls `unmatched_now` with each item of
+// `now` left out and adds the matched pairs to `pairs`.
+template <class Digests, class Left>
+void match_in_order(const Digests& now, const Digests& was, std::vector<bool>& matched, Left unmatched_now,
+                    std::vector<std::pair<std::size_t, std::size_t>>* pairs = nullptr) {
+    struct Same {
+        std::vector<std::size_t> items;  // of `was`, in order
+        std::size_t next = 0;
+    };
+    std::unordered_map<std::uint64_t, Same> earlier;
+    earlier.reserve(was.size());
+    for (std::size_t n = 0; n < was.size(); ++n) earlier[was[n]].items.push_back(n);
+    matched.assign(was.size(), false);
+    std::size_t after = 0;  // the last matched item of `was` + 1
+    for (std::size_t n = 0; n < now.size(); ++n) {
+        bool found = false;
+        if (const auto it = earlier.find(now[n]); it != earlier.end()) {
+            Same& same = it->second;
+            while (same.next < same.items.size() && same.items[same.next] < after) ++same.next;
+            if (same.next < same.items.size()) {
+                const std::size_t m = same.items[same.next++];
+                matched[m] = true;
+                after = m + 1;
+                found = true;
+                if (pairs != nullptr) pairs->push_back({n, m});
+            }
+        }
+        if (!found) unmatched_now(n);
+    }
+}
+
+}  // namespace
+
+// A pixel that no unmatched triangle of either frame reaches is drawn by
+// matched triangles only, and as they are matched in order, by the same
+// triangles in the same order in both frames: it shows the same. Draws are
+// matched first; the triangles of draws left out between two matched draws
+// are matched with those of the last frame's draws left out there.
+bool Renderer::changed_boxes(std::vector<gpu::ScissorRect>& changed) const {
+    const TileDigests& now = tiles_;
+    const TileDigests& was = shown_;
+    if (now.clear.r != was.clear.r || now.clear.g != was.clear.g || now.clear.b != was.clear.b ||
+        now.clear.a != was.clear.a || now.draws.size() != now.boxes.size() || was.draws.size() != was.boxes.size())
+        return false;
+    std::vector<bool> matched;
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    match_in_order(now.draws, was.draws, matched, [](std::size_t) {}, &pairs);
+    pairs.push_back({now.draws.size(), was.draws.size()});
+    // The triangles of draws `from` to `to` of a frame.
+    const auto triangles_of = [](const TileDigests& f, std::size_t from, std::size_t to,
+                                 std::vector<std::uint64_t>& digests, std::vector<std::uint32_t>& at) {
+        digests.clear();
+        at.clear();
+        for (std::size_t n = from; n < to; ++n) {
+            for (std::size_t i = f.firsts[n]; i < f.ends[n]; ++i) {
+                digests.push_back(f.triangles[i]);
+                at.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+    };
+    std::vector<std::uint64_t> fresh, stale;
+    std::vector<std::uint32_t> fresh_at, stale_at;
+    std::vector<bool> kept;
+    std::size_t n0 = 0, m0 = 0;
+    for (const auto& [n1, m1] : pairs) {
+        if (n0 < n1 || m0 < m1) {
+            triangles_of(now, n0, n1, fresh, fresh_at);
+            triangles_of(was, m0, m1, stale, stale_at);
+            match_in_order(fresh, stale, kept, [&](std::size_t k) {
+                if (const gpu::ScissorRect& b = now.triangle_boxes[fresh_at[k]]; b.width != 0) changed.push_back(b);
+            });
+            for (std::size_t k = 0; k < stale.size(); ++k)
+                if (const gpu::ScissorRect& b = was.triangle_boxes[stale_at[k]]; !kept[k] && b.width != 0)
+                    changed.push_back(b);
+        }
+        n0 = n1 + 1, m0 = m1 + 1;
+    }
+    return true;
 }
 
 // The frame drawn into the given rectangles only, each first cleared to the
@@ -1368,17 +1477,14 @@ void Renderer::plan_kept(std::span<const gpu::ScissorRect> rects, std::vector<La
                 const std::uint32_t count = now.count[at];
                 const std::size_t known = std::min<std::size_t>(count, kTouches);
                 const Touch* e = &now.first[at * kTouches];
-                // Only a tile the rectangle holds whole can be kept.
-                const std::uint32_t x0 = tx * kDamageTile, y0 = ty * kDamageTile;
-                const bool whole = x0 >= r.x && y0 >= r.y &&
-                                   std::min(x0 + kDamageTile, tiles_.width) <= r.x + r.width &&
-                                   std::min(y0 + kDamageTile, tiles_.height) <= r.y + r.height;
+                // The kept picture is drawn a whole tile at a time, so a
+                // tile the rectangle holds in part is copied from too.
                 std::ptrdiff_t level = -1;
                 bool fresh = false;
-                if (whole && kept_digests_[at] != 0)
+                if (kept_digests_[at] != 0)
                     for (std::size_t j = 0; j < known; ++j)
                         if (e[j].digest == kept_digests_[at]) level = static_cast<std::ptrdiff_t>(j);
-                if (whole && comparable) {
+                if (comparable) {
                     const Touch* p = &was.first[at * kTouches];
                     const std::size_t before = std::min<std::size_t>(was.count[at], kTouches);
                     std::ptrdiff_t stable = -1;
@@ -1397,7 +1503,10 @@ void Renderer::plan_kept(std::span<const gpu::ScissorRect> rects, std::vector<La
                 }
                 if (start.kept) ++kept_tiles_.copied;
             }
-        group_tiles(r, tx0, ty0, columns, rows, std::span<const StartSpan>(rebuilt), rebuild);
+        const gpu::ScissorRect tiles{tx0 * kDamageTile, ty0 * kDamageTile,
+                                     std::min(tx1 * kDamageTile, tiles_.width) - tx0 * kDamageTile,
+                                     std::min(ty1 * kDamageTile, tiles_.height) - ty0 * kDamageTile};
+        group_tiles(tiles, tx0, ty0, columns, rows, std::span<const StartSpan>(rebuilt), rebuild);
         group_tiles(r, tx0, ty0, columns, rows, std::span<const StartSpan>(starts), out);
     }
 }

@@ -202,7 +202,21 @@ private:
     struct TileDigests {
         std::uint32_t width = 0, height = 0, columns = 0, rows = 0;
         std::vector<std::uint64_t> digests;  // row by row
+        // Per draw, the digest of all it draws and the pixels it reaches;
+        // the colour beneath them all.
+        std::vector<std::uint64_t> draws;
+        std::vector<gpu::ScissorRect> boxes;
+        // Per draw, its first triangle and the one after its last; per
+        // triangle, the same as for draws.
+        std::vector<std::uint32_t> firsts, ends;
+        std::vector<std::uint64_t> triangles;
+        std::vector<gpu::ScissorRect> triangle_boxes;
+        gpu::Color clear{0, 0, 0, 1};
     };
+    // The pixels that draws of this frame or of `shown_` reach where the
+    // other frame has no draw like them, in the same order; false when the
+    // frames differ by more than their draws.
+    bool changed_boxes(std::vector<gpu::ScissorRect>& changed) const;
 
     std::shared_ptr<gpu::Device> device_;
     std::shared_ptr<gpu::Queue> queue_;
