@@ -523,9 +523,10 @@ std::expected<void, std::string> PackedFrameReader::load(std::span<const std::ui
 }
 
 std::expected<DeviceRows, std::string> PackedFrameReader::read(std::size_t k, bool check_unresolved) {
-    const auto frame = formats::sprite_frame::decode_frame(*decoder_, phases_[k]);
-    if (!frame) return fail(frame.error().to_string());
+    // The selection opening made at the frame's phase.
     const formats::FrameSelection& s = selections_[k];
+    const auto frame = formats::sprite_frame::decode_selected(*decoder_, s);
+    if (!frame) return fail(frame.error().to_string());
     const std::size_t width = static_cast<std::size_t>(s.width);
     const std::size_t height = static_cast<std::size_t>(s.height);
     if (auto ok = check_device_rows(frame->pixels, frame->stride, width, height); !ok)
