@@ -176,7 +176,8 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
         std::size_t room = std::max<std::size_t>(state.decoded_size, 1);
         if (state.decoded_size <= kOstrelDecodedMaxBytes) {
             // A spare group of an earlier layout with room enough, or new bytes.
-            const auto spare = std::ranges::find_if(spare_, [&](const Spare& s) { return s.room >= room && s.bytes.use_count() == 1; });
+            const auto spare = std::ranges::find_if(
+                spare_, [&](const Spare& s) { return s.room >= room && s.bytes.use_count() == 1; });
             if (spare != spare_.end()) {
                 bytes = std::move(spare->bytes);
                 room = spare->room;
@@ -188,8 +189,8 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
                 } catch (const std::bad_alloc&) {}
             }
         }
-        auto expanded = detail::expand_ostrel_prefix(stream, state.decoded_size, bytes.get(), &lut_,
-                                                     remap_error_ ? 0 : maximum);
+        auto expanded =
+            detail::expand_ostrel_prefix(stream, state.decoded_size, bytes.get(), &lut_, remap_error_ ? 0 : maximum);
         if (!expanded) {
             SpriteDecodeError e = decode_error(DecodeKind::Compression);
             e.compression = expanded.error();

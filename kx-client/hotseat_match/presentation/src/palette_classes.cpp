@@ -371,8 +371,8 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
         std::size_t k = 0;
         for (; k + 2 <= met_count; k += 2) {
             found = _mm256_or_si256(found, _mm256_and_si256(_mm256_cmpeq_epi8(v, met_index[k]), met_position[k]));
-            also_found = _mm256_or_si256(
-                also_found, _mm256_and_si256(_mm256_cmpeq_epi8(v, met_index[k + 1]), met_position[k + 1]));
+            also_found = _mm256_or_si256(also_found,
+                                         _mm256_and_si256(_mm256_cmpeq_epi8(v, met_index[k + 1]), met_position[k + 1]));
         }
         if (k < met_count)
             found = _mm256_or_si256(found, _mm256_and_si256(_mm256_cmpeq_epi8(v, met_index[k]), met_position[k]));

@@ -393,8 +393,8 @@ template <class Take, class Bytes, class MakeAtlas>
     sprites::Sprite sprite;
     if (theme.sidecar && !ordinary_profile(source.profile)) {
         const std::uint64_t left = kMatchFramesMaxBytes - std::min(totals.frames, kMatchFramesMaxBytes);
-        if (auto ok = shared.reader.reopen(source.bytes, source.profile, source.number, left, left / 4,
-                                           *theme.sidecar, &shared.transforms, &*checked);
+        if (auto ok = shared.reader.reopen(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar,
+                                           &shared.transforms, &*checked);
             !ok)
             return std::unexpected(std::move(ok.error()));
         describe(sprite);

@@ -102,7 +102,8 @@ DecodedFrame frame_record(const char* caption, std::int32_t phase, std::int32_t 
 // Each layout frame's selection at its phase, which must be that frame,
 // written over `out`.
 [[nodiscard]] std::expected<void, std::string> walk_phases(const formats::SpriteLayout& layout,
-                                                           std::span<const std::int32_t> phases, const char* wrong_frame,
+                                                           std::span<const std::int32_t> phases,
+                                                           const char* wrong_frame,
                                                            std::vector<formats::FrameSelection>& out) {
     out.clear();
     out.reserve(phases.size());
@@ -482,7 +483,8 @@ std::expected<void, std::string> PackedFrameReader::load(std::span<const std::ui
     if (layout.frame_count == 0) return {};
 
     layout_frame_phases(layout.flags, layout.frame_count, phases_);
-    if (auto ok = walk_phases(layout, phases_, "The packed sprite phase cannot address its checked frame.", selections_);
+    if (auto ok =
+            walk_phases(layout, phases_, "The packed sprite phase cannot address its checked frame.", selections_);
         !ok)
         return ok;
     FrameBudget budget(kPackedTexts, byte_budget, pixel_budget);

@@ -134,14 +134,16 @@ TEST(ThemeFrames, SidecarFramesCarryTheirClassPlanes) {
 
 // Each frame's device indices as the packed frame reader gives them, row
 // after row; none for an empty frame.
-std::expected<std::vector<std::vector<std::uint8_t>>, std::string> index_frames(
-    std::span<const std::uint8_t> packed, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
-    PaletteTransforms* transforms = nullptr, PackedFrameReader* reopened = nullptr) {
+std::expected<std::vector<std::vector<std::uint8_t>>, std::string> index_frames(std::span<const std::uint8_t> packed,
+                                                                                std::uint64_t pixel_budget,
+                                                                                const PaletteSidecar& sidecar,
+                                                                                PaletteTransforms* transforms = nullptr,
+                                                                                PackedFrameReader* reopened = nullptr) {
     std::expected<PackedFrameReader, std::string> own;
     PackedFrameReader* reader = reopened;
     if (reopened) {
-        if (auto ok = reopened->reopen(packed, SpriteProfile::Packed80, kNumber, 1 << 20, pixel_budget, sidecar,
-                                       transforms);
+        if (auto ok =
+                reopened->reopen(packed, SpriteProfile::Packed80, kNumber, 1 << 20, pixel_budget, sidecar, transforms);
             !ok)
             return std::unexpected(ok.error());
     } else {
