@@ -380,18 +380,25 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
         // Pixels past an index not met are written again from after it.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(positions_out + i), positions);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(classes_out + i), _mm256_shuffle_epi8(class_table, positions));
-        const __m128i quarters[2] = {_mm256_castsi256_si128(positions), _mm256_extracti128_si256(positions, 1)};
-        for (std::size_t q = 0; q < 4; ++q) {
-            const __m128i eight = (q & 1) == 0 ? quarters[q / 2] : _mm_srli_si128(quarters[q / 2], 8);
-            const __m256i at = _mm256_cvtepu8_epi32(eight);
-            __m256i colour = _mm256_permutevar8x32_epi32(low_colours, at);
+        // Each eight pixels' positions in 32-bit lanes, for the colour tables.
+        const __m128i low_half = _mm256_castsi256_si128(positions);
+        const __m128i high_half = _mm256_extracti128_si256(positions, 1);
+        const __m256i at[4] = {_mm256_cvtepu8_epi32(low_half), _mm256_cvtepu8_epi32(_mm_srli_si128(low_half, 8)),
+                               _mm256_cvtepu8_epi32(high_half), _mm256_cvtepu8_epi32(_mm_srli_si128(high_half, 8))};
+        if (met_count > 8) {
             // Past eight positions, position bit 3 picks the upper table.
-            if (met_count > 8) {
-                const __m256 high = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high_colours, at));
-                colour = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(colour), high,
-                                                              _mm256_castsi256_ps(_mm256_slli_epi32(at, 28))));
+#pragma GCC unroll 4
+            for (std::size_t q = 0; q < 4; ++q) {
+                const __m256 low = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low_colours, at[q]));
+                const __m256 high = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high_colours, at[q]));
+                const __m256 colour = _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_slli_epi32(at[q], 28)));
+                _mm256_storeu_ps(reinterpret_cast<float*>(rgba_out + 4 * (i + 8 * q)), colour);
             }
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgba_out + 4 * (i + 8 * q)), colour);
+        } else {
+#pragma GCC unroll 4
+            for (std::size_t q = 0; q < 4; ++q)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgba_out + 4 * (i + 8 * q)),
+                                    _mm256_permutevar8x32_epi32(low_colours, at[q]));
         }
         const auto unmet = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(positions, none)));
         if (unmet == 0) [[likely]] {
