@@ -57,7 +57,8 @@ std::string debug_form(const SpriteDecodeError& error);
 
 struct GroupState {
     // The decoded and remapped group, decoded_size bytes; null until decoded.
-    // Never written once set, so copies of a decoder share it.
+    // Never written once set, so copies of a decoder share it; only a reset
+    // of a decoder that alone holds it writes its bytes again.
     std::shared_ptr<std::uint8_t[]> decoded;
     std::size_t compressed_length = 0;
     std::uint32_t source_offset = 0;
