@@ -164,6 +164,8 @@ void frame_logic(NetworkHotseatRuntime& rt) {
     }
     if (auto handled = handle_session(rt); !handled) rt.status = handled.error().to_string();
     pace_steps(rt);
+    // The frame's ticks are done: their digests are hashed while it draws.
+    if (NetworkMatch* m = rt.match()) m->release_digests();
     rt.apply_events();
 }
 

@@ -134,6 +134,7 @@ void BM_FrameOfTwelveNetworkTicks(benchmark::State& state) {
                 ++landscapes;
             }
         }
+        m->release_digests();
         rest_of_frame(state);
     }
     state.counters["reports"] = benchmark::Counter(static_cast<double>(reports), benchmark::Counter::kAvgIterations);

@@ -411,6 +411,8 @@ std::expected<std::vector<net::HashReport>, NetworkMatchError> NetworkMatch::tak
     return std::exchange(due_, {});
 }
 
+void NetworkMatch::release_digests() { hasher_->release(); }
+
 std::expected<void, NetworkMatchError> NetworkMatch::file_digests() {
     auto filed = file_unfiled();
     if (!filed) return std::unexpected(filed.error());

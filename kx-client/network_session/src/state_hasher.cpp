@@ -31,6 +31,9 @@ namespace {
 // At most this many spent copies are kept for reuse: the ticks that may
 // wait for their digests between two reports, and a frame's banked ticks.
 constexpr std::size_t kKeptSpares = 32;
+// Held ticks the workers take without waiting for a release: a report
+// interval, more than a frame runs.
+constexpr std::size_t kMostHeld = 16;
 // The projection runs on the workers beside the hashing.
 constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
 
@@ -70,7 +73,8 @@ struct StateHasher::Shared {
     // thread is never held up by a waking worker.
     std::counting_semaphore<> work{0};
     std::condition_variable done;
-    std::deque<Job> queue;
+    std::deque<Job> queue;  // released to the workers
+    std::deque<Job> held;   // submitted since the last release
     std::map<std::uint64_t, Digested> digests;
     std::set<std::uint64_t> outstanding;  // submitted, not taken yet
     std::vector<std::unique_ptr<hotseat_match::engine::MatchCore>> spares;
@@ -117,6 +121,17 @@ struct StateHasher::Shared {
         }
     }
 
+    // Hands the held ticks to the workers; whether a worker is to be woken
+    // for them (one still at work takes them when it looks for its next).
+    // Called with the lock held.
+    bool release_held() {
+        if (held.empty()) return false;
+        const bool all_waiting = waiting == workers.size();
+        for (Job& job : held) queue.push_back(std::move(job));
+        held.clear();
+        return all_waiting;
+    }
+
     // Starts the workers once; the ones that start serve, and with none the
     // caller hashes.
     void start() {
@@ -137,6 +152,7 @@ StateHasher::~StateHasher() {
         std::lock_guard lock(shared_->mutex);
         shared_->stopping = true;
         shared_->queue.clear();
+        shared_->held.clear();
     }
     shared_->work.release(static_cast<std::ptrdiff_t>(shared_->workers.size()));
     shared_->workers.clear();  // joins
@@ -157,15 +173,15 @@ void StateHasher::submit(std::uint64_t tick, StateCopy state) {
     KX_CHECK(state.start && state.core && state.terrain, "a tick's state copy is whole");
     shared_->start();
     const bool queued = !shared_->workers.empty();
-    bool all_waiting = false;
+    bool wake = false;
     {
         // One lock a tick: the workers take it too, between their digests.
         std::lock_guard lock(shared_->mutex);
         const bool fresh = shared_->outstanding.insert(tick).second;
         KX_CHECK(fresh, "a tick's state is taken before it is submitted again");
         if (queued) {
-            shared_->queue.push_back({tick, std::move(state)});
-            all_waiting = shared_->waiting == shared_->workers.size();
+            shared_->held.push_back({tick, std::move(state)});
+            if (shared_->held.size() >= kMostHeld) wake = shared_->release_held();
         }
     }
     if (!queued) {
@@ -173,14 +189,23 @@ void StateHasher::submit(std::uint64_t tick, StateCopy state) {
         shared_->file(tick, std::move(digest), std::move(state));
         return;
     }
-    // A worker still at work takes the job when it looks for its next.
-    if (all_waiting) shared_->work.release();
+    if (wake) shared_->work.release();
+}
+
+void StateHasher::release() {
+    bool wake = false;
+    {
+        std::lock_guard lock(shared_->mutex);
+        wake = shared_->release_held();
+    }
+    if (wake) shared_->work.release();
 }
 
 std::expected<base::Sha256Digest, std::string> StateHasher::take(std::uint64_t tick) {
     std::unique_lock lock(shared_->mutex);
     const bool submitted = shared_->outstanding.erase(tick) == 1;
     KX_CHECK(submitted, "a state digest is taken only after its tick was submitted");
+    if (shared_->release_held()) shared_->work.release();
     // While the digest is not done the caller digests queued ticks itself:
     // on a busy machine it waits no longer than it would digesting alone.
     // Only the caller submits, so the queue cannot grow meanwhile.

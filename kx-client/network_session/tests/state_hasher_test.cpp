@@ -63,6 +63,9 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
             auto copy = copy_state(rt, *cache, terrain, hasher.spare(), &controls);
             ASSERT_TRUE(copy) << copy.error();
             hasher.submit(t, std::move(*copy));
+            // A frame lets the workers at its ticks once it has run them;
+            // beyond a report interval they take them unasked.
+            if (t % 12 == 11 && t < kTicks / 2) hasher.release();
             ASSERT_TRUE(rt.step_tick(false));
         }
         ASSERT_NE(rt.core().landscape_revision, revision);
@@ -142,10 +145,34 @@ TEST(TerrainCopies, RewritesTheCopyInPlaceOnceNoTickHoldsIt) {
     // A tick still holds revision 2: revision 3 goes elsewhere.
     const std::vector<std::uint8_t> seen = second->mask_bits;
     live.mask_bits[3] ^= 0x0F;
-    const auto third = copies.share(live, 3);
+    auto third = copies.share(live, 3);
     EXPECT_NE(third->mask_bits.data(), planes);
     EXPECT_EQ(third->mask_bits, live.mask_bits);
     EXPECT_EQ(second->mask_bits, seen);
+
+    // Revision 2 let go while a tick holds revision 3: revision 4 takes the
+    // memory revision 2 had, and revision 3 keeps what it saw.
+    second.reset();
+    const std::vector<std::uint8_t> seen_third = third->mask_bits;
+    live.mask_bits[3] ^= 0xF0;
+    live.indexed[5] = 6;
+    auto fourth = copies.share(live, 4);
+    EXPECT_EQ(fourth->mask_bits.data(), planes);
+    EXPECT_EQ(fourth->mask_bits, live.mask_bits);
+    EXPECT_EQ(fourth->indexed, live.indexed);
+    EXPECT_EQ(third->mask_bits, seen_third);
+
+    // Every copy held: each later landscape gets planes of its own, and what
+    // each tick saw stays.
+    std::vector<std::shared_ptr<const TerrainPlanes>> held{third, fourth};
+    for (std::uint64_t revision = 5; revision < 9; ++revision) {
+        live.mask_bits[revision] ^= 0xFF;
+        held.push_back(copies.share(live, revision));
+        EXPECT_EQ(held.back()->mask_bits, live.mask_bits);
+    }
+    for (std::size_t i = 0; i < held.size(); ++i)
+        for (std::size_t j = i + 1; j < held.size(); ++j) EXPECT_NE(held[i]->mask_bits.data(), held[j]->mask_bits.data());
+    EXPECT_EQ(third->mask_bits, seen_third);
 }
 
 TEST(ControlsCopies, SharesTheControlsWhileTheyStayTheSameAndKeepsWhatEachTickSaw) {

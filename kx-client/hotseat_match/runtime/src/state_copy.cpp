@@ -1,5 +1,6 @@
 #include "kx/client/hotseat_match/runtime/state_copy.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <type_traits>
@@ -21,7 +22,16 @@ std::shared_ptr<const engine::TerrainPlanes> TerrainCopies::share(const engine::
                   "a landscape revision keeps its planes' bytes");
         return copy_;
     }
-    if (copy_ && copy_.use_count() == 1) {
+    if (copy_ && copy_.use_count() != 1) {
+        // A tick still holds the current copy: it joins the earlier ones, and
+        // one of those that no tick holds any more (or a fresh one) is taken.
+        auto free = std::ranges::find_if(earlier_, [](const auto& c) { return c && c.use_count() == 1; });
+        if (free == earlier_.end()) free = std::ranges::find(earlier_, nullptr);
+        if (free == earlier_.end()) free = earlier_.begin();  // the ticks holding it keep it
+        std::swap(copy_, *free);
+        if (copy_ && copy_.use_count() != 1) copy_.reset();
+    }
+    if (copy_) {
         // The readers let go of their copies with a release; this pairs with
         // it, so that their reads of the old planes come before the writes.
         std::atomic_thread_fence(std::memory_order_acquire);

@@ -391,7 +391,7 @@ void copy_tick_state_but_controls_into(const MatchCore& core, MatchCore& to) {
         to.actors = std::make_unique<sim::ActorTable>();
         copy_actor_table(*core.actors, *to.actors);
     } else {
-        copy_actor_slots_in_use(*core.actors, *to.actors);
+        copy_actor_slots_into_far_table(*core.actors, *to.actors);
     }
     core.common_registry.copy_canonical_into(to.common_registry);
     copy_state_for_digest(core.state, to.state);

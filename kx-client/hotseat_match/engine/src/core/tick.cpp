@@ -306,6 +306,22 @@ std::uint64_t copy_slots_in_use(const sim::ActorTable& from, sim::ActorTable& to
 
 void copy_actor_slots_in_use(const sim::ActorTable& from, sim::ActorTable& to) { copy_slots_in_use<false>(from, to); }
 
+void copy_actor_slots_into_far_table(const sim::ActorTable& from, sim::ActorTable& to) {
+    std::uint64_t either = 0;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s)
+        either |= std::uint64_t{!from.slots[s].empty() || !to.slots[s].empty()} << s;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s)
+        KX_DCHECK((either >> s & 1) != 0 ||
+                      std::memcmp(static_cast<const void*>(&from.slots[s]), static_cast<const void*>(&to.slots[s]),
+                                  sizeof(sim::PreparedControl)) == 0,
+                  "a slot empty in both tables holds the same record in both");
+    for (; either != 0; either &= either - 1) {
+        const auto s = static_cast<std::size_t>(std::countr_zero(either));
+        copy_actor_record(from.slots[s], to.slots[s]);
+    }
+    to.shared = from.shared;
+}
+
 // On its own 64-byte line, so that where the link places it does not move
 // the loop over the slots.
 [[gnu::aligned(64)]] std::uint64_t copy_actor_slots_clearing_queues(const sim::ActorTable& from, sim::ActorTable& to) {

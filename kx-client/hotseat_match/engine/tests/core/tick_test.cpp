@@ -547,6 +547,30 @@ TEST(Tick, CopyIsOneBlockOfTheWholeTable) {
     EXPECT_EQ(std::memcmp(&from, &to, sizeof from), 0);
 }
 
+// Both copies of the slots in use give the whole table, word for word: the
+// slots in use in either table (the first and the last among them) are
+// copied, and a slot emptied since the last copy takes the empty record.
+TEST(Tick, CopiesOfTheSlotsInUseAreWholeCopies) {
+    using Copy = void (*)(const sim::ActorTable&, sim::ActorTable&);
+    for (const Copy copy : {Copy{copy_actor_slots_in_use}, Copy{copy_actor_slots_into_far_table}}) {
+        auto from = std::make_unique<sim::ActorTable>();
+        auto to = std::make_unique<sim::ActorTable>();
+        sim::ActorTable::clear(*from);
+        sim::ActorTable::clear(*to);
+        for (const std::size_t s : {0u, 20u, 47u}) {
+            from->slots[s].messages[0].present = 1;
+            from->slots[s].further[6] = static_cast<std::uint32_t>(s + 1);
+        }
+        from->shared[15] = 0xABCD;
+        to->slots[20].further[5] = 9;  // in use in both
+        to->slots[20].messages[0].present = 1;
+        to->slots[7].messages[0].present = 1;  // emptied since the last copy
+        to->slots[7].further[6] = 4;
+        copy(*from, *to);
+        EXPECT_EQ(std::memcmp(from.get(), to.get(), sizeof(sim::ActorTable)), 0);
+    }
+}
+
 // The copy that clears the queues gives what a whole copy followed by the
 // actor step's clear of every slot in use gives, word for word: a slot in
 // use keeps every word but its queue's presence words, its count and its

@@ -188,6 +188,12 @@ public:
     // wait for `take_reports` too.
     void defer_reports(bool deferred) { defer_reports_ = deferred; }
     [[nodiscard]] std::expected<std::vector<net::HashReport>, NetworkMatchError> take_reports();
+    // Lets the hasher's workers take the digests of the ticks accepted so
+    // far: a frame calls it once it has run its ticks, so that the workers
+    // digest during the rest of the frame and not beside its ticks. Until
+    // then (or until a report interval of ticks waits) they are left alone;
+    // filing them takes them in any case.
+    void release_digests();
     // Whether a report or checkpoint tick waits to be filed.
     bool report_due() const { return filing_due_ || !due_.empty(); }
     // The canonical digest the last accepted tick left, once that tick is

@@ -41,8 +41,13 @@ public:
     static std::size_t default_workers();
 
     // Hands over the state of `tick`; a tick is submitted once and taken
-    // before it is submitted again.
+    // before it is submitted again. The workers leave it until `release`
+    // (or until a report interval of ticks is held), so that they do not
+    // stream memory beside the ticks a frame still runs.
     void submit(std::uint64_t tick, StateCopy state);
+    // Lets the workers digest every tick submitted so far: a frame calls it
+    // once its ticks are done.
+    void release();
     // The digest of the state submitted for `tick` (or the projection's
     // error), waiting for it if need be; it is then forgotten.
     [[nodiscard]] std::expected<base::Sha256Digest, std::string> take(std::uint64_t tick);

@@ -3,6 +3,7 @@
 // same, and the runtime's admission words.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -39,6 +40,10 @@ private:
     const std::uint8_t* indexed_ = nullptr;
     // Rewritten in place for the next landscape once no tick's copy holds it.
     std::shared_ptr<engine::TerrainPlanes> copy_;
+    // Copies of earlier landscapes, kept for a later one once no tick's copy
+    // holds them: ticks whose digests wait for the end of their frame hold
+    // theirs past the next change, which then needs no fresh pages.
+    std::array<std::shared_ptr<engine::TerrainPlanes>, 2> earlier_;
 };
 
 // The copy of the player controls handed to each tick while they stay the

@@ -263,6 +263,11 @@ void copy_actor_table(const sim::ActorTable& from, sim::ActorTable& to);
 // empty), so a match's tables and their working copies meet this; debug
 // builds check it.
 void copy_actor_slots_in_use(const sim::ActorTable& from, sim::ActorTable& to);
+// The same, for a table another thread read last (a digest's copy): the
+// empty marks of both tables are read first, in one pass, so that the
+// reads of the far table's marks overlap instead of each waiting between
+// two record copies.
+void copy_actor_slots_into_far_table(const sim::ActorTable& from, sim::ActorTable& to);
 
 // `copy_actor_slots_in_use`, with every slot in use arriving as an actor
 // step starts it: no message in its queue, none counted, neither receipt
