@@ -164,7 +164,7 @@ std::expected<std::vector<std::uint8_t>, ReplayError> ReplayLog::encode(const Re
         if (s.bytes.size() > 0xFFFF'FFFFu) return fail(ReplayError::of(Kind::Overflow));
         put_le(p, s.tick, 8);
         put_le(p, s.bytes.size(), 4);
-        if (!s.bytes.empty()) std::memcpy(p, s.bytes.data(), s.bytes.size());
+        s.bytes.copy_to(p);
         p += s.bytes.size();
     }
     return out;
@@ -305,9 +305,11 @@ std::expected<ReplayLog, ReplayError> ReplayLog::decode(std::span<const std::uin
             Snapshot s;
             s.tick = read_le(body, p, 8);
             const auto n = static_cast<std::size_t>(read_le(body, p + 8, 4));
-            s.bytes.reserve(n);
-            s.bytes.assign(body.begin() + static_cast<std::ptrdiff_t>(p + 12),
-                           body.begin() + static_cast<std::ptrdiff_t>(p + 12 + n));
+            std::vector<std::uint8_t> bytes;
+            bytes.reserve(n);
+            bytes.assign(body.begin() + static_cast<std::ptrdiff_t>(p + 12),
+                         body.begin() + static_cast<std::ptrdiff_t>(p + 12 + n));
+            s.bytes = std::move(bytes);
             log.snapshots.push_back(std::move(s));
             p += 12 + n;
         }

@@ -37,7 +37,7 @@ std::expected<base::Sha256Digest, ReplayError> snapshot_digest(const ReplayHeade
     put_le<4>(p, snapshot.bytes.size());
     thread_local base::Sha256 hasher;
     hasher.update(lead);
-    hasher.update(snapshot.bytes);
+    for (std::size_t i = 0; i < snapshot.bytes.piece_count(); ++i) hasher.update(snapshot.bytes.piece(i));
     return hasher.finish();
 }
 
@@ -70,10 +70,7 @@ std::expected<std::optional<SnapshotDifference>, ReplayError> first_difference(s
             return d;
         }
         if (a.bytes == b.bytes) continue;
-        const std::size_t shorter = std::min(a.bytes.size(), b.bytes.size());
-        const auto parted =
-            std::mismatch(a.bytes.begin(), a.bytes.begin() + static_cast<std::ptrdiff_t>(shorter), b.bytes.begin());
-        const auto j = static_cast<std::size_t>(parted.first - a.bytes.begin());
+        const std::size_t j = first_mismatch(a.bytes, b.bytes);
         d.byte_offset = j;
         d.tick = a.tick;
         if (j < a.bytes.size()) d.left_byte = a.bytes[j];

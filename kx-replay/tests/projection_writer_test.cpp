@@ -113,5 +113,28 @@ TEST(ProjectionWriter, ADigestingWriterHashesExactlyTheStreamItWouldKeep) {
     EXPECT_EQ(digest.finish(), base::Sha256::digest(kept.bytes()));
 }
 
+TEST(ProjectionWriter, LongFieldsLeftInPlaceKeepTheirPlaceInTheStream) {
+    std::vector<std::uint8_t> plane(20'000), other(16'384);
+    for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<std::uint8_t>(i % 253);
+    for (std::size_t i = 0; i < other.size(); ++i) other[i] = static_cast<std::uint8_t>(i % 241);
+    const auto write = [&](ProjectionWriter& w) {
+        sample_projection(w, 3);
+        put_bytes(w, "terrain.rows", plane);
+        put_bytes(w, "terrain.material.rows", other);  // straight after the one before
+        put_bytes(w, "short", std::array<std::uint8_t, 3>{1, 2, 3});
+        put_bytes(w, "terrain.late", plane);  // the stream ends with it
+    };
+    ProjectionWriter kept(false);
+    write(kept);
+    ProjectionWriter left(ProjectionWriter::LeaveLongFields{}, std::vector<std::uint8_t>(7, 1), 64);
+    write(left);
+    EXPECT_EQ(left.size(), kept.size());
+    std::vector<std::uint8_t> stream;
+    for (const auto piece : left.stream_pieces()) stream.insert(stream.end(), piece.begin(), piece.end());
+    EXPECT_EQ(stream, kept.bytes());
+    EXPECT_EQ(left.bytes().size(), kept.size() - 2 * plane.size() - other.size());
+    EXPECT_EQ(left.stream_pieces()[1].data(), plane.data());  // read where it lies
+}
+
 }  // namespace
 }  // namespace kx::replay

@@ -83,5 +83,73 @@ TEST(FirstDifference, NamesTheTickAndTheByteWhereTheListsPart) {
     EXPECT_EQ(first_difference(List{{1, {1}}, {2, {1}}}, {}, {20, 1, 2, 2}).error(), ReplayError::limit(26, 20));
 }
 
+// A snapshot's bytes as blocks shared with the snapshot before read as
+// the one stream they were made from, wherever its pieces are cut.
+TEST(SnapshotBytes, BlocksSharedWithTheSnapshotBeforeReadAsTheirStream) {
+    constexpr std::size_t kBlock = SnapshotBytes::kBlock;
+    std::vector<std::uint8_t> first(3 * kBlock + 100);
+    for (std::size_t i = 0; i < first.size(); ++i) first[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    std::vector<std::uint8_t> second = first;
+    second[kBlock + 5] ^= 0x40;  // only the second block changes
+    // Pieces cut across the blocks, an empty one among them.
+    const auto cut = [](const std::vector<std::uint8_t>& v) {
+        const std::span<const std::uint8_t> all(v);
+        return std::vector<std::span<const std::uint8_t>>{all.first(10), all.subspan(10, 0),
+                                                          all.subspan(10, kBlock + 3000), all.subspan(kBlock + 3010)};
+    };
+    const SnapshotBytes none;
+    const SnapshotBytes a = SnapshotBytes::shared_with(cut(first), none);
+    const SnapshotBytes b = SnapshotBytes::shared_with(cut(second), a);
+    EXPECT_EQ(a.to_vector(), first);
+    EXPECT_EQ(b.to_vector(), second);
+    EXPECT_EQ(a, SnapshotBytes(first));
+    EXPECT_EQ(b, SnapshotBytes(second));
+    EXPECT_EQ(b[kBlock + 5], second[kBlock + 5]);
+    ASSERT_EQ(b.piece_count(), 4u);
+    EXPECT_EQ(b.capacity(), second.size());
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(b.shares_piece(i, a, i), i != 1) << i;
+    EXPECT_EQ(first_mismatch(a, b), kBlock + 5);
+    EXPECT_EQ(first_mismatch(SnapshotBytes(first), b), kBlock + 5);
+    EXPECT_EQ(first_mismatch(b, SnapshotBytes(std::vector<std::uint8_t>(second.begin(), second.end() - 1))),
+              second.size() - 1);
+    // A last block of another length is not shared.
+    std::vector<std::uint8_t> longer = second;
+    longer.push_back(1);
+    const SnapshotBytes c = SnapshotBytes::shared_with(cut(longer), b);
+    EXPECT_TRUE(c.shares_piece(2, b, 2));
+    EXPECT_FALSE(c.shares_piece(3, b, 3));
+    EXPECT_EQ(c.to_vector(), longer);
+
+    // The file, the digest and the comparisons read the stream alone.
+    const std::vector<Snapshot> blocked{{50, a}, {100, b}};
+    const std::vector<Snapshot> whole{{50, first}, {100, second}};
+    const ReplayLog blocked_log{snapshot_header(), {}, blocked};
+    const ReplayLog whole_log{snapshot_header(), {}, whole};
+    EXPECT_EQ(blocked_log.encode(kSnapshotCaps).value(), whole_log.encode(kSnapshotCaps).value());
+    EXPECT_EQ(snapshot_digest(snapshot_header(), blocked[1], kSnapshotCaps).value(),
+              snapshot_digest(snapshot_header(), whole[1], kSnapshotCaps).value());
+    EXPECT_EQ(first_difference(blocked, whole, kSnapshotCaps).value(), std::nullopt);
+    const SnapshotDifference parted{kBlock + 5, 100, first[kBlock + 5], second[kBlock + 5], true, true};
+    EXPECT_EQ(first_difference(std::vector<Snapshot>{{50, a}, {100, a}}, blocked, kSnapshotCaps).value(), parted);
+}
+
+TEST(SnapshotBytes, WritingAByteCopiesOnlyTheBlockItChanges) {
+    std::vector<std::uint8_t> bytes(2 * SnapshotBytes::kBlock, 5);
+    const std::vector<std::span<const std::uint8_t>> stream{bytes};
+    const SnapshotBytes a = SnapshotBytes::shared_with(stream, SnapshotBytes());
+    SnapshotBytes b = SnapshotBytes::shared_with(stream, a);
+    b.set(3, 9);
+    EXPECT_EQ(a[3], 5);
+    EXPECT_EQ(b[3], 9);
+    EXPECT_FALSE(b.shares_piece(0, a, 0));
+    EXPECT_TRUE(b.shares_piece(1, a, 1));
+    SnapshotBytes single(std::vector<std::uint8_t>{1, 2, 3});
+    single.set(2, 4);
+    EXPECT_EQ(single, SnapshotBytes({1, 2, 4}));
+    EXPECT_EQ(single.take_vector(), (std::vector<std::uint8_t>{1, 2, 4}));
+    EXPECT_TRUE(single.empty());
+    EXPECT_EQ(b.take_vector(), std::nullopt);  // held in blocks
+}
+
 }  // namespace
 }  // namespace kx::replay

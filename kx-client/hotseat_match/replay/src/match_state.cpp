@@ -533,13 +533,12 @@ ProjectionWriter match_state_writer(ReplayCache* cache, base::Sha256* digest) {
     return ProjectionWriter(false, std::move(spare), static_cast<std::size_t>(cache->size_hint));
 }
 
-}  // namespace
-
-std::expected<ProjectionWriter, std::string> project_match_state(const ReplayMatch& m, ReplayCache* cache,
-                                                                 base::Sha256* digest) {
+// A match's state through the writer `w`, with names and copies as the
+// writer and `cache` have them.
+std::expected<ProjectionWriter, std::string> project_into(ProjectionWriter w, const ReplayMatch& m,
+                                                          ReplayCache* cache) {
     const engine::MatchCore& c = m.core;
     const engine::MatchState& s = c.state;
-    ProjectionWriter w = match_state_writer(cache, digest);
 
     put_bytes(w, "schema.magic", std::array<std::uint8_t, 4>{'K', 'X', 'H', 'S'});
     put_u32(w, "schema.version", kx::replay::kSchemaVersion);
@@ -609,6 +608,21 @@ std::expected<ProjectionWriter, std::string> project_match_state(const ReplayMat
     project_late_fields(w, c, m.player_controls());
     KX_TRY(check_snapshot_limit(w.size()));
     return w;
+}
+
+}  // namespace
+
+std::expected<ProjectionWriter, std::string> project_match_state(const ReplayMatch& m, ReplayCache* cache,
+                                                                 base::Sha256* digest) {
+    return project_into(match_state_writer(cache, digest), m, cache);
+}
+
+std::expected<ProjectionWriter, std::string> project_match_state_leaving_planes(const ReplayMatch& m,
+                                                                                ReplayCache& cache) {
+    std::vector<std::uint8_t> spare = std::move(cache.spare_bytes);
+    return project_into(ProjectionWriter(ProjectionWriter::LeaveLongFields{}, std::move(spare),
+                                         static_cast<std::size_t>(cache.size_hint)),
+                        m, &cache);
 }
 
 }  // namespace kx::client::hotseat_match::replay

@@ -231,11 +231,20 @@ std::expected<void, std::string> LogRecorder::write_snapshot(std::uint64_t tick,
     match.terrain = state.terrain.get();
     replay::ReplayCache& cache = on_worker ? *later_->cache : cache_;
     provide_storage(cache, released_);
-    auto bytes = encode_match_copy(match, state.admission, cache);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
-    trim(*bytes);
+    auto projected = encode_match_copy(match, state.admission, cache);
+    if (!projected) return std::unexpected(std::move(projected.error()));
     ++encoded_;
-    if (auto pushed = writer_.push_snapshot({tick, std::move(*bytes)}); !pushed)
+    // Consecutive snapshots differ in a few blocks: the log keeps those, and
+    // shares the rest with the snapshot before. The terrain's planes are
+    // read where they lie in the copy, and the projection's storage serves
+    // the next snapshot, so a snapshot needs no memory new to the process
+    // beyond its changed blocks.
+    static const kx::replay::SnapshotBytes kNone;
+    const auto& kept = writer_.log().snapshots;
+    auto blocks = kx::replay::SnapshotBytes::shared_with(projected->stream_pieces(),
+                                                         kept.empty() ? kNone : kept.back().bytes);
+    cache.spare_bytes = projected->take_bytes();
+    if (auto pushed = writer_.push_snapshot({tick, std::move(blocks)}); !pushed)
         return std::unexpected(pushed.error().to_string());
     return {};
 }
@@ -261,7 +270,8 @@ void LogRecorder::release_snapshots_before(std::uint64_t tick) {
     if (dropped.empty()) return;
     released_.clear();
     released_.reserve(dropped.size());
-    for (kx::replay::Snapshot& s : dropped) released_.push_back(std::move(s.bytes));
+    for (kx::replay::Snapshot& s : dropped)
+        if (auto storage = s.bytes.take_vector()) released_.push_back(std::move(*storage));
 }
 
 void LogRecorder::work() {

@@ -213,16 +213,16 @@ std::expected<base::Sha256Digest, std::string> digest_match_copy(const replay::R
     return digest.finish();
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_match_copy(const replay::ReplayMatch& match,
-                                                                        std::span<const std::uint8_t> admission,
-                                                                        replay::ReplayCache& cache) {
-    auto projected = replay::project_match_state(match, &cache);
+std::expected<kx::replay::ProjectionWriter, std::string> encode_match_copy(const replay::ReplayMatch& match,
+                                                                          std::span<const std::uint8_t> admission,
+                                                                          replay::ReplayCache& cache) {
+    auto projected = replay::project_match_state_leaving_planes(match, cache);
     if (!projected) return std::unexpected(std::move(projected.error()));
     kx::replay::ProjectionWriter& w = *projected;
     w.append(admission);
     if (w.size() > kRuntimeSnapshotLimit) return std::unexpected(std::string(kRuntimeSnapshotTooLarge));
     cache.size_hint = w.size();
-    return w.take_bytes();
+    return projected;
 }
 
 std::expected<void, std::string> NormalHotseatRuntime::project_admission(kx::replay::ProjectionWriter& w,

@@ -48,7 +48,8 @@ TEST(LogRecorder, ASampleMatchRecordsItsLogAndTwoRunsDoNotDiffer) {
     ASSERT_FALSE(log.snapshots.empty());
     for (const kx::replay::Snapshot& s : log.snapshots) {
         EXPECT_EQ(s.tick % 50, 0u);
-        EXPECT_EQ(std::string(s.bytes.begin(), s.bytes.begin() + 4), "KXHS");
+        const std::vector<std::uint8_t> bytes = s.bytes.to_vector();
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "KXHS");
     }
     EXPECT_EQ(first.recorder->snapshots_encoded(), 40u);
     EXPECT_LE(log.snapshots.size(), 40u);

@@ -336,7 +336,8 @@ TEST(ReplayExecution, ARecordedSampleMatchReSimulatesFromItsFileToTheSameState) 
     std::size_t offset = 0;
     for (const auto& f : words.fields)
         if (f.name == "runtime.requested_pause") offset = f.offset;
-    decoded.snapshots.front().bytes[offset] ^= 1;
+    kx::replay::SnapshotBytes& first = decoded.snapshots.front().bytes;
+    first.set(offset, first[offset] ^ 1);
     ReplayExecution broken = check_replay_identity(std::move(fresh.runtime), std::move(decoded)).value();
     for (int i = 0; i < 2'000 && broken.running(); ++i) ASSERT_TRUE(run_replay_range(broken, broken.final_tick));
     ASSERT_TRUE(broken.diverged.has_value());
@@ -688,7 +689,8 @@ TEST(ActionReplayPreparation, FromTheAnchorAndFromTheStartTheReplayBeginsInTheSa
     const auto pause = std::find_if(fields.begin(), fields.end(),
                                     [](const auto& f) { return f.name == "runtime.requested_pause"; });
     ASSERT_NE(pause, fields.end());
-    changed->snapshots.back().bytes[pause->offset] ^= 1;
+    kx::replay::SnapshotBytes& last = changed->snapshots.back().bytes;
+    last.set(pause->offset, last[pause->offset] ^ 1);
     job.log = changed;
     job.anchor = nullptr;
     EXPECT_EQ(action_replay_preparer(job)->error(),

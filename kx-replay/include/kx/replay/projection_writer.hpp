@@ -55,6 +55,17 @@ public:
         bytes_.clear();
     }
 
+    // A writer that keeps the stream but leaves its long fields (the
+    // landscape's planes) where they lie: `bytes()` hold the rest, and
+    // `stream_pieces()` the whole stream in order. What those fields lie in
+    // must stay unchanged while the pieces are read.
+    struct LeaveLongFields {};
+    ProjectionWriter(LeaveLongFields, std::vector<std::uint8_t> buffer, std::size_t reserve)
+        : recording_(false), bytes_(std::move(buffer)), leave_long_(true) {
+        bytes_.clear();
+        bytes_.reserve(reserve);
+    }
+
     bool recording() const { return recording_; }
     // The stream so far (the small fields still staged are moved in first).
     const std::vector<std::uint8_t>& bytes() const {
@@ -78,9 +89,17 @@ public:
             elsewhere_ += bytes.size();
             return;
         }
+        if (bytes.size() >= kLeftInPlace && leave_long_) {
+            left_.push_back({bytes_.size(), bytes});
+            elsewhere_ += bytes.size();
+            return;
+        }
         // Copied in place: a resize would first zero the terrain's rows.
         bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
     }
+    // The stream in order: runs of `bytes()` and the long fields left in
+    // place between them.
+    std::vector<std::span<const std::uint8_t>> stream_pieces() const;
     // A digesting writer hashes what is left: its digest then holds the
     // whole stream.
     void finish_digest() {
@@ -123,7 +142,14 @@ private:
     mutable std::size_t staged_ = 0;
     std::vector<ProjectionField> fields_;
     base::Sha256* digest_ = nullptr;
-    std::size_t elsewhere_ = 0;  // stream bytes hashed, not in `bytes_`
+    std::size_t elsewhere_ = 0;  // stream bytes hashed or left in place, not in `bytes_`
+    // A long field left in place, and how much of `bytes_` comes before it.
+    struct LeftField {
+        std::size_t after;
+        std::span<const std::uint8_t> bytes;
+    };
+    bool leave_long_ = false;
+    std::vector<LeftField> left_;
 };
 
 // A field under a fixed name: the name is copied only while recording.

@@ -16,6 +16,7 @@
 #include "kx/replay/action.hpp"
 #include "kx/replay/replay_error.hpp"
 #include "kx/replay/replay_header.hpp"
+#include "kx/replay/snapshot_bytes.hpp"
 
 namespace kx::replay {
 
@@ -47,7 +48,7 @@ struct AcceptedCommand {
 
 struct Snapshot {
     std::uint64_t tick = 0;
-    std::vector<std::uint8_t> bytes;  // the match's canonical state at `tick`
+    SnapshotBytes bytes;  // the match's canonical state at `tick`
     friend bool operator==(const Snapshot& a, const Snapshot& b) { return a.tick == b.tick && a.bytes == b.bytes; }
 };
 

@@ -33,6 +33,10 @@ inline constexpr std::size_t kStatisticsWords = 640;
 // hashes the stream into it instead of keeping it (and records no names).
 [[nodiscard]] std::expected<kx::replay::ProjectionWriter, std::string> project_match_state(
     const ReplayMatch& match, ReplayCache* cache = nullptr, base::Sha256* digest = nullptr);
+// As with `cache`, but the terrain's planes are left where they lie in the
+// match's terrain (`ProjectionWriter::LeaveLongFields`).
+[[nodiscard]] std::expected<kx::replay::ProjectionWriter, std::string> project_match_state_leaving_planes(
+    const ReplayMatch& match, ReplayCache& cache);
 
 std::array<std::uint32_t, kStatisticsWords> statistics_canonical_words(const engine::RoundStatistics& statistics);
 

@@ -50,8 +50,9 @@ struct RuntimeSnapshot {
     const replay::ReplayMatch& match, std::span<const std::uint8_t> admission, replay::ReplayCache& cache);
 
 // The bytes `encode_snapshot` writes with `cache`, of the same match copy
-// and admission words as `digest_match_copy` reads.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> encode_match_copy(
+// and admission words as `digest_match_copy` reads: the writer's
+// `stream_pieces`, with the terrain's planes left in the copy's terrain.
+[[nodiscard]] std::expected<kx::replay::ProjectionWriter, std::string> encode_match_copy(
     const replay::ReplayMatch& match, std::span<const std::uint8_t> admission, replay::ReplayCache& cache);
 
 // The replay log's record of an accepted command: the command's kind is the
