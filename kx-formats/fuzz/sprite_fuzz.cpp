@@ -3,8 +3,10 @@
 // prefix decompressor on its own.
 #include "kx/formats/sprite.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "kx/formats/ordinary_theme_sprite.hpp"
@@ -35,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> remap(80);
     for (std::size_t i = 0; i < remap.size(); ++i) remap[i] = static_cast<std::uint8_t>(i + 1);
 
+    // One decoder reset to each packed layout in turn, which must decode
+    // every group as a decoder of its own does, though it writes groups
+    // where an earlier layout's lay.
+    std::optional<SpriteDecoder> reused;
+
     for (SpriteProfile profile : kProfiles) {
         auto envelope = SpriteEnvelope::parse_with_profile(input, profile);
         if (!envelope) {
@@ -56,6 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             for (std::size_t g = 0; g < decoder->groups().size() && g < 8; ++g)
                 if (auto group = decoder->group(g)) sink = sink + touch(group->bytes);
+            if (!reused) {
+                reused = SpriteDecoder::create(*layout, remap).value();
+            } else if (!reused->reset(*layout, remap)) {
+                __builtin_trap();
+            }
+            for (std::size_t g = 0; g < decoder->groups().size() && g < 8; ++g) {
+                const auto fresh = decoder->group(g);
+                const auto again = reused->group(g);
+                if (fresh.has_value() != again.has_value()) __builtin_trap();
+                if (fresh ? !std::ranges::equal(fresh->bytes, again->bytes) : fresh.error() != again.error())
+                    __builtin_trap();
+            }
         } else {
             auto sprite = OrdinaryThemeSprite::parse_with_profile(input, profile);
             if (!sprite) continue;

@@ -2,6 +2,7 @@
 #include "kx/formats/sprite_decode.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "kx/base/bytes.hpp"
@@ -72,6 +73,28 @@ std::string SpriteDecodeError::to_string() const {
 
 std::expected<SpriteDecoder, SpriteDecodeError> SpriteDecoder::create(const SpriteLayout& layout,
                                                                       std::span<const std::uint8_t> remap) {
+    SpriteDecoder out;
+    if (auto ok = out.fill(layout, remap); !ok) return std::unexpected(ok.error());
+    return out;
+}
+
+std::expected<void, SpriteDecodeError> SpriteDecoder::reset(const SpriteLayout& layout,
+                                                            std::span<const std::uint8_t> remap) {
+    // Only a group no copy of the decoder holds may be written again.
+    for (GroupState& g : groups_)
+        if (g.decoded && g.decoded.use_count() == 1) {
+            try {
+                spare_.push_back({std::move(g.decoded), g.room});
+            } catch (const std::bad_alloc&) {}
+        }
+    groups_.clear();
+    auto ok = fill(layout, remap);
+    if (!ok) groups_.clear();
+    return ok;
+}
+
+std::expected<void, SpriteDecodeError> SpriteDecoder::fill(const SpriteLayout& layout,
+                                                           std::span<const std::uint8_t> remap) {
     if (!profile_is_packed(layout.profile))
         return std::unexpected(decode_error(DecodeKind::UnsupportedMarker, kUnpackedSpriteMarker));
     std::size_t blob_end = 0;
@@ -79,13 +102,10 @@ std::expected<SpriteDecoder, SpriteDecodeError> SpriteDecoder::create(const Spri
         return std::unexpected(decode_error(DecodeKind::SizeOverflow));
     if (blob_end > kSpriteRecordMaxBytes) return std::unexpected(decode_error(DecodeKind::RecordTooLarge, blob_end));
 
-    // The layout's group count and table agree when it was parsed; a layout
-    // built by hand is held to the smaller of the two.
     const std::size_t count =
         std::min<std::size_t>(layout.group_count, layout.group_table.size() / kSpriteGroupDescriptorBytes);
-    SpriteDecoder out;
     try {
-        out.groups_.reserve(count);
+        groups_.reserve(count);
     } catch (const std::bad_alloc&) {
         return std::unexpected(decode_error(DecodeKind::AllocationFailed));
     }
@@ -114,7 +134,7 @@ std::expected<SpriteDecoder, SpriteDecodeError> SpriteDecoder::create(const Spri
         GroupState state;
         state.source_offset = source;
         state.decoded_size = size;
-        out.groups_.push_back(std::move(state));
+        groups_.push_back(std::move(state));
     }
     if (total > kSpriteTotalDecodedMaxBytes)
         return std::unexpected(decode_error(DecodeKind::TotalDecodedLimitExceeded, total));
@@ -125,9 +145,18 @@ std::expected<SpriteDecoder, SpriteDecodeError> SpriteDecoder::create(const Spri
         e.index = entries;
         return std::unexpected(e);
     }
-    out.layout_ = layout;
-    out.remap_ = CompactIndexRemap::from_table(remap);
-    return out;
+    layout_ = layout;
+    std::ranges::fill(lut_, std::uint8_t{0});
+    if (remap.size() > kCompactPaletteMaxMappings) {
+        PaletteRemapError e;
+        e.kind = PaletteRemapError::Kind::TooManyMappings;
+        e.entries = remap.size();
+        remap_error_ = e;
+    } else {
+        remap_error_.reset();
+        std::ranges::copy(remap, std::begin(lut_) + 1);
+    }
+    return {};
 }
 
 std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t index) {
@@ -141,25 +170,27 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
     if (!state.decoded) {
         const Bytes stream = layout_.blob.subspan(state.source_offset);
         ++decompressions_;
-        // Every index at most the profile's entry count has a slot: the
-        // mapping covers them (checked when the decoder was made) and a
-        // group is never longer than a remap may be, so the remap could not
-        // fail and its table is applied while the group is expanded.
         static_assert(kOstrelDecodedMaxBytes <= kRemapMaxBytes);
         const std::uint8_t maximum = static_cast<std::uint8_t>(profile_palette_entries(layout_.profile));
-        std::uint8_t lut[256] = {};
-        if (remap_) {
-            const std::vector<std::uint8_t>& table = remap_->table();
-            for (std::size_t k = 0; k < table.size(); ++k) lut[k + 1] = table[k];
-        }
         std::shared_ptr<std::uint8_t[]> bytes;
+        std::size_t room = std::max<std::size_t>(state.decoded_size, 1);
         if (state.decoded_size <= kOstrelDecodedMaxBytes) {
-            try {
-                bytes = std::make_shared_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(state.decoded_size, 1));
-            } catch (const std::bad_alloc&) {}
+            // A spare group of an earlier layout with room enough, or new bytes.
+            const auto spare = std::ranges::find_if(
+                spare_, [&](const Spare& s) { return s.room >= room && s.bytes.use_count() == 1; });
+            if (spare != spare_.end()) {
+                bytes = std::move(spare->bytes);
+                room = spare->room;
+                *spare = std::move(spare_.back());
+                spare_.pop_back();
+            } else {
+                try {
+                    bytes = std::make_shared_for_overwrite<std::uint8_t[]>(room);
+                } catch (const std::bad_alloc&) {}
+            }
         }
         auto expanded =
-            detail::expand_ostrel_prefix(stream, state.decoded_size, bytes.get(), &lut, remap_ ? maximum : 0);
+            detail::expand_ostrel_prefix(stream, state.decoded_size, bytes.get(), &lut_, remap_error_ ? 0 : maximum);
         if (!expanded) {
             SpriteDecodeError e = decode_error(DecodeKind::Compression);
             e.compression = expanded.error();
@@ -174,13 +205,14 @@ std::expected<DecodedGroup, SpriteDecodeError> SpriteDecoder::group(std::size_t 
                 return std::unexpected(e);
             }
         }
-        if (!remap_) {
+        if (remap_error_) {
             SpriteDecodeError e = decode_error(DecodeKind::Palette);
-            e.palette = remap_.error();
+            e.palette = *remap_error_;
             return std::unexpected(e);
         }
         state.compressed_length = stream.size() - expanded->rest.size();
         state.decoded = std::move(bytes);
+        state.room = room;
     }
     return DecodedGroup{Bytes(state.decoded.get(), state.decoded_size), state.source_offset, state.compressed_length};
 }

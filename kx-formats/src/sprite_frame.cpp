@@ -53,7 +53,11 @@ namespace sprite_frame {
         e.selection = selected.error();
         return std::unexpected(e);
     }
-    const FrameSelection& s = *selected;
+    return decode_selected(decoder, *selected);
+}
+
+std::expected<DecodedFrame, SpriteFrameError> decode_selected(SpriteDecoder& decoder, const FrameSelection& s) {
+    const SpriteLayout& layout = decoder.layout();
     const std::int32_t selector = static_cast<std::int8_t>(s.location >> 24);
     if (selector < 0) {
         SpriteFrameError e;

@@ -205,6 +205,50 @@ TEST(SpriteDecoder, RemapTableLongerThanACompactPaletteIsAPaletteError) {
     EXPECT_EQ(debug_form(g.error()), "Palette(TooManyMappings { entries: 256 })");
 }
 
+TEST(SpriteDecoder, ResetWritesAgainOnlyTheGroupsNoCopyHolds) {
+    SpriteSpec first;
+    first.groups = {{{1, 2, 3, 4, 0x80, 0x00}, 4, 0}};
+    SpriteSpec second;
+    second.groups = {{{5, 6, 0x80, 0x00}, 2, 0}, {{7, 0x80, 0x00}, 1, 0}};
+    const Parsed a = parse(first), b = parse(second);
+    const auto bytes = [](const DecodedGroup& g) { return std::vector<std::uint8_t>(g.bytes.begin(), g.bytes.end()); };
+
+    auto d = SpriteDecoder::create(a.layout, std::vector<std::uint8_t>(256, 1));
+    ASSERT_TRUE(d);
+    ASSERT_FALSE(d->group(0));  // a remap too long for a compact palette
+    ASSERT_TRUE(d->reset(a.layout, identity_plus(80, 0)));
+    auto g = d->group(0);
+    ASSERT_TRUE(g) << g.error().to_string();
+    EXPECT_EQ(bytes(*g), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+
+    // The second layout's first group is written where the first one's was.
+    const std::uint8_t* first_bytes = g->bytes.data();
+    ASSERT_TRUE(d->reset(b.layout, identity_plus(80, 10)));
+    ASSERT_EQ(d->groups().size(), 2u);
+    const auto h = d->group(0), k = d->group(1);
+    ASSERT_TRUE(h && k);
+    EXPECT_EQ(bytes(*h), (std::vector<std::uint8_t>{15, 16}));
+    EXPECT_EQ(bytes(*k), (std::vector<std::uint8_t>{17}));
+    EXPECT_EQ(h->bytes.data(), first_bytes);
+
+    // Groups a copy shares keep their bytes through the other's reset.
+    SpriteDecoder copy = *d;
+    ASSERT_TRUE(d->reset(a.layout, identity_plus(80, 0)));
+    g = d->group(0);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(bytes(*g), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    const auto kept = copy.group(0);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bytes.data(), h->bytes.data());
+    EXPECT_EQ(bytes(*kept), (std::vector<std::uint8_t>{15, 16}));
+
+    // A refused layout leaves no groups.
+    const auto refused = d->reset(b.layout, identity_plus(79, 0));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(debug_form(refused.error()), "MissingProfileMapping { index: 80 }");
+    EXPECT_TRUE(d->groups().empty());
+}
+
 TEST(SpriteDecodeError, AllocationTexts) {
     SpriteDecodeError e;
     e.kind = SpriteDecodeError::Kind::AllocationFailed;

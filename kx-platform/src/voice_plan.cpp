@@ -2,6 +2,7 @@
 #include "kx/platform/voice_plan.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -26,12 +27,30 @@ std::int32_t gain_index(std::int64_t gain) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>((static_cast<std::uint64_t>(gain) >> 10) & 0xFFFF));
 }
 
-float index_gain(std::int32_t index) {
+namespace {
+
+float computed_gain(std::int32_t index) {
     if (index <= 0) return 0.0f;
     const double level = std::trunc(1000.0 * std::log2(static_cast<double>(index) / 64.0));
     const double clamped = std::clamp(level, -32768.0, 32767.0);
     if (clamped < -9999.0) return 0.0f;
     return std::pow(10.0f, static_cast<float>(clamped) / 2000.0f);
+}
+
+// Every voice started takes the gain of its index: the 65 a voice can have
+// are worked out once, by the same arithmetic.
+constexpr std::int32_t kTabledIndices = 64;
+
+}  // namespace
+
+float index_gain(std::int32_t index) {
+    static const auto table = [] {
+        std::array<float, kTabledIndices + 1> gains{};
+        for (std::int32_t i = 0; i <= kTabledIndices; ++i) gains[static_cast<std::size_t>(i)] = computed_gain(i);
+        return gains;
+    }();
+    if (index < 0 || index > kTabledIndices) return computed_gain(index);
+    return table[static_cast<std::size_t>(index)];
 }
 
 std::expected<VoicePlan, OriginalRequestError> parameters(const OriginalRequest& request, std::uint32_t sample_rate,

@@ -90,15 +90,18 @@ struct Presenter {
     platform::AudioHost& host;
     const MovementAudioCommit& commit;
     std::vector<CueOutcome>& out;
-    bool named = true;  // effects' playbacks carry their paths and keys
+    bool named = true;  // effects' playbacks are kept, with their paths and keys
 
     const std::shared_ptr<const assets::NativeDirectory>& source() const { return commit.binding->source; }
 
     void yield(std::expected<CuePlayback, std::string> started) {
-        if (started)
-            out.emplace_back(std::move(*started));
-        else
+        if (!started) {
             out.emplace_back(std::move(started.error()));
+            return;
+        }
+        // Without names the outcomes are only reported, and a report reads
+        // no effect's playback.
+        if (named || started->speech) out.emplace_back(std::move(*started));
     }
     void fail(std::string_view text) { out.emplace_back(std::string(text)); }
     void start(const VoiceRequest& request, VoiceLevels levels, VoiceSource key, bool keyed) {
@@ -168,13 +171,13 @@ struct Presenter {
             const platform::OriginalRequest request{sample->identity, static_cast<std::int32_t>(w[1]),
                                                     static_cast<std::int32_t>(w[2]), static_cast<std::int32_t>(w[3]),
                                                     w[4]};
-            if (auto played = audio.voices.play(host, request, sample->original(), false); !played)
+            if (auto played = audio.voices.play(host, request, std::move(*sample).original(), false); !played)
                 return fail(played.error().to_string());
             return;
         }
         if (cue.source.tag != preparation::CueSource::kActor) return fail(kDirectNeedsActor);
         const auto kelbo = static_cast<std::uint32_t>(cue.source.words[0]);
-        const VoiceRequest request{std::string(*bank), commit.cue_tick, cue.source.team, kelbo, w[0], speech};
+        const VoiceRequest request{*bank, commit.cue_tick, cue.source.team, kelbo, w[0], speech};
         start(request, {w[1], w[2], w[3]}, actor_key(), false);
     }
 
@@ -364,7 +367,7 @@ std::expected<CuePlayback, std::string> start_actor_voice(CueAudio& audio, platf
                                              static_cast<std::int32_t>(levels.priority),
                                              static_cast<std::int32_t>(levels.frequency),
                                              static_cast<std::int32_t>(levels.volume), 0};
-    auto handle = audio.voices.present(host, original, sample->original());
+    auto handle = audio.voices.present(host, original, std::move(*sample).original());
     if (!handle) return std::unexpected(handle.error().to_string());
     audio.actor_voices.push_back(ActorVoice{key, request.team, request.kelbo, *handle, looping, keyed, replaceable});
     CuePlayback playback;

@@ -350,6 +350,7 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
                                                                                       FirstSights& sights) {
     constexpr std::size_t kMost = 16;
     std::size_t met_count = 0;
+    // Each index met and its position plus one.
     __m256i met_index[kMost], met_position[kMost];
     // By position: each one's colour, the first eight and the rest, and class.
     alignas(32) std::array<std::uint32_t, kMost> colours{};
@@ -362,26 +363,42 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
     std::size_t i = 0;
     while (i + 32 <= n) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices + i));
-        // 255, which no position is, where no index met matches.
+        // 255, which no position is, where no index met matches. The indices
+        // met differ, so a pixel matches one at most: its position plus one
+        // is the OR over all, in two independent chains, less one.
         const __m256i none = _mm256_set1_epi8(-1);
-        __m256i positions = none;
-        for (std::size_t k = 0; k < met_count; ++k)
-            positions = _mm256_blendv_epi8(positions, met_position[k], _mm256_cmpeq_epi8(v, met_index[k]));
+        __m256i found = _mm256_setzero_si256(), also_found = found;
+        std::size_t k = 0;
+        for (; k + 2 <= met_count; k += 2) {
+            found = _mm256_or_si256(found, _mm256_and_si256(_mm256_cmpeq_epi8(v, met_index[k]), met_position[k]));
+            also_found = _mm256_or_si256(also_found,
+                                         _mm256_and_si256(_mm256_cmpeq_epi8(v, met_index[k + 1]), met_position[k + 1]));
+        }
+        if (k < met_count)
+            found = _mm256_or_si256(found, _mm256_and_si256(_mm256_cmpeq_epi8(v, met_index[k]), met_position[k]));
+        const __m256i positions = _mm256_add_epi8(_mm256_or_si256(found, also_found), none);
         // Pixels past an index not met are written again from after it.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(positions_out + i), positions);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(classes_out + i), _mm256_shuffle_epi8(class_table, positions));
-        const __m128i quarters[2] = {_mm256_castsi256_si128(positions), _mm256_extracti128_si256(positions, 1)};
-        for (std::size_t q = 0; q < 4; ++q) {
-            const __m128i eight = (q & 1) == 0 ? quarters[q / 2] : _mm_srli_si128(quarters[q / 2], 8);
-            const __m256i at = _mm256_cvtepu8_epi32(eight);
-            __m256i colour = _mm256_permutevar8x32_epi32(low_colours, at);
+        // Each eight pixels' positions in 32-bit lanes, for the colour tables.
+        const __m128i low_half = _mm256_castsi256_si128(positions);
+        const __m128i high_half = _mm256_extracti128_si256(positions, 1);
+        const __m256i at[4] = {_mm256_cvtepu8_epi32(low_half), _mm256_cvtepu8_epi32(_mm_srli_si128(low_half, 8)),
+                               _mm256_cvtepu8_epi32(high_half), _mm256_cvtepu8_epi32(_mm_srli_si128(high_half, 8))};
+        if (met_count > 8) {
             // Past eight positions, position bit 3 picks the upper table.
-            if (met_count > 8) {
-                const __m256 high = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high_colours, at));
-                colour = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(colour), high,
-                                                              _mm256_castsi256_ps(_mm256_slli_epi32(at, 28))));
+#pragma GCC unroll 4
+            for (std::size_t q = 0; q < 4; ++q) {
+                const __m256 low = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low_colours, at[q]));
+                const __m256 high = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high_colours, at[q]));
+                const __m256 colour = _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_slli_epi32(at[q], 28)));
+                _mm256_storeu_ps(reinterpret_cast<float*>(rgba_out + 4 * (i + 8 * q)), colour);
             }
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgba_out + 4 * (i + 8 * q)), colour);
+        } else {
+#pragma GCC unroll 4
+            for (std::size_t q = 0; q < 4; ++q)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgba_out + 4 * (i + 8 * q)),
+                                    _mm256_permutevar8x32_epi32(low_colours, at[q]));
         }
         const auto unmet = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(positions, none)));
         if (unmet == 0) [[likely]] {
@@ -396,7 +413,7 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
         const std::uint64_t e = sights.entry_of[value];
         const auto position = static_cast<std::uint8_t>(e >> kPositionShift);
         met_index[met_count] = _mm256_set1_epi8(static_cast<char>(value));
-        met_position[met_count] = _mm256_set1_epi8(static_cast<char>(position));
+        met_position[met_count] = _mm256_set1_epi8(static_cast<char>(position + 1));
         ++met_count;
         // Positions are given in order, each below the count of indices met.
         colours[position] = static_cast<std::uint32_t>(e);

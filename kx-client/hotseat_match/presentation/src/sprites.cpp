@@ -50,6 +50,7 @@ struct ListShared {
     std::vector<std::uint8_t> indices;  // a sprite's index atlases, back to back
     std::vector<std::uint16_t> shown;   // the layout frames with pixels, in order
     std::vector<IndexAtlas> placed;
+    PackedFrameReader reader;  // each packed sprite's, reopened for the next
 };
 
 // The frame source of a sprite other than a packed one read with the sidecar.
@@ -392,11 +393,12 @@ template <class Take, class Bytes, class MakeAtlas>
     sprites::Sprite sprite;
     if (theme.sidecar && !ordinary_profile(source.profile)) {
         const std::uint64_t left = kMatchFramesMaxBytes - std::min(totals.frames, kMatchFramesMaxBytes);
-        auto reader = PackedFrameReader::open(source.bytes, source.profile, source.number, left, left / 4,
-                                              *theme.sidecar, &shared.transforms, &*checked);
-        if (!reader) return std::unexpected(std::move(reader.error()));
+        if (auto ok = shared.reader.reopen(source.bytes, source.profile, source.number, left, left / 4, *theme.sidecar,
+                                           &shared.transforms, &*checked);
+            !ok)
+            return std::unexpected(std::move(ok.error()));
         describe(sprite);
-        if (auto ok = indexed_sprite(sprite, *reader, shared, totals); !ok)
+        if (auto ok = indexed_sprite(sprite, shared.reader, shared, totals); !ok)
             return std::unexpected(std::move(ok.error()));
         return sprite;
     }

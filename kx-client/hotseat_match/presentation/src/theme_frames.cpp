@@ -99,10 +99,13 @@ DecodedFrame frame_record(const char* caption, std::int32_t phase, std::int32_t 
     return f;
 }
 
-// Each layout frame's selection at its phase, which must be that frame.
-[[nodiscard]] std::expected<std::vector<formats::FrameSelection>, std::string> walk_phases(
-    const formats::SpriteLayout& layout, std::span<const std::int32_t> phases, const char* wrong_frame) {
-    std::vector<formats::FrameSelection> out;
+// Each layout frame's selection at its phase, which must be that frame,
+// written over `out`.
+[[nodiscard]] std::expected<void, std::string> walk_phases(const formats::SpriteLayout& layout,
+                                                           std::span<const std::int32_t> phases,
+                                                           const char* wrong_frame,
+                                                           std::vector<formats::FrameSelection>& out) {
+    out.clear();
     out.reserve(phases.size());
     for (std::size_t i = 0; i < phases.size(); ++i) {
         const auto selection = formats::sprite_select::select_frame(layout, phases[i]);
@@ -110,6 +113,13 @@ DecodedFrame frame_record(const char* caption, std::int32_t phase, std::int32_t 
         if (selection->index != i) return fail(wrong_frame);
         out.push_back(*selection);
     }
+    return {};
+}
+
+[[nodiscard]] std::expected<std::vector<formats::FrameSelection>, std::string> walk_phases(
+    const formats::SpriteLayout& layout, std::span<const std::int32_t> phases, const char* wrong_frame) {
+    std::vector<formats::FrameSelection> out;
+    if (auto ok = walk_phases(layout, phases, wrong_frame, out); !ok) return std::unexpected(std::move(ok.error()));
     return out;
 }
 
@@ -250,11 +260,16 @@ std::string sprite_phase_error_text(const formats::SelectionError& error) {
     return "unsupported SPR phase selection: " + formats::debug_form(error);
 }
 
-std::vector<std::int32_t> layout_frame_phases(std::uint16_t flags, std::uint16_t frame_count) {
+void layout_frame_phases(std::uint16_t flags, std::uint16_t frame_count, std::vector<std::int32_t>& phases) {
     const std::uint64_t n = frame_count;
     const std::uint64_t d = (flags & formats::kSpriteFlagBackAndForth) != 0 ? 2 * n - 1 : n;
-    std::vector<std::int32_t> phases(n);
+    phases.resize(n);
     for (std::uint64_t i = 0; i < n; ++i) phases[i] = static_cast<std::int32_t>((i * 65536 + d - 1) / d);
+}
+
+std::vector<std::int32_t> layout_frame_phases(std::uint16_t flags, std::uint16_t frame_count) {
+    std::vector<std::int32_t> phases;
+    layout_frame_phases(flags, frame_count, phases);
     return phases;
 }
 
@@ -423,6 +438,35 @@ std::expected<PackedFrameReader, std::string> PackedFrameReader::open(
     std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
     std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
     PaletteTransforms* transforms, const sprite_preview::CheckedSprite* checked) {
+    PackedFrameReader reader;
+    if (auto ok = reader.reopen(bytes, profile, number, byte_budget, pixel_budget, sidecar, transforms, checked); !ok)
+        return std::unexpected(std::move(ok.error()));
+    return reader;
+}
+
+std::expected<void, std::string> PackedFrameReader::reopen(std::span<const std::uint8_t> bytes,
+                                                           formats::SpriteProfile profile, std::uint32_t number,
+                                                           std::uint64_t byte_budget, std::uint64_t pixel_budget,
+                                                           const PaletteSidecar& sidecar, PaletteTransforms* transforms,
+                                                           const sprite_preview::CheckedSprite* checked) {
+    auto ok = load(bytes, profile, number, byte_budget, pixel_budget, sidecar, transforms, checked);
+    // A refused sprite leaves no frames to read.
+    if (!ok) {
+        phases_.clear();
+        selections_.clear();
+    }
+    return ok;
+}
+
+std::expected<void, std::string> PackedFrameReader::load(std::span<const std::uint8_t> bytes,
+                                                         formats::SpriteProfile profile, std::uint32_t number,
+                                                         std::uint64_t byte_budget, std::uint64_t pixel_budget,
+                                                         const PaletteSidecar& sidecar, PaletteTransforms* transforms,
+                                                         const sprite_preview::CheckedSprite* checked) {
+    phases_.clear();
+    selections_.clear();
+    unresolved_.fill(0);
+    reaches_unresolved_ = false;
     if (static_cast<std::uint8_t>(profile) > 2)
         return fail("Packed palette frames require a checked packed sprite profile.");
     const auto group = transforms ? transforms->native_group(sidecar, number) : sidecar.native_group(number);
@@ -433,44 +477,58 @@ std::expected<PackedFrameReader, std::string> PackedFrameReader::open(
         if (!made) return std::unexpected(made.error());
         checked = &own.emplace(std::move(*made));
     }
-    PackedFrameReader reader(checked->layout);
-    reader.pixel_budget_ = pixel_budget;
-    const formats::SpriteLayout& layout = reader.layout_;
-    if (layout.frame_count == 0) return reader;
+    layout_ = checked->layout;
+    pixel_budget_ = pixel_budget;
+    const formats::SpriteLayout& layout = layout_;
+    if (layout.frame_count == 0) return {};
 
-    reader.phases_ = layout_frame_phases(layout.flags, layout.frame_count);
-    auto selections = walk_phases(layout, reader.phases_, "The packed sprite phase cannot address its checked frame.");
-    if (!selections) return std::unexpected(selections.error());
-    reader.selections_ = std::move(*selections);
+    layout_frame_phases(layout.flags, layout.frame_count, phases_);
+    if (auto ok =
+            walk_phases(layout, phases_, "The packed sprite phase cannot address its checked frame.", selections_);
+        !ok)
+        return ok;
     FrameBudget budget(kPackedTexts, byte_budget, pixel_budget);
-    for (const formats::FrameSelection& s : reader.selections_)
+    for (const formats::FrameSelection& s : selections_)
         if (s.width > 0 && s.height > 0)
-            if (auto ok = budget.add(s.width, s.height); !ok) return std::unexpected(ok.error());
+            if (auto ok = budget.add(s.width, s.height); !ok) return ok;
 
-    auto mapping = transforms ? transforms->slots(sidecar, *group, checked->envelope.palette)
-                              : environment::apply_palette_transform(sidecar, *group, checked->envelope.palette);
+    std::vector<std::uint8_t> own_mapping;
+    std::expected<std::span<const std::uint8_t>, std::string> mapping = std::span<const std::uint8_t>{};
+    if (transforms) {
+        mapping = transforms->kept_slots(sidecar, *group, checked->envelope.palette);
+    } else if (auto made = environment::apply_palette_transform(sidecar, *group, checked->envelope.palette); made) {
+        own_mapping = std::move(*made);
+        mapping = std::span<const std::uint8_t>(own_mapping);
+    } else {
+        mapping = std::unexpected(std::move(made.error()));
+    }
     if (!mapping)
         return fail(fmt::format("Packed atlas resource {}, profile {}, native group {}: {}", number,
                                 static_cast<unsigned>(profile), *group, mapping.error()));
     if (mapping->size() > kMaxMapping) return fail(remap_error_text(mapping->size()));
-    auto decoder = formats::SpriteDecoder::create(layout, *mapping);
-    if (!decoder) return fail(decoder.error().to_string());
-    reader.decoder_.emplace(std::move(*decoder));
+    if (decoder_) {
+        if (auto ok = decoder_->reset(layout, *mapping); !ok) return fail(ok.error().to_string());
+    } else {
+        auto decoder = formats::SpriteDecoder::create(layout, *mapping);
+        if (!decoder) return fail(decoder.error().to_string());
+        decoder_.emplace(std::move(*decoder));
+    }
     if (transforms)
-        reader.unresolved_ = transforms->unresolved(sidecar);
+        unresolved_ = transforms->unresolved(sidecar);
     else
-        for (std::size_t v = 1; v < 256; ++v) reader.unresolved_[v] = !sidecar.globals[v];
+        for (std::size_t v = 1; v < 256; ++v) unresolved_[v] = !sidecar.globals[v];
     // The decoder writes a frame's device indices through the mapping, so
     // they are 0 or slots of it: only a mapping that reaches an unresolved
     // slot has frames to search for one.
-    reader.reaches_unresolved_ = uses_any(*mapping, reader.unresolved_);
-    return reader;
+    reaches_unresolved_ = uses_any(*mapping, unresolved_);
+    return {};
 }
 
 std::expected<DeviceRows, std::string> PackedFrameReader::read(std::size_t k, bool check_unresolved) {
-    const auto frame = formats::sprite_frame::decode_frame(*decoder_, phases_[k]);
-    if (!frame) return fail(frame.error().to_string());
+    // The selection opening made at the frame's phase.
     const formats::FrameSelection& s = selections_[k];
+    const auto frame = formats::sprite_frame::decode_selected(*decoder_, s);
+    if (!frame) return fail(frame.error().to_string());
     const std::size_t width = static_cast<std::size_t>(s.width);
     const std::size_t height = static_cast<std::size_t>(s.height);
     if (auto ok = check_device_rows(frame->pixels, frame->stride, width, height); !ok)
@@ -488,11 +546,19 @@ std::expected<DeviceRows, std::string> PackedFrameReader::read(std::size_t k, bo
 std::expected<std::vector<std::uint8_t>, std::string> PaletteTransforms::slots(const PaletteSidecar& sidecar,
                                                                                std::uint32_t group,
                                                                                std::span<const std::uint8_t> palette) {
+    auto kept = kept_slots(sidecar, group, palette);
+    if (!kept) return std::unexpected(std::move(kept.error()));
+    return std::vector<std::uint8_t>(kept->begin(), kept->end());
+}
+
+std::expected<std::span<const std::uint8_t>, std::string> PaletteTransforms::kept_slots(
+    const PaletteSidecar& sidecar, std::uint32_t group, std::span<const std::uint8_t> palette) {
     for (const Done& d : done_)
         if (d.sidecar == &sidecar && d.group == group && std::ranges::equal(d.palette, palette)) return d.slots;
     auto slots = environment::apply_palette_transform(sidecar, group, palette);
-    if (slots) done_.push_back({&sidecar, group, {palette.begin(), palette.end()}, *slots});
-    return slots;
+    if (!slots) return std::unexpected(std::move(slots.error()));
+    done_.push_back({&sidecar, group, {palette.begin(), palette.end()}, std::move(*slots)});
+    return done_.back().slots;
 }
 
 void PaletteTransforms::index(const PaletteSidecar& sidecar) {

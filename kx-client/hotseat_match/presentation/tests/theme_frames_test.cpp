@@ -134,12 +134,24 @@ TEST(ThemeFrames, SidecarFramesCarryTheirClassPlanes) {
 
 // Each frame's device indices as the packed frame reader gives them, row
 // after row; none for an empty frame.
-std::expected<std::vector<std::vector<std::uint8_t>>, std::string> index_frames(
-    std::span<const std::uint8_t> packed, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
-    PaletteTransforms* transforms = nullptr) {
-    auto reader =
-        PackedFrameReader::open(packed, SpriteProfile::Packed80, kNumber, 1 << 20, pixel_budget, sidecar, transforms);
-    if (!reader) return std::unexpected(reader.error());
+std::expected<std::vector<std::vector<std::uint8_t>>, std::string> index_frames(std::span<const std::uint8_t> packed,
+                                                                                std::uint64_t pixel_budget,
+                                                                                const PaletteSidecar& sidecar,
+                                                                                PaletteTransforms* transforms = nullptr,
+                                                                                PackedFrameReader* reopened = nullptr) {
+    std::expected<PackedFrameReader, std::string> own;
+    PackedFrameReader* reader = reopened;
+    if (reopened) {
+        if (auto ok =
+                reopened->reopen(packed, SpriteProfile::Packed80, kNumber, 1 << 20, pixel_budget, sidecar, transforms);
+            !ok)
+            return std::unexpected(ok.error());
+    } else {
+        own = PackedFrameReader::open(packed, SpriteProfile::Packed80, kNumber, 1 << 20, pixel_budget, sidecar,
+                                      transforms);
+        if (!own) return std::unexpected(own.error());
+        reader = &*own;
+    }
     std::vector<std::vector<std::uint8_t>> out;
     for (const formats::FrameSelection& s : reader->selections()) {
         std::vector<std::uint8_t> plane;
@@ -221,6 +233,29 @@ TEST(ThemeFrames, PackedFrameIndicesAreThePackedPaletteFrames) {
     const auto spared = index_frames(packed, 64, unshown);
     ASSERT_TRUE(spared.has_value()) << spared.error();
     EXPECT_EQ((*spared)[0], (*indexed)[0]);
+
+    // One reader reopened from sprite to sprite reads each as a reader of
+    // its own does, and a refused sprite leaves it nothing to read.
+    std::vector<std::uint8_t> c(3 * 2, 5);
+    const std::vector<SpriteFramePixels> other_frames{theme_frame(3, 2, c), theme_frame(1, 1, {9})};
+    auto other_spec = testkit::packed_sprite(other_frames, 1);
+    other_spec.palette = distinct_palette(80);
+    const auto other = testkit::write_sprite(other_spec);
+    const auto other_alone = index_frames(other, 64, sidecar);
+    ASSERT_TRUE(other_alone.has_value()) << other_alone.error();
+    PackedFrameReader reopened;
+    for (const bool first_refused : {false, true}) {
+        const auto first = index_frames(packed, first_refused ? 22 : 64, sidecar, &transforms, &reopened);
+        EXPECT_EQ(first.has_value(), !first_refused);
+        if (first) {
+            EXPECT_EQ(*first, *indexed);
+        } else {
+            EXPECT_TRUE(reopened.selections().empty());
+        }
+        const auto second = index_frames(other, 64, sidecar, &transforms, &reopened);
+        ASSERT_TRUE(second.has_value()) << second.error();
+        EXPECT_EQ(*second, *other_alone);
+    }
 }
 
 // The cache answers as the sidecar does: the first registration of a

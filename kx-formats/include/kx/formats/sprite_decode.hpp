@@ -57,11 +57,13 @@ std::string debug_form(const SpriteDecodeError& error);
 
 struct GroupState {
     // The decoded and remapped group, decoded_size bytes; null until decoded.
-    // Never written once set, so copies of a decoder share it.
+    // Never written once set, so copies of a decoder share it; only a reset
+    // of a decoder that alone holds it writes its bytes again.
     std::shared_ptr<std::uint8_t[]> decoded;
     std::size_t compressed_length = 0;
     std::uint32_t source_offset = 0;
     std::uint32_t decoded_size = 0;
+    std::size_t room = 0;  // the bytes `decoded` has room for, at least decoded_size
 };
 
 struct DecodedGroup {
@@ -77,6 +79,12 @@ public:
     [[nodiscard]] static std::expected<SpriteDecoder, SpriteDecodeError> create(const SpriteLayout& layout,
                                                                                 std::span<const std::uint8_t> remap);
 
+    // What create makes, made in this decoder: its group list's room and the
+    // decoded groups that no copy of it shares are kept for the new layout's
+    // groups. On failure the decoder holds no groups.
+    [[nodiscard]] std::expected<void, SpriteDecodeError> reset(const SpriteLayout& layout,
+                                                               std::span<const std::uint8_t> remap);
+
     [[nodiscard]] std::expected<DecodedGroup, SpriteDecodeError> group(std::size_t index);
 
     const SpriteLayout& layout() const { return layout_; }
@@ -86,11 +94,20 @@ public:
     std::size_t decompressions() const { return decompressions_; }
 
 private:
+    struct Spare {
+        std::shared_ptr<std::uint8_t[]> bytes;
+        std::size_t room = 0;
+    };
+    [[nodiscard]] std::expected<void, SpriteDecodeError> fill(const SpriteLayout& layout,
+                                                              std::span<const std::uint8_t> remap);
+
     SpriteLayout layout_;
-    // Built once; a table too long for a compact palette is reported by the
-    // first group that needs it.
-    std::expected<CompactIndexRemap, PaletteRemapError> remap_ = std::unexpected(PaletteRemapError{});
+    // Stored value k's slot at k, built once; a table too long for a compact
+    // palette is reported by the first group that needs it.
+    std::uint8_t lut_[256] = {};
+    std::optional<PaletteRemapError> remap_error_ = PaletteRemapError{};
     std::vector<GroupState> groups_;
+    std::vector<Spare> spare_;  // decoded groups of an earlier layout, to be written again
     std::size_t decompressions_ = 0;
 };
 

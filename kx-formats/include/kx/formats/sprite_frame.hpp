@@ -61,6 +61,9 @@ struct DecodedFrame {
 namespace sprite_frame {
 
 [[nodiscard]] std::expected<DecodedFrame, SpriteFrameError> decode_frame(SpriteDecoder& decoder, std::int32_t phase);
+// decode_frame for a frame select_frame already chose from the decoder's layout.
+[[nodiscard]] std::expected<DecodedFrame, SpriteFrameError> decode_selected(SpriteDecoder& decoder,
+                                                                            const FrameSelection& selection);
 
 }  // namespace sprite_frame
 }  // namespace kx::formats

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -72,7 +73,7 @@ using CueOutcome = std::variant<CuePlayback, std::string>;
 
 // What a voice speaks or sounds, and for whom.
 struct VoiceRequest {
-    std::string bank;
+    std::string_view bank;  // borrowed for the call it is handed to
     std::uint64_t cue_tick = 0;
     std::uint32_t team = 0;
     std::uint32_t kelbo = 0;

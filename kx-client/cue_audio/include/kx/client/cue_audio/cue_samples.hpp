@@ -143,8 +143,8 @@ struct ResolvedSample {
     std::uint8_t category = 0;  // 1 Effects, 2 Speech
     bool default_substitute = false;
 
-    // The sample as the original voices take it.
-    platform::OriginalSample original() const { return {input, identity, category}; }
+    // The sample as the original voices take it; its input goes with it.
+    platform::OriginalSample original() && { return {std::move(input), identity, category}; }
 };
 
 // One environment slot: the crowd's and the nuke anthem's looping parts.

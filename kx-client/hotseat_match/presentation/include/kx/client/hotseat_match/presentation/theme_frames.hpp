@@ -42,6 +42,8 @@ struct PaletteFrame {
 // The phase of each layout frame: ⌈i × 65536 ÷ d⌉ with d the frame count, or
 // 2n − 1 for a back-and-forth layout, so each distinct frame is met once.
 std::vector<std::int32_t> layout_frame_phases(std::uint16_t flags, std::uint16_t frame_count);
+// The same, written over `phases`.
+void layout_frame_phases(std::uint16_t flags, std::uint16_t frame_count, std::vector<std::int32_t>& phases);
 
 // The envelope under `profile` covering the whole file, and its layout.
 [[nodiscard]] std::expected<sprite_preview::CheckedSprite, std::string> checked_sprite(
@@ -71,6 +73,9 @@ public:
     [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> slots(const PaletteSidecar& sidecar,
                                                                               std::uint32_t group,
                                                                               std::span<const std::uint8_t> palette);
+    // The same slots where the cache keeps them, valid until its next call.
+    [[nodiscard]] std::expected<std::span<const std::uint8_t>, std::string> kept_slots(
+        const PaletteSidecar& sidecar, std::uint32_t group, std::span<const std::uint8_t> palette);
     // PaletteSidecar::native_group, through an index built once per sidecar.
     [[nodiscard]] std::optional<std::uint8_t> native_group(const PaletteSidecar& sidecar, std::uint32_t number);
     // Whether each nonzero device index is one the sidecar leaves without a
@@ -103,10 +108,22 @@ struct DeviceRows {
 // given, is what checked_sprite made of the same bytes and profile.
 class PackedFrameReader {
 public:
+    // A reader of no sprite, for reopen.
+    PackedFrameReader() = default;
+
     [[nodiscard]] static std::expected<PackedFrameReader, std::string> open(
         std::span<const std::uint8_t> bytes, formats::SpriteProfile profile, std::uint32_t number,
         std::uint64_t byte_budget, std::uint64_t pixel_budget, const PaletteSidecar& sidecar,
         PaletteTransforms* transforms = nullptr, const sprite_preview::CheckedSprite* checked = nullptr);
+    // What open makes, made in this reader, whose lists and decoded groups
+    // are written again rather than made anew: for a caller reading many
+    // sprites one after another. A refused sprite leaves nothing to read.
+    [[nodiscard]] std::expected<void, std::string> reopen(std::span<const std::uint8_t> bytes,
+                                                          formats::SpriteProfile profile, std::uint32_t number,
+                                                          std::uint64_t byte_budget, std::uint64_t pixel_budget,
+                                                          const PaletteSidecar& sidecar,
+                                                          PaletteTransforms* transforms = nullptr,
+                                                          const sprite_preview::CheckedSprite* checked = nullptr);
 
     // One per layout frame, in order; none for a sprite without frames.
     [[nodiscard]] std::span<const formats::FrameSelection> selections() const { return selections_; }
@@ -120,7 +137,11 @@ public:
     [[nodiscard]] std::expected<DeviceRows, std::string> read(std::size_t k, bool check_unresolved);
 
 private:
-    explicit PackedFrameReader(const formats::SpriteLayout& layout) : layout_(layout) {}
+    [[nodiscard]] std::expected<void, std::string> load(std::span<const std::uint8_t> bytes,
+                                                        formats::SpriteProfile profile, std::uint32_t number,
+                                                        std::uint64_t byte_budget, std::uint64_t pixel_budget,
+                                                        const PaletteSidecar& sidecar, PaletteTransforms* transforms,
+                                                        const sprite_preview::CheckedSprite* checked);
 
     formats::SpriteLayout layout_;
     std::optional<formats::SpriteDecoder> decoder_;
