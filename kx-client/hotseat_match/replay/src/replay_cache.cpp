@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kx/base/check.hpp"
+#include "kx/base/expected.hpp"
 
 namespace kx::client::hotseat_match::replay {
 
@@ -52,6 +53,24 @@ std::expected<CachedHeader, std::string> ReplayCache::cached_replay_header(const
         ~Release() { taken = false; }
     } release{taken_};
 
+    KX_TRY(refresh_header(m));
+    const engine::TerrainPlanes& terrain = m.planes();
+    if (terrain.indexed.empty()) {
+        plane_.reset();
+        return CachedHeader{header_, std::nullopt};
+    }
+    if (!plane_ || plane_->key != m.core.landscape_revision)
+        plane_ = PlaneDigest{m.core.landscape_revision, digest_plane(terrain.indexed)};
+    return CachedHeader{header_, plane_->digest};
+}
+
+std::expected<kx::replay::ReplayHeader, std::string> ReplayCache::current_header(const ReplayMatch& m) {
+    KX_CHECK(!taken_, "the replay cache has one user at a time");
+    KX_TRY(refresh_header(m));
+    return header_;
+}
+
+std::expected<void, std::string> ReplayCache::refresh_header(const ReplayMatch& m) {
     const kx::replay::WorldWords world = current_world_words(m);
     if (inputs_match(m, world)) {
         ++reused_;
@@ -64,15 +83,7 @@ std::expected<CachedHeader, std::string> ReplayCache::cached_replay_header(const
         configuration_block_.reset();
         store_inputs(m, world);
     }
-
-    const engine::TerrainPlanes& terrain = m.planes();
-    if (terrain.indexed.empty()) {
-        plane_.reset();
-        return CachedHeader{header_, std::nullopt};
-    }
-    if (!plane_ || plane_->key != m.core.landscape_revision)
-        plane_ = PlaneDigest{m.core.landscape_revision, digest_plane(terrain.indexed)};
-    return CachedHeader{header_, plane_->digest};
+    return {};
 }
 
 base::Sha256Digest ReplayCache::digest_plane(std::span<const std::uint8_t> plane) {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "kx/base/check.hpp"
 #include "kx/base/expected.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
@@ -40,10 +41,20 @@ NormalHotseatRuntime::capture_action_replay_anchor(std::shared_ptr<const ActionR
         anchor = std::make_shared<ActionReplayAnchor>();
     }
     anchor->start = match_->start_shared();
-    if (anchor->core)
-        engine::copy_match_core_into(core(), *anchor->core);
-    else
+    const engine::PlanesKey planes = engine::PlanesKey::of(core());
+    if (!anchor->core) {
         anchor->core = engine::copy_match_core(core());
+    } else if (anchor->planes == planes) {
+        // Turns often end with the landscape as the anchor last saw it.
+        KX_DCHECK(anchor->core->terrain.mask_bits == core().terrain.mask_bits &&
+                      anchor->core->terrain.material == core().terrain.material &&
+                      anchor->core->terrain.indexed == core().terrain.indexed,
+                  "a landscape revision keeps its planes' bytes");
+        engine::copy_match_core_but_terrain_into(core(), *anchor->core);
+    } else {
+        engine::copy_match_core_into(core(), *anchor->core);
+    }
+    anchor->planes = planes;
     anchor->presentation = presentation_state_;
     anchor->tick = reads::tick(core());
     anchor->owner = input_owner_;

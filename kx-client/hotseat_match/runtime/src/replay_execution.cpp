@@ -192,8 +192,7 @@ std::expected<std::vector<std::uint8_t>, std::string> NormalHotseatRuntime::admi
     const replay::ReplayMatch match = replay::replay_match(*match_);
     // Queued commands are written under the match's current header, which
     // the cache gives only once it has looked at the match.
-    if (!queue_.empty())
-        if (auto header = cache.cached_replay_header(match); !header) return std::unexpected(std::move(header.error()));
+    if (!queue_.empty()) KX_TRY(cache.current_header(match));
     kx::replay::ProjectionWriter w(false);
     KX_TRY(project_admission(w, match, &cache));
     return w.take_bytes();

@@ -15,8 +15,8 @@ namespace kx::client::hotseat_match::runtime {
 
 std::shared_ptr<const engine::TerrainPlanes> TerrainCopies::share(const engine::TerrainPlanes& terrain,
                                                                   std::uint64_t landscape_revision) {
-    if (copy_ && revision_ == landscape_revision && mask_ == terrain.mask_bits.data() &&
-        material_ == terrain.material.data() && indexed_ == terrain.indexed.data()) {
+    const engine::PlanesKey key = engine::PlanesKey::of(terrain, landscape_revision);
+    if (copy_ && key_ == key) {
         KX_DCHECK(copy_->mask_bits == terrain.mask_bits && copy_->material == terrain.material &&
                       copy_->indexed == terrain.indexed,
                   "a landscape revision keeps its planes' bytes");
@@ -39,10 +39,7 @@ std::shared_ptr<const engine::TerrainPlanes> TerrainCopies::share(const engine::
     } else {
         copy_ = std::make_shared<engine::TerrainPlanes>(terrain);
     }
-    revision_ = landscape_revision;
-    mask_ = terrain.mask_bits.data();
-    material_ = terrain.material.data();
-    indexed_ = terrain.indexed.data();
+    key_ = key;
     return copy_;
 }
 

@@ -625,6 +625,38 @@ TEST(ActionReplayAnchor, AnAnchorNoLongerHeldLendsItsStorageToTheNext) {
     EXPECT_EQ(canonical(*held), canonical(*fresh));
 }
 
+// A reused anchor copies the planes again only when the landscape has
+// changed since it last held them, and then holds the new ones.
+TEST(ActionReplayAnchor, AReusedAnchorHoldsTheLandscapeOfItsTurn) {
+    Recorded r(testing::sample_start());
+    r.until_turn();
+    engine::MatchCore& core = r.rt().core();
+    ASSERT_FALSE(core.terrain.indexed.empty());
+    const auto same_planes = [&](const ActionReplayAnchor& a) {
+        const engine::TerrainPlanes& t = a.core->terrain;
+        return t.mask_bits == core.terrain.mask_bits && t.material == core.terrain.material &&
+               t.indexed == core.terrain.indexed;
+    };
+    auto anchor = r.rt().capture_action_replay_anchor().value();
+    const ActionReplayAnchor* storage = anchor.get();
+    r.run(20);
+    anchor = r.rt().capture_action_replay_anchor(std::move(anchor)).value();
+    ASSERT_EQ(anchor.get(), storage);
+    EXPECT_TRUE(same_planes(*anchor));
+
+    // New planes committed as a tick commits a landscape change: one
+    // pixel and its collision bit differ, at the end of the planes.
+    engine::TerrainPlanes changed = core.terrain;
+    changed.indexed.back() ^= 1u;
+    changed.mask_bits.back() ^= 1u;
+    core.terrain = std::move(changed);
+    ++core.landscape_revision;
+    anchor = r.rt().capture_action_replay_anchor(std::move(anchor)).value();
+    ASSERT_EQ(anchor.get(), storage);
+    EXPECT_TRUE(same_planes(*anchor));
+    EXPECT_EQ(anchor->core->landscape_revision, core.landscape_revision);
+}
+
 TEST(ActionReplayPreparation, FromTheAnchorAndFromTheStartTheReplayBeginsInTheSameState) {
     const auto start = testing::sample_start();
     Recorded r(start);

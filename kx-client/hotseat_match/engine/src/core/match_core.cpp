@@ -1,6 +1,7 @@
 // Building the match state from a prepared start, in the fixed order the
 // registry's ranks depend on.
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/engine/core/planes_key.hpp"
 #include "kx/client/hotseat_match/engine/core/tick.hpp"
 
 #include <algorithm>
@@ -194,6 +195,12 @@ void ActivityBox::extend(std::int32_t x, std::int32_t y) {
 
 namespace kx::client::hotseat_match::engine {
 
+PlanesKey PlanesKey::of(const TerrainPlanes& terrain, std::uint64_t landscape_revision) {
+    return {landscape_revision, terrain.mask_bits.data(), terrain.material.data(), terrain.indexed.data()};
+}
+
+PlanesKey PlanesKey::of(const MatchCore& core) { return of(core.terrain, core.landscape_revision); }
+
 std::unique_ptr<MatchCore> copy_match_core(const MatchCore& core) {
     auto out = std::make_unique<MatchCore>();
     copy_match_core_into(core, *out);
@@ -201,6 +208,11 @@ std::unique_ptr<MatchCore> copy_match_core(const MatchCore& core) {
 }
 
 void copy_match_core_into(const MatchCore& core, MatchCore& out) {
+    out.terrain = core.terrain;
+    copy_match_core_but_terrain_into(core, out);
+}
+
+void copy_match_core_but_terrain_into(const MatchCore& core, MatchCore& out) {
     out.controls = core.controls;
     if (!out.actors) out.actors = std::make_unique<sim::ActorTable>();
     copy_actor_table(*core.actors, *out.actors);
@@ -211,7 +223,6 @@ void copy_match_core_into(const MatchCore& core, MatchCore& out) {
     out.teams = core.teams;
     out.weapons = core.weapons;
     out.configuration = core.configuration;
-    out.terrain = core.terrain;
     out.landscape_revision = core.landscape_revision;
     out.drowning = core.drowning;
     out.cheats_allowed = core.cheats_allowed;

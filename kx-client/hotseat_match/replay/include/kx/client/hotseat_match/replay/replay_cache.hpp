@@ -36,6 +36,9 @@ public:
     // The header and plane digest of the match's current state. A failed
     // header leaves everything the cache held.
     [[nodiscard]] std::expected<CachedHeader, std::string> cached_replay_header(const ReplayMatch& match);
+    // The header alone, for a caller that writes records under it: the
+    // plane is left to the next projection, so it is not hashed twice.
+    [[nodiscard]] std::expected<kx::replay::ReplayHeader, std::string> current_header(const ReplayMatch& match);
 
     const kx::replay::ReplayHeader& header() const { return header_; }
     // What the last call found: the world words of the match, and the
@@ -57,6 +60,8 @@ private:
                 const kx::replay::WorldWords& world);
     bool inputs_match(const ReplayMatch& match, const kx::replay::WorldWords& world) const;
     void store_inputs(const ReplayMatch& match, const kx::replay::WorldWords& world);
+    // The header of the match's current inputs, computed again only when they changed.
+    [[nodiscard]] std::expected<void, std::string> refresh_header(const ReplayMatch& match);
     base::Sha256Digest digest_plane(std::span<const std::uint8_t> plane);
 
     kx::replay::DigestFunction digest_;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kx/base/sha256.hpp"
+#include "kx/client/hotseat_match/engine/core/planes_key.hpp"
 #include "kx/client/hotseat_match/runtime/hotseat_action.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
 #include "kx/replay/projection_writer.hpp"
@@ -126,6 +127,9 @@ inline constexpr std::uint64_t kAnchorResourceLimit = 67'108'864;
 struct ActionReplayAnchor {
     std::shared_ptr<const preparation::PreparedHotseatStart> start;
     std::unique_ptr<engine::MatchCore> core;
+    // The live planes `core`'s were copied from: a turn anchor taken again
+    // copies its planes only when these have changed since.
+    engine::PlanesKey planes;
     PresentationState presentation;
     std::uint64_t tick = 0;
     std::uint64_t owner = 0;

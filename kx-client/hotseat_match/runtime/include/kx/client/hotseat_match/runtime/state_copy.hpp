@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kx/client/hotseat_match/engine/core/planes_key.hpp"
+
 namespace kx::client::hotseat_match::engine {
 struct MatchControls;
 struct MatchCore;
@@ -34,10 +36,7 @@ public:
                                                        std::uint64_t landscape_revision);
 
 private:
-    std::uint64_t revision_ = 0;
-    const std::uint8_t* mask_ = nullptr;
-    const std::uint8_t* material_ = nullptr;
-    const std::uint8_t* indexed_ = nullptr;
+    engine::PlanesKey key_;
     // Rewritten in place for the next landscape once no tick's copy holds it.
     std::shared_ptr<engine::TerrainPlanes> copy_;
     // Copies of earlier landscapes, kept for a later one once no tick's copy

@@ -1121,6 +1121,9 @@ std::unique_ptr<MatchCore> copy_match_core(const MatchCore& core);
 // and controls scratch of `to` is kept (a tick writes it before reading it);
 // its scratch actor table, as a fresh copy's, is made by its first tick.
 void copy_match_core_into(const MatchCore& core, MatchCore& to);
+// The same, but for the terrain's planes, which `to` keeps: for a copy
+// whose planes are known to hold the core's already (`PlanesKey`).
+void copy_match_core_but_terrain_into(const MatchCore& core, MatchCore& to);
 // The parts of a match that its ticks change, copied into `to` with no
 // fresh memory once `to` has held such a copy: the controls, the actor
 // table, the registry, the match state, the rules and the landscape
