@@ -543,14 +543,6 @@ std::expected<DeviceRows, std::string> PackedFrameReader::read(std::size_t k, bo
     return DeviceRows{frame->pixels.data(), frame->stride};
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> PaletteTransforms::slots(const PaletteSidecar& sidecar,
-                                                                               std::uint32_t group,
-                                                                               std::span<const std::uint8_t> palette) {
-    auto kept = kept_slots(sidecar, group, palette);
-    if (!kept) return std::unexpected(std::move(kept.error()));
-    return std::vector<std::uint8_t>(kept->begin(), kept->end());
-}
-
 std::expected<std::span<const std::uint8_t>, std::string> PaletteTransforms::kept_slots(
     const PaletteSidecar& sidecar, std::uint32_t group, std::span<const std::uint8_t> palette) {
     for (const Done& d : done_)

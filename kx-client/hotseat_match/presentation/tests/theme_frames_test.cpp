@@ -214,9 +214,11 @@ TEST(ThemeFrames, PackedFrameIndicesAreThePackedPaletteFrames) {
     // a refusal included.
     PaletteTransforms transforms;
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(transforms.slots(sidecar, 3, spec.palette),
+        const auto kept = transforms.kept_slots(sidecar, 3, spec.palette);
+        ASSERT_TRUE(kept.has_value()) << kept.error();
+        EXPECT_EQ(std::vector<std::uint8_t>(kept->begin(), kept->end()),
                   environment::apply_palette_transform(sidecar, 3, spec.palette));
-        EXPECT_EQ(transforms.slots(sidecar, 2, spec.palette).error(),
+        EXPECT_EQ(transforms.kept_slots(sidecar, 2, spec.palette).error(),
                   environment::apply_palette_transform(sidecar, 2, spec.palette).error());
     }
     const auto cached = index_frames(packed, 64, sidecar, &transforms);

@@ -69,11 +69,8 @@ void layout_frame_phases(std::uint16_t flags, std::uint16_t frame_count, std::ve
 class PaletteTransforms {
 public:
     // What apply_palette_transform gives, kept from the first time the same
-    // sidecar, group and palette were asked for.
-    [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> slots(const PaletteSidecar& sidecar,
-                                                                              std::uint32_t group,
-                                                                              std::span<const std::uint8_t> palette);
-    // The same slots where the cache keeps them, valid until its next call.
+    // sidecar, group and palette were asked for, where the cache keeps it:
+    // valid until its next call.
     [[nodiscard]] std::expected<std::span<const std::uint8_t>, std::string> kept_slots(
         const PaletteSidecar& sidecar, std::uint32_t group, std::span<const std::uint8_t> palette);
     // PaletteSidecar::native_group, through an index built once per sidecar.
