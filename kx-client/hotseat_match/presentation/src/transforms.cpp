@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 #include "kx/client/hotseat_match/engine/tools/ninja_rope.hpp"
@@ -18,12 +19,6 @@ using W = sim::KelboMovementWords;
 
 constexpr std::uint32_t kNoInterpolationState = 111;
 constexpr std::size_t kRopeLineWord = W::kEntryTail;  // set while the rope's head flies
-
-struct SnapshotEntry {
-    MotionKey key;
-    Point position;
-    bool snap = false;
-};
 
 Point actor_position(const sim::PreparedControl& actor) {
     return {static_cast<std::int32_t>(actor.movement.words[W::kX]),
@@ -44,31 +39,6 @@ std::optional<Point> projectile_position(const engine::MatchCore& core, const en
     return Point{body.x, body.y};
 }
 
-std::vector<SnapshotEntry> snapshot(const engine::MatchCore& core, bool snap) {
-    std::vector<SnapshotEntry> out;
-    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
-        const sim::PreparedControl& actor = core.actors->slots[s];
-        if (actor.empty()) continue;
-        out.push_back({{BodyTag::Actor, static_cast<std::uint16_t>(s), 0},
-                       actor_position(actor),
-                       snap || state_code(actor) == kNoInterpolationState});
-    }
-    const auto& projectiles = core.state.projectiles;
-    for (std::size_t i = 0; i < projectiles.size() && i <= 0xFFFF; ++i) {
-        const engine::MatchProjectile& p = projectiles[i];
-        if (!p.live() || p.held()) continue;
-        const auto position = projectile_position(core, p);
-        if (!position) continue;
-        out.push_back({{BodyTag::Projectile, static_cast<std::uint16_t>(i), p.key()}, *position, snap});
-    }
-    for (std::size_t g = 0; g < core.state.graves.size(); ++g) {
-        const engine::MatchGrave& grave = core.state.graves[g];
-        if (!grave.present()) continue;
-        out.push_back({{BodyTag::Grave, static_cast<std::uint16_t>(g), 0}, {grave.body.x, grave.body.y}, snap});
-    }
-    return out;
-}
-
 // The record of `key` in the last capture. A capture holds each key once,
 // and a body mostly keeps its place from tick to tick, so the record at
 // the entry's own position `at` is tried before the others.
@@ -77,14 +47,6 @@ const MotionRecord* previous_record(const std::vector<MotionRecord>& previous, c
     for (const MotionRecord& r : previous)
         if (r.key == key) return &r;
     return nullptr;
-}
-
-std::uint8_t discontinuity(const std::vector<SnapshotEntry>& entries, const std::vector<MotionRecord>& previous,
-                           bool snap) {
-    if (snap || entries.size() != previous.size()) return 1;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].snap || previous_record(previous, entries[i].key, i) == nullptr) return 1;
-    return 0;
 }
 
 bool same_shape(const Tether& old, const Tether& now, bool snap) {
@@ -156,19 +118,43 @@ std::int32_t between(std::int32_t q, std::int32_t p, double f) {
 }  // namespace
 
 void capture_motion(MotionState& state, const engine::MatchCore& core, bool snap) {
-    const std::vector<SnapshotEntry> entries = snapshot(core, snap);
-    std::vector<MotionRecord> records;
-    records.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const SnapshotEntry& e = entries[i];
-        const MotionRecord* before = e.snap ? nullptr : previous_record(state.records, e.key, i);
-        records.push_back({e.key, e.position, before ? before->current : e.position, e.position});
+    // The records are built into the storage the thread's last capture let
+    // go, and the state's take its place: a capture allocates only when it
+    // holds more bodies than any before it on this thread.
+    thread_local std::vector<MotionRecord> spare;
+    std::vector<MotionRecord>& records = spare;
+    records.clear();
+    const std::vector<MotionRecord>& previous = state.records;
+    bool discontinuous = snap;
+    const auto add = [&](const MotionKey& key, Point position, bool entry_snap) {
+        const MotionRecord* before = entry_snap ? nullptr : previous_record(previous, key, records.size());
+        if (before == nullptr) discontinuous = true;
+        records.push_back({key, position, before ? before->current : position, position});
+    };
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+        const sim::PreparedControl& actor = core.actors->slots[s];
+        if (actor.empty()) continue;
+        add({BodyTag::Actor, static_cast<std::uint16_t>(s), 0}, actor_position(actor),
+            snap || state_code(actor) == kNoInterpolationState);
     }
-    const std::uint8_t flag = discontinuity(entries, state.records, snap);
+    const auto& projectiles = core.state.projectiles;
+    for (std::size_t i = 0; i < projectiles.size() && i <= 0xFFFF; ++i) {
+        const engine::MatchProjectile& p = projectiles[i];
+        if (!p.live() || p.held()) continue;
+        const auto position = projectile_position(core, p);
+        if (!position) continue;
+        add({BodyTag::Projectile, static_cast<std::uint16_t>(i), p.key()}, *position, snap);
+    }
+    for (std::size_t g = 0; g < core.state.graves.size(); ++g) {
+        const engine::MatchGrave& grave = core.state.graves[g];
+        if (!grave.present()) continue;
+        add({BodyTag::Grave, static_cast<std::uint16_t>(g), 0}, {grave.body.x, grave.body.y}, snap);
+    }
+    if (records.size() != previous.size()) discontinuous = true;
     std::vector<Tether> tethers = capture_tethers(core, state.tethers, snap);
-    state.records = std::move(records);
+    std::swap(state.records, records);
     state.tethers = std::move(tethers);
-    state.discontinuity = flag;
+    state.discontinuity = discontinuous ? 1 : 0;
 }
 
 PointList interpolate_tether(std::span<const Tether> tethers, std::uint64_t slot, std::span<const Point> points,

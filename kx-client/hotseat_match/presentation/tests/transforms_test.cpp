@@ -104,6 +104,45 @@ TEST(Motion, AContinuedCaptureMovesFromThePreviousTick) {
     EXPECT_EQ(state.discontinuity, 0);
 }
 
+// Captures of two states in turns, with more bodies and then fewer, each
+// continue their own previous capture.
+TEST(Motion, CapturesOfTwoStatesInTurnsKeepTheirOwnRecords) {
+    Match a, b;
+    a.kelbo(1, px(10), px(20));
+    a.kelbo(2, px(30), px(40));
+    a.grave(3, px(5), px(6));
+    b.kelbo(7, px(70), px(80));
+    MotionState sa, sb;
+    capture_motion(sa, a.core, true);
+    capture_motion(sb, b.core, true);
+    a.kelbo(2, px(31), px(41));
+    b.kelbo(7, px(71), px(81));
+    capture_motion(sa, a.core, false);
+    capture_motion(sb, b.core, false);
+    ASSERT_EQ(sa.records.size(), 3u);
+    EXPECT_EQ(sa.discontinuity, 0);
+    EXPECT_EQ(sa.records[0].previous, sa.records[0].current);
+    EXPECT_EQ(sa.records[1].previous, (Point{px(30), px(40)}));
+    EXPECT_EQ(sa.records[1].current, (Point{px(31), px(41)}));
+    EXPECT_EQ(sa.records[2].key.tag, BodyTag::Grave);
+    ASSERT_EQ(sb.records.size(), 1u);
+    EXPECT_EQ(sb.discontinuity, 0);
+    EXPECT_EQ(sb.records[0].key.index, 7);
+    EXPECT_EQ(sb.records[0].previous, (Point{px(70), px(80)}));
+
+    // A body gone: the flag is set and only the others are left.
+    a.core.actors->slots[1].messages[0].present = sim::kEmptySlotWord;
+    capture_motion(sa, a.core, false);
+    ASSERT_EQ(sa.records.size(), 2u);
+    EXPECT_EQ(sa.discontinuity, 1);
+    EXPECT_EQ(sa.records[0].key.index, 2);
+    EXPECT_EQ(sa.records[0].previous, (Point{px(31), px(41)}));
+    capture_motion(sb, b.core, false);
+    ASSERT_EQ(sb.records.size(), 1u);
+    EXPECT_EQ(sb.discontinuity, 0);
+    EXPECT_EQ(sb.records[0].previous, (Point{px(71), px(81)}));
+}
+
 TEST(Motion, RopesInterpolateOnlyWhileTheirShapeHolds) {
     Match m;
     m.kelbo(9, px(20), px(30));

@@ -451,6 +451,10 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
             // action captured in its turn; the one before it, by now not.
             std::shared_ptr<const ActionReplayAnchor> reusable = std::move(turn_anchor_);
             if (reusable.use_count() != 1) std::swap(reusable, spare_turn_anchor_);
+            if (reusable.use_count() != 1 && !anchor_storage_.empty()) {
+                reusable = std::move(anchor_storage_.back());
+                anchor_storage_.pop_back();
+            }
             auto anchor = capture_action_replay_anchor(std::move(reusable));
             turn_anchor_ = anchor ? std::move(*anchor) : nullptr;
             if (!recording_failed(false)) recorder_->retain_snapshots_from(ticked->tick);

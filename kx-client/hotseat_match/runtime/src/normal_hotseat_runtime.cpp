@@ -100,6 +100,12 @@ std::expected<std::unique_ptr<NormalHotseatRuntime>, std::string> NormalHotseatR
         runtime->start_width_ = p->terrain_width;
         runtime->start_height_ = p->terrain_height;
     }
+    if (runtime->recorder_) {
+        constexpr std::size_t kPreparedAnchors = 2;
+        for (std::size_t i = 0; i < kPreparedAnchors; ++i)
+            if (auto storage = runtime->capture_action_replay_anchor())
+                runtime->anchor_storage_.push_back(std::move(*storage));
+    }
     return runtime;
 }
 

@@ -625,6 +625,40 @@ TEST(ActionReplayAnchor, AnAnchorNoLongerHeldLendsItsStorageToTheNext) {
     EXPECT_EQ(canonical(*held), canonical(*fresh));
 }
 
+// The turns' anchors are written over storage made with the runtime and
+// hold what a fresh capture holds: the first turn's, and the next one's
+// while the first is still held elsewhere.
+TEST(ActionReplayAnchor, TurnAnchorsOverStorageMadeWithTheRuntimeHoldWhatAFreshOneHolds) {
+    const auto start = testing::sample_start();
+    Recorded r(start);
+    const auto canonical = [&](const ActionReplayAnchor& a) {
+        return replay::project_match_state(replay::replay_match(*start, *a.core)).value().bytes();
+    };
+    const auto as_fresh = [&](const ActionReplayAnchor& a) {
+        const auto fresh = r.rt().capture_action_replay_anchor().value();
+        EXPECT_EQ(canonical(a), canonical(*fresh));
+        EXPECT_TRUE(a.core->terrain.indexed == fresh->core->terrain.indexed &&
+                    a.core->terrain.mask_bits == fresh->core->terrain.mask_bits &&
+                    a.core->terrain.material == fresh->core->terrain.material);
+        EXPECT_EQ(a.tick, fresh->tick);
+        EXPECT_EQ(a.owner, fresh->owner);
+        EXPECT_EQ(a.receipt, fresh->receipt);
+        EXPECT_EQ(a.pending.size(), fresh->pending.size());
+        EXPECT_EQ(a.history.size(), fresh->history.size());
+    };
+    r.until_turn();
+    const auto first = r.rt().turn_anchor();
+    ASSERT_NE(first, nullptr);
+    as_fresh(*first);
+    const auto first_bytes = canonical(*first);
+    for (int i = 0; i < 6000 && r.rt().turn_anchor() == first; ++i) ASSERT_TRUE(r.rt().step_tick(false).value());
+    const auto next = r.rt().turn_anchor();
+    ASSERT_NE(next, first) << "no second turn began";
+    ASSERT_NE(next, nullptr);
+    as_fresh(*next);
+    EXPECT_EQ(canonical(*first), first_bytes);
+}
+
 // A reused anchor copies the planes again only when the landscape has
 // changed since it last held them, and then holds the new ones.
 TEST(ActionReplayAnchor, AReusedAnchorHoldsTheLandscapeOfItsTurn) {

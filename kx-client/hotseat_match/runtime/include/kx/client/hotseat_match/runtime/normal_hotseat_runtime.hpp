@@ -529,6 +529,10 @@ private:
     // The turn's anchor before the last, kept while the action captured in
     // its turn may still hold it: once let go, its storage takes a copy.
     std::shared_ptr<const ActionReplayAnchor> spare_turn_anchor_;
+    // Anchor storage copied with the match, which a turn's anchor takes when
+    // neither of the two above is free: the first turn's, and the one after
+    // an action first holds its turn's anchor, need no copy made mid-frame.
+    std::vector<std::shared_ptr<const ActionReplayAnchor>> anchor_storage_;
     std::shared_ptr<const ActionReplayAnchor> action_anchor_;
     bool action_started_ = false;
     std::optional<std::optional<bool>> replay_rule_override_;
