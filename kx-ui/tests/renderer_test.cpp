@@ -236,10 +236,9 @@ TEST(Renderer, DrawsMergeWhileKeyAndScissorStay) {
     // The pipeline is set only when it changes: opaque flat colour (white on
     // white), opaque (the image), sharp, opaque flat colour.
     EXPECT_EQ(gpu.log->matching("set_pipeline"),
-              (std::vector<std::string>{"set_pipeline native opaque flat-colour drawing",
-                                        "set_pipeline native opaque drawing",
-                                        "set_pipeline native sharp pixel-art drawing",
-                                        "set_pipeline native opaque flat-colour drawing"}));
+              (std::vector<std::string>{
+                  "set_pipeline native opaque flat-colour drawing", "set_pipeline native opaque drawing",
+                  "set_pipeline native sharp pixel-art drawing", "set_pipeline native opaque flat-colour drawing"}));
     EXPECT_EQ(gpu.log->matching("set_scissor"),
               (std::vector<std::string>{"set_scissor 0 0 100 100", "set_scissor 0 0 50 50", "set_scissor 0 0 50 50",
                                         "set_scissor 0 0 50 50", "set_scissor 0 0 50 50"}));

@@ -386,8 +386,8 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     auto opaque = device->create_render_pipeline(
         {"native opaque drawing", pipeline_layout, module, "vertex_main", "fragment_main", target_format, false});
     if (!opaque) return std::unexpected(opaque.error());
-    auto flat = device->create_render_pipeline({"native flat-colour drawing", pipeline_layout, module, "vertex_main",
-                                                "fragment_flat", target_format, true});
+    auto flat = device->create_render_pipeline(
+        {"native flat-colour drawing", pipeline_layout, module, "vertex_main", "fragment_flat", target_format, true});
     if (!flat) return std::unexpected(flat.error());
     auto flat_opaque = device->create_render_pipeline({"native opaque flat-colour drawing", pipeline_layout, module,
                                                        "vertex_main", "fragment_flat", target_format, false});
