@@ -84,7 +84,8 @@ NetworkMatch::NetworkMatch(std::unique_ptr<NormalHotseatRuntime> runtime, MatchI
       cache_(std::move(cache)),
       hasher_(std::make_unique<StateHasher>(StateHasher::default_workers())),
       terrain_(std::make_unique<TerrainCopies>()),
-      controls_(std::make_unique<ControlsCopies>()) {}
+      controls_(std::make_unique<ControlsCopies>()),
+      actors_(std::make_unique<ActorCopies>()) {}
 NetworkMatch::NetworkMatch(NetworkMatch&&) noexcept = default;
 NetworkMatch& NetworkMatch::operator=(NetworkMatch&&) noexcept = default;
 NetworkMatch::~NetworkMatch() = default;
@@ -360,7 +361,7 @@ std::expected<std::optional<net::HashReport>, NetworkMatchError> NetworkMatch::d
         if (!canonical) return std::unexpected(canonical.error());
         return record_tick(tick, *canonical);
     }
-    auto copy = copy_state(*runtime_, *cache_, *terrain_, hasher_->spare(), controls_.get());
+    auto copy = copy_state(*runtime_, *cache_, *terrain_, hasher_->spare(), controls_.get(), actors_.get());
     if (!copy) return std::unexpected(NetworkMatchError::text(std::move(copy.error())));
     hasher_->submit(batch.tick, std::move(*copy));
     unfiled_.push_back(std::move(tick));

@@ -77,7 +77,7 @@ struct StateHasher::Shared {
     std::deque<Job> held;   // submitted since the last release
     std::map<std::uint64_t, Digested> digests;
     std::set<std::uint64_t> outstanding;  // submitted, not taken yet
-    std::vector<std::unique_ptr<hotseat_match::engine::MatchCore>> spares;
+    std::vector<SpareCopy> spares;
     bool stopping = false;
     std::size_t waiting = 0;  // workers waiting for work
     std::size_t wanted = 0;
@@ -88,7 +88,8 @@ struct StateHasher::Shared {
         {
             std::lock_guard lock(mutex);
             digests.emplace(tick, std::move(digest));
-            if (spares.size() < kKeptSpares && state.core) spares.push_back(std::move(state.core));
+            if (spares.size() < kKeptSpares && state.core)
+                spares.push_back(SpareCopy{std::move(state.core), state.actors_stamp});
         }
         done.notify_all();
     }
@@ -227,12 +228,12 @@ std::expected<base::Sha256Digest, std::string> StateHasher::take(std::uint64_t t
     return digest;
 }
 
-std::unique_ptr<hotseat_match::engine::MatchCore> StateHasher::spare() {
+SpareCopy StateHasher::spare() {
     std::lock_guard lock(shared_->mutex);
-    if (shared_->spares.empty()) return nullptr;
-    std::unique_ptr<hotseat_match::engine::MatchCore> core = std::move(shared_->spares.back());
+    if (shared_->spares.empty()) return {};
+    SpareCopy spare = std::move(shared_->spares.back());
     shared_->spares.pop_back();
-    return core;
+    return spare;
 }
 
 }  // namespace kx::client::network_session

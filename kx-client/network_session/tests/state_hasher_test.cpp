@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,7 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
         StateHasher hasher(workers);
         TerrainCopies terrain;
         ControlsCopies controls;
+        ActorCopies actors;
         std::vector<base::Sha256Digest> expected;
         const std::uint64_t revision = rt.core().landscape_revision;
         constexpr std::uint64_t kTicks = 40;
@@ -60,7 +62,7 @@ TEST(StateHasher, DigestsEachCopyAsTheRuntimeSnapshotOfItsTick) {
             auto own = rt.digest_snapshot(*cache);
             ASSERT_TRUE(own) << own.error();
             expected.push_back(*own);
-            auto copy = copy_state(rt, *cache, terrain, hasher.spare(), &controls);
+            auto copy = copy_state(rt, *cache, terrain, hasher.spare(), &controls, &actors);
             ASSERT_TRUE(copy) << copy.error();
             hasher.submit(t, std::move(*copy));
             // A frame lets the workers at its ticks once it has run them;
@@ -96,6 +98,61 @@ TEST(StateHasher, TakesOneWorkerFewerThanTheProcessorsItMayRunOn) {
         });
         pinned.join();
         EXPECT_EQ(workers, std::min<std::size_t>(n - 1, 3)) << n << " processors";
+    }
+}
+
+// However long a spent table was away, in whatever order the spent tables
+// come back, and whichever object stamped them, each copy holds the live
+// table byte for byte: slots that changed, filled or emptied since the
+// table was last written included.
+TEST(ActorCopies, EachCopyHoldsTheWholeLiveTable) {
+    auto live = std::make_unique<sim::ActorTable>();
+    sim::ActorTable::clear(*live);
+    ActorCopies copies;
+    ActorCopies other;
+    struct Spent {
+        std::unique_ptr<sim::ActorTable> table;
+        std::uint64_t stamp = 0;
+    };
+    std::vector<Spent> spent;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (int tick = 0; tick < 600; ++tick) {
+        // A few slots change: a record word, a slot filled, a slot emptied.
+        for (std::uint32_t n = next(3); n-- > 0;) {
+            sim::PreparedControl& slot = live->slots[next(sim::kActorSlots)];
+            if (next(4) == 0) {
+                // Emptied as the engine empties a slot: the one empty record.
+                slot = sim::PreparedControl{};
+                slot.messages[0].present = sim::kEmptySlotWord;
+                continue;
+            }
+            slot.messages[0].present = 1;
+            slot.rope_segments[next(512)] = next(1000);
+            slot.movement.words[next(sim::KelboMovementWords::kCount)] += 1;
+        }
+        live->shared[sim::shared_word::kMatchRandom] = next(1u << 20);
+
+        // A fresh table, the newest or oldest spent one, or any of them.
+        Spent taken;
+        if (!spent.empty() && next(8) != 0) {
+            const std::size_t at =
+                next(3) == 0 ? spent.size() - 1 : (next(2) == 0 ? 0 : next(static_cast<std::uint32_t>(spent.size())));
+            taken = std::move(spent[at]);
+            spent.erase(spent.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        ActorCopies& by = next(10) == 0 ? other : copies;
+        taken.stamp = by.copy(*live, taken.table, taken.stamp);
+        ASSERT_TRUE(taken.table);
+        ASSERT_EQ(std::memcmp(static_cast<const void*>(taken.table.get()), static_cast<const void*>(live.get()),
+                              sizeof(sim::ActorTable)),
+                  0)
+            << "tick " << tick;
+        spent.push_back(std::move(taken));
+        if (spent.size() > 90) spent.erase(spent.begin() + next(90));
     }
 }
 

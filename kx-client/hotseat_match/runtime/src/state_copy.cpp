@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
 #include "kx/base/check.hpp"
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
+#include "kx/client/hotseat_match/engine/core/tick.hpp"
 #include "kx/client/hotseat_match/preparation/hotseat_runtime.hpp"
 #include "kx/client/hotseat_match/preparation/prepared_start.hpp"
 #include "kx/client/hotseat_match/runtime/normal_hotseat_runtime.hpp"
@@ -79,21 +81,107 @@ std::shared_ptr<const engine::MatchControls> ControlsCopies::share(const engine:
     return copy_;
 }
 
+namespace {
+
+// Each object's stamps start after a first of their own.
+std::atomic<std::uint64_t> next_actor_copies{0};
+constexpr std::uint64_t kStampsEach = std::uint64_t{1} << 40;
+
+bool same_record(const sim::PreparedControl& a, const sim::PreparedControl& b) {
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(sim::PreparedControl)) == 0;
+}
+
+void copy_record(const sim::PreparedControl& from, sim::PreparedControl& to) {
+    std::memcpy(static_cast<void*>(&to), static_cast<const void*>(&from), sizeof(sim::PreparedControl));
+}
+
+}  // namespace
+
+ActorCopies::ActorCopies() : first_(next_actor_copies.fetch_add(kStampsEach, std::memory_order_relaxed)) {
+    stamp_ = first_;
+}
+ActorCopies::~ActorCopies() = default;
+
+std::uint64_t ActorCopies::copy(const sim::ActorTable& from, std::unique_ptr<sim::ActorTable>& to,
+                                std::uint64_t stamp) {
+    static_assert(sim::kActorSlots <= 64, "one bit a slot");
+    std::uint64_t in_use = 0;
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s) in_use |= std::uint64_t{!from.slots[s].empty()} << s;
+
+    // The kept table follows the live one: the slots in use in either are
+    // compared, and those that differ noted and copied. Slots empty in both
+    // hold the one empty record.
+    std::uint64_t changed = 0;
+    if (!last_) {
+        last_ = std::make_unique<sim::ActorTable>();
+        engine::copy_actor_table(from, *last_);
+        changed = (std::uint64_t{1} << sim::kActorSlots) - 1;
+    } else {
+        const std::uint64_t either = in_use | last_in_use_;
+        for (std::size_t s = 0; s < sim::kActorSlots; ++s)
+            KX_DCHECK((either >> s & 1) != 0 || same_record(from.slots[s], last_->slots[s]),
+                      "a slot empty in both tables holds the same record in both");
+        for (std::uint64_t left = either; left != 0; left &= left - 1) {
+            const auto s = static_cast<std::size_t>(std::countr_zero(left));
+            if (same_record(from.slots[s], last_->slots[s])) continue;
+            copy_record(from.slots[s], last_->slots[s]);
+            changed |= std::uint64_t{1} << s;
+        }
+        last_->shared = from.shared;
+    }
+    last_in_use_ = in_use;
+    ++stamp_;
+    changed_[stamp_ % kNoted] = changed;
+
+    if (!to) {
+        to = std::make_unique<sim::ActorTable>();
+        engine::copy_actor_table(from, *to);
+    } else if (stamp > first_ && stamp < stamp_ && stamp_ - stamp < kNoted) {
+        // `to` holds the kept table as it stood at `stamp`: the slots that
+        // changed after it are written, and only those.
+        std::uint64_t since = 0;
+        for (std::uint64_t at = stamp + 1; at <= stamp_; ++at) since |= changed_[at % kNoted];
+        for (; since != 0; since &= since - 1) {
+            const auto s = static_cast<std::size_t>(std::countr_zero(since));
+            copy_record(from.slots[s], to->slots[s]);
+        }
+        to->shared = from.shared;
+    } else {
+        engine::copy_actor_slots_into_far_table(from, *to);
+    }
+    for (std::size_t s = 0; s < sim::kActorSlots; ++s)
+        KX_DCHECK(same_record(from.slots[s], to->slots[s]), "a tick's copy of the actor table is whole");
+    return stamp_;
+}
+
+SpareCopy::SpareCopy(std::unique_ptr<engine::MatchCore> core, std::uint64_t actors_stamp)
+    : core(std::move(core)), actors_stamp(actors_stamp) {}
+SpareCopy::SpareCopy(SpareCopy&&) noexcept = default;
+SpareCopy& SpareCopy::operator=(SpareCopy&&) noexcept = default;
+SpareCopy::~SpareCopy() = default;
+
 StateCopy::StateCopy() = default;
 StateCopy::StateCopy(StateCopy&&) noexcept = default;
 StateCopy& StateCopy::operator=(StateCopy&&) noexcept = default;
 StateCopy::~StateCopy() = default;
 
 std::expected<StateCopy, std::string> copy_state(const NormalHotseatRuntime& runtime, replay::ReplayCache& cache,
-                                                 TerrainCopies& terrain, std::unique_ptr<engine::MatchCore> reused,
-                                                 ControlsCopies* controls) {
+                                                 TerrainCopies& terrain, SpareCopy reused, ControlsCopies* controls,
+                                                 ActorCopies* actors) {
     auto admission = runtime.admission_bytes(cache);
     if (!admission) return std::unexpected(std::move(admission.error()));
     const engine::MatchCore& core = runtime.core();
     StateCopy copy;
     copy.start = runtime.match().start_shared();
-    copy.core = reused ? std::move(reused) : std::make_unique<engine::MatchCore>();
-    if (controls) {
+    copy.core = reused.core ? std::move(reused.core) : std::make_unique<engine::MatchCore>();
+    if (actors) {
+        copy.actors_stamp = actors->copy(*core.actors, copy.core->actors, reused.actors_stamp);
+        engine::copy_tick_state_but_actors_and_controls_into(core, *copy.core);
+        if (controls)
+            copy.controls = controls->share(core.controls);
+        else
+            copy.core->controls = core.controls;
+    } else if (controls) {
         engine::copy_tick_state_but_controls_into(core, *copy.core);
         copy.controls = controls->share(core.controls);
     } else {

@@ -404,6 +404,10 @@ void copy_tick_state_but_controls_into(const MatchCore& core, MatchCore& to) {
     } else {
         copy_actor_slots_into_far_table(*core.actors, *to.actors);
     }
+    copy_tick_state_but_actors_and_controls_into(core, to);
+}
+
+void copy_tick_state_but_actors_and_controls_into(const MatchCore& core, MatchCore& to) {
     core.common_registry.copy_canonical_into(to.common_registry);
     copy_state_for_digest(core.state, to.state);
     to.configuration = core.configuration;

@@ -30,6 +30,7 @@
 #include "kx/replay/action.hpp"
 
 namespace kx::client::hotseat_match::runtime {
+class ActorCopies;
 class ControlsCopies;
 class NormalHotseatRuntime;
 class TerrainCopies;
@@ -41,6 +42,7 @@ class ReplayCache;
 namespace kx::client::network_session {
 
 class StateHasher;
+using hotseat_match::runtime::ActorCopies;
 using hotseat_match::runtime::ControlsCopies;
 using hotseat_match::runtime::TerrainCopies;
 using hotseat_match::runtime::NormalHotseatRuntime;
@@ -256,6 +258,7 @@ private:
     std::unique_ptr<StateHasher> hasher_;
     std::unique_ptr<TerrainCopies> terrain_;
     std::unique_ptr<ControlsCopies> controls_;
+    std::unique_ptr<ActorCopies> actors_;
 };
 
 }  // namespace kx::client::network_session

@@ -22,8 +22,10 @@ class NormalHotseatRuntime;
 
 namespace kx::client::network_session {
 
+using hotseat_match::runtime::ActorCopies;
 using hotseat_match::runtime::ControlsCopies;
 using hotseat_match::runtime::copy_state;
+using hotseat_match::runtime::SpareCopy;
 using hotseat_match::runtime::StateCopy;
 using hotseat_match::runtime::TerrainCopies;
 
@@ -53,7 +55,7 @@ public:
     [[nodiscard]] std::expected<base::Sha256Digest, std::string> take(std::uint64_t tick);
     // A copy a hashed tick no longer needs, for the next tick's state (its
     // storage is reused), or none.
-    std::unique_ptr<hotseat_match::engine::MatchCore> spare();
+    SpareCopy spare();
 
 private:
     struct Shared;

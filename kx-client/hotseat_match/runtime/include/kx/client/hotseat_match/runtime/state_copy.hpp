@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -12,6 +13,9 @@
 
 #include "kx/client/hotseat_match/engine/core/planes_key.hpp"
 
+namespace kx::sim {
+struct ActorTable;
+}
 namespace kx::client::hotseat_match::engine {
 struct MatchControls;
 struct MatchCore;
@@ -62,6 +66,40 @@ private:
     std::shared_ptr<engine::MatchControls> copy_;
 };
 
+// The actor table of each tick's copy, written only in the slots that
+// changed since the copy last held a table: a tick seldom changes a slot,
+// and a reused copy's table sits in memory another thread read, so each
+// slot left alone is memory not written. The table as last copied is kept
+// here; each copy compares the live table's slots in use with it, notes
+// which differ under a stamp, and writes into the reused table the slots
+// noted since the stamp that table was given.
+class ActorCopies {
+public:
+    ActorCopies();
+    // Not moved: the stamps it gave stay its own.
+    ActorCopies(const ActorCopies&) = delete;
+    ActorCopies& operator=(const ActorCopies&) = delete;
+    ~ActorCopies();
+
+    // Makes `to` hold `from` (a fresh table when it holds none). `stamp` is
+    // the one this object gave `to` at its last copy, or 0 when unknown; the
+    // stamp of the table now in `to` is returned. Stamps are unique across
+    // objects: one from another object reads as unknown.
+    std::uint64_t copy(const sim::ActorTable& from, std::unique_ptr<sim::ActorTable>& to, std::uint64_t stamp);
+
+private:
+    // Stamps noted back: a reused table older than these is written in
+    // every slot in use in either table.
+    static constexpr std::size_t kNoted = 64;
+
+    std::unique_ptr<sim::ActorTable> last_;
+    std::uint64_t last_in_use_ = 0;  // one bit a slot, slot 0 lowest
+    std::uint64_t first_ = 0;        // stamps after it are this object's
+    std::uint64_t stamp_ = 0;        // the stamp of `last_`
+    // The slots that changed at each stamp, by the stamp modulo `kNoted`.
+    std::array<std::uint64_t, kNoted> changed_{};
+};
+
 class NormalHotseatRuntime;
 
 // One tick's state as another thread takes it, owned by that thread alone.
@@ -82,15 +120,30 @@ struct StateCopy {
     // The controls when they are shared between ticks, read in place of
     // the ones `core` holds (`replay::ReplayMatch::controls`).
     std::shared_ptr<const engine::MatchControls> controls;
+    // The stamp `ActorCopies` gave the core's actor table, or 0.
+    std::uint64_t actors_stamp = 0;
+};
+
+// A spent copy's core, whose storage the next copy reuses, with the stamp
+// its actor table was given (`StateCopy::actors_stamp`).
+struct SpareCopy {
+    SpareCopy(std::unique_ptr<engine::MatchCore> core = nullptr, std::uint64_t actors_stamp = 0);
+    SpareCopy(SpareCopy&&) noexcept;
+    SpareCopy& operator=(SpareCopy&&) noexcept;
+    ~SpareCopy();
+
+    std::unique_ptr<engine::MatchCore> core;
+    std::uint64_t actors_stamp = 0;
 };
 
 // The state of `runtime` as it stands, copied into `reused` (a spare copy,
 // or none), with its terrain from `terrain` and its admission words (which
 // `cache`, the runtime's thread's, may need the header for). With
-// `controls`, the controls are shared from it, not copied into the core.
+// `controls`, the controls are shared from it, not copied into the core;
+// with `actors`, the actor table is written through it.
 [[nodiscard]] std::expected<StateCopy, std::string> copy_state(const NormalHotseatRuntime& runtime,
                                                                replay::ReplayCache& cache, TerrainCopies& terrain,
-                                                               std::unique_ptr<engine::MatchCore> reused,
-                                                               ControlsCopies* controls = nullptr);
+                                                               SpareCopy reused, ControlsCopies* controls = nullptr,
+                                                               ActorCopies* actors = nullptr);
 
 }  // namespace kx::client::hotseat_match::runtime

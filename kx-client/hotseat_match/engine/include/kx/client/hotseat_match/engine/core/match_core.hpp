@@ -1138,6 +1138,10 @@ void copy_tick_state_into(const MatchCore& core, MatchCore& to);
 // The same copy but the controls, which `to` keeps as it holds them: a
 // copy whose controls are shared between ticks while they stay the same.
 void copy_tick_state_but_controls_into(const MatchCore& core, MatchCore& to);
+// The same copy but the controls and the actor table, both of which `to`
+// keeps as it holds them: a copy whose table is written by whoever knows
+// which of its slots changed.
+void copy_tick_state_but_actors_and_controls_into(const MatchCore& core, MatchCore& to);
 // Moves the waiting environment cues behind the committed ones.
 void flush_environment_cues(MatchCore& core);
 // The team number of each occupied actor slot's kelbo; 0 for an empty slot.
