@@ -150,42 +150,5 @@ void BM_LavapipeLayers(benchmark::State& state) {
 }
 BENCHMARK(BM_LavapipeLayers)->ArgsProduct({{1, 0}, {1, 6}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Six window-sized translucent layers of vertex-colour gradients (grids of
-// 17 x 11 vertices, as the menu's vignette) on the software device: drawn
-// with the plain white texture, which needs no sampling, against the same
-// through a white image of their own, sampled at every pixel.
-void BM_LavapipeFlatLayers(benchmark::State& state) {
-    const bool flat = state.range(0) != 0;
-    auto f = SoftwareFrame::open(gpu::TextureFormat::Bgra8Unorm);
-    if (!f) {
-        state.SkipWithError("no Vulkan adapter");
-        return;
-    }
-    auto r =
-        Renderer::create(f->dq.device, f->dq.queue, gpu::TextureFormat::Bgra8Unorm, {[] { return face(); }}).value();
-    r->update_texture_encoded(TextureId::managed(1), {ImageData(ColorImage(ImageSize{1, 1}, Color32::kWhite)),
-                                                      std::nullopt, TextureOptions::nearest()});
-    std::vector<ClippedShape> shapes;
-    for (std::uint32_t layer = 0; layer < 6; ++layer) {
-        Mesh m;
-        m.texture_id = flat ? TextureId{} : TextureId::managed(1);
-        for (std::uint32_t j = 0; j < 11; ++j)
-            for (std::uint32_t i = 0; i < 17; ++i)
-                m.vertices.push_back(
-                    {{1280.0f * static_cast<float>(i) / 16.0f, 800.0f * static_cast<float>(j) / 10.0f},
-                     {0, 0},
-                     Color32{static_cast<std::uint8_t>(15 * i), static_cast<std::uint8_t>(20 * j),
-                             static_cast<std::uint8_t>(40 * layer), static_cast<std::uint8_t>(60 + 9 * (i + j))}});
-        for (std::uint32_t j = 0; j + 1 < 11; ++j)
-            for (std::uint32_t i = 0; i + 1 < 17; ++i) {
-                const std::uint32_t a = j * 17 + i;
-                m.indices.insert(m.indices.end(), {a, a + 1, a + 18, a, a + 18, a + 17});
-            }
-        shapes.push_back({{{0, 0}, {1280, 800}}, Shape::mesh(std::move(m))});
-    }
-    for (auto _ : state) f->draw(*r, shapes);
-}
-BENCHMARK(BM_LavapipeFlatLayers)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 }  // namespace
 }  // namespace kx::ui

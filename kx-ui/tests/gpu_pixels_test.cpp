@@ -323,39 +323,6 @@ TEST_F(GpuPixels, LargePixelArtSplitByAlphaShowsEveryTexelAsDrawn) {
     }
 }
 
-// Flat-colour draws (the plain white texture) skip sampling: vertex-colour
-// gradients, opaque and blended, show exactly as when drawn through a white
-// image of their own, on plain and sRGB targets.
-TEST_F(GpuPixels, FlatColourDrawsShowAsThroughAWhiteImage) {
-    const auto frame = [](TextureId id) {
-        Mesh under, over;
-        under.texture_id = over.texture_id = id;
-        under.vertices = {{{0, 0}, {0, 0}, Color32{250, 10, 40, 255}},
-                          {{64, 0}, {1, 0}, Color32{5, 200, 90, 255}},
-                          {{64, 48}, {1, 1}, Color32{30, 60, 255, 255}},
-                          {{0, 48}, {0, 1}, Color32{140, 140, 3, 255}}};
-        under.indices = {0, 1, 2, 0, 2, 3};
-        over.vertices = {{{3, 5}, {0, 0}, Color32{0, 0, 0, 0}},
-                         {{61, 2}, {1, 0}, Color32{255, 240, 200, 171}},
-                         {{40, 46}, {1, 1}, Color32{20, 10, 30, 37}}};
-        over.indices = {0, 1, 2};
-        return std::vector<ClippedShape>{{{{0, 0}, {1000, 1000}}, Shape::mesh(std::move(under))},
-                                         {{{0, 0}, {1000, 1000}}, Shape::mesh(std::move(over))}};
-    };
-    for (const gpu::TextureFormat format : {gpu::TextureFormat::Rgba8Unorm, gpu::TextureFormat::Rgba8UnormSrgb}) {
-        auto made = Renderer::create(device, queue, format, {[] { return some_face(); }});
-        ASSERT_TRUE(made.has_value()) << made.error();
-        Renderer& r = **made;
-        r.update_texture_encoded(TextureId::managed(2), {ImageData(ColorImage(ImageSize{1, 1}, Color32::kWhite)),
-                                                         std::nullopt, TextureOptions::nearest()});
-        const auto flat = draw(format, r, frame(TextureId{}), 64, 48);
-        const auto sampled = draw(format, r, frame(TextureId::managed(2)), 64, 48);
-        EXPECT_EQ(flat, sampled) << "format " << static_cast<int>(format);
-        // The gradient is drawn at all: corners differ.
-        EXPECT_NE(pixel(flat, 64, 1, 1), pixel(flat, 64, 62, 46));
-    }
-}
-
 TEST_F(GpuPixels, SrgbTargetsReceiveLinearLight) {
     auto made = Renderer::create(device, queue, gpu::TextureFormat::Rgba8UnormSrgb, {[] { return some_face(); }});
     ASSERT_TRUE(made.has_value()) << made.error();

@@ -233,12 +233,12 @@ TEST(Renderer, DrawsMergeWhileKeyAndScissorStay) {
     gpu.log->calls.clear();
     gpu::recording::FakeRenderPass pass(*gpu.log);
     r->render(pass);
-    // The pipeline is set only when it changes: opaque flat colour (white on
-    // white), opaque (the image), sharp, opaque flat colour.
-    EXPECT_EQ(gpu.log->matching("set_pipeline"),
-              (std::vector<std::string>{
-                  "set_pipeline native opaque flat-colour drawing", "set_pipeline native opaque drawing",
-                  "set_pipeline native sharp pixel-art drawing", "set_pipeline native opaque flat-colour drawing"}));
+    // The pipeline is set only when it changes: opaque (white on white and
+    // the white image), sharp, opaque.
+    EXPECT_EQ(
+        gpu.log->matching("set_pipeline"),
+        (std::vector<std::string>{"set_pipeline native opaque drawing", "set_pipeline native sharp pixel-art drawing",
+                                  "set_pipeline native opaque drawing"}));
     EXPECT_EQ(gpu.log->matching("set_scissor"),
               (std::vector<std::string>{"set_scissor 0 0 100 100", "set_scissor 0 0 50 50", "set_scissor 0 0 50 50",
                                         "set_scissor 0 0 50 50", "set_scissor 0 0 50 50"}));

@@ -45,7 +45,7 @@ void main() {
 }
 #endif
 
-#if defined(KX_ENTRY_fragment_main) || defined(KX_ENTRY_fragment_sharp) || defined(KX_ENTRY_fragment_flat)
+#if defined(KX_ENTRY_fragment_main) || defined(KX_ENTRY_fragment_sharp)
 layout(set = 0, binding = 0) uniform texture2D image;
 layout(set = 0, binding = 1) uniform sampler image_sampler;
 layout(location = 0) in vec2 v_uv;
@@ -65,14 +65,6 @@ vec4 to_target(vec4 c) {
 #ifdef KX_ENTRY_fragment_main
 void main() {
     out_color = to_target(texture(sampler2D(image, image_sampler), v_uv) * v_color);
-}
-#endif
-
-#ifdef KX_ENTRY_fragment_flat
-// The plain white texture samples to exactly one: its draws show their
-// vertex colours, and a software rasteriser then samples nothing.
-void main() {
-    out_color = to_target(v_color);
 }
 #endif
 
@@ -386,12 +378,6 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     auto opaque = device->create_render_pipeline(
         {"native opaque drawing", pipeline_layout, module, "vertex_main", "fragment_main", target_format, false});
     if (!opaque) return std::unexpected(opaque.error());
-    auto flat = device->create_render_pipeline(
-        {"native flat-colour drawing", pipeline_layout, module, "vertex_main", "fragment_flat", target_format, true});
-    if (!flat) return std::unexpected(flat.error());
-    auto flat_opaque = device->create_render_pipeline({"native opaque flat-colour drawing", pipeline_layout, module,
-                                                       "vertex_main", "fragment_flat", target_format, false});
-    if (!flat_opaque) return std::unexpected(flat_opaque.error());
     auto expander = IndexedExpander::create(*device);
     if (!expander) return std::unexpected(expander.error());
 
@@ -400,8 +386,6 @@ std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shar
     r->straight_ = std::move(*straight);
     r->sharp_ = std::move(*sharp);
     r->opaque_ = std::move(*opaque);
-    r->flat_ = std::move(*flat);
-    r->flat_opaque_ = std::move(*flat_opaque);
     r->srgb_ = srgb;
     r->install_color(TextureKey::white(), ColorImage(ImageSize{1, 1}, Color32::kWhite),
                      TextureOptions{TextureFilter::Nearest, TextureFilter::Nearest, TextureWrapMode::ClampToEdge});
@@ -879,11 +863,7 @@ void Renderer::issue(gpu::RenderPass& pass, const Draw& d, const gpu::ScissorRec
     if (it == textures_.end()) return;
     const bool sharp = it->second.options.magnification == TextureFilter::Sharp;
     const bool nearest = sharp && d.whole_texels && it->second.nearest_bind_group;
-    const bool white = d.key == TextureKey::white();
-    const auto& pipeline = sharp && !nearest ? sharp_
-                           : white           ? (d.opaque ? flat_opaque_ : flat_)
-                           : d.opaque        ? opaque_
-                                             : straight_;
+    const auto& pipeline = sharp && !nearest ? sharp_ : d.opaque ? opaque_ : straight_;
     if (pipeline.get() != current) {
         pass.set_pipeline(pipeline);
         current = pipeline.get();

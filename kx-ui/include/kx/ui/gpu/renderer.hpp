@@ -224,9 +224,6 @@ private:
     std::shared_ptr<gpu::RenderPipeline> straight_;
     std::shared_ptr<gpu::RenderPipeline> sharp_;
     std::shared_ptr<gpu::RenderPipeline> opaque_;  // no blending
-    // The plain white texture's draws, which need not sample it.
-    std::shared_ptr<gpu::RenderPipeline> flat_;
-    std::shared_ptr<gpu::RenderPipeline> flat_opaque_;  // no blending
     IndexedExpander expander_;
     bool srgb_ = false;
     gpu::Color clear_{0, 0, 0, 1};
