@@ -15,6 +15,7 @@
 #include "kx/client/desktop/frontend_calls.hpp"
 #include "kx/platform/mixer_backend.hpp"
 #include "kx/platform/sdl_audio.hpp"
+#include "kx/testkit/progress_wait.hpp"
 #include "kx/testkit/temp_dir.hpp"
 #include "kx/testkit/wav.hpp"
 #include "kx/ui/context.hpp"
@@ -60,8 +61,11 @@ struct ShellRig {
         (void)ctx.run_ui({}, [&](ui::Ui& u) { frontend::frame_audio_status(*shell, u.ctx()); });
         shell->logic(ctx, window);
     }
+    // Ticks until `done`, for about 5 s on an idle machine: the device
+    // opens on a thread of its own, which a loaded machine slows.
     bool ticks_until(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000; ++i) {
+        const int limit = static_cast<int>(5000 * testkit::time_scale());
+        for (int i = 0; i < limit; ++i) {
             tick();
             if (done()) return true;
             std::this_thread::sleep_for(1ms);
@@ -109,7 +113,8 @@ struct DiskFile {
     std::size_t size() const { return samples().size(); }
     // Waits until the file holds `count` samples more than `from`.
     bool grows(std::size_t from, std::size_t count) const {
-        for (int i = 0; i < 5000 && size() < from + count; ++i) std::this_thread::sleep_for(1ms);
+        const int limit = static_cast<int>(5000 * testkit::time_scale());
+        for (int i = 0; i < limit && size() < from + count; ++i) std::this_thread::sleep_for(1ms);
         return size() >= from + count;
     }
     bool sounds_after(std::size_t from) const {
