@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -61,16 +63,23 @@ struct ShellRig {
         (void)ctx.run_ui({}, [&](ui::Ui& u) { frontend::frame_audio_status(*shell, u.ctx()); });
         shell->logic(ctx, window);
     }
-    // Ticks until `done`, for about 5 s on an idle machine: the device
-    // opens on a thread of its own, which a loaded machine slows.
+    // What the shell's audio shows: its output state and notice, and the
+    // voices playing.
+    std::string audio_figure() const {
+        return std::to_string(static_cast<int>(shell->audio_output)) + " " + shell->audio_output_notice + " " +
+               std::to_string(shell->audio_host.voices.size());
+    }
+    // Ticks until `done`, or until the shell's audio has shown no change for
+    // 5 s (scaled by the machine's load): the device opens on a thread of
+    // its own.
     bool ticks_until(const std::function<bool()>& done) {
-        const int limit = static_cast<int>(5000 * testkit::time_scale());
-        for (int i = 0; i < limit; ++i) {
+        testkit::ProgressWait wait(5s);
+        for (;;) {
             tick();
             if (done()) return true;
-            std::this_thread::sleep_for(1ms);
+            if (!wait.moving(audio_figure())) return false;
+            std::this_thread::yield();
         }
-        return false;
     }
 };
 
@@ -110,12 +119,20 @@ struct DiskFile {
         std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
         return out;
     }
-    std::size_t size() const { return samples().size(); }
-    // Waits until the file holds `count` samples more than `from`.
+    std::size_t size() const {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(path, error);
+        return error ? 0 : static_cast<std::size_t>(bytes) / sizeof(float);
+    }
+    // Waits until the file holds `count` samples more than `from`, or until
+    // it has not grown for 5 s (scaled by the machine's load).
     bool grows(std::size_t from, std::size_t count) const {
-        const int limit = static_cast<int>(5000 * testkit::time_scale());
-        for (int i = 0; i < limit && size() < from + count; ++i) std::this_thread::sleep_for(1ms);
-        return size() >= from + count;
+        testkit::ProgressWait wait(5s);
+        for (std::size_t now = size(); now < from + count; now = size()) {
+            if (!wait.moving(now)) return false;
+            std::this_thread::yield();
+        }
+        return true;
     }
     bool sounds_after(std::size_t from) const {
         const auto s = samples();
