@@ -372,7 +372,20 @@ OriginalText expand_original_text(std::string_view text, std::span<const Placeho
                 if (whole < 16 && n % 64 != 0) found[whole] = marks_in_tail(p + block + 64 * whole, n % 64);
             }
             std::uint64_t marks = found[b];
-            if (n - block >= 80 && within == Within::Text && blocks.usable() && !take_pieces(block, marks)) return;
+            if (n - block >= 80 && blocks.usable()) {
+                // A key the block before left open, closed by the block's
+                // first mark; the pieces after it are taken by the block.
+                if (within == Within::Key && marks != 0) {
+                    const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(marks));
+                    if (p[at] == '%') {
+                        if (!blocks.append(out, blocks.find(p + from))) return;
+                        within = Within::Text;
+                        from = at + 1;
+                        marks &= marks - 1;
+                    }
+                }
+                if (within == Within::Text && !take_pieces(block, marks)) return;
+            }
             for (; marks != 0; marks &= marks - 1)
                 if (!take(block + static_cast<std::size_t>(__builtin_ctzll(marks)))) return;
         }

@@ -102,6 +102,39 @@ TEST(ExpandOriginalText, LongTextsExpandPieceByPiece) {
     }
 }
 
+// Keys of every length a block holds and one past it, with values of
+// every length a block holds and one past it: a key is found only whole and
+// to its last byte, and its value is inserted whole, at every place in a
+// block and across blocks.
+TEST(ExpandOriginalText, KeysAndValuesOfEveryBlockLength) {
+    const std::string letters = "RoundTimeGameTimeLeader";
+    for (std::size_t k = 1; k <= 16; ++k) {
+        const std::string key = letters.substr(0, k);
+        std::string other_last = key;
+        other_last.back() = 'X';
+        for (std::size_t v = 0; v <= 17; ++v) {
+            std::string value;
+            for (std::size_t i = 0; i < v; ++i) value += static_cast<char>('a' + i);
+            const std::vector<Placeholder> values{Placeholder{"Zed", "1"}, Placeholder{key, value}};
+            const std::vector<std::pair<std::string, std::string>> pieces{
+                {"%" + key + "%-", value + "-"},
+                {"%" + other_last + "%-", "Unavailable-"},
+                {"%" + key + "x%=", "Unavailable="},
+                {"%" + key.substr(0, k - 1) + "%.", "Unavailable."},
+            };
+            for (const auto& [piece, expanded] : pieces) {
+                std::string text, whole;
+                for (int i = 0; i < 120; ++i) {
+                    text += piece;
+                    whole += expanded;
+                }
+                EXPECT_EQ(expand_original_text(text, values).lines(), Lines{whole.substr(0, 1024)})
+                    << piece << " with a value of " << v << " bytes";
+            }
+        }
+    }
+}
+
 app::CompletedRound round_of(std::uint64_t ticks, app::RoundOutcome outcome, std::optional<std::uint32_t> duration) {
     app::CompletedRound r;
     r.ticks = ticks;
