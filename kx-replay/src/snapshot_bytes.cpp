@@ -14,7 +14,7 @@ SnapshotBytes::SnapshotBytes(std::vector<std::uint8_t> bytes) : size_(bytes.size
 }
 
 SnapshotBytes SnapshotBytes::shared_with(std::span<const std::span<const std::uint8_t>> stream,
-                                         const SnapshotBytes& previous) {
+                                         const SnapshotBytes& previous, std::span<const Unchanged> unchanged) {
     SnapshotBytes out;
     for (const auto& piece : stream) out.size_ += piece.size();
     out.blocked_ = true;
@@ -43,7 +43,11 @@ SnapshotBytes SnapshotBytes::shared_with(std::span<const std::span<const std::ui
         }
         if (previous.blocked_ && i < previous.pieces_.size()) {
             const auto& kept = previous.pieces_[i];
-            if (kept->size() == n && std::memcmp(kept->data(), block, n) == 0) {
+            while (!unchanged.empty() && unchanged.front().end <= at) unchanged = unchanged.subspan(1);
+            const bool known = !unchanged.empty() && unchanged.front().begin <= at && at + n <= unchanged.front().end;
+            KX_DCHECK(!known || (kept->size() == n && std::memcmp(kept->data(), block, n) == 0),
+                      "a stretch said to be unchanged holds the previous snapshot's bytes");
+            if (kept->size() == n && (known || std::memcmp(kept->data(), block, n) == 0)) {
                 out.pieces_.push_back(kept);
                 continue;
             }

@@ -133,6 +133,29 @@ TEST(SnapshotBytes, BlocksSharedWithTheSnapshotBeforeReadAsTheirStream) {
     EXPECT_EQ(first_difference(std::vector<Snapshot>{{50, a}, {100, a}}, blocked, kSnapshotCaps).value(), parted);
 }
 
+// Stretches said to be unchanged spare the comparison of the blocks wholly
+// inside them; the blocks they only touch are compared, so a difference next
+// to such a stretch is still found.
+TEST(SnapshotBytes, BlocksOnlyTouchingAnUnchangedStretchAreCompared) {
+    constexpr std::size_t kBlock = SnapshotBytes::kBlock;
+    std::vector<std::uint8_t> first(4 * kBlock + 100, 3);
+    std::vector<std::uint8_t> second = first;
+    second[10] = 4;               // block 0, before the stretch
+    second[3 * kBlock + 90] = 4;  // block 3, past the stretch's end
+    const std::vector<std::span<const std::uint8_t>> a_stream{first};
+    const std::vector<std::span<const std::uint8_t>> b_stream{second};
+    const SnapshotBytes a = SnapshotBytes::shared_with(a_stream, SnapshotBytes());
+    const std::vector<SnapshotBytes::Unchanged> unchanged{{kBlock / 2, kBlock / 2 + 1}, {kBlock - 8, 3 * kBlock + 50}};
+    const SnapshotBytes b = SnapshotBytes::shared_with(b_stream, a, unchanged);
+    EXPECT_EQ(b.to_vector(), second);
+    ASSERT_EQ(b.piece_count(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(b.shares_piece(i, a, i), i == 1 || i == 2 || i == 4) << i;
+    // Without a previous snapshot in blocks nothing is shared.
+    const SnapshotBytes c = SnapshotBytes::shared_with(b_stream, SnapshotBytes(first), unchanged);
+    EXPECT_EQ(c.to_vector(), second);
+    EXPECT_EQ(c.capacity(), second.size());
+}
+
 TEST(SnapshotBytes, WritingAByteCopiesOnlyTheBlockItChanges) {
     std::vector<std::uint8_t> bytes(2 * SnapshotBytes::kBlock, 5);
     const std::vector<std::span<const std::uint8_t>> stream{bytes};

@@ -64,6 +64,14 @@ std::expected<CachedHeader, std::string> ReplayCache::cached_replay_header(const
     return CachedHeader{header_, plane_->digest};
 }
 
+void ReplayCache::digest_plane_ahead(const ReplayMatch& m) {
+    KX_CHECK(!taken_, "the replay cache has one user at a time");
+    const engine::TerrainPlanes& terrain = m.planes();
+    if (terrain.indexed.empty()) return;
+    if (!plane_ || plane_->key != m.core.landscape_revision)
+        plane_ = PlaneDigest{m.core.landscape_revision, digest_plane(terrain.indexed)};
+}
+
 std::expected<kx::replay::ReplayHeader, std::string> ReplayCache::current_header(const ReplayMatch& m) {
     KX_CHECK(!taken_, "the replay cache has one user at a time");
     KX_TRY(refresh_header(m));

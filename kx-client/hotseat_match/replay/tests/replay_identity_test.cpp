@@ -216,6 +216,19 @@ TEST(ReplayCache, ThePlaneDigestFollowsTheClusterTerrainAndItsKey) {
     ++m.core->landscape_revision;
     EXPECT_EQ(cache->cached_replay_header(m.match())->plane_digest, base::Sha256::digest(m.core->terrain.indexed));
     EXPECT_EQ(g_digests, 2u);
+
+    // A digest taken ahead serves the next projection of its key and leaves
+    // the header's counts alone.
+    m.core->terrain.indexed[1] = 5;
+    ++m.core->landscape_revision;
+    const std::uint64_t reused = cache->reused();
+    cache->digest_plane_ahead(m.match());
+    cache->digest_plane_ahead(m.match());
+    EXPECT_EQ(g_digests, 3u);
+    EXPECT_EQ(cache->reused(), reused);
+    EXPECT_EQ(cache->computed(), 1u);
+    EXPECT_EQ(cache->cached_replay_header(m.match())->plane_digest, base::Sha256::digest(m.core->terrain.indexed));
+    EXPECT_EQ(g_digests, 3u);
 }
 
 TEST(ReplayCache, AFailedHeaderKeepsWhatTheCacheHeld) {

@@ -1,5 +1,6 @@
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -64,6 +65,23 @@ struct LogRecorder::Later {
     // The worker's own cache, which the log's snapshots are projected
     // through; without the worker, the frame's serves.
     std::optional<replay::ReplayCache> cache;
+    // A piece of a snapshot's stream read from one of the terrain's planes.
+    struct PlaneRun {
+        std::size_t at = 0;  // in the stream
+        const std::vector<std::uint8_t> engine::TerrainPlanes::*plane = nullptr;
+        std::size_t from = 0;  // in the plane
+        std::size_t length = 0;
+        bool operator==(const PlaneRun&) const = default;
+    };
+    // The writer's: the last snapshot written, with the landscape it saw
+    // and where its stream holds the planes.
+    struct Written {
+        std::uint64_t tick = 0;
+        std::size_t size = 0;
+        std::uint64_t landscape_revision = 0;
+        std::vector<PlaneRun> runs;
+    };
+    std::optional<Written> written;
 
     bool running() const { return thread.joinable(); }
     bool settled() const { return queue.empty() && !busy; }
@@ -101,9 +119,10 @@ std::expected<std::unique_ptr<LogRecorder>, std::string> LogRecorder::create(
     if (!writer) return std::unexpected(writer.error().to_string());
     std::unique_ptr<LogRecorder> recorder(new LogRecorder(match, std::move(*cache), std::move(*writer)));
     // The worker's cache is made with the match too, so that its first
-    // snapshot does not wait for the header.
+    // snapshot waits neither for the header nor for the whole plane's digest.
     auto own = replay::ReplayCache::create(replay::replay_match(match));
     if (!own) return std::unexpected(std::move(own.error()));
+    own->digest_plane_ahead(replay::replay_match(match));
     recorder->later_->cache.emplace(std::move(*own));
     return recorder;
 }
@@ -238,14 +257,45 @@ std::expected<void, std::string> LogRecorder::write_snapshot(std::uint64_t tick,
     // shares the rest with the snapshot before. The terrain's planes are
     // read where they lie in the copy, and the projection's storage serves
     // the next snapshot, so a snapshot needs no memory new to the process
-    // beyond its changed blocks.
+    // beyond its changed blocks. While the landscape is the one the last
+    // snapshot written (still the log's last) saw, a plane at the place in
+    // the stream where that snapshot held it holds the same bytes: its
+    // blocks are shared without comparing them.
     static const kx::replay::SnapshotBytes kNone;
     const auto& kept = writer_.log().snapshots;
-    auto blocks = kx::replay::SnapshotBytes::shared_with(projected->stream_pieces(),
-                                                         kept.empty() ? kNone : kept.back().bytes);
+    const auto stream = projected->stream_pieces();
+    Later& l = *later_;
+    std::vector<Later::PlaneRun> runs;
+    {
+        static constexpr const std::vector<std::uint8_t> engine::TerrainPlanes::*kPlanes[] = {
+            &engine::TerrainPlanes::mask_bits, &engine::TerrainPlanes::material, &engine::TerrainPlanes::indexed};
+        std::size_t at = 0;
+        for (const auto& piece : stream) {
+            const auto p = reinterpret_cast<std::uintptr_t>(piece.data());
+            for (const auto plane : kPlanes) {
+                const std::vector<std::uint8_t>& bytes = (*state.terrain).*plane;
+                const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+                if (!piece.empty() && p >= begin && p + piece.size() <= begin + bytes.size()) {
+                    runs.push_back({at, plane, static_cast<std::size_t>(p - begin), piece.size()});
+                    break;
+                }
+            }
+            at += piece.size();
+        }
+    }
+    std::vector<kx::replay::SnapshotBytes::Unchanged> unchanged;
+    if (l.written && !kept.empty() && kept.back().tick == l.written->tick &&
+        kept.back().bytes.size() == l.written->size && l.written->landscape_revision == state.core->landscape_revision)
+        for (const Later::PlaneRun& run : runs)
+            if (std::ranges::find(l.written->runs, run) != l.written->runs.end())
+                unchanged.push_back({run.at, run.at + run.length});
+    auto blocks = kx::replay::SnapshotBytes::shared_with(stream, kept.empty() ? kNone : kept.back().bytes, unchanged);
     cache.spare_bytes = projected->take_bytes();
+    const std::size_t size = blocks.size();
+    l.written.reset();
     if (auto pushed = writer_.push_snapshot({tick, std::move(blocks)}); !pushed)
         return std::unexpected(pushed.error().to_string());
+    l.written = Later::Written{tick, size, state.core->landscape_revision, std::move(runs)};
     return {};
 }
 

@@ -136,6 +136,34 @@ TEST(LogRecorder, SnapshotsInReusedBuffersMatchTheirStates) {
               (kx::replay::ReplayLog{log.header, std::move(commands), std::move(kept)}.encode(kRecorderCaps).value()));
 }
 
+// The snapshots after a landscape change carry the new planes, though most
+// of their blocks are shared with the snapshot before: each snapshot is the
+// state's own encoding as it is written.
+TEST(LogRecorder, ALandscapeChangeReachesTheSnapshotsAfterIt) {
+    RecordingRuntime r(testing::sample_start());
+    for (std::uint64_t tick = 0; tick < 400; ++tick) {
+        if (tick % 100 == 75) {
+            engine::MatchCore& core = r.runtime->core();
+            core.terrain.mask_bits[core.terrain.mask_bits.size() / 2] ^= 0x10;
+            core.terrain.material[core.terrain.material.size() / 3] ^= 0x01;
+            ++core.landscape_revision;
+        }
+        std::optional<std::vector<std::uint8_t>> expected;
+        if (tick % 50 == 0) {
+            auto named = r.runtime->encode_snapshot(nullptr);
+            ASSERT_TRUE(named.has_value()) << named.error();
+            expected = std::move(named->bytes);
+        }
+        ASSERT_TRUE(r.runtime->step_tick(false).value()) << tick;
+        if (expected) {
+            ASSERT_FALSE(r.log().snapshots.empty());
+            EXPECT_EQ(r.log().snapshots.back().tick, tick);
+            EXPECT_EQ(r.log().snapshots.back().bytes, *expected) << tick;
+        }
+    }
+    ASSERT_EQ(r.runtime->replay_error(), std::nullopt);
+}
+
 // A snapshot the log refuses ends the recording as if it had been written
 // at its tick: the log's own text, the snapshots before it kept, nothing
 // taken after it encoded or added, and no command of a later tick logged.

@@ -27,11 +27,20 @@ public:
     SnapshotBytes(std::vector<std::uint8_t> bytes);  // NOLINT(google-explicit-constructor): bytes as they were
     SnapshotBytes(std::initializer_list<std::uint8_t> bytes) : SnapshotBytes(std::vector<std::uint8_t>(bytes)) {}
 
+    // A stretch of a stream, [begin, end), that its maker knows holds the
+    // bytes the previous snapshot holds at the same offsets.
+    struct Unchanged {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+
     // The bytes of `stream`, its pieces one after another, in blocks: each
     // block whose bytes equal `previous`'s block at the same place is shared
-    // with it, the others copied.
+    // with it, the others copied. A block wholly within one of `unchanged`
+    // (in stream order, not overlapping) is shared without comparing it.
     [[nodiscard]] static SnapshotBytes shared_with(std::span<const std::span<const std::uint8_t>> stream,
-                                                   const SnapshotBytes& previous);
+                                                   const SnapshotBytes& previous,
+                                                   std::span<const Unchanged> unchanged = {});
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }

@@ -40,6 +40,10 @@ public:
     // plane is left to the next projection, so it is not hashed twice.
     [[nodiscard]] std::expected<kx::replay::ReplayHeader, std::string> current_header(const ReplayMatch& match);
 
+    // Digests the match's plane ahead of its first projection, which then
+    // finds it in the slot; the header and its counts are left alone.
+    void digest_plane_ahead(const ReplayMatch& match);
+
     const kx::replay::ReplayHeader& header() const { return header_; }
     // What the last call found: the world words of the match, and the
     // unnamed "config." block of its configuration (made on first use after
