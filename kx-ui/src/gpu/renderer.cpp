@@ -9,8 +9,8 @@
 #include <cstring>
 #include <numbers>
 #include <optional>
-#include <unordered_map>
 
+#include "damage_fit.hpp"
 #include "kx/ui/font/font_discovery.hpp"
 #include "kx/ui/paint/indexed.hpp"
 #include "kx/ui/paint/tessellate.hpp"
@@ -348,7 +348,12 @@ std::optional<TexelAxis> quad_axis(std::span<const Vertex> quad, Pixel pixel, Te
 const char* Renderer::shader_source() { return kDrawingShader; }
 
 Renderer::Renderer(std::shared_ptr<gpu::Device> device, std::shared_ptr<gpu::Queue> queue, IndexedExpander expander)
-    : device_(std::move(device)), queue_(std::move(queue)), expander_(std::move(expander)) {}
+    : device_(std::move(device)),
+      queue_(std::move(queue)),
+      expander_(std::move(expander)),
+      damage_work_(std::make_unique<damage::DamageWork>()) {}
+
+Renderer::~Renderer() = default;
 
 std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shared_ptr<gpu::Device> device,
                                                                        std::shared_ptr<gpu::Queue> queue,
@@ -1220,16 +1225,18 @@ std::vector<gpu::ScissorRect> Renderer::damage(bool target_kept) {
         shown_ = t;
         return out;
     }
-    std::vector<gpu::ScissorRect> changed;
-    const bool fits = changed_boxes(changed);
+    damage::DamageWork& w = *damage_work_;
+    w.changed.clear();
+    const bool fits = changed_boxes(w.changed);
+    if (fits) {
+        w.fit.reset(t.width, t.height, kDamageTile);
+        for (const gpu::ScissorRect& c : w.changed) w.fit.add(c);
+    }
     // A run of changed tiles shrunk to the pixels of it that changed
     // triangles reach (whole when none does: it differs by what no draw shows).
-    const auto fitted = [&](const gpu::ScissorRect& run) {
+    const auto fitted = [&](const gpu::ScissorRect& run, std::uint32_t ty, std::uint32_t tx0, std::uint32_t tx1) {
         if (!fits) return run;
-        std::optional<gpu::ScissorRect> fit;
-        for (const gpu::ScissorRect& c : changed)
-            if (const auto part = intersect(run, c)) fit = fit ? bounding(*fit, *part) : *part;
-        return fit ? *fit : run;
+        return w.fit.within(ty, tx0, tx1).value_or(run);
     };
     // Runs of changed tiles along each row; a run the row above ended with
     // the same columns grows downwards instead.
@@ -1247,7 +1254,7 @@ std::vector<gpu::ScissorRect> Renderer::damage(bool target_kept) {
             while (end < t.columns && t.digests[at + end] != shown_.digests[at + end]) ++end;
             const std::uint32_t x = tx * kDamageTile, y = ty * kDamageTile;
             const gpu::ScissorRect run = fitted(
-                {x, y, std::min(end * kDamageTile, t.width) - x, std::min(y + kDamageTile, t.height) - y});
+                {x, y, std::min(end * kDamageTile, t.width) - x, std::min(y + kDamageTile, t.height) - y}, ty, tx, end);
             const auto grows = std::find_if(open.begin(), open.end(), [&](std::size_t k) {
                 return out[k].x == run.x && out[k].width == run.width && out[k].y + out[k].height == run.y;
             });
@@ -1267,57 +1274,21 @@ std::vector<gpu::ScissorRect> Renderer::damage(bool target_kept) {
     return out;
 }
 
-namespace {
-
-// Matches items of `now` with equal items of `was`, keeping their order:
-// marks the items of `was` matched, calls `unmatched_now` with each item of
-// `now` left out and adds the matched pairs to `pairs`.
-template <class Digests, class Left>
-void match_in_order(const Digests& now, const Digests& was, std::vector<bool>& matched, Left unmatched_now,
-                    std::vector<std::pair<std::size_t, std::size_t>>* pairs = nullptr) {
-    struct Same {
-        std::vector<std::size_t> items;  // of `was`, in order
-        std::size_t next = 0;
-    };
-    std::unordered_map<std::uint64_t, Same> earlier;
-    earlier.reserve(was.size());
-    for (std::size_t n = 0; n < was.size(); ++n) earlier[was[n]].items.push_back(n);
-    matched.assign(was.size(), false);
-    std::size_t after = 0;  // the last matched item of `was` + 1
-    for (std::size_t n = 0; n < now.size(); ++n) {
-        bool found = false;
-        if (const auto it = earlier.find(now[n]); it != earlier.end()) {
-            Same& same = it->second;
-            while (same.next < same.items.size() && same.items[same.next] < after) ++same.next;
-            if (same.next < same.items.size()) {
-                const std::size_t m = same.items[same.next++];
-                matched[m] = true;
-                after = m + 1;
-                found = true;
-                if (pairs != nullptr) pairs->push_back({n, m});
-            }
-        }
-        if (!found) unmatched_now(n);
-    }
-}
-
-}  // namespace
-
 // A pixel that no unmatched triangle of either frame reaches is drawn by
 // matched triangles only, and as they are matched in order, by the same
 // triangles in the same order in both frames: it shows the same. Draws are
 // matched first; the triangles of draws left out between two matched draws
 // are matched with those of the last frame's draws left out there.
-bool Renderer::changed_boxes(std::vector<gpu::ScissorRect>& changed) const {
+bool Renderer::changed_boxes(std::vector<gpu::ScissorRect>& changed) {
     const TileDigests& now = tiles_;
     const TileDigests& was = shown_;
     if (now.clear.r != was.clear.r || now.clear.g != was.clear.g || now.clear.b != was.clear.b ||
         now.clear.a != was.clear.a || now.draws.size() != now.boxes.size() || was.draws.size() != was.boxes.size())
         return false;
-    std::vector<bool> matched;
-    std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    match_in_order(now.draws, was.draws, matched, [](std::size_t) {}, &pairs);
-    pairs.push_back({now.draws.size(), was.draws.size()});
+    damage::DamageWork& w = *damage_work_;
+    w.pairs.clear();
+    w.matcher.match(now.draws, was.draws, w.matched, [](std::size_t) {}, &w.pairs);
+    w.pairs.push_back({now.draws.size(), was.draws.size()});
     // The triangles of draws `from` to `to` of a frame.
     const auto triangles_of = [](const TileDigests& f, std::size_t from, std::size_t to,
                                  std::vector<std::uint64_t>& digests, std::vector<std::uint32_t>& at) {
@@ -1330,19 +1301,16 @@ bool Renderer::changed_boxes(std::vector<gpu::ScissorRect>& changed) const {
             }
         }
     };
-    std::vector<std::uint64_t> fresh, stale;
-    std::vector<std::uint32_t> fresh_at, stale_at;
-    std::vector<bool> kept;
     std::size_t n0 = 0, m0 = 0;
-    for (const auto& [n1, m1] : pairs) {
+    for (const auto& [n1, m1] : w.pairs) {
         if (n0 < n1 || m0 < m1) {
-            triangles_of(now, n0, n1, fresh, fresh_at);
-            triangles_of(was, m0, m1, stale, stale_at);
-            match_in_order(fresh, stale, kept, [&](std::size_t k) {
-                if (const gpu::ScissorRect& b = now.triangle_boxes[fresh_at[k]]; b.width != 0) changed.push_back(b);
+            triangles_of(now, n0, n1, w.fresh, w.fresh_at);
+            triangles_of(was, m0, m1, w.stale, w.stale_at);
+            w.matcher.match(w.fresh, w.stale, w.kept, [&](std::size_t k) {
+                if (const gpu::ScissorRect& b = now.triangle_boxes[w.fresh_at[k]]; b.width != 0) changed.push_back(b);
             });
-            for (std::size_t k = 0; k < stale.size(); ++k)
-                if (const gpu::ScissorRect& b = was.triangle_boxes[stale_at[k]]; !kept[k] && b.width != 0)
+            for (std::size_t k = 0; k < w.stale.size(); ++k)
+                if (const gpu::ScissorRect& b = was.triangle_boxes[w.stale_at[k]]; !w.kept[k] && b.width != 0)
                     changed.push_back(b);
         }
         n0 = n1 + 1, m0 = m1 + 1;

@@ -25,6 +25,9 @@ namespace kx::ui {
 
 class LoadedFace;
 struct PixelBox;
+namespace damage {
+struct DamageWork;
+}
 
 struct TextureKey {
     enum class Kind : std::uint8_t { Texture, White, TextTile };
@@ -112,6 +115,8 @@ public:
 
     // The drawing shader's GLSL text, before the "TARGET_SRGB" substitution.
     static const char* shader_source();
+
+    ~Renderer();
 
     [[nodiscard]] static std::expected<std::unique_ptr<Renderer>, std::string> create(
         std::shared_ptr<gpu::Device> device, std::shared_ptr<gpu::Queue> queue, gpu::TextureFormat target_format,
@@ -216,7 +221,7 @@ private:
     // The pixels that draws of this frame or of `shown_` reach where the
     // other frame has no draw like them, in the same order; false when the
     // frames differ by more than their draws.
-    bool changed_boxes(std::vector<gpu::ScissorRect>& changed) const;
+    bool changed_boxes(std::vector<gpu::ScissorRect>& changed);
 
     std::shared_ptr<gpu::Device> device_;
     std::shared_ptr<gpu::Queue> queue_;
@@ -285,6 +290,7 @@ private:
     std::shared_ptr<gpu::Texture> kept_;
     std::vector<std::uint64_t> kept_digests_;
     KeptTiles kept_tiles_;
+    std::unique_ptr<damage::DamageWork> damage_work_;  // scratch of `damage`
 };
 
 }  // namespace kx::ui
