@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <numbers>
 #include <optional>
@@ -417,16 +418,21 @@ const Renderer::TextureEntry* Renderer::entry(const TextureKey& key) const {
 
 std::shared_ptr<gpu::BindGroup> Renderer::make_bind_group(const std::shared_ptr<gpu::Texture>& texture,
                                                           TextureOptions options) {
-    gpu::SamplerDescriptor s;
-    s.label = "native image sampler";
-    s.address_u = s.address_v = address(options.wrap_mode);
-    s.address_w = gpu::AddressMode::ClampToEdge;
-    s.mag_filter = filter(options.magnification);
-    s.min_filter = filter(options.minification);
-    s.mipmap_filter = gpu::FilterMode::Nearest;
-    s.lod_min = 0.0f;
-    s.lod_max = 32.0f;
-    auto sampler = device_->create_sampler(s);
+    // Textures that sample alike share one sampler.
+    auto known = std::find_if(samplers_.begin(), samplers_.end(), [&](const auto& k) { return k.first == options; });
+    if (known == samplers_.end()) {
+        gpu::SamplerDescriptor s;
+        s.label = "native image sampler";
+        s.address_u = s.address_v = address(options.wrap_mode);
+        s.address_w = gpu::AddressMode::ClampToEdge;
+        s.mag_filter = filter(options.magnification);
+        s.min_filter = filter(options.minification);
+        s.mipmap_filter = gpu::FilterMode::Nearest;
+        s.lod_min = 0.0f;
+        s.lod_max = 32.0f;
+        known = samplers_.insert(samplers_.end(), {options, device_->create_sampler(s)});
+    }
+    const std::shared_ptr<gpu::Sampler>& sampler = known->second;
     return device_->create_bind_group("native image", image_layout_,
                                       {{0, nullptr, texture->create_view(), nullptr}, {1, nullptr, nullptr, sampler}});
 }
@@ -442,16 +448,12 @@ void Renderer::renew_options(TextureEntry& entry, TextureOptions options) {
 void Renderer::write_pixels(gpu::Texture& texture, const ColorImage& image, std::uint32_t x, std::uint32_t y) {
     const auto w = static_cast<std::uint32_t>(image.size.width);
     const auto h = static_cast<std::uint32_t>(image.size.height);
-    upload_.resize(image.pixels.size() * 4);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        const Color32 c = image.pixels[i];
-        upload_[4 * i] = c.r;
-        upload_[4 * i + 1] = c.g;
-        upload_[4 * i + 2] = c.b;
-        upload_[4 * i + 3] = c.a;
-    }
+    // A colour's four channels lie in memory as the texture's RGBA bytes.
+    static_assert(sizeof(Color32) == 4 && offsetof(Color32, r) == 0 && offsetof(Color32, g) == 1 &&
+                  offsetof(Color32, b) == 2 && offsetof(Color32, a) == 3);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.pixels.data()), image.pixels.size() * 4);
     std::shared_ptr<gpu::Texture> t = texture.shared_from_this();
-    queue_->write_texture(t, x, y, w, h, 4 * w, upload_);
+    queue_->write_texture(t, x, y, w, h, 4 * w, bytes);
 }
 
 void Renderer::install_color(const TextureKey& key, const ColorImage& image, TextureOptions options) {
@@ -1009,6 +1011,9 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
     t.clear = clear_;
     triangle_boxes_.assign(vertices_.size() / 3, TriangleBox{});
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    // Each draw closes its fan before the next begins.
+    Fan fan;
+    std::vector<HalfPlane> planes, triangle;
     for (std::size_t n = 0; n < draws_.size(); ++n) {
         const Draw& d = draws_[n];
         const TextureEntry* e = entry(d.key);
@@ -1025,8 +1030,6 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
         const float sx0 = static_cast<float>(d.scissor.x), sy0 = static_cast<float>(d.scissor.y);
         const float sx1 = sx0 + static_cast<float>(d.scissor.width), sy1 = sy0 + static_cast<float>(d.scissor.height);
         std::uint32_t bl = screen.width, bt = screen.height, br = 0, bb = 0;
-        Fan fan;
-        std::vector<HalfPlane> planes, triangle;
         std::uint64_t whole = state;
         // Before the draw changes a tile's digest: the draw that reached it
         // before is done there, and this one is counted.

@@ -234,12 +234,12 @@ private:
     gpu::Color clear_{0, 0, 0, 1};
 
     std::map<TextureKey, TextureEntry> textures_;
+    std::vector<std::pair<TextureOptions, std::shared_ptr<gpu::Sampler>>> samplers_;
     std::vector<GpuVertex> vertices_;
     std::vector<Draw> draws_;
     std::uint64_t frame_ = 0;
     float pixels_per_point_ = 1.0f;
     std::shared_ptr<gpu::Buffer> vertex_buffer_;
-    std::vector<std::uint8_t> upload_;
     ExpansionStats last_expansion_;
     std::unique_ptr<TextTiles> text_tiles_;
     std::vector<TextTileQuad> text_quads_;
