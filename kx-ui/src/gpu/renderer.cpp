@@ -6,12 +6,11 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 #include <numbers>
 #include <optional>
+#include <unordered_map>
 
-#include "damage_fit.hpp"
 #include "kx/ui/font/font_discovery.hpp"
 #include "kx/ui/paint/indexed.hpp"
 #include "kx/ui/paint/tessellate.hpp"
@@ -349,12 +348,7 @@ std::optional<TexelAxis> quad_axis(std::span<const Vertex> quad, Pixel pixel, Te
 const char* Renderer::shader_source() { return kDrawingShader; }
 
 Renderer::Renderer(std::shared_ptr<gpu::Device> device, std::shared_ptr<gpu::Queue> queue, IndexedExpander expander)
-    : device_(std::move(device)),
-      queue_(std::move(queue)),
-      expander_(std::move(expander)),
-      damage_work_(std::make_unique<damage::DamageWork>()) {}
-
-Renderer::~Renderer() = default;
+    : device_(std::move(device)), queue_(std::move(queue)), expander_(std::move(expander)) {}
 
 std::expected<std::unique_ptr<Renderer>, std::string> Renderer::create(std::shared_ptr<gpu::Device> device,
                                                                        std::shared_ptr<gpu::Queue> queue,
@@ -418,21 +412,16 @@ const Renderer::TextureEntry* Renderer::entry(const TextureKey& key) const {
 
 std::shared_ptr<gpu::BindGroup> Renderer::make_bind_group(const std::shared_ptr<gpu::Texture>& texture,
                                                           TextureOptions options) {
-    // Textures that sample alike share one sampler.
-    auto known = std::find_if(samplers_.begin(), samplers_.end(), [&](const auto& k) { return k.first == options; });
-    if (known == samplers_.end()) {
-        gpu::SamplerDescriptor s;
-        s.label = "native image sampler";
-        s.address_u = s.address_v = address(options.wrap_mode);
-        s.address_w = gpu::AddressMode::ClampToEdge;
-        s.mag_filter = filter(options.magnification);
-        s.min_filter = filter(options.minification);
-        s.mipmap_filter = gpu::FilterMode::Nearest;
-        s.lod_min = 0.0f;
-        s.lod_max = 32.0f;
-        known = samplers_.insert(samplers_.end(), {options, device_->create_sampler(s)});
-    }
-    const std::shared_ptr<gpu::Sampler>& sampler = known->second;
+    gpu::SamplerDescriptor s;
+    s.label = "native image sampler";
+    s.address_u = s.address_v = address(options.wrap_mode);
+    s.address_w = gpu::AddressMode::ClampToEdge;
+    s.mag_filter = filter(options.magnification);
+    s.min_filter = filter(options.minification);
+    s.mipmap_filter = gpu::FilterMode::Nearest;
+    s.lod_min = 0.0f;
+    s.lod_max = 32.0f;
+    auto sampler = device_->create_sampler(s);
     return device_->create_bind_group("native image", image_layout_,
                                       {{0, nullptr, texture->create_view(), nullptr}, {1, nullptr, nullptr, sampler}});
 }
@@ -448,12 +437,16 @@ void Renderer::renew_options(TextureEntry& entry, TextureOptions options) {
 void Renderer::write_pixels(gpu::Texture& texture, const ColorImage& image, std::uint32_t x, std::uint32_t y) {
     const auto w = static_cast<std::uint32_t>(image.size.width);
     const auto h = static_cast<std::uint32_t>(image.size.height);
-    // A colour's four channels lie in memory as the texture's RGBA bytes.
-    static_assert(sizeof(Color32) == 4 && offsetof(Color32, r) == 0 && offsetof(Color32, g) == 1 &&
-                  offsetof(Color32, b) == 2 && offsetof(Color32, a) == 3);
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(image.pixels.data()), image.pixels.size() * 4);
+    upload_.resize(image.pixels.size() * 4);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        const Color32 c = image.pixels[i];
+        upload_[4 * i] = c.r;
+        upload_[4 * i + 1] = c.g;
+        upload_[4 * i + 2] = c.b;
+        upload_[4 * i + 3] = c.a;
+    }
     std::shared_ptr<gpu::Texture> t = texture.shared_from_this();
-    queue_->write_texture(t, x, y, w, h, 4 * w, bytes);
+    queue_->write_texture(t, x, y, w, h, 4 * w, upload_);
 }
 
 void Renderer::install_color(const TextureKey& key, const ColorImage& image, TextureOptions options) {
@@ -1011,9 +1004,6 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
     t.clear = clear_;
     triangle_boxes_.assign(vertices_.size() / 3, TriangleBox{});
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
-    // Each draw closes its fan before the next begins.
-    Fan fan;
-    std::vector<HalfPlane> planes, triangle;
     for (std::size_t n = 0; n < draws_.size(); ++n) {
         const Draw& d = draws_[n];
         const TextureEntry* e = entry(d.key);
@@ -1030,6 +1020,8 @@ void Renderer::find_tiles(ScreenDescriptor screen) {
         const float sx0 = static_cast<float>(d.scissor.x), sy0 = static_cast<float>(d.scissor.y);
         const float sx1 = sx0 + static_cast<float>(d.scissor.width), sy1 = sy0 + static_cast<float>(d.scissor.height);
         std::uint32_t bl = screen.width, bt = screen.height, br = 0, bb = 0;
+        Fan fan;
+        std::vector<HalfPlane> planes, triangle;
         std::uint64_t whole = state;
         // Before the draw changes a tile's digest: the draw that reached it
         // before is done there, and this one is counted.
@@ -1228,18 +1220,16 @@ std::vector<gpu::ScissorRect> Renderer::damage(bool target_kept) {
         shown_ = t;
         return out;
     }
-    damage::DamageWork& w = *damage_work_;
-    w.changed.clear();
-    const bool fits = changed_boxes(w.changed);
-    if (fits) {
-        w.fit.reset(t.width, t.height, kDamageTile);
-        for (const gpu::ScissorRect& c : w.changed) w.fit.add(c);
-    }
+    std::vector<gpu::ScissorRect> changed;
+    const bool fits = changed_boxes(changed);
     // A run of changed tiles shrunk to the pixels of it that changed
     // triangles reach (whole when none does: it differs by what no draw shows).
-    const auto fitted = [&](const gpu::ScissorRect& run, std::uint32_t ty, std::uint32_t tx0, std::uint32_t tx1) {
+    const auto fitted = [&](const gpu::ScissorRect& run) {
         if (!fits) return run;
-        return w.fit.within(ty, tx0, tx1).value_or(run);
+        std::optional<gpu::ScissorRect> fit;
+        for (const gpu::ScissorRect& c : changed)
+            if (const auto part = intersect(run, c)) fit = fit ? bounding(*fit, *part) : *part;
+        return fit ? *fit : run;
     };
     // Runs of changed tiles along each row; a run the row above ended with
     // the same columns grows downwards instead.
@@ -1257,7 +1247,7 @@ std::vector<gpu::ScissorRect> Renderer::damage(bool target_kept) {
             while (end < t.columns && t.digests[at + end] != shown_.digests[at + end]) ++end;
             const std::uint32_t x = tx * kDamageTile, y = ty * kDamageTile;
             const gpu::ScissorRect run = fitted(
-                {x, y, std::min(end * kDamageTile, t.width) - x, std::min(y + kDamageTile, t.height) - y}, ty, tx, end);
+                {x, y, std::min(end * kDamageTile, t.width) - x, std::min(y + kDamageTile, t.height) - y});
             const auto grows = std::find_if(open.begin(), open.end(), [&](std::size_t k) {
                 return out[k].x == run.x && out[k].width == run.width && out[k].y + out[k].height == run.y;
             });
@@ -1277,21 +1267,57 @@ std::vector<gpu::ScissorRect> Renderer::damage(bool target_kept) {
     return out;
 }
 
+namespace {
+
+// Matches items of `now` with equal items of `was`, keeping their order:
+// marks the items of `was` matched, calls `unmatched_now` with each item of
+// `now` left out and adds the matched pairs to `pairs`.
+template <class Digests, class Left>
+void match_in_order(const Digests& now, const Digests& was, std::vector<bool>& matched, Left unmatched_now,
+                    std::vector<std::pair<std::size_t, std::size_t>>* pairs = nullptr) {
+    struct Same {
+        std::vector<std::size_t> items;  // of `was`, in order
+        std::size_t next = 0;
+    };
+    std::unordered_map<std::uint64_t, Same> earlier;
+    earlier.reserve(was.size());
+    for (std::size_t n = 0; n < was.size(); ++n) earlier[was[n]].items.push_back(n);
+    matched.assign(was.size(), false);
+    std::size_t after = 0;  // the last matched item of `was` + 1
+    for (std::size_t n = 0; n < now.size(); ++n) {
+        bool found = false;
+        if (const auto it = earlier.find(now[n]); it != earlier.end()) {
+            Same& same = it->second;
+            while (same.next < same.items.size() && same.items[same.next] < after) ++same.next;
+            if (same.next < same.items.size()) {
+                const std::size_t m = same.items[same.next++];
+                matched[m] = true;
+                after = m + 1;
+                found = true;
+                if (pairs != nullptr) pairs->push_back({n, m});
+            }
+        }
+        if (!found) unmatched_now(n);
+    }
+}
+
+}  // namespace
+
 // A pixel that no unmatched triangle of either frame reaches is drawn by
 // matched triangles only, and as they are matched in order, by the same
 // triangles in the same order in both frames: it shows the same. Draws are
 // matched first; the triangles of draws left out between two matched draws
 // are matched with those of the last frame's draws left out there.
-bool Renderer::changed_boxes(std::vector<gpu::ScissorRect>& changed) {
+bool Renderer::changed_boxes(std::vector<gpu::ScissorRect>& changed) const {
     const TileDigests& now = tiles_;
     const TileDigests& was = shown_;
     if (now.clear.r != was.clear.r || now.clear.g != was.clear.g || now.clear.b != was.clear.b ||
         now.clear.a != was.clear.a || now.draws.size() != now.boxes.size() || was.draws.size() != was.boxes.size())
         return false;
-    damage::DamageWork& w = *damage_work_;
-    w.pairs.clear();
-    w.matcher.match(now.draws, was.draws, w.matched, [](std::size_t) {}, &w.pairs);
-    w.pairs.push_back({now.draws.size(), was.draws.size()});
+    std::vector<bool> matched;
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    match_in_order(now.draws, was.draws, matched, [](std::size_t) {}, &pairs);
+    pairs.push_back({now.draws.size(), was.draws.size()});
     // The triangles of draws `from` to `to` of a frame.
     const auto triangles_of = [](const TileDigests& f, std::size_t from, std::size_t to,
                                  std::vector<std::uint64_t>& digests, std::vector<std::uint32_t>& at) {
@@ -1304,16 +1330,19 @@ bool Renderer::changed_boxes(std::vector<gpu::ScissorRect>& changed) {
             }
         }
     };
+    std::vector<std::uint64_t> fresh, stale;
+    std::vector<std::uint32_t> fresh_at, stale_at;
+    std::vector<bool> kept;
     std::size_t n0 = 0, m0 = 0;
-    for (const auto& [n1, m1] : w.pairs) {
+    for (const auto& [n1, m1] : pairs) {
         if (n0 < n1 || m0 < m1) {
-            triangles_of(now, n0, n1, w.fresh, w.fresh_at);
-            triangles_of(was, m0, m1, w.stale, w.stale_at);
-            w.matcher.match(w.fresh, w.stale, w.kept, [&](std::size_t k) {
-                if (const gpu::ScissorRect& b = now.triangle_boxes[w.fresh_at[k]]; b.width != 0) changed.push_back(b);
+            triangles_of(now, n0, n1, fresh, fresh_at);
+            triangles_of(was, m0, m1, stale, stale_at);
+            match_in_order(fresh, stale, kept, [&](std::size_t k) {
+                if (const gpu::ScissorRect& b = now.triangle_boxes[fresh_at[k]]; b.width != 0) changed.push_back(b);
             });
-            for (std::size_t k = 0; k < w.stale.size(); ++k)
-                if (const gpu::ScissorRect& b = was.triangle_boxes[w.stale_at[k]]; !w.kept[k] && b.width != 0)
+            for (std::size_t k = 0; k < stale.size(); ++k)
+                if (const gpu::ScissorRect& b = was.triangle_boxes[stale_at[k]]; !kept[k] && b.width != 0)
                     changed.push_back(b);
         }
         n0 = n1 + 1, m0 = m1 + 1;

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <deque>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -595,10 +594,7 @@ public:
         auto* impl = static_cast<VkRenderPipelineImpl*>(p.get());
         rec_.refs.push_back(p);
         vkCmdBindPipeline(rec_.cb, VK_PIPELINE_BIND_POINT_GRAPHICS, impl->pipeline);
-        // Sets bound under the same layout stay bound when the pipeline changes.
-        const VkPipelineLayout layout = static_cast<VkPipelineLayoutImpl*>(impl->layout.get())->layout;
-        if (layout == layout_) return;
-        layout_ = layout;
+        layout_ = static_cast<VkPipelineLayoutImpl*>(impl->layout.get())->layout;
         for (auto& [i, g] : groups_) bind(i, g);
     }
     void set_vertex_buffer(std::uint32_t slot, const std::shared_ptr<Buffer>& buffer) override {
@@ -608,20 +604,13 @@ public:
         vkCmdBindVertexBuffers(rec_.cb, slot, 1, &b, &offset);
     }
     void set_scissor_rect(ScissorRect r) override {
-        // Draws in one rectangle after another mostly share it: it is set once.
-        if (scissor_ == r) return;
-        scissor_ = r;
         VkRect2D rect{{static_cast<std::int32_t>(r.x), static_cast<std::int32_t>(r.y)}, {r.width, r.height}};
         vkCmdSetScissor(rec_.cb, 0, 1, &rect);
     }
     void set_bind_group(std::uint32_t index, const std::shared_ptr<BindGroup>& group) override {
-        const VkDescriptorSet set = static_cast<VkBindGroupImpl*>(group.get())->set;
-        const auto [at, fresh] = groups_.try_emplace(index, set);
-        // Bound already, and kept alive by the recording since it was first set.
-        if (!fresh && at->second == set && layout_ != VK_NULL_HANDLE) return;
         rec_.refs.push_back(group);
-        at->second = set;
-        if (layout_ != VK_NULL_HANDLE) bind(index, set);
+        groups_[index] = static_cast<VkBindGroupImpl*>(group.get())->set;
+        if (layout_ != VK_NULL_HANDLE) bind(index, groups_[index]);
     }
     void draw(std::uint32_t first, std::uint32_t count, std::uint32_t first_instance,
               std::uint32_t instances) override {
@@ -668,7 +657,6 @@ private:
     std::shared_ptr<VkViewImpl> target_;
     VkPipelineLayout layout_ = VK_NULL_HANDLE;
     std::map<std::uint32_t, VkDescriptorSet> groups_;
-    std::optional<ScissorRect> scissor_;  // the last set
     bool ended_ = false;
 };
 

@@ -25,9 +25,6 @@ namespace kx::ui {
 
 class LoadedFace;
 struct PixelBox;
-namespace damage {
-struct DamageWork;
-}
 
 struct TextureKey {
     enum class Kind : std::uint8_t { Texture, White, TextTile };
@@ -115,8 +112,6 @@ public:
 
     // The drawing shader's GLSL text, before the "TARGET_SRGB" substitution.
     static const char* shader_source();
-
-    ~Renderer();
 
     [[nodiscard]] static std::expected<std::unique_ptr<Renderer>, std::string> create(
         std::shared_ptr<gpu::Device> device, std::shared_ptr<gpu::Queue> queue, gpu::TextureFormat target_format,
@@ -221,7 +216,7 @@ private:
     // The pixels that draws of this frame or of `shown_` reach where the
     // other frame has no draw like them, in the same order; false when the
     // frames differ by more than their draws.
-    bool changed_boxes(std::vector<gpu::ScissorRect>& changed);
+    bool changed_boxes(std::vector<gpu::ScissorRect>& changed) const;
 
     std::shared_ptr<gpu::Device> device_;
     std::shared_ptr<gpu::Queue> queue_;
@@ -234,12 +229,12 @@ private:
     gpu::Color clear_{0, 0, 0, 1};
 
     std::map<TextureKey, TextureEntry> textures_;
-    std::vector<std::pair<TextureOptions, std::shared_ptr<gpu::Sampler>>> samplers_;
     std::vector<GpuVertex> vertices_;
     std::vector<Draw> draws_;
     std::uint64_t frame_ = 0;
     float pixels_per_point_ = 1.0f;
     std::shared_ptr<gpu::Buffer> vertex_buffer_;
+    std::vector<std::uint8_t> upload_;
     ExpansionStats last_expansion_;
     std::unique_ptr<TextTiles> text_tiles_;
     std::vector<TextTileQuad> text_quads_;
@@ -290,7 +285,6 @@ private:
     std::shared_ptr<gpu::Texture> kept_;
     std::vector<std::uint64_t> kept_digests_;
     KeptTiles kept_tiles_;
-    std::unique_ptr<damage::DamageWork> damage_work_;  // scratch of `damage`
 };
 
 }  // namespace kx::ui
