@@ -478,14 +478,20 @@ public:
     // The window once what the last input did has reached the display: two
     // frames drawn since the call (the first may have begun before the
     // input), or, where the program draws no more (an idle page), once
-    // neither frames nor pixels have changed for half a second.
+    // neither frames nor pixels have changed for half a second. The frames
+    // are counted before the window is read, so the picture is no older
+    // than they are; and a window the program has not drawn into yet is not
+    // an idle page (a busy machine's first frame can take seconds).
     Screenshot shown() {
         const std::uintmax_t from = frame_times_size();
         ProgressWait drawing(500ms, kStepLimit);
         for (;;) {
-            Screenshot now = input_.screenshot();
             const std::size_t frames = frames_since(from);
-            if (frames >= 2 || !drawing.moving(std::to_string(frames) + " " + std::to_string(pixel_digest(now))))
+            Screenshot now = input_.screenshot();
+            if (frames >= 2) return now;
+            const bool ever_drawn = from > 0 || frames > 0;
+            if (!drawing.moving(std::to_string(frames) + " " + std::to_string(pixel_digest(now))) &&
+                (ever_drawn || drawing.capped()))
                 return now;
             pause_briefly();
         }

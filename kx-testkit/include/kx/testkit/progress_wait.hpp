@@ -105,6 +105,9 @@ public:
         return moving(std::to_string(progress), now);
     }
 
+    // Whether the wait ended at its cap rather than on a quiet spell.
+    bool capped() const { return capped_; }
+
     // Why the wait ended, for a failure's message: what it last saw and for
     // how long that stood still, or that it was still moving at its cap.
     std::string why(Clock::time_point now = Clock::now()) const {
