@@ -59,17 +59,19 @@ std::expected<CachedHeader, std::string> ReplayCache::cached_replay_header(const
         plane_.reset();
         return CachedHeader{header_, std::nullopt};
     }
-    if (!plane_ || plane_->key != m.core.landscape_revision)
-        plane_ = PlaneDigest{m.core.landscape_revision, digest_plane(terrain.indexed)};
-    return CachedHeader{header_, plane_->digest};
+    return CachedHeader{header_, plane_digest(m, terrain.indexed)};
 }
 
 void ReplayCache::digest_plane_ahead(const ReplayMatch& m) {
     KX_CHECK(!taken_, "the replay cache has one user at a time");
     const engine::TerrainPlanes& terrain = m.planes();
-    if (terrain.indexed.empty()) return;
+    if (!terrain.indexed.empty()) (void)plane_digest(m, terrain.indexed);
+}
+
+const base::Sha256Digest& ReplayCache::plane_digest(const ReplayMatch& m, std::span<const std::uint8_t> plane) {
     if (!plane_ || plane_->key != m.core.landscape_revision)
-        plane_ = PlaneDigest{m.core.landscape_revision, digest_plane(terrain.indexed)};
+        plane_ = PlaneDigest{m.core.landscape_revision, digest_plane(plane)};
+    return plane_->digest;
 }
 
 std::expected<kx::replay::ReplayHeader, std::string> ReplayCache::current_header(const ReplayMatch& m) {

@@ -67,6 +67,9 @@ private:
     // The header of the match's current inputs, computed again only when they changed.
     [[nodiscard]] std::expected<void, std::string> refresh_header(const ReplayMatch& match);
     base::Sha256Digest digest_plane(std::span<const std::uint8_t> plane);
+    // The digest of the match's non-empty plane, hashed again only when its
+    // landscape revision moved.
+    const base::Sha256Digest& plane_digest(const ReplayMatch& match, std::span<const std::uint8_t> plane);
 
     kx::replay::DigestFunction digest_;
     kx::replay::ReplayHeader header_;
