@@ -22,9 +22,10 @@ struct Extent {
 
 // The extent of `sizes` on shelves no wider than `limit`, each cell's corner
 // written to `cells` when given, or none when they do not fit the atlas
-// bounds.
+// bounds or cover at least `area`: the extent only grows as cells are
+// added, so a packing that reaches `area` can stop there.
 std::optional<Extent> pack(std::span<const std::pair<std::uint32_t, std::uint32_t>> sizes, std::uint32_t limit,
-                           Cell* cells) {
+                           Cell* cells, std::uint64_t area = ~std::uint64_t{0}) {
     Extent e;
     std::uint32_t x = 0, shelf_top = 0, shelf_height = 0;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
@@ -39,6 +40,7 @@ std::optional<Extent> pack(std::span<const std::pair<std::uint32_t, std::uint32_
         x += w;
         shelf_height = std::max(shelf_height, h);
         e.width = std::max(e.width, x);
+        if (std::uint64_t{e.width} * (shelf_top + shelf_height) >= area) return std::nullopt;
     }
     e.height = shelf_top + shelf_height;
     if (std::uint64_t{e.width} * e.height * 4 > kAtlasMaxBytes) return std::nullopt;
@@ -104,7 +106,7 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
     std::optional<Extent> best;
     std::uint32_t best_limit = 0;
     const auto try_limit = [&](std::uint32_t limit) {
-        const auto e = pack(cells, limit, nullptr);
+        const auto e = pack(cells, limit, nullptr, best ? std::uint64_t{best->width} * best->height : ~std::uint64_t{0});
         if (e && (!best || std::uint64_t{e->width} * e->height < std::uint64_t{best->width} * best->height)) {
             best = e;
             best_limit = limit;

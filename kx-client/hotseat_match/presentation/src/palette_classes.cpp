@@ -352,10 +352,16 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
     std::size_t met_count = 0;
     // Each index met and its position plus one.
     __m256i met_index[kMost], met_position[kMost];
-    // By position: each one's colour, the first eight and the rest, and class.
-    alignas(32) std::array<std::uint32_t, kMost> colours{};
-    alignas(16) std::array<std::uint8_t, kMost> classes{};
+    // By position: each one's colour, the first eight and the rest, and
+    // class in both halves. A new position is blended into them where they
+    // lie in registers: a store to memory read back as a whole vector would
+    // wait for the store.
     __m256i low_colours = _mm256_setzero_si256(), high_colours = low_colours, class_table = low_colours;
+    const __m256i low_lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i high_lanes = _mm256_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i class_lanes =
+        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                         13, 14, 15);
     const std::uint8_t* const indices = p.indices;
     std::uint8_t* const positions_out = p.positions;
     std::uint8_t* const classes_out = p.classes;
@@ -416,11 +422,12 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
         met_position[met_count] = _mm256_set1_epi8(static_cast<char>(position + 1));
         ++met_count;
         // Positions are given in order, each below the count of indices met.
-        colours[position] = static_cast<std::uint32_t>(e);
-        classes[position] = static_cast<std::uint8_t>(e >> kClassShift);
-        low_colours = _mm256_load_si256(reinterpret_cast<const __m256i*>(colours.data()));
-        high_colours = _mm256_load_si256(reinterpret_cast<const __m256i*>(colours.data() + 8));
-        class_table = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(classes.data())));
+        const __m256i colour = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e)));
+        const __m256i at_word = _mm256_set1_epi32(position);
+        low_colours = _mm256_blendv_epi8(low_colours, colour, _mm256_cmpeq_epi32(low_lanes, at_word));
+        high_colours = _mm256_blendv_epi8(high_colours, colour, _mm256_cmpeq_epi32(high_lanes, at_word));
+        class_table = _mm256_blendv_epi8(class_table, _mm256_set1_epi8(static_cast<char>(e >> kClassShift)),
+                                         _mm256_cmpeq_epi8(class_lanes, _mm256_set1_epi8(static_cast<char>(position))));
         ++i;
     }
     return i;

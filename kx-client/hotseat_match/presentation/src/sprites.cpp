@@ -50,6 +50,9 @@ struct ListShared {
     std::vector<std::uint8_t> indices;  // a sprite's index atlases, back to back
     std::vector<std::uint16_t> shown;   // the layout frames with pixels, in order
     std::vector<IndexAtlas> placed;
+    // The frame records an atlas is placed from, of which only the sizes
+    // and the frame fields are written: their pixels stay empty.
+    std::array<sprite_preview::SpritePreview, kSpriteAtlasFrames> records;
     PackedFrameReader reader;  // each packed sprite's, reopened for the next
 };
 
@@ -228,11 +231,10 @@ struct ClassedAtlas {
     std::size_t index_bytes = 0;
     for (std::size_t at = 0; at < shown.size() && !refused; at += kSpriteAtlasFrames) {
         const std::size_t n = std::min(kSpriteAtlasFrames, shown.size() - at);
-        std::array<sprite_preview::SpritePreview, kSpriteAtlasFrames> records;
         std::array<const sprite_preview::SpritePreview*, kSpriteAtlasFrames> previews;
         for (std::size_t k = 0; k < n; ++k) {
             const formats::FrameSelection& s = selections[shown[at + k]];
-            sprite_preview::SpritePreview& r = records[k];
+            sprite_preview::SpritePreview& r = shared.records[k];
             r.width = r.frame_width = static_cast<std::uint16_t>(s.width);
             r.height = r.frame_height = static_cast<std::uint16_t>(s.height);
             r.phase = static_cast<std::uint32_t>(phases[s.index]);
