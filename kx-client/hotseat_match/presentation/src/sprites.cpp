@@ -122,17 +122,16 @@ namespace {
 // its nearest edge.
 void place_plane(std::uint8_t* out, std::size_t width, const match_scene::AtlasFrame& placed,
                  const std::uint8_t* plane, std::size_t stride) {
-    const std::int64_t w = placed.frame_width, h = placed.frame_height;
-    // Each row with its edge pixels repeated once on either side, and the
-    // first and last rows repeated above and below.
-    for (std::int64_t j = -1; j <= h; ++j) {
-        const std::uint8_t* from = plane + static_cast<std::size_t>(std::clamp<std::int64_t>(j, 0, h - 1)) * stride;
-        std::uint8_t* to = out + static_cast<std::size_t>(placed.y + j) * width + placed.x;
+    // The frame's fields in locals: stores through byte pointers could
+    // otherwise reach them, and they would be read again for every row.
+    const std::size_t w = placed.frame_width, h = placed.frame_height;
+    // One row with its edge pixels repeated once on either side. Sprite rows
+    // are short: sixteen bytes at a time in place of a call, the last sixteen
+    // (or eight, or four) overlapping those before them.
+    const auto row = [w](std::uint8_t* to, const std::uint8_t* from) {
         to[-1] = from[0];
-        // Sprite rows are short: sixteen bytes at a time in place of a call,
-        // the last sixteen (or eight, or four) overlapping those before them.
         if (w >= 16) {
-            for (std::int64_t x = 0; x + 16 < w; x += 16) std::memcpy(to + x, from + x, 16);
+            for (std::size_t x = 0; x + 16 < w; x += 16) std::memcpy(to + x, from + x, 16);
             std::memcpy(to + w - 16, from + w - 16, 16);
         } else if (w >= 8) {
             std::memcpy(to, from, 8);
@@ -141,10 +140,16 @@ void place_plane(std::uint8_t* out, std::size_t width, const match_scene::AtlasF
             std::memcpy(to, from, 4);
             std::memcpy(to + w - 4, from + w - 4, 4);
         } else {
-            for (std::int64_t x = 0; x < w; ++x) to[x] = from[x];
+            for (std::size_t x = 0; x < w; ++x) to[x] = from[x];
         }
         to[w] = from[w - 1];
-    }
+    };
+    // The first and last rows are repeated above and below.
+    std::uint8_t* to = out + (std::size_t{placed.y} - 1) * width + placed.x;
+    row(to, plane);
+    const std::uint8_t* from = plane;
+    for (std::size_t j = 0; j < h; ++j, from += stride) row(to += width, from);
+    row(to + width, from - stride);
 }
 
 // Each frame's plane laid out as the atlas lays out its RGBA: with a
@@ -426,10 +431,22 @@ bool same_frame_record(const match_scene::AtlasFrame& placed, const DecodedFrame
 }  // namespace
 
 std::vector<SpriteSource> match_sprite_sources(const resources::PreparedMatchResources& resources) {
-    std::vector<SpriteSource> out;
+    // Each sprite as pose_sprite_kind finds it, the first of its number in
+    // the sprites, else in the companions: the lists in order, each number's
+    // first place found by one search of them sorted, not one walk a sprite.
+    std::vector<const resources::PreparedSprite*> all;
+    all.reserve(resources.sprites.size() + resources.companions.size());
     for (const auto* list : {&resources.sprites, &resources.companions})
-        for (const resources::PreparedSprite& s : *list)
-            out.push_back({s.id, s.bytes, resources::pose_sprite_kind(resources, s.id)});
+        for (const resources::PreparedSprite& s : *list) all.push_back(&s);
+    std::vector<std::uint64_t> by_number(all.size());
+    for (std::size_t k = 0; k < all.size(); ++k) by_number[k] = std::uint64_t{all[k]->id} << 32 | k;
+    std::ranges::sort(by_number);
+    std::vector<SpriteSource> out;
+    out.reserve(all.size());
+    for (const resources::PreparedSprite* s : all) {
+        const auto first = *std::ranges::lower_bound(by_number, std::uint64_t{s->id} << 32);
+        out.push_back({s->id, s->bytes, resources::found_sprite_kind(resources, s->id, all[first & 0xFFFF'FFFF])});
+    }
     if (resources.theme_scene)
         if (const auto* records =
                 std::get_if<std::shared_ptr<const resources::ThemeSceneRecords>>(&*resources.theme_scene);

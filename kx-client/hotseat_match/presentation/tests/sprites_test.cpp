@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kx/client/hotseat_match/resources/sprite_profiles.hpp"
 #include "kx/formats/sprite_layout.hpp"
 #include "kx/testkit/sprite.hpp"
 #include "kx/testkit/theme_sprite.hpp"
@@ -342,6 +343,26 @@ TEST(MatchSprites, SourcesTakeTheProfileOfTheirPose) {
     ASSERT_TRUE(built.has_value()) << built.error();
     EXPECT_EQ((*built)[1].profile, 4);
     EXPECT_EQ((*built)[1].atlases[0].atlas->frames[0].frame_width, 4);
+}
+
+// A number held more than once reads every copy under the profile of its
+// first in the sprites, else of its first in the companions, as its pose does.
+TEST(MatchSprites, SourcesOfOneNumberTakeTheProfileOfItsFirst) {
+    const auto blob = packed({frame(3, 3)}, 0, 0, 16);      // a profile 1 envelope
+    const auto wide = packed({frame(3, 3)}, 0, 0, 80);      // profile 0
+    resources::PreparedMatchResources r;
+    r.sprites = {{603, blob}, {603, wide}};
+    r.companions = {{603, wide}};
+    resources::PreparedMatchResources companions_only;
+    companions_only.companions = {{603, wide}, {603, blob}};
+    for (const auto* held : {&r, &companions_only}) {
+        const auto sources = match_sprite_sources(*held);
+        ASSERT_EQ(sources.size(), 3u - (held == &companions_only));
+        for (const SpriteSource& s : sources) {
+            EXPECT_EQ(s.profile, resources::pose_sprite_kind(*held, 603));
+            EXPECT_EQ(s.profile, held == &r ? SpriteProfile::Packed16 : SpriteProfile::Packed80);
+        }
+    }
 }
 
 }  // namespace

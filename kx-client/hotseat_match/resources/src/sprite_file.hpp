@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "kx/client/hotseat_match/resources/sprite_profiles.hpp"
 #include "kx/formats/sprite_layout.hpp"
 
 namespace kx::client::hotseat_match::resources {
@@ -17,10 +18,5 @@ struct PreparedSprite;
 // The layout, or the envelope's or layout's display text.
 [[nodiscard]] std::expected<formats::SpriteLayout, std::string> check_sprite_file(std::span<const std::uint8_t> bytes,
                                                                                   formats::SpriteProfile profile);
-
-// `pose_sprite_kind` for a sprite already looked up (none when neither list
-// holds it), so that a pose asked inside a tick searches the lists once.
-formats::SpriteProfile found_sprite_kind(const PreparedMatchResources& resources, std::uint32_t id,
-                                         const PreparedSprite* sprite);
 
 }  // namespace kx::client::hotseat_match::resources
