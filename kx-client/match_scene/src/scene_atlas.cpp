@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstring>
 #include <new>
-#include <optional>
 
 namespace kx::client::match_scene {
 namespace {
@@ -21,11 +20,14 @@ struct Extent {
 };
 
 // The extent of `sizes` on shelves no wider than `limit`, each cell's corner
-// written to `cells` when given, or none when they do not fit the atlas
-// bounds or cover at least `area`: the extent only grows as cells are
-// added, so a packing that reaches `area` can stop there.
-std::optional<Extent> pack(std::span<const std::pair<std::uint32_t, std::uint32_t>> sizes, std::uint32_t limit,
-                           Cell* cells, std::uint64_t area = ~std::uint64_t{0}) {
+// written to `cells` when given, or none (an empty extent) when they do not
+// fit the atlas bounds or cover at least `area`: the extent only grows as
+// cells are added, so a packing that reaches `area` can stop there. A plain
+// pair of words rather than an optional, which returns through memory and
+// is read back whole right after its flag byte is written.
+Extent pack(std::span<const std::pair<std::uint32_t, std::uint32_t>> sizes, std::uint32_t limit, Cell* cells,
+            std::uint64_t area = ~std::uint64_t{0}) {
+    constexpr Extent kNone{};
     Extent e;
     std::uint32_t x = 0, shelf_top = 0, shelf_height = 0;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
@@ -35,15 +37,15 @@ std::optional<Extent> pack(std::span<const std::pair<std::uint32_t, std::uint32_
             x = 0;
             shelf_height = 0;
         }
-        if (shelf_top + h > kAtlasMaxSide) return std::nullopt;
+        if (shelf_top + h > kAtlasMaxSide) return kNone;
         if (cells) cells[k] = {x, shelf_top};
         x += w;
         shelf_height = std::max(shelf_height, h);
         e.width = std::max(e.width, x);
-        if (std::uint64_t{e.width} * (shelf_top + shelf_height) >= area) return std::nullopt;
+        if (std::uint64_t{e.width} * (shelf_top + shelf_height) >= area) return kNone;
     }
     e.height = shelf_top + shelf_height;
-    if (std::uint64_t{e.width} * e.height * 4 > kAtlasMaxBytes) return std::nullopt;
+    if (std::uint64_t{e.width} * e.height * 4 > kAtlasMaxBytes) return kNone;
     return e;
 }
 
@@ -103,11 +105,12 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
     // Candidates: the widest cell, the next power of two above it, then
     // doubling, all capped at the largest side. Only their extents are
     // compared; the winner's cells are laid out once it is known.
-    std::optional<Extent> best;
+    Extent best;  // none while its width is 0
     std::uint32_t best_limit = 0;
     const auto try_limit = [&](std::uint32_t limit) {
-        const auto e = pack(cells, limit, nullptr, best ? std::uint64_t{best->width} * best->height : ~std::uint64_t{0});
-        if (e && (!best || std::uint64_t{e->width} * e->height < std::uint64_t{best->width} * best->height)) {
+        const std::uint64_t area = best.width != 0 ? std::uint64_t{best.width} * best.height : ~std::uint64_t{0};
+        const Extent e = pack(cells, limit, nullptr, area);
+        if (e.width != 0 && std::uint64_t{e.width} * e.height < area) {
             best = e;
             best_limit = limit;
         }
@@ -120,19 +123,19 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
     // From a limit that holds every cell on one shelf on, each extent is
     // that shelf's, which cannot win again.
     while (limit < kAtlasMaxSide && limit < row) try_limit(limit = std::min(limit * 2, kAtlasMaxSide));
-    if (!best) return std::unexpected(SceneAtlasError{AtlasKind::Capacity});
+    if (best.width == 0) return std::unexpected(SceneAtlasError{AtlasKind::Capacity});
     std::array<Cell, kAtlasMaxFrames> placed;
     pack(cells, best_limit, placed.data());
 
     SceneAtlas atlas;
     try {
-        atlas.pixels.resize(std::size_t{best->width} * best->height * 4);
+        atlas.pixels.resize(std::size_t{best.width} * best.height * 4);
         atlas.frames.reserve(frames.size());
     } catch (const std::bad_alloc&) {
         return std::unexpected(SceneAtlasError{AtlasKind::Reserve});
     }
-    atlas.width = static_cast<std::uint16_t>(best->width);
-    atlas.height = static_cast<std::uint16_t>(best->height);
+    atlas.width = static_cast<std::uint16_t>(best.width);
+    atlas.height = static_cast<std::uint16_t>(best.height);
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const sprite_preview::SpritePreview& f = *frames[k];
         const Cell cell = placed[k];
@@ -141,7 +144,7 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
         // repeated once on either side.
         for (std::size_t j = 0; with_pixels && j < h + 2; ++j) {
             const std::uint8_t* from = f.pixels.data() + 4 * w * std::clamp<std::size_t>(j, 1, h) - 4 * w;
-            std::uint8_t* to = atlas.pixels.data() + 4 * ((cell.y + j) * best->width + cell.x);
+            std::uint8_t* to = atlas.pixels.data() + 4 * ((cell.y + j) * best.width + cell.x);
             std::copy_n(from, 4, to);
             std::copy_n(from, 4 * w, to + 4);
             std::copy_n(from + 4 * (w - 1), 4, to + 4 * (w + 1));
