@@ -352,6 +352,17 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
     std::size_t met_count = 0;
     // Each index met and its position plus one.
     __m256i met_index[kMost], met_position[kMost];
+    // The same by low nibble: each index met lies in the first of up to
+    // four tables whose slot for its nibble is free, beside its position
+    // plus one; a free slot holds an index of another nibble. A pixel can
+    // only be the index in its nibble's slot of some table, so one shuffle
+    // and one compare a table find it, where the list above takes a compare
+    // an index. The tables serve while they take fewer steps than the list.
+    constexpr std::size_t kTables = 4;
+    __m256i table_index[kTables], table_position[kTables];
+    std::array<std::uint32_t, kTables> slots_taken{};
+    std::size_t table_count = 0;
+    bool tables_full = false, by_tables = false;
     // By position: each one's colour, the first eight and the rest, and
     // class in both halves. A new position is blended into them where they
     // lie in registers: a store to memory read back as a whole vector would
@@ -374,14 +385,22 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
         // is the OR over all, in two independent chains, less one.
         const __m256i none = _mm256_set1_epi8(-1);
         __m256i found = _mm256_setzero_si256(), also_found = found;
-        std::size_t k = 0;
-        for (; k + 2 <= met_count; k += 2) {
-            found = _mm256_or_si256(found, _mm256_and_si256(_mm256_cmpeq_epi8(v, met_index[k]), met_position[k]));
-            also_found = _mm256_or_si256(also_found,
-                                         _mm256_and_si256(_mm256_cmpeq_epi8(v, met_index[k + 1]), met_position[k + 1]));
+        if (by_tables) {
+            const __m256i slot = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
+            for (std::size_t t = 0; t < table_count; ++t) {
+                const __m256i here = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table_index[t], slot), v);
+                found = _mm256_or_si256(found, _mm256_and_si256(here, _mm256_shuffle_epi8(table_position[t], slot)));
+            }
+        } else {
+            std::size_t k = 0;
+            for (; k + 2 <= met_count; k += 2) {
+                found = _mm256_or_si256(found, _mm256_and_si256(_mm256_cmpeq_epi8(v, met_index[k]), met_position[k]));
+                also_found = _mm256_or_si256(
+                    also_found, _mm256_and_si256(_mm256_cmpeq_epi8(v, met_index[k + 1]), met_position[k + 1]));
+            }
+            if (k < met_count)
+                found = _mm256_or_si256(found, _mm256_and_si256(_mm256_cmpeq_epi8(v, met_index[k]), met_position[k]));
         }
-        if (k < met_count)
-            found = _mm256_or_si256(found, _mm256_and_si256(_mm256_cmpeq_epi8(v, met_index[k]), met_position[k]));
         const __m256i positions = _mm256_add_epi8(_mm256_or_si256(found, also_found), none);
         // Pixels past an index not met are written again from after it.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(positions_out + i), positions);
@@ -421,6 +440,26 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
         met_index[met_count] = _mm256_set1_epi8(static_cast<char>(value));
         met_position[met_count] = _mm256_set1_epi8(static_cast<char>(position + 1));
         ++met_count;
+        if (!tables_full) {
+            const unsigned nibble = value & 0x0F;
+            std::size_t t = 0;
+            while (t < table_count && (slots_taken[t] >> nibble & 1) != 0) ++t;
+            if (t == kTables) {
+                tables_full = true;
+            } else {
+                if (t == table_count) {
+                    table_index[t] = _mm256_xor_si256(class_lanes, _mm256_set1_epi8(1));
+                    table_position[t] = _mm256_setzero_si256();
+                    ++table_count;
+                }
+                slots_taken[t] |= 1u << nibble;
+                const __m256i at = _mm256_cmpeq_epi8(class_lanes, _mm256_set1_epi8(static_cast<char>(nibble)));
+                table_index[t] = _mm256_blendv_epi8(table_index[t], met_index[met_count - 1], at);
+                table_position[t] = _mm256_blendv_epi8(table_position[t], met_position[met_count - 1], at);
+            }
+        }
+        // A table costs about as much as two compares of the list.
+        by_tables = !tables_full && 2 * table_count < met_count;
         // Positions are given in order, each below the count of indices met.
         const __m256i colour = _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(e)));
         const __m256i at_word = _mm256_set1_epi32(position);

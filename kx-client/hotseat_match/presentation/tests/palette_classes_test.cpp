@@ -178,6 +178,20 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
         few.indices.push_back(order[(i * 7 + i / 3) % known]);
     }
     cases.push_back(std::move(few));
+    // Indices sharing their low four bits, as a ramp 16 apart gives them,
+    // with bit 7 set and clear: up to four such first, then a fifth, and
+    // indices one bit apart from others.
+    for (const std::vector<std::uint8_t>& shared :
+         {std::vector<std::uint8_t>{0, 0x10, 0x91, 0x20, 1, 0x30, 0x11, 0xF0, 0x21, 7},
+          std::vector<std::uint8_t>{0, 0x10, 0x20, 0x30, 0x40, 0x50, 1, 0x81, 0x60, 0xF1},
+          std::vector<std::uint8_t>{0, 200, 201, 0xC9, 0x48, 0x49, 2, 3, 0x82, 0x83, 0x12, 0x13, 0x22, 0x23, 0x32, 0x33}}) {
+        Case c{29, 31, {}};
+        for (std::size_t i = 0; i < 29 * 31; ++i) {
+            const std::size_t known = std::min(shared.size(), 1 + i / 53);
+            c.indices.push_back(shared[(i * 5 + i / 7) % known]);
+        }
+        cases.push_back(std::move(c));
+    }
     // A sprite-like picture: runs of the surround between stretches of
     // changing colours, each colour first met at another offset, and all
     // 256 indices by its end.
