@@ -168,13 +168,6 @@ struct OrdinaryRequest {
     return {};
 }
 
-[[nodiscard]] std::expected<std::array<std::uint8_t, 3>, std::string> global_color(const PaletteSidecar* sidecar,
-                                                                                   std::uint8_t index) {
-    if (!sidecar || !sidecar->globals[index]) return fail(unresolved_global_text(index));
-    const Rgb c = *sidecar->globals[index];
-    return std::array{c.red, c.green, c.blue};
-}
-
 [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> colour_ordinary(
     const formats::ThemeFrame& frame, const OrdinaryRequest& request, const formats::PaletteRegistry& local) {
     const auto w = static_cast<std::size_t>(frame.width), h = static_cast<std::size_t>(frame.height);
@@ -187,9 +180,13 @@ struct OrdinaryRequest {
             if (v == 0) continue;
             std::uint8_t* out = rgba.data() + 4 * (y * w + x);
             if (global_only || x >= compact) {
-                const auto c = global_color(request.sidecar, v);
-                if (!c) return std::unexpected(c.error());
-                std::copy(c->begin(), c->end(), out);
+                // The sidecar's global colour, read in place: no result to
+                // build for every pixel.
+                if (!request.sidecar || !request.sidecar->globals[v]) return fail(unresolved_global_text(v));
+                const Rgb& c = *request.sidecar->globals[v];
+                out[0] = c.red;
+                out[1] = c.green;
+                out[2] = c.blue;
             } else {
                 const auto& slot = local.slots()[v];
                 if (!slot.used) return fail("Unbound ordinary theme global color.");
