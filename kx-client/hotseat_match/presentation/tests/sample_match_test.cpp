@@ -6,6 +6,7 @@
 #include "kx/client/hotseat_match/presentation/sprites.hpp"
 #include "kx/client/hotseat_match/presentation/terrain_palette.hpp"
 #include "kx/client/hotseat_match/presentation/theme_presentation.hpp"
+#include "kx/client/hotseat_match/presentation/theme_frames.hpp"
 #include "kx/client/hotseat_match/presentation/theme_scene.hpp"
 #include "kx/client/hotseat_match/resources/load_match_resources.hpp"
 #include "kx/client/hotseat_match/resources/theme_scene_pixels.hpp"
@@ -71,6 +72,54 @@ TEST(SampleMatch, TheSpriteListBuildsWithinBothBudgets) {
     EXPECT_GT(frames, 0u);
     EXPECT_LE(frames, kMatchFramesMaxBytes);
     EXPECT_LE(atlases, kMatchAtlasesMaxBytes);
+}
+
+// Each packed sprite of the list holds the atlases its coloured frames make
+// through the plain atlas, class atlas and palette image builders.
+TEST(SampleMatch, PackedSpriteAtlasesAreThoseOfTheirColouredFrames) {
+    const auto sprites = build_match_sprites(sample_resources());
+    ASSERT_TRUE(sprites.has_value()) << sprites.error();
+    const PaletteSidecar* sidecar = palette_sidecar(sample_records());
+    ASSERT_NE(sidecar, nullptr);
+    const SpriteTheme theme{true, sidecar};
+    const auto sources = match_sprite_sources(sample_resources());
+    ASSERT_EQ(sources.size(), sprites->size());
+    std::size_t packed = 0;
+    for (std::size_t n = 0; n < sources.size(); ++n) {
+        const SpriteSource& source = sources[n];
+        if (source.profile == formats::SpriteProfile::ThemeUnpacked80 ||
+            source.profile == formats::SpriteProfile::ThemeUnpacked32)
+            continue;
+        ++packed;
+        SCOPED_TRACE(source.number);
+        auto coloured = packed_palette_frames(source.bytes, source.profile, source.number, kMatchFramesMaxBytes,
+                                              kMatchFramesMaxBytes / 4, *sidecar);
+        ASSERT_TRUE(coloured.has_value()) << coloured.error();
+        std::vector<PaletteFrame> shown;
+        for (PaletteFrame& f : *coloured)
+            if (!f.frame.pixels.empty()) shown.push_back(std::move(f));
+        const std::vector<sprites::Atlas>& atlases = (*sprites)[n].atlases;
+        ASSERT_EQ(atlases.size(), (shown.size() + kSpriteAtlasFrames - 1) / kSpriteAtlasFrames);
+        SpriteBudgets used;
+        for (std::size_t k = 0; k < atlases.size(); ++k) {
+            const auto group = std::span(shown).subspan(
+                kSpriteAtlasFrames * k, std::min(kSpriteAtlasFrames, shown.size() - kSpriteAtlasFrames * k));
+            const auto want = build_sprite_atlas(group, theme, used);
+            ASSERT_TRUE(want.has_value()) << want.error();
+            const sprites::Atlas& got = atlases[k];
+            ASSERT_EQ(std::tie(got.atlas->width, got.atlas->height, got.atlas->frames),
+                      std::tie(want->atlas->width, want->atlas->height, want->atlas->frames));
+            EXPECT_EQ(got.atlas->pixels, want->atlas->pixels);
+            EXPECT_EQ(*got.class_atlas, *want->class_atlas);
+            const ui::IndexedPixels &a = *got.palette_image->pixels, &b = *want->palette_image->pixels;
+            ASSERT_EQ(std::tie(a.width, a.height, a.max_index), std::tie(b.width, b.height, b.max_index));
+            bool same = true;
+            for (std::size_t i = 0; i < b.pixel_count() && same; ++i) same = a.index_at(i) == b.index_at(i);
+            EXPECT_TRUE(same);
+            EXPECT_EQ(*got.palette_image->palette, *want->palette_image->palette);
+        }
+    }
+    EXPECT_GT(packed, 100u);
 }
 
 // The landscape's colours are its theme's soil and grass, so each finds its
