@@ -517,7 +517,7 @@ std::expected<void, std::string> PackedFrameReader::load(std::span<const std::ui
     // The decoder writes a frame's device indices through the mapping, so
     // they are 0 or slots of it: only a mapping that reaches an unresolved
     // slot has frames to search for one.
-    reaches_unresolved_ = uses_any(*mapping, unresolved_);
+    reaches_unresolved_ = transforms ? transforms->reaches_unresolved(sidecar, *mapping) : uses_any(*mapping, unresolved_);
     return {};
 }
 
@@ -546,7 +546,7 @@ std::expected<std::span<const std::uint8_t>, std::string> PaletteTransforms::kep
         if (d.sidecar == &sidecar && d.group == group && std::ranges::equal(d.palette, palette)) return d.slots;
     auto slots = environment::apply_palette_transform(sidecar, group, palette);
     if (!slots) return std::unexpected(std::move(slots.error()));
-    done_.push_back({&sidecar, group, {palette.begin(), palette.end()}, std::move(*slots)});
+    done_.push_back({&sidecar, group, {palette.begin(), palette.end()}, std::move(*slots), std::nullopt});
     return done_.back().slots;
 }
 
@@ -574,6 +574,15 @@ std::optional<std::uint8_t> PaletteTransforms::native_group(const PaletteSidecar
 const std::array<std::uint8_t, 256>& PaletteTransforms::unresolved(const PaletteSidecar& sidecar) {
     index(sidecar);
     return unresolved_;
+}
+
+bool PaletteTransforms::reaches_unresolved(const PaletteSidecar& sidecar, std::span<const std::uint8_t> kept) {
+    for (Done& d : done_)
+        if (d.sidecar == &sidecar && d.slots.data() == kept.data() && d.slots.size() == kept.size()) {
+            if (!d.reaches) d.reaches = uses_any(d.slots, unresolved(sidecar));
+            return *d.reaches;
+        }
+    return uses_any(kept, unresolved(sidecar));
 }
 
 std::array<environment::PaletteEntry, 256> device_palette_entries(const PaletteSidecar& sidecar) {

@@ -78,12 +78,16 @@ public:
     // Whether each nonzero device index is one the sidecar leaves without a
     // global colour, worked out once per sidecar.
     [[nodiscard]] const std::array<std::uint8_t, 256>& unresolved(const PaletteSidecar& sidecar);
+    // Whether slots kept_slots gave for `sidecar` hold an index it leaves
+    // unresolved, worked out once per kept list.
+    [[nodiscard]] bool reaches_unresolved(const PaletteSidecar& sidecar, std::span<const std::uint8_t> kept);
 
 private:
     struct Done {
         const PaletteSidecar* sidecar;
         std::uint32_t group;
         std::vector<std::uint8_t> palette, slots;
+        std::optional<bool> reaches;  // reaches_unresolved's answer once asked
     };
     std::vector<Done> done_;
     const PaletteSidecar* indexed_ = nullptr;  // the sidecar the two below describe
