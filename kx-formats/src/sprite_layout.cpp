@@ -104,15 +104,4 @@ std::expected<SpriteLayout, SpriteLayoutError> SpriteLayout::parse_with_profile(
     return out;
 }
 
-SpriteFrameDescriptor read_frame_descriptor(Bytes frame_table, std::size_t index) {
-    const std::uint8_t* p = frame_table.data() + index * kSpriteFrameDescriptorBytes;
-    return SpriteFrameDescriptor{
-        base::load_u32le(p),
-        static_cast<std::int16_t>(base::load_u16le(p + 4)),
-        static_cast<std::int16_t>(base::load_u16le(p + 6)),
-        static_cast<std::int16_t>(base::load_u16le(p + 8)),
-        static_cast<std::int16_t>(base::load_u16le(p + 10)),
-    };
-}
-
 }  // namespace kx::formats

@@ -7,6 +7,7 @@
 #include <expected>
 #include <string>
 
+#include "kx/base/bytes.hpp"
 #include "kx/base/display.hpp"
 #include "kx/formats/reader.hpp"
 #include "kx/formats/sprite.hpp"
@@ -69,7 +70,18 @@ struct SpriteFrameDescriptor {
 };
 
 // Descriptor `index` of a frame table holding at least 12 × (index + 1) bytes.
-SpriteFrameDescriptor read_frame_descriptor(Bytes frame_table, std::size_t index);
+// Inline, so that a caller takes the fields from their bytes: the record
+// returned from a call is stored and read back across its two halves.
+inline SpriteFrameDescriptor read_frame_descriptor(Bytes frame_table, std::size_t index) {
+    const std::uint8_t* p = frame_table.data() + index * kSpriteFrameDescriptorBytes;
+    return SpriteFrameDescriptor{
+        base::load_u32le(p),
+        static_cast<std::int16_t>(base::load_u16le(p + 4)),
+        static_cast<std::int16_t>(base::load_u16le(p + 6)),
+        static_cast<std::int16_t>(base::load_u16le(p + 8)),
+        static_cast<std::int16_t>(base::load_u16le(p + 10)),
+    };
+}
 
 }  // namespace kx::formats
 
