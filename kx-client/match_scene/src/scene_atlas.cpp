@@ -12,8 +12,13 @@ namespace {
 
 using AtlasKind = SceneAtlasError::Kind;
 
+// No member initialisers: build_atlas's arrays of them are written before
+// they are read, and clearing them would cost as much as a packing.
 struct Cell {
-    std::uint32_t x = 0, y = 0;
+    std::uint32_t x, y;
+};
+struct Size {
+    std::uint32_t width, height;
 };
 struct Extent {
     std::uint32_t width = 0, height = 0;
@@ -25,7 +30,7 @@ struct Extent {
 // cells are added, so a packing that reaches `area` can stop there. A plain
 // pair of words rather than an optional, which returns through memory and
 // is read back whole right after its flag byte is written.
-Extent pack(std::span<const std::pair<std::uint32_t, std::uint32_t>> sizes, std::uint32_t limit, Cell* cells,
+Extent pack(std::span<const Size> sizes, std::uint32_t limit, Cell* cells,
             std::uint64_t area = ~std::uint64_t{0}) {
     constexpr Extent kNone{};
     Extent e;
@@ -86,7 +91,7 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
                                                        bool with_pixels) {
     if (frames.empty() || frames.size() > kAtlasMaxFrames)
         return std::unexpected(SceneAtlasError{AtlasKind::FrameCount});
-    std::array<std::pair<std::uint32_t, std::uint32_t>, kAtlasMaxFrames> sizes;
+    std::array<Size, kAtlasMaxFrames> sizes;
     std::uint32_t widest = 0, row = 0;  // the widest cell, and all cells side by side
     for (std::size_t k = 0; k < frames.size(); ++k) {
         const sprite_preview::SpritePreview* f = frames[k];
@@ -100,7 +105,7 @@ std::expected<SceneAtlas, SceneAtlasError> build_atlas(std::span<const sprite_pr
         widest = std::max(widest, w + 2);
         row += w + 2;
     }
-    const std::span<const std::pair<std::uint32_t, std::uint32_t>> cells(sizes.data(), frames.size());
+    const std::span<const Size> cells(sizes.data(), frames.size());
 
     // Candidates: the widest cell, the next power of two above it, then
     // doubling, all capped at the largest side. Only their extents are
