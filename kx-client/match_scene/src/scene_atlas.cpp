@@ -30,8 +30,7 @@ struct Extent {
 // cells are added, so a packing that reaches `area` can stop there. A plain
 // pair of words rather than an optional, which returns through memory and
 // is read back whole right after its flag byte is written.
-Extent pack(std::span<const Size> sizes, std::uint32_t limit, Cell* cells,
-            std::uint64_t area = ~std::uint64_t{0}) {
+Extent pack(std::span<const Size> sizes, std::uint32_t limit, Cell* cells, std::uint64_t area = ~std::uint64_t{0}) {
     constexpr Extent kNone{};
     Extent e;
     std::uint32_t x = 0, shelf_top = 0, shelf_height = 0;

@@ -370,9 +370,8 @@ void write_indices_narrow(const IndexedPlanes& p, std::size_t n, FirstSights& si
     __m256i low_colours = _mm256_setzero_si256(), high_colours = low_colours, class_table = low_colours;
     const __m256i low_lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i high_lanes = _mm256_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15);
-    const __m256i class_lanes =
-        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
-                         13, 14, 15);
+    const __m256i class_lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5,
+                                                 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const std::uint8_t* const indices = p.indices;
     std::uint8_t* const positions_out = p.positions;
     std::uint8_t* const classes_out = p.classes;

@@ -517,7 +517,8 @@ std::expected<void, std::string> PackedFrameReader::load(std::span<const std::ui
     // The decoder writes a frame's device indices through the mapping, so
     // they are 0 or slots of it: only a mapping that reaches an unresolved
     // slot has frames to search for one.
-    reaches_unresolved_ = transforms ? transforms->reaches_unresolved(sidecar, *mapping) : uses_any(*mapping, unresolved_);
+    reaches_unresolved_ =
+        transforms ? transforms->reaches_unresolved(sidecar, *mapping) : uses_any(*mapping, unresolved_);
     return {};
 }
 

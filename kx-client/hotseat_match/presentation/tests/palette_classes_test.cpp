@@ -184,7 +184,8 @@ TEST(PaletteClasses, IndexedPaletteImageIsThePerPixelImage) {
     for (const std::vector<std::uint8_t>& shared :
          {std::vector<std::uint8_t>{0, 0x10, 0x91, 0x20, 1, 0x30, 0x11, 0xF0, 0x21, 7},
           std::vector<std::uint8_t>{0, 0x10, 0x20, 0x30, 0x40, 0x50, 1, 0x81, 0x60, 0xF1},
-          std::vector<std::uint8_t>{0, 200, 201, 0xC9, 0x48, 0x49, 2, 3, 0x82, 0x83, 0x12, 0x13, 0x22, 0x23, 0x32, 0x33}}) {
+          std::vector<std::uint8_t>{0, 200, 201, 0xC9, 0x48, 0x49, 2, 3, 0x82, 0x83, 0x12, 0x13, 0x22, 0x23, 0x32,
+                                    0x33}}) {
         Case c{29, 31, {}};
         for (std::size_t i = 0; i < 29 * 31; ++i) {
             const std::size_t known = std::min(shared.size(), 1 + i / 53);

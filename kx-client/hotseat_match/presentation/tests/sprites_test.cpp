@@ -348,8 +348,8 @@ TEST(MatchSprites, SourcesTakeTheProfileOfTheirPose) {
 // A number held more than once reads every copy under the profile of its
 // first in the sprites, else of its first in the companions, as its pose does.
 TEST(MatchSprites, SourcesOfOneNumberTakeTheProfileOfItsFirst) {
-    const auto blob = packed({frame(3, 3)}, 0, 0, 16);      // a profile 1 envelope
-    const auto wide = packed({frame(3, 3)}, 0, 0, 80);      // profile 0
+    const auto blob = packed({frame(3, 3)}, 0, 0, 16);  // a profile 1 envelope
+    const auto wide = packed({frame(3, 3)}, 0, 0, 80);  // profile 0
     resources::PreparedMatchResources r;
     r.sprites = {{603, blob}, {603, wide}};
     r.companions = {{603, wide}};
