@@ -33,6 +33,21 @@ ReplayCache::ReplayCache(kx::replay::DigestFunction digest, kx::replay::ReplayHe
     store_inputs(match, world);
 }
 
+ReplayCache::ReplayCache(const ReplayCache& from, FreshCopy)
+    : digest_(from.digest_),
+      header_(from.header_),
+      configuration_(from.configuration_),
+      profile_(from.profile_),
+      seed_(from.seed_),
+      provenance_(from.provenance_),
+      world_(from.world_),
+      configuration_block_(from.configuration_block_) {}
+
+ReplayCache ReplayCache::fresh_copy() const {
+    KX_CHECK(!taken_, "the replay cache has one user at a time");
+    return ReplayCache(*this, FreshCopy{});
+}
+
 bool ReplayCache::inputs_match(const ReplayMatch& m, const kx::replay::WorldWords& world) const {
     return m.configuration == configuration_ && m.seed == seed_ && m.provenance == provenance_ &&
            m.profile == profile_ && world == world_;

@@ -314,8 +314,10 @@ TEST(MatchStateProjection, CachedPlaneDigestFollowsEveryChange) {
         for (const Edit& e : edits) plane[e.at] = e.value;
         EXPECT_EQ(digest_now(), base::Sha256::digest(plane)) << edits.front().at;
     }
-    // A new revision with the same bytes, an edit undone, and a plane of
-    // another size.
+    // The later edit of the last pair undone alone, a new revision with the
+    // same bytes, an edit undone, and a plane of another size.
+    plane[70'000] = static_cast<std::uint8_t>(70'000 * 7 + (70'000 >> 9));
+    EXPECT_EQ(digest_now(), base::Sha256::digest(plane));
     EXPECT_EQ(digest_now(), base::Sha256::digest(plane));
     plane[0] = 0;
     EXPECT_EQ(digest_now(), base::Sha256::digest(plane));

@@ -231,6 +231,38 @@ TEST(ReplayCache, ThePlaneDigestFollowsTheClusterTerrainAndItsKey) {
     EXPECT_EQ(g_digests, 3u);
 }
 
+// A copy serves as a cache created from the match: the same header and
+// counts, a plane slot of its own, and a miss when the inputs move.
+TEST(ReplayCache, AFreshCopyActsAsACacheCreatedFromTheMatch) {
+    SampleMatch m;
+    ASSERT_TRUE(m.ready()) << m.error;
+    auto cache = ReplayCache::create(m.match(), &counting_digest);
+    ASSERT_TRUE(cache.has_value());
+    m.core->terrain.indexed.assign(64, 3);
+    (void)cache->cached_replay_header(m.match());
+    g_digests = 0;
+    ReplayCache copy = cache->fresh_copy();
+    EXPECT_EQ(g_digests, 0u);
+    EXPECT_EQ(copy.header(), cache->header());
+    EXPECT_EQ(copy.computed(), 1u);
+    EXPECT_EQ(copy.reused(), 0u);
+    const auto first = copy.cached_replay_header(m.match());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->header, cache->header());
+    EXPECT_EQ(first->plane_digest, base::Sha256::digest(m.core->terrain.indexed));
+    EXPECT_EQ(g_digests, 1u);  // the plane: its slot starts empty
+    EXPECT_EQ(copy.reused(), 1u);
+    EXPECT_EQ(copy.configuration_block(), cache->configuration_block());
+
+    ReplayMatch moved = m.match();
+    moved.provenance = 2;
+    const auto miss = copy.cached_replay_header(moved);
+    ASSERT_TRUE(miss.has_value());
+    EXPECT_EQ(miss->header, *replay_header(moved));
+    EXPECT_EQ(copy.computed(), 2u);
+    EXPECT_EQ(cache->computed(), 1u);
+}
+
 TEST(ReplayCache, AFailedHeaderKeepsWhatTheCacheHeld) {
     resources::PreparedMatchResources broken = sample().start->resources;
     broken.sprites.back().bytes.resize(3);

@@ -117,13 +117,13 @@ std::expected<std::unique_ptr<LogRecorder>, std::string> LogRecorder::create(
     if (!cache) return std::unexpected(std::move(cache.error()));
     auto writer = kx::replay::LogWriter::create(cache->header(), limits);
     if (!writer) return std::unexpected(writer.error().to_string());
-    std::unique_ptr<LogRecorder> recorder(new LogRecorder(match, std::move(*cache), std::move(*writer)));
     // The worker's cache is made with the match too, so that its first
-    // snapshot waits neither for the header nor for the whole plane's digest.
-    auto own = replay::ReplayCache::create(replay::replay_match(match));
-    if (!own) return std::unexpected(std::move(own.error()));
-    own->digest_plane_ahead(replay::replay_match(match));
-    recorder->later_->cache.emplace(std::move(*own));
+    // snapshot waits neither for the header nor for the whole plane's digest;
+    // the header it starts from is the one just computed.
+    replay::ReplayCache own = cache->fresh_copy();
+    own.digest_plane_ahead(replay::replay_match(match));
+    std::unique_ptr<LogRecorder> recorder(new LogRecorder(match, std::move(*cache), std::move(*writer)));
+    recorder->later_->cache.emplace(std::move(own));
     return recorder;
 }
 

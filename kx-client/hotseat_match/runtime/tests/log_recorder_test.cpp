@@ -1,5 +1,6 @@
 #include "kx/client/hotseat_match/runtime/log_recorder.hpp"
 
+#include <array>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -138,14 +139,22 @@ TEST(LogRecorder, SnapshotsInReusedBuffersMatchTheirStates) {
 
 // The snapshots after a landscape change carry the new planes, though most
 // of their blocks are shared with the snapshot before: each snapshot is the
-// state's own encoding as it is written.
+// state's own encoding as it is written. The indexed plane changes in the
+// middle; nearer its start and further on at once; back further on alone;
+// and back in the middle, so its digest resumes from several places, and
+// once where only a stretch after the first one hashed last time moved.
 TEST(LogRecorder, ALandscapeChangeReachesTheSnapshotsAfterIt) {
     RecordingRuntime r(testing::sample_start());
+    // Quarters of the plane, for each change; 0 for none.
+    constexpr std::array<std::array<std::size_t, 2>, 4> kIndexedAt{{{2, 0}, {1, 3}, {3, 0}, {2, 0}}};
     for (std::uint64_t tick = 0; tick < 400; ++tick) {
         if (tick % 100 == 75) {
             engine::MatchCore& core = r.runtime->core();
             core.terrain.mask_bits[core.terrain.mask_bits.size() / 2] ^= 0x10;
             core.terrain.material[core.terrain.material.size() / 3] ^= 0x01;
+            if (!core.terrain.indexed.empty())
+                for (const std::size_t quarter : kIndexedAt[tick / 100])
+                    if (quarter != 0) core.terrain.indexed[core.terrain.indexed.size() / 4 * quarter] ^= 0x05;
             ++core.landscape_revision;
         }
         std::optional<std::vector<std::uint8_t>> expected;

@@ -40,6 +40,11 @@ public:
     // plane is left to the next projection, so it is not hashed twice.
     [[nodiscard]] std::expected<kx::replay::ReplayHeader, std::string> current_header(const ReplayMatch& match);
 
+    // A second cache of the same match: this one's header and inputs, as if
+    // created from it, without computing the header again; its plane digest
+    // slot starts empty.
+    [[nodiscard]] ReplayCache fresh_copy() const;
+
     // Digests the match's plane ahead of its first projection, which then
     // finds it in the slot; the header and its counts are left alone.
     void digest_plane_ahead(const ReplayMatch& match);
@@ -62,6 +67,8 @@ public:
 private:
     ReplayCache(kx::replay::DigestFunction digest, kx::replay::ReplayHeader header, const ReplayMatch& match,
                 const kx::replay::WorldWords& world);
+    struct FreshCopy {};
+    ReplayCache(const ReplayCache& from, FreshCopy);
     bool inputs_match(const ReplayMatch& match, const kx::replay::WorldWords& world) const;
     void store_inputs(const ReplayMatch& match, const kx::replay::WorldWords& world);
     // The header of the match's current inputs, computed again only when they changed.
