@@ -19,6 +19,8 @@ using W = sim::KelboMovementWords;
 
 constexpr std::uint32_t kNoInterpolationState = 111;
 constexpr std::size_t kRopeLineWord = W::kEntryTail;  // set while the rope's head flies
+// A projectile's position among its body words (see `engine::BallisticBody`).
+constexpr std::size_t kBodyX = 15, kBodyY = 16;
 
 Point actor_position(const sim::PreparedControl& actor) {
     return {static_cast<std::int32_t>(actor.movement.words[W::kX]),
@@ -35,8 +37,8 @@ std::optional<Point> projectile_position(const engine::MatchCore& core, const en
         if (core.weapons[static_cast<std::size_t>(p.weapon)].strike_payload < 0) return std::nullopt;
         return Point{p.carrier->x, p.carrier->y};
     }
-    const engine::BallisticBody body = p.body();
-    return Point{body.x, body.y};
+    // The body's position words, as `p.body()` reads them.
+    return Point{static_cast<std::int32_t>(p.words[kBodyX]), static_cast<std::int32_t>(p.words[kBodyY])};
 }
 
 // The record of `key` in the last capture. A capture holds each key once,

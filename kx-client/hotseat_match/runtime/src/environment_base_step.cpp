@@ -28,6 +28,8 @@ constexpr std::int32_t kFadeStep = 1966;
 constexpr std::uint32_t kCandidateLock = 50;
 constexpr std::uint32_t kFlyingPose = 111;
 constexpr std::int32_t kFlyingClock = 0x7FFF;
+// A projectile's position among its body words (see `engine::BallisticBody`).
+constexpr std::size_t kBodyX = 15, kBodyY = 16;
 
 std::int32_t clamp_unit(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, kUnit)); }
 
@@ -59,15 +61,15 @@ void refresh_candidates(EnvironmentBaseState& s, const engine::MatchCore& core) 
     s.candidates[0] = followed;
 }
 
-// Step 2: the focus, the zoom and the plane; a refusal text when the fixed
-// arithmetic or the plane rule refuses.
-[[nodiscard]] std::expected<void, std::string> choose_focus(EnvironmentBaseState& s, const engine::MatchCore& core,
+// Step 2: the focus, the zoom and the plane from the match's interest box;
+// a refusal text when the fixed arithmetic or the plane rule refuses.
+[[nodiscard]] std::expected<void, std::string> choose_focus(EnvironmentBaseState& s,
                                                             const PresentationState& presentation,
-                                                            std::int32_t& target_x, std::int32_t& target_y) {
+                                                            std::optional<InterestBox> box, std::int32_t& target_x,
+                                                            std::int32_t& target_y) {
     const std::uint32_t counter = presentation.outer_counter;
     target_x = s.focus_x;
     target_y = s.focus_y;
-    std::optional<InterestBox> box = interest_box(core);
     if (!box) {
         const bool recent = s.chosen && counter - s.chosen_at < kCandidateLock;
         const std::size_t last = recent ? *s.chosen : kInterestCandidates - 1;
@@ -173,8 +175,8 @@ std::optional<InterestBox> interest_box(const engine::MatchCore& core) {
         if (p.carrier) {
             join(box, p.carrier->x, p.carrier->y);
         } else {
-            const engine::BallisticBody body = p.body();
-            join(box, body.x, body.y);
+            // The body's position words, as `p.body()` reads them.
+            join(box, static_cast<std::int32_t>(p.words[kBodyX]), static_cast<std::int32_t>(p.words[kBodyY]));
         }
     }
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
@@ -187,8 +189,10 @@ std::optional<InterestBox> interest_box(const engine::MatchCore& core) {
     return box;
 }
 
-std::uint64_t camera_subject(const engine::MatchCore& core) {
-    if (interest_box(core)) return kMovingBoxSubject;
+std::uint64_t camera_subject(const engine::MatchCore& core) { return camera_subject(core, interest_box(core)); }
+
+std::uint64_t camera_subject(const engine::MatchCore& core, const std::optional<InterestBox>& box) {
+    if (box) return kMovingBoxSubject;
     const auto owner = core.state.turn.active();
     if (!owner) return 0;
     return std::uint64_t{owner->team} << 8 | owner->kelbo;
@@ -197,7 +201,7 @@ std::uint64_t camera_subject(const engine::MatchCore& core) {
 std::expected<void, std::string> environment_base_step(EnvironmentBaseState& state,
                                                        const PresentationState& presentation, engine::MatchCore& core,
                                                        bool live, std::optional<std::uint64_t> record,
-                                                       engine::EnvironmentUndo* kept) {
+                                                       engine::EnvironmentUndo* kept, std::uint64_t* subject) {
     if (presentation.network_match)
         return std::unexpected("The original local-player camera identity is not bound for this session context.");
     EnvironmentBaseState next = state;
@@ -215,7 +219,8 @@ std::expected<void, std::string> environment_base_step(EnvironmentBaseState& sta
     // 2, 3. The focus and its smoothing.
     refresh_candidates(next, core);
     std::int32_t target_x = 0, target_y = 0;
-    if (auto r = choose_focus(next, core, presentation, target_x, target_y); !r) return r;
+    const std::optional<InterestBox> box = interest_box(core);
+    if (auto r = choose_focus(next, presentation, box, target_x, target_y); !r) return r;
     auto plane = engine::target_camera_plane(0, engine::CameraPlane{target_x, target_y, 0, kUnit}, target_x, target_y);
     if (!plane) return std::unexpected("The original camera plane is ineligible.");
     next.plane_x = plane->x;
@@ -245,6 +250,9 @@ std::expected<void, std::string> environment_base_step(EnvironmentBaseState& sta
         if (!next.fade.blocked) step_fade(next.fade);
     }
     state = next;
+    // The event moves no projectile, no actor and no control, so the box
+    // it began with is the box it leaves.
+    if (subject != nullptr) *subject = camera_subject(core, box);
     return {};
 }
 

@@ -41,14 +41,15 @@ std::expected<EnvironmentStepOutcome, std::string> EngineEnvironmentStep::step(P
     const std::array<std::uint32_t, sim::kSharedWords> shared = core.actors->shared;
     const EnvironmentBaseState kept = state_;
     if (!previous_match_) previous_match_ = std::make_unique<engine::EnvironmentUndo>();
-    KX_TRY(environment_base_step(state_, presentation, core, live, record, previous_match_.get()));
+    std::uint64_t subject = 0;
+    KX_TRY(environment_base_step(state_, presentation, core, live, record, previous_match_.get(), &subject));
     previous_state_ = kept;
     previous_shared_ = shared;
     stepped_ = true;
     ++presentation.step_count;
     ++presentation.outer_counter;
     presentation.camera_focus = std::pair{state_.focus_x, state_.focus_y};
-    presentation.camera_subject = camera_subject(core);
+    presentation.camera_subject = subject;
     return EnvironmentStepOutcome{};
 }
 

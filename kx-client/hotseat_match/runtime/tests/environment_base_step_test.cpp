@@ -190,5 +190,32 @@ TEST(EnvironmentStep, TheProgramsStepFollowsTheActiveKelboThroughTheTicks) {
     EXPECT_EQ(step->state().steps, rt.presentation().step_count);
 }
 
+// What the program's step tells the camera it follows is what a fresh
+// `camera_subject` finds in the match it leaves: the active kelbo, then the
+// box of a weapon's projectile, then the kelbo again once it is gone; a
+// held one and a world object never make the box.
+TEST(EnvironmentStep, TheProgramsStepPublishesTheSubjectOfTheMatchItLeaves) {
+    Step s;
+    for (int i = 0; i < 400 && !s.core().state.turn.active(); ++i) ASSERT_TRUE(s.rt().step_tick(false).value());
+    ASSERT_TRUE(s.core().state.turn.active());
+    EngineEnvironmentStep step;
+    const auto published = [&] {
+        EXPECT_TRUE(step.step(s.presentation, s.core(), true, std::nullopt));
+        EXPECT_EQ(s.presentation.camera_subject, camera_subject(s.core()));
+        return s.presentation.camera_subject;
+    };
+    const std::uint64_t kelbo = published();
+    EXPECT_NE(kelbo, kMovingBoxSubject);
+    s.projectile(500 * px, 200 * px);
+    s.core().state.projectiles.back().hold[0] = 1;
+    s.projectile(520 * px, 200 * px);
+    s.core().state.projectiles.back().set(54, 3);  // a world object
+    EXPECT_EQ(published(), kelbo);
+    s.projectile(540 * px, 200 * px);
+    EXPECT_EQ(published(), kMovingBoxSubject);
+    s.core().state.projectiles.back().state = engine::MatchProjectile::kEmpty;
+    EXPECT_EQ(published(), kelbo);
+}
+
 }  // namespace
 }  // namespace kx::client::hotseat_match::runtime::testing

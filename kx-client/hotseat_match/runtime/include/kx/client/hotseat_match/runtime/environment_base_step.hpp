@@ -97,16 +97,18 @@ std::optional<InterestBox> interest_box(const engine::MatchCore& core);
 // tells the camera that the action moved on even where the focus has not.
 inline constexpr std::uint64_t kMovingBoxSubject = ~std::uint64_t{0};
 std::uint64_t camera_subject(const engine::MatchCore& core);
+// The same with the match's `interest_box` already found.
+std::uint64_t camera_subject(const engine::MatchCore& core, const std::optional<InterestBox>& box);
 
 // The step over `state`: computes the new values, runs the engine's event
 // with the record and, when it accepts, commits them (the step counter,
 // hold and fade included). A refusal changes nothing. With `kept`, the
 // engine's event keeps there what it changed of the match state and the
-// registry, as it found them (see `engine::EnvironmentUndo`).
-[[nodiscard]] std::expected<void, std::string> environment_base_step(EnvironmentBaseState& state,
-                                                                     const PresentationState& presentation,
-                                                                     engine::MatchCore& core, bool live,
-                                                                     std::optional<std::uint64_t> record,
-                                                                     engine::EnvironmentUndo* kept = nullptr);
+// registry, as it found them (see `engine::EnvironmentUndo`). With
+// `subject`, a success writes there the `camera_subject` of the match it
+// leaves.
+[[nodiscard]] std::expected<void, std::string> environment_base_step(
+    EnvironmentBaseState& state, const PresentationState& presentation, engine::MatchCore& core, bool live,
+    std::optional<std::uint64_t> record, engine::EnvironmentUndo* kept = nullptr, std::uint64_t* subject = nullptr);
 
 }  // namespace kx::client::hotseat_match::runtime
