@@ -2,6 +2,7 @@
 #include "kx/client/hotseat_match/presentation/transforms.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -42,12 +43,17 @@ std::optional<Point> projectile_position(const engine::MatchCore& core, const en
 }
 
 // The record of `key` in the last capture. A capture holds each key once,
-// and a body mostly keeps its place from tick to tick, so the record at
-// the entry's own position `at` is tried before the others.
+// and its bodies keep their order from tick to tick, so the search starts
+// at `at`, just past where the body before it was found, and goes round:
+// a body that came or went since then costs one longer search, not one for
+// every body after it.
 const MotionRecord* previous_record(const std::vector<MotionRecord>& previous, const MotionKey& key, std::size_t at) {
-    if (at < previous.size() && previous[at].key == key) return &previous[at];
-    for (const MotionRecord& r : previous)
-        if (r.key == key) return &r;
+    const std::size_t n = previous.size();
+    if (at > n) at = n;
+    for (std::size_t i = at; i < n; ++i)
+        if (previous[i].key == key) return &previous[i];
+    for (std::size_t i = 0; i < at; ++i)
+        if (previous[i].key == key) return &previous[i];
     return nullptr;
 }
 
@@ -86,14 +92,21 @@ std::optional<std::vector<PointList>> rope_lines(const engine::MatchCore& core, 
     return lines;
 }
 
-std::vector<Tether> capture_tethers(const engine::MatchCore& core, const std::vector<Tether>& previous, bool snap) {
+// Whether a kelbo in use has a rope attached or its rope's head flying.
+bool has_rope(const sim::PreparedControl& actor) {
+    return actor.movement.words[W::kRopeAttached] != 0 || actor.movement.words[kRopeLineWord] != 0;
+}
+
+// The tethers of the slots in `roped` (one bit a slot, each in use with a
+// rope), in slot order.
+std::vector<Tether> capture_tethers(const engine::MatchCore& core, std::uint64_t roped,
+                                    const std::vector<Tether>& previous, bool snap) {
     std::vector<Tether> out;
-    for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
+    for (; roped != 0; roped &= roped - 1) {
+        const auto s = static_cast<std::size_t>(std::countr_zero(roped));
         const sim::PreparedControl& actor = core.actors->slots[s];
-        if (actor.empty()) continue;
         const auto tether_flag = static_cast<std::uint8_t>(actor.movement.words[W::kRopeAttached] != 0);
         const auto line_flag = static_cast<std::uint8_t>(actor.movement.words[kRopeLineWord] != 0);
-        if (tether_flag == 0 && line_flag == 0) continue;
         auto lines = rope_lines(core, s);
         if (!lines) continue;
         Tether now;
@@ -128,16 +141,25 @@ void capture_motion(MotionState& state, const engine::MatchCore& core, bool snap
     records.clear();
     const std::vector<MotionRecord>& previous = state.records;
     bool discontinuous = snap;
+    std::size_t found_next = 0;  // just past the last body found in `previous`
     const auto add = [&](const MotionKey& key, Point position, bool entry_snap) {
-        const MotionRecord* before = entry_snap ? nullptr : previous_record(previous, key, records.size());
-        if (before == nullptr) discontinuous = true;
+        const MotionRecord* before = entry_snap ? nullptr : previous_record(previous, key, found_next);
+        if (before == nullptr)
+            discontinuous = true;
+        else
+            found_next = static_cast<std::size_t>(before - previous.data()) + 1;
         records.push_back({key, position, before ? before->current : position, position});
     };
+    // The slots with a rope are noted on this pass over the table, so the
+    // tethers visit only those.
+    static_assert(sim::kActorSlots <= 64, "one bit a slot");
+    std::uint64_t roped = 0;
     for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
         const sim::PreparedControl& actor = core.actors->slots[s];
         if (actor.empty()) continue;
         add({BodyTag::Actor, static_cast<std::uint16_t>(s), 0}, actor_position(actor),
             snap || state_code(actor) == kNoInterpolationState);
+        if (has_rope(actor)) roped |= std::uint64_t{1} << s;
     }
     const auto& projectiles = core.state.projectiles;
     for (std::size_t i = 0; i < projectiles.size() && i <= 0xFFFF; ++i) {
@@ -153,7 +175,7 @@ void capture_motion(MotionState& state, const engine::MatchCore& core, bool snap
         add({BodyTag::Grave, static_cast<std::uint16_t>(g), 0}, {grave.body.x, grave.body.y}, snap);
     }
     if (records.size() != previous.size()) discontinuous = true;
-    std::vector<Tether> tethers = capture_tethers(core, state.tethers, snap);
+    std::vector<Tether> tethers = capture_tethers(core, roped, state.tethers, snap);
     std::swap(state.records, records);
     state.tethers = std::move(tethers);
     state.discontinuity = discontinuous ? 1 : 0;

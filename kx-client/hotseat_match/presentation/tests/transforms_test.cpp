@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,34 @@ TEST(Motion, AContinuedCaptureMovesFromThePreviousTick) {
     EXPECT_EQ(state.discontinuity, 1);
     capture_motion(state, empty.core, false);
     EXPECT_EQ(state.discontinuity, 0);
+}
+
+// Bodies that come and go between the others: every body still there
+// moves from where the last capture had it, found by its key wherever the
+// list has shifted, and a new one starts where it is.
+TEST(Motion, BodiesThatComeAndGoLeaveTheOthersTheirOwnPrevious) {
+    Match m;
+    for (std::size_t s : {0, 1, 2, 9}) m.kelbo(s, px(10 * static_cast<std::int32_t>(s)), px(1));
+    for (std::size_t g : {0, 1, 2}) m.grave(g, px(100 + static_cast<std::int32_t>(g)), px(2));
+    MotionState state;
+    capture_motion(state, m.core, true);
+    std::map<std::pair<BodyTag, std::uint16_t>, Point> was;
+    for (const MotionRecord& r : state.records) was[{r.key.tag, r.key.index}] = r.current;
+
+    m.core.actors->slots[1].messages[0].present = sim::kEmptySlotWord;  // gone
+    m.kelbo(5, px(55), px(5));                                          // new, between two others
+    m.core.state.graves[0].body.contact.present = engine::BallisticBody::kEmpty;
+    for (std::size_t s : {0, 2, 9}) m.kelbo(s, px(10 * static_cast<std::int32_t>(s) + 3), px(4));
+    capture_motion(state, m.core, false);
+    ASSERT_EQ(state.records.size(), 6u);
+    EXPECT_EQ(state.discontinuity, 1);
+    for (const MotionRecord& r : state.records) {
+        const auto before = was.find({r.key.tag, r.key.index});
+        const Point expected = before == was.end() ? r.current : before->second;
+        EXPECT_EQ(r.previous, expected) << static_cast<int>(r.key.tag) << "/" << r.key.index;
+    }
+    EXPECT_EQ(state.records[2].key.index, 5);  // the new kelbo
+    EXPECT_EQ(state.records[2].previous, (Point{px(55), px(5)}));
 }
 
 // Captures of two states in turns, with more bodies and then fewer, each
