@@ -3,6 +3,7 @@
 // presentation step is applied, the replay is recorded and the engine
 // ticks. A tick either commits whole or fails with a text and leaves the
 // match, the queue and the owner generation as they were.
+#include <bit>
 #include <limits>
 
 #include "kx/base/check.hpp"
@@ -404,15 +405,22 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
             replay_error_ = std::move(taken.error());
     }
 
-    // Which actors stand before the tick, for the notices of those it removes.
-    std::array<std::optional<NoticeSources::Point>, sim::kActorSlots> standing{};
+    // Which actors stand before the tick, and where, for the notices of
+    // those it removes: only the slots noted here are looked at after it.
+    static_assert(sim::kActorSlots <= 64, "one bit a slot");
+    std::uint64_t standing = 0;
+    struct Place {
+        std::int32_t x, y;
+    };
+    std::array<Place, sim::kActorSlots> standing_at;  // read only where `standing` has the bit
     if (cue_binding_) {
         using W = sim::KelboMovementWords;
         for (std::size_t s = 0; s < sim::kActorSlots; ++s) {
             const sim::PreparedControl& a = c.actors->slots[s];
-            if (!a.empty())
-                standing[s] = NoticeSources::Point{static_cast<std::int32_t>(a.movement.words[W::kX]),
-                                                   static_cast<std::int32_t>(a.movement.words[W::kY])};
+            if (a.empty()) continue;
+            standing |= std::uint64_t{1} << s;
+            standing_at[s] = Place{static_cast<std::int32_t>(a.movement.words[W::kX]),
+                                   static_cast<std::int32_t>(a.movement.words[W::kY])};
         }
     }
 
@@ -462,8 +470,10 @@ std::expected<void, std::string> NormalHotseatRuntime::classic_visit() {
     }
     if (cue_binding_) {
         NoticeSources sources;
-        for (std::size_t s = 0; s < sim::kActorSlots; ++s)
-            if (standing[s] && c.actors->slots[s].empty()) sources.removed.push_back(*standing[s]);
+        for (std::uint64_t left = standing; left != 0; left &= left - 1) {
+            const auto s = static_cast<std::size_t>(std::countr_zero(left));
+            if (c.actors->slots[s].empty()) sources.removed.push_back({standing_at[s].x, standing_at[s].y});
+        }
         if (owner_changed && owner) {
             sources.turn_event = 1;
             sources.turn_bytes = {owner->team, owner->kelbo};

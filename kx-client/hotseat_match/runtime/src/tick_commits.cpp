@@ -27,7 +27,6 @@ constexpr std::array<std::uint32_t, 9> kNamedLoops{21, 29, 30, 33, 34, 45, 46, 4
 
 std::vector<GameplayNotice> gather_gameplay_notices(const NoticeSources& s) {
     std::vector<GameplayNotice> ring;
-    ring.reserve(kCommitRing);
     for (const auto& hit : s.hits)
         if (hit.value != 0) push_ring(ring, notice(2, {hit.x, hit.y, hit.value, hit.excluded ? 1 : 0}));
     for (std::size_t i = 0; i < s.markers; ++i) push_ring(ring, notice(6));
@@ -73,7 +72,6 @@ std::vector<CaptionEvent> caption_events(const std::vector<Emission>& emissions,
     using Shape = Emission::Shape;
     using Owner = Emission::Owner;
     std::vector<CaptionEvent> ring;
-    ring.reserve(kCommitRing);
     for (const Emission& e : emissions) {
         if (e.shape == Shape::Unowned || e.owner == Owner::Absent) continue;
         CaptionEvent event;
