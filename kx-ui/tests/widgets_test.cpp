@@ -296,6 +296,36 @@ TEST(Button, KeepsItsLabelAcrossFramesUntilTextColourWidthOrFontsChange) {
     }
 }
 
+// A kept label is used again only for the very same text: texts of 1 to 20
+// bytes, changed in their first, middle or last byte (or not at all), each
+// show their own text.
+TEST(Button, KeptLabelHoldsOnlyForTheSameTextOfAnyLength) {
+    FrameHarness h;
+    std::shared_ptr<const Galley> previous;
+    for (std::size_t length = 1; length <= 20; ++length) {
+        const std::string base(length, 'a');
+        for (const std::size_t at : {std::size_t{0}, length / 2, length - 1, length}) {
+            std::string text = base;
+            if (at < length) text[at] = 'b';
+            for (const bool changed : {false, true}) {
+                const std::string& shown = changed ? text : base;
+                const FrameOutput out = h.run({}, [&](const Context& ctx, int) {
+                    Ui ui = Ui::create(ctx, Id::make("page"));
+                    Button(WidgetText(shown)).ui(ui);
+                });
+                const auto texts = shapes_of<Shape::Text>(out);
+                ASSERT_EQ(texts.size(), 1u);
+                EXPECT_EQ(texts[0]->galley->text(), shown) << length << " " << at;
+                // The unchanged text (at == length) keeps the galley it showed.
+                if (changed && at == length) {
+                    EXPECT_EQ(texts[0]->galley, previous) << length;
+                }
+                previous = texts[0]->galley;
+            }
+        }
+    }
+}
+
 // Buttons one after another in regions of different styles, or with a size
 // of their own, each lay their label out in their own font.
 TEST(Button, LabelFontFollowsEachRegionsStyleAndTheLabelsSize) {
