@@ -1,8 +1,12 @@
 // The fire children's events and the step of a flame.
 #include "kx/client/hotseat_match/engine/weapons/fire_children.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -371,12 +375,15 @@ std::expected<void, std::string> visit_fire_children(NormalFireContext& context,
 std::expected<void, std::string> step_scene_children(SceneTasks& scene,
                                                      std::array<std::uint32_t, sim::kSharedWords>& shared,
                                                      RequestJournal& journal) {
-    // The live children in the order they were made.
-    std::vector<std::pair<std::uint64_t, std::size_t>> order;
+    // The live children in the order they were made, listed without an
+    // allocation: the step runs every tick.
+    std::array<std::pair<std::uint64_t, std::size_t>, std::tuple_size_v<decltype(SceneTasks::children)>> listed;
+    std::size_t live = 0;
     for (std::size_t i = 0; i < scene.children.size(); ++i) {
         const SceneChild& c = scene.children[i];
-        if (c.state != 255 && c.state != 2) order.emplace_back(c.order, i);
+        if (c.state != 255 && c.state != 2) listed[live++] = {c.order, i};
     }
+    const std::span order(listed.data(), live);
     std::sort(order.begin(), order.end());
     const auto waterline = static_cast<std::int32_t>(shared[sw::kWaterline]);
     const auto gravity = static_cast<std::int64_t>(static_cast<std::int32_t>(shared[sw::kRegistryForce]));
