@@ -89,7 +89,7 @@ struct StateHasher::Shared {
             std::lock_guard lock(mutex);
             digests.emplace(tick, std::move(digest));
             if (spares.size() < kKeptSpares && state.core)
-                spares.push_back(SpareCopy{std::move(state.core), state.actors_stamp});
+                spares.push_back(SpareCopy{std::move(state.core), state.actors_stamp, state.present});
         }
         done.notify_all();
     }

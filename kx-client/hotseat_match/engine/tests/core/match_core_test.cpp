@@ -1,5 +1,8 @@
 #include "kx/client/hotseat_match/engine/core/match_core.hpp"
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "kx/client/hotseat_match/engine/core/match_random.hpp"
@@ -135,6 +138,82 @@ TEST(RootHudRing, DropsWhenFullAndFlushesOnBang) {
     EXPECT_EQ(hud.captions[1].text[0], 0);
     EXPECT_EQ(hud.captions[1].words[0], RootCaption::kTextKind);
 }
+
+// The tick copy into a spare whose present graves and scene tasks are known
+// writes them as a whole copy into a fresh core does, however long the spare
+// was away and in whatever order spares come back: entries that became
+// present, changed or vacant since included; and it gives the copy's own.
+TEST(TickStateCopy, KnownPresentEntriesCopyAsAWholeCopyDoes) {
+    auto live = std::make_unique<MatchCore>();
+    struct Spare {
+        std::unique_ptr<MatchCore> core;
+        PresentEntries present;
+    };
+    std::vector<Spare> spares;
+    std::uint32_t seed = 777;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (int tick = 0; tick < 400; ++tick) {
+        for (std::uint32_t n = next(4); n-- > 0;) {
+            MatchGrave& grave = live->state.graves[next(48)];
+            if (next(3) == 0) {
+                grave.clear();
+            } else {
+                grave.body.contact.present = 1;
+                grave.damage = static_cast<std::int32_t>(next(500));
+            }
+        }
+        for (std::uint32_t n = next(4); n-- > 0;) {
+            SceneChild& child = live->state.environment.scene_tasks.children[next(96)];
+            if (next(3) == 0) {
+                child = SceneChild{};
+            } else {
+                child.state = 2;
+                child.value = static_cast<std::int32_t>(next(1000));
+            }
+        }
+        Spare taken{std::make_unique<MatchCore>(), {}};
+        if (!spares.empty() && next(6) != 0) {
+            const std::size_t at = next(2) == 0 ? spares.size() - 1 : next(static_cast<std::uint32_t>(spares.size()));
+            taken = std::move(spares[at]);
+            spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        taken.present = copy_tick_state_but_actors_and_controls_into(*live, *taken.core, taken.present);
+        MatchCore whole;
+        copy_tick_state_but_actors_and_controls_into(*live, whole);
+        EXPECT_EQ(taken.present, PresentEntries::of(live->state)) << "tick " << tick;
+        for (std::size_t i = 0; i < 48; ++i) {
+            const MatchGrave& got = taken.core->state.graves[i];
+            ASSERT_EQ(got.present(), whole.state.graves[i].present()) << "tick " << tick << ", grave " << i;
+            if (got.present()) {
+                ASSERT_EQ(got, whole.state.graves[i]) << "tick " << tick << ", grave " << i;
+            }
+        }
+        for (std::size_t i = 0; i < 96; ++i) {
+            const SceneChild& got = taken.core->state.environment.scene_tasks.children[i];
+            const SceneChild& want = whole.state.environment.scene_tasks.children[i];
+            ASSERT_EQ(got.state, want.state) << "tick " << tick << ", scene task " << i;
+            if (got.state != SceneChild{}.state) {
+                ASSERT_EQ(got.value, want.value) << "tick " << tick << ", scene task " << i;
+            }
+        }
+        spares.push_back(std::move(taken));
+        if (spares.size() > 20) spares.erase(spares.begin() + next(20));
+    }
+}
+
+#ifndef NDEBUG
+// Present entries that are not the spare's are caught where they are used.
+TEST(TickStateCopyDeathTest, RefusesPresentEntriesThatAreNotTheSpares) {
+    MatchCore live;
+    MatchCore spare;
+    spare.state.graves[3].body.contact.present = 1;
+    EXPECT_DEATH((void)copy_tick_state_but_actors_and_controls_into(live, spare, PresentEntries{}),
+                 "present entries are those it was told");
+}
+#endif
 
 }  // namespace
 }  // namespace kx::client::hotseat_match::engine
